@@ -1,0 +1,53 @@
+# System libraries, each behind one imported target.
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo pangoft2 fontconfig)
+pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
+pkg_check_modules(PIXBUF REQUIRED IMPORTED_TARGET gdk-pixbuf-2.0)
+pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xext xfixes xtst xrender)
+pkg_check_modules(AUDIO REQUIRED IMPORTED_TARGET libmpg123 sndfile sdl2)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+
+# The platform layer: our Win32/GDI+ stand-in. Kernel services know nothing of
+# windows; drawing knows nothing of windows; the window system draws through GDI.
+sx_module(sx_kernel DIRS src/platform src/platform/kernel src/platform/shell
+  DEPS PkgConfig::ICU Threads::Threads)
+sx_module(sx_gdi DIRS src/platform/gdi src/platform/gdiplus
+  DEPS sx_kernel PkgConfig::CAIRO PkgConfig::PANGO PkgConfig::PIXMAN PkgConfig::PIXBUF)
+sx_module(sx_win DIRS src/platform/win src/platform/backend/headless src/platform/backend/x11
+  DEPS sx_gdi sx_kernel PkgConfig::X11LIBS)
+sx_module(sx_audio DIRS src/platform/audio
+  DEPS sx_win sx_kernel PkgConfig::AUDIO PkgConfig::CURL)
+sx_module(sx_net DIRS src/platform/net
+  DEPS sx_kernel PkgConfig::CURL PkgConfig::PCRE2)
+sx_module(sx_platform DEPS sx_kernel sx_gdi sx_win sx_audio sx_net)
+
+# The component library and the application.
+sx_module(sx_app_core DIRS src/app/core DEPS sx_platform)
+sx_module(sx_ui_draw DIRS src/ui/draw DEPS sx_app_core sx_platform)
+sx_module(sx_ui DIRS src/ui/core src/ui/window src/ui/controls src/ui/listview
+  src/ui/grouplist src/ui/containers DEPS sx_ui_draw sx_app_core sx_platform)
+sx_module(sx_app DIRS src/app/screens src/app/online src/app/globals
+  DEPS sx_ui sx_ui_draw sx_app_core sx_platform)
+
+# Tests, one executable per module.
+sx_tests(test_kernel DIRS tests/platform tests/platform/kernel tests/platform/shell DEPS sx_kernel)
+sx_tests(test_gdi DIRS tests/platform/gdi tests/platform/gdiplus DEPS sx_gdi)
+sx_tests(test_win DIRS tests/platform/win tests/platform/backend/headless DEPS sx_win)
+sx_tests(test_x11 DIRS tests/platform/backend/x11 DEPS sx_win)
+sx_tests(test_audio DIRS tests/platform/audio DEPS sx_audio)
+sx_tests(test_net DIRS tests/platform/net DEPS sx_net)
+sx_tests(test_app_core DIRS tests/app/core DEPS sx_app_core)
+sx_tests(test_ui_draw DIRS tests/ui/draw DEPS sx_ui_draw)
+sx_tests(test_ui DIRS tests/ui/core tests/ui/window tests/ui/controls tests/ui/listview
+  tests/ui/grouplist tests/ui/containers DEPS sx_ui)
+sx_tests(test_app DIRS tests/app/screens tests/app/online tests/app/globals DEPS sx_app)
+
+# Benchmarks: one executable per file under bench/, named after it.
+file(GLOB bench_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*.cpp)
+foreach(source IN LISTS bench_sources)
+  get_filename_component(bench_name ${source} NAME_WE)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${source})
+  sx_bench(bench_${bench_name} ${rel} DEPS sx_app)
+endforeach()

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the board.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSX_BENCH=OFF >/dev/null
+cmake --build build/release -j "$(nproc)" --target sonivex
+exec ./build/release/bin/sonivex "$@"

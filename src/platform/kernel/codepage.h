@@ -1,0 +1,41 @@
+// Code-page conversion at the platform boundary. Program text is GBK (code page 936);
+// the system speaks UTF-8; drawing and some formats speak UTF-16.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr int CP_ACP = 0;
+inline constexpr int CP_OEMCP = 1;
+inline constexpr int CP_GBK = 936;
+inline constexpr int CP_UTF8 = 65001;
+
+// Converts between two charsets by iconv name ("GBK", "UTF-8", "UTF-16LE", ...).
+// Characters that have no form in the target are dropped when lossy, else the whole
+// conversion fails.
+std::optional<std::string> convertCharset(std::string_view bytes, const char* from, const char* to,
+                                          bool lossy);
+
+// Strict forms: nothing when a character has no form on the other side.
+std::optional<std::string> utf8ToGbkStrict(std::string_view utf8);
+std::optional<std::string> gbkToUtf8Strict(std::string_view gbk);
+
+// Lossy forms for display text: an unconvertible character becomes "?".
+std::string gbkToUtf8(std::string_view gbk);
+std::string utf8ToGbk(std::string_view utf8);
+std::u16string gbkToUtf16(std::string_view gbk);
+std::string utf16ToGbk(std::u16string_view text);
+std::u16string utf8ToUtf16(std::string_view utf8);
+std::string utf16ToUtf8(std::u16string_view text);
+
+// A code-page number as the Parts give it (0 and 1 mean GBK here) to an iconv name;
+// nullptr when unknown.
+const char* codePageName(int codePage);
+
+// Is byte b the lead byte of a GBK double-byte character?
+constexpr bool isGbkLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+
+}  // namespace platform
