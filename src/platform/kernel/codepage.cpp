@@ -31,7 +31,10 @@ std::size_t characterLength(const char* charset, const char* p, std::size_t left
     } else if (std::strcmp(charset, "GBK") == 0 || std::strcmp(charset, "BIG5") == 0) {
         n = isGbkLeadByte(lead) ? 2 : 1;
     } else if (std::strncmp(charset, "UTF-16", 6) == 0) {
-        n = 2;
+        // A surrogate pair is one character: skip both halves together.
+        const bool bigEndian = std::strcmp(charset, "UTF-16BE") == 0;
+        const auto high = static_cast<unsigned char>(left >= 2 ? p[bigEndian ? 0 : 1] : 0);
+        n = (high >= 0xD8 && high <= 0xDB) ? 4 : 2;
     } else if (std::strncmp(charset, "UTF-32", 6) == 0) {
         n = 4;
     }
@@ -136,6 +139,50 @@ const char* codePageName(int codePage) {
         default:
             return nullptr;
     }
+}
+
+}  // namespace platform
+
+namespace platform {
+
+std::optional<std::u16string> multiByteToWideChar(int codePage, std::string_view bytes) {
+    const char* name = codePageName(codePage);
+    if (name == nullptr) return std::nullopt;
+    const auto wide = convertCharset(bytes, name, "UTF-16LE", true);
+    if (!wide) return std::nullopt;
+    std::u16string out(wide->size() / 2, u'\0');
+    std::memcpy(out.data(), wide->data(), out.size() * 2);
+    return out;
+}
+
+std::optional<std::string> wideCharToMultiByte(int codePage, std::u16string_view text) {
+    const char* name = codePageName(codePage);
+    if (name == nullptr) return std::nullopt;
+    return convertCharset({reinterpret_cast<const char*>(text.data()), text.size() * 2}, "UTF-16LE", name, true);
+}
+
+std::u16string toFullWidth(std::u16string_view text) {
+    std::u16string out(text);
+    for (char16_t& c : out) {
+        if (c == u' ') {
+            c = u'\u3000';
+        } else if (c >= 0x21 && c <= 0x7E) {
+            c = static_cast<char16_t>(c - 0x21 + 0xFF01);
+        }
+    }
+    return out;
+}
+
+std::u16string toHalfWidth(std::u16string_view text) {
+    std::u16string out(text);
+    for (char16_t& c : out) {
+        if (c == u'\u3000') {
+            c = u' ';
+        } else if (c >= 0xFF01 && c <= 0xFF5E) {
+            c = static_cast<char16_t>(c - 0xFF01 + 0x21);
+        }
+    }
+    return out;
 }
 
 }  // namespace platform

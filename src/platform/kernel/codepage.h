@@ -35,6 +35,17 @@ std::string utf16ToUtf8(std::u16string_view text);
 // nullptr when unknown.
 const char* codePageName(int codePage);
 
+// MultiByteToWideChar / WideCharToMultiByte with code-page numbers (CP_ACP and CP_OEMCP
+// are GBK here). Nothing when the code page is unknown. Characters that have no form in
+// the target become "?" as the system's default character does.
+std::optional<std::u16string> multiByteToWideChar(int codePage, std::string_view bytes);
+std::optional<std::string> wideCharToMultiByte(int codePage, std::u16string_view text);
+
+// LCMapString FULLWIDTH / HALFWIDTH for the ASCII range: U+0020 <-> U+3000 and
+// U+0021..U+007E <-> U+FF01..U+FF5E; everything else is left as it is.
+std::u16string toFullWidth(std::u16string_view text);
+std::u16string toHalfWidth(std::u16string_view text);
+
 // Is byte b the lead byte of a GBK double-byte character?
 constexpr bool isGbkLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 

@@ -25,3 +25,24 @@ TEST(Codepage, Utf16RoundTrip) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(Codepage, CodePageNumbersConvert) {
+    EXPECT_EQ(multiByteToWideChar(CP_GBK, "音").value_or(u"?"), u"音");
+    EXPECT_EQ(multiByteToWideChar(CP_UTF8, reinterpret_cast<const char*>(u8"音")).value_or(u"?"), u"音");
+    EXPECT_EQ(multiByteToWideChar(CP_ACP, "音").value_or(u"?"), u"音");
+    EXPECT_EQ(wideCharToMultiByte(CP_ACP, u"音a").value_or(""), "音a");
+    EXPECT_EQ(wideCharToMultiByte(CP_UTF8, u"音").value_or(""), reinterpret_cast<const char*>(u8"音"));
+    EXPECT_EQ(wideCharToMultiByte(CP_GBK, u"a\U0001F600").value_or(""), "a?");
+    EXPECT_FALSE(multiByteToWideChar(12345, "a").has_value());
+}
+
+TEST(Codepage, FullWidthCoversTheAsciiBlockOnly) {
+    EXPECT_EQ(toFullWidth(u" a~$音"), u"\u3000\uFF41\uFF5E\uFF04音");
+    EXPECT_EQ(toHalfWidth(u"\u3000\uFF41\uFF5E\uFF04\uFFE5音"), u" a~$\uFFE5音");
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,18 @@
+#include "app/core/PlayerConfig.h"
+
+#include "platform/audio/AudioEngine.h"
+
+namespace sonivex {
+
+std::string PlayerConfig::accessSlot(int slot, std::int32_t handle, std::string_view value, bool valueGiven) const {
+    const int id = optionIdOfSlot(slot);
+    if (id == 0) return {};
+    return access(id, handle, value, valueGiven);
+}
+
+std::string PlayerConfig::access(int id, std::int32_t handle, std::string_view value, bool valueGiven) {
+    if (valueGiven) platform::AudioSetConfig(handle, id, value);
+    return platform::AudioGetConfig(handle, id).value_or("");
+}
+
+}  // namespace sonivex

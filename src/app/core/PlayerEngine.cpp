@@ -1,0 +1,148 @@
+#include "app/core/PlayerEngine.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/audio/AudioEngine.h"
+#include "platform/audio/Playlist.h"
+#include "platform/gdiplus/image.h"
+#include "platform/kernel/files.h"
+
+namespace sonivex {
+namespace {
+
+// The leading number of a text ("12.5ms" -> 12.5); 0 when it starts with none.
+double textNumber(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+}  // namespace
+
+void PlayerEngine::destroy() { rect_ = PlayerRect{}; }
+
+PlayerEngine PlayerEngine::copy() const { return *this; }
+
+std::intptr_t PlayerEngine::create(platform::Hwnd parent, int x, int y, int width, int height,
+                                   const std::array<std::int32_t, 8>& extra) {
+    const platform::AudioHandle result = platform::AudioCreate(parent, x, y, width, height, extra);
+    rect_ = PlayerRect{x, y, width, height};
+    if (result < 1) return -1;
+    handle_ = result;
+    return parent.raw();
+}
+
+int PlayerEngine::open(std::string_view path) { return platform::AudioOpen(handle_, path); }
+
+std::string PlayerEngine::playlistText(const std::vector<PlaylistEntry>& entries) {
+    std::string text = "#EXTM3U\r\n";
+    for (const PlaylistEntry& entry : entries) {
+        if (entry.duration > 0) text += "#EXTINF:" + std::to_string(entry.duration) + ",\r\n";
+        text += entry.address + "\r\n";
+    }
+    text += "#EXT-X-ENDLIST";
+    return text;
+}
+
+int PlayerEngine::openPlaylist(const std::vector<PlaylistEntry>& entries) {
+    // A fresh private file each time (never a fixed name another user could plant); the
+    // one before has been read by then and is removed, so they do not pile up.
+    const auto path = platform::WriteTempPlaylist(playlistText(entries));
+    if (!playlistFile_.empty()) platform::deleteFile(playlistFile_);
+    playlistFile_ = path.value_or("");
+    if (!path) return -1;
+    return open(*path);
+}
+
+int PlayerEngine::close() { return platform::AudioClose(handle_); }
+int PlayerEngine::play() { return platform::AudioPlay(handle_); }
+int PlayerEngine::pause() { return platform::AudioPause(handle_); }
+
+std::string PlayerEngine::version() { return platform::AudioGetVersion(handle_).value_or(""); }
+
+int PlayerEngine::setCustomLogo(std::string_view imageBytes) {
+    return platform::AudioSetCustomLogo(handle_, loadOlePicture(imageBytes));
+}
+
+int PlayerEngine::state() { return platform::AudioGetState(handle_); }
+int PlayerEngine::duration() { return platform::AudioGetDuration(handle_); }
+int PlayerEngine::position() { return platform::AudioGetPosition(handle_); }
+int PlayerEngine::seek(int ms) { return platform::AudioSetPosition(handle_, ms); }
+int PlayerEngine::volume() { return platform::AudioGetVolume(handle_); }
+int PlayerEngine::volume2() { return platform::AudioGetVolume(handle_); }
+int PlayerEngine::volume3() { return platform::AudioGetVolume(handle_); }
+int PlayerEngine::setVolume(int volume) { return platform::AudioSetVolume(handle_, volume); }
+int PlayerEngine::isSeeking() { return platform::AudioIsSeeking(handle_); }
+int PlayerEngine::bufferProgress() { return platform::AudioGetBufferProgress(handle_); }
+
+std::string PlayerEngine::getConfig(int id) { return platform::AudioGetConfig(handle_, id).value_or(""); }
+
+int PlayerEngine::setConfig(int id, std::string_view text) { return platform::AudioSetConfig(handle_, id, text); }
+
+platform::Hwnd PlayerEngine::window() const { return platform::AudioGetWindow(handle_); }
+
+void PlayerEngine::setRect(int x, int y, int width, int height) {
+    rect_ = PlayerRect{x, y, width, height};
+    applyRect();
+}
+
+int PlayerEngine::accessField(int PlayerRect::*field, int value, bool given) {
+    if (given) rect_.*field = value;
+    applyRect();
+    return rect_.*field;
+}
+
+int PlayerEngine::accessX(int value, bool given) { return accessField(&PlayerRect::x, value, given); }
+int PlayerEngine::accessY(int value, bool given) { return accessField(&PlayerRect::y, value, given); }
+int PlayerEngine::accessWidth(int value, bool given) { return accessField(&PlayerRect::width, value, given); }
+int PlayerEngine::accessHeight(int value, bool given) { return accessField(&PlayerRect::height, value, given); }
+
+void PlayerEngine::reparent(platform::Hwnd parent, int x, int y, int width, int height) {
+    setEngineWindowParent(parent);
+    setRect(x, y, width, height);
+}
+
+std::string PlayerEngine::durationText() { return millisecondsToHms(duration()); }
+std::string PlayerEngine::positionText() { return millisecondsToHms(position()); }
+
+double PlayerEngine::configRatio() {
+    const double divisor = textNumber(getConfig(5));
+    // 100 / 0 has no value: an engine without option 5 gives 0 rather than inf or NaN.
+    if (divisor == 0) return 0;
+    return std::fabs(100 / divisor * textNumber(getConfig(29)));
+}
+
+std::string millisecondsToHms(int ms) {
+    const double total = ms;
+    const auto h = static_cast<long long>(std::trunc(total / 3600000));
+    const auto m = static_cast<long long>(std::trunc(total / 60000 - static_cast<double>(h) * 60));
+    const auto s = static_cast<long long>(std::trunc(total / 1000 - static_cast<double>(h) * 3600 - static_cast<double>(m) * 60));
+    return std::to_string(h) + ":" + std::to_string(m) + ":" + std::to_string(s);
+}
+
+std::intptr_t loadOlePicture(std::string_view imageBytes) {
+    if (imageBytes.empty()) return 0;
+    platform::GpBitmap* bitmap = nullptr;
+    if (platform::GdipCreateBitmapFromBytes(imageBytes.data(), imageBytes.size(), &bitmap) != platform::GpStatus::Ok ||
+        bitmap == nullptr) {
+        return 0;
+    }
+    std::intptr_t result = 0;
+    // Icon files come back as icons, everything else as a bitmap.
+    if (imageBytes.substr(0, 4) == std::string_view("\0\0\1\0", 4)) {
+        platform::Hicon icon;
+        if (platform::GdipCreateHICONFromBitmap(bitmap, &icon) == platform::GpStatus::Ok) result = icon.raw();
+    } else {
+        platform::Hbitmap copy;
+        if (platform::GdipCreateHBITMAPFromBitmap(bitmap, &copy, platform::Argb(0)) == platform::GpStatus::Ok) {
+            result = copy.raw();
+        }
+    }
+    platform::GdipDisposeImage(bitmap);
+    return result;
+}
+
+}  // namespace sonivex

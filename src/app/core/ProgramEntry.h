@@ -1,0 +1,59 @@
+// The program's entry: the fixed start-up order (run-time initialisation, floating-point
+// state, global objects, the exit routine, the eleven program-set initialisers, the main
+// window, the message loop) and the exit routine that tears the globals down again.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace sonivex {
+
+// The services start-up calls on that belong to other parts of the program. Each is empty
+// until its owner installs it; tests install recording ones.
+struct StartupServices {
+    std::function<void()> finishRuntimeInit;  // the run time's own start-up (its service 6)
+    std::function<void()> initGlobals;
+    std::function<void()> initModuleGlobals;
+    std::function<void()> freeGlobals;
+    std::function<void()> freeModuleGlobals;
+    std::function<void()> initUiLibrary;
+    std::function<void()> loadMainWindow;  // creating it runs its creation handler
+    std::function<void()> runMessageLoop;  // returns when the program ends
+    // GDI+ start-up for the application: 0 and a non-zero token on success.
+    std::function<int(std::uintptr_t* token)> gdiplusStartup;
+};
+
+StartupServices& startupServices();
+
+// Called with the name of every start-up step as it begins ("initialiser 5", ...), so that
+// the order can be followed; empty by default.
+void setStartupObserver(std::function<void(std::string_view step)> observer);
+
+// The whole start-up sequence, then the message loop; always 0.
+int programEntry();
+
+void initAllGlobals();
+void exitRoutine();
+
+// The fifth program-set initialiser: starts GDI+ for the application.
+int gdiplusSetInit();
+// Starts GDI+ only while the application's token is 0; a failure leaves it 0.
+void startGdiplusOnce();
+std::uintptr_t applicationGdiplusToken();
+// Tests start each case from a fresh process state: token 0, no exit routine, no services.
+void resetStartupForTesting();
+
+// The run time's exit-routine list: a routine registered twice is kept once. The list runs
+// (last registered first) when the program ends by itself, never on terminateOwnProcess.
+void registerExitRoutine(void (*routine)());
+int exitRoutineCount();
+void runExitRoutines();
+
+int currentProcessId();
+// Ends a process: the given id, or the own process (exit code 0, at once: no exit routine
+// and no destructor) when given is false. 1 when the process was ended, else 0.
+int terminateOwnProcess(int processId = 0, bool given = false);
+
+}  // namespace sonivex

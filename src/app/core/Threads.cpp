@@ -1,0 +1,159 @@
+#include "app/core/Threads.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/win/win.h"
+
+namespace sonivex {
+namespace {
+
+struct ThreadRecord {
+    std::atomic<bool> done{false};
+    std::atomic<bool> cancelled{false};
+    std::atomic<std::intptr_t> exitCode{0};
+};
+
+struct Registry {
+    std::mutex mutex;
+    std::unordered_map<std::int32_t, std::shared_ptr<ThreadRecord>> threads;
+    std::int32_t next = 1;
+};
+
+Registry& registry() {
+    static Registry* r = new Registry;
+    return *r;
+}
+
+thread_local std::shared_ptr<ThreadRecord> currentThread;
+
+std::shared_ptr<ThreadRecord> find(platform::Hthread thread) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.threads.find(thread.value);
+    return it == r.threads.end() ? nullptr : it->second;
+}
+
+}  // namespace
+
+platform::Hthread startThread(ThreadRoutine routine, std::intptr_t argument, platform::DWORD* idOut) {
+    if (!routine) return platform::Hthread();
+    auto record = std::make_shared<ThreadRecord>();
+    std::int32_t handle;
+    {
+        Registry& r = registry();
+        std::lock_guard lock(r.mutex);
+        handle = r.next++;
+        r.threads[handle] = record;
+    }
+    try {
+        std::thread worker([record, routine = std::move(routine), argument] {
+            currentThread = record;
+            record->exitCode = routine(argument);
+            record->done = true;
+            platform::WakeMessageLoop();
+        });
+        if (idOut) *idOut = static_cast<platform::DWORD>(std::hash<std::thread::id>{}(worker.get_id()) & 0x7FFFFFFF) | 1;
+        worker.detach();
+    } catch (const std::system_error&) {
+        Registry& r = registry();
+        std::lock_guard lock(r.mutex);
+        r.threads.erase(handle);
+        return platform::Hthread();
+    }
+    return platform::Hthread(handle);
+}
+
+bool threadEnded(platform::Hthread thread) {
+    auto record = find(thread);
+    return !record || record->done;
+}
+
+std::intptr_t threadExitCode(platform::Hthread thread) {
+    auto record = find(thread);
+    return record && record->done ? record->exitCode.load() : 0;
+}
+
+bool waitThreadPumping(platform::Hthread thread, platform::DWORD timeoutMs) {
+    auto record = find(thread);
+    if (!record) return true;
+    std::uint64_t start = platform::clock().nowMs();
+    auto ended = [&] { return record->done.load(); };
+    for (;;) {
+        platform::DWORD wait = platform::INFINITE;
+        if (timeoutMs) {
+            std::uint64_t spent = platform::clock().nowMs() - start;
+            wait = spent >= timeoutMs ? 0 : static_cast<platform::DWORD>(timeoutMs - spent);
+        }
+        platform::DWORD r = platform::MsgWaitForCondition(ended, wait);
+        if (timeoutMs && platform::clock().nowMs() - start >= timeoutMs && !ended()) r = platform::WAIT_TIMEOUT;
+        pumpMessages();
+        if (r == platform::WAIT_OBJECT_0 || ended()) return true;
+        if (r == platform::WAIT_TIMEOUT) return false;
+    }
+}
+
+void endThread(platform::Hthread thread) {
+    // Killing a thread could leave a lock held or the heap half updated; the worker is
+    // asked to stop instead and its late result is dropped by its own check.
+    if (auto record = find(thread)) record->cancelled = true;
+}
+
+bool threadCancelled() { return currentThread && currentThread->cancelled; }
+
+void comInitialize(std::intptr_t) {}
+void comUninitialize() {}
+
+bool waitWindowGone(const std::string& title, const std::string& className, int timeoutMs) {
+    std::int64_t timeout = timeoutMs < 1 ? 10000000 : timeoutMs;
+    std::uint64_t start = platform::clock().nowMs();
+    for (;;) {
+        if (static_cast<std::int64_t>(platform::clock().nowMs() - start) >= timeout) return false;
+        platform::Hwnd found = findChildWindow(platform::Hwnd(), platform::Hwnd(), className, title);
+        if (!isWindow(found)) return true;
+        delayPumping(50, 0);
+    }
+}
+
+platform::Hwnd findChildWindow(platform::Hwnd parent, platform::Hwnd after, const std::string& className,
+                               const std::string& title) {
+    return platform::FindWindowEx(parent, after, className.c_str(), title.c_str());
+}
+
+bool isWindow(platform::Hwnd hwnd) { return platform::IsWindow(hwnd) != 0; }
+
+bool delayPumping(std::int64_t amount, std::int64_t unit) {
+    std::int64_t multiplier = unit == 0 ? 1 : unit == 1 ? 1000 : unit == 2 ? 60000 : unit == 3 ? 3600000 : unit;
+    std::int64_t total = amount * multiplier;
+    std::uint64_t end = platform::clock().nowMs() + static_cast<std::uint64_t>(total > 0 ? total : 0);
+    for (;;) {
+        std::uint64_t now = platform::clock().nowMs();
+        if (now >= end) return true;
+        std::uint64_t left = end - now;
+        platform::MsgWaitForCondition(nullptr, static_cast<platform::DWORD>(left < 0x7FFFFFFF ? left : 0x7FFFFFFF));
+        pumpMessages();
+    }
+}
+
+bool delayPumping() { return delayPumping(18000000, 18000000); }
+
+void pumpMessages() {
+    platform::MSG msg;
+    while (platform::PeekMessage(&msg, platform::Hwnd(), 0, 0, platform::PM_REMOVE)) {
+        if (msg.message == platform::WM_QUIT) {
+            // Left for the loop that owns the program's end.
+            platform::PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        platform::TranslateMessage(&msg);
+        platform::DispatchMessage(&msg);
+    }
+}
+
+platform::BOOL restoreWindow(platform::Hwnd hwnd) { return platform::OpenIcon(hwnd); }
+
+}  // namespace sonivex

@@ -1,0 +1,271 @@
+#include "platform/audio/AudioEngine.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/audio/EngineWindow.h"
+#include "platform/audio/OutputDevice.h"
+#include "platform/audio/PlaybackSession.h"
+#include "platform/kernel/codepage.h"
+
+namespace platform {
+namespace {
+
+using audio::Levels;
+using audio::PlaybackSession;
+
+struct EngineInstance {
+    Hwnd window;
+    std::shared_ptr<Levels> levels = std::make_shared<Levels>();
+    std::map<int, std::string> options;
+    std::unique_ptr<PlaybackSession> current;
+    // Sessions told to stop whose workers may still be winding down (a fetch in flight).
+    std::vector<std::unique_ptr<PlaybackSession>> stopping;
+    std::intptr_t logo = 0;
+    std::string lastTarget;  // what Play starts again after a sound has ended
+};
+
+std::mutex tableMutex;
+std::map<AudioHandle, std::unique_ptr<EngineInstance>> engines;
+AudioHandle nextHandle = 1;
+
+std::mutex limitsMutex;
+AudioFetchLimits fetchLimits;
+
+// The engine is called from the main thread only; the lock keeps the table itself sound.
+EngineInstance* find(AudioHandle handle) {
+    std::lock_guard<std::mutex> guard(tableMutex);
+    auto it = engines.find(handle);
+    return it == engines.end() ? nullptr : it->second.get();
+}
+
+void reapStopped(EngineInstance& engine) {
+    auto& list = engine.stopping;
+    list.erase(std::remove_if(list.begin(), list.end(), [](auto& session) { return session->finished(); }),
+               list.end());
+}
+
+void stopCurrent(EngineInstance& engine) {
+    reapStopped(engine);
+    if (!engine.current) return;
+    engine.current->requestStop();
+    engine.stopping.push_back(std::move(engine.current));
+}
+
+// A device name as option 10 lists it: program text, and no ";" since that separates
+// the names.
+std::string listedName(const std::string& utf8Name) {
+    std::string gbk = utf8ToGbk(utf8Name);
+    std::replace(gbk.begin(), gbk.end(), ';', ',');
+    return gbk;
+}
+
+std::string deviceListText() {
+    std::string text;
+    for (const std::string& name : audio::outputDeviceNames()) {
+        if (!text.empty()) text += ';';
+        text += listedName(name);
+    }
+    return text;
+}
+
+std::string deviceForOpen(const EngineInstance& engine) {
+    auto it = engine.options.find(AUDIO_OPTION_DEVICE);
+    if (it == engine.options.end() || it->second.empty()) return {};
+    // A name as option 10 listed it: match it back to the system's own name.
+    for (const std::string& name : audio::outputDeviceNames()) {
+        if (listedName(name) == it->second) return name;
+    }
+    return {};
+}
+
+void startSession(EngineInstance& engine, const std::string& gbkTarget,
+                  std::chrono::steady_clock::time_point openedAt) {
+    audio::OpenRequest request;
+    request.gbkTarget = gbkTarget;
+    request.deviceName = deviceForOpen(engine);
+    request.limits = AudioGetFetchLimits();
+    request.openedAt = openedAt;
+    engine.current = std::make_unique<PlaybackSession>(std::move(request), engine.levels);
+    engine.current->start();
+}
+
+}  // namespace
+
+AudioHandle AudioCreate(Hwnd parent, int x, int y, int width, int height,
+                        const std::array<std::int32_t, 8>& extra) {
+    (void)extra;
+    if (!audio::startAudioSystem()) return 0;
+    const auto window = audio::createEngineWindow(parent, x, y, width, height);
+    if (!window) {
+        audio::stopAudioSystem();
+        return 0;
+    }
+    auto engine = std::make_unique<EngineInstance>();
+    engine->window = *window;
+    std::lock_guard<std::mutex> guard(tableMutex);
+    const AudioHandle handle = nextHandle++;
+    engines.emplace(handle, std::move(engine));
+    return handle;
+}
+
+bool AudioDestroy(AudioHandle handle) {
+    std::unique_ptr<EngineInstance> engine;
+    {
+        std::lock_guard<std::mutex> guard(tableMutex);
+        auto it = engines.find(handle);
+        if (it == engines.end()) return false;
+        engine = std::move(it->second);
+        engines.erase(it);
+    }
+    stopCurrent(*engine);
+    // Workers end cooperatively (a fetch is cancelled through its progress check).
+    engine->stopping.clear();
+    audio::destroyEngineWindow(engine->window);
+    audio::stopAudioSystem();
+    return true;
+}
+
+int AudioOpen(AudioHandle handle, std::string_view gbkPathOrAddress) {
+    const auto openedAt = std::chrono::steady_clock::now();
+    EngineInstance* engine = find(handle);
+    if (engine == nullptr) return -1;
+    stopCurrent(*engine);
+    engine->lastTarget.clear();
+    if (gbkPathOrAddress.empty()) return -1;
+    engine->lastTarget = std::string(gbkPathOrAddress);
+    startSession(*engine, engine->lastTarget, openedAt);
+    return 0;
+}
+
+int AudioClose(AudioHandle handle) {
+    EngineInstance* engine = find(handle);
+    if (engine == nullptr) return -1;
+    stopCurrent(*engine);
+    engine->lastTarget.clear();
+    return 0;
+}
+
+int AudioPlay(AudioHandle handle) {
+    EngineInstance* engine = find(handle);
+    if (engine == nullptr) return -1;
+    if (engine->current && !engine->current->finished()) {
+        engine->current->setPaused(false);
+        return 0;
+    }
+    if (engine->lastTarget.empty()) return -1;
+    // Play after the end starts the same sound again.
+    stopCurrent(*engine);
+    startSession(*engine, engine->lastTarget, std::chrono::steady_clock::now());
+    return 0;
+}
+
+int AudioPause(AudioHandle handle) {
+    EngineInstance* engine = find(handle);
+    if (engine == nullptr || !engine->current) return -1;
+    engine->current->setPaused(true);
+    return 0;
+}
+
+std::optional<std::string> AudioGetVersion(AudioHandle handle) {
+    if (find(handle) == nullptr) return std::nullopt;
+    return "Sonivex sound engine 1.0 (" + audio::audioSystemVersion() + ")";
+}
+
+int AudioSetCustomLogo(AudioHandle handle, std::intptr_t bitmapOrIcon) {
+    EngineInstance* engine = find(handle);
+    if (engine == nullptr) return -1;
+    engine->logo = bitmapOrIcon;
+    return 0;
+}
+
+int AudioGetState(AudioHandle handle) {
+    EngineInstance* engine = find(handle);
+    if (engine == nullptr || !engine->current) return AUDIO_STATE_READY;
+    return engine->current->state();
+}
+
+int AudioGetDuration(AudioHandle handle) {
+    EngineInstance* engine = find(handle);
+    return (engine == nullptr || !engine->current) ? 0 : engine->current->durationMs();
+}
+
+int AudioGetPosition(AudioHandle handle) {
+    EngineInstance* engine = find(handle);
+    return (engine == nullptr || !engine->current) ? 0 : engine->current->positionMs();
+}
+
+int AudioSetPosition(AudioHandle handle, int ms) {
+    EngineInstance* engine = find(handle);
+    if (engine == nullptr || !engine->current) return -1;
+    engine->current->seek(ms);
+    return 0;
+}
+
+int AudioGetVolume(AudioHandle handle) {
+    EngineInstance* engine = find(handle);
+    return engine == nullptr ? 0 : engine->levels->volume.load();
+}
+
+int AudioSetVolume(AudioHandle handle, int volume) {
+    EngineInstance* engine = find(handle);
+    if (engine == nullptr) return -1;
+    engine->levels->volume.store(std::clamp(volume, 0, 100));
+    return 0;
+}
+
+int AudioIsSeeking(AudioHandle handle) {
+    EngineInstance* engine = find(handle);
+    return (engine != nullptr && engine->current && engine->current->seeking()) ? 1 : 0;
+}
+
+int AudioGetBufferProgress(AudioHandle handle) {
+    EngineInstance* engine = find(handle);
+    return (engine == nullptr || !engine->current) ? 0 : engine->current->bufferPercent();
+}
+
+std::optional<std::string> AudioGetConfig(AudioHandle handle, int id) {
+    EngineInstance* engine = find(handle);
+    if (engine == nullptr) return std::nullopt;
+    if (id == AUDIO_OPTION_DEVICE_LIST) return deviceListText();
+    if (id == AUDIO_OPTION_SOUND_ON) return engine->levels->soundOn.load() ? "1" : "0";
+    auto it = engine->options.find(id);
+    if (it == engine->options.end()) return std::nullopt;
+    return it->second;
+}
+
+int AudioSetConfig(AudioHandle handle, int id, std::string_view gbkText) {
+    EngineInstance* engine = find(handle);
+    if (engine == nullptr || id == AUDIO_OPTION_DEVICE_LIST) return -1;
+    if (id == AUDIO_OPTION_SOUND_ON) {
+        engine->levels->soundOn.store(gbkText != "0");
+        return 0;
+    }
+    engine->options[id] = std::string(gbkText);
+    return 0;
+}
+
+Hwnd AudioGetWindow(AudioHandle handle) {
+    EngineInstance* engine = find(handle);
+    return engine == nullptr ? Hwnd{} : engine->window;
+}
+
+void AudioSetFetchLimits(const AudioFetchLimits& limits) {
+    std::lock_guard<std::mutex> guard(limitsMutex);
+    fetchLimits = limits;
+}
+
+AudioFetchLimits AudioGetFetchLimits() {
+    std::lock_guard<std::mutex> guard(limitsMutex);
+    return fetchLimits;
+}
+
+AudioPlaybackStats AudioGetPlaybackStats(AudioHandle handle) {
+    EngineInstance* engine = find(handle);
+    if (engine == nullptr || !engine->current) return {};
+    return engine->current->stats();
+}
+
+}  // namespace platform

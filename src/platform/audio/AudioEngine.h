@@ -1,0 +1,88 @@
+// The sound engine: one instance per handle plays one sound at a time on an output
+// device, decoded on a worker thread. It is called from the main thread only; nothing
+// here calls back into windows. Texts are program text (GBK).
+//
+// Decoding: MP3 through libmpg123, WAV (and FLAC, Ogg, AIFF ... what libsndfile reads)
+// through libsndfile, chosen by the bytes, not by the file name. Output: SDL audio, one
+// device opened per sound. A path may also be an http or https address, fetched first,
+// or an m3u/m3u8 playlist whose entries play one after the other.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/types.h"
+
+namespace platform {
+
+using AudioHandle = std::int32_t;
+
+// States reported by AudioGetState. Only READY and PLAYING are relied on by callers.
+inline constexpr int AUDIO_STATE_READY = 0;    // nothing open, or the sound has ended
+inline constexpr int AUDIO_STATE_PAUSED = 3;   // open and paused
+inline constexpr int AUDIO_STATE_PLAYING = 5;  // from the open (also while fetching) to the end
+
+// Numbered options (texts). Any other id is stored and read back as it was set.
+inline constexpr int AUDIO_OPTION_DEVICE_LIST = 10;  // read only: output device names joined by ";"
+inline constexpr int AUDIO_OPTION_DEVICE = 11;       // device used at the next open ("" or unknown: default)
+inline constexpr int AUDIO_OPTION_SOUND_ON = 12;     // "1" sound on (default), "0" muted at once
+
+// Creates an engine instance with its hidden engine window (a child of parent at the
+// given rectangle). The eight extra values are reserved and must be 0. Returns a handle
+// of at least 1, or 0 when the audio system cannot start or the window cannot be made.
+AudioHandle AudioCreate(Hwnd parent, int x, int y, int width, int height,
+                        const std::array<std::int32_t, 8>& extra = {});
+// Closes the current sound, stops the instance's workers and destroys its window.
+bool AudioDestroy(AudioHandle handle);
+
+// Opens a GBK path or an http/https address; playback starts on a worker and the call
+// returns at once. Whatever was open is closed first. Returns 0, or -1 for an unknown
+// handle or an empty path; a file that turns out unplayable ends in state READY.
+int AudioOpen(AudioHandle handle, std::string_view gbkPathOrAddress);
+// Stops the output at once and unloads the sound.
+int AudioClose(AudioHandle handle);
+int AudioPlay(AudioHandle handle);
+int AudioPause(AudioHandle handle);
+
+std::optional<std::string> AudioGetVersion(AudioHandle handle);
+// The engine shows no picture; the logo is kept so that a caller may read it back.
+int AudioSetCustomLogo(AudioHandle handle, std::intptr_t bitmapOrIcon);
+
+int AudioGetState(AudioHandle handle);
+int AudioGetDuration(AudioHandle handle);  // ms; 0 when unknown or nothing is open
+int AudioGetPosition(AudioHandle handle);  // ms
+int AudioSetPosition(AudioHandle handle, int ms);
+int AudioGetVolume(AudioHandle handle);             // 0 to 100
+int AudioSetVolume(AudioHandle handle, int volume);  // kept for the next open too
+int AudioIsSeeking(AudioHandle handle);
+int AudioGetBufferProgress(AudioHandle handle);  // percent of an address fetched; 100 for files
+
+std::optional<std::string> AudioGetConfig(AudioHandle handle, int id);
+int AudioSetConfig(AudioHandle handle, int id, std::string_view gbkText);
+
+Hwnd AudioGetWindow(AudioHandle handle);
+
+// Limits of fetching an address. Shared by every instance; taken at each open.
+struct AudioFetchLimits {
+    int connectTimeoutMs = 10000;
+    int stallTimeoutMs = 15000;   // no byte for this long ends the fetch
+    int totalTimeoutMs = 120000;
+    std::int64_t maxBytes = 64LL << 20;
+};
+void AudioSetFetchLimits(const AudioFetchLimits& limits);
+AudioFetchLimits AudioGetFetchLimits();
+
+// Measurements of the current (or last) sound, for benchmarks and diagnostics.
+struct AudioPlaybackStats {
+    std::int64_t openToFirstOutputUs = -1;  // open call to the first decoded samples handed to the device
+    int devicePeriodFrames = 0;
+    int sampleRate = 0;
+    int channels = 0;
+    std::string deviceName;  // UTF-8; empty for the default device
+};
+AudioPlaybackStats AudioGetPlaybackStats(AudioHandle handle);
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+// A decoder turns a byte source into interleaved float samples in [-1, 1].
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/audio/ByteSource.h"
+
+namespace platform::audio {
+
+class Decoder {
+public:
+    virtual ~Decoder() = default;
+    int sampleRate() const { return rate_; }
+    int channels() const { return channels_; }
+    // Length in frames, or -1 when the stream does not tell.
+    std::int64_t totalFrames() const { return totalFrames_; }
+    // Up to frameCount frames into out (frameCount x channels floats); 0 at the end or
+    // on an error that leaves nothing more to play.
+    virtual std::size_t read(float* out, std::size_t frameCount) = 0;
+    // Moves to a frame; false when the stream cannot seek there.
+    virtual bool seek(std::int64_t frame) = 0;
+
+protected:
+    int rate_ = 0;
+    int channels_ = 0;
+    std::int64_t totalFrames_ = -1;
+};
+
+// Chooses the decoder by the first bytes (RIFF, RF64, FORM, fLaC, OggS ... go to
+// libsndfile, the rest to libmpg123); nothing when the chosen one cannot play them.
+std::unique_ptr<Decoder> openDecoder(std::unique_ptr<ByteSource> source);
+
+std::unique_ptr<Decoder> openMp3Decoder(std::unique_ptr<ByteSource>& source);
+std::unique_ptr<Decoder> openSndfileDecoder(std::unique_ptr<ByteSource>& source);
+
+// Channel counts and rates the output accepts.
+inline constexpr int kMaxChannels = 8;
+inline bool isPlayableFormat(int rate, int channels) {
+    return rate >= 1000 && rate <= 384000 && channels >= 1 && channels <= kMaxChannels;
+}
+
+}  // namespace platform::audio

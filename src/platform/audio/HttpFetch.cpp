@@ -1,0 +1,112 @@
+#include "platform/audio/HttpFetch.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <mutex>
+
+namespace platform::audio {
+namespace {
+
+struct Transfer {
+    std::string body;
+    std::int64_t maxBytes = 0;
+    const std::atomic<bool>* cancel = nullptr;
+    std::atomic<int>* percent = nullptr;
+    bool tooLarge = false;
+};
+
+size_t writeCallback(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    if (static_cast<std::int64_t>(transfer->body.size() + bytes) > transfer->maxBytes) {
+        transfer->tooLarge = true;
+        return 0;  // ends the transfer with a write error
+    }
+    transfer->body.append(data, bytes);
+    return bytes;
+}
+
+int progressCallback(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+    auto* transfer = static_cast<Transfer*>(user);
+    if (total > 0) {
+        const curl_off_t share = now * 100 / total;
+        transfer->percent->store(static_cast<int>(share > 99 ? 99 : share));
+    }
+    if (total > transfer->maxBytes) transfer->tooLarge = true;
+    return (transfer->cancel->load() || transfer->tooLarge) ? 1 : 0;
+}
+
+bool isAddressPrefix(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool isWebAddress(std::string_view text) {
+    return isAddressPrefix(text, "http://") || isAddressPrefix(text, "https://");
+}
+
+std::string escapeAddress(std::string_view utf8Address) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : utf8Address) {
+        if (c <= 0x20 || c >= 0x7F) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> fetchAddress(const std::string& utf8Address, const AudioFetchLimits& limits,
+                                        const std::atomic<bool>& cancel, std::atomic<int>& percent) {
+    static std::once_flag initOnce;
+    std::call_once(initOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) return std::nullopt;
+
+    Transfer transfer;
+    transfer.maxBytes = limits.maxBytes;
+    transfer.cancel = &cancel;
+    transfer.percent = &percent;
+    const std::string address = escapeAddress(utf8Address);
+    const long stallSeconds = limits.stallTimeoutMs <= 0 ? 1 : (limits.stallTimeoutMs + 999) / 1000;
+
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeoutMs));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalTimeoutMs));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeCallback);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progressCallback);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+
+    const CURLcode result = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    if (result != CURLE_OK || transfer.tooLarge || cancel.load()) return std::nullopt;
+    percent.store(100);
+    return std::move(transfer.body);
+}
+
+}  // namespace platform::audio

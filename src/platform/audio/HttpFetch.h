@@ -1,0 +1,30 @@
+// Fetches a sound by http or https address into memory, for the decoder to read.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/audio/AudioEngine.h"
+
+namespace platform::audio {
+
+bool isWebAddress(std::string_view text);
+
+// Trace kind of a fetch: while tracing records, the address (GBK) is recorded and
+// nothing is fetched, so the sound ends without playing.
+inline constexpr std::string_view kTraceFetch = "audio-fetch";
+
+// The whole body of a successful (2xx, after redirects) answer; nothing on a refused
+// connection, an error status, a time-out, a certificate that does not check out, a body
+// above the size limit, or when cancel becomes true. percent follows the download (0-100,
+// 100 at the end).
+std::optional<std::string> fetchAddress(const std::string& utf8Address, const AudioFetchLimits& limits,
+                                        const std::atomic<bool>& cancel, std::atomic<int>& percent);
+
+// An address as curl takes it: bytes outside printable ASCII and spaces percent-encoded.
+std::string escapeAddress(std::string_view utf8Address);
+
+}  // namespace platform::audio

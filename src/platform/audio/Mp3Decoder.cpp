@@ -1,0 +1,106 @@
+// MP3 through libmpg123, reading from our byte source.
+#include <mpg123.h>
+
+#include <cstdio>
+#include <mutex>
+
+#include "platform/audio/Decoder.h"
+
+namespace platform::audio {
+namespace {
+
+ssize_t readCallback(void* handle, void* buffer, size_t count) {
+    return static_cast<ssize_t>(static_cast<ByteSource*>(handle)->read(buffer, count));
+}
+
+off_t seekCallback(void* handle, off_t offset, int whence) {
+    return static_cast<off_t>(static_cast<ByteSource*>(handle)->seek(offset, whence));
+}
+
+class Mp3Decoder final : public Decoder {
+public:
+    Mp3Decoder(mpg123_handle* mh, std::unique_ptr<ByteSource> source) : mh_(mh), source_(std::move(source)) {}
+    ~Mp3Decoder() override {
+        mpg123_close(mh_);
+        mpg123_delete(mh_);
+    }
+    Mp3Decoder(const Mp3Decoder&) = delete;
+    Mp3Decoder& operator=(const Mp3Decoder&) = delete;
+
+    // Reads the first frame's format; false when no MP3 frame is found.
+    bool start() {
+        long rate = 0;
+        int channels = 0;
+        int encoding = 0;
+        if (mpg123_open_handle(mh_, source_.get()) != MPG123_OK) return false;
+        if (mpg123_getformat(mh_, &rate, &channels, &encoding) != MPG123_OK) return false;
+        if (encoding != MPG123_ENC_FLOAT_32 || !isPlayableFormat(static_cast<int>(rate), channels)) return false;
+        // The format stays fixed for the whole stream: the device is opened for it.
+        mpg123_format_none(mh_);
+        mpg123_format(mh_, rate, channels, MPG123_ENC_FLOAT_32);
+        rate_ = static_cast<int>(rate);
+        channels_ = channels;
+        const off_t length = mpg123_length(mh_);
+        totalFrames_ = length > 0 ? static_cast<std::int64_t>(length) : -1;
+        return true;
+    }
+
+    std::size_t read(float* out, std::size_t frameCount) override {
+        const std::size_t wanted = frameCount * static_cast<std::size_t>(channels_) * sizeof(float);
+        std::size_t filled = 0;
+        while (filled < wanted && !finished_) {
+            size_t done = 0;
+            const int result = mpg123_read(mh_, reinterpret_cast<unsigned char*>(out) + filled, wanted - filled, &done);
+            filled += done;
+            if (result == MPG123_NEW_FORMAT) continue;
+            // A damaged stream ends here: what was decoded so far still plays.
+            if (result != MPG123_OK) finished_ = true;
+            if (done == 0 && result == MPG123_OK) finished_ = true;
+        }
+        return filled / (static_cast<std::size_t>(channels_) * sizeof(float));
+    }
+
+    bool seek(std::int64_t frame) override {
+        finished_ = false;
+        return mpg123_seek(mh_, static_cast<off_t>(frame), SEEK_SET) >= 0;
+    }
+
+    std::unique_ptr<ByteSource> takeSource() {
+        mpg123_close(mh_);
+        return std::move(source_);
+    }
+
+private:
+    mpg123_handle* mh_;
+    std::unique_ptr<ByteSource> source_;
+    bool finished_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Decoder> openMp3Decoder(std::unique_ptr<ByteSource>& source) {
+    static std::once_flag initOnce;
+    std::call_once(initOnce, [] { mpg123_init(); });
+    mpg123_handle* mh = mpg123_new(nullptr, nullptr);
+    if (mh == nullptr) return nullptr;
+    mpg123_param(mh, MPG123_VERBOSE, 0, 0.0);
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
+    mpg123_format_none(mh);
+    const long* rates = nullptr;
+    size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (size_t i = 0; i < rateCount; ++i) {
+        mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    }
+    if (mpg123_replace_reader_handle(mh, readCallback, seekCallback, nullptr) != MPG123_OK) {
+        mpg123_delete(mh);
+        return nullptr;
+    }
+    auto decoder = std::make_unique<Mp3Decoder>(mh, std::move(source));
+    if (decoder->start()) return decoder;
+    // Hand the source back for another decoder to try.
+    source = decoder->takeSource();
+    return nullptr;
+}
+
+}  // namespace platform::audio

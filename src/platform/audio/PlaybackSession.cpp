@@ -1,0 +1,252 @@
+#include "platform/audio/PlaybackSession.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/audio/HttpFetch.h"
+#include "platform/audio/Playlist.h"
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/paths.h"
+#include "platform/trace.h"
+
+namespace platform::audio {
+namespace {
+
+constexpr std::size_t kDecodeChunkFrames = 1024;
+constexpr auto kPollInterval = std::chrono::milliseconds(4);
+
+std::string folderOf(const std::string& gbkPath) {
+    const std::size_t start = fileNameStart(gbkPath);
+    if (start == 0) return {};
+    return gbkPath.substr(0, start - 1);
+}
+
+}  // namespace
+
+PlaybackSession::PlaybackSession(OpenRequest request, std::shared_ptr<Levels> levels)
+    : request_(std::move(request)), levels_(std::move(levels)) {}
+
+PlaybackSession::~PlaybackSession() {
+    requestStop();
+    join();
+}
+
+void PlaybackSession::start() {
+    thread_ = std::thread([this] { run(); });
+}
+
+void PlaybackSession::requestStop() { stop_.store(true); }
+
+void PlaybackSession::join() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void PlaybackSession::run() {
+    playTarget(request_.gbkTarget, true);
+    phase_.store(Phase::Ended);
+}
+
+// One path or address: fetched or opened, then played as a playlist or a sound.
+void PlaybackSession::playTarget(const std::string& gbkTarget, bool allowPlaylist) {
+    std::unique_ptr<ByteSource> source;
+    std::string utf8Name;
+    if (isWebAddress(gbkTarget)) {
+        if (trace::record(kTraceFetch, gbkTarget)) return;
+        utf8Name = gbkToUtf8(gbkTarget);
+        bufferPercent_.store(0);
+        auto body = fetchAddress(utf8Name, request_.limits, stop_, bufferPercent_);
+        if (!body) return;
+        source = makeMemorySource(std::move(*body));
+    } else {
+        bufferPercent_.store(100);
+        const auto path = systemPath(gbkTarget);
+        if (!path) return;
+        utf8Name = *path;
+        source = openFileSource(utf8Name);
+    }
+    if (!source || stop_.load()) return;
+    const std::string head = peekBytes(*source, 16);
+    if (looksLikePlaylist(head, utf8Name)) {
+        // Playlists do not nest, and a playlist is small: anything larger is no playlist.
+        if (!allowPlaylist || source->size() > (1 << 20)) return;
+        std::string text(static_cast<std::size_t>(source->size()), '\0');
+        text.resize(source->read(text.data(), text.size()));
+        playPlaylist(text, isWebAddress(gbkTarget) ? std::string() : folderOf(gbkTarget));
+        return;
+    }
+    auto decoder = openDecoder(std::move(source));
+    if (decoder) playDecoded(*decoder);
+}
+
+void PlaybackSession::playPlaylist(const std::string& text, const std::string& gbkFolder) {
+    for (const std::string& entry : parsePlaylist(text, gbkFolder)) {
+        if (stop_.load()) return;
+        playTarget(entry, false);
+    }
+}
+
+void PlaybackSession::playDecoded(Decoder& decoder) {
+    const int rate = decoder.sampleRate();
+    const int channels = decoder.channels();
+    // Half a second of sound ahead of the device is plenty for a sound effect and
+    // rides out a busy moment of the worker.
+    const std::size_t ringFrames = static_cast<std::size_t>(std::max(rate / 2, 4096));
+    ring_.reset(ringFrames * static_cast<std::size_t>(channels));
+    scratch_.assign(kDecodeChunkFrames * static_cast<std::size_t>(channels), 0.0f);
+    baseFrame_.store(0);
+    playedFrames_.store(0);
+    endOfStream_.store(false);
+    drained_.store(false);
+    totalFrames_.store(decoder.totalFrames());
+    channels_.store(channels);
+    rate_.store(rate);
+
+    auto device = openDevice(rate, channels);
+    if (!device) return;
+    {
+        std::lock_guard<std::mutex> guard(statsMutex_);
+        deviceName_ = device->name();
+    }
+    periodFrames_.store(device->periodFrames());
+    phase_.store(Phase::Playing);
+    if (seeking()) applySeek(decoder);
+    // Enough ahead for the first two periods, so that the device starts on sound.
+    const std::size_t prefill = static_cast<std::size_t>(device->periodFrames()) * 2 * channels;
+    while (!stop_.load() && !endOfStream_.load() && ring_.available() < std::min(prefill, ring_.capacity())) {
+        if (!decodeAhead(decoder)) break;
+    }
+    device->start();
+    while (!stop_.load() && !device->lost()) {
+        if (seeking()) {
+            device->lock();
+            applySeek(decoder);
+            device->unlock();
+            continue;
+        }
+        if (endOfStream_.load() && drained_.load()) break;
+        if (endOfStream_.load() || !decodeAhead(decoder)) waitBriefly();
+    }
+    releaseDevice(std::move(device));
+}
+
+std::unique_ptr<OutputDevice> PlaybackSession::openDevice(int rate, int channels) {
+    auto device = OutputDevice::open(request_.deviceName, rate, channels, *this);
+    if (!device) {
+        // A driver with one device refuses while the sound closed just before still holds
+        // it; that sound's worker gives it back within a device period.
+        std::unique_lock<std::mutex> lock(levels_->deviceMutex);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (levels_->devicesOpen > 0 && !stop_.load() && std::chrono::steady_clock::now() < deadline) {
+            levels_->deviceReleased.wait_for(lock, kPollInterval);
+        }
+        lock.unlock();
+        if (stop_.load()) return nullptr;
+        device = OutputDevice::open(request_.deviceName, rate, channels, *this);
+        if (!device) return nullptr;
+    }
+    std::lock_guard<std::mutex> guard(levels_->deviceMutex);
+    ++levels_->devicesOpen;
+    return device;
+}
+
+void PlaybackSession::releaseDevice(std::unique_ptr<OutputDevice> device) {
+    // Closing waits for the device thread, so every sample handed over is out.
+    device.reset();
+    {
+        std::lock_guard<std::mutex> guard(levels_->deviceMutex);
+        --levels_->devicesOpen;
+    }
+    levels_->deviceReleased.notify_all();
+}
+
+// Decodes one chunk into the ring when it has room; false when it had none.
+bool PlaybackSession::decodeAhead(Decoder& decoder) {
+    const auto channels = static_cast<std::size_t>(channels_.load());
+    const std::size_t roomFrames = ring_.space() / channels;
+    if (roomFrames < kDecodeChunkFrames) return false;
+    const std::size_t got = decoder.read(scratch_.data(), kDecodeChunkFrames);
+    if (got == 0) {
+        endOfStream_.store(true);
+        return true;
+    }
+    ring_.push(scratch_.data(), got * channels);
+    return true;
+}
+
+// Runs with the device thread held off (or not yet started).
+void PlaybackSession::applySeek(Decoder& decoder) {
+    const std::int64_t targetMs = seekTargetMs_.exchange(-1);
+    if (targetMs < 0) return;
+    const int rate = rate_.load();
+    std::int64_t frame = targetMs * rate / 1000;
+    const std::int64_t total = totalFrames_.load();
+    if (total >= 0) frame = std::min(frame, total);
+    if (!decoder.seek(frame)) return;
+    ring_.clear();
+    baseFrame_.store(frame);
+    playedFrames_.store(0);
+    endOfStream_.store(false);
+    drained_.store(false);
+}
+
+void PlaybackSession::waitBriefly() { std::this_thread::sleep_for(kPollInterval); }
+
+void PlaybackSession::fill(float* out, std::size_t frameCount) {
+    const auto channels = static_cast<std::size_t>(channels_.load());
+    const std::size_t wanted = frameCount * channels;
+    std::size_t got = 0;
+    if (!stop_.load() && !paused_.load()) got = ring_.pop(out, wanted);
+    std::fill(out + got, out + wanted, 0.0f);
+    if (got == 0) {
+        if (endOfStream_.load() && !stop_.load() && !paused_.load()) drained_.store(true);
+        return;
+    }
+    const float gain = levels_->soundOn.load() ? static_cast<float>(levels_->volume.load()) / 100.0f : 0.0f;
+    if (gain != 1.0f) {
+        for (std::size_t i = 0; i < got; ++i) out[i] *= gain;
+    }
+    playedFrames_.fetch_add(static_cast<std::int64_t>(got / channels));
+    if (firstOutputUs_.load() < 0) {
+        const auto elapsed = std::chrono::steady_clock::now() - request_.openedAt;
+        firstOutputUs_.store(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+    }
+    if (got < wanted && endOfStream_.load()) drained_.store(true);
+}
+
+int PlaybackSession::state() const {
+    if (phase_.load() == Phase::Ended) return AUDIO_STATE_READY;
+    return paused_.load() ? AUDIO_STATE_PAUSED : AUDIO_STATE_PLAYING;
+}
+
+int PlaybackSession::durationMs() const {
+    const int rate = rate_.load();
+    const std::int64_t total = totalFrames_.load();
+    if (rate <= 0 || total < 0) return 0;
+    return static_cast<int>(total * 1000 / rate);
+}
+
+int PlaybackSession::positionMs() const {
+    const std::int64_t target = seekTargetMs_.load();
+    if (target >= 0) return static_cast<int>(target);
+    const int rate = rate_.load();
+    if (rate <= 0) return 0;
+    std::int64_t frame = baseFrame_.load() + playedFrames_.load();
+    const std::int64_t total = totalFrames_.load();
+    if (total >= 0) frame = std::min(frame, total);
+    return static_cast<int>(frame * 1000 / rate);
+}
+
+void PlaybackSession::seek(int ms) { seekTargetMs_.store(std::max(ms, 0)); }
+
+AudioPlaybackStats PlaybackSession::stats() const {
+    AudioPlaybackStats stats;
+    stats.openToFirstOutputUs = firstOutputUs_.load();
+    stats.devicePeriodFrames = periodFrames_.load();
+    stats.sampleRate = rate_.load();
+    stats.channels = channels_.load();
+    std::lock_guard<std::mutex> guard(statsMutex_);
+    stats.deviceName = deviceName_;
+    return stats;
+}
+
+}  // namespace platform::audio

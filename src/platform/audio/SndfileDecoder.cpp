@@ -1,0 +1,75 @@
+// WAV, FLAC, Ogg Vorbis, AIFF and the other formats libsndfile reads, from our byte source.
+#include <sndfile.h>
+
+#include <cstdio>
+
+#include "platform/audio/Decoder.h"
+
+namespace platform::audio {
+namespace {
+
+sf_count_t lengthCallback(void* user) { return static_cast<ByteSource*>(user)->size(); }
+sf_count_t seekCallback(sf_count_t offset, int whence, void* user) {
+    return static_cast<ByteSource*>(user)->seek(offset, whence);
+}
+sf_count_t readCallback(void* buffer, sf_count_t count, void* user) {
+    if (count <= 0) return 0;
+    return static_cast<sf_count_t>(static_cast<ByteSource*>(user)->read(buffer, static_cast<std::size_t>(count)));
+}
+sf_count_t writeCallback(const void*, sf_count_t, void*) { return 0; }
+sf_count_t tellCallback(void* user) { return static_cast<ByteSource*>(user)->tell(); }
+
+SF_VIRTUAL_IO virtualIo = {lengthCallback, seekCallback, readCallback, writeCallback, tellCallback};
+
+class SndfileDecoder final : public Decoder {
+public:
+    explicit SndfileDecoder(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {}
+    ~SndfileDecoder() override {
+        if (file_ != nullptr) sf_close(file_);
+    }
+    SndfileDecoder(const SndfileDecoder&) = delete;
+    SndfileDecoder& operator=(const SndfileDecoder&) = delete;
+
+    bool start() {
+        SF_INFO info{};
+        file_ = sf_open_virtual(&virtualIo, SFM_READ, &info, source_.get());
+        if (file_ == nullptr) return false;
+        if (!isPlayableFormat(info.samplerate, info.channels)) return false;
+        rate_ = info.samplerate;
+        channels_ = info.channels;
+        totalFrames_ = info.frames >= 0 ? static_cast<std::int64_t>(info.frames) : -1;
+        seekable_ = info.seekable != 0;
+        return true;
+    }
+
+    std::size_t read(float* out, std::size_t frameCount) override {
+        const sf_count_t got = sf_readf_float(file_, out, static_cast<sf_count_t>(frameCount));
+        return got > 0 ? static_cast<std::size_t>(got) : 0;
+    }
+
+    bool seek(std::int64_t frame) override {
+        return seekable_ && sf_seek(file_, static_cast<sf_count_t>(frame), SEEK_SET) >= 0;
+    }
+
+    std::unique_ptr<ByteSource> takeSource() {
+        if (file_ != nullptr) sf_close(file_);
+        file_ = nullptr;
+        return std::move(source_);
+    }
+
+private:
+    std::unique_ptr<ByteSource> source_;
+    SNDFILE* file_ = nullptr;
+    bool seekable_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Decoder> openSndfileDecoder(std::unique_ptr<ByteSource>& source) {
+    auto decoder = std::make_unique<SndfileDecoder>(std::move(source));
+    if (decoder->start()) return decoder;
+    source = decoder->takeSource();
+    return nullptr;
+}
+
+}  // namespace platform::audio

@@ -1,0 +1,193 @@
+#include "platform/backend/headless/Headless.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "platform/win/internal.h"
+
+namespace platform::headless {
+namespace {
+
+struct DesktopWindow {
+    Rect rect;
+    bool shown = false;
+    bool minimized = false;
+    int presents = 0;
+};
+
+struct Desktop {
+    Rect screen{0, 0, 1920, 1080};
+    Rect work{0, 0, 1920, 1040};
+    std::map<std::int32_t, DesktopWindow> windows;
+    std::vector<Hwnd> order;
+    std::set<std::pair<int, int>> grabs;
+    std::set<std::pair<int, int>> refused;
+    int cursor = IDC_ARROW;
+};
+
+Desktop& desktop() {
+    static Desktop* d = new Desktop;
+    return *d;
+}
+
+class HeadlessBackend final : public Backend {
+public:
+    HeadlessBackend() {
+        Desktop& d = desktop();
+        d.windows.clear();
+        d.order.clear();
+        d.grabs.clear();
+    }
+    void windowCreated(Hwnd hwnd, Rect rect, DWORD, DWORD) override { desktop().windows[hwnd.value] = {rect}; }
+    void windowDestroyed(Hwnd hwnd) override {
+        desktop().windows.erase(hwnd.value);
+        std::erase(desktop().order, hwnd);
+    }
+    void windowGeometry(Hwnd hwnd, Rect rect) override { desktop().windows[hwnd.value].rect = rect; }
+    void windowShown(Hwnd hwnd, bool visible, bool minimized) override {
+        auto& w = desktop().windows[hwnd.value];
+        w.shown = visible;
+        w.minimized = minimized;
+    }
+    void windowStyle(Hwnd, DWORD, DWORD) override {}
+    void windowTitle(Hwnd, const std::string&) override {}
+    void zOrderChanged(const std::vector<Hwnd>& topFirst) override { desktop().order = topFirst; }
+    void present(Hwnd hwnd, const Surface&) override { desktop().windows[hwnd.value].presents++; }
+    void inputShapeChanged(Hwnd) override {}
+    void activate(Hwnd) override {}
+    void setCursorShape(int idc) override { desktop().cursor = idc; }
+    bool grabHotkey(int modifiers, int vk) override {
+        if (desktop().refused.count({modifiers, vk})) return false;
+        desktop().grabs.insert({modifiers, vk});
+        return true;
+    }
+    void ungrabHotkey(int modifiers, int vk) override { desktop().grabs.erase({modifiers, vk}); }
+    void trayChanged() override {}
+    Rect screenRect() override { return desktop().screen; }
+    Rect workArea() override { return desktop().work; }
+    int eventFd() override { return -1; }
+    void readNativeEvents() override {}
+    void flush() override {}
+};
+
+void queue(RawInput in) { QueueRawInput(std::move(in)); }
+
+RawInput make(RawInput::Kind kind, Point pt = {}) {
+    RawInput in;
+    in.kind = kind;
+    in.pt = pt;
+    return in;
+}
+
+}  // namespace
+
+void setScreen(Rect screen, Rect workArea) {
+    desktop().screen = screen;
+    desktop().work = workArea;
+}
+
+void mouseMove(Point screen) { queue(make(RawInput::MouseMove, screen)); }
+
+void mouseDown(Point screen, int button) {
+    RawInput in = make(RawInput::ButtonDown, screen);
+    in.button = button;
+    queue(in);
+}
+
+void mouseUp(Point screen, int button) {
+    RawInput in = make(RawInput::ButtonUp, screen);
+    in.button = button;
+    queue(in);
+}
+
+void click(Point screen, int button) {
+    mouseDown(screen, button);
+    mouseUp(screen, button);
+}
+
+void wheel(Point screen, int delta) {
+    RawInput in = make(RawInput::Wheel, screen);
+    in.wheelDelta = delta;
+    queue(in);
+}
+
+void pointerLeftDesktop() { queue(make(RawInput::Leave)); }
+
+void keyDown(int vk, const std::string& text) {
+    RawInput in = make(RawInput::KeyDown);
+    in.vk = vk;
+    in.text = text;
+    queue(in);
+}
+
+void keyUp(int vk) {
+    RawInput in = make(RawInput::KeyUp);
+    in.vk = vk;
+    queue(in);
+}
+
+void pressKey(int vk) {
+    keyDown(vk);
+    keyUp(vk);
+}
+
+void typeText(const std::string& gbk) {
+    RawInput in = make(RawInput::Text);
+    in.text = gbk;
+    queue(in);
+}
+
+void pressHotkey(int modifiers, int vk) {
+    // Only a combination the desktop handed out reaches the program.
+    if (!desktop().grabs.count({modifiers, vk})) return;
+    RawInput in = make(RawInput::Hotkey);
+    in.modifiers = modifiers;
+    in.vk = vk;
+    queue(in);
+}
+
+void dropFiles(Point screen, std::vector<std::string> paths, Hwnd target) {
+    RawInput in = make(RawInput::Drop, screen);
+    in.paths = std::move(paths);
+    in.target = target;
+    queue(in);
+}
+
+void trayClick(int code, Hwnd owner) {
+    RawInput in = make(RawInput::TrayClick);
+    in.code = code;
+    in.target = owner;
+    queue(in);
+}
+
+std::vector<Hwnd> zOrder() {
+    std::vector<Hwnd> out;
+    for (Hwnd h : desktop().order) {
+        auto it = desktop().windows.find(h.value);
+        if (it != desktop().windows.end() && it->second.shown) out.push_back(h);
+    }
+    return out;
+}
+
+int presentCount(Hwnd hwnd) {
+    auto it = desktop().windows.find(hwnd.value);
+    return it == desktop().windows.end() ? 0 : it->second.presents;
+}
+
+bool isShown(Hwnd hwnd) {
+    auto it = desktop().windows.find(hwnd.value);
+    return it != desktop().windows.end() && it->second.shown && !it->second.minimized;
+}
+
+bool hotkeyGrabbed(int modifiers, int vk) { return desktop().grabs.count({modifiers, vk}) > 0; }
+
+int cursorShape() { return desktop().cursor; }
+
+void refuseHotkey(int modifiers, int vk) { desktop().refused.insert({modifiers, vk}); }
+
+}  // namespace platform::headless
+
+namespace platform::detail {
+std::unique_ptr<Backend> makeHeadlessBackend() { return std::make_unique<headless::HeadlessBackend>(); }
+}  // namespace platform::detail

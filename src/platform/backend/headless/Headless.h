@@ -1,0 +1,45 @@
+// The headless desktop: an in-process screen on which every top-level window keeps its
+// position, z-order, visibility and composed surface. Tests inject input, hotkeys, drops
+// and tray clicks here and read back what the desktop shows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace platform::headless {
+
+void setScreen(Rect screen, Rect workArea);
+
+// Input, queued as a real desktop would deliver it; it becomes messages when the loop
+// takes it.
+void mouseMove(Point screen);
+void mouseDown(Point screen, int button = 1);
+void mouseUp(Point screen, int button = 1);
+void click(Point screen, int button = 1);
+void wheel(Point screen, int delta);
+void pointerLeftDesktop();
+// `text` is what the key types (GBK); empty lets the window system derive it.
+void keyDown(int vk, const std::string& text = {});
+void keyUp(int vk);
+void pressKey(int vk);
+// Text committed by an input method (GBK).
+void typeText(const std::string& gbk);
+// A global hotkey pressed anywhere on the desktop.
+void pressHotkey(int modifiers, int vk);
+// Files dropped at a screen point (GBK paths); target 0 means the window under the point.
+void dropFiles(Point screen, std::vector<std::string> paths, Hwnd target = Hwnd());
+// A click on the tray icon of `owner` (0: the first icon): 1 left up, 2 double, 3 right.
+void trayClick(int code, Hwnd owner = Hwnd());
+
+// What the desktop shows.
+std::vector<Hwnd> zOrder();           // mapped top-level windows, topmost first
+int presentCount(Hwnd hwnd);           // pictures presented so far
+bool isShown(Hwnd hwnd);
+bool hotkeyGrabbed(int modifiers, int vk);
+int cursorShape();
+// Makes the desktop refuse a combination, as when another program holds it.
+void refuseHotkey(int modifiers, int vk);
+
+}  // namespace platform::headless

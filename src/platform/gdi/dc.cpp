@@ -1,0 +1,360 @@
+// Handle tables, device contexts, bitmaps and selection.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gdi/gdi_internal.h"
+
+namespace platform {
+
+namespace gdi_detail {
+
+namespace {
+
+struct Tables {
+    std::recursive_mutex mutex;
+    std::unordered_map<std::int32_t, std::unique_ptr<GdiObject>> objects;
+    std::unordered_map<std::int32_t, std::unique_ptr<DcObject>> dcs;
+    // Handles are never given out twice; they wrap only after 2^31 allocations.
+    std::int32_t nextObject = 1;
+    std::int32_t nextDc = 1;
+    std::int32_t stockBitmap = 0;
+};
+
+Tables& tables() {
+    static Tables* t = new Tables;  // never destroyed: handles may be released at exit
+    return *t;
+}
+
+std::int32_t nextHandle(std::int32_t& counter) {
+    std::int32_t h = counter;
+    counter = counter == INT32_MAX ? 1 : counter + 1;
+    return h;
+}
+
+}  // namespace
+
+std::unique_lock<std::recursive_mutex> lock() { return std::unique_lock(tables().mutex); }
+
+std::int32_t addObject(GdiObject object) {
+    Tables& t = tables();
+    std::int32_t h = nextHandle(t.nextObject);
+    t.objects[h] = std::make_unique<GdiObject>(std::move(object));
+    return h;
+}
+
+GdiObject* findObject(std::int32_t handle) {
+    auto& objects = tables().objects;
+    auto it = objects.find(handle);
+    return it == objects.end() ? nullptr : it->second.get();
+}
+
+bool removeObject(std::int32_t handle) { return tables().objects.erase(handle) > 0; }
+
+std::int32_t stockBitmapHandle() {
+    Tables& t = tables();
+    if (t.stockBitmap == 0) {
+        BitmapObject stock;
+        stock.surface.resize(1, 1);
+        stock.stock = true;
+        t.stockBitmap = addObject(std::move(stock));
+    }
+    return t.stockBitmap;
+}
+
+std::int32_t addDc(DcObject dc) {
+    Tables& t = tables();
+    std::int32_t h = nextHandle(t.nextDc);
+    t.dcs[h] = std::make_unique<DcObject>(std::move(dc));
+    return h;
+}
+
+DcObject* findDc(std::int32_t handle) {
+    auto& dcs = tables().dcs;
+    auto it = dcs.find(handle);
+    return it == dcs.end() ? nullptr : it->second.get();
+}
+
+bool removeDc(std::int32_t handle) { return tables().dcs.erase(handle) > 0; }
+
+Rect deviceArea(const DcObject& dc) {
+    if (dc.memory) {
+        const BitmapObject* bitmap = find<BitmapObject>(dc.bitmap);
+        return bitmap ? Rect{0, 0, bitmap->surface.width, bitmap->surface.height} : Rect{};
+    }
+    return Rect{dc.bounds.left - dc.origin.x, dc.bounds.top - dc.origin.y, dc.bounds.right - dc.origin.x,
+                dc.bounds.bottom - dc.origin.y};
+}
+
+bool resolveTarget(std::int32_t dcHandle, Target& target) {
+    DcObject* dc = findDc(dcHandle);
+    if (!dc) return false;
+    if (dc->memory) {
+        BitmapObject* bitmap = find<BitmapObject>(dc->bitmap);
+        if (!bitmap) return false;
+        target.surface = &bitmap->surface;
+        target.origin = Point{};
+    } else {
+        if (!dc->target) return false;
+        target.surface = dc->target;
+        target.origin = dc->origin;
+    }
+    target.clip = Region(Rect{0, 0, target.surface->width, target.surface->height});
+    if (!dc->memory) target.clip.intersect(Region(dc->bounds));
+    if (dc->clip) {
+        Region clip(*dc->clip);
+        clip.translate(target.origin.x, target.origin.y);
+        target.clip.intersect(clip);
+    }
+    return true;
+}
+
+}  // namespace gdi_detail
+
+using namespace gdi_detail;
+
+// ---- device contexts ------------------------------------------------------------------
+
+Hdc CreateSurfaceDC(Surface* surface, Point origin, Rect bounds) {
+    if (!surface) return Hdc();
+    auto guard = lock();
+    DcObject dc;
+    dc.target = surface;
+    dc.origin = origin;
+    dc.bounds = bounds;
+    return Hdc(addDc(std::move(dc)));
+}
+
+bool SetSurfaceDCPlacement(Hdc handle, Point origin, Rect bounds) {
+    auto guard = lock();
+    DcObject* dc = findDc(handle.value);
+    if (!dc || dc->memory) return false;
+    dc->origin = origin;
+    dc->bounds = bounds;
+    return true;
+}
+
+Surface* GetDCSurface(Hdc handle, Point* origin) {
+    auto guard = lock();
+    Target target;
+    if (!resolveTarget(handle.value, target)) return nullptr;
+    if (origin) *origin = target.origin;
+    return target.surface;
+}
+
+bool GetDCClipRects(Hdc handle, std::vector<Rect>& rects) {
+    auto guard = lock();
+    rects.clear();
+    DcObject* dc = findDc(handle.value);
+    if (!dc || (dc->memory && !dc->clip)) return false;
+    Target target;
+    if (!resolveTarget(handle.value, target)) return false;
+    rects = target.clip.rects();
+    return true;
+}
+
+Hdc CreateCompatibleDC(Hdc) {
+    auto guard = lock();
+    DcObject dc;
+    dc.memory = true;
+    dc.bitmap = stockBitmapHandle();
+    return Hdc(addDc(std::move(dc)));
+}
+
+BOOL DeleteDC(Hdc handle) {
+    auto guard = lock();
+    DcObject* dc = findDc(handle.value);
+    if (!dc) return 0;
+    if (dc->memory) {
+        BitmapObject* bitmap = find<BitmapObject>(dc->bitmap);
+        if (bitmap && !bitmap->stock) {
+            bitmap->selectedInto = 0;
+            // The component library deletes only the DC of its off-screen buffers; the
+            // bitmap made for that DC goes with it, or every repaint would leak one.
+            if (bitmap->ownerDc == handle.value) removeObject(dc->bitmap);
+        }
+    }
+    removeDc(handle.value);
+    return 1;
+}
+
+bool IsDC(Hdc handle) {
+    auto guard = lock();
+    return findDc(handle.value) != nullptr;
+}
+
+int GetDeviceCaps(Hdc handle, int index) {
+    auto guard = lock();
+    Target target;
+    bool known = resolveTarget(handle.value, target);
+    switch (index) {
+    case HORZRES: return known ? target.surface->width : 0;
+    case VERTRES: return known ? target.surface->height : 0;
+    case BITSPIXEL: return 32;
+    case PLANES: return 1;
+    case LOGPIXELSX:
+    case LOGPIXELSY: return 96;
+    default: return 0;
+    }
+}
+
+int SetBkMode(Hdc handle, int mode) {
+    auto guard = lock();
+    DcObject* dc = findDc(handle.value);
+    if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+    int previous = dc->bkMode;
+    dc->bkMode = mode;
+    return previous;
+}
+
+ColorRef SetTextColor(Hdc handle, ColorRef colour) {
+    auto guard = lock();
+    DcObject* dc = findDc(handle.value);
+    if (!dc) return ColorRef(CLR_INVALID);
+    ColorRef previous = dc->textColour;
+    dc->textColour = colour;
+    return previous;
+}
+
+// ---- bitmaps ---------------------------------------------------------------------------
+
+namespace {
+
+// Refuses sizes whose pixel count does not fit comfortably in memory.
+bool sizeAllowed(long long width, long long height) {
+    return width >= 1 && height >= 1 && width <= 32767 && height <= 32767 && width * height <= (1LL << 28);
+}
+
+}  // namespace
+
+Hbitmap CreateDIBSection(Hdc, const BITMAPINFO* info, UINT usage, void** bits, Hglobal section, DWORD) {
+    if (bits) *bits = nullptr;
+    if (!info || usage != DIB_RGB_COLORS || section) return Hbitmap();
+    const BITMAPINFOHEADER& header = info->bmiHeader;
+    long long height = header.biHeight < 0 ? -static_cast<long long>(header.biHeight) : header.biHeight;
+    if (header.biBitCount != 32 || header.biCompression != BI_RGB || header.biPlanes != 1 ||
+        !sizeAllowed(header.biWidth, height))
+        return Hbitmap();
+    BitmapObject bitmap;
+    bitmap.surface.resize(header.biWidth, static_cast<int>(height));
+    bitmap.dib = true;
+    bitmap.bottomUp = header.biHeight > 0;
+    auto guard = lock();
+    std::int32_t h = addObject(std::move(bitmap));
+    if (bits) *bits = find<BitmapObject>(h)->surface.pixels.data();
+    return Hbitmap(h);
+}
+
+Hbitmap CreateCompatibleBitmap(Hdc, int width, int height) {
+    if (!sizeAllowed(width, height)) return Hbitmap();
+    BitmapObject bitmap;
+    bitmap.surface.resize(width, height);
+    auto guard = lock();
+    return Hbitmap(addObject(std::move(bitmap)));
+}
+
+Hbitmap CreateBitmapFromSurface(const Surface& pixels) {
+    if (!sizeAllowed(pixels.width, pixels.height)) return Hbitmap();
+    BitmapObject bitmap;
+    bitmap.surface = pixels;
+    bitmap.dib = true;
+    auto guard = lock();
+    return Hbitmap(addObject(std::move(bitmap)));
+}
+
+Surface* GetBitmapSurface(Hbitmap handle) {
+    auto guard = lock();
+    BitmapObject* bitmap = find<BitmapObject>(handle.value);
+    return bitmap ? &bitmap->surface : nullptr;
+}
+
+bool IsBottomUpDIB(Hbitmap handle) {
+    auto guard = lock();
+    BitmapObject* bitmap = find<BitmapObject>(handle.value);
+    return bitmap && bitmap->bottomUp;
+}
+
+int GetObject(Hbitmap handle, int size, void* out) {
+    auto guard = lock();
+    BitmapObject* bitmap = find<BitmapObject>(handle.value);
+    if (!bitmap || !out) return 0;
+    BITMAP bm;
+    bm.bmWidth = bitmap->surface.width;
+    bm.bmHeight = bitmap->surface.height;
+    bm.bmWidthBytes = bitmap->surface.width * 4;
+    bm.bmBits = bitmap->dib ? bitmap->surface.pixels.data() : nullptr;
+    if (size >= static_cast<int>(sizeof(DIBSECTION)) && bitmap->dib) {
+        DIBSECTION ds;
+        ds.dsBm = bm;
+        ds.dsBmih.biWidth = bm.bmWidth;
+        ds.dsBmih.biHeight = bitmap->bottomUp ? bm.bmHeight : -bm.bmHeight;
+        ds.dsBmih.biSizeImage = static_cast<DWORD>(bm.bmWidthBytes) * static_cast<DWORD>(bm.bmHeight);
+        std::memcpy(out, &ds, sizeof ds);
+        return sizeof(DIBSECTION);
+    }
+    if (size < static_cast<int>(sizeof(BITMAP))) return 0;
+    std::memcpy(out, &bm, sizeof bm);
+    return sizeof(BITMAP);
+}
+
+Hbitmap GetCurrentBitmap(Hdc handle) {
+    auto guard = lock();
+    DcObject* dc = findDc(handle.value);
+    return dc && dc->memory ? Hbitmap(dc->bitmap) : Hbitmap();
+}
+
+// ---- selection and deletion --------------------------------------------------------------
+
+Hbitmap SelectObject(Hdc handle, Hbitmap bitmapHandle) {
+    auto guard = lock();
+    DcObject* dc = findDc(handle.value);
+    BitmapObject* bitmap = find<BitmapObject>(bitmapHandle.value);
+    if (!dc || !dc->memory || !bitmap) return Hbitmap();
+    std::int32_t previous = dc->bitmap;
+    if (previous == bitmapHandle.value) return bitmapHandle;
+    if (!bitmap->stock) {
+        if (bitmap->selectedInto != 0) return Hbitmap();  // one DC at a time
+        bitmap->selectedInto = handle.value;
+        if (bitmap->ownerDc == 0) bitmap->ownerDc = handle.value;
+    }
+    if (BitmapObject* old = find<BitmapObject>(previous); old && !old->stock) {
+        old->selectedInto = 0;
+        old->ownerDc = -1;  // handed back: from now on the caller deletes it
+    }
+    dc->bitmap = bitmapHandle.value;
+    return Hbitmap(previous);
+}
+
+Hbrush SelectObject(Hdc handle, Hbrush brush) {
+    auto guard = lock();
+    DcObject* dc = findDc(handle.value);
+    if (!dc || !find<BrushObject>(brush.value)) return Hbrush();
+    std::int32_t previous = dc->brush;
+    dc->brush = brush.value;
+    return Hbrush(previous);
+}
+
+int SelectObject(Hdc dc, Hrgn region) { return SelectClipRgn(dc, region); }
+
+BOOL DeleteObject(Hbitmap handle) {
+    auto guard = lock();
+    BitmapObject* bitmap = find<BitmapObject>(handle.value);
+    if (!bitmap || bitmap->stock || bitmap->selectedInto != 0) return 0;
+    return removeObject(handle.value) ? 1 : 0;
+}
+
+BOOL DeleteObject(Hrgn handle) {
+    auto guard = lock();
+    return find<RegionObject>(handle.value) && removeObject(handle.value) ? 1 : 0;
+}
+
+BOOL DeleteObject(Hbrush handle) {
+    auto guard = lock();
+    return find<BrushObject>(handle.value) && removeObject(handle.value) ? 1 : 0;
+}
+
+Hbrush CreateSolidBrush(ColorRef colour) {
+    auto guard = lock();
+    return Hbrush(addObject(BrushObject{ColorRef(colour.value & 0x00FFFFFF)}));
+}
+
+}  // namespace platform

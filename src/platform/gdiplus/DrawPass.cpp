@@ -1,0 +1,222 @@
+// The Cairo context of one drawing call, and how pens and brushes become Cairo state.
+#include "platform/gdiplus/DrawPass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+
+namespace platform {
+
+namespace {
+
+// Keeps rectangles inside what Cairo's fixed-point coordinates hold.
+void addClipRect(cairo_t* cr, Rect r, int width, int height) {
+    r.left = std::max(r.left, 0), r.top = std::max(r.top, 0);
+    r.right = std::min(r.right, width), r.bottom = std::min(r.bottom, height);
+    if (r.empty()) return;
+    cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
+}
+
+void clipToRects(cairo_t* cr, const std::vector<Rect>& rects, Point offset, int width, int height) {
+    cairo_new_path(cr);
+    for (Rect r : rects)
+        addClipRect(cr, {r.left + offset.x, r.top + offset.y, r.right + offset.x, r.bottom + offset.y}, width,
+                    height);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_clip(cr);  // an empty path clips everything away
+}
+
+cairo_extend_t extendFor(WrapMode wrap) {
+    switch (wrap) {
+        case WrapMode::Tile: return CAIRO_EXTEND_REPEAT;
+        case WrapMode::Clamp: return CAIRO_EXTEND_NONE;
+        default: return CAIRO_EXTEND_REFLECT;
+    }
+}
+
+void addStop(cairo_pattern_t* pattern, double offset, Argb c) {
+    cairo_pattern_add_color_stop_rgba(pattern, offset, c.r() / 255.0, c.g() / 255.0, c.b() / 255.0, c.a() / 255.0);
+}
+
+Argb mix(Argb a, Argb b, double t) {
+    auto channel = [t](int x, int y) { return std::uint32_t(std::lround(x + (y - x) * t)); };
+    return Argb((channel(a.a(), b.a()) << 24) | (channel(a.r(), b.r()) << 16) | (channel(a.g(), b.g()) << 8) |
+                channel(a.b(), b.b()));
+}
+
+cairo_pattern_t* makeLinearPattern(const GpBrush& brush) {
+    cairo_pattern_t* pattern =
+        cairo_pattern_create_linear(brush.point1.x, brush.point1.y, brush.point2.x, brush.point2.y);
+    const auto& positions = brush.blendPositions;
+    if (!brush.presetColors.empty()) {
+        for (std::size_t i = 0; i < positions.size(); ++i) addStop(pattern, positions[i], brush.presetColors[i]);
+    } else if (!brush.blendFactors.empty()) {
+        for (std::size_t i = 0; i < positions.size(); ++i)
+            addStop(pattern, positions[i], mix(brush.colors[0], brush.colors[1], brush.blendFactors[i]));
+    } else {
+        addStop(pattern, 0, brush.colors[0]);
+        addStop(pattern, 1, brush.colors[1]);
+    }
+    cairo_pattern_set_extend(pattern, extendFor(brush.wrap));
+    cairo_matrix_t toPattern = brush.transform;
+    if (cairo_matrix_invert(&toPattern) == CAIRO_STATUS_SUCCESS) cairo_pattern_set_matrix(pattern, &toPattern);
+    return pattern;
+}
+
+cairo_pattern_t* makeTexturePattern(const GpBrush& brush) {
+    const Surface& t = brush.texture;
+    cairo_surface_t* image = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(t.pixels.data())), CAIRO_FORMAT_ARGB32, t.width,
+        t.height, t.width * 4);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image);
+    cairo_surface_destroy(image);  // the pattern holds it; the pixels live in the brush
+    cairo_pattern_set_extend(pattern, extendFor(brush.wrap));
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    cairo_matrix_t toPattern = brush.transform;
+    if (cairo_matrix_invert(&toPattern) == CAIRO_STATUS_SUCCESS) cairo_pattern_set_matrix(pattern, &toPattern);
+    return pattern;
+}
+
+}  // namespace
+
+void setColorSource(cairo_t* cr, Argb c) {
+    cairo_set_source_rgba(cr, c.r() / 255.0, c.g() / 255.0, c.b() / 255.0, c.a() / 255.0);
+}
+
+DrawPass::DrawPass(GpGraphics* graphics) : graphics_(graphics) {
+    Surface* target = nullptr;
+    Point origin;
+    if (graphics->image) target = &graphics->image->pixels;
+    else target = GetDCSurface(graphics->dc, &origin);
+    if (!target || target->empty()) return;
+    const int width = target->width, height = target->height;
+    surface_ = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(target->pixels.data()),
+                                                   CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    cr_ = cairo_create(surface_);
+    std::vector<Rect> dcRects;
+    if (!graphics->image && GetDCClipRects(graphics->dc, dcRects)) clipToRects(cr_, dcRects, {}, width, height);
+    const GraphicsSettings& s = graphics->settings;
+    if (s.clip) clipToRects(cr_, s.clip->rects(), origin, width, height);
+    cairo_translate(cr_, origin.x, origin.y);
+    cairo_get_matrix(cr_, &base_);
+    cairo_set_antialias(cr_, isAntialiased(s.smoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    cairo_set_operator(cr_, s.compositing == CompositingMode::SourceCopy ? CAIRO_OPERATOR_SOURCE
+                                                                         : CAIRO_OPERATOR_OVER);
+}
+
+DrawPass::~DrawPass() {
+    if (cr_) cairo_destroy(cr_);
+    if (surface_) {
+        cairo_surface_flush(surface_);
+        cairo_surface_destroy(surface_);
+    }
+}
+
+bool DrawPass::pixelShift() const { return !isHalfPixelOffset(graphics_->settings.pixelOffset); }
+
+void DrawPass::useDevice() { cairo_set_matrix(cr_, &base_); }
+
+cairo_matrix_t DrawPass::worldToDevice(bool shifted) const {
+    cairo_matrix_t m = graphics_->settings.world;
+    if (shifted) {
+        m.x0 += 0.5;
+        m.y0 += 0.5;
+    }
+    return m;
+}
+
+void DrawPass::useWorld(bool shifted) {
+    cairo_matrix_t m = worldToDevice(shifted);
+    cairo_matrix_t full;
+    cairo_matrix_multiply(&full, &m, &base_);
+    cairo_set_matrix(cr_, &full);
+}
+
+void DrawPass::setBrushSource(const GpBrush& brush) {
+    switch (brush.type) {
+        case BrushType::SolidColor: setColorSource(cr_, brush.color); return;
+        case BrushType::HatchFill: {
+            // Hatches are aligned to the device, whatever the world transform.
+            useDevice();
+            cairo_pattern_t* pattern = makeHatchPattern(brush);
+            cairo_set_source(cr_, pattern);
+            cairo_pattern_destroy(pattern);
+            return;
+        }
+        case BrushType::TextureFill:
+        case BrushType::LinearGradient: {
+            useWorld(false);
+            cairo_pattern_t* pattern =
+                brush.type == BrushType::TextureFill ? makeTexturePattern(brush) : makeLinearPattern(brush);
+            cairo_set_source(cr_, pattern);
+            cairo_pattern_destroy(pattern);
+            return;
+        }
+        case BrushType::PathGradient: {
+            double x1, y1, x2, y2;
+            useDevice();
+            cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+            // The gradient covers only its own boundary: limit the pixels computed to it.
+            cairo_matrix_t toDevice = worldToDevice(pixelShift());
+            double bx1 = 1e9, by1 = 1e9, bx2 = -1e9, by2 = -1e9;
+            for (PointF p : brush.boundary) {
+                const PointF d = transformPoint(toDevice, transformPoint(brush.transform, p));
+                bx1 = std::min<double>(bx1, d.x), by1 = std::min<double>(by1, d.y);
+                bx2 = std::max<double>(bx2, d.x), by2 = std::max<double>(by2, d.y);
+            }
+            const int left = toPixel(std::floor(std::max(x1, bx1))), top = toPixel(std::floor(std::max(y1, by1)));
+            const int right = toPixel(std::ceil(std::min(x2, bx2))), bottom = toPixel(std::ceil(std::min(y2, by2)));
+            if (right <= left || bottom <= top) {
+                cairo_set_source_rgba(cr_, 0, 0, 0, 0);
+                return;
+            }
+            cairo_matrix_t deviceToBrush;
+            cairo_matrix_multiply(&deviceToBrush, &brush.transform, &toDevice);
+            cairo_matrix_invert(&deviceToBrush);
+            cairo_surface_t* image = renderPathGradient(brush, deviceToBrush, left, top, right - left, bottom - top);
+            cairo_set_source_surface(cr_, image, left, top);
+            cairo_surface_destroy(image);
+            return;
+        }
+    }
+}
+
+void DrawPass::strokeWithPen(const GpPen& pen) {
+    if (pen.brush) setBrushSource(*pen.brush);
+    else setColorSource(cr_, pen.color);
+    // A world-unit pen scales with the transform; a pixel pen does not. Anything
+    // thinner than a pixel is drawn one pixel wide, as GDI+ draws it.
+    const cairo_matrix_t& w = graphics_->settings.world;
+    const double scale = std::sqrt(std::fabs(w.xx * w.yy - w.xy * w.yx));
+    const double unitScale = unitToPixels(pen.unit);
+    const double deviceWidth = pen.unit == GpUnit::World ? pen.width * scale : pen.width * unitScale;
+    const bool inDevice = pen.unit != GpUnit::World || deviceWidth < 1;
+    const double width = inDevice ? std::max(deviceWidth, 1.0) : pen.width;
+    if (inDevice) cairo_identity_matrix(cr_);
+    else useWorld(false);
+    cairo_set_line_width(cr_, width);
+    auto capOf = [](LineCap cap) {
+        switch (cap) {
+            case LineCap::Square: case LineCap::SquareAnchor: return CAIRO_LINE_CAP_SQUARE;
+            case LineCap::Round: case LineCap::RoundAnchor: return CAIRO_LINE_CAP_ROUND;
+            default: return CAIRO_LINE_CAP_BUTT;
+        }
+    };
+    cairo_set_line_cap(cr_, capOf(pen.startCap == pen.endCap ? pen.startCap : pen.endCap));
+    switch (pen.join) {
+        case LineJoin::Bevel: cairo_set_line_join(cr_, CAIRO_LINE_JOIN_BEVEL); break;
+        case LineJoin::Round: cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND); break;
+        default: cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER); break;
+    }
+    cairo_set_miter_limit(cr_, pen.miterLimit);
+    if (pen.dash != DashStyle::Solid && !pen.dashArray.empty()) {
+        std::vector<double> dashes;
+        for (float d : pen.dashArray) dashes.push_back(std::max(d * width, 0.01));
+        cairo_set_dash(cr_, dashes.data(), int(dashes.size()), pen.dashOffset * width);
+    }
+    cairo_stroke(cr_);
+}
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+// One drawing operation of a graphics object: a Cairo context on the target surface with
+// the DC's origin and clip, the graphics' clip, transform and quality settings. Made for
+// each call, so that the surface behind a DC may change between calls.
+#pragma once
+
+#include <cairo.h>
+
+#include "platform/gdiplus/GpObjects.h"
+
+namespace platform {
+
+class DrawPass {
+public:
+    explicit DrawPass(GpGraphics* graphics);
+    ~DrawPass();
+    DrawPass(const DrawPass&) = delete;
+    DrawPass& operator=(const DrawPass&) = delete;
+
+    // False when there is nothing to draw on (no surface, or an empty one).
+    bool ok() const { return cr_ != nullptr; }
+    cairo_t* cr() const { return cr_; }
+    GpGraphics* graphics() const { return graphics_; }
+
+    // Device space of the graphics: the DC's origin only.
+    void useDevice();
+    // World space; `shifted` moves it by GDI+'s pixel offset so that shapes land on the
+    // pixels GDI+ gives them (geometry only, not images or text).
+    void useWorld(bool shifted);
+    // The transform from world to device (without the DC's origin).
+    cairo_matrix_t worldToDevice(bool shifted) const;
+    bool pixelShift() const;
+
+    // Source of a brush, locked to its own space. Changes the current transform: call
+    // it after the path is built.
+    void setBrushSource(const GpBrush& brush);
+    // Strokes the current Cairo path (already built) with the pen.
+    void strokeWithPen(const GpPen& pen);
+
+private:
+    GpGraphics* graphics_;
+    cairo_surface_t* surface_ = nullptr;
+    cairo_t* cr_ = nullptr;
+    cairo_matrix_t base_{1, 0, 0, 1, 0, 0};
+};
+
+// Brush patterns that Cairo has no form for.
+cairo_pattern_t* makeHatchPattern(const GpBrush& brush);
+// The path gradient rendered over the device rectangle, for pixels mapped to brush space
+// by `deviceToBrush`.
+cairo_surface_t* renderPathGradient(const GpBrush& brush, const cairo_matrix_t& deviceToBrush, int x, int y,
+                                    int width, int height);
+void setColorSource(cairo_t* cr, Argb color);
+
+// Shared drawing steps of the primitives.
+GpStatus strokePath(GpGraphics* graphics, GpPen* pen, const GpPath& path);
+GpStatus fillPath(GpGraphics* graphics, GpBrush* brush, const GpPath& path);
+// An image (premultiplied) mapped from its source rectangle onto the parallelogram
+// p[0] upper-left, p[1] upper-right, p[2] lower-left, in world space.
+GpStatus drawSurface(GpGraphics* graphics, const Surface& pixels, const PointF* p, RectF source);
+
+}  // namespace platform

@@ -1,0 +1,259 @@
+#include "platform/kernel/files.h"
+
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/paths.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int release() {
+        const int f = fd;
+        fd = -1;
+        return f;
+    }
+};
+
+bool statPath(std::string_view gbkPath, struct stat& st) {
+    const auto path = systemPath(gbkPath);
+    return path && !path->empty() && ::stat(path->c_str(), &st) == 0;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::optional<std::string> readAll(int fd) {
+    std::string out;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        out.append(chunk, static_cast<std::size_t>(n));
+    }
+    return out;
+}
+
+// Writes bytes to a fresh temporary file beside target and renames it over target.
+bool replaceAtomically(const std::string& target, std::string_view bytes, mode_t mode) {
+    std::string temp = target + ".XXXXXX";
+    Fd file(::mkstemp(temp.data()));
+    if (file.fd < 0) return false;
+    const bool ok = writeAll(file.fd, bytes) && ::fchmod(file.fd, mode) == 0 && ::fsync(file.fd) == 0;
+    const bool closed = ::close(file.release()) == 0;
+    if (!ok || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The mode a new file gets (0666 less the umask). The umask is read from /proc rather than
+// by setting it, which would briefly change it for every other thread.
+mode_t defaultFileMode() {
+    mode_t mask = 022;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            unsigned value = 0;
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = static_cast<mode_t>(value);
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+}  // namespace
+
+bool pathExists(std::string_view gbkPath) {
+    struct stat st {};
+    return statPath(gbkPath, st);
+}
+
+bool isFolder(std::string_view gbkPath) {
+    struct stat st {};
+    return statPath(gbkPath, st) && S_ISDIR(st.st_mode);
+}
+
+bool isRegularFile(std::string_view gbkPath) {
+    struct stat st {};
+    return statPath(gbkPath, st) && S_ISREG(st.st_mode);
+}
+
+bool createFolder(std::string_view gbkPath) {
+    const auto path = systemPath(gbkPath);
+    return path && !path->empty() && ::mkdir(path->c_str(), 0777) == 0;
+}
+
+bool createFolders(std::string_view gbkPath) {
+    const auto path = systemPath(gbkPath);
+    if (!path || path->empty()) return false;
+    std::string partial;
+    std::size_t pos = 0;
+    while (pos <= path->size()) {
+        std::size_t next = path->find('/', pos);
+        if (next == std::string::npos) next = path->size();
+        partial = path->substr(0, next);
+        if (!partial.empty()) ::mkdir(partial.c_str(), 0777);
+        pos = next + 1;
+    }
+    struct stat st {};
+    return ::stat(path->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool removeFolder(std::string_view gbkPath) {
+    const auto path = systemPath(gbkPath);
+    return path && !path->empty() && ::rmdir(path->c_str()) == 0;
+}
+
+std::optional<std::string> readWholeFile(std::string_view gbkPath) {
+    const auto path = systemPath(gbkPath);
+    if (!path || path->empty()) return std::nullopt;
+    Fd file(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+    return readAll(file.fd);
+}
+
+bool writeWholeFile(std::string_view gbkPath, std::string_view bytes) {
+    const auto path = systemPath(gbkPath);
+    if (!path || path->empty()) return false;
+    struct stat st {};
+    const bool exists = ::stat(path->c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) return false;
+    return replaceAtomically(*path, bytes, exists ? (st.st_mode & 07777) : defaultFileMode());
+}
+
+std::optional<std::int64_t> fileSize(std::string_view gbkPath) {
+    struct stat st {};
+    if (!statPath(gbkPath, st) || S_ISDIR(st.st_mode)) return std::nullopt;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+bool moveFile(std::string_view fromPath, std::string_view toPath) {
+    const auto from = systemPath(fromPath);
+    const auto to = systemPath(toPath);
+    if (!from || !to || from->empty() || to->empty()) return false;
+    struct stat st {};
+    if (::lstat(to->c_str(), &st) == 0) return false;
+    if (::rename(from->c_str(), to->c_str()) == 0) return true;
+    if (errno != EXDEV) return false;
+    return copyFile(fromPath, toPath, true) && deleteFile(fromPath);
+}
+
+bool copyFile(std::string_view fromPath, std::string_view toPath, bool failIfExists) {
+    const auto to = systemPath(toPath);
+    if (!to || to->empty()) return false;
+    struct stat st {};
+    if (failIfExists && ::lstat(to->c_str(), &st) == 0) return false;
+    const auto bytes = readWholeFile(fromPath);
+    if (!bytes) return false;
+    return writeWholeFile(toPath, *bytes);
+}
+
+bool deleteFile(std::string_view gbkPath) {
+    const auto path = systemPath(gbkPath);
+    struct stat st {};
+    if (!path || path->empty() || ::lstat(path->c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return ::unlink(path->c_str()) == 0;
+}
+
+namespace {
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::size_t charLength(std::string_view text, std::size_t i) {
+    return (isGbkLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+}
+
+bool matchFrom(std::string_view name, std::size_t n, std::string_view pattern, std::size_t p) {
+    while (p < pattern.size()) {
+        const char pc = pattern[p];
+        if (pc == '*') {
+            while (p < pattern.size() && pattern[p] == '*') ++p;
+            if (p == pattern.size()) return true;
+            for (std::size_t at = n; at <= name.size(); at += (at < name.size() ? charLength(name, at) : 1)) {
+                if (matchFrom(name, at, pattern, p)) return true;
+            }
+            return false;
+        }
+        if (n >= name.size()) return false;
+        const std::size_t nl = charLength(name, n);
+        if (pc == '?') {
+            n += nl;
+            ++p;
+            continue;
+        }
+        const std::size_t pl = charLength(pattern, p);
+        if (pl != nl) return false;
+        for (std::size_t k = 0; k < pl; ++k) {
+            const char a = pl == 1 ? asciiLower(pattern[p]) : pattern[p + k];
+            const char b = nl == 1 ? asciiLower(name[n]) : name[n + k];
+            if (a != b) return false;
+        }
+        n += nl;
+        p += pl;
+    }
+    return n == name.size();
+}
+
+}  // namespace
+
+bool matchesWildcard(std::string_view gbkName, std::string_view gbkPattern) {
+    if (gbkPattern == "*.*") return true;
+    return matchFrom(gbkName, 0, gbkPattern, 0);
+}
+
+std::vector<FoundEntry> findEntries(std::string_view gbkFolder, std::string_view gbkPattern, FindWhat what) {
+    std::vector<FoundEntry> out;
+    const auto folder = systemPath(gbkFolder.empty() ? std::string_view(".") : gbkFolder);
+    if (!folder) return out;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder->c_str()), ::closedir);
+    if (!dir) return out;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view raw(entry->d_name);
+        if (raw == "." || raw == "..") continue;
+        const auto name = programPath(raw);
+        if (!name || !matchesWildcard(*name, gbkPattern)) continue;  // no GBK form: skipped
+        struct stat st {};
+        const std::string full = *folder + "/" + std::string(raw);
+        if (::stat(full.c_str(), &st) != 0) continue;
+        const bool folderEntry = S_ISDIR(st.st_mode);
+        if ((what == FindWhat::FilesOnly && folderEntry) || (what == FindWhat::FoldersOnly && !folderEntry)) {
+            continue;
+        }
+        out.push_back({*name, folderEntry, folderEntry ? 0 : static_cast<std::int64_t>(st.st_size)});
+    }
+    return out;
+}
+
+}  // namespace platform

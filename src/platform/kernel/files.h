@@ -1,0 +1,62 @@
+// Files and folders by GBK path ("\" and "/" alike). Every function answers failure by
+// its result; none throws. A name that has no UTF-8 form cannot reach the file system,
+// and a system name with no GBK form is skipped by listings.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// PathFileExistsA: a file or a folder is there.
+bool pathExists(std::string_view gbkPath);
+bool isFolder(std::string_view gbkPath);
+bool isRegularFile(std::string_view gbkPath);
+
+// CreateDirectoryA: one level; false when it already exists or its parent is missing.
+bool createFolder(std::string_view gbkPath);
+// Every missing level; true when the folder exists afterwards.
+bool createFolders(std::string_view gbkPath);
+// An empty folder.
+bool removeFolder(std::string_view gbkPath);
+
+// The whole file; nothing when it cannot be opened or read.
+std::optional<std::string> readWholeFile(std::string_view gbkPath);
+// Replaces the file as a whole: written to a temporary name in the same folder, flushed,
+// then renamed over the target, so that no exit or crash leaves it half written.
+bool writeWholeFile(std::string_view gbkPath, std::string_view bytes);
+
+std::optional<std::int64_t> fileSize(std::string_view gbkPath);
+
+// MoveFileA: fails when the target exists. Works across file systems (copy + delete).
+bool moveFile(std::string_view fromPath, std::string_view toPath);
+// CopyFileA: with failIfExists an existing target is left alone and the call fails;
+// otherwise the target is replaced atomically.
+bool copyFile(std::string_view fromPath, std::string_view toPath, bool failIfExists);
+// DeleteFileA: files only.
+bool deleteFile(std::string_view gbkPath);
+
+// One entry found by a listing: the name in GBK as the file system holds it.
+struct FoundEntry {
+    std::string name;
+    bool folder = false;
+    std::int64_t size = 0;
+};
+
+enum class FindWhat { FilesOnly, FoldersOnly, Both };
+
+// FindFirstFileA/FindNextFileA over a folder: every entry whose whole name matches the
+// wildcard pattern ("*" any run, "?" one character; ASCII letters match case-insensitively;
+// "*.*" and "*" match everything), in the order the file system gives them. "." and ".."
+// are never listed. Unlike the Windows search, no short-name alias takes part, so "*.mp3"
+// never yields "x.mp3a", and FindWhat::FilesOnly keeps folders named "*.mp3" out.
+std::vector<FoundEntry> findEntries(std::string_view gbkFolder, std::string_view gbkPattern,
+                                    FindWhat what = FindWhat::FilesOnly);
+
+// The wildcard rule of findEntries, on GBK names (a double-byte character is one "?").
+bool matchesWildcard(std::string_view gbkName, std::string_view gbkPattern);
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+#include "platform/kernel/process.h"
+
+#include "platform/kernel/paths.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+
+int currentProcessId() { return static_cast<int>(::getpid()); }
+
+bool terminateProcess(int pid) { return pid > 0 && ::kill(pid, SIGKILL) == 0; }
+
+void exitProcessNow(int code) {
+    std::fflush(nullptr);
+    ::_exit(code);
+}
+
+namespace {
+
+// A lock name becomes one file name: separators and NULs would leave the folder.
+std::string lockFileName(std::string_view gbkName) {
+    std::string name = systemPath(gbkName).value_or("sonivex");
+    for (char& c : name) {
+        if (c == '/' || c == '\0') c = '_';
+    }
+    if (name.empty() || name == "." || name == "..") name = "sonivex";
+    return name;
+}
+
+}  // namespace
+
+InstanceLock::InstanceLock(std::string_view gbkName) {
+    const std::string name = lockFileName(gbkName);
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat st {};
+    if (runtime != nullptr && *runtime == '/' && ::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) {
+        path_ = std::string(runtime) + "/" + name + ".lock";
+    } else {
+        path_ = "/tmp/" + name + "-" + std::to_string(::getuid()) + ".lock";
+    }
+    // O_NOFOLLOW: in the shared /tmp a planted symlink must not redirect the open.
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return;
+    }
+    fd_ = fd;
+}
+
+InstanceLock::~InstanceLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the flock
+}
+
+namespace {
+std::atomic<std::size_t> heapLimit{0};
+}
+
+void* heapAlloc(std::size_t n) {
+    const std::size_t limit = heapLimit.load();
+    if (n == 0 || (limit != 0 && n > limit)) return nullptr;
+    return std::calloc(1, n);
+}
+
+void heapFree(void* block) { std::free(block); }
+
+void setHeapLimitForTesting(std::size_t maxBytes) { heapLimit.store(maxBytes); }
+
+}  // namespace platform

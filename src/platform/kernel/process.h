@@ -1,0 +1,48 @@
+// Processes: ids, ending a process, and the single-instance lock.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+int currentProcessId();
+
+// TerminateProcess on another process (SIGKILL): true when the signal was delivered.
+bool terminateProcess(int pid);
+
+// Ends the own process at once with the code: standard streams are flushed, then _exit.
+// No exit routine and no destructor runs. Every file of the program is already complete
+// on disk (whole-file writes go through a temporary name and a rename).
+[[noreturn]] void exitProcessNow(int code);
+
+// The single-instance lock (the named mutex of Windows): an flock on "<name>.lock" in
+// $XDG_RUNTIME_DIR, else in /tmp as "<name>-<uid>.lock". Held until the object goes or
+// the process ends; a second holder in any process is refused.
+class InstanceLock {
+public:
+    explicit InstanceLock(std::string_view gbkName);
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    // True when this object holds the lock; false when another holder has it (the
+    // Windows ERROR_ALREADY_EXISTS case) or the lock file cannot be opened.
+    bool acquired() const { return fd_ >= 0; }
+    // The lock file's path (UTF-8).
+    const std::string& path() const { return path_; }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+// HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, n): a zero-filled block, or nullptr when
+// n is 0 or no memory is left. heapFree(nullptr) does nothing.
+void* heapAlloc(std::size_t n);
+void heapFree(void* block);
+// Tests make allocations above a size fail (0 lifts the limit).
+void setHeapLimitForTesting(std::size_t maxBytes);
+
+}  // namespace platform

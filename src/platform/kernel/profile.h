@@ -1,0 +1,35 @@
+// Private-profile INI files (GetPrivateProfileStringA / WritePrivateProfileStringA) with
+// the Windows rules that stored settings files rely on: section and key names match
+// case-insensitively (ASCII letters; GBK characters byte for byte); values are trimmed of
+// blanks and tabs and lose one pair of enclosing quotes; the first of duplicate sections
+// or keys wins; a missing or unreadable file reads as empty. Nothing is cached: every call
+// reads the file, and every write replaces the whole file atomically.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr std::size_t kProfileBufferSize = 10240;
+
+// The value of key in section, or defaultValue (trimmed) when the file, the section or the
+// key is missing. The result is cut to bufferSize - 1 bytes, as a caller's buffer of that
+// size would cut it; a double-byte character is never cut in half.
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue, std::string_view gbkPath,
+                                    std::size_t bufferSize = kProfileBufferSize);
+
+// Sets key in section to value ("key=" for the empty value), creating the file, the section
+// (appended at the end) and the key (behind the section's last key) as needed; other lines
+// stay byte for byte. New lines end in CRLF. False when a name is empty or the file cannot
+// be written. A value is stored up to its first line break, so that it cannot add lines.
+bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
+                               std::string_view gbkPath);
+
+// Case-insensitive equality of names: ASCII letters fold, double-byte characters compare as
+// they are (a GBK trail byte in 0x41..0x5A is not a letter).
+bool profileNamesEqual(std::string_view a, std::string_view b);
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+// What a back end does for the window system: it mirrors top-level windows on a desktop
+// (or keeps them in memory), presents their composed surfaces and feeds input back in
+// through the input entry points below. Child windows never reach a back end.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/gdi/Surface.h"
+#include "platform/types.h"
+
+namespace platform {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual void windowCreated(Hwnd hwnd, Rect rect, DWORD style, DWORD exStyle) = 0;
+    virtual void windowDestroyed(Hwnd hwnd) = 0;
+    virtual void windowGeometry(Hwnd hwnd, Rect rect) = 0;
+    virtual void windowShown(Hwnd hwnd, bool visible, bool minimized) = 0;
+    virtual void windowStyle(Hwnd hwnd, DWORD style, DWORD exStyle) = 0;
+    virtual void windowTitle(Hwnd hwnd, const std::string& gbkTitle) = 0;
+    // Top-level windows, topmost first.
+    virtual void zOrderChanged(const std::vector<Hwnd>& topFirst) = 0;
+    // The window's composed picture changed.
+    virtual void present(Hwnd hwnd, const Surface& surface) = 0;
+    // Which pixels take input changed (alpha, region, click-through style).
+    virtual void inputShapeChanged(Hwnd hwnd) = 0;
+    virtual void activate(Hwnd hwnd) = 0;
+    virtual void setCursorShape(int idc) = 0;
+    // modifiers: HOTKEY_CTRL | HOTKEY_SHIFT | HOTKEY_ALT. False when the desktop refuses.
+    virtual bool grabHotkey(int modifiers, int vk) = 0;
+    virtual void ungrabHotkey(int modifiers, int vk) = 0;
+    virtual void trayChanged() = 0;
+    virtual Rect screenRect() = 0;
+    virtual Rect workArea() = 0;
+    // A descriptor to poll for native events (-1: none); readNativeEvents turns what is
+    // there into input without blocking.
+    virtual int eventFd() = 0;
+    virtual void readNativeEvents() = 0;
+    virtual void flush() = 0;
+};
+
+// Raw input from a back end or a test, in screen coordinates. It becomes messages when the
+// loop retrieves it, so routing and key state follow the moment it is handled.
+struct RawInput {
+    enum Kind { MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Text, Hotkey, Drop, TrayClick, Leave };
+    Kind kind = MouseMove;
+    Point pt;
+    int button = 0;       // 1 left, 2 right, 3 middle
+    int vk = 0;           // virtual key; for Hotkey the key of the combination
+    int modifiers = 0;    // Hotkey: HOTKEY_* codes
+    int wheelDelta = 0;   // multiples of 120
+    std::string text;     // Text: GBK; KeyDown: the characters the key types (GBK), if known
+    std::vector<std::string> paths;  // Drop: GBK paths
+    Hwnd target;          // Drop/TrayClick: the window (0 = the one under pt)
+    int code = 0;         // TrayClick code
+};
+
+// Entry point for back ends and tests (main thread).
+void QueueRawInput(RawInput input);
+
+}  // namespace platform

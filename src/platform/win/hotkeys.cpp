@@ -1,0 +1,175 @@
+// Global hotkeys, the tray icon, dropped files and screen metrics.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/kernel/files.h"
+#include "platform/trace.h"
+#include "platform/win/internal.h"
+
+namespace platform {
+namespace detail {
+
+void pressHotkey(int modifiers, int vk) {
+    State& s = state();
+    for (const Hotkey& h : s.hotkeys) {
+        if (h.modifiers == modifiers && h.vk == vk && win(h.hwnd)) {
+            pushReady(stampMessage(h.hwnd, WM_HOTKEY, h.id, MAKELPARAM(modifiers, vk)));
+            return;
+        }
+    }
+}
+
+void unregisterHotkeysOf(Hwnd hwnd) {
+    State& s = state();
+    std::vector<Hotkey> mine;
+    for (const Hotkey& h : s.hotkeys)
+        if (h.hwnd == hwnd) mine.push_back(h);
+    for (const Hotkey& h : mine) UnregisterHotkey(hwnd, h.id);
+}
+
+void removeTrayOf(Hwnd hwnd) {
+    State& s = state();
+    auto before = s.tray.size();
+    std::erase_if(s.tray, [&](const TrayIcon& t) { return t.owner == hwnd; });
+    if (before != s.tray.size() && s.backend) s.backend->trayChanged();
+}
+
+std::intptr_t makeDrop(std::vector<std::string> paths, Point pt) {
+    State& s = state();
+    std::intptr_t handle = s.nextDrop++;
+    s.drops[handle] = Drop{std::move(paths), pt};
+    return handle;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+int RegisterHotkey(Hwnd hwnd, int modifiers, int vk) {
+    State& s = state();
+    if (!win(hwnd) || vk <= 0 || vk > 0xFE) return 0;
+    modifiers &= HOTKEY_CTRL | HOTKEY_SHIFT | HOTKEY_ALT;
+    for (const Hotkey& h : s.hotkeys)
+        if (h.modifiers == modifiers && h.vk == vk) return 0;  // the combination is taken
+    std::string what = "mods=" + std::to_string(modifiers) + " vk=" + std::to_string(vk);
+    // While the trace records, a real desktop is left alone; the headless one is ours.
+    bool recorded = trace::record("hotkey-register", what);
+    bool grab = !recorded || s.kind == BackendKind::Headless;
+    if (grab && s.backend && !s.backend->grabHotkey(modifiers, vk)) return 0;
+    int id = s.nextHotkey++;  // ids are never reused within a run
+    s.hotkeys.push_back(Hotkey{id, hwnd, modifiers, vk});
+    return id;
+}
+
+BOOL UnregisterHotkey(Hwnd hwnd, int id) {
+    State& s = state();
+    auto it = std::find_if(s.hotkeys.begin(), s.hotkeys.end(),
+                           [&](const Hotkey& h) { return h.id == id && h.hwnd == hwnd; });
+    if (it == s.hotkeys.end()) return 0;
+    Hotkey gone = *it;
+    s.hotkeys.erase(it);
+    std::string what = "mods=" + std::to_string(gone.modifiers) + " vk=" + std::to_string(gone.vk);
+    bool recorded = trace::record("hotkey-unregister", what);
+    if ((!recorded || s.kind == BackendKind::Headless) && s.backend) s.backend->ungrabHotkey(gone.modifiers, gone.vk);
+    return 1;
+}
+
+BOOL TraySetIcon(Hwnd owner, UINT callbackMessage, const std::string& iconBytes, const std::string& tip) {
+    State& s = state();
+    if (!win(owner)) return 0;
+    trace::record("tray-set", tip);
+    auto it = std::find_if(s.tray.begin(), s.tray.end(), [&](const TrayIcon& t) { return t.owner == owner; });
+    if (it == s.tray.end()) {
+        TrayIcon fresh;
+        fresh.owner = owner;
+        it = s.tray.insert(s.tray.end(), fresh);
+    }
+    it->callbackMessage = callbackMessage;
+    it->icon = iconBytes;
+    it->tip = tip;
+    if (s.backend) s.backend->trayChanged();
+    return 1;
+}
+
+BOOL TrayRemoveIcon(Hwnd owner) {
+    State& s = state();
+    auto it = std::find_if(s.tray.begin(), s.tray.end(), [&](const TrayIcon& t) { return t.owner == owner; });
+    if (it == s.tray.end()) return 0;
+    trace::record("tray-remove", it->tip);
+    s.tray.erase(it);
+    if (s.backend) s.backend->trayChanged();
+    return 1;
+}
+
+std::vector<TrayIconState> TrayIcons() {
+    std::vector<TrayIconState> out;
+    for (const TrayIcon& t : state().tray) out.push_back({t.owner, t.callbackMessage, t.tip, t.icon.size()});
+    return out;
+}
+
+void DragAcceptFiles(Hwnd hwnd, BOOL accept) {
+    if (Window* w = win(hwnd)) w->acceptFiles = accept != 0;
+}
+
+UINT DragQueryFile(std::intptr_t drop, UINT index, char* buffer, UINT size) {
+    State& s = state();
+    auto it = s.drops.find(drop);
+    if (it == s.drops.end()) return 0;
+    const auto& paths = it->second.paths;
+    if (index == 0xFFFFFFFFu) return static_cast<UINT>(paths.size());
+    if (index >= paths.size()) return 0;
+    const std::string& p = paths[index];
+    if (!buffer) return static_cast<UINT>(p.size());
+    if (size == 0) return 0;
+    UINT n = std::min<UINT>(static_cast<UINT>(p.size()), size - 1);
+    std::memcpy(buffer, p.data(), n);
+    buffer[n] = 0;
+    return n;
+}
+
+BOOL DragQueryPoint(std::intptr_t drop, Point* pt) {
+    auto it = state().drops.find(drop);
+    if (it == state().drops.end() || !pt) return 0;
+    *pt = it->second.pt;
+    return 1;
+}
+
+void DragFinish(std::intptr_t drop) { state().drops.erase(drop); }
+
+BOOL ChangeWindowMessageFilter(UINT, DWORD) { return 1; }
+
+int GetSystemMetrics(int index) {
+    State& s = state();
+    Rect screen = s.backend ? s.backend->screenRect() : Rect{0, 0, 1920, 1080};
+    switch (index) {
+        case SM_CXSCREEN: return screen.width();
+        case SM_CYSCREEN: return screen.height();
+        case SM_CXDOUBLECLK:
+        case SM_CYDOUBLECLK: return 4;
+        default: return 0;
+    }
+}
+
+BOOL SystemParametersInfo(UINT action, UINT, void* out, UINT) {
+    if (action != SPI_GETWORKAREA || !out) return 0;
+    State& s = state();
+    *static_cast<Rect*>(out) = s.backend ? s.backend->workArea() : Rect{0, 0, 1920, 1040};
+    return 1;
+}
+
+BOOL MessageBeep(UINT type) {
+    trace::record("message-beep", std::to_string(type));
+    return 1;
+}
+
+Hcursor LoadCursorFromFile(const std::string& path) {
+    // The pixels of a cursor file are not shown by our desktops; a readable file gives a
+    // cursor of its own (shown as the arrow), a missing one gives 0.
+    if (!isRegularFile(path)) return Hcursor();
+    State& s = state();
+    std::int32_t handle = 0x100000 + s.nextCursor++;
+    s.cursors[handle] = Cursor{IDC_ARROW, false};
+    return Hcursor(handle);
+}
+
+}  // namespace platform

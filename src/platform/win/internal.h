@@ -1,0 +1,225 @@
+// Shared state of the window system's sources. Not for use outside src/platform/win and
+// the back ends.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <condition_variable>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/win/Backend.h"
+#include "platform/win/win.h"
+
+namespace platform::detail {
+
+struct WindowClass {
+    WNDCLASSEX wc;
+    int windowCount = 0;
+};
+
+struct Window {
+    Hwnd hwnd;
+    std::shared_ptr<WindowClass> cls;
+    WNDPROC proc = 0;
+    std::string text;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    Hwnd parent;  // children only
+    Hwnd owner;   // top-levels only
+    std::intptr_t id = 0;
+    std::intptr_t userData = 0;
+    Rect rect;  // screen coordinates for top-levels, parent-client coordinates for children
+    std::vector<Hwnd> children;  // z-order, topmost first
+    std::map<std::string, std::intptr_t> props;
+    bool alive = true;       // false once WM_NCDESTROY has been sent
+    bool destroying = false;
+    bool minimized = false;
+    bool maximized = false;
+    Rect restoreRect;
+    bool hasUpdate = false;
+    Rect update;
+    bool acceptFiles = false;
+    Hrgn region;
+    // Top-levels: the composed picture and whether it came from UpdateLayeredWindow.
+    Surface surface;
+    bool layeredPresented = false;
+    int dcCount = 0;
+};
+
+struct Timer {
+    Hwnd hwnd;
+    std::intptr_t id = 0;
+    UINT interval = 10;
+    TIMERPROC proc = 0;
+    std::uint64_t due = 0;
+};
+
+struct SentMessage {
+    Hwnd hwnd;
+    UINT msg = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    LRESULT result = 0;
+    bool done = false;
+};
+
+struct Hotkey {
+    int id = 0;
+    Hwnd hwnd;
+    int modifiers = 0;
+    int vk = 0;
+};
+
+struct Drop {
+    std::vector<std::string> paths;
+    Point pt;
+};
+
+struct TrayIcon {
+    Hwnd owner;
+    UINT callbackMessage = 0;
+    std::string icon;
+    std::string tip;
+};
+
+struct Tracking {
+    Hwnd hwnd;
+    DWORD flags = 0;
+    DWORD hoverTime = 1;
+    std::uint64_t hoverStart = 0;
+};
+
+struct Cursor {
+    int shape = IDC_ARROW;
+    bool shared = true;
+};
+
+// Everything but the cross-thread queue is touched by the main thread only.
+struct State {
+    bool ready = false;
+    BackendKind kind = BackendKind::Headless;
+    std::unique_ptr<Backend> backend;
+    std::thread::id mainThread;
+
+    std::vector<std::shared_ptr<Window>> windows;  // index = handle; never reused in a run
+    std::vector<Hwnd> topLevels;                   // z-order, topmost first
+    std::unordered_map<std::string, std::shared_ptr<WindowClass>> classes;  // lower-case name
+
+    std::deque<MSG> posted;
+    std::deque<RawInput> input;
+    bool quitPosted = false;
+    int quitCode = 0;
+
+    std::vector<Timer> timers;
+    std::intptr_t nextThreadTimer = 1;
+
+    // Input state.
+    std::uint8_t keys[256] = {};
+    std::uint8_t asyncKeys[256] = {};
+    Point cursorPos;       // as of the message being handled
+    Point asyncCursorPos;  // physical
+    Hwnd capture;
+    Hwnd focus;
+    Hwnd active;
+    Hwnd mouseWindow;  // window under the pointer at the last mouse message
+    Tracking tracking;
+    std::uint64_t lastMoveTime = 0;
+    // Double-click detection.
+    Hwnd lastDownWindow;
+    int lastDownButton = 0;
+    std::uint64_t lastDownTime = 0;
+    Point lastDownPos;
+    bool lastWasDouble = false;
+    Hcursor currentCursor;
+    std::unordered_map<std::int32_t, Cursor> cursors;
+    std::int32_t nextCursor = 1;
+    MSG currentMsg;
+
+    std::vector<Hotkey> hotkeys;
+    int nextHotkey = 33001;
+    std::unordered_map<std::intptr_t, Drop> drops;
+    std::intptr_t nextDrop = 1;
+    std::vector<TrayIcon> tray;
+
+    int wakeFd = -1;
+};
+
+State& state();
+
+// Posted by ShowWindowAsync from other threads; handled by DispatchMessage itself.
+inline constexpr UINT kShowWindowAsync = 0x7F000001;
+
+// Cross-thread part: posted messages and sent messages from other threads.
+struct CrossThread {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::deque<MSG> posted;
+    std::deque<std::shared_ptr<SentMessage>> sent;
+    std::vector<std::int32_t> live;  // sorted handles of live windows
+};
+CrossThread& cross();
+
+Window* win(Hwnd hwnd);  // live window or nullptr
+std::shared_ptr<Window> winRef(Hwnd hwnd);
+bool isTopLevel(const Window& w);
+Window* topLevelOf(Hwnd hwnd);
+Point clientOriginOnScreen(const Window& w);
+Point originInTopLevel(const Window& w);
+bool visibleChain(const Window& w);
+bool enabledChain(const Window& w);
+LRESULT callProc(Window& w, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT sendTo(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void postTo(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void markLive(Hwnd hwnd, bool live);
+void restack();
+void notifyZOrder();
+void presentTopLevel(Window& top);
+void releaseDcsOf(Hwnd top);
+bool hitTestTopLevel(const Window& w, Point screen);
+Hwnd windowFromPoint(Point screen, bool forInput);
+bool activeTopLevelAcceptsKeys();
+
+// Input (input.cpp).
+void convertOneInput();  // turns the oldest raw input into messages (pushReady)
+void pushReady(const MSG& m);
+MSG stampMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void windowGoing(Window& w);
+void postLeaveIfOutside();
+std::uint64_t nextHoverDeadline();
+bool takeHoverMessage(MSG* out);
+void activateWindow(Hwnd hwnd, int how);
+Hwnd keyTarget();
+WPARAM mouseKeyMask();
+
+// Timers (timers.cpp).
+std::uint64_t nextTimerDeadline();
+bool takeTimerMessage(MSG* out, Hwnd filter);
+void dropTimersOf(Hwnd hwnd);
+bool timerAlive(Hwnd hwnd, std::intptr_t id);
+
+// Queue (queue.cpp).
+void drainCrossThread();
+void waitForWork(std::uint64_t deadline);
+
+// System loops (sysloop.cpp).
+LRESULT runMoveSizeLoop(Hwnd hwnd, int edge);
+void applyShowCommand(Hwnd hwnd, int cmd);
+void setWindowPosInternal(Hwnd hwnd, Hwnd after, int x, int y, int cx, int cy, UINT flags);
+
+// Hotkeys, tray and drops (hotkeys.cpp).
+void pressHotkey(int modifiers, int vk);
+void unregisterHotkeysOf(Hwnd hwnd);
+void removeTrayOf(Hwnd hwnd);
+std::intptr_t makeDrop(std::vector<std::string> paths, Point pt);
+
+// Back ends.
+std::unique_ptr<Backend> makeHeadlessBackend();
+std::unique_ptr<Backend> makeX11Backend();
+
+}  // namespace platform::detail

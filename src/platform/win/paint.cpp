@@ -1,0 +1,297 @@
+// Window DCs, update regions, layered presentation, window shapes and hit testing.
+#include <algorithm>
+
+#include "platform/win/internal.h"
+
+namespace platform {
+namespace detail {
+namespace {
+
+struct WindowDc {
+    Hdc dc;
+    Hwnd window;
+    Hwnd top;
+};
+
+std::vector<WindowDc>& windowDcs() {
+    static std::vector<WindowDc>* v = new std::vector<WindowDc>;
+    return *v;
+}
+
+Rect intersect(Rect a, Rect b) {
+    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    if (r.empty()) r = Rect{};
+    return r;
+}
+
+Rect unite(Rect a, Rect b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+// The part of a window that its top-level surface shows, in surface coordinates.
+Rect visibleBoundsInTop(const Window& w) {
+    const Window* top = topLevelOf(w.hwnd);
+    if (!top) return {};
+    Rect bounds{0, 0, top->rect.width(), top->rect.height()};
+    for (const Window* cur = &w; cur && !isTopLevel(*cur); cur = win(cur->parent)) {
+        Point o = originInTopLevel(*cur);
+        bounds = intersect(bounds, Rect{o.x, o.y, o.x + cur->rect.width(), o.y + cur->rect.height()});
+    }
+    return bounds;
+}
+
+void ensureSurface(Window& top) {
+    if (top.surface.width != top.rect.width() || top.surface.height != top.rect.height())
+        top.surface.resize(top.rect.width(), top.rect.height());
+}
+
+Hdc makeWindowDc(Window& w, Rect clipInWindow, bool useClip) {
+    Window* top = topLevelOf(w.hwnd);
+    if (!top) return Hdc();
+    ensureSurface(*top);
+    Point origin = originInTopLevel(w);
+    Rect bounds = visibleBoundsInTop(w);
+    if (useClip) {
+        Rect clip{clipInWindow.left + origin.x, clipInWindow.top + origin.y, clipInWindow.right + origin.x,
+                  clipInWindow.bottom + origin.y};
+        bounds = intersect(bounds, clip);
+    }
+    Hdc dc = CreateSurfaceDC(&top->surface, origin, bounds);
+    if (dc) windowDcs().push_back({dc, w.hwnd, top->hwnd});
+    return dc;
+}
+
+}  // namespace
+
+void presentTopLevel(Window& top) {
+    State& s = state();
+    ensureSurface(top);
+    if (s.backend) s.backend->present(top.hwnd, top.surface);
+}
+
+void releaseDcsOf(Hwnd top) {
+    auto& dcs = windowDcs();
+    for (auto it = dcs.begin(); it != dcs.end();) {
+        if (it->top == top || it->window == top) {
+            DeleteDC(it->dc);
+            it = dcs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool hitTestTopLevel(const Window& w, Point screen) {
+    if (!(w.style & WS_VISIBLE) || w.minimized || !w.rect.contains(screen)) return false;
+    if (w.exStyle & WS_EX_TRANSPARENT) return false;
+    int x = screen.x - w.rect.left, y = screen.y - w.rect.top;
+    if (w.region && !PtInRegion(w.region, x, y)) return false;
+    if (w.exStyle & WS_EX_LAYERED) {
+        // A layered window takes the mouse only where its presented image is not fully
+        // transparent; before its first present it shows (and takes) nothing.
+        if (!w.layeredPresented) return false;
+        if ((w.surface.at(x, y) >> 24) == 0) return false;
+    }
+    return true;
+}
+
+Hwnd windowFromPoint(Point screen, bool forInput) {
+    State& s = state();
+    for (Hwnd h : s.topLevels) {
+        Window* w = win(h);
+        if (!w || !hitTestTopLevel(*w, screen)) continue;
+        Window* cur = w;
+        for (;;) {
+            Point c{screen.x - clientOriginOnScreen(*cur).x, screen.y - clientOriginOnScreen(*cur).y};
+            Window* next = nullptr;
+            for (Hwnd ch : cur->children) {
+                Window* child = win(ch);
+                if (!child || !(child->style & WS_VISIBLE) || !child->rect.contains(c)) continue;
+                if (child->exStyle & WS_EX_TRANSPARENT) continue;
+                // Disabled children are skipped: the point belongs to their parent.
+                if (forInput && (child->style & WS_DISABLED)) continue;
+                if (child->region &&
+                    !PtInRegion(child->region, c.x - child->rect.left, c.y - child->rect.top))
+                    continue;
+                next = child;
+                break;
+            }
+            if (!next) return cur->hwnd;
+            cur = next;
+        }
+    }
+    return Hwnd();
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+Hwnd WindowFromPoint(Point screen) { return windowFromPoint(screen, false); }
+
+BOOL InvalidateRect(Hwnd hwnd, const Rect* rect, BOOL) {
+    State& s = state();
+    if (!hwnd) {
+        for (Hwnd h : std::vector<Hwnd>(s.topLevels)) InvalidateRect(h, nullptr, 0);
+        return 1;
+    }
+    Window* w = win(hwnd);
+    if (!w) return 0;
+    Rect full{0, 0, w->rect.width(), w->rect.height()};
+    Rect add = rect ? intersect(*rect, full) : full;
+    if (add.empty()) return 1;
+    w->update = w->hasUpdate ? unite(w->update, add) : add;
+    w->hasUpdate = true;
+    return 1;
+}
+
+BOOL ValidateRect(Hwnd hwnd, const Rect* rect) {
+    Window* w = win(hwnd);
+    if (!w) return 0;
+    if (!rect || (rect->left <= w->update.left && rect->top <= w->update.top && rect->right >= w->update.right &&
+                  rect->bottom >= w->update.bottom)) {
+        w->hasUpdate = false;
+        w->update = {};
+    }
+    return 1;
+}
+
+BOOL GetUpdateRect(Hwnd hwnd, Rect* rect, BOOL) {
+    Window* w = win(hwnd);
+    if (!w) return 0;
+    if (rect) *rect = w->hasUpdate ? w->update : Rect{};
+    return w->hasUpdate ? 1 : 0;
+}
+
+BOOL UpdateWindow(Hwnd hwnd) {
+    Window* w = win(hwnd);
+    if (!w) return 0;
+    Window* top = topLevelOf(hwnd);
+    if (w->hasUpdate && visibleChain(*w) && top && !(top->exStyle & WS_EX_LAYERED)) {
+        sendTo(hwnd, WM_PAINT, 0, 0);
+        if (Window* after = win(hwnd)) after->hasUpdate = false;
+    }
+    return 1;
+}
+
+Hdc GetDC(Hwnd hwnd) {
+    if (!hwnd) return CreateCompatibleDC(Hdc());
+    Window* w = win(hwnd);
+    return w ? makeWindowDc(*w, {}, false) : Hdc();
+}
+
+Hdc GetWindowDC(Hwnd hwnd) { return GetDC(hwnd); }
+
+int ReleaseDC(Hwnd hwnd, Hdc dc) {
+    auto& dcs = windowDcs();
+    auto it = std::find_if(dcs.begin(), dcs.end(), [&](const WindowDc& d) { return d.dc == dc; });
+    if (it == dcs.end()) {
+        if (!hwnd && IsDC(dc)) return DeleteDC(dc) ? 1 : 0;
+        return 0;
+    }
+    Hwnd top = it->top;
+    dcs.erase(it);
+    DeleteDC(dc);
+    // What a non-layered window drew reaches the screen when its DC is released.
+    if (Window* t = win(top); t && !(t->exStyle & WS_EX_LAYERED)) presentTopLevel(*t);
+    return 1;
+}
+
+Hdc BeginPaint(Hwnd hwnd, PAINTSTRUCT* ps) {
+    Window* w = win(hwnd);
+    if (!w) return Hdc();
+    Rect area = w->hasUpdate ? w->update : Rect{};
+    w->hasUpdate = false;
+    w->update = {};
+    // A WM_PAINT with nothing invalid (posted by the program) paints through an empty clip.
+    Hdc dc = makeWindowDc(*w, area, true);
+    if (ps) {
+        ps->hdc = dc;
+        ps->fErase = 0;
+        ps->rcPaint = area;
+    }
+    return dc;
+}
+
+BOOL EndPaint(Hwnd hwnd, const PAINTSTRUCT* ps) {
+    if (!ps) return 0;
+    return ReleaseDC(hwnd, ps->hdc) ? 1 : 0;
+}
+
+BOOL UpdateLayeredWindowSurface(Hwnd hwnd, const Point* pos, const Surface& source, Point srcPt, Size size,
+                                std::uint8_t constantAlpha) {
+    Window* w = win(hwnd);
+    if (!w || !isTopLevel(*w) || !(w->exStyle & WS_EX_LAYERED)) return 0;
+    if (size.cx < 0 || size.cy < 0) return 0;
+    bool moves = pos && (pos->x != w->rect.left || pos->y != w->rect.top);
+    bool sizes = size.cx != w->rect.width() || size.cy != w->rect.height();
+    // Copy the pixels first (the source may be this window's own surface).
+    Surface next(size.cx, size.cy);
+    for (int y = 0; y < size.cy; ++y) {
+        std::uint32_t* out = next.row(y);
+        for (int x = 0; x < size.cx; ++x) {
+            std::uint32_t p = source.at(srcPt.x + x, srcPt.y + y);
+            if (constantAlpha != 255) {
+                std::uint32_t a = constantAlpha;
+                auto scale = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+                p = (scale(p >> 24) << 24) | (scale((p >> 16) & 0xFF) << 16) | (scale((p >> 8) & 0xFF) << 8) |
+                    scale(p & 0xFF);
+            }
+            out[x] = p;
+        }
+    }
+    if (moves || sizes) {
+        UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (moves ? 0 : SWP_NOMOVE) | (sizes ? 0 : SWP_NOSIZE);
+        setWindowPosInternal(hwnd, Hwnd(), pos ? pos->x : w->rect.left, pos ? pos->y : w->rect.top, size.cx, size.cy,
+                             flags);
+        w = win(hwnd);
+        if (!w) return 0;
+    }
+    w->surface = std::move(next);
+    if (w->surface.width != w->rect.width() || w->surface.height != w->rect.height())
+        w->surface.resize(w->rect.width(), w->rect.height());  // a size handler refused the size
+    w->layeredPresented = true;
+    State& s = state();
+    presentTopLevel(*w);
+    if (s.backend) s.backend->inputShapeChanged(hwnd);
+    return 1;
+}
+
+BOOL UpdateLayeredWindow(Hwnd hwnd, Hdc, const Point* pos, const Size* size, Hdc src, const Point* srcPt, ColorRef,
+                         const BLENDFUNCTION* blend, DWORD) {
+    Window* w = win(hwnd);
+    if (!w) return 0;
+    Size sz = size ? *size : Size{w->rect.width(), w->rect.height()};
+    std::uint8_t alpha = blend ? blend->SourceConstantAlpha : 255;
+    Point origin;
+    Surface* source = src ? GetDCSurface(src, &origin) : nullptr;
+    if (src && !source) return 0;
+    if (!source) {
+        // No new picture: only move or resize, keeping the image.
+        Surface keep = w->surface;
+        return UpdateLayeredWindowSurface(hwnd, pos, keep, {0, 0}, sz, 255);
+    }
+    Point from{origin.x + (srcPt ? srcPt->x : 0), origin.y + (srcPt ? srcPt->y : 0)};
+    return UpdateLayeredWindowSurface(hwnd, pos, *source, from, sz, alpha);
+}
+
+const Surface* GetWindowSurface(Hwnd hwnd) {
+    Window* w = win(hwnd);
+    if (!w || !isTopLevel(*w)) return nullptr;
+    ensureSurface(*w);
+    return &w->surface;
+}
+
+int SetWindowRgn(Hwnd hwnd, Hrgn region, BOOL) {
+    Window* w = win(hwnd);
+    if (!w) return 0;
+    if (w->region && w->region != region) DeleteObject(w->region);
+    w->region = region;
+    State& s = state();
+    if (Window* top = topLevelOf(hwnd); top && s.backend) s.backend->inputShapeChanged(top->hwnd);
+    return 1;
+}
+
+}  // namespace platform

@@ -1,0 +1,389 @@
+// The main thread's message queue: sent and posted messages, retrieval order, dispatch,
+// waits that wake on posts from other threads, nested and modal loops.
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/win/internal.h"
+
+namespace platform {
+namespace detail {
+namespace {
+
+constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
+
+// Converted input messages and the extra messages one piece of input produces.
+std::deque<MSG>& ready() {
+    static std::deque<MSG>* q = new std::deque<MSG>;
+    return *q;
+}
+
+bool matches(const MSG& m, Hwnd filter, UINT min, UINT max) {
+    if (filter && m.hwnd != filter) return false;
+    if (min == 0 && max == 0) return true;
+    return m.message >= min && m.message <= max;
+}
+
+MSG stamp(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    MSG m;
+    m.hwnd = hwnd;
+    m.message = msg;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = clockTicks();
+    m.pt = state().asyncCursorPos;
+    return m;
+}
+
+bool takeFrom(std::deque<MSG>& q, MSG* out, Hwnd filter, UINT min, UINT max, bool remove) {
+    for (auto it = q.begin(); it != q.end();) {
+        // Posted messages of a destroyed window are dropped, as Win32 drops them.
+        if (it->hwnd && !win(it->hwnd)) {
+            it = q.erase(it);
+            continue;
+        }
+        if (matches(*it, filter, min, max)) {
+            if (out) *out = *it;
+            if (remove) q.erase(it);
+            return true;
+        }
+        ++it;
+    }
+    return false;
+}
+
+bool takePaint(MSG* out, Hwnd filter) {
+    State& s = state();
+    for (std::size_t i = 1; i < s.windows.size(); ++i) {
+        Window* w = s.windows[i].get();
+        if (!w || !w->alive || !w->hasUpdate || !visibleChain(*w)) continue;
+        if (filter && w->hwnd != filter) continue;
+        // Layered windows are never painted by the system.
+        Window* top = topLevelOf(w->hwnd);
+        if (top && (top->exStyle & WS_EX_LAYERED)) {
+            w->hasUpdate = false;
+            continue;
+        }
+        if (out) *out = stamp(w->hwnd, WM_PAINT, 0, 0);
+        return true;
+    }
+    return false;
+}
+
+// One pass over the sources in Win32's order: sent messages from other threads run at
+// once; then posted messages, WM_QUIT, input, WM_PAINT, and timers and hover reports only
+// when nothing else is waiting.
+bool retrieve(MSG* out, Hwnd filter, UINT min, UINT max, bool remove) {
+    State& s = state();
+    drainCrossThread();
+    if (takeFrom(s.posted, out, filter, min, max, remove)) return true;
+    if (takeFrom(ready(), out, filter, min, max, remove)) return true;
+    if (s.quitPosted && (min == 0 || (WM_QUIT >= min && WM_QUIT <= max))) {
+        if (out) *out = stamp(Hwnd(), WM_QUIT, static_cast<WPARAM>(s.quitCode), 0);
+        if (remove) s.quitPosted = false;
+        return true;
+    }
+    while (!s.input.empty()) {
+        convertOneInput();
+        if (takeFrom(ready(), out, filter, min, max, remove)) return true;
+    }
+    MSG m;
+    if ((min == 0 || (WM_PAINT >= min && WM_PAINT <= max)) && takePaint(out, filter)) return true;
+    if (min == 0 || (WM_MOUSEHOVER >= min && WM_MOUSEHOVER <= max)) {
+        if (takeHoverMessage(&m)) {
+            if (remove) {
+                if (out) *out = m;
+            } else {
+                ready().push_back(m);
+                if (out) *out = m;
+            }
+            return true;
+        }
+    }
+    if (min == 0 || (WM_TIMER >= min && WM_TIMER <= max)) {
+        if (takeTimerMessage(&m, filter)) {
+            if (out) *out = m;
+            if (!remove) ready().push_back(m);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void postTo(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { state().posted.push_back(stamp(hwnd, msg, wParam, lParam)); }
+
+void pushReady(const MSG& m) { ready().push_back(m); }
+
+MSG stampMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { return stamp(hwnd, msg, wParam, lParam); }
+
+LRESULT sendTo(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Window* w = win(hwnd);
+    if (!w) return 0;
+    return callProc(*w, msg, wParam, lParam);
+}
+
+void drainCrossThread() {
+    State& s = state();
+    CrossThread& c = cross();
+    std::deque<std::shared_ptr<SentMessage>> sent;
+    {
+        std::lock_guard lock(c.mutex);
+        while (!c.posted.empty()) {
+            s.posted.push_back(c.posted.front());
+            c.posted.pop_front();
+        }
+        sent.swap(c.sent);
+    }
+    for (auto& m : sent) {
+        LRESULT r = sendTo(m->hwnd, m->msg, m->wParam, m->lParam);
+        std::lock_guard lock(c.mutex);
+        m->result = r;
+        m->done = true;
+    }
+    if (!sent.empty()) c.done.notify_all();
+}
+
+void waitForWork(std::uint64_t deadline) {
+    State& s = state();
+    Clock& clk = clock();
+    pollfd fds[2];
+    int n = 0;
+    if (s.wakeFd >= 0) fds[n++] = {s.wakeFd, POLLIN, 0};
+    int backendFd = s.backend ? s.backend->eventFd() : -1;
+    if (backendFd >= 0) fds[n++] = {backendFd, POLLIN, 0};
+    int timeout = -1;
+    if (deadline != kNever) {
+        std::uint64_t now = clk.nowMs();
+        if (clk.isVirtual()) {
+            // Nothing to wait for in real time: look for wake-ups once, then jump the
+            // virtual clock to the deadline.
+            timeout = 0;
+        } else {
+            timeout = deadline > now ? static_cast<int>(std::min<std::uint64_t>(deadline - now, 1 << 30)) : 0;
+        }
+    }
+    if (s.backend) s.backend->flush();
+    int r = ::poll(fds, static_cast<nfds_t>(n), timeout);
+    if (r > 0) {
+        std::uint64_t value;
+        if (s.wakeFd >= 0 && read(s.wakeFd, &value, sizeof value) < 0) {
+            // Nothing to read: another waker drained it first.
+        }
+    }
+    if (s.backend) s.backend->readNativeEvents();
+    if (r == 0 && deadline != kNever && clk.isVirtual()) clk.advanceTo(deadline);
+}
+
+bool hasWork() { return retrieve(nullptr, Hwnd(), 0, 0, false); }
+
+std::uint64_t nextDeadline() { return std::min(nextTimerDeadline(), nextHoverDeadline()); }
+
+}  // namespace detail
+
+using namespace detail;
+
+bool IsMainThread() {
+    State& s = state();
+    return s.ready && std::this_thread::get_id() == s.mainThread;
+}
+
+bool WindowSystemReady() { return state().ready; }
+BackendKind CurrentBackendKind() { return state().kind; }
+
+bool InitWindowSystem(BackendKind kind) {
+    State& s = state();
+    if (s.ready) ShutdownWindowSystem();
+    std::unique_ptr<Backend> backend = kind == BackendKind::X11 ? makeX11Backend() : makeHeadlessBackend();
+    if (!backend) return false;
+    s.backend = std::move(backend);
+    s.kind = kind;
+    s.mainThread = std::this_thread::get_id();
+    if (s.wakeFd < 0) s.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    s.ready = true;
+    s.currentCursor = LoadCursor(Hmodule(), IDC_ARROW);
+    return true;
+}
+
+void ShutdownWindowSystem() {
+    State& s = state();
+    if (!s.ready) return;
+    std::vector<Hwnd> tops = s.topLevels;
+    for (Hwnd h : tops) DestroyWindow(h);
+    {
+        CrossThread& c = cross();
+        std::lock_guard lock(c.mutex);
+        for (auto& m : c.sent) m->done = true;
+        c.sent.clear();
+        c.posted.clear();
+        c.live.clear();
+    }
+    cross().done.notify_all();
+    s.backend.reset();
+    int fd = s.wakeFd;
+    std::thread::id main = s.mainThread;
+    s.~State();
+    new (&s) State();
+    s.wakeFd = fd;
+    s.mainThread = main;
+    ready().clear();
+}
+
+LRESULT SendMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    State& s = state();
+    if (!s.ready) return 0;
+    if (IsMainThread()) return sendTo(hwnd, msg, wParam, lParam);
+    // From another thread: marshalled onto the main thread, the caller blocks for the result.
+    if (!IsWindow(hwnd)) return 0;
+    auto m = std::make_shared<SentMessage>();
+    m->hwnd = hwnd, m->msg = msg, m->wParam = wParam, m->lParam = lParam;
+    CrossThread& c = cross();
+    {
+        std::lock_guard lock(c.mutex);
+        c.sent.push_back(m);
+    }
+    WakeMessageLoop();
+    std::unique_lock lock(c.mutex);
+    c.done.wait(lock, [&] { return m->done; });
+    return m->result;
+}
+
+BOOL PostMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    State& s = state();
+    if (!s.ready) return 0;
+    if (IsMainThread()) {
+        if (hwnd && !win(hwnd)) return 0;
+        postTo(hwnd, msg, wParam, lParam);
+        return 1;
+    }
+    if (hwnd && !IsWindow(hwnd)) return 0;
+    {
+        CrossThread& c = cross();
+        std::lock_guard lock(c.mutex);
+        MSG m;
+        m.hwnd = hwnd, m.message = msg, m.wParam = wParam, m.lParam = lParam;
+        m.time = clockTicks();
+        c.posted.push_back(m);
+    }
+    WakeMessageLoop();
+    return 1;
+}
+
+void PostQuitMessage(int exitCode) {
+    State& s = state();
+    s.quitPosted = true;
+    s.quitCode = exitCode;
+}
+
+BOOL PeekMessage(MSG* msg, Hwnd hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
+    if (!IsMainThread()) return 0;
+    State& s = state();
+    if (s.backend) s.backend->readNativeEvents();
+    return retrieve(msg, hwnd, filterMin, filterMax, removeFlags & PM_REMOVE) ? 1 : 0;
+}
+
+BOOL GetMessage(MSG* msg, Hwnd hwnd, UINT filterMin, UINT filterMax) {
+    if (!IsMainThread() || !msg) return -1;
+    State& s = state();
+    if (s.backend) s.backend->readNativeEvents();
+    while (!retrieve(msg, hwnd, filterMin, filterMax, true)) waitForWork(nextDeadline());
+    return msg->message == WM_QUIT ? 0 : 1;
+}
+
+BOOL WaitMessage() {
+    if (!IsMainThread()) return 0;
+    State& s = state();
+    if (s.backend) s.backend->readNativeEvents();
+    while (!hasWork()) waitForWork(nextDeadline());
+    return 1;
+}
+
+bool HasPendingMessages() { return IsMainThread() && hasWork(); }
+
+DWORD MsgWaitForCondition(const std::function<bool()>& signalled, DWORD timeoutMs) {
+    if (!IsMainThread()) return WAIT_FAILED;
+    State& s = state();
+    std::uint64_t start = clock().nowMs();
+    std::uint64_t end = timeoutMs == INFINITE ? kNever : start + timeoutMs;
+    for (;;) {
+        if (signalled && signalled()) return WAIT_OBJECT_0;
+        if (s.backend) s.backend->readNativeEvents();
+        if (hasWork()) return WAIT_OBJECT_0 + 1;
+        if (clock().nowMs() >= end) return WAIT_TIMEOUT;
+        waitForWork(std::min(end, nextDeadline()));
+    }
+}
+
+void WakeMessageLoop() {
+    State& s = state();
+    if (s.wakeFd < 0) return;
+    std::uint64_t one = 1;
+    if (write(s.wakeFd, &one, sizeof one) < 0) {
+        // The counter is full: the loop is awake anyway.
+    }
+}
+
+BOOL TranslateMessage(const MSG* msg);
+
+LRESULT DispatchMessage(const MSG* msg) {
+    if (!msg || !IsMainThread()) return 0;
+    State& s = state();
+    if (msg->message == WM_TIMER) {
+        // A killed timer calls nothing, even when its message was already taken.
+        if (!timerAlive(msg->hwnd, msg->wParam)) return 0;
+        if (msg->lParam) {
+            return InvokeCallable(msg->lParam, {msg->hwnd.raw(), static_cast<std::intptr_t>(WM_TIMER), msg->wParam,
+                                                static_cast<std::intptr_t>(clockTicks())});
+        }
+    }
+    Window* w = win(msg->hwnd);
+    if (!w) return 0;
+    if (msg->message == kShowWindowAsync) return ShowWindow(msg->hwnd, static_cast<int>(msg->wParam));
+    MSG saved = s.currentMsg;
+    s.currentMsg = *msg;
+    LRESULT r = callProc(*w, msg->message, msg->wParam, msg->lParam);
+    s.currentMsg = saved;
+    // A system WM_PAINT that the procedure left unvalidated would come back forever.
+    if (msg->message == WM_PAINT && msg->lParam == 0)
+        if (Window* after = win(msg->hwnd)) after->hasUpdate = false;
+    return r;
+}
+
+int RunModalLoop(Hwnd modal) {
+    State& s = state();
+    if (!win(modal) || !IsMainThread()) return 0;
+    std::vector<Hwnd> disabled;
+    for (Hwnd h : std::vector<Hwnd>(s.topLevels)) {
+        Window* w = win(h);
+        if (!w || h == modal || w->owner == modal || (w->style & WS_DISABLED)) continue;
+        EnableWindow(h, 0);
+        disabled.push_back(h);
+    }
+    int code = 0;
+    MSG m;
+    while (win(modal)) {
+        BOOL r = GetMessage(&m, Hwnd(), 0, 0);
+        if (r == 0) {
+            PostQuitMessage(static_cast<int>(m.wParam));
+            code = static_cast<int>(m.wParam);
+            break;
+        }
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    for (Hwnd h : disabled)
+        if (win(h)) EnableWindow(h, 1);
+    return code;
+}
+
+DWORD GetTickCount() { return clockTicks(); }
+
+void Sleep(DWORD ms) { clock().sleepMs(ms); }
+
+UINT GetDoubleClickTime() { return 500; }
+
+}  // namespace platform

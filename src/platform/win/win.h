@@ -1,0 +1,281 @@
+// The window system: a Win32-shaped API over our own window table, message queue and
+// timers, presented through a headless virtual desktop or X11. All windows live on the
+// main thread (the thread that called InitWindowSystem); other threads may post, send
+// (marshalled onto the main thread), test windows and wake the loop.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/Surface.h"
+#include "platform/gdi/gdi.h"
+#include "platform/types.h"
+#include "platform/win/Callables.h"
+#include "platform/win/Clock.h"
+#include "platform/win/messages.h"
+
+namespace platform {
+
+// ---- Set-up ---------------------------------------------------------------------------
+enum class BackendKind { Headless, X11 };
+// Chooses the back end; X11 fails (false) when no display can be opened. Calling it again
+// shuts the previous system down first.
+bool InitWindowSystem(BackendKind kind);
+// Destroys every window and forgets classes, timers, hotkeys and queued messages.
+void ShutdownWindowSystem();
+bool WindowSystemReady();
+BackendKind CurrentBackendKind();
+bool IsMainThread();
+
+// ---- Structures -------------------------------------------------------------------------
+struct MSG {
+    Hwnd hwnd;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    DWORD time = 0;
+    Point pt;
+};
+
+struct WNDCLASSEX {
+    UINT style = 0;
+    WNDPROC lpfnWndProc = 0;
+    Hmodule hInstance;
+    Hicon hIcon;
+    Hcursor hCursor;
+    std::intptr_t hbrBackground = 0;
+    std::string lpszClassName;
+    Hicon hIconSm;
+};
+
+struct CREATESTRUCT {
+    LPARAM lpCreateParams = 0;
+    Hmodule hInstance;
+    std::intptr_t hMenu = 0;
+    Hwnd hwndParent;
+    int cy = 0, cx = 0, y = 0, x = 0;
+    DWORD style = 0;
+    std::string lpszName;
+    std::string lpszClass;
+    DWORD dwExStyle = 0;
+};
+
+struct WINDOWPOS {
+    Hwnd hwnd;
+    Hwnd hwndInsertAfter;
+    int x = 0, y = 0, cx = 0, cy = 0;
+    UINT flags = 0;
+};
+
+struct MINMAXINFO {
+    Point ptReserved, ptMaxSize, ptMaxPosition, ptMinTrackSize, ptMaxTrackSize;
+};
+
+struct PAINTSTRUCT {
+    Hdc hdc;
+    BOOL fErase = 0;
+    Rect rcPaint;
+};
+
+struct TRACKMOUSEEVENT {
+    DWORD dwFlags = 0;
+    Hwnd hwndTrack;
+    DWORD dwHoverTime = 0;
+};
+
+inline constexpr WPARAM SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2;
+
+// ---- Classes ----------------------------------------------------------------------------
+// Class names compare without case. A second class of the same name fails (0).
+UINT RegisterClassEx(const WNDCLASSEX& wc);
+// Fails while windows of the class exist.
+BOOL UnregisterClass(const std::string& name, Hmodule instance);
+BOOL GetClassInfoEx(Hmodule instance, const std::string& name, WNDCLASSEX* out);
+std::intptr_t GetClassLong(Hwnd hwnd, int index);
+// Changes the class record itself, so every window of the class sees the new value.
+std::intptr_t SetClassLong(Hwnd hwnd, int index, std::intptr_t value);
+std::string GetClassName(Hwnd hwnd);
+Hmodule GetModuleHandle(const char* name);
+
+// ---- Windows ----------------------------------------------------------------------------
+// hwndParent is the parent of a WS_CHILD window and the owner of any other.
+Hwnd CreateWindowEx(DWORD exStyle, const std::string& className, const std::string& title, DWORD style,
+                    int x, int y, int width, int height, Hwnd hwndParent, std::intptr_t menu,
+                    Hmodule instance, LPARAM param);
+BOOL DestroyWindow(Hwnd hwnd);
+BOOL IsWindow(Hwnd hwnd);  // any thread
+BOOL IsWindowVisible(Hwnd hwnd);
+BOOL IsWindowEnabled(Hwnd hwnd);
+BOOL IsIconic(Hwnd hwnd);
+BOOL IsZoomed(Hwnd hwnd);
+// Returns non-zero when the window was disabled before the call.
+BOOL EnableWindow(Hwnd hwnd, BOOL enable);
+// Returns non-zero when the window was visible before the call.
+BOOL ShowWindow(Hwnd hwnd, int cmd);
+BOOL ShowWindowAsync(Hwnd hwnd, int cmd);
+BOOL CloseWindow(Hwnd hwnd);  // minimises
+BOOL OpenIcon(Hwnd hwnd);     // restores a minimised window
+BOOL MoveWindow(Hwnd hwnd, int x, int y, int width, int height, BOOL repaint);
+BOOL SetWindowPos(Hwnd hwnd, Hwnd insertAfter, int x, int y, int cx, int cy, UINT flags);
+BOOL BringWindowToTop(Hwnd hwnd);
+// Window rectangle in screen coordinates; client rectangle from 0,0 (windows have no
+// non-client frame in this system).
+BOOL GetWindowRect(Hwnd hwnd, Rect* rect);
+BOOL GetClientRect(Hwnd hwnd, Rect* rect);
+BOOL ClientToScreen(Hwnd hwnd, Point* pt);
+BOOL ScreenToClient(Hwnd hwnd, Point* pt);
+Hwnd GetParent(Hwnd hwnd);  // the parent of a child, else the owner
+Hwnd SetParent(Hwnd child, Hwnd newParent);
+Hwnd GetAncestor(Hwnd hwnd, UINT flags);
+Hwnd GetDesktopWindow();
+// Children of parent (top-levels when parent is 0 or the desktop) in z-order after
+// `after`, matched by class and title when given (nullptr matches any).
+Hwnd FindWindowEx(Hwnd parent, Hwnd after, const char* className, const char* title);
+Hwnd FindWindow(const char* className, const char* title);
+Hwnd WindowFromPoint(Point screen);
+DWORD GetWindowThreadProcessId(Hwnd hwnd, DWORD* processId);
+DWORD GetCurrentThreadId();
+
+std::intptr_t GetWindowLong(Hwnd hwnd, int index);
+// GWL_WNDPROC replaces the procedure (subclassing) and returns the previous one; style
+// changes take effect at once.
+std::intptr_t SetWindowLong(Hwnd hwnd, int index, std::intptr_t value);
+LRESULT CallWindowProc(WNDPROC proc, Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT DefWindowProc(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+BOOL SetProp(Hwnd hwnd, const std::string& name, std::intptr_t value);
+std::intptr_t GetProp(Hwnd hwnd, const std::string& name);  // unset reads 0
+std::intptr_t RemoveProp(Hwnd hwnd, const std::string& name);
+
+BOOL SetWindowText(Hwnd hwnd, const std::string& text);
+int GetWindowTextLength(Hwnd hwnd);
+std::string GetWindowText(Hwnd hwnd);
+// Copies at most max-1 bytes and a terminating zero; returns the bytes copied.
+int GetWindowText(Hwnd hwnd, char* buffer, int max);
+
+// ---- Messages ---------------------------------------------------------------------------
+LRESULT SendMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL PostMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int exitCode);
+// 0 on WM_QUIT, -1 on error, else non-zero.
+BOOL GetMessage(MSG* msg, Hwnd hwnd, UINT filterMin, UINT filterMax);
+BOOL PeekMessage(MSG* msg, Hwnd hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessage(const MSG* msg);
+// Blocks until something new is in the queue (or a timer or hover report is due).
+BOOL WaitMessage();
+// Waits until `signalled` answers true (checked after every wake-up), input arrives or
+// the time-out passes. Results: WAIT_OBJECT_0 for the condition, WAIT_OBJECT_0 + 1 for
+// input, WAIT_TIMEOUT.
+DWORD MsgWaitForCondition(const std::function<bool()>& signalled, DWORD timeoutMs);
+// Any thread: wakes a waiting loop so that it re-checks its conditions.
+void WakeMessageLoop();
+// Messages sent or posted but not yet handled (for tests and for DoEvents-style loops).
+bool HasPendingMessages();
+// Runs a nested loop until `modal` is gone, with every other enabled top-level window of
+// the program disabled meanwhile; exactly those are enabled again at the end, also when
+// the modal window is destroyed without WM_CLOSE. WM_QUIT ends it early and is re-posted.
+int RunModalLoop(Hwnd modal);
+
+// ---- Timers -----------------------------------------------------------------------------
+// With a window: keyed by (window, id); the same key replaces the timer. Without: the id
+// argument is ignored and a fresh id, never given before in this run, is returned.
+// Intervals below 10 ms are raised to 10 ms.
+std::intptr_t SetTimer(Hwnd hwnd, std::intptr_t id, UINT elapseMs, TIMERPROC proc);
+BOOL KillTimer(Hwnd hwnd, std::intptr_t id);
+DWORD GetTickCount();
+void Sleep(DWORD ms);  // blocks without processing messages
+UINT GetDoubleClickTime();
+
+// ---- Input ------------------------------------------------------------------------------
+Hwnd SetCapture(Hwnd hwnd);
+BOOL ReleaseCapture();
+Hwnd GetCapture();
+Hwnd SetFocus(Hwnd hwnd);
+Hwnd GetFocus();
+Hwnd SetActiveWindow(Hwnd hwnd);
+Hwnd GetActiveWindow();
+BOOL SetForegroundWindow(Hwnd hwnd);
+Hwnd GetForegroundWindow();
+BOOL AttachThreadInput(DWORD, DWORD, BOOL);
+// High bit (returned as a negative short) while down, low bit toggled; state as of the
+// message being handled.
+short GetKeyState(int vk);
+// Physical state now.
+short GetAsyncKeyState(int vk);
+BOOL GetCursorPos(Point* pt);
+BOOL SetCursorPos(int x, int y);
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme);
+
+// ---- Cursors ----------------------------------------------------------------------------
+// Shared standard cursors for IDC_* ids (module 0); 0 for unknown ids.
+Hcursor LoadCursor(Hmodule module, int id);
+Hcursor LoadCursorFromFile(const std::string& path);
+Hcursor SetCursor(Hcursor cursor);
+Hcursor GetCursor();
+BOOL DestroyCursor(Hcursor cursor);
+int GetCursorShape(Hcursor cursor);  // the IDC_* id a cursor shows (IDC_ARROW for custom ones)
+
+// ---- Painting and layered windows -------------------------------------------------------
+BOOL InvalidateRect(Hwnd hwnd, const Rect* rect, BOOL erase);
+BOOL ValidateRect(Hwnd hwnd, const Rect* rect);
+BOOL GetUpdateRect(Hwnd hwnd, Rect* rect, BOOL erase);
+BOOL UpdateWindow(Hwnd hwnd);
+// Window DCs draw into the composed surface of the window's top-level, at the window's
+// offset and clipped to it.
+Hdc GetDC(Hwnd hwnd);
+Hdc GetWindowDC(Hwnd hwnd);
+int ReleaseDC(Hwnd hwnd, Hdc dc);
+Hdc BeginPaint(Hwnd hwnd, PAINTSTRUCT* ps);
+BOOL EndPaint(Hwnd hwnd, const PAINTSTRUCT* ps);
+// Replaces the whole image of a layered top-level with the premultiplied pixels of the
+// source DC (times the blend's constant alpha) and moves or resizes the window, with the
+// position-changing messages that a move or resize sends.
+BOOL UpdateLayeredWindow(Hwnd hwnd, Hdc dst, const Point* pos, const Size* size, Hdc src, const Point* srcPt,
+                         ColorRef key, const BLENDFUNCTION* blend, DWORD flags);
+// The same from a surface directly (the drawing layer's DC is not needed).
+BOOL UpdateLayeredWindowSurface(Hwnd hwnd, const Point* pos, const Surface& source, Point srcPt, Size size,
+                                std::uint8_t constantAlpha);
+// The composed picture of a top-level window as last presented (nullptr for others).
+const Surface* GetWindowSurface(Hwnd hwnd);
+// Window shape in window coordinates: it clips what is shown and which points take the
+// mouse. The system owns (and deletes) the region afterwards; 0 removes the shape.
+int SetWindowRgn(Hwnd hwnd, Hrgn region, BOOL redraw);
+
+// ---- Screen -----------------------------------------------------------------------------
+int GetSystemMetrics(int index);
+BOOL SystemParametersInfo(UINT action, UINT param, void* out, UINT winIni);
+BOOL MessageBeep(UINT type);
+
+// ---- Global hotkeys ---------------------------------------------------------------------
+// Registers a desktop-wide key combination for `hwnd`: modifiers are HOTKEY_CTRL |
+// HOTKEY_SHIFT | HOTKEY_ALT, vk a virtual-key code. Returns an id counted up from 33001 and
+// never reused in a run, or 0 when refused (key 0, a combination already registered, or
+// one the desktop will not give). A press posts WM_HOTKEY (id, MAKELPARAM(modifiers, vk)).
+int RegisterHotkey(Hwnd hwnd, int modifiers, int vk);
+BOOL UnregisterHotkey(Hwnd hwnd, int id);
+
+// ---- Tray icon --------------------------------------------------------------------------
+// One icon per window. Clicks post `callbackMessage` to the window with wParam 0 and
+// lParam the click code (1 left button up, 2 left double click, 3 right button up).
+BOOL TraySetIcon(Hwnd owner, UINT callbackMessage, const std::string& iconBytes, const std::string& tip);
+BOOL TrayRemoveIcon(Hwnd owner);
+struct TrayIconState {
+    Hwnd owner;
+    UINT callbackMessage = 0;
+    std::string tip;
+    std::size_t iconBytes = 0;
+};
+std::vector<TrayIconState> TrayIcons();
+
+// ---- Dropped files ----------------------------------------------------------------------
+void DragAcceptFiles(Hwnd hwnd, BOOL accept);
+// index 0xFFFFFFFF gives the count; otherwise copies path `index` (GBK) cut to size-1
+// bytes and returns its length. A null buffer gives the full length.
+UINT DragQueryFile(std::intptr_t drop, UINT index, char* buffer, UINT size);
+BOOL DragQueryPoint(std::intptr_t drop, Point* pt);
+void DragFinish(std::intptr_t drop);
+BOOL ChangeWindowMessageFilter(UINT message, DWORD flag);
+
+}  // namespace platform

@@ -1,0 +1,83 @@
+// A numbered series of small images (switch and radio images, title-bar buttons, menu
+// icons), usually cut from one strip whose frames are separated by one-pixel columns of
+// a key colour. Frames are kept as encoded image bytes with their sizes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace sonivex {
+
+// Separator colour of strips that name none.
+inline constexpr platform::ColorRef kMagentaMarker{0xFF00FF};
+
+struct ImageFrame {
+    std::string bytes;  // PNG when the list cut it, else the bytes as given
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const ImageFrame&, const ImageFrame&) = default;
+};
+
+// A value type: a copy duplicates every frame.
+class ImageList {
+public:
+    // Reset, key colour as given (magenta when not), then cutAtSeparators.
+    int loadStrip(const std::string& stripBytes, std::optional<platform::ColorRef> keyColor = {});
+    // Reset with the key colour as given (magenta when not); returns it.
+    platform::ColorRef clear(std::optional<platform::ColorRef> keyColor = {});
+    // Replaces all frames by frames of equal width (height) cut from the image; the
+    // mark-centre flag draws nine-grid marker lines around each frame's centre. A size
+    // below 1 gives no frame; a remainder narrower than a frame is not cut.
+    int cutByWidth(const std::string& imageBytes, int frameWidth, bool markCentre = false);
+    int cutByHeight(const std::string& imageBytes, int frameHeight, bool markCentre = false);
+    // Reset, then `number` frames side by side from the top edge; areas outside the image
+    // give no frame.
+    int cutByCount(const std::string& imageBytes, int number, int frameWidth, int frameHeight);
+    // Appends the bytes as a frame; the new count, 0 for empty bytes.
+    int appendFrame(const std::string& imageBytes);
+    // 1, or 0 when n names no frame.
+    int removeFrame(int n);
+    // Appends the frames between key-colour columns (read in pixel row 2); the frame
+    // count, 0 for empty bytes.
+    int cutAtSeparators(const std::string& stripBytes);
+    std::string frameBytes(int n) const;
+    int frameCount() const { return static_cast<int>(frames_.size()); }
+    int totalWidth() const { return totalWidth_; }
+    int height() const { return height_; }
+    int frameWidth(int n) const;
+    int frameHeight(int n) const;
+    void reset();
+    // All frames joined into one PNG strip, each followed by a separator column.
+    std::string toStrip(std::optional<platform::ColorRef> colour = {}) const;
+    platform::ColorRef keyColor(std::optional<platform::ColorRef> colour = {});
+    bool isLoaded() const { return !frames_.empty() && totalWidth_ > 0; }
+    int replaceFrame(int n, const std::string& imageBytes);
+
+    const std::vector<ImageFrame>& frames() const { return frames_; }
+
+private:
+    bool validFrame(int n) const { return n >= 1 && n <= frameCount(); }
+    int cutEqual(const std::string& imageBytes, int frameSize, bool markCentre, bool alongWidth);
+
+    int totalWidth_ = 0;
+    int height_ = 0;
+    std::vector<ImageFrame> frames_;
+    // 0 on a new list: only loadStrip, clear and reset make it magenta.
+    platform::ColorRef keyColor_{0};
+};
+
+// The frames' images side by side in one PNG strip, each followed by a one-pixel
+// separator column in the colour (magenta when none); as high as the tallest frame.
+std::string joinFramesToStrip(const std::vector<std::string>& frames,
+                              std::optional<platform::ColorRef> colour = {});
+// The area ((index - 1) x width, y, width, height) of the image as PNG; width and
+// height default to the image's. Empty when the area does not lie inside the image.
+std::string cloneImageAreaAsPng(int index, const std::string& imageBytes, int y, std::optional<int> width = {},
+                                std::optional<int> height = {});
+// The rectangle's area of the image drawn 1:1 into a new 32-bit ARGB image, as PNG.
+std::string cutImageAreaToPng(const std::string& imageBytes, const platform::RectF& rect);
+
+}  // namespace sonivex

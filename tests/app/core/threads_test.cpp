@@ -1,0 +1,120 @@
+// Threads, waits that keep handling messages, and cooperative ends.
+#include "app/core/Threads.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/win/win.h"
+
+namespace sonivex {
+namespace {
+
+using namespace platform;
+
+class Threads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(InitWindowSystem(BackendKind::Headless));
+        WNDCLASSEX wc;
+        wc.lpszClassName = "ThreadsTest";
+        wc.lpfnWndProc = MakeWndProc([this](Hwnd h, UINT m, WPARAM wp, LPARAM lp) {
+            if (m == WM_USER) ++handled;
+            return DefWindowProc(h, m, wp, lp);
+        });
+        proc = wc.lpfnWndProc;
+        RegisterClassEx(wc);
+        window = CreateWindowEx(0, "ThreadsTest", "box", WS_POPUP, 0, 0, 10, 10, Hwnd(), 0, Hmodule(), 0);
+    }
+    void TearDown() override {
+        ShutdownWindowSystem();
+        ReleaseCallable(proc);
+    }
+    Hwnd window;
+    WNDPROC proc = 0;
+    int handled = 0;
+};
+
+TEST_F(Threads, WaitReturnsWhenTheThreadEndsAndHandlesMessagesMeanwhile) {
+    std::atomic<bool> go{false};
+    Hwnd target = window;
+    DWORD id = 0;
+    Hthread t = startThread(
+        [&, target](std::intptr_t arg) -> std::intptr_t {
+            PostMessage(target, WM_USER, 0, 0);
+            while (!go) std::this_thread::yield();
+            return arg * 2;
+        },
+        21, &id);
+    ASSERT_TRUE(t);
+    EXPECT_NE(id, 0u);
+    // The worker waits for a message the main thread handles inside the wait.
+    SetTimer(window, 1, 10, MakeTimerProc([&](Hwnd, UINT, std::intptr_t, DWORD) {
+                 if (handled) go = true;
+             }));
+    EXPECT_TRUE(waitThreadPumping(t));
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(threadExitCode(t), 42);
+    EXPECT_TRUE(waitThreadPumping(t));  // already ended: true at once
+}
+
+TEST_F(Threads, WaitTimesOutOnVirtualTimeWhileTheThreadRunsOn) {
+    ScopedVirtualClock clock;
+    std::atomic<bool> stop{false};
+    Hthread t = startThread([&](std::intptr_t) -> std::intptr_t {
+        while (!stop && !threadCancelled()) std::this_thread::yield();
+        return 0;
+    }, 0);
+    std::uint64_t start = clock->nowMs();
+    PostMessage(window, WM_USER, 0, 0);
+    EXPECT_FALSE(waitThreadPumping(t, 1000));
+    EXPECT_GE(clock->nowMs() - start, 1000u);
+    EXPECT_LE(clock->nowMs() - start, 2000u);
+    EXPECT_EQ(handled, 1);
+    // Ending asks the worker to stop; it is not killed and runs to its own end.
+    endThread(t);
+    EXPECT_TRUE(waitThreadPumping(t));
+    EXPECT_TRUE(threadEnded(t));
+}
+
+TEST_F(Threads, DelaysAndWindowWaitsRunOnTheClock) {
+    ScopedVirtualClock clock;
+    struct Case {
+        const char* name;
+        std::int64_t amount, unit;
+        std::uint64_t ms;
+    };
+    const Case cases[] = {{"50 ms", 50, 0, 50}, {"2 s", 2, 1, 2000}, {"1 min", 1, 2, 60000}, {"x 7", 3, 7, 21}};
+    for (const Case& c : cases) {
+        std::uint64_t start = clock->nowMs();
+        EXPECT_TRUE(delayPumping(c.amount, c.unit));
+        EXPECT_EQ(clock->nowMs() - start, c.ms) << c.name;
+    }
+    EXPECT_TRUE(waitWindowGone("never", "Existed", 0));
+    std::uint64_t start = clock->nowMs();
+    EXPECT_FALSE(waitWindowGone("box", "ThreadsTest", 200));
+    EXPECT_GE(clock->nowMs() - start, 200u);
+    // A window destroyed by a handler running inside the wait ends it.
+    SetTimer(Hwnd(), 0, 120, MakeTimerProc([&](Hwnd, UINT, std::intptr_t, DWORD) { DestroyWindow(window); }));
+    EXPECT_TRUE(waitWindowGone("box", "ThreadsTest", 5000));
+    EXPECT_FALSE(isWindow(window));
+}
+
+TEST_F(Threads, PumpMessagesHandlesWhatIsWaitingAndLeavesQuit) {
+    PostMessage(window, WM_USER, 0, 0);
+    PostMessage(window, WM_USER, 0, 0);
+    PostQuitMessage(3);
+    pumpMessages();
+    EXPECT_EQ(handled, 2);
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, Hwnd(), 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_QUIT);
+    EXPECT_EQ(findChildWindow(Hwnd(), Hwnd(), "ThreadsTest", "box"), window);
+    ShowWindow(window, SW_SHOWMINIMIZED);
+    EXPECT_TRUE(restoreWindow(window));
+    EXPECT_FALSE(IsIconic(window));
+}
+
+}  // namespace
+}  // namespace sonivex

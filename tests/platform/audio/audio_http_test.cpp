@@ -1,0 +1,120 @@
+// Sounds opened by http address, against a server of the test's own.
+#include <gtest/gtest.h>
+
+#include "platform/audio/AudioEngine.h"
+#include "platform/audio/HttpFetch.h"
+#include "platform/trace.h"
+#include "platform/audio/audio_fixtures.h"
+#include "platform/audio/http_test_server.h"
+
+namespace platform {
+namespace {
+
+using sxtest::waitFor;
+
+class AudioHttpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sxtest::useDiskDriver(folder_.file("out.raw"));
+        saved_ = AudioGetFetchLimits();
+        AudioFetchLimits quick;
+        quick.connectTimeoutMs = 500;
+        quick.stallTimeoutMs = 500;
+        quick.totalTimeoutMs = 400;
+        quick.maxBytes = 1 << 20;
+        AudioSetFetchLimits(quick);
+        handle_ = AudioCreate(Hwnd{}, 0, 0, 0, 0);
+        ASSERT_GE(handle_, 1);
+        server_.serveBody("/square.wav", sxtest::wavBytes(8000, 1, sxtest::squareWave(800, 16384)));
+        server_.serveBody("/big.wav", std::string(2 << 20, 'x'));
+        server_.redirect("/moved", "/square.wav");
+        server_.redirect("/to-file", "file:///etc/passwd");
+    }
+    void TearDown() override {
+        AudioDestroy(handle_);
+        AudioSetFetchLimits(saved_);
+    }
+    bool waitUntilEnded(int timeoutMs = 4000) {
+        return waitFor([&] { return AudioGetState(handle_) == AUDIO_STATE_READY; }, timeoutMs);
+    }
+    std::size_t soundOut() const { return sxtest::soundSpan(sxtest::readFloats(folder_.file("out.raw"))).count; }
+
+    sxtest::TempFolder folder_;
+    sxtest::HttpTestServer server_;
+    AudioFetchLimits saved_;
+    AudioHandle handle_ = 0;
+};
+
+TEST_F(AudioHttpTest, AddressIsFetchedAndPlayed) {
+    ASSERT_EQ(AudioOpen(handle_, server_.address("/square.wav")), 0);
+    EXPECT_EQ(AudioGetState(handle_), AUDIO_STATE_PLAYING);
+    ASSERT_TRUE(waitUntilEnded());
+    EXPECT_EQ(soundOut(), 800u);
+    EXPECT_EQ(AudioGetBufferProgress(handle_), 100);
+    EXPECT_EQ(AudioGetDuration(handle_), 100);
+}
+
+TEST_F(AudioHttpTest, RedirectIsFollowed) {
+    ASSERT_EQ(AudioOpen(handle_, server_.address("/moved")), 0);
+    ASSERT_TRUE(waitUntilEnded());
+    EXPECT_EQ(soundOut(), 800u);
+}
+
+struct FailingAddress {
+    const char* name;
+    const char* path;
+};
+
+// Test names in listings show the row name, not the bytes of the row.
+void PrintTo(const FailingAddress& row, std::ostream* out) { *out << row.name; }
+
+class AudioHttpFailureTest : public AudioHttpTest, public ::testing::WithParamInterface<FailingAddress> {};
+
+TEST_P(AudioHttpFailureTest, EndsInReadyWithoutSound) {
+    ASSERT_EQ(AudioOpen(handle_, server_.address(GetParam().path)), 0);
+    EXPECT_EQ(AudioGetState(handle_), AUDIO_STATE_PLAYING) << "5 while the address is fetched";
+    ASSERT_TRUE(waitUntilEnded());
+    EXPECT_EQ(soundOut(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, AudioHttpFailureTest,
+                         ::testing::Values(FailingAddress{"NotFound", "/missing.mp3"},
+                                           FailingAddress{"NeverAnswers", "/silent"},
+                                           FailingAddress{"AboveTheSizeLimit", "/big.wav"},
+                                           FailingAddress{"RedirectToAFile", "/to-file"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AudioHttpTest, CloseDuringAFetchReturnsAtOnce) {
+    AudioFetchLimits slow = AudioGetFetchLimits();
+    slow.totalTimeoutMs = 60000;
+    slow.stallTimeoutMs = 60000;
+    AudioSetFetchLimits(slow);
+    ASSERT_EQ(AudioOpen(handle_, server_.address("/silent")), 0);
+    ASSERT_TRUE(waitFor([&] { return server_.requests() == 1; }));
+    ASSERT_EQ(AudioClose(handle_), 0);
+    EXPECT_EQ(AudioGetState(handle_), AUDIO_STATE_READY);
+    // Destroying the engine cancels the fetch instead of waiting out its time-out.
+    const auto start = std::chrono::steady_clock::now();
+    AudioDestroy(handle_);
+    handle_ = 0;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+TEST_F(AudioHttpTest, TracedFetchIsRecordedInsteadOfMade) {
+    trace::Scope tracing;
+    const std::string address = server_.address("/square.wav");
+    ASSERT_EQ(AudioOpen(handle_, address), 0);
+    ASSERT_TRUE(waitUntilEnded());
+    EXPECT_EQ(trace::texts(audio::kTraceFetch), std::vector<std::string>{address});
+    EXPECT_EQ(server_.requests(), 0);
+}
+
+TEST(HttpFetch, AddressesAreEscapedAndRecognised) {
+    EXPECT_EQ(audio::escapeAddress("http://h/a b\xE4\xB8\xAD.mp3"), "http://h/a%20b%E4%B8%AD.mp3");
+    EXPECT_TRUE(audio::isWebAddress("HTTPS://x"));
+    EXPECT_FALSE(audio::isWebAddress("ftp://x"));
+    EXPECT_FALSE(audio::isWebAddress("C:\\http\\a.mp3"));
+}
+
+}  // namespace
+}  // namespace platform

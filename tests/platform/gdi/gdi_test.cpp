@@ -1,0 +1,312 @@
+// Device contexts, DIB sections, blits and alpha blends on small surfaces.
+#include "platform/gdi/gdi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+// A memory DC holding a fresh w x h DIB; deleting the DC frees the bitmap.
+struct MemoryDc {
+    Hdc dc;
+    Hbitmap bitmap;
+    std::uint32_t* bits = nullptr;
+    int width;
+
+    MemoryDc(int w, int h, bool bottomUp = false) : width(w) {
+        BITMAPINFO info;
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = bottomUp ? h : -h;
+        void* raw = nullptr;
+        bitmap = CreateDIBSection(Hdc(), &info, DIB_RGB_COLORS, &raw);
+        bits = static_cast<std::uint32_t*>(raw);
+        dc = CreateCompatibleDC(Hdc());
+        SelectObject(dc, bitmap);
+    }
+    ~MemoryDc() { DeleteDC(dc); }
+    std::uint32_t& at(int x, int y) { return bits[y * width + x]; }
+    void fill(std::uint32_t p) {
+        Surface* s = GetDCSurface(dc);
+        s->fill(p);
+    }
+};
+
+bool near(std::uint32_t a, std::uint32_t b, int tolerance = 1) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        int ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+        if (std::abs(ca - cb) > tolerance) return false;
+    }
+    return true;
+}
+
+TEST(DibSection, ZeroedBitsAreTheSurfaceAndHeightSignIsKept) {
+    MemoryDc bottomUp(4, 3, true);
+    MemoryDc topDown(4, 3, false);
+    ASSERT_NE(bottomUp.bits, nullptr);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(bottomUp.bits[i], 0u);
+
+    // The bits are stored top-down whatever the sign; the sign is remembered.
+    bottomUp.at(1, 0) = 0xFF112233;
+    EXPECT_EQ(GetPixel(bottomUp.dc, 1, 0), RGB(0x11, 0x22, 0x33));
+    EXPECT_TRUE(IsBottomUpDIB(bottomUp.bitmap));
+    EXPECT_FALSE(IsBottomUpDIB(topDown.bitmap));
+
+    DIBSECTION ds;
+    ASSERT_EQ(GetObject(bottomUp.bitmap, sizeof ds, &ds), static_cast<int>(sizeof ds));
+    EXPECT_EQ(ds.dsBm.bmWidth, 4);
+    EXPECT_EQ(ds.dsBm.bmHeight, 3);
+    EXPECT_EQ(ds.dsBm.bmBitsPixel, 32);
+    EXPECT_EQ(ds.dsBmih.biHeight, 3);
+    EXPECT_EQ(ds.dsBm.bmBits, bottomUp.bits);
+    ASSERT_EQ(GetObject(topDown.bitmap, sizeof ds, &ds), static_cast<int>(sizeof ds));
+    EXPECT_EQ(ds.dsBmih.biHeight, -3);
+}
+
+TEST(DibSection, RefusesWhatIsNotA32BitRgbDib) {
+    BITMAPINFO info;
+    info.bmiHeader.biWidth = 4;
+    info.bmiHeader.biHeight = 4;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = reinterpret_cast<void*>(1);
+    EXPECT_FALSE(CreateDIBSection(Hdc(), &info, DIB_RGB_COLORS, &bits));
+    EXPECT_EQ(bits, nullptr);
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biWidth = 0;
+    EXPECT_FALSE(CreateDIBSection(Hdc(), &info, DIB_RGB_COLORS, &bits));
+    EXPECT_FALSE(CreateDIBSection(Hdc(), nullptr, DIB_RGB_COLORS, &bits));
+    EXPECT_FALSE(CreateCompatibleBitmap(Hdc(), 0, 5));
+}
+
+// The component library deletes only the DCs of its buffers: the bitmap made for the DC
+// must go with it, while a bitmap handed back with SelectObject stays the caller's.
+TEST(MemoryDcLifetime, DeletingTheDcFreesTheBitmapMadeForIt) {
+    Hdc dc = CreateCompatibleDC(Hdc());
+    Hbitmap owned = CreateCompatibleBitmap(dc, 8, 8);
+    Hbitmap stock = SelectObject(dc, owned);
+    EXPECT_TRUE(stock);
+    EXPECT_FALSE(DeleteObject(owned));  // still selected
+    ASSERT_TRUE(DeleteDC(dc));
+    EXPECT_EQ(GetBitmapSurface(owned), nullptr);
+    EXPECT_FALSE(DeleteObject(owned));
+    EXPECT_FALSE(IsDC(dc));
+
+    Hdc second = CreateCompatibleDC(Hdc());
+    Hbitmap kept = CreateCompatibleBitmap(second, 8, 8);
+    Hbitmap previous = SelectObject(second, kept);
+    EXPECT_EQ(SelectObject(second, previous), kept);
+    ASSERT_TRUE(DeleteDC(second));
+    EXPECT_NE(GetBitmapSurface(kept), nullptr);
+    EXPECT_TRUE(DeleteObject(kept));
+}
+
+TEST(MemoryDcLifetime, ABitmapLivesInOneDcAtATime) {
+    MemoryDc a(4, 4);
+    Hdc other = CreateCompatibleDC(Hdc());
+    EXPECT_FALSE(SelectObject(other, a.bitmap));
+    DeleteDC(other);
+    EXPECT_NE(GetBitmapSurface(a.bitmap), nullptr);
+}
+
+TEST(SurfaceDc, DrawsAtItsOriginAndOnlyInsideItsBounds) {
+    Surface window(20, 10);
+    Hdc dc = CreateSurfaceDC(&window, Point{5, 2}, Rect{5, 2, 10, 6});
+    Point origin;
+    EXPECT_EQ(GetDCSurface(dc, &origin), &window);
+    EXPECT_EQ(origin, (Point{5, 2}));
+    std::vector<Rect> rects;
+    ASSERT_TRUE(GetDCClipRects(dc, rects));
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0], (Rect{5, 2, 10, 6}));
+
+    Hbrush brush = CreateSolidBrush(RGB(255, 0, 0));
+    Rect all{-100, -100, 100, 100};
+    FillRect(dc, &all, brush);
+    EXPECT_EQ(window.at(5, 2), 0xFFFF0000u);
+    EXPECT_EQ(window.at(9, 5), 0xFFFF0000u);
+    EXPECT_EQ(window.at(10, 5), 0u);
+    EXPECT_EQ(window.at(4, 2), 0u);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 5, 0).value, CLR_INVALID);
+
+    IntersectClipRect(dc, 0, 0, 2, 2);
+    ASSERT_TRUE(GetDCClipRects(dc, rects));
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0], (Rect{5, 2, 7, 4}));
+    // The window moved inside its top-level: the device clip moves with it.
+    ASSERT_TRUE(SetSurfaceDCPlacement(dc, Point{0, 0}, Rect{0, 0, 20, 10}));
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));       // surface (0, 0) now, never painted
+    EXPECT_EQ(GetPixel(dc, 5, 2).value, CLR_INVALID);  // the clip stays in device coordinates
+    DeleteObject(brush);
+    DeleteDC(dc);
+    EXPECT_FALSE(SetSurfaceDCPlacement(dc, Point{}, Rect{}));
+
+    MemoryDc memory(3, 3);
+    EXPECT_FALSE(GetDCClipRects(memory.dc, rects));  // no clip: all of the surface
+    EXPECT_EQ(GetDCSurface(Hdc(12345678)), nullptr);
+}
+
+TEST(BitBlt, CopiesPixelsWithAlphaAndLeavesWhatTheSourceLacks) {
+    MemoryDc src(4, 4);
+    MemoryDc dst(6, 6);
+    dst.fill(0xFF0000FF);
+    src.at(0, 0) = 0x80400000;
+    src.at(3, 3) = 0x00000000;
+    src.at(1, 0) = 0xFF00FF00;
+    ASSERT_TRUE(BitBlt(dst.dc, 1, 1, 6, 6, src.dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(dst.at(1, 1), 0x80400000u);
+    EXPECT_EQ(dst.at(2, 1), 0xFF00FF00u);
+    EXPECT_EQ(dst.at(4, 4), 0u);           // transparent copied as it is
+    EXPECT_EQ(dst.at(5, 5), 0xFF0000FFu);  // outside the 4x4 source: untouched
+    EXPECT_EQ(dst.at(0, 0), 0xFF0000FFu);
+}
+
+TEST(BitBlt, HonoursTheDestinationClipAndOverlapsWithinOneSurface) {
+    MemoryDc dc(4, 1);
+    for (int x = 0; x < 4; ++x) dc.at(x, 0) = 0xFF000000u | static_cast<std::uint32_t>(x + 1);
+    ASSERT_TRUE(BitBlt(dc.dc, 1, 0, 3, 1, dc.dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(dc.at(1, 0), 0xFF000001u);
+    EXPECT_EQ(dc.at(2, 0), 0xFF000002u);
+    EXPECT_EQ(dc.at(3, 0), 0xFF000003u);
+
+    MemoryDc src(4, 4);
+    src.fill(0xFFFFFFFF);
+    MemoryDc dst(4, 4);
+    ExcludeClipRect(dst.dc, 1, 1, 3, 3);
+    BitBlt(dst.dc, 0, 0, 4, 4, src.dc, 0, 0, SRCCOPY | CAPTUREBLT);
+    EXPECT_EQ(dst.at(0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(dst.at(1, 1), 0u);
+    EXPECT_EQ(dst.at(2, 2), 0u);
+    EXPECT_EQ(dst.at(3, 3), 0xFFFFFFFFu);
+}
+
+TEST(StretchBlt, ScalesNearestNeighbourAndMirrorsNegativeSizes) {
+    MemoryDc src(2, 1);
+    src.at(0, 0) = 0xFF000001;
+    src.at(1, 0) = 0xFF000002;
+    MemoryDc dst(4, 2);
+    ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 4, 2, src.dc, 0, 0, 2, 1, SRCCOPY));
+    const std::uint32_t expected[4] = {1, 1, 2, 2};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.at(x, y), 0xFF000000u | expected[x]) << x << "," << y;
+
+    ASSERT_TRUE(StretchBlt(dst.dc, 3, 0, -4, 1, src.dc, 0, 0, 2, 1, SRCCOPY));
+    EXPECT_EQ(dst.at(0, 0), 0xFF000002u);
+    EXPECT_EQ(dst.at(3, 0), 0xFF000001u);
+}
+
+// GdiAlphaBlend per channel (alpha included), for both blend forms.
+struct BlendCase {
+    const char* name;
+    std::uint32_t src;
+    std::uint32_t dst;
+    std::uint8_t constantAlpha;
+    std::uint8_t format;
+    std::uint32_t expected;
+};
+
+class AlphaBlendFormula : public ::testing::TestWithParam<BlendCase> {};
+
+TEST_P(AlphaBlendFormula, BlendsOnePixel) {
+    const BlendCase& c = GetParam();
+    MemoryDc src(1, 1);
+    MemoryDc dst(1, 1);
+    src.at(0, 0) = c.src;
+    dst.at(0, 0) = c.dst;
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, c.constantAlpha, c.format};
+    ASSERT_TRUE(GdiAlphaBlend(dst.dc, 0, 0, 1, 1, src.dc, 0, 0, 1, 1, blend));
+    EXPECT_TRUE(near(dst.at(0, 0), c.expected)) << std::hex << dst.at(0, 0) << " vs " << c.expected;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AlphaBlendFormula,
+    ::testing::Values(
+        // premultiplied source over: dst = src*SCA/255 + dst*(1 - srcA*SCA/255^2)
+        BlendCase{"OpaqueSourceReplaces", 0xFF102030, 0xFFFFFFFF, 255, AC_SRC_ALPHA, 0xFF102030},
+        BlendCase{"TransparentSourceKeeps", 0x00000000, 0xFF405060, 255, AC_SRC_ALPHA, 0xFF405060},
+        BlendCase{"HalfRedOverBlue", 0x80800000, 0xFF0000FF, 255, AC_SRC_ALPHA, 0xFF80007F},
+        BlendCase{"ConstantHalvesOpaqueSource", 0xFFFF0000, 0xFF0000FF, 128, AC_SRC_ALPHA, 0xFF80007F},
+        BlendCase{"BothAlphasMultiply", 0x80800000, 0x00000000, 128, AC_SRC_ALPHA, 0x40400000},
+        BlendCase{"ZeroConstantDrawsNothing", 0xFFFFFFFF, 0xFF123456, 0, AC_SRC_ALPHA, 0xFF123456},
+        // constant alpha only: dst = src*SCA/255 + dst*(1 - SCA/255), source alpha ignored
+        BlendCase{"ConstantOnlyFullIsCopy", 0x00102030, 0xFFFFFFFF, 255, 0, 0x00102030},
+        BlendCase{"ConstantOnlyHalf", 0x00FF0000, 0xFF0000FF, 128, 0, 0x7F80007F},
+        BlendCase{"ConstantOnlyIgnoresSourceAlpha", 0x00000000, 0xFFFFFFFF, 51, 0, 0xCCCCCCCC}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AlphaBlend, StretchesAndRefusesASourceOutsideItsSurface) {
+    MemoryDc src(2, 2);
+    src.fill(0xFF00FF00);
+    MemoryDc dst(4, 4);
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ASSERT_TRUE(AlphaBlend(dst.dc, 0, 0, 4, 4, src.dc, 0, 0, 2, 2, blend));
+    EXPECT_EQ(dst.at(3, 3), 0xFF00FF00u);
+
+    MemoryDc untouched(4, 4);
+    EXPECT_FALSE(GdiAlphaBlend(untouched.dc, 0, 0, 4, 4, src.dc, 1, 1, 2, 2, blend));
+    EXPECT_FALSE(GdiAlphaBlend(untouched.dc, 0, 0, -4, 4, src.dc, 0, 0, 2, 2, blend));
+    BLENDFUNCTION badOp{1, 0, 255, AC_SRC_ALPHA};
+    EXPECT_FALSE(GdiAlphaBlend(untouched.dc, 0, 0, 4, 4, src.dc, 0, 0, 2, 2, badOp));
+    EXPECT_EQ(untouched.at(0, 0), 0u);
+}
+
+// Scaled blends sample the same source pixels as StretchBlt, and honour the clip.
+TEST(AlphaBlend, SamplesLikeStretchBltWhenScalingAndClips) {
+    MemoryDc src(4, 1);
+    for (int x = 0; x < 4; ++x) src.at(x, 0) = 0xFF000000u | static_cast<std::uint32_t>(x + 1);
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    for (int size : {2, 3, 6, 8}) {
+        MemoryDc blended(size, 1);
+        MemoryDc stretched(size, 1);
+        ASSERT_TRUE(GdiAlphaBlend(blended.dc, 0, 0, size, 1, src.dc, 0, 0, 4, 1, blend));
+        ASSERT_TRUE(StretchBlt(stretched.dc, 0, 0, size, 1, src.dc, 0, 0, 4, 1, SRCCOPY));
+        for (int x = 0; x < size; ++x) EXPECT_EQ(blended.at(x, 0), stretched.at(x, 0)) << size << ":" << x;
+    }
+    MemoryDc clipped(4, 1);
+    ExcludeClipRect(clipped.dc, 1, 0, 3, 1);
+    ASSERT_TRUE(GdiAlphaBlend(clipped.dc, 0, 0, 4, 1, src.dc, 0, 0, 4, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 128, 0}));
+    EXPECT_EQ(clipped.at(0, 0), 0x80000001u);
+    EXPECT_EQ(clipped.at(1, 0), 0u);
+    EXPECT_EQ(clipped.at(2, 0), 0u);
+    EXPECT_EQ(clipped.at(3, 0), 0x80000002u);
+}
+
+TEST(Pixels, GetPixelIgnoresAlphaAndSetPixelWritesOpaque) {
+    MemoryDc dc(2, 2);
+    dc.at(0, 0) = 0x10203040;
+    EXPECT_EQ(GetPixel(dc.dc, 0, 0), RGB(0x20, 0x30, 0x40));
+    EXPECT_EQ(GetPixel(dc.dc, 2, 0).value, CLR_INVALID);
+    EXPECT_EQ(GetPixel(dc.dc, -1, 0).value, CLR_INVALID);
+    EXPECT_EQ(SetPixel(dc.dc, 1, 1, RGB(1, 2, 3)), RGB(1, 2, 3));
+    EXPECT_EQ(dc.at(1, 1), 0xFF010203u);
+    EXPECT_EQ(SetPixel(dc.dc, 5, 5, RGB(1, 2, 3)).value, CLR_INVALID);
+}
+
+TEST(Icons, DrawIconExBlendsScaledWithPerPixelAlpha) {
+    Surface pixels(1, 1);
+    pixels.pixels[0] = 0x80800000;
+    Hicon icon = CreateIconFromSurface(pixels);
+    MemoryDc dc(3, 3);
+    dc.fill(0xFF0000FF);
+    ASSERT_TRUE(DrawIconEx(dc.dc, 1, 1, icon, 2, 2, 0, Hbrush(), DI_NORMAL));
+    EXPECT_TRUE(near(dc.at(2, 2), 0xFF80007F));
+    EXPECT_EQ(dc.at(0, 0), 0xFF0000FFu);
+    Hicon copy = CopyIcon(icon);
+    EXPECT_TRUE(DestroyIcon(icon));
+    EXPECT_FALSE(DestroyIcon(icon));
+    ASSERT_NE(GetIconSurface(copy), nullptr);
+    EXPECT_EQ(GetIconSurface(copy)->pixels[0], 0x80800000u);
+    DestroyIcon(copy);
+}
+
+TEST(DeviceCaps, AnswersTheSurfaceSizeAnd96Dpi) {
+    MemoryDc dc(7, 5);
+    EXPECT_EQ(GetDeviceCaps(dc.dc, HORZRES), 7);
+    EXPECT_EQ(GetDeviceCaps(dc.dc, VERTRES), 5);
+    EXPECT_EQ(GetDeviceCaps(dc.dc, BITSPIXEL), 32);
+    EXPECT_EQ(GetDeviceCaps(dc.dc, LOGPIXELSY), 96);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,262 @@
+// Fonts through the shipped configuration, and drawing and measuring text.
+#include "graphics_fixture.h"
+
+namespace platform {
+namespace {
+
+using namespace testing_graphics;
+
+TEST(Fonts, WindowsFamiliesAreInstalledThroughTheShippedConfiguration) {
+    for (const char16_t* name : {u"宋体", u"新宋体", u"仿宋", u"微软雅黑"}) {
+        EXPECT_TRUE(isFontFamilyInstalled(name));
+        FontFamilyPtr family;
+        EXPECT_EQ(GdipCreateFontFamilyFromName(name, nullptr, family.out()), GpStatus::Ok);
+        WCHAR back[32] = {};
+        GdipGetFamilyName(family.get(), back, 0);
+        EXPECT_EQ(std::u16string(back), std::u16string(name));
+    }
+    EXPECT_FALSE(isFontFamilyInstalled(u"No Such Family 7Q"));
+    EXPECT_FALSE(isFontFamilyInstalled(u""));
+    FontFamilyPtr missing;
+    EXPECT_EQ(GdipCreateFontFamilyFromName(u"No Such Family 7Q", nullptr, missing.out()),
+              GpStatus::FontFamilyNotFound);
+    EXPECT_EQ(missing.get(), nullptr);
+
+    const auto families = installedFontFamilies();
+    EXPECT_FALSE(families.empty());
+    EXPECT_NE(std::find(families.begin(), families.end(), u"WenQuanYi Micro Hei"), families.end());
+}
+
+TEST(Fonts, FontsRefuseBadSizesAndUnits) {
+    FontFamilyPtr family;
+    ASSERT_EQ(GdipCreateFontFamilyFromName(u"宋体", nullptr, family.out()), GpStatus::Ok);
+    FontPtr font;
+    EXPECT_EQ(GdipCreateFont(family.get(), 0, 0, GpUnit::World, font.out()), GpStatus::InvalidParameter);
+    EXPECT_EQ(GdipCreateFont(family.get(), -3, 0, GpUnit::World, font.out()), GpStatus::InvalidParameter);
+    EXPECT_EQ(GdipCreateFont(nullptr, 12, 0, GpUnit::World, font.out()), GpStatus::InvalidParameter);
+    ASSERT_EQ(GdipCreateFont(family.get(), 12, FontStyleBold | FontStyleUnderline, GpUnit::Point, font.out()),
+              GpStatus::Ok);
+    int style = 0;
+    GdipGetFontStyle(font.get(), &style);
+    EXPECT_EQ(style, FontStyleBold | FontStyleUnderline);
+    float height = 0;
+    GdipGetFontHeight(font.get(), nullptr, &height);
+    EXPECT_GT(height, 14);  // 12 points are 16 pixels
+    EXPECT_LT(height, 26);
+}
+
+class TextDrawing : public DrawingTest {
+protected:
+    void SetUp() override {
+        reset(120, 40);
+        ASSERT_EQ(GdipCreateSolidFill(kBlack, black.out()), GpStatus::Ok);
+    }
+    void makeFont(const char16_t* name, float size, int style = 0, GpUnit unit = GpUnit::World) {
+        FontFamilyPtr family;
+        ASSERT_EQ(GdipCreateFontFamilyFromName(name, nullptr, family.out()), GpStatus::Ok);
+        ASSERT_EQ(GdipCreateFont(family.get(), size, style, unit, font.out()), GpStatus::Ok);
+    }
+    RectF measure(const char16_t* text, RectF layout, const GpStringFormat* format = nullptr, int* lines = nullptr) {
+        RectF bounds;
+        EXPECT_EQ(GdipMeasureString(graphics, text, -1, font.get(), &layout, format, &bounds, nullptr, lines),
+                  GpStatus::Ok);
+        return bounds;
+    }
+    BrushPtr black;
+    FontPtr font;
+};
+
+TEST_F(TextDrawing, ChineseTextInksAndMeasuresSanely) {
+    struct Row {
+        const char* name;
+        const char16_t* family;
+        int style;
+    } rows[] = {{"song", u"宋体", 0}, {"yahei", u"微软雅黑", 0}, {"yahei bold", u"微软雅黑", FontStyleBold}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        reset(120, 40);
+        font.reset();
+        makeFont(row.family, 12, row.style);
+        const RectF layout{4, 4, 110, 30};
+        const RectF bounds = measure(u"默认音效", layout);
+        // Four ideographs of a 12-pixel font, and GDI+'s padding of a sixth of the em each side.
+        EXPECT_GE(bounds.w, 4 * 12 - 2);
+        EXPECT_LE(bounds.w, 4 * 12 + 4 + 8);
+        EXPECT_GE(bounds.h, 12);
+        EXPECT_LE(bounds.h, 24);
+        EXPECT_EQ(bounds.x, 4);
+        EXPECT_EQ(bounds.y, 4);
+
+        ASSERT_EQ(GdipDrawString(graphics, u"默认音效", -1, font.get(), &layout, nullptr, black.get()),
+                  GpStatus::Ok);
+        EXPECT_GT(inkedPixels(), 80);
+        const Rect ink = inkBox();
+        EXPECT_GE(ink.left, 4);
+        EXPECT_LE(ink.right, int(4 + bounds.w) + 1);
+        EXPECT_GE(ink.top, 4);
+        EXPECT_LE(ink.bottom, int(4 + bounds.h) + 1);
+        EXPECT_GT(ink.width(), 40);  // all four characters are there
+    }
+}
+
+TEST_F(TextDrawing, AlignmentPlacesTheTextInTheLayoutRectangle) {
+    makeFont(u"宋体", 12);
+    FormatPtr format;
+    GdipCreateStringFormat(0, 0, format.out());
+    const RectF layout{0, 0, 120, 40};
+    struct Row {
+        const char* name;
+        StringAlignment align, lineAlign;
+        float minX, maxX, minY, maxY;  // where the ink's centre may be
+    } rows[] = {
+        {"near", StringAlignment::Near, StringAlignment::Near, 8, 30, 2, 14},
+        {"centre", StringAlignment::Center, StringAlignment::Center, 55, 65, 15, 25},
+        {"far", StringAlignment::Far, StringAlignment::Far, 90, 112, 26, 38},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        reset(120, 40);
+        GdipSetStringFormatAlign(format.get(), row.align);
+        GdipSetStringFormatLineAlign(format.get(), row.lineAlign);
+        GdipDrawString(graphics, u"音效", -1, font.get(), &layout, format.get(), black.get());
+        const Rect ink = inkBox();
+        // The measured box is where the text was drawn.
+        const RectF measured = measure(u"音效", layout, format.get());
+        EXPECT_LE(measured.x, ink.left);
+        EXPECT_GE(measured.x + measured.w, ink.right - 1);
+        EXPECT_LE(measured.y, ink.top);
+        EXPECT_GE(measured.y + measured.h, ink.bottom - 1);
+        const float cx = (ink.left + ink.right) / 2.0f, cy = (ink.top + ink.bottom) / 2.0f;
+        EXPECT_GE(cx, row.minX);
+        EXPECT_LE(cx, row.maxX);
+        EXPECT_GE(cy, row.minY);
+        EXPECT_LE(cy, row.maxY);
+    }
+}
+
+TEST_F(TextDrawing, WrappingTrimmingAndClipping) {
+    makeFont(u"宋体", 12);
+    const char16_t* longText = u"默认音效默认音效默认音效默认音效";
+    int lines = 0;
+    const RectF narrow{0, 0, 60, 100};
+    const RectF wrapped = measure(longText, narrow, nullptr, &lines);
+    EXPECT_GE(lines, 3);
+    EXPECT_LE(wrapped.w, 60);
+    EXPECT_GT(wrapped.h, 30);
+
+    FormatPtr noWrap;
+    GdipCreateStringFormat(StringFormatFlagsNoWrap, 0, noWrap.out());
+    measure(longText, narrow, noWrap.get(), &lines);
+    EXPECT_EQ(lines, 1);
+
+    // Drawn text stays inside its rectangle.
+    const RectF box{10, 10, 40, 14};
+    GdipDrawString(graphics, longText, -1, font.get(), &box, noWrap.get(), black.get());
+    const Rect ink = inkBox();
+    EXPECT_GE(ink.left, 10);
+    EXPECT_LE(ink.right, 50);
+    EXPECT_LE(ink.bottom, 24);
+
+    // An ellipsis cut keeps the text inside too, and the measured box within the width.
+    GdipSetStringFormatTrimming(noWrap.get(), StringTrimming::EllipsisCharacter);
+    EXPECT_LE(measure(longText, box, noWrap.get()).w, 40);
+}
+
+TEST_F(TextDrawing, HotkeyPrefixIsHiddenShownOrKept) {
+    makeFont(u"宋体", 12);
+    const RectF layout{0, 0, 0, 0};
+    FormatPtr format;
+    GdipCreateStringFormat(0, 0, format.out());
+    const float plain = measure(u"Save", layout, format.get()).w;
+    const float literal = measure(u"&Save", layout, format.get()).w;
+    GdipSetStringFormatHotkeyPrefix(format.get(), HotkeyPrefix::Hide);
+    EXPECT_FLOAT_EQ(measure(u"&Save", layout, format.get()).w, plain);
+    EXPECT_GT(literal, plain);
+    GdipSetStringFormatHotkeyPrefix(format.get(), HotkeyPrefix::Show);
+    EXPECT_FLOAT_EQ(measure(u"&Save", layout, format.get()).w, plain);
+    EXPECT_GT(measure(u"&&Save", layout, format.get()).w, plain);  // "&&" shows one "&"
+}
+
+TEST_F(TextDrawing, TrailingSpacesCountOnlyWhenAskedFor) {
+    makeFont(u"宋体", 12);
+    const RectF layout{0, 0, 0, 0};
+    FormatPtr format;
+    GdipCreateStringFormat(0, 0, format.out());
+    const float plain = measure(u"Save", layout, format.get()).w;
+    EXPECT_FLOAT_EQ(measure(u"Save   ", layout, format.get()).w, plain);
+    GdipSetStringFormatFlags(format.get(), StringFormatFlagsMeasureTrailingSpaces);
+    EXPECT_GT(measure(u"Save   ", layout, format.get()).w, plain + 6);
+    // The typographic format has no padding around the text.
+    FormatPtr typographic;
+    GdipStringFormatGetGenericTypographic(typographic.out());
+    EXPECT_NEAR(measure(u"Save", layout, typographic.get()).w, plain - 4, 0.01);
+}
+
+TEST_F(TextDrawing, CharacterRangesGiveOneRegionEach) {
+    makeFont(u"宋体", 12);
+    FormatPtr format;
+    GdipCreateStringFormat(0, 0, format.out());
+    const CharacterRange ranges[2] = {{0, 1}, {1, 3}};
+    GdipSetStringFormatMeasurableCharacterRanges(format.get(), 2, ranges);
+    RegionPtr first, second;
+    GdipCreateRegion(first.out());
+    GdipCreateRegion(second.out());
+    GpRegion* regions[2] = {first.get(), second.get()};
+    const RectF layout{10, 5, 100, 30};
+    ASSERT_EQ(GdipMeasureCharacterRanges(graphics, u"默认音效", -1, font.get(), &layout, format.get(), 2, regions),
+              GpStatus::Ok);
+    RectF a, b;
+    GdipGetRegionBounds(first.get(), graphics, &a);
+    GdipGetRegionBounds(second.get(), graphics, &b);
+    EXPECT_NEAR(a.w, 12, 2);
+    EXPECT_NEAR(b.w, 36, 3);
+    EXPECT_GE(a.x, 10);
+    EXPECT_NEAR(b.x, a.x + a.w, 1.5);
+    EXPECT_EQ(GdipMeasureCharacterRanges(graphics, u"默认", -1, font.get(), &layout, format.get(), 0, regions),
+              GpStatus::InvalidParameter);
+}
+
+TEST_F(TextDrawing, DriverStringPutsEachCharacterAtItsBaselinePoint) {
+    makeFont(u"宋体", 12);
+    const std::uint16_t text[2] = {u'默', u'认'};
+    const PointF positions[2] = {{2, 20}, {80, 20}};
+    ASSERT_EQ(GdipDrawDriverString(graphics, text, 2, font.get(), black.get(), positions,
+                                   DriverStringOptionsCmapLookup, nullptr),
+              GpStatus::Ok);
+    const Rect ink = inkBox();
+    EXPECT_LT(ink.left, 6);
+    EXPECT_GT(ink.right, 85);
+    EXPECT_LE(ink.bottom, 24);  // above (or just below) the baseline
+    int middle = 0;
+    for (int x = 20; x < 75; ++x)
+        for (int y = 0; y < 40; ++y) middle += alpha(x, y) != 0;
+    EXPECT_EQ(middle, 0);
+}
+
+TEST_F(TextDrawing, BadTextArgumentsAreRefused) {
+    makeFont(u"宋体", 12);
+    const RectF layout{0, 0, 50, 20};
+    RectF bounds;
+    EXPECT_EQ(GdipDrawString(graphics, nullptr, 3, font.get(), &layout, nullptr, black.get()),
+              GpStatus::InvalidParameter);
+    EXPECT_EQ(GdipDrawString(graphics, u"a", 1, nullptr, &layout, nullptr, black.get()), GpStatus::InvalidParameter);
+    EXPECT_EQ(GdipDrawString(graphics, u"a", 1, font.get(), nullptr, nullptr, black.get()),
+              GpStatus::InvalidParameter);
+    EXPECT_EQ(GdipDrawString(graphics, u"a", 1, font.get(), &layout, nullptr, nullptr), GpStatus::InvalidParameter);
+    EXPECT_EQ(GdipMeasureString(graphics, u"a", -2, font.get(), &layout, nullptr, &bounds, nullptr, nullptr),
+              GpStatus::InvalidParameter);
+    EXPECT_EQ(GdipMeasureString(graphics, u"", -1, font.get(), &layout, nullptr, &bounds, nullptr, nullptr),
+              GpStatus::Ok);
+    EXPECT_EQ(bounds.w, 0);
+    EXPECT_EQ(GdipDrawString(graphics, u"", 0, font.get(), &layout, nullptr, black.get()), GpStatus::Ok);
+    EXPECT_EQ(inkedPixels(), 0);
+    // A length that runs over an embedded terminator, and a lone surrogate.
+    const char16_t odd[] = {u'a', 0, u'b', 0xD800, 0};
+    EXPECT_EQ(GdipDrawString(graphics, odd, 4, font.get(), &layout, nullptr, black.get()), GpStatus::Ok);
+    EXPECT_EQ(GdipMeasureString(graphics, odd, 4, font.get(), &layout, nullptr, &bounds, nullptr, nullptr),
+              GpStatus::Ok);
+    EXPECT_GT(bounds.w, 0);
+}
+
+}  // namespace
+}  // namespace platform

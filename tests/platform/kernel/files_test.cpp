@@ -1,0 +1,149 @@
+#include "platform/kernel/filehandle.h"
+#include "platform/kernel/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "platform/kernel/temp_folder.h"
+
+namespace platform {
+namespace {
+
+void touch(const std::string& utf8Path, const std::string& bytes = "x") { std::ofstream(utf8Path) << bytes; }
+
+std::vector<std::string> names(const std::vector<FoundEntry>& entries) {
+    std::vector<std::string> out;
+    for (const FoundEntry& e : entries) out.push_back(e.name);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(Wildcard, MatchesWholeNamesOnly) {
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool match;
+    };
+    const Case cases[] = {
+        {"a.mp3", "*.mp3", true},      {"A.MP3", "*.mp3", true},     {"x.mp3a", "*.mp3", false},
+        {"mp3", "*.mp3", false},       {".mp3", "*.mp3", true},      {"a.mp3.wav", "*.mp3", false},
+        {"a.b.mp3", "*.mp3", true},    {"anything", "*", true},      {"noext", "*.*", true},
+        {"ab.wav", "a?.wav", true},    {"abc.wav", "a?.wav", false}, {"音.wav", "?.wav", true},
+        {"导师按键.mp3", "导师*.mp3", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " ~ " + c.pattern);
+        EXPECT_EQ(matchesWildcard(c.name, c.pattern), c.match);
+    }
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    testutil::TempFolder dir;
+    // The folder as the program writes it: with "\" separators.
+    std::string gbk(const std::string& name) const { return dir.path() + "\\" + name; }
+};
+
+TEST_F(FilesTest, ListingYieldsFilesWithTheExactExtensionOnly) {
+    touch(dir / "a.mp3");
+    touch(dir / "B.MP3");
+    touch(dir / "c.mp3a");
+    touch(dir / "d.wav");
+    std::filesystem::create_directory(dir / "folder.mp3");
+    touch(dir / reinterpret_cast<const char*>(u8"音效.mp3"));
+    touch(dir / "\xF0\x9F\x98\x80.mp3");  // a name with no GBK form: skipped, not mangled
+    const std::vector<std::string> expected = {"B.MP3", "a.mp3", "音效.mp3"};
+    EXPECT_EQ(names(findEntries(dir.path(), "*.mp3")), expected);
+    EXPECT_EQ(names(findEntries(dir.path() + "\\", "*.mp3", FindWhat::FoldersOnly)),
+              std::vector<std::string>{"folder.mp3"});
+    EXPECT_TRUE(findEntries(dir / "missing", "*").empty());
+}
+
+TEST_F(FilesTest, WholeFileRoundTripThroughBackslashPathWithTrailByte) {
+    const std::string folder = gbk("昞");
+    ASSERT_TRUE(createFolder(folder));
+    EXPECT_FALSE(createFolder(folder));  // already there
+    EXPECT_TRUE(isFolder(folder));
+    const std::string file = folder + "\\列表.dll";
+    const std::string bytes("\xA1\xFB\xA1\xFA\r\n\0end", 9);
+    ASSERT_TRUE(writeWholeFile(file, bytes));
+    EXPECT_EQ(readWholeFile(file).value_or("<none>"), bytes);
+    EXPECT_EQ(fileSize(file).value_or(-1), 9);
+    EXPECT_TRUE(isRegularFile(file));
+    // No temporary file is left beside it.
+    EXPECT_EQ(names(findEntries(folder, "*")), std::vector<std::string>{"列表.dll"});
+}
+
+TEST_F(FilesTest, WriteReplacesAndFailuresReportFalse) {
+    const std::string file = gbk("f.txt");
+    ASSERT_TRUE(writeWholeFile(file, "long old content"));
+    ASSERT_TRUE(writeWholeFile(file, "new"));
+    EXPECT_EQ(readWholeFile(file).value_or(""), "new");
+    // A new file gets the usual mode; a replaced file keeps its own.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "f.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    ::chmod((dir / "f.txt").c_str(), 0640);
+    ASSERT_TRUE(writeWholeFile(file, "again"));
+    ASSERT_EQ(::stat((dir / "f.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_FALSE(writeWholeFile(gbk("missing\\f.txt"), "x"));  // no such folder
+    EXPECT_FALSE(writeWholeFile(dir.path(), "x"));              // a folder
+    EXPECT_FALSE(readWholeFile(gbk("nothing")).has_value());
+    EXPECT_FALSE(readWholeFile(dir.path()).has_value());
+    EXPECT_FALSE(pathExists("/tmp/\x81"));  // not GBK: never reaches the file system
+}
+
+TEST_F(FilesTest, CreateFoldersMoveCopyDelete) {
+    ASSERT_TRUE(createFolders(gbk("x\\y\\z")));
+    EXPECT_TRUE(isFolder(gbk("x\\y\\z")));
+    ASSERT_TRUE(writeWholeFile(gbk("a"), "A"));
+    ASSERT_TRUE(writeWholeFile(gbk("b"), "B"));
+    EXPECT_FALSE(copyFile(gbk("a"), gbk("b"), true));
+    EXPECT_EQ(readWholeFile(gbk("b")).value_or(""), "B");
+    EXPECT_TRUE(copyFile(gbk("a"), gbk("b"), false));
+    EXPECT_EQ(readWholeFile(gbk("b")).value_or(""), "A");
+    EXPECT_FALSE(moveFile(gbk("a"), gbk("b")));  // the target exists
+    EXPECT_TRUE(moveFile(gbk("a"), gbk("x\\c")));
+    EXPECT_FALSE(pathExists(gbk("a")));
+    EXPECT_EQ(readWholeFile(gbk("x\\c")).value_or(""), "A");
+    EXPECT_FALSE(deleteFile(gbk("x")));  // folders are not files
+    EXPECT_TRUE(deleteFile(gbk("b")));
+    EXPECT_FALSE(deleteFile(gbk("b")));
+    EXPECT_FALSE(removeFolder(gbk("x")));  // not empty
+    EXPECT_TRUE(removeFolder(gbk("x\\y\\z")));
+}
+
+TEST_F(FilesTest, OpenByModeFollowsDispositionAndShareRules) {
+    const std::string file = gbk("m.bin");
+    EXPECT_FALSE(File::open(file, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING).has_value());
+    {
+        auto created = File::open(file, GENERIC_WRITE, 0, CREATE_NEW);
+        ASSERT_TRUE(created.has_value());
+        EXPECT_TRUE(created->write("hello"));
+        // Opened without sharing: a second open fails while it is open.
+        EXPECT_FALSE(File::open(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING).has_value());
+    }
+    EXPECT_FALSE(File::open(file, GENERIC_WRITE, 0, CREATE_NEW).has_value());
+    auto reader = File::open(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    ASSERT_TRUE(reader.has_value());
+    EXPECT_EQ(reader->size().value_or(-1), 5);
+    EXPECT_EQ(reader->read(100).value_or(""), "hello");
+    EXPECT_FALSE(reader->write("x"));  // no write access
+    // Sharing read and write: a writer may join, and CREATE_ALWAYS truncates.
+    auto writer = File::open(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS);
+    ASSERT_TRUE(writer.has_value());
+    EXPECT_EQ(writer->size().value_or(-1), 0);
+    // A reader that does not share writing is refused while the writer is open.
+    EXPECT_FALSE(File::open(file, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING).has_value());
+    writer->close();
+    EXPECT_TRUE(File::open(file, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING).has_value());
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,109 @@
+#include "platform/kernel/folders.h"
+#include "platform/kernel/process.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+
+#include "platform/kernel/temp_folder.h"
+
+namespace platform {
+namespace {
+
+// Sets an environment variable for one scope.
+class EnvVar {
+public:
+    EnvVar(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvVar() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstGoes) {
+    testutil::TempFolder runtime;
+    EnvVar xdg("XDG_RUNTIME_DIR", runtime.path());
+    auto first = std::make_unique<InstanceLock>("声效板/x");
+    ASSERT_TRUE(first->acquired());
+    EXPECT_EQ(first->path().rfind(runtime.path() + "/", 0), 0u);
+    EXPECT_EQ(first->path().find('/', runtime.path().size() + 1), std::string::npos);  // one file name
+    InstanceLock second("声效板/x");
+    EXPECT_FALSE(second.acquired());
+    first.reset();
+    EXPECT_TRUE(InstanceLock("声效板/x").acquired());
+}
+
+TEST(InstanceLock, FallsBackToTmpWithTheUserId) {
+    EnvVar xdg("XDG_RUNTIME_DIR", "");
+    InstanceLock lock("sxtest-lock");
+    EXPECT_TRUE(lock.acquired());
+    EXPECT_EQ(lock.path(), "/tmp/sxtest-lock-" + std::to_string(::getuid()) + ".lock");
+    ::unlink(lock.path().c_str());
+}
+
+TEST(Heap, BlocksAreZeroedAndLimitsFail) {
+    EXPECT_EQ(heapAlloc(0), nullptr);
+    auto* block = static_cast<unsigned char*>(heapAlloc(64));
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(std::all_of(block, block + 64, [](unsigned char b) { return b == 0; }));
+    heapFree(block);
+    setHeapLimitForTesting(16);
+    EXPECT_EQ(heapAlloc(17), nullptr);
+    setHeapLimitForTesting(0);
+}
+
+TEST(Process, ExitNowSkipsExitHandlers) {
+    testutil::TempFolder dir;
+    const std::string marker = dir / "marker";
+    EXPECT_EXIT(
+        {
+            static std::string path;
+            path = marker;
+            std::atexit([] { std::ofstream(path) << "ran"; });
+            exitProcessNow(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_FALSE(terminateProcess(0));
+}
+
+TEST(Folders, WellKnownFolders) {
+    testutil::TempFolder home;
+    EnvVar homeVar("HOME", home.path());
+    EnvVar config("XDG_CONFIG_HOME", home / "cfg");
+    EXPECT_EQ(desktopFolder(), home / "Desktop");
+    std::filesystem::create_directories(home / "cfg");
+    std::ofstream(home / "cfg/user-dirs.dirs") << "# x\nXDG_DESKTOP_DIR=\"$HOME/" << reinterpret_cast<const char*>(u8"桌面") << "\"\n";
+    EXPECT_EQ(desktopFolder(), home.path() + "/桌面");
+    {
+        EnvVar tmp("TMPDIR", home.path());
+        EXPECT_EQ(tempFolder(), home.path() + "/");
+    }
+    EXPECT_FALSE(runDirectory().empty());
+    EXPECT_EQ(runDirectory() + "/" + executablePath().substr(runDirectory().size() + 1), executablePath());
+    setRunDirectoryForTesting(home.path());
+    EXPECT_EQ(runDirectory(), home.path());
+    setRunDirectoryForTesting("");
+    const std::string before = currentDirectory();
+    ASSERT_TRUE(setCurrentDirectory(home.path() + "\\cfg"));
+    EXPECT_EQ(currentDirectory(), home.path() + "/cfg");
+    EXPECT_FALSE(setCurrentDirectory(home.path() + "\\missing"));
+    ASSERT_TRUE(setCurrentDirectory(before));
+}
+
+}  // namespace
+}  // namespace platform

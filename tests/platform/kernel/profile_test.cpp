@@ -1,0 +1,137 @@
+#include "platform/kernel/profile.h"
+
+#include "platform/kernel/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/kernel/temp_folder.h"
+
+namespace platform {
+namespace {
+
+class ProfileTest : public ::testing::Test {
+protected:
+    testutil::TempFolder dir;
+    std::string path = dir.path() + "\\qvdat.dll";
+
+    void writeByHand(const std::string& bytes) { ASSERT_TRUE(writeWholeFile(path, bytes)); }
+    std::string get(const std::string& section, const std::string& key, const std::string& fallback = "") {
+        return GetPrivateProfileString(section, key, fallback, path);
+    }
+    std::string file() { return readWholeFile(path).value_or("<none>"); }
+};
+
+TEST_F(ProfileTest, ReadsHandWrittenFilesTheWindowsWay) {
+    writeByHand(
+        "; comment line\r\n"
+        "[ysz]\r\n"
+        "zhi=15882309\r\n"
+        "  [ Chuangkou ]  \r\n"
+        "\tJiYi =  yes  \r\n"
+        "zuiqian=\"zhen\"\r\n"
+        "quoted = ' padded '\r\n"
+        "half=\"open\r\n"
+        "empty=\r\n"
+        "dup=first\r\n"
+        "dup=second\r\n"
+        "[yinxiao]\n"
+        "mulu=D:\\音效\\mp3cf\\\n"
+        "[chuangkou]\r\n"
+        "dup=other section\r\n"
+        "[last]\r\n"
+        "tail=no line end");
+    struct Case {
+        const char* section;
+        const char* key;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"ysz", "zhi", "15882309"},
+        {"chuangkou", "jiyi", "yes"},             // names fold case; blanks and tabs trimmed
+        {"CHUANGKOU", "ZuiQian", "zhen"},         // one pair of quotes removed
+        {"chuangkou", "quoted", " padded "},      // inside the quotes blanks stay
+        {"chuangkou", "half", "\"open"},          // an unmatched quote stays
+        {"chuangkou", "empty", ""},
+        {"chuangkou", "dup", "first"},            // the first key wins, and the first section
+        {"yinxiao", "mulu", "D:\\音效\\mp3cf\\"},  // GBK bytes, LF line ends
+        {"last", "tail", "no line end"},
+        {"; comment line", "x", ""},
+        {"ysz", "missing", ""},
+        {"missing", "zhi", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        EXPECT_EQ(get(c.section, c.key), c.value);
+    }
+    EXPECT_EQ(get("ysz", "missing", "  80 "), "80");
+}
+
+TEST_F(ProfileTest, MissingOrUnreadableFileReadsAsEmptyAndIsNeverOverwritten) {
+    EXPECT_EQ(get("a", "b"), "");
+    EXPECT_EQ(get("a", "b", "dflt"), "dflt");
+    // A folder where the file should be: unreadable, and a write must not touch it.
+    ASSERT_TRUE(createFolder(path));
+    EXPECT_EQ(get("a", "b"), "");
+    EXPECT_FALSE(WritePrivateProfileString("a", "b", "c", path));
+    EXPECT_TRUE(isFolder(path));
+    // A file without read permission (root reads it anyway, so only checked for users).
+    const std::string locked = dir.path() + "\\locked.ini";
+    ASSERT_TRUE(writeWholeFile(locked, "[a]\r\nb=secret\r\n"));
+    ::chmod((dir / "locked.ini").c_str(), 0);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(GetPrivateProfileString("a", "b", "", locked), "");
+        EXPECT_FALSE(WritePrivateProfileString("a", "c", "d", locked));
+    }
+    ::chmod((dir / "locked.ini").c_str(), 0600);
+    EXPECT_EQ(readWholeFile(locked).value_or(""), "[a]\r\nb=secret\r\n");
+    // A file in a missing folder cannot be created.
+    EXPECT_FALSE(WritePrivateProfileString("a", "b", "c", dir.path() + "\\no\\x.ini"));
+}
+
+TEST_F(ProfileTest, LongValuesAreCutToTheBuffer) {
+    std::string longValue(10300, 'v');
+    longValue[10238] = '\xD2';  // a double-byte character across the cut
+    longValue[10239] = '\xF4';
+    writeByHand("[s]\r\nk=" + longValue + "\r\n");
+    const std::string got = get("s", "k");
+    EXPECT_EQ(got.size(), 10238u);
+    EXPECT_EQ(got, longValue.substr(0, 10238));
+    EXPECT_EQ(GetPrivateProfileString("s", "k", "", path, 5), "vvvv");
+}
+
+TEST_F(ProfileTest, WritesCreateReplaceAndAppendWithCrLf) {
+    ASSERT_TRUE(WritePrivateProfileString("yinliang", "daxiao", "80", path));
+    EXPECT_EQ(file(), "[yinliang]\r\ndaxiao=80\r\n");
+    ASSERT_TRUE(WritePrivateProfileString("shifou", "shouci", "", path));
+    EXPECT_EQ(file(), "[yinliang]\r\ndaxiao=80\r\n[shifou]\r\nshouci=\r\n");
+    ASSERT_TRUE(WritePrivateProfileString("YINLIANG", "DAXIAO", "55", path));  // existing key, spelling kept
+    ASSERT_TRUE(WritePrivateProfileString("yinliang", "jingyin", "fou", path));  // behind the section's last key
+    EXPECT_EQ(file(), "[yinliang]\r\ndaxiao=55\r\njingyin=fou\r\n[shifou]\r\nshouci=\r\n");
+    EXPECT_EQ(get("yinliang", "daxiao"), "55");
+    EXPECT_FALSE(WritePrivateProfileString("", "k", "v", path));
+    EXPECT_FALSE(WritePrivateProfileString("s", " ", "v", path));
+}
+
+TEST_F(ProfileTest, WriteKeepsHandWrittenLinesAndFirstDuplicate) {
+    writeByHand("; note\n[a]\nk = 1\nk=2\n\n[b]\nx=音\n[c]\r\ny=0");
+    ASSERT_TRUE(WritePrivateProfileString("a", "K", "9", path));
+    ASSERT_TRUE(WritePrivateProfileString("c", "z", "1", path));
+    EXPECT_EQ(file(), "; note\n[a]\nk=9\nk=2\n\n[b]\nx=音\n[c]\r\ny=0\r\nz=1\r\n");
+    // A line break in a value cannot smuggle in a new key or section.
+    ASSERT_TRUE(WritePrivateProfileString("b", "x", "v\r\n[evil]\r\nk=1", path));
+    EXPECT_EQ(get("b", "x"), "v");
+    EXPECT_EQ(get("evil", "k"), "");
+}
+
+TEST(ProfileNames, FoldAsciiOnlyOutsideDoubleByteCharacters) {
+    EXPECT_TRUE(profileNamesEqual("ShengYin", "shengyin"));
+    EXPECT_TRUE(profileNamesEqual("待补字体0", "待补字体0"));
+    // 0x81 0x41 and 0x81 0x61 are two different GBK characters, not one letter in two cases.
+    EXPECT_FALSE(profileNamesEqual("\x81\x41", "\x81\x61"));
+    EXPECT_FALSE(profileNamesEqual("ab", "abc"));
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,272 @@
+// Mouse routing, capture, hover and leave, double clicks, keys and characters, focus and
+// activation, disabled windows and the modal helper, on the headless desktop.
+#include "WinFixture.h"
+
+namespace wintest {
+namespace {
+
+using Strings = std::vector<std::string>;
+namespace hl = platform::headless;
+
+class Input : public WinFixture {
+protected:
+    void SetUp() override {
+        WinFixture::SetUp();
+        left = make("left", {0, 0, 100, 100});
+        right = make("right", {200, 0, 300, 100});
+        clearLog();
+    }
+    std::vector<std::string> mouse() const {
+        return seen({WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_MOUSELEAVE, WM_MOUSEHOVER,
+                     WM_SETCURSOR, WM_CAPTURECHANGED});
+    }
+    Hwnd left, right;
+};
+
+TEST_F(Input, ReleaseGoesToTheWindowUnderThePointerUnlessCaptured) {
+    struct Case {
+        const char* name;
+        bool capture;
+        Strings expected;
+    };
+    const Case cases[] = {
+        {"no capture", false, {"left:SETCURSOR", "left:LDOWN", "right:SETCURSOR", "right:MOUSEMOVE", "right:LUP"}},
+        {"captured", true, {"left:SETCURSOR", "left:LDOWN", "left:MOUSEMOVE", "left:LUP"}},
+    };
+    for (const Case& c : cases) {
+        clearLog();
+        react = [&](Hwnd h, UINT m, WPARAM, LPARAM, LRESULT*) {
+            if (m == WM_LBUTTONDOWN && c.capture) SetCapture(h);
+            return false;
+        };
+        hl::mouseDown({50, 50});
+        hl::mouseMove({250, 50});
+        hl::mouseUp({250, 50});
+        pump();
+        ReleaseCapture();
+        EXPECT_EQ(seen({WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_SETCURSOR}), c.expected) << c.name;
+
+        // Coordinates are relative to the receiving window, signed 16-bit.
+        const Logged& up = log_.back().msg == WM_LBUTTONUP ? log_.back() : log_[log_.size() - 2];
+        EXPECT_EQ(GET_X_LPARAM(up.lParam), c.capture ? 250 : 50) << c.name;
+        clock_->advance(1000);  // no double click across cases
+    }
+}
+
+TEST_F(Input, DoubleClicksComeAsDownUpDoubleUpWithinTimeAndDistance) {
+    struct Case {
+        const char* name;
+        std::uint64_t gapMs;
+        int dx;
+        Strings expected;
+    };
+    const Case cases[] = {
+        {"quick", 100, 0, {"left:LDOWN", "left:LUP", "left:LDBL", "left:LUP"}},
+        {"too slow", 600, 0, {"left:LDOWN", "left:LUP", "left:LDOWN", "left:LUP"}},
+        {"too far", 100, 5, {"left:LDOWN", "left:LUP", "left:LDOWN", "left:LUP"}},
+    };
+    for (const Case& c : cases) {
+        clearLog();
+        hl::click({10, 10});
+        pump();
+        clock_->advance(c.gapMs);
+        hl::click({10 + c.dx, 10});
+        pump();
+        EXPECT_EQ(seen({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}), c.expected) << c.name;
+        clock_->advance(1000);
+    }
+    // A third quick click starts a new pair.
+    clearLog();
+    for (int i = 0; i < 3; ++i) hl::click({10, 10});
+    pump();
+    EXPECT_EQ(seen({WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}), (Strings{"left:LDOWN", "left:LDBL", "left:LDOWN"}));
+}
+
+TEST_F(Input, KeyStateMaskHoldsButtonsShiftAndCtrlOnly) {
+    hl::keyDown(VK_CONTROL);
+    hl::keyDown(VK_MENU);
+    hl::keyDown(VK_SHIFT);
+    hl::mouseDown({10, 10});
+    hl::mouseMove({11, 10});
+    hl::mouseUp({11, 10});
+    pump();
+    std::vector<WPARAM> masks;
+    for (const Logged& l : log_)
+        if (l.msg == WM_LBUTTONDOWN || l.msg == WM_MOUSEMOVE || l.msg == WM_LBUTTONUP) masks.push_back(l.wParam);
+    EXPECT_EQ(masks, (std::vector<WPARAM>{MK_LBUTTON | MK_SHIFT | MK_CONTROL, MK_LBUTTON | MK_SHIFT | MK_CONTROL,
+                                          MK_SHIFT | MK_CONTROL}));
+}
+
+TEST_F(Input, SetCursorComesBeforeEachMoveAndTheClassCursorShows) {
+    Hcursor hand = LoadCursor(Hmodule(), IDC_HAND);
+    SetClassLong(right, GCL_HCURSOR, hand.raw());
+    hl::mouseMove({210, 10});
+    hl::mouseMove({220, 10});
+    pump();
+    EXPECT_EQ(mouse(), (Strings{"right:SETCURSOR", "right:MOUSEMOVE", "right:SETCURSOR", "right:MOUSEMOVE"}));
+    EXPECT_EQ(GetCursorShape(GetCursor()), IDC_HAND);
+    EXPECT_EQ(hl::cursorShape(), IDC_HAND);
+}
+
+TEST_F(Input, HoverAndLeaveAreOneShotReports) {
+    react = [&](Hwnd h, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (m == WM_MOUSEMOVE) {
+            TRACKMOUSEEVENT t;
+            t.dwFlags = TME_HOVER | TME_LEAVE;
+            t.hwndTrack = h;
+            t.dwHoverTime = 1;
+            TrackMouseEvent(&t);
+        }
+        return false;
+    };
+    hl::mouseMove({10, 10});
+    pump();
+    MsgWaitForCondition(nullptr, 5);  // the pointer rests
+    pump();
+    MsgWaitForCondition(nullptr, 5);  // no second hover without a new request
+    pump();
+    hl::mouseMove({250, 10});
+    pump();
+    EXPECT_EQ(seen({WM_MOUSEMOVE, WM_MOUSEHOVER, WM_MOUSELEAVE}),
+              (Strings{"left:MOUSEMOVE", "left:HOVER", "left:LEAVE", "right:MOUSEMOVE"}));
+    // Asked for while the pointer is elsewhere, the leave report comes at once.
+    clearLog();
+    react = nullptr;
+    TRACKMOUSEEVENT t;
+    t.dwFlags = TME_LEAVE;
+    t.hwndTrack = left;
+    TrackMouseEvent(&t);
+    pump();
+    EXPECT_EQ(seen({WM_MOUSELEAVE}), (Strings{"left:LEAVE"}));
+}
+
+TEST_F(Input, NoLeaveWhileTheWindowHoldsTheCaptureOnlyWhenItLetsGo) {
+    react = [&](Hwnd h, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (m == WM_LBUTTONDOWN) {
+            SetCapture(h);
+            TRACKMOUSEEVENT t;
+            t.dwFlags = TME_LEAVE;
+            t.hwndTrack = h;
+            TrackMouseEvent(&t);
+        }
+        if (m == WM_LBUTTONUP) ReleaseCapture();
+        return false;
+    };
+    hl::mouseMove({10, 10});
+    hl::mouseDown({10, 10});
+    hl::mouseMove({150, 10});  // off the window, between the two
+    hl::mouseMove({250, 10});
+    hl::mouseUp({250, 10});
+    pump();
+    EXPECT_EQ(seen({WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSELEAVE, WM_CAPTURECHANGED}),
+              (Strings{"left:MOUSEMOVE", "left:LDOWN", "left:MOUSEMOVE", "left:MOUSEMOVE", "left:LUP",
+                       "left:CAPTURECHANGED", "left:LEAVE"}));
+}
+
+TEST_F(Input, ClickActivatesAndFocusesButNotAWindowThatDoesNotActivate) {
+    Hwnd popup = make("popup", {400, 0, 450, 50}, WS_POPUP, WS_EX_NOACTIVATE | WS_EX_TOPMOST | WS_EX_TOOLWINDOW);
+    ShowWindow(popup, SW_SHOWNA);
+    EXPECT_EQ(GetActiveWindow(), right);  // created last and shown normally
+    clearLog();
+    hl::click({10, 10});
+    pump();
+    EXPECT_EQ(GetActiveWindow(), left);
+    EXPECT_EQ(seen({WM_MOUSEACTIVATE, WM_ACTIVATE, WM_KILLFOCUS, WM_SETFOCUS, WM_LBUTTONDOWN}),
+              (Strings{"left:MOUSEACTIVATE", "right:ACTIVATE", "left:ACTIVATE", "right:KILLFOCUS", "left:SETFOCUS",
+                       "left:LDOWN"}));
+    clearLog();
+    hl::click({410, 10});
+    pump();
+    EXPECT_EQ(GetActiveWindow(), left);  // the popup took the click without activating
+    EXPECT_EQ(seen({WM_LBUTTONDOWN}), (Strings{"popup:LDOWN"}));
+    // A popup that asks for the foreground gets the keys while it is up.
+    SetForegroundWindow(popup);
+    clearLog();
+    hl::pressKey('A');
+    pump();
+    EXPECT_EQ(seen({WM_KEYDOWN, WM_CHAR, WM_KEYUP}), (Strings{"popup:KEYDOWN", "popup:CHAR", "popup:KEYUP"}));
+}
+
+TEST_F(Input, KeyStateIsThatOfTheMessageBeingHandled) {
+    std::vector<bool> ctrlAtHandling;
+    react = [&](Hwnd, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (m == WM_KEYDOWN || m == WM_KEYUP) ctrlAtHandling.push_back(GetKeyState(VK_CONTROL) < 0);
+        return false;
+    };
+    SetFocus(left);
+    hl::keyDown(VK_CONTROL);
+    hl::keyDown('S');
+    hl::keyUp('S');
+    hl::keyUp(VK_CONTROL);
+    EXPECT_TRUE(GetAsyncKeyState(VK_CONTROL) == 0);  // all released physically by now
+    pump();
+    EXPECT_EQ(ctrlAtHandling, (std::vector<bool>{true, true, true, false}));
+}
+
+TEST_F(Input, CharactersArriveAsGbk) {
+    SetFocus(left);
+    std::vector<std::pair<UINT, WPARAM>> chars;
+    std::vector<LPARAM> lparams;
+    react = [&](Hwnd, UINT m, WPARAM wp, LPARAM lp, LRESULT*) {
+        if (m == WM_CHAR || m == WM_IME_CHAR) {
+            chars.push_back({m, wp});
+            lparams.push_back(lp);
+        }
+        return m == WM_IME_CHAR;  // handled: not turned into WM_CHAR bytes
+    };
+    hl::pressKey('A');            // a key typed without Shift
+    hl::typeText("a音");          // committed by an input method: D2 F4
+    pump();
+    EXPECT_EQ(chars, (std::vector<std::pair<UINT, WPARAM>>{{WM_CHAR, 'a'}, {WM_CHAR, 'a'}, {WM_IME_CHAR, 0xD2F4}}));
+    EXPECT_NE(lparams[0], 1);  // typed keys carry their key data
+    EXPECT_EQ(lparams[1], 1);  // input-method characters come with lParam 1
+    // Left to the default handling, a double-byte character comes as its two bytes.
+    chars.clear();
+    react = [&](Hwnd, UINT m, WPARAM wp, LPARAM, LRESULT*) {
+        if (m == WM_CHAR) chars.push_back({m, wp});
+        return false;
+    };
+    hl::typeText("音");
+    pump();
+    EXPECT_EQ(chars, (std::vector<std::pair<UINT, WPARAM>>{{WM_CHAR, 0xD2}, {WM_CHAR, 0xF4}}));
+}
+
+TEST_F(Input, DisabledWindowsDropInputAndTheModalHelperRestoresExactlyWhatItDisabled) {
+    Hwnd already = make("already", {500, 0, 550, 50}, WS_POPUP | WS_VISIBLE | WS_DISABLED);
+    Hwnd dialog = make("dialog", {600, 0, 700, 100});
+    bool checked = false;
+    react = [&](Hwnd h, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (m == WM_USER && h == dialog) {
+            EXPECT_FALSE(IsWindowEnabled(left));
+            EXPECT_FALSE(IsWindowEnabled(right));
+            EXPECT_TRUE(IsWindowEnabled(dialog));
+            checked = true;
+            DestroyWindow(dialog);  // gone without WM_CLOSE
+        }
+        return false;
+    };
+    PostMessage(dialog, WM_USER, 0, 0);
+    hl::click({10, 10});  // on a disabled window meanwhile: dropped
+    clearLog();
+    RunModalLoop(dialog);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(seen({WM_LBUTTONDOWN, WM_LBUTTONUP}), Strings{});
+    EXPECT_TRUE(IsWindowEnabled(left));
+    EXPECT_TRUE(IsWindowEnabled(right));
+    EXPECT_FALSE(IsWindowEnabled(already));
+}
+
+TEST_F(Input, WheelGoesToTheFocusWithScreenCoordinates) {
+    SetFocus(right);
+    clearLog();
+    hl::wheel({10, 20}, -120);
+    pump();
+    ASSERT_EQ(seen({WM_MOUSEWHEEL}), (Strings{"right:WHEEL"}));
+    const Logged& l = log_.back();
+    EXPECT_EQ(static_cast<short>(HIWORD(l.wParam)), -120);
+    EXPECT_EQ(GET_X_LPARAM(l.lParam), 10);
+    EXPECT_EQ(GET_Y_LPARAM(l.lParam), 20);
+}
+
+}  // namespace
+}  // namespace wintest

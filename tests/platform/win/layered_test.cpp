@@ -1,0 +1,317 @@
+// Layered presentation, click-through, window shapes, z-order, the system move and size
+// loops, window DCs, hotkeys, the tray icon and dropped files.
+#include "platform/trace.h"
+#include "WinFixture.h"
+
+namespace wintest {
+namespace {
+
+using Strings = std::vector<std::string>;
+namespace hl = platform::headless;
+
+class Desktop : public WinFixture {};
+
+// A memory DC holding a w x h picture whose left half is opaque red and right half is
+// fully transparent.
+Hdc halfRedDc(int w, int h, Hbitmap* bitmap) {
+    Hdc dc = CreateCompatibleDC(Hdc());
+    *bitmap = CreateCompatibleBitmap(dc, w, h);
+    SelectObject(dc, *bitmap);
+    Surface* s = GetDCSurface(dc);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w / 2; ++x) s->row(y)[x] = 0xFFFF0000;
+    return dc;
+}
+
+TEST_F(Desktop, LayeredWindowShowsWhatItPresentedAndMovesWithMessages) {
+    Hwnd w = make("w", {10, 10, 20, 20}, WS_POPUP | WS_VISIBLE, WS_EX_LAYERED);
+    Hbitmap bmp;
+    Hdc src = halfRedDc(40, 20, &bmp);
+    clearLog();
+    Point pos{100, 50};
+    Size size{40, 20};
+    Point from{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 128, AC_SRC_ALPHA};
+    ASSERT_TRUE(UpdateLayeredWindow(w, Hdc(), &pos, &size, src, &from, ColorRef(), &blend, ULW_ALPHA));
+    EXPECT_EQ(seen({WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}),
+              (Strings{"w:POSCHANGING", "w:POSCHANGED", "w:MOVE", "w:SIZE"}));
+    Rect r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r, (Rect{100, 50, 140, 70}));
+    const Surface* shown = GetWindowSurface(w);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->at(5, 5), 0x80800000u);  // premultiplied red times 128/255
+    EXPECT_EQ(shown->at(30, 5), 0u);
+    EXPECT_GE(hl::presentCount(w), 1);
+    DeleteDC(src);
+}
+
+TEST_F(Desktop, ClicksPassThroughTransparentPixelsShapesAndClickThroughWindows) {
+    Hwnd below = make("below", {0, 0, 200, 200});
+    Hwnd layered = make("layered", {0, 0, 40, 20}, WS_POPUP | WS_VISIBLE, WS_EX_LAYERED);
+    Hbitmap bmp;
+    Hdc src = halfRedDc(40, 20, &bmp);
+    Point pos{0, 0};
+    Size size{40, 20};
+    Point from{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    UpdateLayeredWindow(layered, Hdc(), &pos, &size, src, &from, ColorRef(), &blend, ULW_ALPHA);
+    DeleteDC(src);
+    Hwnd shaped = make("shaped", {100, 100, 140, 140});
+    SetWindowRgn(shaped, CreateEllipticRgn(0, 0, 40, 40), 1);
+    Hwnd ghost = make("ghost", {150, 0, 190, 40}, WS_POPUP | WS_VISIBLE, WS_EX_LAYERED | WS_EX_TRANSPARENT);
+    struct Case {
+        const char* name;
+        Point at;
+        Hwnd expected;
+    };
+    const Case cases[] = {
+        {"opaque pixel of a layered window", {5, 5}, layered},
+        {"transparent pixel of a layered window", {30, 5}, below},
+        {"inside the round shape", {120, 120}, shaped},
+        {"corner outside the round shape", {101, 101}, below},
+        {"click-through window", {160, 10}, below},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WindowFromPoint(c.at), c.expected) << c.name;
+    (void)ghost;
+}
+
+TEST_F(Desktop, ZOrderKeepsATopmostBandAndOwnedWindowsAboveTheirOwner) {
+    Hwnd a = make("a", {0, 0, 10, 10});
+    Hwnd top = make("top", {0, 0, 10, 10}, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST);
+    Hwnd b = make("b", {0, 0, 10, 10});
+    Hwnd owned = make("owned", {0, 0, 10, 10}, WS_POPUP | WS_VISIBLE, 0, a);
+    EXPECT_EQ(hl::zOrder(), (std::vector<Hwnd>{top, owned, b, a}));
+    SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(hl::zOrder(), (std::vector<Hwnd>{top, owned, a, b}));
+    SetWindowPos(b, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(hl::zOrder(), (std::vector<Hwnd>{b, top, owned, a}));
+    EXPECT_TRUE(GetWindowLong(b, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    SetWindowPos(top, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(hl::zOrder(), (std::vector<Hwnd>{b, top, owned, a}));
+    SetWindowPos(top, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(hl::zOrder(), (std::vector<Hwnd>{b, owned, a, top}));
+    ShowWindow(owned, SW_HIDE);
+    EXPECT_EQ(hl::zOrder(), (std::vector<Hwnd>{b, a, top}));
+}
+
+// A host in miniature: the last-message bookkeeping and the left-up rule that a body drag
+// depends on (a drag ends with WM_CAPTURECHANGED after WM_MOVING; a press without motion
+// ends after WM_SYSCOMMAND with the button up).
+TEST_F(Desktop, MoveLoopLeftButtonUpRuleFiresExactlyOnce) {
+    struct Case {
+        const char* name;
+        std::vector<Point> moves;
+        Rect finalRect;
+    };
+    const Case cases[] = {
+        {"drag", {{60, 60}, {80, 70}}, {140, 130, 240, 230}},
+        {"press without motion", {}, {100, 100, 200, 200}},
+    };
+    for (const Case& c : cases) {
+        Hwnd w = make("host", {100, 100, 200, 200});
+        UINT lastMessage = 0;
+        int leftUps = 0;
+        react = [&](Hwnd h, UINT m, WPARAM wp, LPARAM lp, LRESULT* r) {
+            if (m == WM_LBUTTONDOWN) {
+                lastMessage = m;
+                SendMessage(h, WM_NCLBUTTONDOWN, HTCAPTION, lp);
+                *r = 0;
+                return true;
+            }
+            if (m == WM_LBUTTONUP) {
+                lastMessage = m;
+                ++leftUps;
+                return true;
+            }
+            if (m == WM_CAPTURECHANGED) {
+                if (lastMessage == WM_MOVING ||
+                    (lastMessage == WM_SYSCOMMAND && !(GetAsyncKeyState(VK_LBUTTON) & 0x8000)))
+                    ++leftUps;
+            }
+            lastMessage = m;
+            (void)wp;
+            return false;
+        };
+        hl::mouseDown({150, 150});
+        Point at{150, 150};
+        for (Point d : c.moves) {
+            at = {at.x + d.x - 50, at.y + d.y - 50};
+            hl::mouseMove(at);
+        }
+        hl::mouseUp(at);
+        clearLog();
+        pump();
+        EXPECT_EQ(leftUps, 1) << c.name;
+        Rect r;
+        GetWindowRect(w, &r);
+        EXPECT_EQ(r, c.finalRect) << c.name;
+        Strings tail = seen({WM_MOVING, WM_CAPTURECHANGED, WM_EXITSIZEMOVE, WM_LBUTTONUP});
+        if (c.moves.empty())
+            EXPECT_EQ(tail, (Strings{"host:CAPTURECHANGED", "host:EXITSIZEMOVE"})) << c.name;
+        else
+            EXPECT_EQ(Strings(tail.end() - 3, tail.end()),
+                      (Strings{"host:MOVING", "host:CAPTURECHANGED", "host:EXITSIZEMOVE"}))
+                << c.name;
+        react = nullptr;
+        DestroyWindow(w);
+        clock_->advance(1000);
+    }
+}
+
+TEST_F(Desktop, SizeLoopFromAnEdgeHonoursTheMinimumAndEditedPositions) {
+    Hwnd w = make("w", {100, 100, 200, 200});
+    react = [&](Hwnd, UINT m, WPARAM, LPARAM lp, LRESULT*) {
+        if (m == WM_GETMINMAXINFO) reinterpret_cast<MINMAXINFO*>(lp)->ptMinTrackSize = {80, 80};
+        if (m == WM_WINDOWPOSCHANGING) {
+            auto* wp = reinterpret_cast<WINDOWPOS*>(lp);
+            if (wp->cy > 150) wp->cy = 150;  // a host may edit the size in place
+        }
+        return false;
+    };
+    hl::mouseDown({199, 199});
+    hl::mouseMove({150, 300});
+    hl::mouseMove({120, 320});
+    hl::mouseUp({120, 320});
+    react = [prev = react](Hwnd h, UINT m, WPARAM wp, LPARAM lp, LRESULT* r) {
+        if (m == WM_LBUTTONDOWN) {
+            SendMessage(h, WM_SYSCOMMAND, SC_SIZE + WMSZ_BOTTOMRIGHT, lp);
+            return true;
+        }
+        return prev(h, m, wp, lp, r);
+    };
+    pump();
+    Rect r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r, (Rect{100, 100, 180, 250}));
+}
+
+TEST_F(Desktop, MaximiseMinimiseAndRestore) {
+    hl::setScreen({0, 0, 800, 600}, {0, 0, 800, 560});
+    Hwnd w = make("w", {100, 100, 200, 200});
+    SendMessage(w, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    Rect r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r, (Rect{0, 0, 800, 560}));
+    EXPECT_TRUE(IsZoomed(w));
+    SendMessage(w, WM_SYSCOMMAND, SC_RESTORE, 0);
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r, (Rect{100, 100, 200, 200}));
+    CloseWindow(w);
+    EXPECT_TRUE(IsIconic(w));
+    EXPECT_FALSE(hl::isShown(w));
+    clearLog();
+    EXPECT_TRUE(OpenIcon(w));
+    EXPECT_FALSE(IsIconic(w));
+    EXPECT_EQ(seen({WM_QUERYOPEN}), (Strings{"w:QUERYOPEN"}));
+}
+
+TEST_F(Desktop, WindowDcsPaintIntoTheTopLevelSurfaceAtTheChildOffset) {
+    Hwnd top = make("top", {0, 0, 50, 50});
+    Hwnd child = make("child", {10, 20, 30, 30}, WS_CHILD | WS_VISIBLE, 0, top);
+    Hdc dc = GetDC(child);
+    ASSERT_TRUE(dc);
+    Hbrush brush = CreateSolidBrush(RGB(0, 255, 0));
+    Rect all{0, 0, 100, 100};  // clipped to the child
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    ReleaseDC(child, dc);
+    const Surface* s = GetWindowSurface(top);
+    EXPECT_EQ(s->at(10, 20), 0xFF00FF00u);
+    EXPECT_EQ(s->at(29, 29), 0xFF00FF00u);
+    EXPECT_EQ(s->at(30, 29), 0u);
+    EXPECT_EQ(s->at(9, 20), 0u);
+
+    // An invalid area comes as WM_PAINT; a posted WM_PAINT with nothing invalid paints
+    // through an empty clip.
+    InvalidateRect(top, nullptr, 0);
+    Rect update;
+    EXPECT_TRUE(GetUpdateRect(top, &update, 0));
+    Rect painted{1, 1, 1, 1};
+    react = [&](Hwnd h, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (m != WM_PAINT || h != top) return false;
+        PAINTSTRUCT ps;
+        BeginPaint(h, &ps);
+        painted = ps.rcPaint;
+        EndPaint(h, &ps);
+        return true;
+    };
+    pump();
+    EXPECT_EQ(painted, (Rect{0, 0, 50, 50}));
+    PostMessage(top, WM_PAINT, 0, 5);
+    pump();
+    EXPECT_TRUE(painted.empty());
+    EXPECT_FALSE(GetUpdateRect(top, &update, 0));
+}
+
+TEST_F(Desktop, HotkeysCountFromTheFirstIdAndRefuseRepeatsAndKeyZero) {
+    trace::Scope scope;
+    Hwnd w = make("main", {0, 0, 10, 10});
+    hl::refuseHotkey(HOTKEY_ALT, VK_F1);
+    struct Case {
+        const char* name;
+        int modifiers;
+        int vk;
+        int expected;
+    };
+    const Case cases[] = {
+        {"Ctrl + Shift + A", HOTKEY_CTRL | HOTKEY_SHIFT, 'A', 33001},
+        {"F5 alone", 0, 0x74, 33002},
+        {"the same combination again", HOTKEY_CTRL | HOTKEY_SHIFT, 'A', 0},
+        {"key 0", HOTKEY_CTRL, 0, 0},
+        {"held by another program", HOTKEY_ALT, VK_F1, 0},
+        {"after refusals the count goes on", HOTKEY_ALT, 'B', 33003},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RegisterHotkey(w, c.modifiers, c.vk), c.expected) << c.name;
+    EXPECT_TRUE(UnregisterHotkey(w, 33002));
+    EXPECT_FALSE(UnregisterHotkey(w, 33002));
+    EXPECT_EQ(RegisterHotkey(w, 0, 0x74), 33004);  // ids are never reused
+
+    hl::pressHotkey(HOTKEY_CTRL | HOTKEY_SHIFT, 'A');
+    hl::pressHotkey(HOTKEY_CTRL, 'Q');  // not registered: nothing
+    pump();
+    ASSERT_EQ(seen({WM_HOTKEY}), (Strings{"main:HOTKEY"}));
+    EXPECT_EQ(log_.back().wParam, 33001);
+    EXPECT_EQ(LOWORD(log_.back().lParam), HOTKEY_CTRL | HOTKEY_SHIFT);
+    EXPECT_EQ(HIWORD(log_.back().lParam), 'A');
+    EXPECT_EQ(trace::texts("hotkey-register").size(), 5u);  // the desktop refusal was asked too
+    DestroyWindow(w);  // a window's hotkeys go with it
+    EXPECT_FALSE(hl::hotkeyGrabbed(HOTKEY_CTRL | HOTKEY_SHIFT, 'A'));
+}
+
+TEST_F(Desktop, TrayIconClicksAndFileDropsAreInjected) {
+    trace::Scope scope;
+    Hwnd w = make("main", {0, 0, 100, 100});
+    const UINT trayMessage = WM_USER + 2;
+    EXPECT_TRUE(TraySetIcon(w, trayMessage, std::string(10, 'x'), "声音板"));
+    ASSERT_EQ(TrayIcons().size(), 1u);
+    EXPECT_EQ(TrayIcons()[0].tip, "声音板");
+    hl::trayClick(3);
+    DragAcceptFiles(w, 1);
+    std::vector<std::string> paths;
+    Point dropAt;
+    react = [&](Hwnd, UINT m, WPARAM wp, LPARAM, LRESULT*) {
+        if (m != WM_DROPFILES) return false;
+        UINT n = DragQueryFile(wp, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < n; ++i) {
+            char buf[8];
+            UINT len = DragQueryFile(wp, i, buf, sizeof buf);
+            paths.push_back(std::string(buf, len));
+        }
+        DragQueryPoint(wp, &dropAt);
+        DragFinish(wp);
+        return true;
+    };
+    hl::dropFiles({30, 40}, {"a.mp3", "声音很长的名字.wav"});
+    pump();
+    EXPECT_EQ(seen({trayMessage}), (Strings{"main:USER2"}));
+    EXPECT_EQ(paths, (Strings{"a.mp3", std::string("声音很长的名字.wav").substr(0, 7)}));  // cut to the buffer
+    EXPECT_EQ(dropAt, (Point{30, 40}));
+    EXPECT_TRUE(TrayRemoveIcon(w));
+    EXPECT_TRUE(TrayIcons().empty());
+    EXPECT_EQ(trace::texts("tray-set"), (Strings{"声音板"}));
+    EXPECT_EQ(trace::texts("tray-remove"), (Strings{"声音板"}));
+}
+
+}  // namespace
+}  // namespace wintest

@@ -1,0 +1,271 @@
+// Message order of creation and destruction, sent against posted messages, nested loops,
+// subclassing, properties and bad use.
+#include <thread>
+
+#include "WinFixture.h"
+
+namespace wintest {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class Messages : public WinFixture {};
+
+TEST_F(Messages, CreationSendsCreateBeforeAnyChildAndShowsVisibleWindows) {
+    react = [this](Hwnd h, UINT m, WPARAM, LPARAM, LRESULT*) {
+        // A child made while the parent handles WM_CREATE: the parent's create message came first.
+        if (m == WM_CREATE && names_[h.value] == "top") make("child", {1, 1, 5, 5}, WS_CHILD | WS_VISIBLE, 0, h);
+        return false;
+    };
+    Hwnd top = make("top", {10, 10, 110, 60});
+    ASSERT_TRUE(top);
+    EXPECT_EQ(seen({WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_ACTIVATE, WM_SETFOCUS}),
+              (Strings{"top:NCCREATE", "top:CREATE", "child:NCCREATE", "child:CREATE", "child:SIZE", "child:MOVE",
+                       "child:SHOWWINDOW", "top:SIZE", "top:MOVE", "top:SHOWWINDOW", "top:ACTIVATE",
+                       "top:SETFOCUS"}));
+    EXPECT_EQ(GetActiveWindow(), top);
+    EXPECT_EQ(GetFocus(), top);
+}
+
+TEST_F(Messages, CreateRefusalDestroysTheWindow) {
+    react = [](Hwnd, UINT m, WPARAM, LPARAM, LRESULT* r) {
+        if (m != WM_CREATE) return false;
+        *r = -1;
+        return true;
+    };
+    EXPECT_FALSE(make("refused", {0, 0, 10, 10}));
+    EXPECT_EQ(seen({WM_CREATE, WM_DESTROY, WM_NCDESTROY}),
+              (Strings{"refused:CREATE", "refused:DESTROY", "refused:NCDESTROY"}));
+    EXPECT_FALSE(FindWindow("LogWindow", nullptr));
+}
+
+TEST_F(Messages, DestructionGoesParentFirstThenNcDestroyAfterTheChildren) {
+    Hwnd top = make("top", {0, 0, 100, 100});
+    Hwnd child = make("child", {0, 0, 50, 50}, WS_CHILD | WS_VISIBLE, 0, top);
+    make("grandchild", {0, 0, 10, 10}, WS_CHILD | WS_VISIBLE, 0, child);
+    Hwnd owned = make("owned", {0, 0, 10, 10}, WS_POPUP | WS_VISIBLE, 0, top);
+    clearLog();
+    ASSERT_TRUE(DestroyWindow(top));
+    EXPECT_EQ(seen({WM_DESTROY, WM_NCDESTROY}),
+              (Strings{"owned:DESTROY", "owned:NCDESTROY", "top:DESTROY", "child:DESTROY", "grandchild:DESTROY",
+                       "grandchild:NCDESTROY", "child:NCDESTROY", "top:NCDESTROY"}));
+    EXPECT_FALSE(IsWindow(top));
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_FALSE(IsWindow(owned));
+}
+
+TEST_F(Messages, DestroyingFromInsideTheOwnProcedureIsSafe) {
+    int afterDestroy = 0;
+    react = [&](Hwnd h, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (m == WM_USER) {
+            EXPECT_TRUE(DestroyWindow(h));
+            // The procedure still runs to its end; the window is gone for everyone else.
+            afterDestroy = IsWindow(h) ? 1 : 2;
+            return true;
+        }
+        if (m == WM_NCDESTROY) DestroyWindow(h);  // again, as teardown code may do
+        return false;
+    };
+    Hwnd w = make("w", {0, 0, 10, 10});
+    EXPECT_EQ(SendMessage(w, WM_USER, 0, 0), 0);
+    EXPECT_EQ(afterDestroy, 2);
+    EXPECT_EQ(seen({WM_DESTROY, WM_NCDESTROY}), (Strings{"w:DESTROY", "w:NCDESTROY"}));
+}
+
+TEST_F(Messages, BadUseGetsTheWin32Answer) {
+    Hwnd w = make("w", {0, 0, 10, 10});
+    DestroyWindow(w);
+    clearLog();
+    struct Case {
+        const char* name;
+        std::intptr_t result;
+        std::intptr_t expected;
+    };
+    const Case cases[] = {
+        {"send to a destroyed window", SendMessage(w, WM_USER, 1, 2), 0},
+        {"post to a destroyed window", PostMessage(w, WM_USER, 1, 2), 0},
+        {"destroy twice", DestroyWindow(w), 0},
+        {"property of a destroyed window", GetProp(w, "Fc_lbID"), 0},
+        {"set property on a destroyed window", SetProp(w, "Fc_lbID", 3), 0},
+        {"kill a timer that does not exist", KillTimer(Hwnd(), 424242), 0},
+        {"kill a window timer of a destroyed window", KillTimer(w, 768), 0},
+        {"timer on a destroyed window", SetTimer(w, 1, 10, 0), 0},
+        {"hotkey on a destroyed window", RegisterHotkey(w, HOTKEY_CTRL, 'A'), 0},
+        {"window handle 0 is no window", IsWindow(Hwnd()), 0},
+        {"handle never given", IsWindow(Hwnd(99999)), 0},
+        {"text of a destroyed window", GetWindowTextLength(w), 0},
+        {"move a destroyed window", MoveWindow(w, 0, 0, 5, 5, 1), 0},
+        {"unknown class", CreateWindowEx(0, "NoSuchClass", "", 0, 0, 0, 1, 1, Hwnd(), 0, Hmodule(), 0).raw(), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.result, c.expected) << c.name;
+    EXPECT_EQ(pump(), 0);
+    EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(Messages, SentMessagesRunAtOncePostedOnesInOrderWhenTheLoopGetsThem) {
+    Hwnd w = make("w", {0, 0, 10, 10});
+    react = [](Hwnd, UINT m, WPARAM wp, LPARAM, LRESULT* r) {
+        if (m != WM_USER) return false;
+        *r = wp * 2;
+        return true;
+    };
+    clearLog();
+    PostMessage(w, WM_USER + 1, 0, 0);
+    EXPECT_EQ(SendMessage(w, WM_USER, 21, 0), 42);
+    PostMessage(w, WM_USER + 2, 0, 0);
+    EXPECT_EQ(seen(), (Strings{"w:USER"}));
+    pump();
+    EXPECT_EQ(seen(), (Strings{"w:USER", "w:USER1", "w:USER2"}));
+}
+
+TEST_F(Messages, WorkerThreadsPostAndSendOntoTheMainThread) {
+    Hwnd w = make("w", {0, 0, 10, 10});
+    std::thread::id handledOn;
+    react = [&](Hwnd, UINT m, WPARAM wp, LPARAM, LRESULT* r) {
+        if (m != WM_USER && m != WM_USER + 1) return false;
+        handledOn = std::this_thread::get_id();
+        *r = wp + 1;
+        return true;
+    };
+    LRESULT sent = 0;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        PostMessage(w, WM_USER + 1, 0, 0);
+        sent = SendMessage(w, WM_USER, 9, 0);  // blocks until the main thread answers
+        done = true;
+        WakeMessageLoop();
+    });
+    while (!done) {
+        MsgWaitForCondition([&] { return done.load(); }, INFINITE);
+        pump();
+    }
+    worker.join();
+    pump();
+    EXPECT_EQ(sent, 10);
+    EXPECT_EQ(handledOn, std::this_thread::get_id());
+    // The post and the send come from one thread but travel apart: both arrive, in either order.
+    Strings got = seen({WM_USER, WM_USER + 1});
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (Strings{"w:USER", "w:USER1"}));
+}
+
+TEST_F(Messages, NestedLoopsFromAHandlerAndQuit) {
+    Hwnd w = make("w", {0, 0, 10, 10});
+    int depth = 0;
+    react = [&](Hwnd h, UINT m, WPARAM wp, LPARAM, LRESULT*) {
+        if (m != WM_USER) return false;
+        ++depth;
+        if (wp < 2) {
+            // A nested loop inside the handler sees the messages posted from inside it.
+            PostMessage(h, WM_USER, wp + 1, 0);
+            pump();
+        }
+        return true;
+    };
+    PostMessage(w, WM_USER, 0, 0);
+    PostQuitMessage(7);
+    MSG m;
+    int got = 0;
+    while (GetMessage(&m, Hwnd(), 0, 0)) {
+        DispatchMessage(&m);
+        ++got;
+    }
+    EXPECT_EQ(m.message, WM_QUIT);
+    EXPECT_EQ(m.wParam, 7);
+    EXPECT_EQ(got, 1);
+    EXPECT_EQ(depth, 3);
+}
+
+TEST_F(Messages, SubclassingSeesSentAndPostedMessagesAndForwards) {
+    Hwnd w = make("w", {0, 0, 10, 10});
+    std::vector<UINT> sub;
+    WNDPROC previous = 0;
+    WNDPROC mine = MakeWndProc([&](Hwnd h, UINT m, WPARAM wp, LPARAM lp) {
+        sub.push_back(m);
+        return CallWindowProc(previous, h, m, wp, lp);
+    });
+    previous = SetWindowLong(w, GWL_WNDPROC, mine);
+    EXPECT_NE(previous, 0);
+    EXPECT_EQ(GetWindowLong(w, GWL_WNDPROC), mine);
+    SetProp(w, "Fc_hProc", previous);
+    clearLog();
+    SendMessage(w, WM_USER, 0, 0);
+    PostMessage(w, WM_USER + 1, 0, 0);
+    pump();
+    EXPECT_EQ(sub, (std::vector<UINT>{WM_USER, WM_USER + 1}));
+    EXPECT_EQ(seen(), (Strings{"w:USER", "w:USER1"}));
+    EXPECT_EQ(SetWindowLong(w, GWL_WNDPROC, GetProp(w, "Fc_hProc")), mine);
+    ReleaseCallable(mine);
+}
+
+TEST_F(Messages, PropertiesTextAndStyles) {
+    Hwnd w = make("标题", {0, 0, 10, 10});
+    EXPECT_EQ(GetProp(w, "Fc_lbID"), 0);
+    SetProp(w, "Fc_lbID", 5);
+    SetProp(w, "Fcsx_gycj", std::intptr_t(1) << 40);  // pointer-wide values survive
+    EXPECT_EQ(GetProp(w, "Fc_lbID"), 5);
+    EXPECT_EQ(GetProp(w, "Fcsx_gycj"), std::intptr_t(1) << 40);
+    EXPECT_EQ(RemoveProp(w, "Fc_lbID"), 5);
+    EXPECT_EQ(GetProp(w, "Fc_lbID"), 0);
+
+    EXPECT_EQ(GetWindowText(w), "标题");
+    EXPECT_EQ(GetWindowTextLength(w), 4);  // GBK bytes
+    SetWindowText(w, "新");
+    char buf[8];
+    EXPECT_EQ(SendMessage(w, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf)), 2);
+    EXPECT_EQ(std::string(buf), "新");
+
+    SetWindowLong(w, GWL_EXSTYLE, GetWindowLong(w, GWL_EXSTYLE) | WS_EX_LAYERED | WS_EX_TOOLWINDOW);
+    EXPECT_EQ(GetWindowLong(w, GWL_EXSTYLE) & (WS_EX_LAYERED | WS_EX_TOOLWINDOW), WS_EX_LAYERED | WS_EX_TOOLWINDOW);
+}
+
+TEST_F(Messages, FindWindowExWalksTopLevelsInZOrderByClassAndTitle) {
+    Hwnd a = make("a", {0, 0, 10, 10});
+    Hwnd b = make("b", {0, 0, 10, 10});
+    Hwnd a2 = make("a", {0, 0, 10, 10});
+    Hwnd kid = make("kid", {0, 0, 5, 5}, WS_CHILD, 0, b);
+    EXPECT_EQ(FindWindowEx(Hwnd(), Hwnd(), "logwindow", "a"), a2);  // class without case, topmost first
+    EXPECT_EQ(FindWindowEx(Hwnd(), a2, "LogWindow", "a"), a);
+    EXPECT_EQ(FindWindowEx(Hwnd(), a, "LogWindow", "a"), Hwnd());
+    EXPECT_EQ(FindWindowEx(b, Hwnd(), nullptr, nullptr), kid);
+    EXPECT_EQ(FindWindowEx(Hwnd(), Hwnd(), "Other", nullptr), Hwnd());
+    EXPECT_EQ(GetParent(kid), b);
+    EXPECT_EQ(GetAncestor(kid, GA_ROOT), b);
+}
+
+TEST_F(Messages, ClassesRefuseDuplicatesAndUnregisterOnlyWhenUnused) {
+    WNDCLASSEX wc;
+    wc.lpszClassName = "LOGWINDOW";
+    EXPECT_EQ(RegisterClassEx(wc), 0u);
+    Hwnd w = make("w", {0, 0, 10, 10});
+    EXPECT_FALSE(UnregisterClass("LogWindow", Hmodule()));
+    Hcursor hand = LoadCursor(Hmodule(), IDC_HAND);
+    SetClassLong(w, GCL_HCURSOR, hand.raw());
+    Hwnd other = make("other", {0, 0, 10, 10});
+    EXPECT_EQ(GetClassLong(other, GCL_HCURSOR), hand.raw());  // the class, not the window
+    DestroyWindow(w);
+    DestroyWindow(other);
+    EXPECT_TRUE(UnregisterClass("LogWindow", Hmodule()));
+}
+
+TEST_F(Messages, ChildWindowsOfOtherHelpersMoveReparentAndHide) {
+    Hwnd top = make("top", {100, 100, 300, 300});
+    Hwnd engine = make("engine", {0, 0, 0, 0}, WS_CHILD, 0, top);
+    EXPECT_FALSE(IsWindowVisible(engine));
+    EXPECT_TRUE(MoveWindow(engine, 5, 6, 0, 0, 0));
+    Rect r;
+    GetWindowRect(engine, &r);
+    EXPECT_EQ(r, (Rect{105, 106, 105, 106}));
+    ShowWindow(engine, SW_SHOWNA);
+    EXPECT_TRUE(IsWindowVisible(engine));
+    Hwnd other = make("other", {0, 0, 50, 50});
+    EXPECT_EQ(SetParent(engine, other), top);
+    EXPECT_EQ(GetParent(engine), other);
+    GetWindowRect(engine, &r);
+    EXPECT_EQ(r, (Rect{105, 106, 105, 106}));  // the window stays where it was on screen
+    ShowWindow(other, SW_HIDE);
+    EXPECT_FALSE(IsWindowVisible(engine));
+}
+
+}  // namespace
+}  // namespace wintest

@@ -1,0 +1,4 @@
+// Linked into every test program of the sanitizer build. Fontconfig keeps its
+// configuration and caches for the life of the process and frees them only at FcFini,
+// which a program that draws text until it exits never calls.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
