@@ -90,7 +90,7 @@ class Display {
 public:
     Display() {
         if (std::getenv("DISPLAY")) return;
-        std::system("Xvfb :77 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & echo $! > /tmp/sx_bench_xvfb.pid");
+        std::system("Xvfb :77 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 & echo $! > /tmp/sx_bench_xvfb.pid");
         setenv("DISPLAY", ":77", 1);
         started_ = true;
     }
@@ -108,7 +108,7 @@ private:
 };
 
 void BM_PresentLayeredX11(benchmark::State& state) {
-    Display display;
+    static Display display;  // one server for every run of this benchmark, gone at exit
     bool up = false;
     for (int i = 0; i < 100 && !(up = InitWindowSystem(BackendKind::X11)); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -159,6 +159,8 @@ std::vector<std::vector<PointF>> flattenPath(const GpPath& path, float tolerance
 RectF pathBounds(const GpPath& path);
 // The pixels of a region in device space under a transform (world to device).
 Region rasterizeRegion(const RegionNode& node, const cairo_matrix_t& toDevice);
+// Combines shape into target as GDI+ combine modes do.
+void combineRegion(Region& target, const Region& shape, CombineMode mode);
 Region rasterizePath(const GpPath& path, const cairo_matrix_t& toDevice);
 Region rasterizeRect(RectF rect, const cairo_matrix_t& toDevice);
 // Curves: cardinal splines through the points, as Béziers added to the path.

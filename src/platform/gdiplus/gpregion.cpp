@@ -52,21 +52,6 @@ std::vector<Rect> maskToRects(cairo_surface_t* mask, int x0, int y0) {
     return rects;
 }
 
-void applyCombine(Region& target, const Region& shape, CombineMode mode) {
-    switch (mode) {
-        case CombineMode::Replace: target = shape; break;
-        case CombineMode::Intersect: target.intersect(shape); break;
-        case CombineMode::Union: target.unite(shape); break;
-        case CombineMode::Xor: target.exclusiveOr(shape); break;
-        case CombineMode::Exclude: target.subtract(shape); break;
-        case CombineMode::Complement: {
-            Region result = shape;
-            result.subtract(target);
-            target = std::move(result);
-            break;
-        }
-    }
-}
 
 GpStatus combineNode(GpRegion* region, std::unique_ptr<RegionNode> shape, CombineMode mode) {
     if (!region || !validCombine(mode)) return GpStatus::InvalidParameter;
@@ -134,6 +119,22 @@ void transformNode(RegionNode& node, const cairo_matrix_t& m) {
 
 }  // namespace
 
+void combineRegion(Region& target, const Region& shape, CombineMode mode) {
+    switch (mode) {
+        case CombineMode::Replace: target = shape; break;
+        case CombineMode::Intersect: target.intersect(shape); break;
+        case CombineMode::Union: target.unite(shape); break;
+        case CombineMode::Xor: target.exclusiveOr(shape); break;
+        case CombineMode::Exclude: target.subtract(shape); break;
+        case CombineMode::Complement: {
+            Region result = shape;
+            result.subtract(target);
+            target = std::move(result);
+            break;
+        }
+    }
+}
+
 std::unique_ptr<RegionNode> RegionNode::clone() const {
     auto copy = std::make_unique<RegionNode>();
     copy->kind = kind;
@@ -193,7 +194,7 @@ Region rasterizeRegion(const RegionNode& node, const cairo_matrix_t& toDevice) {
         case RegionNode::Kind::Path: return rasterizePath(node.path, toDevice);
         case RegionNode::Kind::Combine: {
             Region result = rasterizeRegion(*node.left, toDevice);
-            applyCombine(result, rasterizeRegion(*node.right, toDevice), node.mode);
+            combineRegion(result, rasterizeRegion(*node.right, toDevice), node.mode);
             return result;
         }
     }

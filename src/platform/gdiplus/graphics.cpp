@@ -14,21 +14,6 @@ constexpr int kInfinite = 4194304;  // GDI+'s bound of an infinite region
 
 Region infiniteRegion() { return Region(Rect{-kInfinite, -kInfinite, kInfinite, kInfinite}); }
 
-void combine(Region& target, const Region& shape, CombineMode mode) {
-    switch (mode) {
-        case CombineMode::Replace: target = shape; break;
-        case CombineMode::Intersect: target.intersect(shape); break;
-        case CombineMode::Union: target.unite(shape); break;
-        case CombineMode::Xor: target.exclusiveOr(shape); break;
-        case CombineMode::Exclude: target.subtract(shape); break;
-        case CombineMode::Complement: {
-            Region result = shape;
-            result.subtract(target);
-            target = std::move(result);
-            break;
-        }
-    }
-}
 
 bool validCombine(CombineMode mode) { return int(mode) >= 0 && int(mode) <= int(CombineMode::Complement); }
 
@@ -36,7 +21,7 @@ GpStatus combineClip(GpGraphics* graphics, const Region& shape, CombineMode mode
     if (!validCombine(mode)) return GpStatus::InvalidParameter;
     auto& clip = graphics->settings.clip;
     Region current = clip ? *clip : infiniteRegion();
-    combine(current, shape, mode);
+    combineRegion(current, shape, mode);
     clip = std::move(current);
     return GpStatus::Ok;
 }

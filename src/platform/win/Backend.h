@@ -44,7 +44,7 @@ public:
 // Raw input from a back end or a test, in screen coordinates. It becomes messages when the
 // loop retrieves it, so routing and key state follow the moment it is handled.
 struct RawInput {
-    enum Kind { MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Text, Hotkey, Drop, TrayClick, Leave };
+    enum Kind { MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Text, Hotkey, Drop, TrayClick, Leave, AppInactive };
     Kind kind = MouseMove;
     Point pt;
     int button = 0;       // 1 left, 2 right, 3 middle
@@ -55,6 +55,8 @@ struct RawInput {
     std::vector<std::string> paths;  // Drop: GBK paths
     Hwnd target;          // Drop/TrayClick: the window (0 = the one under pt)
     int code = 0;         // TrayClick code
+    // AppInactive: another program took the keyboard (a click outside our windows, X focus
+    // moving elsewhere).
 };
 
 // Entry point for back ends and tests (main thread).

@@ -82,6 +82,16 @@ LRESULT mouseActivate(Hwnd target, Window& top, UINT msg) {
     return sendTo(target, WM_MOUSEACTIVATE, top.hwnd.raw(), MAKELPARAM(HTCLIENT, static_cast<int>(msg)));
 }
 
+// Another program became active: every top-level window hears WM_ACTIVATEAPP after the
+// active one was deactivated.
+void appInactive() {
+    State& s = state();
+    if (!s.appActive) return;
+    activateWindow(Hwnd(), WA_INACTIVE);
+    s.appActive = false;
+    for (Hwnd h : std::vector<Hwnd>(s.topLevels)) sendTo(h, WM_ACTIVATEAPP, 0, 0);
+}
+
 void buttonDown(const RawInput& in) {
     State& s = state();
     s.cursorPos = in.pt;
@@ -90,7 +100,11 @@ void buttonDown(const RawInput& in) {
     leaveCheck(under);
     s.mouseWindow = under;
     Hwnd target = s.capture ? s.capture : under;
-    if (!target || !acceptsInput(target)) return;
+    if (!target) {
+        appInactive();  // a press on the desktop or on another program's window
+        return;
+    }
+    if (!acceptsInput(target)) return;
     UINT down = buttonMessage(in.button, 0);
     Window* top = topLevelOf(target);
     if (!s.capture && top && top->hwnd != s.active) {
@@ -270,6 +284,7 @@ void convertOneInput() {
             s.mouseWindow = Hwnd();
             leaveCheck(Hwnd());
             break;
+        case RawInput::AppInactive: appInactive(); break;
     }
 }
 
@@ -277,6 +292,10 @@ void activateWindow(Hwnd hwnd, int how) {
     State& s = state();
     Hwnd old = s.active;
     if (old == hwnd) return;
+    if (hwnd && !s.appActive) {
+        s.appActive = true;
+        for (Hwnd h : std::vector<Hwnd>(s.topLevels)) sendTo(h, WM_ACTIVATEAPP, 1, 0);
+    }
     s.active = hwnd;
     if (win(old)) {
         sendTo(old, WM_NCACTIVATE, 0, 0);

@@ -102,7 +102,7 @@ struct Cursor {
 
 // Everything but the cross-thread queue is touched by the main thread only.
 struct State {
-    bool ready = false;
+    std::atomic<bool> ready{false};
     BackendKind kind = BackendKind::Headless;
     std::unique_ptr<Backend> backend;
     std::thread::id mainThread;
@@ -127,6 +127,7 @@ struct State {
     Hwnd capture;
     Hwnd focus;
     Hwnd active;
+    bool appActive = true;  // whether the program (rather than another one) has the keyboard
     Hwnd mouseWindow;  // window under the pointer at the last mouse message
     Tracking tracking;
     std::uint64_t lastMoveTime = 0;
@@ -183,7 +184,6 @@ void presentTopLevel(Window& top);
 void releaseDcsOf(Hwnd top);
 bool hitTestTopLevel(const Window& w, Point screen);
 Hwnd windowFromPoint(Point screen, bool forInput);
-bool activeTopLevelAcceptsKeys();
 
 // Input (input.cpp).
 void convertOneInput();  // turns the oldest raw input into messages (pushReady)

@@ -229,8 +229,13 @@ BOOL UpdateLayeredWindowSurface(Hwnd hwnd, const Point* pos, const Surface& sour
     bool sizes = size.cx != w->rect.width() || size.cy != w->rect.height();
     // Copy the pixels first (the source may be this window's own surface).
     Surface next(size.cx, size.cy);
+    bool inside = srcPt.x >= 0 && srcPt.y >= 0 && srcPt.x + size.cx <= source.width && srcPt.y + size.cy <= source.height;
     for (int y = 0; y < size.cy; ++y) {
         std::uint32_t* out = next.row(y);
+        if (inside && constantAlpha == 255) {
+            std::copy_n(source.row(srcPt.y + y) + srcPt.x, size.cx, out);
+            continue;
+        }
         for (int x = 0; x < size.cx; ++x) {
             std::uint32_t p = source.at(srcPt.x + x, srcPt.y + y);
             if (constantAlpha != 255) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 #include "platform/win/internal.h"
@@ -189,11 +190,16 @@ using namespace detail;
 
 bool IsMainThread() {
     State& s = state();
-    return s.ready && std::this_thread::get_id() == s.mainThread;
+    return s.ready.load() && std::this_thread::get_id() == s.mainThread;
 }
 
 bool WindowSystemReady() { return state().ready; }
 BackendKind CurrentBackendKind() { return state().kind; }
+
+BackendKind DefaultBackendKind() {
+    const char* display = std::getenv("DISPLAY");
+    return (display && *display) ? BackendKind::X11 : BackendKind::Headless;
+}
 
 bool InitWindowSystem(BackendKind kind) {
     State& s = state();
@@ -305,10 +311,17 @@ BOOL WaitMessage() {
 bool HasPendingMessages() { return IsMainThread() && hasWork(); }
 
 DWORD MsgWaitForCondition(const std::function<bool()>& signalled, DWORD timeoutMs) {
-    if (!IsMainThread()) return WAIT_FAILED;
     State& s = state();
     std::uint64_t start = clock().nowMs();
     std::uint64_t end = timeoutMs == INFINITE ? kNever : start + timeoutMs;
+    if (!IsMainThread()) {
+        // A thread without windows (or no window system yet) has no messages to wait for.
+        for (;;) {
+            if (signalled && signalled()) return WAIT_OBJECT_0;
+            if (clock().nowMs() >= end) return WAIT_TIMEOUT;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     for (;;) {
         if (signalled && signalled()) return WAIT_OBJECT_0;
         if (s.backend) s.backend->readNativeEvents();

@@ -22,6 +22,8 @@ enum class BackendKind { Headless, X11 };
 // Chooses the back end; X11 fails (false) when no display can be opened. Calling it again
 // shuts the previous system down first.
 bool InitWindowSystem(BackendKind kind);
+// The program's choice: X11 when a display is named in the environment, else headless.
+BackendKind DefaultBackendKind();
 // Destroys every window and forgets classes, timers, hotkeys and queued messages.
 void ShutdownWindowSystem();
 bool WindowSystemReady();

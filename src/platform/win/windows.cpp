@@ -30,7 +30,9 @@ std::shared_ptr<Window> winRef(Hwnd hwnd) {
     return w ? state().windows[hwnd.value] : nullptr;
 }
 
-bool isTopLevel(const Window& w) { return !(w.style & WS_CHILD); }
+// A window is a child while it has a parent; the WS_CHILD bit may be changed before or after
+// SetParent (bound windows do both), so the bit alone does not decide.
+bool isTopLevel(const Window& w) { return !w.parent; }
 
 Window* topLevelOf(Hwnd hwnd) {
     Window* w = win(hwnd);

@@ -118,3 +118,30 @@ TEST_F(Threads, PumpMessagesHandlesWhatIsWaitingAndLeavesQuit) {
 
 }  // namespace
 }  // namespace sonivex
+
+namespace sonivex {
+namespace {
+
+TEST(ThreadsOffTheMainThread, WaitsWorkOnAThreadWithoutWindows) {
+    // A worker that waits for another worker, with no window system on its thread.
+    std::atomic<bool> release{false};
+    platform::Hthread inner = startThread([&](std::intptr_t) -> std::intptr_t {
+        while (!release) std::this_thread::yield();
+        return 5;
+    }, 0);
+    bool timedOut = true, ended = false;
+    std::thread outer([&] {
+        timedOut = !waitThreadPumping(inner, 20);
+        release = true;
+        ended = waitThreadPumping(inner);
+        delayPumping(5, 0);
+        pumpMessages();
+    });
+    outer.join();
+    EXPECT_TRUE(timedOut);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(threadExitCode(inner), 5);
+}
+
+}  // namespace
+}  // namespace sonivex

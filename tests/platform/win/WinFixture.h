@@ -93,7 +93,7 @@ protected:
             {WM_HOTKEY, "HOTKEY"}, {WM_CLOSE, "CLOSE"}, {WM_GETMINMAXINFO, "GETMINMAXINFO"},
             {WM_DROPFILES, "DROPFILES"}, {WM_USER, "USER"}, {WM_USER + 1, "USER1"}, {WM_USER + 2, "USER2"},
             {WM_ENABLE, "ENABLE"}, {WM_PAINT, "PAINT"}, {WM_SETTEXT, "SETTEXT"}, {WM_QUERYOPEN, "QUERYOPEN"},
-            {WM_MOUSEWHEEL, "WHEEL"}};
+            {WM_MOUSEWHEEL, "WHEEL"}, {WM_ACTIVATEAPP, "ACTIVATEAPP"}};
         auto it = names.find(m);
         return it == names.end() ? std::to_string(m) : it->second;
     }

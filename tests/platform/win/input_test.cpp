@@ -268,5 +268,34 @@ TEST_F(Input, WheelGoesToTheFocusWithScreenCoordinates) {
     EXPECT_EQ(GET_Y_LPARAM(l.lParam), 20);
 }
 
+TEST_F(Input, AnotherProgramTakingTheKeyboardDeactivatesAndTellsEveryWindow) {
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"a press outside every window", [] { hl::click({1000, 900}); }},
+        {"the user switched programs", [] { hl::switchToOtherProgram(); }},
+    };
+    for (const Case& c : cases) {
+        hl::click({10, 10});
+        pump();
+        clearLog();
+        c.leave();
+        pump();
+        EXPECT_EQ(seen({WM_ACTIVATE, WM_ACTIVATEAPP, WM_KILLFOCUS}),
+                  (Strings{"left:ACTIVATE", "left:KILLFOCUS", "left:ACTIVATEAPP", "right:ACTIVATEAPP"}))
+            << c.name;
+        EXPECT_EQ(GetActiveWindow(), Hwnd()) << c.name;
+        // Coming back: every window hears it before the activation.
+        clearLog();
+        clock_->advance(1000);
+        hl::click({250, 10});
+        pump();
+        EXPECT_EQ(seen({WM_ACTIVATE, WM_ACTIVATEAPP}), (Strings{"left:ACTIVATEAPP", "right:ACTIVATEAPP", "right:ACTIVATE"})) << c.name;
+        clock_->advance(1000);
+    }
+}
+
 }  // namespace
 }  // namespace wintest

@@ -265,6 +265,41 @@ TEST_F(Messages, ChildWindowsOfOtherHelpersMoveReparentAndHide) {
     EXPECT_EQ(r, (Rect{105, 106, 105, 106}));  // the window stays where it was on screen
     ShowWindow(other, SW_HIDE);
     EXPECT_FALSE(IsWindowVisible(engine));
+
+    // A bound window takes the child style before it gets its parent.
+    Hwnd form = make("form", {300, 300, 340, 340});
+    SetWindowLong(form, GWL_STYLE, (GetWindowLong(form, GWL_STYLE) & ~WS_POPUP) | WS_CHILD);
+    GetWindowRect(form, &r);
+    EXPECT_EQ(r, (Rect{300, 300, 340, 340}));
+    SetParent(form, top);
+    GetWindowRect(form, &r);
+    EXPECT_EQ(r, (Rect{300, 300, 340, 340}));
+    EXPECT_EQ(GetAncestor(form, GA_ROOT), top);
+}
+
+TEST_F(Messages, ShowWindowSendsMessagesOnlyForChangesAndActivatesOnlyWhenAsked) {
+    Hwnd main = make("main", {0, 0, 10, 10});
+    Hwnd w = make("w", {0, 0, 10, 10}, WS_POPUP);
+    struct Case {
+        const char* name;
+        int cmd;
+        BOOL wasVisible;
+        Strings expected;
+        Hwnd active;
+    };
+    const Case cases[] = {
+        {"hide a hidden window", SW_HIDE, 0, {}, main},
+        {"show without activating", SW_SHOWNA, 0, {"w:SHOWWINDOW", "w:POSCHANGING", "w:POSCHANGED"}, main},
+        {"show a shown window", SW_SHOWNA, 1, {}, main},
+        {"show and activate", SW_SHOW, 1, {"main:ACTIVATE", "w:ACTIVATE"}, w},
+        {"hide the active window", SW_HIDE, 1, {"w:SHOWWINDOW", "w:POSCHANGING", "w:POSCHANGED", "w:ACTIVATE", "main:ACTIVATE"}, main},
+    };
+    for (const Case& c : cases) {
+        clearLog();
+        EXPECT_EQ(ShowWindow(w, c.cmd), c.wasVisible) << c.name;
+        EXPECT_EQ(seen({WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_ACTIVATE}), c.expected) << c.name;
+        EXPECT_EQ(GetActiveWindow(), c.active) << c.name;
+    }
 }
 
 }  // namespace

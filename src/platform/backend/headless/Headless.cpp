@@ -114,6 +114,8 @@ void wheel(Point screen, int delta) {
 
 void pointerLeftDesktop() { queue(make(RawInput::Leave)); }
 
+void switchToOtherProgram() { queue(make(RawInput::AppInactive)); }
+
 void keyDown(int vk, const std::string& text) {
     RawInput in = make(RawInput::KeyDown);
     in.vk = vk;

@@ -20,6 +20,8 @@ void mouseUp(Point screen, int button = 1);
 void click(Point screen, int button = 1);
 void wheel(Point screen, int delta);
 void pointerLeftDesktop();
+// Another program takes the keyboard (the user switched to it).
+void switchToOtherProgram();
 // `text` is what the key types (GBK); empty lets the window system derive it.
 void keyDown(int vk, const std::string& text = {});
 void keyUp(int vk);

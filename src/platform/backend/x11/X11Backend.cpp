@@ -4,12 +4,15 @@
 // input in root coordinates, so the window system routes it by Win32 rules rather than by
 // X's implicit grabs. Input shapes follow alpha, window shapes and click-through styles.
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "platform/kernel/codepage.h"
 #include "platform/win/internal.h"
+
+#include "platform/backend/x11/X11Tray.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -79,6 +82,111 @@ unsigned modMask(int modifiers) {
 // A grab must hold whatever the lock keys are: CapsLock (LockMask) and NumLock (Mod2Mask).
 constexpr unsigned kLockVariants[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
 
+// Files dragged in from other programs (XDND): the position is answered with "copy" where a
+// window that accepts files lies under the pointer; the drop reads text/uri-list and becomes
+// the same raw input as a headless drop. Names without a GBK form are skipped.
+class DropTarget {
+public:
+    DropTarget(Display*& dpy, std::map<std::string, Atom>& atoms) : dpy_(dpy), atoms_(atoms) {}
+
+    void message(const XClientMessageEvent& m) {
+        if (m.message_type == atoms_["XdndEnter"]) {
+            source_ = static_cast<::Window>(m.data.l[0]);
+        } else if (m.message_type == atoms_["XdndPosition"]) {
+            source_ = static_cast<::Window>(m.data.l[0]);
+            target_ = m.window;
+            at_ = {static_cast<int>((m.data.l[2] >> 16) & 0xFFFF), static_cast<int>(m.data.l[2] & 0xFFFF)};
+            reply(atoms_["XdndStatus"], accepts(at_) ? 1 : 0, accepts(at_) ? atoms_["XdndActionCopy"] : 0);
+        } else if (m.message_type == atoms_["XdndDrop"]) {
+            source_ = static_cast<::Window>(m.data.l[0]);
+            target_ = m.window;
+            XConvertSelection(dpy_, atoms_["XdndSelection"], atoms_["text/uri-list"], atoms_["SX_DROP"], target_,
+                              static_cast<Time>(m.data.l[2]));
+        } else if (m.message_type == atoms_["XdndLeave"]) {
+            source_ = 0;
+        }
+    }
+
+    void selection(const XSelectionEvent& e) {
+        if (e.selection != atoms_["XdndSelection"] || !source_) return;
+        std::vector<std::string> paths;
+        if (e.property != None) paths = readUriList(e.requestor, e.property);
+        if (!paths.empty() && accepts(at_)) {
+            RawInput in;
+            in.kind = RawInput::Drop;
+            in.pt = at_;
+            in.paths = std::move(paths);
+            QueueRawInput(std::move(in));
+        }
+        reply(atoms_["XdndFinished"], 1, atoms_["XdndActionCopy"]);
+        source_ = 0;
+    }
+
+private:
+    static bool accepts(Point at) {
+        for (Window* w = win(WindowFromPoint(at)); w; w = win(w->parent))
+            if (w->acceptFiles || (w->exStyle & WS_EX_ACCEPTFILES)) return true;
+        return false;
+    }
+
+    void reply(Atom type, long flag, Atom action) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = source_;
+        e.xclient.message_type = type;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(target_);
+        e.xclient.data.l[1] = flag;
+        e.xclient.data.l[type == atoms_["XdndStatus"] ? 4 : 2] = static_cast<long>(action);
+        XSendEvent(dpy_, source_, False, NoEventMask, &e);
+    }
+
+    std::vector<std::string> readUriList(::Window requestor, Atom property) {
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        std::vector<std::string> out;
+        if (XGetWindowProperty(dpy_, requestor, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
+                               &after, &data) != Success || !data)
+            return out;
+        std::string list(reinterpret_cast<char*>(data), count);
+        XFree(data);
+        std::size_t pos = 0;
+        while (pos < list.size()) {
+            std::size_t end = list.find('\n', pos);
+            std::string line = list.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+            pos = end == std::string::npos ? list.size() : end + 1;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.rfind("file://", 0) != 0) continue;
+            std::size_t slash = line.find('/', 7);  // skips a host name, if any
+            if (slash == std::string::npos) continue;
+            if (auto gbk = utf8ToGbkStrict(percentDecode(line.substr(slash)))) out.push_back(*gbk);
+        }
+        return out;
+    }
+
+    static std::string percentDecode(const std::string& text) {
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+                std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+                out.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
+                i += 2;
+            } else {
+                out.push_back(text[i]);
+            }
+        }
+        return out;
+    }
+
+    Display*& dpy_;
+    std::map<std::string, Atom>& atoms_;
+    ::Window source_ = 0;
+    ::Window target_ = 0;
+    Point at_;
+};
+
 class X11Backend final : public Backend {
 public:
     explicit X11Backend(Display* dpy) : dpy_(dpy) {
@@ -102,13 +210,17 @@ public:
         for (const char* name : {"_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
                                  "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_NORMAL",
                                  "_MOTIF_WM_HINTS", "_NET_WM_NAME", "UTF8_STRING", "WM_DELETE_WINDOW",
-                                 "WM_PROTOCOLS", "_NET_ACTIVE_WINDOW", "_NET_WORKAREA"})
+                                 "WM_PROTOCOLS", "_NET_ACTIVE_WINDOW", "_NET_WORKAREA", "XdndAware",
+                                 "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop", "XdndFinished",
+                                 "XdndSelection", "XdndActionCopy", "XdndTypeList", "text/uri-list", "SX_DROP"})
             atoms_[name] = XInternAtom(dpy_, name, False);
     }
 
     ~X11Backend() override {
+        tray_.reset();
         for (auto& [h, xw] : windows_) XDestroyWindow(dpy_, xw);
         for (auto& [id, c] : cursors_) XFreeCursor(dpy_, c);
+        if (gc_) XFreeGC(dpy_, gc_);
         XCloseDisplay(dpy_);
     }
 
@@ -132,6 +244,9 @@ public:
                         reinterpret_cast<unsigned char*>(motif), 5);
         Atom protocols = atoms_["WM_DELETE_WINDOW"];
         XSetWMProtocols(dpy_, xw, &protocols, 1);
+        long xdndVersion = 5;
+        XChangeProperty(dpy_, xw, atoms_["XdndAware"], XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&xdndVersion), 1);
         windowStyle(hwnd, style, exStyle);
     }
 
@@ -170,6 +285,11 @@ public:
         if (exStyle & WS_EX_TOOLWINDOW) states.push_back(atoms_["_NET_WM_STATE_SKIP_TASKBAR"]);
         XChangeProperty(dpy_, xw, atoms_["_NET_WM_STATE"], XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
+        // A mapped window belongs to the window manager, which takes state changes as requests.
+        if (viewable(xw)) {
+            sendStateRequest(xw, exStyle & WS_EX_TOPMOST, atoms_["_NET_WM_STATE_ABOVE"]);
+            sendStateRequest(xw, exStyle & WS_EX_TOOLWINDOW, atoms_["_NET_WM_STATE_SKIP_TASKBAR"]);
+        }
         Atom type = atoms_[(exStyle & WS_EX_TOOLWINDOW) ? "_NET_WM_WINDOW_TYPE_UTILITY" : "_NET_WM_WINDOW_TYPE_NORMAL"];
         XChangeProperty(dpy_, xw, atoms_["_NET_WM_WINDOW_TYPE"], XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(&type), 1);
@@ -224,10 +344,16 @@ public:
 
     void activate(Hwnd hwnd) override {
         ::Window xw = xwindow(hwnd);
-        if (!xw) return;
-        XWindowAttributes attrs;
-        if (XGetWindowAttributes(dpy_, xw, &attrs) && attrs.map_state == IsViewable)
-            XSetInputFocus(dpy_, xw, RevertToParent, CurrentTime);
+        if (!xw || !viewable(xw)) return;
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = xw;
+        e.xclient.message_type = atoms_["_NET_ACTIVE_WINDOW"];
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 1;  // from an application
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XSetInputFocus(dpy_, xw, RevertToParent, CurrentTime);
     }
 
     void setCursorShape(int idc) override {
@@ -262,7 +388,10 @@ public:
         XSync(dpy_, False);
     }
 
-    void trayChanged() override {}
+    void trayChanged() override {
+        if (!tray_) tray_ = std::make_unique<X11Tray>(dpy_, screen_, visual_, depth_, colormap_);
+        tray_->sync();
+    }
 
     Rect screenRect() override { return {0, 0, DisplayWidth(dpy_, screen_), DisplayHeight(dpy_, screen_)}; }
 
@@ -296,6 +425,30 @@ public:
     void flush() override { XFlush(dpy_); }
 
 private:
+    bool focusIsOurs() {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(dpy_, &focus, &revert);
+        return byXWindow_.count(focus) > 0;
+    }
+
+    bool viewable(::Window xw) {
+        XWindowAttributes attrs;
+        return XGetWindowAttributes(dpy_, xw, &attrs) && attrs.map_state == IsViewable;
+    }
+
+    void sendStateRequest(::Window xw, bool on, Atom state) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = xw;
+        e.xclient.message_type = atoms_["_NET_WM_STATE"];
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD / _REMOVE
+        e.xclient.data.l[1] = static_cast<long>(state);
+        e.xclient.data.l[3] = 1;
+        XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    }
+
     ::Window xwindow(Hwnd hwnd) const {
         auto it = windows_.find(hwnd.value);
         return it == windows_.end() ? 0 : it->second;
@@ -343,6 +496,7 @@ private:
     }
 
     void handle(XEvent& e) {
+        if (tray_ && tray_->handle(e)) return;
         RawInput in;
         switch (e.type) {
             case Expose:
@@ -375,10 +529,26 @@ private:
                 in.pt = {e.xcrossing.x_root, e.xcrossing.y_root};
                 break;
             case ClientMessage:
-                if (static_cast<Atom>(e.xclient.data.l[0]) == atoms_["WM_DELETE_WINDOW"]) {
+                if (e.xclient.message_type != atoms_["WM_PROTOCOLS"]) {
+                    dnd_.message(e.xclient);
+                } else if (static_cast<Atom>(e.xclient.data.l[0]) == atoms_["WM_DELETE_WINDOW"]) {
                     auto it = byXWindow_.find(e.xclient.window);
                     if (it != byXWindow_.end()) PostMessage(it->second, WM_SYSCOMMAND, SC_CLOSE, 0);
                 }
+                return;
+            case SelectionNotify:
+                dnd_.selection(e.xselection);
+                return;
+            case FocusOut:
+                if (e.xfocus.mode == NotifyNormal && e.xfocus.detail != NotifyInferior && !focusIsOurs())
+                    in.kind = RawInput::AppInactive;
+                else
+                    return;
+                break;
+            case FocusIn:
+                // Back from another program by the keyboard (a click activates by itself).
+                if (!state().appActive)
+                    if (auto it = byXWindow_.find(e.xfocus.window); it != byXWindow_.end()) SetForegroundWindow(it->second);
                 return;
             default: return;
         }
@@ -430,6 +600,8 @@ private:
     std::map<::Window, Hwnd> byXWindow_;
     std::map<unsigned, ::Cursor> cursors_;
     std::vector<std::pair<int, int>> grabs_;
+    DropTarget dnd_{dpy_, atoms_};
+    std::unique_ptr<X11Tray> tray_;
 };
 
 }  // namespace

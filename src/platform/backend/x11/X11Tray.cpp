@@ -1,0 +1,172 @@
+// The window system's headers come before Xlib's, whose macros would trip on their names.
+#include "platform/kernel/codepage.h"
+#include "platform/win/internal.h"
+
+#include "platform/backend/x11/X11Tray.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <algorithm>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+namespace platform::detail {
+namespace {
+
+constexpr int kIconSize = 24;
+constexpr long kRequestDock = 0;
+
+}  // namespace
+
+Surface decodeTrayIcon(const std::string& bytes, int size) {
+    Surface out;
+    if (bytes.empty()) return out;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr);
+    ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;
+    GdkPixbuf* decoded = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    GdkPixbuf* scaled = decoded ? gdk_pixbuf_scale_simple(decoded, size, size, GDK_INTERP_BILINEAR) : nullptr;
+    if (scaled) {
+        out.resize(size, size);
+        int channels = gdk_pixbuf_get_n_channels(scaled);
+        int stride = gdk_pixbuf_get_rowstride(scaled);
+        const guchar* px = gdk_pixbuf_read_pixels(scaled);
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const guchar* p = px + y * stride + x * channels;
+                std::uint32_t a = channels == 4 ? p[3] : 255;
+                auto pre = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+                out.row(y)[x] = (a << 24) | (pre(p[0]) << 16) | (pre(p[1]) << 8) | pre(p[2]);
+            }
+        }
+        g_object_unref(scaled);
+    }
+    g_object_unref(loader);
+    return out;
+}
+
+X11Tray::X11Tray(Display* dpy, int screen, Visual* visual, int depth, Colormap colormap)
+    : dpy_(dpy), screen_(screen), visual_(visual), depth_(depth), colormap_(colormap) {}
+
+X11Tray::~X11Tray() {
+    for (Icon& icon : icons_)
+        if (icon.window) XDestroyWindow(dpy_, icon.window);
+    if (gc_) XFreeGC(dpy_, gc_);
+}
+
+void X11Tray::sync() {
+    const auto& wanted = state().tray;
+    // Icons the program removed go away.
+    for (auto it = icons_.begin(); it != icons_.end();) {
+        bool kept = std::any_of(wanted.begin(), wanted.end(), [&](const TrayIcon& t) { return t.owner == it->owner; });
+        if (kept) {
+            ++it;
+            continue;
+        }
+        if (it->window) XDestroyWindow(dpy_, it->window);
+        it = icons_.erase(it);
+    }
+    for (const TrayIcon& t : wanted) {
+        auto it = std::find_if(icons_.begin(), icons_.end(), [&](const Icon& i) { return i.owner == t.owner; });
+        if (it == icons_.end()) {
+            Icon fresh;
+            fresh.owner = t.owner;
+            icons_.push_back(std::move(fresh));
+            it = icons_.end() - 1;
+        }
+        if (it->bytes != t.icon) {
+            it->bytes = t.icon;
+            it->picture = decodeTrayIcon(t.icon, kIconSize);
+        }
+        it->tip = t.tip;
+        if (!it->window) dock(*it);
+        if (it->window) {
+            setTip(*it);
+            draw(*it);
+        }
+    }
+}
+
+void X11Tray::dock(Icon& icon) {
+    std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(screen_);
+    ::Window manager = XGetSelectionOwner(dpy_, XInternAtom(dpy_, selection.c_str(), False));
+    if (!manager) return;  // no tray on this desktop: the icon stays invisible
+    XSetWindowAttributes attrs{};
+    attrs.colormap = colormap_;
+    attrs.border_pixel = 0;
+    attrs.background_pixel = 0;
+    attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+    ::Window root = RootWindow(dpy_, screen_);
+    icon.window = XCreateWindow(dpy_, root, 0, 0, kIconSize, kIconSize, 0, depth_, InputOutput, visual_,
+                                CWColormap | CWBorderPixel | CWBackPixel | CWEventMask, &attrs);
+    long info[2] = {0, 1};  // XEmbed version 0, mapped
+    Atom xembedInfo = XInternAtom(dpy_, "_XEMBED_INFO", False);
+    XChangeProperty(dpy_, icon.window, xembedInfo, xembedInfo, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(info), 2);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = manager;
+    e.xclient.message_type = XInternAtom(dpy_, "_NET_SYSTEM_TRAY_OPCODE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = CurrentTime;
+    e.xclient.data.l[1] = kRequestDock;
+    e.xclient.data.l[2] = static_cast<long>(icon.window);
+    XSendEvent(dpy_, manager, False, NoEventMask, &e);
+    XFlush(dpy_);
+}
+
+void X11Tray::setTip(Icon& icon) {
+    std::string utf8 = gbkToUtf8(icon.tip);
+    XChangeProperty(dpy_, icon.window, XInternAtom(dpy_, "_NET_WM_NAME", False), XInternAtom(dpy_, "UTF8_STRING", False),
+                    8, PropModeReplace, reinterpret_cast<const unsigned char*>(utf8.data()),
+                    static_cast<int>(utf8.size()));
+}
+
+void X11Tray::draw(Icon& icon) {
+    if (icon.picture.empty()) return;
+    if (!gc_) gc_ = XCreateGC(dpy_, icon.window, 0, nullptr);
+    XImage* image = XCreateImage(dpy_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
+                                 reinterpret_cast<char*>(icon.picture.pixels.data()), kIconSize, kIconSize, 32,
+                                 kIconSize * 4);
+    if (!image) return;
+    XPutImage(dpy_, icon.window, gc_, image, 0, 0, 0, 0, kIconSize, kIconSize);
+    image->data = nullptr;
+    XDestroyImage(image);
+}
+
+X11Tray::Icon* X11Tray::find(::Window w) {
+    for (Icon& icon : icons_)
+        if (icon.window == w && w) return &icon;
+    return nullptr;
+}
+
+bool X11Tray::handle(const XEvent& e) {
+    Icon* icon = find(e.xany.window);
+    if (!icon) return false;
+    int code = 0;
+    if (e.type == Expose) {
+        draw(*icon);
+    } else if (e.type == ButtonPress && e.xbutton.button == 1) {
+        // A second press soon after the first is the double click.
+        std::uint64_t now = clock().nowMs();
+        if (icon->lastPress && now - icon->lastPress <= GetDoubleClickTime()) {
+            code = 2;
+            icon->lastPress = 0;
+        } else {
+            icon->lastPress = now;
+        }
+    } else if (e.type == ButtonRelease) {
+        code = e.xbutton.button == 1 ? 1 : e.xbutton.button == 3 ? 3 : 0;
+    }
+    if (code) {
+        RawInput in;
+        in.kind = RawInput::TrayClick;
+        in.code = code;
+        in.target = icon->owner;
+        QueueRawInput(std::move(in));
+    }
+    return true;
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,57 @@
+// The tray icon on X11: an XEmbed system-tray client. Each icon the program sets becomes a
+// small window docked with the tray manager of the screen (when there is one); its clicks come
+// back to the owner as the tray's callback codes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/Surface.h"
+#include "platform/types.h"
+
+#include <X11/Xlib.h>
+
+namespace platform::detail {
+
+class X11Tray {
+public:
+    X11Tray(Display* dpy, int screen, Visual* visual, int depth, Colormap colormap);
+    ~X11Tray();
+    X11Tray(const X11Tray&) = delete;
+    X11Tray& operator=(const X11Tray&) = delete;
+
+    // Brings the docked icons in line with the icons the program has set.
+    void sync();
+    // Handles events of tray windows; false for any other window.
+    bool handle(const XEvent& e);
+
+private:
+    struct Icon {
+        Hwnd owner;
+        ::Window window = 0;
+        std::string bytes;
+        std::string tip;
+        Surface picture;
+        std::uint64_t lastPress = 0;
+    };
+
+    void dock(Icon& icon);
+    void draw(Icon& icon);
+    void setTip(Icon& icon);
+    Icon* find(::Window w);
+
+    Display* dpy_;
+    int screen_;
+    Visual* visual_;
+    int depth_;
+    Colormap colormap_;
+    GC gc_ = nullptr;
+    std::vector<Icon> icons_;
+};
+
+// Decodes an icon file (ICO or PNG bytes) to a size x size premultiplied picture; empty on
+// failure.
+Surface decodeTrayIcon(const std::string& bytes, int size);
+
+}  // namespace platform::detail

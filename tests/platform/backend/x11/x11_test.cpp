@@ -1,0 +1,363 @@
+// Smoke test of the X11 desktop under an Xvfb that the test starts itself: presented pixels
+// reach the screen, an XTest click reaches the right window at the right point, and an XTest
+// key press reaches the hotkey facility (also with NumLock on).
+#include <gtest/gtest.h>
+
+// The window system first: the X headers define macros (None, Bool...) that its names would trip on.
+#include "platform/win/win.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace platform;
+
+constexpr const char* kXvfb = "/usr/bin/Xvfb";
+
+class Xvfb {
+public:
+    // Xvfb chooses a free display number itself and writes it to a pipe once it listens,
+    // so tests running side by side never race for one number.
+    bool start() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execl(kXvfb, kXvfb, "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                  "-noreset", nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (pid_ < 0 || number.empty()) {
+            stop();
+            return false;
+        }
+        display_ = ":" + number;
+        if (Display* d = XOpenDisplay(display_.c_str())) {
+            XCloseDisplay(d);
+            setenv("DISPLAY", display_.c_str(), 1);
+            return true;
+        }
+        stop();
+        return false;
+    }
+    void stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+    ~Xvfb() { stop(); }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+struct Heard {
+    Hwnd hwnd;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+class X11Smoke : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (access(kXvfb, X_OK) != 0) return;
+        xvfb = new Xvfb;
+        if (!xvfb->start()) {
+            delete xvfb;
+            xvfb = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete xvfb;
+        xvfb = nullptr;
+    }
+
+    void SetUp() override {
+        if (access(kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_NE(xvfb, nullptr) << "Xvfb did not start";
+        ASSERT_TRUE(InitWindowSystem(BackendKind::X11));
+        probe = XOpenDisplay(xvfb->display().c_str());
+        ASSERT_NE(probe, nullptr);
+        WNDCLASSEX wc;
+        wc.lpszClassName = "X11Smoke";
+        wc.lpfnWndProc = MakeWndProc([this](Hwnd h, UINT m, WPARAM wp, LPARAM lp) {
+            heard.push_back({h, m, wp, lp});
+            return DefWindowProc(h, m, wp, lp);
+        });
+        proc = wc.lpfnWndProc;
+        RegisterClassEx(wc);
+    }
+    void TearDown() override {
+        if (probe) XCloseDisplay(probe);
+        ShutdownWindowSystem();
+        if (proc) ReleaseCallable(proc);
+    }
+
+    Hwnd layeredWindow(Rect r, std::function<std::uint32_t(int, int)> pixel) {
+        Hwnd w = CreateWindowEx(WS_EX_LAYERED | WS_EX_TOPMOST, "X11Smoke", "smoke", WS_POPUP | WS_VISIBLE, r.left, r.top,
+                                r.width(), r.height(), Hwnd(), 0, Hmodule(), 0);
+        Surface s(r.width(), r.height());
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x) s.row(y)[x] = pixel(x, y);
+        Point pos{r.left, r.top};
+        UpdateLayeredWindowSurface(w, &pos, s, {0, 0}, {r.width(), r.height()}, 255);
+        return w;
+    }
+
+    // Handles messages until `found` says yes or two real seconds pass.
+    bool pumpUntil(const std::function<bool()>& found, int rounds = 200) {
+        for (int i = 0; i < rounds && !found(); ++i) {
+            MsgWaitForCondition(found, 10);
+            MSG m;
+            while (PeekMessage(&m, Hwnd(), 0, 0, PM_REMOVE)) {
+                TranslateMessage(&m);
+                DispatchMessage(&m);
+            }
+        }
+        return found();
+    }
+
+    const Heard* first(UINT msg) const {
+        for (const Heard& h : heard)
+            if (h.msg == msg) return &h;
+        return nullptr;
+    }
+
+    void key(KeySym sym, bool down) {
+        XTestFakeKeyEvent(probe, XKeysymToKeycode(probe, sym), down, 0);
+        XFlush(probe);
+    }
+
+    static Xvfb* xvfb;
+    Display* probe = nullptr;
+    WNDPROC proc = 0;
+    std::vector<Heard> heard;
+};
+
+Xvfb* X11Smoke::xvfb = nullptr;
+
+TEST_F(X11Smoke, LayeredWindowShowsThePixelsItPresented) {
+    auto pattern = [](int x, int y) -> std::uint32_t {
+        return 0xFF000000u | (static_cast<std::uint32_t>(x * 4) << 16) | (static_cast<std::uint32_t>(y * 4) << 8) | 0x40;
+    };
+    Hwnd w = layeredWindow({50, 60, 114, 124}, pattern);
+    ASSERT_TRUE(w);
+    pumpUntil([] { return false; }, 10);  // let the server map and draw
+    XSync(probe, False);
+    XImage* shot = XGetImage(probe, DefaultRootWindow(probe), 50, 60, 64, 64, AllPlanes, ZPixmap);
+    ASSERT_NE(shot, nullptr);
+    int mismatches = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if ((XGetPixel(shot, x, y) & 0xFFFFFF) != (pattern(x, y) & 0xFFFFFF)) ++mismatches;
+    XDestroyImage(shot);
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(X11Smoke, ClickReachesTheWindowUnderItAtTheRightPointAndPassesTransparentPixels) {
+    Hwnd below = CreateWindowEx(0, "X11Smoke", "below", WS_POPUP | WS_VISIBLE, 0, 0, 400, 400, Hwnd(), 0, Hmodule(), 0);
+    // Left half opaque, right half fully transparent.
+    Hwnd top = layeredWindow({100, 100, 200, 150}, [](int x, int) { return x < 50 ? 0xFFFF0000u : 0u; });
+    pumpUntil([] { return false; }, 10);
+    struct Case {
+        const char* name;
+        Point at;
+        Hwnd expected;
+        Point client;
+    };
+    const Case cases[] = {
+        {"opaque pixel", {120, 110}, top, {20, 10}},
+        {"transparent pixel", {180, 110}, below, {180, 110}},
+    };
+    for (const Case& c : cases) {
+        heard.clear();
+        XTestFakeMotionEvent(probe, DefaultScreen(probe), c.at.x, c.at.y, 0);
+        XTestFakeButtonEvent(probe, 1, True, 0);
+        XTestFakeButtonEvent(probe, 1, False, 0);
+        XFlush(probe);
+        ASSERT_TRUE(pumpUntil([&] { return first(WM_LBUTTONUP) != nullptr; })) << c.name;
+        const Heard* down = first(WM_LBUTTONDOWN);
+        ASSERT_NE(down, nullptr) << c.name;
+        EXPECT_EQ(down->hwnd, c.expected) << c.name;
+        EXPECT_EQ(GET_X_LPARAM(down->lParam), c.client.x) << c.name;
+        EXPECT_EQ(GET_Y_LPARAM(down->lParam), c.client.y) << c.name;
+    }
+}
+
+TEST_F(X11Smoke, HotkeyPressReachesTheFacilityWithAndWithoutNumLock) {
+    Hwnd w = CreateWindowEx(0, "X11Smoke", "main", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, Hwnd(), 0, Hmodule(), 0);
+    int id = RegisterHotkey(w, HOTKEY_CTRL | HOTKEY_SHIFT, 'K');
+    ASSERT_EQ(id, 33001);
+    EXPECT_EQ(RegisterHotkey(w, HOTKEY_CTRL | HOTKEY_SHIFT, 'K'), 0);
+    for (bool numLock : {false, true}) {
+        heard.clear();
+        if (numLock) {
+            key(XK_Num_Lock, true);
+            key(XK_Num_Lock, false);
+        }
+        key(XK_Control_L, true);
+        key(XK_Shift_L, true);
+        key(XK_k, true);
+        key(XK_k, false);
+        key(XK_Shift_L, false);
+        key(XK_Control_L, false);
+        ASSERT_TRUE(pumpUntil([&] { return first(WM_HOTKEY) != nullptr; })) << "NumLock " << numLock;
+        EXPECT_EQ(first(WM_HOTKEY)->wParam, id);
+        EXPECT_EQ(first(WM_HOTKEY)->hwnd, w);
+    }
+    key(XK_Num_Lock, true);
+    key(XK_Num_Lock, false);
+}
+
+// This test plays the program that files are dragged from.
+TEST_F(X11Smoke, FilesDraggedFromAnotherProgramArriveAsADrop) {
+    Hwnd board = CreateWindowEx(0, "X11Smoke", "board", WS_POPUP | WS_VISIBLE, 300, 300, 200, 200, Hwnd(), 0,
+                                Hmodule(), 0);
+    DragAcceptFiles(board, 1);
+    std::vector<std::string> paths;
+    pumpUntil([] { return false; }, 10);
+    ::Window root = DefaultRootWindow(probe), target = 0;
+    int tx, ty;
+    XTranslateCoordinates(probe, root, root, 350, 350, &tx, &ty, &target);
+    ASSERT_NE(target, 0u);
+    auto atom = [&](const char* name) { return XInternAtom(probe, name, False); };
+    ::Window source = XCreateSimpleWindow(probe, root, 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(probe, atom("XdndSelection"), source, CurrentTime);
+    auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = target;
+        e.xclient.message_type = atom(type);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(source);
+        e.xclient.data.l[1] = l1, e.xclient.data.l[2] = l2, e.xclient.data.l[3] = l3, e.xclient.data.l[4] = l4;
+        XSendEvent(probe, target, False, NoEventMask, &e);
+        XFlush(probe);
+    };
+    long accepted = -1;
+    bool finished = false;
+    // Answers the drop target's requests on the source side.
+    auto serveSource = [&] {
+        while (XPending(probe)) {
+            XEvent e;
+            XNextEvent(probe, &e);
+            if (e.type == ClientMessage && e.xclient.message_type == atom("XdndStatus")) accepted = e.xclient.data.l[1] & 1;
+            if (e.type == ClientMessage && e.xclient.message_type == atom("XdndFinished")) finished = true;
+            if (e.type == SelectionRequest) {
+                const char* uris = "file:///tmp/a%20b.mp3\r\nfile:///tmp/%E5%A3%B0.wav\r\nhttp://x/y.mp3\r\n";
+                XSelectionRequestEvent& r = e.xselectionrequest;
+                XChangeProperty(probe, r.requestor, r.property, r.target, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(uris), static_cast<int>(strlen(uris)));
+                XEvent n{};
+                n.xselection.type = SelectionNotify;
+                n.xselection.requestor = r.requestor;
+                n.xselection.selection = r.selection;
+                n.xselection.target = r.target;
+                n.xselection.property = r.property;
+                n.xselection.time = r.time;
+                XSendEvent(probe, r.requestor, False, NoEventMask, &n);
+                XFlush(probe);
+            }
+        }
+        return false;
+    };
+    send("XdndEnter", 5L << 24, static_cast<long>(atom("text/uri-list")), 0, 0);
+    send("XdndPosition", 0, (350L << 16) | 350, CurrentTime, static_cast<long>(atom("XdndActionCopy")));
+    ASSERT_TRUE(pumpUntil([&] { return serveSource() || accepted >= 0; }));
+    EXPECT_EQ(accepted, 1);
+    send("XdndDrop", 0, CurrentTime, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return serveSource() || (finished && first(WM_DROPFILES)); }));
+    std::intptr_t drop = first(WM_DROPFILES)->wParam;
+    ASSERT_EQ(DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0), 2u);
+    char buf[64];
+    DragQueryFile(drop, 0, buf, sizeof buf);
+    EXPECT_EQ(std::string(buf), "/tmp/a b.mp3");
+    DragQueryFile(drop, 1, buf, sizeof buf);
+    EXPECT_EQ(std::string(buf), "/tmp/声.wav");  // GBK, as program text is
+    DragFinish(drop);
+    XDestroyWindow(probe, source);
+}
+
+// A 2 x 2 red 24-bit BMP: the smallest icon file the decoder takes.
+std::string redBmp() {
+    std::string b = "BM";
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        b.push_back(static_cast<char>(v & 0xFF));
+        b.push_back(static_cast<char>(v >> 8));
+    };
+    u32(54 + 16), u32(0), u32(54);                           // file header
+    u32(40), u32(2), u32(2), u16(1), u16(24), u32(0), u32(16);  // info header: 2 x 2, 24 bits
+    u32(0), u32(0), u32(0), u32(0);
+    for (int row = 0; row < 2; ++row) {
+        for (int x = 0; x < 2; ++x) b += std::string("\x00\x00\xFF", 3);  // blue, green, red
+        b += std::string(2, '\0');                                       // rows end on 4 bytes
+    }
+    return b;
+}
+
+// This test plays the desktop's tray.
+TEST_F(X11Smoke, TrayIconDocksShowsItsPictureAndReportsClicks) {
+    Hwnd main = CreateWindowEx(0, "X11Smoke", "main", WS_POPUP, 0, 0, 50, 50, Hwnd(), 0, Hmodule(), 0);
+    ::Window root = DefaultRootWindow(probe);
+    ::Window manager = XCreateSimpleWindow(probe, root, 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(probe, XInternAtom(probe, "_NET_SYSTEM_TRAY_S0", False), manager, CurrentTime);
+    XSync(probe, False);
+    const UINT trayMessage = WM_USER + 5;
+    ASSERT_TRUE(TraySetIcon(main, trayMessage, redBmp(), "声音板"));
+    ::Window icon = 0;
+    ASSERT_TRUE(pumpUntil([&] {
+        while (XPending(probe)) {
+            XEvent e;
+            XNextEvent(probe, &e);
+            if (e.type == ClientMessage && e.xclient.data.l[1] == 0) icon = static_cast<::Window>(e.xclient.data.l[2]);
+        }
+        return icon != 0;
+    }));
+    // Embedding, as a tray does it: the icon goes where the tray puts it.
+    XMoveWindow(probe, icon, 700, 10);
+    XMapRaised(probe, icon);
+    XSync(probe, False);
+    pumpUntil([] { return false; }, 10);
+    XImage* shot = XGetImage(probe, root, 710, 20, 1, 1, AllPlanes, ZPixmap);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(XGetPixel(shot, 0, 0) & 0xFFFFFF, 0xFF0000u);
+    XDestroyImage(shot);
+    XTestFakeMotionEvent(probe, DefaultScreen(probe), 710, 20, 0);
+    XTestFakeButtonEvent(probe, 3, True, 0);
+    XTestFakeButtonEvent(probe, 3, False, 0);
+    XFlush(probe);
+    ASSERT_TRUE(pumpUntil([&] { return first(trayMessage) != nullptr; }));
+    EXPECT_EQ(first(trayMessage)->hwnd, main);
+    EXPECT_EQ(first(trayMessage)->lParam, 3);
+    EXPECT_TRUE(TrayRemoveIcon(main));
+    XDestroyWindow(probe, manager);
+}
+
+}  // namespace
