@@ -106,7 +106,7 @@ BENCHMARK(BM_BarePixmanOver);
 
 // ---- images ---------------------------------------------------------------------------
 
-#include "platform/gdiplus/image.h"
+#include "platform/gdiplus/gdiplus.h"
 
 namespace {
 
@@ -125,6 +125,49 @@ GpBitmap* makePainting() {
     return bitmap;
 }
 
+// A 650 x 520 layered-window painting with detail: a translucent panel with a soft shadow
+// ramp at its edges, a gradient title band, anti-aliased round buttons and rows of text.
+// Most of its pixels are semi-transparent, unlike makePainting's opaque flat areas.
+GpBitmap* makeDetailedPainting() {
+    GpBitmap* bitmap = nullptr;
+    GdipCreateBitmapFromScan0(kWidth, kHeight, 0, PixelFormat32bppARGB, nullptr, &bitmap);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const int edge = std::min(std::min(x, kWidth - 1 - x), std::min(y, kHeight - 1 - y));
+            const std::uint32_t alpha = edge < 12 ? static_cast<std::uint32_t>(edge * 18) : 0xE8u;
+            GdipBitmapSetPixel(bitmap, x, y, Argb((alpha << 24) | 0x202428u));
+        }
+    GpGraphics* graphics = nullptr;
+    GdipGetImageGraphicsContext(bitmap, &graphics);
+    GdipSetSmoothingMode(graphics, SmoothingMode::AntiAlias);
+    GdipSetTextRenderingHint(graphics, TextRenderingHint::AntiAlias);
+    Point top{0, 12}, bottom{0, 52};
+    GpLineGradient* band = nullptr;
+    GdipCreateLineBrushI(&top, &bottom, Argb(0xFFF25845u), Argb(0xC0A03020u), WrapMode::Tile, &band);
+    GdipFillRectangleI(graphics, band, 12, 12, kWidth - 24, 40);
+    GdipDeleteBrush(band);
+    GpSolidFill* ink = nullptr;
+    GdipCreateSolidFill(Argb(0xFFE0E0E0u), &ink);
+    GpSolidFill* button = nullptr;
+    GdipCreateSolidFill(Argb(0x9030A0FFu), &button);
+    GpFontFamily* family = nullptr;
+    GdipCreateFontFamilyFromName(u"微软雅黑", nullptr, &family);
+    GpFont* font = nullptr;
+    GdipCreateFont(family, 13, 0, GpUnit::Pixel, &font);
+    for (int row = 0; row < 20; ++row) {
+        const float rowTop = 60.0f + static_cast<float>(row) * 22.0f;
+        RectF layout{40, rowTop, 560, 20};
+        GdipDrawString(graphics, u"音效 Sound effect 42 - 掌声 applause.mp3  00:03", -1, font, &layout, nullptr, ink);
+        GdipFillEllipse(graphics, button, 18, rowTop + 3, 14, 14);
+    }
+    GdipDeleteFont(font);
+    GdipDeleteFontFamily(family);
+    GdipDeleteBrush(button);
+    GdipDeleteBrush(ink);
+    GdipDeleteGraphics(graphics);
+    return bitmap;
+}
+
 const Guid& clsidFor(const Guid& format) {
     static std::vector<std::uint8_t> buffer;
     UINT count = 0, size = 0;
@@ -137,15 +180,20 @@ const Guid& clsidFor(const Guid& format) {
     return codecs[0].Clsid;
 }
 
-void BM_EncodePng(benchmark::State& state) {
-    GpBitmap* painting = makePainting();
+// Encodes the painting to PNG bytes in a loop; the size of the result goes to a counter.
+void encodePngLoop(benchmark::State& state, GpBitmap* painting) {
     Guid clsid = clsidFor(ImageFormatPNG);
     std::vector<std::uint8_t> bytes;
     for (auto _ : state) GdipSaveImageToBytes(painting, &clsid, nullptr, bytes);
     state.counters["bytes"] = static_cast<double>(bytes.size());
     GdipDisposeImage(painting);
 }
+
+void BM_EncodePng(benchmark::State& state) { encodePngLoop(state, makePainting()); }
 BENCHMARK(BM_EncodePng)->Unit(benchmark::kMillisecond);
+
+void BM_EncodePngDetailed(benchmark::State& state) { encodePngLoop(state, makeDetailedPainting()); }
+BENCHMARK(BM_EncodePngDetailed)->Unit(benchmark::kMillisecond);
 
 void BM_DecodePng(benchmark::State& state) {
     GpBitmap* painting = makePainting();

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
-  libcairo2-dev libpango1.0-dev libpixman-1-dev libgdk-pixbuf-2.0-dev
+  libcairo2-dev libpango1.0-dev libpixman-1-dev libgdk-pixbuf-2.0-dev libpng-dev
   libfontconfig-dev fonts-wqy-microhei
   libx11-dev libxext-dev libxfixes-dev libxtst-dev libxrender-dev xvfb xauth
   libmpg123-dev libsndfile1-dev libsdl2-dev

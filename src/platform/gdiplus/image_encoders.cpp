@@ -1,5 +1,5 @@
 // The encoder list with the GUIDs GDI+ gives its built-in encoders, and saving images.
-// PNG and JPEG go through gdk-pixbuf; BMP is written here.
+// JPEG goes through gdk-pixbuf; BMP is written here; PNG has its own file (image_png.cpp).
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <cstring>
@@ -123,30 +123,6 @@ void putLe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
 }
 
 }  // namespace
-
-// Through gdk-pixbuf at zlib level 1: element paintings are encoded after every paint,
-// and the default level costs more time than the few bytes it saves are worth.
-GpStatus encodePng(const Surface& pixels, std::vector<std::uint8_t>& out) {
-    if (pixels.empty()) return GpStatus::InvalidParameter;
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, pixels.width, pixels.height);
-    if (!pixbuf) return GpStatus::OutOfMemory;
-    guint8* bytes = gdk_pixbuf_get_pixels(pixbuf);
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-    for (int y = 0; y < pixels.height; ++y) {
-        guint8* p = bytes + static_cast<std::size_t>(y) * stride;
-        const std::uint32_t* row = pixels.row(y);
-        for (int x = 0; x < pixels.width; ++x, p += 4) {
-            const std::uint32_t c = unpremultiply(row[x]);
-            p[0] = static_cast<guint8>(c >> 16);
-            p[1] = static_cast<guint8>(c >> 8);
-            p[2] = static_cast<guint8>(c);
-            p[3] = static_cast<guint8>(c >> 24);
-        }
-    }
-    GpStatus status = savePixbuf(pixbuf, "png", "compression", "1", out);
-    g_object_unref(pixbuf);
-    return status;
-}
 
 // A 32-bit BI_RGB bottom-up BMP with straight alpha, as GDI+ writes ARGB bitmaps.
 GpStatus encodeBmp(const Surface& pixels, std::vector<std::uint8_t>& out) {
