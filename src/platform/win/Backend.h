@@ -8,6 +8,7 @@
 
 #include "platform/gdi/Surface.h"
 #include "platform/types.h"
+#include "platform/win/messages.h"
 
 namespace platform {
 
@@ -28,6 +29,14 @@ public:
     virtual void inputShapeChanged(Hwnd hwnd) = 0;
     virtual void activate(Hwnd hwnd) = 0;
     virtual void setCursorShape(int idc) = 0;
+    // A cursor of the program's own: a premultiplied picture with its hot spot. A desktop
+    // that cannot show pictures shows the arrow.
+    virtual void setCursorImage(const Surface& picture, Point hotSpot) {
+        (void)picture, (void)hotSpot;
+        setCursorShape(IDC_ARROW);
+    }
+    // The pictures a top-level window shows as its icon, largest first (none: no icon).
+    virtual void windowIcons(Hwnd hwnd, const std::vector<const Surface*>& pictures) { (void)hwnd, (void)pictures; }
     // modifiers: HOTKEY_CTRL | HOTKEY_SHIFT | HOTKEY_ALT. False when the desktop refuses.
     virtual bool grabHotkey(int modifiers, int vk) = 0;
     virtual void ungrabHotkey(int modifiers, int vk) = 0;

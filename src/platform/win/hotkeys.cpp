@@ -162,14 +162,4 @@ BOOL MessageBeep(UINT type) {
     return 1;
 }
 
-Hcursor LoadCursorFromFile(const std::string& path) {
-    // The pixels of a cursor file are not shown by our desktops; a readable file gives a
-    // cursor of its own (shown as the arrow), a missing one gives 0.
-    if (!isRegularFile(path)) return Hcursor();
-    State& s = state();
-    std::int32_t handle = 0x100000 + s.nextCursor++;
-    s.cursors[handle] = Cursor{IDC_ARROW, false};
-    return Hcursor(handle);
-}
-
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/gdi/gdi.h"
 #include "platform/win/internal.h"
 
 namespace platform {
@@ -534,17 +535,36 @@ Hcursor LoadCursor(Hmodule module, int id) {
     if (module) return Hcursor();
     if (std::find(std::begin(known), std::end(known), id) == std::end(known)) return Hcursor();
     State& s = state();
-    s.cursors[id] = Cursor{id, true};  // shared cursors are named by their id
+    s.cursors[id] = Cursor{id, true, Hicon()};  // shared cursors are named by their id
     return Hcursor(id);
 }
 
 Hcursor LoadCursorFromFile(const std::string& path);
 
+namespace {
+
+// The picture of a cursor of the program's own: one loaded from a file, or an icon made
+// from cursor bytes and used as a cursor, as Win32 cursor and icon handles are one kind.
+Hicon cursorPicture(Hcursor cursor) {
+    auto it = state().cursors.find(cursor.value);
+    if (it != state().cursors.end()) return it->second.picture;
+    return GetIconSurface(Hicon(cursor.value)) ? Hicon(cursor.value) : Hicon();
+}
+
+}  // namespace
+
 Hcursor SetCursor(Hcursor cursor) {
     State& s = state();
     Hcursor old = s.currentCursor;
     s.currentCursor = cursor;
-    if (s.backend && cursor != old) s.backend->setCursorShape(cursor ? GetCursorShape(cursor) : 0);
+    if (!s.backend || cursor == old) return old;
+    Hicon picture = cursorPicture(cursor);
+    const Surface* pixels = picture ? GetIconSurface(picture) : nullptr;
+    Point hotSpot;
+    if (pixels && GetIconHotSpot(picture, &hotSpot, nullptr))
+        s.backend->setCursorImage(*pixels, hotSpot);
+    else
+        s.backend->setCursorShape(cursor ? GetCursorShape(cursor) : 0);
     return old;
 }
 
@@ -553,8 +573,10 @@ Hcursor GetCursor() { return state().currentCursor; }
 BOOL DestroyCursor(Hcursor cursor) {
     State& s = state();
     auto it = s.cursors.find(cursor.value);
-    if (it == s.cursors.end()) return 0;
-    if (!it->second.shared) s.cursors.erase(it);
+    if (it == s.cursors.end()) return GetIconSurface(Hicon(cursor.value)) ? DestroyIcon(Hicon(cursor.value)) : 0;
+    if (it->second.shared) return 1;
+    if (it->second.picture) DestroyIcon(it->second.picture);
+    s.cursors.erase(it);
     return 1;
 }
 

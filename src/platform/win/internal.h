@@ -50,6 +50,7 @@ struct Window {
     Surface surface;
     bool layeredPresented = false;
     int dcCount = 0;
+    Hicon icons[2];  // WM_SETICON: ICON_SMALL, ICON_BIG
 };
 
 struct Timer {
@@ -98,6 +99,7 @@ struct Tracking {
 struct Cursor {
     int shape = IDC_ARROW;
     bool shared = true;
+    Hicon picture;  // a cursor loaded from a file: its own picture, freed with it
 };
 
 // Everything but the cross-thread queue is touched by the main thread only.
@@ -184,6 +186,9 @@ void presentTopLevel(Window& top);
 void releaseDcsOf(Hwnd top);
 bool hitTestTopLevel(const Window& w, Point screen);
 Hwnd windowFromPoint(Point screen, bool forInput);
+
+// The icons of a top-level (its own, else its class's) go to the back end.
+void showWindowIcons(const Window& w);
 
 // Input (input.cpp).
 void convertOneInput();  // turns the oldest raw input into messages (pushReady)

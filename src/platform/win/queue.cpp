@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/gdi/gdi.h"
 #include "platform/win/internal.h"
 
 namespace platform {
@@ -229,6 +230,8 @@ void ShutdownWindowSystem() {
         c.live.clear();
     }
     cross().done.notify_all();
+    for (auto& [handle, cursor] : s.cursors)
+        if (cursor.picture) DestroyIcon(cursor.picture);
     s.backend.reset();
     int fd = s.wakeFd;
     std::thread::id main = s.mainThread;

@@ -350,6 +350,14 @@ LRESULT DefWindowProc(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 1;
         case WM_GETTEXT: return GetWindowText(hwnd, reinterpret_cast<char*>(lParam), static_cast<int>(wParam));
         case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+        case WM_SETICON: {
+            // wParam ICON_SMALL (0) or ICON_BIG (1); the answer is the icon it replaces.
+            if (wParam > 1) return 0;
+            Hicon old = w->icons[wParam];
+            w->icons[wParam] = Hicon(lParam);
+            showWindowIcons(*w);
+            return old.raw();
+        }
         case WM_SYSCOMMAND:
             switch (wParam & 0xFFF0) {
                 case SC_CLOSE: sendTo(hwnd, WM_CLOSE, 0, 0); return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/gdi/gdi.h"
 #include "platform/win/internal.h"
 
 namespace platform {
@@ -202,7 +203,27 @@ std::intptr_t SetClassLong(Hwnd hwnd, int index, std::intptr_t value) {
         case GCL_STYLE: wc.style = static_cast<UINT>(value); break;
         default: return 0;
     }
+    if (index == GCL_HICON) {
+        // Every window of the class that has no icon of its own shows the new one.
+        for (Hwnd top : state().topLevels)
+            if (Window* t = win(top); t && t->cls == w->cls) showWindowIcons(*t);
+    }
     return old;
+}
+
+void detail::showWindowIcons(const Window& w) {
+    State& s = state();
+    if (!s.backend || !isTopLevel(w)) return;
+    const WNDCLASSEX& wc = w.cls->wc;
+    Hicon big = w.icons[1] ? w.icons[1] : wc.hIcon;
+    Hicon small = w.icons[0] ? w.icons[0] : wc.hIconSm;
+    std::vector<const Surface*> pictures;
+    for (Hicon icon : {big, small}) {
+        const Surface* picture = icon ? GetIconSurface(icon) : nullptr;
+        if (picture && std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
+            pictures.push_back(picture);
+    }
+    s.backend->windowIcons(w.hwnd, pictures);
 }
 
 std::string GetClassName(Hwnd hwnd) {
@@ -253,6 +274,7 @@ Hwnd CreateWindowEx(DWORD exStyle, const std::string& className, const std::stri
         if (s.backend) {
             s.backend->windowCreated(hwnd, w->rect, w->style, w->exStyle);
             s.backend->windowTitle(hwnd, title);
+            if (w->cls->wc.hIcon || w->cls->wc.hIconSm) showWindowIcons(*w);
         }
         notifyZOrder();
     }
@@ -577,6 +599,8 @@ Hwnd SetParent(Hwnd child, Hwnd newParent) {
         s.topLevels.insert(s.topLevels.begin(), child);
         if (!wasTop && s.backend) {
             s.backend->windowCreated(child, w->rect, w->style, w->exStyle);
+            s.backend->windowTitle(child, w->text);
+            showWindowIcons(*w);
             s.backend->windowShown(child, w->style & WS_VISIBLE, false);
         }
     }

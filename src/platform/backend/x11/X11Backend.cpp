@@ -12,6 +12,8 @@
 #include "platform/kernel/codepage.h"
 #include "platform/win/internal.h"
 
+#include "platform/backend/x11/X11InputMethod.h"
+#include "platform/backend/x11/X11Pictures.h"
 #include "platform/backend/x11/X11Tray.h"
 
 #include <X11/Xatom.h>
@@ -78,6 +80,11 @@ unsigned modMask(int modifiers) {
     if (modifiers & HOTKEY_ALT) m |= Mod1Mask;
     return m;
 }
+
+// What every top-level window listens to (an input method may ask for more).
+constexpr long kWindowEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                               KeyReleaseMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask |
+                               FocusChangeMask;
 
 // A grab must hold whatever the lock keys are: CapsLock (LockMask) and NumLock (Mod2Mask).
 constexpr unsigned kLockVariants[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
@@ -212,14 +219,18 @@ public:
                                  "_MOTIF_WM_HINTS", "_NET_WM_NAME", "UTF8_STRING", "WM_DELETE_WINDOW",
                                  "WM_PROTOCOLS", "_NET_ACTIVE_WINDOW", "_NET_WORKAREA", "XdndAware",
                                  "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop", "XdndFinished",
-                                 "XdndSelection", "XdndActionCopy", "XdndTypeList", "text/uri-list", "SX_DROP"})
+                                 "XdndSelection", "XdndActionCopy", "XdndTypeList", "text/uri-list", "SX_DROP",
+                                 "_NET_WM_ICON"})
             atoms_[name] = XInternAtom(dpy_, name, False);
+        ime_ = std::make_unique<X11InputMethod>(dpy_);
     }
 
     ~X11Backend() override {
         tray_.reset();
+        ime_.reset();  // its input contexts go before their windows
         for (auto& [h, xw] : windows_) XDestroyWindow(dpy_, xw);
         for (auto& [id, c] : cursors_) XFreeCursor(dpy_, c);
+        if (pictureCursor_) XFreeCursor(dpy_, pictureCursor_);
         if (gc_) XFreeGC(dpy_, gc_);
         XCloseDisplay(dpy_);
     }
@@ -231,13 +242,14 @@ public:
         attrs.background_pixel = 0;
         // Windows that never activate (menus, tips) are left to us, not the window manager.
         attrs.override_redirect = (exStyle & WS_EX_NOACTIVATE) ? True : False;
-        attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                           KeyReleaseMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask | FocusChangeMask;
+        attrs.event_mask = kWindowEvents;
         ::Window xw = XCreateWindow(dpy_, root_, rect.left, rect.top, std::max(rect.width(), 1),
                                     std::max(rect.height(), 1), 0, depth_, InputOutput, visual_,
                                     CWColormap | CWBorderPixel | CWBackPixel | CWOverrideRedirect | CWEventMask, &attrs);
         windows_[hwnd.value] = xw;
         byXWindow_[xw] = hwnd;
+        if (long imEvents = ime_->attach(xw)) XSelectInput(dpy_, xw, kWindowEvents | imEvents);
+        if (shownCursor_) XDefineCursor(dpy_, xw, shownCursor_);
         // No decorations: every window of the program draws its own frame.
         long motif[5] = {2, 0, 0, 0, 0};
         XChangeProperty(dpy_, xw, atoms_["_MOTIF_WM_HINTS"], atoms_["_MOTIF_WM_HINTS"], 32, PropModeReplace,
@@ -254,6 +266,7 @@ public:
         auto it = windows_.find(hwnd.value);
         if (it == windows_.end()) return;
         byXWindow_.erase(it->second);
+        ime_->detach(it->second);
         XDestroyWindow(dpy_, it->second);
         windows_.erase(it);
     }
@@ -360,7 +373,30 @@ public:
         unsigned shape = cursorFontShape(idc);
         auto it = cursors_.find(shape);
         if (it == cursors_.end()) it = cursors_.emplace(shape, XCreateFontCursor(dpy_, shape)).first;
-        for (auto& [h, xw] : windows_) XDefineCursor(dpy_, xw, it->second);
+        showCursor(it->second);
+    }
+
+    void setCursorImage(const Surface& picture, Point hotSpot) override {
+        ::Cursor cursor = makePictureCursor(dpy_, root_, picture, hotSpot);
+        if (!cursor) {
+            setCursorShape(IDC_ARROW);
+            return;
+        }
+        showCursor(cursor);
+        pictureCursor_ = cursor;
+    }
+
+    void windowIcons(Hwnd hwnd, const std::vector<const Surface*>& pictures) override {
+        ::Window xw = xwindow(hwnd);
+        if (!xw) return;
+        std::vector<unsigned long> value = netWmIcon(pictures);
+        if (value.empty()) {
+            XDeleteProperty(dpy_, xw, atoms_["_NET_WM_ICON"]);
+            return;
+        }
+        // Format-32 data travels as longs in Xlib, whatever their width.
+        XChangeProperty(dpy_, xw, atoms_["_NET_WM_ICON"], XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(value.data()), static_cast<int>(value.size()));
     }
 
     bool grabHotkey(int modifiers, int vk) override {
@@ -425,6 +461,15 @@ public:
     void flush() override { XFlush(dpy_); }
 
 private:
+    // Defines the cursor on every window; a picture cursor shown before is freed (the
+    // server keeps it while a window still shows it).
+    void showCursor(::Cursor cursor) {
+        for (auto& [h, xw] : windows_) XDefineCursor(dpy_, xw, cursor);
+        shownCursor_ = cursor;
+        if (pictureCursor_) XFreeCursor(dpy_, pictureCursor_);
+        pictureCursor_ = None;
+    }
+
     bool focusIsOurs() {
         ::Window focus = 0;
         int revert = 0;
@@ -496,6 +541,7 @@ private:
     }
 
     void handle(XEvent& e) {
+        if (XFilterEvent(&e, None)) return;  // taken by the input method (composition keys)
         if (tray_ && tray_->handle(e)) return;
         RawInput in;
         switch (e.type) {
@@ -539,13 +585,19 @@ private:
             case SelectionNotify:
                 dnd_.selection(e.xselection);
                 return;
+            case MappingNotify:
+                // Keysyms of a changed keyboard map are looked up afresh.
+                if (e.xmapping.request != MappingPointer) XRefreshKeyboardMapping(&e.xmapping);
+                return;
             case FocusOut:
+                if (e.xfocus.detail != NotifyInferior) ime_->focus(e.xfocus.window, false);
                 if (e.xfocus.mode == NotifyNormal && e.xfocus.detail != NotifyInferior && !focusIsOurs())
                     in.kind = RawInput::AppInactive;
                 else
                     return;
                 break;
             case FocusIn:
+                if (e.xfocus.detail != NotifyInferior) ime_->focus(e.xfocus.window, true);
                 // Back from another program by the keyboard (a click activates by itself).
                 if (!state().appActive)
                     if (auto it = byXWindow_.find(e.xfocus.window); it != byXWindow_.end()) SetForegroundWindow(it->second);
@@ -556,27 +608,39 @@ private:
     }
 
     bool keyInput(XKeyEvent& k, bool down, RawInput& in) {
-        char text[8] = {};
         KeySym sym = NoSymbol;
-        int n = XLookupString(&k, text, sizeof text - 1, &sym, nullptr);
-        KeySym base = XLookupKeysym(&k, 0);
+        std::string typed;
+        if (down && k.window != root_) {
+            typed = ime_->lookup(k, &sym);
+        } else {
+            char ignored[8];
+            XLookupString(&k, ignored, sizeof ignored, &sym, nullptr);
+        }
+        // Text an input method commits comes as a press of no key.
+        KeySym base = k.keycode ? XLookupKeysym(&k, 0) : NoSymbol;
         int vk = vkOf(base) ? vkOf(base) : vkOf(sym);
-        if (!vk) return false;
         int mods = ((k.state & ControlMask) ? HOTKEY_CTRL : 0) | ((k.state & ShiftMask) ? HOTKEY_SHIFT : 0) |
                    ((k.state & Mod1Mask) ? HOTKEY_ALT : 0);
         // A press of a grabbed combination is a global hotkey, wherever the focus is.
-        if (down && std::find(grabs_.begin(), grabs_.end(), std::pair<int, int>{mods, vk}) != grabs_.end()) {
+        if (down && vk && std::find(grabs_.begin(), grabs_.end(), std::pair<int, int>{mods, vk}) != grabs_.end()) {
             in.kind = RawInput::Hotkey;
             in.modifiers = mods;
             in.vk = vk;
             return true;
         }
         if (k.window == root_) return false;
+        // Ctrl combinations type their control codes, which the window system derives.
+        std::string gbk = (k.state & ControlMask) ? std::string() : typedGbk(typed);
+        if (!vk) {
+            // Keys the program has no virtual key for, and committed text, only type.
+            if (!down || gbk.empty()) return false;
+            in.kind = RawInput::Text;
+            in.text = std::move(gbk);
+            return true;
+        }
         in.kind = down ? RawInput::KeyDown : RawInput::KeyUp;
         in.vk = vk;
-        if (down && n > 0 && static_cast<unsigned char>(text[0]) >= 0x20 && static_cast<unsigned char>(text[0]) < 0x7F &&
-            !(k.state & ControlMask))
-            in.text.assign(text, static_cast<std::size_t>(n));
+        if (down) in.text = std::move(gbk);
         return true;
     }
 
@@ -599,6 +663,9 @@ private:
     std::map<std::int32_t, ::Window> windows_;
     std::map<::Window, Hwnd> byXWindow_;
     std::map<unsigned, ::Cursor> cursors_;
+    ::Cursor shownCursor_ = None;
+    ::Cursor pictureCursor_ = None;  // the program's own cursor, if one is shown
+    std::unique_ptr<X11InputMethod> ime_;
     std::vector<std::pair<int, int>> grabs_;
     DropTarget dnd_{dpy_, atoms_};
     std::unique_ptr<X11Tray> tray_;

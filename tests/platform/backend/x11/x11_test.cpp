@@ -1,19 +1,24 @@
 // Smoke test of the X11 desktop under an Xvfb that the test starts itself: presented pixels
-// reach the screen, an XTest click reaches the right window at the right point, and an XTest
-// key press reaches the hotkey facility (also with NumLock on).
+// reach the screen, an XTest click reaches the right window at the right point, an XTest
+// key press reaches the hotkey facility (also with NumLock on), typed characters arrive in
+// GBK, the program's own cursors and icons are what the server shows.
 #include <gtest/gtest.h>
 
 // The window system first: the X headers define macros (None, Bool...) that its names would trip on.
+#include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -106,6 +111,7 @@ protected:
         wc.lpszClassName = "X11Smoke";
         wc.lpfnWndProc = MakeWndProc([this](Hwnd h, UINT m, WPARAM wp, LPARAM lp) {
             heard.push_back({h, m, wp, lp});
+            if (handles && handles(m)) return LRESULT{0};
             return DefWindowProc(h, m, wp, lp);
         });
         proc = wc.lpfnWndProc;
@@ -152,10 +158,48 @@ protected:
         XFlush(probe);
     }
 
+    // Our top-level X window with this (ASCII) title; without a window manager they are
+    // children of the root.
+    ::Window xwindowTitled(const std::string& title) {
+        ::Window rootReturn, parent, found = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(probe, DefaultRootWindow(probe), &rootReturn, &parent, &children, &count);
+        Atom name = XInternAtom(probe, "_NET_WM_NAME", False);
+        for (unsigned i = 0; i < count && !found; ++i) {
+            Atom type;
+            int format;
+            unsigned long n, after;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(probe, children[i], name, 0, 64, False, AnyPropertyType, &type, &format, &n, &after,
+                                   &data) == Success &&
+                data && std::string(reinterpret_cast<char*>(data), n) == title)
+                found = children[i];
+            if (data) XFree(data);
+        }
+        if (children) XFree(children);
+        return found;
+    }
+
+    // A keycode the server's keyboard map leaves empty, for keysyms of the test's choosing.
+    KeyCode spareKeycode() {
+        int low = 0, high = 0, perCode = 0;
+        XDisplayKeycodes(probe, &low, &high);
+        KeySym* map = XGetKeyboardMapping(probe, static_cast<KeyCode>(low), high - low + 1, &perCode);
+        KeyCode spare = 0;
+        for (int code = high; code >= low && !spare; --code) {
+            bool empty = true;
+            for (int i = 0; i < perCode; ++i) empty = empty && map[(code - low) * perCode + i] == NoSymbol;
+            if (empty) spare = static_cast<KeyCode>(code);
+        }
+        XFree(map);
+        return spare;
+    }
+
     static Xvfb* xvfb;
     Display* probe = nullptr;
     WNDPROC proc = 0;
     std::vector<Heard> heard;
+    std::function<bool(UINT)> handles;  // messages the window handles itself
 };
 
 Xvfb* X11Smoke::xvfb = nullptr;
@@ -358,6 +402,268 @@ TEST_F(X11Smoke, TrayIconDocksShowsItsPictureAndReportsClicks) {
     EXPECT_EQ(first(trayMessage)->lParam, 3);
     EXPECT_TRUE(TrayRemoveIcon(main));
     XDestroyWindow(probe, manager);
+}
+
+TEST_F(X11Smoke, TypedCharactersArriveAsGbkCharacterMessages) {
+    Hwnd w =
+        CreateWindowEx(0, "X11Smoke", "typing", WS_POPUP | WS_VISIBLE, 100, 100, 100, 100, Hwnd(), 0, Hmodule(), 0);
+    SetForegroundWindow(w);
+    SetFocus(w);
+    ::Window xw = 0;
+    ASSERT_TRUE(pumpUntil([&] {
+        XWindowAttributes attrs;
+        xw = xwindowTitled("typing");
+        return xw && XGetWindowAttributes(probe, xw, &attrs) && attrs.map_state == IsViewable;
+    }));
+    XSetInputFocus(probe, xw, RevertToParent, CurrentTime);
+    const KeyCode spare = spareKeycode();
+    ASSERT_NE(spare, 0);
+    // Handled here, not passed on (which would turn a double-byte character into two WM_CHAR).
+    handles = [](UINT m) { return m == WM_IME_CHAR; };
+    using Chars = std::vector<std::pair<UINT, WPARAM>>;
+    struct Case {
+        const char* name;
+        KeySym plain, shifted;
+        bool shift;
+        Chars chars;
+        int keyDown;  // the virtual key reported first, 0 for none
+    };
+    const Case cases[] = {
+        {"CJK character of a key with no virtual key", 0x10097F3 /* U+97F3 */, NoSymbol, false,
+         {{WM_IME_CHAR, 0xD2F4}}, 0},
+        {"accented letter on a letter key", XK_e, XK_eacute, true, {{WM_IME_CHAR, 0xA8A6}}, 'E'},
+        {"ASCII letter", XK_b, XK_B, false, {{WM_CHAR, 'b'}}, 'B'},
+        {"character with no GBK form", 0x1000E01 /* Thai */, NoSymbol, false, {}, 0},
+    };
+    for (const Case& c : cases) {
+        KeySym syms[2] = {c.plain, c.shifted};
+        XChangeKeyboardMapping(probe, spare, 2, syms, 1);
+        XSync(probe, False);
+        heard.clear();
+        if (c.shift) key(XK_Shift_L, true);
+        XTestFakeKeyEvent(probe, spare, True, 0);
+        XTestFakeKeyEvent(probe, spare, False, 0);
+        if (c.shift) key(XK_Shift_L, false);
+        key(XK_x, true);  // the end of the row's input
+        key(XK_x, false);
+        auto sentinel = [&] {
+            for (const Heard& h : heard)
+                if (h.msg == WM_CHAR && h.wParam == 'x') return true;
+            return false;
+        };
+        ASSERT_TRUE(pumpUntil(sentinel)) << c.name;
+        Chars chars;
+        for (const Heard& h : heard) {
+            if (h.msg != WM_CHAR && h.msg != WM_IME_CHAR) continue;
+            if (h.msg == WM_CHAR && h.wParam == 'x') break;
+            chars.push_back({h.msg, h.wParam});
+            EXPECT_EQ(h.hwnd, w) << c.name;
+            // Input-method characters come with lParam 1, typed ASCII with its key data.
+            EXPECT_EQ(h.lParam == 1, h.msg == WM_IME_CHAR) << c.name;
+        }
+        EXPECT_EQ(chars, c.chars) << c.name;
+        int firstKey = 0;
+        for (const Heard& h : heard)
+            if (h.msg == WM_KEYDOWN && h.wParam != VK_SHIFT && !firstKey) firstKey = static_cast<int>(h.wParam);
+        EXPECT_EQ(firstKey, c.keyDown ? c.keyDown : 'X') << c.name;
+    }
+    KeySym none[2] = {NoSymbol, NoSymbol};
+    XChangeKeyboardMapping(probe, spare, 2, none, 1);
+    XSync(probe, False);
+}
+
+void putU32(std::string& b, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// A picture for cursors: opaque red with a blue pixel at the hot spot (3, 5).
+Surface cursorPicture() {
+    Surface s(8, 8);
+    s.fill(0xFFFF0000u);
+    s.row(5)[3] = 0xFF0000FFu;
+    return s;
+}
+
+// The bytes of one cursor image: a 32-bit DIB with its AND mask.
+std::string cursorDib(const Surface& s) {
+    std::string b;
+    auto u32 = [&](std::uint32_t v) { putU32(b, v); };
+    u32(40), u32(s.width), u32(s.height * 2), u32(1 | (32 << 16)), u32(0), u32(s.width * s.height * 4);
+    u32(0), u32(0), u32(0), u32(0);
+    for (int y = s.height - 1; y >= 0; --y)
+        for (int x = 0; x < s.width; ++x) u32(s.row(y)[x]);  // B, G, R, A in memory
+    b.append(static_cast<std::size_t>(s.height) * 4, '\0');  // AND mask rows of 32 bits
+    return b;
+}
+
+// A .cur file of one 8 x 8 image with the hot spot (3, 5); `offset` is where its entry
+// says the image starts.
+std::string curFile(const std::string& dib, std::uint32_t offset = 22) {
+    std::string cur("\0\0\2\0\1\0\x08\x08\0\0\3\0\5\0", 14);
+    putU32(cur, static_cast<std::uint32_t>(dib.size()));
+    putU32(cur, offset);
+    return cur + dib;
+}
+
+// An animated cursor whose first frame is `cur`.
+std::string aniFile(const std::string& cur) {
+    std::string anih("anih", 4), frames("LIST", 4), icon("icon", 4);
+    putU32(anih, 36);
+    anih.append(36, '\0');
+    putU32(icon, static_cast<std::uint32_t>(cur.size()));
+    icon += cur;
+    if (cur.size() % 2) icon.push_back('\0');
+    putU32(frames, static_cast<std::uint32_t>(4 + icon.size()));
+    frames += "fram" + icon;
+    std::string riff("RIFF", 4);
+    putU32(riff, static_cast<std::uint32_t>(4 + anih.size() + frames.size()));
+    return riff + "ACON" + anih + frames;
+}
+
+class TempFile {
+public:
+    explicit TempFile(const std::string& bytes) {
+        int fd = mkstemp(path_);
+        if (fd < 0) return;
+        ok_ = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        close(fd);
+    }
+    ~TempFile() { unlink(path_); }
+    const char* path() const { return ok_ ? path_ : "/nonexistent"; }
+
+private:
+    char path_[32] = "/tmp/sx-cursor-XXXXXX";
+    bool ok_ = false;
+};
+
+TEST_F(X11Smoke, CursorFilesThatDoNotHoldACursorGiveNone) {
+    const std::string dib = cursorDib(cursorPicture());
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"image said to run past the end", curFile(dib).substr(0, 22 + dib.size() - 1)},
+        {"image said to start inside the directory", curFile(dib, 8)},
+        {"not a cursor", "plain text, not a cursor"},
+        {"empty", ""},
+        {"animated cursor without frames", aniFile("").substr(0, 12)},
+    };
+    for (const Case& c : cases) {
+        TempFile file(c.bytes);
+        EXPECT_FALSE(LoadCursorFromFile(file.path())) << c.name;
+    }
+    EXPECT_FALSE(LoadCursorFromFile("/nonexistent/arrow.cur"));
+}
+
+TEST_F(X11Smoke, CustomCursorsAreTheWindowsXCursorWithTheirHotSpot) {
+    int eventBase, errorBase;
+    ASSERT_TRUE(XFixesQueryExtension(probe, &eventBase, &errorBase));
+    Hwnd w = CreateWindowEx(0, "X11Smoke", "cursor", WS_POPUP | WS_VISIBLE, 200, 200, 60, 60, Hwnd(), 0, Hmodule(), 0);
+    const std::string dib = cursorDib(cursorPicture());
+    TempFile cur(curFile(dib)), ani(aniFile(curFile(dib)));
+    struct Case {
+        const char* name;
+        std::function<Hcursor()> make;
+    };
+    const Case cases[] = {
+        {"icon made from cursor bytes",
+         [&] {
+             std::string resource = std::string("\3\0\5\0", 4) + dib;
+             return Hcursor(CreateIconFromResourceEx(reinterpret_cast<const std::uint8_t*>(resource.data()),
+                                                     static_cast<DWORD>(resource.size()), 0, 0x30000, 0, 0, 0)
+                                .raw());
+         }},
+        {"cursor file", [&] { return LoadCursorFromFile(cur.path()); }},
+        {"animated cursor file", [&] { return LoadCursorFromFile(ani.path()); }},
+    };
+    auto shown = [&](auto&& check) {
+        XFixesCursorImage* image = XFixesGetCursorImage(probe);
+        bool ok = image && check(*image);
+        if (image) XFree(image);
+        return ok;
+    };
+    auto isPicture = [](const XFixesCursorImage& i) {
+        return i.width == 8 && i.height == 8 && i.xhot == 3 && i.yhot == 5;
+    };
+    int nudge = 0;
+    auto pointAtWindow = [&] {
+        XTestFakeMotionEvent(probe, DefaultScreen(probe), 10, 10, 0);
+        XTestFakeMotionEvent(probe, DefaultScreen(probe), 220 + nudge++, 220, 0);
+        XFlush(probe);
+    };
+    for (const Case& c : cases) {
+        Hcursor cursor = c.make();
+        ASSERT_TRUE(cursor) << c.name;
+        SetClassLong(w, GCL_HCURSOR, cursor.raw());
+        pointAtWindow();
+        ASSERT_TRUE(pumpUntil([&] { return shown(isPicture); })) << c.name;
+        EXPECT_TRUE(shown([](const XFixesCursorImage& i) {
+            return (i.pixels[0] & 0xFFFFFFFF) == 0xFFFF0000u && (i.pixels[5 * 8 + 3] & 0xFFFFFFFF) == 0xFF0000FFu;
+        })) << c.name;
+        SetClassLong(w, GCL_HCURSOR, LoadCursor(Hmodule(), IDC_HAND).raw());
+        pointAtWindow();
+        EXPECT_TRUE(pumpUntil([&] { return shown([&](const XFixesCursorImage& i) { return !isPicture(i); }); }))
+            << c.name << ": a standard cursor replaces it";
+        EXPECT_TRUE(DestroyCursor(cursor)) << c.name;
+    }
+}
+
+TEST_F(X11Smoke, WindowIconsBecomeNetWmIcon) {
+    // Premultiplied: an opaque pixel and a half-transparent one (straight 0x80804020).
+    Surface picture(2, 1);
+    picture.row(0)[0] = 0xFF112233u;
+    picture.row(0)[1] = 0x80402010u;
+    Hicon icon = CreateIconFromSurface(picture);
+    WNDCLASSEX wc;
+    wc.lpszClassName = "X11SmokeIcon";
+    wc.lpfnWndProc = proc;
+    wc.hIcon = icon;
+    RegisterClassEx(wc);
+    struct Case {
+        const char* name;
+        const char* title;
+        std::function<void(const char*)> make;
+    };
+    const Case cases[] = {
+        {"class icon", "class-icon",
+         [](const char* title) {
+             CreateWindowEx(0, "X11SmokeIcon", title, WS_POPUP, 0, 0, 20, 20, Hwnd(), 0, Hmodule(), 0);
+         }},
+        {"WM_SETICON", "set-icon",
+         [&](const char* title) {
+             Hwnd w = CreateWindowEx(0, "X11Smoke", title, WS_POPUP, 0, 0, 20, 20, Hwnd(), 0, Hmodule(), 0);
+             EXPECT_EQ(SendMessage(w, WM_SETICON, 1 /* ICON_BIG */, icon.raw()), 0);
+         }},
+        {"class icon set on a living window", "later-icon",
+         [&](const char* title) {
+             Hwnd w = CreateWindowEx(0, "X11Smoke", title, WS_POPUP, 0, 0, 20, 20, Hwnd(), 0, Hmodule(), 0);
+             SetClassLong(w, GCL_HICON, icon.raw());
+         }},
+    };
+    for (const Case& c : cases) {
+        c.make(c.title);
+        std::vector<unsigned long> value;
+        auto read = [&] {
+            value.clear();
+            ::Window xw = xwindowTitled(c.title);
+            Atom type;
+            int format;
+            unsigned long n = 0, after;
+            unsigned char* data = nullptr;
+            if (xw && XGetWindowProperty(probe, xw, XInternAtom(probe, "_NET_WM_ICON", False), 0, 1024, False,
+                                         XA_CARDINAL, &type, &format, &n, &after, &data) == Success && data) {
+                // Xlib hands format-32 items over as longs, sign-extended.
+                auto* items = reinterpret_cast<unsigned long*>(data);
+                for (unsigned long i = 0; i < n; ++i) value.push_back(items[i] & 0xFFFFFFFFu);
+            }
+            if (data) XFree(data);
+            return !value.empty();
+        };
+        ASSERT_TRUE(pumpUntil(read)) << c.name;
+        EXPECT_EQ(value, (std::vector<unsigned long>{2, 1, 0xFF112233u, 0x80804020u})) << c.name;
+    }
+    DestroyIcon(icon);
 }
 
 }  // namespace

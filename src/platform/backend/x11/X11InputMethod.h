@@ -1,0 +1,43 @@
+// Keyboard text on X11: an input method (XIM) with an input context per top-level window,
+// or plain key translation where no input method can be opened. Key presses become UTF-8
+// text here; the back end turns it into the program's GBK characters.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include <X11/Xlib.h>
+
+namespace platform::detail {
+
+class X11InputMethod {
+public:
+    explicit X11InputMethod(Display* dpy);
+    ~X11InputMethod();
+    X11InputMethod(const X11InputMethod&) = delete;
+    X11InputMethod& operator=(const X11InputMethod&) = delete;
+
+    // Gives the window an input context; the answer is the events the input method needs
+    // on top of the window's own.
+    long attach(::Window xw);
+    void detach(::Window xw);
+    void focus(::Window xw, bool in);
+    // What a key press types (UTF-8, maybe empty) and its keysym (NoSymbol for text that an
+    // input method committed).
+    std::string lookup(XKeyEvent& key, KeySym* sym);
+    bool open() const { return im_ != nullptr; }
+
+private:
+    static void closedByServer(XIM im, XPointer self, XPointer);
+
+    Display* dpy_;
+    XIM im_ = nullptr;
+    unsigned long style_ = 0;
+    std::map<::Window, XIC> contexts_;
+};
+
+// The characters of UTF-8 text in GBK, one by one: control characters and characters with
+// no GBK form are left out.
+std::string typedGbk(const std::string& utf8);
+
+}  // namespace platform::detail
