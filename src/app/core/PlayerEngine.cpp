@@ -1,5 +1,6 @@
 #include "app/core/PlayerEngine.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -11,10 +12,13 @@
 namespace sonivex {
 namespace {
 
-// The leading number of a text ("12.5ms" -> 12.5); 0 when it starts with none.
+// The leading number of a text ("12.5ms" -> 12.5); 0 when it starts with none. Only
+// digits make a number: the words "inf" and "nan" that the parser would take are texts.
 double textNumber(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const std::string_view digits = text.substr(!text.empty() && text.front() == '-' ? 1 : 0);
+    if (digits.empty() || !(std::isdigit(static_cast<unsigned char>(digits.front())) || digits.front() == '.')) return 0;
     double value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
     return value;
@@ -24,7 +28,13 @@ double textNumber(std::string_view text) {
 
 void PlayerEngine::destroy() { rect_ = PlayerRect{}; }
 
-PlayerEngine PlayerEngine::copy() const { return *this; }
+PlayerEngine PlayerEngine::copy() const {
+    // The temporary playlist stays the original's to remove: a copy that removed it too
+    // could delete a newer file given the same name meanwhile.
+    PlayerEngine twin = *this;
+    twin.playlistFile_.clear();
+    return twin;
+}
 
 std::intptr_t PlayerEngine::create(platform::Hwnd parent, int x, int y, int width, int height,
                                    const std::array<std::int32_t, 8>& extra) {

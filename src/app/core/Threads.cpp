@@ -1,6 +1,7 @@
 #include "app/core/Threads.h"
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -36,6 +37,34 @@ std::shared_ptr<ThreadRecord> find(platform::Hthread thread) {
     std::lock_guard lock(r.mutex);
     auto it = r.threads.find(thread.value);
     return it == r.threads.end() ? nullptr : it->second;
+}
+
+// Handles every message waiting now. WM_QUIT is left in the queue for the loop that owns
+// the program's end; true when it was met. Everything queued behind a quit waits for that
+// loop, so a wait that met one ends at once instead of spinning on a queue it cannot empty.
+bool pumpUntilQuit() {
+    platform::MSG msg;
+    while (platform::PeekMessage(&msg, platform::Hwnd(), 0, 0, platform::PM_REMOVE)) {
+        if (msg.message == platform::WM_QUIT) {
+            platform::PostQuitMessage(static_cast<int>(msg.wParam));
+            return true;
+        }
+        platform::TranslateMessage(&msg);
+        platform::DispatchMessage(&msg);
+    }
+    return false;
+}
+
+// Waits ms milliseconds handling messages; false when a quit cut the wait short.
+bool delayFor(std::uint64_t ms) {
+    std::uint64_t end = platform::clock().nowMs() + ms;
+    for (;;) {
+        std::uint64_t now = platform::clock().nowMs();
+        if (now >= end) return true;
+        std::uint64_t left = end - now;
+        platform::MsgWaitForCondition(nullptr, static_cast<platform::DWORD>(left < 0x7FFFFFFF ? left : 0x7FFFFFFF));
+        if (pumpUntilQuit()) return false;
+    }
 }
 
 }  // namespace
@@ -91,9 +120,9 @@ bool waitThreadPumping(platform::Hthread thread, platform::DWORD timeoutMs) {
         }
         platform::DWORD r = platform::MsgWaitForCondition(ended, wait);
         if (timeoutMs && platform::clock().nowMs() - start >= timeoutMs && !ended()) r = platform::WAIT_TIMEOUT;
-        pumpMessages();
+        const bool quitting = pumpUntilQuit();
         if (r == platform::WAIT_OBJECT_0 || ended()) return true;
-        if (r == platform::WAIT_TIMEOUT) return false;
+        if (r == platform::WAIT_TIMEOUT || quitting) return false;
     }
 }
 
@@ -115,7 +144,7 @@ bool waitWindowGone(const std::string& title, const std::string& className, int 
         if (static_cast<std::int64_t>(platform::clock().nowMs() - start) >= timeout) return false;
         platform::Hwnd found = findChildWindow(platform::Hwnd(), platform::Hwnd(), className, title);
         if (!isWindow(found)) return true;
-        delayPumping(50, 0);
+        if (!delayFor(50)) return !isWindow(findChildWindow(platform::Hwnd(), platform::Hwnd(), className, title));
     }
 }
 
@@ -128,31 +157,18 @@ bool isWindow(platform::Hwnd hwnd) { return platform::IsWindow(hwnd) != 0; }
 
 bool delayPumping(std::int64_t amount, std::int64_t unit) {
     std::int64_t multiplier = unit == 0 ? 1 : unit == 1 ? 1000 : unit == 2 ? 60000 : unit == 3 ? 3600000 : unit;
-    std::int64_t total = amount * multiplier;
-    std::uint64_t end = platform::clock().nowMs() + static_cast<std::uint64_t>(total > 0 ? total : 0);
-    for (;;) {
-        std::uint64_t now = platform::clock().nowMs();
-        if (now >= end) return true;
-        std::uint64_t left = end - now;
-        platform::MsgWaitForCondition(nullptr, static_cast<platform::DWORD>(left < 0x7FFFFFFF ? left : 0x7FFFFFFF));
-        pumpMessages();
+    std::int64_t total = 0;
+    // A product beyond 64 bits is as good as endless, never a wrapped short or negative wait.
+    if (__builtin_mul_overflow(amount, multiplier, &total)) {
+        total = (amount < 0) == (multiplier < 0) ? std::numeric_limits<std::int64_t>::max() : 0;
     }
+    delayFor(static_cast<std::uint64_t>(total > 0 ? total : 0));
+    return true;
 }
 
 bool delayPumping() { return delayPumping(18000000, 18000000); }
 
-void pumpMessages() {
-    platform::MSG msg;
-    while (platform::PeekMessage(&msg, platform::Hwnd(), 0, 0, platform::PM_REMOVE)) {
-        if (msg.message == platform::WM_QUIT) {
-            // Left for the loop that owns the program's end.
-            platform::PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
-        }
-        platform::TranslateMessage(&msg);
-        platform::DispatchMessage(&msg);
-    }
-}
+void pumpMessages() { pumpUntilQuit(); }
 
 platform::BOOL restoreWindow(platform::Hwnd hwnd) { return platform::OpenIcon(hwnd); }
 

@@ -4,6 +4,10 @@
 //
 // Threads are never killed: endThread asks a worker to stop and lets it finish; whatever it
 // produces after that is not wanted and is dropped by its own checks (threadCancelled).
+//
+// A WM_QUIT met while waiting stays queued for the loop that owns the program's end, and
+// ends the wait at once: a thread wait then answers false, a window wait answers whether
+// the window is gone by then.
 #pragma once
 
 #include <cstdint>

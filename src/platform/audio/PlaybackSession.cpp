@@ -173,20 +173,24 @@ bool PlaybackSession::decodeAhead(Decoder& decoder) {
     return true;
 }
 
-// Runs with the device thread held off (or not yet started).
+// Runs with the device thread held off (or not yet started). The target stays pending
+// until the new place is stored, so that the position never shows the place left behind
+// in between; a newer seek that came meanwhile stays pending for the next pass.
 void PlaybackSession::applySeek(Decoder& decoder) {
-    const std::int64_t targetMs = seekTargetMs_.exchange(-1);
+    std::int64_t targetMs = seekTargetMs_.load();
     if (targetMs < 0) return;
     const int rate = rate_.load();
     std::int64_t frame = targetMs * rate / 1000;
     const std::int64_t total = totalFrames_.load();
     if (total >= 0) frame = std::min(frame, total);
-    if (!decoder.seek(frame)) return;
-    ring_.clear();
-    baseFrame_.store(frame);
-    playedFrames_.store(0);
-    endOfStream_.store(false);
-    drained_.store(false);
+    if (decoder.seek(frame)) {
+        ring_.clear();
+        playedFrames_.store(0);
+        baseFrame_.store(frame);
+        endOfStream_.store(false);
+        drained_.store(false);
+    }
+    seekTargetMs_.compare_exchange_strong(targetMs, -1);
 }
 
 void PlaybackSession::waitBriefly() { std::this_thread::sleep_for(kPollInterval); }
@@ -227,7 +231,7 @@ int PlaybackSession::durationMs() const {
 
 int PlaybackSession::positionMs() const {
     const std::int64_t target = seekTargetMs_.load();
-    if (target >= 0) return static_cast<int>(target);
+    if (target >= 0 && !finished()) return static_cast<int>(target);
     const int rate = rate_.load();
     if (rate <= 0) return 0;
     std::int64_t frame = baseFrame_.load() + playedFrames_.load();

@@ -55,7 +55,8 @@ public:
     int durationMs() const;
     int positionMs() const;
     void seek(int ms);
-    bool seeking() const { return seekTargetMs_.load() >= 0; }
+    // A seek that came too late for a sound that has ended is no longer pending.
+    bool seeking() const { return !finished() && seekTargetMs_.load() >= 0; }
     int bufferPercent() const { return bufferPercent_.load(); }
     void setPaused(bool paused) { paused_.store(paused); }
     bool paused() const { return paused_.load(); }

@@ -31,6 +31,12 @@ std::string_view trim(std::string_view s) {
     return s.substr(first, last - first + 1);
 }
 
+// The caller's default loses its trailing blanks only, as the system's function strips them.
+std::string_view trimTrailing(std::string_view s) {
+    const auto last = s.find_last_not_of(" \t");
+    return last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1);
+}
+
 std::string_view unquote(std::string_view s) {
     if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) {
         return s.substr(1, s.size() - 2);
@@ -124,7 +130,7 @@ bool profileNamesEqual(std::string_view a, std::string_view b) {
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, std::string_view gbkPath,
                                     std::size_t bufferSize) {
-    const std::string fallback = cutToBuffer(trim(defaultValue), bufferSize);
+    const std::string fallback = cutToBuffer(trimTrailing(defaultValue), bufferSize);
     const auto bytes = readWholeFile(gbkPath);
     if (!bytes) return fallback;
     const std::vector<Line> lines = splitLines(*bytes);
@@ -140,7 +146,8 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                std::string_view gbkPath) {
     if (trim(section).empty() || trim(key).empty()) return false;
-    value = value.substr(0, value.find_first_of("\r\n"));
+    // The value is a zero-terminated text of one line: it ends at its first NUL or line break.
+    value = value.substr(0, value.find_first_of(std::string_view("\r\n\0", 3)));
     std::lock_guard lock(writeMutex());
     const auto bytes = readWholeFile(gbkPath);
     if (!bytes && pathExists(gbkPath)) return false;  // there but unreadable: never overwrite it

@@ -14,9 +14,9 @@ namespace platform {
 
 inline constexpr std::size_t kProfileBufferSize = 10240;
 
-// The value of key in section, or defaultValue (trimmed) when the file, the section or the
-// key is missing. The result is cut to bufferSize - 1 bytes, as a caller's buffer of that
-// size would cut it; a double-byte character is never cut in half.
+// The value of key in section, or defaultValue (without its trailing blanks) when the file,
+// the section or the key is missing. The result is cut to bufferSize - 1 bytes, as a
+// caller's buffer of that size would cut it; a double-byte character is never cut in half.
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, std::string_view gbkPath,
                                     std::size_t bufferSize = kProfileBufferSize);
@@ -24,7 +24,8 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 // Sets key in section to value ("key=" for the empty value), creating the file, the section
 // (appended at the end) and the key (behind the section's last key) as needed; other lines
 // stay byte for byte. New lines end in CRLF. False when a name is empty or the file cannot
-// be written. A value is stored up to its first line break, so that it cannot add lines.
+// be written. A value is stored up to its first line break (so that it cannot add lines) or
+// its first NUL (where the zero-terminated text of the system's function ends).
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                std::string_view gbkPath);
 

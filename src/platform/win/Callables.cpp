@@ -36,7 +36,7 @@ std::shared_ptr<Entry> find(std::intptr_t handle) {
 }  // namespace
 
 std::intptr_t RegisterCallable(CallableFn fn, int argCount) {
-    if (!fn) return 0;
+    if (!fn || argCount < 0 || argCount > kMaxCallableArgs) return 0;
     Table& t = table();
     std::lock_guard lock(t.mutex);
     std::intptr_t handle = t.next++;
@@ -68,11 +68,13 @@ int CallableArgCount(std::intptr_t handle) {
 std::intptr_t InvokeCallableArgs(std::intptr_t handle, const std::intptr_t* args, int count) {
     auto e = find(handle);
     if (!e) return 0;
-    std::intptr_t padded[16] = {};
-    int n = count < 16 ? count : 16;
+    // The routine always sees at least the arguments it was registered for, missing
+    // ones as 0, as a routine called through a thunk reads its whole frame.
+    std::intptr_t padded[kMaxCallableArgs] = {};
+    const int n = count < 0 ? 0 : (count < kMaxCallableArgs ? count : kMaxCallableArgs);
     for (int i = 0; i < n; ++i) padded[i] = args[i];
-    int want = e->argCount > n ? e->argCount : n;
-    return e->fn(padded, want > 16 ? 16 : want);
+    const int want = e->argCount > n ? e->argCount : n;
+    return e->fn(padded, want > kMaxCallableArgs ? kMaxCallableArgs : want);
 }
 
 std::intptr_t InvokeCallable(std::intptr_t handle, std::initializer_list<std::intptr_t> args) {

@@ -19,6 +19,9 @@ using WNDPROC = std::intptr_t;
 using TIMERPROC = std::intptr_t;
 using WndProcFn = LRESULT (*)(Hwnd, UINT, WPARAM, LPARAM);
 
+// The most arguments a callable is called with: thunks take at most 31.
+inline constexpr int kMaxCallableArgs = 32;
+
 // Registers a routine taking `argCount` pointer-wide arguments; returns its handle.
 std::intptr_t RegisterCallable(CallableFn fn, int argCount);
 // Frees the entry. A routine that is running stays valid until it returns.

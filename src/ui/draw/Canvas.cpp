@@ -12,6 +12,12 @@ namespace {
 
 bool ok() { return lastGdipStatus == platform::GpStatus::Ok; }
 
+// The DC that a window canvas draws on: the whole window's (non-client area included)
+// only when the flag is exactly 1, else the client area's.
+platform::Hdc windowOrClientDc(platform::Hwnd window, int wholeWindow) {
+    return wholeWindow == 1 ? platform::GetWindowDC(window) : platform::GetDC(window);
+}
+
 platform::GpStatus createGraphicsOnDc(platform::Hdc dc, const std::optional<std::intptr_t>& device,
                                       platform::GpGraphics** graphics) {
     return device ? platform::GdipCreateFromHDC2(dc, *device, graphics)
@@ -136,7 +142,7 @@ bool Canvas::offer(DrawOp opcode, std::intptr_t v4, std::intptr_t v5, std::intpt
 bool Canvas::beginOnWindow(platform::Hwnd window, int wholeWindow, std::optional<std::intptr_t> device,
                            std::intptr_t elementIndex) {
     end();
-    windowDc_ = wholeWindow == 1 ? platform::GetWindowDC(window) : platform::GetDC(window);
+    windowDc_ = windowOrClientDc(window, wholeWindow);
     platform::GpGraphics* created = ownedGraphics_;
     lastGdipStatus = createGraphicsOnDc(windowDc_, device, &created);
     ownedGraphics_ = created;

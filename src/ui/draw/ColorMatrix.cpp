@@ -63,7 +63,7 @@ void ColorMatrix::saturation(float s) {
 
 void ColorMatrix::hueRotate(int degrees) {
     const float theta = static_cast<float>(degrees / 180.0 * 3.1415926535);
-    const float c = static_cast<float>(std::cos(theta));
+    const float c = static_cast<float>(std::cos(static_cast<double>(theta)));
     const bool thetaNegative = theta < kNegativeBelow;
     const bool cNegative = c < kNegativeBelow;
     const float d = cNegative ? 0.0f : c;

@@ -26,11 +26,13 @@ RoundRectFigure roundRectFigure(float x, float y, float width, float height, int
     }
     const int r = corner < 1 ? 1 : (corner > 100 ? 100 : corner);
     const float size = static_cast<float>(r);
-    // Integer arc boxes: the corners snap to whole pixels toward zero.
-    const float right = std::trunc(x + width - size);
-    const float bottom = std::trunc(y + height - size);
-    const float left = std::trunc(x);
-    const float top = std::trunc(y);
+    // Integer arc boxes: the corners snap to whole pixels toward zero, from sums taken
+    // exactly (a single-precision sum could round up across a whole pixel first).
+    const auto whole = [](double v) { return static_cast<float>(std::trunc(v)); };
+    const float right = whole(static_cast<double>(x) + width - r);
+    const float bottom = whole(static_cast<double>(y) + height - r);
+    const float left = whole(x);
+    const float top = whole(y);
     figure.arcs = {{{right, top, size, size, 270, 90},
                     {right, bottom, size, size, 0, 90},
                     {left, bottom, size, size, 90, 90},

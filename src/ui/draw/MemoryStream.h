@@ -14,11 +14,13 @@ class IStream;
 
 namespace sonivex {
 
-// Owns its block: the stream it makes does not, and destruction frees both.
+// Owns the block it makes: the stream on it does not, and destruction frees both. A
+// block taken over with a stream (attachStream) stays its maker's: destruction drops
+// the stream only, so the block is never freed twice.
 class MemoryStream {
 public:
     MemoryStream() = default;
-    ~MemoryStream() { release(true); }
+    ~MemoryStream() { release(ownsBlock_); }
     MemoryStream(const MemoryStream&) = delete;
     MemoryStream& operator=(const MemoryStream&) = delete;
 
@@ -31,7 +33,8 @@ public:
     std::size_t size() const;
     platform::IStream* stream() const { return stream_; }
     platform::Hglobal hglobal() const { return block_; }
-    // Takes a stream (and a reference to it) and its block; true when it has a block.
+    // Takes a stream (and a reference to it) and its block, which stays its maker's;
+    // true when it has a block.
     bool attachStream(platform::IStream* stream);
     // A copy of the whole block.
     std::string toBytes() const;
@@ -40,6 +43,7 @@ private:
     platform::Hglobal block_{};
     void* lockedPointer_ = nullptr;  // only while copying
     platform::IStream* stream_ = nullptr;
+    bool ownsBlock_ = false;  // made here by fromBytes, not taken by attachStream
 };
 
 }  // namespace sonivex

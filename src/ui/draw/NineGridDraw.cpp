@@ -62,8 +62,9 @@ void drawNineCells(Canvas& canvas, GpImage* image, const std::vector<RectF>& cel
     for (int k = 0; k < 4; ++k) {
         const RectF& cell = cells[k];
         if (isEmptyCell(cell)) continue;
-        canvas.drawImageRectRect(image, destination[k].x, destination[k].y, cell.x, cell.y, cell.w, cell.h,
-                                 kUnitPixel);
+        // Source onto a destination of the cell's own size, as every skin piece is drawn.
+        canvas.drawImageRects(image, destination[k].x, destination[k].y, cell.w, cell.h, cell.x, cell.y, cell.w,
+                              cell.h, kUnitPixel);
     }
     for (int k = 4; k < 9; ++k) {
         const RectF& cell = cells[k];

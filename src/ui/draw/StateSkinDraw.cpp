@@ -18,7 +18,9 @@ std::int32_t StateSkin::parseNineGridImage(const std::string& imageBytes, SkinSt
     GdiImage image;
     image.loadFromBytes(imageBytes);
     if (image.handle() == nullptr || image.width() < 1 || image.height() < 1) {
-        record.plain = 0;
+        // A size of 0 has no split line in either direction, so the record is plain,
+        // with zero cells; drawing it later finds no image and draws nothing.
+        record.plain = 1;
         return 0;
     }
     const ParsedNineGrid parsed = parseMarkedNineGrid(image.handle());

@@ -82,9 +82,10 @@ float centreOffset(float outerWidth, float outerHeight, float innerWidth, float 
 }
 
 std::string imageRawFormatText(platform::GpImage* image) {
+    // Written out whatever the status: an image GDI+ cannot answer for reads as the
+    // all-zero GUID, which matches no format.
     platform::Guid format;
     lastGdipStatus = platform::GdipGetImageRawFormat(image, &format);
-    if (lastGdipStatus != platform::GpStatus::Ok) return {};
     return guidToText(format);
 }
 

@@ -40,7 +40,8 @@ TextSize measureTextInRect(const std::string& text, const std::string& family, i
 float centreOffset(float outerWidth, float outerHeight, float innerWidth, float innerHeight, bool wantY,
                    platform::PointF& point);
 
-// The image's raw format GUID as text ("{B96B3CAF-...}" for PNG); "" without an image.
+// The image's raw format GUID as text ("{B96B3CAF-...}" for PNG); the all-zero GUID
+// text when GDI+ cannot tell (no image).
 std::string imageRawFormatText(platform::GpImage* image);
 
 // The icons of a system library as PNG bytes, one entry per number (empty when the icon

@@ -49,11 +49,14 @@ std::pair<double, double> aspectKept(ImageSize image, std::optional<double> widt
     return {*width, finiteOrZero((h / r) * 100.0)};
 }
 
-platform::ColorMatrix alphaMatrix(float opacity) {
+// The identity colour matrix with the alpha scaled by the truncated opacity / 255, set
+// on the attributes for bitmaps.
+platform::GpStatus setAlphaMatrix(GpImageAttributes* attributes, float opacity) {
     platform::ColorMatrix matrix;
     for (int i = 0; i < 5; ++i) matrix.m[i][i] = 1.0f;
     matrix.m[3][3] = static_cast<float>(truncated(opacity)) / 255.0f;
-    return matrix;
+    return platform::GdipSetImageAttributesColorMatrix(attributes, platform::ColorAdjustTypeBitmap, 1, &matrix,
+                                                       nullptr, platform::ColorMatrixFlagsDefault);
 }
 
 }  // namespace
@@ -116,25 +119,30 @@ bool Canvas::drawImageScaled(GpImage* image, float x, float y, std::optional<flo
     const ImageSize size = imageSize(image);
     const auto w = static_cast<float>(size.width);
     const auto h = static_cast<float>(size.height);
-    QuadF record{x, y, width.value_or(w), height.value_or(h)};
+    const float drawnWidth = width.value_or(w);
+    const float drawnHeight = height.value_or(h);
+    // The hook gets a copy to read; what it writes there does not change the drawing.
+    QuadF record{x, y, drawnWidth, drawnHeight};
     if (hookFound() &&
         offer(DrawOp::DRAW_OP_IMAGE_SCALED, addressOf(record), handle(image), unit, handle(attributes))) {
         return statusOk();
     }
-    lastGdipStatus = platform::GdipDrawImageRectRect(drawGraphics_, image, x, y, record[2], record[3], 0, 0, w, h,
-                                                     unitOf(unit), attributes, nullptr, nullptr);
+    lastGdipStatus = platform::GdipDrawImageRectRect(drawGraphics_, image, x, y, drawnWidth, drawnHeight, 0, 0, w,
+                                                     h, unitOf(unit), attributes, nullptr, nullptr);
     return statusOk();
 }
 
 bool Canvas::drawImageScaledI(GpImage* image, int x, int y, std::optional<int> width, std::optional<int> height,
                               int unit, GpImageAttributes* attributes) {
     const ImageSize size = imageSize(image);
-    QuadI record{x, y, width.value_or(size.width), height.value_or(size.height)};
+    const int drawnWidth = width.value_or(size.width);
+    const int drawnHeight = height.value_or(size.height);
+    QuadI record{x, y, drawnWidth, drawnHeight};
     if (hookFound() &&
         offer(DrawOp::DRAW_OP_IMAGE_SCALED_I, addressOf(record), handle(image), unit, handle(attributes))) {
         return statusOk();
     }
-    lastGdipStatus = platform::GdipDrawImageRectRectI(drawGraphics_, image, x, y, record[2], record[3], 0, 0,
+    lastGdipStatus = platform::GdipDrawImageRectRectI(drawGraphics_, image, x, y, drawnWidth, drawnHeight, 0, 0,
                                                       size.width, size.height, unitOf(unit), attributes, nullptr,
                                                       nullptr);
     return statusOk();
@@ -319,9 +327,7 @@ void Canvas::drawImageAlpha(GpImage* image, float x, float y, float width, float
     }
     GpImageAttributes* attributes = nullptr;
     if (platform::GdipCreateImageAttributes(&attributes) != platform::GpStatus::Ok) return;
-    const platform::ColorMatrix matrix = alphaMatrix(opacity);
-    platform::GdipSetImageAttributesColorMatrix(attributes, platform::ColorAdjustTypeBitmap, 1, &matrix, nullptr,
-                                                platform::ColorMatrixFlagsDefault);
+    setAlphaMatrix(attributes, opacity);
     platform::GdipDrawImageRectRect(drawGraphics_, image, x, y, width, height, srcX, srcY, srcWidth, srcHeight,
                                     platform::GpUnit::Pixel, attributes, nullptr, nullptr);
     platform::GdipDisposeImageAttributes(attributes);

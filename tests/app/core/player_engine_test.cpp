@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+
 #include "platform/audio/AudioEngine.h"
 #include "platform/win/win.h"
 #include "platform/audio/audio_fixtures.h"
@@ -75,6 +78,26 @@ TEST_F(PlayerEngineTest, OpenPlaylistPlaysItsEntryFromAFreshTemporaryFile) {
     EXPECT_EQ(sxtest::readFile(left[0]), "#EXTM3U\r\n" + folder_.file("b.wav") + "\r\n#EXT-X-ENDLIST");
 }
 
+TEST_F(PlayerEngineTest, ACopyLeavesTheOriginalsPlaylistFileToIt) {
+    sxtest::TempFolder tmp;
+    ::setenv("TMPDIR", tmp.file("").c_str(), 1);
+    const auto files = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(tmp.file(""))) names.insert(entry.path().string());
+        return names;
+    };
+    ASSERT_EQ(engine_.openPlaylist({{0, wavFile("a.wav", 80)}}), 0);
+    const auto first = files();
+    ASSERT_EQ(first.size(), 1u);
+    PlayerEngine twin = engine_.copy();
+    ASSERT_EQ(twin.openPlaylist({{0, wavFile("b.wav", 80)}}), 0);
+    EXPECT_EQ(files().size(), 2u) << "the copy removed a file it did not write";
+    ASSERT_EQ(engine_.openPlaylist({{0, wavFile("c.wav", 80)}}), 0);
+    ::unsetenv("TMPDIR");
+    EXPECT_EQ(files().count(*first.begin()), 0u) << "the original removes its own at its next playlist";
+    ASSERT_TRUE(waitUntilEnded());
+}
+
 TEST_F(PlayerEngineTest, CloseEndsTheSound) {
     ASSERT_EQ(engine_.open(wavFile("long.wav", 16000)), 0);
     ASSERT_EQ(engine_.close(), 0);
@@ -88,6 +111,14 @@ TEST_F(PlayerEngineTest, ConfigRatioReadsOptionsFiveAndTwentyNine) {
     EXPECT_DOUBLE_EQ(engine_.configRatio(), 4.0);
     engine_.setConfig(29, "1.5x");
     EXPECT_DOUBLE_EQ(engine_.configRatio(), 3.0);
+    // Words are no numbers, whatever a number parser makes of them.
+    engine_.setConfig(29, "inf");
+    EXPECT_EQ(engine_.configRatio(), 0.0);
+    engine_.setConfig(5, "nan");
+    engine_.setConfig(29, "2");
+    EXPECT_EQ(engine_.configRatio(), 0.0);
+    engine_.setConfig(5, " -.5");
+    EXPECT_DOUBLE_EQ(engine_.configRatio(), 400.0);
 }
 
 TEST_F(PlayerEngineTest, TextsTheEngineHasNoneOfAreEmpty) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "platform/win/win.h"
@@ -114,6 +115,49 @@ TEST_F(Threads, PumpMessagesHandlesWhatIsWaitingAndLeavesQuit) {
     ShowWindow(window, SW_SHOWMINIMIZED);
     EXPECT_TRUE(restoreWindow(window));
     EXPECT_FALSE(IsIconic(window));
+}
+
+// Behind a pending quit nothing more is handled (timers and input come after it), so a wait
+// that went on would only spin until its time-out: it ends at once and leaves the quit.
+TEST_F(Threads, PendingQuitEndsEveryWaitAtOnceAndStaysQueued) {
+    std::atomic<bool> release{false};
+    Hthread t = startThread([&](std::intptr_t) -> std::intptr_t {
+        while (!release) std::this_thread::yield();
+        return 0;
+    }, 0);
+    struct Wait {
+        const char* name;
+        std::function<bool()> run;
+        bool result;
+    };
+    const Wait waits[] = {
+        {"thread", [&] { return waitThreadPumping(t, 3000); }, false},
+        {"delay", [] { return delayPumping(3, 1); }, true},
+        {"window", [] { return waitWindowGone("box", "ThreadsTest", 3000); }, false},
+    };
+    for (const Wait& w : waits) {
+        PostQuitMessage(9);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(w.run(), w.result) << w.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500)) << w.name;
+        MSG m{};
+        EXPECT_TRUE(PeekMessage(&m, Hwnd(), 0, 0, PM_REMOVE)) << w.name;
+        EXPECT_EQ(m.message, WM_QUIT) << w.name;
+        EXPECT_EQ(m.wParam, 9) << w.name;
+    }
+    release = true;
+    EXPECT_TRUE(waitThreadPumping(t));
+
+    // A delay whose length overflows 64 bits (2^62 x 4 wraps to 0) lasts until something
+    // ends it, here a quit posted by a timer.
+    ScopedVirtualClock clock;
+    const std::intptr_t timer = SetTimer(Hwnd(), 0, 100, MakeTimerProc([](Hwnd, UINT, std::intptr_t, DWORD) {
+                                             PostQuitMessage(0);
+                                         }));
+    const std::uint64_t start = clock->nowMs();
+    EXPECT_TRUE(delayPumping(std::int64_t{1} << 62, 4));
+    EXPECT_EQ(clock->nowMs() - start, 100u);
+    KillTimer(Hwnd(), timer);
 }
 
 }  // namespace

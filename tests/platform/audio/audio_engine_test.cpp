@@ -52,7 +52,10 @@ TEST_F(AudioEngineTest, WavComesOutWholeAtItsLevelThenStateIsReady) {
     EXPECT_EQ(AudioGetPosition(handle_), 300);
 
     const auto span = soundSpan(output());
-    EXPECT_EQ(span.first, 0u) << "the device starts on sound, not on an underrun";
+    // SDL writes silence for a device that is open but not yet started; on a busy machine
+    // its thread may get one such period in before the start. No more than that: the
+    // device is started on sound, not left to underrun while the worker decodes.
+    EXPECT_LE(span.first, 256u * 2);
     EXPECT_EQ(span.count, 2400u);
     EXPECT_FLOAT_EQ(span.peak, 0.5f);
 }
@@ -119,6 +122,15 @@ TEST_F(AudioEngineTest, SeekMovesThePositionAndSkipsTheSound) {
     // What played before the seek took hold, then the last 300 ms.
     EXPECT_GE(span.count, 2400u);
     EXPECT_LE(span.count, 2400u + 1600u);
+}
+
+TEST_F(AudioEngineTest, SeekAfterTheEndIsNotLeftPending) {
+    ASSERT_EQ(AudioOpen(handle_, wavFile("square.wav", 400)), 0);  // 50 ms
+    ASSERT_TRUE(waitUntilEnded());
+    AudioSetPosition(handle_, 20);
+    EXPECT_EQ(AudioIsSeeking(handle_), 0) << "no sound is left to seek in";
+    EXPECT_EQ(AudioGetPosition(handle_), 50);
+    EXPECT_EQ(AudioGetState(handle_), AUDIO_STATE_READY);
 }
 
 TEST_F(AudioEngineTest, CloseStopsTheOutputAtOnce) {

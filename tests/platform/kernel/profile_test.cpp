@@ -65,7 +65,8 @@ TEST_F(ProfileTest, ReadsHandWrittenFilesTheWindowsWay) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key);
         EXPECT_EQ(get(c.section, c.key), c.value);
     }
-    EXPECT_EQ(get("ysz", "missing", "  80 "), "80");
+    // The default loses its trailing blanks only.
+    EXPECT_EQ(get("ysz", "missing", "  80 \t "), "  80");
 }
 
 TEST_F(ProfileTest, MissingOrUnreadableFileReadsAsEmptyAndIsNeverOverwritten) {
@@ -123,6 +124,10 @@ TEST_F(ProfileTest, WriteKeepsHandWrittenLinesAndFirstDuplicate) {
     ASSERT_TRUE(WritePrivateProfileString("b", "x", "v\r\n[evil]\r\nk=1", path));
     EXPECT_EQ(get("b", "x"), "v");
     EXPECT_EQ(get("evil", "k"), "");
+    // Nor can a NUL: the stored value ends where the system's zero-terminated text ends.
+    ASSERT_TRUE(WritePrivateProfileString("b", "x", std::string("v\0[evil]", 8), path));
+    EXPECT_EQ(get("b", "x"), "v");
+    EXPECT_EQ(file().find('\0'), std::string::npos);
 }
 
 TEST(ProfileNames, FoldAsciiOnlyOutsideDoubleByteCharacters) {

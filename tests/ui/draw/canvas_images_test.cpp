@@ -106,6 +106,33 @@ TEST_F(ImageTest, RectRectTellsTheHookItsPointInTwoHalfWords) {
     EXPECT_EQ(hiWord(packed), 5);
 }
 
+TEST_F(ImageTest, ScaledDrawsItsOwnSizeWhateverTheHookWritesIntoTheRecord) {
+    FakeHostTable hosts;
+    hosts.addHost(platform::Hwnd(61), 1);
+    RecordingHook hook;
+    hosts.element(1, 1).routine = hook.routine();
+    hosts.element(1, 1).enabled = 1;
+    hook.inspect = [](const DrawHookArgs& args) {
+        if (args[HOOK_OPCODE] == static_cast<std::intptr_t>(DrawOp::DRAW_OP_IMAGE_SCALED)) {
+            auto& record = *reinterpret_cast<QuadF*>(args[4]);
+            record[2] = record[3] = 1;
+        }
+        if (args[HOOK_OPCODE] == static_cast<std::intptr_t>(DrawOp::DRAW_OP_IMAGE_SCALED_I)) {
+            auto& record = *reinterpret_cast<QuadI*>(args[4]);
+            record[2] = record[3] = 1;
+        }
+    };
+    ImageHolder image(20, 10, 0xFFFF0000);
+    MemorySurface target(60, 30);
+    Canvas hooked;
+    ASSERT_TRUE(hooked.beginOnDc(target.dc(), std::nullopt, 1, platform::Hwnd(61)));
+    EXPECT_TRUE(hooked.drawImageScaled(image.image, 2, 3, 30.0f, 20.0f));
+    EXPECT_TRUE(hooked.drawImageScaledI(image.image, 34, 3, 20, 20));
+    hooked.end();
+    EXPECT_EQ(target.alphaAt(29, 20), 255) << "float twin: 30 by 20";
+    EXPECT_EQ(target.alphaAt(51, 20), 255) << "integer twin: 20 by 20";
+}
+
 TEST_F(ImageTest, PointsMapTheImageOntoAParallelogram) {
     ImageHolder image(10, 10, 0xFF0000FF);
     EXPECT_TRUE(canvas.drawImagePoints(image.image, 10, 10, 50, 10, 10, 30));

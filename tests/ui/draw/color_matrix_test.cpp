@@ -113,6 +113,12 @@ TEST(ColorMatrixTest, HueRotateShares) {
         // Greys stay grey: every colour row sums to 1.
         for (int r = 0; r < 3; ++r) EXPECT_NEAR(m.entry(r * 5) + m.entry(r * 5 + 1) + m.entry(r * 5 + 2), 1.0f, 1e-6);
     }
+    // c is the cosine of the float angle rounded once to float: for -660 degrees
+    // 0.499999672, where a float cosine gives 0.499999642.
+    ColorMatrix turned;
+    turned.hueRotate(-660);
+    EXPECT_EQ(turned.entry(0), 0.499999672f);
+    EXPECT_EQ(turned.entry(5), 1.0f - 0.499999672f);
     ColorMatrix quarter;
     quarter.hueRotate(90);
     const auto red = apply(quarter, {1, 0, 0, 1});

@@ -74,6 +74,15 @@ TEST(RoundRectFigure, CornerSizeIsClampedOrGivesThePlainRectangle) {
     }
 }
 
+TEST(RoundRectFigure, CornerBoxesTruncateTheExactSumNotARoundedOne) {
+    // 0.99999994 + 100 rounds to 101 in single precision; the exact 100.99999994 - 1
+    // truncates to 99.
+    const float x = std::nextafter(1.0f, 0.0f);
+    const RoundRectFigure figure = roundRectFigure(x, x, 100, 100, 1);
+    EXPECT_EQ(figure.arcs[0], (PathArc{99, 0, 1, 1, 270, 90}));
+    EXPECT_EQ(figure.arcs[1], (PathArc{99, 99, 1, 1, 0, 90}));
+}
+
 TEST(RoundRectFigureF, FloatCornerClampsAndWidensTheBottomRightBox) {
     struct Case {
         const char* name;

@@ -201,6 +201,7 @@ TEST_F(DrawHookTest, EndOfPaintCarriesTheFinishedTextOnlyForElementCanvases) {
     const DrawHookArgs& end = elementHook.calls[0].args;
     ASSERT_FALSE(hosts.valueCounts.empty());
     EXPECT_EQ(hosts.valueCounts.back(), 17) << "seventeen values for the end of paint";
+    EXPECT_EQ(end.count, 17) << "the hook itself receives all seventeen";
     EXPECT_EQ(end[HOOK_WINDOW], kWindow.raw());
     EXPECT_EQ(end[HOOK_ELEMENT], 1);
     EXPECT_EQ(end[HOOK_GRAPHICS], graphics);

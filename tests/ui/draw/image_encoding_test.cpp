@@ -172,12 +172,19 @@ TEST(MemoryStreamTest, SizeAndBytesDisagree) {
 TEST(MemoryStreamTest, AttachTakesTheStreamsBlock) {
     MemoryStream source;
     source.fromBytes("xyz");
-    MemoryStream other;
-    other.fromBytes("old");
-    EXPECT_TRUE(other.attachStream(source.stream()));
-    EXPECT_EQ(other.hglobal(), source.hglobal());
-    EXPECT_EQ(other.toBytes(), "xyz");
-    other.release();  // keeps the block: it is the source's to free
+    {
+        MemoryStream other;
+        other.fromBytes("old");
+        EXPECT_TRUE(other.attachStream(source.stream()));
+        EXPECT_EQ(other.hglobal(), source.hglobal());
+        EXPECT_EQ(other.toBytes(), "xyz");
+        // Attaching the stream already held keeps it alive.
+        EXPECT_TRUE(other.attachStream(other.stream()));
+        EXPECT_EQ(other.toBytes(), "xyz");
+    }
+    // The attached block was the source's: it outlives the object that took it over.
+    EXPECT_EQ(source.toBytes(), "xyz");
+    EXPECT_EQ(platform::GlobalSize(source.hglobal()), 3u);
 }
 
 TEST(MemoryImageTest, LoadsAndSizes) {

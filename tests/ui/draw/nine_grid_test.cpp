@@ -128,7 +128,14 @@ TEST(NineGridImageTest, ParseMarkedImage) {
 
     EXPECT_EQ(StateSkin::parseNineGridImage(fixtures::solidPng(12, 7, 0xFF000000), record), (7 << 16) | 12);
     EXPECT_EQ(record.plain, 1);
+    // Bytes that are no image have size 0: no split either way, so plain, cells zero.
+    record.cells.assign(9, RectF{1, 1, 1, 1});
+    record.plain = 0;
     EXPECT_EQ(StateSkin::parseNineGridImage("not an image", record), 0);
+    EXPECT_EQ(record.imageBytes, "not an image");
+    EXPECT_EQ(record.plain, 1);
+    ASSERT_EQ(record.cells.size(), 9u);
+    for (const RectF& cell : record.cells) EXPECT_EQ(cell, RectF{});
 }
 
 TEST(NineGridImageTest, MarkerDetection) {

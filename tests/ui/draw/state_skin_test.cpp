@@ -272,7 +272,7 @@ TEST(StateSkinDrawTest, PiecesGoThroughTheDrawHook) {
          [](StateSkin& s) { s.setImageMode(fixtures::solidPng(20, 20, kRed), "", "", "", 1, 0, {2, 2, 2, 2}); },
          nineParts},
         {"marked nine-grid", [&](StateSkin& s) { s.setNineGridMode(vertical.png()); },
-         {Op::DRAW_OP_IMAGE_RECT_RECT, Op::DRAW_OP_IMAGE_RECT_RECT, Op::DRAW_OP_FILL_RECTANGLE}},
+         {Op::DRAW_OP_IMAGE_RECTS, Op::DRAW_OP_IMAGE_RECTS, Op::DRAW_OP_FILL_RECTANGLE}},
         {"plain nine-grid", [](StateSkin& s) { s.setNineGridMode(fixtures::solidPng(4, 4, kRed)); },
          {Op::DRAW_OP_IMAGE_RECT}},
         {"uniform border",

@@ -51,7 +51,9 @@ TEST(TextMeasureTest, RawFormatTexts) {
     GdiImage gif;
     gif.loadFromBytes(fixtures::gif1x1());
     EXPECT_EQ(imageRawFormatText(gif.handle()), kImageFormatGifText);
-    EXPECT_EQ(imageRawFormatText(nullptr), "");
+    // No image: the GUID GDI+ did not fill is written out all zero, and the status kept.
+    EXPECT_EQ(imageRawFormatText(nullptr), "{00000000-0000-0000-0000-000000000000}");
+    EXPECT_EQ(lastGdipStatus, platform::GpStatus::InvalidParameter);
 }
 
 TEST(TextMeasureTest, MissingIconLibraryLeavesTheListAlone) {
