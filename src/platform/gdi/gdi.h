@@ -231,6 +231,19 @@ Hbrush CreateSolidBrush(ColorRef colour);
 // Fills with an opaque colour, right and bottom edges excluded.
 int FillRect(Hdc dc, const Rect* rect, Hbrush brush);
 
+// ---- rectangles and system colours ------------------------------------------------------
+
+// The Win32 rectangle helpers the painters call. A rectangle whose right edge is not
+// right of its left edge (or bottom not below top) is empty, inverted ones included.
+BOOL SetRectEmpty(Rect* rect);
+BOOL IsRectEmpty(const Rect* rect);
+BOOL OffsetRect(Rect* rect, int dx, int dy);
+
+inline constexpr int COLOR_BTNFACE = 15;
+// The classic button-face grey for COLOR_BTNFACE (no theme is read); 0 for indexes
+// nobody asks for, as Win32 answers an unknown index.
+ColorRef GetSysColor(int index);
+
 // ---- icons ---------------------------------------------------------------------------
 
 // An icon or cursor image from premultiplied pixels (the image functions and the cursor

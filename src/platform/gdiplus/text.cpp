@@ -57,11 +57,19 @@ const GpStringFormat& formatOrDefault(const GpStringFormat* format) {
     return format ? *format : genericDefault;
 }
 
+bool isAliasedText(TextRenderingHint hint) {
+    return hint == TextRenderingHint::SingleBitPerPixel || hint == TextRenderingHint::SingleBitPerPixelGridFit;
+}
+
+// Glyphs are smoothed or not by their rendering hint (the font options), never by the
+// smoothing mode of shapes. Underlines and strike-outs are rectangles that Pango fills:
+// they are always smoothed, because an aliased underline thinner than a pixel covers no
+// pixel centre and vanishes, where GDI+ draws it at least one pixel thick.
+void setTextAntialias(cairo_t* cr) { cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY); }
+
 cairo_font_options_t* fontOptions(TextRenderingHint hint) {
     cairo_font_options_t* options = cairo_font_options_create();
-    const bool aliased = hint == TextRenderingHint::SingleBitPerPixel ||
-                         hint == TextRenderingHint::SingleBitPerPixelGridFit;
-    cairo_font_options_set_antialias(options, aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_antialias(options, isAliasedText(hint) ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
     return options;
@@ -109,6 +117,26 @@ void setFontAttributes(TextBlock& block, const GpFont& font) {
     pango_attr_list_unref(attributes);
 }
 
+// GDI+ lays out only the lines that fit whole into the rectangle's height (line limit).
+// The first line always stays: the fonts standing in for the Windows ones are a little
+// taller, and a caption sized to its Windows font must not vanish. Ellipsis trimming
+// needs nothing here: Pango's height limit already keeps whole lines and marks the cut.
+void keepWholeLines(TextBlock& block, double height) {
+    if (pango_layout_get_line_count(block.layout) <= 1) return;
+    PangoLayoutIter* iter = pango_layout_get_iter(block.layout);
+    int fitting = 0;
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        if (double(logical.y + logical.height) / PANGO_SCALE > height + 0.01) break;
+        ++fitting;
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    if (fitting >= pango_layout_get_line_count(block.layout)) return;
+    const PangoLayoutLine* cut = pango_layout_get_line_readonly(block.layout, std::max(fitting, 1));
+    pango_layout_set_text(block.layout, block.text.utf8.c_str(), cut->start_index);
+}
+
 void layOut(TextBlock& block, std::u16string_view text, const GpFont& font, const RectF& rect,
             const GpStringFormat& format, TextRenderingHint hint) {
     block.context = pango_font_map_create_context(textFontMap());
@@ -150,6 +178,8 @@ void layOut(TextBlock& block, std::u16string_view text, const GpFont& font, cons
                                                       : -1);
         }
     }
+    if ((format.flags & StringFormatFlagsLineLimit) && rect.h > 0 && !(ellipsis && wraps))
+        keepWholeLines(block, rect.h);
     PangoRectangle logical;
     pango_layout_get_extents(block.layout, nullptr, &logical);
     block.width = double(logical.width) / PANGO_SCALE;
@@ -216,6 +246,7 @@ GpStatus GdipDrawString(GpGraphics* graphics, const WCHAR* text, int length, con
     pass.setBrushSource(*brush);
     pass.useWorld(false);
     cairo_translate(cr, block.x, block.y);
+    setTextAntialias(cr);
     pango_cairo_update_context(cr, block.context);
     pango_layout_context_changed(block.layout);
     pango_cairo_show_layout(cr, block.layout);
@@ -313,6 +344,7 @@ GpStatus GdipDrawDriverString(GpGraphics* graphics, const std::uint16_t* text, i
                                 pass.useWorld(false);
                                 if (matrix) cairo_transform(cr, &matrix->m);
                                 cairo_translate(cr, x, y);
+                                setTextAntialias(cr);
                                 pango_cairo_update_context(cr, block.context);
                                 pango_layout_context_changed(block.layout);
                                 pango_cairo_show_layout(cr, block.layout);

@@ -37,6 +37,14 @@ public:
     }
     // The pictures a top-level window shows as its icon, largest first (none: no icon).
     virtual void windowIcons(Hwnd hwnd, const std::vector<const Surface*>& pictures) { (void)hwnd, (void)pictures; }
+    // Where the input method should show what is being composed: a point of the top-level
+    // window (its own coordinates). Desktops without an input method ignore it.
+    virtual void imeSpot(Hwnd hwnd, Point spot) { (void)hwnd, (void)spot; }
+    // The desktop's clipboard text (UTF-8). A back end without one says so, and the window
+    // system keeps the text in the process.
+    virtual bool hasClipboard() const { return false; }
+    virtual void setClipboardText(const std::string& utf8) { (void)utf8; }
+    virtual std::string clipboardText() { return {}; }
     // modifiers: HOTKEY_CTRL | HOTKEY_SHIFT | HOTKEY_ALT. False when the desktop refuses.
     virtual bool grabHotkey(int modifiers, int vk) = 0;
     virtual void ungrabHotkey(int modifiers, int vk) = 0;

@@ -77,6 +77,12 @@ BOOL UnregisterHotkey(Hwnd hwnd, int id) {
 BOOL TraySetIcon(Hwnd owner, UINT callbackMessage, const std::string& iconBytes, const std::string& tip) {
     State& s = state();
     if (!win(owner)) return 0;
+    // The program's tray facility removes its icon by setting an empty icon with an empty
+    // tip; an empty slot would otherwise stay in the tray.
+    if (iconBytes.empty() && tip.empty()) {
+        TrayRemoveIcon(owner);
+        return 1;
+    }
     trace::record("tray-set", tip);
     auto it = std::find_if(s.tray.begin(), s.tray.end(), [&](const TrayIcon& t) { return t.owner == owner; });
     if (it == s.tray.end()) {

@@ -197,6 +197,7 @@ void postChars(Hwnd target, const std::string& gbk, LPARAM lParam, bool toReady)
 void text(const RawInput& in) {
     Hwnd target = keyTarget();
     if (!target || !acceptsInput(target)) return;
+    imeCommitted(target, in.text);
     postChars(target, in.text, 1, true);
 }
 

@@ -51,6 +51,10 @@ struct Window {
     bool layeredPresented = false;
     int dcCount = 0;
     Hicon icons[2];  // WM_SETICON: ICON_SMALL, ICON_BIG
+    // Top-levels: the input-method context of the window and its children.
+    COMPOSITIONFORM composition;
+    Hwnd imeWindow;        // the window whose client coordinates the form's point uses
+    std::string imeResult; // last committed text (GBK)
 };
 
 struct Timer {
@@ -119,7 +123,9 @@ struct State {
     int quitCode = 0;
 
     std::vector<Timer> timers;
-    std::intptr_t nextThreadTimer = 1;
+    // Thread-timer ids start far above the small numbers that programs use as window-timer
+    // ids (768 for a fade), so a stray KillTimer(NULL, 768) cannot end an element's timer.
+    std::intptr_t nextThreadTimer = 0x8000;
 
     // Input state.
     std::uint8_t keys[256] = {};
@@ -149,6 +155,7 @@ struct State {
     std::unordered_map<std::intptr_t, Drop> drops;
     std::intptr_t nextDrop = 1;
     std::vector<TrayIcon> tray;
+    std::string clipboard;  // GBK, when the back end has no clipboard of its own
 
     int wakeFd = -1;
 };
@@ -196,6 +203,7 @@ void pushReady(const MSG& m);
 MSG stampMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void windowGoing(Window& w);
 void postLeaveIfOutside();
+void imeCommitted(Hwnd target, const std::string& gbk);
 std::uint64_t nextHoverDeadline();
 bool takeHoverMessage(MSG* out);
 void activateWindow(Hwnd hwnd, int how);
@@ -216,6 +224,11 @@ void waitForWork(std::uint64_t deadline);
 LRESULT runMoveSizeLoop(Hwnd hwnd, int edge);
 void applyShowCommand(Hwnd hwnd, int cmd);
 void setWindowPosInternal(Hwnd hwnd, Hwnd after, int x, int y, int cx, int cy, UINT flags);
+
+// Tooltip control (tooltip.cpp).
+void registerTooltipClass();
+bool tooltipsWatching();
+void tooltipObserve(Hwnd owner, UINT msg, LPARAM lParam);
 
 // Hotkeys, tray and drops (hotkeys.cpp).
 void pressHotkey(int modifiers, int vk);

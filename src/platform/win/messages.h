@@ -194,6 +194,32 @@ inline constexpr DWORD TME_LEAVE = 0x00000002;
 inline constexpr DWORD TME_CANCEL = 0x80000000;
 inline constexpr DWORD HOVER_DEFAULT = 0xFFFFFFFF;
 
+// Input method.
+inline constexpr DWORD GCS_COMPSTR = 0x0008;
+inline constexpr DWORD GCS_RESULTSTR = 0x0800;
+inline constexpr DWORD CFS_DEFAULT = 0x0000;
+inline constexpr DWORD CFS_POINT = 0x0002;
+inline constexpr DWORD CFS_FORCE_POSITION = 0x0020;
+inline constexpr long IMM_ERROR_NODATA = -1;
+inline constexpr long IMM_ERROR_GENERAL = -2;
+
+// Tooltip control (the common control's window class, styles, tool flags and messages).
+inline constexpr const char* TOOLTIPS_CLASS = "ToolTips_class32";
+inline constexpr DWORD TTS_ALWAYSTIP = 0x01;
+inline constexpr DWORD TTS_NOPREFIX = 0x02;
+inline constexpr DWORD TTS_BALLOON = 0x40;
+inline constexpr UINT TTF_SUBCLASS = 0x0010;
+inline constexpr UINT TTM_ACTIVATE = WM_USER + 1;
+inline constexpr UINT TTM_ADDTOOLA = WM_USER + 4;
+inline constexpr UINT TTM_DELTOOLA = WM_USER + 5;
+inline constexpr UINT TTM_NEWTOOLRECTA = WM_USER + 6;
+inline constexpr UINT TTM_UPDATETIPTEXTA = WM_USER + 12;
+inline constexpr UINT TTM_GETTOOLCOUNT = WM_USER + 13;
+inline constexpr UINT TTM_SETTIPBKCOLOR = WM_USER + 19;
+inline constexpr UINT TTM_SETTIPTEXTCOLOR = WM_USER + 20;
+inline constexpr UINT TTM_SETMAXTIPWIDTH = WM_USER + 24;
+inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
+
 // Layered windows.
 inline constexpr DWORD ULW_COLORKEY = 0x01;
 inline constexpr DWORD ULW_ALPHA = 0x02;

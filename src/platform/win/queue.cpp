@@ -213,6 +213,7 @@ bool InitWindowSystem(BackendKind kind) {
     if (s.wakeFd < 0) s.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     s.ready = true;
     s.currentCursor = LoadCursor(Hmodule(), IDC_ARROW);
+    registerTooltipClass();
     return true;
 }
 

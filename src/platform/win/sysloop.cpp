@@ -31,8 +31,10 @@ void moveInZOrder(Window& w, Hwnd after) {
         if (!p) return;
         list = &p->children;
     }
-    std::erase(*list, w.hwnd);
     std::intptr_t a = after.raw();
+    // HWND_NOTOPMOST only takes a topmost window out of the band; any other stays put.
+    if (a == HWND_NOTOPMOST_VALUE && !(isTopLevel(w) && (w.exStyle & WS_EX_TOPMOST))) return;
+    std::erase(*list, w.hwnd);
     if (isTopLevel(w)) {
         if (a == HWND_TOPMOST_VALUE) w.exStyle |= WS_EX_TOPMOST;
         if (a == HWND_NOTOPMOST_VALUE || a == HWND_BOTTOM_VALUE) w.exStyle &= ~WS_EX_TOPMOST;
@@ -123,7 +125,8 @@ void setWindowPosInternal(Hwnd hwnd, Hwnd after, int x, int y, int cx, int cy, U
             if (sized) s.backend->inputShapeChanged(hwnd);
         }
     }
-    if (sized && !(w->exStyle & WS_EX_LAYERED)) InvalidateRect(hwnd, nullptr, 1);
+    // MoveWindow(..., FALSE) and SWP_NOREDRAW leave the window to repaint itself.
+    if (sized && !(w->exStyle & WS_EX_LAYERED) && !(wp.flags & SWP_NOREDRAW)) InvalidateRect(hwnd, nullptr, 1);
     if (!moved) wp.flags |= SWP_NOMOVE;
     if (!sized) wp.flags |= SWP_NOSIZE;
     sendTo(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
@@ -212,14 +215,17 @@ LRESULT runMoveSizeLoop(Hwnd hwnd, int edge) {
             if (!edge) {
                 next = {startRect.left + dx, startRect.top + dy, startRect.right + dx, startRect.bottom + dy};
             } else {
+                // The dragged edges keep the size between the minimum and maximum tracking
+                // sizes that the window answered to WM_GETMINMAXINFO.
+                Point lo = mmi.ptMinTrackSize, hi{std::max(mmi.ptMaxTrackSize.x, lo.x), std::max(mmi.ptMaxTrackSize.y, lo.y)};
                 if (edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT)
-                    next.left = std::min(startRect.left + dx, startRect.right - mmi.ptMinTrackSize.x);
+                    next.left = std::clamp(startRect.left + dx, startRect.right - hi.x, startRect.right - lo.x);
                 if (edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT)
-                    next.right = std::max(startRect.right + dx, startRect.left + mmi.ptMinTrackSize.x);
+                    next.right = std::clamp(startRect.right + dx, startRect.left + lo.x, startRect.left + hi.x);
                 if (edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT)
-                    next.top = std::min(startRect.top + dy, startRect.bottom - mmi.ptMinTrackSize.y);
+                    next.top = std::clamp(startRect.top + dy, startRect.bottom - hi.y, startRect.bottom - lo.y);
                 if (edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT)
-                    next.bottom = std::max(startRect.bottom + dy, startRect.top + mmi.ptMinTrackSize.y);
+                    next.bottom = std::clamp(startRect.bottom + dy, startRect.top + lo.y, startRect.top + hi.y);
             }
             sendTo(hwnd, edge ? WM_SIZING : WM_MOVING, edge, reinterpret_cast<LPARAM>(&next));
             moved = true;

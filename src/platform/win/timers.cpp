@@ -51,14 +51,10 @@ std::intptr_t SetTimer(Hwnd hwnd, std::intptr_t id, UINT elapseMs, TIMERPROC pro
     UINT interval = std::max<UINT>(elapseMs, 10);
     std::uint64_t due = clock().nowMs() + interval;
     if (!hwnd) {
-        // A thread timer: the id argument names an existing thread timer to replace, or
-        // is ignored and a fresh id is handed out.
-        for (Timer& t : s.timers) {
-            if (!t.hwnd && t.id == id && id != 0) {
-                t.interval = interval, t.proc = proc, t.due = due;
-                return id;
-            }
-        }
+        // A thread timer: the id argument is ignored and a fresh id is handed out. Callers
+        // pass numbers of their own there (an element passes its index), which must never
+        // take over another element's running timer.
+        (void)id;
         std::intptr_t fresh = s.nextThreadTimer++;
         s.timers.push_back(Timer{Hwnd(), fresh, interval, proc, due});
         return fresh;

@@ -210,6 +210,50 @@ BOOL GetCursorPos(Point* pt);
 BOOL SetCursorPos(int x, int y);
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme);
 
+// ---- Tooltip control -------------------------------------------------------------------
+// The class TOOLTIPS_CLASS exists from InitWindowSystem on. A tooltip window keeps its own
+// copy of each tool (owner window, id, rectangle in the owner's client coordinates, text);
+// tools with TTF_SUBCLASS watch their owner's mouse messages themselves: the tip shows
+// after the pointer rests on a tool's rectangle for the double-click time, and hides when
+// the pointer leaves it, on a button press, on the owner's WM_MOUSELEAVE and after 5 s. An
+// empty rectangle or an empty text never shows. Without TTS_ALWAYSTIP a tip shows only
+// while the owner's top-level window is active. Text wraps at TTM_SETMAXTIPWIDTH.
+struct TOOLINFO {
+    UINT cbSize = 40;
+    UINT uFlags = 0;
+    Hwnd hwnd;
+    std::uintptr_t uId = 0;
+    Rect rect;
+    Hmodule hinst;
+    const char* lpszText = nullptr;  // GBK, copied
+};
+// The tooltip's state as tests read it: the text it shows now (empty when hidden).
+std::string GetTooltipShownText(Hwnd tooltip);
+
+// ---- Input method -----------------------------------------------------------------------
+// Text that an input method commits reaches the focus as characters (WM_CHAR for single
+// bytes, WM_IME_CHAR for double-byte GBK characters, lParam 1), never a second time as a
+// WM_IME_COMPOSITION result; the context keeps the last committed text for
+// ImmGetCompositionString(GCS_RESULTSTR) and the composition form, whose point tells the
+// desktop's input method where to show its window.
+struct HimcTag;
+using Himc = Handle<HimcTag>;
+struct COMPOSITIONFORM {
+    DWORD dwStyle = 0;  // CFS_DEFAULT, CFS_POINT, CFS_FORCE_POSITION
+    Point ptCurrentPos;  // client coordinates of the window the context was taken for
+    Rect rcArea;
+};
+// One context per top-level window, shared by its children; 0 for no window.
+Himc ImmGetContext(Hwnd hwnd);
+BOOL ImmReleaseContext(Hwnd hwnd, Himc himc);
+BOOL ImmGetCompositionWindow(Himc himc, COMPOSITIONFORM* form);
+BOOL ImmSetCompositionWindow(Himc himc, const COMPOSITIONFORM* form);
+// GCS_RESULTSTR: the GBK bytes of the last committed text. With no buffer (or length 0)
+// the answer is the byte length; otherwise the bytes copied (at most bufferLength, no
+// terminating zero). Other indexes and a bad context give 0 (IMM_ERROR_GENERAL for a bad
+// index, as Win32 answers).
+long ImmGetCompositionString(Himc himc, DWORD index, void* buffer, DWORD bufferLength);
+
 // ---- Cursors ----------------------------------------------------------------------------
 // Shared standard cursors for IDC_* ids (module 0); 0 for unknown ids.
 Hcursor LoadCursor(Hmodule module, int id);
@@ -260,7 +304,8 @@ BOOL UnregisterHotkey(Hwnd hwnd, int id);
 
 // ---- Tray icon --------------------------------------------------------------------------
 // One icon per window. Clicks post `callbackMessage` to the window with wParam 0 and
-// lParam the click code (1 left button up, 2 left double click, 3 right button up).
+// lParam the click code (1 left button up, 2 left double click, 3 right button up). An
+// empty icon with an empty tip removes the icon.
 BOOL TraySetIcon(Hwnd owner, UINT callbackMessage, const std::string& iconBytes, const std::string& tip);
 BOOL TrayRemoveIcon(Hwnd owner);
 struct TrayIconState {
@@ -270,6 +315,15 @@ struct TrayIconState {
     std::size_t iconBytes = 0;
 };
 std::vector<TrayIconState> TrayIcons();
+
+// ---- Clipboard --------------------------------------------------------------------------
+// Text as CF_TEXT holds it: GBK with CR LF line ends. Setting puts it on the desktop's
+// clipboard (X11: the CLIPBOARD selection, offered as UTF-8 with LF line ends); reading
+// takes the desktop's text, waiting a short while for another program that owns it, with
+// every line end made CR LF (a lone LF would sit inside a text box paragraph) and "?" for
+// characters that have no GBK form. "" when there is no text.
+BOOL SetClipboardText(const std::string& gbk);
+std::string GetClipboardText();
 
 // ---- Dropped files ----------------------------------------------------------------------
 void DragAcceptFiles(Hwnd hwnd, BOOL accept);

@@ -84,6 +84,12 @@ LRESULT callProc(Window& w, UINT msg, WPARAM wParam, LPARAM lParam) {
     // Keep the window record alive through the call: the procedure may destroy it.
     auto keep = state().windows[w.hwnd.value];
     WNDPROC proc = w.proc;
+    // Tooltips with subclassing tools see their owner's mouse messages first.
+    if (((msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK) || msg == WM_MOUSELEAVE) && tooltipsWatching()) {
+        tooltipObserve(w.hwnd, msg, lParam);
+        if (!win(w.hwnd)) return 0;
+        proc = w.proc;
+    }
     if (!proc) return DefWindowProc(w.hwnd, msg, wParam, lParam);
     return InvokeCallable(proc, {w.hwnd.raw(), static_cast<std::intptr_t>(msg), wParam, lParam});
 }
@@ -245,6 +251,14 @@ Hwnd CreateWindowEx(DWORD exStyle, const std::string& className, const std::stri
     Window* parent = win(hwndParent);
     if ((style & WS_CHILD) && !parent) return Hwnd();
 
+    // The tooltip control is always a popup tool window that never takes activation (on X11
+    // this keeps it out of the window manager's hands, as menus are) and lets the mouse
+    // through to the window under it, as its hit test answers "transparent".
+    if (clsIt->first == lower(TOOLTIPS_CLASS)) {
+        style = (style | WS_POPUP) & ~WS_CHILD;
+        exStyle |= WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT;
+    }
+
     auto w = std::make_shared<Window>();
     w->hwnd = Hwnd(static_cast<std::intptr_t>(s.windows.empty() ? 1 : s.windows.size()));
     if (s.windows.empty()) s.windows.push_back(nullptr);  // handle 0 is none
@@ -254,6 +268,10 @@ Hwnd CreateWindowEx(DWORD exStyle, const std::string& className, const std::stri
     w->style = style & ~WS_VISIBLE;
     w->exStyle = exStyle;
     w->id = menu;
+    // CW_USEDEFAULT leaves the place to the system: for our popup windows the top-left
+    // corner and no size, until the window places itself.
+    if (x == CW_USEDEFAULT) x = y = 0;
+    if (width == CW_USEDEFAULT) width = height = 0;
     if (width < 0) width = 0;
     if (height < 0) height = 0;
     w->rect = {x, y, x + width, y + height};

@@ -308,5 +308,31 @@ TEST(DeviceCaps, AnswersTheSurfaceSizeAnd96Dpi) {
     EXPECT_EQ(GetDeviceCaps(dc.dc, LOGPIXELSY), 96);
 }
 
+// Inverted rectangles are empty (the painters intersect rectangles and test the result),
+// offsets move both edges, and the button face is the classic grey.
+TEST(RectHelpers, EmptinessOffsetsAndButtonFace) {
+    struct Row {
+        const char* name;
+        Rect rect;
+        bool empty;
+    } rows[] = {{"normal", {1, 2, 5, 6}, false},   {"zero width", {3, 2, 3, 6}, true},
+                {"inverted", {5, 2, 1, 6}, true}, {"upside down", {1, 6, 5, 2}, true},
+                {"default", {}, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(IsRectEmpty(&row.rect), row.empty ? 1 : 0);
+    }
+    EXPECT_TRUE(IsRectEmpty(nullptr));
+
+    Rect r{1, 2, 5, 6};
+    EXPECT_TRUE(OffsetRect(&r, -3, 10));
+    EXPECT_EQ(r, (Rect{-2, 12, 2, 16}));
+    EXPECT_FALSE(OffsetRect(nullptr, 1, 1));
+    EXPECT_TRUE(SetRectEmpty(&r));
+    EXPECT_EQ(r, Rect{});
+
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), ColorRef(0x00F0F0F0));
+}
+
 }  // namespace
 }  // namespace platform

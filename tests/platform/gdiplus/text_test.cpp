@@ -1,4 +1,6 @@
 // Fonts through the shipped configuration, and drawing and measuring text.
+#include <cmath>
+
 #include "graphics_fixture.h"
 
 namespace platform {
@@ -175,6 +177,74 @@ TEST_F(TextDrawing, HotkeyPrefixIsHiddenShownOrKept) {
     GdipSetStringFormatHotkeyPrefix(format.get(), HotkeyPrefix::Show);
     EXPECT_FLOAT_EQ(measure(u"&Save", layout, format.get()).w, plain);
     EXPECT_GT(measure(u"&&Save", layout, format.get()).w, plain);  // "&&" shows one "&"
+}
+
+// Underlines (the font's style, or the hot-key letter) are drawn under the glyphs even
+// though shapes are not smoothed by default, and under aliased glyphs too.
+TEST_F(TextDrawing, UnderlinesInkBelowTheGlyphs) {
+    struct Row {
+        const char* name;
+        int style;
+        HotkeyPrefix prefix;
+        const char16_t* text;
+        bool underlined;
+    } rows[] = {
+        {"regular", FontStyleRegular, HotkeyPrefix::None, u"Save", false},
+        {"underline style", FontStyleUnderline, HotkeyPrefix::None, u"Save", true},
+        {"prefix shown", FontStyleRegular, HotkeyPrefix::Show, u"&Save", true},
+        {"prefix hidden", FontStyleRegular, HotkeyPrefix::Hide, u"&Save", false},
+    };
+    const RectF layout{0, 0, 120, 40};
+    for (TextRenderingHint hint : {TextRenderingHint::AntiAliasGridFit, TextRenderingHint::SingleBitPerPixelGridFit}) {
+        SCOPED_TRACE(int(hint));
+        int plainBottom = 0;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            reset(120, 40);
+            GdipSetTextRenderingHint(graphics, hint);
+            font.reset();
+            makeFont(u"宋体", 12, row.style);
+            FormatPtr format;
+            GdipCreateStringFormat(0, 0, format.out());
+            GdipSetStringFormatHotkeyPrefix(format.get(), row.prefix);
+            ASSERT_EQ(GdipDrawString(graphics, row.text, -1, font.get(), &layout, format.get(), black.get()),
+                      GpStatus::Ok);
+            const int bottom = inkBox().bottom;
+            if (!plainBottom) plainBottom = bottom;
+            if (row.underlined) EXPECT_GT(bottom, plainBottom);
+            else EXPECT_EQ(bottom, plainBottom);
+        }
+    }
+}
+
+// With the line limit only lines that fit whole are laid out: the measured box (which
+// callers keep for hit tests) and the ink end at the last whole line. The first line
+// always stays.
+TEST_F(TextDrawing, LineLimitKeepsOnlyWholeLines) {
+    makeFont(u"宋体", 12);
+    const char16_t* longText = u"默认音效默认音效默认音效默认音效默认音效";
+    FormatPtr limited, open;
+    GdipCreateStringFormat(StringFormatFlagsLineLimit, 0, limited.out());
+    GdipCreateStringFormat(0, 0, open.out());
+    int lines = 0;
+    const float lineHeight = measure(u"默认", {0, 0, 0, 0}, limited.get()).h;
+    struct Row {
+        const char* name;
+        float boxLines;  // layout height in lines
+        int wholeLines;
+    } rows[] = {{"under one line", 0.7f, 1}, {"one and a half", 1.5f, 1}, {"two and a half", 2.5f, 2}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const RectF box{0, 0, 60, row.boxLines * lineHeight};
+        const RectF bounds = measure(longText, box, limited.get(), &lines);
+        EXPECT_EQ(lines, row.wholeLines);
+        EXPECT_NEAR(bounds.h, std::min(box.h, row.wholeLines * lineHeight), 0.01);
+        EXPECT_NEAR(measure(longText, box, open.get()).h, box.h, 0.01);  // a cut line shows
+    }
+    reset(120, 60);
+    const RectF box{0, 0, 60, 2.5f * lineHeight};
+    GdipDrawString(graphics, longText, -1, font.get(), &box, limited.get(), black.get());
+    EXPECT_LE(inkBox().bottom, int(std::ceil(2 * lineHeight)));
 }
 
 TEST_F(TextDrawing, TrailingSpacesCountOnlyWhenAskedFor) {

@@ -231,6 +231,64 @@ TEST_F(Input, CharactersArriveAsGbk) {
     EXPECT_EQ(chars, (std::vector<std::pair<UINT, WPARAM>>{{WM_CHAR, 0xD2}, {WM_CHAR, 0xF4}}));
 }
 
+// A text box asks the context of its window for the committed text and places the
+// composition window at its caret; the text itself comes once, as characters.
+TEST_F(Input, InputMethodContextKeepsTheResultAndPlacesTheCompositionWindow) {
+    Hwnd box = make("box", {10, 20, 60, 40}, WS_CHILD | WS_VISIBLE, 0, left);
+    SetFocus(box);
+    int compositions = 0, chars = 0;
+    react = [&](Hwnd, UINT m, WPARAM, LPARAM, LRESULT*) {
+        compositions += m == WM_IME_COMPOSITION;
+        chars += m == WM_CHAR || m == WM_IME_CHAR;
+        return m == WM_IME_CHAR;
+    };
+    ASSERT_TRUE(ImmGetContext(left));
+    Himc ctx = ImmGetContext(box);
+    EXPECT_EQ(ImmGetContext(left), ctx);  // one context for the top-level and its children
+    ImmGetContext(box);                   // the window whose coordinates the form uses
+    EXPECT_EQ(ImmGetCompositionString(ctx, GCS_RESULTSTR, nullptr, 0), 0);
+    hl::typeText("中 a");
+    pump();
+    EXPECT_EQ(compositions, 0);
+    EXPECT_EQ(chars, 3);
+    // A composition message left to the default handling types nothing a second time.
+    DefWindowProc(box, WM_IME_COMPOSITION, 63, 0x1C00);
+    pump();
+    EXPECT_EQ(chars, 3);
+    const std::string committed = "中 a";
+    ASSERT_EQ(ImmGetCompositionString(ctx, GCS_RESULTSTR, nullptr, 0), static_cast<long>(committed.size()));
+    std::string bytes(committed.size(), ' ');
+    EXPECT_EQ(ImmGetCompositionString(ctx, GCS_RESULTSTR, bytes.data(), static_cast<DWORD>(bytes.size())),
+              static_cast<long>(committed.size()));
+    EXPECT_EQ(bytes, committed);
+    char two[2];
+    EXPECT_EQ(ImmGetCompositionString(ctx, GCS_RESULTSTR, two, 2), 2);  // cut to the buffer
+    EXPECT_EQ(ImmGetCompositionString(ctx, 0x1234, nullptr, 0), IMM_ERROR_GENERAL);
+
+    // The form's point is in the box's client coordinates; the desktop hears it in the
+    // top-level's.
+    COMPOSITIONFORM form;
+    ASSERT_TRUE(ImmGetCompositionWindow(ctx, &form));
+    EXPECT_EQ(form.dwStyle, CFS_DEFAULT);
+    form.dwStyle = CFS_POINT;
+    form.ptCurrentPos = {5, 7};
+    EXPECT_TRUE(ImmSetCompositionWindow(ctx, &form));
+    EXPECT_EQ(hl::imeSpot(left), (Point{15, 27}));
+    COMPOSITIONFORM back;
+    ASSERT_TRUE(ImmGetCompositionWindow(ctx, &back));
+    EXPECT_EQ(back.dwStyle, CFS_POINT);
+    EXPECT_EQ(back.ptCurrentPos, (Point{5, 7}));
+    EXPECT_TRUE(ImmReleaseContext(box, ctx));
+
+    // Contexts of windows that are gone, and numbers that never were contexts, answer 0.
+    DestroyWindow(left);
+    EXPECT_FALSE(ImmGetContext(box));
+    EXPECT_FALSE(ImmGetCompositionWindow(ctx, &back));
+    EXPECT_EQ(ImmGetCompositionString(ctx, GCS_RESULTSTR, nullptr, 0), 0);
+    EXPECT_FALSE(ImmSetCompositionWindow(Himc(box.raw()), &form));
+    react = nullptr;
+}
+
 TEST_F(Input, DisabledWindowsDropInputAndTheModalHelperRestoresExactlyWhatItDisabled) {
     Hwnd already = make("already", {500, 0, 550, 50}, WS_POPUP | WS_VISIBLE | WS_DISABLED);
     Hwnd dialog = make("dialog", {600, 0, 700, 100});

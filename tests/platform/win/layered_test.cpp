@@ -91,6 +91,10 @@ TEST_F(Desktop, ZOrderKeepsATopmostBandAndOwnedWindowsAboveTheirOwner) {
     EXPECT_EQ(hl::zOrder(), (std::vector<Hwnd>{b, top, owned, a}));
     SetWindowPos(top, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     EXPECT_EQ(hl::zOrder(), (std::vector<Hwnd>{b, owned, a, top}));
+    // Not topmost any more: HWND_NOTOPMOST leaves it where it is (turning the topmost
+    // setting off must not raise the window).
+    SetWindowPos(top, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(hl::zOrder(), (std::vector<Hwnd>{b, owned, a, top}));
     ShowWindow(owned, SW_HIDE);
     EXPECT_EQ(hl::zOrder(), (std::vector<Hwnd>{b, a, top}));
 }
@@ -184,6 +188,49 @@ TEST_F(Desktop, SizeLoopFromAnEdgeHonoursTheMinimumAndEditedPositions) {
     Rect r;
     GetWindowRect(w, &r);
     EXPECT_EQ(r, (Rect{100, 100, 180, 250}));
+}
+
+// A host with size limits answers WM_GETMINMAXINFO with a minimum and a maximum tracking
+// size; the size loop keeps every dragged edge between them.
+TEST_F(Desktop, SizeLoopKeepsTheTrackingSizesForEveryEdge) {
+    struct Case {
+        const char* name;
+        int edge;
+        Point from, to;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"right within the limits", WMSZ_RIGHT, {199, 150}, {219, 150}, {100, 100, 220, 200}},
+        {"bottom-right beyond the maximum", WMSZ_BOTTOMRIGHT, {199, 199}, {400, 400}, {100, 100, 250, 250}},
+        {"left below the minimum", WMSZ_LEFT, {100, 150}, {190, 150}, {120, 100, 200, 200}},
+        {"top-left beyond the maximum", WMSZ_TOPLEFT, {100, 100}, {0, 0}, {50, 50, 200, 200}},
+        {"top below the minimum", WMSZ_TOP, {150, 100}, {150, 300}, {100, 120, 200, 200}},
+    };
+    for (const Case& c : cases) {
+        Hwnd w = make("w", {100, 100, 200, 200});
+        react = [&](Hwnd h, UINT m, WPARAM, LPARAM lp, LRESULT*) {
+            if (m == WM_GETMINMAXINFO) {
+                auto* mmi = reinterpret_cast<MINMAXINFO*>(lp);
+                mmi->ptMinTrackSize = {80, 80};
+                mmi->ptMaxTrackSize = {150, 150};
+            }
+            if (m == WM_LBUTTONDOWN) {
+                SendMessage(h, WM_SYSCOMMAND, SC_SIZE + static_cast<WPARAM>(c.edge), lp);
+                return true;
+            }
+            return false;
+        };
+        hl::mouseDown(c.from);
+        hl::mouseMove(c.to);
+        hl::mouseUp(c.to);
+        pump();
+        Rect r;
+        GetWindowRect(w, &r);
+        EXPECT_EQ(r, c.expected) << c.name;
+        react = nullptr;
+        DestroyWindow(w);
+        clock_->advance(1000);
+    }
 }
 
 TEST_F(Desktop, MaximiseMinimiseAndRestore) {
@@ -309,8 +356,12 @@ TEST_F(Desktop, TrayIconClicksAndFileDropsAreInjected) {
     EXPECT_EQ(dropAt, (Point{30, 40}));
     EXPECT_TRUE(TrayRemoveIcon(w));
     EXPECT_TRUE(TrayIcons().empty());
-    EXPECT_EQ(trace::texts("tray-set"), (Strings{"声音板"}));
-    EXPECT_EQ(trace::texts("tray-remove"), (Strings{"声音板"}));
+    // Setting an empty icon with an empty tip removes it, as the program's tray facility does.
+    EXPECT_TRUE(TraySetIcon(w, trayMessage, std::string(10, 'x'), "再来"));
+    EXPECT_TRUE(TraySetIcon(w, trayMessage, "", ""));
+    EXPECT_TRUE(TrayIcons().empty());
+    EXPECT_EQ(trace::texts("tray-set"), (Strings{"声音板", "再来"}));
+    EXPECT_EQ(trace::texts("tray-remove"), (Strings{"声音板", "再来"}));
 }
 
 }  // namespace

@@ -277,6 +277,29 @@ TEST_F(Messages, ChildWindowsOfOtherHelpersMoveReparentAndHide) {
     EXPECT_EQ(GetAncestor(form, GA_ROOT), top);
 }
 
+// MoveWindow(..., FALSE) (attached windows following their owner) must not queue a
+// repaint of its own; with TRUE a size change invalidates the window.
+TEST_F(Messages, MoveWindowRepaintsOnlyWhenAsked) {
+    struct Case {
+        const char* name;
+        Rect to;
+        BOOL repaint;
+        bool invalid;
+    };
+    const Case cases[] = {
+        {"resize without repaint", {0, 0, 60, 60}, 0, false},
+        {"resize with repaint", {0, 0, 70, 70}, 1, true},
+        {"move only, with repaint", {5, 5, 75, 75}, 1, false},
+    };
+    Hwnd w = make("w", {0, 0, 50, 50});
+    for (const Case& c : cases) {
+        pump();  // paints what is pending
+        ASSERT_FALSE(GetUpdateRect(w, nullptr, 0)) << c.name;
+        EXPECT_TRUE(MoveWindow(w, c.to.left, c.to.top, c.to.width(), c.to.height(), c.repaint)) << c.name;
+        EXPECT_EQ(GetUpdateRect(w, nullptr, 0) != 0, c.invalid) << c.name;
+    }
+}
+
 TEST_F(Messages, ShowWindowSendsMessagesOnlyForChangesAndActivatesOnlyWhenAsked) {
     Hwnd main = make("main", {0, 0, 10, 10});
     Hwnd w = make("w", {0, 0, 10, 10}, WS_POPUP);

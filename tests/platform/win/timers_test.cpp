@@ -63,6 +63,22 @@ TEST_F(Timers, ThreadTimersGetFreshIdsAndCallTheirRoutineWithWindowZero) {
     EXPECT_EQ(calls[0].msg, WM_TIMER);
     EXPECT_EQ(calls[0].id, a);
     EXPECT_EQ(calls[0].tick, GetTickCount());
+    // Asking for the id of a running thread timer starts another one beside it: elements
+    // pass their index there, which must not take over another element's timer.
+    std::vector<std::intptr_t> otherIds;
+    TIMERPROC other = MakeTimerProc([&](Hwnd, UINT, std::intptr_t id, DWORD) { otherIds.push_back(id); });
+    std::intptr_t d = SetTimer(Hwnd(), a, 10, other);
+    EXPECT_NE(d, a);
+    calls.clear();
+    run(10);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].id, a);
+    EXPECT_EQ(otherIds, (std::vector<std::intptr_t>{d}));
+    // Thread-timer ids never meet the small numbers used as window-timer ids.
+    EXPECT_FALSE(KillTimer(Hwnd(), 768));
+    EXPECT_GT(std::min({a, b, d}), 768);
+    KillTimer(Hwnd(), d);
+    ReleaseCallable(other);
     KillTimer(Hwnd(), a);
     std::intptr_t c = SetTimer(Hwnd(), 0, 10, proc);
     EXPECT_NE(c, a);  // never handed out twice

@@ -14,6 +14,7 @@ struct DesktopWindow {
     bool shown = false;
     bool minimized = false;
     int presents = 0;
+    Point imeSpot{-1, -1};
 };
 
 struct Desktop {
@@ -56,6 +57,7 @@ public:
     void present(Hwnd hwnd, const Surface&) override { desktop().windows[hwnd.value].presents++; }
     void inputShapeChanged(Hwnd) override {}
     void activate(Hwnd) override {}
+    void imeSpot(Hwnd hwnd, Point spot) override { desktop().windows[hwnd.value].imeSpot = spot; }
     void setCursorShape(int idc) override { desktop().cursor = idc; }
     bool grabHotkey(int modifiers, int vk) override {
         if (desktop().refused.count({modifiers, vk})) return false;
@@ -185,6 +187,11 @@ bool isShown(Hwnd hwnd) {
 bool hotkeyGrabbed(int modifiers, int vk) { return desktop().grabs.count({modifiers, vk}) > 0; }
 
 int cursorShape() { return desktop().cursor; }
+
+Point imeSpot(Hwnd hwnd) {
+    auto it = desktop().windows.find(hwnd.value);
+    return it == desktop().windows.end() ? Point{-1, -1} : it->second.imeSpot;
+}
 
 void refuseHotkey(int modifiers, int vk) { desktop().refused.insert({modifiers, vk}); }
 

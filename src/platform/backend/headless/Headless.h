@@ -41,6 +41,9 @@ int presentCount(Hwnd hwnd);           // pictures presented so far
 bool isShown(Hwnd hwnd);
 bool hotkeyGrabbed(int modifiers, int vk);
 int cursorShape();
+// Where the input method was last told to show its composition, in the top-level window's
+// coordinates ({-1, -1}: never).
+Point imeSpot(Hwnd hwnd);
 // Makes the desktop refuse a combination, as when another program holds it.
 void refuseHotkey(int modifiers, int vk);
 

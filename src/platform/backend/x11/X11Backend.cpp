@@ -12,10 +12,12 @@
 #include "platform/kernel/codepage.h"
 #include "platform/win/internal.h"
 
+#include "platform/backend/x11/X11Clipboard.h"
 #include "platform/backend/x11/X11InputMethod.h"
 #include "platform/backend/x11/X11Pictures.h"
 #include "platform/backend/x11/X11Tray.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -214,6 +216,11 @@ public:
         hasFixes_ = XFixesQueryExtension(dpy_, &eventBase, &errorBase);
         hasShape_ = XShapeQueryExtension(dpy_, &eventBase, &errorBase);
         XSelectInput(dpy_, root_, KeyPressMask | KeyReleaseMask);
+        // A held key repeats as presses alone, as on Win32 (WM_KEYDOWN with the previous-state
+        // bit, one WM_KEYUP at the end), not as release and press pairs: key-up handlers and
+        // menus act on WM_KEYUP once.
+        Bool detectable = False;
+        XkbSetDetectableAutoRepeat(dpy_, True, &detectable);
         for (const char* name : {"_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
                                  "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_NORMAL",
                                  "_MOTIF_WM_HINTS", "_NET_WM_NAME", "UTF8_STRING", "WM_DELETE_WINDOW",
@@ -223,10 +230,12 @@ public:
                                  "_NET_WM_ICON"})
             atoms_[name] = XInternAtom(dpy_, name, False);
         ime_ = std::make_unique<X11InputMethod>(dpy_);
+        clipboard_ = std::make_unique<X11Clipboard>(dpy_, root_);
     }
 
     ~X11Backend() override {
         tray_.reset();
+        clipboard_.reset();
         ime_.reset();  // its input contexts go before their windows
         for (auto& [h, xw] : windows_) XDestroyWindow(dpy_, xw);
         for (auto& [id, c] : cursors_) XFreeCursor(dpy_, c);
@@ -368,6 +377,14 @@ public:
         XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
         XSetInputFocus(dpy_, xw, RevertToParent, CurrentTime);
     }
+
+    void imeSpot(Hwnd hwnd, Point spot) override {
+        if (::Window xw = xwindow(hwnd)) ime_->spot(xw, spot.x, spot.y);
+    }
+
+    bool hasClipboard() const override { return true; }
+    void setClipboardText(const std::string& utf8) override { clipboard_->set(utf8); }
+    std::string clipboardText() override { return clipboard_->get(); }
 
     void setCursorShape(int idc) override {
         unsigned shape = cursorFontShape(idc);
@@ -543,6 +560,7 @@ private:
     void handle(XEvent& e) {
         if (XFilterEvent(&e, None)) return;  // taken by the input method (composition keys)
         if (tray_ && tray_->handle(e)) return;
+        if (clipboard_->handle(e)) return;
         RawInput in;
         switch (e.type) {
             case Expose:
@@ -669,6 +687,7 @@ private:
     std::vector<std::pair<int, int>> grabs_;
     DropTarget dnd_{dpy_, atoms_};
     std::unique_ptr<X11Tray> tray_;
+    std::unique_ptr<X11Clipboard> clipboard_;
 };
 
 }  // namespace

@@ -140,6 +140,16 @@ void X11InputMethod::focus(::Window xw, bool in) {
         XUnsetICFocus(it->second);
 }
 
+void X11InputMethod::spot(::Window xw, int x, int y) {
+    auto it = contexts_.find(xw);
+    if (!im_ || it == contexts_.end()) return;
+    XPoint pt{static_cast<short>(x), static_cast<short>(y)};
+    XVaNestedList attrs = XVaCreateNestedList(0, XNSpotLocation, &pt, nullptr);
+    if (!attrs) return;
+    XSetICValues(it->second, XNPreeditAttributes, attrs, nullptr);
+    XFree(attrs);
+}
+
 std::string X11InputMethod::lookup(XKeyEvent& key, KeySym* sym) {
     *sym = NoSymbol;
     auto it = contexts_.find(key.window);

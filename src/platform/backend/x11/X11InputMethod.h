@@ -22,6 +22,9 @@ public:
     long attach(::Window xw);
     void detach(::Window xw);
     void focus(::Window xw, bool in);
+    // Where the input method shows its composition (window coordinates). Input methods that
+    // place their window themselves ignore it.
+    void spot(::Window xw, int x, int y);
     // What a key press types (UTF-8, maybe empty) and its keysym (NoSymbol for text that an
     // input method committed).
     std::string lookup(XKeyEvent& key, KeySym* sym);

@@ -14,6 +14,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -344,6 +345,68 @@ TEST_F(X11Smoke, FilesDraggedFromAnotherProgramArriveAsADrop) {
     EXPECT_EQ(std::string(buf), "/tmp/声.wav");  // GBK, as program text is
     DragFinish(drop);
     XDestroyWindow(probe, source);
+}
+
+// Clipboard text crosses to and from another program as UTF-8 with LF line ends; the
+// program reads and writes GBK with CR LF.
+TEST_F(X11Smoke, ClipboardTextGoesBothWaysThroughTheClipboardSelection) {
+    auto atom = [&](const char* name) { return XInternAtom(probe, name, False); };
+    ::Window other = XCreateSimpleWindow(probe, DefaultRootWindow(probe), 0, 0, 1, 1, 0, 0, 0);
+    const std::string theirs = reinterpret_cast<const char*>(u8"一\n二 ✓");  // ✓ has no GBK form
+    XSetSelectionOwner(probe, atom("CLIPBOARD"), other, CurrentTime);
+    XSync(probe, False);
+    // The other program answers our request on its own thread while we wait for it.
+    std::thread owner([&] {
+        for (int i = 0; i < 200; ++i) {
+            pollfd fd{ConnectionNumber(probe), POLLIN, 0};
+            poll(&fd, 1, 10);
+            while (XPending(probe)) {
+                XEvent e;
+                XNextEvent(probe, &e);
+                if (e.type != SelectionRequest) continue;
+                XSelectionRequestEvent& r = e.xselectionrequest;
+                XChangeProperty(probe, r.requestor, r.property, atom("UTF8_STRING"), 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(theirs.data()), static_cast<int>(theirs.size()));
+                XEvent n{};
+                n.xselection.type = SelectionNotify;
+                n.xselection.requestor = r.requestor;
+                n.xselection.selection = r.selection;
+                n.xselection.target = r.target;
+                n.xselection.property = r.property;
+                n.xselection.time = r.time;
+                XSendEvent(probe, r.requestor, False, NoEventMask, &n);
+                XFlush(probe);
+                return;
+            }
+        }
+    });
+    std::string pasted = GetClipboardText();
+    owner.join();
+    EXPECT_EQ(pasted, "一\r\n二 ?");
+
+    // Our text, asked for by the other program.
+    EXPECT_TRUE(SetClipboardText("音量\r\n50%"));
+    XConvertSelection(probe, atom("CLIPBOARD"), atom("UTF8_STRING"), atom("SMOKE_PASTE"), other, CurrentTime);
+    XFlush(probe);
+    XEvent answer{};
+    bool answered = false;
+    ASSERT_TRUE(pumpUntil([&] {
+        answered = answered || XCheckTypedWindowEvent(probe, other, SelectionNotify, &answer) == True;
+        return answered;
+    }));
+    ASSERT_NE(answer.xselection.property, 0u);
+    Atom type;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(probe, other, atom("SMOKE_PASTE"), 0, 1024, True, AnyPropertyType, &type, &format, &n,
+                                 &after, &data),
+              Success);
+    std::string got(reinterpret_cast<char*>(data), n);
+    XFree(data);
+    EXPECT_EQ(got, reinterpret_cast<const char*>(u8"音量\n50%"));
+    EXPECT_EQ(GetClipboardText(), "音量\r\n50%");  // we own it: our own copy
+    XDestroyWindow(probe, other);
 }
 
 // A 2 x 2 red 24-bit BMP: the smallest icon file the decoder takes.
