@@ -32,6 +32,22 @@ using namespace platform;
 
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
 
+// Plays the other program's part of a selection transfer: stores the data on the
+// requestor's property and tells it so.
+void answerSelectionRequest(Display* display, const XSelectionRequestEvent& r, Atom type, const std::string& data) {
+    XChangeProperty(display, r.requestor, r.property, type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+    XEvent n{};
+    n.xselection.type = SelectionNotify;
+    n.xselection.requestor = r.requestor;
+    n.xselection.selection = r.selection;
+    n.xselection.target = r.target;
+    n.xselection.property = r.property;
+    n.xselection.time = r.time;
+    XSendEvent(display, r.requestor, False, NoEventMask, &n);
+    XFlush(display);
+}
+
 class Xvfb {
 public:
     // Xvfb chooses a free display number itself and writes it to a pipe once it listens,
@@ -314,18 +330,7 @@ TEST_F(X11Smoke, FilesDraggedFromAnotherProgramArriveAsADrop) {
             if (e.type == ClientMessage && e.xclient.message_type == atom("XdndFinished")) finished = true;
             if (e.type == SelectionRequest) {
                 const char* uris = "file:///tmp/a%20b.mp3\r\nfile:///tmp/%E5%A3%B0.wav\r\nhttp://x/y.mp3\r\n";
-                XSelectionRequestEvent& r = e.xselectionrequest;
-                XChangeProperty(probe, r.requestor, r.property, r.target, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(uris), static_cast<int>(strlen(uris)));
-                XEvent n{};
-                n.xselection.type = SelectionNotify;
-                n.xselection.requestor = r.requestor;
-                n.xselection.selection = r.selection;
-                n.xselection.target = r.target;
-                n.xselection.property = r.property;
-                n.xselection.time = r.time;
-                XSendEvent(probe, r.requestor, False, NoEventMask, &n);
-                XFlush(probe);
+                answerSelectionRequest(probe, e.xselectionrequest, e.xselectionrequest.target, uris);
             }
         }
         return false;
@@ -364,18 +369,7 @@ TEST_F(X11Smoke, ClipboardTextGoesBothWaysThroughTheClipboardSelection) {
                 XEvent e;
                 XNextEvent(probe, &e);
                 if (e.type != SelectionRequest) continue;
-                XSelectionRequestEvent& r = e.xselectionrequest;
-                XChangeProperty(probe, r.requestor, r.property, atom("UTF8_STRING"), 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(theirs.data()), static_cast<int>(theirs.size()));
-                XEvent n{};
-                n.xselection.type = SelectionNotify;
-                n.xselection.requestor = r.requestor;
-                n.xselection.selection = r.selection;
-                n.xselection.target = r.target;
-                n.xselection.property = r.property;
-                n.xselection.time = r.time;
-                XSendEvent(probe, r.requestor, False, NoEventMask, &n);
-                XFlush(probe);
+                answerSelectionRequest(probe, e.xselectionrequest, atom("UTF8_STRING"), theirs);
                 return;
             }
         }
