@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "platform/win/win.h"
+#include "support/Xvfb.h"
 
 namespace {
 
@@ -86,29 +86,18 @@ void BM_PresentLayeredHeadless(benchmark::State& state) {
 BENCHMARK(BM_PresentLayeredHeadless);
 
 // Uses the display of the session, else an Xvfb of its own.
-class Display {
+class BenchDisplay {
 public:
-    Display() {
-        if (std::getenv("DISPLAY")) return;
-        std::system("Xvfb :77 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 & echo $! > /tmp/sx_bench_xvfb.pid");
-        setenv("DISPLAY", ":77", 1);
-        started_ = true;
-    }
-    ~Display() {
-        if (!started_) return;
-        std::ifstream pidFile("/tmp/sx_bench_xvfb.pid");
-        std::string pid;
-        if (pidFile >> pid && pid.find_first_not_of("0123456789") == std::string::npos)
-            std::system(("kill " + pid).c_str());
-        unsetenv("DISPLAY");
+    BenchDisplay() {
+        if (!std::getenv("DISPLAY")) xvfb_.start();
     }
 
 private:
-    bool started_ = false;
+    sxtest::Xvfb xvfb_{"1024x768x24"};
 };
 
 void BM_PresentLayeredX11(benchmark::State& state) {
-    static Display display;  // one server for every run of this benchmark, gone at exit
+    static BenchDisplay display;  // one server for every run of this benchmark, gone at exit
     bool up = false;
     for (int i = 0; i < 100 && !(up = InitWindowSystem(BackendKind::X11)); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -7,6 +7,7 @@
 // The window system first: the X headers define macros (None, Bool...) that its names would trip on.
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
+#include "support/Xvfb.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -29,8 +30,8 @@
 namespace {
 
 using namespace platform;
-
-constexpr const char* kXvfb = "/usr/bin/Xvfb";
+using sxtest::kXvfb;
+using sxtest::Xvfb;
 
 // Plays the other program's part of a selection transfer: stores the data on the
 // requestor's property and tells it so.
@@ -47,54 +48,6 @@ void answerSelectionRequest(Display* display, const XSelectionRequestEvent& r, A
     XSendEvent(display, r.requestor, False, NoEventMask, &n);
     XFlush(display);
 }
-
-class Xvfb {
-public:
-    // Xvfb chooses a free display number itself and writes it to a pipe once it listens,
-    // so tests running side by side never race for one number.
-    bool start() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execl(kXvfb, kXvfb, "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                  "-noreset", nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (pid_ < 0 || number.empty()) {
-            stop();
-            return false;
-        }
-        display_ = ":" + number;
-        if (Display* d = XOpenDisplay(display_.c_str())) {
-            XCloseDisplay(d);
-            setenv("DISPLAY", display_.c_str(), 1);
-            return true;
-        }
-        stop();
-        return false;
-    }
-    void stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-    ~Xvfb() { stop(); }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 struct Heard {
     Hwnd hwnd;
