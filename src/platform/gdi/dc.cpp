@@ -10,13 +10,30 @@ namespace gdi_detail {
 
 namespace {
 
+// Objects of one kind by handle. Handles are never given out twice; they wrap only after
+// 2^31 allocations.
+template <typename T>
+struct HandleTable {
+    std::unordered_map<std::int32_t, std::unique_ptr<T>> items;
+    std::int32_t next = 1;
+
+    std::int32_t add(T item) {
+        const std::int32_t h = next;
+        next = next == INT32_MAX ? 1 : next + 1;
+        items[h] = std::make_unique<T>(std::move(item));
+        return h;
+    }
+    T* find(std::int32_t handle) {
+        auto it = items.find(handle);
+        return it == items.end() ? nullptr : it->second.get();
+    }
+    bool remove(std::int32_t handle) { return items.erase(handle) > 0; }
+};
+
 struct Tables {
     std::recursive_mutex mutex;
-    std::unordered_map<std::int32_t, std::unique_ptr<GdiObject>> objects;
-    std::unordered_map<std::int32_t, std::unique_ptr<DcObject>> dcs;
-    // Handles are never given out twice; they wrap only after 2^31 allocations.
-    std::int32_t nextObject = 1;
-    std::int32_t nextDc = 1;
+    HandleTable<GdiObject> objects;
+    HandleTable<DcObject> dcs;
     std::int32_t stockBitmap = 0;
 };
 
@@ -25,30 +42,15 @@ Tables& tables() {
     return *t;
 }
 
-std::int32_t nextHandle(std::int32_t& counter) {
-    std::int32_t h = counter;
-    counter = counter == INT32_MAX ? 1 : counter + 1;
-    return h;
-}
-
 }  // namespace
 
 std::unique_lock<std::recursive_mutex> lock() { return std::unique_lock(tables().mutex); }
 
-std::int32_t addObject(GdiObject object) {
-    Tables& t = tables();
-    std::int32_t h = nextHandle(t.nextObject);
-    t.objects[h] = std::make_unique<GdiObject>(std::move(object));
-    return h;
-}
+std::int32_t addObject(GdiObject object) { return tables().objects.add(std::move(object)); }
 
-GdiObject* findObject(std::int32_t handle) {
-    auto& objects = tables().objects;
-    auto it = objects.find(handle);
-    return it == objects.end() ? nullptr : it->second.get();
-}
+GdiObject* findObject(std::int32_t handle) { return tables().objects.find(handle); }
 
-bool removeObject(std::int32_t handle) { return tables().objects.erase(handle) > 0; }
+bool removeObject(std::int32_t handle) { return tables().objects.remove(handle); }
 
 std::int32_t stockBitmapHandle() {
     Tables& t = tables();
@@ -61,20 +63,11 @@ std::int32_t stockBitmapHandle() {
     return t.stockBitmap;
 }
 
-std::int32_t addDc(DcObject dc) {
-    Tables& t = tables();
-    std::int32_t h = nextHandle(t.nextDc);
-    t.dcs[h] = std::make_unique<DcObject>(std::move(dc));
-    return h;
-}
+std::int32_t addDc(DcObject dc) { return tables().dcs.add(std::move(dc)); }
 
-DcObject* findDc(std::int32_t handle) {
-    auto& dcs = tables().dcs;
-    auto it = dcs.find(handle);
-    return it == dcs.end() ? nullptr : it->second.get();
-}
+DcObject* findDc(std::int32_t handle) { return tables().dcs.find(handle); }
 
-bool removeDc(std::int32_t handle) { return tables().dcs.erase(handle) > 0; }
+bool removeDc(std::int32_t handle) { return tables().dcs.remove(handle); }
 
 Rect deviceArea(const DcObject& dc) {
     if (dc.memory) {
