@@ -9,6 +9,8 @@ pkg_check_modules(AUDIO REQUIRED IMPORTED_TARGET libmpg123 sndfile sdl2)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+# Tests only: the audio tests' TLS server with a certificate made at test time.
+pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET openssl)
 
 # The platform layer: our Win32/GDI+ stand-in. Kernel services know nothing of
 # windows; drawing knows nothing of windows; the window system draws through GDI.
@@ -37,7 +39,7 @@ sx_tests(test_kernel DIRS tests/platform tests/platform/kernel tests/platform/sh
 sx_tests(test_gdi DIRS tests/platform/gdi tests/platform/gdiplus DEPS sx_gdi)
 sx_tests(test_win DIRS tests/platform/win tests/platform/backend/headless DEPS sx_win)
 sx_tests(test_x11 DIRS tests/platform/backend/x11 DEPS sx_win)
-sx_tests(test_audio DIRS tests/platform/audio DEPS sx_audio)
+sx_tests(test_audio DIRS tests/platform/audio DEPS sx_audio PkgConfig::OPENSSL)
 sx_tests(test_net DIRS tests/platform/net DEPS sx_net)
 sx_tests(test_app_core DIRS tests/app/core DEPS sx_app_core)
 sx_tests(test_ui_draw DIRS tests/ui/draw DEPS sx_ui_draw)

@@ -9,7 +9,7 @@ PACKAGES=(
   libfontconfig-dev fonts-wqy-microhei
   libx11-dev libxext-dev libxfixes-dev libxtst-dev libxrender-dev xvfb xauth
   libmpg123-dev libsndfile1-dev libsdl2-dev
-  libcurl4-openssl-dev libpcre2-dev libicu-dev
+  libcurl4-openssl-dev libssl-dev libpcre2-dev libicu-dev
   zenity xdg-utils
   libgtest-dev libgmock-dev libbenchmark-dev
 )

@@ -4,8 +4,8 @@
 //
 // Decoding: MP3 through libmpg123, WAV (and FLAC, Ogg, AIFF ... what libsndfile reads)
 // through libsndfile, chosen by the bytes, not by the file name. Output: SDL audio, one
-// device opened per sound. A path may also be an http or https address, fetched first,
-// or an m3u/m3u8 playlist whose entries play one after the other.
+// device opened per sound. A path may also be an http or https address, played while it
+// is still arriving, or an m3u/m3u8 playlist whose entries play one after the other.
 #pragma once
 
 #include <array>

@@ -113,4 +113,16 @@ std::string peekBytes(ByteSource& source, std::size_t count) {
     return head;
 }
 
+std::optional<std::string> readWhole(ByteSource& source, std::size_t limit) {
+    std::string text;
+    char chunk[4096];
+    source.seek(0, SEEK_SET);
+    for (;;) {
+        const std::size_t got = source.read(chunk, sizeof chunk);
+        if (got == 0) return text;
+        if (text.size() + got > limit) return std::nullopt;
+        text.append(chunk, got);
+    }
+}
+
 }  // namespace platform::audio

@@ -1,10 +1,11 @@
-// A readable, seekable run of bytes that a decoder pulls from: a local file or bytes
-// already in memory (a fetched address).
+// A readable, seekable run of bytes that a decoder pulls from: a local file, bytes in
+// memory, or an address still arriving (StreamBuffer.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform::audio {
@@ -17,7 +18,10 @@ public:
     // lseek semantics (SEEK_SET, SEEK_CUR, SEEK_END); -1 on failure.
     virtual std::int64_t seek(std::int64_t offset, int whence) = 0;
     virtual std::int64_t tell() const = 0;
+    // -1 when not known yet (a sound still arriving without an announced length).
     virtual std::int64_t size() const = 0;
+    // False while more bytes may still arrive (size() may then be an estimate).
+    virtual bool complete() const { return true; }
 };
 
 // A regular file by UTF-8 path; nothing for a missing file, a folder, a pipe or a device
@@ -27,5 +31,7 @@ std::unique_ptr<ByteSource> makeMemorySource(std::string bytes);
 
 // The first bytes of a source, the position put back at 0.
 std::string peekBytes(ByteSource& source, std::size_t count);
+// Everything from the start, up to limit bytes; nothing when there is more than that.
+std::optional<std::string> readWhole(ByteSource& source, std::size_t limit);
 
 }  // namespace platform::audio

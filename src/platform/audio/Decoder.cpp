@@ -19,8 +19,10 @@ bool looksLikeSndfileContainer(std::string_view head) {
 }  // namespace
 
 std::unique_ptr<Decoder> openDecoder(std::unique_ptr<ByteSource> source) {
-    if (!source || source->size() <= 0) return nullptr;
+    if (!source) return nullptr;
+    // For a sound still arriving this waits for its first bytes (or the fetch's end).
     const std::string head = peekBytes(*source, 12);
+    if (head.empty()) return nullptr;
     // Each opener takes the source only when it succeeds and hands it back otherwise.
     if (looksLikeSndfileContainer(head)) return openSndfileDecoder(source);
     // Everything else is MP3 or nothing: libsndfile's own MPEG reader is not asked, so a

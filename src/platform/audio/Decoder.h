@@ -14,7 +14,8 @@ public:
     virtual ~Decoder() = default;
     int sampleRate() const { return rate_; }
     int channels() const { return channels_; }
-    // Length in frames, or -1 when the stream does not tell.
+    // Length in frames, or -1 when the stream does not tell (yet: a sound still arriving
+    // may learn it while it is read).
     std::int64_t totalFrames() const { return totalFrames_; }
     // Up to frameCount frames into out (frameCount x channels floats); 0 at the end or
     // on an error that leaves nothing more to play.

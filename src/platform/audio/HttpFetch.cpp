@@ -9,21 +9,37 @@ namespace platform::audio {
 namespace {
 
 struct Transfer {
-    std::string body;
+    CURL* curl = nullptr;
+    StreamBuffer* into = nullptr;
+    std::int64_t received = 0;
     std::int64_t maxBytes = 0;
     const std::atomic<bool>* cancel = nullptr;
     std::atomic<int>* percent = nullptr;
     bool tooLarge = false;
+    bool sizeAnnounced = false;
+
+    bool cancelled() const { return cancel->load() || into->abandoned(); }
 };
 
 size_t writeCallback(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const size_t bytes = size * count;
-    if (static_cast<std::int64_t>(transfer->body.size() + bytes) > transfer->maxBytes) {
+    if (transfer->cancelled()) return 0;
+    if (transfer->received + static_cast<std::int64_t>(bytes) > transfer->maxBytes) {
         transfer->tooLarge = true;
         return 0;  // ends the transfer with a write error
     }
-    transfer->body.append(data, bytes);
+    if (!transfer->sizeAnnounced) {
+        // The first body bytes come from the final answer (redirect bodies are not
+        // written), so its length is the sound's.
+        transfer->sizeAnnounced = true;
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(transfer->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0) {
+            transfer->into->setExpectedSize(static_cast<std::int64_t>(length));
+        }
+    }
+    transfer->received += static_cast<std::int64_t>(bytes);
+    transfer->into->append(data, bytes);
     return bytes;
 }
 
@@ -34,7 +50,7 @@ int progressCallback(void* user, curl_off_t total, curl_off_t now, curl_off_t, c
         transfer->percent->store(static_cast<int>(share > 99 ? 99 : share));
     }
     if (total > transfer->maxBytes) transfer->tooLarge = true;
-    return (transfer->cancel->load() || transfer->tooLarge) ? 1 : 0;
+    return (transfer->cancelled() || transfer->tooLarge) ? 1 : 0;
 }
 
 bool isAddressPrefix(std::string_view text, std::string_view prefix) {
@@ -70,12 +86,24 @@ std::string escapeAddress(std::string_view utf8Address) {
 
 std::optional<std::string> fetchAddress(const std::string& utf8Address, const AudioFetchLimits& limits,
                                         const std::atomic<bool>& cancel, std::atomic<int>& percent) {
+    StreamBuffer body;
+    if (!streamAddress(utf8Address, limits, cancel, percent, body)) return std::nullopt;
+    return body.take();
+}
+
+bool streamAddress(const std::string& utf8Address, const AudioFetchLimits& limits, const std::atomic<bool>& cancel,
+                   std::atomic<int>& percent, StreamBuffer& into) {
     static std::once_flag initOnce;
     std::call_once(initOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     CURL* curl = curl_easy_init();
-    if (curl == nullptr) return std::nullopt;
+    if (curl == nullptr) {
+        into.finish(false);
+        return false;
+    }
 
     Transfer transfer;
+    transfer.curl = curl;
+    transfer.into = &into;
     transfer.maxBytes = limits.maxBytes;
     transfer.cancel = &cancel;
     transfer.percent = &percent;
@@ -95,18 +123,22 @@ std::optional<std::string> fetchAddress(const std::string& utf8Address, const Au
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalTimeoutMs));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+    // An announced length above the limit is refused before any of the body is played.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeCallback);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progressCallback);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    // No content coding asked for: the announced length is then the length of the bytes
+    // the decoder reads, which lets it play a sound that is still arriving.
 
     const CURLcode result = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
-    if (result != CURLE_OK || transfer.tooLarge || cancel.load()) return std::nullopt;
-    percent.store(100);
-    return std::move(transfer.body);
+    const bool ok = result == CURLE_OK && !transfer.tooLarge && !transfer.cancelled();
+    if (ok) percent.store(100);
+    into.finish(ok);
+    return ok;
 }
 
 }  // namespace platform::audio

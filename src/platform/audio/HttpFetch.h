@@ -1,4 +1,5 @@
-// Fetches a sound by http or https address into memory, for the decoder to read.
+// Fetches a sound by http or https address into memory, for the decoder to read while it
+// arrives.
 #pragma once
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "platform/audio/AudioEngine.h"
+#include "platform/audio/StreamBuffer.h"
 
 namespace platform::audio {
 
@@ -23,6 +25,12 @@ inline constexpr std::string_view kTraceFetch = "audio-fetch";
 // 100 at the end).
 std::optional<std::string> fetchAddress(const std::string& utf8Address, const AudioFetchLimits& limits,
                                         const std::atomic<bool>& cancel, std::atomic<int>& percent);
+
+// The same fetch, appending the body into a stream buffer as it arrives and finishing it
+// (ok or failed) at the end; also ends when the buffer's reader abandons it. Returns
+// whether the whole body arrived.
+bool streamAddress(const std::string& utf8Address, const AudioFetchLimits& limits, const std::atomic<bool>& cancel,
+                   std::atomic<int>& percent, StreamBuffer& into);
 
 // An address as curl takes it: bytes outside printable ASCII and spaces percent-encoded.
 std::string escapeAddress(std::string_view utf8Address);

@@ -32,7 +32,14 @@ public:
         long rate = 0;
         int channels = 0;
         int encoding = 0;
+        streaming_ = !source_->complete();
+        if (streaming_) {
+            // A sound still arriving: no peek at its end for a tag (that would wait for the
+            // whole body), and seeking kept, since our source waits for the bytes sought.
+            mpg123_param(mh_, MPG123_ADD_FLAGS, MPG123_NO_PEEK_END | MPG123_FORCE_SEEKABLE, 0.0);
+        }
         if (mpg123_open_handle(mh_, source_.get()) != MPG123_OK) return false;
+        if (streaming_ && source_->size() > 0) mpg123_set_filesize(mh_, static_cast<off_t>(source_->size()));
         if (mpg123_getformat(mh_, &rate, &channels, &encoding) != MPG123_OK) return false;
         if (encoding != MPG123_ENC_FLOAT_32 || !isPlayableFormat(static_cast<int>(rate), channels)) return false;
         // The format stays fixed for the whole stream: the device is opened for it.
@@ -40,9 +47,19 @@ public:
         mpg123_format(mh_, rate, channels, MPG123_ENC_FLOAT_32);
         rate_ = static_cast<int>(rate);
         channels_ = channels;
+        updateLength();
+        return true;
+    }
+
+    // The length of a sound still arriving is an estimate from its announced size, or
+    // unknown; once all of it is there it is measured like a file's.
+    void updateLength() {
+        if (streaming_ && source_->complete()) {
+            streaming_ = false;
+            mpg123_set_filesize(mh_, static_cast<off_t>(source_->size()));
+        }
         const off_t length = mpg123_length(mh_);
         totalFrames_ = length > 0 ? static_cast<std::int64_t>(length) : -1;
-        return true;
     }
 
     std::size_t read(float* out, std::size_t frameCount) override {
@@ -57,6 +74,7 @@ public:
             if (result != MPG123_OK) finished_ = true;
             if (done == 0 && result == MPG123_OK) finished_ = true;
         }
+        if (streaming_) updateLength();
         return filled / (static_cast<std::size_t>(channels_) * sizeof(float));
     }
 
@@ -74,6 +92,7 @@ private:
     mpg123_handle* mh_;
     std::unique_ptr<ByteSource> source_;
     bool finished_ = false;
+    bool streaming_ = false;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/audio/HttpFetch.h"
 #include "platform/audio/Playlist.h"
+#include "platform/audio/StreamBuffer.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/paths.h"
 #include "platform/trace.h"
@@ -46,32 +47,42 @@ void PlaybackSession::run() {
     phase_.store(Phase::Ended);
 }
 
-// One path or address: fetched or opened, then played as a playlist or a sound.
+// One path or address: opened or fetched, then played as a playlist or a sound.
 void PlaybackSession::playTarget(const std::string& gbkTarget, bool allowPlaylist) {
-    std::unique_ptr<ByteSource> source;
-    std::string utf8Name;
     if (isWebAddress(gbkTarget)) {
         if (trace::record(kTraceFetch, gbkTarget)) return;
-        utf8Name = gbkToUtf8(gbkTarget);
-        bufferPercent_.store(0);
-        auto body = fetchAddress(utf8Name, request_.limits, stop_, bufferPercent_);
-        if (!body) return;
-        source = makeMemorySource(std::move(*body));
-    } else {
-        bufferPercent_.store(100);
-        const auto path = systemPath(gbkTarget);
-        if (!path) return;
-        utf8Name = *path;
-        source = openFileSource(utf8Name);
+        playAddress(gbkTarget, allowPlaylist);
+        return;
     }
+    bufferPercent_.store(100);
+    const auto path = systemPath(gbkTarget);
+    if (!path) return;
+    playSource(openFileSource(*path), *path, folderOf(gbkTarget), allowPlaylist);
+}
+
+// An address plays while it arrives: its fetch runs on a thread of its own and appends to
+// a buffer that the decoder reads, waiting for bytes not there yet. The fetch's own
+// time-outs bound every wait; a stop ends both.
+void PlaybackSession::playAddress(const std::string& gbkAddress, bool allowPlaylist) {
+    const std::string utf8Address = gbkToUtf8(gbkAddress);
+    bufferPercent_.store(0);
+    auto buffer = std::make_shared<StreamBuffer>();
+    std::thread fetch([&] { streamAddress(utf8Address, request_.limits, stop_, bufferPercent_, *buffer); });
+    playSource(makeStreamSource(buffer, stop_), utf8Address, std::string(), allowPlaylist);
+    // Whatever ended the sound (its end, bad data, a stop) ends a fetch still running.
+    buffer->abandon();
+    fetch.join();
+}
+
+void PlaybackSession::playSource(std::unique_ptr<ByteSource> source, const std::string& utf8Name,
+                                 const std::string& gbkFolder, bool allowPlaylist) {
     if (!source || stop_.load()) return;
     const std::string head = peekBytes(*source, 16);
     if (looksLikePlaylist(head, utf8Name)) {
         // Playlists do not nest, and a playlist is small: anything larger is no playlist.
-        if (!allowPlaylist || source->size() > (1 << 20)) return;
-        std::string text(static_cast<std::size_t>(source->size()), '\0');
-        text.resize(source->read(text.data(), text.size()));
-        playPlaylist(text, isWebAddress(gbkTarget) ? std::string() : folderOf(gbkTarget));
+        if (!allowPlaylist) return;
+        const auto text = readWhole(*source, 1 << 20);
+        if (text) playPlaylist(*text, gbkFolder);
         return;
     }
     auto decoder = openDecoder(std::move(source));
@@ -165,6 +176,8 @@ bool PlaybackSession::decodeAhead(Decoder& decoder) {
     const std::size_t roomFrames = ring_.space() / channels;
     if (roomFrames < kDecodeChunkFrames) return false;
     const std::size_t got = decoder.read(scratch_.data(), kDecodeChunkFrames);
+    // A sound still arriving may learn its length while it is read.
+    totalFrames_.store(decoder.totalFrames());
     if (got == 0) {
         endOfStream_.store(true);
         return true;

@@ -1,7 +1,7 @@
-// One opened sound: a worker thread fetches it when it is an address, decodes it into a
-// ring and feeds an output device opened for it. The main thread reads its state and
-// sends it requests (stop, pause, seek) through atomics; the worker never touches
-// windows, and the device thread only reads the ring and the levels.
+// One opened sound: a worker thread decodes it into a ring (an address while its fetch
+// still runs on a thread of its own) and feeds an output device opened for it. The main
+// thread reads its state and sends it requests (stop, pause, seek) through atomics; the
+// worker never touches windows, and the device thread only reads the ring and the levels.
 #pragma once
 
 #include <atomic>
@@ -69,6 +69,9 @@ private:
 
     void run();
     void playTarget(const std::string& gbkTarget, bool allowPlaylist);
+    void playAddress(const std::string& gbkAddress, bool allowPlaylist);
+    void playSource(std::unique_ptr<ByteSource> source, const std::string& utf8Name, const std::string& gbkFolder,
+                    bool allowPlaylist);
     void playPlaylist(const std::string& text, const std::string& gbkFolder);
     void playDecoded(Decoder& decoder);
     std::unique_ptr<OutputDevice> openDevice(int rate, int channels);

@@ -8,7 +8,15 @@
 namespace platform::audio {
 namespace {
 
-sf_count_t lengthCallback(void* user) { return static_cast<ByteSource*>(user)->size(); }
+// A sound still arriving without an announced length is taken as long as the largest
+// WAV: the reader then trusts the lengths its header gives, and reading stops where the
+// bytes end.
+constexpr sf_count_t kUnknownLength = 0xFFFFFFFFLL;
+
+sf_count_t lengthCallback(void* user) {
+    const std::int64_t size = static_cast<ByteSource*>(user)->size();
+    return size >= 0 ? size : kUnknownLength;
+}
 sf_count_t seekCallback(sf_count_t offset, int whence, void* user) {
     return static_cast<ByteSource*>(user)->seek(offset, whence);
 }

@@ -100,6 +100,90 @@ TEST_F(AudioHttpTest, CloseDuringAFetchReturnsAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
+// Sounds whose bodies arrive in two parts: playback starts on the first part.
+class AudioStreamTest : public AudioHttpTest {
+protected:
+    using Rest = sxtest::HttpTestServer::Rest;
+
+    void SetUp() override {
+        AudioHttpTest::SetUp();
+        // Patient limits: the test, not a time-out, decides when the rest comes.
+        AudioFetchLimits patient = AudioGetFetchLimits();
+        patient.totalTimeoutMs = 30000;
+        patient.stallTimeoutMs = 30000;
+        AudioSetFetchLimits(patient);
+    }
+    bool soundReachedTheDevice() const { return AudioGetPlaybackStats(handle_).openToFirstOutputUs >= 0; }
+    std::vector<float> output() const { return sxtest::readFloats(folder_.file("out.raw")); }
+};
+
+struct StreamedSound {
+    const char* name;
+    std::string (*bytes)();
+    std::size_t samples;  // samples of the whole sound that come out
+    std::size_t slack;    // samples the count may miss by (an MP3's encoder delay and padding)
+    int durationMs;
+    int firstPartPercent;  // of the body, enough for the first chunk the worker decodes
+};
+
+void PrintTo(const StreamedSound& row, std::ostream* out) { *out << row.name; }
+
+class AudioStreamSoundTest : public AudioStreamTest, public ::testing::WithParamInterface<StreamedSound> {};
+
+TEST_P(AudioStreamSoundTest, PlaysBeforeTheRestArrivesThenAllOfIt) {
+    const std::string body = GetParam().bytes();
+    server_.serveInParts("/sound", body, body.size() * GetParam().firstPartPercent / 100, Rest::AfterRelease);
+    ASSERT_EQ(AudioOpen(handle_, server_.address("/sound")), 0);
+    ASSERT_TRUE(waitFor([&] { return soundReachedTheDevice(); }, 8000));
+    EXPECT_FALSE(server_.restSent()) << "samples came out before the rest of the body was sent";
+    EXPECT_EQ(AudioGetState(handle_), AUDIO_STATE_PLAYING);
+    EXPECT_LT(AudioGetBufferProgress(handle_), 100);
+    server_.releaseRest();
+    ASSERT_TRUE(waitUntilEnded(8000));
+    EXPECT_TRUE(server_.restSent());
+    // Silence while the rest was awaited is no sound: only the sound's own samples count.
+    const auto heard = sxtest::soundSpan(output(), 0.0f).count;
+    EXPECT_NEAR(static_cast<double>(heard), static_cast<double>(GetParam().samples),
+                static_cast<double>(GetParam().slack));
+    EXPECT_EQ(AudioGetDuration(handle_), GetParam().durationMs);
+    EXPECT_EQ(AudioGetBufferProgress(handle_), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sounds, AudioStreamSoundTest,
+    ::testing::Values(
+        StreamedSound{"Wav", [] { return sxtest::wavBytes(8000, 1, sxtest::squareWave(3200, 16384)); }, 3200, 0, 400, 50},
+        StreamedSound{"Mp3", [] { return sxtest::shippedMp3(); }, sxtest::kShippedMp3Frames, 60, 400, 75}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AudioStreamTest, StallThenCloseEndsWithWhatArrived) {
+    const std::size_t headerBytes = sxtest::wavBytes(8000, 1, {}).size();
+    const std::string body = sxtest::wavBytes(8000, 1, sxtest::squareWave(3200, 16384));
+    // The header and 1200 samples arrive; then the server falls silent and hangs up.
+    server_.serveInParts("/sound", body, headerBytes + 1200 * 2, Rest::NoneThenClose);
+    ASSERT_EQ(AudioOpen(handle_, server_.address("/sound")), 0);
+    ASSERT_TRUE(waitUntilEnded(8000));
+    EXPECT_EQ(sxtest::soundSpan(output()).count, 1200u);
+    EXPECT_EQ(AudioGetState(handle_), AUDIO_STATE_READY);
+}
+
+TEST_F(AudioStreamTest, CloseDuringAStalledStreamReturnsAtOnce) {
+    const std::string body = sxtest::wavBytes(8000, 1, sxtest::squareWave(3200, 16384));
+    server_.serveInParts("/sound", body, body.size() / 2, Rest::NoneAndHoldOpen);
+    ASSERT_EQ(AudioOpen(handle_, server_.address("/sound")), 0);
+    ASSERT_TRUE(waitFor([&] { return soundReachedTheDevice(); }, 8000));
+    // The first chunks play out and the worker waits for bytes that never come.
+    ASSERT_TRUE(waitFor([&] { return AudioGetPosition(handle_) >= 100; }, 8000));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(AudioClose(handle_), 0);
+    EXPECT_EQ(AudioGetState(handle_), AUDIO_STATE_READY);
+    AudioDestroy(handle_);
+    handle_ = 0;
+    // Far below the 30 s the fetch would otherwise wait for a byte.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_LE(sxtest::soundSpan(output()).count, 1700u);
+}
+
 TEST_F(AudioHttpTest, TracedFetchIsRecordedInsteadOfMade) {
     trace::Scope tracing;
     const std::string address = server_.address("/square.wav");

@@ -1,5 +1,6 @@
 // A tiny HTTP server on 127.0.0.1 for the engine's address tests. Routes by path:
-// a served body (200), a redirect, 404, or a connection that never gets an answer.
+// a served body (200), a body sent in two parts, a redirect, 404, or a connection that
+// never gets an answer.
 #pragma once
 
 #include <arpa/inet.h>
@@ -9,7 +10,10 @@
 #include <unistd.h>
 
 #include <atomic>
+// <thread> brings the clocks; <chrono> itself holds a "µs" literal that has no GBK form.
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,7 +35,11 @@ public:
         thread_ = std::thread([this] { serve(); });
     }
     ~HttpTestServer() {
-        stop_ = true;
+        {
+            std::lock_guard<std::mutex> guard(gateMutex_);
+            stop_ = true;
+        }
+        gate_.notify_all();
         thread_.join();
         for (int fd : silent_) ::close(fd);
         ::close(listener_);
@@ -42,6 +50,25 @@ public:
     // Must be called before the first request.
     void serveBody(const std::string& path, std::string body) { bodies_[path] = std::move(body); }
     void redirect(const std::string& from, const std::string& to) { redirects_[from] = to; }
+
+    // What follows the first part of a body sent in two parts.
+    enum class Rest {
+        AfterRelease,     // the rest once the test calls releaseRest()
+        NoneThenClose,    // a short stall, then the connection closes without the rest
+        NoneAndHoldOpen,  // the connection stays open and silent
+    };
+    // The first firstBytes of body are sent at once with a length header for all of it.
+    void serveInParts(const std::string& path, std::string body, std::size_t firstBytes, Rest rest) {
+        parts_[path] = Parts{std::move(body), firstBytes, rest};
+    }
+    void releaseRest() {
+        {
+            std::lock_guard<std::mutex> guard(gateMutex_);
+            released_ = true;
+        }
+        gate_.notify_all();
+    }
+    bool restSent() const { return restSent_.load(); }
 
     std::string address(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
@@ -75,6 +102,10 @@ private:
             silent_.push_back(fd);  // held open and never answered
             return;
         }
+        if (auto it = parts_.find(path); it != parts_.end()) {
+            answerInParts(fd, it->second);
+            return;
+        }
         std::string reply;
         if (auto it = bodies_.find(path); it != bodies_.end()) {
             reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(it->second.size()) +
@@ -84,12 +115,42 @@ private:
         } else {
             reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found";
         }
-        for (std::size_t sent = 0; sent < reply.size();) {
-            const ssize_t n = ::send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+        sendAll(fd, reply);
+        ::close(fd);
+    }
+
+    struct Parts {
+        std::string body;
+        std::size_t firstBytes = 0;
+        Rest rest = Rest::AfterRelease;
+    };
+
+    void answerInParts(int fd, const Parts& parts) {
+        sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(parts.body.size()) +
+                        "\r\nConnection: close\r\n\r\n" + parts.body.substr(0, parts.firstBytes));
+        if (parts.rest == Rest::NoneAndHoldOpen) {
+            silent_.push_back(fd);
+            return;
+        }
+        if (parts.rest == Rest::NoneThenClose) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        } else {
+            // Bounded, so that a failing test cannot hang the server.
+            std::unique_lock<std::mutex> lock(gateMutex_);
+            gate_.wait_for(lock, std::chrono::seconds(10), [&] { return released_ || stop_; });
+            lock.unlock();
+            restSent_ = true;
+            sendAll(fd, parts.body.substr(parts.firstBytes));
+        }
+        ::close(fd);
+    }
+
+    static void sendAll(int fd, const std::string& bytes) {
+        for (std::size_t sent = 0; sent < bytes.size();) {
+            const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
             if (n <= 0) break;
             sent += static_cast<std::size_t>(n);
         }
-        ::close(fd);
     }
 
     int listener_ = -1;
@@ -98,6 +159,11 @@ private:
     std::atomic<int> requests_{0};
     std::map<std::string, std::string> bodies_;
     std::map<std::string, std::string> redirects_;
+    std::map<std::string, Parts> parts_;
+    std::mutex gateMutex_;
+    std::condition_variable gate_;
+    bool released_ = false;
+    std::atomic<bool> restSent_{false};
     std::vector<int> silent_;
     std::thread thread_;
 };

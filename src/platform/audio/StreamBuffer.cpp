@@ -1,0 +1,123 @@
+#include "platform/audio/StreamBuffer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace platform::audio {
+namespace {
+
+// The stop flag is an atomic nobody notifies on: waits look at it this often.
+constexpr auto kStopPollInterval = std::chrono::milliseconds(10);
+
+class StreamSource final : public ByteSource {
+public:
+    StreamSource(std::shared_ptr<StreamBuffer> buffer, const std::atomic<bool>& stop)
+        : buffer_(std::move(buffer)), stop_(stop) {}
+
+    std::size_t read(void* out, std::size_t count) override {
+        // Past the announced end nothing will come: answer at once rather than wait for
+        // the fetch to end (a WAV reader looks for chunks after its data).
+        const std::int64_t announced = buffer_->size();
+        if (announced >= 0 && position_ >= announced) return 0;
+        // Filled like a file read, short only at the end: a reader that takes a short read
+        // for a partial sample would drop the bytes of its other half.
+        std::size_t filled = 0;
+        while (filled < count) {
+            const std::size_t got = buffer_->readAt(position_, static_cast<char*>(out) + filled, count - filled, stop_);
+            if (got == 0) break;
+            filled += got;
+            position_ += static_cast<std::int64_t>(got);
+        }
+        return filled;
+    }
+    std::int64_t seek(std::int64_t offset, int whence) override {
+        std::int64_t base = 0;
+        switch (whence) {
+        case SEEK_SET: base = 0; break;
+        case SEEK_CUR: base = position_; break;
+        case SEEK_END:
+            base = size();
+            if (base < 0) return -1;
+            break;
+        default: return -1;
+        }
+        const std::int64_t target = base + offset;
+        if (target < 0) return -1;
+        position_ = target;
+        return target;
+    }
+    std::int64_t tell() const override { return position_; }
+    std::int64_t size() const override { return buffer_->size(); }
+    bool complete() const override { return buffer_->finished(); }
+
+private:
+    std::shared_ptr<StreamBuffer> buffer_;
+    const std::atomic<bool>& stop_;
+    std::int64_t position_ = 0;
+};
+
+}  // namespace
+
+void StreamBuffer::setExpectedSize(std::int64_t size) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    expected_ = size;
+}
+
+void StreamBuffer::append(const char* data, std::size_t count) {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        bytes_.append(data, count);
+        // A body longer than announced makes the announcement worthless.
+        if (expected_ >= 0 && static_cast<std::int64_t>(bytes_.size()) > expected_) expected_ = -1;
+    }
+    arrived_.notify_all();
+}
+
+void StreamBuffer::finish(bool ok) {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        finished_ = true;
+        ok_ = ok;
+    }
+    arrived_.notify_all();
+}
+
+std::size_t StreamBuffer::readAt(std::int64_t position, void* out, std::size_t count, const std::atomic<bool>& stop) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (static_cast<std::int64_t>(bytes_.size()) <= position && !finished_ && !stop.load()) {
+        arrived_.wait_for(lock, kStopPollInterval);
+    }
+    if (stop.load() || position < 0 || static_cast<std::int64_t>(bytes_.size()) <= position) return 0;
+    const auto start = static_cast<std::size_t>(position);
+    const std::size_t n = std::min(count, bytes_.size() - start);
+    std::memcpy(out, bytes_.data() + start, n);
+    return n;
+}
+
+std::int64_t StreamBuffer::size() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return finished_ ? static_cast<std::int64_t>(bytes_.size()) : expected_;
+}
+
+bool StreamBuffer::finished() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return finished_;
+}
+
+bool StreamBuffer::succeeded() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return finished_ && ok_;
+}
+
+std::string StreamBuffer::take() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return std::move(bytes_);
+}
+
+std::unique_ptr<ByteSource> makeStreamSource(std::shared_ptr<StreamBuffer> buffer, const std::atomic<bool>& stop) {
+    return std::make_unique<StreamSource>(std::move(buffer), stop);
+}
+
+}  // namespace platform::audio
