@@ -67,10 +67,12 @@ std::string joinForTrace(std::string_view program, const std::vector<std::string
     return text;
 }
 
-// A relative path gets "./" so that a name starting with "-" is never taken for an option.
-bool xdgOpen(const std::string& utf8Target) {
-    const bool plainPath = utf8Target.front() != '/' && utf8Target.find("://") == std::string::npos;
-    return spawnDetached({"xdg-open", plainPath ? "./" + utf8Target : utf8Target});
+bool xdgOpenAddress(const std::string& utf8Address) { return spawnDetached({"xdg-open", utf8Address}); }
+
+// A relative path gets "./" so that a name starting with "-" is never taken for an option,
+// and a folder named like "a://b" is never taken for an address.
+bool xdgOpenPath(const std::string& utf8Path) {
+    return spawnDetached({"xdg-open", utf8Path.front() == '/' ? utf8Path : "./" + utf8Path});
 }
 
 }  // namespace
@@ -107,14 +109,14 @@ bool openAddress(std::string_view gbkAddress) {
     if (!isWebAddress(gbkAddress)) return false;
     if (trace::record(trace::kOpenAddress, gbkAddress)) return true;
     const auto utf8 = gbkToUtf8Strict(gbkAddress);
-    return utf8 && xdgOpen(*utf8);
+    return utf8 && xdgOpenAddress(*utf8);
 }
 
 bool openFolder(std::string_view gbkFolder) {
     if (!isFolder(gbkFolder)) return false;
     if (trace::record(trace::kOpenFolder, gbkFolder)) return true;
     const auto path = systemPath(gbkFolder);
-    return path && xdgOpen(*path);
+    return path && !path->empty() && xdgOpenPath(*path);
 }
 
 bool showInFolder(std::string_view gbkFile) {
@@ -122,7 +124,7 @@ bool showInFolder(std::string_view gbkFile) {
     if (trace::record(trace::kShowInFolder, gbkFile)) return true;
     const std::string folder = parentFolder(gbkFile);
     const auto path = systemPath(folder.empty() ? std::string_view(".") : std::string_view(folder));
-    return path && xdgOpen(*path);
+    return path && !path->empty() && xdgOpenPath(*path);
 }
 
 std::string runAndCapture(const std::vector<std::string>& utf8Argv, int* status) {
