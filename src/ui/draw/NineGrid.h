@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdiplus/gptypes.h"
 #include "platform/types.h"
 
 namespace platform {
@@ -24,14 +25,8 @@ inline constexpr std::uint32_t kMagentaMarkerArgb = 0xFFFF00FF;
 // Nine-grid images are PNGs no larger than this.
 inline constexpr std::size_t kNineGridMaxBytes = 1024000;
 
-// An integer box {x, y, width, height}.
-struct IntBox {
-    int x = 0;
-    int y = 0;
-    int w = 0;
-    int h = 0;
-    friend constexpr bool operator==(IntBox, IntBox) = default;
-};
+// An integer box {x, y, width, height}, as GDI+ integer rectangles are.
+using IntBox = platform::RectI;
 
 // Margins {left, top, right, bottom} in image pixels, equal on screen.
 struct Margins {

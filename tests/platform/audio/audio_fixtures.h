@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/AudioEngine.h"
+
 namespace sxtest {
 
 // 16-bit PCM WAV. The square wave never crosses zero, so every frame of it shows in
@@ -129,5 +131,25 @@ inline void useDiskDriver(const std::string& outputFile) {
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", outputFile.c_str(), 1);
 }
+
+// Short fetch limits for one test, so that a failing address fails fast; the engine's
+// own limits come back when the test ends.
+class QuickFetchLimits {
+public:
+    QuickFetchLimits(int connectMs, int stallMs, int totalMs) : saved_(platform::AudioGetFetchLimits()) {
+        platform::AudioFetchLimits quick;
+        quick.connectTimeoutMs = connectMs;
+        quick.stallTimeoutMs = stallMs;
+        quick.totalTimeoutMs = totalMs;
+        quick.maxBytes = 1 << 20;
+        platform::AudioSetFetchLimits(quick);
+    }
+    ~QuickFetchLimits() { platform::AudioSetFetchLimits(saved_); }
+    QuickFetchLimits(const QuickFetchLimits&) = delete;
+    QuickFetchLimits& operator=(const QuickFetchLimits&) = delete;
+
+private:
+    platform::AudioFetchLimits saved_;
+};
 
 }  // namespace sxtest

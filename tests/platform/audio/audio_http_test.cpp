@@ -16,13 +16,6 @@ class AudioHttpTest : public ::testing::Test {
 protected:
     void SetUp() override {
         sxtest::useDiskDriver(folder_.file("out.raw"));
-        saved_ = AudioGetFetchLimits();
-        AudioFetchLimits quick;
-        quick.connectTimeoutMs = 500;
-        quick.stallTimeoutMs = 500;
-        quick.totalTimeoutMs = 400;
-        quick.maxBytes = 1 << 20;
-        AudioSetFetchLimits(quick);
         handle_ = AudioCreate(Hwnd{}, 0, 0, 0, 0);
         ASSERT_GE(handle_, 1);
         server_.serveBody("/square.wav", sxtest::wavBytes(8000, 1, sxtest::squareWave(800, 16384)));
@@ -32,7 +25,6 @@ protected:
     }
     void TearDown() override {
         AudioDestroy(handle_);
-        AudioSetFetchLimits(saved_);
     }
     bool waitUntilEnded(int timeoutMs = 4000) {
         return waitFor([&] { return AudioGetState(handle_) == AUDIO_STATE_READY; }, timeoutMs);
@@ -41,7 +33,7 @@ protected:
 
     sxtest::TempFolder folder_;
     sxtest::HttpTestServer server_;
-    AudioFetchLimits saved_;
+    sxtest::QuickFetchLimits limits_{500, 500, 400};
     AudioHandle handle_ = 0;
 };
 

@@ -231,20 +231,12 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(tls_.running()) << "the TLS test server could not start";
         sxtest::useDiskDriver(folder_.file("out.raw"));
-        saved_ = AudioGetFetchLimits();
-        AudioFetchLimits quick;
-        quick.connectTimeoutMs = 1000;
-        quick.stallTimeoutMs = 1000;
-        quick.totalTimeoutMs = 1500;
-        quick.maxBytes = 1 << 20;
-        AudioSetFetchLimits(quick);
         handle_ = AudioCreate(Hwnd{}, 0, 0, 0, 0);
         ASSERT_GE(handle_, 1);
         plain_.redirect("/to-https", tls_.address("/x.wav"));
     }
     void TearDown() override {
         if (handle_ != 0) AudioDestroy(handle_);
-        AudioSetFetchLimits(saved_);
     }
     std::size_t soundOut() const { return sxtest::soundSpan(sxtest::readFloats(folder_.file("out.raw"))).count; }
 
@@ -253,7 +245,7 @@ protected:
     sxtest::TempFolder folder_;
     TlsTestServer tls_{wav_};
     sxtest::HttpTestServer plain_;
-    AudioFetchLimits saved_;
+    sxtest::QuickFetchLimits limits_{1000, 1000, 1500};
     AudioHandle handle_ = 0;
 };
 
