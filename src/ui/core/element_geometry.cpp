@@ -77,11 +77,12 @@ int ElementBase::visible(std::optional<int> value, std::optional<int> notify) {
     r->requestedVisible = show;
     // On a tab page that is not shown, the element counts as visible but stays hidden
     // until the tab control shows its page.
+    bool onHiddenPage = false;
     if (getElementClassCode(hwnd_, parentIndex_) == CLASS_TAB_CONTROL) {
         const LRESULT page = sendElementEvent(parentIndex_, hwnd_, EVT_GET_TAB_PAGE, 0, 0);
         if (page != r->tabPage && visible_ == 0 && show == 1) {
             r->requestedVisible = 1;
-            visible_ = 1;
+            onHiddenPage = true;
             show = 0;
         }
     }
@@ -96,6 +97,11 @@ int ElementBase::visible(std::optional<int> value, std::optional<int> notify) {
         }
     }
     sendElementEvent(elementIndex_, hwnd_, WM_SHOWWINDOW, show, flags);
+    if (onHiddenPage) {
+        // The hide above keeps it off the screen; it still wants to be seen with its page.
+        visible_ = 1;
+        r->selfHidden = 0;
+    }
     return show;
 }
 
