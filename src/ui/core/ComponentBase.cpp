@@ -5,6 +5,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/win/win.h"
+#include "ui/core/ConstructionTrace.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/Records.h"
 #include "ui/core/WindowProperties.h"
@@ -31,6 +32,7 @@ ShadowWindowSeam& shadowWindowSeam() {
 }
 
 void ComponentBase::initComponentBase() {
+    traceConstruction("initComponentBase", this);
     if (libraryGdiplusToken != 0) return;
     GdiplusStartupInput input;
     std::uintptr_t token = 0;

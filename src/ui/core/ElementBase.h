@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "platform/win/Callables.h"
 #include "ui/core/ComponentBase.h"
 #include "ui/core/Records.h"
 
@@ -42,6 +43,7 @@ struct ElementCreateArgs {
     std::optional<int> width;   // 100 when not given
     std::optional<int> height;  // 60 when not given
     std::string caption;
+    const StateSkin* skin = nullptr;  // copied when given, and the skin enabled
     int visible = 1;
     int disabled = 0;
     std::optional<std::int32_t> backColour;  // -1 (none) when not given

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "ui/core/ConstructionTrace.h"
+
 namespace sonivex {
 
 class WorkerTimer {
@@ -24,18 +26,28 @@ public:
         std::intptr_t timerId = 0;   // a component passes its element index
     };
 
-    void init() { settings_ = {}; running_ = false; }
+    // Clears the stop flag; the worker is idle until started.
+    void init() {
+        stopFlag_ = false;
+        traceConstruction("initWorkerTimer", this);
+    }
     void start(const Settings& settings) {
         settings_ = settings;
+        stopFlag_ = false;
         running_ = settings.interval > 0 && settings.routine != 0;
     }
-    void stop() { running_ = false; }
+    void stop() {
+        running_ = false;
+        stopFlag_ = true;
+    }
     bool running() const { return running_; }
+    bool stopFlag() const { return stopFlag_; }
     const Settings& settings() const { return settings_; }
 
 private:
     Settings settings_;
     bool running_ = false;
+    bool stopFlag_ = false;
 };
 
 }  // namespace sonivex

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
+#include "ui/core/ConstructionTrace.h"
 #include "ui/core/ElementBase.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/ModuleGlobals.h"
@@ -98,6 +99,7 @@ int getElementClassCode(Hwnd hostWindow, int index) {
 ElementBase::~ElementBase() { releaseNative(); }
 
 void ElementBase::initElementBase() {
+    traceConstruction("initElementBase", this);
     animations_.clear();
     ownThunks_.clear();
 }
@@ -150,6 +152,10 @@ int ElementBase::create(const ElementCreateArgs& args, int classCode, int takesF
     geometry.localTop = args.top;
     geometry.width = args.width.value_or(100);
     geometry.height = args.height.value_or(60);
+    if (args.skin) {
+        geometry.skinEnabled = 1;
+        geometry.skin = args.skin;
+    }
     setCommonProperties(geometry);
     setCaptionText(args.caption);
     setBackground(args.backColour.value_or(-1), args.backAlpha);

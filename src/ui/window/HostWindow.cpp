@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/win/win.h"
+#include "ui/core/ConstructionTrace.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/Records.h"
 #include "ui/core/WindowProperties.h"
@@ -28,6 +29,8 @@ bool ensureHostClass() {
 }
 
 }  // namespace
+
+void HostWindow::initHostWindow() { traceConstruction("initHostWindow", this); }
 
 HostWindow::~HostWindow() {
     if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);

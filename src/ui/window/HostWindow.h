@@ -16,7 +16,10 @@ namespace sonivex {
 
 class HostWindow final : public ComponentBase {
 public:
-    HostWindow() { initComponentBase(); }
+    HostWindow() {
+        initComponentBase();
+        initHostWindow();
+    }
     ~HostWindow() override;
 
     // Creates a popup window of the library's host class and binds it; 0 on failure.
@@ -60,6 +63,7 @@ public:
     int skinRefreshes() const { return skinRefreshes_; }
 
 private:
+    void initHostWindow();
     void detach();
 
     platform::Hwnd ownerWindow_;

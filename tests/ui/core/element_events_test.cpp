@@ -202,5 +202,50 @@ TEST_F(ElementEvents, DrawContextNeedsAHookInForce) {
     EXPECT_TRUE(rec(2).drawContext.names.empty());
 }
 
+
+TEST_F(ElementEvents, FocusOnAChildWindowSwapsTheHostsFallbackProcedure) {
+    const std::intptr_t saved = GetProp(window, prop::Fc_hProc);
+    const Hwnd edit = plainWindow({5, 5, 60, 25}, WS_VISIBLE, window);
+    SetFocus(edit);
+    sendElementEvent(2, window, WM_SETFOCUS, 0, 0);
+    EXPECT_EQ(GetProp(window, prop::Fc_hProc), elementDefaultProc());
+    EXPECT_EQ(GetFocus(), window);
+    sendElementEvent(2, window, WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(GetProp(window, prop::Fc_hProc), saved);
+}
+
+TEST_F(ElementEvents, AnElementCursorHoldsWhileTheMouseIsOverIt) {
+    const std::intptr_t classCursor = GetClassLong(window, GCL_HCURSOR);
+    ASSERT_EQ(GetProp(window, prop::Ck_YGbzz), classCursor);
+    ASSERT_EQ(child.setCursorFromFile(12), 1);
+    RecordingRoutine onEnter(0, 2), onLeave(0, 2);
+    child.setMouseEnterHandler(onEnter.handle);
+    child.setMouseLeaveHandler(onLeave.handle);
+    sendElementEvent(2, window, WM_MOUSEHOVER, 0, 0);
+    EXPECT_EQ(GetCursorShape(Hcursor(GetClassLong(window, GCL_HCURSOR))), IDC_HAND);
+    EXPECT_EQ(rec(2).visualState, VISUAL_STATE_HOT);
+    sendElementEvent(2, window, WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(GetClassLong(window, GCL_HCURSOR), classCursor);
+    EXPECT_EQ(rec(2).visualState, VISUAL_STATE_NORMAL);
+    EXPECT_EQ(onEnter.calls.size(), 1u);
+    EXPECT_EQ(onLeave.calls.size(), 1u);
+}
+
+TEST_F(ElementEvents, WheelGoesToTheParentOnlyWhenAsked) {
+    parent.clearLog();
+    sendElementEvent(2, window, WM_MOUSEWHEEL, 120, 0);
+    EXPECT_EQ(parent.countOf(WM_MOUSEWHEEL), 0);
+    sendElementEvent(2, window, EVT_SET_WHEEL_TO_PARENT, 1, 0);
+    sendElementEvent(2, window, WM_MOUSEWHEEL, 120, 0);
+    EXPECT_EQ(parent.countOf(WM_MOUSEWHEEL), 1);
+}
+
+TEST_F(ElementEvents, AFontRefreshTakesTheRecordsFontAndAnnouncesIt) {
+    rec(2).font = FontSpec{"微软雅黑", 14, 1, 0x515151, 1, 0xFFFFFF, 4};
+    child.clearLog();
+    EXPECT_EQ(sendElementEvent(2, window, EVT_FONT_REFRESH, 0, 0), 1);
+    EXPECT_EQ(child.countOf(MSG_ELEM_FONT_CHANGED), 1);
+}
+
 }  // namespace
 }  // namespace sonivex

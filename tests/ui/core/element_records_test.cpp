@@ -219,5 +219,21 @@ TEST_F(ElementRecords, ElementTimersUseTheIdTheSystemGives) {
     EXPECT_EQ(loose.startTimer(30), 0);
 }
 
+
+TEST_F(ElementRecords, AnElementObjectThatGoesLeavesAReleasedSlotBehind) {
+    TestElement keeper;
+    {
+        TestElement shortLived;
+        ASSERT_EQ(shortLived.create(window, 0, {0, 0, 20, 20}), 1);
+        ASSERT_EQ(keeper.create(window, 1, {0, 0, 5, 5}), 2);
+    }
+    EXPECT_EQ(sendElementEvent(1, window, EVT_IS_CREATED, 0, 0), -1);
+    EXPECT_EQ(getElementClassCode(window, 1), -1);
+    EXPECT_EQ(findListPosition(hostRec().zOrder, 1), 0);
+    EXPECT_EQ(keeper.left(3), 3);  // its parent is gone; asking it answers nothing, and nothing breaks
+    TestElement next;
+    EXPECT_EQ(next.create(window, 0, {0, 0, 20, 20}), 1);
+}
+
 }  // namespace
 }  // namespace sonivex
