@@ -87,30 +87,21 @@ void ComponentBase::callMessageHook(int phase, UINT msg, WPARAM wParam, LPARAM l
 
 // ---- Plain geometry (hosts and elements give their own versions) -----------------------
 
-int ComponentBase::left(std::optional<int> value, std::optional<int>) {
-    if (value) localLeft_ = *value;
-    return localLeft_;
+namespace {
+
+int getOrSet(int& field, std::optional<int> value) {
+    if (value) field = *value;
+    return field;
 }
-int ComponentBase::top(std::optional<int> value, std::optional<int>) {
-    if (value) localTop_ = *value;
-    return localTop_;
-}
-int ComponentBase::width(std::optional<int> value, std::optional<int>) {
-    if (value) width_ = *value;
-    return width_;
-}
-int ComponentBase::height(std::optional<int> value, std::optional<int>) {
-    if (value) height_ = *value;
-    return height_;
-}
-int ComponentBase::disabled(std::optional<int> value) {
-    if (value) disabled_ = *value;
-    return disabled_;
-}
-int ComponentBase::visible(std::optional<int> value, std::optional<int>) {
-    if (value) visible_ = *value;
-    return visible_;
-}
+
+}  // namespace
+
+int ComponentBase::left(std::optional<int> value, std::optional<int>) { return getOrSet(localLeft_, value); }
+int ComponentBase::top(std::optional<int> value, std::optional<int>) { return getOrSet(localTop_, value); }
+int ComponentBase::width(std::optional<int> value, std::optional<int>) { return getOrSet(width_, value); }
+int ComponentBase::height(std::optional<int> value, std::optional<int>) { return getOrSet(height_, value); }
+int ComponentBase::disabled(std::optional<int> value) { return getOrSet(disabled_, value); }
+int ComponentBase::visible(std::optional<int> value, std::optional<int>) { return getOrSet(visible_, value); }
 
 std::string ComponentBase::caption(std::optional<std::string> text, std::optional<int>) {
     if (text) caption_ = *text;

@@ -183,6 +183,13 @@ protected:
 
 private:
     void teardown();
+    // Width or height: stores a new size, tells the element (WM_SIZE) and asks for a redraw.
+    int resize(bool horizontal, std::optional<int> value, std::optional<int> redrawFlag);
+    // Sends itself WM_MOVE with a parent-relative rectangle (repainting, and with redraw 1
+    // presenting).
+    void moveSelf(const platform::Rect& local, std::optional<int> redrawFlag);
+    // The parent's rectangle in host coordinates; empty without a parent.
+    platform::Rect parentHostRect();
     platform::LRESULT handleWindowMessage(platform::UINT code, platform::WPARAM wParam, platform::LPARAM lParam,
                                           bool& handled);
     platform::LRESULT handleRecordCode(platform::UINT code, platform::WPARAM wParam, platform::LPARAM lParam,

@@ -21,37 +21,49 @@ LPARAM packSize(int width, int height) {
 int ElementBase::left(std::optional<int> value, std::optional<int> redrawFlag) {
     if (elementIndex_ == 0) return 0;
     if (!value) return localLeft_;
-    const Rect rect{*value, localTop_, *value + width_, localTop_ + height_};
-    sendElementEvent(elementIndex_, hwnd_, WM_MOVE, redrawFlag.value_or(1) == 1 ? 2 : 1, putScratchRect(1, rect));
+    moveSelf({*value, localTop_, *value + width_, localTop_ + height_}, redrawFlag);
     return *value;
 }
 
 int ElementBase::top(std::optional<int> value, std::optional<int> redrawFlag) {
     if (elementIndex_ == 0) return 0;
     if (!value) return localTop_;
-    const Rect rect{localLeft_, *value, localLeft_ + width_, *value + height_};
-    sendElementEvent(elementIndex_, hwnd_, WM_MOVE, redrawFlag.value_or(1) == 1 ? 2 : 1, putScratchRect(1, rect));
+    moveSelf({localLeft_, *value, localLeft_ + width_, *value + height_}, redrawFlag);
     return localTop_;
 }
 
+void ElementBase::moveSelf(const Rect& local, std::optional<int> redrawFlag) {
+    sendElementEvent(elementIndex_, hwnd_, WM_MOVE, redrawFlag.value_or(1) == 1 ? 2 : 1, putScratchRect(1, local));
+}
+
+Rect ElementBase::parentHostRect() {
+    if (parentIndex_ < 1) return {};
+    return readScratchRect(sendElementEvent(parentIndex_, hwnd_, MSG_ELEM_GET_HOST_RECT, 0, 0)).value_or(Rect{});
+}
+
 int ElementBase::width(std::optional<int> value, std::optional<int> redrawFlag) {
-    if (elementIndex_ == 0) return 0;
-    if (!value || *value == width_) return width_;
-    width_ = *value;
-    if (ElementRecord* r = record()) r->rect.right = r->rect.left + width_;
-    sendElementEvent(elementIndex_, hwnd_, WM_SIZE, 1, packSize(width_, height_));
-    if (redrawFlag.value_or(1) == 1) requestRedraw();
-    return width_;
+    return resize(true, value, redrawFlag);
 }
 
 int ElementBase::height(std::optional<int> value, std::optional<int> redrawFlag) {
+    return resize(false, value, redrawFlag);
+}
+
+int ElementBase::resize(bool horizontal, std::optional<int> value, std::optional<int> redrawFlag) {
     if (elementIndex_ == 0) return 0;
-    if (!value || *value == height_) return height_;
-    height_ = *value;
-    if (ElementRecord* r = record()) r->rect.bottom = r->rect.top + height_;
+    int& size = horizontal ? width_ : height_;
+    if (!value || *value == size) return size;
+    size = *value;
+    if (ElementRecord* r = record()) {
+        if (horizontal) {
+            r->rect.right = r->rect.left + width_;
+        } else {
+            r->rect.bottom = r->rect.top + height_;
+        }
+    }
     sendElementEvent(elementIndex_, hwnd_, WM_SIZE, 1, packSize(width_, height_));
     if (redrawFlag.value_or(1) == 1) requestRedraw();
-    return height_;
+    return size;
 }
 
 int ElementBase::disabled(std::optional<int> value) {
@@ -135,18 +147,14 @@ void ElementBase::applyRect(std::optional<int> left, std::optional<int> top, std
     int repaintFlag = repaint.value_or(1);
     const int oldWidth = width_;
     const int oldHeight = height_;
-    Rect parentRect;
-    if (parentIndex_ >= 1) {
-        parentRect = readScratchRect(sendElementEvent(parentIndex_, hwnd_, MSG_ELEM_GET_HOST_RECT, 0, 0))
-                         .value_or(Rect{});
-    }
+    const Rect parentRect = parentHostRect();
     CommonProperties geometry;
     geometry.localLeft = left.value_or(localLeft_);
     geometry.localTop = top.value_or(localTop_);
     geometry.width = width.value_or(width_);
     geometry.height = height.value_or(height_);
-    geometry.hostLeft = (parentIndex_ >= 1 ? parentRect.left : 0) + *geometry.localLeft;
-    geometry.hostTop = (parentIndex_ >= 1 ? parentRect.top : 0) + *geometry.localTop;
+    geometry.hostLeft = parentRect.left + *geometry.localLeft;
+    geometry.hostTop = parentRect.top + *geometry.localTop;
     r->rect = {*geometry.hostLeft, *geometry.hostTop, *geometry.hostLeft + *geometry.width,
                *geometry.hostTop + *geometry.height};
     setCommonProperties(geometry);
@@ -197,11 +205,7 @@ int ElementBase::isHovered() {
 void ElementBase::setHostBounds(std::optional<int> left, std::optional<int> top, std::optional<int> width,
                                 std::optional<int> height) {
     if (elementIndex_ == 0) return;
-    Rect parentRect;
-    if (parentIndex_ >= 1) {
-        parentRect = readScratchRect(sendElementEvent(parentIndex_, hwnd_, MSG_ELEM_GET_HOST_RECT, 0, 0))
-                         .value_or(Rect{});
-    }
+    const Rect parentRect = parentHostRect();
     std::optional<int> localLeft;
     std::optional<int> localTop;
     if (left) localLeft = *left - parentRect.left;

@@ -140,11 +140,9 @@ int ElementBase::create(const ElementCreateArgs& args, int classCode, int takesF
     hostIndex_ = hostTable().indexOfWindow(args.host);
     HostRecord* host = hostTable().record(hostIndex_);
     if (!host || elementIndex_ != 0) return 0;
-    Rect parentRect;
-    if (args.parentIndex >= 1) {
-        parentRect = readScratchRect(sendElementEvent(args.parentIndex, args.host, MSG_ELEM_GET_HOST_RECT, 0, 0))
-                         .value_or(Rect{});
-    }
+    hwnd_ = args.host;
+    parentIndex_ = args.parentIndex;
+    const Rect parentRect = parentHostRect();
     CommonProperties geometry;
     geometry.hostLeft = parentRect.left + args.left;
     geometry.hostTop = parentRect.top + args.top;
@@ -159,11 +157,11 @@ int ElementBase::create(const ElementCreateArgs& args, int classCode, int takesF
     setCommonProperties(geometry);
     setCaptionText(args.caption);
     setBackground(args.backColour.value_or(-1), args.backAlpha);
-    hwnd_ = args.host;
     const int index = registerInHost(args.host, classCode, getHostRect(), args.parentIndex, takesFocus,
                                      args.clipInset, args.clipCorner);
     if (index == 0) {
         hwnd_ = Hwnd();
+        parentIndex_ = 0;
         return 0;
     }
     ElementRecord& r = *host->element(index);

@@ -155,44 +155,37 @@ int HostWindow::move(std::optional<int> x, std::optional<int> y, std::optional<i
     return MoveWindow(hwnd_, x.value_or(local.left), y.value_or(local.top), newWidth, newHeight, 1);
 }
 
-int HostWindow::left(std::optional<int> value, std::optional<int>) {
-    if (!value) return localLeft_;
-    CommonProperties values;
-    values.localLeft = *value;
-    setCommonProperties(values);
-    move();
-    return localLeft_;
+int HostWindow::left(std::optional<int> value, std::optional<int>) { return place(true, value); }
+
+int HostWindow::top(std::optional<int> value, std::optional<int>) { return place(false, value); }
+
+int HostWindow::place(bool horizontal, std::optional<int> value) {
+    if (value) {
+        CommonProperties values;
+        (horizontal ? values.localLeft : values.localTop) = *value;
+        setCommonProperties(values);
+        move();
+    }
+    return horizontal ? localLeft_ : localTop_;
 }
 
-int HostWindow::top(std::optional<int> value, std::optional<int>) {
-    if (!value) return localTop_;
-    CommonProperties values;
-    values.localTop = *value;
-    setCommonProperties(values);
-    move();
-    return localTop_;
-}
+int HostWindow::width(std::optional<int> value, std::optional<int>) { return resize(true, value); }
 
-int HostWindow::width(std::optional<int> value, std::optional<int>) {
+int HostWindow::height(std::optional<int> value, std::optional<int>) { return resize(false, value); }
+
+int HostWindow::resize(bool horizontal, std::optional<int> value) {
     Rect r;
     GetWindowRect(hwnd_, &r);
-    if (!value) return r.width();
+    if (!value) return horizontal ? r.width() : r.height();
     CommonProperties values;
-    values.width = std::max(*value, minimumWidth_);
+    if (horizontal) {
+        values.width = std::max(*value, minimumWidth_);
+    } else {
+        values.height = std::max(*value, kMinimumHeight);
+    }
     setCommonProperties(values);
-    MoveWindow(hwnd_, r.left, r.top, width_, r.height(), 1);
-    return width_;
-}
-
-int HostWindow::height(std::optional<int> value, std::optional<int>) {
-    Rect r;
-    GetWindowRect(hwnd_, &r);
-    if (!value) return r.height();
-    CommonProperties values;
-    values.height = std::max(*value, kMinimumHeight);
-    setCommonProperties(values);
-    MoveWindow(hwnd_, r.left, r.top, r.width(), height_, 1);
-    return height_;
+    MoveWindow(hwnd_, r.left, r.top, horizontal ? width_ : r.width(), horizontal ? r.height() : height_, 1);
+    return horizontal ? width_ : height_;
 }
 
 int HostWindow::disabled(std::optional<int> value) {

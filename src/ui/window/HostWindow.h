@@ -65,6 +65,10 @@ public:
 private:
     void initHostWindow();
     void detach();
+    // Left or top: stored, then the window moved with nothing else given.
+    int place(bool horizontal, std::optional<int> value);
+    // Width or height: raised to the minimum, stored, and the window resized in place.
+    int resize(bool horizontal, std::optional<int> value);
 
     platform::Hwnd ownerWindow_;
     std::intptr_t savedWindowProc_ = 0;
