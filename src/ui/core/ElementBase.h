@@ -34,6 +34,12 @@ struct AnimationEntry {
     platform::Hdc snapshotDc;
 };
 
+// The fields setFont takes; each one not given keeps the element's value.
+struct FontArgs {
+    std::optional<std::string> face = {};
+    std::optional<std::int32_t> colour = {}, size = {}, style = {}, glow = {}, glowColour = {}, glowRadius = {};
+};
+
 // The values create() takes; position and size are relative to the parent element.
 struct ElementCreateArgs {
     platform::Hwnd host;
@@ -128,6 +134,28 @@ public:
     std::int32_t backColor(std::optional<std::int32_t> colour = {}, std::optional<int> redraw = {});
     std::int32_t backAlpha(std::optional<std::int32_t> alpha = {}, std::optional<int> redraw = {});
 
+    // ---- Fonts and routing (element_fonts.cpp) -------------------------------------------
+    // Each field not given keeps the element's member. An empty face becomes "微软雅黑"
+    // and a face that is not installed "微软雅黑" or else "宋体"; a size below 1 the
+    // default font's. The record gets the result; anything given sends
+    // MSG_ELEM_FONT_CHANGED to the element.
+    void setFont(const FontArgs& args);
+    // As setFont without the empty-face step, and a glow radius not given becomes 2.
+    void setFontResetGlow(const FontArgs& args);
+    // The effective font: the element's own, its record's, a stored font for its window
+    // and kind, its host's or the default (see element_fonts.cpp for the order).
+    FontSpec getFont();
+    std::int32_t getExtraValue() const { return extraValue_; }
+    void setExtraValue(std::int32_t value) { extraValue_ = value; }
+    std::int32_t getBackAlpha() const { return backAlpha_; }
+    // The common handling, for what a class's message procedure leaves over.
+    platform::LRESULT dispatchEvent(platform::Hwnd hostWindow, platform::UINT code, platform::WPARAM wParam,
+                                    platform::LPARAM lParam) {
+        return handleEvent(hostWindow, code, wParam, lParam);
+    }
+    // The element's filter thunk from its host's list; 0 when the host is not registered.
+    Thunk getFilterThunk();
+
     // ---- Extension points for the element buffer and animations --------------------------
     // Shows the element's buffer on its host (and with it its children's areas).
     virtual void present() {}
@@ -201,6 +229,8 @@ private:
     void onSetFocus(platform::Hwnd window);
     void onMouseHover(platform::Hwnd window);
     void refreshFontFromRecord();
+    // setFont's steps; emptyFaceStep turns an empty face into "微软雅黑" first.
+    void applyFont(const FontArgs& args, bool emptyFaceStep);
     // 1 while a WM_DESTROY is being handled: the destroy handler runs once per creation.
     bool destroying_ = false;
 };
