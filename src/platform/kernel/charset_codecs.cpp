@@ -19,8 +19,8 @@ constexpr bool isLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 // Bytes that can follow a GBK lead byte; anything else is a character of its own.
 constexpr bool isTrail(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
 
-// GBK as iconv maps it, asked once per character: GBK to Unicode for single bytes and
-// lead/trail pairs, and Unicode (BMP) back to GBK. GBK has no character outside the BMP.
+// GBK as iconv maps it, asked once per byte and per lead/trail pair; writing uses the
+// inverse (iconv's GBK is one-to-one). GBK has no character outside the BMP.
 struct GbkTables {
     bool ready = false;
     std::array<char32_t, 256> single{};
