@@ -64,8 +64,10 @@ std::unique_ptr<GbkTables> buildGbkTables() {
     return tables;
 }
 
+// Built on first use and never freed, so that a conversion made while the process ends (a
+// worker still running, an exit routine) never reads freed tables.
 const GbkTables& gbkTables() {
-    static const std::unique_ptr<GbkTables> tables = buildGbkTables();
+    static const GbkTables* const tables = buildGbkTables().release();
     return *tables;
 }
 
