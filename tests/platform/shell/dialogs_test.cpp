@@ -4,8 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <thread>
+
+#include "platform/kernel/temp_folder.h"
 
 namespace platform {
 namespace {
@@ -218,6 +226,76 @@ TEST(Dialogs, FilterTextAndColourAnswers) {
         {"garbage", std::nullopt},
     };
     for (const Case& c : colours) EXPECT_EQ(parseZenityColour(c.text), c.colour) << c.text;
+}
+
+// The desktop's provider end to end, with a stand-in zenity first on PATH that keeps the
+// arguments it was given (NUL-separated: one of them holds a line end).
+class StandInZenity : public ::testing::Test {
+protected:
+    testutil::TempFolder dir;
+    std::string savedPath;
+    void SetUp() override {
+        savedPath = ::getenv("PATH");
+        ::setenv("PATH", (dir.path() + ":" + savedPath).c_str(), 1);
+    }
+    void TearDown() override { ::setenv("PATH", savedPath.c_str(), 1); }
+    // The script's body, run after it saved its arguments.
+    void install(const std::string& body) {
+        const std::string file = dir / "zenity";
+        std::ofstream(file) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" << dir / "args"
+                            << "'\necho $$ > '" << dir / "pid" << "'\n"
+                            << body << "\n";
+        ::chmod(file.c_str(), 0755);
+    }
+    std::vector<std::string> arguments() const {
+        std::ifstream in(dir / "args");
+        std::vector<std::string> out{"zenity"};
+        std::string arg;
+        while (std::getline(in, arg, '\0')) out.push_back(arg);
+        return out;
+    }
+};
+
+TEST_F(StandInZenity, AnswersAndCancelsComeBackFromTheChild) {
+    install(utf8(u8"printf '/snd/a.mp3\\n/snd/音效.mp3\\n'"));
+    OpenFileRequest request{Hwnd(), "添加音效", {{"音效", "*.mp3"}}, "/snd", true};
+    EXPECT_EQ(runOpenFileDialog(request, 98192, blockingDialogWaiter()), std::string("/snd\0a.mp3\0音效.mp3", 19));
+    EXPECT_EQ(arguments(), zenityOpenFileArguments(request));
+
+    install("echo 'rgb(1,2,3)'");
+    EXPECT_EQ(runColourDialog({Hwnd(), RGB(4, 5, 6)}, blockingDialogWaiter()), RGB(1, 2, 3));
+    install("echo 'rgb(1,2,3)'; exit 1");  // the cancel button
+    EXPECT_EQ(runColourDialog({Hwnd(), RGB(4, 5, 6)}, blockingDialogWaiter()), std::nullopt);
+    ::setenv("PATH", "/nonexistent", 1);  // no zenity at all: cancelled, never waited for
+    EXPECT_EQ(runFolderDialog({Hwnd(), "t", ""}, blockingDialogWaiter()), std::nullopt);
+}
+
+// A caller that gives up (owner gone, program quitting) ends the dialog's process.
+TEST_F(StandInZenity, AnAbandonedDialogIsEnded) {
+    install("exec sleep 30");
+    class GiveUpOnceShown : public DialogWaiter {
+    public:
+        explicit GiveUpOnceShown(std::string pidFile) : pidFile_(std::move(pidFile)) {}
+        bool wait(Hwnd, DialogAnswerState&) override {
+            while (!std::ifstream(pidFile_).good() || readPid() <= 0) std::this_thread::yield();
+            pid = readPid();
+            return false;
+        }
+        int pid = 0;
+
+    private:
+        int readPid() const {
+            int value = 0;
+            std::ifstream(pidFile_) >> value;
+            return value;
+        }
+        std::string pidFile_;
+    } waiter(dir / "pid");
+    EXPECT_EQ(runFolderDialog({Hwnd(), "t", ""}, waiter), std::nullopt);
+    ASSERT_GT(waiter.pid, 0);
+    // The stopped child is reaped by its reader; until then it may linger as a zombie.
+    for (int i = 0; i < 10000 && ::kill(waiter.pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_NE(::kill(waiter.pid, 0), 0);
 }
 
 }  // namespace
