@@ -22,8 +22,9 @@ struct ThreadRecord {
 };
 
 // Records live while their thread runs; an ended thread leaves only its exit code, and only
-// the last kRecentEnded of those are kept. A handle is never given twice, so a handle that
-// is in neither list belongs to a thread that ended long ago: it answers "ended", code 0.
+// the last kRecentEnded of those are kept. Handles count up (a handle comes round again only
+// after 2^31 more threads, and never while it is known), so a handle in neither list
+// belongs to a thread that ended long ago: it answers "ended", code 0.
 constexpr std::size_t kRecentEnded = 64;
 
 struct Registry {

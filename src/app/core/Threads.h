@@ -4,8 +4,9 @@
 //
 // Threads are never killed: endThread asks a worker to stop and lets it finish; whatever it
 // produces after that is not wanted and is dropped by its own checks (threadCancelled).
-// A thread's record goes when the thread ends; handles are never given twice, so the handle
-// of an ended thread keeps answering "ended".
+// A thread's record goes when the thread ends; handles count up and are not given again
+// while a caller may still hold them, so the handle of an ended thread keeps answering
+// "ended".
 //
 // A WM_QUIT met while waiting stays queued for the loop that owns the program's end, and
 // ends the wait at once: a thread wait then answers false, a window wait answers whether
