@@ -62,10 +62,12 @@ ProgramLauncher& launcher() {
 // A started program is not waited for by the caller; a detached thread reaps it when it
 // ends, so that no zombie is left behind.
 bool spawnDetached(std::vector<std::string> argv) {
+    ProgramLauncher installed;
     {
         std::lock_guard lock(launcherMutex());
-        if (launcher()) return launcher()(argv);
+        installed = launcher();
     }
+    if (installed) return installed(argv);
     const pid_t pid = spawn(std::move(argv), -1);
     if (pid < 0) return false;
     std::thread([pid] {
