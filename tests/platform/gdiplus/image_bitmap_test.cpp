@@ -265,6 +265,38 @@ TEST(IconResources, CursorsKeepTheirHotSpotAndPixels) {
     DestroyIcon(big);
 }
 
+// Cursor and icon resources stored as PNG, as current ones are, keep their pixels.
+TEST(IconResources, PngResourcesDecode) {
+    GpBitmap* source = nullptr;
+    GdipCreateBitmapFromScan0(6, 4, 0, PixelFormat32bppARGB, nullptr, &source);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) GdipBitmapSetPixel(source, x, y, Argb(x < 3 ? 0xFF2050F0 : 0x80FF0000));
+    const Bytes png = encode(source, ImageFormatPNG);
+    GdipDisposeImage(source);
+    Bytes resource;
+    putLe(resource, 5, 2);
+    putLe(resource, 2, 2);
+    resource.insert(resource.end(), png.begin(), png.end());
+    Hicon cursor = CreateIconFromResourceEx(resource.data(), static_cast<DWORD>(resource.size()), 0, 0x30000, 0, 0, 0);
+    ASSERT_TRUE(cursor);
+    Point hotSpot;
+    bool isIcon = true;
+    ASSERT_TRUE(GetIconHotSpot(cursor, &hotSpot, &isIcon));
+    EXPECT_EQ(hotSpot, (Point{5, 2}));
+    const Surface* pixels = GetIconSurface(cursor);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels->width, 6);
+    EXPECT_EQ(pixels->at(0, 3), 0xFF2050F0u);
+    EXPECT_EQ(pixels->at(5, 0), 0x80800000u);  // premultiplied
+    DestroyIcon(cursor);
+
+    // A PNG whose header declares sides near 2^31 is refused before anything is made.
+    Bytes huge = {0, 0, 0, 0};
+    const Bytes header = pngHeaderOnly(0x7FFFFFF0, 0x7FFFFFF0);
+    huge.insert(huge.end(), header.begin(), header.end());
+    EXPECT_FALSE(CreateIconFromResourceEx(huge.data(), static_cast<DWORD>(huge.size()), 0, 0x30000, 0, 0, 0));
+}
+
 TEST(IconResources, ShortOrBrokenResourcesGiveNoIcon) {
     Bytes resource = cursorResource(0, 0, 16, 16, std::vector<std::uint32_t>(256, 0xFFFFFFFF));
     // Cut inside the header, inside the colour bits, and one byte before the mask.
