@@ -82,9 +82,11 @@ int StateSkin::setNineGridMode(const std::string& normal, const std::optional<st
     imageSizes_[0] = sizeFromParse(parseNineGridImage(normal, states_[0]));
     if (imageSizes_[0].width == 0 || imageSizes_[0].height == 0) return 0;
 
+    // A state image given but empty counts as not given: the state takes the normal
+    // look instead of drawing nothing, so a button cannot vanish under the mouse.
     const std::optional<std::string>* others[3] = {&hover, &pressed, &disabled};
     for (int k = 1; k <= 3; ++k) {
-        if (others[k - 1]->has_value()) {
+        if (others[k - 1]->has_value() && !(*others[k - 1])->empty()) {
             imageSizes_[k] = sizeFromParse(parseNineGridImage(**others[k - 1], states_[k]));
         } else {
             states_[k] = states_[0];
