@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "ui/draw/canvas_internal.h"
+
 namespace sonivex {
 
 using platform::Argb;
@@ -31,7 +33,7 @@ int StateSkin::setColorMode(Argb normal, Argb hover, Argb pressed, Argb disabled
     auto orNormal = [&](Argb c) { return static_cast<std::int32_t>(c.value == 0 ? normal.value : c.value); };
     states_[0].rect = {static_cast<std::int32_t>(normal.value), orNormal(hover), orNormal(pressed),
                        orNormal(disabled)};
-    cornerRadius_ = static_cast<int>(std::trunc(cornerRadius));
+    cornerRadius_ = canvas_detail::truncated(cornerRadius);  // NaN and huge radii saturate
     borderWidth_ = borderWidth < 1 ? 1 : borderWidth;
     states_[0].boundWindow = dashStyle;
     return 1;
@@ -44,7 +46,7 @@ int StateSkin::setImageMode(const std::string& normal, const std::string& hover,
     colorMode_ = 0;
     imageMode_ = 1;
     isSet_ = 1;
-    cornerRadius_ = static_cast<int>(std::trunc(cornerRadius));
+    cornerRadius_ = canvas_detail::truncated(cornerRadius);  // NaN and huge radii saturate
     images_ = {normal, hover.empty() ? normal : hover, pressed.empty() ? normal : pressed,
                disabled.empty() ? normal : disabled};
     ownerWindow_ = ownerWindow;
