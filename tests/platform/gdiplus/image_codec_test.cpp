@@ -303,9 +303,15 @@ TEST(ImageDecoding, BadDataGivesAnErrorStatus) {
     hugeIcon[26] = 0xFF;
     hugeIcon[27] = 0x7F;
 
+    // Sizes a header declares are judged before any decoder allocates for them: near
+    // 2^31 (or 2^32) a side must not overflow the area, and a canvas of 65 million
+    // pixels is refused at once rather than decoded for seconds into half a gigabyte.
+    // Such files get the cap's error; the others any error.
+    constexpr GpStatus kOverCap = GpStatus::OutOfMemory;
     struct Case {
         const char* name;
         Bytes bytes;
+        GpStatus exactly = GpStatus::Ok;
     } cases[] = {
         {"empty", {}},
         {"unknown", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}},
@@ -325,40 +331,25 @@ TEST(ImageDecoding, BadDataGivesAnErrorStatus) {
         {"bmpRowsMissing", Bytes(bmp.begin(), bmp.end() - 4)},
         {"icoSignatureOnly", {0, 0, 1, 0}},
         {"icoNoImages", {0, 0, 1, 0, 0, 0}},
-        {"gifHugeCanvas", makeGif(65535, 65535, palette, {GifFrame{0, 0, 1, 1, {1}, 0, 1, -1}})},
-        {"gifHugeFrame", makeGif(1, 1, palette, {GifFrame{0, 0, 65535, 65535, {1}, 0, 1, -1}})},
+        {"gifHugeCanvas", makeGif(65535, 65535, palette, {GifFrame{0, 0, 1, 1, {1}, 0, 1, -1}}), kOverCap},
+        {"gifHugeFrame", makeGif(1, 1, palette, {GifFrame{0, 0, 65535, 65535, {1}, 0, 1, -1}}), kOverCap},
+        {"gifCanvasOf65MillionPixels", makeGif(8060, 8060, palette, {GifFrame{0, 0, 1, 1, {1}, 0, 1, -1}}), kOverCap},
+        {"pngSidesOf2To31", pngHeaderOnly(0x7FFFFFFF, 0x7FFFFFFF), kOverCap},
+        {"pngSidesOf2To32", pngHeaderOnly(0xFFFFFFFF, 0xFFFFFFFF), kOverCap},
+        {"png5000x5000", pngHeaderOnly(5000, 5000), kOverCap},
+        {"icoPngEntrySidesOf2To31", makeIconFile({IconEntry{0, 0, pngHeaderOnly(0x7FFFFFFF, 0x7FFFFFFF)}}), kOverCap},
     };
+    EXPECT_EQ(pngHeaderOnly(0x7FFFFFFF, 0x7FFFFFFF).size(), 45u);
     for (const Case& c : cases) {
         GpStatus status = GpStatus::Ok;
         GpBitmap* bitmap = decode(c.bytes, &status);
         EXPECT_NE(status, GpStatus::Ok) << c.name;
+        if (c.exactly != GpStatus::Ok) {
+            EXPECT_EQ(status, c.exactly) << c.name;
+        }
         EXPECT_EQ(bitmap, nullptr) << c.name;
         if (bitmap) GdipDisposeImage(bitmap);
     }
-}
-
-// Sizes a header declares are judged before any decoder allocates for them: near 2^31
-// (or 2^32) a side must not overflow the area, and a canvas of 65 million pixels is
-// refused at once rather than decoded for seconds into half a gigabyte.
-TEST(ImageDecoding, DeclaredSizesBeyondTheCapAreRefusedUpFront) {
-    const std::uint32_t palette[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0x000000};
-    struct Case {
-        const char* name;
-        Bytes bytes;
-    } cases[] = {
-        {"png with sides of 2^31 - 1", pngHeaderOnly(0x7FFFFFFF, 0x7FFFFFFF)},
-        {"png with sides of 2^32 - 1", pngHeaderOnly(0xFFFFFFFF, 0xFFFFFFFF)},
-        {"png of 5000 x 5000", pngHeaderOnly(5000, 5000)},
-        {"icon whose png entry has sides of 2^31 - 1", makeIconFile({IconEntry{0, 0, pngHeaderOnly(0x7FFFFFFF, 0x7FFFFFFF)}})},
-        {"gif canvas of 65 million pixels", makeGif(8060, 8060, palette, {GifFrame{0, 0, 1, 1, {1}, 0, 1, -1}})},
-    };
-    for (const Case& c : cases) {
-        GpStatus status = GpStatus::Ok;
-        GpBitmap* bitmap = decode(c.bytes, &status);
-        EXPECT_EQ(status, GpStatus::OutOfMemory) << c.name;
-        EXPECT_EQ(bitmap, nullptr) << c.name;
-    }
-    EXPECT_EQ(pngHeaderOnly(0x7FFFFFFF, 0x7FFFFFFF).size(), 45u);
 }
 
 // The pixels of every frame of a decoded GIF, frame after frame.

@@ -202,9 +202,9 @@ TEST(NineGridImageTest, UniformGridSaturatesTargetSizes) {
     constexpr platform::Hwnd kWindow{4343};
     testing::FakeHostTable hosts;
     testing::RecordingHook hook;
-    const int host = hosts.addHost(kWindow, 1);
-    hosts.element(host, 1).routine = hook.routine();
-    hosts.element(host, 1).enabled = 1;
+    testing::FakeHostTable::Element& element = hosts.element(hosts.addHost(kWindow, 1), 1);
+    element.routine = hook.routine();
+    element.enabled = 1;
     std::vector<platform::RectI> stretched;
     hook.inspect = [&](const DrawHookArgs& args) {
         if (static_cast<DrawOp>(args[HOOK_OPCODE]) == DrawOp::DRAW_OP_IMAGE_RECTS_I)
