@@ -123,7 +123,7 @@ std::string iconStrip() {
 
 // An element drawing one image-list frame: its PNG bytes loaded, drawn at natural size,
 // disposed, as every paint does. Argument 1 forgets the decoded pictures before each
-// draw, as drawing did before decoded pictures were kept.
+// draw, so that every draw is a first one: a decode and the copy kept of it.
 void BM_ImageListFrameDraw(benchmark::State& state) {
     const bool forget = state.range(0) == 1;
     ImageList list;
