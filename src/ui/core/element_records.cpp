@@ -332,6 +332,14 @@ int ElementBase::setCursorFromFile(std::optional<int> standardNumber, std::optio
     return 1;
 }
 
+int ElementBase::optionPair(std::optional<int> first, std::optional<int> second) {
+    const int nextSecond = second.value_or(optionPair_[1]);
+    if (backColour_ != -1 && nextSecond == 0) return 0;
+    optionPair_[0] = first.value_or(optionPair_[0]);
+    optionPair_[1] = nextSecond;
+    return 1;
+}
+
 void ElementBase::bindToElement(int value) {
     binding_ = value;
     if (ElementRecord* r = record()) r->bindingValue = value;
