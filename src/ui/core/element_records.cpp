@@ -140,6 +140,9 @@ int ElementBase::create(const ElementCreateArgs& args, int classCode, int takesF
     hostIndex_ = hostTable().indexOfWindow(args.host);
     HostRecord* host = hostTable().record(hostIndex_);
     if (!host || elementIndex_ != 0) return 0;
+    // A parent index that names no live element would leave the child pointing at a slot
+    // the next element may take.
+    if (args.parentIndex != 0 && getElementClassCode(args.host, args.parentIndex) == -1) return 0;
     hwnd_ = args.host;
     parentIndex_ = args.parentIndex;
     const Rect parentRect = parentHostRect();

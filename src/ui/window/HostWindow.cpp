@@ -232,4 +232,12 @@ int hostBrushMode(Hwnd window, int value) {
     return value;
 }
 
+Rect windowRectRelative(Hwnd a, Hwnd b) {
+    Rect ra;
+    Rect rb;
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    return {ra.left - rb.left, ra.top - rb.top, ra.right - rb.left, ra.bottom - rb.top};
+}
+
 }  // namespace sonivex

@@ -171,6 +171,13 @@ TEST_F(ElementRecords, RegistrationOutsideAHostFails) {
     EXPECT_EQ(e.getIndex(), 0);
     EXPECT_EQ(e.isCreated(), 0);
     EXPECT_EQ(e.registerInHost(Hwnd(31337), 1, {}, 0, 1), 0);
+    // A parent that is not there (never made, or torn down) refuses the child.
+    EXPECT_EQ(e.create(window, 5, {0, 0, 20, 20}), 0);
+    TestElement gone;
+    ASSERT_EQ(gone.create(window, 0, {0, 0, 20, 20}), 1);
+    gone.destroyElement();
+    EXPECT_EQ(e.create(window, 1, {0, 0, 20, 20}), 0);
+    EXPECT_EQ(e.getIndex(), 0);
     // Operations of an element that was never created do nothing.
     e.destroyElement();
     EXPECT_EQ(e.left(5), 0);
