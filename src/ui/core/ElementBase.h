@@ -1,0 +1,218 @@
+// The base of every windowless element. An element lives inside a host window: the host
+// keeps its ElementRecord (the host-side truth: rectangle in host coordinates, shown,
+// disabled, class, parent and children, draw hook, state style) and seven thunks on the
+// element object, and every code reaches the element through its message thunk
+// (sendElementEvent). Geometry and visibility changes travel as messages the element
+// sends itself, so that a class can react in its own message procedure before the base
+// applies them.
+//
+// What a class adds: its create operation (calling create() with its class code), its
+// paint(mode), and optionally onMessage() for its own codes. The buffer, presenting,
+// fonts, background painting and animations hang on the virtual extension points below.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/types.h"
+#include "platform/win/Callables.h"
+#include "ui/core/ComponentBase.h"
+#include "ui/core/Records.h"
+
+namespace sonivex {
+
+struct HostRecord;
+
+// A running timed move, resize or fade (stepped by the animation timer).
+struct AnimationEntry {
+    std::intptr_t key = 0;
+    std::int32_t done = 0;
+    std::int32_t progress = 0;  // 0 .. 255, 255 = at its end
+    platform::Hdc snapshotDc;
+};
+
+// The values create() takes; position and size are relative to the parent element.
+struct ElementCreateArgs {
+    platform::Hwnd host;
+    int parentIndex = 0;
+    int left = 0;
+    int top = 0;
+    std::optional<int> width;   // 100 when not given
+    std::optional<int> height;  // 60 when not given
+    std::string caption;
+    const StateSkin* skin = nullptr;  // copied when given, and the skin enabled
+    int visible = 1;
+    int disabled = 0;
+    std::optional<std::int32_t> backColour;  // -1 (none) when not given
+    int backAlpha = 255;
+    int clipInset = 0;
+    int clipCorner = 0;
+};
+
+// The class code of element `index` of the host window; -1 for a window that is no host,
+// an index outside the records, or a released record.
+int getElementClassCode(platform::Hwnd hostWindow, int index);
+// The 1-based position of the first entry equal to the value, or 0.
+int findListPosition(const std::vector<int>& list, int value);
+
+class ElementBase : public ComponentBase {
+public:
+    ~ElementBase() override;
+
+    // ---- The element's message procedure ------------------------------------------------
+    // Message hook (phase 0), filter, the class's own handling, message hook (phase 1),
+    // then the common handling (handleEvent).
+    platform::LRESULT handleMessage(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
+                                    platform::LPARAM lParam) override;
+    // The common handling of every code an element knows (event handlers, geometry,
+    // visibility, record fields); unknown codes answer 1.
+    platform::LRESULT handleEvent(platform::Hwnd hostWindow, platform::UINT code, platform::WPARAM wParam,
+                                  platform::LPARAM lParam);
+
+    // ---- Geometry, visibility, state ----------------------------------------------------
+    int left(std::optional<int> value = {}, std::optional<int> redraw = {}) override;
+    int top(std::optional<int> value = {}, std::optional<int> redraw = {}) override;
+    int width(std::optional<int> value = {}, std::optional<int> redraw = {}) override;
+    int height(std::optional<int> value = {}, std::optional<int> redraw = {}) override;
+    int disabled(std::optional<int> value = {}) override;
+    int visible(std::optional<int> value = {}, std::optional<int> notify = {}) override;
+    std::string caption(std::optional<std::string> text = {}, std::optional<int> redraw = {}) override;
+    void setDestroyHandler(Routine r) override { handlers_[EVENT_DESTROYED] = r; }
+    // Redraw and repaint default to 0 here; redraw 1 forces repaint 1.
+    void move(std::optional<int> left, std::optional<int> top, std::optional<int> width = {},
+              std::optional<int> height = {}, std::optional<int> redraw = {}, std::optional<int> repaint = {});
+    void applyRect(std::optional<int> left, std::optional<int> top, std::optional<int> width,
+                   std::optional<int> height, std::optional<int> redraw = {}, std::optional<int> repaint = {});
+    // Paints with mode 9: draws into the buffer and presents (classes may do more).
+    virtual void redraw();
+    int hasFocus();
+    int setFocus(std::optional<int> activate = {});
+    int isHovered();
+    // Moves and sizes the element given host client coordinates.
+    void setHostBounds(std::optional<int> left, std::optional<int> top, std::optional<int> width,
+                       std::optional<int> height);
+
+    // ---- Registration and teardown ------------------------------------------------------
+    // Registers in the host, stores the common properties and links the new index into
+    // the parent and the z-order; returns the index or 0 (not a host).
+    int create(const ElementCreateArgs& args, int classCode, int takesFocus);
+    int registerInHost(platform::Hwnd hostWindow, int classCode, platform::Rect rect, int parentIndex,
+                       int takesFocus, int clipInset = 0, int clipCorner = 0);
+    // Sends WM_DESTROY to itself: handler kind 16, then teardown.
+    void destroyElement();
+
+    // ---- Further element operations -----------------------------------------------------
+    // Thunk to the class's own method n (ownMethod), made once per n.
+    Thunk makeOwnMethodThunk(int n, int argCount);
+    std::intptr_t startTimer(int intervalMs);
+    void stopTimer(std::intptr_t id);
+    // 0 test, 1 add at the front, 2 remove; answers 1 when the index is (or was) listed.
+    int hostListMembership(int mode);
+    // The element's 1-based place in the host's z-order list, 0 when absent.
+    int getZOrderPosition();
+    // From the first of handle, path or standard number that is given; nothing given
+    // clears the cursor (0). 0 when the new cursor cannot be made (the old one stays).
+    int setCursorFromFile(std::optional<int> standardNumber, std::optional<std::string> path = {},
+                          platform::Hcursor handle = {});
+    platform::Hcursor cursor() const { return cursor_; }
+    // The two option flags the host's composition reads. Setting is refused (0) when a back
+    // colour is set and the second flag would be 0; otherwise 1. Reading: flag `which`.
+    int optionPair(std::optional<int> first, std::optional<int> second);
+    int optionFlag(int which) const { return optionPair_[which == 1 ? 1 : 0]; }
+    void bindToElement(int value);
+    int resolveHostIndex();
+    int parentIndex() const { return parentIndex_; }
+    const std::vector<std::pair<int, Thunk>>& ownThunks() const { return ownThunks_; }
+
+    // ---- Background (the painters read these) -------------------------------------------
+    virtual void setBackground(std::int32_t colour, std::int32_t alpha);
+    std::int32_t backColor(std::optional<std::int32_t> colour = {}, std::optional<int> redraw = {});
+    std::int32_t backAlpha(std::optional<std::int32_t> alpha = {}, std::optional<int> redraw = {});
+
+    // ---- Extension points for the element buffer and animations --------------------------
+    // Shows the element's buffer on its host (and with it its children's areas).
+    virtual void present() {}
+    virtual std::intptr_t createBuffer() { return 0; }
+    virtual std::intptr_t blendToDc(std::intptr_t, std::intptr_t) { return 0; }
+    // Stops every running animation (key 0) or the one with that key.
+    virtual void cancelAnimation(std::intptr_t key = 0);
+
+    // The record of this element in its host; nullptr when not created.
+    ElementRecord* record();
+    HostRecord* hostRecord();
+
+protected:
+    ElementBase() = default;
+    void initElementBase();
+    // A class's own handling of a message, before the common one; a value ends the
+    // handling with that result.
+    virtual std::optional<platform::LRESULT> onMessage(platform::Hwnd, platform::UINT, platform::WPARAM,
+                                                       platform::LPARAM) {
+        return std::nullopt;
+    }
+    // The class's own method n for makeOwnMethodThunk; none by default.
+    virtual ThunkMethod ownMethod(int) { return {}; }
+    // Releases the element's own members and resets the component (teardown's last step).
+    virtual void releaseBuffers();
+    // Asks the parent (or the host) to show this element's area again.
+    void requestRedraw();
+    // Releases the element's thunks and stops its timers; called by the leaf destructor
+    // path, so a host never calls into a destroyed object.
+    void releaseNative();
+
+    std::vector<AnimationEntry> animations_;
+    std::vector<std::pair<int, Thunk>> ownThunks_;
+    std::intptr_t animationTimer_ = 0;
+    std::int32_t extraValue_ = 0;
+    std::string fontFace_;
+    std::int32_t fontColour_ = 0, fontSize_ = 0, fontStyle_ = 0, fontGlow_ = 0, fontGlowColour_ = 0,
+                 fontGlowRadius_ = 0;
+    std::int32_t backColour_ = 0;
+    std::int32_t backAlpha_ = 0;
+    std::intptr_t savedHostProc_ = 0;
+    platform::Hcursor cursor_;
+    std::intptr_t lock_ = 0;
+    std::string captionBuffer_;
+    std::string tagBuffer_;
+    std::string classCodeText_;
+    std::vector<int> childListBuffer_;
+    std::int32_t wheelToParent_ = 0;
+    std::int32_t optionPair_[2] = {0, 0};
+    std::int32_t zOrderPosition_ = 0;
+    std::string cachedBitmap_;
+    std::int32_t binding_ = 0;
+
+private:
+    void teardown();
+    // Width or height: stores a new size, tells the element (WM_SIZE) and asks for a redraw.
+    int resize(bool horizontal, std::optional<int> value, std::optional<int> redrawFlag);
+    // Sends itself WM_MOVE with a parent-relative rectangle (repainting, and with redraw 1
+    // presenting).
+    void moveSelf(const platform::Rect& local, std::optional<int> redrawFlag);
+    // The parent's rectangle in host coordinates; empty without a parent.
+    platform::Rect parentHostRect();
+    platform::LRESULT handleWindowMessage(platform::UINT code, platform::WPARAM wParam, platform::LPARAM lParam,
+                                          bool& handled);
+    platform::LRESULT handleRecordCode(platform::UINT code, platform::WPARAM wParam, platform::LPARAM lParam,
+                                       bool& handled);
+    platform::LRESULT handlePropertyCode(platform::UINT code, platform::WPARAM wParam, platform::LPARAM lParam,
+                                         bool& handled);
+    platform::LRESULT handleObjectCode(platform::UINT code, platform::WPARAM wParam, platform::LPARAM lParam,
+                                       bool& handled);
+    void onDestroyMessage();
+    void onShowWindow(platform::WPARAM wParam, platform::LPARAM lParam);
+    void onSetFocus(platform::Hwnd window);
+    void onMouseHover(platform::Hwnd window);
+    void refreshFontFromRecord();
+    // 1 while a WM_DESTROY is being handled: the destroy handler runs once per creation.
+    bool destroying_ = false;
+};
+
+// The procedure an element puts in the host's "Fc_hProc" while a child window of the
+// host has the keyboard focus: everything goes to DefWindowProc.
+platform::WNDPROC elementDefaultProc();
+
+}  // namespace sonivex
