@@ -1,16 +1,20 @@
-// Skin drawing and icon tinting, each beside a bare platform operation of the same size:
-// what the nine-cell cutting and the colour-matrix pass cost on top of a plain blit.
+// Skin drawing, image-list frames and icon tinting, each beside a bare operation of the
+// same size: what the nine-cell cutting, the load of a frame kept as PNG bytes and the
+// colour-matrix pass cost on top of a plain blit.
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 
 #include <string>
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/gdiplus/image_internal.h"
 #include "ui/draw/Canvas.h"
 #include "ui/draw/ColorMatrix.h"
 #include "ui/draw/DrawHelpers.h"
 #include "ui/draw/GdiImage.h"
 #include "ui/draw/ImageEncoding.h"
+#include "ui/draw/ImageList.h"
 #include "ui/draw/StateSkin.h"
 
 namespace {
@@ -93,6 +97,85 @@ void BM_BareStretch650x520(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 4);
 }
 BENCHMARK(BM_BareStretch650x520);
+
+// A strip of eight 20 x 20 menu icons with magenta separators, shaded per frame.
+constexpr int kIconSide = 20;
+constexpr int kIconFrames = 8;
+
+std::string iconStrip() {
+    const int width = kIconFrames * (kIconSide + 1);
+    platform::GpBitmap* image = nullptr;
+    platform::GdipCreateBitmapFromScan0(width, kIconSide, 0, platform::PixelFormat32bppARGB, nullptr, &image);
+    for (int y = 0; y < kIconSide; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int frame = x / (kIconSide + 1);
+            const bool separator = x % (kIconSide + 1) == kIconSide;
+            const std::uint32_t alpha = static_cast<std::uint32_t>(64 + 8 * ((x + y) % 24));
+            platform::GdipBitmapSetPixel(image, x, y,
+                                         platform::Argb(separator ? 0xFFFF00FF
+                                                                  : (alpha << 24) | (0x203040u * (frame + 1))));
+        }
+    }
+    std::string bytes = imageToBytes(image);
+    platform::GdipDisposeImage(image);
+    return bytes;
+}
+
+// An element drawing one image-list frame: its PNG bytes loaded, drawn at natural size,
+// disposed, as every paint does. Argument 1 forgets the decoded pictures before each
+// draw, so that every draw is a first one: a decode and the copy kept of it.
+void BM_ImageListFrameDraw(benchmark::State& state) {
+    const bool forget = state.range(0) == 1;
+    ImageList list;
+    list.loadStrip(iconStrip());
+    const platform::Hdc dc = createMemoryDibDc({0, 0, 64, 64});
+    Canvas canvas;
+    canvas.beginOnDc(dc);
+    int n = 0;
+    for (auto _ : state) {
+        if (forget) platform::image_detail::clearDecodeCache();
+        GdiImage frame;
+        frame.loadFromBytes(list.frameBytes(n % kIconFrames + 1));
+        canvas.drawImageRect(frame.handle(), 20, 20);
+        frame.dispose();
+        ++n;
+    }
+    canvas.end();
+    platform::DeleteDC(dc);
+}
+BENCHMARK(BM_ImageListFrameDraw)->Arg(0)->Arg(1);
+
+// The same frames decoded once, painted with bare Cairo onto a surface of the same size.
+void BM_BareCairoFramePaint(benchmark::State& state) {
+    ImageList list;
+    list.loadStrip(iconStrip());
+    std::vector<platform::Surface> frames;
+    for (int i = 1; i <= kIconFrames; ++i) {
+        GdiImage frame;
+        frame.loadFromBytes(list.frameBytes(i));
+        frames.push_back(frame.handle()->pixels);
+    }
+    platform::Surface target(64, 64);
+    cairo_surface_t* targetSurface =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(target.pixels.data()),
+                                            CAIRO_FORMAT_ARGB32, 64, 64, 64 * 4);
+    cairo_t* cr = cairo_create(targetSurface);
+    int n = 0;
+    for (auto _ : state) {
+        platform::Surface& frame = frames[static_cast<std::size_t>(n % kIconFrames)];
+        cairo_surface_t* source = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(frame.pixels.data()), CAIRO_FORMAT_ARGB32, frame.width, frame.height,
+            frame.width * 4);
+        cairo_set_source_surface(cr, source, 20, 20);
+        cairo_paint(cr);
+        cairo_surface_destroy(source);
+        benchmark::DoNotOptimize(target.pixels.data());
+        ++n;
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(targetSurface);
+}
+BENCHMARK(BM_BareCairoFramePaint);
 
 void BM_Tint256(benchmark::State& state) {
     const std::string icon = iconImage(kTintSize);

@@ -1,8 +1,6 @@
 #include "app/core/ProgramEntry.h"
 
 int main() {
-    const int code = sonivex::programEntry();
-    // The program ended by itself: the run time's exit routines run.
-    sonivex::runExitRoutines();
-    return code;
+    // The message loop ended: the program ends by itself, through the exit routines.
+    sonivex::endProgram(sonivex::programEntry());
 }

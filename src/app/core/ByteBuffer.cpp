@@ -24,12 +24,13 @@ std::unique_ptr<ByteBuffer> ByteBuffer::copy() const {
     auto twin = std::make_unique<ByteBuffer>();
     twin->growthStep_ = growthStep_;
     twin->block_ = allocHeapBlock(capacity_);
-    twin->capacity_ = twin->block_.isSharedEmpty() ? 0 : capacity_;
-    twin->length_ = 0;
-    if (twin->capacity_ >= length_ && length_ > 0) {
-        std::memcpy(twin->block_.data(), block_.data(), static_cast<std::size_t>(length_));
-        twin->setLength(length_);
-    }
+    if (twin->block_.isSharedEmpty() && capacity_ > 0) return nullptr;  // no memory for the copy
+    twin->capacity_ = capacity_;
+    twin->length_ = length_;
+    if (length_ > 0) std::memcpy(twin->block_.data(), block_.data(), static_cast<std::size_t>(length_));
+    // A new block's count word holds its size; the copy's must hold the length, or the spare
+    // bytes would be searched and handed out as content.
+    twin->block_.setCount(length_);
     return twin;
 }
 
@@ -41,9 +42,7 @@ int ByteBuffer::loadFile(std::string_view path) {
     if (!size || *size > kMaxLength) return 0;
     const auto bytes = file->read(static_cast<std::size_t>(*size));
     file->close();
-    if (!bytes) return 0;
-    setContent(*bytes);
-    return length_ == toInt32(bytes->size()) ? 1 : 0;
+    return bytes ? setContent(*bytes) : 0;
 }
 
 int ByteBuffer::saveFile(std::string_view path) const {
@@ -65,11 +64,12 @@ std::string ByteBuffer::middle(std::int32_t position, std::int32_t count) const 
     return std::string(block_.bytes().substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(n)));
 }
 
-void ByteBuffer::setContent(std::string_view bytes) {
+int ByteBuffer::setContent(std::string_view bytes) {
     const std::int32_t n = toInt32(bytes.size());
-    if (n < 0 || reserve(n) < n) return;
+    if (n < 0 || reserve(n) < n) return 0;
     if (n > 0) std::memcpy(block_.data(), bytes.data(), bytes.size());
     setLength(n);
+    return 1;
 }
 
 void ByteBuffer::clear() { setLength(0); }
@@ -80,14 +80,16 @@ void ByteBuffer::reset() {
     capacity_ = 0;
 }
 
-void ByteBuffer::appendBytes(std::string_view bytes) {
+int ByteBuffer::appendBytes(std::string_view bytes) {
+    if (bytes.empty()) return 1;
     const std::int64_t need = static_cast<std::int64_t>(length_) + static_cast<std::int64_t>(bytes.size());
-    if (bytes.empty() || !growTo(need)) return;
+    if (!growTo(need)) return 0;
     std::memcpy(block_.data() + length_, bytes.data(), bytes.size());
     setLength(static_cast<std::int32_t>(need));
+    return 1;
 }
 
-void ByteBuffer::appendText(std::string_view text) { appendBytes(text); }
+int ByteBuffer::appendText(std::string_view text) { return appendBytes(text); }
 
 int ByteBuffer::insert(std::int32_t position, std::string_view bytes) {
     const std::int32_t p = resolve(position);
@@ -138,15 +140,13 @@ int ByteBuffer::replaceRange(std::int32_t position, std::int32_t count, std::str
     if (p == 0 || count < 0 || p > length_ || static_cast<std::int64_t>(p) + count > length_ + 1) return 0;
     std::string content = middle();
     content.replace(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(count), bytes);
-    if (toInt32(content.size()) < 0) return 0;
-    setContent(content);
-    return 1;
+    return setContent(content);
 }
 
-void ByteBuffer::replaceAll(std::string_view findBytes, std::string_view replacement, std::int32_t start,
-                            std::optional<std::int32_t> count) {
+int ByteBuffer::replaceAll(std::string_view findBytes, std::string_view replacement, std::int32_t start,
+                           std::optional<std::int32_t> count) {
     const std::int32_t p = resolve(start);
-    if (findBytes.empty() || p == 0 || p > length_) return;
+    if (findBytes.empty() || p == 0 || p > length_) return 1;
     std::string content = middle();
     std::size_t at = static_cast<std::size_t>(p - 1);
     std::int32_t done = 0;
@@ -155,7 +155,7 @@ void ByteBuffer::replaceAll(std::string_view findBytes, std::string_view replace
         at += replacement.size();
         ++done;
     }
-    if (done > 0 && toInt32(content.size()) >= 0) setContent(content);
+    return done > 0 ? setContent(content) : 1;
 }
 
 int ByteBuffer::setGrowthStep(std::int32_t n) {

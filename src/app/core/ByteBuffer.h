@@ -26,7 +26,8 @@ public:
     ByteBuffer& operator=(const ByteBuffer&) = delete;
     ~ByteBuffer() = default;
 
-    // A new buffer with its own copy of the content and the same capacity and step.
+    // A new buffer with its own copy of the content and the same capacity and step; nothing
+    // when there is no memory for it.
     std::unique_ptr<ByteBuffer> copy() const;
 
     // Reads the whole file as the content; 0 (content unchanged) when it cannot be opened
@@ -41,12 +42,14 @@ public:
 
     // count bytes from position; count <= 0 means up to the end; no arguments: everything.
     std::string middle(std::int32_t position = 0, std::int32_t count = 0) const;
-    void setContent(std::string_view bytes);
+    // The operations that add bytes return 1, or 0 with the content unchanged when the
+    // room for the bytes cannot be allocated.
+    int setContent(std::string_view bytes);
     void clear();
     // Drops the storage: length and capacity 0, the growth step kept.
     void reset();
-    void appendBytes(std::string_view bytes);
-    void appendText(std::string_view text);
+    int appendBytes(std::string_view bytes);
+    int appendText(std::string_view text);
     int insert(std::int32_t position, std::string_view bytes);
     // 0 when the position is beyond the content or the count is negative; a count reaching
     // beyond the end is cut there.
@@ -55,8 +58,9 @@ public:
     std::int32_t find(std::string_view bytes, std::int32_t start = 0) const;
     std::int32_t findBackwards(std::string_view bytes, std::int32_t start = 0) const;
     int replaceRange(std::int32_t position, std::int32_t count, std::string_view bytes);
-    void replaceAll(std::string_view findBytes, std::string_view replacement, std::int32_t start = 0,
-                    std::optional<std::int32_t> count = std::nullopt);
+    // 1 when the content holds the result (also when nothing was found), 0 when memory ran out.
+    int replaceAll(std::string_view findBytes, std::string_view replacement, std::int32_t start = 0,
+                   std::optional<std::int32_t> count = std::nullopt);
     int setGrowthStep(std::int32_t n);
     // Makes room for need bytes (need + growth step when it grows); returns the capacity,
     // which stays below need when memory ran out.

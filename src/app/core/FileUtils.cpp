@@ -9,6 +9,7 @@
 #include "platform/kernel/process.h"
 #include "platform/shell/dialogs.h"
 #include "platform/shell/launch.h"
+#include "platform/win/win.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,11 @@
 #include "app/core/ProgramEntry.h"
 
+#include "app/core/Threads.h"
 #include "platform/kernel/process.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cfenv>
 #include <vector>
 
@@ -125,6 +127,12 @@ void runExitRoutines() {
     auto routines = std::move(exitRoutines());
     exitRoutines().clear();
     for (auto it = routines.rbegin(); it != routines.rend(); ++it) (*it)();
+}
+
+void endProgram(int exitCode, platform::DWORD workerWaitMs) {
+    static std::atomic<bool> ending{false};
+    if (!ending.exchange(true) && stopAllThreads(workerWaitMs)) runExitRoutines();
+    platform::exitProcessNow(exitCode);
 }
 
 int currentProcessId() { return platform::currentProcessId(); }

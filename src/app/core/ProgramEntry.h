@@ -1,7 +1,10 @@
 // The program's entry: the fixed start-up order (run-time initialisation, floating-point
 // state, global objects, the exit routine, the eleven program-set initialisers, the main
-// window, the message loop) and the exit routine that tears the globals down again.
+// window, the message loop), the exit routine that tears the globals down again, and the
+// two ways the process ends (endProgram, terminateOwnProcess).
 #pragma once
+
+#include "platform/types.h"
 
 #include <cstdint>
 #include <functional>
@@ -47,9 +50,21 @@ void resetStartupForTesting();
 
 // The run time's exit-routine list: a routine registered twice is kept once. The list runs
 // (last registered first) when the program ends by itself, never on terminateOwnProcess.
+// Running it empties it, so a routine runs at most once.
 void registerExitRoutine(void (*routine)());
 int exitRoutineCount();
 void runExitRoutines();
+
+// How long the exit road waits for the workers it asked to stop.
+inline constexpr platform::DWORD kWorkerExitWaitMs = 3000;
+
+// The run time's "end program" (the program ending by itself, a second instance giving
+// way): every worker is asked to stop and given up to workerWaitMs to end; then the exit
+// routines run, once, and the process ends with exitCode, its streams flushed. A worker
+// still running by then could reach what the exit routines free, so they are skipped and
+// the process just ends. No static destructor runs on this road either, for the same
+// reason. Called again from an exit routine, it ends the process at once.
+[[noreturn]] void endProgram(int exitCode, platform::DWORD workerWaitMs = kWorkerExitWaitMs);
 
 int currentProcessId();
 // Ends a process: the given id, or the own process (exit code 0, at once: no exit routine

@@ -1,7 +1,6 @@
 #include "app/core/TextUtils.h"
 
 #include "platform/kernel/codepage.h"
-#include "platform/kernel/collate.h"
 #include "platform/kernel/paths.h"
 
 #include <cstring>
@@ -10,14 +9,49 @@ namespace sonivex {
 
 namespace {
 
-// Byte search from a 0-based index; ASCII letters fold when ignoreCase (double-byte
-// characters are left alone, so a trail byte never matches a letter by folding).
+std::size_t characterLength(std::string_view text, std::size_t at) {
+    return (platform::isGbkLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size()) ? 2 : 1;
+}
+
+char foldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Does what stand at index at of text, whole characters against whole characters, with
+// the single-byte letters folded? A double-byte character only matches itself, so a
+// trail byte never matches a letter and a match never ends inside a character.
+bool matchesFoldedAt(std::string_view text, std::size_t at, std::string_view what) {
+    std::size_t w = 0;
+    while (w < what.size()) {
+        if (at >= text.size()) return false;
+        const std::size_t n = characterLength(text, at);
+        if (characterLength(what, w) != n) return false;
+        if (n == 1 ? foldAscii(text[at]) != foldAscii(what[w]) : text.substr(at, 2) != what.substr(w, 2)) {
+            return false;
+        }
+        at += n;
+        w += n;
+    }
+    return true;
+}
+
+// The first character that starts at or after the 0-based index from.
+std::size_t characterStartFrom(std::string_view text, std::size_t from) {
+    std::size_t at = 0;
+    while (at < from && at < text.size()) at += characterLength(text, at);
+    return at;
+}
+
+// Where what stands, letters folded, at the character start `start` or a later one.
+std::size_t findFolded(std::string_view text, std::string_view what, std::size_t start) {
+    for (std::size_t at = start; at < text.size(); at += characterLength(text, at)) {
+        if (matchesFoldedAt(text, at, what)) return at;
+    }
+    return what.empty() && start <= text.size() ? start : std::string_view::npos;
+}
+
+// Byte search from a 0-based index, or a search by characters with letters folded.
 std::size_t findText(std::string_view text, std::string_view what, std::size_t from, bool ignoreCase) {
     if (from > text.size()) return std::string_view::npos;
-    if (!ignoreCase) return text.find(what, from);
-    const std::string upperText = platform::upperCaseGbk(text);
-    const std::string upperWhat = platform::upperCaseGbk(what);
-    return upperText.find(upperWhat, from);
+    return ignoreCase ? findFolded(text, what, characterStartFrom(text, from)) : text.find(what, from);
 }
 
 std::string replaceQuoteMarks(std::string_view marker) {
@@ -90,19 +124,22 @@ std::string replaceTexts(std::string_view text, std::optional<int> count, int st
     const std::size_t from = startPosition < 1 ? 0 : static_cast<std::size_t>(startPosition - 1);
     for (const Replacement& step : steps) {
         if (step.find.empty()) continue;
-        // Without case, search an upper-case twin that is edited along with the text, so a
-        // long page is folded once per step rather than once per occurrence.
-        std::string folded = caseSensitive ? std::string() : platform::upperCaseGbk(out);
-        const std::string what = caseSensitive ? step.find : platform::upperCaseGbk(step.find);
-        const std::string foldedWith = caseSensitive ? std::string() : platform::upperCaseGbk(step.with);
-        int done = 0;
-        std::size_t at = from;
-        while ((!count || done < *count) && at <= out.size() &&
-               (at = (caseSensitive ? out : folded).find(what, at)) != std::string::npos) {
+        // Each step searches the text as it is being edited, from behind the last
+        // replacement. Without case it walks that text's characters: when a replacement
+        // ending in a lead byte makes the next letter a trail byte, that letter is no longer
+        // one to match.
+        std::size_t at = caseSensitive ? from : characterStartFrom(out, from);
+        for (int done = 0; (!count || done < *count) && at <= out.size(); ++done) {
+            at = caseSensitive ? out.find(step.find, at) : findFolded(out, step.find, at);
+            if (at == std::string::npos) break;
             out.replace(at, step.find.size(), step.with);
-            if (!caseSensitive) folded.replace(at, step.find.size(), foldedWith);
-            at += step.with.size();
-            ++done;
+            const std::size_t end = at + step.with.size();
+            if (caseSensitive) {
+                at = end;
+                continue;
+            }
+            // The match began at a character start, so the walk from it stays in step.
+            while (at < end) at += characterLength(out, at);
         }
     }
     return out;

@@ -1,6 +1,9 @@
 #include "app/core/Threads.h"
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -16,15 +19,42 @@ namespace {
 struct ThreadRecord {
     std::atomic<bool> done{false};
     std::atomic<bool> cancelled{false};
-    std::atomic<std::intptr_t> exitCode{0};
 };
+
+// Records live while their thread runs; an ended thread leaves only its exit code, and only
+// the last kRecentEnded of those are kept. Handles count up (a handle comes round again only
+// after 2^31 more threads, and never while it is known), so a handle in neither list
+// belongs to a thread that ended long ago: it answers "ended", code 0.
+constexpr std::size_t kRecentEnded = 64;
 
 struct Registry {
     std::mutex mutex;
-    std::unordered_map<std::int32_t, std::shared_ptr<ThreadRecord>> threads;
+    std::condition_variable endedSignal;
+    std::unordered_map<std::int32_t, std::shared_ptr<ThreadRecord>> running;
+    std::deque<std::pair<std::int32_t, std::intptr_t>> recentEnded;  // handle, exit code
     std::int32_t next = 1;
+    bool closed = false;  // the program is ending: no thread starts any more
+
+    // The next handle (under the lock); after 2^31 threads it starts over at 1, skipping
+    // every handle that is still known.
+    std::int32_t takeHandle() {
+        for (;;) {
+            const std::int32_t handle = next;
+            next = next == std::numeric_limits<std::int32_t>::max() ? 1 : next + 1;
+            const bool known = running.count(handle) != 0 ||
+                               std::any_of(recentEnded.begin(), recentEnded.end(),
+                                           [handle](const auto& e) { return e.first == handle; });
+            if (!known) return handle;
+        }
+    }
+    void ended(std::int32_t handle, std::intptr_t exitCode) {
+        running.erase(handle);
+        recentEnded.emplace_back(handle, exitCode);
+        if (recentEnded.size() > kRecentEnded) recentEnded.pop_front();
+    }
 };
 
+// Never freed: a worker still running at the process's end may reach it.
 Registry& registry() {
     static Registry* r = new Registry;
     return *r;
@@ -35,8 +65,8 @@ thread_local std::shared_ptr<ThreadRecord> currentThread;
 std::shared_ptr<ThreadRecord> find(platform::Hthread thread) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    auto it = r.threads.find(thread.value);
-    return it == r.threads.end() ? nullptr : it->second;
+    auto it = r.running.find(thread.value);
+    return it == r.running.end() ? nullptr : it->second;
 }
 
 // Handles every message waiting now. WM_QUIT is left in the queue for the loop that owns
@@ -72,39 +102,64 @@ bool delayFor(std::uint64_t ms) {
 platform::Hthread startThread(ThreadRoutine routine, std::intptr_t argument, platform::DWORD* idOut) {
     if (!routine) return platform::Hthread();
     auto record = std::make_shared<ThreadRecord>();
+    Registry& r = registry();
     std::int32_t handle;
     {
-        Registry& r = registry();
         std::lock_guard lock(r.mutex);
-        handle = r.next++;
-        r.threads[handle] = record;
+        if (r.closed) return platform::Hthread();
+        handle = r.takeHandle();
+        r.running[handle] = record;
     }
     try {
-        std::thread worker([record, routine = std::move(routine), argument] {
+        std::thread worker([record, handle, routine = std::move(routine), argument]() mutable {
             currentThread = record;
-            record->exitCode = routine(argument);
-            record->done = true;
+            const std::intptr_t exitCode = routine(argument);
+            // What the routine holds goes before the thread counts as ended: the exit road
+            // frees the globals once no worker runs, and a capture may lead to them.
+            routine = nullptr;
+            currentThread.reset();
+            Registry& reg = registry();
+            {
+                std::lock_guard lock(reg.mutex);
+                reg.ended(handle, exitCode);
+                record->done = true;
+            }
+            reg.endedSignal.notify_all();
             platform::WakeMessageLoop();
         });
         if (idOut) *idOut = static_cast<platform::DWORD>(std::hash<std::thread::id>{}(worker.get_id()) & 0x7FFFFFFF) | 1;
         worker.detach();
     } catch (const std::system_error&) {
-        Registry& r = registry();
         std::lock_guard lock(r.mutex);
-        r.threads.erase(handle);
+        r.running.erase(handle);
         return platform::Hthread();
     }
     return platform::Hthread(handle);
 }
 
-bool threadEnded(platform::Hthread thread) {
-    auto record = find(thread);
-    return !record || record->done;
-}
+bool threadEnded(platform::Hthread thread) { return !find(thread); }
 
 std::intptr_t threadExitCode(platform::Hthread thread) {
-    auto record = find(thread);
-    return record && record->done ? record->exitCode.load() : 0;
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    for (const auto& [handle, exitCode] : r.recentEnded) {
+        if (handle == thread.value) return exitCode;
+    }
+    return 0;
+}
+
+int runningThreadCount() {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    return static_cast<int>(r.running.size());
+}
+
+bool stopAllThreads(platform::DWORD timeoutMs) {
+    Registry& r = registry();
+    std::unique_lock lock(r.mutex);
+    r.closed = true;
+    for (const auto& [handle, record] : r.running) record->cancelled = true;
+    return r.endedSignal.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&r] { return r.running.empty(); });
 }
 
 bool waitThreadPumping(platform::Hthread thread, platform::DWORD timeoutMs) {

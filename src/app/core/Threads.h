@@ -4,6 +4,9 @@
 //
 // Threads are never killed: endThread asks a worker to stop and lets it finish; whatever it
 // produces after that is not wanted and is dropped by its own checks (threadCancelled).
+// A thread's record goes when the thread ends; handles count up and are not given again
+// while a caller may still hold them, so the handle of an ended thread keeps answering
+// "ended".
 //
 // A WM_QUIT met while waiting stays queued for the loop that owns the program's end, and
 // ends the wait at once: a thread wait then answers false, a window wait answers whether
@@ -30,10 +33,17 @@ bool waitThreadPumping(platform::Hthread thread, platform::DWORD timeoutMs = 0);
 void endThread(platform::Hthread thread);
 // True once the thread has ended (unknown handles too).
 bool threadEnded(platform::Hthread thread);
-// The routine's result once it ended (0 before).
+// The routine's result once it ended (0 before). Only the threads that ended last keep
+// theirs (64 of them); an older one answers 0.
 std::intptr_t threadExitCode(platform::Hthread thread);
-// For a worker: has endThread been called on the thread it runs on?
+// For a worker: has endThread (or the exit road) asked the thread it runs on to stop?
 bool threadCancelled();
+// Workers started by startThread that have not ended yet.
+int runningThreadCount();
+// The exit road: no thread starts from now on, every running worker is asked to stop, and
+// the caller waits up to timeoutMs of real time (no messages are handled: the program is
+// ending). True when no worker is left running.
+bool stopAllThreads(platform::DWORD timeoutMs);
 
 // Per-thread COM start and end: nothing to do on this system.
 void comInitialize(std::intptr_t ignored);

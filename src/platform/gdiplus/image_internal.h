@@ -16,12 +16,36 @@ GpImage* registerImage(std::unique_ptr<GpImage> image);
 // Takes an image out of the registry; nullptr when it is not live.
 std::unique_ptr<GpImage> unregisterImage(GpImage* image);
 
-// Decodes encoded bytes; Ok with a new image, or an error status.
+// Decodes encoded bytes; Ok with a new image, or an error status. Bytes decoded before
+// come from a small cache (image_cache.cpp) as a fresh copy.
 GpStatus decodeImage(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out);
+// The decoding itself, uncached.
+GpStatus decodeUncached(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out);
+// How many times decodeImage has run a decoder (tests and benchmarks tell hits from
+// misses by it), and forgetting every kept picture.
+std::size_t decodeCount();
+void clearDecodeCache();
 
-// Largest picture accepted from any source, in pixels (and frames x pixels for GIFs).
+// Largest bitmap the program may make, in pixels.
 inline constexpr long long kMaxPixels = 1LL << 26;
 bool sizeAllowed(long long width, long long height);
+
+// Largest picture decoded from outside bytes, in pixels, all frames of an animated GIF
+// together: room for any skin or cover picture (4096 x 4096), while one bad file that
+// declares a huge canvas cannot take seconds and hundreds of megabytes.
+inline constexpr long long kMaxDecodedPixels = 1LL << 24;
+// Does a declared width x height stay within the decoding cap? Sides up to 2^32 are
+// compared without overflow; a side of 0 or below is left for the decoder to refuse.
+bool exceedsDecodeCap(long long width, long long height);
+
+// The format decoders besides the generic one (image_gif.cpp, image_icons.cpp).
+GpStatus decodeGif(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out);
+// An .ico file: its largest image, the deepest of equally large ones, the first of
+// equals. Entries stored as PNG decode like DIB entries.
+GpStatus decodeIconFile(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out);
+// One image of an icon or cursor resource: PNG bytes, or a DIB whose height counts the
+// colour and the mask rows.
+GpStatus decodeIconImage(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out);
 
 // Encoders.
 GpStatus encodePng(const Surface& pixels, std::vector<std::uint8_t>& out);

@@ -1,5 +1,7 @@
 #include "platform/kernel/codepage.h"
 
+#include "platform/kernel/charset_codecs.h"
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -10,70 +12,120 @@ namespace platform {
 
 namespace {
 
-// iconv descriptors are not thread-safe; each conversion opens its own.
-struct IconvHandle {
-    iconv_t cd;
-    IconvHandle(const char* from, const char* to) : cd(iconv_open(to, from)) {}
-    ~IconvHandle() {
-        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+using codecs::Charset;
+
+// iconv descriptors for the charsets the fast codecs do not cover (the charsets a page
+// declares, BIG5, Windows-1252...), kept per thread because a descriptor is not
+// thread-safe, and opened once because opening loads the conversion modules.
+class KeptConverters {
+public:
+    KeptConverters() = default;
+    KeptConverters(const KeptConverters&) = delete;
+    KeptConverters& operator=(const KeptConverters&) = delete;
+    ~KeptConverters() {
+        for (const Entry& e : entries_) iconv_close(e.cd);
     }
-    IconvHandle(const IconvHandle&) = delete;
-    IconvHandle& operator=(const IconvHandle&) = delete;
-    bool ok() const { return cd != reinterpret_cast<iconv_t>(-1); }
+
+    // A descriptor in its initial state, or nothing when iconv knows no such conversion.
+    std::optional<iconv_t> get(const char* from, const char* to) {
+        for (const Entry& e : entries_) {
+            if (e.from == from && e.to == to) {
+                iconv(e.cd, nullptr, nullptr, nullptr, nullptr);
+                return e.cd;
+            }
+        }
+        const iconv_t cd = iconv_open(to, from);
+        if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+        if (entries_.size() == kMaxKept) {
+            iconv_close(entries_.front().cd);
+            entries_.erase(entries_.begin());
+        }
+        entries_.push_back({from, to, cd});
+        return cd;
+    }
+
+private:
+    static constexpr std::size_t kMaxKept = 8;
+    struct Entry {
+        std::string from;
+        std::string to;
+        iconv_t cd;
+    };
+    std::vector<Entry> entries_;
 };
 
-// Length of the source character at p, so that a lossy conversion skips whole characters.
-std::size_t characterLength(const char* charset, const char* p, std::size_t left) {
-    const auto lead = static_cast<unsigned char>(*p);
+KeptConverters& keptConverters() {
+    thread_local KeptConverters converters;
+    return converters;
+}
+
+// Length of the source character at the start of rest, so that a lossy conversion skips
+// whole characters; a lead byte whose next byte cannot follow it is skipped alone.
+std::size_t characterLength(const char* charset, std::string_view rest) {
+    const Charset known = codecs::charsetOf(charset);
+    if (known != Charset::Other) return codecs::readChar(known, rest, 0).length;
+    const auto lead = static_cast<unsigned char>(rest[0]);
     std::size_t n = 1;
-    if (std::strcmp(charset, "UTF-8") == 0) {
-        n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    } else if (std::strcmp(charset, "GBK") == 0 || std::strcmp(charset, "BIG5") == 0) {
-        n = isGbkLeadByte(lead) ? 2 : 1;
+    if (std::strcmp(charset, "BIG5") == 0) {
+        const auto next = static_cast<unsigned char>(rest.size() > 1 ? rest[1] : 0);
+        n = (isGbkLeadByte(lead) && next >= 0x40 && next != 0x7F && next != 0xFF) ? 2 : 1;
     } else if (std::strncmp(charset, "UTF-16", 6) == 0) {
         // A surrogate pair is one character: skip both halves together.
         const bool bigEndian = std::strcmp(charset, "UTF-16BE") == 0;
-        const auto high = static_cast<unsigned char>(left >= 2 ? p[bigEndian ? 0 : 1] : 0);
+        const auto high = static_cast<unsigned char>(rest.size() >= 2 ? rest[bigEndian ? 0 : 1] : 0);
         n = (high >= 0xD8 && high <= 0xDB) ? 4 : 2;
     } else if (std::strncmp(charset, "UTF-32", 6) == 0) {
         n = 4;
     }
-    return n < left ? n : left;
+    return n < rest.size() ? n : rest.size();
 }
 
-std::size_t minimumUnit(const char* charset) {
-    return (std::strncmp(charset, "UTF-16", 6) == 0) ? 2 : (std::strncmp(charset, "UTF-32", 6) == 0 ? 4 : 1);
+std::string_view replacementMark(const char* charset) {
+    return std::strncmp(charset, "UTF-16", 6) == 0 ? std::string_view("?\0", 2) : std::string_view("?");
+}
+
+std::optional<std::string> convertWithIconv(std::string_view bytes, const char* from, const char* to, bool lossy) {
+    const auto cd = keptConverters().get(from, to);
+    if (!cd) return std::nullopt;
+    std::string out;
+    char chunk[4096];
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    while (inLeft > 0) {
+        char* dst = chunk;
+        std::size_t dstLeft = sizeof chunk;
+        const std::size_t r = iconv(*cd, &in, &inLeft, &dst, &dstLeft);
+        out.append(chunk, sizeof chunk - dstLeft);
+        if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+        if (!lossy) return std::nullopt;
+        // EILSEQ or EINVAL: skip one character of the input and mark the loss.
+        const std::size_t n = characterLength(from, {in, inLeft});
+        in += n;
+        inLeft -= n;
+        out += replacementMark(to);
+    }
+    char* dst = chunk;
+    std::size_t dstLeft = sizeof chunk;
+    iconv(*cd, nullptr, nullptr, &dst, &dstLeft);
+    out.append(chunk, sizeof chunk - dstLeft);
+    return out;
+}
+
+// The converters without iconv serve both charsets when they know them (and GBK only
+// when its tables could be built).
+bool fastPair(Charset source, Charset target) {
+    const bool needsGbk = source == Charset::Gbk || target == Charset::Gbk;
+    return source != Charset::Other && target != Charset::Other && (!needsGbk || codecs::gbkAvailable());
 }
 
 }  // namespace
 
 std::optional<std::string> convertCharset(std::string_view bytes, const char* from, const char* to,
                                           bool lossy) {
-    IconvHandle conv(from, to);
-    if (!conv.ok()) return std::nullopt;
-    std::string out;
-    std::vector<char> chunk(4096);
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    while (inLeft > 0) {
-        char* dst = chunk.data();
-        std::size_t dstLeft = chunk.size();
-        std::size_t r = iconv(conv.cd, &in, &inLeft, &dst, &dstLeft);
-        out.append(chunk.data(), chunk.size() - dstLeft);
-        if (r != static_cast<std::size_t>(-1)) continue;
-        if (errno == E2BIG) continue;
-        if (!lossy) return std::nullopt;
-        // EILSEQ or EINVAL: skip one character of the input and mark the loss.
-        std::size_t n = characterLength(from, in, inLeft);
-        in += n;
-        inLeft -= n;
-        out += (minimumUnit(to) == 2) ? std::string("?\0", 2) : std::string("?");
-    }
-    char* dst = chunk.data();
-    std::size_t dstLeft = chunk.size();
-    iconv(conv.cd, nullptr, nullptr, &dst, &dstLeft);
-    out.append(chunk.data(), chunk.size() - dstLeft);
-    return out;
+    const Charset source = codecs::charsetOf(from);
+    const Charset target = codecs::charsetOf(to);
+    if (fastPair(source, target)) return codecs::transcode(bytes, source, target, lossy);
+    return convertWithIconv(bytes, from, to, lossy);
 }
 
 std::optional<std::string> utf8ToGbkStrict(std::string_view utf8) {
@@ -96,27 +148,38 @@ std::u16string bytesToU16(const std::string& bytes) {
     return out;
 }
 
+// Lossy conversion to UTF-16 units, straight into the result when the source is one of
+// the fast charsets.
+std::optional<std::u16string> toUtf16(std::string_view bytes, const char* from) {
+    const Charset source = codecs::charsetOf(from);
+    if (fastPair(source, Charset::Utf16Le)) return codecs::transcodeToUtf16(bytes, source, true);
+    const auto wide = convertWithIconv(bytes, from, "UTF-16LE", true);
+    if (!wide) return std::nullopt;
+    return bytesToU16(*wide);
+}
+
 std::string_view u16Bytes(std::u16string_view text) {
     return {reinterpret_cast<const char*>(text.data()), text.size() * 2};
 }
 
 }  // namespace
 
-std::u16string gbkToUtf16(std::string_view gbk) {
-    return bytesToU16(convertCharset(gbk, "GBK", "UTF-16LE", true).value_or(""));
-}
+std::u16string gbkToUtf16(std::string_view gbk) { return toUtf16(gbk, "GBK").value_or(u""); }
 
 std::string utf16ToGbk(std::u16string_view text) {
     return convertCharset(u16Bytes(text), "UTF-16LE", "GBK", true).value_or("");
 }
 
-std::u16string utf8ToUtf16(std::string_view utf8) {
-    return bytesToU16(convertCharset(utf8, "UTF-8", "UTF-16LE", true).value_or(""));
-}
+std::u16string utf8ToUtf16(std::string_view utf8) { return toUtf16(utf8, "UTF-8").value_or(u""); }
 
 std::string utf16ToUtf8(std::u16string_view text) {
-    return convertCharset(u16Bytes(text), "UTF-16LE", "UTF-8", true).value_or("");
+    std::string out;
+    out.reserve(text.size() * 3);
+    codecs::appendUtf8(text, out);
+    return out;
 }
+
+void appendUtf16AsUtf8(std::u16string_view text, std::string& out) { codecs::appendUtf8(text, out); }
 
 const char* codePageName(int codePage) {
     switch (codePage) {
@@ -148,17 +211,13 @@ namespace platform {
 std::optional<std::u16string> multiByteToWideChar(int codePage, std::string_view bytes) {
     const char* name = codePageName(codePage);
     if (name == nullptr) return std::nullopt;
-    const auto wide = convertCharset(bytes, name, "UTF-16LE", true);
-    if (!wide) return std::nullopt;
-    std::u16string out(wide->size() / 2, u'\0');
-    std::memcpy(out.data(), wide->data(), out.size() * 2);
-    return out;
+    return toUtf16(bytes, name);
 }
 
 std::optional<std::string> wideCharToMultiByte(int codePage, std::u16string_view text) {
     const char* name = codePageName(codePage);
     if (name == nullptr) return std::nullopt;
-    return convertCharset({reinterpret_cast<const char*>(text.data()), text.size() * 2}, "UTF-16LE", name, true);
+    return convertCharset(u16Bytes(text), "UTF-16LE", name, true);
 }
 
 std::u16string toFullWidth(std::u16string_view text) {

@@ -13,9 +13,12 @@ inline constexpr int CP_OEMCP = 1;
 inline constexpr int CP_GBK = 936;
 inline constexpr int CP_UTF8 = 65001;
 
-// Converts between two charsets by iconv name ("GBK", "UTF-8", "UTF-16LE", ...).
-// Characters that have no form in the target are dropped when lossy, else the whole
-// conversion fails.
+// Converts between two charsets by iconv name ("GBK", "UTF-8", "UTF-16LE", ...). GBK,
+// UTF-8 and UTF-16LE convert among themselves without iconv (exactly as iconv maps them);
+// other charsets go through iconv descriptors kept per thread. A character that has no
+// form in the target, or a byte sequence that is no character, becomes one "?" when
+// lossy, else the whole conversion fails. A lead byte whose next byte cannot follow it
+// counts as one bad byte: the next byte is read on its own.
 std::optional<std::string> convertCharset(std::string_view bytes, const char* from, const char* to,
                                           bool lossy);
 
@@ -30,6 +33,9 @@ std::u16string gbkToUtf16(std::string_view gbk);
 std::string utf16ToGbk(std::u16string_view text);
 std::u16string utf8ToUtf16(std::string_view utf8);
 std::string utf16ToUtf8(std::u16string_view text);
+// Appends the UTF-8 form of text to out, as utf16ToUtf8 converts it, without a
+// temporary string: for callers that build one UTF-8 text from many pieces.
+void appendUtf16AsUtf8(std::u16string_view text, std::string& out);
 
 // A code-page number as the Parts give it (0 and 1 mean GBK here) to an iconv name;
 // nullptr when unknown.

@@ -1,5 +1,6 @@
 #include "platform/kernel/filehandle.h"
 
+#include "platform/kernel/openfile.h"
 #include "platform/kernel/paths.h"
 
 #include <fcntl.h>
@@ -66,10 +67,10 @@ std::optional<File> File::open(std::string_view gbkPath, std::uint32_t access, s
     const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
     if (truncates && !(access & GENERIC_WRITE)) return std::nullopt;
     std::lock_guard lock(tableMutex());
-    const int fd = ::open(path->c_str(), flags, 0666);
+    const int fd = openRegularFile(path->c_str(), flags);
     if (fd < 0) return std::nullopt;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return std::nullopt;
     }

@@ -29,7 +29,8 @@ class File {
 public:
     // CreateFileA: nothing when the path has no system form, the disposition does not fit
     // what is on disk (CREATE_NEW on an existing file, OPEN_EXISTING or TRUNCATE_EXISTING on
-    // a missing one), the share rules refuse it, or the system refuses.
+    // a missing one), the share rules refuse it, or the system refuses. Only regular files
+    // open: a folder, FIFO or device is refused at once rather than waited on.
     static std::optional<File> open(std::string_view gbkPath, std::uint32_t access, std::uint32_t share,
                                     std::uint32_t disposition);
 

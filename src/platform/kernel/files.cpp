@@ -1,6 +1,7 @@
 #include "platform/kernel/files.h"
 
 #include "platform/kernel/codepage.h"
+#include "platform/kernel/openfile.h"
 #include "platform/kernel/paths.h"
 
 #include <dirent.h>
@@ -9,7 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace platform {
@@ -92,7 +95,32 @@ mode_t defaultFileMode() {
     return static_cast<mode_t>(0666 & ~mask);
 }
 
+// The path a write must replace: the file a symbolic link leads to, so that the link stays
+// a link. Nothing for a dangling link (its target's folder may not exist).
+std::optional<std::string> replacedPath(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr), std::free);
+    if (!resolved) return std::nullopt;
+    return std::string(resolved.get());
+}
+
 }  // namespace
+
+int openRegularFile(const char* utf8Path, int flags, mode_t mode) {
+    struct stat st {};
+    // Refused before opening where possible: opening some devices has effects of its own.
+    if (::stat(utf8Path, &st) == 0 && !S_ISREG(st.st_mode)) return -1;
+    const int fd = ::open(utf8Path, flags | O_NONBLOCK | O_NOCTTY, mode);
+    if (fd < 0) return -1;
+    const int status = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || status < 0 ||
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 bool pathExists(std::string_view gbkPath) {
     struct stat st {};
@@ -138,18 +166,22 @@ bool removeFolder(std::string_view gbkPath) {
 std::optional<std::string> readWholeFile(std::string_view gbkPath) {
     const auto path = systemPath(gbkPath);
     if (!path || path->empty()) return std::nullopt;
-    Fd file(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st {};
-    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+    Fd file(openRegularFile(path->c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.fd < 0) return std::nullopt;
     return readAll(file.fd);
 }
 
 bool writeWholeFile(std::string_view gbkPath, std::string_view bytes) {
-    const auto path = systemPath(gbkPath);
-    if (!path || path->empty()) return false;
+    const auto given = systemPath(gbkPath);
+    if (!given || given->empty()) return false;
+    // Through a symbolic link the file it leads to is replaced; a dangling link is an error
+    // and stays as it is.
+    const auto path = replacedPath(*given);
+    if (!path) return false;
     struct stat st {};
     const bool exists = ::stat(path->c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) return false;
+    // Only a regular file is replaced: never a folder, and never a FIFO or device node.
+    if (exists && !S_ISREG(st.st_mode)) return false;
     return replaceAtomically(*path, bytes, exists ? (st.st_mode & 07777) : defaultFileMode());
 }
 

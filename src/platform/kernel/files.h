@@ -23,10 +23,13 @@ bool createFolders(std::string_view gbkPath);
 // An empty folder.
 bool removeFolder(std::string_view gbkPath);
 
-// The whole file; nothing when it cannot be opened or read.
+// The whole file; nothing when it cannot be opened or read, or is not a regular file (a
+// FIFO or device is refused, never waited on).
 std::optional<std::string> readWholeFile(std::string_view gbkPath);
 // Replaces the file as a whole: written to a temporary name in the same folder, flushed,
-// then renamed over the target, so that no exit or crash leaves it half written.
+// then renamed over the target, so that no exit or crash leaves it half written. Through a
+// symbolic link the file it leads to is replaced and the link kept; a dangling link, a
+// folder, a FIFO or a device fails and is left as it is.
 bool writeWholeFile(std::string_view gbkPath, std::string_view bytes);
 
 std::optional<std::int64_t> fileSize(std::string_view gbkPath);

@@ -67,8 +67,16 @@ bool endsWithSeparator(std::string_view gbkPath) {
 }
 
 std::string withTrailingSeparator(std::string_view gbkPath) {
+    std::size_t last = 0;
+    forEachCharacter(gbkPath, [&](std::size_t i) { last = i; });
     std::string out(gbkPath);
-    if (!out.empty() && !endsWithSeparator(gbkPath)) out += '\\';
+    // A lone lead byte at the end is half a character that no name can hold; a "\" behind
+    // it would become its trail byte, so it is dropped and the separator stays one.
+    if (!out.empty() && isGbkLeadByte(static_cast<unsigned char>(out[last])) && last + 1 == out.size()) {
+        out.pop_back();
+        if (out.empty()) return out;
+    }
+    if (!out.empty() && !endsWithSeparator(out)) out += '\\';
     return out;
 }
 

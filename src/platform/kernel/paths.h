@@ -36,6 +36,7 @@ std::size_t extensionStart(std::string_view gbkPath);
 bool endsWithSeparator(std::string_view gbkPath);
 
 // Text with "\" appended unless it already ends in a separator (empty text stays empty).
+// A lone lead byte at the end is dropped, since the "\" would become its trail byte.
 std::string withTrailingSeparator(std::string_view gbkPath);
 
 // Folder part of a path without the final separator ("a\b\c.mp3" -> "a\b"); empty when

@@ -130,6 +130,9 @@ bool profileNamesEqual(std::string_view a, std::string_view b) {
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, std::string_view gbkPath,
                                     std::size_t bufferSize) {
+    // Names are compared without their blanks on both sides, as writes store them.
+    section = trim(section);
+    key = trim(key);
     const std::string fallback = cutToBuffer(trimTrailing(defaultValue), bufferSize);
     const auto bytes = readWholeFile(gbkPath);
     if (!bytes) return fallback;
@@ -145,19 +148,23 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                std::string_view gbkPath) {
-    if (trim(section).empty() || trim(key).empty()) return false;
+    // Names lose their blanks on both sides, for the search as for the stored line, so that
+    // writing " k" twice sets one key "k" and reading " k" finds it.
+    section = trim(section);
+    key = trim(key);
+    if (section.empty() || key.empty()) return false;
     // The value is a zero-terminated text of one line: it ends at its first NUL or line break.
     value = value.substr(0, value.find_first_of(std::string_view("\r\n\0", 3)));
     std::lock_guard lock(writeMutex());
     const auto bytes = readWholeFile(gbkPath);
     if (!bytes && pathExists(gbkPath)) return false;  // there but unreadable: never overwrite it
     std::vector<Line> lines = splitLines(bytes.value_or(""));
-    const std::string keyLine = std::string(trim(key)) + "=" + std::string(value);
+    const std::string keyLine = std::string(key) + "=" + std::string(value);
     if (!lines.empty() && lines.back().eol.empty()) lines.back().eol = "\r\n";
 
     const auto range = findSection(lines, section);
     if (!range) {
-        lines.push_back({"[" + std::string(trim(section)) + "]", "\r\n"});
+        lines.push_back({"[" + std::string(section) + "]", "\r\n"});
         lines.push_back({keyLine, "\r\n"});
     } else {
         std::size_t insertAt = range->first + 1;

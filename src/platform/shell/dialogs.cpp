@@ -12,24 +12,6 @@ namespace platform {
 
 namespace {
 
-// zenity answers in UTF-8, one path per line.
-std::vector<std::string> splitAnswer(const std::string& utf8) {
-    std::vector<std::string> out;
-    std::size_t pos = 0;
-    while (pos < utf8.size()) {
-        std::size_t end = utf8.find('\n', pos);
-        if (end == std::string::npos) end = utf8.size();
-        if (end > pos) {
-            // A name with no GBK form cannot be handed to the program: the whole answer fails.
-            const auto gbk = programPath(utf8.substr(pos, end - pos));
-            if (!gbk) return {};
-            out.push_back(*gbk);
-        }
-        pos = end + 1;
-    }
-    return out;
-}
-
 void addFilters(std::vector<std::string>& argv, const std::vector<FileFilter>& filters) {
     for (const FileFilter& f : filters) {
         std::string patterns = gbkToUtf8(f.patterns);
@@ -40,62 +22,78 @@ void addFilters(std::vector<std::string>& argv, const std::vector<FileFilter>& f
     }
 }
 
+// Where a file dialog starts: a folder ends in "/" so that zenity opens it rather than
+// selecting it in its parent.
 std::string startName(const std::string& gbkFolder, const std::string& gbkName) {
     std::string path = systemPath(gbkFolder).value_or("");
     if (!path.empty() && path.back() != '/') path += '/';
     return path + systemPath(gbkName).value_or("");
 }
 
+// Every dialog is modal, so that a window manager keeps it above the program's windows.
+std::vector<std::string> baseArguments(std::string_view kind, const std::string& gbkTitle) {
+    std::vector<std::string> argv{"zenity", std::string(kind), "--modal"};
+    if (!gbkTitle.empty()) argv.push_back("--title=" + gbkToUtf8(gbkTitle));
+    return argv;
+}
+
+// Runs zenity and answers with what it printed; a dialog that cannot start is cancelled.
+// Abandoning the dialog ends the child, so that no dialog outlives its caller.
+template <class T>
+void showWithZenity(std::vector<std::string> argv, const DialogReply<T>& reply,
+                    T (*parse)(int status, const std::string& output)) {
+    if (trace::isRecording()) return reply.cancel();  // tests never open a real dialog
+    auto program = startCapture(std::move(argv), [reply, parse](int status, std::string output) {
+        reply.answer(parse(status, output));
+    });
+    if (!program) return reply.cancel();
+    reply.onAbandon([program] { program->stop(); });
+}
+
+std::vector<std::string> pathsAnswer(int status, const std::string& output) {
+    return status == 0 ? parseZenityPaths(output) : std::vector<std::string>{};
+}
+
+std::optional<std::string> pathAnswer(int status, const std::string& output) {
+    std::vector<std::string> paths = pathsAnswer(status, output);
+    if (paths.empty()) return std::nullopt;
+    return paths.front();
+}
+
+std::optional<ColorRef> colourAnswer(int status, const std::string& output) {
+    return status == 0 ? parseZenityColour(output) : std::nullopt;
+}
+
 class ZenityProvider final : public DialogProvider {
 public:
-    std::vector<std::string> openFiles(const OpenFileRequest& r) override {
-        std::vector<std::string> argv{"zenity", "--file-selection", "--separator=\n", "--title=" + gbkToUtf8(r.title)};
-        if (r.multiSelect) argv.push_back("--multiple");
-        if (!r.initialFolder.empty()) argv.push_back("--filename=" + startName(r.initialFolder, ""));
-        addFilters(argv, r.filters);
-        return run(argv);
+    void showOpenFiles(const OpenFileRequest& r, const PathsReply& reply) override {
+        showWithZenity(zenityOpenFileArguments(r), reply, pathsAnswer);
     }
-    std::optional<std::string> saveFile(const SaveFileRequest& r) override {
-        std::vector<std::string> argv{"zenity", "--file-selection", "--save", "--confirm-overwrite",
-                                      "--title=" + gbkToUtf8(r.title)};
-        argv.push_back("--filename=" + startName(r.initialFolder, r.fileName));
-        addFilters(argv, r.filters);
-        return first(run(argv));
+    void showSaveFile(const SaveFileRequest& r, const PathReply& reply) override {
+        showWithZenity(zenitySaveFileArguments(r), reply, pathAnswer);
     }
-    std::optional<ColorRef> chooseColour(const ColourRequest& r) override {
-        char initial[32];
-        std::snprintf(initial, sizeof initial, "--color=rgb(%u,%u,%u)", r.initial.r(), r.initial.g(), r.initial.b());
-        if (trace::isRecording()) return std::nullopt;
-        int status = -1;
-        const std::string out = runAndCapture({"zenity", "--color-selection", initial}, &status);
-        if (status != 0) return std::nullopt;
-        return parseZenityColour(out);
+    void showColour(const ColourRequest& r, const ColourReply& reply) override {
+        showWithZenity(zenityColourArguments(r), reply, colourAnswer);
     }
-    std::optional<std::string> browseFolder(const FolderRequest& r) override {
-        std::vector<std::string> argv{"zenity", "--file-selection", "--directory", "--title=" + gbkToUtf8(r.title)};
-        if (!r.initialFolder.empty()) argv.push_back("--filename=" + startName(r.initialFolder, ""));
-        return first(run(argv));
-    }
-
-private:
-    static std::vector<std::string> run(const std::vector<std::string>& argv) {
-        if (trace::isRecording()) return {};  // tests never open a real dialog
-        int status = -1;
-        const std::string out = runAndCapture(argv, &status);
-        return status == 0 ? splitAnswer(out) : std::vector<std::string>{};
-    }
-    static std::optional<std::string> first(const std::vector<std::string>& paths) {
-        if (paths.empty()) return std::nullopt;
-        return paths.front();
+    void showFolder(const FolderRequest& r, const PathReply& reply) override {
+        showWithZenity(zenityFolderArguments(r), reply, pathAnswer);
     }
 };
 
 ZenityProvider& zenity() {
-    static ZenityProvider provider;
-    return provider;
+    static ZenityProvider* provider = new ZenityProvider;
+    return *provider;
 }
 
 std::atomic<DialogProvider*> installed{nullptr};
+
+class BlockingWaiter final : public DialogWaiter {
+public:
+    bool wait(Hwnd, DialogAnswerState& answer) override {
+        answer.waitAnswered();
+        return true;
+    }
+};
 
 std::string joinLines(const std::vector<std::string>& items) {
     std::string out;
@@ -113,36 +111,8 @@ std::string folderPiece(const std::string& path) {
     return folder;
 }
 
-}  // namespace
-
-void setDialogProvider(DialogProvider* provider) { installed.store(provider); }
-
-DialogProvider& dialogProvider() {
-    DialogProvider* p = installed.load();
-    return p != nullptr ? *p : zenity();
-}
-
-std::vector<FileFilter> parseFilterText(std::string_view gbkFilter) {
-    std::vector<std::string> pieces;
-    std::size_t pos = 0;
-    while (pos <= gbkFilter.size() && !gbkFilter.empty()) {
-        std::size_t bar = gbkFilter.find('|', pos);
-        if (bar == std::string_view::npos) bar = gbkFilter.size();
-        pieces.emplace_back(gbkFilter.substr(pos, bar - pos));
-        pos = bar + 1;
-    }
-    std::vector<FileFilter> out;
-    for (std::size_t i = 0; i + 1 < pieces.size(); i += 2) {
-        if (!pieces[i + 1].empty()) out.push_back({pieces[i], pieces[i + 1]});
-    }
-    return out;
-}
-
-std::optional<std::string> GetOpenFileName(const OpenFileRequest& request, std::size_t bufferSize) {
-    trace::record(trace::kDialogRequest, "open-file\t" + request.title);
-    std::vector<std::string> paths = dialogProvider().openFiles(request);
-    if (!request.multiSelect && paths.size() > 1) paths.resize(1);
-    trace::record(trace::kDialogAnswer, joinLines(paths));
+// GetOpenFileNameA's buffer for the chosen paths (see runOpenFileDialog).
+std::optional<std::string> explorerBuffer(const std::vector<std::string>& paths, std::size_t bufferSize) {
     if (paths.empty()) return std::nullopt;
     std::string buffer;
     if (paths.size() == 1) {
@@ -160,25 +130,178 @@ std::optional<std::string> GetOpenFileName(const OpenFileRequest& request, std::
     return buffer;
 }
 
-std::optional<std::string> GetSaveFileName(const SaveFileRequest& request) {
-    trace::record(trace::kDialogRequest, "save-file\t" + request.title);
-    auto answer = dialogProvider().saveFile(request);
-    trace::record(trace::kDialogAnswer, answer.value_or(""));
+// Records the request, shows the dialog, waits and records the answer.
+template <class T, class Request, class Show>
+T runDialog(std::string requestText, const Request& request, DialogWaiter& waiter, Show show,
+            std::string (*answerText)(const T&)) {
+    trace::record(trace::kDialogRequest, requestText);
+    DialogReply<T> reply;
+    (dialogProvider().*show)(request, reply);
+    T answer{};
+    if (waiter.wait(request.owner, reply.state())) {
+        answer = reply.take();
+    } else {
+        reply.state().abandon();
+    }
+    trace::record(trace::kDialogAnswer, answerText(answer));
     return answer;
 }
 
-std::optional<ColorRef> ChooseColor(const ColourRequest& request) {
-    trace::record(trace::kDialogRequest, "colour\t" + std::to_string(request.initial.value));
-    auto answer = dialogProvider().chooseColour(request);
-    trace::record(trace::kDialogAnswer, answer ? std::to_string(answer->value) : std::string());
-    return answer;
+std::string pathText(const std::optional<std::string>& path) { return path.value_or(""); }
+std::string colourText(const std::optional<ColorRef>& colour) {
+    return colour ? std::to_string(colour->value) : std::string();
 }
 
-std::optional<std::string> browseForFolder(const FolderRequest& request) {
-    trace::record(trace::kDialogRequest, "folder\t" + request.title);
-    auto answer = dialogProvider().browseFolder(request);
-    trace::record(trace::kDialogAnswer, answer.value_or(""));
-    return answer;
+}  // namespace
+
+bool DialogAnswerState::answered() const {
+    std::lock_guard lock(mutex_);
+    return answered_;
+}
+
+void DialogAnswerState::waitAnswered() const {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return answered_; });
+}
+
+void DialogAnswerState::setWake(std::function<void()> wake) {
+    std::lock_guard lock(mutex_);
+    wake_ = std::move(wake);
+}
+
+void DialogAnswerState::setClose(std::function<void()> close) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!abandoned_) {
+            close_ = std::move(close);
+            return;
+        }
+    }
+    if (close) close();
+}
+
+void DialogAnswerState::abandon() {
+    std::function<void()> close;
+    {
+        std::lock_guard lock(mutex_);
+        if (abandoned_) return;
+        abandoned_ = true;
+        close.swap(close_);
+    }
+    if (close) close();
+}
+
+void DialogAnswerState::deliver(const std::function<void()>& store) {
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(mutex_);
+        if (answered_ || abandoned_) return;
+        store();
+        answered_ = true;
+        wake = wake_;
+    }
+    changed_.notify_all();
+    if (wake) wake();
+}
+
+void setDialogProvider(DialogProvider* provider) { installed.store(provider); }
+
+DialogProvider& dialogProvider() {
+    DialogProvider* p = installed.load();
+    return p != nullptr ? *p : zenity();
+}
+
+DialogWaiter& blockingDialogWaiter() {
+    static BlockingWaiter* waiter = new BlockingWaiter;
+    return *waiter;
+}
+
+std::optional<std::string> runOpenFileDialog(const OpenFileRequest& request, std::size_t bufferSize,
+                                             DialogWaiter& waiter) {
+    std::vector<std::string> paths =
+        runDialog("open-file\t" + request.title, request, waiter, &DialogProvider::showOpenFiles,
+                  +[](const std::vector<std::string>& p) { return joinLines(p); });
+    if (!request.multiSelect && paths.size() > 1) paths.resize(1);
+    return explorerBuffer(paths, bufferSize);
+}
+
+std::optional<std::string> runSaveFileDialog(const SaveFileRequest& request, DialogWaiter& waiter) {
+    return runDialog("save-file\t" + request.title, request, waiter, &DialogProvider::showSaveFile, pathText);
+}
+
+std::optional<ColorRef> runColourDialog(const ColourRequest& request, DialogWaiter& waiter) {
+    return runDialog("colour\t" + std::to_string(request.initial.value), request, waiter,
+                     &DialogProvider::showColour, colourText);
+}
+
+std::optional<std::string> runFolderDialog(const FolderRequest& request, DialogWaiter& waiter) {
+    return runDialog("folder\t" + request.title, request, waiter, &DialogProvider::showFolder, pathText);
+}
+
+std::vector<std::string> zenityOpenFileArguments(const OpenFileRequest& r) {
+    std::vector<std::string> argv = baseArguments("--file-selection", r.title);
+    if (r.multiSelect) {
+        argv.push_back("--multiple");
+        argv.push_back("--separator=" + std::string(kZenitySeparator));
+    }
+    if (!r.initialFolder.empty()) argv.push_back("--filename=" + startName(r.initialFolder, ""));
+    addFilters(argv, r.filters);
+    return argv;
+}
+
+std::vector<std::string> zenitySaveFileArguments(const SaveFileRequest& r) {
+    std::vector<std::string> argv = baseArguments("--file-selection", r.title);
+    argv.push_back("--save");
+    argv.push_back("--confirm-overwrite");
+    if (!r.initialFolder.empty() || !r.fileName.empty()) argv.push_back("--filename=" + startName(r.initialFolder, r.fileName));
+    addFilters(argv, r.filters);
+    return argv;
+}
+
+std::vector<std::string> zenityColourArguments(const ColourRequest& r) {
+    std::vector<std::string> argv = baseArguments("--color-selection", "");
+    argv.push_back("--color=rgb(" + std::to_string(r.initial.r()) + "," + std::to_string(r.initial.g()) + "," +
+                   std::to_string(r.initial.b()) + ")");
+    return argv;
+}
+
+std::vector<std::string> zenityFolderArguments(const FolderRequest& r) {
+    std::vector<std::string> argv = baseArguments("--file-selection", r.title);
+    argv.push_back("--directory");
+    if (!r.initialFolder.empty()) argv.push_back("--filename=" + startName(r.initialFolder, ""));
+    return argv;
+}
+
+std::vector<std::string> parseZenityPaths(std::string_view utf8) {
+    std::vector<std::string> out;
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        std::size_t end = utf8.find(kZenitySeparator, pos);
+        if (end == std::string_view::npos) end = utf8.size();
+        if (end > pos) {
+            const auto gbk = programPath(utf8.substr(pos, end - pos));
+            if (!gbk) return {};
+            out.push_back(*gbk);
+        }
+        pos = end + kZenitySeparator.size();
+    }
+    return out;
+}
+
+std::vector<FileFilter> parseFilterText(std::string_view gbkFilter) {
+    std::vector<std::string> pieces;
+    std::size_t pos = 0;
+    while (pos <= gbkFilter.size() && !gbkFilter.empty()) {
+        std::size_t bar = gbkFilter.find('|', pos);
+        if (bar == std::string_view::npos) bar = gbkFilter.size();
+        pieces.emplace_back(gbkFilter.substr(pos, bar - pos));
+        pos = bar + 1;
+    }
+    std::vector<FileFilter> out;
+    for (std::size_t i = 0; i + 1 < pieces.size(); i += 2) {
+        if (!pieces[i + 1].empty()) out.push_back({pieces[i], pieces[i + 1]});
+    }
+    return out;
 }
 
 std::optional<ColorRef> parseZenityColour(std::string_view text) {

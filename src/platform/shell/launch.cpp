@@ -10,8 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
+#include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 extern char** environ;
@@ -46,9 +49,25 @@ pid_t spawn(std::vector<std::string> argv, int stdoutFd) {
     return pid;
 }
 
+std::mutex& launcherMutex() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+
+ProgramLauncher& launcher() {
+    static ProgramLauncher* l = new ProgramLauncher;
+    return *l;
+}
+
 // A started program is not waited for by the caller; a detached thread reaps it when it
 // ends, so that no zombie is left behind.
 bool spawnDetached(std::vector<std::string> argv) {
+    ProgramLauncher installed;
+    {
+        std::lock_guard lock(launcherMutex());
+        installed = launcher();
+    }
+    if (installed) return installed(argv);
     const pid_t pid = spawn(std::move(argv), -1);
     if (pid < 0) return false;
     std::thread([pid] {
@@ -122,35 +141,113 @@ bool openFolder(std::string_view gbkFolder) {
 bool showInFolder(std::string_view gbkFile) {
     if (!pathExists(gbkFile)) return false;
     if (trace::record(trace::kShowInFolder, gbkFile)) return true;
-    const std::string folder = parentFolder(gbkFile);
+    // The folder keeps its separator when it is a root ("/a.mp3" lies in "/").
+    std::string folder = parentFolder(gbkFile);
+    if (folder.empty()) folder = std::string(gbkFile.substr(0, fileNameStart(gbkFile)));
     const auto path = systemPath(folder.empty() ? std::string_view(".") : std::string_view(folder));
     return path && !path->empty() && xdgOpenPath(*path);
 }
 
-std::string runAndCapture(const std::vector<std::string>& utf8Argv, int* status) {
-    if (status != nullptr) *status = -1;
-    if (utf8Argv.empty()) return {};
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return {};
-    const pid_t pid = spawn(utf8Argv, fds[1]);
-    ::close(fds[1]);
+void setProgramLauncher(ProgramLauncher l) {
+    std::lock_guard lock(launcherMutex());
+    launcher() = std::move(l);
+}
+
+namespace {
+
+// Everything the child writes until it closes its output; closes the descriptor.
+std::string readToEnd(int fd) {
     std::string out;
-    if (pid > 0) {
-        char chunk[4096];
-        for (;;) {
-            const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            out.append(chunk, static_cast<std::size_t>(n));
-        }
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        out.append(chunk, static_cast<std::size_t>(n));
     }
-    ::close(fds[0]);
-    if (pid <= 0) return {};
+    ::close(fd);
+    return out;
+}
+
+int reap(pid_t pid) {
     int st = 0;
     while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
     }
-    if (status != nullptr) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// Spawns with the child's output on a pipe: the pid and the reading end, or -1.
+pid_t spawnWithOutput(const std::vector<std::string>& utf8Argv, int* readFd) {
+    int fds[2];
+    if (utf8Argv.empty() || ::pipe2(fds, O_CLOEXEC) != 0) return -1;
+    const pid_t pid = spawn(utf8Argv, fds[1]);
+    ::close(fds[1]);
+    if (pid <= 0) {
+        ::close(fds[0]);
+        return -1;
+    }
+    *readFd = fds[0];
+    return pid;
+}
+
+}  // namespace
+
+std::string runAndCapture(const std::vector<std::string>& utf8Argv, int* status) {
+    if (status != nullptr) *status = -1;
+    int fd = -1;
+    const pid_t pid = spawnWithOutput(utf8Argv, &fd);
+    if (pid < 0) return {};
+    std::string out = readToEnd(fd);
+    const int st = reap(pid);
+    if (status != nullptr) *status = st;
     return out;
+}
+
+struct CapturedProgram::State {
+    std::mutex mutex;
+    pid_t pid = -1;
+    bool ended = false;
+};
+
+bool CapturedProgram::running() const {
+    std::lock_guard lock(state_->mutex);
+    return !state_->ended;
+}
+
+void CapturedProgram::stop() {
+    std::lock_guard lock(state_->mutex);
+    if (!state_->ended) ::kill(state_->pid, SIGTERM);
+}
+
+std::shared_ptr<CapturedProgram> startCapture(std::vector<std::string> utf8Argv,
+                                              std::function<void(int status, std::string output)> ended) {
+    int fd = -1;
+    const pid_t pid = spawnWithOutput(utf8Argv, &fd);
+    if (pid < 0) return nullptr;
+    auto program = std::make_shared<CapturedProgram>();
+    program->state_ = std::make_shared<CapturedProgram::State>();
+    program->state_->pid = pid;
+    try {
+        std::thread([state = program->state_, fd, ended = std::move(ended)] {
+            std::string out = readToEnd(fd);
+            // Seen ended but not yet reaped: the id cannot be reused while stop() looks at it.
+            siginfo_t info{};
+            while (::waitid(P_PID, static_cast<id_t>(state->pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+            }
+            {
+                std::lock_guard lock(state->mutex);
+                state->ended = true;
+            }
+            const int status = reap(state->pid);
+            if (ended) ended(status, std::move(out));
+        }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);
+        ::kill(pid, SIGTERM);
+        reap(pid);
+        return nullptr;
+    }
+    return program;
 }
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 // seam records, nothing is started and the request is recorded instead.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +33,35 @@ bool openFolder(std::string_view gbkFolder);
 bool showInFolder(std::string_view gbkFile);
 
 // Runs a program with arguments (UTF-8), waits for it and gives its standard output; the
-// exit status goes to *status (-1 when it could not be run). Used by the dialog provider.
+// exit status goes to *status (-1 when it could not be run or did not exit by itself).
 std::string runAndCapture(const std::vector<std::string>& utf8Argv, int* status);
+
+// A program started by startCapture. The child stays unreaped until its end has been seen
+// under the lock, so stop() can never signal a process that merely reuses its id.
+class CapturedProgram {
+public:
+    bool running() const;
+    // Asks the program to end (SIGTERM); nothing once it has ended.
+    void stop();
+
+private:
+    friend std::shared_ptr<CapturedProgram> startCapture(std::vector<std::string>,
+                                                         std::function<void(int, std::string)>);
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+// Runs a program with arguments (UTF-8) without waiting for it. When it ends, `ended` gets
+// its exit status (-1 when it did not exit by itself) and its standard output, on a thread
+// of its own that touches nothing else. Null when it could not be started; `ended` is
+// then never called.
+std::shared_ptr<CapturedProgram> startCapture(std::vector<std::string> utf8Argv,
+                                              std::function<void(int status, std::string output)> ended);
+
+// For tests: replaces how startProgram, openAddress, openFolder and showInFolder start
+// their program (while the trace seam is off). The launcher gets the exact argument vector
+// (UTF-8) and answers whether the program started; nullptr restores real starting.
+using ProgramLauncher = std::function<bool(const std::vector<std::string>& utf8Argv)>;
+void setProgramLauncher(ProgramLauncher launcher);
 
 }  // namespace platform

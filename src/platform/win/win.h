@@ -335,3 +335,39 @@ void DragFinish(std::intptr_t drop);
 BOOL ChangeWindowMessageFilter(UINT message, DWORD flag);
 
 }  // namespace platform
+
+// ---- Modal waits and common dialogs -------------------------------------------------------
+// A common dialog runs modally over its owner: the provider shows it (zenity, a child
+// process) while this thread keeps handling messages, so painting, timers and hotkeys go
+// on. The owner's top-level window is disabled meanwhile (clicks on it are not queued for
+// later) and leaves the topmost layer so that it cannot cover its own dialog; both come
+// back however the wait ends. Off the main thread the caller simply blocks.
+#include <functional>
+#include <optional>
+
+#include "platform/shell/dialogs.h"
+
+namespace platform {
+
+enum class ModalEnd {
+    Finished,   // `finished` answered true
+    OwnerGone,  // the owner window was destroyed meanwhile
+    Quit,       // a WM_QUIT arrived; it is posted again for the loop that owns the end
+};
+
+// Handles messages until `finished` answers true (it is asked after every message and
+// every wake-up: wake the loop with WakeMessageLoop when it changes on another thread).
+ModalEnd RunOwnedModal(Hwnd owner, const std::function<bool()>& finished);
+
+// The DialogWaiter of the window system: RunOwnedModal over the request's owner.
+DialogWaiter& modalDialogWaiter();
+
+// GetOpenFileNameA (explorer style; see runOpenFileDialog), GetSaveFileNameA, ChooseColorA
+// and the folder browser, modal over the request's owner. Nothing when cancelled, when
+// the owner was destroyed meanwhile or when the program is quitting.
+std::optional<std::string> GetOpenFileName(const OpenFileRequest& request, std::size_t bufferSize);
+std::optional<std::string> GetSaveFileName(const SaveFileRequest& request);
+std::optional<ColorRef> ChooseColor(const ColourRequest& request);
+std::optional<std::string> browseForFolder(const FolderRequest& request);
+
+}  // namespace platform

@@ -215,6 +215,8 @@ protected:
 struct ShadowWindowSeam {
     void (*create)(platform::Hwnd host, bool shown) = nullptr;
     void (*update)(platform::Hwnd host, bool repaint) = nullptr;
+    // Shows or hides the host's shadow with it.
+    void (*sync)(platform::Hwnd host, bool shown) = nullptr;
 };
 ShadowWindowSeam& shadowWindowSeam();
 

@@ -124,6 +124,10 @@ public:
     int setCursorFromFile(std::optional<int> standardNumber, std::optional<std::string> path = {},
                           platform::Hcursor handle = {});
     platform::Hcursor cursor() const { return cursor_; }
+    // The two option flags the host's composition reads. Setting is refused (0) when a back
+    // colour is set and the second flag would be 0; otherwise 1. Reading: flag `which`.
+    int optionPair(std::optional<int> first, std::optional<int> second);
+    int optionFlag(int which) const { return optionPair_[which == 1 ? 1 : 0]; }
     void bindToElement(int value);
     int resolveHostIndex();
     int parentIndex() const { return parentIndex_; }
@@ -226,6 +230,8 @@ private:
                                          bool& handled);
     platform::LRESULT handleObjectCode(platform::UINT code, platform::WPARAM wParam, platform::LPARAM lParam,
                                        bool& handled);
+    void onDestroyMessage();
+    void onShowWindow(platform::WPARAM wParam, platform::LPARAM lParam);
     void onSetFocus(platform::Hwnd window);
     void onMouseHover(platform::Hwnd window);
     void refreshFontFromRecord();

@@ -83,4 +83,10 @@ void HostTable::release(int hostIndex) {
     r->freed = 1;
 }
 
+void setCursorElement(platform::Hwnd hostWindow, int elementIndex, std::intptr_t cursor) {
+    if (cursor > 0) platform::SetCursor(platform::Hcursor(cursor));
+    if (cursor == -1) platform::SetCursor(platform::LoadCursor(platform::Hmodule(), platform::IDC_SIZEWE));
+    if (HostRecord* host = hostTable().recordOfWindow(hostWindow)) host->cursorElement = elementIndex;
+}
+
 }  // namespace sonivex

@@ -91,4 +91,9 @@ private:
 // The module's table (built by initModuleGlobals).
 HostTable& hostTable();
 
+// Makes the element the host's cursor element (the one that holds the mouse). A cursor
+// above 0 becomes the current cursor first, -1 the west-east sizing cursor. Nothing
+// happens to the record when the window is no host.
+void setCursorElement(platform::Hwnd hostWindow, int elementIndex, std::intptr_t cursor = 0);
+
 }  // namespace sonivex

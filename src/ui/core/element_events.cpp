@@ -63,15 +63,7 @@ LRESULT ElementBase::handleWindowMessage(UINT code, WPARAM wParam, LPARAM lParam
     const std::intptr_t self = elementIndex_;
     switch (code) {
         case WM_DESTROY:
-            // Once per creation: a second WM_DESTROY (the destroy code sends two) finds
-            // the element torn down and does nothing.
-            if (elementIndex_ == 0 || destroying_) return 1;
-            destroying_ = true;
-            raiseHandler(EVENT_DESTROYED, {window, self});
-            if (cursor_) DestroyCursor(cursor_);
-            cursor_ = Hcursor();
-            teardown();
-            destroying_ = false;
+            onDestroyMessage();
             return 1;
         case WM_MOVE:
             if (wParam == 3) {
@@ -89,16 +81,9 @@ LRESULT ElementBase::handleWindowMessage(UINT code, WPARAM wParam, LPARAM lParam
         case WM_PAINT:
             paint(0);
             return 1;
-        case WM_SHOWWINDOW: {
-            const int present = LOWORD(lParam) == 1 ? 1 : 0;
-            const int fromParent = HIWORD(lParam) == 1 ? 1 : 0;
-            const int old = visible();
-            applyVisibility(wParam == 1 ? 1 : 0, present, fromParent);
-            // Listeners (lists, scroll bars, tabs) hear of every change of the element's
-            // visibility, whether or not it is presented at once.
-            if (old != visible_) sendElementEvent(elementIndex_, hwnd_, EVT_VISIBILITY_CHANGED, wParam, lParam);
+        case WM_SHOWWINDOW:
+            onShowWindow(wParam, lParam);
             return 1;
-        }
         case WM_SETFOCUS:
             onSetFocus(hwnd_);
             raiseHandler(EVENT_FOCUS, {window, self});
@@ -131,6 +116,28 @@ LRESULT ElementBase::handleWindowMessage(UINT code, WPARAM wParam, LPARAM lParam
             handled = false;
             return 0;
     }
+}
+
+void ElementBase::onDestroyMessage() {
+    // Once per creation: a second WM_DESTROY (the destroy code sends two) finds the
+    // element torn down and does nothing.
+    if (elementIndex_ == 0 || destroying_) return;
+    destroying_ = true;
+    raiseHandler(EVENT_DESTROYED, {hwnd_.raw(), elementIndex_});
+    if (cursor_) DestroyCursor(cursor_);
+    cursor_ = Hcursor();
+    teardown();
+    destroying_ = false;
+}
+
+void ElementBase::onShowWindow(WPARAM wParam, LPARAM lParam) {
+    const int present = LOWORD(lParam) == 1 ? 1 : 0;
+    const int fromParent = HIWORD(lParam) == 1 ? 1 : 0;
+    const int old = visible();
+    applyVisibility(wParam == 1 ? 1 : 0, present, fromParent);
+    // Listeners (lists, scroll bars, tabs) hear of every change of the element's
+    // visibility, whether or not it is presented at once.
+    if (old != visible_) sendElementEvent(elementIndex_, hwnd_, EVT_VISIBILITY_CHANGED, wParam, lParam);
 }
 
 void ElementBase::onSetFocus(Hwnd window) {

@@ -140,6 +140,9 @@ int ElementBase::create(const ElementCreateArgs& args, int classCode, int takesF
     hostIndex_ = hostTable().indexOfWindow(args.host);
     HostRecord* host = hostTable().record(hostIndex_);
     if (!host || elementIndex_ != 0) return 0;
+    // A parent index that names no live element would leave the child pointing at a slot
+    // the next element may take.
+    if (args.parentIndex != 0 && getElementClassCode(args.host, args.parentIndex) == -1) return 0;
     hwnd_ = args.host;
     parentIndex_ = args.parentIndex;
     const Rect parentRect = parentHostRect();
@@ -329,6 +332,14 @@ int ElementBase::setCursorFromFile(std::optional<int> standardNumber, std::optio
     if (!next) return 0;
     if (cursor_ && cursor_ != next) DestroyCursor(cursor_);
     cursor_ = next;
+    return 1;
+}
+
+int ElementBase::optionPair(std::optional<int> first, std::optional<int> second) {
+    const int nextSecond = second.value_or(optionPair_[1]);
+    if (backColour_ != -1 && nextSecond == 0) return 0;
+    optionPair_[0] = first.value_or(optionPair_[0]);
+    optionPair_[1] = nextSecond;
     return 1;
 }
 

@@ -43,11 +43,18 @@ ImageFrame frameOf(const std::string& bytes) {
 
 }  // namespace
 
+// The key colour stays: only loadStrip, clear and keyColor set it, and the owners that
+// reset a list and cut it again rely on keeping their own separator colour.
 void ImageList::reset() {
     totalWidth_ = 0;
     height_ = 0;
     frames_.clear();
-    keyColor_ = kMagentaMarker;
+}
+
+int ImageList::widthOfFrames() const {
+    long long sum = 0;
+    for (const ImageFrame& frame : frames_) sum += frame.width;
+    return static_cast<int>(sum);
 }
 
 int ImageList::loadStrip(const std::string& stripBytes, std::optional<ColorRef> keyColor) {
@@ -114,7 +121,6 @@ int ImageList::cutAtSeparators(const std::string& stripBytes) {
     strip.loadFromBytes(stripBytes);
     const int W = strip.width();
     const int H = strip.height();
-    totalWidth_ = W;
     height_ = H;
     if (strip.handle() == nullptr) return frameCount();
     const std::string reencoded = imageToBytes(strip.handle());
@@ -144,6 +150,9 @@ int ImageList::cutAtSeparators(const std::string& stripBytes) {
         }
     }
     strip.dispose();
+    // The frames' widths without the separator columns, as the owners read it and as
+    // removeFrame and appendFrame keep it.
+    totalWidth_ = widthOfFrames();
     return frameCount();
 }
 

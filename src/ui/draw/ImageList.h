@@ -26,6 +26,8 @@ class ImageList {
 public:
     // Reset, key colour as given (magenta when not), then cutAtSeparators.
     int loadStrip(const std::string& stripBytes, std::optional<platform::ColorRef> keyColor = {});
+    // Frees all frames with their sizes; the key colour stays.
+    void reset();
     // Reset with the key colour as given (magenta when not); returns it.
     platform::ColorRef clear(std::optional<platform::ColorRef> keyColor = {});
     // Replaces all frames by frames of equal width (height) cut from the image; the
@@ -41,7 +43,8 @@ public:
     // 1, or 0 when n names no frame.
     int removeFrame(int n);
     // Appends the frames between key-colour columns (read in pixel row 2); the frame
-    // count, 0 for empty bytes.
+    // count, 0 for empty bytes. The height becomes the strip's, the total width the sum
+    // of all frames' widths.
     int cutAtSeparators(const std::string& stripBytes);
     std::string frameBytes(int n) const;
     int frameCount() const { return static_cast<int>(frames_.size()); }
@@ -49,7 +52,6 @@ public:
     int height() const { return height_; }
     int frameWidth(int n) const;
     int frameHeight(int n) const;
-    void reset();
     // All frames joined into one PNG strip, each followed by a separator column.
     std::string toStrip(std::optional<platform::ColorRef> colour = {}) const;
     platform::ColorRef keyColor(std::optional<platform::ColorRef> colour = {});
@@ -60,12 +62,13 @@ public:
 
 private:
     bool validFrame(int n) const { return n >= 1 && n <= frameCount(); }
+    int widthOfFrames() const;
     int cutEqual(const std::string& imageBytes, int frameSize, bool markCentre, bool alongWidth);
 
     int totalWidth_ = 0;
     int height_ = 0;
     std::vector<ImageFrame> frames_;
-    // 0 on a new list: only loadStrip, clear and reset make it magenta.
+    // 0 on a new list: loadStrip and clear set it (magenta when no colour is given).
     platform::ColorRef keyColor_{0};
 };
 

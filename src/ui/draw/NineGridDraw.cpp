@@ -7,6 +7,7 @@
 #include "ui/draw/ImageEncoding.h"
 #include "ui/draw/NineGrid.h"
 #include "ui/draw/TextMeasure.h"
+#include "ui/draw/canvas_internal.h"
 
 namespace sonivex {
 
@@ -25,7 +26,10 @@ bool isMarker(GpImage* image, int x, int y) {
 
 bool isEmptyCell(const RectF& cell) { return !(cell.w > kEmptyCell) || !(cell.h > kEmptyCell); }
 
-int trunc(float v) { return static_cast<int>(std::trunc(v)); }
+// Target sizes come from window rectangles and from callers' float records: toward
+// zero, with NaN as 0 and values past the 32-bit range held at its ends, never the
+// undefined conversion.
+int trunc(double v) { return canvas_detail::truncated(v); }
 
 }  // namespace
 
@@ -133,10 +137,10 @@ int drawUniformNineGrid(Canvas& canvas, const std::string& imageBytes, std::vect
     platform::GpImageAttributes* attributes = nullptr;
     platform::GdipCreateImageAttributes(&attributes);
     const int a = border;
-    const int right = trunc(targetWidth - a);
-    const int bottom = trunc(targetHeight - a);
-    const int innerWidth = trunc(targetWidth - 2 * a);
-    const int innerHeight = trunc(targetHeight - 2 * a);
+    const int right = trunc(static_cast<double>(targetWidth) - a);
+    const int bottom = trunc(static_cast<double>(targetHeight) - a);
+    const int innerWidth = trunc(static_cast<double>(targetWidth) - 2.0 * a);
+    const int innerHeight = trunc(static_cast<double>(targetHeight) - 2.0 * a);
     const platform::Point corners[4] = {{0, 0}, {right, 0}, {0, bottom}, {right, bottom}};
     for (int k = 0; k < 4; ++k) {
         const RectF& c = cells[k];

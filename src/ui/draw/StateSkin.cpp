@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "ui/draw/canvas_internal.h"
+
 namespace sonivex {
 
 using platform::Argb;
@@ -31,7 +33,7 @@ int StateSkin::setColorMode(Argb normal, Argb hover, Argb pressed, Argb disabled
     auto orNormal = [&](Argb c) { return static_cast<std::int32_t>(c.value == 0 ? normal.value : c.value); };
     states_[0].rect = {static_cast<std::int32_t>(normal.value), orNormal(hover), orNormal(pressed),
                        orNormal(disabled)};
-    cornerRadius_ = static_cast<int>(std::trunc(cornerRadius));
+    cornerRadius_ = canvas_detail::truncated(cornerRadius);  // NaN and huge radii saturate
     borderWidth_ = borderWidth < 1 ? 1 : borderWidth;
     states_[0].boundWindow = dashStyle;
     return 1;
@@ -44,7 +46,7 @@ int StateSkin::setImageMode(const std::string& normal, const std::string& hover,
     colorMode_ = 0;
     imageMode_ = 1;
     isSet_ = 1;
-    cornerRadius_ = static_cast<int>(std::trunc(cornerRadius));
+    cornerRadius_ = canvas_detail::truncated(cornerRadius);  // NaN and huge radii saturate
     images_ = {normal, hover.empty() ? normal : hover, pressed.empty() ? normal : pressed,
                disabled.empty() ? normal : disabled};
     ownerWindow_ = ownerWindow;
@@ -82,9 +84,11 @@ int StateSkin::setNineGridMode(const std::string& normal, const std::optional<st
     imageSizes_[0] = sizeFromParse(parseNineGridImage(normal, states_[0]));
     if (imageSizes_[0].width == 0 || imageSizes_[0].height == 0) return 0;
 
+    // A state image given but empty counts as not given: the state takes the normal
+    // look instead of drawing nothing, so a button cannot vanish under the mouse.
     const std::optional<std::string>* others[3] = {&hover, &pressed, &disabled};
     for (int k = 1; k <= 3; ++k) {
-        if (others[k - 1]->has_value()) {
+        if (others[k - 1]->has_value() && !(*others[k - 1])->empty()) {
             imageSizes_[k] = sizeFromParse(parseNineGridImage(**others[k - 1], states_[k]));
         } else {
             states_[k] = states_[0];

@@ -77,8 +77,8 @@ public:
     int setImageMode(const std::string& normal, const std::string& hover = {}, const std::string& pressed = {},
                      const std::string& disabled = {}, int borderWidth = 1, float cornerRadius = 0,
                      const Margins& margins = {}, platform::Hwnd ownerWindow = {});
-    // Marked nine-grid mode. A state image not given copies the normal record; one given
-    // but empty leaves its record without an image.
+    // Marked nine-grid mode. A state image not given, or given but empty, copies the
+    // normal record.
     int setNineGridMode(const std::string& normal, const std::optional<std::string>& hover = {},
                         const std::optional<std::string>& pressed = {},
                         const std::optional<std::string>& disabled = {},

@@ -209,6 +209,10 @@ int HostWindow::visible(std::optional<int> value, std::optional<int>) {
     if (childMode_ == 1) SetProp(hwnd_, prop::Fc_Ckmqyc, *value != 0 ? 0 : 1);
     const BOOL wasVisible = ShowWindow(hwnd_, *value != 0 ? SW_SHOWNA : SW_HIDE);
     if (!wasVisible) ShowWindowAsync(hwnd_, *value != 0 ? SW_SHOWNORMAL : SW_HIDE);
+    const bool layered = (GetWindowLong(hwnd_, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+    if (!layered && skinEnabled_ == 1 && skin_.isSet() == 1 && shadowWindowSeam().sync) {
+        shadowWindowSeam().sync(hwnd_, *value != 0);
+    }
     return *value;
 }
 
@@ -228,6 +232,14 @@ int hostBrushMode(Hwnd window, int value) {
     if (value == 0) return host->brushMode;
     host->brushMode = value;
     return value;
+}
+
+Rect windowRectRelative(Hwnd a, Hwnd b) {
+    Rect ra;
+    Rect rb;
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    return {ra.left - rb.left, ra.top - rb.top, ra.right - rb.left, ra.bottom - rb.top};
 }
 
 }  // namespace sonivex

@@ -86,4 +86,7 @@ private:
 // value is stored (a set mode never goes back to 0). -1 when the window is no host.
 int hostBrushMode(platform::Hwnd window, int value);
 
+// Window A's rectangle relative to window B's (both window rectangles on the screen).
+platform::Rect windowRectRelative(platform::Hwnd a, platform::Hwnd b);
+
 }  // namespace sonivex

@@ -125,6 +125,22 @@ TEST_F(ByteBufferTest, CopyIsIndependent) {
     EXPECT_EQ(twin->growthStep(), 7);
 }
 
+TEST_F(ByteBufferTest, CopyOfAnEmptyBufferHoldsNothing) {
+    fill("abc");
+    buf.clear();  // the old bytes stay in the spare room
+    for (const auto& twin : {buf.copy(), ByteBuffer().copy()}) {
+        ASSERT_NE(twin, nullptr);
+        EXPECT_EQ(twin->length(), 0);
+        EXPECT_EQ(twin->middle(), "");
+        EXPECT_EQ(twin->find(std::string(1, '\0')), -1);
+        EXPECT_EQ(twin->find("abc"), -1);
+        EXPECT_EQ(twin->findBackwards(std::string(1, '\0')), -1);
+        EXPECT_EQ(twin->readValue(1), 0);
+        EXPECT_EQ(twin->appendText("z"), 1);
+        EXPECT_EQ(twin->find("z"), 1);
+    }
+}
+
 TEST_F(ByteBufferTest, FilesLoadAndSave) {
     testutil::TempFolder dir;
     const std::string path = dir.path() + "\\列表.dll";
@@ -153,6 +169,38 @@ TEST(ByteBufferMemory, FailedAllocationNeverWritesTheSharedEmptyArray) {
     EXPECT_EQ(buf.middle(), "abc");
     EXPECT_TRUE(allocHeapBlock(0).isSharedEmpty());
     EXPECT_TRUE(allocHeapBlock(-5).isSharedEmpty());
+}
+
+TEST(ByteBufferMemory, AFailedGrowthIsReportedAndChangesNothing) {
+    ByteBuffer buf;
+    ASSERT_EQ(buf.setContent(std::string(10238, 'a') + "--"), 1);
+    const std::string before = buf.middle();
+    platform::setHeapLimitForTesting(10000);  // the buffer cannot grow any more
+    struct Case {
+        const char* label;
+        std::function<int(ByteBuffer&)> op;
+    };
+    const Case cases[] = {
+        {"append bytes", [](ByteBuffer& b) { return b.appendBytes("xyz"); }},
+        {"append text", [](ByteBuffer& b) { return b.appendText("xyz"); }},
+        {"set content", [](ByteBuffer& b) { return b.setContent(std::string(10241, 'x')); }},
+        {"insert", [](ByteBuffer& b) { return b.insert(1, "xyz"); }},
+        {"replace range", [](ByteBuffer& b) { return b.replaceRange(1, 1, "xyz"); }},
+        {"replace all", [](ByteBuffer& b) { return b.replaceAll("--", "+++"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(c.op(buf), 0);
+        EXPECT_EQ(buf.length(), 10240);
+        EXPECT_EQ(buf.middle(), before);
+    }
+    EXPECT_EQ(buf.copy(), nullptr);  // no room for a twin: no half copy either
+    EXPECT_EQ(buf.appendText(""), 1);
+    EXPECT_EQ(buf.replaceAll("--", "++"), 1);  // the same length needs no room
+    EXPECT_EQ(buf.middle(-2), "++");
+    platform::setHeapLimitForTesting(0);
+    EXPECT_EQ(buf.appendText("xyz"), 1);
+    EXPECT_EQ(buf.middle(-3), "xyz");
 }
 
 }  // namespace

@@ -81,6 +81,34 @@ TEST(TextUtils, ReplaceTexts) {
     EXPECT_EQ(replaceTexts("aa", std::nullopt, 1, true, {{"a", "aa"}}), "aaaa");
 }
 
+TEST(TextUtils, WithoutCaseOnlyWholeCharactersMatch) {
+    // "丄" is 81 41: its trail byte is the letter "A".
+    struct Case {
+        const char* label;
+        std::string text;
+        std::optional<int> count;
+        int start;
+        Replacement step;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"a trail byte is no letter", "丄a丄A", std::nullopt, 1, {"a", "x"}, "丄x丄x"},
+        {"start inside a character", "丄A", std::nullopt, 2, {"a", "x"}, "丄x"},
+        {"double-byte find", "丄丄a", std::nullopt, 1, {"丄", "-"}, "--a"},
+        {"find ending in a lead byte", "a丄", std::nullopt, 1, {"a\x81", "x"}, "a丄"},
+        {"replacement joins the next letter", "aa", std::nullopt, 1, {"a", "\x81"}, "\x81" "a"},
+        {"count after a join", "aab", 2, 1, {"A", "\x81"}, "\x81" "ab"},
+        {"letters fold", "aAbB", std::nullopt, 1, {"AB", "-"}, "a-B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(replaceTexts(c.text, c.count, c.start, false, {c.step}), c.result);
+    }
+    // The byte-exact search of the case-sensitive form is left as it is.
+    EXPECT_EQ(replaceTexts("丄", std::nullopt, 1, true, {{"A", "x"}}), "\x81x");
+    EXPECT_EQ(textBetweenMarkers("丄=1;a=2;", "a=", ";", 1, true), "2");
+}
+
 TEST(TextUtils, CodePageHelpers) {
     EXPECT_EQ(gbkToUtf16Bytes("A"), std::string("A\0\0\0", 4));
     EXPECT_EQ(gbkToUtf16Bytes("A", true), std::string("A\0", 2));

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "platform/win/win.h"
@@ -77,6 +79,31 @@ TEST_F(Threads, WaitTimesOutOnVirtualTimeWhileTheThreadRunsOn) {
     endThread(t);
     EXPECT_TRUE(waitThreadPumping(t));
     EXPECT_TRUE(threadEnded(t));
+}
+
+// An ended thread leaves no record behind: only the last 64 keep their exit code, and every
+// handle ever given answers "ended" for good, since none is given twice.
+TEST_F(Threads, EndedThreadsLeaveNoRecordAndTheirHandlesStayEnded) {
+    const int runningBefore = runningThreadCount();
+    std::vector<Hthread> handles;
+    for (int i = 1; i <= 100; ++i) {
+        Hthread t = startThread([](std::intptr_t arg) -> std::intptr_t { return arg; }, i);
+        ASSERT_TRUE(t);
+        ASSERT_TRUE(waitThreadPumping(t));
+        handles.push_back(t);
+    }
+    EXPECT_EQ(runningThreadCount(), runningBefore);
+    std::set<std::int32_t> distinct;
+    for (Hthread t : handles) {
+        distinct.insert(t.value);
+        endThread(t);  // harmless on an ended thread
+        EXPECT_TRUE(threadEnded(t));
+        EXPECT_TRUE(waitThreadPumping(t, 10));
+    }
+    EXPECT_EQ(distinct.size(), handles.size());
+    EXPECT_EQ(threadExitCode(handles.back()), 100);
+    EXPECT_EQ(threadExitCode(handles[100 - 64]), 100 - 64 + 1);
+    EXPECT_EQ(threadExitCode(handles.front()), 0);  // ended too long ago to keep its code
 }
 
 TEST_F(Threads, DelaysAndWindowWaitsRunOnTheClock) {
@@ -185,6 +212,40 @@ TEST(ThreadsOffTheMainThread, WaitsWorkOnAThreadWithoutWindows) {
     EXPECT_TRUE(timedOut);
     EXPECT_TRUE(ended);
     EXPECT_EQ(threadExitCode(inner), 5);
+}
+
+}  // namespace
+}  // namespace sonivex
+
+namespace sonivex {
+namespace {
+
+// The exit road asks every worker to stop, waits a bounded time for them and lets no new
+// one start. It ends the program's threads for good, so it runs in a child process; the
+// exit code carries one bit per observation.
+TEST(ThreadsAtExit, StopAllAsksEveryWorkerWaitsAndRefusesNewOnes) {
+    enum : int { kTimedOut = 1, kRefused = 2, kCancelSeen = 4, kLaterAllEnded = 8 };
+    EXPECT_EXIT(
+        {
+            std::atomic<bool> cancelSeen{false};
+            std::atomic<bool> release{false};
+            startThread([&](std::intptr_t) -> std::intptr_t {
+                while (!threadCancelled()) std::this_thread::yield();
+                cancelSeen = true;
+                return 0;
+            }, 0);
+            platform::Hthread stubborn = startThread([&](std::intptr_t) -> std::intptr_t {
+                while (!release) std::this_thread::yield();
+                return 0;
+            }, 0);
+            int seen = stopAllThreads(20) ? 0 : kTimedOut;
+            if (!startThread([](std::intptr_t) -> std::intptr_t { return 0; }, 0)) seen |= kRefused;
+            release = true;
+            if (stopAllThreads(10000) && threadEnded(stubborn) && runningThreadCount() == 0) seen |= kLaterAllEnded;
+            if (cancelSeen) seen |= kCancelSeen;
+            std::_Exit(seen);
+        },
+        ::testing::ExitedWithCode(kTimedOut | kRefused | kCancelSeen | kLaterAllEnded), "");
 }
 
 }  // namespace

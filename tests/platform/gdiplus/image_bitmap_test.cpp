@@ -243,22 +243,49 @@ Bytes cursorResource(int hotX, int hotY, int w, int h, const std::vector<std::ui
     return resource;
 }
 
+// Cursor resources keep their hot spot and pixels, whether their image is a DIB or, as
+// in current cursors, a PNG.
 TEST(IconResources, CursorsKeepTheirHotSpotAndPixels) {
-    Bytes resource = cursorResource(3, 1, 4, 2, std::vector<std::uint32_t>(8, 0xFF00FF00));
-    Hicon cursor = CreateIconFromResourceEx(resource.data(), static_cast<DWORD>(resource.size()), 0, 0x30000, 0, 0, 0);
-    ASSERT_TRUE(cursor);
-    Point hotSpot;
-    bool isIcon = true;
-    ASSERT_TRUE(GetIconHotSpot(cursor, &hotSpot, &isIcon));
-    EXPECT_EQ(hotSpot, (Point{3, 1}));
-    EXPECT_FALSE(isIcon);
-    const Surface* pixels = GetIconSurface(cursor);
-    ASSERT_NE(pixels, nullptr);
-    EXPECT_EQ(pixels->width, 4);
-    EXPECT_EQ(pixels->at(3, 1), 0xFF00FF00u);
-    DestroyIcon(cursor);
+    GpBitmap* source = nullptr;
+    GdipCreateBitmapFromScan0(6, 4, 0, PixelFormat32bppARGB, nullptr, &source);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) GdipBitmapSetPixel(source, x, y, Argb(x < 3 ? 0xFF2050F0 : 0x80FF0000));
+    const Bytes png = encode(source, ImageFormatPNG);
+    GdipDisposeImage(source);
+    Bytes pngResource = {5, 0, 2, 0};
+    pngResource.insert(pngResource.end(), png.begin(), png.end());
+    const Bytes dibResource = cursorResource(3, 1, 4, 2, std::vector<std::uint32_t>(8, 0xFF00FF00));
+    struct Case {
+        const char* name;
+        const Bytes& resource;
+        Point hotSpot;
+        int width;
+        Point probe;
+        std::uint32_t premultiplied;
+    };
+    const Case cases[] = {
+        {"bitmap", dibResource, {3, 1}, 4, {3, 1}, 0xFF00FF00u},
+        {"png", pngResource, {5, 2}, 6, {5, 0}, 0x80800000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hicon cursor = CreateIconFromResourceEx(c.resource.data(), static_cast<DWORD>(c.resource.size()), 0, 0x30000,
+                                                0, 0, 0);
+        ASSERT_TRUE(cursor);
+        Point hotSpot;
+        bool isIcon = true;
+        ASSERT_TRUE(GetIconHotSpot(cursor, &hotSpot, &isIcon));
+        EXPECT_EQ(hotSpot, c.hotSpot);
+        EXPECT_FALSE(isIcon);
+        const Surface* pixels = GetIconSurface(cursor);
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(pixels->width, c.width);
+        EXPECT_EQ(pixels->at(c.probe.x, c.probe.y), c.premultiplied);
+        DestroyIcon(cursor);
+    }
 
-    Hicon big = CreateIconFromResourceEx(resource.data() + 4, static_cast<DWORD>(resource.size() - 4), 1, 0x30000, 8, 4, 0);
+    Hicon big = CreateIconFromResourceEx(dibResource.data() + 4, static_cast<DWORD>(dibResource.size() - 4), 1, 0x30000,
+                                         8, 4, 0);
     ASSERT_TRUE(big);
     EXPECT_EQ(GetIconSurface(big)->width, 8);
     EXPECT_EQ(GetIconSurface(big)->height, 4);
@@ -275,6 +302,11 @@ TEST(IconResources, ShortOrBrokenResourcesGiveNoIcon) {
     huge[4 + 7] = 0x7F;
     EXPECT_FALSE(CreateIconFromResourceEx(huge.data(), static_cast<DWORD>(huge.size()), 0, 0x30000, 0, 0, 0));
     EXPECT_FALSE(CreateIconFromResourceEx(nullptr, 100, 1, 0x30000, 0, 0, 0));
+    // A PNG whose header declares sides near 2^31 is refused before anything is made.
+    Bytes hugePng = {0, 0, 0, 0};
+    const Bytes header = pngHeaderOnly(0x7FFFFFF0, 0x7FFFFFF0);
+    hugePng.insert(hugePng.end(), header.begin(), header.end());
+    EXPECT_FALSE(CreateIconFromResourceEx(hugePng.data(), static_cast<DWORD>(hugePng.size()), 0, 0x30000, 0, 0, 0));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/gdiplus/image_fixtures.h"
+#include "platform/gdiplus/image_internal.h"
 #include "platform/kernel/codepage.h"
 
 #include <unistd.h>
@@ -192,17 +193,19 @@ TEST(ImageDecoding, TheFormatComesFromTheBytesNotTheFileName) {
 
 // A three-frame GIF whose second frame covers only part of the picture and has a
 // transparent pixel: GDI+ hands out every frame composited.
+Bytes threeFrameGif() {
+    const std::uint32_t palette[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0x000000};
+    return makeGif(3, 2, palette,
+                   {GifFrame{0, 0, 3, 2, {0, 0, 0, 0, 0, 0}, 10, 1, -1}, GifFrame{1, 0, 2, 1, {1, 3}, 20, 1, 3},
+                    GifFrame{0, 1, 1, 1, {2}, 0, 1, -1}},
+                   7);
+}
+
 class AnimatedGif : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::uint32_t palette[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0x000000};
-        Bytes gif = makeGif(3, 2, palette,
-                            {GifFrame{0, 0, 3, 2, {0, 0, 0, 0, 0, 0}, 10, 1, -1},
-                             GifFrame{1, 0, 2, 1, {1, 3}, 20, 1, 3},
-                             GifFrame{0, 1, 1, 1, {2}, 0, 1, -1}},
-                            7);
         GpStatus status;
-        image = decode(gif, &status);
+        image = decode(threeFrameGif(), &status);
         ASSERT_EQ(status, GpStatus::Ok);
     }
     void TearDown() override { GdipDisposeImage(image); }
@@ -291,13 +294,24 @@ TEST(ImageDecoding, BadDataGivesAnErrorStatus) {
     GdipCreateBitmapFromScan0(16, 16, 0, PixelFormat32bppRGB, nullptr, &flat);
     Bytes jpeg = encode(flat, ImageFormatJPEG);
     GdipDisposeImage(flat);
+    GpBitmap* bmpSource = makePattern();
+    Bytes bmp = encode(bmpSource, ImageFormatBMP);
+    GdipDisposeImage(bmpSource);
+    Bytes bmpFarOffset = bmp;  // pixel data said to start half a gigabyte in
+    bmpFarOffset[13] = 0x20;
     Bytes hugeIcon = ico;  // claims far more pixel bytes than it holds
     hugeIcon[26] = 0xFF;
     hugeIcon[27] = 0x7F;
 
+    // Sizes a header declares are judged before any decoder allocates for them: near
+    // 2^31 (or 2^32) a side must not overflow the area, and a canvas of 65 million
+    // pixels is refused at once rather than decoded for seconds into half a gigabyte.
+    // Such files get the cap's error; the others any error.
+    constexpr GpStatus kOverCap = GpStatus::OutOfMemory;
     struct Case {
         const char* name;
         Bytes bytes;
+        GpStatus exactly = GpStatus::Ok;
     } cases[] = {
         {"empty", {}},
         {"unknown", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}},
@@ -306,23 +320,189 @@ TEST(ImageDecoding, BadDataGivesAnErrorStatus) {
         {"pngCorrupt", corruptPng},
         {"pngZeroSized", zeroSized},
         {"gifHeaderOnly", Bytes(gif.begin(), gif.begin() + 13)},
-        {"gifTruncated", Bytes(gif.begin(), gif.begin() + static_cast<std::ptrdiff_t>(gif.size() - 20))},
+        {"gifCutInsideItsFirstFrame", Bytes(gif.begin(), gif.begin() + 70)},
         {"icoDirectoryOnly", Bytes(ico.begin(), ico.begin() + 22)},
         {"icoTruncated", Bytes(ico.begin(), ico.begin() + 100)},
         {"icoHugeWidth", hugeIcon},
         {"jpegMarkerOnly", {0xFF, 0xD8, 0xFF}},
         {"jpegTruncated", Bytes(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2))},
         {"bmpHeaderOnly", {'B', 'M', 0, 0, 0, 0}},
-        {"gifHugeCanvas", makeGif(65535, 65535, palette, {GifFrame{0, 0, 1, 1, {1}, 0, 1, -1}})},
-        {"gifHugeFrame", makeGif(1, 1, palette, {GifFrame{0, 0, 65535, 65535, {1}, 0, 1, -1}})},
+        {"bmpPixelsStartPastTheEnd", bmpFarOffset},
+        {"bmpRowsMissing", Bytes(bmp.begin(), bmp.end() - 4)},
+        {"icoSignatureOnly", {0, 0, 1, 0}},
+        {"icoNoImages", {0, 0, 1, 0, 0, 0}},
+        {"gifHugeCanvas", makeGif(65535, 65535, palette, {GifFrame{0, 0, 1, 1, {1}, 0, 1, -1}}), kOverCap},
+        {"gifHugeFrame", makeGif(1, 1, palette, {GifFrame{0, 0, 65535, 65535, {1}, 0, 1, -1}}), kOverCap},
+        {"gifCanvasOf65MillionPixels", makeGif(8060, 8060, palette, {GifFrame{0, 0, 1, 1, {1}, 0, 1, -1}}), kOverCap},
+        {"pngSidesOf2To31", pngHeaderOnly(0x7FFFFFFF, 0x7FFFFFFF), kOverCap},
+        {"pngSidesOf2To32", pngHeaderOnly(0xFFFFFFFF, 0xFFFFFFFF), kOverCap},
+        {"png5000x5000", pngHeaderOnly(5000, 5000), kOverCap},
+        {"icoPngEntrySidesOf2To31", makeIconFile({IconEntry{0, 0, pngHeaderOnly(0x7FFFFFFF, 0x7FFFFFFF)}}), kOverCap},
     };
+    EXPECT_EQ(pngHeaderOnly(0x7FFFFFFF, 0x7FFFFFFF).size(), 45u);
     for (const Case& c : cases) {
         GpStatus status = GpStatus::Ok;
         GpBitmap* bitmap = decode(c.bytes, &status);
         EXPECT_NE(status, GpStatus::Ok) << c.name;
+        if (c.exactly != GpStatus::Ok) {
+            EXPECT_EQ(status, c.exactly) << c.name;
+        }
         EXPECT_EQ(bitmap, nullptr) << c.name;
         if (bitmap) GdipDisposeImage(bitmap);
     }
+}
+
+// The pixels of every frame of a decoded GIF, frame after frame.
+std::vector<std::vector<Argb>> framePixels(GpBitmap* image) {
+    std::vector<std::vector<Argb>> frames;
+    UINT count = 0;
+    GdipImageGetFrameCount(image, &FrameDimensionTime, &count);
+    UINT w = 0, h = 0;
+    GdipGetImageWidth(image, &w);
+    GdipGetImageHeight(image, &h);
+    for (UINT i = 0; i < count; ++i) {
+        GdipImageSelectActiveFrame(image, &FrameDimensionTime, i);
+        std::vector<Argb> pixels;
+        for (UINT y = 0; y < h; ++y)
+            for (UINT x = 0; x < w; ++x) pixels.push_back(pixel(image, static_cast<int>(x), static_cast<int>(y)));
+        frames.push_back(std::move(pixels));
+    }
+    return frames;
+}
+
+// GIFs as people have them: decoded as far as their data is complete.
+TEST(GifDecoding, FilesCutShortGiveTheFramesTheyHoldWhole) {
+    const Bytes whole = threeFrameGif();
+    GpBitmap* reference = decode(whole);
+    ASSERT_NE(reference, nullptr);
+    const auto allFrames = framePixels(reference);
+    ASSERT_EQ(allFrames.size(), 3u);
+    GdipDisposeImage(reference);
+
+    const std::size_t lastFrameData = whole.size() - 1 - 5;  // inside the third frame's pixel data
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::size_t frames;
+    } cases[] = {
+        {"without the final trailer byte", Bytes(whole.begin(), whole.end() - 1), 3},
+        {"cut inside the third frame", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(lastFrameData)), 2},
+        {"with bytes of no block after the frames", [&] {
+             Bytes b(whole.begin(), whole.end() - 1);
+             b.insert(b.end(), {0x55, 0x66});
+             return b;
+         }(), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GpStatus status;
+        GpBitmap* image = decode(c.bytes, &status);
+        ASSERT_EQ(status, GpStatus::Ok);
+        const auto frames = framePixels(image);
+        ASSERT_EQ(frames.size(), c.frames);
+        for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i], allFrames[i]) << "frame " << i;
+        UINT size = 0;
+        ASSERT_EQ(GdipGetPropertyItemSize(image, PropertyTagFrameDelay, &size), GpStatus::Ok);
+        EXPECT_EQ(size, sizeof(PropertyItem) + 4 * c.frames);
+        GdipDisposeImage(image);
+    }
+}
+
+// A long animation whose frames together pass the decoding cap still shows: its first
+// frames, as many as the cap holds, in order and with their delays.
+TEST(GifDecoding, AnimationsOverTheCapGiveTheirFirstFramesUpToIt) {
+    const std::uint32_t palette[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0x000000};
+    constexpr int kSide = 2048;
+    const std::size_t fit = static_cast<std::size_t>(image_detail::kMaxDecodedPixels / (kSide * kSide));
+    ASSERT_GE(fit, 2u);
+    std::vector<GifFrame> frames;
+    for (std::size_t i = 0; i < fit + 3; ++i)
+        frames.push_back(GifFrame{static_cast<int>(i), 0, 1, 1, {static_cast<std::uint8_t>(i % 3)}, static_cast<int>(i + 1), 1, -1});
+    GpStatus status;
+    GpBitmap* image = decode(makeGif(kSide, kSide, palette, frames), &status);
+    ASSERT_EQ(status, GpStatus::Ok);
+    UINT count = 0;
+    GdipImageGetFrameCount(image, &FrameDimensionTime, &count);
+    EXPECT_EQ(count, fit);
+    ASSERT_EQ(GdipImageSelectActiveFrame(image, &FrameDimensionTime, static_cast<UINT>(fit - 1)), GpStatus::Ok);
+    for (std::size_t i = 0; i < fit; ++i) {
+        const std::uint32_t rgb = palette[i % 3];
+        EXPECT_EQ(pixel(image, static_cast<int>(i), 0), Argb(0xFF000000u | rgb)) << i;  // each frame left its dot
+    }
+    EXPECT_EQ(pixel(image, static_cast<int>(fit), 0).a(), 0);  // the first frame not kept
+    UINT size = 0;
+    GdipGetPropertyItemSize(image, PropertyTagFrameDelay, &size);
+    std::vector<std::uint8_t> buffer(size);
+    auto* item = reinterpret_cast<PropertyItem*>(buffer.data());
+    ASSERT_EQ(GdipGetPropertyItem(image, PropertyTagFrameDelay, size, item), GpStatus::Ok);
+    ASSERT_EQ(item->length, 4 * fit);
+    std::int32_t lastDelay = 0;
+    std::memcpy(&lastDelay, static_cast<const std::uint8_t*>(item->value) + 4 * (fit - 1), 4);
+    EXPECT_EQ(lastDelay, static_cast<int>(fit));
+    GdipDisposeImage(image);
+}
+
+// A solid w x h picture with a half-transparent white bottom-right pixel, so that the
+// test sees both the colour and which way up the rows came out.
+std::vector<std::uint32_t> markedPicture(int w, int h, std::uint32_t argb) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w * h), argb);
+    pixels.back() = 0x80FFFFFF;
+    return pixels;
+}
+
+Bytes pngOf(int w, int h, std::uint32_t argb) {
+    GpBitmap* bitmap = nullptr;
+    const std::vector<std::uint32_t> pixels = markedPicture(w, h, argb);
+    GdipCreateBitmapFromScan0(w, h, w * 4, PixelFormat32bppARGB,
+                              reinterpret_cast<std::uint8_t*>(const_cast<std::uint32_t*>(pixels.data())), &bitmap);
+    Bytes png = encode(bitmap, ImageFormatPNG);
+    GdipDisposeImage(bitmap);
+    return png;
+}
+
+IconEntry pngEntry(int side, std::uint32_t argb) { return IconEntry{side, side, pngOf(side, side, argb)}; }
+IconEntry dibEntry(int side, std::uint32_t argb) {
+    return IconEntry{side, side, iconDib(side, side, markedPicture(side, side, argb))};
+}
+
+// Icons decode to their largest image (the deepest of equally large ones), whether it
+// is stored as PNG, as every current icon's 256 x 256 image is, or as a DIB.
+TEST(IconDecoding, TheLargestImageIsDecodedWhetherPngOrBitmap) {
+    struct Case {
+        const char* name;
+        std::vector<IconEntry> entries;
+        int side;
+        std::uint32_t colour;
+    } cases[] = {
+        {"png entries only", {pngEntry(16, 0xFFFF0000), pngEntry(32, 0xFF00FF00)}, 32, 0xFF00FF00},
+        {"a bitmap before a 256 x 256 png", {dibEntry(16, 0xFF0000FF), pngEntry(256, 0xFF20A040)}, 256, 0xFF20A040},
+        {"a png entry first", {pngEntry(48, 0xFFC08000), dibEntry(16, 0xFF0000FF)}, 48, 0xFFC08000},
+        {"bitmaps only", {dibEntry(16, 0xFF0000FF), dibEntry(24, 0xFF00FFFF), dibEntry(8, 0xFF000000)}, 24, 0xFF00FFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GpStatus status;
+        GpBitmap* icon = decode(makeIconFile(c.entries), &status);
+        ASSERT_EQ(status, GpStatus::Ok);
+        UINT w = 0, h = 0;
+        GdipGetImageWidth(icon, &w);
+        GdipGetImageHeight(icon, &h);
+        EXPECT_EQ(w, static_cast<UINT>(c.side));
+        EXPECT_EQ(h, static_cast<UINT>(c.side));
+        Guid format;
+        GdipGetImageRawFormat(icon, &format);
+        EXPECT_EQ(format, ImageFormatIcon);
+        EXPECT_EQ(pixel(icon, 0, 0), Argb(c.colour));
+        EXPECT_EQ(pixel(icon, c.side - 2, c.side - 1), Argb(c.colour));
+        const Argb corner = pixel(icon, c.side - 1, c.side - 1);
+        EXPECT_EQ(corner.a(), 0x80);
+        EXPECT_GE(corner.r(), 0xFE);
+        GdipDisposeImage(icon);
+    }
+    // A chosen PNG entry cut short gives no picture.
+    Bytes cut = makeIconFile({dibEntry(16, 0xFF0000FF), pngEntry(32, 0xFF00FF00)});
+    cut[6 + 16 + 8] = static_cast<std::uint8_t>(cut[6 + 16 + 8] - 20);
+    EXPECT_EQ(decode(cut), nullptr);
 }
 
 // Every prefix of a small GIF and PNG: whatever the decoder makes of it, no crash, and
@@ -382,6 +562,39 @@ TEST(ImageDecoding, MutatedFilesNeverCrash) {
             }
         }
     }
+}
+
+// Bytes decoded again are served from the cache as a fresh image of their own: what a
+// caller draws on or selects in its image never reaches the next caller's.
+TEST(DecodeCache, SameBytesDecodeOnceIntoIndependentImages) {
+    image_detail::clearDecodeCache();
+    const Bytes gif = threeFrameGif();
+    const std::size_t before = image_detail::decodeCount();
+    GpBitmap* first = decode(gif);
+    ASSERT_NE(first, nullptr);
+    GdipBitmapSetPixel(first, 0, 0, Argb(0xFF123456));
+    GdipImageSelectActiveFrame(first, &FrameDimensionTime, 2);
+    GpBitmap* second = decode(gif);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(image_detail::decodeCount(), before + 1);
+    EXPECT_EQ(pixel(second, 0, 0), Argb(0xFFFF0000));
+    EXPECT_EQ(pixel(second, 0, 1), Argb(0xFFFF0000));  // the first frame, not the one selected above
+    EXPECT_EQ(framePixels(second).size(), 3u);
+    GdipDisposeImage(first);
+    GdipDisposeImage(second);
+
+    // Other bytes of the same length are another picture; a failed decode is not kept.
+    Bytes other = gif;
+    other[13] ^= 0xFF;  // the first palette entry
+    GpBitmap* third = decode(other);
+    ASSERT_NE(third, nullptr);
+    EXPECT_NE(pixel(third, 0, 0), Argb(0xFFFF0000));
+    GdipDisposeImage(third);
+    const Bytes broken(gif.begin(), gif.begin() + 20);
+    EXPECT_EQ(decode(broken), nullptr);
+    EXPECT_EQ(decode(broken), nullptr);
+    EXPECT_EQ(image_detail::decodeCount(), before + 4);
 }
 
 TEST(ImageStreams, DecodeFromTheStreamPositionAndSaveIntoAGrowingBlock) {

@@ -93,18 +93,11 @@ inline Bytes makeGif(int w, int h, const std::uint32_t palette[4], const std::ve
     return out;
 }
 
-// A .ico holding one 32-bit image (straight ARGB pixels, top row first).
-inline Bytes makeIcon(int w, int h, const std::vector<std::uint32_t>& argb) {
+// The image of one icon entry as a 32-bit DIB: header (height counting the mask rows),
+// rows bottom up, then an empty AND mask. Straight ARGB pixels, top row first.
+inline Bytes iconDib(int w, int h, const std::vector<std::uint32_t>& argb) {
     const std::uint32_t maskRow = static_cast<std::uint32_t>((w + 31) / 32 * 4);
-    const std::uint32_t imageBytes = 40 + static_cast<std::uint32_t>(w * h * 4) + maskRow * static_cast<std::uint32_t>(h);
-    Bytes out = {0, 0, 1, 0, 1, 0};
-    out.push_back(static_cast<std::uint8_t>(w));
-    out.push_back(static_cast<std::uint8_t>(h));
-    out.insert(out.end(), {0, 0});
-    putLe(out, 1, 2);
-    putLe(out, 32, 2);
-    putLe(out, imageBytes, 4);
-    putLe(out, 22, 4);
+    Bytes out;
     putLe(out, 40, 4);
     putLe(out, static_cast<std::uint32_t>(w), 4);
     putLe(out, static_cast<std::uint32_t>(h * 2), 4);
@@ -115,6 +108,38 @@ inline Bytes makeIcon(int w, int h, const std::vector<std::uint32_t>& argb) {
         for (int x = 0; x < w; ++x) putLe(out, argb[static_cast<std::size_t>(y * w + x)], 4);
     out.insert(out.end(), maskRow * static_cast<std::uint32_t>(h), 0);
     return out;
+}
+
+// One entry of an icon or cursor file: its size and the image bytes (a DIB or PNG).
+struct IconEntry {
+    int w = 0, h = 0;
+    Bytes image;
+    int hotX = 0, hotY = 0;  // cursors only
+};
+
+// An icon (type 1) or cursor (type 2) file: the directory, then the images in order.
+inline Bytes makeIconFile(const std::vector<IconEntry>& entries, int type = 1) {
+    Bytes out = {0, 0};
+    putLe(out, static_cast<std::uint32_t>(type), 2);
+    putLe(out, static_cast<std::uint32_t>(entries.size()), 2);
+    std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * entries.size());
+    for (const IconEntry& e : entries) {
+        out.push_back(static_cast<std::uint8_t>(e.w < 256 ? e.w : 0));
+        out.push_back(static_cast<std::uint8_t>(e.h < 256 ? e.h : 0));
+        out.insert(out.end(), {0, 0});
+        putLe(out, static_cast<std::uint32_t>(type == 2 ? e.hotX : 1), 2);
+        putLe(out, static_cast<std::uint32_t>(type == 2 ? e.hotY : 32), 2);
+        putLe(out, static_cast<std::uint32_t>(e.image.size()), 4);
+        putLe(out, offset, 4);
+        offset += static_cast<std::uint32_t>(e.image.size());
+    }
+    for (const IconEntry& e : entries) out.insert(out.end(), e.image.begin(), e.image.end());
+    return out;
+}
+
+// A .ico holding one 32-bit image (straight ARGB pixels, top row first).
+inline Bytes makeIcon(int w, int h, const std::vector<std::uint32_t>& argb) {
+    return makeIconFile({IconEntry{w, h, iconDib(w, h, argb)}});
 }
 
 inline std::uint32_t crc32(const std::uint8_t* data, std::size_t n) {
@@ -140,6 +165,27 @@ inline Bytes encode(GpImage* image, const Guid& format) {
         }
     }
     return {};
+}
+
+// A PNG that is only its header: signature, IHDR declaring w x h (8-bit RGBA), IEND;
+// 45 bytes, every checksum right.
+inline Bytes pngHeaderOnly(std::uint32_t w, std::uint32_t h) {
+    Bytes out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    auto chunk = [&](const char* type, const Bytes& data) {
+        for (int i = 3; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(data.size() >> (8 * i)));
+        const std::size_t start = out.size();
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), data.begin(), data.end());
+        const std::uint32_t crc = crc32(out.data() + start, out.size() - start);
+        for (int i = 3; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+    };
+    Bytes header;
+    for (std::uint32_t v : {w, h})
+        for (int i = 3; i >= 0; --i) header.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    chunk("IHDR", header);
+    chunk("IEND", {});
+    return out;
 }
 
 inline GpBitmap* decode(const Bytes& bytes, GpStatus* status = nullptr) {

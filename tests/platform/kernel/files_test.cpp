@@ -99,6 +99,46 @@ TEST_F(FilesTest, WriteReplacesAndFailuresReportFalse) {
     EXPECT_FALSE(pathExists("/tmp/\x81"));  // not GBK: never reaches the file system
 }
 
+TEST_F(FilesTest, FifosAndDevicesAreRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);  // no writer: an open would wait forever
+    struct Case {
+        const char* label;
+        std::string path;
+    };
+    const Case cases[] = {{"fifo", gbk("pipe")}, {"endless device", "/dev/zero"}, {"empty device", "/dev/null"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_FALSE(readWholeFile(c.path).has_value());
+        EXPECT_FALSE(File::open(c.path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING));
+        EXPECT_FALSE(File::open(c.path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS));
+    }
+    EXPECT_FALSE(writeWholeFile(gbk("pipe"), "x"));
+    EXPECT_FALSE(copyFile(gbk("pipe"), gbk("copy"), false));
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir / "pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));  // still the pipe, not replaced by a file
+    EXPECT_FALSE(pathExists(gbk("copy")));
+}
+
+TEST_F(FilesTest, WritesGoThroughSymbolicLinks) {
+    ASSERT_TRUE(createFolder(gbk("real")));
+    ASSERT_TRUE(writeWholeFile(gbk("real\\设置.dll"), "old"));
+    ASSERT_EQ(::symlink(reinterpret_cast<const char*>(u8"real/设置.dll"), (dir / "link.dll").c_str()), 0);
+    ASSERT_EQ(::symlink("real/missing.dll", (dir / "dangling.dll").c_str()), 0);
+
+    ASSERT_TRUE(writeWholeFile(gbk("link.dll"), "new"));
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir / "link.dll").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(readWholeFile(gbk("real\\设置.dll")).value_or(""), "new");
+    EXPECT_EQ(names(findEntries(gbk("real"), "*")), std::vector<std::string>{"设置.dll"});
+
+    EXPECT_FALSE(writeWholeFile(gbk("dangling.dll"), "x"));
+    ASSERT_EQ(::lstat((dir / "dangling.dll").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_FALSE(pathExists(gbk("real\\missing.dll")));
+}
+
 TEST_F(FilesTest, CreateFoldersMoveCopyDelete) {
     ASSERT_TRUE(createFolders(gbk("x\\y\\z")));
     EXPECT_TRUE(isFolder(gbk("x\\y\\z")));

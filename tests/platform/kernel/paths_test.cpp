@@ -46,6 +46,14 @@ TEST(Paths, SeparatorTestsIgnoreTrailBytes) {
     EXPECT_EQ(withTrailingSeparator(folder), folder + "\\");
     EXPECT_EQ(withTrailingSeparator("C:\\snd\\"), "C:\\snd\\");
     EXPECT_EQ(withTrailingSeparator("/a/"), "/a/");
+    // A path cut after a lead byte: the separator must stay a separator.
+    for (const std::string& cut : {std::string("C:\\snd\x81"), std::string("C:\\snd\\\x81"), folder + "\xB0"}) {
+        SCOPED_TRACE(cut);
+        const std::string withSeparator = withTrailingSeparator(cut);
+        EXPECT_TRUE(endsWithSeparator(withSeparator));
+        EXPECT_EQ(withSeparator, withTrailingSeparator(cut.substr(0, cut.size() - 1)));
+    }
+    EXPECT_EQ(withTrailingSeparator("\x81"), "");
     EXPECT_EQ(parentFolder(folder + "\\x.mp3"), folder);
     EXPECT_EQ(parentFolder("/x.mp3"), "/");
     EXPECT_EQ(toBackslashes("/a/" + kTrail5C + "/b"), "\\a\\" + kTrail5C + "\\b");

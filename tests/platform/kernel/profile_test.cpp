@@ -130,6 +130,22 @@ TEST_F(ProfileTest, WriteKeepsHandWrittenLinesAndFirstDuplicate) {
     EXPECT_EQ(file().find('\0'), std::string::npos);
 }
 
+TEST_F(ProfileTest, NamesWithBlanksAtEitherEndAreTheTrimmedNames) {
+    ASSERT_TRUE(WritePrivateProfileString(" s", " k", "1", path));
+    ASSERT_TRUE(WritePrivateProfileString("s\t", "k ", "2", path));  // the same key, not a second one
+    EXPECT_EQ(file(), "[s]\r\nk=2\r\n");
+    struct Case {
+        const char* section;
+        const char* key;
+    };
+    const Case spellings[] = {{"s", "k"}, {" s", " k"}, {"s ", "\tk\t"}, {" S ", " K"}};
+    for (const Case& c : spellings) {
+        SCOPED_TRACE(std::string("[") + c.section + "] " + c.key);
+        EXPECT_EQ(get(c.section, c.key, "default"), "2");
+    }
+    EXPECT_EQ(get("s", "k k", "default"), "default");  // inner blanks stay part of the name
+}
+
 TEST(ProfileNames, FoldAsciiOnlyOutsideDoubleByteCharacters) {
     EXPECT_TRUE(profileNamesEqual("ShengYin", "shengyin"));
     EXPECT_TRUE(profileNamesEqual("待补字体0", "待补字体0"));

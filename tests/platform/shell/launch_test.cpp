@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 
+#include "platform/kernel/files.h"
+#include "platform/kernel/folders.h"
 #include "platform/kernel/temp_folder.h"
 
 namespace platform {
@@ -52,6 +56,102 @@ TEST(Launch, ProgramsFoldersAndFilesAreRecordedNotRun) {
         {std::string(trace::kShowInFolder), dir.path() + "\\a.mp3"},
     };
     EXPECT_EQ(trace::entries(), expected);
+}
+
+std::string utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// Collects what would have been started, instead of starting it.
+class LaunchedPrograms {
+public:
+    std::vector<std::vector<std::string>> started;
+    bool starts = true;
+    LaunchedPrograms() {
+        setProgramLauncher([this](const std::vector<std::string>& argv) {
+            started.push_back(argv);
+            return starts;
+        });
+    }
+    ~LaunchedPrograms() { setProgramLauncher(nullptr); }
+};
+
+// The exact argument vectors handed to the system: converted to UTF-8, one argument per
+// element, a file shown through its folder, a relative folder never taken for an option.
+TEST(Launch, ArgumentVectorsReachTheLauncher) {
+    testutil::TempFolder dir;
+    const std::string gbkFolder = dir.path() + "\\音效";
+    ASSERT_TRUE(createFolder(gbkFolder));
+    ASSERT_TRUE(writeWholeFile(gbkFolder + "\\a.mp3", "x"));
+    ASSERT_TRUE(createFolder(dir.path() + "\\-rf"));
+    ASSERT_TRUE(writeWholeFile(dir.path() + "\\-rf\\-b.mp3", "x"));
+    ASSERT_TRUE(writeWholeFile(dir.path() + "\\c.mp3", "x"));
+    const std::string before = currentDirectory();
+    ASSERT_TRUE(setCurrentDirectory(dir.path()));
+    LaunchedPrograms launched;
+    struct Case {
+        const char* label;
+        bool done;
+        std::vector<std::string> argv;
+    };
+    const Case cases[] = {
+        {"program", startProgram("/usr/bin/true", {"--flag", "带 空格"}), {"/usr/bin/true", "--flag", utf8(u8"带 空格")}},
+        {"address", openAddress("https://example.com/音效?a=1&b"), {"xdg-open", utf8(u8"https://example.com/音效?a=1&b")}},
+        {"folder", openFolder(gbkFolder), {"xdg-open", dir.path() + utf8(u8"/音效")}},
+        {"file shown by its folder", showInFolder(gbkFolder + "\\a.mp3"), {"xdg-open", dir.path() + utf8(u8"/音效")}},
+        {"relative folder", openFolder("-rf"), {"xdg-open", "./-rf"}},
+        {"relative file", showInFolder("-rf\\-b.mp3"), {"xdg-open", "./-rf"}},
+        {"file in the current folder", showInFolder("c.mp3"), {"xdg-open", "./."}},
+    };
+    setCurrentDirectory(before);
+    ASSERT_EQ(launched.started.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].label);
+        EXPECT_TRUE(cases[i].done);
+        EXPECT_EQ(launched.started[i], cases[i].argv);
+    }
+    launched.starts = false;  // a program that cannot start is reported
+    EXPECT_FALSE(startProgram("/usr/bin/true", {}));
+    EXPECT_FALSE(openAddress("http://example.com"));
+}
+
+// What a background program printed and how it ended, as its end routine saw them.
+struct CaptureEnd {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ended = false;
+    int status = -2;
+    std::string output;
+    std::function<void(int, std::string)> routine() {
+        return [this](int st, std::string out) {
+            std::lock_guard lock(mutex);
+            status = st, output = std::move(out), ended = true;
+            changed.notify_all();
+        };
+    }
+    void wait() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return ended; });
+    }
+};
+
+TEST(Launch, BackgroundCaptureEndsByItselfOrWhenStopped) {
+    CaptureEnd finished;
+    auto program = startCapture({"sh", "-c", "printf 'a\\nb c'; exit 3"}, finished.routine());
+    ASSERT_TRUE(program);
+    finished.wait();
+    EXPECT_EQ(finished.status, 3);
+    EXPECT_EQ(finished.output, "a\nb c");
+
+    CaptureEnd stopped;
+    auto sleeper = startCapture({"sleep", "30"}, stopped.routine());
+    ASSERT_TRUE(sleeper);
+    EXPECT_TRUE(sleeper->running());
+    sleeper->stop();
+    stopped.wait();
+    EXPECT_EQ(stopped.status, -1);  // ended by a signal, not by itself
+    EXPECT_FALSE(sleeper->running());
+    sleeper->stop();  // nothing left to signal
+
+    EXPECT_EQ(startCapture({"/nonexistent/program"}, [](int, std::string) { ADD_FAILURE(); }), nullptr);
 }
 
 TEST(Launch, CaptureRunsWithAnArgumentVector) {

@@ -167,5 +167,50 @@ TEST_F(Events, RoutinesTakeTheArrayInOrder) {
     ReleaseCallable(routine);
 }
 
+
+TEST_F(Events, AComponentOfAWindowThatIsNoHostKeepsItsHookToItself) {
+    PlainComponent c;
+    c.setHwnd(plainWindow({0, 0, 50, 50}));
+    c.setIndex(1);
+    EXPECT_EQ(c.setDrawHook(4242, 5, true), 1);
+    EXPECT_EQ(c.getDrawHook(0), 4242);
+    EXPECT_EQ(c.getDrawHook(1), 1);
+    EXPECT_EQ(hostTable().count(), 0);
+    c.setDrawContext(1, 2, 3, 4);  // no host record to fill: nothing happens
+    EXPECT_EQ(hostTable().count(), 0);
+}
+
+struct ShadowCalls {
+    static inline int created = 0;
+    static inline int updated = 0;
+};
+
+TEST_F(Events, ASkinRefreshBringsTheShadowOfPlainWindowsTaggedZero) {
+    ShadowWindowSeam& seam = shadowWindowSeam();
+    const ShadowWindowSeam saved = seam;
+    seam.create = [](Hwnd, bool shown) { ShadowCalls::created += shown ? 1 : 0; };
+    seam.update = [](Hwnd, bool repaint) { ShadowCalls::updated += repaint ? 1 : 0; };
+    ShadowCalls::created = ShadowCalls::updated = 0;
+    struct Row {
+        const char* name;
+        DWORD exStyle;
+        const char* tag;
+        bool refresh;
+        int expected;
+    };
+    for (const Row& row : {Row{"plain", 0, "0", true, 1}, Row{"layered", WS_EX_LAYERED, "0", true, 0},
+                           Row{"other tag", 0, "1", true, 0}, Row{"no refresh", 0, "0", false, 0}}) {
+        PlainComponent c;
+        c.setHwnd(plainWindow({0, 0, 50, 50}, WS_POPUP | WS_VISIBLE, {}, row.exStyle));
+        c.tagText(std::string(row.tag));
+        ShadowCalls::created = ShadowCalls::updated = 0;
+        StateSkin copy;
+        EXPECT_EQ(c.skin(&copy, row.refresh), 0) << row.name;
+        EXPECT_EQ(ShadowCalls::created, row.expected) << row.name;
+        EXPECT_EQ(ShadowCalls::updated, row.expected) << row.name;
+    }
+    seam = saved;
+}
+
 }  // namespace
 }  // namespace sonivex

@@ -162,5 +162,48 @@ TEST_F(ElementGeometry, OverlappingSiblingsTopmostFirst) {
     EXPECT_EQ(out, (std::vector<int>{4}));  // not b (apart), not the hidden one, not the grandchild
 }
 
+
+TEST_F(ElementGeometry, GeometryCodes) {
+    struct Row {
+        const char* name;
+        UINT code;
+        WPARAM wParam;
+        LPARAM lParam;
+        Rect local;  // the child's parent-relative rectangle afterwards
+    };
+    // The child starts at {5, 6, 55, 56}; each row starts from where the last one ended.
+    const Row rows[] = {
+        {"move", MSG_ELEM_MOVE, 7, 8, {7, 8, 57, 58}},
+        {"resize", MSG_ELEM_RESIZE, 30, 20, {7, 8, 37, 28}},
+        {"left", EVT_SET_LEFT, 11, 0, {11, 8, 41, 28}},
+        {"top", EVT_SET_TOP, 12, 0, {11, 12, 41, 32}},
+        {"top and height", EVT_SET_TOP_HEIGHT, 1, 9, {11, 1, 41, 10}},
+        {"left and width", EVT_SET_LEFT_WIDTH, 2, 3, {2, 1, 5, 10}},
+        {"height", EVT_SET_HEIGHT, 40, 0, {2, 1, 5, 41}},
+        {"width", EVT_SET_WIDTH, 50, 0, {2, 1, 52, 41}},
+        {"host left", EVT_SET_HOST_LEFT, 100, 0, {90, 1, 140, 41}},  // the parent sits at 10, 20
+        {"host top", EVT_SET_HOST_TOP, 100, 0, {90, 80, 140, 120}},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(sendElementEvent(2, window, row.code, row.wParam, row.lParam), 1) << row.name;
+        EXPECT_EQ(child.getLocalRect(), row.local) << row.name;
+        EXPECT_EQ(rec(2).rect, (Rect{row.local.left + 10, row.local.top + 20, row.local.right + 10,
+                                     row.local.bottom + 20}))
+            << row.name;
+    }
+    EXPECT_EQ(sendElementEvent(2, window, EVT_GET_LEFT, 0, 0), 90);
+    EXPECT_EQ(sendElementEvent(2, window, EVT_GET_TOP, 0, 0), 80);
+    EXPECT_EQ(sendElementEvent(2, window, MSG_ELEM_GET_WIDTH, 0, 0), 50);
+    EXPECT_EQ(sendElementEvent(2, window, MSG_ELEM_GET_HEIGHT, 0, 0), 40);
+}
+
+TEST_F(ElementGeometry, RectanglesShareOneReturnBuffer) {
+    const LPARAM local = sendElementEvent(2, window, MSG_ELEM_GET_LOCAL_RECT, 0, 0);
+    EXPECT_EQ(readScratchRect(local), (Rect{5, 6, 55, 56}));
+    const LPARAM hostRect = sendElementEvent(1, window, MSG_ELEM_GET_HOST_RECT, 0, 0);
+    EXPECT_EQ(hostRect, local);  // the earlier answer now holds the later one
+    EXPECT_EQ(readScratchRect(local), (Rect{10, 20, 210, 220}));
+}
+
 }  // namespace
 }  // namespace sonivex

@@ -171,6 +171,13 @@ TEST_F(ElementRecords, RegistrationOutsideAHostFails) {
     EXPECT_EQ(e.getIndex(), 0);
     EXPECT_EQ(e.isCreated(), 0);
     EXPECT_EQ(e.registerInHost(Hwnd(31337), 1, {}, 0, 1), 0);
+    // A parent that is not there (never made, or torn down) refuses the child.
+    EXPECT_EQ(e.create(window, 5, {0, 0, 20, 20}), 0);
+    TestElement gone;
+    ASSERT_EQ(gone.create(window, 0, {0, 0, 20, 20}), 1);
+    gone.destroyElement();
+    EXPECT_EQ(e.create(window, 1, {0, 0, 20, 20}), 0);
+    EXPECT_EQ(e.getIndex(), 0);
     // Operations of an element that was never created do nothing.
     e.destroyElement();
     EXPECT_EQ(e.left(5), 0);
@@ -233,6 +240,28 @@ TEST_F(ElementRecords, AnElementObjectThatGoesLeavesAReleasedSlotBehind) {
     EXPECT_EQ(keeper.left(3), 3);  // its parent is gone; asking it answers nothing, and nothing breaks
     TestElement next;
     EXPECT_EQ(next.create(window, 0, {0, 0, 20, 20}), 1);
+}
+
+
+TEST_F(ElementRecords, OptionPairRefusesAClearedSecondFlagUnderABackColour) {
+    TestElement plain;
+    ASSERT_EQ(plain.create(window, 0, {0, 0, 20, 20}), 1);  // no back colour: -1
+    EXPECT_EQ(plain.optionPair(1, 0), 1);
+    EXPECT_EQ(sendElementEvent(1, window, EVT_OPTION_FIRST, 0, 1), 1);
+    EXPECT_EQ(sendElementEvent(1, window, EVT_GET_OPTION_SECOND, 0, 0), 0);
+    plain.setBackground(0x515151, 255);
+    EXPECT_EQ(plain.optionPair(0, 0), 0);
+    EXPECT_EQ(plain.optionFlag(0), 1);  // unchanged
+    EXPECT_EQ(plain.optionPair(0, 1), 1);
+    EXPECT_EQ(plain.optionFlag(1), 1);
+}
+
+TEST_F(ElementRecords, TheCursorElementIsKeptByTheHost) {
+    setCursorElement(window, 3, -1);
+    EXPECT_EQ(hostRec().cursorElement, 3);
+    EXPECT_EQ(GetCursorShape(GetCursor()), IDC_SIZEWE);
+    setCursorElement(plainWindow({0, 0, 5, 5}), 4);  // no host: nothing to record
+    EXPECT_EQ(hostRec().cursorElement, 3);
 }
 
 }  // namespace

@@ -13,16 +13,26 @@ using platform::ColorRef;
 constexpr std::uint32_t kDarkMagenta = 0xFF7F007F;
 constexpr ColorRef kDarkMagentaKey{0x7F007F};
 
-TEST(ImageListTest, NewListHasKeyColourZeroUntilReset) {
+// The key colour is the list's own until loadStrip or clear sets it: a reset frees the
+// frames and keeps it, so an owner that resets and cuts again keeps its separators.
+TEST(ImageListTest, KeyColourIsSetByLoadAndClearAndKeptByReset) {
     ImageList list;
     EXPECT_EQ(list.keyColor(), ColorRef(0));
     EXPECT_EQ(list.frameCount(), 0);
     EXPECT_FALSE(list.isLoaded());
+    list.reset();
+    EXPECT_EQ(list.keyColor(), ColorRef(0));
     EXPECT_EQ(list.clear(), kMagentaMarker);
-    ImageList other;
-    other.reset();
-    EXPECT_EQ(other.keyColor(), kMagentaMarker);
-    EXPECT_EQ(other.clear(ColorRef(0x123456)), ColorRef(0x123456));
+    EXPECT_EQ(list.clear(ColorRef(0x123456)), ColorRef(0x123456));
+
+    ImageList radio;
+    ASSERT_EQ(radio.loadStrip(fixtures::stripPng(74, 14, {14, 29, 44, 59}, kDarkMagenta), kDarkMagentaKey), 5);
+    radio.reset();
+    EXPECT_EQ(radio.frameCount(), 0);
+    EXPECT_EQ(radio.totalWidth(), 0);
+    EXPECT_EQ(radio.height(), 0);
+    EXPECT_EQ(radio.keyColor(), kDarkMagentaKey);
+    EXPECT_EQ(radio.cutAtSeparators(fixtures::stripPng(74, 14, {14, 29, 44, 59}, kDarkMagenta)), 5);
 }
 
 struct StripCase {
@@ -53,7 +63,9 @@ TEST(ImageListTest, CutsStripsAtSeparators) {
         for (int x : c.separators) strip.fill(x, 0, 1, c.height, c.separatorArgb);
         ImageList list;
         ASSERT_EQ(list.loadStrip(strip.png(), c.key), static_cast<int>(c.frameWidths.size()));
-        EXPECT_EQ(list.totalWidth(), c.width);
+        int frameWidths = 0;
+        for (int w : c.frameWidths) frameWidths += w;
+        EXPECT_EQ(list.totalWidth(), frameWidths);  // the separators are no frame's
         EXPECT_EQ(list.height(), c.height);
         for (std::size_t i = 0; i < c.frameWidths.size(); ++i) {
             const int n = static_cast<int>(i) + 1;
@@ -101,7 +113,7 @@ TEST(ImageListTest, CutAtSeparatorsAppendsWithoutReset) {
     ImageList list;
     list.loadStrip(fixtures::stripPng(30, 5, {10}));
     ASSERT_EQ(list.cutAtSeparators(fixtures::stripPng(40, 6, {5, 20})), 5);
-    EXPECT_EQ(list.totalWidth(), 40);
+    EXPECT_EQ(list.totalWidth(), 10 + 19 + 5 + 14 + 19);
     EXPECT_EQ(list.height(), 6);
     EXPECT_EQ(list.frameWidth(1), 10);
     EXPECT_EQ(list.frameWidth(5), 19);
@@ -122,9 +134,10 @@ TEST(ImageListTest, OutOfRangeFrames) {
 TEST(ImageListTest, RemovingFramesKeepsTheStripHeight) {
     ImageList list;
     ASSERT_EQ(list.loadStrip(fixtures::stripPng(131, 16, {21, 43, 65, 87, 109})), 6);
+    EXPECT_EQ(list.totalWidth(), 6 * 21);
     EXPECT_EQ(list.removeFrame(2), 1);
     EXPECT_EQ(list.frameCount(), 5);
-    EXPECT_EQ(list.totalWidth(), 110);
+    EXPECT_EQ(list.totalWidth(), 5 * 21);
     EXPECT_EQ(list.height(), 16);  // five frames of height 16 remain
 
     ImageList single;
@@ -164,7 +177,7 @@ TEST(ImageListTest, CutByWidthHeightAndCount) {
     EXPECT_EQ(list.frameWidth(1), 40);
     EXPECT_EQ(list.frameHeight(3), 4);
     EXPECT_EQ(list.cutByCount(image, 3, 8, 12), 3);
-    EXPECT_EQ(list.keyColor(), kMagentaMarker);
+    EXPECT_EQ(list.keyColor(), ColorRef(0x010203));
     // Areas beyond the image give no frame, however many are asked for.
     EXPECT_EQ(list.cutByCount(image, 1000000000, 8, 12), 5);
     EXPECT_EQ(list.cutByCount(image, 3, 8, 13), 0);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "draw_fixtures.h"
+#include "draw_test_support.h"
 #include "ui/draw/StateSkin.h"
 
 namespace sonivex {
@@ -191,6 +193,52 @@ TEST(NineGridImageTest, UniformGrid) {
     EXPECT_EQ(fixtures::pixelOf(guides, 5, 2), 0xFFFF00FFu);
     EXPECT_EQ(fixtures::pixelOf(guides, 2, 4), 0xFFFF00FFu);
     EXPECT_EQ(fixtures::pixelOf(guides, 5, 4), 0xFF000000u);
+}
+
+// Target sizes that no int holds (a caller's float record, NaN) are held at the ends of
+// the 32-bit range instead of converting to whatever the processor makes of them. The
+// draw hook sees the integer rectangles of the five stretched parts.
+TEST(NineGridImageTest, UniformGridSaturatesTargetSizes) {
+    constexpr platform::Hwnd kWindow{4343};
+    testing::FakeHostTable hosts;
+    testing::RecordingHook hook;
+    testing::FakeHostTable::Element& element = hosts.element(hosts.addHost(kWindow, 1), 1);
+    element.routine = hook.routine();
+    element.enabled = 1;
+    std::vector<platform::RectI> stretched;
+    hook.inspect = [&](const DrawHookArgs& args) {
+        if (static_cast<DrawOp>(args[HOOK_OPCODE]) == DrawOp::DRAW_OP_IMAGE_RECTS_I)
+            stretched.push_back(*reinterpret_cast<const platform::RectI*>(args[4]));
+    };
+    hook.answer = 1;
+    const std::string png = fixtures::solidPng(10, 10, 0xFFFF0000);
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        float width, height;
+        platform::RectI top, centre;
+    };
+    const Case cases[] = {
+        {"ordinary", 30, 20, {3, 0, 24, 3}, {3, 3, 24, 14}},
+        {"wider than any int", 1e12f, 20, {3, 0, kMax, 3}, {3, 3, kMax, 14}},
+        {"both beyond the range", 3e9f, -3e9f, {3, 0, kMax, 3}, {3, 3, kMax, kMin}},
+        {"not a number", nan, nan, {3, 0, 0, 3}, {3, 3, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stretched.clear();
+        testing::MemorySurface surface(8, 8);
+        Canvas canvas;
+        ASSERT_TRUE(canvas.beginOnDc(surface.dc(), std::nullopt, 1, kWindow));
+        std::vector<RectF> cells;
+        EXPECT_EQ(drawUniformNineGrid(canvas, png, cells, 3, c.width, c.height), 1);
+        canvas.end();
+        ASSERT_EQ(stretched.size(), 5u);
+        EXPECT_EQ(stretched[1], c.top);
+        EXPECT_EQ(stretched[4], c.centre);
+    }
 }
 
 }  // namespace

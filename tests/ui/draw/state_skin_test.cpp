@@ -102,10 +102,10 @@ TEST(StateSkinTest, NineGridModeRecords) {
     EXPECT_EQ(skin.state(0).plain, 0);
     EXPECT_EQ(skin.state(0).cells[8], (RectF{11, 7, 9, 7}));
 
-    // A hover image given but empty leaves that state without an image.
+    // A hover image given but empty counts as not given: the state takes the normal one.
     ASSERT_EQ(skin.setNineGridMode(marked, std::string()), 1);
-    EXPECT_TRUE(skin.state(1).imageBytes.empty());
-    EXPECT_EQ(skin.hoverImageSize(), (ImageSize{0, 0}));
+    EXPECT_EQ(skin.state(1), skin.state(0));
+    EXPECT_EQ(skin.hoverImageSize(), (ImageSize{30, 20}));
     EXPECT_EQ(skin.pressedImageSize(), (ImageSize{30, 20}));
 
     // No markers: drawn whole.
@@ -215,6 +215,43 @@ TEST(StateSkinDrawTest, NineGridTilesTheMiddle) {
     skin.drawNormal(target.canvas());
     EXPECT_EQ(skin.isSet(), 0);
     EXPECT_EQ(target.at(150, 20), 0u);
+}
+
+// A state whose image was given empty draws the normal look, in both image modes, so
+// that a button does not vanish under the mouse; a state with its own image keeps it.
+TEST(StateSkinDrawTest, StatesGivenEmptyImagesDrawTheNormalLook) {
+    const std::string normal = fixtures::solidPng(12, 8, kRed);
+    const std::string pressed = fixtures::solidPng(12, 8, kBlue);
+    struct Case {
+        const char* name;
+        void (*set)(StateSkin&, const std::string&, const std::string&);
+    };
+    const Case cases[] = {
+        {"nine-grid", [](StateSkin& s, const std::string& n, const std::string& p) {
+             s.setNineGridMode(n, std::string(), p, std::string());
+         }},
+        {"whole image", [](StateSkin& s, const std::string& n, const std::string& p) {
+             s.setImageMode(n, "", p, "");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StateSkin skin;
+        c.set(skin, normal, pressed);
+        ASSERT_EQ(skin.isSet(), 1);
+        skin.setArea(0, 0, 12, 8);
+        const std::pair<void (StateSkin::*)(Canvas&), std::uint32_t> looks[] = {
+            {&StateSkin::drawNormal, kRed},
+            {&StateSkin::drawHover, kRed},
+            {&StateSkin::drawPressed, kBlue},
+            {&StateSkin::drawDisabled, kRed},
+        };
+        for (const auto& [draw, colour] : looks) {
+            DcTarget target(12, 8);
+            (skin.*draw)(target.canvas());
+            EXPECT_EQ(target.at(6, 4), colour);
+        }
+    }
 }
 
 TEST(StateSkinDrawTest, PlainImageAtNaturalSizeAtTheAreaCorner) {

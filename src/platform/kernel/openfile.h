@@ -1,0 +1,15 @@
+// Opening a file by its system (UTF-8) name for the kernel's own file code. Only regular
+// files are opened: a FIFO or a device under a program path would block the open or the
+// read (a FIFO waits for a writer, "/dev/zero" never ends), so it is refused at once.
+#pragma once
+
+#include <sys/types.h>
+
+namespace platform {
+
+// open(2) with the flags and mode, refusing anything that exists and is not a regular file
+// (a directory, FIFO, device or socket), without blocking on it. The descriptor it returns
+// is blocking again; -1 when refused or on an error.
+int openRegularFile(const char* utf8Path, int flags, mode_t mode = 0666);
+
+}  // namespace platform
