@@ -157,6 +157,7 @@ void installShadowWindowSeam() {
         syncShadowWindow(host, 0, 0);
         if (repaint && shadowOf(host)) paintShadowWindow(shadowOf(host));
     };
+    seam.sync = [](Hwnd host, bool) { syncShadowWindow(host, 1, 1); };
 }
 
 }  // namespace sonivex

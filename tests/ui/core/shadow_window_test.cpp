@@ -72,6 +72,10 @@ TEST_F(ShadowScene, ShadowFollowsMovesAndVisibility) {
     EXPECT_FALSE(IsWindowVisible(shadow));
     ShowWindow(window, SW_SHOWNA);
     EXPECT_TRUE(IsWindowVisible(shadow));
+    host.visible(0);
+    EXPECT_FALSE(IsWindowVisible(shadow));
+    host.visible(1);
+    EXPECT_TRUE(IsWindowVisible(shadow));
 }
 
 TEST_F(ShadowScene, OneShadowPerHostAndWidthZeroCoversTheHost) {
