@@ -64,6 +64,8 @@ int getElementClassCode(platform::Hwnd hostWindow, int index);
 // The 1-based position of the first entry equal to the value, or 0.
 int findListPosition(const std::vector<int>& list, int value);
 
+class Canvas;
+
 class ElementBase : public ComponentBase {
 public:
     ~ElementBase() override;
@@ -160,13 +162,36 @@ public:
     // The element's filter thunk from its host's list; 0 when the host is not registered.
     Thunk getFilterThunk();
 
-    // ---- Extension points for the element buffer and animations --------------------------
-    // Shows the element's buffer on its host (and with it its children's areas).
-    virtual void present() {}
-    virtual std::intptr_t createBuffer() { return 0; }
-    virtual std::intptr_t blendToDc(std::intptr_t, std::intptr_t) { return 0; }
-    // Stops every running animation (key 0) or the one with that key.
-    virtual void cancelAnimation(std::intptr_t key = 0);
+    // ---- Buffer, presenting and animations (element_buffer.cpp) ---------------------------
+    // A new memory DC with a 32-bit DIB section of the element's size; the caller owns it.
+    platform::Hdc createBuffer();
+    // Replaces the record's buffer with a fresh one and returns it for painting. A hidden
+    // element keeps no buffer and answers 0 (presenting its area first when asked); so
+    // does an element that is not registered.
+    platform::Hdc beginPaint(int presentIfHidden = 0);
+    // Shows the element's area of the host (the host composes every element there). A
+    // present asked for while another one draws on the same host runs right after it.
+    virtual void present();
+    // Copies the buffer onto the DC at the element's host position, alpha-blended when
+    // the flag is set; the copy's result.
+    int blendToDc(platform::Hdc dc, int blend);
+    // Excludes every shown child's host rectangle from the canvas's or the DC's clip.
+    void excludeChildrenFromGraphics(Canvas& canvas);
+    void excludeChildrenFromDc(platform::Hdc dc);
+    // Appends an animation; the first one starts the 45 ms animation timer.
+    void startAnimation(const AnimationEntry& entry);
+    // The 1-based position of the animation with the key, 0 when none.
+    int findAnimation(std::intptr_t key) const;
+    // One step of animation n: nothing when done; a disabled element stops every
+    // animation; otherwise the class draws the step, a progress above 200 becomes 255,
+    // and at 255 the entry is done.
+    virtual void blitRounded(int position);
+    // single != 0: brings the animation with the key to its end; otherwise stops the
+    // timer and brings every animation to its end, freeing them.
+    virtual void cancelAnimation(std::intptr_t key = 0, int single = 0);
+    std::intptr_t onAnimationTimer(platform::Hwnd hwnd, platform::UINT msg, std::intptr_t id,
+                                   platform::DWORD time) override;
+    std::intptr_t animationTimer() const { return animationTimer_; }
 
     // The record of this element in its host; nullptr when not created.
     ElementRecord* record();
