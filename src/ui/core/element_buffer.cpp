@@ -37,18 +37,14 @@ void fadeOf(Hwnd window, std::optional<Hdc>& layer, std::optional<int>& alpha) {
     alpha = static_cast<int>(GetProp(window, prop::Fc_Jbtmd));
 }
 
-void blendOver(Hdc dest, const Rect& r, Hdc source, int alpha) {
-    BLENDFUNCTION blend;
-    blend.SourceConstantAlpha = static_cast<std::uint8_t>(std::clamp(alpha, 0, 255));
-    blend.AlphaFormat = AC_SRC_ALPHA;
-    GdiAlphaBlend(dest, r.left, r.top, r.width(), r.height(), source, r.left, r.top, r.width(), r.height(), blend);
-}
-
-// Composes a layered window's area and puts the result on the screen.
-void updateLayered(Hwnd window, int elementIndex, const Rect& area) {
+// Composes a layered window's area and puts the result on the screen. The update
+// replaces the window's whole picture, so without a composed layer to take the rest from
+// the whole window is composed.
+void updateLayered(Hwnd window, int elementIndex, Rect area) {
     std::optional<Hdc> layer;
     std::optional<int> alpha;
     fadeOf(window, layer, alpha);
+    if (GetProp(window, prop::Fcsx_gycj) == 0) GetClientRect(window, &area);
     const Hdc composed = renderChildren(window, layer, alpha, elementIndex, area);
     updateLayeredWindowFromDc(window, composed);
     DeleteDC(composed);
@@ -78,35 +74,72 @@ void presentRoute(Hwnd host, int elementIndex) {
 
 }  // namespace
 
+namespace {
+
+// Composes the host's area (host client coordinates) into `target`, whose pixel (0, 0)
+// stands for the host point `origin`: the background layer, then every shown element's
+// buffer in drawing order, then the fade layer at its alpha.
+void composeArea(Hwnd window, Hdc target, Point origin, const Rect& area, std::optional<Hdc> fadeLayer,
+                 std::optional<int> fadeAlpha) {
+    auto local = [&](const Rect& r) {
+        return Rect{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
+    };
+    const Rect clip = local(area);
+    IntersectClipRect(target, clip.left, clip.top, clip.right, clip.bottom);
+    if (const Hdc background(GetProp(window, prop::Fcsx_bjcj)); background) {
+        BitBlt(target, clip.left, clip.top, clip.width(), clip.height(), background, area.left, area.top, SRCCOPY);
+    }
+    if (HostRecord* host = hostTable().recordOfWindow(window)) {
+        BLENDFUNCTION blend;
+        blend.AlphaFormat = AC_SRC_ALPHA;
+        for (const int index : host->zOrder) {
+            const ElementRecord* e = host->element(index);
+            if (!e || e->released == 1 || e->shown == 0 || !e->bufferDc) continue;
+            // Elements wholly outside the area cost nothing.
+            if (e->rect.right <= area.left || e->rect.left >= area.right || e->rect.bottom <= area.top ||
+                e->rect.top >= area.bottom) {
+                continue;
+            }
+            const Rect r = local(e->rect);
+            GdiAlphaBlend(target, r.left, r.top, r.width(), r.height(), e->bufferDc, 0, 0, r.width(), r.height(),
+                          blend);
+        }
+    }
+    if (fadeLayer && *fadeLayer) {
+        BLENDFUNCTION blend;
+        blend.SourceConstantAlpha = static_cast<std::uint8_t>(std::clamp(fadeAlpha.value_or(255), 0, 255));
+        blend.AlphaFormat = AC_SRC_ALPHA;
+        GdiAlphaBlend(target, clip.left, clip.top, clip.width(), clip.height(), *fadeLayer, area.left, area.top,
+                      area.width(), area.height(), blend);
+    }
+}
+
+// The area a present of element n composes: its rectangle grown right and down by twice
+// its state style's size.
+Rect presentArea(const ElementRecord& e) {
+    const int grow = 2 * e.stateStyle.size;
+    return {e.rect.left, e.rect.top, e.rect.right + grow, e.rect.bottom + grow};
+}
+
+}  // namespace
+
 Hdc renderChildren(Hwnd window, std::optional<Hdc> fadeLayer, std::optional<int> fadeAlpha,
                    std::optional<int> elementIndex, std::optional<Rect> area) {
     Rect client;
     GetClientRect(window, &client);
     const Hdc composed = createMemoryDibDc({0, 0, client.width(), client.height()});
-    HostRecord* host = hostTable().recordOfWindow(window);
+    // The rest of the window comes from the host's composed layer when it keeps one.
+    if (const Hdc layer(GetProp(window, prop::Fcsx_gycj)); layer) {
+        BitBlt(composed, 0, 0, client.width(), client.height(), layer, 0, 0, SRCCOPY);
+    }
     Rect target = client;
+    const HostRecord* host = hostTable().recordOfWindow(window);
     if (area) {
         target = *area;
     } else if (const ElementRecord* e = host && elementIndex ? host->element(*elementIndex) : nullptr) {
-        const int grow = 2 * e->stateStyle.size;
-        target = {e->rect.left, e->rect.top, e->rect.right + grow, e->rect.bottom + grow};
+        target = presentArea(*e);
     }
-    IntersectClipRect(composed, target.left, target.top, target.right, target.bottom);
-    if (const Hdc background(GetProp(window, prop::Fcsx_bjcj)); background) {
-        BitBlt(composed, target.left, target.top, target.width(), target.height(), background, target.left,
-               target.top, SRCCOPY);
-    }
-    if (host) {
-        for (const int index : host->zOrder) {
-            const ElementRecord* e = host->element(index);
-            if (!e || e->released == 1 || e->shown == 0 || !e->bufferDc) continue;
-            BLENDFUNCTION blend;
-            blend.AlphaFormat = AC_SRC_ALPHA;
-            GdiAlphaBlend(composed, e->rect.left, e->rect.top, e->rect.width(), e->rect.height(), e->bufferDc, 0, 0,
-                          e->rect.width(), e->rect.height(), blend);
-        }
-    }
-    if (fadeLayer && *fadeLayer) blendOver(composed, target, *fadeLayer, fadeAlpha.value_or(255));
+    composeArea(window, composed, {0, 0}, target, fadeLayer, fadeAlpha);
     return composed;
 }
 
@@ -115,15 +148,18 @@ void blitElementToHost(Hwnd host, int elementIndex) {
     const ElementRecord* element = record ? record->element(elementIndex) : nullptr;
     if (!element) return;
     const Rect r = element->rect;
+    const int m = element->stateStyle.size;
     std::optional<Hdc> layer;
     std::optional<int> alpha;
     fadeOf(host, layer, alpha);
-    const Hdc composed = renderChildren(host, layer, alpha, elementIndex);
+    // Only the element's own area is composed, in a DC of that area's size.
+    const Rect area = presentArea(*element);
+    const Hdc composed = createMemoryDibDc({0, 0, area.width() + 1, area.height() + 1});
+    composeArea(host, composed, {area.left, area.top}, area, layer, alpha);
     const Hdc dc = GetDC(host);
-    const int m = element->stateStyle.size;
     IntersectClipRect(dc, r.left, r.top, r.right + 2 * m, r.bottom + 2 * m);
     excludeChildWindowsFromDc(host, dc);
-    BitBlt(dc, r.left, r.top, r.width() + 2 * m + 1, r.height() + 2 * m + 1, composed, r.left, r.top, SRCCOPY);
+    BitBlt(dc, r.left, r.top, r.width() + 2 * m + 1, r.height() + 2 * m + 1, composed, 0, 0, SRCCOPY);
     ReleaseDC(host, dc);
     DeleteDC(composed);
 }

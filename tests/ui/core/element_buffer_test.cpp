@@ -178,6 +178,14 @@ TEST_F(ElementBuffer, LayeredHostsAndTheirChildWindowsShowThroughTheLayeredUpdat
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->at(25, 15), kRed);
     EXPECT_EQ(s->at(70, 15) >> 24, 0u);
+    // The layered update replaces the whole picture: another element stays in it.
+    FillElement other;
+    ASSERT_EQ(other.create(lw, 0, {100, 10, 140, 30}), 2);
+    other.colour = kBlue;
+    other.paint(9);
+    e.paint(9);
+    EXPECT_EQ(GetWindowSurface(lw)->at(110, 15), kBlue);
+    EXPECT_EQ(GetWindowSurface(lw)->at(25, 15), kRed);
 
     // A child window bound as a child host of the layered host: its element appears in
     // the parent's layered picture at the child's offset.
