@@ -31,15 +31,7 @@ public:
         initComponentBase();
         initElementBase();
     }
-    int create(Hwnd host, Rect r) {
-        ElementCreateArgs args;
-        args.host = host;
-        args.left = r.left;
-        args.top = r.top;
-        args.width = r.width();
-        args.height = r.height();
-        return ElementBase::create(args, CLASS_PICTURE, 0);
-    }
+    int create(Hwnd host, Rect r) { return ElementBase::create(ElementCreateArgs::at(host, 0, r), CLASS_PICTURE, 0); }
     std::intptr_t paint(int mode) override {
         const Hdc dc = beginPaint(0);
         if (!dc) return 0;

@@ -56,6 +56,19 @@ struct ElementCreateArgs {
     int backAlpha = 255;
     int clipInset = 0;
     int clipCorner = 0;
+
+    // An element at a parent-relative rectangle, everything else as by default.
+    static ElementCreateArgs at(platform::Hwnd host, int parentIndex, platform::Rect r, int visible = 1) {
+        ElementCreateArgs args;
+        args.host = host;
+        args.parentIndex = parentIndex;
+        args.left = r.left;
+        args.top = r.top;
+        args.width = r.width();
+        args.height = r.height();
+        args.visible = visible;
+        return args;
+    }
 };
 
 // The class code of element `index` of the host window; -1 for a window that is no host,

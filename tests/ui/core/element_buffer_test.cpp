@@ -7,6 +7,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "ui/core/Presenting.h"
+#include "virtual_time.h"
 #include "ui/core/WindowProperties.h"
 #include "ui/draw/DrawHelpers.h"
 #include "ui/support/HostScene.h"
@@ -26,15 +27,7 @@ public:
         initElementBase();
     }
     int create(Hwnd host, int parent, Rect r, int visible = 1) {
-        ElementCreateArgs args;
-        args.host = host;
-        args.parentIndex = parent;
-        args.left = r.left;
-        args.top = r.top;
-        args.width = r.width();
-        args.height = r.height();
-        args.visible = visible;
-        return ElementBase::create(args, CLASS_PICTURE, 0);
+        return ElementBase::create(ElementCreateArgs::at(host, parent, r, visible), CLASS_PICTURE, 0);
     }
     std::intptr_t paint(int mode) override {
         ++paints;
@@ -227,22 +220,18 @@ TEST_F(ElementBuffer, ChildrenAreExcludedFromADrawing) {
 
 class Animations : public HostScene {
 protected:
-    void run(std::uint64_t ms) {
-        const std::uint64_t end = clock_->nowMs() + ms;
-        while (clock_->nowMs() < end) {
-            MsgWaitForCondition(nullptr, static_cast<DWORD>(end - clock_->nowMs()));
-            pump();
-        }
-        pump();
+    void run(std::uint64_t ms) { runFor(clock_, ms); }
+    // Starts one animation per key on `e`, each advancing by its step size per tick.
+    void animate(FillElement& e, std::map<std::intptr_t, int> stepSizes) {
+        ASSERT_EQ(e.create(window, 0, {0, 0, 20, 20}), 1);
+        e.stepSize = stepSizes;
+        for (const auto& entry : stepSizes) e.startAnimation({entry.first, 0, 0, {}});
     }
 };
 
 TEST_F(Animations, TicksEvery45MsUntilTheLastAnimationEnds) {
     FillElement e;
-    ASSERT_EQ(e.create(window, 0, {0, 0, 20, 20}), 1);
-    e.stepSize = {{1, 120}, {2, 60}};
-    e.startAnimation({1, 0, 0, {}});
-    e.startAnimation({2, 0, 0, {}});
+    animate(e, {{1, 120}, {2, 60}});
     ASSERT_NE(e.animationTimer(), 0);
     run(44);
     EXPECT_EQ(e.steps, 0);
@@ -262,10 +251,7 @@ TEST_F(Animations, TicksEvery45MsUntilTheLastAnimationEnds) {
 
 TEST_F(Animations, CancellingAllPutsEveryAnimationAtItsEndAndStopsTheTimer) {
     FillElement e;
-    ASSERT_EQ(e.create(window, 0, {0, 0, 20, 20}), 1);
-    e.stepSize = {{1, 10}, {2, 10}};
-    e.startAnimation({1, 0, 0, {}});
-    e.startAnimation({2, 0, 0, {}});
+    animate(e, {{1, 10}, {2, 10}});
     run(45);
     const int paintsBefore = e.paints;
     e.cancelAnimation(0, 0);
@@ -288,9 +274,7 @@ TEST_F(Animations, CancellingAllPutsEveryAnimationAtItsEndAndStopsTheTimer) {
 
 TEST_F(Animations, ADisabledElementStopsEveryAnimationAtItsNextStep) {
     FillElement e;
-    ASSERT_EQ(e.create(window, 0, {0, 0, 20, 20}), 1);
-    e.stepSize = {{1, 10}};
-    e.startAnimation({1, 0, 0, {}});
+    animate(e, {{1, 10}});
     e.setDisabledFlag(1);
     run(45);
     EXPECT_TRUE(e.animations().empty());

@@ -7,6 +7,7 @@
 #include "platform/win/win.h"
 #include "ui/core/WorkerTimer.h"
 #include "ui/support/UiDesktop.h"
+#include "virtual_time.h"
 
 namespace sonivex::testing {
 namespace {
@@ -15,15 +16,7 @@ using namespace platform;
 
 class WorkerTimerTest : public UiDesktop {
 protected:
-    // Runs the loop for `ms` of virtual time.
-    void run(std::uint64_t ms) {
-        const std::uint64_t end = clock_->nowMs() + ms;
-        while (clock_->nowMs() < end) {
-            MsgWaitForCondition(nullptr, static_cast<DWORD>(end - clock_->nowMs()));
-            pump();
-        }
-        pump();
-    }
+    void run(std::uint64_t ms) { runFor(clock_, ms); }
 };
 
 // Yields until the condition holds; the thread tests wait on what happened, never on time.
