@@ -236,3 +236,26 @@ TEST_F(ComponentFonts, TextDrawsInTheMappedSongti) {
 
 }  // namespace
 }  // namespace sonivex::testing
+
+namespace sonivex::testing {
+namespace {
+
+class ElementRouting : public HostScene {};
+
+// What a class's message procedure leaves over reaches the common handling, and its
+// filter thunk is the one its host keeps for it.
+TEST_F(ElementRouting, DispatchReachesTheCommonHandlingAndTheFilterComesFromTheHost) {
+    TestElement e;
+    ASSERT_EQ(e.create(window, 0, {0, 0, 30, 30}), 1);
+    EXPECT_EQ(e.getFilterThunk(), hostRec().elementThunk(ElementThunk::Filter, 1));
+    EXPECT_NE(e.getFilterThunk(), 0);
+    EXPECT_EQ(e.dispatchEvent(window, 987654, 0, 0), 1);  // an unknown code answers 1
+    e.clearLog();
+    e.dispatchEvent(window, WM_SETFOCUS, 0, 0);
+    EXPECT_EQ(e.countOf(WM_SETFOCUS), 0);  // the common handling only, not the class's own
+    TestElement loose;
+    EXPECT_EQ(loose.getFilterThunk(), 0);
+}
+
+}  // namespace
+}  // namespace sonivex::testing
