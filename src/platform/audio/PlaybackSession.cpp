@@ -108,6 +108,7 @@ void PlaybackSession::playDecoded(Decoder& decoder) {
     ring_.reset(ringFrames * static_cast<std::size_t>(channels));
     scratch_.assign(kDecodeChunkFrames * static_cast<std::size_t>(channels), 0.0f);
     baseFrame_.store(0);
+    decodedFrame_ = 0;
     playedFrames_.store(0);
     endOfStream_.store(false);
     drainedAt_.store(-1);
@@ -156,14 +157,23 @@ bool PlaybackSession::playOn(const std::shared_ptr<OutputDevice>& device, Decode
 bool PlaybackSession::decodeAhead(Decoder& decoder) {
     const auto channels = static_cast<std::size_t>(channels_.load());
     const std::size_t roomFrames = ring_.space() / channels;
-    if (roomFrames < kDecodeChunkFrames) return false;
+    if (roomFrames < kDecodeChunkFrames) {
+        // Sound is buffered ahead: time to measure a length the headers only estimate.
+        decoder.measureLength();
+        totalFrames_.store(decoder.totalFrames());
+        return false;
+    }
     const std::size_t got = decoder.read(scratch_.data(), kDecodeChunkFrames);
+    if (got == 0) {
+        // Where the sound ends is its length, so that position and duration agree at
+        // the end whatever the headers promised.
+        decoder.settleLength(decodedFrame_);
+        endOfStream_.store(true);
+    }
     // A sound still arriving may learn its length while it is read.
     totalFrames_.store(decoder.totalFrames());
-    if (got == 0) {
-        endOfStream_.store(true);
-        return true;
-    }
+    if (got == 0) return true;
+    decodedFrame_ += static_cast<std::int64_t>(got);
     ring_.push(scratch_.data(), got * channels);
     return true;
 }
@@ -182,6 +192,7 @@ void PlaybackSession::applySeek(Decoder& decoder) {
         ring_.clear();
         playedFrames_.store(0);
         baseFrame_.store(frame);
+        decodedFrame_ = frame;
         endOfStream_.store(false);
         drainedAt_.store(-1);
     }

@@ -89,6 +89,7 @@ private:
     std::atomic<int> channels_{0};
     std::atomic<std::int64_t> totalFrames_{-1};
     std::atomic<std::int64_t> baseFrame_{0};
+    std::int64_t decodedFrame_ = 0;  // worker only: the frame the decoder reads next
     std::atomic<std::int64_t> playedFrames_{0};
     std::atomic<std::int64_t> seekTargetMs_{-1};
     std::atomic<int> bufferPercent_{0};
