@@ -3,7 +3,8 @@
 // OpenToFirstOutput: time from AudioOpen to the first decoded samples handed to the
 // device, against what libmpg123 alone needs to open the same file and decode its first
 // frame, measured in the same run. Target: at most twice that plus one device period
-// (counters mean_vs_target and worst_vs_target: 1.0 is the target).
+// (counters mean_vs_target and worst_vs_target: 1.0 is the target). Once on SDL's dummy
+// driver, once through a private PulseAudio server (support/PulseServer.h).
 // EngineMemory: resident memory of an idle engine and of one playing a sound.
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/Decoder.h"
+#include "support/PulseServer.h"
 
 namespace {
 
@@ -87,8 +89,7 @@ BENCHMARK(BM_Mpg123FirstFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // sound plays, as a second click does: the engine feeds the new sound into the device
 // the playing one holds. The open lands at a random point of the device's period, as a
 // click would, rather than right after a device call.
-void BM_OpenToFirstOutput(benchmark::State& state) {
-    DummyDriver driver;
+void measureOpens(benchmark::State& state) {
     const bool whilePlaying = state.range(0) != 0;
     const std::string path = fixturePath();
     const platform::AudioHandle handle = platform::AudioCreate(platform::Hwnd{}, 0, 0, 0, 0);
@@ -136,7 +137,28 @@ void BM_OpenToFirstOutput(benchmark::State& state) {
     state.counters["mean_vs_target"] = total / iterations / target;
     state.counters["worst_vs_target"] = worst / target;
 }
+
+// On SDL's dummy driver: the engine's own share of the time.
+void BM_OpenToFirstOutput(benchmark::State& state) {
+    DummyDriver driver;
+    measureOpens(state);
+}
 BENCHMARK(BM_OpenToFirstOutput)->Arg(0)->Iterations(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenToFirstOutput)->Arg(1)->Iterations(40)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Through a private PulseAudio server (a null sink): the samples are handed to the
+// server's stream as the device takes them, and opening a device is a round trip to it.
+void BM_OpenToFirstOutputOnServer(benchmark::State& state) {
+    static sxtest::PulseServer server;
+    static const bool started = server.start();
+    if (!started) {
+        state.SkipWithError(("no private sound server: " + server.why()).c_str());
+        return;
+    }
+    ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    measureOpens(state);
+}
+BENCHMARK(BM_OpenToFirstOutputOnServer)->Arg(0)->Iterations(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenToFirstOutputOnServer)->Arg(1)->Iterations(40)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
