@@ -144,8 +144,9 @@ bool PlaybackSession::playOn(const std::shared_ptr<OutputDevice>& device, Decode
             applySeek(decoder);
             continue;
         }
-        // The device stays open after the sound, so its end is the call after the one that
-        // took the last samples: by then the driver has played what that call handed over.
+        // The sound has ended at the device call after the one that took its last samples:
+        // by then the driver has played what that call handed over, whether the device
+        // then closes or stays for a newer sound.
         const std::int64_t drainedAt = drainedAt_.load();
         if (endOfStream_.load() && drainedAt >= 0 && fills_.load() > drainedAt) return true;
         if (endOfStream_.load() || !decodeAhead(decoder)) waitBriefly();
