@@ -25,22 +25,20 @@ constexpr const char* kKeySuffix[kFontKeyCount] = {"字体名称", "字体大小
 std::string sectionFor(Hwnd window) { return kSectionPrefix + std::to_string(window.raw()); }
 std::string prefixFor(int classCode) { return kKeyPrefix + std::to_string(classCode); }
 
-std::int32_t toInt(const std::string& text) { return static_cast<std::int32_t>(std::strtoll(text.c_str(), nullptr, 10)); }
-
 FontSpec builtInDefault() { return makeFontSpec("宋体", 0, 0xFFFFFF, 12, 0, 0, 4); }
 
 FontSpec readStoredFont(const std::string& section, const std::string& prefix) {
-    const FontStore& store = fontCache();
+    const IniDocument& store = fontCache();
     auto get = [&](FontKey key, const char* fallback) {
         return store.getValue(section, prefix + kKeySuffix[key], fallback);
     };
     FontSpec f;
     f.face = get(kFace, "微软雅黑");
-    f.size = toInt(get(kSize, "14"));
-    f.colour = toInt(get(kColour, "0"));
-    f.style = toInt(get(kStyle, "0"));
+    f.size = truncatedNumber(get(kSize, "14"));
+    f.colour = truncatedNumber(get(kColour, "0"));
+    f.style = truncatedNumber(get(kStyle, "0"));
     f.glow = textToFlag(get(kGlow, "假"));
-    f.glowColour = toInt(get(kGlowColour, ""));
+    f.glowColour = truncatedNumber(get(kGlowColour, ""));
     f.glowRadius = static_cast<std::int32_t>(std::round(std::strtod(get(kGlowRadius, "4").c_str(), nullptr)));
     if (f.face.empty()) f.face = "宋体";
     if (f.size < 1) f.size = 12;
@@ -54,8 +52,8 @@ FontSpec& defaultFont() {
     return font;
 }
 
-FontStore& fontCache() {
-    static FontStore store;
+IniDocument& fontCache() {
+    static IniDocument store;
     return store;
 }
 

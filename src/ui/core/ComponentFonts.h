@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/types.h"
-#include "ui/core/FontStore.h"
+#include "ui/core/IniDocument.h"
 #include "ui/core/Records.h"
 
 namespace sonivex {
@@ -19,7 +19,7 @@ namespace sonivex {
 // The library default font ("宋体" 12, colour 0, no glow, glow colour 0xFFFFFF, radius 4
 // until the program replaces it) and the font settings store.
 FontSpec& defaultFont();
-FontStore& fontCache();
+IniDocument& fontCache();
 // Back to the state before start-up: the default font as built in, an empty store.
 void resetComponentFonts();
 

@@ -39,7 +39,7 @@ TEST_F(ComponentFonts, DefaultFontIsSongtiTwelve) {
 TEST_F(ComponentFonts, StoringWritesSevenKeysAndALaterStoreReplacesThem) {
     FontSpec f = font("微软雅黑", 15);
     ASSERT_EQ(setComponentFont(window, 11, f), 1);
-    const FontStore& store = fontCache();
+    const IniDocument& store = fontCache();
     const std::string s = section(window);
     struct Row {
         const char* key;
