@@ -281,9 +281,22 @@ void BM_SceneBareCairoPango(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneBareCairoPango)->Unit(benchmark::kMicrosecond);
 
+// The captions of every frame are the same (a board repainted), or new in every frame
+// (argument 1: nothing laid out before can be used again).
+void renumber(std::vector<std::u16string>& texts, std::int64_t frame) {
+    const std::u16string number = u" #" + std::u16string(1, char16_t(u'A' + frame % 26)) +
+                                  std::u16string(1, char16_t(u'A' + frame / 26 % 26)) +
+                                  std::u16string(1, char16_t(u'A' + frame / 676 % 26));
+    for (std::u16string& t : texts) t.replace(t.size() - number.size(), number.size(), number);
+}
+
 void BM_CaptionsStandIn(benchmark::State& state) {
     StandInScene scene;
+    const bool renew = state.range(0) != 0;
+    if (renew) for (std::u16string& t : scene.texts) t += u" #AAA";
+    std::int64_t frame = 0;
     for (auto _ : state) {
+        if (renew) renumber(scene.texts, frame++);
         GpGraphics* g = scene.begin();
         scene.captionsOn(g);
         GdipDeleteGraphics(g);
@@ -291,13 +304,21 @@ void BM_CaptionsStandIn(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kPanels);
 }
-BENCHMARK(BM_CaptionsStandIn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CaptionsStandIn)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_CaptionsBarePango(benchmark::State& state) {
     StandInScene warm;
     warm.paint();
     BareScene scene;
+    const bool renew = state.range(0) != 0;
+    std::vector<std::u16string> texts = captions();
+    if (renew) for (std::u16string& t : texts) t += u" #AAA";
+    std::int64_t frame = 0;
     for (auto _ : state) {
+        if (renew) {
+            renumber(texts, frame++);
+            for (std::size_t i = 0; i < texts.size(); ++i) scene.texts[i] = toUtf8(texts[i]);
+        }
         cairo_surface_t* s = scene.surface();
         cairo_t* cr = cairo_create(s);
         scene.captionsOn(cr);
@@ -307,7 +328,7 @@ void BM_CaptionsBarePango(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kPanels);
 }
-BENCHMARK(BM_CaptionsBarePango)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CaptionsBarePango)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // ---- presenting the painted scene -------------------------------------------------------
 

@@ -133,58 +133,77 @@ cairo_font_options_t* fontOptions(bool aliased) {
     return options;
 }
 
-// ---- contexts ---------------------------------------------------------------------------
+// ---- contexts ----------------------------------------------------------------------------
 //
-// Texts are laid out and measured in a context that never sees a Cairo context: its
-// font options (one context per antialiasing choice) are all that shape the result, as
-// for a context made afresh. Drawing lays the same text out again in a second context
-// that follows the Cairo context drawn on (its transform and its surface's font
-// options), because glyphs are chosen for the device. The drawing context is updated
-// only when that state changes: an update makes every layout of it lay out again.
+// A Pango context lays text out for a device: its font options and the state it takes
+// from a Cairo context (the transform without its translation, the target surface's
+// font options) choose the fonts. Two contexts per antialiasing choice are kept:
+// - the measuring one, set up once for the surfaces the stand-in draws on (image
+//   surfaces) with no scaling. Every text is laid out and measured there, and drawn
+//   from that layout when it is drawn in that state, which is nearly always;
+// - the drawing one, brought to the state of any other Cairo context (a scaled or
+//   rotated world), where the text is laid out once more for its glyphs. It is
+//   updated only when that state changes: an update lays out all its layouts again.
 // Pango objects are not shared between threads, so each thread keeps its own.
 
 class TextContexts {
 public:
     ~TextContexts() {
         for (int i = 0; i < 2; ++i) {
-            if (measuring_[i]) g_object_unref(measuring_[i]);
-            if (drawing_[i].context) g_object_unref(drawing_[i].context);
-            if (drawing_[i].surfaceOptions) cairo_font_options_destroy(drawing_[i].surfaceOptions);
+            measuring_[i].release();
+            drawing_[i].release();
         }
         if (scratch_) cairo_font_options_destroy(scratch_);
     }
 
     PangoContext* measuring(bool aliased) {
-        PangoContext*& context = measuring_[aliased];
-        if (!context) context = made(aliased);
-        return context;
+        Device& m = measuring_[aliased];
+        if (!m.context) {
+            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+            cairo_t* cr = cairo_create(surface);
+            m.context = made(aliased);
+            m.follow(cr, options(cr));
+            cairo_destroy(cr);
+            cairo_surface_destroy(surface);
+        }
+        return m.context;
     }
 
-    // The drawing context, brought to the state of `cr`.
+    // The context to draw on `cr` with: the measuring one when `cr` is in its state, else
+    // the drawing one, brought to the state of `cr`.
     PangoContext* drawingFor(cairo_t* cr, bool aliased) {
-        Drawing& d = drawing_[aliased];
+        PangoContext* measured = measuring(aliased);
+        const cairo_font_options_t* surfaceOptions = options(cr);
+        if (measuring_[aliased].isIn(cr, surfaceOptions)) return measured;
+        Device& d = drawing_[aliased];
         if (!d.context) d.context = made(aliased);
-        if (!scratch_) scratch_ = cairo_font_options_create();
-        cairo_surface_get_font_options(cairo_get_target(cr), scratch_);
-        cairo_matrix_t m;
-        cairo_get_matrix(cr, &m);
-        // Translation plays no part in a Pango context.
-        const bool same = d.surfaceOptions && cairo_font_options_equal(d.surfaceOptions, scratch_) &&
-                          m.xx == d.matrix.xx && m.yx == d.matrix.yx && m.xy == d.matrix.xy && m.yy == d.matrix.yy;
-        if (!same) {
-            pango_cairo_update_context(cr, d.context);
-            if (d.surfaceOptions) cairo_font_options_destroy(d.surfaceOptions);
-            d.surfaceOptions = cairo_font_options_copy(scratch_);
-            d.matrix = m;
-        }
+        if (!d.isIn(cr, surfaceOptions)) d.follow(cr, surfaceOptions);
         return d.context;
     }
 
 private:
-    struct Drawing {
+    struct Device {
         PangoContext* context = nullptr;
         cairo_font_options_t* surfaceOptions = nullptr;  // the state last taken from a Cairo context
         cairo_matrix_t matrix{};
+
+        // Translation plays no part in a Pango context.
+        bool isIn(cairo_t* cr, const cairo_font_options_t* options) const {
+            cairo_matrix_t m;
+            cairo_get_matrix(cr, &m);
+            return surfaceOptions && cairo_font_options_equal(surfaceOptions, options) && m.xx == matrix.xx &&
+                   m.yx == matrix.yx && m.xy == matrix.xy && m.yy == matrix.yy;
+        }
+        void follow(cairo_t* cr, const cairo_font_options_t* options) {
+            pango_cairo_update_context(cr, context);
+            if (surfaceOptions) cairo_font_options_destroy(surfaceOptions);
+            surfaceOptions = cairo_font_options_copy(options);
+            cairo_get_matrix(cr, &matrix);
+        }
+        void release() {
+            if (context) g_object_unref(context);
+            if (surfaceOptions) cairo_font_options_destroy(surfaceOptions);
+        }
     };
 
     static PangoContext* made(bool aliased) {
@@ -195,8 +214,15 @@ private:
         return context;
     }
 
-    PangoContext* measuring_[2] = {};
-    Drawing drawing_[2];
+    // The font options of `cr`'s target surface (valid until the next call).
+    const cairo_font_options_t* options(cairo_t* cr) {
+        if (!scratch_) scratch_ = cairo_font_options_create();
+        cairo_surface_get_font_options(cairo_get_target(cr), scratch_);
+        return scratch_;
+    }
+
+    Device measuring_[2];
+    Device drawing_[2];
     cairo_font_options_t* scratch_ = nullptr;
 };
 
@@ -211,13 +237,14 @@ TextContexts& textContexts() {
 // plays no part: TextBlock places it.
 struct LaidOutText {
     PangoLayout* layout = nullptr;  // in the measuring context
-    PangoLayout* drawn = nullptr;   // the same in the drawing context, made at the first draw
+    PangoLayout* drawn = nullptr;   // the same in the drawing context, made when first needed
     PreparedText text;
     double width = 0, height = 0;  // logical size
     double lineOffset = 0;         // where the widest line starts inside the layout width
     double padding = 0;
     double room = 0;  // the width left inside the padding
     bool widthSet = false;
+    guint fontsSerial = 0;  // the measuring context's, when laid out: it moves when the fonts change
     LaidOutText() = default;
     LaidOutText(const LaidOutText&) = delete;
     LaidOutText& operator=(const LaidOutText&) = delete;
@@ -277,6 +304,12 @@ public:
         if (it == index_.end()) return nullptr;
         order_.splice(order_.begin(), order_, it->second);
         return it->second->second;
+    }
+    void drop(const LayoutKey& key) {
+        auto it = index_.find(key);
+        if (it == index_.end()) return;
+        order_.erase(it->second);
+        index_.erase(it);
     }
     void keep(LayoutKey key, std::shared_ptr<LaidOutText> laid) {
         if (key.text.size() > kLongestKept) return;
@@ -346,7 +379,9 @@ void keepWholeLines(LaidOutText& laid, double height) {
 std::shared_ptr<LaidOutText> layOutText(const LayoutKey& key, const GpFont& font, const RectF& rect,
                                         const GpStringFormat& format) {
     auto laid = std::make_shared<LaidOutText>();
-    laid->layout = pango_layout_new(textContexts().measuring(key.aliased));
+    PangoContext* context = textContexts().measuring(key.aliased);
+    laid->fontsSerial = pango_context_get_serial(context);
+    laid->layout = pango_layout_new(context);
     laid->text = prepareText(key.text, format.hotkeyPrefix);
     pango_layout_set_text(laid->layout, laid->text.utf8.c_str(), int(laid->text.utf8.size()));
     setFontAttributes(*laid, font);
@@ -400,6 +435,11 @@ TextBlock layOut(std::u16string_view text, const GpFont& font, const RectF& rect
     LayoutCache& cache = layoutCache();
     TextBlock block;
     block.laid = cache.find(key);
+    // The font map changed since (fonts added, a new configuration): the sizes kept are stale.
+    if (block.laid && block.laid->fontsSerial != pango_context_get_serial(textContexts().measuring(key.aliased))) {
+        cache.drop(key);
+        block.laid.reset();
+    }
     if (!block.laid) {
         block.laid = layOutText(key, font, rect, format);
         cache.keep(std::move(key), block.laid);
@@ -422,6 +462,10 @@ TextBlock layOut(std::u16string_view text, const GpFont& font, const RectF& rect
 void showText(cairo_t* cr, LaidOutText& laid, bool aliased) {
     setTextAntialias(cr);
     PangoContext* context = textContexts().drawingFor(cr, aliased);
+    if (context == pango_layout_get_context(laid.layout)) {
+        pango_cairo_show_layout(cr, laid.layout);
+        return;
+    }
     if (!laid.drawn) {
         // The measuring layout's settings, its text already cut to the lines kept.
         PangoLayout* from = laid.layout;
