@@ -112,14 +112,19 @@ std::string lookUpFamily(const std::string& family) {
 
 }  // namespace
 
-// Painters make their fonts for every paint; the lookup is remembered per name.
+// Painters make their fonts for every paint; the lookup is remembered per name (a few
+// hundred names at most: past that the memory starts again).
 std::string resolveFontFamily(const std::string& family) {
     if (family.empty()) return {};
+    constexpr std::size_t kNamesKept = 256;
     static std::mutex lock;
     static std::unordered_map<std::string, std::string> known;
     std::lock_guard<std::mutex> guard(lock);
     auto it = known.find(family);
-    if (it == known.end()) it = known.emplace(family, lookUpFamily(family)).first;
+    if (it == known.end()) {
+        if (known.size() >= kNamesKept) known.clear();
+        it = known.emplace(family, lookUpFamily(family)).first;
+    }
     return it->second;
 }
 

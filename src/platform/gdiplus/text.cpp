@@ -45,11 +45,13 @@ std::vector<int> utf8Offsets(std::u16string_view kept, std::string& utf8) {
     utf8 = utf16ToUtf8(kept);
     std::size_t byte = 0;
     bool aligned = true;
+    auto isContinuation = [&utf8](std::size_t at) { return (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80; };
     for (std::size_t i = 0; i < kept.size() && aligned;) {
         const std::size_t units = startsPair(kept, i) ? 2 : 1;
         aligned = byte < utf8.size();
         for (std::size_t k = 0; k < units; ++k) offsets[i + k] = int(byte);
-        if (aligned) do ++byte; while (byte < utf8.size() && (static_cast<unsigned char>(utf8[byte]) & 0xC0) == 0x80);
+        if (aligned)
+            for (++byte; byte < utf8.size() && isContinuation(byte);) ++byte;
         i += units;
     }
     if (aligned && byte == utf8.size()) {
