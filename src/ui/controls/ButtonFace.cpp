@@ -220,15 +220,8 @@ void drawFaceText(Face& f, const std::string& text, const RectF& rect, platform:
                       format);
         return;
     }
-    GlowTextOptions options;
-    options.glowScale = a.glowRadius;
-    options.fontName = a.fontFace;
-    options.fontStyle = a.fontStyle;
-    options.fontSize = static_cast<float>(a.fontSize);
-    options.align = glowAlign;
-    options.lineAlign = 1;
-    options.format = format;
-    drawTextGdiplus(f.canvas, text, rect, a.textColor, a.glowColor, options);
+    drawTextGdiplus(f.canvas, text, rect, a.textColor, a.glowColor,
+                    captionGlowOptions(a.fontFace, a.fontSize, a.fontStyle, a.glowRadius, glowAlign, format));
 }
 
 // An image with a caption beside or below it; the caption is drawn first.
@@ -291,15 +284,17 @@ void drawTextAlone(Face& f) {
         align = a.linkAlign == 1 ? 0 : a.linkAlign == 2 ? 2 : 1;
         if (a.hover != 0 || a.selected != 0) style = a.hotTrack != 0 ? platform::FontStyleUnderline : 0;
     }
-    OwnedFormat format(newStringFormat(platform::StringFormatFlagsNoWrap, align, 1, true, true));
     const RectF rect{f.x + 2, f.y - 1, f.w - 4, f.h + 4};
     if (a.glow != 0) {
-        // The glow drawer takes the link alignment as it is (0 near, 1 centre, 2 far) and
-        // the plain text colour and style; a value outside that range is centred.
-        const int glowAlign = a.linkAlign >= 0 && a.linkAlign <= 2 ? a.linkAlign : 1;
-        drawFaceText(f, a.text, rect, format.get(), a.fontStyle, a.textColor, glowAlign);
+        // Glowing text keeps the text colour and style and the text alignment. Its glow
+        // bitmap is laid out with that same alignment: the link value taken as it is
+        // would put the glow apart from its text (near while the text is centred).
+        const int textAlign = stringAlignmentOf(a.textAlign);
+        OwnedFormat format(newStringFormat(platform::StringFormatFlagsNoWrap, textAlign, 1, true, true));
+        drawFaceText(f, a.text, rect, format.get(), a.fontStyle, a.textColor, textAlign);
         return;
     }
+    OwnedFormat format(newStringFormat(platform::StringFormatFlagsNoWrap, align, 1, true, true));
     drawFaceText(f, a.text, rect, format.get(), style, colour, 0);
 }
 

@@ -32,9 +32,13 @@ std::string readAsset(const char* name) {
 
 int truncated(float v) { return static_cast<int>(v); }
 
-// The clip of both check boxes, computed into the caller's record when not given.
-void setCheckClip(Canvas& canvas, platform::Rect& clip, bool given, int x, int y, int w, int h) {
-    if (!given) clip = {x, y, truncated(float(x) + float(w) + 1), truncated(float(y) + float(h) + 1)};
+// The clip of both check boxes, computed into the caller's record when not given; the
+// second setting, before the caption, uses the record as it then is.
+void setCheckClip(Canvas& canvas, CheckBoxCommon& box, bool again = false) {
+    if (!again && !box.clipRectGiven)
+        box.clipRect = {box.x, box.y, truncated(float(box.x) + float(box.w) + 1),
+                        truncated(float(box.y) + float(box.h) + 1)};
+    const platform::Rect& clip = box.clipRect;
     platform::GdipSetClipRectI(canvas.graphics(), clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top,
                                platform::CombineMode::Replace);
 }
@@ -59,20 +63,27 @@ Drawn drawCentred(Canvas& canvas, const std::string& bytes, float left, float y,
 }
 
 GlowTextOptions glowOptions(const CaptionFont& font, int align, platform::GpStringFormat* format) {
-    GlowTextOptions options;
-    options.glowScale = font.glowRadius;
-    options.fontName = font.face;
-    options.fontStyle = font.style;
-    options.fontSize = static_cast<float>(font.size);
-    options.align = align;
-    options.lineAlign = 1;
-    options.format = format;
-    return options;
+    return captionGlowOptions(font.face, font.size, font.style, font.glowRadius, align, format);
 }
 
 // One line unless the caller asks for other flags; near, centred vertically.
 platform::GpStringFormat* checkCaptionFormat(int formatFlags) {
     return newStringFormat(formatFlags != 0 ? formatFlags : platform::StringFormatFlagsNoWrap, 0, 1);
+}
+
+// A check box's caption: plain in its rectangle, or through the glow drawer in the glow
+// rectangle (near, one line, no ellipsis).
+void drawCheckCaption(Canvas& canvas, const CheckBoxCommon& box, const RectF& plainRect, const RectF& glowRect,
+                      platform::GpStringFormat* format) {
+    const CaptionFont& font = box.font;
+    if (font.glow == 0) {
+        drawPlainText(canvas, box.caption, plainRect, font.face, float(font.size), font.style, kUnitPixel, font.colour,
+                      format);
+        return;
+    }
+    GlowTextOptions options = glowOptions(font, 0, format);
+    options.wordWrap = 1;
+    drawTextGdiplus(canvas, box.caption, glowRect, font.colour, font.glowColour, options);
 }
 
 // The dotted focus rectangle round the measured caption.
@@ -159,7 +170,7 @@ const std::string& builtInTickImage() {
 }
 
 void drawFrameCheckBox(Canvas& canvas, FrameCheckBoxArgs& box) {
-    setCheckClip(canvas, box.clipRect, box.clipRectGiven, box.x, box.y, box.w, box.h);
+    setCheckClip(canvas, box);
     const ImageList& frames = switchImages();
     const float left = float(box.x) - 1;
     const float y = float(box.y);
@@ -178,25 +189,17 @@ void drawFrameCheckBox(Canvas& canvas, FrameCheckBoxArgs& box) {
         if (box.checked != 0) last = frame(CHECK_FRAME_SMALL_TICK);
     }
 
-    setCheckClip(canvas, box.clipRect, true, box.x, box.y, box.w, box.h);
+    setCheckClip(canvas, box, true);
     OwnedFormat format(checkCaptionFormat(box.formatFlags));
     const float textLeft = left + float(last.width) - 2;
-    const CaptionFont& font = box.font;
-    if (font.glow == 0) {
-        drawPlainText(canvas, box.caption, RectF{textLeft, y + 2, float(box.w), h + 1}, font.face, float(font.size),
-                      font.style, kUnitPixel, font.colour, format.get());
-    } else {
-        GlowTextOptions options = glowOptions(font, 0, format.get());
-        options.wordWrap = 1;
-        drawTextGdiplus(canvas, box.caption, RectF{textLeft, y, float(box.w), h + 1}, font.colour, font.glowColour,
-                        options);
-    }
+    drawCheckCaption(canvas, box, RectF{textLeft, y + 2, float(box.w), h + 1}, RectF{textLeft, y, float(box.w), h + 1},
+                     format.get());
     if (box.focused != 0 && box.showFocus != 0)
         drawFocusCue(canvas, box, RectF{textLeft, y + 2, float(box.w), h + 1}, format.get());
 }
 
 void drawCheckBox(Canvas& canvas, CheckBoxArgs& box) {
-    setCheckClip(canvas, box.clipRect, box.clipRectGiven, box.x, box.y, box.w, box.h);
+    setCheckClip(canvas, box);
     const auto x = float(box.x);
     const float bt = float(box.y) + (float(box.h) - 12) / 2;
     const bool imageMode = box.imageMode != 0;
@@ -234,20 +237,12 @@ void drawCheckBox(Canvas& canvas, CheckBoxArgs& box) {
         drawCheckImage(canvas, box, image, boxWidth);
     }
 
-    setCheckClip(canvas, box.clipRect, true, box.x, box.y, box.w, box.h);
+    setCheckClip(canvas, box, true);
     OwnedFormat format(checkCaptionFormat(box.formatFlags));
-    const CaptionFont& font = box.font;
     const float b = float(boxWidth);
-    if (font.glow == 0) {
-        drawPlainText(canvas, box.caption, RectF{x + b + 2, float(box.y) + 1, float(box.w) - b + 2, float(box.h)},
-                      font.face, float(font.size), font.style, kUnitPixel, font.colour, format.get());
-    } else {
-        GlowTextOptions options = glowOptions(font, 0, format.get());
-        options.wordWrap = 1;
-        options.trimming = 0;
-        drawTextGdiplus(canvas, box.caption, RectF{x + b + 3, float(box.y) - 1, float(box.w), float(box.h) + 1},
-                        font.colour, font.glowColour, options);
-    }
+    const auto top = float(box.y);
+    drawCheckCaption(canvas, box, RectF{x + b + 2, top + 1, float(box.w) - b + 2, float(box.h)},
+                     RectF{x + b + 3, top - 1, float(box.w), float(box.h) + 1}, format.get());
 }
 
 std::string tintTickImage(std::optional<ColorRef> colour, const std::string& tickBytes) {

@@ -45,9 +45,9 @@ enum CheckFrame : int {
 const ImageList& switchImages();
 const std::string& builtInTickImage();
 
-// Arguments of the animated check box. clipRect is the caller's record: when not
-// given, the computed clip is written into it.
-struct FrameCheckBoxArgs {
+// What both check boxes take. clipRect is the caller's record: when not given, the
+// computed clip is written into it.
+struct CheckBoxCommon {
     int x = 0;
     int y = 0;
     int w = 0;
@@ -57,14 +57,18 @@ struct FrameCheckBoxArgs {
     int checked = 0;
     int pressed = 0;
     int disabled = 0;
-    int animating = 0;
-    int phase = 0;  // the frame shown over the box while animating; 0 none
     CaptionFont font;
     platform::Rect clipRect;
     bool clipRectGiven = false;
+    int formatFlags = 0;  // 0: one line (no wrap)
+};
+
+// The animated check box.
+struct FrameCheckBoxArgs : CheckBoxCommon {
+    int animating = 0;
+    int phase = 0;  // the frame shown over the box while animating; 0 none
     int focused = 0;
     int showFocus = 0;
-    int formatFlags = 0;  // 0: one line (no wrap)
 };
 
 void drawFrameCheckBox(Canvas& canvas, FrameCheckBoxArgs& box);
@@ -83,23 +87,11 @@ enum CheckImage : int {
 
 inline constexpr platform::ColorRef kDefaultTickTint{0xDDCA22};
 
-struct CheckBoxArgs {
-    int x = 0;
-    int y = 0;
-    int w = 0;
-    int h = 0;
-    std::string caption;
-    int hover = 0;
-    int checked = 0;
-    int pressed = 0;
-    int disabled = 0;
+// The vector check box, or the eight-image one with imageMode.
+struct CheckBoxArgs : CheckBoxCommon {
     int imageMode = 0;
     std::array<std::string, 8> images;
-    CaptionFont font;
-    platform::Rect clipRect;
-    bool clipRectGiven = false;
     platform::ColorRef accentColor = kDefaultTickTint;
-    int formatFlags = 0;
 };
 
 void drawCheckBox(Canvas& canvas, CheckBoxArgs& box);

@@ -56,6 +56,19 @@ void drawPlainText(Canvas& canvas, const std::string& text, const RectF& rect, c
     canvas.drawString(text, font.get(), brush.get(), rect, format);
 }
 
+GlowTextOptions captionGlowOptions(const std::string& face, int size, int style, int glowRadius, int align,
+                                   platform::GpStringFormat* format) {
+    GlowTextOptions options;
+    options.glowScale = glowRadius;
+    options.fontName = face;
+    options.fontStyle = style;
+    options.fontSize = static_cast<float>(size);
+    options.align = align;
+    options.lineAlign = 1;
+    options.format = format;
+    return options;
+}
+
 platform::GpStringFormat* glowTextFormat(const GlowTextOptions& options) {
     // The generic typographic format comes as a new object of our own, so it serves as
     // the clone and is changed freely.

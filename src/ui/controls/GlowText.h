@@ -101,6 +101,11 @@ inline constexpr int kGlowHaloAlpha = 100;
 void drawTextGdiplus(Canvas& canvas, const std::string& text, const platform::RectF& layoutRect,
                      platform::ColorRef textColor, platform::ColorRef glowColor, const GlowTextOptions& options = {});
 
+// The options a control caption passes: its font, the glow radius as the glow scale,
+// the alignment, centred vertically, and the caption's string format.
+GlowTextOptions captionGlowOptions(const std::string& face, int size, int style, int glowRadius, int align,
+                                   platform::GpStringFormat* format);
+
 // The string format the drawer uses where the caller gave none (and for the glow source
 // when the caller gave one): a clone of the generic typographic format with the
 // trimming, no-wrap flag and alignments of the options. The caller deletes it.

@@ -20,16 +20,20 @@ using testing::expectRect;
 
 constexpr ColorRef kAccent{0x3366CC};
 
-ButtonFaceArgs styledFace(int left, int top, int width, int height) {
+ButtonFaceArgs faceAt(FaceKind kind, int left, int top, int width, int height, const std::string& text = {}) {
     ButtonFaceArgs face;
+    face.faceKind = kind;
     face.left = left;
     face.top = top;
     face.width = width;
     face.height = height;
-    face.text = "OK";
-    face.faceKind = FaceKind::FACE_STYLED;
+    face.text = text;
     face.accentColor = kAccent;
     return face;
+}
+
+ButtonFaceArgs styledFace(int left, int top, int width, int height) {
+    return faceAt(FaceKind::FACE_STYLED, left, top, width, height, "OK");
 }
 
 std::uint32_t argb(std::uint32_t colour, int alpha) { return argbFromRgb(ColorRef(colour), alpha).value; }
@@ -194,12 +198,7 @@ TEST(ButtonFaceTest, ImagesWithoutTextAreFittedAndPlaced) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         FaceRecorder rec;
-        ButtonFaceArgs face;
-        face.left = row.left;
-        face.top = row.top;
-        face.width = row.width;
-        face.height = row.height;
-        face.faceKind = row.kind;
+        ButtonFaceArgs face = faceAt(row.kind, row.left, row.top, row.width, row.height);
         const std::string png = fixtures::solidPng(row.imageWidth, row.imageHeight, 0xFF20A040);
         (row.kind == FaceKind::FACE_STATE_IMAGES ? face.normalImage : face.image) = png;
         drawButtonFace(rec.canvas(), face);
@@ -218,10 +217,7 @@ struct TextBeside {
 TextBeside drawWithText(const std::string& caption, int width, int height, int imageSize, int imageAbove,
                         const std::string& fontFace = {}) {
     FaceRecorder rec;
-    ButtonFaceArgs face;
-    face.width = width;
-    face.height = height;
-    face.text = caption;
+    ButtonFaceArgs face = faceAt(FaceKind::FACE_PLAIN, 0, 0, width, height, caption);
     face.imageAbove = imageAbove;
     face.fontFace = fontFace;
     face.image = fixtures::solidPng(imageSize, imageSize, 0xFF20A040);
@@ -282,13 +278,7 @@ TEST(ButtonFaceTest, TextAloneLayoutStyleAndColour) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         FaceRecorder rec;
-        ButtonFaceArgs face;
-        face.left = 4;
-        face.top = 6;
-        face.width = 80;
-        face.height = 24;
-        face.text = "&Save";
-        face.faceKind = row.kind;
+        ButtonFaceArgs face = faceAt(row.kind, 4, 6, 80, 24, "&Save");
         face.hotTrack = row.hotTrack;
         face.hover = row.hover;
         face.disabled = row.disabled;
@@ -326,7 +316,10 @@ TEST(ButtonFaceTest, GlowingTextGoesThroughTheGlowDrawerInTheTextColour) {
     EXPECT_EQ(strings[4].colour, argb(0x0000FF, 254)) << "the disabled colour applies only without glow";
     expectRect(strings[4].rect, 3, 0, 76, 28, "one pixel in from the text rectangle");
     EXPECT_EQ(strings[4].align, 1) << "the halo and the text keep the face's own format";
-    EXPECT_EQ(rec.of(DrawOp::DRAW_OP_IMAGE_RECT).size(), 1u);
+    const std::vector<Primitive> glow = rec.of(DrawOp::DRAW_OP_IMAGE_RECT);
+    ASSERT_EQ(glow.size(), 1u);
+    const platform::Rect ink = testing::inkOf(glow[0].imagePng, 1);
+    EXPECT_NEAR((ink.left + ink.right) / 2.0, 76 / 2.0, 4) << "the glow is centred behind the centred text";
 }
 
 TEST(ButtonFaceTest, StateImageFacePicksTheImageOfTheStateAndCanWriteOverIt) {
@@ -344,10 +337,7 @@ TEST(ButtonFaceTest, StateImageFacePicksTheImageOfTheStateAndCanWriteOverIt) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         FaceRecorder rec;
-        ButtonFaceArgs face;
-        face.width = 40;
-        face.height = 20;
-        face.faceKind = FaceKind::FACE_STATE_IMAGES;
+        ButtonFaceArgs face = faceAt(FaceKind::FACE_STATE_IMAGES, 0, 0, 40, 20);
         face.normalImage = fixtures::solidPng(40, 20, kNormal);
         face.hoverImage = fixtures::solidPng(40, 20, kHover);
         face.pressedImage = fixtures::solidPng(40, 20, kPressed);
@@ -417,9 +407,7 @@ TEST(ButtonFaceTest, SkinDrawsTheFrameOfTheState) {
 
 TEST(ButtonFaceTest, PlainFaceFramesAnImageWhenAskedAndTintsIt) {
     FaceRecorder rec;
-    ButtonFaceArgs face;
-    face.width = 40;
-    face.height = 40;
+    ButtonFaceArgs face = faceAt(FaceKind::FACE_PLAIN, 0, 0, 40, 40);
     face.framed = 1;
     face.hotTrack = 1;
     face.hover = 1;
@@ -455,10 +443,7 @@ TEST(ButtonFaceTest, ImagesThatDoNotLoadDrawNothingButTheRestOfTheFace) {
     EXPECT_FALSE(rec.of(DrawOp::DRAW_OP_FILL_PATH).empty());
 
     rec.clear();
-    ButtonFaceArgs images;
-    images.width = 40;
-    images.height = 20;
-    images.faceKind = FaceKind::FACE_STATE_IMAGES;
+    ButtonFaceArgs images = faceAt(FaceKind::FACE_STATE_IMAGES, 0, 0, 40, 20);
     images.text = "Only";
     images.drawTextOnImages = 1;
     drawButtonFace(rec.canvas(), images);

@@ -22,6 +22,18 @@ using testing::expectRect;
 
 std::uint32_t argb(std::uint32_t colour, int alpha) { return argbFromRgb(ColorRef(colour), alpha).value; }
 
+// A check box of the kind at (x, y), w x h, with the caption.
+template <typename Args>
+Args checkBox(int x, int y, int w, int h, const char* caption) {
+    Args args;
+    args.x = x;
+    args.y = y;
+    args.w = w;
+    args.h = h;
+    args.caption = caption;
+    return args;
+}
+
 std::string reencoded(const std::string& bytes) {
     GdiImage image;
     image.loadFromBytes(bytes);
@@ -81,12 +93,7 @@ TEST(CheckFacesTest, EachPhaseAndStateShowsItsFrames) {
     for (const PhaseRow& row : rows) {
         SCOPED_TRACE(row.name);
         FaceRecorder rec;
-        FrameCheckBoxArgs args;
-        args.x = 10;
-        args.y = 4;
-        args.w = 80;
-        args.h = 20;
-        args.caption = "Loop";
+        auto args = checkBox<FrameCheckBoxArgs>(10, 4, 80, 20, "Loop");
         args.animating = row.animating;
         args.phase = row.phase;
         args.checked = row.checked;
@@ -108,10 +115,7 @@ TEST(CheckFacesTest, EachPhaseAndStateShowsItsFrames) {
 
 TEST(CheckFacesTest, DefaultCaptionStaysOnOneLineAndIsCutAtTheRightEdge) {
     FaceRecorder rec(200, 40);
-    FrameCheckBoxArgs args;
-    args.w = 60;
-    args.h = 20;
-    args.caption = "A caption much longer than its check box";
+    auto args = checkBox<FrameCheckBoxArgs>(0, 0, 60, 20, "A caption much longer than its check box");
     drawFrameCheckBox(rec.canvas(), args);
     const Primitive caption = rec.of(DrawOp::DRAW_OP_STRING).at(0);
     EXPECT_NE(caption.formatFlags & platform::StringFormatFlagsNoWrap, 0);
@@ -136,10 +140,7 @@ TEST(CheckFacesTest, FocusRectangleOnlyWithFocusShown) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         FaceRecorder rec;
-        FrameCheckBoxArgs args;
-        args.w = 100;
-        args.h = 20;
-        args.caption = "Focus";
+        auto args = checkBox<FrameCheckBoxArgs>(0, 0, 100, 20, "Focus");
         args.focused = row.focused;
         args.showFocus = row.showFocus;
         args.font.glow = row.glow;
@@ -168,12 +169,7 @@ TEST(CheckFacesTest, VectorBoxDrawsTheTintedTickAndTheHoverRing) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         FaceRecorder rec;
-        CheckBoxArgs args;
-        args.x = 4;
-        args.y = 2;
-        args.w = 90;
-        args.h = 24;
-        args.caption = "Vector";
+        auto args = checkBox<CheckBoxArgs>(4, 2, 90, 24, "Vector");
         args.checked = row.checked;
         args.hover = row.hover;
         args.disabled = row.disabled;
@@ -199,9 +195,7 @@ TEST(CheckFacesTest, VectorBoxDrawsTheTintedTickAndTheHoverRing) {
 
 TEST(CheckFacesTest, HoverRingShowsAroundTheBoxButNotInside) {
     FaceRecorder rec;
-    CheckBoxArgs args;
-    args.w = 90;
-    args.h = 24;
+    auto args = checkBox<CheckBoxArgs>(0, 0, 90, 24, "");
     args.hover = 1;
     args.accentColor = ColorRef(0x0000FF);
     drawCheckBox(rec.canvas(), args);
@@ -229,10 +223,7 @@ TEST(CheckFacesTest, ImageModeShowsTheImageOfTheState) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         FaceRecorder rec;
-        CheckBoxArgs args;
-        args.w = 90;
-        args.h = 24;
-        args.caption = "Images";
+        auto args = checkBox<CheckBoxArgs>(0, 0, 90, 24, "Images");
         args.imageMode = 1;
         args.checked = row.checked;
         args.hover = row.hover;
@@ -254,11 +245,7 @@ TEST(CheckFacesTest, ImageModeShowsTheImageOfTheState) {
 
 TEST(CheckFacesTest, GlowingCaptionsGoThroughTheGlowDrawer) {
     FaceRecorder rec;
-    CheckBoxArgs args;
-    args.x = 4;
-    args.w = 90;
-    args.h = 24;
-    args.caption = "Glow";
+    auto args = checkBox<CheckBoxArgs>(4, 0, 90, 24, "Glow");
     args.font.glow = 1;
     args.font.colour = ColorRef(0x0000FF);
     drawCheckBox(rec.canvas(), args);
