@@ -1,5 +1,6 @@
 #include "ui/controls/GlowText.h"
 
+#include <algorithm>
 #include <array>
 
 #include "ui/draw/Canvas.h"
@@ -142,12 +143,20 @@ platform::GpImage* makeGlowImage(const std::string& text, int width, int height,
     return glow.release();
 }
 
+// The integer part of a layout size; a value beyond int's range (or not a number) would
+// make the conversion undefined, so it is held to a range no bitmap can reach.
+int wholePixels(float size) {
+    constexpr float kLimit = 1 << 30;
+    if (!(size > -kLimit)) return size != size ? 0 : -(1 << 30);
+    return static_cast<int>(std::min(size, kLimit));
+}
+
 }  // namespace
 
 void drawTextGdiplus(Canvas& canvas, const std::string& text, const RectF& layoutRect, platform::ColorRef textColor,
                      platform::ColorRef glowColor, const GlowTextOptions& options) {
-    const int width = static_cast<int>(layoutRect.w);
-    const int height = static_cast<int>(layoutRect.h);
+    const int width = wholePixels(layoutRect.w);
+    const int height = wholePixels(layoutRect.h);
     const int scale = options.glowScale.value_or(kDefaultGlowScale);
     const platform::TextRenderingHint hint = options.clearType != 0
                                                  ? platform::TextRenderingHint::ClearTypeGridFit

@@ -92,6 +92,8 @@ TEST(GlowTextTest, ScalesThatLeaveNoShrinkBitmapDrawHaloAndTextOnly) {
         {"negative", -3, {0, 0, 60, 20}, false},
         {"taller than the rectangle", 21, {0, 0, 60, 20}, false},
         {"empty rectangle", 4, {0, 0, 0, 0}, false},
+        {"negative size", 4, {0, 0, -40, -20}, false},
+        {"beyond any bitmap", 4, {0, 0, 3e9f, 20}, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
