@@ -433,6 +433,18 @@ TEST(ButtonFaceTest, PlainFaceFramesAnImageWhenAskedAndTintsIt) {
     EXPECT_EQ(rec.ops(), std::vector<DrawOp>{DrawOp::DRAW_OP_IMAGE_SCALED}) << "no frame without framed or hot track";
 }
 
+TEST(ButtonFaceTest, DisabledFaceShowsItsDisabledImage) {
+    FaceRecorder rec;
+    ButtonFaceArgs face = faceAt(FaceKind::FACE_STYLED, 0, 0, 40, 40);
+    face.image = fixtures::solidPng(16, 16, 0xFF0000AA);
+    face.disabledImage = fixtures::solidPng(16, 16, 0xFF555555);
+    face.disabled = 1;
+    drawButtonFace(rec.canvas(), face);
+    const std::vector<Primitive> images = rec.of(DrawOp::DRAW_OP_IMAGE_SCALED);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(testing::firstPixel(images[0].imagePng), 0xFF555555u);
+}
+
 TEST(ButtonFaceTest, ImagesThatDoNotLoadDrawNothingButTheRestOfTheFace) {
     FaceRecorder rec;
     ButtonFaceArgs face = styledFace(0, 0, 80, 24);

@@ -26,6 +26,7 @@ struct Primitive {
     std::uint32_t gradient[2]{};   // linear gradient end colours
     int brushType = -1;            // fills: platform::BrushType
     float fontSize = 0;
+    std::string fontFamily;        // program text
     int fontStyle = -1;
     int formatFlags = 0;
     int align = -1;
@@ -87,6 +88,7 @@ private:
                 auto* font = reinterpret_cast<platform::GpFont*>(v7);
                 platform::GdipGetFontSize(font, &p.fontSize);
                 platform::GdipGetFontStyle(font, &p.fontStyle);
+                p.fontFamily = familyOf(font);
                 p.format = reinterpret_cast<platform::GpStringFormat*>(v8);
                 if (p.format != nullptr) readFormat(p);
                 break;
@@ -124,6 +126,15 @@ private:
             default: break;
         }
         primitives_.push_back(p);
+    }
+
+    static std::string familyOf(platform::GpFont* font) {
+        platform::GpFontFamily* family = nullptr;
+        if (platform::GdipGetFamily(font, &family) != platform::GpStatus::Ok) return {};
+        char16_t name[32] = {};
+        platform::GdipGetFamilyName(family, name, 0);
+        platform::GdipDeleteFontFamily(family);
+        return wideToText(name);
     }
 
     static void readFormat(Primitive& p) {

@@ -37,6 +37,7 @@ TEST(GlowTextTest, GlowImageThenFourHaloStringsThenTheTextOnePixelIn) {
     expectRect(p[5].rect, 11, 21, 60, 24, "text");
     EXPECT_EQ(p[5].colour, argbFromRgb(kRed, 254).value);
     EXPECT_EQ(p[5].fontSize, 12.0f) << "12 pixels when no size is given";
+    EXPECT_EQ(p[5].fontFamily, "宋体") << "the family when none is given";
     EXPECT_FALSE(rec.surface().blank()) << "the hook answered 0, so everything was drawn as well";
 }
 
@@ -172,6 +173,7 @@ TEST(GlowTextTest, FontAndRenderingHintFollowTheOptions) {
     const Primitive text = rec.of(DrawOp::DRAW_OP_STRING).back();
     EXPECT_EQ(text.fontSize, 20.0f);
     EXPECT_EQ(text.fontStyle, platform::FontStyleBold);
+    EXPECT_EQ(text.fontFamily, "微软雅黑");
     platform::TextRenderingHint hint{};
     platform::GdipGetTextRenderingHint(rec.canvas().graphics(), &hint);
     EXPECT_EQ(hint, platform::TextRenderingHint::ClearTypeGridFit);
