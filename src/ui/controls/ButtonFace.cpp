@@ -16,13 +16,26 @@ using platform::RectF;
 
 namespace {
 
+// One look with one-pixel borders: six colour/alpha pairs in the record's order.
 constexpr ButtonLook look(std::uint32_t fill, int fillAlpha, std::uint32_t overlay, int overlayAlpha,
                           std::uint32_t glossTop, int glossTopAlpha, std::uint32_t glossBottom, int glossBottomAlpha,
                           std::uint32_t outer, int outerAlpha, std::uint32_t inner, int innerAlpha) {
-    return ButtonLook{std::int32_t(fill),        fillAlpha,   std::int32_t(overlay),     overlayAlpha,
-                      std::int32_t(glossTop),    glossTopAlpha, std::int32_t(glossBottom), glossBottomAlpha,
-                      std::int32_t(outer),       outerAlpha,  1,
-                      std::int32_t(inner),       innerAlpha,  1};
+    ButtonLook l;
+    l.fillColor = std::int32_t(fill);
+    l.fillAlpha = fillAlpha;
+    l.overlayColor = std::int32_t(overlay);
+    l.overlayAlpha = overlayAlpha;
+    l.glossTopColor = std::int32_t(glossTop);
+    l.glossTopAlpha = glossTopAlpha;
+    l.glossBottomColor = std::int32_t(glossBottom);
+    l.glossBottomAlpha = glossBottomAlpha;
+    l.outerPenColor = std::int32_t(outer);
+    l.outerPenAlpha = outerAlpha;
+    l.outerPenWidth = 1;
+    l.innerPenColor = std::int32_t(inner);
+    l.innerPenAlpha = innerAlpha;
+    l.innerPenWidth = 1;
+    return l;
 }
 
 ColorRef colourOf(std::int32_t value) { return ColorRef(static_cast<std::uint32_t>(value)); }
