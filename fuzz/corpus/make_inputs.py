@@ -86,6 +86,10 @@ def main():
     assert len(big_png) == 45
     put("fuzz_image", "png_45_bytes_declaring_2g_by_2g", big_png)
     put("fuzz_image", "ico_with_png_entry_declaring_2g_by_2g", directory(1, big_png))
+    # Above 2^31 the product of the two no longer fits a signed 64-bit number.
+    huger_png = png(0xF5F5F5F5, 0xF5F5F5F5)
+    put("fuzz_image", "png_45_bytes_declaring_4g_by_4g", huger_png)
+    put("fuzz_image", "ico_with_png_entry_declaring_4g_by_4g", directory(1, huger_png))
     put("fuzz_image", "bmp_8192x8192_with_12_pixel_bytes", bmp(8192, 8192, 54, b"\x10\x20\x30" * 4))
     put("fuzz_image", "bmp_pixel_offset_far_past_the_end", bmp(2, 2, 0x7FFFFF00, b"\x10\x20\x30" * 4 + b"\0\0" * 2))
     big_gif = gif(8100, 8100, b"\x8c\x2d\x99\x87\x2a\x1c\xdc\x33\xa0\x02\x75\xec\x95\xfa\xa8\xde\x60\x8c\x04\x91\x4c\x01\x00\x3b\x00")
@@ -100,6 +104,7 @@ def main():
     put("fuzz_cursor", "cur_1x1_32bit_dib_hot_spot", directory(2, dib_1x1(), (1, 1)))
     put("fuzz_cursor", "cur_with_png_entry_declaring_2g_by_2g", directory(2, big_png))
     put("fuzz_cursor", "ico_with_png_entry_declaring_2g_by_2g", directory(1, big_png))
+    put("fuzz_cursor", "cur_with_png_entry_declaring_4g_by_4g", directory(2, png(0xF5F5F5F5, 0xF5F5F5F5)))
     put("fuzz_cursor", "ani_one_cur_frame", riff_ani(directory(2, dib_1x1())))
     put("fuzz_cursor", "cur_entry_offset_past_the_end",
         struct.pack("<HHH", 0, 2, 1) + struct.pack("<BBBBHHII", 1, 1, 0, 0, 0, 0, 48, 0xFFFFFFF0))

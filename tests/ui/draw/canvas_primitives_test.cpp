@@ -359,7 +359,9 @@ TEST_F(BrushModeTest, FillPathUsesAndDeletesTheReplacement) {
     EXPECT_EQ(platform::GdipGetBrushType(brush.brush, &type), platform::GpStatus::Ok);
 
     // The replacement is the canvas's own and is deleted after each fill: flattened fills,
-    // with or without a hook that takes them over, leave no memory in use behind them.
+    // with or without a hook that takes them over, leave no memory in use behind them. A few
+    // hundred bytes may come and go with Cairo's caches, whose tables hash addresses; one
+    // brush kept per fill would be kilobytes.
     hook.inspect = nullptr;
     auto fillTimes = [&](int count) {
         for (int i = 0; i < count; ++i) {
@@ -384,7 +386,7 @@ TEST_F(BrushModeTest, FillPathUsesAndDeletesTheReplacement) {
         fillTimes(30);  // Cairo's and the handle tables' caches settle first
         const std::size_t before = bytesInUse();
         fillTimes(30);
-        EXPECT_EQ(bytesInUse(), before) << (takeOver ? "hook takes the fills over" : "canvas draws the fills");
+        EXPECT_LT(bytesInUse(), before + 1024) << (takeOver ? "hook takes the fills over" : "canvas draws the fills");
     }
 }
 
