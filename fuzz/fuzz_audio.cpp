@@ -62,6 +62,8 @@ void decode(std::unique_ptr<ByteSource> source) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
+    // The decoder first, so that a fault in the seeks cannot hide one behind it.
+    decode(makeMemorySource(bytes));
 
     probeSeeks(*makeMemorySource(bytes), bytes);
     if (auto file = openFileSource(fuzz::scratchFile(bytes, ".snd"))) probeSeeks(*file, bytes);
@@ -71,7 +73,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     arrived->finish(true);
     const std::atomic<bool> stop{false};
     probeSeeks(*makeStreamSource(arrived, stop), bytes);
-
-    decode(makeMemorySource(bytes));
     return 0;
 }
