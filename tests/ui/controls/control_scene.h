@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "platform/win/messages.h"
@@ -25,6 +26,21 @@ protected:
         HostScene::TearDown();
     }
 
+    // Create arguments placed at (kLeft, kTop) of the scene's host.
+    template <typename Args>
+    Args onHost(Args args) const {
+        args.host = window;
+        args.left = kLeft;
+        args.top = kTop;
+        return args;
+    }
+    // The third value of each call of a routine (what a scroll or step handler was told).
+    static std::vector<std::intptr_t> thirdValues(const RecordingRoutine& routine) {
+        std::vector<std::intptr_t> out;
+        for (const auto& call : routine.calls) out.push_back(call.at(2));
+        return out;
+    }
+
     platform::LRESULT send(const ElementBase& e, platform::UINT msg, platform::WPARAM w = 0, platform::LPARAM l = 0) {
         return sendElementEvent(e.getIndex(), window, msg, w, l);
     }
@@ -41,6 +57,9 @@ protected:
             if (each) each(i);
         }
     }
+
+    static constexpr int kLeft = 10;
+    static constexpr int kTop = 20;
     // The pixel (premultiplied ARGB) of the element's buffer.
     std::uint32_t bufferPixel(int index, int x, int y) {
         return platform::GetDCSurface(rec(index).bufferDc)->at(x, y);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,8 @@ using namespace platform;
 
 class ScrollBarPaintTest : public ControlScene {
 protected:
-    void make(ScrollBarElement& bar, ScrollBarCreateArgs args = {}) {
-        args.host = window;
-        args.left = 10;
-        args.top = 20;
-        ASSERT_GT(bar.create(args), 0);
+    void make(ScrollBarElement& bar, const ScrollBarCreateArgs& args = {}) {
+        ASSERT_GT(bar.create(onHost(args)), 0);
         bar.setDrawHook(hook.routine(), 1);
         hook.calls.clear();
     }
@@ -96,7 +94,7 @@ TEST_F(ScrollBarPaintTest, SetAppearanceChangesOnlyTheWordsGivenAndRepaintsOnlyO
     EXPECT_TRUE(has(outlineColours(), 0xFF123456u));
 }
 
-TEST_F(ScrollBarPaintTest, TheDrawHookSeesThePositionContextAndEveryPart) {
+TEST_F(ScrollBarPaintTest, TheDrawHookSeesThePositionContext) {
     make(vbar);
     vbar.position(40, 0);
     std::vector<std::array<std::intptr_t, 3>> contexts;
@@ -106,10 +104,52 @@ TEST_F(ScrollBarPaintTest, TheDrawHookSeesThePositionContextAndEveryPart) {
     vbar.paint(9);
     ASSERT_FALSE(contexts.empty());
     EXPECT_EQ(contexts.front(), (std::array<std::intptr_t, 3>{40, 100, 1}));
-    // Rounded look at rest: track fill, thumb shade and outline, two triangle glyphs.
-    EXPECT_EQ(count(DrawOp::DRAW_OP_FILL_PATH), 2);
-    EXPECT_EQ(count(DrawOp::DRAW_OP_PATH), 1);
-    EXPECT_EQ(count(DrawOp::DRAW_OP_IMAGE_SCALED), 2);
+}
+
+TEST_F(ScrollBarPaintTest, EachLookDrawsItsOwnParts) {
+    struct Row {
+        const char* name;
+        bool vertical;
+        int rounded, arrowLength;
+        int hoverAlong;  // -1: the mouse is not over the bar
+        int fills, outlines, glyphs;
+    };
+    const Row rows[] = {
+        // Track fill, thumb shade, thumb outline, two triangles.
+        {"RoundedAtRest", true, 1, 15, -1, 2, 1, 2},
+        {"HorizontalRoundedAtRest", false, 1, 15, -1, 2, 1, 2},
+        // Track outline and fill; each arrow's fill and outline; chevrons.
+        {"SquareAtRest", true, 0, 15, -1, 4, 4, 2},
+        {"HorizontalSquareAtRest", false, 0, 15, -1, 4, 4, 2},
+        // A white base under the thumb's shade, and no arrows at all.
+        {"NoArrows", true, 1, 0, -1, 3, 1, 0},
+        {"HorizontalNoArrows", false, 0, 0, -1, 3, 1, 0},
+        // The hovered forward arrow gets its shade and outline.
+        {"RoundedForwardArrowHot", true, 1, 15, 90, 3, 2, 2},
+        {"HorizontalForwardArrowHot", false, 1, 15, 90, 3, 2, 2},
+        // The hot thumb: a fill and a shade.
+        {"RoundedThumbHot", true, 1, 15, 30, 3, 1, 2},
+    };
+    for (const Row& row : rows) {
+        std::unique_ptr<ScrollBarElement> bar;
+        if (row.vertical) {
+            bar = std::make_unique<VScrollBarElement>();
+        } else {
+            bar = std::make_unique<HScrollBarElement>();
+        }
+        ScrollBarCreateArgs args;
+        args.roundedStyle = row.rounded;
+        args.arrowLength = row.arrowLength;
+        make(*bar, args);
+        if (row.hoverAlong >= 0) {
+            send(*bar, WM_MOUSEMOVE, 0, row.vertical ? at(*bar, 7, row.hoverAlong) : at(*bar, row.hoverAlong, 7));
+        }
+        hook.calls.clear();
+        bar->paint(9);
+        EXPECT_EQ(count(DrawOp::DRAW_OP_FILL_PATH), row.fills) << row.name;
+        EXPECT_EQ(count(DrawOp::DRAW_OP_PATH), row.outlines) << row.name;
+        EXPECT_EQ(count(DrawOp::DRAW_OP_IMAGE_SCALED), row.glyphs) << row.name;
+    }
 }
 
 TEST_F(ScrollBarPaintTest, AMaximumOfOneOrLessDrawsNothing) {

@@ -19,27 +19,15 @@ using namespace platform;
 
 class ScrollBarTest : public ControlScene {
 protected:
-    // A vertical bar at (10, 20) of the host, 14 x 100 unless told.
-    void makeVertical(ScrollBarCreateArgs args = {}) {
-        args.host = window;
-        args.left = 10;
-        args.top = 20;
-        ASSERT_GT(vbar.create(args), 0);
-        vbar.setScrollHandler(handler.handle);
-    }
-    void makeHorizontal(ScrollBarCreateArgs args = {}) {
-        args.host = window;
-        args.left = 10;
-        args.top = 20;
-        ASSERT_GT(hbar.create(args), 0);
-        hbar.setScrollHandler(handler.handle);
+    // Bars at (10, 20) of the host, 14 x 100 (or 100 x 14) unless told.
+    void makeVertical(const ScrollBarCreateArgs& args = {}) { make(vbar, args); }
+    void makeHorizontal(const ScrollBarCreateArgs& args = {}) { make(hbar, args); }
+    void make(ScrollBarElement& bar, const ScrollBarCreateArgs& args) {
+        ASSERT_GT(bar.create(onHost(args)), 0);
+        bar.setScrollHandler(handler.handle);
     }
     // The positions the handler reported, in order.
-    std::vector<std::intptr_t> reported() const {
-        std::vector<std::intptr_t> out;
-        for (const auto& call : handler.calls) out.push_back(call.at(2));
-        return out;
-    }
+    std::vector<std::intptr_t> reported() const { return thirdValues(handler); }
 
     VScrollBarElement vbar;
     HScrollBarElement hbar;

@@ -19,18 +19,11 @@ using namespace platform;
 class SpinButtonTest : public ControlScene {
 protected:
     // A spin button at (10, 20) of the host.
-    void make(SpinButtonCreateArgs args = {}) {
-        args.host = window;
-        args.left = 10;
-        args.top = 20;
-        ASSERT_GT(spin.create(args), 0);
+    void make(const SpinButtonCreateArgs& args = {}) {
+        ASSERT_GT(spin.create(onHost(args)), 0);
         spin.setStepHandler(steps.handle);
     }
-    std::vector<std::intptr_t> stepsSeen() const {
-        std::vector<std::intptr_t> out;
-        for (const auto& call : steps.calls) out.push_back(call.at(2));
-        return out;
-    }
+    std::vector<std::intptr_t> stepsSeen() const { return thirdValues(steps); }
 
     SpinButtonElement spin;
     RecordingRoutine steps{0, 3};
