@@ -1,5 +1,6 @@
 // Window DCs, update regions, layered presentation, window shapes and hit testing.
 #include <algorithm>
+#include <utility>
 
 #include "platform/win/internal.h"
 
@@ -227,8 +228,12 @@ BOOL UpdateLayeredWindowSurface(Hwnd hwnd, const Point* pos, const Surface& sour
     if (size.cx < 0 || size.cy < 0) return 0;
     bool moves = pos && (pos->x != w->rect.left || pos->y != w->rect.top);
     bool sizes = size.cx != w->rect.width() || size.cy != w->rect.height();
-    // Copy the pixels first (the source may be this window's own surface).
-    Surface next(size.cx, size.cy);
+    // Copy the pixels first (the source may be this window's own surface), into the
+    // picture the window showed before last: presenting at a frame rate then allocates
+    // nothing.
+    static Surface spare;
+    Surface next = std::exchange(spare, Surface());
+    if (next.width != size.cx || next.height != size.cy) next.resize(size.cx, size.cy);
     bool inside = srcPt.x >= 0 && srcPt.y >= 0 && srcPt.x + size.cx <= source.width && srcPt.y + size.cy <= source.height;
     for (int y = 0; y < size.cy; ++y) {
         std::uint32_t* out = next.row(y);
@@ -254,7 +259,7 @@ BOOL UpdateLayeredWindowSurface(Hwnd hwnd, const Point* pos, const Surface& sour
         w = win(hwnd);
         if (!w) return 0;
     }
-    w->surface = std::move(next);
+    spare = std::exchange(w->surface, std::move(next));
     if (w->surface.width != w->rect.width() || w->surface.height != w->rect.height())
         w->surface.resize(w->rect.width(), w->rect.height());  // a size handler refused the size
     w->layeredPresented = true;
