@@ -60,8 +60,11 @@ void X11Clipboard::set(const std::string& utf8) {
 }
 
 std::string X11Clipboard::get() {
-    if (owner_) return owned_;
-    if (XGetSelectionOwner(dpy_, clipboard_) == None) return {};
+    // Asked of the server: another program may have taken the clipboard a moment ago, and
+    // the news of it (SelectionClear) may still wait in the queue.
+    ::Window owner = XGetSelectionOwner(dpy_, clipboard_);
+    if (owner_ && owner == window_) return owned_;
+    if (owner == None) return {};
     if (auto text = fetch(utf8_)) return *text;
     if (auto latin1 = fetch(XA_STRING)) return latin1ToUtf8(*latin1);
     return {};

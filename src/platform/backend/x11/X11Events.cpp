@@ -108,6 +108,12 @@ void X11Backend::stateChanged(Native& n) {
 }
 
 void X11Backend::focusedIn(Native& n) {
+    // Only the focus as it is now is followed: acting on a focus change that a later one
+    // already replaced would ask for that window again, and two windows would take turns.
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy_, &focus, &revert);
+    if (focus != n.xw) return;
     auto mine = std::find(focusAsked_.begin(), focusAsked_.end(), n.xw);
     if (mine != focusAsked_.end()) {
         focusAsked_.erase(focusAsked_.begin(), mine + 1);

@@ -178,20 +178,23 @@ void X11Picture::completed(const XEvent& e) {
 
 bool X11Picture::isCompletion(const XEvent& e) const { return e.type == completionEvent_; }
 
-// Waits for the server's word that it has read the segment (the event may already be
-// waiting in the queue); other events stay queued for the loop.
+// Waits until the server has read the segment: its completion event may already be
+// waiting; else a round trip makes sure the server is done with every earlier request (a
+// put that failed sends no completion, so none is waited for by itself). Other events stay
+// queued for the loop.
 void X11Picture::waitFor(Segment& seg) {
-    while (seg.pending > 0) {
-        XEvent e;
-        XIfEvent(
-            dpy_, &e,
-            [](Display*, XEvent* ev, XPointer arg) -> Bool {
-                auto* self = reinterpret_cast<X11Picture*>(arg);
-                return self->isCompletion(*ev) ? True : False;
-            },
-            reinterpret_cast<XPointer>(this));
-        completed(e);
-    }
+    auto ours = [](Display*, XEvent* ev, XPointer arg) -> Bool {
+        auto* self = reinterpret_cast<X11Picture*>(arg);
+        if (!self->isCompletion(*ev)) return False;
+        auto shmseg = reinterpret_cast<XShmCompletionEvent*>(ev)->shmseg;
+        return shmseg == self->segments_[0].info.shmseg || shmseg == self->segments_[1].info.shmseg;
+    };
+    XEvent e;
+    while (seg.pending > 0 && XCheckIfEvent(dpy_, &e, ours, reinterpret_cast<XPointer>(this))) completed(e);
+    if (seg.pending == 0) return;
+    XSync(dpy_, False);
+    while (XCheckIfEvent(dpy_, &e, ours, reinterpret_cast<XPointer>(this))) completed(e);
+    seg.pending = 0;
 }
 
 bool X11Picture::put(::Window xw, GC gc, const Surface& surface, bool watchAlpha) {
