@@ -54,6 +54,22 @@ void answerSelectionRequest(Display* display, const XSelectionRequestEvent& r, A
 }
 
 
+// Plays the program that owns the clipboard, on a thread of its own for up to two seconds:
+// `answer` handles each request for it and says whether that was the last one.
+std::thread ownSelection(Display* display, std::function<bool(const XSelectionRequestEvent&)> answer) {
+    return std::thread([display, answer] {
+        for (int i = 0; i < 200; ++i) {
+            pollfd fd{ConnectionNumber(display), POLLIN, 0};
+            poll(&fd, 1, 10);
+            while (XPending(display)) {
+                XEvent e;
+                XNextEvent(display, &e);
+                if (e.type == SelectionRequest && answer(e.xselectionrequest)) return;
+            }
+        }
+    });
+}
+
 class X11Smoke : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -126,27 +142,7 @@ protected:
         XFlush(probe);
     }
 
-    // Our top-level X window with this (ASCII) title; without a window manager they are
-    // children of the root.
-    ::Window xwindowTitled(const std::string& title) {
-        ::Window rootReturn, parent, found = 0, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree(probe, DefaultRootWindow(probe), &rootReturn, &parent, &children, &count);
-        Atom name = XInternAtom(probe, "_NET_WM_NAME", False);
-        for (unsigned i = 0; i < count && !found; ++i) {
-            Atom type;
-            int format;
-            unsigned long n, after;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(probe, children[i], name, 0, 64, False, AnyPropertyType, &type, &format, &n, &after,
-                                   &data) == Success &&
-                data && std::string(reinterpret_cast<char*>(data), n) == title)
-                found = children[i];
-            if (data) XFree(data);
-        }
-        if (children) XFree(children);
-        return found;
-    }
+    ::Window xwindowTitled(const std::string& title) { return x11test::windowTitled(probe, title); }
 
     // A keycode the server's keyboard map leaves empty, for keysyms of the test's choosing.
     KeyCode spareKeycode() {
@@ -312,18 +308,9 @@ TEST_F(X11Smoke, ClipboardTextGoesBothWaysThroughTheClipboardSelection) {
     XSetSelectionOwner(probe, atom("CLIPBOARD"), other, CurrentTime);
     XSync(probe, False);
     // The other program answers our request on its own thread while we wait for it.
-    std::thread owner([&] {
-        for (int i = 0; i < 200; ++i) {
-            pollfd fd{ConnectionNumber(probe), POLLIN, 0};
-            poll(&fd, 1, 10);
-            while (XPending(probe)) {
-                XEvent e;
-                XNextEvent(probe, &e);
-                if (e.type != SelectionRequest) continue;
-                answerSelectionRequest(probe, e.xselectionrequest, atom("UTF8_STRING"), theirs);
-                return;
-            }
-        }
+    std::thread owner = ownSelection(probe, [&](const XSelectionRequestEvent& r) {
+        answerSelectionRequest(probe, r, atom("UTF8_STRING"), theirs);
+        return true;
     });
     std::string pasted = GetClipboardText();
     owner.join();
@@ -698,25 +685,16 @@ TEST_F(X11Smoke, ClipboardOffersAndReadsTheStringTarget) {
     XSetSelectionOwner(probe, atom("CLIPBOARD"), other, CurrentTime);
     XSync(probe, False);
     // An old program: UTF-8 refused, Latin-1 given.
-    std::thread owner([&] {
-        for (int i = 0; i < 200; ++i) {
-            pollfd fd{ConnectionNumber(probe), POLLIN, 0};
-            poll(&fd, 1, 10);
-            while (XPending(probe)) {
-                XEvent e;
-                XNextEvent(probe, &e);
-                if (e.type != SelectionRequest) continue;
-                XSelectionRequestEvent r = e.xselectionrequest;
-                if (r.target == XA_STRING) {
-                    answerSelectionRequest(probe, r, XA_STRING, "caf\xE9");
-                    return;
-                }
-                XEvent refusal{};
-                refusal.xselection = {SelectionNotify, 0, True, probe, r.requestor, r.selection, r.target, 0, r.time};
-                XSendEvent(probe, r.requestor, False, NoEventMask, &refusal);
-                XFlush(probe);
-            }
+    std::thread owner = ownSelection(probe, [&](const XSelectionRequestEvent& r) {
+        if (r.target == XA_STRING) {
+            answerSelectionRequest(probe, r, XA_STRING, "caf\xE9");
+            return true;
         }
+        XEvent refusal{};
+        refusal.xselection = {SelectionNotify, 0, True, probe, r.requestor, r.selection, r.target, 0, r.time};
+        XSendEvent(probe, r.requestor, False, NoEventMask, &refusal);
+        XFlush(probe);
+        return false;
     });
     std::string pasted = GetClipboardText();
     owner.join();
