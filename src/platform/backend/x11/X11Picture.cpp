@@ -1,5 +1,6 @@
 #include "platform/backend/x11/X11Picture.h"
 
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -15,6 +16,8 @@ namespace platform::detail {
 namespace {
 
 bool attachFailed = false;
+
+constexpr int kCompletionWaitMs = 50;
 
 int noteAttachError(Display*, XErrorEvent*) {
     attachFailed = true;
@@ -190,7 +193,17 @@ void X11Picture::waitFor(Segment& seg) {
         return shmseg == self->segments_[0].info.shmseg || shmseg == self->segments_[1].info.shmseg;
     };
     XEvent e;
-    while (seg.pending > 0 && XCheckIfEvent(dpy_, &e, ours, reinterpret_cast<XPointer>(this))) completed(e);
+    // The word usually comes within a frame's time; a server that keeps silent longer is
+    // asked with a round trip.
+    for (int waited = 0; seg.pending > 0 && waited < kCompletionWaitMs;) {
+        if (XCheckIfEvent(dpy_, &e, ours, reinterpret_cast<XPointer>(this))) {
+            completed(e);
+            continue;
+        }
+        pollfd fd{ConnectionNumber(dpy_), POLLIN, 0};
+        poll(&fd, 1, 1);
+        ++waited;
+    }
     if (seg.pending == 0) return;
     XSync(dpy_, False);
     while (XCheckIfEvent(dpy_, &e, ours, reinterpret_cast<XPointer>(this))) completed(e);
