@@ -248,6 +248,7 @@ void X11Backend::windowShown(Hwnd hwnd, bool visible, bool minimized) {
     if (!n) return;
     if (!visible) {
         XWithdrawWindow(dpy_, n->xw, screenNumber_);
+        n->iconic = false;  // a withdrawn window is neither shown nor an icon
         return;
     }
     if (minimized) {
@@ -409,7 +410,12 @@ void X11Backend::applyShapes(Native& n, bool force) {
 
 void X11Backend::activate(Hwnd hwnd) {
     Native* n = native(hwnd);
-    if (!n || !n->mapped || n->overrideRedirect) return;
+    if (!n || n->overrideRedirect) return;
+    if (!n->mapped) {
+        // Just mapped, with the news still on its way (at once where no window manager runs).
+        XWindowAttributes attrs;
+        if (!XGetWindowAttributes(dpy_, n->xw, &attrs) || attrs.map_state != IsViewable) return;
+    }
     // The server's focus already there (the window manager activated it): nothing to ask.
     ::Window focus = 0;
     int revert = 0;

@@ -140,8 +140,8 @@ void X11Backend::handle(XEvent& e) {
     RawInput in;
     switch (e.type) {
         case Expose:
-            if (e.xexpose.count == 0)
-                if (Native* n = native(e.xexpose.window)) n->picture->reput(n->xw, gc_ ? gc_ : DefaultGC(dpy_, screenNumber_));
+            if (e.xexpose.count == 0 && gc_)  // no GC yet: nothing was presented to show again
+                if (Native* n = native(e.xexpose.window)) n->picture->reput(n->xw, gc_);
             return;
         case MotionNotify:
             in.kind = RawInput::MouseMove;
