@@ -206,8 +206,11 @@ inline void saveScreenshot(Display* dpy, const std::string& name) {
         for (int x = 0; x < width; ++x)
             reinterpret_cast<std::uint32_t*>(data + y * stride)[x] = static_cast<std::uint32_t>(XGetPixel(shot, x, y));
     cairo_surface_mark_dirty(png);
-    mkdir("artifacts", 0755);
-    cairo_surface_write_to_png(png, ("artifacts/" + name + ".png").c_str());
+    // Beside the test program, which lives in the build folder, wherever it is run from.
+    std::error_code ignored;
+    std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / "artifacts";
+    std::filesystem::create_directories(folder, ignored);
+    cairo_surface_write_to_png(png, (folder / (name + ".png")).c_str());
     cairo_surface_destroy(png);
     XDestroyImage(shot);
 }
