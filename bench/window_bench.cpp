@@ -1,6 +1,6 @@
 // Window-system throughput: messages dispatched per second, and presenting a 650x520
 // layered window (the main window's size) on the headless and X11 desktops against a bare
-// copy of the same pixels.
+// copy of the same pixels and a bare XPutImage and XShmPutImage of them.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -10,6 +10,11 @@
 
 #include "platform/win/win.h"
 #include "support/Xvfb.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 namespace {
 
@@ -29,10 +34,22 @@ Hwnd makeWindow(DWORD exStyle) {
                           Hmodule(), 0);
 }
 
+// A skin as the main window has one: opaque, with transparent rounded corners whose edge
+// pixels are partly transparent.
 Surface picture() {
+    constexpr int kRadius = 10;
     Surface s(kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) s.row(y)[x] = (x + y) % 7 ? 0xFF336699u : 0u;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            int cx = x < kRadius ? kRadius - x : x >= kWidth - kRadius ? x - (kWidth - kRadius - 1) : 0;
+            int cy = y < kRadius ? kRadius - y : y >= kHeight - kRadius ? y - (kHeight - kRadius - 1) : 0;
+            int d2 = cx * cx + cy * cy, r2 = kRadius * kRadius;
+            std::uint32_t pixel = 0xFF336699u;
+            if (d2 > r2 + 2 * kRadius) pixel = 0;
+            else if (d2 > r2) pixel = 0x80000000u | ((0x336699u >> 1) & 0x7F7F7Fu);
+            s.row(y)[x] = pixel;
+        }
+    }
     return s;
 }
 
@@ -85,7 +102,8 @@ void BM_PresentLayeredHeadless(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentLayeredHeadless);
 
-// Uses the display of the session, else an Xvfb of its own.
+// Uses the display of the session, else an Xvfb of its own (one for every benchmark here,
+// gone at exit).
 class BenchDisplay {
 public:
     BenchDisplay() {
@@ -96,8 +114,10 @@ private:
     sxtest::Xvfb xvfb_{"1024x768x24"};
 };
 
+void needDisplay() { static BenchDisplay display; }
+
 void BM_PresentLayeredX11(benchmark::State& state) {
-    static BenchDisplay display;  // one server for every run of this benchmark, gone at exit
+    needDisplay();
     bool up = false;
     for (int i = 0; i < 100 && !(up = InitWindowSystem(BackendKind::X11)); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -111,6 +131,90 @@ void BM_PresentLayeredX11(benchmark::State& state) {
     ShutdownWindowSystem();
 }
 BENCHMARK(BM_PresentLayeredX11);
+
+// The bare library doing the same work: a mapped 32-bit window of the same size, the
+// picture copied into the image and put, and the server's copy waited for, since a
+// presenter must know the server is done before it reuses its memory.
+class BareWindow {
+public:
+    BareWindow() {
+        needDisplay();
+        dpy_ = XOpenDisplay(nullptr);
+        if (!dpy_) return;
+        XVisualInfo vi;
+        if (!XMatchVisualInfo(dpy_, DefaultScreen(dpy_), 32, TrueColor, &vi)) return;
+        visual_ = vi.visual;
+        XSetWindowAttributes attrs{};
+        attrs.colormap = XCreateColormap(dpy_, DefaultRootWindow(dpy_), visual_, AllocNone);
+        attrs.override_redirect = True;
+        window_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, kWidth, kHeight, 0, 32, InputOutput, visual_,
+                                CWColormap | CWBorderPixel | CWBackPixel | CWOverrideRedirect, &attrs);
+        XMapWindow(dpy_, window_);
+        gc_ = XCreateGC(dpy_, window_, 0, nullptr);
+        XSync(dpy_, False);
+    }
+    ~BareWindow() {
+        if (dpy_) XCloseDisplay(dpy_);
+    }
+    bool ready() const { return gc_ != nullptr; }
+    Display* dpy_ = nullptr;
+    Visual* visual_ = nullptr;
+    ::Window window_ = 0;
+    GC gc_ = nullptr;
+};
+
+void BM_BareXPutImage(benchmark::State& state) {
+    BareWindow bare;
+    if (!bare.ready()) {
+        state.SkipWithError("no X display");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    Surface from = picture(), to(kWidth, kHeight);
+    XImage* image = XCreateImage(bare.dpy_, bare.visual_, 32, ZPixmap, 0, reinterpret_cast<char*>(to.pixels.data()),
+                                 kWidth, kHeight, 32, kWidth * 4);
+    for (auto _ : state) {
+        std::memcpy(to.pixels.data(), from.pixels.data(), from.pixels.size() * 4);
+        XPutImage(bare.dpy_, bare.window_, bare.gc_, image, 0, 0, 0, 0, kWidth, kHeight);
+        XSync(bare.dpy_, False);
+    }
+    image->data = nullptr;
+    XDestroyImage(image);
+    state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
+}
+BENCHMARK(BM_BareXPutImage);
+
+void BM_BareXShmPutImage(benchmark::State& state) {
+    BareWindow bare;
+    if (!bare.ready() || !XShmQueryExtension(bare.dpy_)) {
+        state.SkipWithError("no X display with shared memory");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    XShmSegmentInfo info{};
+    XImage* image = XShmCreateImage(bare.dpy_, bare.visual_, 32, ZPixmap, nullptr, &info, kWidth, kHeight);
+    info.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * kHeight, IPC_CREAT | 0600);
+    info.shmaddr = image->data = static_cast<char*>(shmat(info.shmid, nullptr, 0));
+    info.readOnly = False;
+    XShmAttach(bare.dpy_, &info);
+    XSync(bare.dpy_, False);
+    shmctl(info.shmid, IPC_RMID, nullptr);
+    Surface from = picture();
+    for (auto _ : state) {
+        std::memcpy(info.shmaddr, from.pixels.data(), from.pixels.size() * 4);
+        XShmPutImage(bare.dpy_, bare.window_, bare.gc_, image, 0, 0, 0, 0, kWidth, kHeight, False);
+        XSync(bare.dpy_, False);
+    }
+    XShmDetach(bare.dpy_, &info);
+    XSync(bare.dpy_, False);
+    image->data = nullptr;
+    XDestroyImage(image);
+    shmdt(info.shmaddr);
+    state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
+}
+BENCHMARK(BM_BareXShmPutImage);
 
 }  // namespace
 

@@ -11,6 +11,7 @@ PACKAGES=(
   libmpg123-dev libsndfile1-dev libsdl2-dev lame pulseaudio pulseaudio-utils
   libcurl4-openssl-dev libssl-dev libpcre2-dev libicu-dev
   zenity xdg-utils
+  openbox xfwm4 xfconf dbus-bin trayer xdotool wmctrl xclip x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -222,6 +222,13 @@ void waitForWork(std::uint64_t deadline);
 LRESULT runMoveSizeLoop(Hwnd hwnd, int edge);
 void applyShowCommand(Hwnd hwnd, int cmd);
 void setWindowPosInternal(Hwnd hwnd, Hwnd after, int x, int y, int cx, int cy, UINT flags);
+// The desktop changed a top-level window by itself (its window manager moved, minimised,
+// restored or activated it): the window system takes the new state with the messages a
+// change by the program sends, at once. Back ends call these while reading their events,
+// and are then told the new state like any other change (and have it already).
+void desktopMoved(Hwnd hwnd, Rect rect);
+void desktopMinimized(Hwnd hwnd, bool minimized);
+void desktopActivated(Hwnd hwnd);
 
 // Tooltip control (tooltip.cpp).
 void registerTooltipClass();

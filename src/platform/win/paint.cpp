@@ -1,5 +1,6 @@
 // Window DCs, update regions, layered presentation, window shapes and hit testing.
 #include <algorithm>
+#include <utility>
 
 #include "platform/win/internal.h"
 
@@ -228,10 +229,14 @@ BOOL UpdateLayeredWindowSurface(Hwnd hwnd, const Point* pos, const Surface& sour
     bool moves = pos && (pos->x != w->rect.left || pos->y != w->rect.top);
     bool sizes = size.cx != w->rect.width() || size.cy != w->rect.height();
     // Copy the pixels first (the source may be this window's own surface). A new picture
-    // of the same place and size from another surface goes straight over the one shown.
+    // of the same place and size from another surface goes straight over the one shown;
+    // any other goes into the picture the window showed before last, so presenting at a
+    // frame rate allocates nothing.
+    static Surface spare;
     const bool inPlace = !moves && !sizes && &source != &w->surface && w->surface.width == size.cx &&
                          w->surface.height == size.cy;
-    Surface next = inPlace ? std::move(w->surface) : Surface(size.cx, size.cy);
+    Surface next = inPlace ? std::move(w->surface) : std::exchange(spare, Surface());
+    if (next.width != size.cx || next.height != size.cy) next.resize(size.cx, size.cy);
     bool inside = srcPt.x >= 0 && srcPt.y >= 0 && srcPt.x + size.cx <= source.width && srcPt.y + size.cy <= source.height;
     for (int y = 0; y < size.cy; ++y) {
         std::uint32_t* out = next.row(y);
@@ -257,7 +262,10 @@ BOOL UpdateLayeredWindowSurface(Hwnd hwnd, const Point* pos, const Surface& sour
         w = win(hwnd);
         if (!w) return 0;
     }
-    w->surface = std::move(next);
+    if (inPlace)
+        w->surface = std::move(next);
+    else
+        spare = std::exchange(w->surface, std::move(next));
     if (w->surface.width != w->rect.width() || w->surface.height != w->rect.height())
         w->surface.resize(w->rect.width(), w->rect.height());  // a size handler refused the size
     w->layeredPresented = true;

@@ -99,6 +99,30 @@ void minimize(Hwnd hwnd) {
 
 }  // namespace
 
+void desktopMoved(Hwnd hwnd, Rect rect) {
+    Window* w = win(hwnd);
+    if (!w || !isTopLevel(*w) || w->rect == rect) return;
+    setWindowPosInternal(hwnd, Hwnd(), rect.left, rect.top, rect.width(), rect.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void desktopMinimized(Hwnd hwnd, bool minimized) {
+    Window* w = win(hwnd);
+    if (!w || !isTopLevel(*w) || w->minimized == minimized) return;
+    if (minimized) {
+        minimize(hwnd);
+    } else if (!restoreFromMinimized(hwnd)) {
+        // The window refused to open (WM_QUERYOPEN): it goes back to the task bar.
+        if (State& s = state(); s.backend && win(hwnd)) s.backend->windowShown(hwnd, true, true);
+    }
+}
+
+void desktopActivated(Hwnd hwnd) {
+    State& s = state();
+    Window* w = win(hwnd);
+    if (!w || !isTopLevel(*w) || (s.active == hwnd && s.appActive)) return;
+    activateWindow(hwnd, WA_ACTIVE);
+}
+
 void setWindowPosInternal(Hwnd hwnd, Hwnd after, int x, int y, int cx, int cy, UINT flags) {
     State& s = state();
     Window* w = win(hwnd);
@@ -115,6 +139,7 @@ void setWindowPosInternal(Hwnd hwnd, Hwnd after, int x, int y, int cx, int cy, U
     w->rect = {wp.x, wp.y, wp.x + wp.cx, wp.y + wp.cy};
     if (!(wp.flags & SWP_NOZORDER)) moveInZOrder(*w, wp.hwndInsertAfter);
     bool top = isTopLevel(*w);
+    bool appears = (wp.flags & SWP_SHOWWINDOW) && !(w->style & WS_VISIBLE);
     if (wp.flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
     if (wp.flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
     if (top) {
@@ -126,7 +151,9 @@ void setWindowPosInternal(Hwnd hwnd, Hwnd after, int x, int y, int cx, int cy, U
         }
     }
     // MoveWindow(..., FALSE) and SWP_NOREDRAW leave the window to repaint itself.
-    if (sized && !(w->exStyle & WS_EX_LAYERED) && !(wp.flags & SWP_NOREDRAW)) InvalidateRect(hwnd, nullptr, 1);
+    // A window that appears is painted whole, as one that changes size is.
+    if ((sized || appears) && !(w->exStyle & WS_EX_LAYERED) && !(wp.flags & SWP_NOREDRAW))
+        InvalidateRect(hwnd, nullptr, 1);
     if (!moved) wp.flags |= SWP_NOMOVE;
     if (!sized) wp.flags |= SWP_NOSIZE;
     sendTo(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));

@@ -48,6 +48,8 @@ protected:
         Hwnd h = CreateWindowEx(ex, "LogWindow", name, style, r.left, r.top, r.width(), r.height(), parent, 0,
                                 Hmodule(), 0);
         if (h) names_[h.value] = name;
+        // A shown window owes a paint; the scene starts with it done.
+        if (h && (style & WS_VISIBLE)) UpdateWindow(h);
         return h;
     }
 

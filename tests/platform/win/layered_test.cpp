@@ -253,6 +253,36 @@ TEST_F(Desktop, MaximiseMinimiseAndRestore) {
     EXPECT_EQ(seen({WM_QUERYOPEN}), (Strings{"w:QUERYOPEN"}));
 }
 
+TEST_F(Desktop, AWindowThatAppearsIsPaintedWholeUnlessLayered) {
+    struct Case {
+        const char* name;
+        DWORD exStyle;
+        std::function<void(Hwnd)> show;
+        bool painted;
+    };
+    const Case cases[] = {
+        {"ShowWindow", 0, [](Hwnd w) { ShowWindow(w, SW_SHOW); }, true},
+        {"SetWindowPos", 0,
+         [](Hwnd w) { SetWindowPos(w, Hwnd(), 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER); }, true},
+        {"layered window", WS_EX_LAYERED, [](Hwnd w) { ShowWindow(w, SW_SHOW); }, false},
+    };
+    for (const Case& c : cases) {
+        Hwnd w = make(c.name, {10, 10, 60, 40}, WS_POPUP, c.exStyle);
+        pump();
+        clearLog();
+        c.show(w);
+        pump();
+        EXPECT_EQ(seen({WM_PAINT}).size(), c.painted ? 1u : 0u) << c.name;
+        EXPECT_FALSE(GetUpdateRect(w, nullptr, 0)) << c.name;
+        // Shown again while visible: nothing new to paint.
+        clearLog();
+        ShowWindow(w, SW_SHOW);
+        pump();
+        EXPECT_TRUE(seen({WM_PAINT}).empty()) << c.name;
+        DestroyWindow(w);
+    }
+}
+
 TEST_F(Desktop, WindowDcsPaintIntoTheTopLevelSurfaceAtTheChildOffset) {
     Hwnd top = make("top", {0, 0, 50, 50});
     Hwnd child = make("child", {10, 20, 30, 30}, WS_CHILD | WS_VISIBLE, 0, top);

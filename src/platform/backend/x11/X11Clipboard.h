@@ -1,8 +1,10 @@
 // The clipboard on X11: the CLIPBOARD selection. Setting takes the selection and serves its
-// text (UTF-8) to other programs; reading asks the owner and waits a short while for the
-// answer, so that a paste is one synchronous call as the program expects.
+// text to other programs (UTF-8, and Latin-1 as STRING for old ones, "?" for what Latin-1
+// lacks); reading asks the owner, for UTF-8 and else for STRING, and waits a short while for
+// the answer, so that a paste is one synchronous call as the program expects.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <X11/Xlib.h>
@@ -24,6 +26,8 @@ public:
 
 private:
     void answer(const XSelectionRequestEvent& request);
+    // Asks the owner for the text as `target`; nullopt when it refuses or does not answer.
+    std::optional<std::string> fetch(Atom target);
 
     Display* dpy_;
     ::Window window_;

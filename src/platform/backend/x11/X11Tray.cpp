@@ -72,12 +72,13 @@ void X11Tray::sync() {
         if (it == icons_.end()) {
             Icon fresh;
             fresh.owner = t.owner;
+            fresh.width = fresh.height = kIconSize;
             icons_.push_back(std::move(fresh));
             it = icons_.end() - 1;
         }
         if (it->bytes != t.icon) {
             it->bytes = t.icon;
-            it->picture = decodeTrayIcon(t.icon, kIconSize);
+            it->picture = decodeTrayIcon(t.icon, std::max(1, std::min(it->width, it->height)));
         }
         it->tip = t.tip;
         if (!it->window) dock(*it);
@@ -100,6 +101,12 @@ void X11Tray::dock(Icon& icon) {
     ::Window root = RootWindow(dpy_, screen_);
     icon.window = XCreateWindow(dpy_, root, 0, 0, kIconSize, kIconSize, 0, depth_, InputOutput, visual_,
                                 CWColormap | CWBorderPixel | CWBackPixel | CWEventMask, &attrs);
+    // Trays size their icons by these hints; without them a tray may give a sliver.
+    XSizeHints hints{};
+    hints.flags = PMinSize | PBaseSize | PSize;
+    hints.min_width = hints.min_height = hints.base_width = hints.base_height = kIconSize;
+    hints.width = hints.height = kIconSize;
+    XSetWMNormalHints(dpy_, icon.window, &hints);
     long info[2] = {0, 1};  // XEmbed version 0, mapped
     Atom xembedInfo = XInternAtom(dpy_, "_XEMBED_INFO", False);
     XChangeProperty(dpy_, icon.window, xembedInfo, xembedInfo, 32, PropModeReplace,
@@ -123,14 +130,24 @@ void X11Tray::setTip(Icon& icon) {
                     static_cast<int>(utf8.size()));
 }
 
+void X11Tray::resized(Icon& icon, int width, int height) {
+    if (width == icon.width && height == icon.height) return;
+    icon.width = width, icon.height = height;
+    icon.picture = decodeTrayIcon(icon.bytes, std::max(1, std::min(width, height)));
+    XClearWindow(dpy_, icon.window);
+    draw(icon);
+}
+
 void X11Tray::draw(Icon& icon) {
     if (icon.picture.empty()) return;
     if (!gc_) gc_ = XCreateGC(dpy_, icon.window, 0, nullptr);
+    auto side = static_cast<unsigned>(icon.picture.width);
     XImage* image = XCreateImage(dpy_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
-                                 reinterpret_cast<char*>(icon.picture.pixels.data()), kIconSize, kIconSize, 32,
-                                 kIconSize * 4);
+                                 reinterpret_cast<char*>(icon.picture.pixels.data()), side, side, 32,
+                                 icon.picture.width * 4);
     if (!image) return;
-    XPutImage(dpy_, icon.window, gc_, image, 0, 0, 0, 0, kIconSize, kIconSize);
+    XPutImage(dpy_, icon.window, gc_, image, 0, 0, (icon.width - icon.picture.width) / 2,
+              (icon.height - icon.picture.height) / 2, side, side);
     image->data = nullptr;
     XDestroyImage(image);
 }
@@ -147,6 +164,8 @@ bool X11Tray::handle(const XEvent& e) {
     int code = 0;
     if (e.type == Expose) {
         draw(*icon);
+    } else if (e.type == ConfigureNotify) {
+        resized(*icon, e.xconfigure.width, e.xconfigure.height);
     } else if (e.type == ButtonPress && e.xbutton.button == 1) {
         // A second press soon after the first is the double click.
         std::uint64_t now = clock().nowMs();

@@ -1,6 +1,7 @@
 // The tray icon on X11: an XEmbed system-tray client. Each icon the program sets becomes a
-// small window docked with the tray manager of the screen (when there is one); its clicks come
-// back to the owner as the tray's callback codes.
+// small window docked with the tray manager of the screen (when there is one); its size hints
+// ask for a square of the usual icon size, and the picture is drawn at whatever size the tray
+// gives. Its clicks come back to the owner as the tray's callback codes.
 #pragma once
 
 #include <cstdint>
@@ -32,11 +33,13 @@ private:
         ::Window window = 0;
         std::string bytes;
         std::string tip;
-        Surface picture;
+        Surface picture;  // at the size the tray gave, a square centred in it
+        int width = 0, height = 0;  // the icon window's size
         std::uint64_t lastPress = 0;
     };
 
     void dock(Icon& icon);
+    void resized(Icon& icon, int width, int height);
     void draw(Icon& icon);
     void setTip(Icon& icon);
     Icon* find(::Window w);

@@ -9,6 +9,9 @@
 #include "platform/win/win.h"
 #include "support/Xvfb.h"
 
+#include "platform/backend/x11/DesktopSession.h"
+#include "platform/backend/x11/x11_fixtures.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -20,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -49,12 +53,22 @@ void answerSelectionRequest(Display* display, const XSelectionRequestEvent& r, A
     XFlush(display);
 }
 
-struct Heard {
-    Hwnd hwnd;
-    UINT msg;
-    WPARAM wParam;
-    LPARAM lParam;
-};
+
+// Plays the program that owns the clipboard, on a thread of its own for up to two seconds:
+// `answer` handles each request for it and says whether that was the last one.
+std::thread ownSelection(Display* display, std::function<bool(const XSelectionRequestEvent&)> answer) {
+    return std::thread([display, answer] {
+        for (int i = 0; i < 200; ++i) {
+            pollfd fd{ConnectionNumber(display), POLLIN, 0};
+            poll(&fd, 1, 10);
+            while (XPending(display)) {
+                XEvent e;
+                XNextEvent(display, &e);
+                if (e.type == SelectionRequest && answer(e.xselectionrequest)) return;
+            }
+        }
+    });
+}
 
 class X11Smoke : public ::testing::Test {
 protected:
@@ -117,8 +131,8 @@ protected:
         return found();
     }
 
-    const Heard* first(UINT msg) const {
-        for (const Heard& h : heard)
+    const x11test::Heard* first(UINT msg) const {
+        for (const x11test::Heard& h : heard)
             if (h.msg == msg) return &h;
         return nullptr;
     }
@@ -128,27 +142,7 @@ protected:
         XFlush(probe);
     }
 
-    // Our top-level X window with this (ASCII) title; without a window manager they are
-    // children of the root.
-    ::Window xwindowTitled(const std::string& title) {
-        ::Window rootReturn, parent, found = 0, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree(probe, DefaultRootWindow(probe), &rootReturn, &parent, &children, &count);
-        Atom name = XInternAtom(probe, "_NET_WM_NAME", False);
-        for (unsigned i = 0; i < count && !found; ++i) {
-            Atom type;
-            int format;
-            unsigned long n, after;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(probe, children[i], name, 0, 64, False, AnyPropertyType, &type, &format, &n, &after,
-                                   &data) == Success &&
-                data && std::string(reinterpret_cast<char*>(data), n) == title)
-                found = children[i];
-            if (data) XFree(data);
-        }
-        if (children) XFree(children);
-        return found;
-    }
+    ::Window xwindowTitled(const std::string& title) { return x11test::windowTitled(probe, title); }
 
     // A keycode the server's keyboard map leaves empty, for keysyms of the test's choosing.
     KeyCode spareKeycode() {
@@ -168,7 +162,7 @@ protected:
     static Xvfb* xvfb;
     Display* probe = nullptr;
     WNDPROC proc = 0;
-    std::vector<Heard> heard;
+    std::vector<x11test::Heard> heard;
     std::function<bool(UINT)> handles;  // messages the window handles itself
 };
 
@@ -214,7 +208,7 @@ TEST_F(X11Smoke, ClickReachesTheWindowUnderItAtTheRightPointAndPassesTransparent
         XTestFakeButtonEvent(probe, 1, False, 0);
         XFlush(probe);
         ASSERT_TRUE(pumpUntil([&] { return first(WM_LBUTTONUP) != nullptr; })) << c.name;
-        const Heard* down = first(WM_LBUTTONDOWN);
+        const x11test::Heard* down = first(WM_LBUTTONDOWN);
         ASSERT_NE(down, nullptr) << c.name;
         EXPECT_EQ(down->hwnd, c.expected) << c.name;
         EXPECT_EQ(GET_X_LPARAM(down->lParam), c.client.x) << c.name;
@@ -314,18 +308,9 @@ TEST_F(X11Smoke, ClipboardTextGoesBothWaysThroughTheClipboardSelection) {
     XSetSelectionOwner(probe, atom("CLIPBOARD"), other, CurrentTime);
     XSync(probe, False);
     // The other program answers our request on its own thread while we wait for it.
-    std::thread owner([&] {
-        for (int i = 0; i < 200; ++i) {
-            pollfd fd{ConnectionNumber(probe), POLLIN, 0};
-            poll(&fd, 1, 10);
-            while (XPending(probe)) {
-                XEvent e;
-                XNextEvent(probe, &e);
-                if (e.type != SelectionRequest) continue;
-                answerSelectionRequest(probe, e.xselectionrequest, atom("UTF8_STRING"), theirs);
-                return;
-            }
-        }
+    std::thread owner = ownSelection(probe, [&](const XSelectionRequestEvent& r) {
+        answerSelectionRequest(probe, r, atom("UTF8_STRING"), theirs);
+        return true;
     });
     std::string pasted = GetClipboardText();
     owner.join();
@@ -356,26 +341,6 @@ TEST_F(X11Smoke, ClipboardTextGoesBothWaysThroughTheClipboardSelection) {
     XDestroyWindow(probe, other);
 }
 
-// A 2 x 2 red 24-bit BMP: the smallest icon file the decoder takes.
-std::string redBmp() {
-    std::string b = "BM";
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    auto u16 = [&](std::uint16_t v) {
-        b.push_back(static_cast<char>(v & 0xFF));
-        b.push_back(static_cast<char>(v >> 8));
-    };
-    u32(54 + 16), u32(0), u32(54);                           // file header
-    u32(40), u32(2), u32(2), u16(1), u16(24), u32(0), u32(16);  // info header: 2 x 2, 24 bits
-    u32(0), u32(0), u32(0), u32(0);
-    for (int row = 0; row < 2; ++row) {
-        for (int x = 0; x < 2; ++x) b += std::string("\x00\x00\xFF", 3);  // blue, green, red
-        b += std::string(2, '\0');                                       // rows end on 4 bytes
-    }
-    return b;
-}
-
 // This test plays the desktop's tray.
 TEST_F(X11Smoke, TrayIconDocksShowsItsPictureAndReportsClicks) {
     Hwnd main = CreateWindowEx(0, "X11Smoke", "main", WS_POPUP, 0, 0, 50, 50, Hwnd(), 0, Hmodule(), 0);
@@ -384,7 +349,7 @@ TEST_F(X11Smoke, TrayIconDocksShowsItsPictureAndReportsClicks) {
     XSetSelectionOwner(probe, XInternAtom(probe, "_NET_SYSTEM_TRAY_S0", False), manager, CurrentTime);
     XSync(probe, False);
     const UINT trayMessage = WM_USER + 5;
-    ASSERT_TRUE(TraySetIcon(main, trayMessage, redBmp(), "声音板"));
+    ASSERT_TRUE(TraySetIcon(main, trayMessage, x11test::redBmp(), "声音板"));
     ::Window icon = 0;
     ASSERT_TRUE(pumpUntil([&] {
         while (XPending(probe)) {
@@ -457,13 +422,13 @@ TEST_F(X11Smoke, TypedCharactersArriveAsGbkCharacterMessages) {
         key(XK_x, true);  // the end of the row's input
         key(XK_x, false);
         auto sentinel = [&] {
-            for (const Heard& h : heard)
+            for (const x11test::Heard& h : heard)
                 if (h.msg == WM_CHAR && h.wParam == 'x') return true;
             return false;
         };
         ASSERT_TRUE(pumpUntil(sentinel)) << c.name;
         Chars chars;
-        for (const Heard& h : heard) {
+        for (const x11test::Heard& h : heard) {
             if (h.msg != WM_CHAR && h.msg != WM_IME_CHAR) continue;
             if (h.msg == WM_CHAR && h.wParam == 'x') break;
             chars.push_back({h.msg, h.wParam});
@@ -473,7 +438,7 @@ TEST_F(X11Smoke, TypedCharactersArriveAsGbkCharacterMessages) {
         }
         EXPECT_EQ(chars, c.chars) << c.name;
         int firstKey = 0;
-        for (const Heard& h : heard)
+        for (const x11test::Heard& h : heard)
             if (h.msg == WM_KEYDOWN && h.wParam != VK_SHIFT && !firstKey) firstKey = static_cast<int>(h.wParam);
         EXPECT_EQ(firstKey, c.keyDown ? c.keyDown : 'X') << c.name;
     }
@@ -674,6 +639,87 @@ TEST_F(X11Smoke, WindowIconsBecomeNetWmIcon) {
         EXPECT_EQ(value, (std::vector<unsigned long>{2, 1, 0xFF112233u, 0x80804020u})) << c.name;
     }
     DestroyIcon(icon);
+}
+
+TEST_F(X11Smoke, HotkeysTheServerActsOnAreRefused) {
+    Hwnd w = CreateWindowEx(0, "X11Smoke", "keys", WS_POPUP, 0, 0, 50, 50, Hwnd(), 0, Hmodule(), 0);
+    struct Case {
+        const char* name;
+        int modifiers, vk;
+        bool granted;
+    };
+    // The default keymap switches virtual terminals on Ctrl+Alt+F1..F12.
+    const Case cases[] = {
+        {"Ctrl+Alt+F5", HOTKEY_CTRL | HOTKEY_ALT, VK_F1 + 4, false},
+        {"Ctrl+Alt+F12", HOTKEY_CTRL | HOTKEY_ALT, VK_F12, false},
+        {"Ctrl+Shift+F5", HOTKEY_CTRL | HOTKEY_SHIFT, VK_F1 + 4, true},
+        {"Alt+F5", HOTKEY_ALT, VK_F1 + 4, true},
+    };
+    for (const Case& c : cases) {
+        int id = RegisterHotkey(w, c.modifiers, c.vk);
+        EXPECT_EQ(id != 0, c.granted) << c.name;
+        if (id) UnregisterHotkey(w, id);
+    }
+}
+
+// Latin-1 text for programs that ask for STRING; and an owner that offers nothing else.
+TEST_F(X11Smoke, ClipboardOffersAndReadsTheStringTarget) {
+    if (!sxtest::installed("xclip")) GTEST_SKIP() << "xclip is not installed";
+    ASSERT_TRUE(SetClipboardText("caf\xA8\xA6 音"));  // "café 音" in GBK
+    std::string targets, latin1;
+    std::atomic<bool> asked{false};
+    // xclip asks while this thread serves the selection.
+    std::thread asker([&] {
+        targets = sxtest::runOn(xvfb->display(), {"xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"}).out;
+        latin1 = sxtest::runOn(xvfb->display(), {"xclip", "-o", "-selection", "clipboard", "-t", "STRING"}).out;
+        asked = true;
+        WakeMessageLoop();
+    });
+    pumpUntil([&] { return asked.load(); }, 500);
+    asker.join();
+    EXPECT_NE(targets.find("STRING"), std::string::npos) << targets;
+    EXPECT_EQ(latin1, "caf\xE9 ?");
+
+    auto atom = [&](const char* name) { return XInternAtom(probe, name, False); };
+    ::Window other = XCreateSimpleWindow(probe, DefaultRootWindow(probe), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(probe, atom("CLIPBOARD"), other, CurrentTime);
+    XSync(probe, False);
+    // An old program: UTF-8 refused, Latin-1 given.
+    std::thread owner = ownSelection(probe, [&](const XSelectionRequestEvent& r) {
+        if (r.target == XA_STRING) {
+            answerSelectionRequest(probe, r, XA_STRING, "caf\xE9");
+            return true;
+        }
+        XEvent refusal{};
+        refusal.xselection = {SelectionNotify, 0, True, probe, r.requestor, r.selection, r.target, 0, r.time};
+        XSendEvent(probe, r.requestor, False, NoEventMask, &refusal);
+        XFlush(probe);
+        return false;
+    });
+    std::string pasted = GetClipboardText();
+    owner.join();
+    EXPECT_EQ(pasted, "caf\xA8\xA6");
+    XDestroyWindow(probe, other);
+}
+
+TEST_F(X11Smoke, AWindowCreatedHiddenIsPaintedWhenShown) {
+    handles = [&](UINT m) {
+        if (m != WM_PAINT) return false;
+        PAINTSTRUCT ps;
+        Hwnd target = heard.back().hwnd;
+        Hdc dc = BeginPaint(target, &ps);
+        Rect all{0, 0, 80, 60};
+        Hbrush blue = CreateSolidBrush(ColorRef(0xCC2020));  // 0x00BBGGRR
+        FillRect(dc, &all, blue);
+        DeleteObject(blue);
+        EndPaint(target, &ps);
+        return true;
+    };
+    Hwnd w = CreateWindowEx(0, "X11Smoke", "hidden", WS_POPUP, 400, 300, 80, 60, Hwnd(), 0, Hmodule(), 0);
+    pumpUntil([] { return false; }, 5);
+    ShowWindow(w, SW_SHOW);
+    EXPECT_TRUE(pumpUntil([&] { return x11test::pixelAt(probe, 440, 330) == 0x2020CCu; }))
+        << "shows " << std::hex << x11test::pixelAt(probe, 440, 330);
 }
 
 }  // namespace

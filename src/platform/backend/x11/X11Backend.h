@@ -1,0 +1,141 @@
+// The X11 desktop: every top-level window is an X window with a 32-bit ARGB visual where the
+// server has one; pictures are put as they are (premultiplied ARGB, what compositors expect).
+// Input comes back as raw input in root coordinates, so the window system routes it by Win32
+// rules rather than by X's implicit grabs.
+//
+// The window manager has the last word on where a window is, whether it is minimised and
+// which window is active: its configure, map, state and focus notifications flow back into
+// the window system (desktopMoved and friends), and the requests we send are remembered so
+// that their own echoes are not mistaken for the window manager's changes. Without a
+// compositor, alpha cannot show through: the bounding shape then cuts away the fully
+// transparent pixels, as the input shape always does.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win/internal.h"
+
+#include "platform/backend/x11/X11Clipboard.h"
+#include "platform/backend/x11/X11Drop.h"
+#include "platform/backend/x11/X11InputMethod.h"
+#include "platform/backend/x11/X11Picture.h"
+#include "platform/backend/x11/X11Tray.h"
+
+#include <X11/Xlib.h>
+
+namespace platform::detail {
+
+class X11Backend final : public Backend {
+public:
+    explicit X11Backend(Display* dpy);
+    ~X11Backend() override;
+
+    void windowCreated(Hwnd hwnd, Rect rect, DWORD style, DWORD exStyle) override;
+    void windowDestroyed(Hwnd hwnd) override;
+    void windowGeometry(Hwnd hwnd, Rect rect) override;
+    void windowShown(Hwnd hwnd, bool visible, bool minimized) override;
+    void windowStyle(Hwnd hwnd, DWORD style, DWORD exStyle) override;
+    void windowTitle(Hwnd hwnd, const std::string& gbkTitle) override;
+    void zOrderChanged(const std::vector<Hwnd>& topFirst) override;
+    void present(Hwnd hwnd, const Surface& surface) override;
+    void inputShapeChanged(Hwnd hwnd) override;
+    void activate(Hwnd hwnd) override;
+    void setCursorShape(int idc) override;
+    void setCursorImage(const Surface& picture, Point hotSpot) override;
+    void windowIcons(Hwnd hwnd, const std::vector<const Surface*>& pictures) override;
+    void imeSpot(Hwnd hwnd, Point spot) override;
+    bool hasClipboard() const override { return true; }
+    void setClipboardText(const std::string& utf8) override { clipboard_->set(utf8); }
+    std::string clipboardText() override { return clipboard_->get(); }
+    bool grabHotkey(int modifiers, int vk) override;
+    void ungrabHotkey(int modifiers, int vk) override;
+    void trayChanged() override;
+    Rect screenRect() override { return screen_; }
+    Rect workArea() override;
+    int eventFd() override { return ConnectionNumber(dpy_); }
+    void readNativeEvents() override;
+    void flush() override { XFlush(dpy_); }
+
+private:
+    // What decides a window's shapes; they are rebuilt only when it (or the alpha) changes.
+    struct ShapeKey {
+        DWORD exStyle = 0;
+        std::int32_t region = 0;
+        bool presented = false;
+        int width = 0, height = 0;
+        bool composited = false;
+        bool operator==(const ShapeKey&) const = default;
+    };
+
+    struct Native {
+        Hwnd hwnd;
+        ::Window xw = 0;
+        bool overrideRedirect = false;
+        bool mapped = false;       // as the server last told
+        bool iconic = false;       // WM_STATE as last read
+        ::Window parent = 0;       // the root, or a window manager's frame
+        Rect known;                // where the server has the window, as far as we know
+        std::deque<Rect> asked;    // geometry we asked for and have not seen confirmed
+        std::unique_ptr<X11Picture> picture;
+        bool alphaChanged = true;
+        bool shaped = false;
+        ShapeKey shape;
+    };
+
+    // Window management (X11Backend.cpp).
+    Native* native(Hwnd hwnd);
+    Native* native(::Window xw);
+    ::Window xwindow(Hwnd hwnd);
+    bool windowManagerRuns();
+    Atom windowType(const Window& w) const;
+    void setPlacementHints(::Window xw, Rect rect);
+    void setInitialState(::Window xw, bool iconic);
+    void sendStateRequest(::Window xw, bool on, Atom state);
+    void sendActiveRequest(::Window xw);
+    void applyShapes(Native& n, bool force);
+    void restackManaged(const std::vector<Native*>& stack);
+    void showCursor(::Cursor cursor);
+
+    // Events (X11Events.cpp).
+    void handle(XEvent& e);
+    bool followDesktop(XEvent& e);
+    void configured(Native& n, const XConfigureEvent& c);
+    void stateChanged(Native& n);
+    void focusedIn(Native& n);
+    bool focusIsOurs();
+    bool keyInput(XKeyEvent& k, bool down, RawInput& in);
+
+    Display* dpy_;
+    int screenNumber_ = 0;
+    ::Window root_ = 0;
+    Rect screen_;
+    Visual* visual_ = nullptr;
+    int depth_ = 24;
+    Colormap colormap_ = 0;
+    GC gc_ = nullptr;
+    bool hasFixes_ = false;
+    bool hasShape_ = false;
+    bool hasShm_ = false;
+    int fixesEvents_ = 0;
+    int shmCompletion_ = -1;
+    bool composited_ = false;
+    std::map<std::string, Atom> atoms_;
+    std::map<std::int32_t, std::unique_ptr<Native>> windows_;
+    std::map<::Window, Native*> byXWindow_;
+    std::vector<::Window> stacked_;  // the managed order we asked for last, topmost first
+    std::deque<::Window> focusAsked_;  // activations we asked for, not yet seen
+    std::map<unsigned, ::Cursor> cursors_;
+    ::Cursor shownCursor_ = 0;
+    ::Cursor pictureCursor_ = 0;  // the program's own cursor, if one is shown
+    std::unique_ptr<X11InputMethod> ime_;
+    std::vector<std::pair<int, int>> grabs_;
+    DropTarget dnd_{dpy_, atoms_};
+    std::unique_ptr<X11Tray> tray_;
+    std::unique_ptr<X11Clipboard> clipboard_;
+};
+
+}  // namespace platform::detail

@@ -1,0 +1,243 @@
+// The X11 desktop's events: input becomes raw input; what the window manager did to our
+// windows becomes the window system's state.
+#include "platform/backend/x11/X11Backend.h"
+
+#include <algorithm>
+
+#include "platform/kernel/codepage.h"
+
+#include "platform/backend/x11/X11Keys.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+
+namespace platform::detail {
+
+void X11Backend::readNativeEvents() {
+    while (XPending(dpy_)) {
+        XEvent e;
+        XNextEvent(dpy_, &e);
+        handle(e);
+    }
+}
+
+// Events about our windows' place and state, from the server or the window manager.
+bool X11Backend::followDesktop(XEvent& e) {
+    if (e.type == shmCompletion_) {
+        auto& done = reinterpret_cast<XShmCompletionEvent&>(e);
+        if (Native* n = native(done.drawable)) n->picture->completed(e);
+        return true;
+    }
+    if (hasFixes_ && e.type == fixesEvents_ + XFixesSelectionNotify) {
+        composited_ = XGetSelectionOwner(dpy_, atoms_["CM"]) != 0;
+        for (auto& [h, n] : windows_) applyShapes(*n, true);
+        return true;
+    }
+    if (e.type == ConfigureNotify && e.xconfigure.window == root_) {
+        screen_ = {0, 0, e.xconfigure.width, e.xconfigure.height};
+        return true;
+    }
+    Native* n = native(e.xany.window);
+    if (!n) return false;
+    switch (e.type) {
+        case ConfigureNotify: configured(*n, e.xconfigure); return true;
+        case ReparentNotify:
+            if (e.xreparent.window == n->xw) n->parent = e.xreparent.parent;
+            return true;
+        case MapNotify:
+            if (e.xmap.window != n->xw) return false;
+            n->mapped = true;
+            return true;
+        case UnmapNotify:
+            if (e.xunmap.window != n->xw) return false;
+            n->mapped = false;
+            return true;
+        case PropertyNotify:
+            if (e.xproperty.atom == atoms_["WM_STATE"]) stateChanged(*n);
+            return true;
+        default: return false;
+    }
+}
+
+void X11Backend::configured(Native& n, const XConfigureEvent& c) {
+    if (c.window != n.xw) return;
+    int x = c.x, y = c.y;
+    // A framed window's own configure events are relative to the frame; the window
+    // manager's synthetic ones give root coordinates.
+    if (!c.send_event && n.parent != root_) {
+        ::Window child;
+        XTranslateCoordinates(dpy_, n.xw, root_, 0, 0, &x, &y, &child);
+    }
+    Rect now{x, y, x + c.width, y + c.height};
+    n.known = now;
+    auto mine = std::find(n.asked.begin(), n.asked.end(), now);
+    if (mine != n.asked.end()) {
+        n.asked.erase(n.asked.begin(), mine + 1);  // our own request, carried out
+        return;
+    }
+    if (!n.asked.empty() && c.width == n.asked.back().width() && c.height == n.asked.back().height() &&
+        !c.send_event && n.parent != root_)
+        return;  // the frame-relative echo of a request whose root position follows
+    n.asked.clear();
+    Window* w = win(n.hwnd);
+    if (!w) return;
+    // A 1 x 1 window is what an empty one is made on the server.
+    if (w->rect.width() == 0 && c.width == 1) now.right = now.left;
+    if (w->rect.height() == 0 && c.height == 1) now.bottom = now.top;
+    n.known = now;
+    desktopMoved(n.hwnd, now);
+}
+
+void X11Backend::stateChanged(Native& n) {
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    long wmState = -1;
+    // The state as it is now, not as it was when the event left: a restore that followed a
+    // minimise quickly is not undone.
+    if (XGetWindowProperty(dpy_, n.xw, atoms_["WM_STATE"], 0, 2, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data) == Success &&
+        data && format == 32 && count >= 1)
+        wmState = reinterpret_cast<long*>(data)[0];
+    if (data) XFree(data);
+    if (wmState != NormalState && wmState != IconicState) return;  // withdrawn: the program hid it
+    n.iconic = wmState == IconicState;
+    desktopMinimized(n.hwnd, n.iconic);
+}
+
+void X11Backend::focusedIn(Native& n) {
+    // Only the focus as it is now is followed: acting on a focus change that a later one
+    // already replaced would ask for that window again, and two windows would take turns.
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy_, &focus, &revert);
+    if (focus != n.xw) return;
+    auto mine = std::find(focusAsked_.begin(), focusAsked_.end(), n.xw);
+    if (mine != focusAsked_.end()) {
+        focusAsked_.erase(focusAsked_.begin(), mine + 1);
+        // A later activation of ours is on its way: this one is already out of date.
+        if (!focusAsked_.empty()) return;
+    } else {
+        focusAsked_.clear();
+    }
+    desktopActivated(n.hwnd);
+}
+
+bool X11Backend::focusIsOurs() {
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy_, &focus, &revert);
+    return byXWindow_.count(focus) > 0;
+}
+
+void X11Backend::handle(XEvent& e) {
+    if (XFilterEvent(&e, 0)) return;  // taken by the input method (composition keys)
+    if (tray_ && tray_->handle(e)) return;
+    if (clipboard_->handle(e)) return;
+    if (followDesktop(e)) return;
+    RawInput in;
+    switch (e.type) {
+        case Expose:
+            if (e.xexpose.count == 0 && gc_)  // no GC yet: nothing was presented to show again
+                if (Native* n = native(e.xexpose.window)) n->picture->reput(n->xw, gc_);
+            return;
+        case MotionNotify:
+            in.kind = RawInput::MouseMove;
+            in.pt = {e.xmotion.x_root, e.xmotion.y_root};
+            break;
+        case ButtonPress:
+        case ButtonRelease: {
+            unsigned b = e.xbutton.button;
+            in.pt = {e.xbutton.x_root, e.xbutton.y_root};
+            if (b == 4 || b == 5) {
+                if (e.type == ButtonRelease) return;
+                in.kind = RawInput::Wheel;
+                in.wheelDelta = b == 4 ? 120 : -120;
+            } else {
+                in.kind = e.type == ButtonPress ? RawInput::ButtonDown : RawInput::ButtonUp;
+                in.button = b == 3 ? 2 : b == 2 ? 3 : 1;
+            }
+            break;
+        }
+        case KeyPress:
+        case KeyRelease:
+            if (!keyInput(e.xkey, e.type == KeyPress, in)) return;
+            break;
+        case LeaveNotify:
+            in.kind = RawInput::MouseMove;
+            in.pt = {e.xcrossing.x_root, e.xcrossing.y_root};
+            break;
+        case ClientMessage:
+            if (e.xclient.message_type != atoms_["WM_PROTOCOLS"]) {
+                dnd_.message(e.xclient);
+            } else if (static_cast<Atom>(e.xclient.data.l[0]) == atoms_["WM_DELETE_WINDOW"]) {
+                if (Native* n = native(e.xclient.window)) PostMessage(n->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            }
+            return;
+        case SelectionNotify:
+            dnd_.selection(e.xselection);
+            return;
+        case MappingNotify:
+            // Keysyms of a changed keyboard map are looked up afresh.
+            if (e.xmapping.request != MappingPointer) XRefreshKeyboardMapping(&e.xmapping);
+            return;
+        case FocusOut:
+            if (e.xfocus.detail != NotifyInferior) ime_->focus(e.xfocus.window, false);
+            if (e.xfocus.mode == NotifyNormal && e.xfocus.detail != NotifyInferior && !focusIsOurs())
+                in.kind = RawInput::AppInactive;
+            else
+                return;
+            break;
+        case FocusIn:
+            if (e.xfocus.detail == NotifyInferior || e.xfocus.detail == NotifyPointer) return;
+            ime_->focus(e.xfocus.window, true);
+            // Activated by the window manager (a click on its task bar, a key of its own), by
+            // the keyboard from another program, or at our own request.
+            if (e.xfocus.mode != NotifyGrab && e.xfocus.mode != NotifyUngrab)
+                if (Native* n = native(e.xfocus.window)) focusedIn(*n);
+            return;
+        default: return;
+    }
+    QueueRawInput(std::move(in));
+}
+
+bool X11Backend::keyInput(XKeyEvent& k, bool down, RawInput& in) {
+    KeySym sym = NoSymbol;
+    std::string typed;
+    if (down && k.window != root_) {
+        typed = ime_->lookup(k, &sym);
+    } else {
+        char ignored[8];
+        XLookupString(&k, ignored, sizeof ignored, &sym, nullptr);
+    }
+    // Text an input method commits comes as a press of no key.
+    KeySym base = k.keycode ? XLookupKeysym(&k, 0) : NoSymbol;
+    int vk = vkOf(base) ? vkOf(base) : vkOf(sym);
+    int mods = ((k.state & ControlMask) ? HOTKEY_CTRL : 0) | ((k.state & ShiftMask) ? HOTKEY_SHIFT : 0) |
+               ((k.state & Mod1Mask) ? HOTKEY_ALT : 0);
+    // A press of a grabbed combination is a global hotkey, wherever the focus is.
+    if (down && vk && std::find(grabs_.begin(), grabs_.end(), std::pair<int, int>{mods, vk}) != grabs_.end()) {
+        in.kind = RawInput::Hotkey;
+        in.modifiers = mods;
+        in.vk = vk;
+        return true;
+    }
+    if (k.window == root_) return false;
+    // Ctrl combinations type their control codes, which the window system derives.
+    std::string gbk = (k.state & ControlMask) ? std::string() : typedGbk(typed);
+    if (!vk) {
+        // Keys the program has no virtual key for, and committed text, only type.
+        if (!down || gbk.empty()) return false;
+        in.kind = RawInput::Text;
+        in.text = std::move(gbk);
+        return true;
+    }
+    in.kind = down ? RawInput::KeyDown : RawInput::KeyUp;
+    in.vk = vk;
+    if (down) in.text = std::move(gbk);
+    return true;
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,249 @@
+#include "platform/backend/x11/X11Picture.h"
+
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <X11/Xutil.h>
+
+namespace platform::detail {
+namespace {
+
+bool attachFailed = false;
+
+constexpr int kCompletionWaitMs = 50;
+
+int noteAttachError(Display*, XErrorEvent*) {
+    attachFailed = true;
+    return 0;
+}
+
+// Attaches the segment and waits for the server's verdict: a server on another machine
+// answers BadAccess, which must not reach the program's error handler as a fault.
+bool attachChecked(Display* dpy, XShmSegmentInfo& info) {
+    XSync(dpy, False);
+    attachFailed = false;
+    XErrorHandler previous = XSetErrorHandler(noteAttachError);
+    Status ok = XShmAttach(dpy, &info);
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+    return ok && !attachFailed;
+}
+
+bool makeSegment(XShmSegmentInfo& info, std::size_t bytes) {
+    info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (info.shmid < 0) return false;
+    info.shmaddr = static_cast<char*>(shmat(info.shmid, nullptr, 0));
+    // Marked for removal at once: the segment goes when both sides have detached, even if
+    // the process dies.
+    shmctl(info.shmid, IPC_RMID, nullptr);
+    if (info.shmaddr == reinterpret_cast<char*>(-1)) {
+        info.shmaddr = nullptr;
+        return false;
+    }
+    info.readOnly = False;
+    return true;
+}
+
+}  // namespace
+
+// The mask keeps one bit per pixel, set for the fully transparent ones, so the check reads
+// only the new pixels, just after the copy has brought them into the cache.
+bool copyNotingClearPixels(std::uint32_t* to, const std::uint32_t* from, std::size_t count, std::uint8_t* mask) {
+    std::memcpy(to, from, count * 4);
+    std::uint8_t differs = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= count; i += 8) {
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 4));
+        int clearLow = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_srli_epi32(low, 24), zero)));
+        int clearHigh = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_srli_epi32(high, 24), zero)));
+        auto bits = static_cast<std::uint8_t>(clearLow | (clearHigh << 4));
+        differs |= static_cast<std::uint8_t>(mask[i / 8] ^ bits);
+        mask[i / 8] = bits;
+    }
+#endif
+    for (; i < count; ++i) {
+        auto bit = static_cast<std::uint8_t>(1u << (i % 8));
+        bool clear = (from[i] >> 24) == 0;
+        differs |= static_cast<std::uint8_t>(((mask[i / 8] & bit) != 0) != clear);
+        mask[i / 8] = static_cast<std::uint8_t>(clear ? mask[i / 8] | bit : mask[i / 8] & ~bit);
+    }
+    return differs != 0;
+}
+
+bool serverSharesMemory(Display* dpy) {
+    if (!XShmQueryExtension(dpy)) return false;
+    XShmSegmentInfo info{};
+    if (!makeSegment(info, 4096)) return false;
+    bool ok = attachChecked(dpy, info);
+    if (ok) XShmDetach(dpy, &info);
+    shmdt(info.shmaddr);
+    return ok;
+}
+
+std::vector<XRectangle> opaqueRuns(const std::uint32_t* pixels, int width, int height) {
+    std::vector<XRectangle> rects;
+    std::size_t rowStart = 0, previousStart = 0, previousEnd = 0;
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * width;
+        rowStart = rects.size();
+        for (int x = 0; x < width;) {
+            while (x < width && (row[x] >> 24) == 0) ++x;
+            int start = x;
+            while (x < width && (row[x] >> 24) != 0) ++x;
+            if (x > start)
+                rects.push_back({static_cast<short>(start), static_cast<short>(y), static_cast<unsigned short>(x - start), 1});
+        }
+        // A row whose runs repeat the row above makes those runs one row taller, which
+        // keeps the region small for the usual shapes (rounded corners, plain edges).
+        std::size_t count = rects.size() - rowStart;
+        bool same = y > 0 && count == previousEnd - previousStart;
+        for (std::size_t i = 0; same && i < count; ++i)
+            same = rects[rowStart + i].x == rects[previousStart + i].x &&
+                   rects[rowStart + i].width == rects[previousStart + i].width;
+        if (same && count) {
+            for (std::size_t i = 0; i < count; ++i) ++rects[previousStart + i].height;
+            rects.resize(rowStart);
+        } else {
+            previousStart = rowStart;
+            previousEnd = rects.size();
+        }
+    }
+    return rects;
+}
+
+X11Picture::X11Picture(Display* dpy, Visual* visual, int depth, bool shm)
+    : dpy_(dpy), visual_(visual), depth_(depth), tryShm_(shm), completionEvent_(XShmGetEventBase(dpy) + ShmCompletion) {}
+
+X11Picture::~X11Picture() { releaseShm(); }
+
+bool X11Picture::attachShm(Segment& seg, int width, int height) {
+    seg.image = XShmCreateImage(dpy_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr, &seg.info,
+                                static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (!seg.image) return false;
+    // Our rows are packed 32-bit pixels; any other layout takes the plain road.
+    bool ok = seg.image->bytes_per_line == width * 4 && seg.image->bits_per_pixel == 32 &&
+              makeSegment(seg.info, static_cast<std::size_t>(width) * height * 4);
+    if (ok) {
+        seg.image->data = seg.info.shmaddr;
+        ok = attachChecked(dpy_, seg.info);
+        if (!ok) shmdt(seg.info.shmaddr);
+    }
+    if (!ok) {
+        seg.image->data = nullptr;
+        XDestroyImage(seg.image);
+        seg = Segment{};
+    }
+    return ok;
+}
+
+void X11Picture::releaseShm() {
+    if (!segments_[0].image) return;
+    XSync(dpy_, False);  // the server has read what it was given
+    for (Segment& seg : segments_) {
+        if (!seg.image) continue;
+        XShmDetach(dpy_, &seg.info);
+        seg.image->data = nullptr;  // the segment is not Xlib's to free
+        XDestroyImage(seg.image);
+        shmdt(seg.info.shmaddr);
+        seg = Segment{};
+    }
+    XSync(dpy_, False);
+}
+
+void X11Picture::resize(int width, int height) {
+    releaseShm();
+    heap_.clear();
+    clearMask_.assign((static_cast<std::size_t>(width) * height + 7) / 8, 0);
+    width_ = width, height_ = height;
+    if (tryShm_ && attachShm(segments_[0], width, height)) {
+        if (!attachShm(segments_[1], width, height)) segments_[1] = Segment{};
+        return;
+    }
+    tryShm_ = false;  // one failure is enough to know
+    heap_.assign(static_cast<std::size_t>(width) * height, 0);
+}
+
+void X11Picture::completed(const XEvent& e) {
+    const auto& done = reinterpret_cast<const XShmCompletionEvent&>(e);
+    for (Segment& seg : segments_)
+        if (seg.image && seg.info.shmseg == done.shmseg && seg.pending > 0) --seg.pending;
+}
+
+bool X11Picture::isCompletion(const XEvent& e) const { return e.type == completionEvent_; }
+
+// Waits until the server has read the segment: its completion event may already be
+// waiting; else a round trip makes sure the server is done with every earlier request (a
+// put that failed sends no completion, so none is waited for by itself). Other events stay
+// queued for the loop.
+void X11Picture::waitFor(Segment& seg) {
+    auto ours = [](Display*, XEvent* ev, XPointer arg) -> Bool {
+        auto* self = reinterpret_cast<X11Picture*>(arg);
+        if (!self->isCompletion(*ev)) return False;
+        auto shmseg = reinterpret_cast<XShmCompletionEvent*>(ev)->shmseg;
+        return shmseg == self->segments_[0].info.shmseg || shmseg == self->segments_[1].info.shmseg;
+    };
+    XEvent e;
+    // The word usually comes within a frame's time; a server that keeps silent longer is
+    // asked with a round trip.
+    for (int waited = 0; seg.pending > 0 && waited < kCompletionWaitMs;) {
+        if (XCheckIfEvent(dpy_, &e, ours, reinterpret_cast<XPointer>(this))) {
+            completed(e);
+            continue;
+        }
+        pollfd fd{ConnectionNumber(dpy_), POLLIN, 0};
+        poll(&fd, 1, 1);
+        ++waited;
+    }
+    if (seg.pending == 0) return;
+    XSync(dpy_, False);
+    while (XCheckIfEvent(dpy_, &e, ours, reinterpret_cast<XPointer>(this))) completed(e);
+    seg.pending = 0;
+}
+
+bool X11Picture::put(::Window xw, GC gc, const Surface& surface, bool watchAlpha) {
+    bool changed = surface.width != width_ || surface.height != height_;
+    if (changed) resize(surface.width, surface.height);
+    // Two segments take turns: the next picture is copied while the server still reads the
+    // last one.
+    if (segments_[1].image) current_ = 1 - current_;
+    Segment& seg = segments_[current_];
+    if (seg.image) waitFor(seg);
+    auto* to = seg.image ? reinterpret_cast<std::uint32_t*>(seg.info.shmaddr) : heap_.data();
+    const std::uint32_t* from = surface.pixels.data();
+    const std::size_t count = surface.pixels.size();
+    if (watchAlpha) {
+        changed = copyNotingClearPixels(to, from, count, clearMask_.data()) || changed;
+    } else {
+        std::memcpy(to, from, count * 4);
+    }
+    reput(xw, gc);
+    return changed;
+}
+
+void X11Picture::reput(::Window xw, GC gc) {
+    if (!width_ || !height_) return;
+    auto w = static_cast<unsigned>(width_), h = static_cast<unsigned>(height_);
+    if (Segment& seg = segments_[current_]; seg.image) {
+        XShmPutImage(dpy_, xw, gc, seg.image, 0, 0, 0, 0, w, h, True);
+        ++seg.pending;
+        return;
+    }
+    XImage* image = XCreateImage(dpy_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
+                                 reinterpret_cast<char*>(heap_.data()), w, h, 32, width_ * 4);
+    if (!image) return;
+    XPutImage(dpy_, xw, gc, image, 0, 0, 0, 0, w, h);
+    image->data = nullptr;  // the pixels are ours
+    XDestroyImage(image);
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,218 @@
+// A private X server with a real window manager on it (openbox alone, or xfwm4 with its
+// compositor), and the desktop tools the tests drive it with (wmctrl, xdotool, xprop, xclip,
+// trayer). Each session runs its own processes in their own process group and ends them
+// by that group.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/Xvfb.h"
+
+namespace sxtest {
+
+// Waits for `done` with short sleeps, for at most `ms` real milliseconds.
+inline bool waitFor(const std::function<bool()>& done, int ms = 5000) {
+    for (int waited = 0; waited < ms; waited += 10) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+inline bool installed(const std::string& program) {
+    for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
+        if (access((dir + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+};
+
+// Runs a program on `display` (an argument vector, no shell) and collects its output.
+inline RunResult runOn(const std::string& display, const std::vector<std::string>& argv, const std::string& input = "") {
+    int out[2], in[2];
+    RunResult r;
+    if (pipe(out) != 0) return r;
+    if (pipe(in) != 0) {
+        close(out[0]), close(out[1]);
+        return r;
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0), dup2(out[1], 1);
+        close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+        setenv("DISPLAY", display.c_str(), 1);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(in[0]), close(out[1]);
+    if (!input.empty() && write(in[1], input.data(), input.size()) < 0) r.status = -1;
+    close(in[1]);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// A program left running on `display` in a process group of its own.
+class Background {
+public:
+    bool start(const std::string& display, const std::vector<std::string>& argv, const std::string& home) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            setpgid(0, 0);
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 0), dup2(null, 1), dup2(null, 2);
+            setenv("DISPLAY", display.c_str(), 1);
+            // Settings the desktop programs write stay in the session's own folder.
+            setenv("HOME", home.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+            setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus clients on the test server
+            std::vector<char*> args;
+            for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+        if (pid_ > 0) setpgid(pid_, pid_);
+        return pid_ > 0;
+    }
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(-pid_, SIGTERM);
+        if (!waitFor([&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, 3000)) {
+            kill(-pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+    bool running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+    ~Background() { stop(); }
+
+private:
+    pid_t pid_ = -1;
+};
+
+struct WindowManager {
+    const char* name;
+    std::vector<std::string> command;
+    bool compositor;  // whether it composites (and the test waits for that)
+};
+
+class DesktopSession {
+public:
+    // Starts the server and the window manager; on failure, why() says what is missing.
+    bool start(const WindowManager& wm) {
+        for (const std::string& tool : {std::string("Xvfb"), wm.command.front()})
+            if (!installed(tool)) return fail(tool + " is not installed");
+        char home[] = "/tmp/sx-desktop-XXXXXX";
+        if (!mkdtemp(home)) return fail("no temporary folder");
+        home_ = home;
+        if (!xvfb_.start()) return fail("Xvfb did not start");
+        if (!wm_.start(xvfb_.display(), wm.command, home_)) return fail(std::string(wm.name) + " did not start");
+        probe_ = XOpenDisplay(xvfb_.display().c_str());
+        if (!probe_) return fail("no connection to the server");
+        auto owned = [&](const char* selection) {
+            return XGetSelectionOwner(probe_, XInternAtom(probe_, selection, False)) != 0;
+        };
+        if (!waitFor([&] { return owned("WM_S0") || !wm_.running(); }, 15000) || !owned("WM_S0"))
+            return fail(std::string(wm.name) + " did not take the screen");
+        if (wm.compositor && !waitFor([&] { return owned("_NET_WM_CM_S0"); }, 10000))
+            return fail(std::string(wm.name) + " runs without its compositor here");
+        // Owning the screen comes early in a window manager's start, and a window mapped
+        // before it listens stays unmanaged: it is ready once it manages a fresh window.
+        Atom wmState = XInternAtom(probe_, "WM_STATE", False);
+        bool ready = false;
+        for (int attempt = 0; attempt < 30 && !ready; ++attempt) {
+            ::Window trial = XCreateSimpleWindow(probe_, DefaultRootWindow(probe_), 0, 0, 10, 10, 0, 0, 0);
+            XMapWindow(probe_, trial);
+            ready = waitFor([&] {
+                int count = 0;
+                Atom* props = XListProperties(probe_, trial, &count);
+                bool has = false;
+                for (int i = 0; i < count; ++i) has = has || props[i] == wmState;
+                if (props) XFree(props);
+                return has;
+            }, 500);
+            XDestroyWindow(probe_, trial);
+            XSync(probe_, False);
+        }
+        return ready || fail(std::string(wm.name) + " manages no window");
+    }
+
+    void stop() {
+        if (probe_) XCloseDisplay(probe_);
+        probe_ = nullptr;
+        wm_.stop();
+        xvfb_.stop();
+        std::error_code ignored;
+        if (!home_.empty()) std::filesystem::remove_all(home_, ignored);
+        home_.clear();
+    }
+    ~DesktopSession() { stop(); }
+
+    const std::string& display() const { return xvfb_.display(); }
+    const std::string& why() const { return why_; }
+    const std::string& home() const { return home_; }
+    Display* probe() const { return probe_; }
+    RunResult run(const std::vector<std::string>& argv, const std::string& input = "") const {
+        return runOn(display(), argv, input);
+    }
+
+private:
+    bool fail(const std::string& why) {
+        why_ = why;
+        return false;
+    }
+
+    Xvfb xvfb_{"1024x768x24"};
+    Background wm_;
+    Display* probe_ = nullptr;
+    std::string home_, why_;
+};
+
+// The screen as it looks now, saved as a PNG file under the build folder's artifacts/.
+inline void saveScreenshot(Display* dpy, const std::string& name) {
+    int width = DisplayWidth(dpy, DefaultScreen(dpy)), height = DisplayHeight(dpy, DefaultScreen(dpy));
+    XImage* shot = XGetImage(dpy, DefaultRootWindow(dpy), 0, 0, width, height, AllPlanes, ZPixmap);
+    if (!shot) return;
+    cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    auto* data = cairo_image_surface_get_data(png);
+    int stride = cairo_image_surface_get_stride(png);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            reinterpret_cast<std::uint32_t*>(data + y * stride)[x] = static_cast<std::uint32_t>(XGetPixel(shot, x, y));
+    cairo_surface_mark_dirty(png);
+    // Beside the test program, which lives in the build folder, wherever it is run from.
+    std::error_code ignored;
+    std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / "artifacts";
+    std::filesystem::create_directories(folder, ignored);
+    cairo_surface_write_to_png(png, (folder / (name + ".png")).c_str());
+    cairo_surface_destroy(png);
+    XDestroyImage(shot);
+}
+
+}  // namespace sxtest

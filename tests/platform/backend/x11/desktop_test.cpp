@@ -1,0 +1,312 @@
+// The X11 desktop under real window managers: openbox alone, and xfwm4 with its compositor,
+// each on its own Xvfb started once for all of its tests. What the window manager does by
+// itself (moves, minimising, restoring, activating) must reach the program, owned windows
+// must stay above their owner, transparent pixels must show what lies below with and
+// without a compositor, and trays must give the icon its size. Screens are saved under
+// artifacts/.
+#include <gtest/gtest.h>
+
+// The window system first: the X headers define macros (None, Bool...) that its names would trip on.
+#include "platform/gdi/gdi.h"
+#include "platform/win/win.h"
+
+#include "platform/backend/x11/DesktopSession.h"
+#include "platform/backend/x11/x11_fixtures.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+using namespace platform;
+using sxtest::DesktopSession;
+using sxtest::WindowManager;
+
+const WindowManager kOpenbox{"openbox", {"openbox", "--sm-disable"}, false};
+const WindowManager kXfwm4{"xfwm4", {"dbus-run-session", "--", "xfwm4", "--compositor=on", "--sm-client-disable"}, true};
+
+std::string hex(unsigned long id) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%lx", id);
+    return buf;
+}
+
+class UnderWindowManager : public ::testing::TestWithParam<WindowManager> {
+protected:
+    static std::map<std::string, std::unique_ptr<DesktopSession>>& sessions() {
+        static std::map<std::string, std::unique_ptr<DesktopSession>> all;
+        return all;
+    }
+    static void TearDownTestSuite() { sessions().clear(); }
+
+    void SetUp() override {
+        auto& slot = sessions()[GetParam().name];
+        if (!slot) {
+            slot = std::make_unique<DesktopSession>();
+            if (!slot->start(GetParam())) slot->stop();
+        }
+        if (!slot->probe()) GTEST_SKIP() << GetParam().name << " cannot run here: " << slot->why();
+        desk = slot.get();
+        dpy = desk->probe();
+        setenv("DISPLAY", desk->display().c_str(), 1);
+        ASSERT_TRUE(InitWindowSystem(BackendKind::X11));
+        WNDCLASSEX wc;
+        wc.lpszClassName = "Desk";
+        wc.lpfnWndProc = MakeWndProc([this](Hwnd h, UINT m, WPARAM wp, LPARAM lp) {
+            heard.push_back({h, m, wp, lp});
+            return DefWindowProc(h, m, wp, lp);
+        });
+        proc = wc.lpfnWndProc;
+        RegisterClassEx(wc);
+    }
+    void TearDown() override {
+        if (!desk) return;
+        ShutdownWindowSystem();
+        ReleaseCallable(proc);
+        XSync(dpy, False);
+    }
+
+    // A layered window of one colour; `pixel` may cut it (alpha 0 for holes).
+    Hwnd solid(const char* title, Rect r, std::uint32_t colour, Hwnd owner = Hwnd(),
+               std::function<std::uint32_t(int, int)> pixel = nullptr) {
+        Hwnd w = CreateWindowEx(WS_EX_LAYERED, "Desk", title, WS_POPUP | WS_VISIBLE, r.left, r.top, r.width(),
+                                r.height(), owner, 0, Hmodule(), 0);
+        Surface s(r.width(), r.height());
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x) s.row(y)[x] = pixel ? pixel(x, y) : colour;
+        Point pos{r.left, r.top};
+        UpdateLayeredWindowSurface(w, &pos, s, {0, 0}, {r.width(), r.height()}, 255);
+        return w;
+    }
+
+    // Handles messages until `found` says yes, for at most `ms` real milliseconds.
+    bool pumpUntil(const std::function<bool()>& found, int ms = 5000) {
+        return sxtest::waitFor(
+            [&] {
+                MsgWaitForCondition(found, 0);
+                MSG m;
+                while (PeekMessage(&m, Hwnd(), 0, 0, PM_REMOVE)) {
+                    TranslateMessage(&m);
+                    DispatchMessage(&m);
+                }
+                return found();
+            },
+            ms);
+    }
+
+    ::Window client(const char* title) { return x11test::windowTitled(dpy, title); }
+
+    // Where the server really has the window, in root coordinates.
+    Rect onScreen(::Window xw) {
+        XWindowAttributes attrs{};
+        int x = 0, y = 0;
+        ::Window child;
+        if (!XGetWindowAttributes(dpy, xw, &attrs)) return {};
+        XTranslateCoordinates(dpy, xw, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+        return {x, y, x + attrs.width, y + attrs.height};
+    }
+
+    // The client is mapped and the window manager has taken it (WM_STATE is set).
+    bool managed(::Window xw) {
+        Atom type;
+        int format;
+        unsigned long n = 0, after;
+        unsigned char* data = nullptr;
+        XWindowAttributes attrs{};
+        bool has = XGetWindowProperty(dpy, xw, XInternAtom(dpy, "WM_STATE", False), 0, 2, False, AnyPropertyType, &type,
+                                      &format, &n, &after, &data) == Success &&
+                   n > 0;
+        if (data) XFree(data);
+        return has && XGetWindowAttributes(dpy, xw, &attrs) && attrs.map_state == IsViewable;
+    }
+
+    ::Window shown(const char* title) {
+        ::Window xw = 0;
+        EXPECT_TRUE(pumpUntil([&] { return (xw = client(title)) && managed(xw); })) << title << " was not managed";
+        return xw;
+    }
+
+    const x11test::Heard* last(UINT msg, Hwnd hwnd) const {
+        for (auto it = heard.rbegin(); it != heard.rend(); ++it)
+            if (it->msg == msg && it->hwnd == hwnd) return &*it;
+        return nullptr;
+    }
+
+    void click(Point at) {
+        desk->run({"xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "click", "1"});
+    }
+
+    bool clickReaches(Hwnd w, Point at, Point client) {
+        heard.clear();
+        click(at);
+        if (!pumpUntil([&] { return last(WM_LBUTTONUP, w) != nullptr; })) return false;
+        const x11test::Heard* down = last(WM_LBUTTONDOWN, w);
+        return down && GET_X_LPARAM(down->lParam) == client.x && GET_Y_LPARAM(down->lParam) == client.y;
+    }
+
+    std::string shotName(const char* what) const { return std::string(what) + "-" + GetParam().name; }
+
+    DesktopSession* desk = nullptr;
+    Display* dpy = nullptr;
+    WNDPROC proc = 0;
+    std::vector<x11test::Heard> heard;
+};
+
+TEST_P(UnderWindowManager, PlacementIsKeptAndWindowManagerMovesReachTheProgram) {
+    Hwnd w = solid("wm-move", {123, 145, 323, 295}, 0xFFCC2020u);
+    ::Window xw = shown("wm-move");
+    ASSERT_TRUE(xw);
+    // Placed where the program asked, not where the window manager would have put it.
+    EXPECT_TRUE(pumpUntil([&] { return onScreen(xw) == Rect{123, 145, 323, 295}; }));
+    ASSERT_EQ(desk->run({"wmctrl", "-i", "-r", hex(xw), "-e", "0,400,300,-1,-1"}).status, 0);
+    Rect now;
+    ASSERT_TRUE(pumpUntil([&] {
+        now = onScreen(xw);
+        Rect ours;
+        GetWindowRect(w, &ours);
+        return now.left != 123 && ours == now;
+    })) << "the program's rectangle did not follow";
+    const x11test::Heard* move = last(WM_MOVE, w);
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(GET_X_LPARAM(move->lParam), now.left);
+    EXPECT_EQ(GET_Y_LPARAM(move->lParam), now.top);
+    sxtest::saveScreenshot(dpy, shotName("moved"));
+    // A click where the window now is reaches it.
+    EXPECT_TRUE(clickReaches(w, {now.left + 10, now.top + 12}, {10, 12}));
+}
+
+TEST_P(UnderWindowManager, MinimiseAndRestoreByTheWindowManager) {
+    Hwnd w = solid("wm-iconic", {200, 200, 360, 320}, 0xFF2020CCu);
+    ::Window xw = shown("wm-iconic");
+    ASSERT_TRUE(xw);
+    ASSERT_EQ(desk->run({"xdotool", "windowminimize", std::to_string(xw)}).status, 0);
+    ASSERT_TRUE(pumpUntil([&] { return IsIconic(w) != 0; })) << "minimised by the window manager";
+    ASSERT_NE(last(WM_SIZE, w), nullptr);
+    EXPECT_EQ(last(WM_SIZE, w)->wParam, SIZE_MINIMIZED);
+    ASSERT_EQ(desk->run({"wmctrl", "-i", "-a", hex(xw)}).status, 0);
+    ASSERT_TRUE(pumpUntil([&] { return !IsIconic(w) && GetActiveWindow() == w && managed(xw); }))
+        << "restored by the window manager";
+    EXPECT_EQ(last(WM_SIZE, w)->wParam, SIZE_RESTORED);
+    EXPECT_TRUE(clickReaches(w, {210, 215}, {10, 15}));
+}
+
+TEST_P(UnderWindowManager, ActivationByTheWindowManagerTakesTheKeyboard) {
+    Hwnd a = solid("wm-a", {50, 400, 200, 500}, 0xFF20CC20u);
+    Hwnd b = solid("wm-b", {300, 400, 450, 500}, 0xFFCCCC20u);
+    ::Window xa = shown("wm-a"), xb = shown("wm-b");
+    ASSERT_TRUE(xa && xb);
+    SetForegroundWindow(a);
+    ASSERT_TRUE(pumpUntil([&] {
+        ::Window focus;
+        int revert;
+        XGetInputFocus(dpy, &focus, &revert);
+        return focus == xa && GetActiveWindow() == a;
+    }));
+    heard.clear();
+    ASSERT_EQ(desk->run({"wmctrl", "-i", "-a", hex(xb)}).status, 0);
+    ASSERT_TRUE(pumpUntil([&] { return GetActiveWindow() == b; })) << "activated by the window manager";
+    ASSERT_NE(last(WM_ACTIVATE, b), nullptr);
+    EXPECT_EQ(LOWORD(last(WM_ACTIVATE, b)->wParam), WA_ACTIVE);
+    heard.clear();
+    desk->run({"xdotool", "key", "x"});
+    ASSERT_TRUE(pumpUntil([&] {
+        return std::any_of(heard.begin(), heard.end(), [](auto& h) { return h.msg == WM_KEYDOWN; });
+    }));
+    for (const auto& h : heard) {
+        if (h.msg == WM_KEYDOWN) {
+            EXPECT_EQ(h.hwnd, b) << "a key went to the window active before";
+        }
+    }
+}
+
+TEST_P(UnderWindowManager, OwnedWindowIsTransientAndStaysAboveItsOwner) {
+    Hwnd owner = solid("wm-owner", {520, 80, 820, 380}, 0xFF20CC20u);
+    Hwnd owned = solid("wm-owned", {600, 160, 720, 280}, 0xFF2020CCu, owner);
+    ::Window xo = shown("wm-owner"), xp = shown("wm-owned");
+    ASSERT_TRUE(xo && xp);
+    ::Window transientFor = 0;
+    ASSERT_TRUE(XGetTransientForHint(dpy, xp, &transientFor));
+    EXPECT_EQ(transientFor, xo);
+    // The owner activated by the window manager, and again by the program.
+    desk->run({"wmctrl", "-i", "-a", hex(xo)});
+    ASSERT_TRUE(pumpUntil([&] { return GetActiveWindow() == owner; }));
+    SetForegroundWindow(owner);
+    EXPECT_TRUE(pumpUntil([&] { return x11test::pixelAt(dpy, 660, 220) == 0x2020CCu; }))
+        << "the owner covers its owned window";
+    sxtest::saveScreenshot(dpy, shotName("owned-above"));
+    EXPECT_TRUE(clickReaches(owned, {610, 170}, {10, 10}));
+}
+
+TEST_P(UnderWindowManager, TransparentPixelsShowWhatIsBelow) {
+    solid("wm-below", {100, 520, 400, 700}, 0xFF20CC20u);
+    // Left half of the upper window fully transparent, right half opaque red.
+    solid("wm-holes", {150, 560, 350, 660}, 0, Hwnd(), [](int x, int) { return x < 100 ? 0u : 0xFFCC2020u; });
+    shown("wm-below");
+    shown("wm-holes");
+    EXPECT_TRUE(pumpUntil([&] {
+        return x11test::pixelAt(dpy, 170, 600) == 0x20CC20u && x11test::pixelAt(dpy, 300, 600) == 0xCC2020u;
+    })) << "transparent pixels show " << hex(x11test::pixelAt(dpy, 170, 600));
+    sxtest::saveScreenshot(dpy, shotName("transparent"));
+}
+
+TEST_P(UnderWindowManager, TopLevelsCarryClassAndWindowTypes) {
+    Hwnd main = CreateWindowEx(0, "Desk", "wm-main", WS_POPUP, 0, 0, 50, 50, Hwnd(), 0, Hmodule(), 0);
+    CreateWindowEx(0, "Desk", "wm-dialog", WS_POPUP, 0, 0, 50, 50, main, 0, Hmodule(), 0);
+    CreateWindowEx(WS_EX_TOOLWINDOW, "Desk", "wm-tool", WS_POPUP, 0, 0, 50, 50, Hwnd(), 0, Hmodule(), 0);
+    CreateWindowEx(WS_EX_NOACTIVATE, "Desk", "wm-menu", WS_POPUP, 0, 0, 50, 50, main, 0, Hmodule(), 0);
+    CreateWindowEx(0, TOOLTIPS_CLASS, "wm-tip", WS_POPUP, 0, 0, 50, 50, main, 0, Hmodule(), 0);
+    struct Row {
+        const char* title;
+        const char* type;
+    };
+    const Row rows[] = {
+        {"wm-main", "_NET_WM_WINDOW_TYPE_NORMAL"},   {"wm-dialog", "_NET_WM_WINDOW_TYPE_DIALOG"},
+        {"wm-tool", "_NET_WM_WINDOW_TYPE_UTILITY"},  {"wm-menu", "_NET_WM_WINDOW_TYPE_POPUP_MENU"},
+        {"wm-tip", "_NET_WM_WINDOW_TYPE_TOOLTIP"},
+    };
+    pumpUntil([] { return false; }, 100);
+    for (const Row& row : rows) {
+        ::Window xw = client(row.title);
+        ASSERT_TRUE(xw) << row.title;
+        std::string props = desk->run({"xprop", "-id", hex(xw), "WM_CLASS", "_NET_WM_WINDOW_TYPE"}).out;
+        EXPECT_NE(props.find("WM_CLASS(STRING) = \"sonivex\", \"Sonivex\""), std::string::npos) << row.title << props;
+        EXPECT_NE(props.find(std::string("= ") + row.type + "\n"), std::string::npos) << row.title << props;
+    }
+}
+
+TEST_P(UnderWindowManager, TrayerGivesTheIconItsSizeAndItDrawsThere) {
+    if (!sxtest::installed("trayer")) GTEST_SKIP() << "trayer is not installed";
+    sxtest::Background trayer;
+    ASSERT_TRUE(trayer.start(desk->display(),
+                             {"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
+                              "--expand", "false", "--transparent", "false", "--SetDockType", "true"},
+                             desk->home()));
+    Atom traySelection = XInternAtom(dpy, "_NET_SYSTEM_TRAY_S0", False);
+    if (!sxtest::waitFor([&] { return XGetSelectionOwner(dpy, traySelection) != 0; }, 10000))
+        GTEST_SKIP() << "trayer did not start a tray here";
+    Hwnd main = CreateWindowEx(0, "Desk", "wm-tray-owner", WS_POPUP, 0, 0, 50, 50, Hwnd(), 0, Hmodule(), 0);
+    ASSERT_TRUE(TraySetIcon(main, WM_USER + 9, x11test::redBmp(), "wm-tray"));
+    ::Window icon = 0;
+    Rect at;
+    ASSERT_TRUE(pumpUntil([&] {
+        icon = client("wm-tray");
+        XWindowAttributes attrs{};
+        if (!icon || !XGetWindowAttributes(dpy, icon, &attrs) || attrs.map_state != IsViewable) return false;
+        at = onScreen(icon);
+        return at.width() > 1 && x11test::pixelAt(dpy, at.left + at.width() / 2, at.top + at.height() / 2) == 0xFF0000u;
+    }, 10000)) << "icon " << at.width() << "x" << at.height();
+    EXPECT_GE(at.width(), 16);
+    EXPECT_GE(at.height(), 16);
+    sxtest::saveScreenshot(dpy, shotName("tray"));
+    TrayRemoveIcon(main);
+    trayer.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, UnderWindowManager, ::testing::Values(kOpenbox, kXfwm4),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,75 @@
+// Helpers shared by the X11 tests: what a window procedure heard, finding our windows on the
+// server by title, reading screen pixels, and a tiny icon file.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/win/win.h"
+
+namespace x11test {
+
+struct Heard {
+    platform::Hwnd hwnd;
+    platform::UINT msg;
+    platform::WPARAM wParam;
+    platform::LPARAM lParam;
+};
+
+// Our window whose _NET_WM_NAME is `title` (ASCII), anywhere under the root: a window
+// manager puts managed windows inside frames of its own.
+inline ::Window windowTitled(Display* dpy, const std::string& title, ::Window from = 0) {
+    if (!from) from = DefaultRootWindow(dpy);
+    ::Window rootReturn, parent, found = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, from, &rootReturn, &parent, &children, &count)) return 0;
+    Atom name = XInternAtom(dpy, "_NET_WM_NAME", False);
+    for (unsigned i = 0; i < count && !found; ++i) {
+        Atom type;
+        int format;
+        unsigned long n, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(dpy, children[i], name, 0, 64, False, AnyPropertyType, &type, &format, &n, &after,
+                               &data) == Success &&
+            data && std::string(reinterpret_cast<char*>(data), n) == title)
+            found = children[i];
+        if (data) XFree(data);
+        if (!found) found = windowTitled(dpy, title, children[i]);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// The colour on the screen at a root point, as 0xRRGGBB.
+inline unsigned long pixelAt(Display* dpy, int x, int y) {
+    XImage* shot = XGetImage(dpy, DefaultRootWindow(dpy), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!shot) return 0xFFFFFFFFul;
+    unsigned long pixel = XGetPixel(shot, 0, 0) & 0xFFFFFF;
+    XDestroyImage(shot);
+    return pixel;
+}
+
+// A 2 x 2 red 24-bit BMP: the smallest icon file the decoder takes.
+inline std::string redBmp() {
+    std::string b = "BM";
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        b.push_back(static_cast<char>(v & 0xFF));
+        b.push_back(static_cast<char>(v >> 8));
+    };
+    u32(54 + 16), u32(0), u32(54);                           // file header
+    u32(40), u32(2), u32(2), u16(1), u16(24), u32(0), u32(16);  // info header: 2 x 2, 24 bits
+    u32(0), u32(0), u32(0), u32(0);
+    for (int row = 0; row < 2; ++row) {
+        for (int x = 0; x < 2; ++x) b += std::string("\x00\x00\xFF", 3);  // blue, green, red
+        b += std::string(2, '\0');                                       // rows end on 4 bytes
+    }
+    return b;
+}
+
+}  // namespace x11test
