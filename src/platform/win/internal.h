@@ -41,6 +41,7 @@ struct Window {
     bool destroying = false;
     bool minimized = false;
     bool maximized = false;
+    bool hiddenWithOwner = false;  // an owned popup hidden while its owner is minimised
     Rect restoreRect;
     bool hasUpdate = false;
     Rect update;

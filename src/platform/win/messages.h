@@ -25,6 +25,9 @@ inline constexpr UINT WM_QUERYOPEN = 0x0013;
 inline constexpr UINT WM_ERASEBKGND = 0x0014;
 inline constexpr UINT WM_QUIT = 0x0012;
 inline constexpr UINT WM_SHOWWINDOW = 0x0018;
+// WM_SHOWWINDOW's lParam when an owned popup goes and comes with its minimised owner.
+inline constexpr LPARAM SW_PARENTCLOSING = 1;
+inline constexpr LPARAM SW_PARENTOPENING = 3;
 inline constexpr UINT WM_ACTIVATEAPP = 0x001C;
 inline constexpr UINT WM_SETCURSOR = 0x0020;
 inline constexpr UINT WM_MOUSEACTIVATE = 0x0021;

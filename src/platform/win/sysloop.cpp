@@ -74,6 +74,29 @@ void maximize(Hwnd hwnd) {
                          SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// As on Win32, the visible popups a window owns go when it is minimised (WM_SHOWWINDOW
+// with SW_PARENTCLOSING) and come back with it (SW_PARENTOPENING); popups hidden by the
+// program itself stay hidden.
+void showOwnedPopups(Hwnd owner, bool show) {
+    State& s = state();
+    std::vector<Hwnd> owned;
+    for (std::size_t i = 1; i < s.windows.size(); ++i) {
+        const Window* w = s.windows[i].get();
+        if (!w || !w->alive || w->owner != owner || !(w->style & WS_POPUP)) continue;
+        if (show ? w->hiddenWithOwner : (w->style & WS_VISIBLE) != 0) owned.push_back(w->hwnd);
+    }
+    for (Hwnd hwnd : owned) {
+        sendTo(hwnd, WM_SHOWWINDOW, show ? 1 : 0, show ? SW_PARENTOPENING : SW_PARENTCLOSING);
+        Window* w = win(hwnd);
+        if (!w) continue;
+        w->hiddenWithOwner = !show;
+        setWindowPosInternal(hwnd, Hwnd(), 0, 0, 0, 0,
+                             (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
+                                 SWP_NOACTIVATE);
+        if (Window* now = win(hwnd); show && now) presentTopLevel(*now);
+    }
+}
+
 bool restoreFromMinimized(Hwnd hwnd) {
     Window* w = win(hwnd);
     if (!w || !w->minimized) return true;
@@ -84,6 +107,7 @@ bool restoreFromMinimized(Hwnd hwnd) {
     State& s = state();
     if (isTopLevel(*w) && s.backend) s.backend->windowShown(hwnd, w->style & WS_VISIBLE, false);
     sendTo(hwnd, WM_SIZE, w->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, MAKELPARAM(w->rect.width(), w->rect.height()));
+    showOwnedPopups(hwnd, true);
     return true;
 }
 
@@ -94,6 +118,7 @@ void minimize(Hwnd hwnd) {
     w->minimized = true;
     if (isTopLevel(*w) && s.backend) s.backend->windowShown(hwnd, w->style & WS_VISIBLE, true);
     sendTo(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
+    showOwnedPopups(hwnd, false);
     if (s.active == hwnd) activateWindow(nextToActivate(hwnd), WA_ACTIVE);
 }
 
@@ -165,6 +190,7 @@ void applyShowCommand(Hwnd hwnd, int cmd) {
     State& s = state();
     Window* w = win(hwnd);
     if (!w) return;
+    w->hiddenWithOwner = false;  // the program decides from now on
     bool visible = w->style & WS_VISIBLE;
     bool top = isTopLevel(*w);
     if (cmd == SW_HIDE) {

@@ -253,6 +253,36 @@ TEST_F(Desktop, MaximiseMinimiseAndRestore) {
     EXPECT_EQ(seen({WM_QUERYOPEN}), (Strings{"w:QUERYOPEN"}));
 }
 
+TEST_F(Desktop, OwnedPopupsGoAndComeWithTheirMinimisedOwner) {
+    Hwnd owner = make("owner", {100, 100, 300, 300});
+    Hwnd shown = make("shown", {120, 120, 160, 160}, WS_POPUP | WS_VISIBLE, 0, owner);
+    Hwnd hidden = make("hidden", {130, 130, 170, 170}, WS_POPUP, 0, owner);
+    clearLog();
+    CloseWindow(owner);
+    EXPECT_FALSE(hl::isShown(shown));
+    EXPECT_FALSE(IsWindowVisible(shown));
+    auto showMessages = [&] {
+        std::vector<std::pair<std::string, LPARAM>> out;
+        for (const Logged& l : log_)
+            if (l.msg == WM_SHOWWINDOW) out.push_back({l.window + (l.wParam ? ":show" : ":hide"), l.lParam});
+        return out;
+    };
+    using Shows = std::vector<std::pair<std::string, LPARAM>>;
+    EXPECT_EQ(showMessages(), (Shows{{"shown:hide", SW_PARENTCLOSING}}));
+    clearLog();
+    EXPECT_TRUE(OpenIcon(owner));
+    EXPECT_TRUE(hl::isShown(shown));
+    EXPECT_FALSE(IsWindowVisible(hidden));
+    EXPECT_EQ(showMessages(), (Shows{{"shown:show", SW_PARENTOPENING}}));
+    // A popup the program hides while its owner is away stays hidden when the owner returns.
+    CloseWindow(owner);
+    ShowWindow(shown, SW_HIDE);
+    clearLog();
+    EXPECT_TRUE(OpenIcon(owner));
+    EXPECT_FALSE(IsWindowVisible(shown));
+    EXPECT_TRUE(showMessages().empty());
+}
+
 TEST_F(Desktop, AWindowThatAppearsIsPaintedWholeUnlessLayered) {
     struct Case {
         const char* name;
