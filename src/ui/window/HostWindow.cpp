@@ -4,6 +4,7 @@
 
 #include "platform/win/win.h"
 #include "ui/core/ConstructionTrace.h"
+#include "ui/core/HostEvents.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/Records.h"
 #include "ui/core/WindowProperties.h"
@@ -87,6 +88,7 @@ void HostWindow::detach() {
 }
 
 LRESULT HostWindow::handleMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    onHostWindowMessage(hwnd, msg, wParam, lParam);
     switch (msg) {
         case MSG_HOST_GET_FOCUSED:
         case MSG_HOST_GET_FOCUS: return focusElement_;
