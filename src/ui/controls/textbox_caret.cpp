@@ -187,9 +187,12 @@ int TextBoxElement::scrollIntoView(int p, int l, int c) {
     if (isDisabled() || !paragraph || l < 1 || l > static_cast<int>(paragraph->lines.size())) return 0;
     int changed = 0;
     const platform::Rect r = lineRect(p, l);
-    auto scrollTo = [this](int position) {
+    // A line's rectangle starts one pixel above its content top, so the first line
+    // always looks cut at the top: only a scroll that moves counts as a change.
+    auto scrollTo = [this, &changed](int position) {
         scrollBar_.setPosition(position);
         position = scrollBar_.position;
+        if (position - 1 != scrollTop_) changed = 1;
         if (position - 1 > scrollTop_) {
             scrollTop_ = position - 1;
             updateVisibleRange(0);
@@ -203,7 +206,6 @@ int TextBoxElement::scrollIntoView(int p, int l, int c) {
         int position = r.top < textRect_.top ? std::max(scrollBar_.position - (textRect_.top - r.top), 1)
                                              : target.top + target.height - (textRect_.bottom - textRect_.top);
         scrollTo(position);
-        changed = 1;
     }
     const platform::Rect lastRect = lineRect(paragraphCount(), lineCount(paragraphCount()));
     const int gap = textRect_.bottom - lastRect.bottom - 2;
