@@ -102,27 +102,27 @@ struct TextSelection {
 struct TextBoxCreateArgs {
     int parentIndex = 0;
     int left = 0, top = 0;
-    std::optional<int> width, height;  // 100 x 80
-    std::string text;
-    std::optional<std::int32_t> backColour, backAlpha;  // 0xFFFFFF, 200
-    std::optional<int> borderShown;                     // 1
+    std::optional<int> width{}, height{};  // 100 x 80
+    std::string text{};
+    std::optional<std::int32_t> backColour{}, backAlpha{};  // 0xFFFFFF, 200
+    std::optional<int> borderShown{};                     // 1
     std::int32_t borderColour = 0;
     const StateSkin* skin = nullptr;
-    std::optional<int> inputMode;
-    std::optional<std::int32_t> selectionColour, selectionAlpha;  // 0xB26600, 255
+    std::optional<int> inputMode{};
+    std::optional<std::int32_t> selectionColour{}, selectionAlpha{};  // 0xB26600, 255
     int multiLine = 0;
-    std::optional<int> spacing;
-    std::optional<int> alignment;
-    std::optional<int> scrollBarEnabled;
+    std::optional<int> spacing{};
+    std::optional<int> alignment{};
+    std::optional<int> scrollBarEnabled{};
     std::int32_t scrollBarColour = 0;
-    std::optional<int> scrollBarStyle;  // 1
-    std::optional<int> scrollBarWidth;  // 12
-    std::optional<int> scrollBarArrows;
+    std::optional<int> scrollBarStyle{};  // 1
+    std::optional<int> scrollBarWidth{};  // 12
+    std::optional<int> scrollBarArrows{};
     std::int32_t caretColour = 0, caretAlpha = 0;
-    std::string passwordChar;
+    std::string passwordChar{};
     int maxLength = 0;
     int paddingLeft = 0, paddingTop = 0;
-    std::optional<std::int32_t> disabledTextColour, disabledTextAlpha;  // 0x808080, 254
+    std::optional<std::int32_t> disabledTextColour{}, disabledTextAlpha{};  // 0x808080, 254
 };
 
 // One rectangle of the selection region, in element coordinates.

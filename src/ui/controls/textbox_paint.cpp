@@ -101,7 +101,7 @@ void TextBoxElement::paintBox(int mode) {
     if (!paintDc_) return;
     const int w = elementWidth(), h = elementHeight();
     Canvas canvas;
-    if (!canvas.beginOnDc(paintDc_, getHwnd().raw(), getIndex())) return;
+    if (!canvas.beginOnDc(paintDc_, {}, getIndex(), getHwnd())) return;
     platform::GpGraphics* g = canvas.graphics();
     platform::GdipSetTextRenderingHint(g, platform::TextRenderingHint(3));
     platform::GdipSetSmoothingMode(g, platform::SmoothingMode(2));
@@ -157,7 +157,7 @@ void TextBoxElement::drawCaret() {
     platform::BitBlt(paintDc_, 0, 0, w, h, cleanDc_, 0, 0, SRCCOPY);
     if (caretShown_) {
         Canvas canvas;
-        if (canvas.beginOnDc(paintDc_, getHwnd().raw(), getIndex())) {
+        if (canvas.beginOnDc(paintDc_, {}, getIndex(), getHwnd())) {
             platform::GdipSetTextRenderingHint(canvas.graphics(), platform::TextRenderingHint(3));
             platform::GpPen* pen = nullptr;
             platform::GdipCreatePen1(colourOf(caretColor_, caretAlpha_), 1.0f, platform::GpUnit::World, &pen);

@@ -1,0 +1,168 @@
+// A text box on a headless host: its creation settings, what a paint draws in which
+// order (through the element's draw hook), and the caret blinking on the virtual clock
+// without the text being painted again.
+#include <gtest/gtest.h>
+
+#include "platform/win/messages.h"
+#include "ui/controls/TextBoxElement.h"
+#include "ui/core/virtual_time.h"
+#include "ui/draw/DrawHook.h"
+#include "ui/support/HostScene.h"
+
+namespace sonivex::testing {
+namespace {
+
+class TextBoxOnHost : public HostScene {
+protected:
+    // Records the opcode and the draw context of every primitive offered to the hook;
+    // answers 0 so that everything is still drawn.
+    struct Primitive {
+        int opcode;
+        std::intptr_t context0, context1;
+    };
+    void hookInto(TextBoxElement& box) {
+        hook_ = platform::RegisterCallable(
+            [this](const std::intptr_t* args, int) {
+                primitives.push_back({static_cast<int>(args[HOOK_OPCODE]), args[HOOK_CONTEXT0], args[HOOK_CONTEXT0 + 1]});
+                return std::intptr_t{0};
+            },
+            17);
+        box.setDrawHook(hook_, 1);
+    }
+    std::vector<int> opcodes(int only = -1) const {
+        std::vector<int> out;
+        for (const Primitive& p : primitives)
+            if (only < 0 || p.opcode == only) out.push_back(p.opcode);
+        return out;
+    }
+    void TearDown() override {
+        if (hook_) platform::ReleaseCallable(hook_);
+        HostScene::TearDown();
+    }
+    void run(std::uint64_t ms) { runFor(clock_, ms); }
+
+    std::vector<Primitive> primitives;
+    std::intptr_t hook_ = 0;
+};
+
+constexpr int OP_FILL_RECT = 68, OP_RECT = 18, OP_DRIVER_W = 23, OP_FILL_REGION = 73, OP_LINE = 56;
+
+TEST_F(TextBoxOnHost, CreationSettingsAndTheirDefaults) {
+    struct Row {
+        const char* name;
+        TextBoxCreateArgs args;
+        int borderWidth;
+        std::int32_t borderColour;
+        int mode, lineSpacing, paragraphSpacing;
+        std::int32_t caretColour;
+    } rows[] = {
+        {"defaults", {}, 2, 0, 0, 1, 0, 0x808080},
+        {"noBorder", {.borderShown = 0, .borderColour = 0xC0C0C0}, 0, -1, 0, 1, 0, 0x808080},
+        {"borderColour", {.borderColour = 0xC0C0C0}, 2, 0xC0C0C0, 0, 1, 0, 0x808080},
+        {"multiLinePassword", {.inputMode = 2, .multiLine = 1}, 2, 0, 0, 1, 0, 0x808080},
+        {"spacingZero", {.spacing = 0}, 2, 0, 0, 1, 0, 0x808080},
+        {"spacingFive", {.spacing = 5, .caretColour = 0x00FF00}, 2, 0, 0, 5, 5, 0x00FF00},
+    };
+    for (const Row& r : rows) {
+        TextBoxElement box;
+        ASSERT_GT(box.create(window, r.args), 0) << r.name;
+        EXPECT_EQ(box.borderWidth(), r.borderWidth) << r.name;
+        EXPECT_EQ(box.borderColor(), r.borderColour) << r.name;
+        EXPECT_EQ(box.inputMode(), r.mode) << r.name;
+        EXPECT_EQ(box.lineSpacing(), r.lineSpacing) << r.name;
+        EXPECT_EQ(box.paragraphSpacing(), r.paragraphSpacing) << r.name;
+        EXPECT_EQ(box.caretColor(), r.caretColour) << r.name;
+        EXPECT_EQ(box.caretAlpha(), 254) << r.name;
+        EXPECT_EQ(box.paddingLeft(), 3) << r.name;
+        EXPECT_EQ(box.caret(), (TextPlace{1, 1, 0})) << r.name;
+        EXPECT_EQ(box.width(), 100) << r.name;
+        EXPECT_EQ(box.height(), 80) << r.name;
+        box.destroyElement();
+    }
+}
+
+TEST_F(TextBoxOnHost, CreationWithTextAndPasswordAndAWindowThatIsNoHost) {
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {.text = "a\r\nb", .multiLine = 1}), 0);
+    EXPECT_EQ(box.paragraphCount(), 2);
+    EXPECT_EQ(box.caption(), "a\r\nb");
+    EXPECT_EQ(box.lineHeight(), static_cast<float>(box.getFont().size));
+
+    TextBoxElement secret;
+    ASSERT_GT(secret.create(window, {.text = "pw", .inputMode = 2, .passwordChar = "#"}), 0);
+    EXPECT_EQ(TextBoxElement::fromWide(secret.paragraph(1)->text), "##");
+    EXPECT_EQ(secret.caption(), "pw");
+
+    TextBoxElement stray;
+    const platform::Hwnd plain = plainWindow({0, 0, 50, 50});
+    EXPECT_EQ(stray.create(plain, {}), 0);
+    EXPECT_EQ(stray.paragraphCount(), 0);
+}
+
+TEST_F(TextBoxOnHost, PaintDrawsBackgroundBorderSelectionThenOneStringPerVisibleLine) {
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {.width = 120, .height = 60, .text = "one\r\ntwo", .multiLine = 1}), 0);
+    box.setSelectionWords({1, 1, 2, 1, 1, 3});
+    hookInto(box);
+    box.redraw();
+    const std::vector<int> order = opcodes();
+    const std::vector<int> expected{OP_FILL_RECT, OP_RECT, OP_RECT, OP_FILL_REGION, OP_DRIVER_W, OP_DRIVER_W};
+    ASSERT_GE(order.size(), expected.size());
+    EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + static_cast<long>(expected.size())), expected);
+    // Each line is drawn under the context (paragraph, line).
+    std::vector<std::pair<std::intptr_t, std::intptr_t>> contexts;
+    for (const Primitive& p : primitives)
+        if (p.opcode == OP_DRIVER_W) contexts.emplace_back(p.context0, p.context1);
+    EXPECT_EQ(contexts, (std::vector<std::pair<std::intptr_t, std::intptr_t>>{{1, 1}, {2, 1}}));
+    EXPECT_TRUE(box.cleanDc());
+}
+
+TEST_F(TextBoxOnHost, NoBorderMeansNoRectangles) {
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {.text = "x", .borderShown = 0}), 0);
+    hookInto(box);
+    box.redraw();
+    EXPECT_TRUE(opcodes(OP_RECT).empty());
+    EXPECT_EQ(opcodes(OP_DRIVER_W).size(), 1u);
+}
+
+TEST_F(TextBoxOnHost, CaretBlinksEvery500MsWithoutPaintingTheText) {
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {.text = "blink"}), 0);
+    box.redraw();
+    box.setFocus(1);
+    run(0);
+    box.placeCaret(1, 1, 5);
+    box.startCaretBlink();
+    ASSERT_NE(box.caretTimerId(), 0);
+    hookInto(box);
+    EXPECT_EQ(box.caretShown(), 1);
+    run(499);
+    EXPECT_EQ(box.caretShown(), 1);
+    run(1);
+    EXPECT_EQ(box.caretShown(), 0);
+    run(500);
+    EXPECT_EQ(box.caretShown(), 1);
+    EXPECT_TRUE(opcodes(OP_DRIVER_W).empty());
+    EXPECT_EQ(opcodes(OP_LINE).size(), 1u);  // the caret line, drawn in the shown phase only
+
+    box.stopCaretBlink();
+    EXPECT_EQ(box.caretShown(), 0);
+    EXPECT_EQ(box.caretTimerId(), 0);
+    run(1000);
+    EXPECT_EQ(box.caretShown(), 0);
+}
+
+TEST_F(TextBoxOnHost, QueuedCharactersFlushOnTheTypingTimer) {
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {}), 0);
+    box.onCharWith('h', 1, 0);
+    box.onCharWith('i', 1, 0);
+    EXPECT_EQ(box.caption(), "");
+    run(20);
+    EXPECT_EQ(box.caption(), "hi");
+    EXPECT_EQ(box.typingTimerId(), 0);
+}
+
+}  // namespace
+}  // namespace sonivex::testing
