@@ -151,6 +151,10 @@ public:
     // ---- Creation (textbox_create.cpp) --------------------------------------------------
     int create(platform::Hwnd host, const TextBoxCreateArgs& args);
 
+    // Sets the element's font (a face that is not installed falls back as the element's
+    // own setter does); a new size measures every character again; then relayout.
+    void setFont(const FontArgs& args);
+
     // ---- Measuring and layout (textbox_layout.cpp) --------------------------------------
     float measureString(const std::u16string& text);
     int measureChars(int p, std::optional<int> from = {}, std::optional<int> to = {});

@@ -1,4 +1,6 @@
 // Creating a text box on a host with its optional settings.
+#include <cmath>
+
 #include "ui/controls/TextBoxElement.h"
 
 namespace sonivex {
@@ -65,6 +67,15 @@ int TextBoxElement::create(platform::Hwnd host, const TextBoxCreateArgs& a) {
         updateLayout();
     }
     return index;
+}
+
+void TextBoxElement::setFont(const FontArgs& args) {
+    const float oldSize = static_cast<float>(effectiveFont().size);
+    ElementBase::setFont(args);
+    lineHeight_ = static_cast<float>(effectiveFont().size);
+    if (std::fabs(lineHeight_ - oldSize) > 1e-7f)
+        for (int p = 1; p <= paragraphCount(); ++p) measureChars(p);
+    relayout();
 }
 
 }  // namespace sonivex
