@@ -282,6 +282,7 @@ public:
     void setCharFilterHandler(Routine r) { charFilterHandler_ = r; }
     void setScrollHandler(Routine r) { scrollHandler_ = r; }
     void setShortcutsDisabled(int v) { shortcutsDisabled_ = v; }
+    void setMaxLength(int n) { maxLength_ = n; }
     void setInputModeField(int mode) { inputMode_ = mode; }
     void setMultiLineField(int v) { multiLine_ = v; }
     void setAlignment(int a) { alignment_ = a; }
