@@ -24,6 +24,7 @@
 #include "platform/types.h"
 #include "ui/core/ElementBase.h"
 #include "ui/core/Events.h"
+#include "ui/draw/PictureBuffer.h"
 
 namespace sonivex {
 
@@ -231,6 +232,9 @@ public:
     std::intptr_t paint(int mode) override;
     void paintBox(int mode);
     void paintParagraph(Canvas& canvas, int p, const FontSpec& font);
+    // Sets the icon at the left of the text (image bytes; empty removes it); 1 loaded.
+    int setPicture(const std::string& imageBytes);
+    const PictureBuffer& picture() const { return picture_; }
     void paintLine(Canvas& canvas, int p, int l, const FontSpec& font);
     void drawCaret();
     void startCaretBlink();
@@ -339,6 +343,9 @@ private:
     void normaliseSelectionStart();
     // The first and last place of the selection part that is visible.
     bool visibleSelectionPart(TextPlace& from, TextPlace& to) const;
+    bool paintFrame(Canvas& canvas, platform::GpPath* path, int width, int height);
+    void clipToText(Canvas& canvas, platform::GpPath* path, bool skinned);
+    void paintSelection(Canvas& canvas);
 
     std::vector<TextParagraph> paragraphs_;
     int inputMode_ = 0;
@@ -377,6 +384,8 @@ private:
     std::u16string passwordText_;
     int hovered_ = 0;
     int spinWidth_ = 0;
+    PictureBuffer picture_;
+    std::string pictureBytes_;  // what the picture was loaded from, for copies
     Routine textChangedHandler_ = 0;
     Routine selectionChangedHandler_ = 0;
     Routine charFilterHandler_ = 0;

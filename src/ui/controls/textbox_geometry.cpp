@@ -161,6 +161,10 @@ void TextBoxElement::updateLayout() {
     textRect_.bottom = h - borderWidth_ - 1;
     textRect_.right = w - borderWidth_ - (scrollBarEnabled_ ? scrollBarWidth_ - 1 : 0) - spinWidth_ -
                       (spinWidth_ > 0 ? 4 : 0) - paddingLeft_;
+    if (picture_.width() > 0) {
+        // The picture takes at most a square of the text area's height at its left.
+        textRect_.left += std::min(picture_.width(), textRect_.bottom - textRect_.top) + 2;
+    }
     const int areaHeight = textRect_.bottom - textRect_.top;
     if (contentBottom - areaHeight > 0) {
         if (!scrollBarPlaced_) scrollBarPlaced_ = 1;

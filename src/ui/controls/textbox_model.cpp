@@ -69,6 +69,8 @@ TextBoxElement::TextBoxElement(const TextBoxElement& other) : ElementBase() {
     passwordText_ = other.passwordText_;
     hovered_ = other.hovered_;
     spinWidth_ = other.spinWidth_;
+    pictureBytes_ = other.pictureBytes_;
+    if (!pictureBytes_.empty()) picture_.loadFromBytes(pictureBytes_);
     textChangedHandler_ = other.textChangedHandler_;
     selectionChangedHandler_ = other.selectionChangedHandler_;
     charFilterHandler_ = other.charFilterHandler_;
@@ -121,6 +123,8 @@ void TextBoxElement::resetState() {
     textChangedHandler_ = selectionChangedHandler_ = 0;
     inputMode_ = 0;
     spinWidth_ = 0;
+    picture_.release();
+    pictureBytes_.clear();
 }
 
 void TextBoxElement::installEmptyText() {

@@ -11,7 +11,9 @@
 #include "platform/win/win.h"
 #include "ui/controls/TextBoxElement.h"
 #include "ui/draw/Canvas.h"
+#include "ui/draw/DeviceContext.h"
 #include "ui/draw/DrawHelpers.h"
+#include "ui/draw/StateSkin.h"
 #include "ui/draw/TextMeasure.h"
 
 namespace sonivex {
@@ -96,6 +98,89 @@ void TextBoxElement::paintParagraph(Canvas& canvas, int p, const FontSpec& font)
     for (int l = first; l <= last; ++l) paintLine(canvas, p, l, font);
 }
 
+// Background, then the border: the skin in one state when a skin is set, else two
+// one-pixel lines. Returns whether the skin is set (it also chose border and radius).
+bool TextBoxElement::paintFrame(Canvas& canvas, platform::GpPath* path, int w, int h) {
+    platform::GpGraphics* g = canvas.graphics();
+    StateSkin skin;
+    const bool skinned = this->skin(&skin) != 0 && skin.isSet();
+    if (skinned) {
+        borderWidth_ = skin.borderWidth();
+        cornerRadius_ = skin.cornerRadius();
+        addRoundRectPathF(path, static_cast<float>(borderWidth_), static_cast<float>(borderWidth_),
+                          static_cast<float>(w - 2 * borderWidth_), static_cast<float>(h - 2 * borderWidth_),
+                          static_cast<float>(cornerRadius_));
+        platform::GdipSetClipPath(g, path, platform::CombineMode::Replace);
+    }
+    platform::GpSolidFill* fill = nullptr;
+    platform::GdipCreateSolidFill(colourOf(backColor(), backAlpha()), &fill);
+    canvas.fillRectangle(fill, 0, 0, static_cast<float>(w), static_cast<float>(h));
+    platform::GdipDeleteBrush(fill);
+    platform::GdipResetClip(g);
+    if (borderWidth_ <= 0) return skinned;
+    if (skinned) {
+        skin.setArea(0, 0, w, h);
+        if (isDisabled())
+            skin.drawDisabled(canvas);
+        else if (hasFocus())
+            skin.drawPressed(canvas);
+        else if (hovered_ || isHovered())
+            skin.drawHover(canvas);
+        else
+            skin.drawNormal(canvas);
+        return true;
+    }
+    platform::GpPen* pen = nullptr;
+    platform::GdipCreatePen1(colourOf(borderColor_, 200), 1.0f, platform::GpUnit::World, &pen);
+    canvas.drawRectangle(pen, 0, 0, static_cast<float>(w - 1), static_cast<float>(h - 1));
+    platform::GdipDeletePen(pen);
+    platform::GdipCreatePen1(colourOf(selectedTextColor_, selectedTextAlpha_), 1.0f, platform::GpUnit::World, &pen);
+    canvas.drawRectangle(pen, 1, 1, static_cast<float>(w - 3), static_cast<float>(h - 3));
+    platform::GdipDeletePen(pen);
+    return false;
+}
+
+// The text clip: the text area, rounded inside a skin with corners; beside the scroll bar
+// square on the right and cut at the two left corners.
+void TextBoxElement::clipToText(Canvas& canvas, platform::GpPath* path, bool skinned) {
+    platform::GpGraphics* g = canvas.graphics();
+    const platform::Rect& t = textRect_;
+    if (!skinned || cornerRadius_ < 1) {
+        platform::GdipSetClipRectI(g, t.left, t.top, t.width(), t.height(), platform::CombineMode::Replace);
+        return;
+    }
+    platform::GdipResetPath(path);
+    const float x = static_cast<float>(t.left), y = static_cast<float>(t.top);
+    const float pw = static_cast<float>(t.width()), ph = static_cast<float>(t.height());
+    const float d = static_cast<float>(cornerRadius_ - 1);
+    if (scrollBarEnabled_ == 0) {
+        addRoundRectPathF(path, x, y, pw, ph, d);
+    } else {
+        const float r = d / 2;
+        platform::GdipAddPathLine(path, x + pw, y, x + r, y);
+        platform::GdipAddPathLine(path, x, y + r, x, y + ph - r);
+        platform::GdipAddPathLine(path, x + r, y + ph, x + pw, y + ph);
+    }
+    platform::GdipSetClipPath(g, path, platform::CombineMode::Replace);
+}
+
+void TextBoxElement::paintSelection(Canvas& canvas) {
+    SelectionRects rects;
+    if (!buildSelectionRegion(rects)) return;
+    platform::GpGraphics* g = canvas.graphics();
+    platform::GdipSetPixelOffsetMode(g, platform::PixelOffsetMode(2));
+    platform::GpSolidFill* brush = nullptr;
+    platform::GdipCreateSolidFill(colourOf(selectionColor_, selectionAlpha_), &brush);
+    platform::GpRegion* region = nullptr;
+    const platform::RectF none{};
+    platform::GdipCreateRegionRect(&none, &region);
+    for (const platform::RectF& rect : rects) platform::GdipCombineRegionRect(region, &rect, platform::CombineMode::Union);
+    canvas.fillRegion(brush, region);
+    platform::GdipDeleteRegion(region);
+    platform::GdipDeleteBrush(brush);
+    platform::GdipSetPixelOffsetMode(g, platform::PixelOffsetMode(0));
+}
+
 void TextBoxElement::paintBox(int mode) {
     paintDc_ = beginPaint();
     if (!paintDc_) return;
@@ -105,50 +190,40 @@ void TextBoxElement::paintBox(int mode) {
     platform::GpGraphics* g = canvas.graphics();
     platform::GdipSetTextRenderingHint(g, platform::TextRenderingHint(3));
     platform::GdipSetSmoothingMode(g, platform::SmoothingMode(2));
-
-    platform::GpSolidFill* fill = nullptr;
-    platform::GdipCreateSolidFill(colourOf(backColor(), backAlpha()), &fill);
-    canvas.fillRectangle(reinterpret_cast<platform::GpBrush*>(fill), 0, 0, static_cast<float>(w),
-                         static_cast<float>(h));
-    platform::GdipDeleteBrush(reinterpret_cast<platform::GpBrush*>(fill));
-
-    if (borderWidth_ > 0) {
-        platform::GpPen* pen = nullptr;
-        platform::GdipCreatePen1(colourOf(borderColor_, 200), 1.0f, platform::GpUnit::World, &pen);
-        canvas.drawRectangle(pen, 0, 0, static_cast<float>(w - 1), static_cast<float>(h - 1));
-        platform::GdipDeletePen(pen);
-        platform::GdipCreatePen1(colourOf(selectedTextColor_, selectedTextAlpha_), 1.0f, platform::GpUnit::World,
-                                 &pen);
-        canvas.drawRectangle(pen, 1, 1, static_cast<float>(w - 3), static_cast<float>(h - 3));
-        platform::GdipDeletePen(pen);
-    }
-
-    platform::GdipSetClipRectI(g, textRect_.left, textRect_.top, textRect_.width(), textRect_.height(),
-                               platform::CombineMode::Replace);
-    SelectionRects rects;
-    if (buildSelectionRegion(rects)) {
-        platform::GdipSetPixelOffsetMode(g, platform::PixelOffsetMode(2));
-        platform::GpSolidFill* selection = nullptr;
-        platform::GdipCreateSolidFill(colourOf(selectionColor_, selectionAlpha_), &selection);
-        platform::GpRegion* region = nullptr;
-        platform::RectF none{};
-        platform::GdipCreateRegionRect(&none, &region);
-        for (const platform::RectF& rect : rects)
-            platform::GdipCombineRegionRect(region, &rect, platform::CombineMode::Union);
-        canvas.fillRegion(reinterpret_cast<platform::GpBrush*>(selection), region);
-        platform::GdipDeleteRegion(region);
-        platform::GdipDeleteBrush(reinterpret_cast<platform::GpBrush*>(selection));
-        platform::GdipSetPixelOffsetMode(g, platform::PixelOffsetMode(0));
-    }
+    platform::GpPath* path = nullptr;
+    platform::GdipCreatePath(platform::FillMode::Alternate, &path);
+    const bool skinned = paintFrame(canvas, path, w, h);
+    clipToText(canvas, path, skinned);
+    paintSelection(canvas);
     const FontSpec font = effectiveFont();
     for (int p = firstVisiblePara_; p >= 1 && p <= lastVisiblePara_; ++p) paintParagraph(canvas, p, font);
     platform::GdipResetClip(g);
+    platform::GdipDeletePath(path);
     canvas.end();
+
+    if (picture_.width() > 0) {
+        // At most a square of the text area's height, centred at the left.
+        const int areaHeight = textRect_.height();
+        int pw = picture_.width(), ph = picture_.height();
+        if (ph > areaHeight) pw = ph = areaHeight;
+        DeviceContext target;
+        target.attach(paintDc_);
+        target.drawImageAlpha(picture_, borderWidth_ + 1,
+                              static_cast<int>(std::floor(textRect_.top + (areaHeight - ph) / 2.0)), pw, ph, 255);
+    }
 
     if (cleanDc_) platform::DeleteDC(cleanDc_);
     cleanDc_ = createBuffer();
     platform::BitBlt(cleanDc_, 0, 0, w, h, paintDc_, 0, 0, SRCCOPY);
     if (mode == 9) present();
+}
+
+int TextBoxElement::setPicture(const std::string& imageBytes) {
+    pictureBytes_ = imageBytes;
+    picture_.release();
+    const bool loaded = !imageBytes.empty() && picture_.loadFromBytes(imageBytes);
+    relayout();
+    return loaded ? 1 : 0;
 }
 
 void TextBoxElement::drawCaret() {

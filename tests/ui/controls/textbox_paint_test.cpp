@@ -8,6 +8,9 @@
 #include "ui/core/virtual_time.h"
 #include "ui/draw/DrawHook.h"
 #include "ui/support/HostScene.h"
+#include "ui/draw/StateSkin.h"
+#include "platform/gdi/gdi.h"
+#include <cairo.h>
 
 namespace sonivex::testing {
 namespace {
@@ -162,6 +165,77 @@ TEST_F(TextBoxOnHost, QueuedCharactersFlushOnTheTypingTimer) {
     run(20);
     EXPECT_EQ(box.caption(), "hi");
     EXPECT_EQ(box.typingTimerId(), 0);
+}
+
+}  // namespace
+}  // namespace sonivex::testing
+
+namespace sonivex::testing {
+namespace {
+
+// Whether any pixel of the box's last picture is exactly the colour.
+bool pictureHas(const TextBoxElement& box, std::uint32_t argb) {
+    const platform::Surface* s = platform::GetDCSurface(box.cleanDc());
+    if (!s) return false;
+    for (int y = 0; y < s->height; ++y)
+        for (int x = 0; x < s->width; ++x)
+            if (s->at(x, y) == argb) return true;
+    return false;
+}
+
+TEST_F(TextBoxOnHost, SkinStateIsDisabledOverPressedOverNormal) {
+    constexpr std::uint32_t kNormal = 0xFFFF0000, kPressed = 0xFF0000FF, kDisabled = 0xFF808080, kHover = 0xFF00FF00;
+    StateSkin skin;
+    ASSERT_EQ(skin.setColorMode(platform::Argb(kNormal), platform::Argb(kHover), platform::Argb(kPressed),
+                                platform::Argb(kDisabled), 0, 2, 0),
+              1);
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {.width = 60, .height = 30, .skin = &skin}), 0);
+    box.redraw();
+    EXPECT_TRUE(pictureHas(box, kNormal));
+    box.setFocus(1);
+    run(0);
+    box.redraw();
+    EXPECT_TRUE(pictureHas(box, kPressed));
+    EXPECT_FALSE(pictureHas(box, kNormal));
+    box.disabled(1);
+    box.redraw();
+    EXPECT_TRUE(pictureHas(box, kDisabled));
+    EXPECT_FALSE(pictureHas(box, kPressed));
+}
+
+std::string pngOf(int width, int height, std::uint32_t argb) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s));
+    for (int i = 0; i < cairo_image_surface_get_stride(s) / 4 * height; ++i) pixels[i] = argb;
+    cairo_surface_mark_dirty(s);
+    std::string bytes;
+    cairo_surface_write_to_png_stream(
+        s,
+        [](void* out, const unsigned char* data, unsigned length) {
+            static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &bytes);
+    cairo_surface_destroy(s);
+    return bytes;
+}
+
+TEST_F(TextBoxOnHost, TallPictureIsDrawnAsASquareOfTheTextAreaHeight) {
+    TextBoxElement box;
+    // Border 2, no top padding: the text area runs from y 3 to 26, 23 high.
+    ASSERT_GT(box.create(window, {.width = 120, .height = 28, .text = "x"}), 0);
+    const int leftBefore = box.textRect().left;
+    ASSERT_EQ(box.setPicture(pngOf(64, 64, 0xFF00FF00)), 1);
+    const int areaHeight = box.textRect().height();
+    EXPECT_EQ(box.textRect().left, leftBefore + areaHeight + 2);
+    box.redraw();
+    const platform::Surface* s = platform::GetDCSurface(box.cleanDc());
+    ASSERT_NE(s, nullptr);
+    // Drawn at x = border + 1 = 3, areaHeight wide and high, from the text area's top.
+    EXPECT_EQ(s->at(3, box.textRect().top), 0xFF00FF00u);
+    EXPECT_EQ(s->at(3 + areaHeight - 1, box.textRect().top + areaHeight - 1), 0xFF00FF00u);
+    EXPECT_NE(s->at(3 + areaHeight + 1, box.textRect().top + 5), 0xFF00FF00u);
 }
 
 }  // namespace
