@@ -5,6 +5,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/graphics.h"
+#include "platform/gdiplus/image.h"
 #include "platform/gdiplus/objects.h"
 #include "platform/gdiplus/text.h"
 #include "platform/win/messages.h"
@@ -40,6 +41,51 @@ void applyFontRenderQuality(Canvas& canvas, const FontSpec& font) {
     platform::GdipSetTextRenderingHint(g, platform::TextRenderingHint(3));
     if (font.face == "宋体" || font.face == "新宋体") platform::GdipSetSmoothingMode(g, platform::SmoothingMode(4));
 }
+constexpr int kPixelFormat32bppArgb = 0x0026200A;
+
+void setQuality(platform::GpGraphics* g, int smoothing, int interpolation, int compositing, int pixelOffset) {
+    platform::GdipSetSmoothingMode(g, platform::SmoothingMode(smoothing));
+    platform::GdipSetInterpolationMode(g, platform::InterpolationMode(interpolation));
+    platform::GdipSetCompositingQuality(g, platform::CompositingQuality(compositing));
+    platform::GdipSetPixelOffsetMode(g, platform::PixelOffsetMode(pixelOffset));
+}
+
+// Text with a soft halo: the text in the glow colour on a bitmap of the element's size,
+// shrunk by the glow radius and stretched back over itself, drawn under the text proper.
+void drawGlowText(Canvas& target, const std::u16string& text, int width, int height,
+                  std::vector<platform::PointF>& points, Argb textColour, const FontSpec& font) {
+    const int divisor = font.glowRadius > 0 ? font.glowRadius : 4;
+    const std::string face = font.face.empty() ? std::string("宋体") : font.face;
+    const float size = font.size > 0 ? static_cast<float>(font.size) : 12.0f;
+    platform::GpFont* gpFont = createGdipFont(face, size, font.style, kUnitWorld);
+    platform::GpBitmap* sharp = nullptr;
+    platform::GpBitmap* small = nullptr;
+    platform::GdipCreateBitmapFromScan0(width, height, 0, kPixelFormat32bppArgb, nullptr, &sharp);
+    platform::GdipCreateBitmapFromScan0(std::max(width / divisor, 1), std::max(height / divisor, 1), 0,
+                                        kPixelFormat32bppArgb, nullptr, &small);
+    platform::GpSolidFill* brush = nullptr;
+    platform::GdipCreateSolidFill(colourOf(font.glowColour, 254), &brush);
+    Canvas onSharp, onSmall;
+    if (sharp && small && onSharp.beginOnImage(sharp) && onSmall.beginOnImage(small)) {
+        platform::GdipSetTextRenderingHint(onSharp.graphics(), platform::TextRenderingHint(3));
+        onSharp.drawDriverStringW(text, gpFont, brush, points);
+        setQuality(onSmall.graphics(), 4, 7, 4, 3);
+        onSmall.drawImageScaled(sharp, 0, 0, static_cast<float>(std::max(width / divisor, 1)),
+                                static_cast<float>(std::max(height / divisor, 1)));
+        setQuality(onSharp.graphics(), 4, 7, 4, 3);
+        onSharp.drawImageScaled(small, 1.0f, 1.0f, static_cast<float>(width), static_cast<float>(height));
+        platform::GdipSetTextRenderingHint(target.graphics(), platform::TextRenderingHint(3));
+        target.drawImageRect(sharp, 0, 0);
+        platform::GdipSetSolidFillColor(brush, textColour);
+        target.drawDriverStringW(text, gpFont, brush, points);
+    }
+    onSmall.end();
+    onSharp.end();
+    platform::GdipDeleteBrush(brush);
+    if (small) platform::GdipDisposeImage(small);
+    if (sharp) platform::GdipDisposeImage(sharp);
+    if (gpFont) platform::GdipDeleteFont(gpFont);
+}
 }  // namespace
 
 std::intptr_t TextBoxElement::paint(int mode) {
@@ -63,6 +109,12 @@ void TextBoxElement::paintLine(Canvas& canvas, int p, int l, const FontSpec& fon
     const Argb fontColour = colourOf(font.colour, 254);
     const Argb plain = isDisabled() ? colourOf(disabledTextColor_, disabledTextAlpha_) : fontColour;
     applyFontRenderQuality(canvas, font);
+    if (font.glow) {
+        // The glow path has no selection colouring and no disabled colour.
+        drawGlowText(canvas, text, elementWidth(), elementHeight(), points, fontColour, font);
+        setDrawContext(0, 0, 0, 0, "");
+        return;
+    }
     platform::GpFont* gpFont = createGdipFont(font.face, static_cast<float>(font.size), font.style, kUnitPixel);
     const float s = selectionStartFraction(p, l), e = selectionEndFraction(p, l);
     platform::GpBrush* brush = nullptr;

@@ -240,3 +240,51 @@ TEST_F(TextBoxOnHost, TallPictureIsDrawnAsASquareOfTheTextAreaHeight) {
 
 }  // namespace
 }  // namespace sonivex::testing
+
+namespace sonivex::testing {
+namespace {
+
+// Counts the pixels of columns [x0, x1) of the text rows that are near white.
+int whitish(const TextBoxElement& box, int x0, int x1) {
+    const platform::Surface* s = platform::GetDCSurface(box.cleanDc());
+    const platform::Rect line = box.lineRect(1, 1);
+    int count = 0;
+    for (int y = std::max(line.top, 0); y < line.bottom; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const std::uint32_t p = s->at(x, y);
+            if (((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200) ++count;
+        }
+    return count;
+}
+
+TEST_F(TextBoxOnHost, SelectedCharactersAreDrawnInTheSelectedTextColour) {
+    TextBoxElement box;
+    // A dark box, so that only the selected-text colour can be white.
+    ASSERT_GT(box.create(window, {.width = 160, .height = 30, .text = "MMMMMM", .backColour = 0x202020,
+                                  .backAlpha = 255, .borderShown = 0}),
+              0);
+    box.setFont({.face = "宋体", .colour = 0x000000, .size = 16});
+    box.setSelectionWords({1, 1, 4, 1, 1, 6});  // the last three characters
+    box.redraw();
+    const int split = box.columnX(1, 1, 3, 1);
+    const int end = box.columnX(1, 1, 6, 1);
+    EXPECT_EQ(whitish(box, box.textRect().left, split - 1), 0);
+    EXPECT_GT(whitish(box, split + 1, end), 10);
+}
+
+TEST_F(TextBoxOnHost, GlowFontDrawsTheHaloPictureThenTheText) {
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {.width = 120, .height = 30, .text = "glow"}), 0);
+    box.setFont({.glow = 1, .glowColour = 0x00FFFF, .glowRadius = 3});
+    box.setSelectionWords({1, 1, 1, 1, 1, 2});
+    hookInto(box);
+    box.redraw();
+    std::vector<int> textOps;
+    for (const Primitive& p : primitives)
+        if (p.opcode == OP_DRIVER_W || p.opcode == 32 /* image at its own size */) textOps.push_back(p.opcode);
+    // The glow picture, then the text once, on the box's canvas.
+    EXPECT_EQ(textOps, (std::vector<int>{32, OP_DRIVER_W}));
+}
+
+}  // namespace
+}  // namespace sonivex::testing
