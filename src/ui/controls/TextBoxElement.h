@@ -196,6 +196,17 @@ public:
     int scrollIntoView(int p, int l, int c);
     int setScrollLeft(int position);
     void onScroll(int position);
+    // The spin button's step: a numeric box steps its value within its range (the first
+    // half, -1, counts up) and shows it; the spin handler hears every step.
+    void onSpin(int step);
+    void setSpinRange(int enabled, int minimum, int maximum, int value) {
+        spinEnabled_ = enabled;
+        spinMin_ = minimum;
+        spinMax_ = maximum;
+        spinValue_ = value;
+    }
+    int spinValue() const { return spinValue_; }
+    void setSpinHandler(Routine r) { spinHandler_ = r; }
 
     // ---- Editing (textbox_edit.cpp) -----------------------------------------------------
     void deleteChars(int p, int from, int to, int relayout = 1, std::optional<int> inclusive = {});
@@ -384,6 +395,8 @@ private:
     std::u16string passwordText_;
     int hovered_ = 0;
     int spinWidth_ = 0;
+    int spinEnabled_ = 0, spinMin_ = 0, spinMax_ = 0, spinValue_ = 0;
+    Routine spinHandler_ = 0;
     PictureBuffer picture_;
     std::string pictureBytes_;  // what the picture was loaded from, for copies
     Routine textChangedHandler_ = 0;

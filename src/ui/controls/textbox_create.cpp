@@ -1,5 +1,7 @@
 // Creating a text box on a host with its optional settings.
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "ui/controls/TextBoxElement.h"
 
@@ -67,6 +69,14 @@ int TextBoxElement::create(platform::Hwnd host, const TextBoxCreateArgs& a) {
         updateLayout();
     }
     return index;
+}
+
+void TextBoxElement::onSpin(int step) {
+    if (spinEnabled_ == 1) {
+        spinValue_ = std::clamp(spinValue_ - step, spinMin_, spinMax_);
+        caption(std::to_string(spinValue_));
+    }
+    if (spinHandler_) callRoutine(spinHandler_, {getHwnd().raw(), getIndex(), step});
 }
 
 void TextBoxElement::setFont(const FontArgs& args) {

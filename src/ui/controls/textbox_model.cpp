@@ -69,6 +69,11 @@ TextBoxElement::TextBoxElement(const TextBoxElement& other) : ElementBase() {
     passwordText_ = other.passwordText_;
     hovered_ = other.hovered_;
     spinWidth_ = other.spinWidth_;
+    spinEnabled_ = other.spinEnabled_;
+    spinMin_ = other.spinMin_;
+    spinMax_ = other.spinMax_;
+    spinValue_ = other.spinValue_;
+    spinHandler_ = other.spinHandler_;
     pictureBytes_ = other.pictureBytes_;
     if (!pictureBytes_.empty()) picture_.loadFromBytes(pictureBytes_);
     textChangedHandler_ = other.textChangedHandler_;
@@ -123,6 +128,7 @@ void TextBoxElement::resetState() {
     textChangedHandler_ = selectionChangedHandler_ = 0;
     inputMode_ = 0;
     spinWidth_ = 0;
+    spinEnabled_ = spinMin_ = spinMax_ = spinValue_ = 0;
     picture_.release();
     pictureBytes_.clear();
 }

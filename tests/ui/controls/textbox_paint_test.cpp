@@ -288,3 +288,49 @@ TEST_F(TextBoxOnHost, GlowFontDrawsTheHaloPictureThenTheText) {
 
 }  // namespace
 }  // namespace sonivex::testing
+
+namespace sonivex::testing {
+namespace {
+
+TEST_F(TextBoxOnHost, SpinStepsStayInRangeAndShowTheValue) {
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {.inputMode = TEXT_MODE_NUMERIC}), 0);
+    RecordingRoutine steps(0, 3);
+    box.setSpinHandler(steps.handle);
+    box.setSpinRange(1, 0, 100, 100);
+    struct Row {
+        int step, value;
+        const char* text;
+    } rows[] = {{-1, 100, "100"}, {1, 99, "99"}, {-1, 100, "100"}};
+    for (const Row& r : rows) {
+        box.onSpin(r.step);
+        EXPECT_EQ(box.spinValue(), r.value);
+        EXPECT_EQ(box.caption(), r.text);
+    }
+    box.setSpinRange(1, 0, 100, 0);
+    box.onSpin(1);
+    EXPECT_EQ(box.spinValue(), 0);
+    ASSERT_EQ(steps.calls.size(), 4u);
+    EXPECT_EQ(steps.calls[3][2], 1);
+    box.setSpinRange(0, 0, 100, 5);  // not numeric: the handler still hears the step
+    box.onSpin(-1);
+    EXPECT_EQ(box.spinValue(), 5);
+    EXPECT_EQ(steps.calls.size(), 5u);
+}
+
+TEST_F(TextBoxOnHost, NewFontSizeMeasuresTheCharactersAgainAndAColourKeepsTheLayout) {
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {.width = 200, .text = "ab"}), 0);
+    box.setFont({.face = "宋体", .size = 12});
+    EXPECT_EQ(box.paragraph(1)->charWidths, (std::vector<float>{6, 6}));
+    box.setFont({.size = 20});
+    EXPECT_EQ(box.paragraph(1)->charWidths, (std::vector<float>{10, 10}));
+    EXPECT_FLOAT_EQ(box.lineHeight(), 20.0f);
+    EXPECT_EQ(box.caretHeight(), 20);
+    box.setFont({.colour = 0x0000FF});
+    EXPECT_EQ(box.paragraph(1)->charWidths, (std::vector<float>{10, 10}));
+    EXPECT_EQ(box.getFont().colour, 0x0000FF);
+}
+
+}  // namespace
+}  // namespace sonivex::testing
