@@ -243,6 +243,7 @@ int TextBoxElement::setScrollLeft(int position) {
 
 void TextBoxElement::onScroll(int received) {
     const int p = std::clamp(received, 1, std::max(scrollBar_.maximum, 1));
+    scrollBar_.setPosition(p);  // the bar stands where it was moved to
     int direction = 0;
     if (p - 1 != scrollTop_) {
         direction = p - 1 > scrollTop_ ? 1 : 0;

@@ -124,5 +124,25 @@ TEST(TextBoxCaret, SingleLineScrollsHorizontallyToTheCaret) {
     EXPECT_EQ(box->scrollLeft(), 0);
 }
 
+TEST(TextBoxCaret, ScrollBarPositionMovesTheTextAndReachesTheScrollHandler) {
+    auto box = makeBox({.multiLine = 1, .fontSize = 12, .width = 100, .height = 40}, "1\r\n2\r\n3\r\n4\r\n5");
+    RecordingRoutine scrolled(0, 5);
+    box->setScrollHandler(scrolled.handle);
+    const int maximum = box->scrollBar().maximum;
+    struct Row {
+        int received, scrollTop, direction;
+    } rows[] = {{5, 4, 1}, {5, 4, 0}, {2, 1, 0}, {maximum + 50, maximum - 1, 1}, {-3, 0, 0}};
+    for (const Row& r : rows) {
+        box->onScroll(r.received);
+        EXPECT_EQ(box->scrollTop(), r.scrollTop) << r.received;
+        EXPECT_EQ(box->scrollBar().position, r.scrollTop + 1) << r.received;
+        const std::vector<std::intptr_t>& call = scrolled.calls.back();
+        EXPECT_EQ(std::vector<std::intptr_t>(call.begin() + 2, call.end()),
+                  (std::vector<std::intptr_t>{r.received, maximum, r.direction}))
+            << r.received;
+    }
+    EXPECT_EQ(scrolled.calls.size(), 5u);
+}
+
 }  // namespace
 }  // namespace sonivex::testing
