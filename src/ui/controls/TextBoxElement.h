@@ -246,6 +246,9 @@ public:
     // Sets the icon at the left of the text (image bytes; empty removes it); 1 loaded.
     int setPicture(const std::string& imageBytes);
     const PictureBuffer& picture() const { return picture_; }
+    // The next paint renders into a bitmap and keeps its PNG bytes instead of presenting.
+    void requestSnapshot() { cachedBitmap_ = std::string(1, '\x01'); }
+    const std::string& cachedBitmapBytes() const { return cachedBitmap_; }
     void paintLine(Canvas& canvas, int p, int l, const FontSpec& font);
     void drawCaret();
     void startCaretBlink();
@@ -357,6 +360,7 @@ private:
     bool paintFrame(Canvas& canvas, platform::GpPath* path, int width, int height);
     void clipToText(Canvas& canvas, platform::GpPath* path, bool skinned);
     void paintSelection(Canvas& canvas);
+    void paintPicture();
 
     std::vector<TextParagraph> paragraphs_;
     int inputMode_ = 0;

@@ -14,6 +14,7 @@
 #include "ui/draw/Canvas.h"
 #include "ui/draw/DeviceContext.h"
 #include "ui/draw/DrawHelpers.h"
+#include "ui/draw/ImageEncoding.h"
 #include "ui/draw/StateSkin.h"
 #include "ui/draw/TextMeasure.h"
 
@@ -237,8 +238,20 @@ void TextBoxElement::paintBox(int mode) {
     paintDc_ = beginPaint();
     if (!paintDc_) return;
     const int w = elementWidth(), h = elementHeight();
+    // A cached bitmap of the one byte 1 asks for a picture of the box as PNG bytes in
+    // place of a present.
+    const bool snapshot = cachedBitmap_ == std::string(1, '\x01');
+    platform::GpBitmap* bitmap = nullptr;
     Canvas canvas;
-    if (!canvas.beginOnDc(paintDc_, {}, getIndex(), getHwnd())) return;
+    if (snapshot) {
+        platform::GdipCreateBitmapFromScan0(w, h, 0, kPixelFormat32bppArgb, nullptr, &bitmap);
+        if (!bitmap || !canvas.beginOnImage(bitmap)) {
+            if (bitmap) platform::GdipDisposeImage(bitmap);
+            return;
+        }
+    } else if (!canvas.beginOnDc(paintDc_, {}, getIndex(), getHwnd())) {
+        return;
+    }
     platform::GpGraphics* g = canvas.graphics();
     platform::GdipSetTextRenderingHint(g, platform::TextRenderingHint(3));
     platform::GdipSetSmoothingMode(g, platform::SmoothingMode(2));
@@ -251,23 +264,30 @@ void TextBoxElement::paintBox(int mode) {
     for (int p = firstVisiblePara_; p >= 1 && p <= lastVisiblePara_; ++p) paintParagraph(canvas, p, font);
     platform::GdipResetClip(g);
     platform::GdipDeletePath(path);
-    canvas.end();
-
-    if (picture_.width() > 0) {
-        // At most a square of the text area's height, centred at the left.
-        const int areaHeight = textRect_.height();
-        int pw = picture_.width(), ph = picture_.height();
-        if (ph > areaHeight) pw = ph = areaHeight;
-        DeviceContext target;
-        target.attach(paintDc_);
-        target.drawImageAlpha(picture_, borderWidth_ + 1,
-                              static_cast<int>(std::floor(textRect_.top + (areaHeight - ph) / 2.0)), pw, ph, 255);
+    paintPicture();
+    if (snapshot) {
+        cachedBitmap_ = imageToBytes(bitmap);
+        canvas.end();
+        platform::GdipDisposeImage(bitmap);
+        return;  // cleanDc and the screen keep the last real paint
     }
-
+    canvas.end();
     if (cleanDc_) platform::DeleteDC(cleanDc_);
     cleanDc_ = createBuffer();
     platform::BitBlt(cleanDc_, 0, 0, w, h, paintDc_, 0, 0, SRCCOPY);
     if (mode == 9) present();
+}
+
+void TextBoxElement::paintPicture() {
+    if (picture_.width() <= 0) return;
+    // At most a square of the text area's height, centred at the left.
+    const int areaHeight = textRect_.height();
+    int pw = picture_.width(), ph = picture_.height();
+    if (ph > areaHeight) pw = ph = areaHeight;
+    DeviceContext target;
+    target.attach(paintDc_);
+    target.drawImageAlpha(picture_, borderWidth_ + 1, static_cast<int>(std::floor(textRect_.top + (areaHeight - ph) / 2.0)),
+                          pw, ph, 255);
 }
 
 int TextBoxElement::setPicture(const std::string& imageBytes) {

@@ -334,3 +334,32 @@ TEST_F(TextBoxOnHost, NewFontSizeMeasuresTheCharactersAgainAndAColourKeepsTheLay
 
 }  // namespace
 }  // namespace sonivex::testing
+
+namespace sonivex::testing {
+namespace {
+
+TEST_F(TextBoxOnHost, SnapshotPaintKeepsPngBytesAndLeavesTheCleanCopy) {
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {.text = "snap"}), 0);
+    box.redraw();
+    const platform::Hdc clean = box.cleanDc();
+    box.requestSnapshot();
+    box.redraw();
+    ASSERT_GT(box.cachedBitmapBytes().size(), 8u);
+    EXPECT_EQ(box.cachedBitmapBytes().substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(box.cleanDc(), clean);
+}
+
+TEST_F(TextBoxOnHost, CaretOnAnUnfocusedBoxShowsOnceThenHides) {
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {.text = "x"}), 0);
+    box.redraw();
+    hookInto(box);
+    box.startCaretBlink();
+    EXPECT_EQ(opcodes(OP_LINE).size(), 1u);  // drawn once
+    EXPECT_EQ(box.caretShown(), 0);           // then hidden, with no timer left running
+    EXPECT_EQ(box.caretTimerId(), 0);
+}
+
+}  // namespace
+}  // namespace sonivex::testing
