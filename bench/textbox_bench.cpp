@@ -1,0 +1,118 @@
+// The text box with a long and a short text: inserting one character in the middle of a
+// 10,000-line and of a 100-line text (and taking it out again, so every iteration sees
+// the same text), and repainting the visible lines. Beside each, the bare work: the same
+// insertion into one UTF-16 string, and Cairo drawing the same visible lines.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/kernel/codepage.h"
+#include "platform/win/win.h"
+#include "ui/controls/TextBoxElement.h"
+#include "ui/core/ModuleGlobals.h"
+#include "ui/window/HostWindow.h"
+
+namespace {
+
+using namespace sonivex;
+using namespace platform;
+
+constexpr int kBoxWidth = 300, kBoxHeight = 200;
+
+std::string numberedLines(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) {
+        if (i > 1) text += "\r\n";
+        text += "第" + std::to_string(i) + "行 sound effect line";
+    }
+    return text;
+}
+
+struct Scene {
+    explicit Scene(int lines) {
+        InitWindowSystem(BackendKind::Headless);
+        initModuleGlobals();
+        window = host.create({0, 0, 400, 300}, "bench");
+        TextBoxCreateArgs args;
+        args.width = kBoxWidth;
+        args.height = kBoxHeight;
+        args.multiLine = 1;
+        args.text = numberedLines(lines);
+        box = std::make_unique<TextBoxElement>();
+        box->create(window, args);
+        box->redraw();
+    }
+    ~Scene() {
+        box.reset();
+        DestroyWindow(window);
+        freeModuleGlobals();
+        ShutdownWindowSystem();
+    }
+    HostWindow host;
+    Hwnd window;
+    std::unique_ptr<TextBoxElement> box;
+};
+
+void BM_InsertCharacterInTheMiddle(benchmark::State& state) {
+    Scene scene(static_cast<int>(state.range(0)));
+    TextBoxElement& box = *scene.box;
+    const int middle = box.paragraphCount() / 2 + 1;
+    for (auto _ : state) {
+        box.insertText("x", middle, 3);
+        box.deleteChars(middle, 4, 4);
+    }
+    state.SetLabel(std::to_string(box.paragraphCount()) + " paragraphs");
+}
+BENCHMARK(BM_InsertCharacterInTheMiddle)->Arg(100)->Arg(10000);
+
+void BM_BareStringInsertInTheMiddle(benchmark::State& state) {
+    std::u16string text = TextBoxElement::toWide(numberedLines(static_cast<int>(state.range(0))));
+    const std::size_t middle = text.size() / 2;
+    for (auto _ : state) {
+        text.insert(middle, 1, u'x');
+        text.erase(middle, 1);
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_BareStringInsertInTheMiddle)->Arg(100)->Arg(10000);
+
+void BM_RepaintVisibleLines(benchmark::State& state) {
+    Scene scene(static_cast<int>(state.range(0)));
+    TextBoxElement& box = *scene.box;
+    for (auto _ : state) box.paintBox(0);
+    state.SetLabel(std::to_string(box.lastVisible().para - box.firstVisible().para + 1) + " lines");
+}
+BENCHMARK(BM_RepaintVisibleLines)->Arg(100)->Arg(10000);
+
+// The same lines drawn straight with Cairo onto a surface of the box's size.
+void BM_BareCairoVisibleLines(benchmark::State& state) {
+    Scene scene(static_cast<int>(state.range(0)));
+    const TextBoxElement& box = *scene.box;
+    std::vector<std::string> lines;
+    for (int p = box.firstVisible().para; p <= box.lastVisible().para; ++p)
+        lines.push_back(gbkToUtf8(TextBoxElement::fromWide(box.paragraph(p)->text)));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kBoxWidth, kBoxHeight);
+    for (auto _ : state) {
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
+        cairo_paint(cr);
+        cairo_select_font_face(cr, "WenQuanYi Micro Hei", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr, 12);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        double y = 16;
+        for (const std::string& line : lines) {
+            cairo_move_to(cr, 6, y);
+            cairo_show_text(cr, line.c_str());
+            y += 13;
+        }
+        cairo_destroy(cr);
+    }
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_BareCairoVisibleLines)->Arg(100)->Arg(10000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

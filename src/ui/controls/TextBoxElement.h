@@ -1,0 +1,427 @@
+// The library's text entry element. It never asks the system to lay text out: it keeps
+// the text as paragraphs of UTF-16 code units, one measured advance width per unit,
+// breaks each paragraph into display lines itself (by width alone, never at word
+// boundaries), stacks lines and paragraphs vertically, and derives every rectangle,
+// caret position, hit test and selection shape from those stored numbers. Painting and
+// hit tests therefore never measure text; only insertion and a font-size change do.
+//
+// Text crosses the element's interface as GBK and goes in and out through the same code
+// page (a round trip never changes a character). Places in the text are (paragraph,
+// line, column): 1-based paragraph and display line, 0-based column in characters of
+// that line; editing counts a 0-based character index within a paragraph.
+//
+// The operations are split by concern over the textbox_*.cpp files: model (life, copy,
+// caption, filters), layout (measuring, wrapping, positions, geometry), insert, caret
+// (places, steps, selection, scrolling into view), edit (deleting, whole-text
+// operations), input (keys and characters) and paint.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+#include "ui/core/ElementBase.h"
+#include "ui/core/Events.h"
+#include "ui/draw/PictureBuffer.h"
+
+namespace sonivex {
+
+class Canvas;
+
+
+// Input modes.
+inline constexpr int TEXT_MODE_NORMAL = 0;
+inline constexpr int TEXT_MODE_READ_ONLY = 1;
+inline constexpr int TEXT_MODE_PASSWORD = 2;
+inline constexpr int TEXT_MODE_NUMERIC = 3;
+inline constexpr int TEXT_MODE_LETTERS = 4;
+
+// Modifier word of the key routines.
+inline constexpr int KEY_MOD_CTRL = 1;
+inline constexpr int KEY_MOD_SHIFT = 2;
+inline constexpr int KEY_MOD_ALT = 4;
+
+inline constexpr int TEXT_CARET_BLINK_MS = 500;
+inline constexpr int TEXT_TYPING_FLUSH_MS = 20;
+
+// The face measured character by character; every other face follows the fixed rule of
+// the full font size for a code unit of 0x100 or above and half of it below.
+inline constexpr const char* kMeasuredFace = "微软雅黑";
+
+struct TextLine {
+    int top = 0;
+    std::int16_t height = 0;
+    int firstChar = 0;  // 1-based; 0 on the single line of an empty paragraph
+    int lastChar = 0;
+    std::int16_t charCount = 0;
+};
+
+struct TextParagraph {
+    int top = 0;
+    int height = 0;
+    std::u16string text;            // without line break
+    std::vector<float> charWidths;  // one per code unit
+    int lineCount = 0;
+    std::vector<TextLine> lines;    // lineCount records
+    int charCount() const { return static_cast<int>(charWidths.size()); }
+};
+
+// A place in the text.
+struct TextPlace {
+    int para = 0;
+    int line = 0;
+    int column = 0;
+    friend constexpr bool operator==(TextPlace, TextPlace) = default;
+};
+
+// What the text box asks of its embedded vertical scroll bar: the range it sets, the
+// position it reads and sets, and whether the bar is enabled and shown.
+struct TextScrollState {
+    int position = 1;
+    int maximum = 100;
+    int lineStep = 1;
+    int thumbLength = 30;
+    int arrowLength = 15;
+    int enabled = 0;
+    int visible = 0;
+    // Sets and clamps to 1..maximum, as the bar's own setter does.
+    void setPosition(int p) { position = p < 1 ? 1 : (p > maximum ? maximum : p); }
+};
+
+// Selection words: start column is the 1-based first selected character of its line
+// (0 = from the line start), end column the 1-based last selected character.
+struct TextSelection {
+    int startPara = 0, startLine = 0, startColumn = 0;
+    int endPara = 0, endLine = 0, endColumn = 0;
+    bool exists() const { return startPara >= 1 && endPara >= 1; }
+    friend constexpr bool operator==(const TextSelection&, const TextSelection&) = default;
+};
+
+// The arguments of create; every one is optional. Colours are COLORREF.
+struct TextBoxCreateArgs {
+    int parentIndex = 0;
+    int left = 0, top = 0;
+    std::optional<int> width{}, height{};  // 100 x 80
+    std::string text{};
+    std::optional<std::int32_t> backColour{}, backAlpha{};  // 0xFFFFFF, 200
+    std::optional<int> borderShown{};                     // 1
+    std::int32_t borderColour = 0;
+    const StateSkin* skin = nullptr;
+    std::optional<int> inputMode{};
+    std::optional<std::int32_t> selectionColour{}, selectionAlpha{};  // 0xB26600, 255
+    int multiLine = 0;
+    std::optional<int> spacing{};
+    std::optional<int> alignment{};
+    std::optional<int> scrollBarEnabled{};
+    std::int32_t scrollBarColour = 0;
+    std::optional<int> scrollBarStyle{};  // 1
+    std::optional<int> scrollBarWidth{};  // 12
+    std::optional<int> scrollBarArrows{};
+    std::int32_t caretColour = 0, caretAlpha = 0;
+    std::string passwordChar{};
+    int maxLength = 0;
+    int paddingLeft = 0, paddingTop = 0;
+    std::optional<std::int32_t> disabledTextColour{}, disabledTextAlpha{};  // 0x808080, 254
+};
+
+// One rectangle of the selection region, in element coordinates.
+using SelectionRects = std::vector<platform::RectF>;
+
+class TextBoxElement final : public ElementBase {
+public:
+    TextBoxElement();
+    ~TextBoxElement() override;
+    // A deep copy: paragraphs, texts and the scroll state are the copy's own; timer ids,
+    // handlers and DC handles are copied as values.
+    TextBoxElement(const TextBoxElement& other);
+    TextBoxElement& operator=(const TextBoxElement&) = delete;
+
+    // ---- Life (textbox_model.cpp) -------------------------------------------------------
+    void resetState();
+    // Installs one empty paragraph and the caret at (1, 1, 0), then lays out.
+    void installEmptyText();
+    std::string caption(std::optional<std::string> text = {}, std::optional<int> redraw = {}) override;
+    // The whole text, GBK, paragraphs joined by CR LF; a password box gives its real text.
+    std::string text() const;
+    // The GBK text as UTF-16 code units; the same code page the way out uses.
+    static std::u16string toWide(const std::string& text);
+    static std::string fromWide(const std::u16string& text);
+
+    // ---- Creation (textbox_create.cpp) --------------------------------------------------
+    int create(platform::Hwnd host, const TextBoxCreateArgs& args);
+
+    // Sets the element's font (a face that is not installed falls back as the element's
+    // own setter does); a new size measures every character again; then relayout.
+    void setFont(const FontArgs& args);
+
+    // ---- Measuring and layout (textbox_layout.cpp) --------------------------------------
+    float measureString(const std::u16string& text);
+    int measureChars(int p, std::optional<int> from = {}, std::optional<int> to = {});
+    void wrapParagraphs(std::optional<int> p = {});
+    int positionParagraphs(std::optional<int> from = {});
+    platform::Rect lineRect(int p, int l) const;
+    int lineCharPositions(int p, int l, std::vector<platform::PointF>& points) const;
+    void updateVisibleRange(int backward);
+    int columnX(int p, int l, int k, int trailing, int* charWidth = nullptr) const;
+    float selectionStartFraction(int p, int l) const;
+    float selectionEndFraction(int p, int l) const;
+    int hitTest(int x, int y, TextPlace& out) const;
+    int placeCaret(int p, int l, int k);
+    int buildSelectionRegion(SelectionRects& rects) const;
+    void updateLayout();
+    int relayout();
+
+    // ---- Inserting (textbox_insert.cpp) -------------------------------------------------
+    int insertText(const std::string& text, std::optional<int> p = {}, std::optional<int> index = {});
+    void insertParagraph(const std::u16string& text, std::optional<int> k = {});
+    void insertIntoParagraph(int p, int i, const std::u16string& text);
+    int appendText(const std::string& text, std::optional<int> q = {});
+    void insertPasswordChars(int i, const std::u16string& text);
+    void deletePasswordChars(int a, int b);
+
+    // ---- Caret places, selection, scrolling (textbox_caret.cpp) -------------------------
+    int charIndexAt(int p, int l, int c) const;
+    int lineColumnOf(int p, int i, int& line, int& column) const;
+    int lineCount(int p) const;
+    int caretLeft(int wrap = 0);
+    int caretRight(std::optional<int> count = {});
+    int caretUp();
+    int caretDown();
+    void selectFromCaret(int p, int l, int c);
+    void selectFromAnchor(int p, int l, int c);
+    void deleteSelection(int repaint);
+    int clearSelection();
+    int scrollIntoView(int p, int l, int c);
+    int setScrollLeft(int position);
+    void onScroll(int position);
+    // The spin button's step: a numeric box steps its value within its range (the first
+    // half, -1, counts up) and shows it; the spin handler hears every step.
+    void onSpin(int step);
+    void setSpinRange(int enabled, int minimum, int maximum, int value) {
+        spinEnabled_ = enabled;
+        spinMin_ = minimum;
+        spinMax_ = maximum;
+        spinValue_ = value;
+    }
+    int spinValue() const { return spinValue_; }
+    void setSpinHandler(Routine r) { spinHandler_ = r; }
+
+    // ---- Editing (textbox_edit.cpp) -----------------------------------------------------
+    void deleteChars(int p, int from, int to, int relayout = 1, std::optional<int> inclusive = {});
+    void deleteParagraphs(int first, std::optional<int> last = {}, int relayout = 1, int join = 0);
+    void deleteRange(int a, int b, int c, int d, int e, int f);
+    void clearText();
+    int selectAll();
+    int charCount(std::optional<int> p = {}) const;
+    int paragraphCount() const { return static_cast<int>(paragraphs_.size()); }
+    // Replaces a paragraph's text and measures and wraps it again.
+    int setParagraphText(int p, const std::string& text);
+    // Finds the GBK text from the start, on whole characters only, and selects it;
+    // 1 found.
+    int find(const std::string& needle);
+    std::string selectedText() const;
+    void copyToClipboard();
+    // Cut and paste change nothing in a read-only box; a paste is held to maxLength.
+    void cut();
+    void paste();
+
+    // ---- Keys and characters (textbox_input.cpp) ----------------------------------------
+    void onKeyDown(int key);
+    int onChar(int code, std::intptr_t lParam);
+    // The same with the modifier word given (Ctrl 1 | Shift 2 | Alt 4).
+    void onKeyDownWith(int key, int modifiers);
+    int onCharWith(int code, std::intptr_t lParam, int modifiers);
+    // Inserts the queued characters in one insertion (the typing timer's flush).
+    void flushPendingText();
+    static std::string filterDoubleByte(const std::string& text, int keep);
+    static std::string filterLowercase(const std::string& text, int keep);
+    static std::string filterDigits(const std::string& text, int keep);
+
+    // ---- Painting and caret (textbox_paint.cpp) -----------------------------------------
+    std::intptr_t paint(int mode) override;
+    void paintBox(int mode);
+    void paintParagraph(Canvas& canvas, int p, const FontSpec& font);
+    // Sets the icon at the left of the text (image bytes; empty removes it); 1 loaded.
+    int setPicture(const std::string& imageBytes);
+    const PictureBuffer& picture() const { return picture_; }
+    // The next paint renders into a bitmap and keeps its PNG bytes instead of presenting.
+    void requestSnapshot() { cachedBitmap_ = std::string(1, '\x01'); }
+    const std::string& cachedBitmapBytes() const { return cachedBitmap_; }
+    void paintLine(Canvas& canvas, int p, int l, const FontSpec& font);
+    void drawCaret();
+    void startCaretBlink();
+    void stopCaretBlink();
+    std::intptr_t onTimer(platform::Hwnd hwnd, platform::UINT msg, std::intptr_t id, platform::DWORD time) override;
+
+    // ---- Properties the other operations read ------------------------------------------
+    const std::vector<TextParagraph>& paragraphs() const { return paragraphs_; }
+    const TextParagraph* paragraph(int p) const;
+    const TextLine* line(int p, int l) const;
+    TextPlace caret() const { return {caretPara_, caretLine_, caretColumn_}; }
+    void setCaretPlace(TextPlace place);
+    const TextSelection& selection() const { return selection_; }
+    void setSelectionWords(const TextSelection& s) { selection_ = s; }
+    TextPlace anchor() const { return {anchorPara_, anchorLine_, anchorColumn_}; }
+    platform::Rect textRect() const { return textRect_; }
+    platform::PointF caretPoint() const { return caretPoint_; }
+    int caretHeight() const { return caretHeight_; }
+    int caretShown() const { return caretShown_; }
+    int scrollTop() const { return scrollTop_; }
+    int scrollLeft() const { return scrollLeft_; }
+    int contentWidth() const { return contentWidth_; }
+    TextPlace firstVisible() const { return {firstVisiblePara_, firstVisibleLine_, 0}; }
+    TextPlace lastVisible() const { return {lastVisiblePara_, lastVisibleLine_, 0}; }
+    const TextScrollState& scrollBar() const { return scrollBar_; }
+    int inputMode() const { return inputMode_; }
+    int isMultiLine() const { return multiLine_; }
+    const std::u16string& passwordText() const { return passwordText_; }
+    const std::string& pendingText() const { return pendingText_; }
+    const std::string& lastInsertedText() const { return lastInsertedText_; }
+    float lineHeight() const { return lineHeight_; }
+    int lineSpacing() const { return lineSpacing_; }
+    int paragraphSpacing() const { return paragraphSpacing_; }
+    int borderWidth() const { return borderWidth_; }
+    std::int32_t borderColor() const { return borderColor_; }
+    std::int32_t caretColor() const { return caretColor_; }
+    int caretAlpha() const { return caretAlpha_; }
+    int paddingLeft() const { return paddingLeft_; }
+    int maxLength() const { return maxLength_; }
+    int alignment() const { return alignment_; }
+    std::intptr_t caretTimerId() const { return caretTimerId_; }
+    std::intptr_t typingTimerId() const { return typingTimerId_; }
+    platform::Hdc cleanDc() const { return cleanDc_; }
+    const std::u16string& passwordChar() const { return passwordChar_; }
+
+    // Setters the application and the tests use.
+    void setTextChangedHandler(Routine r) { textChangedHandler_ = r; }
+    void setSelectionChangedHandler(Routine r) { selectionChangedHandler_ = r; }
+    void setCharFilterHandler(Routine r) { charFilterHandler_ = r; }
+    void setScrollHandler(Routine r) { scrollHandler_ = r; }
+    void setShortcutsDisabled(int v) { shortcutsDisabled_ = v; }
+    void setMaxLength(int n) { maxLength_ = n; }
+    void setInputModeField(int mode) { inputMode_ = mode; }
+    void setMultiLineField(int v) { multiLine_ = v; }
+    void setAlignment(int a) { alignment_ = a; }
+    void setSpacing(int line, int paragraph) {
+        lineSpacing_ = static_cast<std::uint8_t>(line);
+        paragraphSpacing_ = paragraph;
+    }
+    void setPadding(int left, int top) {
+        paddingLeft_ = left;
+        paddingTop_ = top;
+    }
+    void setBorder(int width, std::int32_t colour) {
+        borderWidth_ = width;
+        borderColor_ = colour;
+    }
+    void setScrollBarEnabled(int v) { scrollBarEnabled_ = v; }
+    void setSelectionColors(std::int32_t colour, int alpha, std::int32_t textColour, int textAlpha) {
+        selectionColor_ = colour;
+        selectionAlpha_ = alpha;
+        selectedTextColor_ = textColour;
+        selectedTextAlpha_ = textAlpha;
+    }
+    void setPasswordChar(const std::string& c) { passwordChar_ = toWide(c); }
+    // The font the box measures and paints with: the element's effective font, or the
+    // face and size set here before the box is on a host.
+    void setLayoutFont(const std::string& face, int size);
+    FontSpec effectiveFont();
+    // The element size the layout uses before the box is on a host.
+    void setLayoutSize(int width, int height);
+
+protected:
+    std::optional<platform::LRESULT> onMessage(platform::Hwnd, platform::UINT, platform::WPARAM,
+                                               platform::LPARAM) override;
+
+private:
+    TextParagraph* para(int p);
+    TextLine* lineAt(int p, int l);
+    int lineWidth(const TextParagraph& paragraph, const TextLine& line) const;
+    void raiseTextChanged();
+    void raiseSelectionChanged();
+    void repaint();
+    bool isDisabled();
+    int elementWidth();
+    int elementHeight();
+    // Caret-move and deletion tails of the key routine.
+    void caretMoveTail(int modifiers);
+    void deletionTail();
+    void backspace();
+    void forwardDelete();
+    // insertText's splitting of the UTF-16 text into paragraph parts.
+    std::vector<std::u16string> splitParts(const std::u16string& wide) const;
+    void stepLine(int& p, int& l, bool forward) const;
+    void storeSelection(TextPlace place, TextPlace other);
+    void normaliseSelectionStart();
+    // The first and last place of the selection part that is visible.
+    bool visibleSelectionPart(TextPlace& from, TextPlace& to) const;
+    bool paintFrame(Canvas& canvas, platform::GpPath* path, int width, int height);
+    void clipToText(Canvas& canvas, platform::GpPath* path, bool skinned);
+    void paintSelection(Canvas& canvas);
+    void paintPicture();
+
+    std::vector<TextParagraph> paragraphs_;
+    int inputMode_ = 0;
+    int alignment_ = 0;
+    TextScrollState scrollBar_;
+    int scrollBarEnabled_ = 0;
+    int scrollTop_ = 0;
+    platform::Hdc paintDc_;
+    platform::Hdc cleanDc_;
+    platform::Rect textRect_;
+    std::uint8_t lineSpacing_ = 0;
+    int paragraphSpacing_ = 0;
+    int firstVisiblePara_ = 0, firstVisibleLine_ = 0, lastVisiblePara_ = 0, lastVisibleLine_ = 0;
+    int caretPara_ = 0, caretLine_ = 0, caretColumn_ = 0;
+    float lineHeight_ = 0;
+    int borderWidth_ = 0;
+    std::int32_t borderColor_ = 0;
+    int cornerRadius_ = 0;
+    int scrollBarWidth_ = 0;
+    int scrollBarPlaced_ = 0;
+    platform::PointF caretPoint_;
+    int caretHeight_ = 0;
+    int caretShown_ = 0;
+    std::intptr_t caretTimerId_ = 0;
+    std::string pendingText_;
+    int typingBusy_ = 0;
+    std::intptr_t typingTimerId_ = 0;
+    TextSelection selection_;
+    std::int32_t selectionColor_ = 0xB26600;
+    int selectionAlpha_ = 255;
+    int mouseSelecting_ = 0;
+    int contentWidth_ = 0;
+    int scrollLeft_ = 0;
+    int anchorPara_ = 0, anchorLine_ = 0, anchorColumn_ = 0;
+    int multiLine_ = 0;
+    std::u16string passwordText_;
+    int hovered_ = 0;
+    int spinWidth_ = 0;
+    int spinEnabled_ = 0, spinMin_ = 0, spinMax_ = 0, spinValue_ = 0;
+    Routine spinHandler_ = 0;
+    PictureBuffer picture_;
+    std::string pictureBytes_;  // what the picture was loaded from, for copies
+    Routine textChangedHandler_ = 0;
+    Routine selectionChangedHandler_ = 0;
+    Routine charFilterHandler_ = 0;
+    Routine scrollHandler_ = 0;
+    std::u16string passwordChar_ = u"*";
+    std::int32_t caretColor_ = 0x808080;
+    int caretAlpha_ = 254;
+    int maxLength_ = 0;
+    int paddingLeft_ = 3, paddingTop_ = 0;
+    int shortcutsDisabled_ = 0;
+    std::int32_t disabledTextColor_ = 0x808080;
+    int disabledTextAlpha_ = 254;
+    std::string lastInsertedText_;
+    std::int32_t selectedTextColor_ = 0xFFFFFF;
+    int selectedTextAlpha_ = 254;
+    // Before the box is on a host: the font and size its layout uses.
+    std::string layoutFace_ = "宋体";
+    int layoutFontSize_ = 12;
+    int layoutWidth_ = 100, layoutHeight_ = 80;
+};
+
+}  // namespace sonivex

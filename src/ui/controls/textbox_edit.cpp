@@ -1,0 +1,215 @@
+// Deleting characters, paragraphs and ranges; emptying and selecting the whole text;
+// replacing one paragraph; finding a text; the clipboard operations.
+#include <algorithm>
+
+#include "platform/win/win.h"
+#include "ui/controls/TextBoxElement.h"
+
+namespace sonivex {
+
+void TextBoxElement::deleteChars(int p, int from, int to, int relayoutFlag, std::optional<int> inclusive) {
+    TextParagraph* paragraph = para(p);
+    if (!paragraph || from > paragraph->charCount() || to > paragraph->charCount()) return;
+    const int f = std::max((inclusive && *inclusive == 0) ? from + 1 : from, 1);
+    if (f <= to) {
+        paragraph->text.erase(static_cast<std::size_t>(f - 1), static_cast<std::size_t>(to - f + 1));
+        paragraph->charWidths.erase(paragraph->charWidths.begin() + (f - 1), paragraph->charWidths.begin() + to);
+    }
+    wrapParagraphs(p);
+    if (relayoutFlag) {
+        positionParagraphs(p);
+        updateLayout();
+        updateVisibleRange(0);
+    }
+}
+
+void TextBoxElement::deleteParagraphs(int first, std::optional<int> last, int relayoutFlag, int join) {
+    const int count = paragraphCount();
+    if (first < 1 || first > count || count == 1) return;
+    const int end = std::min(std::max(last.value_or(first), first), count);
+    const bool joined = join != 0 && first > 1;
+    if (joined) {
+        TextParagraph& before = paragraphs_[static_cast<std::size_t>(first - 2)];
+        const TextParagraph& moved = paragraphs_[static_cast<std::size_t>(end - 1)];
+        const int oldCount = before.charCount();
+        before.text += moved.text;
+        before.charWidths.insert(before.charWidths.end(), moved.charWidths.begin(), moved.charWidths.end());
+        if (before.charCount() > oldCount) measureChars(first - 1, oldCount + 1, before.charCount());
+        wrapParagraphs(first - 1);
+    }
+    paragraphs_.erase(paragraphs_.begin() + (first - 1), paragraphs_.begin() + end);
+    if (paragraphs_.empty()) {
+        TextParagraph empty;
+        empty.lineCount = 1;
+        empty.height = static_cast<int>(lineHeight_);
+        TextLine line;
+        line.height = static_cast<std::int16_t>(lineHeight_);
+        empty.lines.push_back(line);
+        paragraphs_.push_back(empty);
+    }
+    if (relayoutFlag) positionParagraphs(joined ? first - 1 : first);
+}
+
+void TextBoxElement::deleteRange(int a, int b, int c, int d, int e, int f) {
+    if (isDisabled() || a < 1 || b < 1 || !paragraph(a)) return;
+    if (d < a) {
+        d = a;
+        if (e < b) {
+            e = b;
+            if (f < c) f = c;
+        }
+    }
+    d = std::min(d, paragraphCount());
+    const std::optional<int> startInclusive = c == 0 ? std::optional<int>(0) : std::nullopt;
+    const int m = charIndexAt(a, b, c);
+    if (a == d) {
+        const int n = charIndexAt(a, e, f);
+        if (inputMode_ == TEXT_MODE_PASSWORD) deletePasswordChars(c == 0 ? m + 1 : m, n);
+        deleteChars(a, m, n, 1, startInclusive);
+    } else {
+        if (paragraph(a)->charCount() > 0) deleteChars(a, m, paragraph(a)->charCount(), 0, startInclusive);
+        std::u16string restText;
+        std::vector<float> restWidths;
+        TextParagraph& endPara = *para(d);
+        if (endPara.charCount() > 0) {
+            deleteChars(d, 1, charIndexAt(d, e, f), 0);
+            restText = endPara.text;
+            restWidths = endPara.charWidths;
+        }
+        deleteParagraphs(a + 1, d, 0, 0);
+        if (!restText.empty()) {
+            TextParagraph& start = *para(a);
+            const int oldCount = start.charCount();
+            start.text += restText;
+            start.charWidths.insert(start.charWidths.end(), restWidths.begin(), restWidths.end());
+            measureChars(a, oldCount + 1, start.charCount());
+            wrapParagraphs(a);
+        }
+        caretPara_ = std::min(a, paragraphCount());
+        positionParagraphs(a);
+    }
+    // The caret stands where the deleted range began: at character index m when the
+    // range started at a line's first column (the start was exclusive there), else m - 1.
+    const int caretIndex = c == 0 ? m : m - 1;
+    if (a != d) caretPara_ = std::min(a, paragraphCount());
+    lineColumnOf(caretPara_, std::max(caretIndex, 0), caretLine_, caretColumn_);
+    updateLayout();
+    updateVisibleRange(1);
+    raiseTextChanged();
+}
+
+void TextBoxElement::clearText() {
+    clearSelection();
+    if (inputMode_ == TEXT_MODE_PASSWORD) passwordText_.clear();
+    paragraphs_.clear();
+    installEmptyText();
+}
+
+int TextBoxElement::selectAll() {
+    if (isDisabled()) return 0;
+    if (paragraphCount() == 1 && paragraphs_[0].text.empty()) return 0;
+    const int last = paragraphCount();
+    const int lastLine = lineCount(last);
+    selection_ = {1, 1, 1, last, lastLine, line(last, lastLine)->charCount};
+    repaint();
+    return 1;
+}
+
+int TextBoxElement::charCount(std::optional<int> p) const {
+    if (p) return paragraph(*p) ? paragraph(*p)->charCount() : 0;
+    int sum = 0;
+    for (const TextParagraph& paragraph : paragraphs_) sum += paragraph.charCount();
+    return sum;
+}
+
+int TextBoxElement::setParagraphText(int p, const std::string& value) {
+    TextParagraph* paragraph = para(p);
+    if (!paragraph) return 0;
+    // The widths and lines follow the new text at once: painting and hit tests read
+    // them against the text's own length.
+    std::u16string wide;
+    for (char16_t c : toWide(value))
+        if (c != u'\r' && c != u'\n') wide += c;
+    paragraph->text = wide;
+    paragraph->charWidths.assign(wide.size(), 0.0f);
+    measureChars(p);
+    wrapParagraphs(p);
+    positionParagraphs(p);
+    if (caretPara_ == p) {
+        const TextLine* caretLine = line(caretPara_, std::min(caretLine_, paragraph->lineCount));
+        caretLine_ = std::min(caretLine_, paragraph->lineCount);
+        caretColumn_ = std::min<int>(caretColumn_, caretLine ? caretLine->charCount : 0);
+    }
+    updateLayout();
+    updateVisibleRange(1);
+    repaint();
+    return 1;
+}
+
+int TextBoxElement::find(const std::string& needle) {
+    // The search runs on characters (UTF-16 units of each paragraph), so a needle never
+    // matches the trail byte of a double-byte character.
+    const std::u16string wanted = toWide(needle);
+    if (wanted.empty() || wanted.find_first_of(u"\r\n") != std::u16string::npos) return 0;
+    for (int p = 1; p <= paragraphCount(); ++p) {
+        const std::size_t at = paragraph(p)->text.find(wanted);
+        if (at == std::u16string::npos) continue;
+        const int startIndex = static_cast<int>(at) + 1;  // first selected character
+        const int endIndex = static_cast<int>(at + wanted.size());
+        int startLine = 1, startColumn = 0, endLine = 1, endColumn = 0;
+        lineColumnOf(p, startIndex, startLine, startColumn);
+        lineColumnOf(p, endIndex, endLine, endColumn);
+        selection_ = {p, startLine, startColumn, p, endLine, endColumn};
+        return 1;
+    }
+    return 0;
+}
+
+std::string TextBoxElement::selectedText() const {
+    const TextSelection& s = selection_;
+    if (s.startPara < 1 || s.endPara < 1) return {};
+    const int from = std::max(charIndexAt(s.startPara, s.startLine, s.startColumn), 1);
+    const int to = charIndexAt(s.endPara, s.endLine, s.endColumn);
+    std::u16string cut;
+    for (int p = s.startPara; p <= s.endPara && p <= paragraphCount(); ++p) {
+        const std::u16string& text = paragraph(p)->text;
+        const int first = p == s.startPara ? from : 1;
+        const int last = p == s.endPara ? to : static_cast<int>(text.size());
+        if (p > s.startPara) cut += u"\r\n";
+        if (last >= first) cut += text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
+    }
+    return fromWide(cut);
+}
+
+void TextBoxElement::copyToClipboard() {
+    const std::string cut = selectedText();
+    if (!cut.empty()) platform::SetClipboardText(cut);
+}
+
+void TextBoxElement::cut() {
+    // A read-only box gives its text to the clipboard but keeps it.
+    if (inputMode_ == TEXT_MODE_READ_ONLY) return copyToClipboard();
+    const std::string cutText = selectedText();
+    if (cutText.empty()) return;
+    platform::SetClipboardText(cutText);
+    deleteSelection(0);
+    placeCaret(caretPara_, caretLine_, caretColumn_);
+    repaint();
+}
+
+void TextBoxElement::paste() {
+    if (inputMode_ == TEXT_MODE_READ_ONLY || caretPara_ < 1 || caretLine_ < 1) return;
+    deleteSelection(0);
+    std::u16string clip = toWide(platform::GetClipboardText());
+    if (maxLength_ > 0) {
+        const int n = charCount() + (paragraphCount() - 1) * 2;
+        if (n >= maxLength_) return;
+        if (n + static_cast<int>(clip.size()) > maxLength_) clip.resize(static_cast<std::size_t>(maxLength_ - n));
+    }
+    if (!clip.empty() && insertText(fromWide(clip)) == 1) {
+        placeCaret(caretPara_, caretLine_, caretColumn_);
+        repaint();
+    }
+}
+
+}  // namespace sonivex

@@ -1,0 +1,205 @@
+// Geometry from the stored widths: the x of a column, where the selection starts and
+// ends on a line, hit tests, the caret point, the selection's rectangles, and the text
+// area with the embedded scroll bar's range.
+#include <algorithm>
+#include <cmath>
+
+#include "ui/controls/TextBoxElement.h"
+
+namespace sonivex {
+
+namespace {
+constexpr float kTolerance = 1e-7f;
+
+float fractionOf(int x, const platform::Rect& r) {
+    const int span = r.right - r.left;
+    return span == 0 ? 0.0f : static_cast<float>(x - r.left) / static_cast<float>(span);
+}
+}  // namespace
+
+int TextBoxElement::columnX(int p, int l, int k, int trailing, int* charWidth) const {
+    if (charWidth) *charWidth = 0;
+    const TextLine* line = this->line(p, l);
+    if (!line || k > line->charCount) return 0;
+    if (k < 1) k = 0;
+    const TextParagraph& paragraph = *this->paragraph(p);
+    auto widthOf = [&paragraph](int m) {
+        return m >= 1 && m <= paragraph.charCount() ? paragraph.charWidths[static_cast<std::size_t>(m - 1)] : 0.0f;
+    };
+    const platform::Rect r = lineRect(p, l);
+    float g = 0;
+    for (int i = 1; i <= k; ++i) {
+        const int m = line->firstChar + i - 1;
+        if (trailing)
+            g = std::trunc(g + widthOf(m));
+        else if (i >= 2)
+            g = std::trunc(g + widthOf(m - 1));
+        if (i == k && charWidth) *charWidth = static_cast<int>(widthOf(m));
+    }
+    return static_cast<int>(std::trunc(r.left + g));
+}
+
+float TextBoxElement::selectionStartFraction(int p, int l) const {
+    const TextSelection& s = selection_;
+    if (p < s.startPara || p > s.endPara) return -1;
+    if (p == s.startPara) {
+        if (l == s.startLine) return fractionOf(columnX(p, l, s.startColumn, 0), lineRect(p, l));
+        if (s.startPara == s.endPara) return (l > s.startLine && l <= s.endLine) ? 0.0f : -1.0f;
+        return l > s.startLine ? 0.0f : -1.0f;
+    }
+    return (p == s.endPara && l > s.endLine) ? -1.0f : 0.0f;
+}
+
+float TextBoxElement::selectionEndFraction(int p, int l) const {
+    const TextSelection& s = selection_;
+    if (p < s.startPara || p > s.endPara) return -1;
+    if (p == s.endPara) {
+        if (l == s.endLine) return fractionOf(columnX(p, l, s.endColumn, 1), lineRect(p, l));
+        if (s.startPara == s.endPara) return (l >= s.startLine && l < s.endLine) ? 1.0f : -1.0f;
+        return l < s.endLine ? 1.0f : -1.0f;
+    }
+    return 1.0f;
+}
+
+int TextBoxElement::hitTest(int x, int y, TextPlace& out) const {
+    for (int p = firstVisiblePara_; p <= lastVisiblePara_; ++p) {
+        if (p > paragraphCount()) return 0;
+        if (p < 1) continue;
+        const TextParagraph& paragraph = *this->paragraph(p);
+        for (int l = 1; l <= paragraph.lineCount; ++l) {
+            const platform::Rect r = lineRect(p, l);
+            if (y < r.top || y > r.bottom) continue;
+            const int count = paragraph.lines[static_cast<std::size_t>(l - 1)].charCount;
+            int column = count;
+            for (int k = 1; k <= count; ++k) {
+                int width = 0;
+                const int w = columnX(p, l, k, 1, &width);
+                if (x == w) {
+                    column = k;
+                    break;
+                }
+                if (x < w) {
+                    const bool leftHalf = w - x - width / 2.0f >= -kTolerance;
+                    column = (leftHalf || charIndexAt(p, l, k) < 1) ? k - 1 : k;
+                    break;
+                }
+            }
+            out = {p, l, column};
+            return 0;
+        }
+    }
+    return -1;
+}
+
+int TextBoxElement::placeCaret(int p, int l, int k) {
+    const TextParagraph* paragraph = this->paragraph(p);
+    if (!paragraph) return 0;
+    if (l > paragraph->lineCount) {
+        l = paragraph->lineCount;
+        k = this->line(p, l)->charCount;
+    } else if (l < 1) {
+        l = 1;
+        k = 0;
+    }
+    const TextLine* line = this->line(p, l);
+    if (!line) return 0;
+    k = std::min<int>(k, line->charCount);
+    const platform::Rect r = lineRect(p, l);
+    caretPoint_.x = charIndexAt(p, l, k) != 0 ? static_cast<float>(columnX(p, l, k, 1))
+                                              : static_cast<float>(std::max(r.left, textRect_.left));
+    caretPoint_.y = static_cast<float>(r.bottom) - lineHeight_;
+    caretHeight_ = static_cast<int>(lineHeight_);
+    return caretHeight_;
+}
+
+bool TextBoxElement::visibleSelectionPart(TextPlace& from, TextPlace& to) const {
+    const TextSelection& s = selection_;
+    if (!s.startPara || !s.startLine || !s.endPara || !s.endLine) return false;
+    if (s.startPara > lastVisiblePara_ || s.endPara < firstVisiblePara_) return false;
+    from = {s.startPara, s.startLine, s.startColumn};
+    if (s.startPara < firstVisiblePara_)
+        from = {firstVisiblePara_, 1, 0};
+    else if (s.startPara == firstVisiblePara_ && s.startLine < firstVisibleLine_)
+        from = {firstVisiblePara_, firstVisibleLine_, 0};
+    to = {s.endPara, s.endLine, s.endColumn};
+    if (s.endPara > lastVisiblePara_ || (s.endPara == lastVisiblePara_ && s.endLine > lastVisibleLine_)) {
+        const TextLine* last = line(lastVisiblePara_, lastVisibleLine_);
+        to = {lastVisiblePara_, lastVisibleLine_, last ? last->charCount : 0};
+    }
+    return true;
+}
+
+int TextBoxElement::buildSelectionRegion(SelectionRects& rects) const {
+    TextPlace from, to;
+    if (!visibleSelectionPart(from, to)) return 0;
+    rects.clear();
+    const int extra = borderWidth_ > 0 ? 2 : 0;
+    for (int p = from.para; p <= to.para && p <= paragraphCount(); ++p) {
+        const int firstLine = p == from.para ? from.line : 1;
+        const int lastLine = p == to.para ? to.line : paragraph(p)->lineCount;
+        for (int l = firstLine; l <= lastLine; ++l) {
+            const TextLine* line = this->line(p, l);
+            if (!line) break;
+            const platform::Rect r = lineRect(p, l);
+            const int left = (p == from.para && l == from.line) ? columnX(p, l, from.column, 0) : r.left;
+            const int right = (p == to.para && l == to.line) ? columnX(p, l, to.column, 1) : r.right;
+            rects.push_back({static_cast<float>(left), static_cast<float>(r.top), static_cast<float>(right - left),
+                             static_cast<float>(line->height + extra)});
+        }
+        if (!rects.empty() && rects.back().y - textRect_.bottom > kTolerance) break;
+    }
+    return 1;
+}
+
+void TextBoxElement::updateLayout() {
+    if (paragraphs_.empty()) return;
+    const TextParagraph& last = paragraphs_.back();
+    const int contentBottom = last.top + last.height;
+    const int w = elementWidth(), h = elementHeight();
+    textRect_.left = borderWidth_ + paddingLeft_ + 1;
+    textRect_.top = borderWidth_ + paddingTop_ + 1;
+    textRect_.bottom = h - borderWidth_ - 1;
+    textRect_.right = w - borderWidth_ - (scrollBarEnabled_ ? scrollBarWidth_ - 1 : 0) - spinWidth_ -
+                      (spinWidth_ > 0 ? 4 : 0) - paddingLeft_;
+    if (picture_.width() > 0) {
+        // The picture takes at most a square of the text area's height at its left.
+        textRect_.left += std::min(picture_.width(), textRect_.bottom - textRect_.top) + 2;
+    }
+    const int areaHeight = textRect_.bottom - textRect_.top;
+    if (contentBottom - areaHeight > 0) {
+        if (!scrollBarPlaced_) scrollBarPlaced_ = 1;
+        const int track = h - 2 * borderWidth_ - 2 - 2 * scrollBar_.arrowLength;
+        int thumb = contentBottom > 0 ? static_cast<int>(std::trunc(static_cast<float>(track) * track / contentBottom)) : 0;
+        thumb = std::max(thumb, 10);
+        scrollBar_.maximum = contentBottom - areaHeight;
+        scrollBar_.lineStep = static_cast<int>(lineHeight_);
+        scrollBar_.thumbLength = thumb;
+        scrollBar_.setPosition(scrollBar_.position);
+        if (!scrollBar_.enabled && scrollBarEnabled_) scrollBar_.enabled = 1;
+    } else {
+        scrollBar_.maximum = 1;
+        scrollBar_.position = 1;
+        scrollTop_ = 0;
+        if (scrollBarEnabled_ && scrollBar_.enabled) scrollBar_.enabled = 0;
+        if (!scrollBarPlaced_) scrollBarPlaced_ = 1;
+    }
+}
+
+int TextBoxElement::relayout() {
+    scrollBarPlaced_ = 0;
+    int index = 0;
+    if (caretPara_ >= 1) index = charIndexAt(caretPara_, caretLine_, caretColumn_);
+    updateLayout();
+    wrapParagraphs();
+    positionParagraphs();
+    updateLayout();
+    if (multiLine_ && scrollBar_.position > scrollBar_.maximum) {
+        scrollBar_.position = scrollBar_.maximum;
+        scrollTop_ = scrollBar_.maximum - 1;
+    }
+    updateVisibleRange(1);
+    if (caretPara_ > 0) lineColumnOf(caretPara_, index, caretLine_, caretColumn_);
+    return placeCaret(caretPara_, caretLine_, caretColumn_);
+}
+
+}  // namespace sonivex

@@ -1,0 +1,272 @@
+// Measuring, wrapping and vertical positions of the text box's paragraphs, the
+// rectangle and glyph points of a display line, and the visible range. Running sums of
+// widths are truncated to an integer after every addition; comparisons against the text
+// area use the tolerance 1e-7.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gdi/gdi.h"
+#include "platform/gdiplus/text.h"
+#include "ui/controls/TextBoxElement.h"
+#include "ui/draw/Canvas.h"
+#include "ui/draw/TextMeasure.h"
+
+namespace sonivex {
+
+namespace {
+constexpr float kTolerance = 1e-7f;
+}
+
+float TextBoxElement::measureString(const std::u16string& text) {
+    FontSpec font = effectiveFont();
+    platform::GpFont* gpFont = createGdipFont(font.face, static_cast<float>(font.size), font.style, kUnitWorld);
+    if (!gpFont) return 0;
+    platform::GpStringFormat* format = nullptr;
+    platform::GdipStringFormatGetGenericTypographic(&format);
+    if (format) platform::GdipSetStringFormatFlags(format, 0x800);  // trailing spaces count
+    platform::Hdc dc = platform::CreateCompatibleDC({});
+    Canvas canvas;
+    platform::RectF bounds;
+    if (canvas.beginOnDc(dc)) {
+        canvas.measureStringW(text, gpFont, {}, format, bounds);
+        canvas.end();
+    }
+    platform::DeleteDC(dc);
+    if (format) platform::GdipDeleteStringFormat(format);
+    platform::GdipDeleteFont(gpFont);
+    return bounds.w;
+}
+
+int TextBoxElement::measureChars(int p, std::optional<int> from, std::optional<int> to) {
+    TextParagraph* paragraph = para(p);
+    if (!paragraph || paragraph->text.empty()) return 0;
+    const int n = static_cast<int>(paragraph->text.size());
+    paragraph->charWidths.resize(static_cast<std::size_t>(n), 0.0f);
+    int first = 1, last = n;
+    if (from || to) {
+        first = std::max(from.value_or(0), 1);
+        last = std::min(to.value_or(0), n);
+    }
+    FontSpec font = effectiveFont();
+    const bool measured = font.face == kMeasuredFace;
+    for (int i = first; i <= last; ++i) {
+        const char16_t unit = paragraph->text[static_cast<std::size_t>(i - 1)];
+        float width;
+        if (measured)
+            width = measureString(std::u16string(1, unit));
+        else
+            width = unit >= 0x100 ? static_cast<float>(font.size) : static_cast<float>(font.size) / 2.0f;
+        paragraph->charWidths[static_cast<std::size_t>(i - 1)] = width;
+    }
+    return 1;
+}
+
+void TextBoxElement::wrapParagraphs(std::optional<int> p) {
+    const int count = paragraphCount();
+    const int only = p.value_or(0);
+    if (only > count) return;
+    const auto lineH = static_cast<std::int16_t>(lineHeight_);
+    if (!multiLine_) {
+        if (count < 1) return;
+        TextParagraph& first = paragraphs_[0];
+        TextLine line;
+        line.height = lineH;
+        line.charCount = static_cast<std::int16_t>(first.charCount());
+        line.firstChar = first.charCount() > 0 ? 1 : 0;
+        line.lastChar = first.charCount();
+        line.top = first.lines.empty() ? 0 : first.lines[0].top;
+        first.lines.assign(1, line);
+        first.lineCount = 1;
+        first.height = lineH;
+        return;
+    }
+    const float area = static_cast<float>(textRect_.right - textRect_.left);
+    for (int k = only > 0 ? only : 1; k <= (only > 0 ? only : count); ++k) {
+        TextParagraph& paragraph = paragraphs_[static_cast<std::size_t>(k - 1)];
+        std::vector<TextLine> lines;
+        const int n = paragraph.charCount();
+        if (n == 0) {
+            TextLine empty;
+            empty.height = lineH;
+            lines.push_back(empty);
+        }
+        int start = 1;
+        while (start <= n) {
+            float w = 0;
+            int end = start - 1;
+            for (int i = start; i <= n; ++i) {
+                const float next = std::trunc(w + paragraph.charWidths[static_cast<std::size_t>(i - 1)]);
+                // The character that does not fit starts the next line, unless it is the
+                // line's only one: a box narrower than a character still shows it.
+                if (next - area > kTolerance && i > start) break;
+                w = next;
+                end = i;
+                if (w - area > kTolerance) break;
+            }
+            TextLine line;
+            line.firstChar = start;
+            line.lastChar = end;
+            line.charCount = static_cast<std::int16_t>(end - start + 1);
+            line.height = lineH;
+            lines.push_back(line);
+            start = end + 1;
+        }
+        // Tops survive until positionParagraphs sets them again.
+        for (std::size_t i = 0; i < lines.size() && i < paragraph.lines.size(); ++i) lines[i].top = paragraph.lines[i].top;
+        paragraph.lines = std::move(lines);
+        paragraph.lineCount = static_cast<int>(paragraph.lines.size());
+        paragraph.height = paragraph.lineCount * lineH + (paragraph.lineCount - 1) * lineSpacing_;
+    }
+    updateLayout();
+}
+
+int TextBoxElement::positionParagraphs(std::optional<int> from) {
+    const int count = paragraphCount();
+    if (!multiLine_) {
+        if (count < 1) return 0;
+        TextParagraph& first = paragraphs_[0];
+        const int top = static_cast<int>(
+            std::trunc(textRect_.top + ((textRect_.bottom - textRect_.top) - lineHeight_) / 2.0f));
+        first.top = top;
+        if (!first.lines.empty()) first.lines[0].top = top;
+        return top;
+    }
+    const int start = from.value_or(1);
+    if (start > count) return count;
+    for (int k = std::max(start, 1); k <= count; ++k) {
+        TextParagraph& paragraph = paragraphs_[static_cast<std::size_t>(k - 1)];
+        if (k == 1) {
+            paragraph.top = textRect_.top;
+        } else {
+            const TextParagraph& previous = paragraphs_[static_cast<std::size_t>(k - 2)];
+            paragraph.top = previous.top + previous.height + paragraphSpacing_;
+        }
+        int top = paragraph.top;
+        for (TextLine& line : paragraph.lines) {
+            line.top = top;
+            top += line.height + lineSpacing_;
+        }
+    }
+    return count;
+}
+
+int TextBoxElement::lineWidth(const TextParagraph& paragraph, const TextLine& line) const {
+    float w = 0;
+    if (line.firstChar >= 1)
+        for (int i = line.firstChar; i <= line.lastChar && i <= paragraph.charCount(); ++i)
+            w = std::trunc(w + paragraph.charWidths[static_cast<std::size_t>(i - 1)]);
+    return static_cast<int>(w);
+}
+
+platform::Rect TextBoxElement::lineRect(int p, int l) const {
+    const TextLine* line = this->line(p, l);
+    if (!line) return {};
+    const int w = lineWidth(*paragraph(p), *line);
+    const int area = textRect_.right - textRect_.left;
+    int left = textRect_.left - scrollLeft_;
+    if (!multiLine_ && area - w > kTolerance) {
+        if (alignment_ == 2) left = textRect_.right - w;
+        else if (alignment_ == 1) left = static_cast<int>(std::trunc(textRect_.left + (area - w) / 2.0f));
+    }
+    platform::Rect r;
+    r.left = left;
+    r.right = left + w;
+    r.top = line->top - scrollTop_ - 1;
+    r.bottom = r.top + line->height;
+    return r;
+}
+
+int TextBoxElement::lineCharPositions(int p, int l, std::vector<platform::PointF>& points) const {
+    const TextLine* line = this->line(p, l);
+    if (!line) return 0;
+    const TextParagraph& paragraph = *this->paragraph(p);
+    const platform::Rect r = lineRect(p, l);
+    // An aligned single line starts where its rectangle does; otherwise the text area's
+    // left is the origin and the horizontal scroll moves the characters.
+    const int base = (!multiLine_ && r.left > textRect_.left) ? r.left : textRect_.left;
+    float sum = 0;
+    if (line->firstChar < 1) return 1;
+    for (int i = line->firstChar; i <= line->lastChar; ++i) {
+        points.push_back({base + sum - scrollLeft_, static_cast<float>(r.bottom - 1)});
+        sum = std::trunc(sum + paragraph.charWidths[static_cast<std::size_t>(i - 1)]);
+    }
+    return 1;
+}
+
+// One display line forward or back, crossing paragraphs.
+void TextBoxElement::stepLine(int& p, int& l, bool forward) const {
+    if (forward) {
+        if (l < paragraph(p)->lineCount) {
+            ++l;
+        } else {
+            ++p;
+            l = 1;
+        }
+    } else if (l > 1) {
+        --l;
+    } else if (p > 1) {
+        --p;
+        l = paragraph(p)->lineCount;
+    }
+}
+
+void TextBoxElement::updateVisibleRange(int backward) {
+    contentWidth_ = 0;
+    const int count = paragraphCount();
+    if (count == 0) {
+        firstVisiblePara_ = firstVisibleLine_ = lastVisiblePara_ = lastVisibleLine_ = 0;
+        return;
+    }
+    if (firstVisiblePara_ > count) {
+        firstVisiblePara_ = count;
+        firstVisibleLine_ = paragraph(count)->lineCount;
+    }
+    int p = firstVisiblePara_, l = firstVisibleLine_;
+    bool forward = true;
+    if (p < 1 || l < 1) {
+        p = l = 1;
+    } else {
+        if (l > paragraph(p)->lineCount) l = paragraph(p)->lineCount;
+        forward = backward == 0;
+    }
+    auto widen = [this](int para, int ln) {
+        contentWidth_ = std::max(contentWidth_, lineRect(para, ln).right - lineRect(para, ln).left);
+    };
+    widen(p, l);
+    if (forward) {
+        while (lineRect(p, l).bottom < textRect_.top) {
+            int np = p, nl = l;
+            stepLine(np, nl, true);
+            if (np > count) {
+                p = count;
+                l = 1;
+                break;
+            }
+            p = np;
+            l = nl;
+            widen(p, l);
+        }
+    } else {
+        while (lineRect(p, l).top > textRect_.top && !(p == 1 && l == 1)) {
+            stepLine(p, l, false);
+            widen(p, l);
+        }
+    }
+    firstVisiblePara_ = std::min(p, count);
+    firstVisibleLine_ = std::min(l, paragraph(firstVisiblePara_)->lineCount);
+    p = firstVisiblePara_;
+    l = firstVisibleLine_;
+    while (!(lineRect(p, l).bottom > textRect_.bottom)) {
+        int np = p, nl = l;
+        stepLine(np, nl, true);
+        if (np > count) break;
+        p = np;
+        l = nl;
+        widen(p, l);
+    }
+    lastVisiblePara_ = p;
+    lastVisibleLine_ = paragraph(p)->lineCount;
+    if (contentWidth_ - (textRect_.right - textRect_.left) <= kTolerance) scrollLeft_ = 0;
+}
+
+}  // namespace sonivex

@@ -1,0 +1,367 @@
+// Painting: the whole box into the element's buffer (background, border, text clip,
+// selection, visible lines), a caret-free copy of that image in cleanDc, and the caret
+// drawn over a copy of it, so that a blink never repaints the text.
+#include <cmath>
+
+#include "platform/gdi/gdi.h"
+#include "platform/gdiplus/graphics.h"
+#include "platform/gdiplus/image.h"
+#include "platform/gdiplus/objects.h"
+#include "platform/gdiplus/text.h"
+#include "platform/win/messages.h"
+#include "platform/win/win.h"
+#include "ui/controls/TextBoxElement.h"
+#include "ui/draw/Canvas.h"
+#include "ui/draw/DeviceContext.h"
+#include "ui/draw/DrawHelpers.h"
+#include "ui/draw/ImageEncoding.h"
+#include "ui/draw/StateSkin.h"
+#include "ui/draw/TextMeasure.h"
+
+namespace sonivex {
+
+namespace {
+using platform::Argb;
+using platform::ColorRef;
+
+constexpr platform::DWORD SRCCOPY = 0x00CC0020;
+
+Argb colourOf(std::int32_t colorRef, int alpha) {
+    return argbFromRgb(ColorRef(static_cast<std::uint32_t>(colorRef)), alpha);
+}
+
+// Render quality by face: the hint, and for the two serif faces the smoothing too.
+void applyFontRenderQuality(Canvas& canvas, const FontSpec& font) {
+    platform::GpGraphics* g = canvas.graphics();
+    if (font.face == "仿宋") {
+        platform::GdipSetTextRenderingHint(g, platform::TextRenderingHint(4));
+        platform::GdipSetSmoothingMode(g, platform::SmoothingMode(4));
+        platform::GdipSetPixelOffsetMode(g, platform::PixelOffsetMode(2));
+        return;
+    }
+    platform::GdipSetTextRenderingHint(g, platform::TextRenderingHint(3));
+    if (font.face == "宋体" || font.face == "新宋体") platform::GdipSetSmoothingMode(g, platform::SmoothingMode(4));
+}
+constexpr int kPixelFormat32bppArgb = 0x0026200A;
+
+void setQuality(platform::GpGraphics* g, int smoothing, int interpolation, int compositing, int pixelOffset) {
+    platform::GdipSetSmoothingMode(g, platform::SmoothingMode(smoothing));
+    platform::GdipSetInterpolationMode(g, platform::InterpolationMode(interpolation));
+    platform::GdipSetCompositingQuality(g, platform::CompositingQuality(compositing));
+    platform::GdipSetPixelOffsetMode(g, platform::PixelOffsetMode(pixelOffset));
+}
+
+// Text with a soft halo: the text in the glow colour on a bitmap of the element's size,
+// shrunk by the glow radius and stretched back over itself, drawn under the text proper.
+void drawGlowText(Canvas& target, const std::u16string& text, int width, int height,
+                  std::vector<platform::PointF>& points, Argb textColour, const FontSpec& font) {
+    const int divisor = font.glowRadius > 0 ? font.glowRadius : 4;
+    const std::string face = font.face.empty() ? std::string("宋体") : font.face;
+    const float size = font.size > 0 ? static_cast<float>(font.size) : 12.0f;
+    platform::GpFont* gpFont = createGdipFont(face, size, font.style, kUnitWorld);
+    platform::GpBitmap* sharp = nullptr;
+    platform::GpBitmap* small = nullptr;
+    platform::GdipCreateBitmapFromScan0(width, height, 0, kPixelFormat32bppArgb, nullptr, &sharp);
+    platform::GdipCreateBitmapFromScan0(std::max(width / divisor, 1), std::max(height / divisor, 1), 0,
+                                        kPixelFormat32bppArgb, nullptr, &small);
+    platform::GpSolidFill* brush = nullptr;
+    platform::GdipCreateSolidFill(colourOf(font.glowColour, 254), &brush);
+    Canvas onSharp, onSmall;
+    if (sharp && small && onSharp.beginOnImage(sharp) && onSmall.beginOnImage(small)) {
+        platform::GdipSetTextRenderingHint(onSharp.graphics(), platform::TextRenderingHint(3));
+        onSharp.drawDriverStringW(text, gpFont, brush, points);
+        setQuality(onSmall.graphics(), 4, 7, 4, 3);
+        onSmall.drawImageScaled(sharp, 0, 0, static_cast<float>(std::max(width / divisor, 1)),
+                                static_cast<float>(std::max(height / divisor, 1)));
+        setQuality(onSharp.graphics(), 4, 7, 4, 3);
+        onSharp.drawImageScaled(small, 1.0f, 1.0f, static_cast<float>(width), static_cast<float>(height));
+        platform::GdipSetTextRenderingHint(target.graphics(), platform::TextRenderingHint(3));
+        target.drawImageRect(sharp, 0, 0);
+        platform::GdipSetSolidFillColor(brush, textColour);
+        target.drawDriverStringW(text, gpFont, brush, points);
+    }
+    onSmall.end();
+    onSharp.end();
+    platform::GdipDeleteBrush(brush);
+    if (small) platform::GdipDisposeImage(small);
+    if (sharp) platform::GdipDisposeImage(sharp);
+    if (gpFont) platform::GdipDeleteFont(gpFont);
+}
+}  // namespace
+
+std::intptr_t TextBoxElement::paint(int mode) {
+    paintBox(mode);
+    return 0;
+}
+
+void TextBoxElement::paintLine(Canvas& canvas, int p, int l, const FontSpec& font) {
+    const TextLine* line = this->line(p, l);
+    if (!line || line->firstChar < 1) return;
+    const platform::Rect r = lineRect(p, l);
+    if (r.top > textRect_.bottom || r.left > textRect_.right || r.right < textRect_.left ||
+        r.bottom < textRect_.top)
+        return;
+    setDrawContext(p, l, 0, 0, "段索引|行索引");
+    const TextParagraph& paragraph = *this->paragraph(p);
+    const std::u16string text = paragraph.text.substr(static_cast<std::size_t>(line->firstChar - 1),
+                                                      static_cast<std::size_t>(line->charCount));
+    std::vector<platform::PointF> points;
+    lineCharPositions(p, l, points);
+    const Argb fontColour = colourOf(font.colour, 254);
+    const Argb plain = isDisabled() ? colourOf(disabledTextColor_, disabledTextAlpha_) : fontColour;
+    applyFontRenderQuality(canvas, font);
+    if (font.glow) {
+        // The glow path has no selection colouring and no disabled colour.
+        drawGlowText(canvas, text, elementWidth(), elementHeight(), points, fontColour, font);
+        setDrawContext(0, 0, 0, 0, "");
+        return;
+    }
+    platform::GpFont* gpFont = createGdipFont(font.face, static_cast<float>(font.size), font.style, kUnitPixel);
+    const float s = selectionStartFraction(p, l), e = selectionEndFraction(p, l);
+    platform::GpBrush* brush = nullptr;
+    if (s >= -1e-7f && e >= -1e-7f) {
+        platform::PointF from{static_cast<float>(r.left - 1), static_cast<float>(r.top)};
+        platform::PointF to{static_cast<float>(r.right), static_cast<float>(r.top)};
+        platform::GpLineGradient* gradient = nullptr;
+        platform::GdipCreateLineBrush(&from, &to, fontColour, fontColour, platform::WrapMode::Tile, &gradient);
+        const Argb selected = colourOf(selectedTextColor_, selectedTextAlpha_);
+        const Argb colours[6] = {fontColour, fontColour, selected, selected, fontColour, fontColour};
+        const float positions[6] = {0, s, s, e, e, 1.0f};
+        platform::GdipSetLinePresetBlend(gradient, colours, positions, 6);
+        brush = reinterpret_cast<platform::GpBrush*>(gradient);
+    } else {
+        platform::GpSolidFill* solid = nullptr;
+        platform::GdipCreateSolidFill(plain, &solid);
+        brush = reinterpret_cast<platform::GpBrush*>(solid);
+    }
+    canvas.drawDriverStringW(text, gpFont, brush, points);
+    platform::GdipDeleteBrush(brush);
+    if (gpFont) platform::GdipDeleteFont(gpFont);
+    setDrawContext(0, 0, 0, 0, "");
+}
+
+void TextBoxElement::paintParagraph(Canvas& canvas, int p, const FontSpec& font) {
+    const TextParagraph* paragraph = this->paragraph(p);
+    if (!paragraph) return;
+    int first = 1, last = paragraph->lineCount;
+    if (p == firstVisiblePara_)
+        first = firstVisibleLine_;
+    else if (p == lastVisiblePara_)
+        last = lastVisibleLine_;
+    for (int l = first; l <= last; ++l) paintLine(canvas, p, l, font);
+}
+
+// Background, then the border: the skin in one state when a skin is set, else two
+// one-pixel lines. Returns whether the skin is set (it also chose border and radius).
+bool TextBoxElement::paintFrame(Canvas& canvas, platform::GpPath* path, int w, int h) {
+    platform::GpGraphics* g = canvas.graphics();
+    StateSkin skin;
+    const bool skinned = this->skin(&skin) != 0 && skin.isSet();
+    if (skinned) {
+        borderWidth_ = skin.borderWidth();
+        cornerRadius_ = skin.cornerRadius();
+        addRoundRectPathF(path, static_cast<float>(borderWidth_), static_cast<float>(borderWidth_),
+                          static_cast<float>(w - 2 * borderWidth_), static_cast<float>(h - 2 * borderWidth_),
+                          static_cast<float>(cornerRadius_));
+        platform::GdipSetClipPath(g, path, platform::CombineMode::Replace);
+    }
+    platform::GpSolidFill* fill = nullptr;
+    platform::GdipCreateSolidFill(colourOf(backColor(), backAlpha()), &fill);
+    canvas.fillRectangle(fill, 0, 0, static_cast<float>(w), static_cast<float>(h));
+    platform::GdipDeleteBrush(fill);
+    platform::GdipResetClip(g);
+    if (borderWidth_ <= 0) return skinned;
+    if (skinned) {
+        skin.setArea(0, 0, w, h);
+        if (isDisabled())
+            skin.drawDisabled(canvas);
+        else if (hasFocus())
+            skin.drawPressed(canvas);
+        else if (hovered_ || isHovered())
+            skin.drawHover(canvas);
+        else
+            skin.drawNormal(canvas);
+        return true;
+    }
+    platform::GpPen* pen = nullptr;
+    platform::GdipCreatePen1(colourOf(borderColor_, 200), 1.0f, platform::GpUnit::World, &pen);
+    canvas.drawRectangle(pen, 0, 0, static_cast<float>(w - 1), static_cast<float>(h - 1));
+    platform::GdipDeletePen(pen);
+    platform::GdipCreatePen1(colourOf(selectedTextColor_, selectedTextAlpha_), 1.0f, platform::GpUnit::World, &pen);
+    canvas.drawRectangle(pen, 1, 1, static_cast<float>(w - 3), static_cast<float>(h - 3));
+    platform::GdipDeletePen(pen);
+    return false;
+}
+
+// The text clip: the text area, rounded inside a skin with corners; beside the scroll bar
+// square on the right and cut at the two left corners.
+void TextBoxElement::clipToText(Canvas& canvas, platform::GpPath* path, bool skinned) {
+    platform::GpGraphics* g = canvas.graphics();
+    const platform::Rect& t = textRect_;
+    if (!skinned || cornerRadius_ < 1) {
+        platform::GdipSetClipRectI(g, t.left, t.top, t.width(), t.height(), platform::CombineMode::Replace);
+        return;
+    }
+    platform::GdipResetPath(path);
+    const float x = static_cast<float>(t.left), y = static_cast<float>(t.top);
+    const float pw = static_cast<float>(t.width()), ph = static_cast<float>(t.height());
+    const float d = static_cast<float>(cornerRadius_ - 1);
+    if (scrollBarEnabled_ == 0) {
+        addRoundRectPathF(path, x, y, pw, ph, d);
+    } else {
+        const float r = d / 2;
+        platform::GdipAddPathLine(path, x + pw, y, x + r, y);
+        platform::GdipAddPathLine(path, x, y + r, x, y + ph - r);
+        platform::GdipAddPathLine(path, x + r, y + ph, x + pw, y + ph);
+    }
+    platform::GdipSetClipPath(g, path, platform::CombineMode::Replace);
+}
+
+void TextBoxElement::paintSelection(Canvas& canvas) {
+    SelectionRects rects;
+    if (!buildSelectionRegion(rects)) return;
+    platform::GpGraphics* g = canvas.graphics();
+    platform::GdipSetPixelOffsetMode(g, platform::PixelOffsetMode(2));
+    platform::GpSolidFill* brush = nullptr;
+    platform::GdipCreateSolidFill(colourOf(selectionColor_, selectionAlpha_), &brush);
+    platform::GpRegion* region = nullptr;
+    const platform::RectF none{};
+    platform::GdipCreateRegionRect(&none, &region);
+    for (const platform::RectF& rect : rects) platform::GdipCombineRegionRect(region, &rect, platform::CombineMode::Union);
+    canvas.fillRegion(brush, region);
+    platform::GdipDeleteRegion(region);
+    platform::GdipDeleteBrush(brush);
+    platform::GdipSetPixelOffsetMode(g, platform::PixelOffsetMode(0));
+}
+
+void TextBoxElement::paintBox(int mode) {
+    paintDc_ = beginPaint();
+    if (!paintDc_) return;
+    const int w = elementWidth(), h = elementHeight();
+    // A cached bitmap of the one byte 1 asks for a picture of the box as PNG bytes in
+    // place of a present.
+    const bool snapshot = cachedBitmap_ == std::string(1, '\x01');
+    platform::GpBitmap* bitmap = nullptr;
+    Canvas canvas;
+    if (snapshot) {
+        platform::GdipCreateBitmapFromScan0(w, h, 0, kPixelFormat32bppArgb, nullptr, &bitmap);
+        if (!bitmap || !canvas.beginOnImage(bitmap)) {
+            if (bitmap) platform::GdipDisposeImage(bitmap);
+            return;
+        }
+    } else if (!canvas.beginOnDc(paintDc_, {}, getIndex(), getHwnd())) {
+        return;
+    }
+    platform::GpGraphics* g = canvas.graphics();
+    platform::GdipSetTextRenderingHint(g, platform::TextRenderingHint(3));
+    platform::GdipSetSmoothingMode(g, platform::SmoothingMode(2));
+    platform::GpPath* path = nullptr;
+    platform::GdipCreatePath(platform::FillMode::Alternate, &path);
+    const bool skinned = paintFrame(canvas, path, w, h);
+    clipToText(canvas, path, skinned);
+    paintSelection(canvas);
+    const FontSpec font = effectiveFont();
+    for (int p = firstVisiblePara_; p >= 1 && p <= lastVisiblePara_; ++p) paintParagraph(canvas, p, font);
+    platform::GdipResetClip(g);
+    platform::GdipDeletePath(path);
+    paintPicture();
+    if (snapshot) {
+        cachedBitmap_ = imageToBytes(bitmap);
+        canvas.end();
+        platform::GdipDisposeImage(bitmap);
+        return;  // cleanDc and the screen keep the last real paint
+    }
+    canvas.end();
+    if (cleanDc_) platform::DeleteDC(cleanDc_);
+    cleanDc_ = createBuffer();
+    platform::BitBlt(cleanDc_, 0, 0, w, h, paintDc_, 0, 0, SRCCOPY);
+    if (mode == 9) present();
+}
+
+void TextBoxElement::paintPicture() {
+    if (picture_.width() <= 0) return;
+    // At most a square of the text area's height, centred at the left.
+    const int areaHeight = textRect_.height();
+    int pw = picture_.width(), ph = picture_.height();
+    if (ph > areaHeight) pw = ph = areaHeight;
+    DeviceContext target;
+    target.attach(paintDc_);
+    target.drawImageAlpha(picture_, borderWidth_ + 1, static_cast<int>(std::floor(textRect_.top + (areaHeight - ph) / 2.0)),
+                          pw, ph, 255);
+}
+
+int TextBoxElement::setPicture(const std::string& imageBytes) {
+    pictureBytes_ = imageBytes;
+    picture_.release();
+    const bool loaded = !imageBytes.empty() && picture_.loadFromBytes(imageBytes);
+    relayout();
+    return loaded ? 1 : 0;
+}
+
+void TextBoxElement::drawCaret() {
+    if (!paintDc_ || !cleanDc_) return;
+    const int w = elementWidth(), h = elementHeight();
+    platform::BitBlt(paintDc_, 0, 0, w, h, cleanDc_, 0, 0, SRCCOPY);
+    if (caretShown_) {
+        Canvas canvas;
+        if (canvas.beginOnDc(paintDc_, {}, getIndex(), getHwnd())) {
+            platform::GdipSetTextRenderingHint(canvas.graphics(), platform::TextRenderingHint(3));
+            platform::GpPen* pen = nullptr;
+            platform::GdipCreatePen1(colourOf(caretColor_, caretAlpha_), 1.0f, platform::GpUnit::World, &pen);
+            const float g = effectiveFont().glow ? 2.0f : 1.0f;
+            canvas.drawLine(pen, caretPoint_.x, caretPoint_.y, caretPoint_.x, caretPoint_.y + caretHeight_ + g);
+            platform::GdipDeletePen(pen);
+            canvas.end();
+        }
+    }
+    platform::SelectClipRgn(paintDc_, {});
+    present();
+}
+
+void TextBoxElement::startCaretBlink() {
+    caretShown_ = 1;
+    if (caretTimerId_) stopTimer(caretTimerId_);
+    caretTimerId_ = 0;
+    drawCaret();
+    if (!record()) return;
+    if (hasFocus())
+        caretTimerId_ = startTimer(TEXT_CARET_BLINK_MS);
+    else
+        stopCaretBlink();
+}
+
+void TextBoxElement::stopCaretBlink() {
+    if (caretTimerId_) stopTimer(caretTimerId_);
+    caretTimerId_ = 0;
+    caretShown_ = 0;
+    drawCaret();
+}
+
+std::intptr_t TextBoxElement::onTimer(platform::Hwnd, platform::UINT, std::intptr_t id, platform::DWORD) {
+    if (id != 0 && id == caretTimerId_) {
+        caretShown_ = caretShown_ ? 0 : 1;
+        drawCaret();
+    } else if (id != 0 && id == typingTimerId_) {
+        flushPendingText();
+    }
+    return 0;
+}
+
+std::optional<platform::LRESULT> TextBoxElement::onMessage(platform::Hwnd, platform::UINT msg, platform::WPARAM wParam,
+                                                           platform::LPARAM lParam) {
+    switch (msg) {
+        case platform::WM_KEYDOWN: onKeyDown(static_cast<int>(wParam)); break;
+        case platform::WM_CHAR:
+        case platform::WM_IME_CHAR: onChar(static_cast<int>(wParam), lParam); break;
+        case platform::WM_SETFOCUS:
+            placeCaret(caretPara_, caretLine_, caretColumn_);
+            startCaretBlink();
+            break;
+        case platform::WM_KILLFOCUS: stopCaretBlink(); break;
+        case platform::WM_DESTROY: resetState(); break;
+        default: break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace sonivex

@@ -1,0 +1,365 @@
+// A text box on a headless host: its creation settings, what a paint draws in which
+// order (through the element's draw hook), and the caret blinking on the virtual clock
+// without the text being painted again.
+#include <gtest/gtest.h>
+
+#include "platform/win/messages.h"
+#include "ui/controls/TextBoxElement.h"
+#include "ui/core/virtual_time.h"
+#include "ui/draw/DrawHook.h"
+#include "ui/support/HostScene.h"
+#include "ui/draw/StateSkin.h"
+#include "platform/gdi/gdi.h"
+#include <cairo.h>
+
+namespace sonivex::testing {
+namespace {
+
+class TextBoxOnHost : public HostScene {
+protected:
+    // Records the opcode and the draw context of every primitive offered to the hook;
+    // answers 0 so that everything is still drawn.
+    struct Primitive {
+        int opcode;
+        std::intptr_t context0, context1;
+    };
+    void hookInto(TextBoxElement& box) {
+        hook_ = platform::RegisterCallable(
+            [this](const std::intptr_t* args, int) {
+                primitives.push_back({static_cast<int>(args[HOOK_OPCODE]), args[HOOK_CONTEXT0], args[HOOK_CONTEXT0 + 1]});
+                return std::intptr_t{0};
+            },
+            17);
+        box.setDrawHook(hook_, 1);
+    }
+    std::vector<int> opcodes(int only = -1) const {
+        std::vector<int> out;
+        for (const Primitive& p : primitives)
+            if (only < 0 || p.opcode == only) out.push_back(p.opcode);
+        return out;
+    }
+    void TearDown() override {
+        if (hook_) platform::ReleaseCallable(hook_);
+        HostScene::TearDown();
+    }
+    void run(std::uint64_t ms) { runFor(clock_, ms); }
+
+    std::vector<Primitive> primitives;
+    std::intptr_t hook_ = 0;
+};
+
+constexpr int OP_FILL_RECT = 68, OP_RECT = 18, OP_DRIVER_W = 23, OP_FILL_REGION = 73, OP_LINE = 56;
+
+TEST_F(TextBoxOnHost, CreationSettingsAndTheirDefaults) {
+    struct Row {
+        const char* name;
+        TextBoxCreateArgs args;
+        int borderWidth;
+        std::int32_t borderColour;
+        int mode, lineSpacing, paragraphSpacing;
+        std::int32_t caretColour;
+    } rows[] = {
+        {"defaults", {}, 2, 0, 0, 1, 0, 0x808080},
+        {"noBorder", {.borderShown = 0, .borderColour = 0xC0C0C0}, 0, -1, 0, 1, 0, 0x808080},
+        {"borderColour", {.borderColour = 0xC0C0C0}, 2, 0xC0C0C0, 0, 1, 0, 0x808080},
+        {"multiLinePassword", {.inputMode = 2, .multiLine = 1}, 2, 0, 0, 1, 0, 0x808080},
+        {"spacingZero", {.spacing = 0}, 2, 0, 0, 1, 0, 0x808080},
+        {"spacingFive", {.spacing = 5, .caretColour = 0x00FF00}, 2, 0, 0, 5, 5, 0x00FF00},
+    };
+    for (const Row& r : rows) {
+        TextBoxElement box;
+        ASSERT_GT(box.create(window, r.args), 0) << r.name;
+        EXPECT_EQ(box.borderWidth(), r.borderWidth) << r.name;
+        EXPECT_EQ(box.borderColor(), r.borderColour) << r.name;
+        EXPECT_EQ(box.inputMode(), r.mode) << r.name;
+        EXPECT_EQ(box.lineSpacing(), r.lineSpacing) << r.name;
+        EXPECT_EQ(box.paragraphSpacing(), r.paragraphSpacing) << r.name;
+        EXPECT_EQ(box.caretColor(), r.caretColour) << r.name;
+        EXPECT_EQ(box.caretAlpha(), 254) << r.name;
+        EXPECT_EQ(box.paddingLeft(), 3) << r.name;
+        EXPECT_EQ(box.caret(), (TextPlace{1, 1, 0})) << r.name;
+        EXPECT_EQ(box.width(), 100) << r.name;
+        EXPECT_EQ(box.height(), 80) << r.name;
+        box.destroyElement();
+    }
+}
+
+TEST_F(TextBoxOnHost, CreationWithTextAndPasswordAndAWindowThatIsNoHost) {
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {.text = "a\r\nb", .multiLine = 1}), 0);
+    EXPECT_EQ(box.paragraphCount(), 2);
+    EXPECT_EQ(box.caption(), "a\r\nb");
+    EXPECT_EQ(box.lineHeight(), static_cast<float>(box.getFont().size));
+
+    TextBoxElement secret;
+    ASSERT_GT(secret.create(window, {.text = "pw", .inputMode = 2, .passwordChar = "#"}), 0);
+    EXPECT_EQ(TextBoxElement::fromWide(secret.paragraph(1)->text), "##");
+    EXPECT_EQ(secret.caption(), "pw");
+
+    TextBoxElement stray;
+    const platform::Hwnd plain = plainWindow({0, 0, 50, 50});
+    EXPECT_EQ(stray.create(plain, {}), 0);
+    EXPECT_EQ(stray.paragraphCount(), 0);
+}
+
+TEST_F(TextBoxOnHost, PaintDrawsBackgroundBorderSelectionThenOneStringPerVisibleLine) {
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {.width = 120, .height = 60, .text = "one\r\ntwo", .multiLine = 1}), 0);
+    box.setSelectionWords({1, 1, 2, 1, 1, 3});
+    hookInto(box);
+    box.redraw();
+    const std::vector<int> order = opcodes();
+    const std::vector<int> expected{OP_FILL_RECT, OP_RECT, OP_RECT, OP_FILL_REGION, OP_DRIVER_W, OP_DRIVER_W};
+    ASSERT_GE(order.size(), expected.size());
+    EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + static_cast<long>(expected.size())), expected);
+    // Each line is drawn under the context (paragraph, line).
+    std::vector<std::pair<std::intptr_t, std::intptr_t>> contexts;
+    for (const Primitive& p : primitives)
+        if (p.opcode == OP_DRIVER_W) contexts.emplace_back(p.context0, p.context1);
+    EXPECT_EQ(contexts, (std::vector<std::pair<std::intptr_t, std::intptr_t>>{{1, 1}, {2, 1}}));
+    EXPECT_TRUE(box.cleanDc());
+}
+
+TEST_F(TextBoxOnHost, NoBorderMeansNoRectangles) {
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {.text = "x", .borderShown = 0}), 0);
+    hookInto(box);
+    box.redraw();
+    EXPECT_TRUE(opcodes(OP_RECT).empty());
+    EXPECT_EQ(opcodes(OP_DRIVER_W).size(), 1u);
+}
+
+TEST_F(TextBoxOnHost, CaretBlinksEvery500MsWithoutPaintingTheText) {
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {.text = "blink"}), 0);
+    box.redraw();
+    box.setFocus(1);
+    run(0);
+    box.placeCaret(1, 1, 5);
+    box.startCaretBlink();
+    ASSERT_NE(box.caretTimerId(), 0);
+    hookInto(box);
+    EXPECT_EQ(box.caretShown(), 1);
+    run(499);
+    EXPECT_EQ(box.caretShown(), 1);
+    run(1);
+    EXPECT_EQ(box.caretShown(), 0);
+    run(500);
+    EXPECT_EQ(box.caretShown(), 1);
+    EXPECT_TRUE(opcodes(OP_DRIVER_W).empty());
+    EXPECT_EQ(opcodes(OP_LINE).size(), 1u);  // the caret line, drawn in the shown phase only
+
+    box.stopCaretBlink();
+    EXPECT_EQ(box.caretShown(), 0);
+    EXPECT_EQ(box.caretTimerId(), 0);
+    run(1000);
+    EXPECT_EQ(box.caretShown(), 0);
+}
+
+TEST_F(TextBoxOnHost, QueuedCharactersFlushOnTheTypingTimer) {
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {}), 0);
+    box.onCharWith('h', 1, 0);
+    box.onCharWith('i', 1, 0);
+    EXPECT_EQ(box.caption(), "");
+    run(20);
+    EXPECT_EQ(box.caption(), "hi");
+    EXPECT_EQ(box.typingTimerId(), 0);
+}
+
+}  // namespace
+}  // namespace sonivex::testing
+
+namespace sonivex::testing {
+namespace {
+
+// Whether any pixel of the box's last picture is exactly the colour.
+bool pictureHas(const TextBoxElement& box, std::uint32_t argb) {
+    const platform::Surface* s = platform::GetDCSurface(box.cleanDc());
+    if (!s) return false;
+    for (int y = 0; y < s->height; ++y)
+        for (int x = 0; x < s->width; ++x)
+            if (s->at(x, y) == argb) return true;
+    return false;
+}
+
+TEST_F(TextBoxOnHost, SkinStateIsDisabledOverPressedOverNormal) {
+    constexpr std::uint32_t kNormal = 0xFFFF0000, kPressed = 0xFF0000FF, kDisabled = 0xFF808080, kHover = 0xFF00FF00;
+    StateSkin skin;
+    ASSERT_EQ(skin.setColorMode(platform::Argb(kNormal), platform::Argb(kHover), platform::Argb(kPressed),
+                                platform::Argb(kDisabled), 0, 2, 0),
+              1);
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {.width = 60, .height = 30, .skin = &skin}), 0);
+    box.redraw();
+    EXPECT_TRUE(pictureHas(box, kNormal));
+    box.setFocus(1);
+    run(0);
+    box.redraw();
+    EXPECT_TRUE(pictureHas(box, kPressed));
+    EXPECT_FALSE(pictureHas(box, kNormal));
+    box.disabled(1);
+    box.redraw();
+    EXPECT_TRUE(pictureHas(box, kDisabled));
+    EXPECT_FALSE(pictureHas(box, kPressed));
+}
+
+std::string pngOf(int width, int height, std::uint32_t argb) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s));
+    for (int i = 0; i < cairo_image_surface_get_stride(s) / 4 * height; ++i) pixels[i] = argb;
+    cairo_surface_mark_dirty(s);
+    std::string bytes;
+    cairo_surface_write_to_png_stream(
+        s,
+        [](void* out, const unsigned char* data, unsigned length) {
+            static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &bytes);
+    cairo_surface_destroy(s);
+    return bytes;
+}
+
+TEST_F(TextBoxOnHost, TallPictureIsDrawnAsASquareOfTheTextAreaHeight) {
+    TextBoxElement box;
+    // Border 2, no top padding: the text area runs from y 3 to 26, 23 high.
+    ASSERT_GT(box.create(window, {.width = 120, .height = 28, .text = "x"}), 0);
+    const int leftBefore = box.textRect().left;
+    ASSERT_EQ(box.setPicture(pngOf(64, 64, 0xFF00FF00)), 1);
+    const int areaHeight = box.textRect().height();
+    EXPECT_EQ(box.textRect().left, leftBefore + areaHeight + 2);
+    box.redraw();
+    const platform::Surface* s = platform::GetDCSurface(box.cleanDc());
+    ASSERT_NE(s, nullptr);
+    // Drawn at x = border + 1 = 3, areaHeight wide and high, from the text area's top.
+    EXPECT_EQ(s->at(3, box.textRect().top), 0xFF00FF00u);
+    EXPECT_EQ(s->at(3 + areaHeight - 1, box.textRect().top + areaHeight - 1), 0xFF00FF00u);
+    EXPECT_NE(s->at(3 + areaHeight + 1, box.textRect().top + 5), 0xFF00FF00u);
+}
+
+}  // namespace
+}  // namespace sonivex::testing
+
+namespace sonivex::testing {
+namespace {
+
+// Counts the pixels of columns [x0, x1) of the text rows that are near white.
+int whitish(const TextBoxElement& box, int x0, int x1) {
+    const platform::Surface* s = platform::GetDCSurface(box.cleanDc());
+    const platform::Rect line = box.lineRect(1, 1);
+    int count = 0;
+    for (int y = std::max(line.top, 0); y < line.bottom; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const std::uint32_t p = s->at(x, y);
+            if (((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200) ++count;
+        }
+    return count;
+}
+
+TEST_F(TextBoxOnHost, SelectedCharactersAreDrawnInTheSelectedTextColour) {
+    TextBoxElement box;
+    // A dark box, so that only the selected-text colour can be white.
+    ASSERT_GT(box.create(window, {.width = 160, .height = 30, .text = "MMMMMM", .backColour = 0x202020,
+                                  .backAlpha = 255, .borderShown = 0}),
+              0);
+    box.setFont({.face = "宋体", .colour = 0x000000, .size = 16});
+    box.setSelectionWords({1, 1, 4, 1, 1, 6});  // the last three characters
+    box.redraw();
+    const int split = box.columnX(1, 1, 3, 1);
+    const int end = box.columnX(1, 1, 6, 1);
+    EXPECT_EQ(whitish(box, box.textRect().left, split - 1), 0);
+    EXPECT_GT(whitish(box, split + 1, end), 10);
+}
+
+TEST_F(TextBoxOnHost, GlowFontDrawsTheHaloPictureThenTheText) {
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {.width = 120, .height = 30, .text = "glow"}), 0);
+    box.setFont({.glow = 1, .glowColour = 0x00FFFF, .glowRadius = 3});
+    box.setSelectionWords({1, 1, 1, 1, 1, 2});
+    hookInto(box);
+    box.redraw();
+    std::vector<int> textOps;
+    for (const Primitive& p : primitives)
+        if (p.opcode == OP_DRIVER_W || p.opcode == 32 /* image at its own size */) textOps.push_back(p.opcode);
+    // The glow picture, then the text once, on the box's canvas.
+    EXPECT_EQ(textOps, (std::vector<int>{32, OP_DRIVER_W}));
+}
+
+}  // namespace
+}  // namespace sonivex::testing
+
+namespace sonivex::testing {
+namespace {
+
+TEST_F(TextBoxOnHost, SpinStepsStayInRangeAndShowTheValue) {
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {.inputMode = TEXT_MODE_NUMERIC}), 0);
+    RecordingRoutine steps(0, 3);
+    box.setSpinHandler(steps.handle);
+    box.setSpinRange(1, 0, 100, 100);
+    struct Row {
+        int step, value;
+        const char* text;
+    } rows[] = {{-1, 100, "100"}, {1, 99, "99"}, {-1, 100, "100"}};
+    for (const Row& r : rows) {
+        box.onSpin(r.step);
+        EXPECT_EQ(box.spinValue(), r.value);
+        EXPECT_EQ(box.caption(), r.text);
+    }
+    box.setSpinRange(1, 0, 100, 0);
+    box.onSpin(1);
+    EXPECT_EQ(box.spinValue(), 0);
+    ASSERT_EQ(steps.calls.size(), 4u);
+    EXPECT_EQ(steps.calls[3][2], 1);
+    box.setSpinRange(0, 0, 100, 5);  // not numeric: the handler still hears the step
+    box.onSpin(-1);
+    EXPECT_EQ(box.spinValue(), 5);
+    EXPECT_EQ(steps.calls.size(), 5u);
+}
+
+TEST_F(TextBoxOnHost, NewFontSizeMeasuresTheCharactersAgainAndAColourKeepsTheLayout) {
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {.width = 200, .text = "ab"}), 0);
+    box.setFont({.face = "宋体", .size = 12});
+    EXPECT_EQ(box.paragraph(1)->charWidths, (std::vector<float>{6, 6}));
+    box.setFont({.size = 20});
+    EXPECT_EQ(box.paragraph(1)->charWidths, (std::vector<float>{10, 10}));
+    EXPECT_FLOAT_EQ(box.lineHeight(), 20.0f);
+    EXPECT_EQ(box.caretHeight(), 20);
+    box.setFont({.colour = 0x0000FF});
+    EXPECT_EQ(box.paragraph(1)->charWidths, (std::vector<float>{10, 10}));
+    EXPECT_EQ(box.getFont().colour, 0x0000FF);
+}
+
+}  // namespace
+}  // namespace sonivex::testing
+
+namespace sonivex::testing {
+namespace {
+
+TEST_F(TextBoxOnHost, SnapshotPaintKeepsPngBytesAndLeavesTheCleanCopy) {
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {.text = "snap"}), 0);
+    box.redraw();
+    const platform::Hdc clean = box.cleanDc();
+    box.requestSnapshot();
+    box.redraw();
+    ASSERT_GT(box.cachedBitmapBytes().size(), 8u);
+    EXPECT_EQ(box.cachedBitmapBytes().substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(box.cleanDc(), clean);
+}
+
+TEST_F(TextBoxOnHost, CaretOnAnUnfocusedBoxShowsOnceThenHides) {
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {.text = "x"}), 0);
+    box.redraw();
+    hookInto(box);
+    box.startCaretBlink();
+    EXPECT_EQ(opcodes(OP_LINE).size(), 1u);  // drawn once
+    EXPECT_EQ(box.caretShown(), 0);           // then hidden, with no timer left running
+    EXPECT_EQ(box.caretTimerId(), 0);
+}
+
+}  // namespace
+}  // namespace sonivex::testing
