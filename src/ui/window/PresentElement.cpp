@@ -121,27 +121,41 @@ Hdc applyStateFrame(const Rect& elementRect, Hwnd host, int elementIndex, Hdc bu
     return framed;
 }
 
+namespace {
+
+// The after-paint call: the hook's answer 0 gives 1, anything else 0.
+int callAfterPaintHook(Hwnd host, DrawHook routine, std::intptr_t enabled, std::intptr_t elementIndex,
+                       GpGraphics* graphics, Hdc bufferDc, int visualState) {
+    if (routine == 0 || enabled == 1 || enabled == 2) return 1;
+    std::vector<std::intptr_t> values(16, 0);
+    values[0] = host.raw();
+    values[1] = elementIndex;
+    values[2] = reinterpret_cast<std::intptr_t>(graphics);
+    values[3] = bufferDc.raw();
+    values[15] = visualState;
+    return callRoutine(routine, values) == 0 ? 1 : 0;
+}
+
+}  // namespace
+
 int presentElement(Hwnd host, DrawHook routine, std::intptr_t enabled, std::intptr_t elementIndex,
                    GpGraphics* graphics, Hdc bufferDc) {
     ++presentDepth;
     HostRecord* record = hostTable().recordOfWindow(host);
-    const bool isElement = record && elementIndex >= 1 && elementIndex <= record->elementCount();
-    if (isElement) {
+    int state = 0;
+    if (record && elementIndex >= 1 && elementIndex <= record->elementCount()) {
+        // The element's host rectangle, as the element answers it (its record's copy).
         const int index = static_cast<int>(elementIndex);
-        applyStateFrame(queryElementRect(host, index, false), host, index, bufferDc);
+        applyStateFrame(record->element(index)->rect, host, index, bufferDc);
+        state = record->element(index)->visualState;
     }
-    int result = 1;
-    if (routine != 0 && enabled != 1 && enabled != 2) {
-        std::vector<std::intptr_t> values(16, 0);
-        values[0] = host.raw();
-        values[1] = elementIndex;
-        values[2] = reinterpret_cast<std::intptr_t>(graphics);
-        values[3] = bufferDc.raw();
-        values[15] = isElement ? record->element(static_cast<int>(elementIndex))->visualState : 0;
-        result = callRoutine(routine, values) == 0 ? 1 : 0;
-    }
+    const int result = callAfterPaintHook(host, routine, enabled, elementIndex, graphics, bufferDc, state);
     --presentDepth;
     return result;
+}
+
+int presentHostLayer(Hwnd host, DrawHook routine, std::intptr_t enabled, GpGraphics* graphics, Hdc layer) {
+    return callAfterPaintHook(host, routine, enabled, host.raw(), graphics, layer, 0);
 }
 
 }  // namespace sonivex

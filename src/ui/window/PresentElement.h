@@ -23,6 +23,11 @@ namespace sonivex {
 // 1 when no hook was called or the hook answered 0; 0 when it answered non-zero.
 int presentElement(platform::Hwnd host, DrawHook routine, std::intptr_t enabled, std::intptr_t elementIndex,
                    platform::GpGraphics* graphics, platform::Hdc bufferDc);
+// The host's own paint: its hook gets the window handle in place of an element index and
+// state 0. (Window handles are small numbers and may equal an element's index, so the
+// host's layer never goes through the element path.)
+int presentHostLayer(platform::Hwnd host, DrawHook routine, std::intptr_t enabled, platform::GpGraphics* graphics,
+                     platform::Hdc layer);
 // The DC that now holds the element's image: the given one without a frame, else the new
 // framed DC (which becomes the element's buffer).
 platform::Hdc applyStateFrame(const platform::Rect& elementRect, platform::Hwnd host, int elementIndex,

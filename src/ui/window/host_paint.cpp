@@ -44,7 +44,7 @@ void HostWindow::paint(int present, int renderElements) {
     paintSkinBackground(backgroundLayerDc_, client);
     Canvas canvas;
     canvas.beginOnDc(backgroundLayerDc_, {}, 0, window);
-    presentElement(window, drawHook_, drawHookEnabled_, window.raw(), canvas.graphics(), backgroundLayerDc_);
+    presentHostLayer(window, drawHook_, drawHookEnabled_, canvas.graphics(), backgroundLayerDc_);
     canvas.end();
     if (renderElements) {
         for (int i = 1; i <= host->elementCount(); ++i) {

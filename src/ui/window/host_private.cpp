@@ -149,17 +149,28 @@ void HostWindow::runLayout(Hwnd hwnd, int, int) {
         if (!e) continue;
         ElementAnchors& a = e->anchors;
         auto& p = a.proportions;
-        if (p[2] <= 1e-7f || p[3] <= 1e-7f) {
-            p = {static_cast<float>(e->rect.left), static_cast<float>(e->rect.top),
-                 static_cast<float>(e->rect.width()), static_cast<float>(e->rect.height())};
-        }
         Rect client;
         GetClientRect(hwnd, &client);
         const double cw = client.right;
         const double ch = client.bottom;
         const bool all = a.anchorX && a.anchorY && a.anchorWidth && a.anchorHeight;
         const bool mixed = (a.anchorX || a.anchorY) && (!a.anchorWidth || !a.anchorHeight);
-        if (all || mixed) {
+        const bool uncomputed = p[2] <= 1e-7f || p[3] <= 1e-7f;
+        if (uncomputed && (all || mixed)) {
+            // Registered while the client area was empty: the fractions are taken now, so
+            // the element stays where it is and follows the host from here on.
+            if (cw > 0 && ch > 0) {
+                const Rect r = e->rect;
+                p = {static_cast<float>(r.left / cw), static_cast<float>(r.top / ch),
+                     static_cast<float>(r.width() / cw), static_cast<float>(r.height() / ch)};
+            }
+        } else if (uncomputed) {
+            p = {static_cast<float>(e->rect.left), static_cast<float>(e->rect.top),
+                 static_cast<float>(e->rect.width()), static_cast<float>(e->rect.height())};
+        }
+        if ((all || mixed) && uncomputed && !(cw > 0 && ch > 0)) {
+            // Nothing to divide by: the element stays.
+        } else if (all || mixed) {
             const std::array<float, 4> q = p;
             if (all || a.anchorX) send(element, EVT_SET_HOST_LEFT, cw * q[0]);
             if (all || a.anchorY) send(element, EVT_SET_HOST_TOP, ch * q[1]);
