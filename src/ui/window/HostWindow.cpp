@@ -63,7 +63,17 @@ int listThreadWindows(std::vector<Hwnd>& out) {
     return static_cast<int>(out.size() - before);
 }
 
-void HostWindow::initHostWindow() { traceConstruction("initHostWindow", this); }
+void HostWindow::initHostWindow() {
+    traceConstruction("initHostWindow", this);
+    releaseOwnThunks();
+}
+
+// Empties the thunk cache (freeing each thunk) and the background entries.
+void HostWindow::releaseOwnThunks() {
+    for (auto& entry : methodThunks_) freeThunk(entry.second);
+    methodThunks_.clear();
+    imageEntries_.clear();
+}
 
 HostWindow::~HostWindow() {
     if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
@@ -227,6 +237,7 @@ void HostWindow::onCreate(Hwnd hwnd) {
     applyRoundRegion();
     if (!layered_ && skin_.isSet() == 1 && shadowWindowSeam().create) shadowWindowSeam().create(hwnd, true);
     linkToOwner();
+    releaseOwnThunks();
     if (layered_ && frameBorder_ && roundCorners_) SetProp(hwnd, prop::Ck_tmyjd, 8);
     layoutTitleText();
     repaintPending_ = 1;
@@ -349,6 +360,7 @@ int HostWindow::attach(Hwnd window) {
     setCommonProperties(values);
     setIndex(0);
     tagText(std::string(1, '0'));
+    releaseOwnThunks();
     repaintPending_ = 1;
     firstShowPending_ = 1;
     return 1;
@@ -367,6 +379,10 @@ void HostWindow::detach() {
         hostTable().release(index);
     }
     backgroundLayerDc_ = Hdc();
+    releaseOwnThunks();
+    backgroundSkin_.clear();
+    captionImageList_.clear();
+    titleTextRect_ = {};
     focusElement_ = hoverElement_ = previousHoverElement_ = pendingFocusElement_ = 0;
     repaintPending_ = trackingMouseLeave_ = edgeDragState_ = keyDownPending_ = 0;
     mouseStayTimerId_ = 0;
