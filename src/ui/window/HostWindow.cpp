@@ -205,7 +205,12 @@ Hwnd HostWindow::create(const HostCreateArgs& args) {
     }
     record.window = window;
     layoutCaptionButtons();
-    if (args.acceptFiles == 1) DragAcceptFiles(window, 1);
+    if (args.acceptFiles == 1) {
+        // Only what a drop needs is admitted from other programs (no WM_COPYDATA).
+        DragAcceptFiles(window, 1);
+        ChangeWindowMessageFilter(WM_DROPFILES, 1);
+        ChangeWindowMessageFilter(0x49, 1);
+    }
     record.ownLoopRunning = 0;
     if (modal_ && hwnd_) {
         record.ownLoopRunning = 1;
@@ -369,6 +374,11 @@ int HostWindow::attach(Hwnd window) {
 void HostWindow::detach() {
     const int index = hostTable().indexOfWindow(hwnd_);
     if (mouseStayTimerId_) KillTimer(hwnd_, mouseStayTimerId_);
+    // Only the window's own fade timer: a thread timer of the same number is another's.
+    if (fadeTimerId_) KillTimer(hwnd_, fadeTimerId_);
+    fadeTimerId_ = 0;
+    deleteDc(fadeLayerDc_);
+    fadeLayerDc_ = Hdc();
     enableDisabledWindows();
     deleteDc(backgroundLayerDc_);
     SetProp(hwnd_, prop::Fcsx_bjcj, 0);

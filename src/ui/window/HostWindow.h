@@ -81,6 +81,8 @@ struct BackgroundEntry {
     int alpha = 255;
 };
 
+inline constexpr std::intptr_t FADE_TIMER_ID = 768;
+
 // Window styles of a created host.
 inline constexpr platform::DWORD HOST_STYLE_MODAL = 0x920A0040;
 inline constexpr platform::DWORD HOST_STYLE_VISIBLE = 0x920A0000;
@@ -169,6 +171,11 @@ public:
     int isMaximized() const { return maximized_; }
     int isMinimized() const { return minimized_; }
 
+    // Starts the background fade's timer (FADE_TIMER_ID) at 25; each tick draws a frame
+    // 25 more opaque, and the frame at 250 ends the fade. (Capturing the old picture into
+    // the fade layer comes with the host's fades.)
+    void startFade(int intervalMs = 60);
+
     // ---- Elements -----------------------------------------------------------------------
     // The element's handler of that kind (inherited from its parents); 0 for no element.
     Routine callElementHandler(int elementIndex, int kind);
@@ -236,6 +243,8 @@ protected:
     virtual void maximize();
     virtual void minimize();
     virtual void restore();
+    // One frame of the fade at the alpha (until the host's fades land: nothing drawn).
+    virtual void drawFadeFrame(int /*alpha*/) {}
     // The name of a caption item: its tip text.
     virtual std::string captionItemName(int item) { return captionButtons_.itemTipText(item); }
 
@@ -394,6 +403,9 @@ private:
     Routine mouseStayHandler_ = 0;
     std::intptr_t mouseStayTimerId_ = 0;
     int mouseStayElapsed_ = 0;
+    std::intptr_t fadeTimerId_ = 0;
+    int fadeStep_ = 0;
+    platform::Hdc fadeLayerDc_;
     int minimumWidth_ = 0;
     int fullRedraws_ = 0;
     int skinRefreshes_ = 0;
