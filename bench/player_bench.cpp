@@ -2,17 +2,21 @@
 //
 // OpenToFirstOutput: time from AudioOpen to the first decoded samples handed to the
 // device, against what libmpg123 alone needs to open the same file and decode its first
-// frame. Target: at most twice that plus one device period (counter within_target).
+// frame, measured in the same run. Target: at most twice that plus one device period
+// (counters mean_vs_target and worst_vs_target: 1.0 is the target). Once on SDL's dummy
+// driver, once through a private PulseAudio server (support/PulseServer.h).
 // EngineMemory: resident memory of an idle engine and of one playing a sound.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <thread>
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/Decoder.h"
+#include "support/PulseServer.h"
 
 namespace {
 
@@ -80,19 +84,22 @@ void BM_Mpg123FirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_Mpg123FirstFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// Arg 0: the engine is idle at the open (the sound before has ended). Arg 1: the open
-// follows the close of a playing sound, as a second click does; drivers with a single
-// device (SDL's dummy and disk drivers) then wait for the closed sound's device.
-void BM_OpenToFirstOutput(benchmark::State& state) {
-    DummyDriver driver;
-    const bool afterClose = state.range(0) != 0;
+// Arg 0: the first sound after a quiet moment (the sound before has played to its end,
+// so its device is closed and a new one opens). Arg 1: the open comes while another
+// sound plays, as a second click does: the engine feeds the new sound into the device
+// the playing one holds. The open lands at a random point of the device's period, as a
+// click would, rather than right after a device call.
+void measureOpens(benchmark::State& state) {
+    const bool whilePlaying = state.range(0) != 0;
     const std::string path = fixturePath();
     const platform::AudioHandle handle = platform::AudioCreate(platform::Hwnd{}, 0, 0, 0, 0);
     if (handle < 1) {
         state.SkipWithError("no engine");
         return;
     }
-    double worstRatio = 0;
+    std::mt19937 random(12345);
+    double worst = 0;
+    double total = 0;
     double firstFrameTotal = 0;
     double periodSeconds = 0;
     for (auto _ : state) {
@@ -106,23 +113,52 @@ void BM_OpenToFirstOutput(benchmark::State& state) {
             state.SkipWithError("no sound came out");
             break;
         }
-        if (!afterClose) platform::AudioClose(handle);
-        const double firstFrame = firstFrameSeconds(path);
-        // Let the closed sound give its device back before the next idle open.
-        if (!afterClose) std::this_thread::sleep_for(std::chrono::milliseconds(60));
         const double seconds = static_cast<double>(stats.openToFirstOutputUs) / 1e6;
         periodSeconds = stats.sampleRate > 0 ? double(stats.devicePeriodFrames) / stats.sampleRate : 0;
-        firstFrameTotal += firstFrame;
         state.SetIterationTime(seconds);
-        worstRatio = std::max(worstRatio, seconds / (2 * firstFrame + periodSeconds));
+        total += seconds;
+        worst = std::max(worst, seconds);
+        firstFrameTotal += firstFrameSeconds(path);
+        if (whilePlaying) {
+            const auto phase = std::uniform_real_distribution<double>(0, periodSeconds)(random);
+            std::this_thread::sleep_for(std::chrono::duration<double>(phase));
+        } else {
+            while (platform::AudioGetState(handle) != platform::AUDIO_STATE_READY && secondsSince(start) < 2) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
     }
     platform::AudioDestroy(handle);
     const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["mpg123_first_frame_us"] = firstFrameTotal / iterations * 1e6;
+    const double firstFrame = firstFrameTotal / iterations;
+    const double target = 2 * firstFrame + periodSeconds;
+    state.counters["mpg123_first_frame_us"] = firstFrame * 1e6;
     state.counters["device_period_us"] = periodSeconds * 1e6;
-    state.counters["worst_vs_target"] = worstRatio;
-    state.counters["within_target"] = worstRatio <= 1.0 ? 1 : 0;
+    state.counters["mean_vs_target"] = total / iterations / target;
+    state.counters["worst_vs_target"] = worst / target;
 }
-BENCHMARK(BM_OpenToFirstOutput)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(30);
+
+// On SDL's dummy driver: the engine's own share of the time.
+void BM_OpenToFirstOutput(benchmark::State& state) {
+    DummyDriver driver;
+    measureOpens(state);
+}
+BENCHMARK(BM_OpenToFirstOutput)->Arg(0)->Iterations(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenToFirstOutput)->Arg(1)->Iterations(40)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Through a private PulseAudio server (a null sink): the samples are handed to the
+// server's stream as the device takes them, and opening a device is a round trip to it.
+void BM_OpenToFirstOutputOnServer(benchmark::State& state) {
+    static sxtest::PulseServer server;
+    static const bool started = server.start();
+    if (!started) {
+        state.SkipWithError(("no private sound server: " + server.why()).c_str());
+        return;
+    }
+    ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    measureOpens(state);
+}
+BENCHMARK(BM_OpenToFirstOutputOnServer)->Arg(0)->Iterations(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenToFirstOutputOnServer)->Arg(1)->Iterations(40)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/Playlist.h"
+#include "platform/gdi/gdi.h"
 #include "platform/gdiplus/image.h"
 #include "platform/kernel/files.h"
 
@@ -24,9 +25,22 @@ double textNumber(std::string_view text) {
     return value;
 }
 
+// An icon file (ICO) starts with a reserved 0 and the type 1, both 16-bit.
+bool isIconFile(std::string_view imageBytes) { return imageBytes.substr(0, 4) == std::string_view("\0\0\1\0", 4); }
+
 }  // namespace
 
-void PlayerEngine::destroy() { rect_ = PlayerRect{}; }
+void PlayerEngine::destroy() {
+    rect_ = PlayerRect{};
+    removePlaylistFile();
+}
+
+// The engine reads a playlist whole when it opens it, so once its sound is closed (or a
+// newer playlist written) the file has served.
+void PlayerEngine::removePlaylistFile() {
+    if (!playlistFile_.empty()) platform::deleteFile(playlistFile_);
+    playlistFile_.clear();
+}
 
 PlayerEngine PlayerEngine::copy() const {
     // The temporary playlist stays the original's to remove: a copy that removed it too
@@ -61,20 +75,33 @@ int PlayerEngine::openPlaylist(const std::vector<PlaylistEntry>& entries) {
     // A fresh private file each time (never a fixed name another user could plant); the
     // one before has been read by then and is removed, so they do not pile up.
     const auto path = platform::WriteTempPlaylist(playlistText(entries));
-    if (!playlistFile_.empty()) platform::deleteFile(playlistFile_);
+    removePlaylistFile();
     playlistFile_ = path.value_or("");
     if (!path) return -1;
     return open(*path);
 }
 
-int PlayerEngine::close() { return platform::AudioClose(handle_); }
+int PlayerEngine::close() {
+    const int result = platform::AudioClose(handle_);
+    removePlaylistFile();
+    return result;
+}
 int PlayerEngine::play() { return platform::AudioPlay(handle_); }
 int PlayerEngine::pause() { return platform::AudioPause(handle_); }
 
 std::string PlayerEngine::version() { return platform::AudioGetVersion(handle_).value_or(""); }
 
 int PlayerEngine::setCustomLogo(std::string_view imageBytes) {
-    return platform::AudioSetCustomLogo(handle_, loadOlePicture(imageBytes));
+    const std::intptr_t picture = loadOlePicture(imageBytes);
+    const int result = platform::AudioSetCustomLogo(handle_, picture);
+    // The engine keeps no handle of the picture, so it is freed here, not left behind.
+    if (picture == 0) return result;
+    if (isIconFile(imageBytes)) {
+        platform::DestroyIcon(platform::Hicon(picture));
+    } else {
+        platform::DeleteObject(platform::Hbitmap(picture));
+    }
+    return result;
 }
 
 int PlayerEngine::state() { return platform::AudioGetState(handle_); }
@@ -142,7 +169,7 @@ std::intptr_t loadOlePicture(std::string_view imageBytes) {
     }
     std::intptr_t result = 0;
     // Icon files come back as icons, everything else as a bitmap.
-    if (imageBytes.substr(0, 4) == std::string_view("\0\0\1\0", 4)) {
+    if (isIconFile(imageBytes)) {
         platform::Hicon icon;
         if (platform::GdipCreateHICONFromBitmap(bitmap, &icon) == platform::GpStatus::Ok) result = icon.raw();
     } else {

@@ -35,7 +35,8 @@ class PlayerEngine {
 public:
     PlayerEngine() = default;
 
-    // Slot 0: the rectangle is forgotten; the engine instance is left as it is.
+    // Slot 0: the rectangle and the temporary playlist file are released; the engine
+    // instance is left as it is.
     void destroy();
     // Slot 1: the same handle, a copy of the rectangle.
     PlayerEngine copy() const;
@@ -86,11 +87,12 @@ public:
 
 private:
     void setEngineWindowParent(platform::Hwnd parent);
+    void removePlaylistFile();
     int accessField(int PlayerRect::*field, int value, bool given);
 
     std::int32_t handle_ = 0;
     PlayerRect rect_;
-    std::string playlistFile_;  // the temporary playlist last opened, removed at the next
+    std::string playlistFile_;  // the temporary playlist last opened, removed at the next or at the close
 };
 
 // "h:m:s" without leading zeros: 3,725,000 ms gives "1:2:5".

@@ -13,17 +13,16 @@
 namespace platform {
 namespace {
 
-using audio::Levels;
+using audio::EngineOutput;
 using audio::PlaybackSession;
 
 struct EngineInstance {
     Hwnd window;
-    std::shared_ptr<Levels> levels = std::make_shared<Levels>();
+    std::shared_ptr<EngineOutput> output = std::make_shared<EngineOutput>();
     std::map<int, std::string> options;
     std::unique_ptr<PlaybackSession> current;
     // Sessions told to stop whose workers may still be winding down (a fetch in flight).
     std::vector<std::unique_ptr<PlaybackSession>> stopping;
-    std::intptr_t logo = 0;
     std::string lastTarget;  // what Play starts again after a sound has ended
 };
 
@@ -88,7 +87,7 @@ void startSession(EngineInstance& engine, const std::string& gbkTarget,
     request.deviceName = deviceForOpen(engine);
     request.limits = AudioGetFetchLimits();
     request.openedAt = openedAt;
-    engine.current = std::make_unique<PlaybackSession>(std::move(request), engine.levels);
+    engine.current = std::make_unique<PlaybackSession>(std::move(request), engine.output);
     engine.current->start();
 }
 
@@ -123,6 +122,7 @@ bool AudioDestroy(AudioHandle handle) {
     stopCurrent(*engine);
     // Workers end cooperatively (a fetch is cancelled through its progress check).
     engine->stopping.clear();
+    engine->output->keeper.closeDevice();
     audio::destroyEngineWindow(engine->window);
     audio::stopAudioSystem();
     return true;
@@ -175,10 +175,8 @@ std::optional<std::string> AudioGetVersion(AudioHandle handle) {
 }
 
 int AudioSetCustomLogo(AudioHandle handle, std::intptr_t bitmapOrIcon) {
-    EngineInstance* engine = find(handle);
-    if (engine == nullptr) return -1;
-    engine->logo = bitmapOrIcon;
-    return 0;
+    (void)bitmapOrIcon;
+    return find(handle) == nullptr ? -1 : 0;
 }
 
 int AudioGetState(AudioHandle handle) {
@@ -206,13 +204,13 @@ int AudioSetPosition(AudioHandle handle, int ms) {
 
 int AudioGetVolume(AudioHandle handle) {
     EngineInstance* engine = find(handle);
-    return engine == nullptr ? 0 : engine->levels->volume.load();
+    return engine == nullptr ? 0 : engine->output->volume.load();
 }
 
 int AudioSetVolume(AudioHandle handle, int volume) {
     EngineInstance* engine = find(handle);
     if (engine == nullptr) return -1;
-    engine->levels->volume.store(std::clamp(volume, 0, 100));
+    engine->output->volume.store(std::clamp(volume, 0, 100));
     return 0;
 }
 
@@ -230,7 +228,7 @@ std::optional<std::string> AudioGetConfig(AudioHandle handle, int id) {
     EngineInstance* engine = find(handle);
     if (engine == nullptr) return std::nullopt;
     if (id == AUDIO_OPTION_DEVICE_LIST) return deviceListText();
-    if (id == AUDIO_OPTION_SOUND_ON) return engine->levels->soundOn.load() ? "1" : "0";
+    if (id == AUDIO_OPTION_SOUND_ON) return engine->output->soundOn.load() ? "1" : "0";
     auto it = engine->options.find(id);
     if (it == engine->options.end()) return std::nullopt;
     return it->second;
@@ -240,7 +238,7 @@ int AudioSetConfig(AudioHandle handle, int id, std::string_view gbkText) {
     EngineInstance* engine = find(handle);
     if (engine == nullptr || id == AUDIO_OPTION_DEVICE_LIST) return -1;
     if (id == AUDIO_OPTION_SOUND_ON) {
-        engine->levels->soundOn.store(gbkText != "0");
+        engine->output->soundOn.store(gbkText != "0");
         return 0;
     }
     engine->options[id] = std::string(gbkText);

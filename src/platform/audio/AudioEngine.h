@@ -4,7 +4,7 @@
 //
 // Decoding: MP3 through libmpg123, WAV (and FLAC, Ogg, AIFF ... what libsndfile reads)
 // through libsndfile, chosen by the bytes, not by the file name. Output: SDL audio, one
-// device opened per sound. A path may also be an http or https address, played while it
+// device kept open from sound to sound. A path may also be an http or https address, played while it
 // is still arriving, or an m3u/m3u8 playlist whose entries play one after the other.
 #pragma once
 
@@ -48,7 +48,8 @@ int AudioPlay(AudioHandle handle);
 int AudioPause(AudioHandle handle);
 
 std::optional<std::string> AudioGetVersion(AudioHandle handle);
-// The engine shows no picture; the logo is kept so that a caller may read it back.
+// The engine shows no picture: it keeps neither the handle nor a copy, and the handle
+// stays the caller's to free.
 int AudioSetCustomLogo(AudioHandle handle, std::intptr_t bitmapOrIcon);
 
 int AudioGetState(AudioHandle handle);

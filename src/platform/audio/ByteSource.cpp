@@ -11,18 +11,6 @@
 namespace platform::audio {
 namespace {
 
-std::int64_t resolveSeek(std::int64_t offset, int whence, std::int64_t current, std::int64_t size) {
-    std::int64_t base = 0;
-    switch (whence) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = current; break;
-    case SEEK_END: base = size; break;
-    default: return -1;
-    }
-    const std::int64_t target = base + offset;
-    return target < 0 ? -1 : target;
-}
-
 class FileSource final : public ByteSource {
 public:
     FileSource(int fd, std::int64_t size) : fd_(fd), size_(size) {}
@@ -40,7 +28,7 @@ public:
         }
     }
     std::int64_t seek(std::int64_t offset, int whence) override {
-        const std::int64_t target = resolveSeek(offset, whence, position_, size_);
+        const std::int64_t target = seekTarget(offset, whence, position_, size_);
         if (target >= 0) position_ = target;
         return target;
     }
@@ -66,7 +54,7 @@ public:
         return n;
     }
     std::int64_t seek(std::int64_t offset, int whence) override {
-        const std::int64_t target = resolveSeek(offset, whence, position_, size());
+        const std::int64_t target = seekTarget(offset, whence, position_, size());
         if (target >= 0) position_ = target;
         return target;
     }
@@ -79,6 +67,24 @@ private:
 };
 
 }  // namespace
+
+std::int64_t seekTarget(std::int64_t offset, int whence, std::int64_t current, std::int64_t size) {
+    std::int64_t base = 0;
+    switch (whence) {
+    case SEEK_SET: base = 0; break;
+    case SEEK_CUR: base = current; break;
+    case SEEK_END:
+        if (size < 0) return -1;
+        base = size;
+        break;
+    default: return -1;
+    }
+    // The offset comes from a decoder reading a file's own fields: a huge one must not
+    // wrap around to a place that looks valid.
+    std::int64_t target = 0;
+    if (__builtin_add_overflow(base, offset, &target) || target < 0) return -1;
+    return target;
+}
 
 std::unique_ptr<ByteSource> openFileSource(const std::string& utf8Path) {
     // O_NONBLOCK so that a FIFO given as a sound does not hang the open; only regular

@@ -24,6 +24,10 @@ public:
     virtual bool complete() const { return true; }
 };
 
+// Where an lseek-style seek lands (size -1: unknown, so SEEK_END fails); -1 for an unknown
+// whence, a place before the start, or a sum that overflows.
+std::int64_t seekTarget(std::int64_t offset, int whence, std::int64_t current, std::int64_t size);
+
 // A regular file by UTF-8 path; nothing for a missing file, a folder, a pipe or a device
 // (opening a FIFO must not block the worker).
 std::unique_ptr<ByteSource> openFileSource(const std::string& utf8Path);

@@ -15,8 +15,14 @@ public:
     int sampleRate() const { return rate_; }
     int channels() const { return channels_; }
     // Length in frames, or -1 when the stream does not tell (yet: a sound still arriving
-    // may learn it while it is read).
-    std::int64_t totalFrames() const { return totalFrames_; }
+    // may learn it while it is read). Headers can be wrong (a VBR MP3 without its Xing
+    // frame, a tag after the last frame): measureLength and settleLength correct it.
+    std::int64_t totalFrames() const { return settledFrames_ >= 0 ? settledFrames_ : totalFrames_; }
+    // Measures the exact length where that needs reading the whole stream (a local MP3);
+    // may take a moment on a long file, so it is called once sound is buffered ahead.
+    virtual void measureLength() {}
+    // The stream ended at this frame: that is its length, whatever the headers said.
+    void settleLength(std::int64_t frames) { settledFrames_ = frames; }
     // Up to frameCount frames into out (frameCount x channels floats); 0 at the end or
     // on an error that leaves nothing more to play.
     virtual std::size_t read(float* out, std::size_t frameCount) = 0;
@@ -27,6 +33,9 @@ protected:
     int rate_ = 0;
     int channels_ = 0;
     std::int64_t totalFrames_ = -1;
+
+private:
+    std::int64_t settledFrames_ = -1;
 };
 
 // Chooses the decoder by the first bytes (RIFF, RF64, FORM, fLaC, OggS ... go to

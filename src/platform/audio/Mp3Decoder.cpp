@@ -62,6 +62,16 @@ public:
         totalFrames_ = length > 0 ? static_cast<std::int64_t>(length) : -1;
     }
 
+    // libmpg123's length is an estimate from the first frame's bitrate and the file size
+    // unless a Xing or LAME frame gives it; a scan of every frame header makes it exact.
+    // An address is scanned only once all of it is there.
+    void measureLength() override {
+        if (streaming_ && source_->complete()) updateLength();
+        if (streaming_ || measured_) return;
+        measured_ = true;
+        if (mpg123_scan(mh_) == MPG123_OK) updateLength();
+    }
+
     std::size_t read(float* out, std::size_t frameCount) override {
         const std::size_t wanted = frameCount * static_cast<std::size_t>(channels_) * sizeof(float);
         std::size_t filled = 0;
@@ -93,6 +103,7 @@ private:
     std::unique_ptr<ByteSource> source_;
     bool finished_ = false;
     bool streaming_ = false;
+    bool measured_ = false;
 };
 
 }  // namespace

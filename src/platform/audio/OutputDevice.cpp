@@ -3,10 +3,60 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <mutex>
+#include <cstring>
 
 namespace platform::audio {
 namespace {
+
+class SdlBackend final : public AudioBackend {
+public:
+    bool startSystem() override { return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
+    void stopSystem() override { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+
+    std::vector<std::string> deviceNames() override {
+        std::vector<std::string> names;
+        const int count = SDL_GetNumAudioDevices(0);
+        for (int i = 0; i < count; ++i) {
+            if (const char* name = SDL_GetAudioDeviceName(i, 0)) names.emplace_back(name);
+        }
+        return names;
+    }
+
+    unsigned openDevice(const char* name, int rate, int channels, int& period, Callback callback,
+                        void* user) override {
+        SDL_AudioSpec wanted{};
+        wanted.freq = rate;
+        wanted.format = AUDIO_F32SYS;
+        wanted.channels = static_cast<Uint8>(channels);
+        wanted.samples = static_cast<Uint16>(period);
+        wanted.callback = callback;
+        wanted.userdata = user;
+        SDL_AudioSpec obtained{};
+        // No changes allowed: SDL converts to what the hardware takes, so the sink always
+        // writes the decoder's own format.
+        const SDL_AudioDeviceID id = SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
+        if (id != 0) period = obtained.samples;
+        return id;
+    }
+
+    void resumeDevice(unsigned id) override { SDL_PauseAudioDevice(id, 0); }
+    bool deviceStopped(unsigned id) override { return SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_STOPPED; }
+    void closeDevice(unsigned id) override { SDL_CloseAudioDevice(id); }
+
+    std::string version() override {
+        SDL_version linked{};
+        SDL_GetVersion(&linked);
+        return "SDL " + std::to_string(linked.major) + "." + std::to_string(linked.minor) + "." +
+               std::to_string(linked.patch);
+    }
+};
+
+SdlBackend sdlBackend;
+
+// Guards every call into the backend, the backend choice and the subsystem count.
+std::mutex deviceMutex;
+AudioBackend* backend = &sdlBackend;
+int systemUsers = 0;
 
 // One small period (about 10 ms) keeps the time from open to sound short.
 int periodFor(int rate) {
@@ -15,42 +65,44 @@ int periodFor(int rate) {
     return frames;
 }
 
-std::mutex systemMutex;
-int systemUsers = 0;
-
 }  // namespace
 
-void OutputDevice::callback(void* user, unsigned char* stream, int length) {
-    auto* device = static_cast<OutputDevice*>(user);
-    const auto samples = static_cast<std::size_t>(length) / sizeof(float);
-    device->sink_->fill(reinterpret_cast<float*>(stream), samples / static_cast<std::size_t>(device->channels_));
+void setAudioBackend(AudioBackend* replacement) {
+    std::lock_guard<std::mutex> guard(deviceMutex);
+    backend = replacement != nullptr ? replacement : &sdlBackend;
 }
 
-bool OutputDevice::openDevice(const char* sdlName, int rate, int channels) {
-    SDL_AudioSpec wanted{};
-    wanted.freq = rate;
-    wanted.format = AUDIO_F32SYS;
-    wanted.channels = static_cast<Uint8>(channels);
-    wanted.samples = static_cast<Uint16>(periodFor(rate));
-    wanted.callback = &OutputDevice::callback;
-    wanted.userdata = this;
-    SDL_AudioSpec obtained{};
-    // No changes allowed: SDL converts to what the hardware takes, so the sink always
-    // writes the decoder's own format.
-    id_ = SDL_OpenAudioDevice(sdlName, 0, &wanted, &obtained, 0);
+void OutputDevice::callback(void* user, unsigned char* stream, int length) {
+    auto* feed = static_cast<Feed*>(user);
+    auto* out = reinterpret_cast<float*>(stream);
+    const auto samples = static_cast<std::size_t>(length) / sizeof(float);
+    std::lock_guard<std::mutex> guard(feed->mutex);
+    if (feed->sink == nullptr || feed->channels == 0) {
+        std::fill(out, out + samples, 0.0f);
+        return;
+    }
+    feed->sink->fill(out, samples / feed->channels);
+}
+
+// Runs under the device lock.
+bool OutputDevice::openDevice(const char* name, int rate, int channels) {
+    int period = periodFor(rate);
+    id_ = backend->openDevice(name, rate, channels, period, &OutputDevice::callback, feed_.get());
     if (id_ == 0) return false;
-    periodFrames_ = obtained.samples;
-    name_ = sdlName != nullptr ? sdlName : "";
+    periodFrames_ = period;
+    name_ = name != nullptr ? name : "";
     return true;
 }
 
-std::unique_ptr<OutputDevice> OutputDevice::open(const std::string& utf8Name, int rate, int channels,
-                                                 SampleSink& sink) {
-    std::unique_ptr<OutputDevice> device(new OutputDevice());
-    device->sink_ = &sink;
+std::shared_ptr<OutputDevice> OutputDevice::open(const std::string& utf8Name, int rate, int channels) {
+    std::shared_ptr<OutputDevice> device(new OutputDevice());
+    device->requestedName_ = utf8Name;
+    device->rate_ = rate;
     device->channels_ = channels;
+    device->feed_->channels = static_cast<std::size_t>(channels);
+    std::lock_guard<std::mutex> guard(deviceMutex);
     if (!utf8Name.empty()) {
-        const auto names = outputDeviceNames();
+        const auto names = backend->deviceNames();
         if (std::find(names.begin(), names.end(), utf8Name) != names.end() &&
             device->openDevice(utf8Name.c_str(), rate, channels)) {
             return device;
@@ -60,43 +112,64 @@ std::unique_ptr<OutputDevice> OutputDevice::open(const std::string& utf8Name, in
     return nullptr;
 }
 
-OutputDevice::~OutputDevice() {
-    if (id_ != 0) SDL_CloseAudioDevice(id_);
+OutputDevice::~OutputDevice() { close(); }
+
+void OutputDevice::close() {
+    std::lock_guard<std::mutex> guard(deviceMutex);
+    if (id_ == 0) return;
+    backend->closeDevice(id_);
+    id_ = 0;
 }
 
-void OutputDevice::start() { SDL_PauseAudioDevice(id_, 0); }
-void OutputDevice::lock() { SDL_LockAudioDevice(id_); }
-void OutputDevice::unlock() { SDL_UnlockAudioDevice(id_); }
-bool OutputDevice::lost() const { return SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED; }
+void OutputDevice::setSink(SampleSink* sink) {
+    std::lock_guard<std::mutex> guard(feed_->mutex);
+    feed_->sink = sink;
+}
+
+void OutputDevice::detach(const SampleSink& sink) {
+    std::lock_guard<std::mutex> guard(feed_->mutex);
+    if (feed_->sink == &sink) feed_->sink = nullptr;
+}
+
+bool OutputDevice::feeds(const SampleSink& sink) const {
+    std::lock_guard<std::mutex> guard(feed_->mutex);
+    return feed_->sink == &sink;
+}
+
+void OutputDevice::start() {
+    std::lock_guard<std::mutex> guard(deviceMutex);
+    if (id_ == 0 || started_) return;
+    backend->resumeDevice(id_);
+    started_ = true;
+}
+
+bool OutputDevice::lost() const {
+    std::lock_guard<std::mutex> guard(deviceMutex);
+    return id_ == 0 || backend->deviceStopped(id_);
+}
 
 bool startAudioSystem() {
-    std::lock_guard<std::mutex> guard(systemMutex);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    std::lock_guard<std::mutex> guard(deviceMutex);
+    if (!backend->startSystem()) return false;
     ++systemUsers;
     return true;
 }
 
 void stopAudioSystem() {
-    std::lock_guard<std::mutex> guard(systemMutex);
+    std::lock_guard<std::mutex> guard(deviceMutex);
     if (systemUsers == 0) return;
     --systemUsers;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    backend->stopSystem();
 }
 
 std::vector<std::string> outputDeviceNames() {
-    std::vector<std::string> names;
-    const int count = SDL_GetNumAudioDevices(0);
-    for (int i = 0; i < count; ++i) {
-        if (const char* name = SDL_GetAudioDeviceName(i, 0)) names.emplace_back(name);
-    }
-    return names;
+    std::lock_guard<std::mutex> guard(deviceMutex);
+    return backend->deviceNames();
 }
 
 std::string audioSystemVersion() {
-    SDL_version linked{};
-    SDL_GetVersion(&linked);
-    return "SDL " + std::to_string(linked.major) + "." + std::to_string(linked.minor) + "." +
-           std::to_string(linked.patch);
+    std::lock_guard<std::mutex> guard(deviceMutex);
+    return backend->version();
 }
 
 }  // namespace platform::audio

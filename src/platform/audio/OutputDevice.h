@@ -1,9 +1,17 @@
-// One opened output device of the SDL audio subsystem, fed by a sink from the device's
-// own thread. The engine opens one per sound.
+// Output devices of the audio system (SDL by default), fed by a sink from the device's own
+// thread.
+//
+// The audio system picks a device id when an open begins and records the device only when
+// it ends, so two opens at once can be given one id, and closing one then closes the
+// other. Every call that opens, starts, watches or closes a device therefore runs under one
+// process-wide lock. A device outlives the sounds it plays (DeviceKeeper.h): a sound hands
+// itself to the device as its sink and takes itself back, and the device plays silence
+// between sounds.
 #pragma once
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,34 +24,81 @@ public:
     virtual void fill(float* out, std::size_t frameCount) = 0;
 };
 
+// The calls into the audio system. Each runs under the process-wide device lock, so an
+// implementation never sees two at once. Tests put a stand-in in place of SDL.
+class AudioBackend {
+public:
+    using Callback = void (*)(void* user, unsigned char* stream, int length);
+
+    virtual ~AudioBackend() = default;
+    virtual bool startSystem() = 0;
+    virtual void stopSystem() = 0;
+    virtual std::vector<std::string> deviceNames() = 0;  // UTF-8
+    // A paused device of 32-bit float frames (name nullptr: the default device), or 0. Once
+    // resumed its thread calls callback(user, ...) until it is closed; close returns only
+    // after the last call has returned. period: wanted, then obtained, in frames.
+    virtual unsigned openDevice(const char* name, int rate, int channels, int& period, Callback callback,
+                                void* user) = 0;
+    virtual void resumeDevice(unsigned id) = 0;
+    virtual bool deviceStopped(unsigned id) = 0;  // the device went away (unplugged, its server died)
+    virtual void closeDevice(unsigned id) = 0;
+    virtual std::string version() = 0;
+};
+
+// Puts a stand-in in place of the audio system (nullptr: SDL again). Only while no engine
+// instance exists.
+void setAudioBackend(AudioBackend* backend);
+
 class OutputDevice {
 public:
     // Opens the named device (UTF-8; empty or not listed: the default device; a listed
     // device that fails to open falls back to the default too), paused, in 32-bit float at
-    // the given rate and channel count. Nothing when no device opens.
-    static std::unique_ptr<OutputDevice> open(const std::string& utf8Name, int rate, int channels,
-                                              SampleSink& sink);
+    // the given rate and channel count, with no sink. Nothing when no device opens.
+    static std::shared_ptr<OutputDevice> open(const std::string& utf8Name, int rate, int channels);
     ~OutputDevice();
     OutputDevice(const OutputDevice&) = delete;
     OutputDevice& operator=(const OutputDevice&) = delete;
 
-    void start();
+    // After it returns the device thread is gone; calls on a closed device do nothing.
+    void close();
+    // The sink the device thread reads from (nullptr: silence). Once it returns, the sink
+    // before is never called again.
+    void setSink(SampleSink* sink);
+    // Takes the sink away only while it is still this one.
+    void detach(const SampleSink& sink);
+    bool feeds(const SampleSink& sink) const;
     // Holds the device thread off while the sink's data are reset.
-    void lock();
-    void unlock();
-    // The device went away (unplugged, its sink failed).
+    std::unique_lock<std::mutex> holdOff() const { return std::unique_lock<std::mutex>(feed_->mutex); }
+
+    void start();
+    // Closed, or the system stopped it (unplugged, its sink failed).
     bool lost() const;
+    // Opened for this request (the name as asked for, not the one it fell back to).
+    bool serves(const std::string& utf8Name, int rate, int channels) const {
+        return utf8Name == requestedName_ && rate == rate_ && channels == channels_;
+    }
     int periodFrames() const { return periodFrames_; }
     const std::string& name() const { return name_; }
 
 private:
+    // The callback's user data: the device thread reaches the sink only through it, and it
+    // is freed only after the device is closed.
+    struct Feed {
+        mutable std::mutex mutex;
+        SampleSink* sink = nullptr;
+        std::size_t channels = 0;
+    };
+
     OutputDevice() = default;
     static void callback(void* user, unsigned char* stream, int length);
-    bool openDevice(const char* sdlName, int rate, int channels);
+    bool openDevice(const char* name, int rate, int channels);
 
-    SampleSink* sink_ = nullptr;
+    std::unique_ptr<Feed> feed_ = std::make_unique<Feed>();
+    unsigned id_ = 0;  // under the device lock; 0 once closed
+    bool started_ = false;
+    std::string requestedName_;
+    int rate_ = 0;
     int channels_ = 0;
-    unsigned id_ = 0;
     int periodFrames_ = 0;
     std::string name_;
 };

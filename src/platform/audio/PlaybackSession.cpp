@@ -24,8 +24,8 @@ std::string folderOf(const std::string& gbkPath) {
 
 }  // namespace
 
-PlaybackSession::PlaybackSession(OpenRequest request, std::shared_ptr<Levels> levels)
-    : request_(std::move(request)), levels_(std::move(levels)) {}
+PlaybackSession::PlaybackSession(OpenRequest request, std::shared_ptr<EngineOutput> output)
+    : request_(std::move(request)), output_(std::move(output)) {}
 
 PlaybackSession::~PlaybackSession() {
     requestStop();
@@ -82,16 +82,19 @@ void PlaybackSession::playSource(std::unique_ptr<ByteSource> source, const std::
         // Playlists do not nest, and a playlist is small: anything larger is no playlist.
         if (!allowPlaylist) return;
         const auto text = readWhole(*source, 1 << 20);
-        if (text) playPlaylist(*text, gbkFolder);
+        if (text) playPlaylist(*text, gbkFolder, isWebAddress(utf8Name));
         return;
     }
     auto decoder = openDecoder(std::move(source));
     if (decoder) playDecoded(*decoder);
 }
 
-void PlaybackSession::playPlaylist(const std::string& text, const std::string& gbkFolder) {
+void PlaybackSession::playPlaylist(const std::string& text, const std::string& gbkFolder, bool fromAddress) {
     for (const std::string& entry : parsePlaylist(text, gbkFolder)) {
         if (stop_.load()) return;
+        // A list that came from the net names only what of the net is played, never a
+        // file of this machine.
+        if (fromAddress && !isWebAddress(entry)) continue;
         playTarget(entry, false);
     }
 }
@@ -105,15 +108,21 @@ void PlaybackSession::playDecoded(Decoder& decoder) {
     ring_.reset(ringFrames * static_cast<std::size_t>(channels));
     scratch_.assign(kDecodeChunkFrames * static_cast<std::size_t>(channels), 0.0f);
     baseFrame_.store(0);
+    decodedFrame_ = 0;
     playedFrames_.store(0);
     endOfStream_.store(false);
-    drained_.store(false);
+    drainedAt_.store(-1);
     totalFrames_.store(decoder.totalFrames());
     channels_.store(channels);
     rate_.store(rate);
 
-    auto device = openDevice(rate, channels);
+    auto device = output_->keeper.claim(request_.deviceName, rate, channels, *this, stop_);
     if (!device) return;
+    const bool playedToEnd = playOn(device, decoder);
+    output_->keeper.release(*this, playedToEnd);
+}
+
+bool PlaybackSession::playOn(const std::shared_ptr<OutputDevice>& device, Decoder& decoder) {
     {
         std::lock_guard<std::mutex> guard(statsMutex_);
         deviceName_ = device->name();
@@ -122,66 +131,50 @@ void PlaybackSession::playDecoded(Decoder& decoder) {
     phase_.store(Phase::Playing);
     if (seeking()) applySeek(decoder);
     // Enough ahead for the first two periods, so that the device starts on sound.
+    const auto channels = static_cast<std::size_t>(channels_.load());
     const std::size_t prefill = static_cast<std::size_t>(device->periodFrames()) * 2 * channels;
     while (!stop_.load() && !endOfStream_.load() && ring_.available() < std::min(prefill, ring_.capacity())) {
         if (!decodeAhead(decoder)) break;
     }
-    device->start();
-    while (!stop_.load() && !device->lost()) {
+    if (stop_.load() || !output_->keeper.feed(device, *this)) return false;
+    // A newer sound that claims the device takes it over as its sink: this one then ends.
+    while (!stop_.load() && device->feeds(*this) && !device->lost()) {
         if (seeking()) {
-            device->lock();
+            const auto held = device->holdOff();
             applySeek(decoder);
-            device->unlock();
             continue;
         }
-        if (endOfStream_.load() && drained_.load()) break;
+        // The sound has ended at the device call after the one that took its last samples:
+        // by then the driver has played what that call handed over, whether the device
+        // then closes or stays for a newer sound.
+        const std::int64_t drainedAt = drainedAt_.load();
+        if (endOfStream_.load() && drainedAt >= 0 && fills_.load() > drainedAt) return true;
         if (endOfStream_.load() || !decodeAhead(decoder)) waitBriefly();
     }
-    releaseDevice(std::move(device));
-}
-
-std::unique_ptr<OutputDevice> PlaybackSession::openDevice(int rate, int channels) {
-    auto device = OutputDevice::open(request_.deviceName, rate, channels, *this);
-    if (!device) {
-        // A driver with one device refuses while the sound closed just before still holds
-        // it; that sound's worker gives it back within a device period.
-        std::unique_lock<std::mutex> lock(levels_->deviceMutex);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (levels_->devicesOpen > 0 && !stop_.load() && std::chrono::steady_clock::now() < deadline) {
-            levels_->deviceReleased.wait_for(lock, kPollInterval);
-        }
-        lock.unlock();
-        if (stop_.load()) return nullptr;
-        device = OutputDevice::open(request_.deviceName, rate, channels, *this);
-        if (!device) return nullptr;
-    }
-    std::lock_guard<std::mutex> guard(levels_->deviceMutex);
-    ++levels_->devicesOpen;
-    return device;
-}
-
-void PlaybackSession::releaseDevice(std::unique_ptr<OutputDevice> device) {
-    // Closing waits for the device thread, so every sample handed over is out.
-    device.reset();
-    {
-        std::lock_guard<std::mutex> guard(levels_->deviceMutex);
-        --levels_->devicesOpen;
-    }
-    levels_->deviceReleased.notify_all();
+    return false;
 }
 
 // Decodes one chunk into the ring when it has room; false when it had none.
 bool PlaybackSession::decodeAhead(Decoder& decoder) {
     const auto channels = static_cast<std::size_t>(channels_.load());
     const std::size_t roomFrames = ring_.space() / channels;
-    if (roomFrames < kDecodeChunkFrames) return false;
+    if (roomFrames < kDecodeChunkFrames) {
+        // Sound is buffered ahead: time to measure a length the headers only estimate.
+        decoder.measureLength();
+        totalFrames_.store(decoder.totalFrames());
+        return false;
+    }
     const std::size_t got = decoder.read(scratch_.data(), kDecodeChunkFrames);
+    if (got == 0) {
+        // Where the sound ends is its length, so that position and duration agree at
+        // the end whatever the headers promised.
+        decoder.settleLength(decodedFrame_);
+        endOfStream_.store(true);
+    }
     // A sound still arriving may learn its length while it is read.
     totalFrames_.store(decoder.totalFrames());
-    if (got == 0) {
-        endOfStream_.store(true);
-        return true;
-    }
+    if (got == 0) return true;
+    decodedFrame_ += static_cast<std::int64_t>(got);
     ring_.push(scratch_.data(), got * channels);
     return true;
 }
@@ -200,8 +193,9 @@ void PlaybackSession::applySeek(Decoder& decoder) {
         ring_.clear();
         playedFrames_.store(0);
         baseFrame_.store(frame);
+        decodedFrame_ = frame;
         endOfStream_.store(false);
-        drained_.store(false);
+        drainedAt_.store(-1);
     }
     seekTargetMs_.compare_exchange_strong(targetMs, -1);
 }
@@ -211,14 +205,15 @@ void PlaybackSession::waitBriefly() { std::this_thread::sleep_for(kPollInterval)
 void PlaybackSession::fill(float* out, std::size_t frameCount) {
     const auto channels = static_cast<std::size_t>(channels_.load());
     const std::size_t wanted = frameCount * channels;
+    fills_.fetch_add(1);
     std::size_t got = 0;
     if (!stop_.load() && !paused_.load()) got = ring_.pop(out, wanted);
     std::fill(out + got, out + wanted, 0.0f);
     if (got == 0) {
-        if (endOfStream_.load() && !stop_.load() && !paused_.load()) drained_.store(true);
+        if (endOfStream_.load() && !stop_.load() && !paused_.load()) markDrained();
         return;
     }
-    const float gain = levels_->soundOn.load() ? static_cast<float>(levels_->volume.load()) / 100.0f : 0.0f;
+    const float gain = output_->soundOn.load() ? static_cast<float>(output_->volume.load()) / 100.0f : 0.0f;
     if (gain != 1.0f) {
         for (std::size_t i = 0; i < got; ++i) out[i] *= gain;
     }
@@ -227,7 +222,12 @@ void PlaybackSession::fill(float* out, std::size_t frameCount) {
         const auto elapsed = std::chrono::steady_clock::now() - request_.openedAt;
         firstOutputUs_.store(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
     }
-    if (got < wanted && endOfStream_.load()) drained_.store(true);
+    if (got < wanted && endOfStream_.load()) markDrained();
+}
+
+void PlaybackSession::markDrained() {
+    std::int64_t none = -1;
+    drainedAt_.compare_exchange_strong(none, fills_.load());
 }
 
 int PlaybackSession::state() const {

@@ -1,11 +1,10 @@
 // One opened sound: a worker thread decodes it into a ring (an address while its fetch
-// still runs on a thread of its own) and feeds an output device opened for it. The main
+// still runs on a thread of its own) and feeds the engine instance's output device. The main
 // thread reads its state and sends it requests (stop, pause, seek) through atomics; the
 // worker never touches windows, and the device thread only reads the ring and the levels.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 // <thread> brings the clocks; <chrono> itself holds a "µs" literal that has no GBK form.
 #include <cstdint>
 #include <memory>
@@ -15,20 +14,18 @@
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/Decoder.h"
+#include "platform/audio/DeviceKeeper.h"
 #include "platform/audio/OutputDevice.h"
 #include "platform/audio/SampleRing.h"
 
 namespace platform::audio {
 
-// Volume and the sound switch of an engine instance, shared with its sessions so that a
-// change is heard at once, and the count of devices its sessions hold: drivers with a
-// single device refuse a second open while a closed sound still gives its device back.
-struct Levels {
+// What an engine instance shares with its sessions: the volume and the sound switch,
+// so that a change is heard at once, and the output device kept from sound to sound.
+struct EngineOutput {
     std::atomic<int> volume{100};
     std::atomic<bool> soundOn{true};
-    std::mutex deviceMutex;
-    std::condition_variable deviceReleased;
-    int devicesOpen = 0;
+    DeviceKeeper keeper;
 };
 
 struct OpenRequest {
@@ -40,7 +37,7 @@ struct OpenRequest {
 
 class PlaybackSession final : public SampleSink {
 public:
-    PlaybackSession(OpenRequest request, std::shared_ptr<Levels> levels);
+    PlaybackSession(OpenRequest request, std::shared_ptr<EngineOutput> output);
     ~PlaybackSession() override;
     PlaybackSession(const PlaybackSession&) = delete;
     PlaybackSession& operator=(const PlaybackSession&) = delete;
@@ -72,16 +69,17 @@ private:
     void playAddress(const std::string& gbkAddress, bool allowPlaylist);
     void playSource(std::unique_ptr<ByteSource> source, const std::string& utf8Name, const std::string& gbkFolder,
                     bool allowPlaylist);
-    void playPlaylist(const std::string& text, const std::string& gbkFolder);
+    void playPlaylist(const std::string& text, const std::string& gbkFolder, bool fromAddress);
     void playDecoded(Decoder& decoder);
-    std::unique_ptr<OutputDevice> openDevice(int rate, int channels);
-    void releaseDevice(std::unique_ptr<OutputDevice> device);
+    // True when the sound played to its end.
+    bool playOn(const std::shared_ptr<OutputDevice>& device, Decoder& decoder);
     bool decodeAhead(Decoder& decoder);
     void applySeek(Decoder& decoder);
     void waitBriefly();
+    void markDrained();
 
     OpenRequest request_;
-    std::shared_ptr<Levels> levels_;
+    std::shared_ptr<EngineOutput> output_;
     std::thread thread_;
 
     std::atomic<Phase> phase_{Phase::Opening};
@@ -91,11 +89,13 @@ private:
     std::atomic<int> channels_{0};
     std::atomic<std::int64_t> totalFrames_{-1};
     std::atomic<std::int64_t> baseFrame_{0};
+    std::int64_t decodedFrame_ = 0;  // worker only: the frame the decoder reads next
     std::atomic<std::int64_t> playedFrames_{0};
     std::atomic<std::int64_t> seekTargetMs_{-1};
     std::atomic<int> bufferPercent_{0};
     std::atomic<bool> endOfStream_{false};
-    std::atomic<bool> drained_{false};
+    std::atomic<std::int64_t> fills_{0};          // device calls so far
+    std::atomic<std::int64_t> drainedAt_{-1};     // the call that found the ring empty at the end
     std::atomic<std::int64_t> firstOutputUs_{-1};
     std::atomic<int> periodFrames_{0};
 

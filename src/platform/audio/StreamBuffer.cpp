@@ -33,19 +33,8 @@ public:
         return filled;
     }
     std::int64_t seek(std::int64_t offset, int whence) override {
-        std::int64_t base = 0;
-        switch (whence) {
-        case SEEK_SET: base = 0; break;
-        case SEEK_CUR: base = position_; break;
-        case SEEK_END:
-            base = size();
-            if (base < 0) return -1;
-            break;
-        default: return -1;
-        }
-        const std::int64_t target = base + offset;
-        if (target < 0) return -1;
-        position_ = target;
+        const std::int64_t target = seekTarget(offset, whence, position_, size());
+        if (target >= 0) position_ = target;
         return target;
     }
     std::int64_t tell() const override { return position_; }

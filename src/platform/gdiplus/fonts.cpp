@@ -112,14 +112,19 @@ std::string lookUpFamily(const std::string& family) {
 
 }  // namespace
 
-// Painters make their fonts for every paint; the lookup is remembered per name.
+// Painters make their fonts for every paint; the lookup is remembered per name (a few
+// hundred names at most: past that the memory starts again).
 std::string resolveFontFamily(const std::string& family) {
     if (family.empty()) return {};
+    constexpr std::size_t kNamesKept = 256;
     static std::mutex lock;
     static std::unordered_map<std::string, std::string> known;
     std::lock_guard<std::mutex> guard(lock);
     auto it = known.find(family);
-    if (it == known.end()) it = known.emplace(family, lookUpFamily(family)).first;
+    if (it == known.end()) {
+        if (known.size() >= kNamesKept) known.clear();
+        it = known.emplace(family, lookUpFamily(family)).first;
+    }
     return it->second;
 }
 
@@ -202,22 +207,31 @@ GpStatus GdipIsStyleAvailable(const GpFontFamily* family, int, BOOL* available) 
 
 namespace {
 
+// Font metrics come from a context with no options of its own, kept per thread (Pango
+// objects are not shared between threads).
+PangoContext* metricsContext() {
+    struct Kept {
+        PangoContext* context = pango_font_map_create_context(textFontMap());
+        ~Kept() { g_object_unref(context); }
+    };
+    thread_local Kept kept;
+    return kept.context;
+}
+
 // Design metrics in units of an em of 2048, as TrueType fonts usually have them.
 constexpr int kEm = 2048;
 
 GpStatus designMetric(const GpFontFamily* family, int style, std::uint16_t* out, int which) {
     if (!family || !out) return GpStatus::InvalidParameter;
     GpFont font{*family, float(kEm), style, GpUnit::Pixel};
-    PangoContext* context = pango_font_map_create_context(textFontMap());
     PangoFontDescription* description = describeFont(font);
-    PangoFontMetrics* metrics = pango_context_get_metrics(context, description, nullptr);
+    PangoFontMetrics* metrics = pango_context_get_metrics(metricsContext(), description, nullptr);
     const int ascent = pango_font_metrics_get_ascent(metrics) / PANGO_SCALE;
     const int descent = pango_font_metrics_get_descent(metrics) / PANGO_SCALE;
     const int values[4] = {kEm, ascent, descent, ascent + descent};
     *out = std::uint16_t(std::clamp(values[which], 0, 65535));
     pango_font_metrics_unref(metrics);
     pango_font_description_free(description);
-    g_object_unref(context);
     return GpStatus::Ok;
 }
 
@@ -287,16 +301,14 @@ GpStatus GdipGetFontUnit(GpFont* font, GpUnit* unit) {
 // The line spacing, in the graphics' world units (pixels here).
 GpStatus GdipGetFontHeight(const GpFont* font, const GpGraphics*, REAL* height) {
     if (!font || !height) return GpStatus::InvalidParameter;
-    PangoContext* context = pango_font_map_create_context(textFontMap());
     PangoFontDescription* description = describeFont(*font);
-    PangoFontMetrics* metrics = pango_context_get_metrics(context, description, nullptr);
+    PangoFontMetrics* metrics = pango_context_get_metrics(metricsContext(), description, nullptr);
     *height = float(pango_font_metrics_get_height(metrics)) / PANGO_SCALE;
     if (*height <= 0)
         *height = float(pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics)) /
                   PANGO_SCALE;
     pango_font_metrics_unref(metrics);
     pango_font_description_free(description);
-    g_object_unref(context);
     return GpStatus::Ok;
 }
 

@@ -227,8 +227,11 @@ BOOL UpdateLayeredWindowSurface(Hwnd hwnd, const Point* pos, const Surface& sour
     if (size.cx < 0 || size.cy < 0) return 0;
     bool moves = pos && (pos->x != w->rect.left || pos->y != w->rect.top);
     bool sizes = size.cx != w->rect.width() || size.cy != w->rect.height();
-    // Copy the pixels first (the source may be this window's own surface).
-    Surface next(size.cx, size.cy);
+    // Copy the pixels first (the source may be this window's own surface). A new picture
+    // of the same place and size from another surface goes straight over the one shown.
+    const bool inPlace = !moves && !sizes && &source != &w->surface && w->surface.width == size.cx &&
+                         w->surface.height == size.cy;
+    Surface next = inPlace ? std::move(w->surface) : Surface(size.cx, size.cy);
     bool inside = srcPt.x >= 0 && srcPt.y >= 0 && srcPt.x + size.cx <= source.width && srcPt.y + size.cy <= source.height;
     for (int y = 0; y < size.cy; ++y) {
         std::uint32_t* out = next.row(y);

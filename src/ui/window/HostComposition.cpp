@@ -90,7 +90,7 @@ void composeChildHosts(Hwnd window, HostRecord& host, Hdc result, const std::opt
         const int my = inParent.top < 0 ? -inParent.top : 0;
         Rect meet;
         if (!dirty) {
-            replaceDcProperty(child, prop::Fcsx_gycj, renderChildren(child));
+            replaceDcProperty(child, prop::Fcsx_gycj, renderChildren(child, RenderRequest{}));
         } else if (intersectRectangles(placed, *dirty, meet)) {
             RenderRequest part;
             part.dirtyRect = Rect{meet.left - placed.left, meet.top - placed.top, meet.right - placed.left,

@@ -11,6 +11,7 @@
 #include "ui/core/WindowProperties.h"
 #include "ui/core/WindowUtils.h"
 #include "ui/draw/DrawHelpers.h"
+#include "ui/draw/NineGrid.h"
 #include "ui/draw/StateSkin.h"
 #include "ui/window/HostComposition.h"
 
@@ -90,6 +91,7 @@ Hwnd HostWindow::create(Rect rect, const std::string& title, bool visible, Hwnd 
     args.height = rect.height();
     args.visible = visible ? 1 : 0;
     args.title = title;
+    args.layered = 0;
     return create(args);
 }
 
@@ -139,6 +141,15 @@ void HostWindow::storeCreateArgs(const HostCreateArgs& args, int w, int h) {
     modalWindowsEnabled_ = 0;
     captionStyle_ = args.captionStyle;
     opaqueWindow_ = layered_ == 0 ? 1 : 0;
+    backgroundNineGrid_ = !backgroundImage_.empty() && hasNineGridMarkers(backgroundImage_) ? 1 : 0;
+    if (backgroundNineGrid_) backgroundSkin_.setNineGridMode(backgroundImage_);
+    // On a window without per-pixel alpha an unmarked image placed at a top corner takes
+    // its own colour as the window's and fades into it.
+    if (!backgroundImage_.empty() && backgroundMode_ <= 1 && !backgroundNineGrid_ && !layered_) {
+        backgroundColor_ = imageSampleColor(backgroundImage_);
+        opacity_ = 255;
+        backgroundImage_ = fadeImageEdges(backgroundImage_, backgroundColor_, false);
+    }
     followsOwner_ = ownerWindow_ ? args.followsOwner.value_or(0) : 0;
     if (args.frameSkin && args.frameSkin->isSet() == 1) {
         borderWidth_ = args.frameSkin->borderWidth();

@@ -119,7 +119,8 @@ public:
     // Makes the window; its handle, or 0 when the host is still bound to a live window or
     // the window cannot be made. A modal creation returns once the window is gone.
     platform::Hwnd create(const HostCreateArgs& args);
-    // Shorthand: a window at a screen rectangle, other values as create() defaults them.
+    // Shorthand: a plain (not layered) window at a screen rectangle, other values as
+    // create() defaults them.
     platform::Hwnd create(platform::Rect rect, const std::string& title = {}, bool visible = true,
                           platform::Hwnd owner = {});
     // Binds an existing window: takes a record, sets the host properties and puts the host
@@ -205,6 +206,7 @@ public:
     int borderWidth() const { return borderWidth_; }
     std::int32_t backgroundColor() const { return backgroundColor_; }
     int opacity() const { return opacity_; }
+    const std::string& backgroundImage() const { return backgroundImage_; }
     int dragMove() const { return dragMove_; }
     int edgeBandWidth() const { return edgeBandWidth_; }
     int dblClickMaximizeHeight() const { return dblClickMaximizeHeight_; }
@@ -333,6 +335,7 @@ private:
     std::intptr_t savedWindowProc_ = 0;
     std::string backgroundImage_;
     int backgroundMode_ = 0;
+    int backgroundNineGrid_ = 0;
     std::int32_t backgroundColor_ = 0;
     int opacity_ = 0;
     platform::Hdc backgroundLayerDc_;
@@ -414,6 +417,13 @@ private:
 // brushMode of the host of `window` (0: the host's own): value 0 only reads it; any other
 // value is stored (a set mode never goes back to 0). -1 when the window is no host.
 int hostBrushMode(platform::Hwnd window, int value);
+
+// The COLORREF of the image shrunk to one pixel (0 when it cannot be read).
+std::int32_t imageSampleColor(const std::string& imageBytes);
+// PNG bytes of the image with its bottom band and its right band (the left with leftSide)
+// faded into the colour; a band is 30% of the image's width. Unreadable bytes come back
+// as they are.
+std::string fadeImageEdges(const std::string& imageBytes, std::int32_t colour, bool leftSide);
 
 // Handles every message that is waiting now (a WM_QUIT is posted again and ends it).
 void processPendingMessages();

@@ -4,6 +4,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
 #include "ui/core/Events.h"
+#include "ui/core/HostEvents.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/WindowProperties.h"
 #include "ui/core/WindowUtils.h"
@@ -43,6 +44,8 @@ LRESULT HostWindow::handleMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         if (msg == EVT_GET_HOVER_ELEMENT) return hoverElement_;
         stopMouseStayTimer(hwnd, msg);
     }
+    // Attached windows and the shadow follow the host's shows, hides and moves.
+    onHostWindowMessage(hwnd, msg, wParam, lParam);
     std::optional<LRESULT> handled = dispatchWindowMessage(hwnd, msg, wParam, lParam);
     if (!handled) handled = dispatchInputMessage(hwnd, msg, wParam, lParam);
     if (!handled) handled = dispatchPrivateMessage(hwnd, msg, wParam, lParam);

@@ -98,6 +98,25 @@ TEST_F(PlayerEngineTest, ACopyLeavesTheOriginalsPlaylistFileToIt) {
     ASSERT_TRUE(waitUntilEnded());
 }
 
+TEST_F(PlayerEngineTest, CloseAndDestroyRemoveTheLastTemporaryPlaylist) {
+    sxtest::TempFolder tmp;
+    ::setenv("TMPDIR", tmp.file("").c_str(), 1);
+    const auto left = [&] {
+        return std::distance(std::filesystem::directory_iterator(tmp.file("")), std::filesystem::directory_iterator());
+    };
+    ASSERT_EQ(engine_.openPlaylist({{0, wavFile("a.wav", 80)}}), 0);
+    ASSERT_TRUE(waitUntilEnded());
+    EXPECT_EQ(soundOut(), 80u);
+    EXPECT_EQ(left(), 1);
+    ASSERT_EQ(engine_.close(), 0);
+    EXPECT_EQ(left(), 0) << "closed: the playlist has served";
+    ASSERT_EQ(engine_.openPlaylist({{0, wavFile("b.wav", 80)}}), 0);
+    ::unsetenv("TMPDIR");
+    ASSERT_TRUE(waitUntilEnded());
+    engine_.destroy();
+    EXPECT_EQ(left(), 0);
+}
+
 TEST_F(PlayerEngineTest, CloseEndsTheSound) {
     ASSERT_EQ(engine_.open(wavFile("long.wav", 16000)), 0);
     ASSERT_EQ(engine_.close(), 0);

@@ -52,6 +52,20 @@ TEST_F(AudioHttpTest, RedirectIsFollowed) {
     EXPECT_EQ(soundOut(), 800u);
 }
 
+// A page of the net decides only what of the net is played: a local path in a playlist
+// fetched from an address is passed over.
+TEST_F(AudioHttpTest, PlaylistFromAnAddressPlaysOnlyAddresses) {
+    const std::string local = folder_.write("local.wav", sxtest::wavBytes(8000, 1, sxtest::squareWave(400, 8192)));
+    server_.serveBody("/list.m3u8", "#EXTM3U\r\n" + server_.address("/square.wav") + "\r\n" + local +
+                                         "\r\nlocal.wav\r\n#EXT-X-ENDLIST");
+    ASSERT_EQ(AudioOpen(handle_, server_.address("/list.m3u8")), 0);
+    ASSERT_TRUE(waitUntilEnded());
+    const auto span = sxtest::soundSpan(sxtest::readFloats(folder_.file("out.raw")));
+    EXPECT_EQ(span.count, 800u);
+    EXPECT_FLOAT_EQ(span.peak, 0.5f) << "the last sound played is the address, not the local file";
+    EXPECT_EQ(AudioGetDuration(handle_), 100);
+}
+
 struct FailingAddress {
     const char* name;
     const char* path;

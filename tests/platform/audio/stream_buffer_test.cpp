@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <limits>
 #include <functional>
 #include <thread>
 
@@ -102,6 +105,36 @@ TEST(ByteSource, ReadWholeRefusesMoreThanItsLimit) {
     auto source = makeMemorySource("0123456789");
     EXPECT_EQ(readWhole(*source, 10), std::optional<std::string>("0123456789"));
     EXPECT_FALSE(readWhole(*source, 9));
+}
+
+// Offsets come from the file's own fields through the decoders: a huge one must fail and
+// leave the place where it was, with no signed overflow on the way (the sanitizer build
+// stops on one).
+TEST(ByteSource, SeeksThatWouldOverflowFailOnEverySource) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    auto buffer = std::make_shared<StreamBuffer>();
+    buffer->append("0123456789", 10);
+    buffer->finish(true);
+    std::atomic<bool> stop{false};
+    char path[] = "/tmp/sx-seek-XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "0123456789", 10), 10);
+    ::close(fd);
+    std::unique_ptr<ByteSource> sources[] = {makeMemorySource("0123456789"), makeStreamSource(buffer, stop),
+                                             openFileSource(path)};
+    ::unlink(path);
+    for (auto& source : sources) {
+        ASSERT_NE(source, nullptr);
+        ASSERT_EQ(source->seek(4, SEEK_SET), 4);
+        EXPECT_EQ(source->seek(kMax, SEEK_CUR), -1);
+        EXPECT_EQ(source->seek(kMax, SEEK_END), -1);
+        EXPECT_EQ(source->seek(std::numeric_limits<std::int64_t>::min(), SEEK_CUR), -1);
+        EXPECT_EQ(source->tell(), 4);
+        EXPECT_EQ(source->seek(kMax - 4, SEEK_CUR), kMax) << "the largest place is still reachable";
+        char byte = 0;
+        EXPECT_EQ(source->read(&byte, 1), 0u) << "nothing to read there";
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Fonts through the shipped configuration, and drawing and measuring text.
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "graphics_fixture.h"
 
@@ -326,6 +328,131 @@ TEST_F(TextDrawing, BadTextArgumentsAreRefused) {
     EXPECT_EQ(GdipMeasureString(graphics, odd, 4, font.get(), &layout, nullptr, &bounds, nullptr, nullptr),
               GpStatus::Ok);
     EXPECT_GT(bounds.w, 0);
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+using namespace testing_graphics;
+
+// What one draw and one measure of a text give, on a fresh image.
+struct TextResult {
+    std::vector<std::uint32_t> pixels;
+    RectF bounds;
+    int lines = 0;
+    bool operator==(const TextResult& o) const {
+        return pixels == o.pixels && bounds.x == o.bounds.x && bounds.y == o.bounds.y && bounds.w == o.bounds.w &&
+               bounds.h == o.bounds.h && lines == o.lines;
+    }
+};
+
+struct TextCase {
+    const char16_t* text;
+    RectF layout;
+    int flags;
+    StringTrimming trimming;
+    TextRenderingHint hint;
+    float scale;  // world transform
+};
+
+TextResult drawOnFreshImage(const TextCase& c, const GpFont* font) {
+    GpImage image;
+    image.pixels.resize(90, 40);
+    GpGraphics* g = nullptr;
+    EXPECT_EQ(GdipGetImageGraphicsContext(&image, &g), GpStatus::Ok);
+    GdipSetTextRenderingHint(g, c.hint);
+    if (c.scale != 1) GdipScaleWorldTransform(g, c.scale, c.scale, MatrixOrder::Prepend);
+    FormatPtr format;
+    GdipCreateStringFormat(c.flags, 0, format.out());
+    GdipSetStringFormatTrimming(format.get(), c.trimming);
+    GdipSetStringFormatHotkeyPrefix(format.get(), HotkeyPrefix::Show);
+    BrushPtr brush;
+    GdipCreateSolidFill(Argb(0xFF203040), brush.out());
+    TextResult r;
+    EXPECT_EQ(GdipDrawString(g, c.text, -1, font, &c.layout, format.get(), brush.get()), GpStatus::Ok);
+    EXPECT_EQ(GdipMeasureString(g, c.text, -1, font, &c.layout, format.get(), &r.bounds, nullptr, &r.lines),
+              GpStatus::Ok);
+    GdipDeleteGraphics(g);
+    r.pixels = image.pixels.pixels;
+    return r;
+}
+
+// Laid-out texts are kept between calls, per thread: whatever was drawn before (other
+// transforms, aliased text, enough other texts to push the first ones out), a text
+// comes out as it does on a thread that never drew anything.
+TEST(TextReuse, ATextDrawsAndMeasuresAsOnAFreshThreadWhateverCameBefore) {
+    FontFamilyPtr family;
+    ASSERT_EQ(GdipCreateFontFamilyFromName(u"微软雅黑", nullptr, family.out()), GpStatus::Ok);
+    FontPtr font;
+    ASSERT_EQ(GdipCreateFont(family.get(), 12, FontStyleUnderline, GpUnit::Pixel, font.out()), GpStatus::Ok);
+    const TextCase cases[] = {
+        {u"默认&音效", {2, 2, 80, 30}, 0, StringTrimming::Character, TextRenderingHint::AntiAlias, 1},
+        {u"默认&音效", {2, 2, 80, 30}, 0, StringTrimming::Character, TextRenderingHint::AntiAlias, 1.5f},
+        {u"默认&音效", {2, 2, 80, 30}, 0, StringTrimming::Character, TextRenderingHint::SingleBitPerPixel, 1},
+        {u"默认&音效", {2, 2, 80, 30}, 0, StringTrimming::Character, TextRenderingHint::AntiAlias, 0.75f},
+        {u"掌声欢呼 第二组音效 很长很长的一行", {1, 1, 60, 30}, StringFormatFlagsLineLimit, StringTrimming::Word,
+         TextRenderingHint::AntiAliasGridFit, 1},
+        {u"掌声欢呼 第二组音效 很长很长的一行", {1, 1, 60, 30}, 0, StringTrimming::EllipsisCharacter,
+         TextRenderingHint::AntiAliasGridFit, 1.25f},
+        {u"掌声欢呼 第二组音效 很长很长的一行", {1, 1, 60, 30}, StringFormatFlagsNoWrap,
+         StringTrimming::EllipsisPath, TextRenderingHint::AntiAliasGridFit, 1},
+    };
+    std::vector<TextResult> fresh(std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        std::thread([&, i] { fresh[i] = drawOnFreshImage(cases[i], font.get()); }).join();
+
+    auto allMatch = [&](bool reversed) {
+        for (std::size_t n = 0; n < std::size(cases); ++n) {
+            const std::size_t i = reversed ? std::size(cases) - 1 - n : n;
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(drawOnFreshImage(cases[i], font.get()) == fresh[i]);
+        }
+    };
+    allMatch(false);
+    allMatch(true);  // from what was kept, the transforms changing between them
+    for (int i = 0; i < 300; ++i) {  // more other texts than are kept
+        const std::u16string other = u"其他文字 " + std::u16string(1, char16_t(u'0' + i % 10)) +
+                                     std::u16string(std::size_t(i / 10 + 1), u'x');
+        TextCase c = cases[std::size_t(i) % std::size(cases)];
+        c.text = other.c_str();
+        drawOnFreshImage(c, font.get());
+    }
+    allMatch(false);
+}
+
+TEST_F(TextDrawing, ALoneSurrogateLosesNothingAroundIt) {
+    makeFont(u"宋体", 12);
+    const RectF layout{0, 0, 110, 30};
+    // A high surrogate with no low one after it, and a low one alone: each is one lost
+    // character, and the letters beside them stay.
+    const char16_t odd[] = {u'a', 0xD800, u'b', 0xDC00, u'c', 0};
+    EXPECT_EQ(measure(odd, layout).w, measure(u"a?b?c", layout).w);
+}
+
+TEST_F(TextDrawing, RangesOverTrailingSpacesLeftOutHaveNoBox) {
+    makeFont(u"宋体", 12);
+    FormatPtr format;
+    GdipCreateStringFormat(0, 0, format.out());
+    const CharacterRange ranges[3] = {{2, 6}, {2, 3}, {5, 3}};
+    GdipSetStringFormatMeasurableCharacterRanges(format.get(), 3, ranges);
+    RegionPtr over, inside, spaces;
+    for (RegionPtr* r : {&over, &inside, &spaces}) GdipCreateRegion(r->out());
+    GpRegion* regions[3] = {over.get(), inside.get(), spaces.get()};
+    const RectF layout{4, 4, 100, 30};
+    ASSERT_EQ(GdipMeasureCharacterRanges(graphics, u"trail   ", -1, font.get(), &layout, format.get(), 3, regions),
+              GpStatus::Ok);
+    RectF a, b;
+    GdipGetRegionBounds(over.get(), graphics, &a);
+    GdipGetRegionBounds(inside.get(), graphics, &b);
+    EXPECT_GT(b.w, 0);
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.w, b.w);  // "ail   " is "ail": the spaces are not laid out
+    BOOL empty = 0;
+    GdipIsEmptyRegion(spaces.get(), graphics, &empty);
+    EXPECT_TRUE(empty);
 }
 
 }  // namespace

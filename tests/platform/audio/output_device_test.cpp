@@ -1,0 +1,128 @@
+// How the engine opens, shares and closes output devices, watched through a stand-in of
+// the audio system (output_standin.h).
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "platform/audio/AudioEngine.h"
+#include "platform/audio/DeviceKeeper.h"
+#include "platform/audio/audio_fixtures.h"
+#include "platform/audio/output_standin.h"
+
+namespace platform {
+namespace {
+
+using sxtest::waitFor;
+
+class OutputDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override { audio::setAudioBackend(&standIn_); }
+    void TearDown() override {
+        for (AudioHandle handle : handles_) AudioDestroy(handle);
+        audio::setAudioBackend(nullptr);
+    }
+
+    AudioHandle engine() {
+        const AudioHandle handle = AudioCreate(Hwnd{}, 0, 0, 0, 0);
+        EXPECT_GE(handle, 1);
+        handles_.push_back(handle);
+        return handle;
+    }
+    std::string wav(const std::string& name, int rate, int frames) {
+        return folder_.write(name, sxtest::wavBytes(rate, 1, sxtest::squareWave(frames, 16384)));
+    }
+    bool allEnded() {
+        for (AudioHandle handle : handles_) {
+            if (AudioGetState(handle) != AUDIO_STATE_READY) return false;
+        }
+        return true;
+    }
+
+    sxtest::OutputStandIn standIn_;
+    sxtest::TempFolder folder_;
+    std::vector<AudioHandle> handles_;
+};
+
+// Several engines opened and closed from the main thread as fast as it can, in two
+// formats so that devices are closed and opened again, with short sounds that often end
+// on their own first. Opens and closes happen on the sounds' workers, all at once.
+TEST_F(OutputDeviceTest, OpensAndClosesFromManyWorkersNeverOverlap) {
+    const std::array<std::string, 2> sounds = {wav("low.wav", 8000, 120), wav("high.wav", 11025, 160)};
+    std::array<AudioHandle, 4> engines{};
+    for (AudioHandle& handle : engines) handle = engine();
+    for (int round = 0; round < 80; ++round) {
+        for (std::size_t e = 0; e < engines.size(); ++e) {
+            if ((round + static_cast<int>(e)) % 5 == 4) {
+                AudioClose(engines[e]);
+            } else {
+                AudioOpen(engines[e], sounds[(static_cast<std::size_t>(round) + e) % 2]);
+            }
+        }
+        if (round % 7 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(waitFor([&] { return allEnded(); }));
+    for (AudioHandle handle : handles_) AudioDestroy(handle);
+    handles_.clear();
+
+    EXPECT_GT(standIn_.opens(), 10);
+    EXPECT_EQ(standIn_.overlappingCalls(), 0);
+    EXPECT_EQ(standIn_.sharedIds(), 0);
+    EXPECT_EQ(standIn_.devicesOpen(), 0u);
+}
+
+TEST_F(OutputDeviceTest, NextSoundOfTheSameFormatIsFedIntoTheOpenDevice) {
+    const AudioHandle handle = engine();
+    const std::string longer = wav("long.wav", 8000, 8000 * 30);
+    ASSERT_EQ(AudioOpen(handle, longer), 0);
+    ASSERT_TRUE(waitFor([&] { return AudioGetPosition(handle) > 0; }));
+    ASSERT_EQ(AudioOpen(handle, longer), 0);
+    ASSERT_TRUE(waitFor([&] { return AudioGetPlaybackStats(handle).openToFirstOutputUs >= 0; }));
+    EXPECT_EQ(standIn_.opens(), 1);
+    EXPECT_EQ(standIn_.devicesOpen(), 1u);
+
+    // A close then an open, as a second click does, keeps it too.
+    AudioClose(handle);
+    ASSERT_EQ(AudioOpen(handle, longer), 0);
+    ASSERT_TRUE(waitFor([&] { return AudioGetPlaybackStats(handle).openToFirstOutputUs >= 0; }));
+    EXPECT_EQ(standIn_.opens(), 1);
+
+    // Another format needs a device of its own; the one before is closed first.
+    ASSERT_EQ(AudioOpen(handle, wav("other.wav", 11025, 11025 * 30)), 0);
+    ASSERT_TRUE(waitFor([&] { return AudioGetPlaybackStats(handle).openToFirstOutputUs >= 0; }));
+    EXPECT_EQ(standIn_.opens(), 2);
+    EXPECT_EQ(standIn_.devicesOpen(), 1u);
+}
+
+TEST_F(OutputDeviceTest, DeviceClosesAtTheEndOfASoundAndSoonAfterAStop) {
+    const AudioHandle handle = engine();
+    ASSERT_EQ(AudioOpen(handle, wav("short.wav", 8000, 400)), 0);
+    ASSERT_TRUE(waitFor([&] { return AudioGetState(handle) == AUDIO_STATE_READY; }));
+    EXPECT_EQ(standIn_.devicesOpen(), 0u) << "a sound that played to its end closes its device";
+
+    ASSERT_EQ(AudioOpen(handle, wav("long.wav", 8000, 8000 * 30)), 0);
+    ASSERT_TRUE(waitFor([&] { return AudioGetPosition(handle) > 0; }));
+    AudioClose(handle);
+    EXPECT_EQ(standIn_.devicesOpen(), 1u) << "kept for a sound opened right after";
+    EXPECT_TRUE(waitFor([&] { return standIn_.devicesOpen() == 0; }, 4000)) << "no sound came: closed";
+}
+
+TEST_F(OutputDeviceTest, StoppedSoundNeverOpensADevice) {
+    ASSERT_TRUE(audio::startAudioSystem());
+    {
+        audio::DeviceKeeper keeper;
+        struct Silent : audio::SampleSink {
+            void fill(float* out, std::size_t frames) override { std::fill(out, out + frames, 0.0f); }
+        } sound;
+        std::atomic<bool> stop{true};
+        EXPECT_EQ(keeper.claim("", 8000, 1, sound, stop), nullptr);
+        EXPECT_EQ(standIn_.opens(), 0);
+        stop.store(false);
+        EXPECT_NE(keeper.claim("", 8000, 1, sound, stop), nullptr);
+        EXPECT_EQ(standIn_.opens(), 1);
+    }
+    EXPECT_EQ(standIn_.devicesOpen(), 0u) << "the keeper closes its device with it";
+    audio::stopAudioSystem();
+}
+
+}  // namespace
+}  // namespace platform

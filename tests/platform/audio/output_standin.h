@@ -1,0 +1,138 @@
+// An audio system stand-in that watches how the engine uses its devices. It hands out
+// device ids the way SDL does (the lowest free id is chosen when an open begins and the
+// device recorded only when it ends), so two opens at once get one id; it counts calls
+// that overlap and opens that found their id taken. Each device's thread calls the
+// callback as fast as it can, so sounds end on their own in a few milliseconds.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/OutputDevice.h"
+
+namespace sxtest {
+
+class OutputStandIn final : public platform::audio::AudioBackend {
+public:
+    ~OutputStandIn() override {
+        std::map<unsigned, std::unique_ptr<Device>> left;
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            left.swap(devices_);
+        }
+        for (auto& [id, device] : left) device->stop();
+    }
+
+    int overlappingCalls() const { return overlapping_.load(); }
+    int sharedIds() const { return sharedIds_.load(); }
+    int opens() const { return opens_.load(); }
+    std::size_t devicesOpen() const {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return devices_.size();
+    }
+
+    bool startSystem() override { return true; }
+    void stopSystem() override {}
+    std::vector<std::string> deviceNames() override { return {"Stand-in one", "Stand-in two"}; }
+    std::string version() override { return "stand-in"; }
+
+    unsigned openDevice(const char*, int, int channels, int& period, Callback callback, void* user) override {
+        Call call(*this);
+        unsigned id = 1;
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            while (devices_.count(id) != 0) ++id;
+        }
+        // The time a real open spends talking to its server, with the id chosen but not
+        // yet recorded.
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        auto device = std::make_unique<Device>(callback, user, period * channels);
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (devices_.count(id) != 0) ++sharedIds_;
+        devices_[id] = std::move(device);
+        ++opens_;
+        return id;
+    }
+
+    void resumeDevice(unsigned id) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (auto it = devices_.find(id); it != devices_.end()) it->second->resume();
+    }
+
+    bool deviceStopped(unsigned id) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return devices_.count(id) == 0;
+    }
+
+    void closeDevice(unsigned id) override {
+        Call call(*this);
+        std::unique_ptr<Device> device;
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            auto it = devices_.find(id);
+            if (it == devices_.end()) return;
+            device = std::move(it->second);
+            devices_.erase(it);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        device->stop();
+    }
+
+private:
+    class Device {
+    public:
+        Device(Callback callback, void* user, int samples) : callback_(callback), user_(user), buffer_(samples) {
+            thread_ = std::thread([this] { run(); });
+        }
+        void resume() { running_.store(true); }
+        void stop() {
+            quit_.store(true);
+            if (thread_.joinable()) thread_.join();
+        }
+        ~Device() { stop(); }
+
+    private:
+        void run() {
+            while (!quit_.load()) {
+                if (running_.load()) {
+                    callback_(user_, reinterpret_cast<unsigned char*>(buffer_.data()),
+                              static_cast<int>(buffer_.size() * sizeof(float)));
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        }
+        Callback callback_;
+        void* user_;
+        std::vector<float> buffer_;
+        std::atomic<bool> running_{false};
+        std::atomic<bool> quit_{false};
+        std::thread thread_;
+    };
+
+    // Counts a call that began while another was still running.
+    class Call {
+    public:
+        explicit Call(OutputStandIn& owner) : owner_(owner) {
+            if (owner_.busy_.fetch_add(1) > 0) ++owner_.overlapping_;
+        }
+        ~Call() { owner_.busy_.fetch_sub(1); }
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+
+    private:
+        OutputStandIn& owner_;
+    };
+
+    mutable std::mutex mutex_;
+    std::map<unsigned, std::unique_ptr<Device>> devices_;
+    std::atomic<int> busy_{0};
+    std::atomic<int> overlapping_{0};
+    std::atomic<int> sharedIds_{0};
+    std::atomic<int> opens_{0};
+};
+
+}  // namespace sxtest

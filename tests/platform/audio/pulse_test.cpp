@@ -1,0 +1,204 @@
+// The engine against a real sound server: a private PulseAudio with two null sinks
+// (support/PulseServer.h). What reached a sink is recorded from its monitor. Where the
+// server cannot start, every test here says so and is skipped.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/audio/AudioEngine.h"
+#include "platform/audio/audio_fixtures.h"
+#include "platform/kernel/codepage.h"
+#include "support/PulseServer.h"
+
+namespace platform {
+namespace {
+
+using sxtest::PulseServer;
+using sxtest::soundSpan;
+using sxtest::waitFor;
+
+constexpr int kRate = PulseServer::kRate;
+
+class PulseTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        savedDriver_ = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
+        server_ = new PulseServer();
+        started_ = server_->start();
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+        ::unsetenv("PULSE_SERVER");
+        ::setenv("SDL_AUDIODRIVER", savedDriver_.empty() ? "dummy" : savedDriver_.c_str(), 1);
+    }
+
+    void SetUp() override {
+        if (!started_) GTEST_SKIP() << "no private sound server: " << server_->why();
+        // The server-restart test may have left it stopped.
+        if (!server_->list("sinks").empty() || server_->start()) return;
+        GTEST_SKIP() << "the sound server did not come back: " << server_->why();
+    }
+    void TearDown() override {
+        for (AudioHandle handle : handles_) AudioDestroy(handle);
+    }
+
+    AudioHandle engine() {
+        const AudioHandle handle = AudioCreate(Hwnd{}, 0, 0, 0, 0);
+        EXPECT_GE(handle, 1);
+        handles_.push_back(handle);
+        return handle;
+    }
+    // A square wave at the sinks' own rate and layout, so it reaches them unchanged.
+    std::string wav(const std::string& name, int frames, std::int16_t level = 16384) {
+        return folder_.write(name, sxtest::wavBytes(kRate, 2, sxtest::squareWave(frames * 2, level)));
+    }
+    static bool ended(AudioHandle handle, int timeoutMs = 5000) {
+        return waitFor([&] { return AudioGetState(handle) == AUDIO_STATE_READY; }, timeoutMs);
+    }
+    // What the server has of ours: its playback streams.
+    static std::size_t streams() { return server_->list("sink-inputs").size(); }
+    // A little time for the last samples to pass through the server to the recorder.
+    static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+
+    static inline PulseServer* server_ = nullptr;
+    static inline bool started_ = false;
+    static inline std::string savedDriver_;
+    sxtest::TempFolder folder_;
+    std::vector<AudioHandle> handles_;
+};
+
+TEST_F(PulseTest, DeviceListNamesTheServersSinks) {
+    const AudioHandle handle = engine();
+    const std::string list = AudioGetConfig(handle, AUDIO_OPTION_DEVICE_LIST).value_or("");
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t end = std::min(list.find(';', start), list.size());
+        names.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    EXPECT_NE(std::find(names.begin(), names.end(), utf8ToGbk(PulseServer::chineseDescription())), names.end()) << list;
+    EXPECT_NE(std::find(names.begin(), names.end(), PulseServer::kAsciiDescription), names.end()) << list;
+}
+
+struct SinkChoice {
+    const char* name;
+    std::string (*device)();  // option 11, program text
+    const char* heard;        // the sink that must get the sound
+    const char* silent;       // the sink that must get none
+};
+
+void PrintTo(const SinkChoice& row, std::ostream* out) { *out << row.name; }
+
+class PulseSinkTest : public PulseTest, public ::testing::WithParamInterface<SinkChoice> {};
+
+TEST_P(PulseSinkTest, ChosenSinkGetsTheWholeSoundAndTheOtherNothing) {
+    const AudioHandle handle = engine();
+    ASSERT_EQ(AudioSetConfig(handle, AUDIO_OPTION_DEVICE, GetParam().device()), 0);
+    PulseServer::Recording heard(*server_, GetParam().heard);
+    PulseServer::Recording silent(*server_, GetParam().silent);
+    ASSERT_TRUE(heard.started() && silent.started());
+    ASSERT_EQ(AudioOpen(handle, wav("square.wav", kRate / 4)), 0);
+    ASSERT_TRUE(ended(handle));
+    settle();
+    const auto span = soundSpan(heard.finish());
+    EXPECT_EQ(span.count, static_cast<std::size_t>(kRate / 4 * 2));
+    EXPECT_FLOAT_EQ(span.peak, 0.5f);
+    EXPECT_EQ(soundSpan(silent.finish()).count, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sinks, PulseSinkTest,
+    ::testing::Values(SinkChoice{"Ascii", [] { return std::string(PulseServer::kAsciiDescription); },
+                                 PulseServer::kAsciiSink, PulseServer::kChineseSink},
+                      SinkChoice{"Chinese", [] { return utf8ToGbk(PulseServer::chineseDescription()); },
+                                 PulseServer::kChineseSink, PulseServer::kAsciiSink}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The shipped MP3 (22,050 Hz mono) reaches the sink resampled and on both channels: its
+// length and loudness are what count.
+TEST_F(PulseTest, Mp3ReachesTheSinkWholeAtItsLevel) {
+    const AudioHandle handle = engine();
+    AudioSetConfig(handle, AUDIO_OPTION_DEVICE, PulseServer::kAsciiDescription);
+    PulseServer::Recording recording(*server_, PulseServer::kAsciiSink);
+    ASSERT_EQ(AudioOpen(handle, folder_.write("sine.mp3", sxtest::shippedMp3())), 0);
+    ASSERT_TRUE(ended(handle));
+    settle();
+    // Exact zeros are gaps of a busy machine (underruns), not sound: the sine is never
+    // exactly 0 at the sinks' 16 bits.
+    const auto samples = recording.finish();
+    const auto sound = soundSpan(samples, 0.0f);
+    EXPECT_NEAR(static_cast<double>(sound.count) / 2 / kRate, 0.4, 0.02);
+    double energy = 0;
+    for (float sample : samples) energy += double(sample) * sample;
+    EXPECT_NEAR(std::sqrt(energy / double(sound.count)), 0.5 / std::sqrt(2.0), 0.02);
+    EXPECT_NEAR(sound.peak, 0.5, 0.05);
+}
+
+TEST_F(PulseTest, VolumeAndTheSoundSwitchActOnWhatTheServerGets) {
+    const AudioHandle handle = engine();
+    AudioSetConfig(handle, AUDIO_OPTION_DEVICE, PulseServer::kAsciiDescription);
+    const std::string sound = wav("square.wav", kRate / 5);
+    {
+        PulseServer::Recording recording(*server_, PulseServer::kAsciiSink);
+        AudioSetVolume(handle, 50);
+        ASSERT_EQ(AudioOpen(handle, sound), 0);
+        ASSERT_TRUE(ended(handle));
+        settle();
+        const auto span = soundSpan(recording.finish());
+        EXPECT_EQ(span.count, static_cast<std::size_t>(kRate / 5 * 2));
+        EXPECT_NEAR(span.peak, 0.25f, 1e-4f);
+    }
+    PulseServer::Recording recording(*server_, PulseServer::kAsciiSink);
+    AudioSetConfig(handle, AUDIO_OPTION_SOUND_ON, "0");
+    ASSERT_EQ(AudioOpen(handle, sound), 0);
+    ASSERT_TRUE(ended(handle));
+    EXPECT_EQ(AudioGetPosition(handle), 200) << "a muted sound still runs its course";
+    settle();
+    EXPECT_EQ(soundSpan(recording.finish()).count, 0u);
+}
+
+TEST_F(PulseTest, TwoEnginesAndRapidReopeningLeaveNoStreamBehind) {
+    const AudioHandle first = engine();
+    const AudioHandle second = engine();
+    const std::string longer = wav("long.wav", kRate * 2);
+    const std::string shorter = wav("short.wav", kRate / 10);
+    ASSERT_EQ(AudioOpen(first, longer), 0);
+    ASSERT_EQ(AudioOpen(second, longer), 0);
+    ASSERT_TRUE(waitFor([&] { return AudioGetPosition(first) > 0 && AudioGetPosition(second) > 0; }));
+    EXPECT_EQ(streams(), 2u) << "one stream for each engine";
+
+    // A click on a sound while one plays: close, then open, a hundred times.
+    for (int round = 0; round < 100; ++round) {
+        AudioClose(first);
+        ASSERT_EQ(AudioOpen(first, round % 2 ? shorter : longer), 0);
+    }
+    ASSERT_TRUE(waitFor([&] { return AudioGetPosition(first) > 0; }));
+    EXPECT_LE(streams(), 2u) << "the device is kept, not opened again for every sound";
+    AudioClose(first);
+    AudioClose(second);
+    for (AudioHandle handle : handles_) AudioDestroy(handle);
+    handles_.clear();
+    EXPECT_TRUE(waitFor([&] { return streams() == 0 && server_->list("clients").empty(); }, 3000))
+        << "left on the server: " << server_->run({"pactl", "list", "short", "clients"});
+}
+
+TEST_F(PulseTest, ServerGoneWhilePlayingEndsTheSoundAndTheNextOpenWorksOnceItIsBack) {
+    const AudioHandle handle = engine();
+    AudioSetConfig(handle, AUDIO_OPTION_DEVICE, PulseServer::kAsciiDescription);
+    ASSERT_EQ(AudioOpen(handle, wav("long.wav", kRate * 5)), 0);
+    ASSERT_TRUE(waitFor([&] { return AudioGetPosition(handle) > 0; }));
+    server_->stop();
+    ASSERT_TRUE(ended(handle, 4000));
+    EXPECT_LT(AudioGetPosition(handle), 4000);
+
+    ASSERT_TRUE(server_->start()) << server_->why();
+    PulseServer::Recording recording(*server_, PulseServer::kAsciiSink);
+    ASSERT_EQ(AudioOpen(handle, wav("after.wav", kRate / 5)), 0);
+    ASSERT_TRUE(ended(handle));
+    settle();
+    EXPECT_EQ(soundSpan(recording.finish()).count, static_cast<std::size_t>(kRate / 5 * 2));
+}
+
+}  // namespace
+}  // namespace platform
