@@ -290,6 +290,31 @@ TEST_F(HostCreate, EraseAndPaintAnswerAndKeysFollowTheirRules) {
     EXPECT_EQ(keyDown.calls.size(), 1u);
 }
 
+TEST_F(HostCreate, SizeAndPositionChangesReachTheirRoutinesAndTheCaptionFollowsTheText) {
+    HostWindow host;
+    HostCreateArgs args;
+    args.x = 10, args.y = 10, args.width = 200, args.height = 100;
+    const Hwnd w = host.create(args);
+    RecordingRoutine sizing(0, 3), moving(0, 3);
+    host.setSizeChangingHandler(sizing.handle);
+    host.setPositionChangingHandler(moving.handle);
+    MoveWindow(w, 10, 10, 300, 150, 1);
+    MoveWindow(w, 40, 50, 300, 150, 1);
+    EXPECT_EQ(sizing.calls, (std::vector<std::vector<std::intptr_t>>{{w.raw(), 300, 150}}));
+    ASSERT_FALSE(moving.calls.empty());
+    EXPECT_EQ(moving.calls.back(), (std::vector<std::intptr_t>{w.raw(), 40, 50}));
+    EXPECT_EQ(host.getHostRect(), (Rect{40, 50, 340, 200}));
+    // Maximised, the window may take the whole work area.
+    SendMessage(w, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_EQ(host.isMaximized(), 1);
+    MINMAXINFO info;
+    SendMessage(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMaxTrackSize, (Point{1024, 738}));
+    // A text set on the window directly becomes the caption.
+    SetWindowText(w, "新标题");
+    EXPECT_EQ(host.caption(), "新标题");
+}
+
 TEST_F(HostCreate, ImeCharactersGoToTheFocusedElementAndStopThere) {
     HostWindow host;
     const Hwnd w = host.create(HostCreateArgs{});
