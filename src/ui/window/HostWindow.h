@@ -274,6 +274,8 @@ private:
                                                            platform::WPARAM wParam, platform::LPARAM lParam);
     std::optional<platform::LRESULT> dispatchInputMessage(platform::Hwnd hwnd, platform::UINT msg,
                                                           platform::WPARAM wParam, platform::LPARAM lParam);
+    std::optional<platform::LRESULT> dispatchButtonMessage(platform::Hwnd hwnd, platform::UINT msg,
+                                                           platform::WPARAM wParam, platform::LPARAM lParam);
     std::optional<platform::LRESULT> dispatchPrivateMessage(platform::Hwnd hwnd, platform::UINT msg,
                                                             platform::WPARAM wParam, platform::LPARAM lParam);
     std::optional<platform::LRESULT> onClose(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,

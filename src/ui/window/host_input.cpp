@@ -18,10 +18,6 @@ std::optional<LRESULT> HostWindow::dispatchInputMessage(Hwnd hwnd, UINT msg, WPA
     auto sendToFocus = [&] {
         if (focusElement_ > 0) sendElementEvent(focusElement_, hwnd, msg, wParam, lParam);
     };
-    auto consumedWhenZero = [](LRESULT r) -> std::optional<LRESULT> {
-        if (r == 0) return 0;
-        return std::nullopt;
-    };
     switch (msg) {
         case WM_IME_COMPOSITION:
         case WM_CHAR:
@@ -37,26 +33,11 @@ std::optional<LRESULT> HostWindow::dispatchInputMessage(Hwnd hwnd, UINT msg, WPA
             return std::nullopt;
         case WM_MOUSELEAVE: onMouseLeave(hwnd, wParam, lParam); return std::nullopt;
         case WM_LBUTTONDOWN:
-            hoverElement_ = elementAtPoint(static_cast<std::int16_t>(lParam & 0xFFFF), hiWord(lParam));
-            lastMessage_ = msg;
-            lastClickWasDouble_ = 0;
-            return consumedWhenZero(onLButtonDown(hwnd, msg, wParam, lParam));
         case WM_LBUTTONUP:
-            if (savedWindowProc_ && GetProp(hwnd, prop::Fc_hProc) != savedWindowProc_) {
-                SetProp(hwnd, prop::Fc_hProc, savedWindowProc_);
-            }
-            if (lastClickWasDouble_ != 0) return std::nullopt;
-            edgeDragState_ = 0;
-            lastMessage_ = msg;
-            return consumedWhenZero(onLButtonUp(hwnd, msg, wParam, lParam));
         case WM_LBUTTONDBLCLK:
-            lastClickWasDouble_ = 1;
-            [[fallthrough]];
         case WM_RBUTTONDOWN:
         case WM_RBUTTONUP:
-        case WM_RBUTTONDBLCLK:
-            lastMessage_ = msg;
-            return consumedWhenZero(onOtherButton(hwnd, msg, wParam, lParam));
+        case WM_RBUTTONDBLCLK: return dispatchButtonMessage(hwnd, msg, wParam, lParam);
         case WM_SETCURSOR: lastMessage_ = msg; sendToFocus(); return std::nullopt;
         case WM_ACTIVATE: onActivate(hwnd, wParam, lParam); return std::nullopt;
         case WM_SETFOCUS:
@@ -110,6 +91,38 @@ std::optional<LRESULT> HostWindow::dispatchInputMessage(Hwnd hwnd, UINT msg, WPA
                 PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
             }
             return std::nullopt;
+        default: return std::nullopt;
+    }
+}
+
+// The mouse buttons: 0 when the press or release was consumed.
+std::optional<LRESULT> HostWindow::dispatchButtonMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto consumedWhenZero = [](LRESULT r) -> std::optional<LRESULT> {
+        if (r == 0) return 0;
+        return std::nullopt;
+    };
+    switch (msg) {
+        case WM_LBUTTONDOWN:
+            hoverElement_ = elementAtPoint(static_cast<std::int16_t>(lParam & 0xFFFF), hiWord(lParam));
+            lastMessage_ = msg;
+            lastClickWasDouble_ = 0;
+            return consumedWhenZero(onLButtonDown(hwnd, msg, wParam, lParam));
+        case WM_LBUTTONUP:
+            if (savedWindowProc_ && GetProp(hwnd, prop::Fc_hProc) != savedWindowProc_) {
+                SetProp(hwnd, prop::Fc_hProc, savedWindowProc_);
+            }
+            if (lastClickWasDouble_ != 0) return std::nullopt;
+            edgeDragState_ = 0;
+            lastMessage_ = msg;
+            return consumedWhenZero(onLButtonUp(hwnd, msg, wParam, lParam));
+        case WM_LBUTTONDBLCLK:
+            lastClickWasDouble_ = 1;
+            [[fallthrough]];
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_RBUTTONDBLCLK:
+            lastMessage_ = msg;
+            return consumedWhenZero(onOtherButton(hwnd, msg, wParam, lParam));
         default: return std::nullopt;
     }
 }
