@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/win/win.h"
+#include "ui/core/ComponentFonts.h"
 #include "ui/core/ConstructionTrace.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/Records.h"
@@ -253,6 +254,15 @@ void HostWindow::onCreate(Hwnd hwnd) {
     applyRoundRegion();
     if (!layered_ && skin_.isSet() == 1 && shadowWindowSeam().create) shadowWindowSeam().create(hwnd, true);
     linkToOwner();
+    // The title's default font: white with a grey glow, in 微软雅黑 where it is installed,
+    // else in bold 宋体. The glow radius stays as it is.
+    const bool yahei = isFontInstalled("微软雅黑") == 1;
+    titleFont_.face = yahei ? "微软雅黑" : "宋体";
+    titleFont_.size = 13;
+    titleFont_.style = yahei ? 0 : 1;
+    titleFont_.colour = 0xFFFFFF;
+    titleFont_.glow = 1;
+    titleFont_.glowColour = 0x808080;
     releaseOwnThunks();
     if (layered_ && frameBorder_ && roundCorners_) SetProp(hwnd, prop::Ck_tmyjd, 8);
     layoutTitleText();

@@ -19,6 +19,7 @@
 
 #include "platform/types.h"
 #include "ui/core/ComponentBase.h"
+#include "ui/core/Records.h"
 #include "ui/draw/ImageList.h"
 #include "ui/draw/StateSkin.h"
 #include "ui/window/CaptionToolbar.h"
@@ -206,6 +207,8 @@ public:
     int borderWidth() const { return borderWidth_; }
     std::int32_t backgroundColor() const { return backgroundColor_; }
     int opacity() const { return opacity_; }
+    // The title's font: face, size, style, colour, glow, glow colour and radius.
+    const FontSpec& titleFont() const { return titleFont_; }
     const std::string& backgroundImage() const { return backgroundImage_; }
     int dragMove() const { return dragMove_; }
     int edgeBandWidth() const { return edgeBandWidth_; }
@@ -371,6 +374,7 @@ private:
     int dragStarted_ = 0;
     int firstShowPending_ = 0;
     std::string windowClassName_;
+    FontSpec titleFont_;
     int showTitle_ = 0;
     std::string titleIconBytes_;
     platform::Hcursor cursorHandle_;

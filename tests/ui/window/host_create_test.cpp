@@ -8,6 +8,7 @@
 #include "platform/win/win.h"
 #include "ui/draw/GdiImage.h"
 #include "ui/draw/ImageEncoding.h"
+#include "ui/core/ComponentFonts.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/WindowProperties.h"
 #include "ui/support/HostDesktop.h"
@@ -56,6 +57,12 @@ TEST_F(HostCreate, ADefaultHostIsALayeredPopupCentredOnTheWorkArea) {
     EXPECT_EQ(host.edgeBandWidth(), 3);
     EXPECT_EQ(host.frameAlpha(), 255);
     EXPECT_TRUE(IsWindowVisible(w));
+    const FontSpec& title = host.titleFont();
+    EXPECT_EQ(title.face, isFontInstalled("微软雅黑") == 1 ? "微软雅黑" : "宋体");
+    EXPECT_EQ(title.size, 13);
+    EXPECT_EQ(title.colour, 0xFFFFFF);
+    EXPECT_EQ(title.glow, 1);
+    EXPECT_EQ(title.glowColour, 0x808080);
     // The first paint made the background layer and named it on the window.
     EXPECT_TRUE(host.backgroundLayer());
     EXPECT_EQ(GetProp(w, prop::Fcsx_bjcj), host.backgroundLayer().raw());
