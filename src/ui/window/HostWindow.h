@@ -288,6 +288,7 @@ private:
     void onWindowPosChanging(platform::Hwnd hwnd, platform::LPARAM lParam);
     void onWindowPosChanged(platform::LPARAM lParam);
     void onSizeMessage(platform::Hwnd hwnd, platform::WPARAM wParam, platform::LPARAM lParam);
+    void onMoveMessage(platform::Hwnd hwnd, platform::WPARAM wParam, platform::LPARAM lParam);
     std::optional<platform::LRESULT> onKey(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
                                            platform::LPARAM lParam);
     std::optional<platform::LRESULT> onSysCommand(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,

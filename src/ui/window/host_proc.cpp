@@ -124,7 +124,7 @@ std::optional<LRESULT> HostWindow::dispatchWindowMessage(Hwnd hwnd, UINT msg, WP
         case WM_EXITSIZEMOVE: edgeDragState_ = 0; return std::nullopt;
         case WM_WINDOWPOSCHANGING: onWindowPosChanging(hwnd, lParam); return std::nullopt;
         case WM_WINDOWPOSCHANGED: onWindowPosChanged(lParam); return std::nullopt;
-        case WM_MOVE: onMove(hwnd, wParam, lParam); return std::nullopt;
+        case WM_MOVE: onMoveMessage(hwnd, wParam, lParam); return std::nullopt;
         case WM_SIZE: onSizeMessage(hwnd, wParam, lParam); return std::nullopt;
         default: return std::nullopt;
     }
@@ -230,6 +230,21 @@ void HostWindow::onWindowPosChanged(LPARAM lParam) {
     setCommonProperties(values);
 }
 
+void HostWindow::onMoveMessage(Hwnd hwnd, WPARAM wParam, LPARAM lParam) {
+    onMove(hwnd, wParam, lParam);
+    // A child host that moved is drawn again where it now lies.
+    if (childMode_ && GetProp(ownerWindow_, prop::Fc_Ckscxswc) == 1) {
+        if (GetProp(ownerWindow_, prop::FC_Jytm) == 1) {
+            SendMessage(ownerWindow_, MSG_HOST_REDRAW, 0, 0);
+            PostMessage(ownerWindow_, WM_PAINT, 0, 0);
+        } else {
+            repaintPending_ = 1;
+            InvalidateRect(hwnd, nullptr, 0);
+            broadcastToAttachedChildren(hwnd);
+        }
+    }
+}
+
 void HostWindow::onSizeMessage(Hwnd hwnd, WPARAM wParam, LPARAM lParam) {
     layoutTitleText();
     applyRoundRegion();
@@ -244,6 +259,10 @@ void HostWindow::onSizeMessage(Hwnd hwnd, WPARAM wParam, LPARAM lParam) {
         if (HostRecord* host = hostTable().recordOfWindow(hwnd)) {
             for (Hwnd child : host->childWindows) {
                 if (!IsWindowVisible(child)) continue;
+                if (restoredFromMinimize_) {
+                    if (GetParent(child) == hwnd) invalidateAttachedChildren(child, true);
+                    continue;
+                }
                 SendMessage(child, MSG_HOST_REDRAW, 0, 0);
                 InvalidateRect(child, nullptr, 0);
             }
