@@ -34,6 +34,12 @@ struct AnimationEntry {
     platform::Hdc snapshotDc;
 };
 
+// The fields setFont takes; each one not given keeps the element's value.
+struct FontArgs {
+    std::optional<std::string> face = {};
+    std::optional<std::int32_t> colour = {}, size = {}, style = {}, glow = {}, glowColour = {}, glowRadius = {};
+};
+
 // The values create() takes; position and size are relative to the parent element.
 struct ElementCreateArgs {
     platform::Hwnd host;
@@ -50,6 +56,19 @@ struct ElementCreateArgs {
     int backAlpha = 255;
     int clipInset = 0;
     int clipCorner = 0;
+
+    // An element at a parent-relative rectangle, everything else as by default.
+    static ElementCreateArgs at(platform::Hwnd host, int parentIndex, platform::Rect r, int visible = 1) {
+        ElementCreateArgs args;
+        args.host = host;
+        args.parentIndex = parentIndex;
+        args.left = r.left;
+        args.top = r.top;
+        args.width = r.width();
+        args.height = r.height();
+        args.visible = visible;
+        return args;
+    }
 };
 
 // The class code of element `index` of the host window; -1 for a window that is no host,
@@ -57,6 +76,8 @@ struct ElementCreateArgs {
 int getElementClassCode(platform::Hwnd hostWindow, int index);
 // The 1-based position of the first entry equal to the value, or 0.
 int findListPosition(const std::vector<int>& list, int value);
+
+class Canvas;
 
 class ElementBase : public ComponentBase {
 public:
@@ -132,13 +153,58 @@ public:
     std::int32_t backColor(std::optional<std::int32_t> colour = {}, std::optional<int> redraw = {});
     std::int32_t backAlpha(std::optional<std::int32_t> alpha = {}, std::optional<int> redraw = {});
 
-    // ---- Extension points for the element buffer and animations --------------------------
-    // Shows the element's buffer on its host (and with it its children's areas).
-    virtual void present() {}
-    virtual std::intptr_t createBuffer() { return 0; }
-    virtual std::intptr_t blendToDc(std::intptr_t, std::intptr_t) { return 0; }
-    // Stops every running animation (key 0) or the one with that key.
-    virtual void cancelAnimation(std::intptr_t key = 0);
+    // ---- Fonts and routing (element_fonts.cpp) -------------------------------------------
+    // Each field not given keeps the element's member. An empty face becomes "微软雅黑"
+    // and a face that is not installed "微软雅黑" or else "宋体"; a size below 1 the
+    // default font's. The record gets the result; anything given sends
+    // MSG_ELEM_FONT_CHANGED to the element.
+    void setFont(const FontArgs& args);
+    // As setFont without the empty-face step, and a glow radius not given becomes 2.
+    void setFontResetGlow(const FontArgs& args);
+    // The effective font: the element's own, its record's, a stored font for its window
+    // and kind, its host's or the default (see element_fonts.cpp for the order).
+    FontSpec getFont();
+    std::int32_t getExtraValue() const { return extraValue_; }
+    void setExtraValue(std::int32_t value) { extraValue_ = value; }
+    std::int32_t getBackAlpha() const { return backAlpha_; }
+    // The common handling, for what a class's message procedure leaves over.
+    platform::LRESULT dispatchEvent(platform::Hwnd hostWindow, platform::UINT code, platform::WPARAM wParam,
+                                    platform::LPARAM lParam) {
+        return handleEvent(hostWindow, code, wParam, lParam);
+    }
+    // The element's filter thunk from its host's list; 0 when the host is not registered.
+    Thunk getFilterThunk();
+
+    // ---- Buffer, presenting and animations (element_buffer.cpp) ---------------------------
+    // A new memory DC with a 32-bit DIB section of the element's size; the caller owns it.
+    platform::Hdc createBuffer();
+    // Replaces the record's buffer with a fresh one and returns it for painting. A hidden
+    // element keeps no buffer and answers 0 (presenting its area first when asked); so
+    // does an element that is not registered.
+    platform::Hdc beginPaint(int presentIfHidden = 0);
+    // Shows the element's area of the host (the host composes every element there). A
+    // present asked for while another one draws on the same host runs right after it.
+    virtual void present();
+    // Copies the buffer onto the DC at the element's host position, alpha-blended when
+    // the flag is set; the copy's result.
+    int blendToDc(platform::Hdc dc, int blend);
+    // Excludes every shown child's host rectangle from the canvas's or the DC's clip.
+    void excludeChildrenFromGraphics(Canvas& canvas);
+    void excludeChildrenFromDc(platform::Hdc dc);
+    // Appends an animation; the first one starts the 45 ms animation timer.
+    void startAnimation(const AnimationEntry& entry);
+    // The 1-based position of the animation with the key, 0 when none.
+    int findAnimation(std::intptr_t key) const;
+    // One step of animation n: nothing when done; a disabled element stops every
+    // animation; otherwise the class draws the step, a progress above 200 becomes 255,
+    // and at 255 the entry is done.
+    virtual void blitRounded(int position);
+    // single != 0: brings the animation with the key to its end; otherwise stops the
+    // timer and brings every animation to its end, freeing them.
+    virtual void cancelAnimation(std::intptr_t key = 0, int single = 0);
+    std::intptr_t onAnimationTimer(platform::Hwnd hwnd, platform::UINT msg, std::intptr_t id,
+                                   platform::DWORD time) override;
+    std::intptr_t animationTimer() const { return animationTimer_; }
 
     // The record of this element in its host; nullptr when not created.
     ElementRecord* record();
@@ -207,6 +273,8 @@ private:
     void onSetFocus(platform::Hwnd window);
     void onMouseHover(platform::Hwnd window);
     void refreshFontFromRecord();
+    // setFont's steps; emptyFaceStep turns an empty face into "微软雅黑" first.
+    void applyFont(const FontArgs& args, bool emptyFaceStep);
     // 1 while a WM_DESTROY is being handled: the destroy handler runs once per creation.
     bool destroying_ = false;
 };

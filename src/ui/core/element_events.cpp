@@ -270,11 +270,11 @@ LRESULT ElementBase::handleObjectCode(UINT code, WPARAM wParam, LPARAM lParam, b
         case EVT_SET_HOST_WIDTH: setHostBounds({}, {}, static_cast<int>(wParam), {}); return 1;
         case EVT_SET_HOST_HEIGHT: setHostBounds({}, {}, {}, static_cast<int>(wParam)); return 1;
         case EVT_SET_HOST_FLAGS: return 1;
-        case EVT_CREATE_BUFFER: return createBuffer();
+        case EVT_CREATE_BUFFER: return createBuffer().raw();
         case EVT_FONT_REFRESH: refreshFontFromRecord(); return 1;
         case EVT_PRESENT: present(); return 1;
         case EVT_GET_ZORDER: return getZOrderPosition();
-        case EVT_BLEND_TO_DC: return blendToDc(wParam, lParam);
+        case EVT_BLEND_TO_DC: return blendToDc(Hdc(wParam), static_cast<int>(lParam));
         case EVT_VALUE:
             if (wParam == 0) return getValue() != 0 ? 1 : 0;
             setValue(lParam != 0 ? 1 : 0);

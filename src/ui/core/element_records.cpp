@@ -395,14 +395,4 @@ std::int32_t ElementBase::backAlpha(std::optional<std::int32_t> alpha, std::opti
     return backAlpha_;
 }
 
-void ElementBase::cancelAnimation(std::intptr_t key) {
-    if (key == 0) {
-        for (AnimationEntry& entry : animations_) entry.done = 1;
-        return;
-    }
-    for (AnimationEntry& entry : animations_) {
-        if (entry.key == key) entry.done = 1;
-    }
-}
-
 }  // namespace sonivex

@@ -4,6 +4,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
 #include "ui/core/Events.h"
+#include "ui/core/HostEvents.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/WindowProperties.h"
 #include "ui/core/WindowUtils.h"
@@ -22,6 +23,7 @@ constexpr WPARAM kMaximizeBit = 2;
 }  // namespace
 
 LRESULT HostWindow::handleMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    onHostWindowMessage(hwnd, msg, wParam, lParam);
     auto hook = [&](int phase) {
         if (messageHook_ != 0 && messageHookPhase_ == phase) {
             callRoutine(messageHook_, {hwnd.raw(), hoverElement_, static_cast<std::intptr_t>(msg), wParam, lParam});

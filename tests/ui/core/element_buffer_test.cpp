@@ -1,0 +1,285 @@
+// The element buffer, presenting on the three kinds of host, and animation ticks on the
+// virtual clock.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "platform/gdi/gdi.h"
+#include "ui/core/Presenting.h"
+#include "virtual_time.h"
+#include "ui/core/WindowProperties.h"
+#include "ui/draw/DrawHelpers.h"
+#include "ui/support/HostScene.h"
+
+namespace sonivex::testing {
+namespace {
+
+using namespace platform;
+
+constexpr std::uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+
+// An element that paints its whole buffer in one colour, as a class's paint would.
+class FillElement final : public ElementBase {
+public:
+    FillElement() {
+        initComponentBase();
+        initElementBase();
+    }
+    int create(Hwnd host, int parent, Rect r, int visible = 1) {
+        return ElementBase::create(ElementCreateArgs::at(host, parent, r, visible), CLASS_PICTURE, 0);
+    }
+    std::intptr_t paint(int mode) override {
+        ++paints;
+        const Hdc dc = beginPaint(1);
+        if (!dc) return 0;
+        if (Surface* s = GetDCSurface(dc)) s->fill(colour);
+        if (mode == 9) present();
+        return 0;
+    }
+    void blitRounded(int position) override {
+        ++steps;
+        if (position >= 1 && position <= static_cast<int>(animations_.size())) {
+            AnimationEntry& e = animations_[static_cast<std::size_t>(position - 1)];
+            if (e.done == 0) e.progress += stepSize[e.key];
+        }
+        ElementBase::blitRounded(position);
+    }
+    const std::vector<AnimationEntry>& animations() const { return animations_; }
+    std::uint32_t colour = kRed;
+    int paints = 0;
+    int steps = 0;
+    std::map<std::intptr_t, int> stepSize;
+};
+
+class ElementBuffer : public HostScene {
+protected:
+    void SetUp() override {
+        HostScene::SetUp();
+        SetProp(window, prop::Fc_Ckscxswc, 1);  // the host has been shown
+        clearHost();
+    }
+    // Paints the host window white, so presented areas stand out.
+    void clearHost() {
+        const Hdc dc = GetDC(window);
+        const Hbrush white = CreateSolidBrush(ColorRef(0xFFFFFF));
+        const Rect all{0, 0, 400, 300};
+        FillRect(dc, &all, white);
+        DeleteObject(white);
+        ReleaseDC(window, dc);
+    }
+    std::uint32_t shown(int x, int y) {
+        const Surface* s = GetWindowSurface(window);
+        return s ? s->at(x, y) : 0;
+    }
+};
+
+TEST_F(ElementBuffer, BufferHasTheElementsSizeAndIsReplacedOnEveryPaint) {
+    FillElement e;
+    ASSERT_EQ(e.create(window, 0, {10, 20, 60, 45}), 1);
+    const Hdc own = e.createBuffer();
+    ASSERT_NE(GetDCSurface(own), nullptr);
+    EXPECT_EQ(GetDCSurface(own)->width, 50);
+    EXPECT_EQ(GetDCSurface(own)->height, 25);
+    DeleteDC(own);
+    const Hdc first = e.beginPaint();
+    const Hdc second = e.beginPaint();
+    EXPECT_TRUE(second);
+    EXPECT_EQ(rec(1).bufferDc, second);
+    EXPECT_EQ(GetDCSurface(first), nullptr);  // the old buffer went with its DC
+}
+
+TEST_F(ElementBuffer, PaintingAndPresentingShowsTheElementOnItsHost) {
+    FillElement e;
+    ASSERT_EQ(e.create(window, 0, {10, 20, 60, 45}), 1);
+    e.paint(9);
+    EXPECT_EQ(shown(10, 20), kRed);
+    EXPECT_EQ(shown(59, 44), kRed);
+    EXPECT_EQ(shown(60, 44), 0xFFFFFFFFu);
+    EXPECT_EQ(GetProp(window, prop::Fc_Gxzy), 0);
+}
+
+TEST_F(ElementBuffer, AHiddenElementPaintsNothingAndKeepsNoBuffer) {
+    FillElement e;
+    ASSERT_EQ(e.create(window, 0, {10, 20, 60, 45}), 1);
+    e.paint(9);
+    ASSERT_EQ(shown(20, 30), kRed);
+    e.setVisibleFlag(0);
+    EXPECT_FALSE(e.beginPaint(0));
+    EXPECT_FALSE(rec(1).bufferDc);
+    EXPECT_EQ(shown(20, 30), kRed);  // not refreshed without being asked
+    e.colour = kBlue;
+    e.paint(9);  // asks for its area to be refreshed: the host shows what lies below
+    EXPECT_FALSE(rec(1).bufferDc);
+    EXPECT_EQ(shown(20, 30) >> 24, 0u);
+}
+
+TEST_F(ElementBuffer, PresentCopiesOnlyTheElementsAreaGrownByItsStateStyle) {
+    FillElement left, right;
+    ASSERT_EQ(left.create(window, 0, {10, 10, 50, 30}), 1);
+    ASSERT_EQ(right.create(window, 0, {50, 10, 90, 30}), 2);
+    left.paint(9);
+    right.colour = kBlue;
+    right.paint(0);  // drawn into its buffer, not yet shown
+    left.present();
+    EXPECT_EQ(shown(50, 15), 0xFFFFFFFFu);
+    rec(1).stateStyle.size = 2;
+    left.present();
+    EXPECT_EQ(shown(53, 15), kBlue);  // 2 x 2 pixels to the right
+    EXPECT_EQ(shown(54, 15), 0xFFFFFFFFu);
+    EXPECT_EQ(shown(20, 33) >> 24, 0u);  // and down: the host's empty background there
+}
+
+TEST_F(ElementBuffer, APresentAskedForDuringAnotherRunsAfterIt) {
+    FillElement a, b;
+    ASSERT_EQ(a.create(window, 0, {10, 10, 40, 40}), 1);
+    ASSERT_EQ(b.create(window, 0, {100, 10, 140, 40}), 2);
+    a.paint(0);
+    b.paint(0);
+    SetProp(window, prop::Fc_Gxzy, 1);  // as while a present draws on this host
+    b.present();
+    EXPECT_EQ(shown(110, 20), 0xFFFFFFFFu);  // nothing drawn in the middle of the other
+    SetProp(window, prop::Fc_Gxzy, 0);
+    a.present();
+    EXPECT_EQ(shown(20, 20), kRed);
+    EXPECT_EQ(shown(110, 20), kRed);  // b's waiting present ran right after a's
+    EXPECT_EQ(GetProp(window, prop::Fc_Gxzy), 0);
+}
+
+TEST_F(ElementBuffer, NothingIsDrawnBeforeTheHostWasShownOrWithoutAHost) {
+    FillElement e;
+    ASSERT_EQ(e.create(window, 0, {10, 10, 40, 40}), 1);
+    SetProp(window, prop::Fc_Ckscxswc, 0);
+    e.paint(9);
+    EXPECT_EQ(shown(20, 20), 0xFFFFFFFFu);
+    FillElement loose;
+    EXPECT_FALSE(loose.beginPaint(1));
+    loose.present();
+    EXPECT_EQ(loose.blendToDc(GetDC(window), 1), 0);
+}
+
+TEST_F(ElementBuffer, LayeredHostsAndTheirChildWindowsShowThroughTheLayeredUpdate) {
+    HostWindow layered;
+    const Hwnd lw = layered.create({300, 300, 500, 400}, "layered");
+    SetWindowLong(lw, GWL_EXSTYLE, GetWindowLong(lw, GWL_EXSTYLE) | WS_EX_LAYERED);
+    SetProp(lw, prop::FC_Jytm, 1);
+    SetProp(lw, prop::Fc_Ckscxswc, 1);
+    FillElement e;
+    ASSERT_EQ(e.create(lw, 0, {20, 10, 60, 30}), 1);
+    e.paint(9);
+    const Surface* s = GetWindowSurface(lw);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->at(25, 15), kRed);
+    EXPECT_EQ(s->at(70, 15) >> 24, 0u);
+    // The layered update replaces the whole picture: another element stays in it.
+    FillElement other;
+    ASSERT_EQ(other.create(lw, 0, {100, 10, 140, 30}), 2);
+    other.colour = kBlue;
+    other.paint(9);
+    e.paint(9);
+    EXPECT_EQ(GetWindowSurface(lw)->at(110, 15), kBlue);
+    EXPECT_EQ(GetWindowSurface(lw)->at(25, 15), kRed);
+
+    // A child window bound as a child host of the layered host: its element appears in
+    // the parent's layered picture at the child's offset.
+    HostWindow childHost;
+    const Hwnd child = CreateWindowEx(0, kPlainClass, "", WS_CHILD | WS_VISIBLE, 100, 50, 80, 40, lw, 0, Hmodule(), 0);
+    ASSERT_EQ(childHost.attach(child), 1);
+    SetProp(child, prop::Fc_Cjwzj, 1);
+    SetProp(child, prop::Fc_Fjb, lw.raw());
+    SetProp(child, prop::Fc_Ckscxswc, 1);
+    FillElement inChild;
+    ASSERT_EQ(inChild.create(child, 0, {5, 5, 25, 25}), 1);
+    inChild.paint(0);
+    const Hdc layer = createMemoryDibDc({0, 0, 200, 100});
+    GetDCSurface(layer)->fill(0xFF00FF00);
+    SetProp(lw, prop::Fcsx_bjcj, layer.raw());
+    inChild.present();
+    EXPECT_EQ(GetWindowSurface(lw)->at(110, 60), 0xFF00FF00u);  // the parent's area was composed
+    DeleteDC(layer);
+    DestroyWindow(lw);
+}
+
+TEST_F(ElementBuffer, ChildrenAreExcludedFromADrawing) {
+    FillElement parent, child, hiddenChild;
+    ASSERT_EQ(parent.create(window, 0, {0, 0, 100, 100}), 1);
+    ASSERT_EQ(child.create(window, 1, {10, 10, 30, 30}), 2);
+    ASSERT_EQ(hiddenChild.create(window, 1, {50, 50, 70, 70}, 0), 3);
+    const Hdc dc = createMemoryDibDc({0, 0, 100, 100});
+    parent.excludeChildrenFromDc(dc);
+    const Hbrush brush = CreateSolidBrush(ColorRef(0x0000FF));
+    const Rect all{0, 0, 100, 100};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    const Surface* s = GetDCSurface(dc);
+    EXPECT_EQ(s->at(5, 5), kRed);
+    EXPECT_EQ(s->at(20, 20), 0u);   // the shown child's area stayed untouched
+    EXPECT_EQ(s->at(60, 60), kRed);  // a hidden child is painted over
+    DeleteDC(dc);
+}
+
+class Animations : public HostScene {
+protected:
+    void run(std::uint64_t ms) { runFor(clock_, ms); }
+    // Starts one animation per key on `e`, each advancing by its step size per tick.
+    void animate(FillElement& e, std::map<std::intptr_t, int> stepSizes) {
+        ASSERT_EQ(e.create(window, 0, {0, 0, 20, 20}), 1);
+        e.stepSize = stepSizes;
+        for (const auto& entry : stepSizes) e.startAnimation({entry.first, 0, 0, {}});
+    }
+};
+
+TEST_F(Animations, TicksEvery45MsUntilTheLastAnimationEnds) {
+    FillElement e;
+    animate(e, {{1, 120}, {2, 60}});
+    ASSERT_NE(e.animationTimer(), 0);
+    run(44);
+    EXPECT_EQ(e.steps, 0);
+    run(1);
+    EXPECT_EQ(e.steps, 2);
+    run(45);  // key 1 reaches 240, raised to 255: done; key 2 still runs
+    ASSERT_EQ(e.animations().size(), 2u);
+    EXPECT_EQ(e.animations()[0].done, 1);
+    EXPECT_NE(e.animationTimer(), 0);
+    run(45 * 2);  // key 2: 180, then 240 -> 255
+    EXPECT_TRUE(e.animations().empty());
+    EXPECT_EQ(e.animationTimer(), 0);
+    const int steps = e.steps;
+    run(200);
+    EXPECT_EQ(e.steps, steps);  // no tick after the last one ended
+}
+
+TEST_F(Animations, CancellingAllPutsEveryAnimationAtItsEndAndStopsTheTimer) {
+    FillElement e;
+    animate(e, {{1, 10}, {2, 10}});
+    run(45);
+    const int paintsBefore = e.paints;
+    e.cancelAnimation(0, 0);
+    EXPECT_TRUE(e.animations().empty());
+    EXPECT_EQ(e.animationTimer(), 0);
+    const int steps = e.steps;
+    run(300);
+    EXPECT_EQ(e.steps, steps);
+    EXPECT_EQ(e.paints, paintsBefore);
+
+    // One animation by its key: it lands at its end, the other runs on.
+    e.startAnimation({1, 0, 0, {}});
+    e.startAnimation({2, 0, 0, {}});
+    e.cancelAnimation(2, 1);
+    EXPECT_EQ(e.animations()[1].progress, 255);
+    EXPECT_EQ(e.animations()[1].done, 1);
+    EXPECT_EQ(e.animations()[0].done, 0);
+    EXPECT_NE(e.animationTimer(), 0);
+}
+
+TEST_F(Animations, ADisabledElementStopsEveryAnimationAtItsNextStep) {
+    FillElement e;
+    animate(e, {{1, 10}});
+    e.setDisabledFlag(1);
+    run(45);
+    EXPECT_TRUE(e.animations().empty());
+    EXPECT_EQ(e.animationTimer(), 0);
+}
+
+}  // namespace
+}  // namespace sonivex::testing
