@@ -32,6 +32,21 @@ struct AnimationEntry {
     std::int32_t done = 0;
     std::int32_t progress = 0;  // 0 .. 255, 255 = at its end
     platform::Hdc snapshotDc;
+    // A fade's picture: where it goes in the buffer, its rounded clip, and the size of the
+    // host's parent window when it started (a resize there ends every fade).
+    std::int32_t cornerRadius = 0;
+    std::int32_t left = 0, top = 0, width = 0, height = 0;
+    std::int32_t parentWindowWidth = 0, parentWindowHeight = 0;
+};
+
+// What startAnimation takes besides the picture; each value not given takes its default.
+struct FadeArgs {
+    std::optional<int> cornerRadius = {};       // < 1: no clip
+    std::optional<int> startAlpha = {};         // 25
+    std::optional<std::intptr_t> key = {};      // 1
+    std::optional<int> left = {}, top = {};     // 0
+    std::optional<int> width = {}, height = {}; // the element's size now
+    std::optional<int> interval = {};           // 45 ms
 };
 
 // The fields setFont takes; each one not given keeps the element's value.
@@ -129,7 +144,8 @@ public:
     // Thunk to the class's own method n (ownMethod), made once per n.
     Thunk makeOwnMethodThunk(int n, int argCount);
     std::intptr_t startTimer(int intervalMs);
-    void stopTimer(std::intptr_t id);
+    // KillTimer's result; the id is a thread timer's.
+    int stopTimer(std::intptr_t id);
     // 0 test, 1 add at the front, 2 remove; answers 1 when the index is (or was) listed.
     int hostListMembership(int mode);
     // The element's 1-based place in the host's z-order list, 0 when absent.
@@ -227,6 +243,23 @@ public:
     // 1 when the host window has an area waiting to be painted.
     int hasUpdateRegion();
     int zOrderRequest() const { return zOrderRequest_; }
+
+    // ---- Timers and fades (element_timers.cpp) -------------------------------------------
+    // Cross-fades the picture (consumed) into the buffer: the first frame at once, then
+    // alpha steps of 25 on the animation timer until a frame above 200 is drawn opaque.
+    // A running fade of the same key is finished first. 1 when it runs; 0 for no picture,
+    // a disabled element or one without a host (the picture is deleted in both).
+    int startAnimation(platform::Hdc sourceDc, const FadeArgs& args = {});
+    // Draws the next frame of fade n; 0 when it was finished, the element is disabled (every
+    // fade is dropped and the timer stopped) or the drawing failed (the fade ends opaque).
+    int stepAnimation(int position);
+    // The first finished fade, reused by the next start; 0 when none.
+    int firstAnimation() const;
+    // The running fade of the key; 0 when none.
+    int findRunningAnimation(std::intptr_t key) const;
+    // Stops the animation timer and forgets every fade without drawing (their pictures are
+    // deleted): for a host that goes.
+    void dropAnimations();
 
     // The record of this element in its host; nullptr when not created.
     ElementRecord* record();
