@@ -93,6 +93,7 @@ int getElementClassCode(platform::Hwnd hostWindow, int index);
 int findListPosition(const std::vector<int>& list, int value);
 
 class Canvas;
+class ItemLock;
 
 class ElementBase : public ComponentBase {
 public:
@@ -261,6 +262,46 @@ public:
     // deleted): for a host that goes.
     void dropAnimations();
 
+    // ---- Thunks, cursor, item lock (element_cursor.cpp) ------------------------------------
+    // The element's callbacks in its host's lists; 0 while the host is not registered.
+    Thunk getMessageThunk();
+    Thunk getTimerThunk();
+    Thunk getAnimationThunk();
+    Thunk getAuxiliaryThunk();
+    Thunk getPaintThunk();
+    // The first given of: a handle (kept; 1 at once when it is the cursor already), a file
+    // path (an empty one is refused), cursor-file bytes (one byte: a standard number) and a
+    // standard number. With none given the cursor is forgotten (not destroyed) and the
+    // result is 0. A cursor that cannot be made leaves the old one (result 0); otherwise
+    // the old one is destroyed, the hovered element's cursor reaches its host's class at
+    // once, and the result is 1.
+    int setCursor(std::optional<int> number, const std::optional<std::string>& path = {},
+                  const std::optional<std::string>& bytes = {}, platform::Hcursor handle = {});
+    ItemLock* setLock(ItemLock* lock) { return itemLock_ = lock; }
+    void clearLock() { itemLock_ = nullptr; }
+    ItemLock* getLock() const { return itemLock_; }
+
+    // ---- Buffer, capture, snapshot (element_capture.cpp) ---------------------------------
+    // Replaces the skin (clearing the old one unless kept) and paints, presenting when asked.
+    std::intptr_t setSkin(const StateSkin& skin, std::optional<int> present = {}, std::optional<int> keepCurrent = {});
+    std::intptr_t repaintBuffer() { return paint(0); }
+    // The buffer, or with fresh = 1 a new empty one the caller owns; 0 without a host.
+    platform::Hdc getBufferDc(std::optional<int> fresh = {});
+    // Puts the picture (consumed) into the buffer: 0 copies it, 1 blends it over, 2 under
+    // the element's drawing; then presents. 1; 0 without a host (the picture is kept).
+    int mergeIntoBuffer(platform::Hdc picture, std::optional<int> mode = {});
+    // The capture cell. Given: stores a copy, answers empty bytes. Not given: a stored
+    // image answers the single byte 00; otherwise the cell itself (empty, or the request 01).
+    std::string cachedBitmap(std::optional<std::string> bytes = {});
+    // Encoded bytes of the element: as its own paint draws it (ownPaint), else cut from
+    // the host's composition at the element's place and scaled to width x height; the
+    // format used goes back to the caller. Empty bytes when no image could be made.
+    std::string snapshot(std::string* format = nullptr, std::optional<int> width = {},
+                         std::optional<int> height = {}, std::optional<int> ownPaint = {});
+    // Refused (0) when a back colour is set and mouseTransparent would be 0; otherwise the
+    // given values are kept and pixelHitTest is answered.
+    int setHitTestMode(std::optional<int> pixelHitTest = {}, std::optional<int> mouseTransparent = {});
+
     // The record of this element in its host; nullptr when not created.
     ElementRecord* record();
     HostRecord* hostRecord();
@@ -306,6 +347,7 @@ protected:
     std::string cachedBitmap_;
     std::int32_t binding_ = 0;
     std::int32_t zOrderRequest_ = 0;
+    ItemLock* itemLock_ = nullptr;
 
 private:
     void teardown();
