@@ -356,6 +356,10 @@ private:
     // Sends itself WM_MOVE with a parent-relative rectangle (repainting, and with redraw 1
     // presenting).
     void moveSelf(const platform::Rect& local, std::optional<int> redrawFlag);
+    // Places the element from its parent's rectangle (values not given keep theirs) and
+    // sends itself WM_SIZE when its size changed (element_order.cpp).
+    void placeFromParent(std::optional<int> left, std::optional<int> top, std::optional<int> width,
+                         std::optional<int> height);
     // The parent's rectangle in host coordinates; empty without a parent.
     platform::Rect parentHostRect();
     platform::LRESULT handleWindowMessage(platform::UINT code, platform::WPARAM wParam, platform::LPARAM lParam,
