@@ -8,6 +8,7 @@
 #include "platform/gdi/gdi.h"
 #include "png_pixels.h"
 #include "ui/draw/DrawHelpers.h"
+#include "solid_pictures.h"
 #include "ui/support/HostScene.h"
 
 namespace sonivex::testing {
@@ -16,9 +17,6 @@ namespace {
 using platform::Hdc;
 using platform::Rect;
 
-constexpr std::uint32_t kRed = 0xFFFF0000;
-constexpr std::uint32_t kBlue = 0xFF0000FF;
-constexpr std::uint32_t kGreen = 0xFF00FF00;
 
 // Paints its whole buffer in one colour. With `takesPart` it answers capture requests by
 // storing `ownImage` in the cell instead of drawing.
@@ -53,12 +51,6 @@ public:
     int presents = 0;
 };
 
-Hdc picture(std::uint32_t colour, int w = 100, int h = 60) {
-    const Hdc dc = createMemoryDibDc({0, 0, w, h});
-    platform::Surface* s = platform::GetDCSurface(dc);
-    std::fill(s->pixels.begin(), s->pixels.end(), colour);
-    return dc;
-}
 
 class ElementCapture : public HostScene {
 protected:
@@ -140,7 +132,7 @@ TEST_F(ElementCapture, MergingByModeCopiesBlendsOverOrPutsUnder) {
         SCOPED_TRACE(c.name);
         e.colour = c.buffer;
         e.repaintBuffer();
-        const Hdc merged = picture(c.picture);
+        const Hdc merged = solidPicture(c.picture);
         e.presents = 0;
         EXPECT_EQ(e.mergeIntoBuffer(merged, c.mode), 1);
         const std::uint32_t got = e.bufferPixel(10, 10);
@@ -163,7 +155,7 @@ TEST_F(ElementCapture, MergingTheBufferItselfOnlyPresents) {
 
 TEST_F(ElementCapture, WithoutAHostNothingIsTakenOrMade) {
     SolidElement loose(kRed);
-    const Hdc kept = picture(kGreen);
+    const Hdc kept = solidPicture(kGreen);
     EXPECT_EQ(loose.mergeIntoBuffer(kept), 0);
     EXPECT_NE(platform::GetDCSurface(kept), nullptr);
     EXPECT_FALSE(loose.getBufferDc());

@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "ui/core/ElementTimers.h"
 #include "ui/draw/DrawHelpers.h"
+#include "solid_pictures.h"
 #include "ui/support/HostScene.h"
 #include "virtual_time.h"
 
@@ -18,8 +19,6 @@ namespace {
 using platform::Hdc;
 using platform::Rect;
 
-constexpr std::uint32_t kRed = 0xFFFF0000;
-constexpr std::uint32_t kBlue = 0xFF0000FF;
 
 // An element with a buffer of its own size that counts its presents, paints and plain
 // timer ticks.
@@ -51,13 +50,6 @@ public:
     int ticks = 0;
 };
 
-// A 100 x 60 picture of one colour.
-Hdc picture(std::uint32_t colour) {
-    const Hdc dc = createMemoryDibDc({0, 0, 100, 60});
-    platform::Surface* s = platform::GetDCSurface(dc);
-    std::fill(s->pixels.begin(), s->pixels.end(), colour);
-    return dc;
-}
 
 std::uint32_t channel(std::uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
 
@@ -73,7 +65,7 @@ protected:
 };
 
 TEST_F(ElementFades, DefaultFadeStepsBy25AndEndsOpaqueOnTheEighthTick) {
-    ASSERT_EQ(e.startAnimation(picture(kRed)), 1);
+    ASSERT_EQ(e.startAnimation(solidPicture(kRed)), 1);
     ASSERT_NE(e.animationTimer(), 0);
     EXPECT_EQ(e.presents, 1);
     // The alpha drawn last is the stored one less a step: 25 at once, then 50 .. 200.
@@ -93,7 +85,7 @@ TEST_F(ElementFades, DefaultFadeStepsBy25AndEndsOpaqueOnTheEighthTick) {
 TEST_F(ElementFades, AStartAlphaAbove200DrawsTheFinalFrameAtOnce) {
     FadeArgs args;
     args.startAlpha = 201;
-    ASSERT_EQ(e.startAnimation(picture(kBlue), args), 1);
+    ASSERT_EQ(e.startAnimation(solidPicture(kBlue), args), 1);
     ASSERT_EQ(e.fades().size(), 1u);
     EXPECT_EQ(e.fades()[0].done, 1);
     EXPECT_FALSE(e.fades()[0].snapshotDc);
@@ -107,7 +99,7 @@ TEST_F(ElementFades, ThePictureGoesToItsPlaceAndSize) {
     args.top = 10;
     args.width = 30;
     args.height = 20;
-    e.startAnimation(picture(kRed), args);
+    e.startAnimation(solidPicture(kRed), args);
     EXPECT_EQ(e.bufferPixel(20, 10), kRed);
     EXPECT_EQ(e.bufferPixel(49, 29), kRed);
     EXPECT_EQ(e.bufferPixel(50, 30), 0u);
@@ -115,8 +107,8 @@ TEST_F(ElementFades, ThePictureGoesToItsPlaceAndSize) {
 }
 
 TEST_F(ElementFades, TheSameKeyFinishesTheRunningFadeAndReusesItsRecord) {
-    e.startAnimation(picture(kRed));
-    e.startAnimation(picture(kBlue));
+    e.startAnimation(solidPicture(kRed));
+    e.startAnimation(solidPicture(kBlue));
     ASSERT_EQ(e.fades().size(), 1u);
     // The red fade ended opaque; blue is blended over it at 25.
     const std::uint32_t p = e.bufferPixel(50, 30);
@@ -126,13 +118,13 @@ TEST_F(ElementFades, TheSameKeyFinishesTheRunningFadeAndReusesItsRecord) {
 }
 
 TEST_F(ElementFades, OtherKeysRunTogetherOnOneTimerAndReuseFinishedRecords) {
-    e.startAnimation(picture(kRed), {.key = 1});
+    e.startAnimation(solidPicture(kRed), {.key = 1});
     const std::intptr_t timer = e.animationTimer();
-    e.startAnimation(picture(kBlue), {.startAlpha = 255, .key = 2});
+    e.startAnimation(solidPicture(kBlue), {.startAlpha = 255, .key = 2});
     ASSERT_EQ(e.fades().size(), 2u);
     EXPECT_EQ(e.fades()[1].done, 1);
     EXPECT_EQ(e.animationTimer(), timer);
-    e.startAnimation(picture(kBlue), {.key = 3});
+    e.startAnimation(solidPicture(kBlue), {.key = 3});
     ASSERT_EQ(e.fades().size(), 2u);
     EXPECT_EQ(e.fades()[1].key, 3);
     EXPECT_EQ(e.findRunningAnimation(1), 1);
@@ -141,14 +133,14 @@ TEST_F(ElementFades, OtherKeysRunTogetherOnOneTimerAndReuseFinishedRecords) {
 }
 
 TEST_F(ElementFades, DisablingStopsTheTimerOnTheNextTickAndDropsEveryFade) {
-    e.startAnimation(picture(kRed), {.key = 1});
-    e.startAnimation(picture(kBlue), {.key = 2});
+    e.startAnimation(solidPicture(kRed), {.key = 1});
+    e.startAnimation(solidPicture(kBlue), {.key = 2});
     e.disabled(1);
     tick();
     EXPECT_TRUE(e.fades().empty());
     EXPECT_EQ(e.animationTimer(), 0);
     // A disabled element refuses a fade and deletes the picture it was given.
-    const Hdc refused = picture(kRed);
+    const Hdc refused = solidPicture(kRed);
     EXPECT_EQ(e.startAnimation(refused), 0);
     EXPECT_EQ(platform::GetDCSurface(refused), nullptr);
     EXPECT_EQ(e.startAnimation(Hdc()), 0);
@@ -156,7 +148,7 @@ TEST_F(ElementFades, DisablingStopsTheTimerOnTheNextTickAndDropsEveryFade) {
 
 TEST_F(ElementFades, AnElementWithoutAHostRefusesAndDeletesThePicture) {
     FadeElement loose;
-    const Hdc refused = picture(kRed);
+    const Hdc refused = solidPicture(kRed);
     EXPECT_EQ(loose.startAnimation(refused), 0);
     EXPECT_EQ(platform::GetDCSurface(refused), nullptr);
     EXPECT_TRUE(loose.fades().empty());
@@ -170,8 +162,8 @@ TEST_F(ElementFades, ResizingTheHostsParentEndsEveryFadeAndRedraws) {
     ASSERT_TRUE(ownedWindow);
     FadeElement f;
     ASSERT_GE(f.create(ownedWindow, {0, 0, 100, 60}), 1);
-    f.startAnimation(picture(kRed), {.key = 1});
-    f.startAnimation(picture(kBlue), {.key = 2, .left = 50});
+    f.startAnimation(solidPicture(kRed), {.key = 1});
+    f.startAnimation(solidPicture(kBlue), {.key = 2, .left = 50});
     tick();
     ASSERT_EQ(f.fades().size(), 2u);
     f.paints.clear();
@@ -208,7 +200,7 @@ TEST_F(ElementFades, AHostClosedAtAnyTickOfAFadeNeverCallsBack) {
         ASSERT_TRUE(w);
         auto element = std::make_unique<FadeElement>();
         ASSERT_GE(element->create(w, {0, 0, 100, 60}), 1);
-        ASSERT_EQ(element->startAnimation(picture(kRed)), 1);
+        ASSERT_EQ(element->startAnimation(solidPicture(kRed)), 1);
         ASSERT_NE(element->startTimer(20), 0);
         tick(closeAt);
         platform::DestroyWindow(w);
