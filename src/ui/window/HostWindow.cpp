@@ -316,43 +316,7 @@ void HostWindow::onShowWindow(Hwnd hwnd, WPARAM show) {
     if (GetProp(hwnd, prop::FC_Jytm) == 1) PostMessage(hwnd, WM_PAINT, 0, 0);
 }
 
-// ---- Binding and detaching ----------------------------------------------------------------
-
-int HostWindow::attach(Hwnd window) {
-    if (!IsWindow(window) || (hwnd_ && IsWindow(hwnd_))) return 0;
-    const int index = hostTable().take(window, this);
-    HostRecord& host = *hostTable().record(index);
-    hwnd_ = window;
-    hostIndex_ = index;
-    windowClassName_.clear();
-    SetProp(window, prop::Fc_lbID, index);
-    SetProp(window, prop::CK_Fcck, 1);
-    SetProp(window, prop::Ck_YGbzz, GetClassLong(window, GCL_HCURSOR));
-    SetProp(window, prop::CK_bkdkd, 0);
-    SetProp(window, prop::Ck_tmyjd, 5);
-    host.hostProcThunk = makeMessageThunk();
-    savedWindowProc_ = SetWindowLong(window, GWL_WNDPROC, host.hostProcThunk);
-    SetProp(window, prop::Fc_hProc, savedWindowProc_);
-    Rect r;
-    GetWindowRect(window, &r);
-    layerWidth_ = r.width();
-    layerHeight_ = r.height();
-    backgroundColor_ = -1;
-    opacity_ = 255;
-    CommonProperties values;
-    values.localLeft = r.left;
-    values.localTop = r.top;
-    values.width = r.width();
-    values.height = r.height();
-    values.visible = IsWindowVisible(window) ? 1 : 0;
-    values.isHost = 1;
-    setCommonProperties(values);
-    setIndex(0);
-    tagText(std::string(1, '0'));
-    repaintPending_ = 1;
-    firstShowPending_ = 1;
-    return 1;
-}
+// ---- Closing (binding is in host_bind.cpp, detaching in host_detach.cpp) -----------------
 
 void HostWindow::close() {
     closing_ = 1;

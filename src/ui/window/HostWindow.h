@@ -106,8 +106,8 @@ public:
     // Shorthand: a window at a screen rectangle, other values as create() defaults them.
     platform::Hwnd create(platform::Rect rect, const std::string& title = {}, bool visible = true,
                           platform::Hwnd owner = {});
-    // Binds an existing window: takes a record, sets the host properties and puts the host
-    // procedure in front of the window's own. 1, or 0 when it cannot.
+    // Binds an existing window as it is (not layered, its frame kept), other values as
+    // attach() below defaults them; 1, or 0 when it cannot.
     int attach(platform::Hwnd window);
 
     // Binds an existing top-level or form window (host_bind.cpp) with the values of

@@ -181,6 +181,12 @@ void HostWindow::subclassBound(Hwnd window, int acceptFiles) {
     acceptDroppedFiles(window, acceptFiles);
 }
 
+int HostWindow::attach(Hwnd window) {
+    HostCreateArgs plain;
+    plain.layered = 0;
+    return attach(window, plain) ? 1 : 0;
+}
+
 Hwnd HostWindow::attach(Hwnd window, const HostCreateArgs& args) {
     if (bindRefused(window)) return Hwnd();
     storeBindArgs(args, args.frameAlpha);
