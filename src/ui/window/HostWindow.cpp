@@ -63,7 +63,17 @@ int listThreadWindows(std::vector<Hwnd>& out) {
     return static_cast<int>(out.size() - before);
 }
 
-void HostWindow::initHostWindow() { traceConstruction("initHostWindow", this); }
+void HostWindow::initHostWindow() {
+    traceConstruction("initHostWindow", this);
+    releaseOwnThunks();
+}
+
+// Empties the thunk cache (freeing each thunk) and the background entries.
+void HostWindow::releaseOwnThunks() {
+    for (auto& entry : methodThunks_) freeThunk(entry.second);
+    methodThunks_.clear();
+    imageEntries_.clear();
+}
 
 HostWindow::~HostWindow() {
     if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
@@ -195,7 +205,12 @@ Hwnd HostWindow::create(const HostCreateArgs& args) {
     }
     record.window = window;
     layoutCaptionButtons();
-    if (args.acceptFiles == 1) DragAcceptFiles(window, 1);
+    if (args.acceptFiles == 1) {
+        // Only what a drop needs is admitted from other programs (no WM_COPYDATA).
+        DragAcceptFiles(window, 1);
+        ChangeWindowMessageFilter(WM_DROPFILES, 1);
+        ChangeWindowMessageFilter(0x49, 1);
+    }
     record.ownLoopRunning = 0;
     if (modal_ && hwnd_) {
         record.ownLoopRunning = 1;
@@ -227,6 +242,7 @@ void HostWindow::onCreate(Hwnd hwnd) {
     applyRoundRegion();
     if (!layered_ && skin_.isSet() == 1 && shadowWindowSeam().create) shadowWindowSeam().create(hwnd, true);
     linkToOwner();
+    releaseOwnThunks();
     if (layered_ && frameBorder_ && roundCorners_) SetProp(hwnd, prop::Ck_tmyjd, 8);
     layoutTitleText();
     repaintPending_ = 1;

@@ -226,6 +226,7 @@ Hwnd HostWindow::attach(Hwnd window, const HostCreateArgs& args) {
     // Moves the window to its offsets from a frame-host owner it follows.
     linkToOwner();
     SetWindowLong(window, GWL_STYLE, (styleOf(window) | WS_SYSMENU) & ~WS_CLIPCHILDREN);
+    releaseOwnThunks();
     layoutTitleText();
     repaintPending_ = 1;
     if (layered_ && frameBorder_ && roundCorners_) SetProp(window, prop::Ck_tmyjd, 8);
@@ -261,6 +262,7 @@ Hwnd HostWindow::attachAsChild(Hwnd window, const HostCreateArgs& args) {
     setOutline(window, borderWidth_, args, 5);
     setCaptionText(getWindowTextAny(window));
     SetProp(window, prop::Fc_Cjwzj, 1);
+    releaseOwnThunks();
     layoutTitleText();
     repaintPending_ = 1;
     takeRecordFor(window);

@@ -50,8 +50,13 @@ void stopElementTimers(Hwnd window, HostRecord& host) {
 
 void HostWindow::detach() {
     const Hwnd window = hwnd_;
-    // Only the window's own fade timer is killed: a thread timer is never taken by number.
     if (mouseStayTimerId_) KillTimer(window, mouseStayTimerId_);
+    // Only the window's own fade timer: a thread timer of the same number is another's.
+    if (fadeTimerId_) KillTimer(window, fadeTimerId_);
+    fadeTimerId_ = 0;
+    deleteDc(fadeLayerDc_);
+    fadeLayerDc_ = Hdc();
+    captionImageList_.clear();
     enableDisabledWindows();
     closing_ = 0;
     leaveOwner(ownerWindow_, window);
@@ -79,6 +84,7 @@ void HostWindow::detach() {
     maximizeToggle_ = maximized_ = minimized_ = 0;
     backgroundImage_.clear();
     backgroundMode_ = 0;
+    backgroundSkin_.clear();
     backgroundColor_ = opacity_ = 0;
     backgroundLayerDc_ = Hdc();
     focusElement_ = hoverElement_ = previousHoverElement_ = pendingFocusElement_ = 0;
@@ -89,10 +95,12 @@ void HostWindow::detach() {
     dragStarted_ = firstShowPending_ = 0;
     showTitle_ = 0;
     titleIconBytes_.clear();
+    titleTextRect_ = {};
     cursorHandle_ = Hcursor();
     restoredFromMinimize_ = 0;
     captionStyle_ = 0;
     mouseStayTimerId_ = 0;
+    releaseOwnThunks();
     layoutBaseRect_ = {};
     anchoredElements_.clear();
     disabledWindows_.clear();
