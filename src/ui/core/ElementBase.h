@@ -7,8 +7,9 @@
 // applies them.
 //
 // What a class adds: its create operation (calling create() with its class code), its
-// paint(mode), and optionally onMessage() for its own codes. The buffer, presenting,
-// fonts, background painting and animations hang on the virtual extension points below.
+// paint(mode), and optionally onMessage() for its own codes; its paint takes its buffer
+// from beginPaint() and ends with present(). The buffer, presenting and the animation
+// timer live in element_buffer.cpp, the element's fonts and routing in element_fonts.cpp.
 #pragma once
 
 #include <cstdint>
