@@ -98,6 +98,7 @@ void HostWindow::detach() {
     titleTextRect_ = {};
     cursorHandle_ = Hcursor();
     restoredFromMinimize_ = 0;
+    captionCommandsDisabled_ = 0;
     captionStyle_ = 0;
     mouseStayTimerId_ = 0;
     releaseOwnThunks();

@@ -92,6 +92,17 @@ TEST_F(ElementFades, AStartAlphaAbove200DrawsTheFinalFrameAtOnce) {
     EXPECT_EQ(e.bufferPixel(0, 0), kBlue);
 }
 
+TEST_F(ElementFades, AFailedBlendEndsTheFadeAtOnce) {
+    // A picture smaller than the area cannot be blended over it.
+    const Hdc small = solidPicture(kRed, 10, 10);
+    ASSERT_EQ(e.startAnimation(small), 1);
+    ASSERT_EQ(e.fades().size(), 1u);
+    EXPECT_EQ(e.fades()[0].done, 1);
+    EXPECT_FALSE(e.fades()[0].snapshotDc);
+    EXPECT_EQ(platform::GetDCSurface(small), nullptr);
+    EXPECT_EQ(e.bufferPixel(5, 5), kRed);
+}
+
 TEST_F(ElementFades, ThePictureGoesToItsPlaceAndSize) {
     FadeArgs args;
     args.startAlpha = 255;
