@@ -123,6 +123,19 @@ TEST_F(HostBind, TheComponentIsTheWindowsOwnSizeAndAFollowerKeepsItWhenMoved) {
     EXPECT_EQ(hostTable().recordOfWindow(ownerWindow)->attachedWindows[0].free, 1);
 }
 
+TEST_F(HostBind, AnOwnerWithAListOfItsOwnIsToldWhenTheWindowGoes) {
+    const Hwnd owner = recordingWindow({0, 0, 300, 300});
+    SetProp(owner, prop::Hw_lbID, 4);
+    const Hwnd w = form(kPopup | 0x10000000);
+    HostWindow host;
+    HostCreateArgs args;
+    args.owner = owner;
+    ASSERT_EQ(host.attach(w, args), w);
+    heard(owner).clear();
+    DestroyWindow(w);
+    EXPECT_EQ(std::count(heard(owner).begin(), heard(owner).end(), 1078u), 1);
+}
+
 TEST_F(HostBind, ABoundWindowGetsItsProcedureBackAndTheRecordIsFreed) {
     const Hwnd w = form(kPopup | 0x10000000);
     HostWindow host;
