@@ -329,22 +329,7 @@ int ElementBase::getZOrderPosition() {
 
 int ElementBase::setCursorFromFile(std::optional<int> standardNumber, std::optional<std::string> path,
                                    Hcursor handle) {
-    Hcursor next;
-    if (handle) {
-        next = handle;
-    } else if (path) {
-        next = LoadCursorFromFile(*path);
-    } else if (standardNumber) {
-        next = loadStandardCursor(*standardNumber);
-    } else {
-        if (cursor_) DestroyCursor(cursor_);
-        cursor_ = Hcursor();
-        return 0;
-    }
-    if (!next) return 0;
-    if (cursor_ && cursor_ != next) DestroyCursor(cursor_);
-    cursor_ = next;
-    return 1;
+    return setCursor(standardNumber, path, {}, handle);
 }
 
 int ElementBase::optionPair(std::optional<int> first, std::optional<int> second) {
