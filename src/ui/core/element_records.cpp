@@ -6,6 +6,7 @@
 #include "platform/win/win.h"
 #include "ui/core/ConstructionTrace.h"
 #include "ui/core/ElementBase.h"
+#include "ui/core/ElementTimers.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/ModuleGlobals.h"
 #include "ui/core/WindowProperties.h"
@@ -254,6 +255,7 @@ void ElementBase::teardown() {
     const std::vector<int> children = childIndexes_;
     for (int child : children) sendElementEvent(child, host, WM_DESTROY, 0, 0);
     cancelAnimation(0);
+    killElementTimers(host, self);
     if (animationTimer_) stopTimer(animationTimer_);
     animationTimer_ = 0;
     for (AnimationEntry& entry : animations_) deleteDc(entry.snapshotDc);

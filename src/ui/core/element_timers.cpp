@@ -23,9 +23,14 @@ constexpr int kLastBlendedAlpha = 200;
 constexpr int kOpaque = 255;
 constexpr int kDefaultIntervalMs = 45;
 
-// Plain timer id -> the host window of the element that started it.
-std::map<std::intptr_t, std::uint32_t>& plainTimers() {
-    static std::map<std::intptr_t, std::uint32_t> timers;
+struct TimerOwner {
+    std::uint32_t host = 0;
+    int element = 0;
+};
+
+// Plain timer id -> the host window and index of the element that started it.
+std::map<std::intptr_t, TimerOwner>& plainTimers() {
+    static std::map<std::intptr_t, TimerOwner> timers;
     return timers;
 }
 
@@ -39,10 +44,10 @@ Size parentWindowSize(Hwnd host) {
 
 }  // namespace
 
-void killElementTimers(Hwnd host) {
+void killElementTimers(Hwnd host, int element) {
     auto& timers = plainTimers();
     for (auto it = timers.begin(); it != timers.end();) {
-        if (it->second == host.raw()) {
+        if (it->second.host == host.raw() && (element == 0 || it->second.element == element)) {
             KillTimer(Hwnd(), it->first);
             it = timers.erase(it);
         } else {
@@ -53,7 +58,7 @@ void killElementTimers(Hwnd host) {
 
 int elementTimerCount(Hwnd host) {
     return static_cast<int>(std::count_if(plainTimers().begin(), plainTimers().end(),
-                                          [host](const auto& t) { return t.second == host.raw(); }));
+                                          [host](const auto& t) { return t.second.host == host.raw(); }));
 }
 
 // ---- Plain timers ---------------------------------------------------------------------
@@ -64,7 +69,7 @@ std::intptr_t ElementBase::startTimer(int intervalMs) {
     // Without a window the system picks the id; the element index only asks for one.
     const std::intptr_t id = SetTimer(Hwnd(), elementIndex_, static_cast<UINT>(intervalMs),
                                       host->elementThunk(ElementThunk::Timer, elementIndex_));
-    if (id != 0) plainTimers()[id] = hwnd_.raw();
+    if (id != 0) plainTimers()[id] = {static_cast<std::uint32_t>(hwnd_.raw()), elementIndex_};
     return id;
 }
 

@@ -200,6 +200,19 @@ TEST_F(ElementFades, PlainTimersTickUntilStopped) {
     EXPECT_EQ(e.stopTimer(id), 0);
 }
 
+TEST_F(ElementFades, ADestroyedElementLeavesNoTimerBehindAndOthersRunOn) {
+    FadeElement other;
+    ASSERT_GE(other.create(window, {200, 0, 240, 40}), 1);
+    const std::intptr_t mine = e.startTimer(10);
+    ASSERT_NE(other.startTimer(10), 0);
+    ASSERT_EQ(elementTimerCount(window), 2);
+    e.destroyElement();
+    EXPECT_EQ(elementTimerCount(window), 1);
+    EXPECT_EQ(platform::KillTimer(platform::Hwnd(), mine), 0);  // already gone
+    runFor(clock_, 25);
+    EXPECT_EQ(other.ticks, 2);
+}
+
 // The host goes at every tick of a running fade (before the first, during, at the last and
 // after it), with a plain timer running too; nothing calls back afterwards, whichever of
 // the element and the host object is freed first.
