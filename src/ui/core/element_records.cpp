@@ -6,6 +6,7 @@
 #include "platform/win/win.h"
 #include "ui/core/ConstructionTrace.h"
 #include "ui/core/ElementBase.h"
+#include "ui/core/ElementTimers.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/ModuleGlobals.h"
 #include "ui/core/WindowProperties.h"
@@ -254,6 +255,7 @@ void ElementBase::teardown() {
     const std::vector<int> children = childIndexes_;
     for (int child : children) sendElementEvent(child, host, WM_DESTROY, 0, 0);
     cancelAnimation(0);
+    killElementTimers(host, self);
     if (animationTimer_) stopTimer(animationTimer_);
     animationTimer_ = 0;
     for (AnimationEntry& entry : animations_) deleteDc(entry.snapshotDc);
@@ -312,16 +314,6 @@ Thunk ElementBase::makeOwnMethodThunk(int n, int argCount) {
     return thunk;
 }
 
-std::intptr_t ElementBase::startTimer(int intervalMs) {
-    HostRecord* host = hostRecord();
-    if (!host) return 0;
-    // Without a window the system picks the id; the element index only asks for one.
-    return SetTimer(Hwnd(), elementIndex_, static_cast<UINT>(intervalMs),
-                    host->elementThunk(ElementThunk::Timer, elementIndex_));
-}
-
-void ElementBase::stopTimer(std::intptr_t id) { KillTimer(Hwnd(), id); }
-
 int ElementBase::hostListMembership(int mode) {
     HostRecord* host = hostRecord();
     if (!host) return 0;
@@ -339,22 +331,7 @@ int ElementBase::getZOrderPosition() {
 
 int ElementBase::setCursorFromFile(std::optional<int> standardNumber, std::optional<std::string> path,
                                    Hcursor handle) {
-    Hcursor next;
-    if (handle) {
-        next = handle;
-    } else if (path) {
-        next = LoadCursorFromFile(*path);
-    } else if (standardNumber) {
-        next = loadStandardCursor(*standardNumber);
-    } else {
-        if (cursor_) DestroyCursor(cursor_);
-        cursor_ = Hcursor();
-        return 0;
-    }
-    if (!next) return 0;
-    if (cursor_ && cursor_ != next) DestroyCursor(cursor_);
-    cursor_ = next;
-    return 1;
+    return setCursor(standardNumber, path, {}, handle);
 }
 
 int ElementBase::optionPair(std::optional<int> first, std::optional<int> second) {
