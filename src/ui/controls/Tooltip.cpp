@@ -82,7 +82,7 @@ void TooltipControl::updateTipText(std::uintptr_t toolId, const std::string& tex
     sendTool(TTM_UPDATETIPTEXTA, toolId, {}, &text);
 }
 
-int TooltipControl::getToolCount() { return static_cast<int>(SendMessage(getWindow(), TTM_GETTOOLCOUNT, 0, 0)); }
+int TooltipControl::getToolCount() const { return static_cast<int>(SendMessage(getWindow(), TTM_GETTOOLCOUNT, 0, 0)); }
 
 void TooltipControl::setBackColor(ColorRef colour) {
     SendMessage(getWindow(), TTM_SETTIPBKCOLOR, static_cast<WPARAM>(colour.value), 0);

@@ -42,7 +42,7 @@ public:
     // An empty rectangle makes the tool show no tip anywhere.
     void setToolRect(std::uintptr_t toolId, const platform::Rect& rect);
     void updateTipText(std::uintptr_t toolId, const std::string& text);
-    int getToolCount();
+    int getToolCount() const;
 
     void setBackColor(platform::ColorRef colour);
     void setTextColor(platform::ColorRef colour);

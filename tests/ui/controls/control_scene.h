@@ -66,9 +66,12 @@ protected:
         pump();
     }
 
-    // Rests the pointer on a host client point long enough for a tip to show.
+    // Moves the pointer onto a host client point, as a hand does, in two steps, and rests
+    // it there long enough for a tip to show.
     void hover(platform::Point client) {
-        platform::headless::mouseMove(client);  // the host sits at the screen's origin
+        // The host sits at the screen's origin.
+        platform::headless::mouseMove({client.x - 1, client.y});
+        platform::headless::mouseMove(client);
         runFor(clock_, platform::GetDoubleClickTime() + 50);
     }
     void leaveHost() {
