@@ -354,28 +354,6 @@ int HostWindow::attach(Hwnd window) {
     return 1;
 }
 
-void HostWindow::detach() {
-    const int index = hostTable().indexOfWindow(hwnd_);
-    if (mouseStayTimerId_) KillTimer(hwnd_, mouseStayTimerId_);
-    enableDisabledWindows();
-    deleteDc(backgroundLayerDc_);
-    SetProp(hwnd_, prop::Fcsx_bjcj, 0);
-    deleteDc(Hdc(static_cast<std::uint32_t>(GetProp(hwnd_, prop::Fcsx_gycj))));
-    SetProp(hwnd_, prop::Fcsx_gycj, 0);
-    if (index >= 1) {
-        if (windowClassName_.empty()) SetWindowLong(hwnd_, GWL_WNDPROC, GetProp(hwnd_, prop::Fc_hProc));
-        hostTable().release(index);
-    }
-    backgroundLayerDc_ = Hdc();
-    focusElement_ = hoverElement_ = previousHoverElement_ = pendingFocusElement_ = 0;
-    repaintPending_ = trackingMouseLeave_ = edgeDragState_ = keyDownPending_ = 0;
-    mouseStayTimerId_ = 0;
-    layoutBaseRect_ = {};
-    anchoredElements_.clear();
-    disabledWindows_.clear();
-    resetMembers();
-}
-
 void HostWindow::close() {
     closing_ = 1;
     if (!hwnd_) return;
