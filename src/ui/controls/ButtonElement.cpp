@@ -28,7 +28,6 @@ constexpr std::int32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kDisabledTextColour = 0x808080;
 constexpr int kTextHintAntiAliasGridFit = 3;
 constexpr int kTextButtonFadeCorner = 5;
-constexpr std::intptr_t kFadeKey = 1;
 constexpr int kPaintHover = 1, kPaintPressed = 3;
 constexpr WPARAM kSpaceKey = 0x20;
 
@@ -251,14 +250,13 @@ std::intptr_t ButtonElement::paint(int mode) {
     if (!IsWindow(hwnd_)) return 0;
     paintDc_ = beginPaint(mode != 0 ? 1 : 0);
     if (!paintDc_) return 0;
-    const Rect rect = getHostRect();
     Canvas canvas;
     ElementPaintTarget target;
-    if (!target.begin(canvas, paintDc_, rect.width(), rect.height(), cachedBitmap_, elementIndex_, hwnd_)) return 0;
+    if (!target.begin(canvas, *this, paintDc_)) return 0;
     GdipSetTextRenderingHint(canvas.graphics(), static_cast<TextRenderingHint>(kTextHintAntiAliasGridFit));
     setDrawContext();
     drawFace(canvas, mode, false, 0);
-    if (target.finish(canvas, *this, paintDc_, cachedBitmap_) && mode != 0) present();
+    if (target.finish(canvas, *this, paintDc_) && mode != 0) present();
     return 0;
 }
 
@@ -276,55 +274,9 @@ Hdc ButtonElement::renderFace(int hover) {
 // ---- Fades ------------------------------------------------------------------------------
 
 void ButtonElement::fadeIn(Hdc face) {
-    if (!face) return;
-    if (disabled() != 0 || !record()) {
-        deleteDc(face);
-        return;
-    }
-    // A fade of the same key still running ends at its final frame first.
-    cancelAnimation(kFadeKey, 1);
-    fadeCorner_ = mode_ == static_cast<int>(FaceKind::FACE_STYLED) ? kTextButtonFadeCorner : 0;
-    startAnimation({kFadeKey, 0, kFadeStartAlpha, face});
-    blitRounded(static_cast<int>(animations_.size()));
-    present();
-}
-
-void ButtonElement::blitRounded(int position) {
-    if (position < 1 || position > static_cast<int>(animations_.size())) return;
-    AnimationEntry& entry = animations_[static_cast<std::size_t>(position - 1)];
-    if (entry.done == 1) return;
-    const ElementRecord* r = record();
-    if (disabled() != 0 || !r || !r->bufferDc) {
-        ElementBase::blitRounded(position);
-        return;
-    }
-    const Hdc buffer = r->bufferDc;
-    const int w = r->rect.width(), h = r->rect.height();
-    if (fadeCorner_ >= 1) {
-        const Hrgn corners = CreateRoundRectRgn(0, 0, w + 1, h + 1, fadeCorner_, fadeCorner_);
-        SelectClipRgn(buffer, corners);
-        DeleteObject(corners);
-    }
-    if (entry.progress > 200) entry.progress = 255;
-    bool drawn = false;
-    if (entry.progress >= 255) {
-        drawn = BitBlt(buffer, 0, 0, w, h, entry.snapshotDc, 0, 0, SRCCOPY) != 0;
-    } else {
-        BLENDFUNCTION blend;
-        blend.SourceConstantAlpha = static_cast<std::uint8_t>(entry.progress);
-        blend.AlphaFormat = 0;
-        drawn = GdiAlphaBlend(buffer, 0, 0, w, h, entry.snapshotDc, 0, 0, w, h, blend) != 0;
-        entry.progress += kFadeStep;
-    }
-    if (fadeCorner_ >= 1) SelectClipRgn(buffer, Hrgn());
-    // The final frame, or a failed blend, ends the fade with the face copied whole.
-    if (entry.progress >= 255 || !drawn) {
-        if (!drawn) BitBlt(buffer, 0, 0, w, h, entry.snapshotDc, 0, 0, SRCCOPY);
-        deleteDc(entry.snapshotDc);
-        entry.snapshotDc = Hdc();
-        entry.progress = 255;
-        entry.done = 1;
-    }
+    FadeArgs fade;
+    if (mode_ == static_cast<int>(FaceKind::FACE_STYLED)) fade.cornerRadius = kTextButtonFadeCorner;
+    startAnimation(face, fade);
 }
 
 // ---- Messages ---------------------------------------------------------------------------

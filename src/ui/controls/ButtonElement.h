@@ -59,7 +59,7 @@ struct ButtonStateImages {
     std::string normal, hover, pressed, disabled;
 };
 
-class ButtonElement : public ElementBase {
+class ButtonElement final : public ElementBase {
 public:
     ButtonElement();
 
@@ -103,10 +103,6 @@ public:
     // Mode 1 the hover face, 3 the pressed face, any other the normal face; every mode
     // but 0 presents the result on the host.
     std::intptr_t paint(int mode) override;
-    void blitRounded(int position) override;
-
-    static constexpr int kFadeStartAlpha = 25;
-    static constexpr int kFadeStep = 25;
 
 protected:
     std::optional<platform::LRESULT> onMessage(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
@@ -124,8 +120,8 @@ private:
     void syncTooltip();
     // The face of the paint mode (or of renderFace) drawn on the canvas.
     void drawFace(Canvas& canvas, int paintMode, bool transition, int hover);
-    // Cross-fades the face into the buffer: 25 at once, 25 more each animation step, the
-    // opaque face after the eighth. Rounded to the text button's corners.
+    // Cross-fades the face (which the fade then owns) into the buffer, rounded to the
+    // text button's corners.
     void fadeIn(platform::Hdc face);
 
     std::int32_t mode_ = 0;
@@ -141,7 +137,6 @@ private:
     platform::Hdc paintDc_;
     ButtonStyle style_{};
     std::int32_t drawTextOnImages_ = 0;
-    int fadeCorner_ = 0;
 };
 
 }  // namespace sonivex

@@ -20,6 +20,8 @@ constexpr int kTextHintAntiAliasGridFit = 3;
 // No wrapping, whole lines only, trailing spaces measured.
 constexpr int kSingleLineFlags = 0x1000 | 0x2000 | 0x800;
 constexpr int kSkinNormal = 0, kSkinHover = 1, kSkinDisabled = 3;
+// What the capture cell holds while a snapshot of the element's own paint is asked for.
+constexpr char kSnapshotRequest = '\x01';
 
 // An alignment the string format takes; one outside 0..2 leaves the format's default.
 int formatAlignment(int value) { return value >= 0 && value <= 2 ? value : 0; }
@@ -28,16 +30,17 @@ int formatAlignment(int value) { return value >= 0 && value <= 2 ? value : 0; }
 
 // ---- The shared paint target ------------------------------------------------------------
 
-bool ElementPaintTarget::begin(Canvas& canvas, Hdc paintDc, int width, int height, const std::string& cache,
-                               std::intptr_t elementIndex, Hwnd host) {
-    if (!isSnapshotRequest(cache)) return canvas.beginOnDc(paintDc, {}, elementIndex, host);
-    snapshot_.reset(newArgbBitmap(width, height));
+bool ElementPaintTarget::begin(Canvas& canvas, ElementBase& element, Hdc paintDc) {
+    if (element.cachedBitmap() != std::string(1, kSnapshotRequest)) {
+        return canvas.beginOnDc(paintDc, {}, element.getIndex(), element.getHwnd());
+    }
+    snapshot_.reset(newArgbBitmap(element.width(), element.height()));
     return snapshot_.get() != nullptr && canvas.beginOnImage(snapshot_.get());
 }
 
-bool ElementPaintTarget::finish(Canvas& canvas, ElementBase& element, Hdc paintDc, std::string& cache) {
+bool ElementPaintTarget::finish(Canvas& canvas, ElementBase& element, Hdc paintDc) {
     if (snapshot_.get() != nullptr) {
-        cache = imageToBytes(snapshot_.get());
+        element.cachedBitmap(imageToBytes(snapshot_.get()));
         snapshot_.reset();
         canvas.end();
         return false;
@@ -147,7 +150,7 @@ std::intptr_t LabelElement::paint(int mode) {
     const int w = rect.width(), h = rect.height();
     Canvas canvas;
     ElementPaintTarget target;
-    if (!target.begin(canvas, paintDc_, w, h, cachedBitmap_, elementIndex_, hwnd_)) return 0;
+    if (!target.begin(canvas, *this, paintDc_)) return 0;
     GpGraphics* g = canvas.graphics();
     GdipSetTextRenderingHint(g, static_cast<TextRenderingHint>(kTextHintAntiAliasGridFit));
     setDrawContext();
@@ -174,7 +177,7 @@ std::intptr_t LabelElement::paint(int mode) {
         GdipSetClipPath(g, inside.get(), CombineMode::Replace);
     }
     drawCaption(canvas, font, {0, 0, static_cast<float>(w), static_cast<float>(h)});
-    if (target.finish(canvas, *this, paintDc_, cachedBitmap_) && mode == 9) present();
+    if (target.finish(canvas, *this, paintDc_) && mode == 9) present();
     return 0;
 }
 

@@ -19,19 +19,16 @@
 namespace sonivex {
 
 // The target of one control paint: the element's fresh buffer DC, through the canvas and
-// the element's draw hook, or, while the element's cache holds the snapshot request (the
-// one byte 1), a 32-bit ARGB bitmap whose PNG bytes then replace the request and which is
-// never presented.
+// the element's draw hook, or, while the element's capture cell holds a snapshot request,
+// a 32-bit ARGB bitmap of the element's size whose PNG bytes then go into the cell and
+// which is never presented.
 class ElementPaintTarget {
 public:
     // False when the canvas could not begin (nothing is drawn then).
-    bool begin(Canvas& canvas, platform::Hdc paintDc, int width, int height, const std::string& cache,
-               std::intptr_t elementIndex, platform::Hwnd host);
-    // Stores the snapshot in `cache`, or hands the drawing to the host layer; ends the
-    // canvas either way. True when the buffer was presented to the host layer.
-    bool finish(Canvas& canvas, ElementBase& element, platform::Hdc paintDc, std::string& cache);
-
-    static bool isSnapshotRequest(const std::string& cache) { return cache.size() == 1 && cache[0] == '\x01'; }
+    bool begin(Canvas& canvas, ElementBase& element, platform::Hdc paintDc);
+    // Stores the snapshot, or hands the drawing to the host layer; ends the canvas either
+    // way. True when the drawing went to the host layer.
+    bool finish(Canvas& canvas, ElementBase& element, platform::Hdc paintDc);
 
 private:
     OwnedImage snapshot_;
@@ -55,7 +52,7 @@ struct LabelCreateArgs {
     std::optional<int> verticalAlignment;  // 1 middle
 };
 
-class LabelElement : public ElementBase {
+class LabelElement final : public ElementBase {
 public:
     LabelElement();
 

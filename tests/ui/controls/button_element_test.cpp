@@ -24,13 +24,6 @@ using namespace platform;
 using testing::pixelsOf;
 using testing::RecordingRoutine;
 
-// A button whose snapshot cell a test can reach, as the element base's snapshot does.
-class ProbedButton : public ButtonElement {
-public:
-    void requestSnapshot() { cachedBitmap_ = std::string(1, '\x01'); }
-    const std::string& cell() const { return cachedBitmap_; }
-};
-
 // PNG bytes of a picture of one colour.
 std::string solidPng(int w, int h, std::uint32_t argb) {
     OwnedImage bitmap(newArgbBitmap(w, h));
@@ -53,7 +46,7 @@ std::vector<std::uint32_t> inner(Hdc dc, int w, int h) {
 class ButtonTest : public testing::ControlScene {
 protected:
     // A 100 x 40 text button at (20, 20).
-    int textButton(ProbedButton& button, std::string tip = {}) {
+    int textButton(ButtonElement& button, std::string tip = {}) {
         TextButtonArgs args;
         args.left = 20, args.top = 20, args.width = 100, args.height = 40;
         args.caption = "OK";
@@ -75,14 +68,14 @@ protected:
 };
 
 TEST_F(ButtonTest, AFreshButtonHasAZeroStyleAndNoTooltipWindow) {
-    ProbedButton button;
+    ButtonElement button;
     EXPECT_EQ(button.style(), ButtonStyle{});
     EXPECT_FALSE(button.tooltip().getWindow());
     EXPECT_EQ(button.mode(), 0);
 }
 
 TEST_F(ButtonTest, ATextButtonWithOnlyTheHostIsSixtyByTwentyFiveWithTheDefaultLook) {
-    ProbedButton button;
+    ButtonElement button;
     const int index = button.createTextButton(window);
     ASSERT_EQ(index, 1);
     EXPECT_EQ(button.getHostRect(), (Rect{0, 0, 60, 25}));
@@ -95,7 +88,7 @@ TEST_F(ButtonTest, ATextButtonWithOnlyTheHostIsSixtyByTwentyFiveWithTheDefaultLo
     EXPECT_FALSE(button.tooltip().getWindow());
     EXPECT_EQ(button.createTextButton(window), 1);  // created already
 
-    ProbedButton stray;
+    ButtonElement stray;
     EXPECT_EQ(stray.createTextButton(plainWindow({0, 0, 50, 50})), 0);
     EXPECT_EQ(stray.createImageButton(plainWindow({0, 0, 50, 50})), 0);
     EXPECT_EQ(stray.createFromImage(plainWindow({0, 0, 50, 50})), 0);
@@ -130,7 +123,7 @@ TEST_F(ButtonTest, TheTextButtonsStyleAndCornerRadius) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ProbedButton button;
+        ButtonElement button;
         TextButtonArgs args;
         args.style = row.style;
         args.cornerRadius = row.cornerRadius;
@@ -141,7 +134,7 @@ TEST_F(ButtonTest, TheTextButtonsStyleAndCornerRadius) {
 }
 
 TEST_F(ButtonTest, AnImageButtonsDefaultsAndAFramedOneAlwaysHotTracks) {
-    ProbedButton plain, framed;
+    ButtonElement plain, framed;
     ImageButtonArgs args;
     args.image = solidPng(16, 16, 0xFF2040C0);
     const int index = plain.createImageButton(window, args);
@@ -166,7 +159,7 @@ TEST_F(ButtonTest, AnImageButtonsDefaultsAndAFramedOneAlwaysHotTracks) {
 TEST_F(ButtonTest, AStateImageButtonTakesItsSizeAndMissingStatesFromTheNormalImage) {
     const std::string normal = solidPng(32, 24, 0xFF10A010);
     const std::string pressed = solidPng(32, 24, 0xFFA01010);
-    ProbedButton button;
+    ButtonElement button;
     StateImageButtonArgs args;
     args.left = 5, args.top = 6;
     args.normalImage = normal;
@@ -185,7 +178,7 @@ TEST_F(ButtonTest, AStateImageButtonTakesItsSizeAndMissingStatesFromTheNormalIma
     EXPECT_EQ(pixelsOf(bufferOf(index))[static_cast<std::size_t>(12 * 32 + 16)], 0xFF10A010u);
 
     // Bytes that are no picture leave the size as given; a caption goes over the images.
-    ProbedButton broken;
+    ButtonElement broken;
     StateImageButtonArgs bad;
     bad.normalImage = "not a picture";
     bad.height = 20;
@@ -197,7 +190,7 @@ TEST_F(ButtonTest, AStateImageButtonTakesItsSizeAndMissingStatesFromTheNormalIma
 }
 
 TEST_F(ButtonTest, StateImagesChangeOnlyOnAStateImageButton) {
-    ProbedButton text, images;
+    ButtonElement text, images;
     textButton(text);
     EXPECT_EQ(text.setStateImages(solidPng(4, 4, 0xFF000000)), 0);
     EXPECT_TRUE(text.getStateImages().normal.empty());
@@ -212,7 +205,7 @@ TEST_F(ButtonTest, StateImagesChangeOnlyOnAStateImageButton) {
 }
 
 TEST_F(ButtonTest, ColoursTakeTheAccentAsOutlineWhenNoneIsGiven) {
-    ProbedButton button;
+    ButtonElement button;
     textButton(button);
     button.setColors(0x0000FF);
     EXPECT_EQ(button.accentColor(), 0x0000FF);
@@ -222,7 +215,7 @@ TEST_F(ButtonTest, ColoursTakeTheAccentAsOutlineWhenNoneIsGiven) {
 }
 
 TEST_F(ButtonTest, TheHoverFaceFadesInOverEightStepsAndTheNormalFaceOnLeave) {
-    ProbedButton button;
+    ButtonElement button;
     textButton(button);
     const std::vector<std::uint32_t> normal = face(button, 0), hovered = face(button, 1);
     ASSERT_NE(normal, hovered);
@@ -248,7 +241,7 @@ TEST_F(ButtonTest, TheHoverFaceFadesInOverEightStepsAndTheNormalFaceOnLeave) {
 }
 
 TEST_F(ButtonTest, ThePressedFaceShowsOnTheDownAndTheHoverFaceAfterTheClick) {
-    ProbedButton button;
+    ButtonElement button;
     textButton(button);
     const std::vector<std::uint32_t> normal = face(button, 0), hovered = face(button, 1);
     headless::mouseMove({60, 40});
@@ -271,7 +264,7 @@ TEST_F(ButtonTest, ThePressedFaceShowsOnTheDownAndTheHoverFaceAfterTheClick) {
 }
 
 TEST_F(ButtonTest, ADisabledButtonRendersNoTransitionFace) {
-    ProbedButton button;
+    ButtonElement button;
     const int index = textButton(button);
     button.disabled(1);
     EXPECT_FALSE(button.renderFace(1));
@@ -284,7 +277,7 @@ TEST_F(ButtonTest, ADisabledButtonRendersNoTransitionFace) {
 }
 
 TEST_F(ButtonTest, ReleasingSpaceClicksWithTheHostAndTheIndex) {
-    ProbedButton button;
+    ButtonElement button;
     const int index = textButton(button);
     RecordingRoutine clicked(0, 2);
     button.setClickHandler(clicked.handle);
@@ -297,7 +290,7 @@ TEST_F(ButtonTest, ReleasingSpaceClicksWithTheHostAndTheIndex) {
 }
 
 TEST_F(ButtonTest, TheTooltipShowsOnTheButtonAndFollowsItsMoves) {
-    ProbedButton button;
+    ButtonElement button;
     textButton(button, "保存");
     const TooltipControl& tip = button.tooltip();
     ASSERT_TRUE(IsWindow(tip.getWindow()));
@@ -319,7 +312,7 @@ TEST_F(ButtonTest, TheTooltipShowsOnTheButtonAndFollowsItsMoves) {
 }
 
 TEST_F(ButtonTest, ATooltipGivenLaterShowsFromTheNextHover) {
-    ProbedButton button;
+    ButtonElement button;
     textButton(button);
     EXPECT_FALSE(button.tooltip().getWindow());
     button.setTooltipText("");
@@ -332,7 +325,7 @@ TEST_F(ButtonTest, ATooltipGivenLaterShowsFromTheNextHover) {
 }
 
 TEST_F(ButtonTest, DestroyClearsTheMembersAndTheTooltipButKeepsTheStyle) {
-    ProbedButton button;
+    ButtonElement button;
     textButton(button, "tip");
     ButtonStyle own = makeDefaultButtonStyle();
     own.cornerRadius = 11;
@@ -348,7 +341,7 @@ TEST_F(ButtonTest, DestroyClearsTheMembersAndTheTooltipButKeepsTheStyle) {
 }
 
 TEST_F(ButtonTest, ModeZeroDrawsWithoutPresentingAndASnapshotRequestGetsPng) {
-    ProbedButton button;
+    ButtonElement button;
     const int index = textButton(button);
     pump();
     const int presented = headless::presentCount(window);
@@ -359,9 +352,7 @@ TEST_F(ButtonTest, ModeZeroDrawsWithoutPresentingAndASnapshotRequestGetsPng) {
     button.paint(9);
     EXPECT_GT(headless::presentCount(window), presented);
 
-    button.requestSnapshot();
-    button.paint(9);
-    const testing::PngPixels png = testing::decodePng(button.cell());
+    const testing::PngPixels png = testing::decodePng(button.snapshot(nullptr, {}, {}, 1));
     ASSERT_EQ(png.width, 100);
     ASSERT_EQ(png.height, 40);
     EXPECT_EQ(png.alpha(50, 5), 255u);

@@ -19,16 +19,9 @@ using testing::inkBox;
 using testing::pixelOf;
 using testing::pixelsOf;
 
-// A label whose snapshot cell a test can reach, as the element base's snapshot does.
-class ProbedLabel : public LabelElement {
-public:
-    void requestSnapshot() { cachedBitmap_ = std::string(1, '\x01'); }
-    const std::string& cell() const { return cachedBitmap_; }
-};
-
 class LabelTest : public testing::ControlScene {
 protected:
-    int make(ProbedLabel& label, LabelCreateArgs args) {
+    int make(LabelElement& label, LabelCreateArgs args) {
         const int index = label.create(window, args);
         EXPECT_GT(index, 0);
         return index;
@@ -42,7 +35,7 @@ protected:
 };
 
 TEST_F(LabelTest, CreatedWithOnlyTheHostItIsAHundredByThirtyLeftAndMiddle) {
-    ProbedLabel label;
+    LabelElement label;
     const int index = label.create(window);
     ASSERT_EQ(index, 1);
     EXPECT_EQ(label.getHostRect(), (Rect{0, 0, 100, 30}));
@@ -57,7 +50,7 @@ TEST_F(LabelTest, CreatedWithOnlyTheHostItIsAHundredByThirtyLeftAndMiddle) {
     EXPECT_EQ(label.create(window, again), 1);
     EXPECT_EQ(label.width(), 100);
 
-    ProbedLabel stray;
+    LabelElement stray;
     EXPECT_EQ(stray.create(plainWindow({0, 0, 50, 50})), 0);
     EXPECT_EQ(stray.getIndex(), 0);
 }
@@ -75,7 +68,7 @@ TEST_F(LabelTest, AlignmentsPlaceTheCaptionInTheBox) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ProbedLabel label;
+        LabelElement label;
         LabelCreateArgs args = box(200, 80, "HH");
         args.horizontalAlignment = row.horizontal;
         args.verticalAlignment = row.vertical;
@@ -94,7 +87,7 @@ TEST_F(LabelTest, AlignmentsPlaceTheCaptionInTheBox) {
 }
 
 TEST_F(LabelTest, AnAlignmentOutsideTheRangeIsRefusedWithoutARepaint) {
-    ProbedLabel label;
+    LabelElement label;
     const int index = make(label, box(200, 40, "HH"));
     const Hdc before = bufferOf(index);
     EXPECT_EQ(label.horizontalAlignment(3), 0);
@@ -106,7 +99,7 @@ TEST_F(LabelTest, AnAlignmentOutsideTheRangeIsRefusedWithoutARepaint) {
 }
 
 TEST_F(LabelTest, SingleLineDropsCrLfPairsAndMultiLineKeepsTheBreak) {
-    ProbedLabel joined, split, plain;
+    LabelElement joined, split, plain;
     const Hdc oneLine = bufferOf(make(split, box(120, 60, "a\r\nb")));
     const Hdc reference = bufferOf(make(plain, box(120, 60, "ab")));
     EXPECT_EQ(pixelsOf(oneLine), pixelsOf(reference));
@@ -139,7 +132,7 @@ int tailHeight(Hdc dc, Rect band) {
 
 TEST_F(LabelTest, CutTextEndsInAnEllipsis) {
     const std::string longCaption = "IIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIII";
-    ProbedLabel single;
+    LabelElement single;
     const Hdc cut = bufferOf(make(single, box(80, 30, longCaption)));
     EXPECT_LE(tailHeight(cut, {0, 0, 80, 30}), 3);
 
@@ -147,7 +140,7 @@ TEST_F(LabelTest, CutTextEndsInAnEllipsis) {
     const std::string words = "HHHH HHHH HHHH HHHH HHHH HHHH HHHH HHHH HHHH HHHH";
     for (const int ellipsis : {0, 1}) {
         SCOPED_TRACE(ellipsis);
-        ProbedLabel wrapped;
+        LabelElement wrapped;
         LabelCreateArgs args = box(80, 36, words);
         args.multiLine = 1;
         args.ellipsis = ellipsis;
@@ -175,7 +168,7 @@ TEST_F(LabelTest, BackgroundNeedsAColourAndAnAlphaAndStaysInsideASkin) {
     for (const Row row : {Row{"none", -1, 255, false}, Row{"transparent", 0x0000FF, 0, false},
                           Row{"red", 0x0000FF, 255, true}}) {
         SCOPED_TRACE(row.name);
-        ProbedLabel label;
+        LabelElement label;
         LabelCreateArgs args = box(60, 30, "");
         args.backColour = row.colour;
         args.backAlpha = row.alpha;
@@ -185,7 +178,7 @@ TEST_F(LabelTest, BackgroundNeedsAColourAndAnAlphaAndStaysInsideASkin) {
     }
     StateSkin frame;
     frame.setColorMode(Argb(0xFF00FF00), {}, {}, {}, 0, 4, 0);
-    ProbedLabel skinned;
+    LabelElement skinned;
     LabelCreateArgs args = box(60, 30, "");
     args.backColour = 0x0000FF;
     args.backAlpha = 255;
@@ -198,7 +191,7 @@ TEST_F(LabelTest, BackgroundNeedsAColourAndAnAlphaAndStaysInsideASkin) {
 TEST_F(LabelTest, ADisabledSkinnedLabelShowsTheDisabledStateEvenWhenHovered) {
     StateSkin looks;
     looks.setColorMode(Argb(0xFF00FF00), Argb(0xFFFFFF00), Argb(0xFF00FFFF), Argb(0xFF808080), 0, 2, 0);
-    ProbedLabel label;
+    LabelElement label;
     LabelCreateArgs args = box(60, 30, "");
     args.skin = &looks;
     const int index = make(label, args);
@@ -213,7 +206,7 @@ TEST_F(LabelTest, ADisabledSkinnedLabelShowsTheDisabledStateEvenWhenHovered) {
 }
 
 TEST_F(LabelTest, OnlyModesZeroAndNineDraw) {
-    ProbedLabel label;
+    LabelElement label;
     const int index = make(label, box(60, 30, "HH"));
     const Hdc before = bufferOf(index);
     label.paint(1);
@@ -223,29 +216,27 @@ TEST_F(LabelTest, OnlyModesZeroAndNineDraw) {
 }
 
 TEST_F(LabelTest, ASnapshotRequestIsAnsweredWithPngBytesInsteadOfAPresent) {
-    ProbedLabel label;
+    LabelElement label;
     LabelCreateArgs args = box(60, 30, "");
     args.backColour = 0x00FF00;
     args.backAlpha = 255;
     const int index = make(label, args);
     const Hdc drawn = bufferOf(index);
-    label.requestSnapshot();
-    label.paint(9);
-    const testing::PngPixels png = testing::decodePng(label.cell());
+    const std::string bytes = label.snapshot(nullptr, {}, {}, 1);
+    const testing::PngPixels png = testing::decodePng(bytes);
     ASSERT_EQ(png.width, 60);
     ASSERT_EQ(png.height, 30);
     EXPECT_EQ(png.at(30, 15), 0xFF00FF00u);
     EXPECT_EQ(pixelOf(bufferOf(index), 30, 15), 0u) << "the snapshot paint drew on the element's buffer";
     // The next ordinary paint draws on the buffer again and leaves the image in the cell.
-    const std::string stored = label.cell();
     label.paint(9);
     EXPECT_EQ(pixelOf(bufferOf(index), 30, 15), 0xFF00FF00u);
-    EXPECT_EQ(label.cell(), stored);
+    EXPECT_EQ(label.cachedBitmap(), std::string(1, '\0'));
     EXPECT_NE(bufferOf(index), drawn);
 }
 
 TEST_F(LabelTest, DestroyClearsTheMembersButTheVerticalAlignment) {
-    ProbedLabel label;
+    LabelElement label;
     LabelCreateArgs args = box(60, 30, "x");
     args.horizontalAlignment = 2, args.verticalAlignment = 2, args.multiLine = 1, args.ellipsis = 1;
     make(label, args);
