@@ -78,7 +78,9 @@ int ButtonElement::createTextButton(Hwnd hostWindow, const TextButtonArgs& args)
                                        args.style->normal.overlayColor != 0);
     if (usable) {
         style_ = *args.style;
-        if (style_.cornerRadius == 0) style_.cornerRadius = args.cornerRadius != 0 ? args.cornerRadius : kDefaultCornerRadius;
+        if (style_.cornerRadius == 0) {
+            style_.cornerRadius = args.cornerRadius != 0 ? args.cornerRadius : kDefaultCornerRadius;
+        }
     } else {
         style_ = makeDefaultButtonStyle();
         if (args.cornerRadius != 0) style_.cornerRadius = args.cornerRadius;

@@ -158,6 +158,28 @@ TEST_F(LabelTest, CutTextEndsInAnEllipsis) {
     }
 }
 
+TEST_F(LabelTest, AGlowingFontDrawsAHaloAroundTheCaption) {
+    LabelElement plain, glowing;
+    const InkBox bare = inkBox(bufferOf(make(plain, box(120, 40, "HH"))));
+    const int index = make(glowing, box(120, 40, "HH"));
+    FontArgs glow;
+    glow.glow = 1;
+    glow.glowColour = 0x00FFFF;  // yellow
+    glow.glowRadius = 4;
+    glowing.setFont(glow);
+    glowing.paint(9);
+    const InkBox haloed = inkBox(bufferOf(index));
+    ASSERT_FALSE(bare.empty());
+    EXPECT_LT(haloed.left, bare.left);
+    EXPECT_GT(haloed.right, bare.right);
+    EXPECT_LT(haloed.top, bare.top);
+    EXPECT_GT(haloed.bottom, bare.bottom);
+    // Just outside the bare text's left edge the halo is yellow: red and green, no blue.
+    const std::uint32_t edge = pixelOf(bufferOf(index), bare.left - 1, (bare.top + bare.bottom) / 2);
+    EXPECT_GT((edge >> 16) & 0xFF, edge & 0xFF);
+    EXPECT_GT((edge >> 8) & 0xFF, edge & 0xFF);
+}
+
 TEST_F(LabelTest, BackgroundNeedsAColourAndAnAlphaAndStaysInsideASkin) {
     struct Row {
         const char* name;
