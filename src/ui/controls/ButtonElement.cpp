@@ -4,6 +4,7 @@
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/win/win.h"
 #include "ui/controls/LabelElement.h"
+#include "ui/core/ConstructionTrace.h"
 #include "ui/core/Events.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/WindowProperties.h"
@@ -38,7 +39,11 @@ ColorRef colourOf(std::int32_t value) { return ColorRef(static_cast<std::uint32_
 ButtonElement::ButtonElement() {
     initComponentBase();
     initElementBase();
+    initButtonElement();
 }
+
+// Changes nothing an operation reads; construction order is traced for tests.
+void ButtonElement::initButtonElement() { traceConstruction("initButtonElement", this); }
 
 // ---- Creation ---------------------------------------------------------------------------
 

@@ -109,6 +109,7 @@ protected:
                                                platform::LPARAM lParam) override;
 
 private:
+    void initButtonElement();
     // The checks every create starts with: the existing index, or 0 for a window that is no
     // host; nullopt when creating may go on.
     std::optional<int> refuseCreate(platform::Hwnd hostWindow);

@@ -12,6 +12,7 @@
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/win/win.h"
 #include "ui/controls/GlowText.h"
+#include "ui/core/ConstructionTrace.h"
 #include "ui/core/WindowUtils.h"
 #include "ui/core/png_pixels.h"
 #include "ui/draw/ImageEncoding.h"
@@ -68,7 +69,13 @@ protected:
 };
 
 TEST_F(ButtonTest, AFreshButtonHasAZeroStyleAndNoTooltipWindow) {
+    std::vector<std::string> initialisers;
+    setConstructionSink([&initialisers](std::string_view name, const void*) { initialisers.emplace_back(name); });
     ButtonElement button;
+    setConstructionSink(nullptr);
+    ASSERT_GE(initialisers.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(initialisers.end() - 3, initialisers.end()),
+              (std::vector<std::string>{"initComponentBase", "initElementBase", "initButtonElement"}));
     EXPECT_EQ(button.style(), ButtonStyle{});
     EXPECT_FALSE(button.tooltip().getWindow());
     EXPECT_EQ(button.mode(), 0);
