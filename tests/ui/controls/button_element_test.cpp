@@ -154,6 +154,7 @@ TEST_F(ButtonTest, AnImageButtonsDefaultsAndAFramedOneAlwaysHotTracks) {
     EXPECT_EQ(plain.imageAbove(), 0);
     EXPECT_EQ(plain.framed(), 0);
     EXPECT_EQ(getElementClassCode(window, index), CLASS_IMAGE_BUTTON);
+    EXPECT_EQ(pixelsOf(bufferOf(index))[static_cast<std::size_t>(12 * 60 + 30)], 0xFF2040C0u);  // the image
 
     args.framed = 1;
     args.hotTrack = 0;
