@@ -1,14 +1,11 @@
 #include "ui/controls/ButtonElement.h"
 
-#include "platform/gdi/gdi.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/win/win.h"
 #include "ui/controls/LabelElement.h"
 #include "ui/core/ConstructionTrace.h"
 #include "ui/core/Events.h"
-#include "ui/core/HostTable.h"
 #include "ui/core/WindowProperties.h"
-#include "ui/core/WindowUtils.h"
 #include "ui/draw/Canvas.h"
 #include "ui/draw/GdiImage.h"
 #include "ui/window/HostWindow.h"
@@ -24,6 +21,8 @@ constexpr int kDefaultWidth = 60;
 constexpr int kDefaultHeight = 25;
 constexpr int kDefaultCornerRadius = 3;
 constexpr std::int32_t kTextButtonBackColour = 0xFFFFFF;
+// The colour 0xECECEC in the alpha slot, as text buttons have always been made; the face
+// covers the button, so nothing draws the back colour.
 constexpr std::int32_t kTextButtonBackAlpha = 15527148;
 constexpr std::int32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kDisabledTextColour = 0x808080;
