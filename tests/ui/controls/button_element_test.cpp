@@ -1,0 +1,370 @@
+// The push button: its three creation modes, the faces that follow the mouse with their
+// fades on the virtual clock, the space-key click, the tooltip that follows the button,
+// snapshot requests and teardown.
+#include "ui/controls/ButtonElement.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host_control_scene.h"
+#include "platform/gdiplus/gdiplus.h"
+#include "platform/win/win.h"
+#include "ui/controls/GlowText.h"
+#include "ui/core/ConstructionTrace.h"
+#include "ui/core/WindowUtils.h"
+#include "ui/core/png_pixels.h"
+#include "ui/draw/ImageEncoding.h"
+#include "ui/support/TestElement.h"
+
+namespace sonivex {
+namespace {
+
+using namespace platform;
+using testing::pixelsOf;
+using testing::RecordingRoutine;
+
+// PNG bytes of a picture of one colour.
+std::string solidPng(int w, int h, std::uint32_t argb) {
+    OwnedImage bitmap(newArgbBitmap(w, h));
+    GpGraphics* g = nullptr;
+    GdipGetImageGraphicsContext(bitmap.get(), &g);
+    GdipGraphicsClear(g, Argb(argb));
+    GdipDeleteGraphics(g);
+    return imageToBytes(bitmap.get());
+}
+
+// The pixels inside a face, clear of the rounded corners a fade leaves alone.
+std::vector<std::uint32_t> inner(Hdc dc, int w, int h) {
+    std::vector<std::uint32_t> out;
+    const std::vector<std::uint32_t> all = pixelsOf(dc);
+    for (int y = 4; y < h - 4; ++y)
+        for (int x = 4; x < w - 4; ++x) out.push_back(all[static_cast<std::size_t>(y * w + x)]);
+    return out;
+}
+
+class ButtonTest : public testing::HostControlScene {
+protected:
+    // A 100 x 40 text button at (20, 20).
+    int textButton(ButtonElement& button, std::string tip = {}) {
+        TextButtonArgs args;
+        args.left = 20, args.top = 20, args.width = 100, args.height = 40;
+        args.caption = "OK";
+        args.tooltipText = std::move(tip);
+        const int index = button.createTextButton(window, args);
+        EXPECT_GT(index, 0);
+        return index;
+    }
+    // The interior of a transition face, rendered fresh.
+    std::vector<std::uint32_t> face(ButtonElement& button, int hover) {
+        const Hdc dc = button.renderFace(hover);
+        std::vector<std::uint32_t> out = inner(dc, button.width(), button.height());
+        deleteDc(dc);
+        return out;
+    }
+    std::vector<std::uint32_t> shown(ButtonElement& button) {
+        return inner(bufferOf(button.getIndex()), button.width(), button.height());
+    }
+};
+
+TEST_F(ButtonTest, AFreshButtonHasAZeroStyleAndNoTooltipWindow) {
+    std::vector<std::string> initialisers;
+    setConstructionSink([&initialisers](std::string_view name, const void*) { initialisers.emplace_back(name); });
+    ButtonElement button;
+    setConstructionSink(nullptr);
+    ASSERT_GE(initialisers.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(initialisers.end() - 3, initialisers.end()),
+              (std::vector<std::string>{"initComponentBase", "initElementBase", "initButtonElement"}));
+    EXPECT_EQ(button.style(), ButtonStyle{});
+    EXPECT_FALSE(button.tooltip().getWindow());
+    EXPECT_EQ(button.mode(), 0);
+}
+
+TEST_F(ButtonTest, ATextButtonWithOnlyTheHostIsSixtyByTwentyFiveWithTheDefaultLook) {
+    ButtonElement button;
+    const int index = button.createTextButton(window);
+    ASSERT_EQ(index, 1);
+    EXPECT_EQ(button.getHostRect(), (Rect{0, 0, 60, 25}));
+    EXPECT_EQ(button.mode(), 1);
+    EXPECT_EQ(button.framed(), 1);
+    EXPECT_EQ(button.accentColor(), 0);
+    EXPECT_EQ(button.style(), makeDefaultButtonStyle());
+    EXPECT_EQ(button.style().cornerRadius, 3);
+    EXPECT_EQ(getElementClassCode(window, index), CLASS_TEXT_BUTTON);
+    EXPECT_FALSE(button.tooltip().getWindow());
+    EXPECT_EQ(button.createTextButton(window), 1);  // created already
+
+    ButtonElement stray;
+    EXPECT_EQ(stray.createTextButton(plainWindow({0, 0, 50, 50})), 0);
+    EXPECT_EQ(stray.createImageButton(plainWindow({0, 0, 50, 50})), 0);
+    EXPECT_EQ(stray.createFromImage(plainWindow({0, 0, 50, 50})), 0);
+}
+
+TEST_F(ButtonTest, TheTextButtonsStyleAndCornerRadius) {
+    ButtonStyle square = makeDefaultButtonStyle();
+    square.cornerRadius = 0;
+    ButtonStyle round = square;
+    round.cornerRadius = 9;
+    ButtonStyle blankFront = makeDefaultButtonStyle();
+    blankFront.normal.fillColor = blankFront.normal.fillAlpha = blankFront.normal.overlayColor = 0;
+    blankFront.cornerRadius = 12;
+    struct Row {
+        const char* name;
+        std::optional<ButtonStyle> style;
+        int cornerRadius;
+        ButtonStyle expected;
+    };
+    ButtonStyle defaultWith7 = makeDefaultButtonStyle();
+    defaultWith7.cornerRadius = 7;
+    ButtonStyle squareWith7 = square;
+    squareWith7.cornerRadius = 7;
+    ButtonStyle squareWith3 = square;
+    squareWith3.cornerRadius = 3;
+    const Row rows[] = {
+        {"no style, radius given", std::nullopt, 7, defaultWith7},
+        {"square style, no radius", square, 0, squareWith3},
+        {"square style, radius given", square, 7, squareWith7},
+        {"own radius kept", round, 7, round},
+        {"blank front counts as none", blankFront, 7, defaultWith7},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ButtonElement button;
+        TextButtonArgs args;
+        args.style = row.style;
+        args.cornerRadius = row.cornerRadius;
+        ASSERT_GT(button.createTextButton(window, args), 0);
+        EXPECT_EQ(button.style(), row.expected);
+        button.destroyElement();
+    }
+}
+
+TEST_F(ButtonTest, AnImageButtonsDefaultsAndAFramedOneAlwaysHotTracks) {
+    ButtonElement plain, framed;
+    ImageButtonArgs args;
+    args.image = solidPng(16, 16, 0xFF2040C0);
+    const int index = plain.createImageButton(window, args);
+    ASSERT_GT(index, 0);
+    EXPECT_EQ(plain.mode(), 0);
+    EXPECT_EQ(plain.getHostRect(), (Rect{0, 0, 60, 25}));
+    EXPECT_EQ(plain.accentColor(), 0xFFFFFF);
+    EXPECT_EQ(plain.backColor(), 0xFFFFFF);
+    EXPECT_EQ(plain.hotTrack(), 1);
+    EXPECT_EQ(plain.imageAbove(), 0);
+    EXPECT_EQ(plain.framed(), 0);
+    EXPECT_EQ(getElementClassCode(window, index), CLASS_IMAGE_BUTTON);
+    EXPECT_EQ(pixelsOf(bufferOf(index))[static_cast<std::size_t>(12 * 60 + 30)], 0xFF2040C0u);  // the image
+
+    args.framed = 1;
+    args.hotTrack = 0;
+    args.accentColor = 0x00FF00;
+    ASSERT_GT(framed.createImageButton(window, args), 0);
+    EXPECT_EQ(framed.hotTrack(), 1);
+    EXPECT_EQ(framed.accentColor(), 0x00FF00);
+}
+
+TEST_F(ButtonTest, AStateImageButtonTakesItsSizeAndMissingStatesFromTheNormalImage) {
+    const std::string normal = solidPng(32, 24, 0xFF10A010);
+    const std::string pressed = solidPng(32, 24, 0xFFA01010);
+    ButtonElement button;
+    StateImageButtonArgs args;
+    args.left = 5, args.top = 6;
+    args.normalImage = normal;
+    args.pressedImage = pressed;
+    const int index = button.createFromImage(window, args);
+    ASSERT_GT(index, 0);
+    EXPECT_EQ(button.getHostRect(), (Rect{5, 6, 37, 30}));
+    const ButtonStateImages images = button.getStateImages();
+    EXPECT_EQ(images.normal, normal);
+    EXPECT_EQ(images.hover, normal);
+    EXPECT_EQ(images.pressed, pressed);
+    EXPECT_EQ(images.disabled, normal);
+    EXPECT_EQ(button.mode(), 2);
+    EXPECT_EQ(button.drawTextOnImages(), 0);
+    EXPECT_EQ(getElementClassCode(window, index), CLASS_IMAGE_BUTTON_FROM_IMAGE);
+    EXPECT_EQ(pixelsOf(bufferOf(index))[static_cast<std::size_t>(12 * 32 + 16)], 0xFF10A010u);
+
+    // Bytes that are no picture leave the size as given; a caption goes over the images.
+    ButtonElement broken;
+    StateImageButtonArgs bad;
+    bad.normalImage = "not a picture";
+    bad.height = 20;
+    bad.caption = "go";
+    ASSERT_GT(broken.createFromImage(window, bad), 0);
+    EXPECT_EQ(broken.width(), 0);
+    EXPECT_EQ(broken.height(), 20);
+    EXPECT_EQ(broken.drawTextOnImages(), 1);
+}
+
+TEST_F(ButtonTest, StateImagesChangeOnlyOnAStateImageButton) {
+    ButtonElement text, images;
+    textButton(text);
+    EXPECT_EQ(text.setStateImages(solidPng(4, 4, 0xFF000000)), 0);
+    EXPECT_TRUE(text.getStateImages().normal.empty());
+
+    StateImageButtonArgs args;
+    args.normalImage = solidPng(20, 20, 0xFF10A010);
+    const int index = images.createFromImage(window, args);
+    EXPECT_EQ(images.setStateImages(solidPng(20, 20, 0xFF0000FF), std::nullopt, std::nullopt, std::nullopt, 1), 1);
+    EXPECT_EQ(images.getStateImages().hover, args.normalImage);
+    wait(500);  // the fade back to the normal face
+    EXPECT_EQ(pixelsOf(bufferOf(index))[10 * 20 + 10], 0xFF0000FFu);
+}
+
+TEST_F(ButtonTest, ColoursTakeTheAccentAsOutlineWhenNoneIsGiven) {
+    ButtonElement button;
+    textButton(button);
+    button.setColors(0x0000FF);
+    EXPECT_EQ(button.accentColor(), 0x0000FF);
+    EXPECT_EQ(button.outlineColor(), 0x0000FF);
+    button.setColors(0x00FF00, 0xFFFFFF);
+    EXPECT_EQ(button.outlineColor(), 0xFFFFFF);
+}
+
+TEST_F(ButtonTest, TheHoverFaceFadesInOverEightStepsAndTheNormalFaceOnLeave) {
+    ButtonElement button;
+    textButton(button);
+    const std::vector<std::uint32_t> normal = face(button, 0), hovered = face(button, 1);
+    ASSERT_NE(normal, hovered);
+    ASSERT_EQ(shown(button), normal);
+
+    headless::mouseMove({60, 40});
+    pump();
+    const std::vector<std::uint32_t> first = shown(button);
+    EXPECT_NE(first, normal);  // alpha 25 at once
+    EXPECT_NE(first, hovered);
+    EXPECT_NE(button.animationTimer(), 0);
+    wait(8 * 45 - 5);
+    EXPECT_NE(shown(button), hovered) << "the fade ended early";
+    wait(10);
+    EXPECT_EQ(shown(button), hovered);
+    wait(45);
+    EXPECT_EQ(button.animationTimer(), 0);
+
+    leaveHost();
+    EXPECT_NE(shown(button), normal);
+    wait(8 * 45);
+    EXPECT_EQ(shown(button), normal);
+}
+
+TEST_F(ButtonTest, ThePressedFaceShowsOnTheDownAndTheHoverFaceAfterTheClick) {
+    ButtonElement button;
+    textButton(button);
+    const std::vector<std::uint32_t> normal = face(button, 0), hovered = face(button, 1);
+    headless::mouseMove({60, 40});
+    wait(100);  // mid-fade
+    headless::mouseDown({60, 40});
+    pump();
+    EXPECT_EQ(button.animationTimer(), 0) << "the running fade was not finished";
+    const std::vector<std::uint32_t> pressed = shown(button);
+    EXPECT_NE(pressed, normal);
+    EXPECT_NE(pressed, hovered);
+    wait(200);
+    EXPECT_EQ(shown(button), pressed) << "the pressed face faded";
+
+    RecordingRoutine clicked(0, 2);
+    button.setClickHandler(clicked.handle);
+    headless::mouseUp({60, 40});
+    wait(8 * 45);
+    EXPECT_EQ(clicked.calls.size(), 1u);
+    EXPECT_EQ(shown(button), hovered);
+}
+
+TEST_F(ButtonTest, ADisabledButtonRendersNoTransitionFace) {
+    ButtonElement button;
+    const int index = textButton(button);
+    button.disabled(1);
+    EXPECT_FALSE(button.renderFace(1));
+    const Hdc before = bufferOf(index);
+    headless::mouseMove({60, 40});
+    wait(100);
+    EXPECT_EQ(button.animationTimer(), 0);
+    button.paint(9);  // the paint still draws, with the disabled face
+    EXPECT_NE(bufferOf(index), before);
+}
+
+TEST_F(ButtonTest, ReleasingSpaceClicksWithTheHostAndTheIndex) {
+    ButtonElement button;
+    const int index = textButton(button);
+    RecordingRoutine clicked(0, 2);
+    button.setClickHandler(clicked.handle);
+    button.setFocus();
+    SendMessage(window, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_TRUE(clicked.calls.empty()) << "pressing the key clicked";
+    SendMessage(window, WM_KEYUP, VK_SPACE, 0);
+    SendMessage(window, WM_KEYUP, 'A', 0);
+    EXPECT_EQ(clicked.calls, (std::vector<std::vector<std::intptr_t>>{{window.raw(), index}}));
+}
+
+TEST_F(ButtonTest, TheTooltipShowsOnTheButtonAndFollowsItsMoves) {
+    ButtonElement button;
+    textButton(button, "保存");
+    const TooltipControl& tip = button.tooltip();
+    ASSERT_TRUE(IsWindow(tip.getWindow()));
+    EXPECT_EQ(tip.getToolCount(), 1);
+    hover({60, 40});
+    EXPECT_EQ(GetTooltipShownText(tip.getWindow()), "保存");
+
+    leaveHost();
+    button.move(150, 100);
+    hover({60, 40});
+    EXPECT_EQ(GetTooltipShownText(tip.getWindow()), "");
+    hover({190, 120});
+    EXPECT_EQ(GetTooltipShownText(tip.getWindow()), "保存");
+
+    leaveHost();
+    button.visible(0);
+    hover({190, 120});
+    EXPECT_EQ(GetTooltipShownText(tip.getWindow()), "") << "a hidden button showed its tip";
+}
+
+TEST_F(ButtonTest, ATooltipGivenLaterShowsFromTheNextHover) {
+    ButtonElement button;
+    textButton(button);
+    EXPECT_FALSE(button.tooltip().getWindow());
+    button.setTooltipText("");
+    EXPECT_FALSE(button.tooltip().getWindow());
+    button.setTooltipText("later");
+    ASSERT_TRUE(IsWindow(button.tooltip().getWindow()));
+    EXPECT_EQ(button.tooltipText(), "later");
+    hover({60, 40});
+    EXPECT_EQ(GetTooltipShownText(button.tooltip().getWindow()), "later");
+}
+
+TEST_F(ButtonTest, DestroyClearsTheMembersAndTheTooltipButKeepsTheStyle) {
+    ButtonElement button;
+    textButton(button, "tip");
+    ButtonStyle own = makeDefaultButtonStyle();
+    own.cornerRadius = 11;
+    button.style(own);
+    const Hwnd tipWindow = button.tooltip().getWindow();
+    button.destroyElement();
+    EXPECT_EQ(button.tooltipText(), "");
+    EXPECT_EQ(button.mode(), 0);
+    EXPECT_EQ(button.framed(), 0);
+    EXPECT_EQ(button.style(), own);
+    EXPECT_FALSE(IsWindow(tipWindow));
+    EXPECT_FALSE(button.tooltip().getWindow());
+}
+
+TEST_F(ButtonTest, ModeZeroDrawsWithoutPresentingAndASnapshotRequestGetsPng) {
+    ButtonElement button;
+    const int index = textButton(button);
+    pump();
+    const int presented = headless::presentCount(window);
+    const Hdc before = bufferOf(index);
+    button.paint(0);
+    EXPECT_NE(bufferOf(index), before);
+    EXPECT_EQ(headless::presentCount(window), presented);
+    button.paint(9);
+    EXPECT_GT(headless::presentCount(window), presented);
+
+    const testing::PngPixels png = testing::decodePng(button.snapshot(nullptr, {}, {}, 1));
+    ASSERT_EQ(png.width, 100);
+    ASSERT_EQ(png.height, 40);
+    EXPECT_EQ(png.alpha(50, 5), 255u);
+}
+
+}  // namespace
+}  // namespace sonivex
