@@ -207,6 +207,28 @@ public:
                                    platform::DWORD time) override;
     std::intptr_t animationTimer() const { return animationTimer_; }
 
+    // ---- Drawing order, top list, placement (element_order.cpp) --------------------------
+    // Moves the element, with its descendants, in the host's drawing order: -1/-2 to the
+    // start/end of the top-level order, -4/-3 to the start/end of its siblings (a code of
+    // the other level is mapped to this one), -5/-6 one place later/earlier among its
+    // siblings (nothing moves at the ends), n >= 1 right before entry n of the order.
+    // 1 when done; 0 for code 0, an element not created or missing from its siblings, an
+    // n beyond the order or inside the element's own family.
+    int setZOrder(int code);
+    // Not given: 1 when the element is in the host's top list. 1: puts it at the front
+    // (again, when it is there already); 0: removes its first entry.
+    int topListMembership(std::optional<int> add = {});
+    // Parent-relative placement in one step; values not given keep theirs. WM_SIZE goes
+    // to the element when its size changed; children are placed again unless told not.
+    void setBounds(std::optional<int> left = {}, std::optional<int> top = {}, std::optional<int> width = {},
+                   std::optional<int> height = {}, std::optional<int> redrawHost = {},
+                   std::optional<int> notifyChildren = {});
+    int toLocalX(int x) const { return x - hostLeft_; }
+    int toLocalY(int y) const { return y - hostTop_; }
+    // 1 when the host window has an area waiting to be painted.
+    int hasUpdateRegion();
+    int zOrderRequest() const { return zOrderRequest_; }
+
     // The record of this element in its host; nullptr when not created.
     ElementRecord* record();
     HostRecord* hostRecord();
@@ -251,6 +273,7 @@ protected:
     std::int32_t zOrderPosition_ = 0;
     std::string cachedBitmap_;
     std::int32_t binding_ = 0;
+    std::int32_t zOrderRequest_ = 0;
 
 private:
     void teardown();

@@ -90,10 +90,12 @@ enum ElementClassCode : int {
     CLASS_MOVABLE_TEXT = 49,
 };
 
-// Margins and edge anchors by which a host lays its elements out after a resize.
+// How a host's anchor layout moves and sizes an element after a resize: which of its
+// left, top, width and height follow the host, and the element's rectangle (x, y, width,
+// height) as fractions of the host's client size, or in pixels for the stretch case.
 struct ElementAnchors {
-    platform::Rect margins;
-    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    std::array<float, 4> proportions{};
+    std::int32_t anchorX = 0, anchorY = 0, anchorWidth = 0, anchorHeight = 0;
 };
 
 // The host's record of one element. It lives in its host's list at a fixed address for

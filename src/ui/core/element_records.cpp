@@ -83,6 +83,16 @@ void dropDescendantsFromZOrder(HostRecord& host, int element, bool removeDirect)
     }
 }
 
+// The element's last descendant in creation order (the element itself without children).
+int lastDescendant(const HostRecord& host, int element) {
+    for (int steps = 0; steps <= host.elementCount(); ++steps) {
+        const ElementRecord* record = host.element(element);
+        if (!record || record->children.empty() || record->children.back() <= 0) return element;
+        element = record->children.back();
+    }
+    return element;
+}
+
 }  // namespace
 
 int findListPosition(const std::vector<int>& list, int value) {
@@ -175,19 +185,30 @@ int ElementBase::create(const ElementCreateArgs& args, int classCode, int takesF
     classCodeText_ = std::to_string(classCode);
     savedHostProc_ = GetProp(args.host, prop::Fc_hProc);
     tagText(std::string(1, '0'));
-    // In the drawing order a child comes right after its parent's latest child (or the
-    // parent); a top-level element goes on top.
-    auto at = host->zOrder.end();
+    // In the drawing order a child comes after its parent's whole family so far (the
+    // previous sibling's own descendants included), so that a family stays together and
+    // a later sibling is drawn over an earlier sibling's children; a top-level element
+    // goes on top.
     if (ElementRecord* parent = host->element(args.parentIndex)) {
-        const int after = parent->children.empty() ? args.parentIndex : parent->children.back();
+        const int after = lastDescendant(*host, args.parentIndex);
         auto found = std::find(host->zOrder.begin(), host->zOrder.end(), after);
-        if (found != host->zOrder.end()) at = found + 1;
-        parent->children.push_back(index);
-        host->zOrder.insert(at, index);
-        sendElementEvent(args.parentIndex, args.host, MSG_ELEM_ADD_CHILD, index, 0);
+        if (found != host->zOrder.end()) host->zOrder.insert(found + 1, index);
+        if (!parent->children.empty() && parent->children.front() == 0) {
+            parent->children.front() = index;
+        } else {
+            parent->children.push_back(index);
+        }
+        // A child made visible under a hidden parent is not shown.
+        if (args.visible != 0 && parent->shown == 0) {
+            r.shown = 0;
+            visible_ = 0;
+        }
     } else {
         host->zOrder.push_back(index);
     }
+    if (args.visible == 0) r.selfHidden = 1;
+    if (args.parentIndex >= 1) sendElementEvent(args.parentIndex, args.host, MSG_ELEM_ADD_CHILD, index, 0);
+    redraw();
     return index;
 }
 

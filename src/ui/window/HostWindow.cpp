@@ -1,14 +1,18 @@
+// HostWindow: the object, creating its window, binding it, the modal loop, showing and
+// detaching, and the host versions of the common operations.
 #include "ui/window/HostWindow.h"
 
 #include <algorithm>
 
 #include "platform/win/win.h"
 #include "ui/core/ConstructionTrace.h"
-#include "ui/core/HostEvents.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/Records.h"
 #include "ui/core/WindowProperties.h"
+#include "ui/core/WindowUtils.h"
+#include "ui/draw/DrawHelpers.h"
 #include "ui/draw/StateSkin.h"
+#include "ui/window/HostComposition.h"
 
 namespace sonivex {
 
@@ -16,20 +20,48 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kHostClass = "SxHostWindow";
+constexpr const char* kClassPrefix = "vmskWindow_";
 constexpr int kMinimumHeight = 30;
+constexpr int kDefaultWidth = 420;
+constexpr int kDefaultHeight = 300;
 
-bool ensureHostClass() {
-    WNDCLASSEX existing;
-    if (GetClassInfoEx(Hmodule(), kHostClass, &existing)) return true;
+BOOL unregisterWindowClass(const std::string& name) { return UnregisterClass(name, GetModuleHandle(nullptr)); }
+
+// The class of a created host: double clicks on, the host's thunk as its procedure.
+bool registerHostClass(const std::string& name, Thunk proc) {
     WNDCLASSEX wc;
-    wc.lpszClassName = kHostClass;
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    wc.lpszClassName = name;
     wc.hCursor = LoadCursor(Hmodule(), IDC_ARROW);
-    wc.lpfnWndProc = WndProcFromFunction(&DefWindowProc);
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandle(nullptr);
     return RegisterClassEx(wc) != 0;
 }
 
+DWORD extendedStyle(const HostCreateArgs& args, int layered) {
+    DWORD ex = layered ? WS_EX_LAYERED : 0;
+    if (args.clickThrough) ex |= WS_EX_TRANSPARENT;
+    ex |= args.taskbarButton.value_or(1) == 0 ? WS_EX_TOOLWINDOW : WS_EX_APPWINDOW;
+    if (args.topmost) ex |= WS_EX_TOPMOST;
+    return ex;
+}
+
 }  // namespace
+
+int findFreeHostRecord() {
+    for (int i = 1; i <= hostTable().count(); ++i) {
+        if (hostTable().record(i)->freed == 1) return i;
+    }
+    return 0;
+}
+
+int listThreadWindows(std::vector<Hwnd>& out) {
+    const std::size_t before = out.size();
+    for (Hwnd w = FindWindowEx(Hwnd(), Hwnd(), nullptr, nullptr); w; w = FindWindowEx(Hwnd(), w, nullptr, nullptr)) {
+        if (GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId()) out.push_back(w);
+    }
+    return static_cast<int>(out.size() - before);
+}
 
 void HostWindow::initHostWindow() { traceConstruction("initHostWindow", this); }
 
@@ -37,23 +69,262 @@ HostWindow::~HostWindow() {
     if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
 }
 
+// ---- Creating ---------------------------------------------------------------------------
+
 Hwnd HostWindow::create(Rect rect, const std::string& title, bool visible, Hwnd owner) {
-    if (hwnd_ || !ensureHostClass()) return Hwnd();
-    const DWORD style = WS_POPUP | (visible ? WS_VISIBLE : 0);
-    const Hwnd window = CreateWindowEx(0, kHostClass, title, style, rect.left, rect.top, rect.width(),
-                                       rect.height(), owner, 0, Hmodule(), 0);
-    if (!window) return Hwnd();
-    ownerWindow_ = owner;
-    caption_ = title;
-    return attach(window) ? window : Hwnd();
+    HostCreateArgs args;
+    args.owner = owner;
+    args.x = rect.left;
+    args.y = rect.top;
+    args.width = rect.width();
+    args.height = rect.height();
+    args.visible = visible ? 1 : 0;
+    args.title = title;
+    return create(args);
 }
 
+Point HostWindow::creationPosition(const HostCreateArgs& args, int w, int h) const {
+    // Halves are computed in floating point and cut toward zero.
+    auto centred = [](int span, int size) { return static_cast<int>((span - size) / 2.0); };
+    if (ownerWindow_) {
+        Rect o;
+        GetWindowRect(ownerWindow_, &o);
+        return {args.x.value_or(o.left + centred(o.width(), w)), args.y.value_or(o.top + centred(o.height(), h))};
+    }
+    return {args.x.value_or(centred(workAreaWidth(), w)), args.y.value_or(centred(workAreaHeight(), h))};
+}
+
+void HostWindow::storeCreateArgs(const HostCreateArgs& args, int w, int h) {
+    dblClickMaximizeHeight_ = args.dblClickBand == 0 ? -1 : args.dblClickBand;
+    frameColor2_ = args.frameColor2;
+    frameAlpha2_ = args.frameAlpha2;
+    captionButtonMask_ = args.captionButtons;
+    edgeBandWidth_ = args.edgeBand.value_or(3);
+    cornerRadius2_ = args.cornerRadius2;
+    titleIconRect_ = args.titleIconRect;
+    frameAlpha_ = args.frameAlpha == 0 ? 255 : args.frameAlpha;
+    childMode_ = 0;
+    modalClosePosted_ = 0;
+    layerWidth_ = w;
+    layerHeight_ = h;
+    showTitle_ = args.showTitle.value_or(1);
+    firstShowPending_ = 1;
+    tagText(std::string(1, '0'));
+    backgroundImage_ = args.backgroundImage;
+    backgroundMode_ = backgroundImage_.empty() ? 0 : args.backgroundMode.value_or(0);
+    backgroundColor_ = args.backgroundColor.value_or(-1);
+    opacity_ = args.opacity.value_or(255);
+    dragMove_ = args.dragMove.value_or(1);
+    edgeResizing_ = args.edgeResizing;
+    frameColor_ = args.frameColor;
+    layered_ = args.layered.value_or(1);
+    modal_ = args.modal;
+    createdHandler_ = args.createdHandler;
+    closeEffect_ = args.closeEffect;
+    showEffect_ = args.showEffect;
+    frameBorder_ = args.frameBorder;
+    roundCorners_ = args.roundCorners;
+    frameStyle_ = args.frameStyle;
+    titleIconBytes_ = args.titleIcon;
+    modalWindowsEnabled_ = 0;
+    captionStyle_ = args.captionStyle;
+    opaqueWindow_ = layered_ == 0 ? 1 : 0;
+    followsOwner_ = ownerWindow_ ? args.followsOwner.value_or(0) : 0;
+    if (args.frameSkin && args.frameSkin->isSet() == 1) {
+        borderWidth_ = args.frameSkin->borderWidth();
+    } else {
+        borderWidth_ = args.frameBorder != 0 ? 2 : 0;
+    }
+}
+
+Hwnd HostWindow::create(const HostCreateArgs& args) {
+    if (hwnd_ && IsWindow(hwnd_)) return Hwnd();
+    if (!windowClassName_.empty()) unregisterWindowClass(windowClassName_);
+    ownerWindow_ = IsWindow(args.owner) ? args.owner : Hwnd();
+    closing_ = 0;
+    const int w = args.width.value_or(kDefaultWidth);
+    const int h = args.height.value_or(kDefaultHeight);
+    const Point at = creationPosition(args, w, h);
+    storeCreateArgs(args, w, h);
+
+    const int index = hostTable().take(Hwnd(), this);
+    HostRecord& record = *hostTable().record(index);
+    record.hostProcThunk = makeMessageThunk();
+    windowClassName_ = args.className.empty() ? kClassPrefix + std::to_string(index) : args.className;
+    unregisterWindowClass(windowClassName_);
+    // A name that another class still holds (its windows live) would give the window a
+    // procedure that is not the host's: the host then makes no window at all.
+    const bool registered = registerHostClass(windowClassName_, record.hostProcThunk);
+    savedWindowProc_ = record.hostProcThunk;
+    hostIndex_ = index;
+    setIndex(0);
+
+    CommonProperties values;
+    values.localLeft = at.x;
+    values.localTop = at.y;
+    values.width = w;
+    values.height = h;
+    values.isHost = 1;
+    if (args.frameSkin) {
+        values.skin = args.frameSkin;
+        values.skinEnabled = args.frameSkin->isSet();
+    }
+    setCommonProperties(values);
+    setCaptionText(args.title);
+
+    DWORD style = args.visible.value_or(1) != 0 ? HOST_STYLE_VISIBLE : HOST_STYLE_HIDDEN;
+    disabledWindows_.clear();
+    if (modal_) {
+        std::vector<Hwnd> windows;
+        listThreadWindows(windows);
+        for (Hwnd other : windows) {
+            if (EnableWindow(other, 0) == 0) disabledWindows_.push_back(other);
+        }
+        style = HOST_STYLE_MODAL;
+    }
+    if (args.style != 0) style = args.style;
+    const Hwnd window = !registered ? Hwnd() : CreateWindowEx(extendedStyle(args, layered_), windowClassName_, args.title, style, at.x, at.y,
+                                       w, h, ownerWindow_, 0, GetModuleHandle(nullptr), 0);
+    if (!window) {
+        // A failed modal creation gives back what it disabled; the record goes back too.
+        enableDisabledWindows();
+        hwnd_ = Hwnd();
+        hostTable().release(index);
+        if (!registered) windowClassName_.clear();
+        return Hwnd();
+    }
+    record.window = window;
+    layoutCaptionButtons();
+    if (args.acceptFiles == 1) DragAcceptFiles(window, 1);
+    record.ownLoopRunning = 0;
+    if (modal_ && hwnd_) {
+        record.ownLoopRunning = 1;
+        runMessageLoop();
+    }
+    return window;
+}
+
+void HostWindow::onCreate(Hwnd hwnd) {
+    setHwnd(hwnd);
+    SetProp(hwnd, prop::Fc_hProc, savedWindowProc_);
+    SetProp(hwnd, prop::Fc_lbID, hostIndex_);
+    SetProp(hwnd, prop::CK_Fcck, 1);
+    SetProp(hwnd, prop::Ck_YGbzz, GetClassLong(hwnd, GCL_HCURSOR));
+    if (layered_) SetProp(hwnd, prop::FC_Jytm, 1);
+    if (HostRecord* record = hostTable().record(hostIndex_)) {
+        record->window = hwnd;
+        record->hostObject = this;
+    }
+    if (borderWidth_ > 0) {
+        if (frameBorder_) {
+            SetProp(hwnd, prop::CK_bkdkd, borderWidth_ - 1);
+            if (roundCorners_) SetProp(hwnd, prop::Ck_tmyjd, 5);
+        } else {
+            SetProp(hwnd, prop::CK_bkdkd, borderWidth_);
+            SetProp(hwnd, prop::Ck_tmyjd, skin_.cornerRadius());
+        }
+    }
+    applyRoundRegion();
+    if (!layered_ && skin_.isSet() == 1 && shadowWindowSeam().create) shadowWindowSeam().create(hwnd, true);
+    linkToOwner();
+    if (layered_ && frameBorder_ && roundCorners_) SetProp(hwnd, prop::Ck_tmyjd, 8);
+    layoutTitleText();
+    repaintPending_ = 1;
+    if (!layered_) opaqueWindow_ = 0;
+    paint();
+}
+
+// Places a window that follows a frame host in the owner's attached-window list, with the
+// x and y given to creation taken as offsets from the owner.
+void HostWindow::linkToOwner() {
+    Rect r;
+    GetWindowRect(hwnd_, &r);
+    CommonProperties values;
+    values.hostLeft = r.left;
+    values.hostTop = r.top;
+    if (ownerWindow_ && followsOwner_) {
+        Rect o;
+        GetWindowRect(ownerWindow_, &o);
+        HostRecord* owner = hostTable().recordOfWindow(ownerWindow_);
+        if (GetProp(ownerWindow_, prop::CK_Fcck) == 1 && owner) {
+            int entry = 0;
+            for (std::size_t i = 0; i < owner->attachedWindows.size() && entry == 0; ++i) {
+                if (owner->attachedWindows[i].free == 1) entry = static_cast<int>(i) + 1;
+            }
+            if (entry == 0) {
+                owner->attachedWindows.push_back({});
+                entry = static_cast<int>(owner->attachedWindows.size());
+            }
+            AttachedWindow& slot = owner->attachedWindows[static_cast<std::size_t>(entry - 1)];
+            slot = {hwnd_, 0, r.left, r.top};
+            ownerEntryIndex_ = entry;
+            MoveWindow(hwnd_, o.left + slot.offsetX, o.top + slot.offsetY, width_, height_, 0);
+            GetWindowRect(hwnd_, &r);
+            values.hostLeft = r.left;
+            values.hostTop = r.top;
+        } else {
+            followsOwner_ = 0;
+        }
+    }
+    setCommonProperties(values);
+}
+
+// The modal loop is the window system's owned-modal wait with no owner: it ends when the
+// window is gone (detach clears hwnd_), and a WM_QUIT that arrives meanwhile ends it and
+// is posted again for the loop outside.
+void HostWindow::runMessageLoop() {
+    RunOwnedModal(Hwnd(), [this] { return !hwnd_; });
+}
+
+void HostWindow::enableDisabledWindows() {
+    if (modalWindowsEnabled_ == 1 || disabledWindows_.empty()) return;
+    modalWindowsEnabled_ = 1;
+    const std::vector<Hwnd> windows = std::move(disabledWindows_);
+    disabledWindows_.clear();
+    for (Hwnd w : windows) EnableWindow(w, 1);
+}
+
+void HostWindow::onShowWindow(Hwnd hwnd, WPARAM show) {
+    HostRecord* record = hostTable().recordOfWindow(hwnd);
+    auto attachedChildren = [hwnd](auto&& each) {
+        for (Hwnd c = FindWindowEx(hwnd, Hwnd(), nullptr, nullptr); c; c = FindWindowEx(hwnd, c, nullptr, nullptr)) {
+            if (GetProp(c, prop::Fc_Cjwzj) == 1 && GetProp(c, prop::xzj_bdck) != c.raw()) each(c);
+        }
+    };
+    if (show == 0) {
+        if (record) record->hidden = 1;
+        attachedChildren([](Hwnd c) { ShowWindow(c, SW_HIDE); });
+        deleteDc(Hdc(static_cast<std::uint32_t>(GetProp(hwnd, prop::Fcsx_bjcj))));
+        SetProp(hwnd, prop::Fcsx_bjcj, 0);
+        backgroundLayerDc_ = Hdc();
+        return;
+    }
+    if (childMode_) {
+        attachedChildren([](Hwnd c) {
+            if (GetProp(c, prop::Fc_Ckmqyc) == 0) ShowWindow(c, SW_SHOWNA);
+        });
+    }
+    if (record) record->hidden = 0;
+    if (childMode_ && firstShowPending_) {
+        firstShowPending_ = 0;
+        SetProp(hwnd, prop::Fc_Ckscxswc, 1);
+        paint(0, 1);
+    } else {
+        paint(0, 0);
+    }
+    repaintPending_ = 1;
+    if (GetProp(hwnd, prop::FC_Jytm) == 1) PostMessage(hwnd, WM_PAINT, 0, 0);
+}
+
+// ---- Binding and detaching ----------------------------------------------------------------
+
 int HostWindow::attach(Hwnd window) {
-    if (!IsWindow(window) || hwnd_) return 0;
+    if (!IsWindow(window) || (hwnd_ && IsWindow(hwnd_))) return 0;
     const int index = hostTable().take(window, this);
     HostRecord& host = *hostTable().record(index);
     hwnd_ = window;
     hostIndex_ = index;
+    windowClassName_.clear();
     SetProp(window, prop::Fc_lbID, index);
     SetProp(window, prop::CK_Fcck, 1);
     SetProp(window, prop::Ck_YGbzz, GetClassLong(window, GCL_HCURSOR));
@@ -64,6 +335,10 @@ int HostWindow::attach(Hwnd window) {
     SetProp(window, prop::Fc_hProc, savedWindowProc_);
     Rect r;
     GetWindowRect(window, &r);
+    layerWidth_ = r.width();
+    layerHeight_ = r.height();
+    backgroundColor_ = -1;
+    opacity_ = 255;
     CommonProperties values;
     values.localLeft = r.left;
     values.localTop = r.top;
@@ -74,60 +349,44 @@ int HostWindow::attach(Hwnd window) {
     setCommonProperties(values);
     setIndex(0);
     tagText(std::string(1, '0'));
+    repaintPending_ = 1;
+    firstShowPending_ = 1;
     return 1;
 }
 
 void HostWindow::detach() {
     const int index = hostTable().indexOfWindow(hwnd_);
+    if (mouseStayTimerId_) KillTimer(hwnd_, mouseStayTimerId_);
+    enableDisabledWindows();
+    deleteDc(backgroundLayerDc_);
+    SetProp(hwnd_, prop::Fcsx_bjcj, 0);
+    deleteDc(Hdc(static_cast<std::uint32_t>(GetProp(hwnd_, prop::Fcsx_gycj))));
+    SetProp(hwnd_, prop::Fcsx_gycj, 0);
     if (index >= 1) {
-        SetWindowLong(hwnd_, GWL_WNDPROC, GetProp(hwnd_, prop::Fc_hProc));
+        if (windowClassName_.empty()) SetWindowLong(hwnd_, GWL_WNDPROC, GetProp(hwnd_, prop::Fc_hProc));
         hostTable().release(index);
     }
-    focusElement_ = hoverElement_ = repaintPending_ = 0;
+    backgroundLayerDc_ = Hdc();
+    focusElement_ = hoverElement_ = previousHoverElement_ = pendingFocusElement_ = 0;
+    repaintPending_ = trackingMouseLeave_ = edgeDragState_ = keyDownPending_ = 0;
+    mouseStayTimerId_ = 0;
+    layoutBaseRect_ = {};
+    anchoredElements_.clear();
+    disabledWindows_.clear();
     resetMembers();
 }
 
-LRESULT HostWindow::handleMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    onHostWindowMessage(hwnd, msg, wParam, lParam);
-    switch (msg) {
-        case MSG_HOST_GET_FOCUSED:
-        case MSG_HOST_GET_FOCUS: return focusElement_;
-        case MSG_HOST_SET_FOCUSED: focusElement_ = static_cast<int>(wParam); return 1;
-        case MSG_HOST_SET_FOCUS: return focusElement(static_cast<int>(wParam));
-        case EVT_FOCUS_AND_ACTIVATE:
-            if (focusElement(static_cast<int>(wParam)) == 0) return 0;
-            SetForegroundWindow(hwnd);
-            SetFocus(hwnd);
-            return 1;
-        case MSG_HOST_GET_HOVER: return hoverElement_;
-        case MSG_HOST_REDRAW: repaintPending_ = 1; return 1;
-        case EVT_CURSOR_QUERY: return 0;
-        case EVT_SKIN_REFRESH: ++skinRefreshes_; return 1;
-        case WM_PAINT:
-            if (wParam == 0 && lParam == HOST_PAINT_FULL) {
-                if (repaintPending_) ++fullRedraws_;
-                repaintPending_ = 0;
-                return 0;
-            }
-            break;
-        case WM_SETFOCUS: SetProp(hwnd, prop::CK_yyzt, WINDOW_STATE_ACTIVE); break;
-        case WM_KILLFOCUS: SetProp(hwnd, prop::CK_yyzt, WINDOW_STATE_INACTIVE); break;
-        case WM_DESTROY: {
-            if (HostRecord* host = hostTable().recordOfWindow(hwnd)) {
-                for (int i = 1; i <= host->elementCount(); ++i) sendElementEvent(i, hwnd, WM_DESTROY, 0, 0);
-            }
-            if (destroyRoutine_) callRoutine(destroyRoutine_, {hwnd.raw()});
-            break;
-        }
-        case WM_NCDESTROY: {
-            const WNDPROC next = GetProp(hwnd, prop::Fc_hProc);
-            detach();
-            return CallWindowProc(next, hwnd, msg, wParam, lParam);
-        }
-        default: break;
+void HostWindow::close() {
+    closing_ = 1;
+    if (!hwnd_) return;
+    if (modal_) {
+        PostMessage(hwnd_, 0, 0, 0);
+    } else {
+        PostMessage(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
-    return CallWindowProc(GetProp(hwnd, prop::Fc_hProc), hwnd, msg, wParam, lParam);
 }
+
+// ---- Elements ---------------------------------------------------------------------------
 
 int HostWindow::focusElement(int elementIndex) {
     HostRecord* host = hostTable().recordOfWindow(hwnd_);
@@ -145,6 +404,12 @@ Routine HostWindow::callElementHandler(int elementIndex, int kind) {
     const ElementRecord* record = host ? host->element(elementIndex) : nullptr;
     if (!record || record->released == 1) return 0;
     return callThunk(host->elementThunk(ElementThunk::HandlerLookup, elementIndex), {kind});
+}
+
+Rect HostWindow::getElementRect(int elementIndex) {
+    HostRecord* host = hostTable().recordOfWindow(hwnd_);
+    const ElementRecord* record = host ? host->element(elementIndex) : nullptr;
+    return record ? record->rect : Rect{};
 }
 
 // ---- Host versions of the common operations ---------------------------------------------
@@ -226,20 +491,17 @@ std::string HostWindow::caption(std::optional<std::string> text, std::optional<i
     return caption_;
 }
 
+void HostWindow::redraw(int full) {
+    if (!hwnd_) return;
+    paint(1, full ? 1 : 0);
+}
+
 int hostBrushMode(Hwnd window, int value) {
     HostRecord* host = hostTable().recordOfWindow(window);
     if (!host) return -1;
     if (value == 0) return host->brushMode;
     host->brushMode = value;
     return value;
-}
-
-Rect windowRectRelative(Hwnd a, Hwnd b) {
-    Rect ra;
-    Rect rb;
-    GetWindowRect(a, &ra);
-    GetWindowRect(b, &rb);
-    return {ra.left - rb.left, ra.top - rb.top, ra.right - rb.left, ra.bottom - rb.top};
 }
 
 }  // namespace sonivex

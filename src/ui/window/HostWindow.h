@@ -1,20 +1,97 @@
-// A host window: one native window that hosts windowless elements. This is the part the
-// component core stands on: binding a window (its HostTable record, its properties and
-// its procedure), the host versions of position, size, visibility, the disabled state and
-// the caption, the private codes elements send their host (focus, hover, redraw), and
-// sending WM_DESTROY to every element when the window goes. Painting and composition,
-// mouse tracking, caption buttons, fades and animations are the full host's.
+// A host window: one native window that carries windowless elements. The object exists
+// before its window; create() makes a window of its own class (or attach() binds one that
+// exists), and from then on every message of the window goes through handleMessage, the
+// host window procedure. The host routes the mouse to the element under it (or to the one
+// that holds it), keys to the focused element, raises the host's own events, and composes
+// its background layer and its elements' buffers into the window (HostComposition.h).
+// WM_NCDESTROY detaches the host: the record is freed for the next host and the object is
+// ready to create or bind again.
+//
+// The skin painter, the title, caption buttons, window commands, fades and animations are
+// reached through the small virtual steps at the end; until they land they do nothing.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 #include "ui/core/ComponentBase.h"
+#include "ui/window/HostComposition.h"
 
 namespace sonivex {
 
-class HostWindow final : public ComponentBase {
+// Everything create() takes. A value left unset takes the default shown; plain members
+// are used as they stand.
+struct HostCreateArgs {
+    platform::Hwnd owner;                 // no owner when it is not a window
+    std::optional<int> x, y;              // centred on the owner or the work area
+    std::optional<int> width, height;     // 420 x 300
+    std::optional<int> visible;           // 1
+    std::string title;
+    std::string backgroundImage;
+    std::optional<int> backgroundMode;    // 0; forced 0 without an image
+    std::optional<std::int32_t> backgroundColor;  // -1 = none
+    std::optional<int> opacity;           // 255
+    std::optional<int> dragMove;          // 1
+    int edgeResizing = 0;
+    int clickThrough = 0;                 // WS_EX_TRANSPARENT
+    std::optional<int> followsOwner;      // 0; kept only with an owner
+    std::optional<int> layered;           // 1
+    int modal = 0;
+    Routine createdHandler = 0;
+    const StateSkin* frameSkin = nullptr;
+    int frameBorder = 0;
+    std::int32_t frameColor = 0;
+    int roundCorners = 0;
+    int showEffect = 0;
+    int closeEffect = 0;
+    std::optional<int> showTitle;         // 1
+    std::string titleIcon;
+    int topmost = 0;
+    std::optional<int> taskbarButton;     // 1: WS_EX_APPWINDOW, 0: WS_EX_TOOLWINDOW
+    int captionButtons = 0;
+    int captionStyle = 0;
+    int frameStyle = 0;
+    int dblClickBand = 0;                 // 0 becomes -1 (off)
+    int acceptFiles = 0;
+    int frameAlpha = 0;                   // 0 becomes 255
+    std::int32_t frameColor2 = 0;
+    int frameAlpha2 = 0;
+    int cornerRadius2 = 0;
+    std::array<float, 4> titleIconRect{};
+    std::optional<int> edgeBand;          // 3
+    std::string className;                // "vmskWindow_" + record index when empty
+    platform::DWORD style = 0;            // replaces the computed style when not 0
+};
+
+// Window styles of a created host.
+inline constexpr platform::DWORD HOST_STYLE_MODAL = 0x920A0040;
+inline constexpr platform::DWORD HOST_STYLE_VISIBLE = 0x920A0000;
+inline constexpr platform::DWORD HOST_STYLE_HIDDEN = 0x820A0000;
+
+// Private host messages of the 0x488-0x505 range that the component core does not name.
+inline constexpr platform::UINT MSG_HOST_GET_BACK_COLOR = 0x48B;
+inline constexpr platform::UINT MSG_HOST_GET_OPACITY = 0x48C;
+inline constexpr platform::UINT MSG_HOST_SET_HOVER = 0x505;
+// Host events of the property protocol (the component core names the rest).
+inline constexpr platform::UINT EVT_GET_EVENT_TEXT = 97533;
+inline constexpr platform::UINT EVT_SET_EVENT_TEXT = 97534;
+inline constexpr platform::UINT EVT_GET_HOVER_ELEMENT = 97585;
+inline constexpr platform::UINT EVT_LAYOUT_BEGIN = 97590;
+inline constexpr platform::UINT EVT_LAYOUT_ADD = 97591;
+inline constexpr platform::UINT EVT_HOST_LAYOUT = 97592;
+inline constexpr platform::UINT EVT_SET_MOUSE_STAY_HANDLER = 97597;
+// Element codes the host sends.
+inline constexpr platform::UINT MSG_ELEMENT_CLICK = 1156;
+inline constexpr platform::UINT MSG_ELEMENT_HOST_RESIZED = 1159;
+inline constexpr platform::UINT MSG_ELEMENT_HOST_MOVED = 1161;
+inline constexpr platform::UINT EVT_PIXEL_HIT_TEST = 97564;
+inline constexpr platform::UINT EVT_GET_MOUSE_TRANSPARENT = 97572;
+
+class HostWindow : public ComponentBase {
 public:
     HostWindow() {
         initComponentBase();
@@ -22,16 +99,29 @@ public:
     }
     ~HostWindow() override;
 
-    // Creates a popup window of the library's host class and binds it; 0 on failure.
+    // ---- Creating and binding -----------------------------------------------------------
+    // Makes the window; its handle, or 0 when the host is still bound to a live window or
+    // the window cannot be made. A modal creation returns once the window is gone.
+    platform::Hwnd create(const HostCreateArgs& args);
+    // Shorthand: a window at a screen rectangle, other values as create() defaults them.
     platform::Hwnd create(platform::Rect rect, const std::string& title = {}, bool visible = true,
                           platform::Hwnd owner = {});
-    // Binds an existing window: takes a HostTable record, sets the host properties and
-    // puts the host procedure in front of the window's own. 1, or 0 when it cannot.
+    // Binds an existing window: takes a record, sets the host properties and puts the host
+    // procedure in front of the window's own. 1, or 0 when it cannot.
     int attach(platform::Hwnd window);
 
     // ---- The host window procedure ------------------------------------------------------
     platform::LRESULT handleMessage(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
                                     platform::LPARAM lParam) override;
+
+    // ---- Hit test, painting -------------------------------------------------------------
+    // The element under a client point that takes the mouse; 0 for the window itself.
+    int elementAtPoint(int x, int y);
+    // 1 when the mouse passes through the element at the cursor position.
+    int elementPassesMouse(int elementIndex);
+    // Rebuilds the background layer; with renderElements every shown element renders its
+    // buffer; with present the composition reaches the screen.
+    void paint(int present = 0, int renderElements = 0);
 
     // ---- Host versions of the common operations -----------------------------------------
     int left(std::optional<int> value = {}, std::optional<int> redraw = {}) override;
@@ -47,37 +137,214 @@ public:
     // and a minimum height of 30.
     int move(std::optional<int> x = {}, std::optional<int> y = {}, std::optional<int> width = {},
              std::optional<int> height = {});
+    // Asks the program to close: the next SC_CLOSE goes through (a modal host posts the
+    // close request its loop turns into SC_CLOSE).
+    void close();
 
-    // The handler of that kind for an element, through its handler-lookup thunk; 0 when
-    // the index names no element.
+    // ---- Elements -----------------------------------------------------------------------
+    // The element's handler of that kind (inherited from its parents); 0 for no element.
     Routine callElementHandler(int elementIndex, int kind);
-    // Focuses an element (WM_KILLFOCUS to the old one, WM_SETFOCUS to the new one);
-    // 1 on success.
+    Routine getElementHandler(int elementIndex, int kind) { return callElementHandler(elementIndex, kind); }
+    // A copy of the element's host rectangle; empty for no element.
+    platform::Rect getElementRect(int elementIndex);
+    // Focuses an element (WM_KILLFOCUS to the old one, WM_SETFOCUS to the new one); 1 on success.
     int focusElement(int elementIndex);
     int focusedElement() const { return focusElement_; }
+    int hoveredElement() const { return hoverElement_; }
     void setHoverElement(int elementIndex) { hoverElement_ = elementIndex; }
 
+    // ---- Handlers and settings ----------------------------------------------------------
+    void setClosingHandler(Routine r) { closingHandler_ = r; }
+    void setSizeChangingHandler(Routine r) { sizeChangingHandler_ = r; }
+    void setPositionChangingHandler(Routine r) { positionChangingHandler_ = r; }
+    void setDropFilesHandler(Routine r) { dropFilesHandler_ = r; }
+    void setMouseStayHandler(Routine r) { mouseStayHandler_ = r; }
     void setMinimumWidth(int width) { minimumWidth_ = width; }
     void setChildMode(int childMode) { childMode_ = childMode; }
+    void setLayerSize(int width, int height) { layerWidth_ = width, layerHeight_ = height; }
+
+    // ---- State a caller may read --------------------------------------------------------
+    int isLayered() const { return layered_; }
+    int isModal() const { return modal_; }
+    int isClosing() const { return closing_; }
+    int borderWidth() const { return borderWidth_; }
+    std::int32_t backgroundColor() const { return backgroundColor_; }
+    int opacity() const { return opacity_; }
+    int dragMove() const { return dragMove_; }
+    int edgeBandWidth() const { return edgeBandWidth_; }
+    int dblClickMaximizeHeight() const { return dblClickMaximizeHeight_; }
+    int frameAlpha() const { return frameAlpha_; }
+    int followsOwner() const { return followsOwner_; }
+    int ownerEntryIndex() const { return ownerEntryIndex_; }
+    int repaintPending() const { return repaintPending_; }
+    platform::Hwnd ownerWindow() const { return ownerWindow_; }
+    const std::string& windowClassName() const { return windowClassName_; }
+    const std::vector<platform::Hwnd>& disabledWindows() const { return disabledWindows_; }
+    const std::string& eventText() const { return eventText_; }
+    Routine mouseStayHandler() const { return mouseStayHandler_; }
+    const std::vector<int>& anchoredElements() const { return anchoredElements_; }
+    platform::Rect layoutBaseRect() const { return layoutBaseRect_; }
+    platform::Hdc backgroundLayer() const { return backgroundLayerDc_; }
     int fullRedraws() const { return fullRedraws_; }
     int skinRefreshes() const { return skinRefreshes_; }
 
+protected:
+    // ---- Steps that later parts of the host fill in -------------------------------------
+    // Paints the skin background into the background layer (until the skin painter: the
+    // background colour, when one is set).
+    virtual void paintSkinBackground(platform::Hdc layer, const platform::Rect& area);
+    virtual void layoutTitleText() {}
+    virtual void layoutCaptionButtons() {}
+    virtual void applyRoundRegion() {}
+    virtual void redraw(int full = 0);
+    // The caption toolbar's stand-in: none until the caption buttons land.
+    virtual void placeCaptionButtons(int /*clientWidth*/) {}
+    // Tab moves the focus on (the host's focus order comes with its accessors).
+    virtual void focusNextElement() {}
+
 private:
+    friend struct HostProcedure;
+
     void initHostWindow();
+    void storeCreateArgs(const HostCreateArgs& args, int width, int height);
+    platform::Point creationPosition(const HostCreateArgs& args, int width, int height) const;
+    void onCreate(platform::Hwnd hwnd);
+    void linkToOwner();
+    void runMessageLoop();
+    void onShowWindow(platform::Hwnd hwnd, platform::WPARAM show);
+    // Enables again, once and in order, the windows a modal creation disabled.
+    void enableDisabledWindows();
     void detach();
-    // Left or top: stored, then the window moved with nothing else given.
     int place(bool horizontal, std::optional<int> value);
-    // Width or height: raised to the minimum, stored, and the window resized in place.
     int resize(bool horizontal, std::optional<int> value);
 
+    // ---- The procedure's handlers (host_proc.cpp, host_mouse.cpp, host_private.cpp) ------
+    platform::LRESULT defaultPath(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
+                                  platform::LPARAM lParam);
+    std::optional<platform::LRESULT> dispatchWindowMessage(platform::Hwnd hwnd, platform::UINT msg,
+                                                           platform::WPARAM wParam, platform::LPARAM lParam);
+    std::optional<platform::LRESULT> dispatchInputMessage(platform::Hwnd hwnd, platform::UINT msg,
+                                                          platform::WPARAM wParam, platform::LPARAM lParam);
+    std::optional<platform::LRESULT> dispatchPrivateMessage(platform::Hwnd hwnd, platform::UINT msg,
+                                                            platform::WPARAM wParam, platform::LPARAM lParam);
+    std::optional<platform::LRESULT> onClose(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
+                                             platform::LPARAM lParam);
+    void onDestroy(platform::Hwnd hwnd);
+    platform::LRESULT onPaintMessage(platform::Hwnd hwnd, platform::LPARAM lParam);
+    void onWindowPosChanging(platform::Hwnd hwnd, platform::LPARAM lParam);
+    void onWindowPosChanged(platform::LPARAM lParam);
+    void onSizeMessage(platform::Hwnd hwnd, platform::WPARAM wParam, platform::LPARAM lParam);
+    std::optional<platform::LRESULT> onKey(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
+                                           platform::LPARAM lParam);
+    std::optional<platform::LRESULT> onSysCommand(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
+                                                  platform::LPARAM lParam);
+    void onTimer(platform::Hwnd hwnd, platform::WPARAM id);
+    void onDropFiles(platform::Hwnd hwnd, platform::WPARAM drop, platform::LPARAM lParam);
+    void onActivate(platform::Hwnd hwnd, platform::WPARAM wParam, platform::LPARAM lParam);
+    void onFocusChange(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam);
+    void stopMouseStayTimer(platform::Hwnd hwnd, platform::UINT msg);
+
+    // ---- Mouse, hover, focus, size (host_mouse.cpp) -------------------------------------
+    void onMouseMove(platform::Hwnd hwnd, platform::WPARAM wParam, platform::LPARAM lParam);
+    void onMouseLeave(platform::Hwnd hwnd, platform::WPARAM wParam, platform::LPARAM lParam);
+    void trackHover(platform::Hwnd hwnd, platform::LPARAM position, platform::WPARAM keys);
+    void forwardToHovered(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam);
+    platform::LRESULT onLButtonDown(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
+                                    platform::LPARAM lParam);
+    platform::LRESULT onLButtonUp(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
+                                  platform::LPARAM lParam);
+    // Double click and the right button: one algorithm with the kind of the message.
+    platform::LRESULT onOtherButton(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
+                                    platform::LPARAM lParam);
+    void applyPendingFocus();
+    void onSize(platform::Hwnd hwnd, platform::WPARAM wParam, platform::LPARAM lParam);
+    void onMove(platform::Hwnd hwnd, platform::WPARAM wParam, platform::LPARAM lParam);
+    void setVisualState(int elementIndex, int state);
+    // The host's own routine of a kind, with [window, ...] as its arguments; nullopt when
+    // there is none.
+    std::optional<std::intptr_t> raiseHostEvent(int kind, std::vector<std::intptr_t> args);
+    bool elementQualifies(int elementIndex) const;
+    int isMouseOverElement(int elementIndex) const;
+
+    // ---- Private messages and the anchor layout (host_private.cpp) ----------------------
+    void refreshSkin();
+    void beginLayout();
+    void addToLayout(int elementIndex);
+    void runLayout(platform::Hwnd hwnd, int clientWidth, int clientHeight);
+
+    // Members, in the order the host keeps them.
     platform::Hwnd ownerWindow_;
+    int maximizeToggle_ = 0, maximized_ = 0, minimized_ = 0;
     std::intptr_t savedWindowProc_ = 0;
+    std::string backgroundImage_;
+    int backgroundMode_ = 0;
+    std::int32_t backgroundColor_ = 0;
+    int opacity_ = 0;
+    platform::Hdc backgroundLayerDc_;
+    int previousHoverElement_ = 0;
     int hoverElement_ = 0;
     int focusElement_ = 0;
-    int minimumWidth_ = 0;
-    int childMode_ = 0;
+    int trackingMouseLeave_ = 0;
+    int edgeResizing_ = 0;
+    std::int32_t frameColor_ = 0;
+    int dragMove_ = 0;
+    int borderWidth_ = 0;
+    int followsOwner_ = 0;
+    int ownerEntryIndex_ = 0;
     int repaintPending_ = 0;
+    int childMode_ = 0;
+    int reparented_ = 0;
+    int modal_ = 0;
+    Routine createdHandler_ = 0;
+    Routine closingHandler_ = 0;
+    Routine sizeChangingHandler_ = 0;
+    Routine positionChangingHandler_ = 0;
+    int showEffect_ = 0, closeEffect_ = 0;
+    int layered_ = 0;
+    int frameBorder_ = 0;
+    int roundCorners_ = 0;
+    int frameStyle_ = 0;
+    int sizeLimitsOn_ = 0;
+    int minWidth_ = 0, minHeight_ = 0, maxWidth_ = 0, maxHeight_ = 0;
+    int layerWidth_ = 0, layerHeight_ = 0;
+    int sizingFlag_ = 0;
+    int dragStarted_ = 0;
+    int firstShowPending_ = 0;
+    std::string windowClassName_;
+    int showTitle_ = 0;
+    std::string titleIconBytes_;
+    platform::Hcursor cursorHandle_;
+    int restoredFromMinimize_ = 0;
+    int modalWindowsEnabled_ = 0;
+    int edgeDragState_ = 0;
+    int captionStyle_ = 0;
+    std::vector<platform::Hwnd> disabledWindows_;
+    int opaqueWindow_ = 0;
     Routine destroyRoutine_ = 0;
+    int dblClickMaximizeHeight_ = 0;
+    Routine dropFilesHandler_ = 0;
+    int frameAlpha_ = 0;
+    std::int32_t frameColor2_ = 0;
+    int frameAlpha2_ = 0;
+    int cornerRadius2_ = 0;
+    std::array<float, 4> titleIconRect_{};
+    int captionButtonMask_ = 0;
+    int capturing_ = 0;
+    std::string eventText_;
+    int keyDownPending_ = 0;
+    int edgeBandWidth_ = 0;
+    int pendingFocusElement_ = 0;
+    int closing_ = 0;
+    platform::UINT lastMessage_ = 0;
+    int lastClickWasDouble_ = 0;
+    platform::WPARAM lastMouseKeys_ = 0;
+    int modalClosePosted_ = 0;
+    platform::Rect layoutBaseRect_;
+    std::vector<int> anchoredElements_;
+    Routine mouseStayHandler_ = 0;
+    std::intptr_t mouseStayTimerId_ = 0;
+    int mouseStayElapsed_ = 0;
+    int minimumWidth_ = 0;
     int fullRedraws_ = 0;
     int skinRefreshes_ = 0;
 };
@@ -86,7 +353,12 @@ private:
 // value is stored (a set mode never goes back to 0). -1 when the window is no host.
 int hostBrushMode(platform::Hwnd window, int value);
 
-// Window A's rectangle relative to window B's (both window rectangles on the screen).
-platform::Rect windowRectRelative(platform::Hwnd a, platform::Hwnd b);
+// Handles every message that is waiting now (a WM_QUIT is posted again and ends it).
+void processPendingMessages();
+
+// The lowest freed record of the host table, or 0.
+int findFreeHostRecord();
+// Appends every top-level window of the calling thread; returns their count.
+int listThreadWindows(std::vector<platform::Hwnd>& out);
 
 }  // namespace sonivex

@@ -69,8 +69,8 @@ TEST_F(ElementRecords, ChildrenAreTornDownBeforeTheirParentAndLeaveNoTrace) {
     ASSERT_EQ(grandchild.create(window, 2, {1, 1, 10, 10}), 3);
     ASSERT_EQ(child2.create(window, 1, {60, 5, 90, 50}), 4);
     ASSERT_EQ(other.create(window, 0, {300, 10, 320, 30}), 5);
-    // A child comes right after its parent's latest child in the drawing order.
-    EXPECT_EQ(hostRec().zOrder, (std::vector<int>{1, 2, 4, 3, 5}));
+    // A child comes after its parent's whole family so far in the drawing order.
+    EXPECT_EQ(hostRec().zOrder, (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(rec(1).children, (std::vector<int>{2, 4}));
     EXPECT_EQ(parent.children(), (std::vector<int>{2, 4}));
     for (TestElement* e : {&parent, &child1, &grandchild, &child2}) e->hostListMembership(1);

@@ -95,7 +95,9 @@ TEST_F(HostWindowTest, DestroyingTheWindowTearsDownEveryElementAndFreesTheRecord
     RecordingRoutine hostDestroyed(0, 1);
     host.setDestroyHandler(hostDestroyed.handle);
     const int index = hostTable().indexOfWindow(window);
-    DestroyWindow(window);
+    // The host's destroy routine belongs to a close that goes on; the close destroys.
+    SendMessage(window, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(onDestroy.calls.size(), 3u);  // each once, the child before nothing twice
     ASSERT_EQ(hostDestroyed.calls.size(), 1u);
     EXPECT_EQ(hostDestroyed.calls[0][0], window.raw());

@@ -1,0 +1,272 @@
+#include "ui/window/HostComposition.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+#include "platform/win/win.h"
+#include "ui/core/HostTable.h"
+#include "ui/core/WindowProperties.h"
+#include "ui/core/WindowUtils.h"
+#include "ui/draw/DrawHelpers.h"
+
+namespace sonivex {
+
+using namespace platform;
+
+namespace {
+
+BOOL blend(Hdc dest, int x, int y, int w, int h, Hdc src, int sx, int sy, int sw, int sh, int alpha,
+           std::uint8_t format) {
+    BLENDFUNCTION f;
+    f.SourceConstantAlpha = static_cast<std::uint8_t>(std::clamp(alpha, 0, 255));
+    f.AlphaFormat = format;
+    return GdiAlphaBlend(dest, x, y, w, h, src, sx, sy, sw, sh, f);
+}
+
+// An element's area as it is composed: its rect grown to the right and down by twice the
+// width of its state frame.
+Rect composedArea(const ElementRecord& element) {
+    const int grow = element.stateStyle.size > 0 ? 2 * element.stateStyle.size : 0;
+    return {element.rect.left, element.rect.top, element.rect.right + grow, element.rect.bottom + grow};
+}
+
+// The buffer's own size: a blend never reads past it, so a buffer that is smaller than
+// the element's area (the element was resized and has not painted since) still shows.
+Size bufferSize(Hdc buffer) {
+    const Surface* s = GetDCSurface(buffer);
+    return s ? Size{s->width, s->height} : Size{};
+}
+
+void blendElement(Hdc result, const ElementRecord& element, const Rect& target) {
+    const Rect area = composedArea(element);
+    const Size size = bufferSize(element.bufferDc);
+    const int sx = target.left - area.left;
+    const int sy = target.top - area.top;
+    const int w = std::min(target.width(), size.cx - sx);
+    const int h = std::min(target.height(), size.cy - sy);
+    if (w > 0 && h > 0) alphaBlend(result, target.left, target.top, w, h, element.bufferDc, sx, sy, w, h);
+}
+
+bool isComposed(const ElementRecord* element) {
+    return element && element->released == 0 && element->bufferDc && element->shown == 1;
+}
+
+void restrictTo(Hdc dc, const Rect& r) {
+    SelectClipRgn(dc, Hrgn());
+    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+}
+
+void composeElements(Hwnd window, HostRecord& host, Hdc result, const Rect& windowArea,
+                     const std::optional<Rect>& dirty) {
+    std::vector<int> order = host.zOrder;
+    order.insert(order.end(), host.topList.begin(), host.topList.end());
+    for (int index : order) {
+        const ElementRecord* element = index == 0 ? nullptr : host.element(index);
+        if (!isComposed(element)) continue;
+        Rect target;
+        if (dirty) {
+            restrictTo(result, *dirty);
+            if (!intersectRectangles(composedArea(*element), *dirty, target)) continue;
+        } else if (!intersectRectangles(composedArea(*element), windowArea, target)) {
+            continue;  // wholly outside the window
+        }
+        clipToElementAncestors(window, index, result);
+        blendElement(result, *element, target);
+        SelectClipRgn(result, Hrgn());
+    }
+}
+
+// Child hosts of a layered host: each is composed (in the partial modes only where it
+// meets the dirty rectangle) and blended at its place.
+void composeChildHosts(Hwnd window, HostRecord& host, Hdc result, const std::optional<Rect>& dirty) {
+    const std::vector<Hwnd> children = host.childWindows;
+    for (Hwnd child : children) {
+        if (!IsWindowVisible(child)) continue;
+        const Rect visible = visibleChildRect(child);
+        const Rect placed = windowRectRelative(child, window);
+        const Rect inParent = childRectInParent(child);
+        const int mx = inParent.left < 0 ? -inParent.left : 0;
+        const int my = inParent.top < 0 ? -inParent.top : 0;
+        Rect meet;
+        if (!dirty) {
+            replaceDcProperty(child, prop::Fcsx_gycj, renderChildren(child));
+        } else if (intersectRectangles(placed, *dirty, meet)) {
+            RenderRequest part;
+            part.dirtyRect = Rect{meet.left - placed.left, meet.top - placed.top, meet.right - placed.left,
+                                  meet.bottom - placed.top};
+            replaceDcProperty(child, prop::Fcsx_gycj, renderChildren(child, part));
+        }
+        alphaBlend(result, placed.left + mx, placed.top + my, visible.width(), visible.height(),
+                   dcProperty(child, prop::Fcsx_gycj), mx, my, visible.width(), visible.height());
+    }
+}
+
+}  // namespace
+
+Hdc dcProperty(Hwnd window, const char* name) { return Hdc(GetProp(window, name)); }
+
+void replaceDcProperty(Hwnd window, const char* name, Hdc dc) {
+    const Hdc old = dcProperty(window, name);
+    if (old && old != dc) deleteDc(old);
+    SetProp(window, name, dc.raw());
+}
+
+BOOL alphaBlend(Hdc dest, int x, int y, int w, int h, Hdc src, int sx, int sy, int sw, int sh, int alpha) {
+    return blend(dest, x, y, w, h, src, sx, sy, sw, sh, alpha, AC_SRC_ALPHA);
+}
+
+BOOL alphaBlend2(Hdc dest, int x, int y, int w, int h, Hdc src, int sx, int sy, int sw, int sh, int alpha) {
+    return blend(dest, x, y, w, h, src, sx, sy, sw, sh, alpha, 0);
+}
+
+Hdc copyToMemoryDc(Hdc source, int width, int height, bool deleteSource) {
+    const Hdc copy = createMemoryDibDc({0, 0, width, height});
+    BitBlt(copy, 0, 0, width, height, source, 0, 0, SRCCOPY);
+    if (deleteSource) deleteDc(source);
+    return copy;
+}
+
+int intersectRectangles(const Rect& a, const Rect& b, Rect& out) {
+    const Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom)};
+    if (r.left >= r.right || r.top >= r.bottom) return 0;
+    out = r;
+    return 1;
+}
+
+Rect visibleChildRect(Hwnd child, Hwnd parent) {
+    if (!parent) parent = GetParent(child);
+    Rect q;
+    Rect r;
+    GetWindowRect(parent, &q);
+    GetWindowRect(child, &r);
+    return {r.left < q.left ? 0 : r.left - q.left, r.top < q.top ? 0 : r.top - q.top,
+            std::min(q.right, r.right) - q.left, std::min(q.bottom, r.bottom) - q.top};
+}
+
+Rect windowRectRelative(Hwnd a, Hwnd b) {
+    Rect ra;
+    Rect rb;
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    return {ra.left - rb.left, ra.top - rb.top, ra.right - rb.left, ra.bottom - rb.top};
+}
+
+Rect childRectInParent(Hwnd window) { return windowRectRelative(window, GetParent(window)); }
+
+void clipToElementAncestors(Hwnd window, int elementIndex, Hdc dc, std::optional<Rect> rect) {
+    if (rect) IntersectClipRect(dc, rect->left, rect->top, rect->right, rect->bottom);
+    HostRecord* host = hostTable().recordOfWindow(window);
+    const ElementRecord* element = host ? host->element(elementIndex) : nullptr;
+    int parent = element ? element->parentIndex : 0;
+    // The walk is bounded by the element count, so a parent loop cannot hold it.
+    for (int steps = 0; host && parent >= 1 && steps < host->elementCount(); ++steps) {
+        const ElementRecord* a = host->element(parent);
+        if (!a) break;
+        const int i = a->clipInset;
+        const Rect r{a->rect.left + i, a->rect.top + i, a->rect.right - i, a->rect.bottom - i};
+        if (a->clipCorner < 1) {
+            IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+        } else {
+            const Hrgn region = CreateRoundRectRgn(r.left, r.top, r.right, r.bottom, a->clipCorner, a->clipCorner);
+            ExtSelectClipRgn(dc, region, RGN_AND);
+            DeleteObject(region);
+        }
+        parent = a->parentIndex;
+    }
+    const int b = static_cast<int>(GetProp(window, prop::CK_bkdkd));
+    if (b > 0) {
+        int c = static_cast<int>(GetProp(window, prop::Ck_tmyjd));
+        if (c > 2) c -= 2;
+        Rect client;
+        GetClientRect(window, &client);
+        const Hrgn region = CreateRoundRectRgn(b, b, client.width() - b + 1, client.height() - b + 1, c, c);
+        ExtSelectClipRgn(dc, region, RGN_AND);
+        DeleteObject(region);
+    }
+}
+
+void paintAncestorBackgrounds(Hwnd window, Hdc dc) {
+    std::vector<Hwnd> ancestors;
+    for (Hwnd a = GetParent(window); a && ancestors.size() < 64; a = GetParent(a)) ancestors.push_back(a);
+    std::reverse(ancestors.begin(), ancestors.end());
+    for (Hwnd a : ancestors) {
+        const Rect s = windowRectRelative(window, a);
+        const Rect r = visibleChildRect(window, a);
+        const int dx = std::max(0, -s.left);
+        const int dy = std::max(0, -s.top);
+        const Hdc background = dcProperty(a, prop::Fcsx_bjcj);
+        if (Hwnd(GetProp(window, prop::Fc_Fjb)) == a && GetProp(a, prop::Fc_Bjjbz) == 1) {
+            const int fade = static_cast<int>(GetProp(a, prop::Fc_Jbtmd));
+            alphaBlend(dc, dx, dy, r.width(), r.height(), dcProperty(a, prop::Fc_Jbcj), r.left, r.top, r.width(),
+                       r.height());
+            alphaBlend(dc, dx, dy, r.width(), r.height(), background, r.left, r.top, r.width(), r.height(),
+                       fade == 0 ? 255 : fade);
+        } else {
+            alphaBlend(dc, dx, dy, r.width(), r.height(), background, r.left, r.top, r.width(), r.height());
+        }
+    }
+}
+
+Hdc renderChildren(Hwnd window, const RenderRequest& request) {
+    Rect windowRect;
+    GetWindowRect(window, &windowRect);
+    const Rect whole{0, 0, windowRect.width(), windowRect.height()};
+    HostRecord* host = hostTable().recordOfWindow(window);
+    const Hdc result = createMemoryDibDc(whole);
+    const bool elementMode = request.elementIndex.has_value();
+    std::optional<Rect> dirty;
+    if (elementMode || request.dirtyRect) {
+        Rect d;
+        if (request.dirtyRect) {
+            d = *request.dirtyRect;
+        } else if (const ElementRecord* e = host ? host->element(*request.elementIndex) : nullptr) {
+            d = composedArea(*e);
+        }
+        d = {std::max(d.left, 0), std::max(d.top, 0), std::min(d.right, whole.right), std::min(d.bottom, whole.bottom)};
+        dirty = d;
+        ExcludeClipRect(result, d.left, d.top, d.right, d.bottom);
+        BitBlt(result, 0, 0, whole.right, whole.bottom, dcProperty(window, prop::Fcsx_gycj), 0, 0, SRCCOPY);
+        restrictTo(result, d);
+    }
+    const Rect area = dirty.value_or(whole);
+    const bool attachedChild = GetProp(window, prop::Fc_Cjwzj) == 1;
+    const Hwnd parentHost(GetProp(window, prop::Fc_Fjb));
+    if (attachedChild) {
+        if (GetProp(parentHost, prop::FC_Jytm) != 1) paintAncestorBackgrounds(window, result);
+    } else if (request.blendDc) {
+        const Rect under = elementMode ? area : whole;
+        alphaBlend(result, under.left, under.top, under.width(), under.height(), request.blendDc, under.left,
+                   under.top, under.width(), under.height());
+    }
+    const Hdc background = dcProperty(window, prop::Fcsx_bjcj);
+    const Size layer = bufferSize(background);
+    const int bw = std::min(area.right, layer.cx) - area.left;
+    const int bh = std::min(area.bottom, layer.cy) - area.top;
+    if (bw > 0 && bh > 0) {
+        alphaBlend(result, area.left, area.top, bw, bh, background, area.left, area.top, bw, bh,
+                   request.alpha.value_or(255));
+    }
+    if (host) {
+        composeElements(window, *host, result, whole, dirty);
+        if (dirty) restrictTo(result, *dirty);
+        if (GetProp(window, prop::FC_Jytm) == 1) composeChildHosts(window, *host, result, dirty);
+    }
+    SelectClipRgn(result, Hrgn());
+    if (!(attachedChild && GetProp(parentHost, prop::FC_Jytm) == 1)) {
+        if (elementMode) {
+            Hdc composed = dcProperty(window, prop::Fcsx_gycj);
+            if (!composed) {
+                composed = createMemoryDibDc(whole);
+                SetProp(window, prop::Fcsx_gycj, composed.raw());
+            }
+            BitBlt(composed, area.left, area.top, area.width(), area.height(), result, area.left, area.top, SRCCOPY);
+        } else {
+            replaceDcProperty(window, prop::Fcsx_gycj, copyToMemoryDc(result, whole.right, whole.bottom, false));
+        }
+    }
+    return result;
+}
+
+}  // namespace sonivex

@@ -1,0 +1,59 @@
+// Composing a host window from its layers. A host shows nothing that Windows paints: its
+// background layer ("Fcsx_bjcj"), each element's buffer (the element record's bufferDc)
+// and, for a layered host, the compositions of its child hosts are blended into a new
+// window-sized DC, which also becomes the window's composed layer ("Fcsx_gycj"). Layers are
+// 32-bit premultiplied DIB memory DCs whose untouched pixels are all 0.
+//
+// Three modes: full (the whole window), element (the element's area, grown by its state
+// frame) and rectangle (a dirty rectangle). The partial modes recompose only inside the
+// dirty rectangle and keep the previous composition outside it.
+#pragma once
+
+#include <optional>
+
+#include "platform/types.h"
+
+namespace sonivex {
+
+struct RenderRequest {
+    platform::Hdc blendDc;            // drawn under the background (a fade's old image)
+    std::optional<int> alpha;         // of the background layer; 255
+    std::optional<int> elementIndex;  // element mode
+    std::optional<platform::Rect> dirtyRect;  // rectangle mode
+};
+
+// A new DC of the window's size holding the composition; the caller deletes it.
+platform::Hdc renderChildren(platform::Hwnd window, const RenderRequest& request = {});
+
+// Intersects the DC's clip region with the rectangle (when given), with each ancestor
+// element's clip area (its rect less its clip inset, rounded by its clip corner) and with
+// the host's rounded inner outline ("CK_bkdkd", "Ck_tmyjd").
+void clipToElementAncestors(platform::Hwnd window, int elementIndex, platform::Hdc dc,
+                            std::optional<platform::Rect> rect = {});
+// 1 and the intersection when A and B overlap in a non-empty rectangle; 0 otherwise.
+int intersectRectangles(const platform::Rect& a, const platform::Rect& b, platform::Rect& out);
+// The part of the child's window rectangle inside its parent's, relative to the parent.
+platform::Rect visibleChildRect(platform::Hwnd child, platform::Hwnd parent = {});
+// Window A's rectangle relative to window B's (both window rectangles on the screen).
+platform::Rect windowRectRelative(platform::Hwnd a, platform::Hwnd b);
+// The window's rectangle relative to its parent's window rectangle (no clamping).
+platform::Rect childRectInParent(platform::Hwnd window);
+// Paints the background layers of every ancestor of a child host under it, outermost first.
+void paintAncestorBackgrounds(platform::Hwnd window, platform::Hdc dc);
+
+// GdiAlphaBlend with per-pixel alpha (alphaBlend) or with the constant alpha only
+// (alphaBlend2); the API result. A failed blend leaves the destination alone.
+platform::BOOL alphaBlend(platform::Hdc dest, int x, int y, int width, int height, platform::Hdc src, int srcX,
+                          int srcY, int srcWidth, int srcHeight, int alpha = 255);
+platform::BOOL alphaBlend2(platform::Hdc dest, int x, int y, int width, int height, platform::Hdc src, int srcX,
+                           int srcY, int srcWidth, int srcHeight, int alpha = 255);
+// A new DIB DC holding a copy of the source's (0, 0, width, height); the source is
+// deleted unless told otherwise.
+platform::Hdc copyToMemoryDc(platform::Hdc source, int width, int height, bool deleteSource = true);
+
+// The DC a window property holds; none for 0.
+platform::Hdc dcProperty(platform::Hwnd window, const char* name);
+// Replaces the DC a window property holds, deleting the old one.
+void replaceDcProperty(platform::Hwnd window, const char* name, platform::Hdc dc);
+
+}  // namespace sonivex

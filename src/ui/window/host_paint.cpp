@@ -1,0 +1,99 @@
+// HostWindow: the background layer, putting the composition on the screen, and the
+// mouse pass-through test of an element.
+#include "platform/gdi/gdi.h"
+#include "platform/gdiplus/objects.h"
+#include "platform/win/win.h"
+#include "ui/core/HostTable.h"
+#include "ui/core/WindowProperties.h"
+#include "ui/core/WindowUtils.h"
+#include "ui/draw/Canvas.h"
+#include "ui/draw/DrawHelpers.h"
+#include "ui/window/HostComposition.h"
+#include "ui/window/HostWindow.h"
+#include "ui/window/PresentElement.h"
+
+namespace sonivex {
+
+using namespace platform;
+
+void HostWindow::paintSkinBackground(Hdc layer, const Rect& area) {
+    if (backgroundColor_ < 0) return;
+    Canvas canvas;
+    canvas.beginOnDc(layer, {}, 0, hwnd_);
+    GpSolidFill* brush = nullptr;
+    GdipCreateSolidFill(argbFromRgb(ColorRef(static_cast<std::uint32_t>(backgroundColor_)), 255), &brush);
+    canvas.fillRectangleI(reinterpret_cast<GpBrush*>(brush), 0, 0, area.width(), area.height());
+    GdipDeleteBrush(reinterpret_cast<GpBrush*>(brush));
+    canvas.end();
+}
+
+void HostWindow::paint(int present, int renderElements) {
+    const Hwnd window = hwnd_;
+    HostRecord* host = hostTable().recordOfWindow(window);
+    if (!host) return;
+    releaseRetiredBuffers();
+    Rect client;
+    GetClientRect(window, &client);
+    if (layerWidth_ != 0 && layerHeight_ != 0) {
+        client.right = client.left + layerWidth_;
+        client.bottom = client.top + layerHeight_;
+    }
+    deleteDc(backgroundLayerDc_);
+    backgroundLayerDc_ = createMemoryDibDc(client);
+    SetProp(window, prop::Fcsx_bjcj, backgroundLayerDc_.raw());
+    paintSkinBackground(backgroundLayerDc_, client);
+    Canvas canvas;
+    canvas.beginOnDc(backgroundLayerDc_, {}, 0, window);
+    presentHostLayer(window, drawHook_, drawHookEnabled_, canvas.graphics(), backgroundLayerDc_);
+    canvas.end();
+    if (renderElements) {
+        for (int i = 1; i <= host->elementCount(); ++i) {
+            const ElementRecord* element = host->element(i);
+            if (element->released == 0 && element->shown == 1) {
+                callThunk(host->elementThunk(ElementThunk::Paint, i), {0});
+            }
+            // A paint routine may take the host down with it.
+            host = hostTable().recordOfWindow(window);
+            if (!host) return;
+        }
+    }
+    if (present) {
+        RenderRequest request;
+        if (GetProp(window, prop::Fc_Bjjbz) == 1) {
+            request.blendDc = dcProperty(window, prop::Fc_Jbcj);
+            request.alpha = static_cast<int>(GetProp(window, prop::Fc_Jbtmd));
+        }
+        const Hdc composed = renderChildren(window, request);
+        if (GetProp(window, prop::FC_Jytm) == 1) {
+            updateLayeredWindowFromDc(window, composed, 0, 255);
+        } else {
+            const Hdc dc = excludeChildWindowsFromDc(window);
+            BitBlt(dc, 0, 0, client.width(), client.height(), composed, 0, 0, SRCCOPY);
+            ReleaseDC(window, dc);
+        }
+        deleteDc(composed);
+    } else if (childMode_ && !reparented_ && firstShowPending_ && GetProp(ownerWindow_, prop::FC_Jytm) != 1) {
+        deleteDc(renderChildren(window));
+    }
+    if (GetProp(window, prop::Ck_Txyzr) != 0) repaintPending_ = 0;
+}
+
+// The element takes the mouse unless it is mouse-transparent, or it hit-tests by pixel
+// and nothing is drawn under the cursor. Unlike a colour test, the pixel's alpha decides,
+// so opaque black parts of an element take the mouse like any other colour.
+int HostWindow::elementPassesMouse(int elementIndex) {
+    if (sendElementEvent(elementIndex, hwnd_, EVT_GET_MOUSE_TRANSPARENT, 0, 0) != 0) return 1;
+    // Both values say "get": the element side reads the query from lParam.
+    if (sendElementEvent(elementIndex, hwnd_, EVT_PIXEL_HIT_TEST, 1, 1) == 0) return 0;
+    HostRecord* host = hostTable().recordOfWindow(hwnd_);
+    const ElementRecord* element = host ? host->element(elementIndex) : nullptr;
+    if (!element) return 1;
+    const Point at = cursorPosInWindow(hwnd_);
+    const int x = at.x - element->rect.left;
+    const int y = at.y - element->rect.top;
+    const Surface* pixels = element->bufferDc ? GetDCSurface(element->bufferDc) : nullptr;
+    if (!pixels || x < 0 || y < 0 || x >= pixels->width || y >= pixels->height) return 1;
+    return (pixels->row(y)[x] >> 24) == 0 ? 1 : 0;
+}
+
+}  // namespace sonivex

@@ -1,0 +1,73 @@
+// An element that paints: it fills its buffer with one ARGB colour (0 leaves it empty),
+// finishes it with presentElement as every element class does, and on mode 9 presents its
+// area on a layered host. Tests read the composed layers and the desktop's surfaces.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/gdiplus/objects.h"
+#include "platform/win/win.h"
+#include "ui/core/ElementBase.h"
+#include "ui/core/HostTable.h"
+#include "ui/core/WindowUtils.h"
+#include "ui/draw/Canvas.h"
+#include "ui/draw/DrawHelpers.h"
+#include "ui/window/HostComposition.h"
+#include "ui/window/PresentElement.h"
+
+namespace sonivex::testing {
+
+class PaintedElement final : public ElementBase {
+public:
+    explicit PaintedElement(std::uint32_t argb = 0xFF336699) : colour(argb) {
+        initComponentBase();
+        initElementBase();
+    }
+
+    int create(platform::Hwnd host, int parent, platform::Rect r, int takesFocus = 1) {
+        ElementCreateArgs args;
+        args.host = host;
+        args.parentIndex = parent;
+        args.left = r.left;
+        args.top = r.top;
+        args.width = r.width();
+        args.height = r.height();
+        return ElementBase::create(args, CLASS_LABEL, takesFocus);
+    }
+
+    std::intptr_t paint(int mode) override {
+        ElementRecord* r = record();
+        if (!r) return 0;
+        ++paintCount;
+        deleteDc(r->bufferDc);
+        r->bufferDc = createMemoryDibDc({0, 0, width_, height_});
+        Canvas canvas;
+        canvas.beginOnDc(r->bufferDc, {}, elementIndex_, hwnd_);
+        if (colour != 0) {
+            platform::GpSolidFill* brush = nullptr;
+            platform::GdipCreateSolidFill(platform::Argb(colour), &brush);
+            canvas.fillRectangleI(reinterpret_cast<platform::GpBrush*>(brush), 0, 0, width_, height_);
+            platform::GdipDeleteBrush(reinterpret_cast<platform::GpBrush*>(brush));
+        }
+        presentElement(hwnd_, getDrawHook(0), getDrawHook(1), elementIndex_, canvas.graphics(), r->bufferDc);
+        canvas.end();
+        if (mode == 9) present();
+        return 0;
+    }
+
+    // The host's composition of this element's area, shown on a layered host.
+    void present() override {
+        if (!record() || platform::GetProp(hwnd_, "FC_Jytm") != 1) return;
+        RenderRequest request;
+        request.elementIndex = elementIndex_;
+        const platform::Hdc composed = renderChildren(hwnd_, request);
+        updateLayeredWindowFromDc(hwnd_, composed, 0, 255);
+        deleteDc(composed);
+    }
+
+    std::uint32_t colour;
+    int paintCount = 0;
+};
+
+}  // namespace sonivex::testing

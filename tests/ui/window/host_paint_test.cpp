@@ -1,0 +1,188 @@
+// Composing a host from its layers, state frames, the after-paint hook and presenting.
+#include <gtest/gtest.h>
+
+#include "platform/gdi/gdi.h"
+#include "platform/win/win.h"
+#include "ui/core/HostTable.h"
+#include "ui/core/WindowProperties.h"
+#include "ui/core/WindowUtils.h"
+#include "ui/support/HostDesktop.h"
+#include "ui/support/PaintedElement.h"
+#include "ui/support/TestElement.h"
+#include "ui/window/HostWindow.h"
+
+namespace sonivex {
+namespace {
+
+using namespace platform;
+using testing::PaintedElement;
+using testing::RecordingRoutine;
+
+constexpr std::uint32_t kBack = 0xFF102030;  // the host's background colour 0x302010
+constexpr std::uint32_t kRed = 0xFFFF0000;
+constexpr std::uint32_t kGreen = 0xFF00FF00;
+constexpr std::uint32_t kBlue = 0xFF0000FF;
+
+std::uint32_t pixel(Hdc dc, int x, int y) {
+    const Surface* s = GetDCSurface(dc);
+    if (!s || x < 0 || y < 0 || x >= s->width || y >= s->height) return 0xDEADBEEF;
+    return s->row(y)[x];
+}
+
+// A 200 x 150 layered host with A (red) and B (green) side by side.
+class HostPaint : public testing::HostDesktop {
+protected:
+    void SetUp() override {
+        HostDesktop::SetUp();
+        HostCreateArgs args;
+        args.x = 50, args.y = 40, args.width = 200, args.height = 150;
+        args.backgroundColor = 0x302010;
+        w = host.create(args);
+        ASSERT_TRUE(w);
+        ASSERT_EQ(a.create(w, 0, {10, 10, 60, 60}), 1);
+        ASSERT_EQ(b.create(w, 0, {100, 10, 150, 60}), 2);
+        pump();
+    }
+    ElementRecord& rec(int i) { return *hostTable().recordOfWindow(w)->element(i); }
+    Hdc composedLayer() { return Hdc(GetProp(w, prop::Fcsx_gycj)); }
+    Hdc render(RenderRequest request = {}) {
+        const Hdc dc = renderChildren(w, request);
+        dcs.push_back(dc);
+        return dc;
+    }
+    void TearDown() override {
+        for (Hdc dc : dcs) deleteDc(dc);
+        HostDesktop::TearDown();
+    }
+
+    HostWindow host;
+    Hwnd w;
+    PaintedElement a{kRed}, b{kGreen};
+    std::vector<Hdc> dcs;
+};
+
+TEST_F(HostPaint, AFullCompositionLaysTheElementsOverTheBackgroundAndIsKept) {
+    const Hdc full = render();
+    EXPECT_EQ(pixel(full, 5, 5), kBack);
+    EXPECT_EQ(pixel(full, 10, 10), kRed);
+    EXPECT_EQ(pixel(full, 59, 59), kRed);
+    EXPECT_EQ(pixel(full, 60, 60), kBack);
+    EXPECT_EQ(pixel(full, 120, 30), kGreen);
+    EXPECT_EQ(pixel(composedLayer(), 120, 30), kGreen);
+    EXPECT_NE(composedLayer(), full);  // the window keeps its own copy
+    // The desktop shows the first presentation of the layered window.
+    const Surface* shown = GetWindowSurface(w);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->row(30)[20], kRed);
+    EXPECT_EQ(shown->row(100)[20], kBack);
+}
+
+TEST_F(HostPaint, PartialCompositionsChangeOnlyTheirDirtyArea) {
+    render();
+    a.colour = kBlue;
+    b.colour = kBlue;
+    a.paint(0);
+    b.paint(0);  // B's new look is not composed by A's element mode
+    RenderRequest element;
+    element.elementIndex = 1;
+    const Hdc e = render(element);
+    EXPECT_EQ(pixel(e, 30, 30), kBlue);
+    EXPECT_EQ(pixel(e, 120, 30), kGreen);
+    EXPECT_EQ(pixel(composedLayer(), 30, 30), kBlue);
+    EXPECT_EQ(pixel(composedLayer(), 120, 30), kGreen);
+    // A rectangle over B's left half.
+    RenderRequest rect;
+    rect.dirtyRect = Rect{90, 0, 125, 150};
+    const Hdc r = render(rect);
+    EXPECT_EQ(pixel(r, 110, 30), kBlue);
+    EXPECT_EQ(pixel(r, 130, 30), kGreen);
+    EXPECT_EQ(pixel(composedLayer(), 130, 30), kGreen);
+}
+
+TEST_F(HostPaint, ElementsAreCutAtTheWindowAndClippedByTheirAncestors) {
+    PaintedElement edge(kBlue), parent(0), child(kBlue);
+    ASSERT_EQ(edge.create(w, 0, {-10, -10, 30, 5}), 3);
+    ASSERT_EQ(parent.create(w, 0, {20, 80, 80, 140}), 4);
+    rec(4).clipInset = 3;
+    ASSERT_EQ(child.create(w, 4, {-10, -10, 100, 100}), 5);
+    rec(1).shown = 0;  // A out of the way
+    const Hdc full = render();
+    EXPECT_EQ(pixel(full, 0, 0), kBlue);    // the visible part starts at the window edge
+    EXPECT_EQ(pixel(full, 29, 4), kBlue);
+    EXPECT_EQ(pixel(full, 30, 4), kBack);
+    EXPECT_EQ(pixel(full, 23, 83), kBlue);  // inside the parent less its inset
+    EXPECT_EQ(pixel(full, 22, 83), kBack);
+    EXPECT_EQ(pixel(full, 76, 136), kBlue);
+    EXPECT_EQ(pixel(full, 77, 136), kBack);
+    EXPECT_EQ(pixel(full, 90, 100), kBack);  // the child reaches here, its parent does not
+}
+
+TEST_F(HostPaint, AStateFrameGrowsTheBufferInTheStatesThatHaveAColour) {
+    StateStyle& style = rec(1).stateStyle;
+    style.size = 2;
+    style.normalColor = 0;  // no frame when normal
+    style.hoverColor = kBlue;
+    a.paint(0);
+    EXPECT_EQ(GetDCSurface(rec(1).bufferDc)->width, 50);
+    for (int state : {VISUAL_STATE_HOT, VISUAL_STATE_RELEASED}) {
+        SCOPED_TRACE(state);
+        rec(1).visualState = state;
+        a.paint(0);
+        const Surface* framed = GetDCSurface(rec(1).bufferDc);
+        EXPECT_EQ(framed->width, 54);
+        EXPECT_EQ(framed->height, 54);
+        EXPECT_EQ(framed->row(0)[0], kBlue);
+        EXPECT_EQ(framed->row(2)[2], kRed);  // the image sits inside the frame
+    }
+    // The composition places the framed buffer at the element's corner, growing right and down.
+    const Hdc full = render();
+    EXPECT_EQ(pixel(full, 10, 10), kBlue);
+    EXPECT_EQ(pixel(full, 63, 63), kBlue);
+    EXPECT_EQ(pixel(full, 64, 64), kBack);
+}
+
+TEST_F(HostPaint, TheAfterPaintHookIsCalledOnceWithTheStateUnlessItTakesPrimitives) {
+    RecordingRoutine hook(0, 16);
+    a.setDrawHook(hook.handle, 0);
+    rec(1).visualState = VISUAL_STATE_PRESSED;
+    a.paint(0);
+    ASSERT_EQ(hook.calls.size(), 1u);
+    EXPECT_EQ(hook.calls[0][0], w.raw());
+    EXPECT_EQ(hook.calls[0][1], 1);
+    EXPECT_EQ(hook.calls[0][3], rec(1).bufferDc.raw());
+    EXPECT_EQ(hook.calls[0][14], 0);  // the end-of-paint opcode
+    EXPECT_EQ(hook.calls[0][15], VISUAL_STATE_PRESSED);
+    // A hook that takes primitives one by one (enable 1 or 2) gets no after-paint call;
+    // a hook that answers non-zero makes the result 0.
+    hook.calls.clear();
+    EXPECT_EQ(presentElement(w, hook.handle, 1, 1, nullptr, rec(1).bufferDc), 1);
+    EXPECT_EQ(presentElement(w, hook.handle, 2, 1, nullptr, rec(1).bufferDc), 1);
+    EXPECT_TRUE(hook.calls.empty());
+    hook.result = 1;
+    EXPECT_EQ(presentElement(w, hook.handle, 0, 1, nullptr, rec(1).bufferDc), 0);
+    EXPECT_EQ(presentElement(w, 0, 0, 1, nullptr, rec(1).bufferDc), 1);
+    // The host's own paint passes its window in place of an element, and state 0.
+    RecordingRoutine hostHook(0, 16);
+    host.setDrawHook(hostHook.handle, 0);
+    hostHook.calls.clear();
+    host.paint();
+    ASSERT_EQ(hostHook.calls.size(), 1u);
+    EXPECT_EQ(hostHook.calls[0][1], w.raw());
+    EXPECT_EQ(hostHook.calls[0][15], 0);
+}
+
+TEST_F(HostPaint, PaintWithoutPresentRenewsTheBackgroundLayerOnly) {
+    const int presented = headless::presentCount(w);
+    const Hdc before = host.backgroundLayer();
+    host.paint(0, 0);
+    EXPECT_NE(host.backgroundLayer(), before);
+    EXPECT_EQ(GetProp(w, prop::Fcsx_bjcj), host.backgroundLayer().raw());
+    EXPECT_EQ(headless::presentCount(w), presented);
+    a.paintCount = 0;
+    host.paint(1, 1);
+    EXPECT_EQ(a.paintCount, 1);
+    EXPECT_EQ(headless::presentCount(w), presented + 1);
+}
+
+}  // namespace
+}  // namespace sonivex
