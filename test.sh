@@ -1,23 +1,50 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test twice: plain, then under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds, and runs the tests three times: plain; under
+# AddressSanitizer and UndefinedBehaviorSanitizer (which also replays every fuzz corpus,
+# one CTest test per entry point); and the tests that start threads under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# Reports from inside libraries built without ThreadSanitizer are suppressed by name in
+# tests/support/tsan_suppressions.txt; reports in our own code never are.
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/support/tsan_suppressions.txt}
 
+# The test programs whose code starts threads (the audio engine, threads and waits, the worker
+# timer): the only ones the ThreadSanitizer run builds.
+TSAN_TARGETS=(test_audio test_app_core test_ui)
+
+# Every run goes ahead when one before it failed, so that one report shows all three;
+# the script fails at the end if any did.
+failed=()
+
+# run_suite NAME DIR [TARGET...] -- [CMAKE OPTION...]: builds the targets (all when none are
+# named) and runs the tests of what was built. Programs not built are listed by CTest as
+# <name>_NOT_BUILT placeholders, which are left out.
 run_suite() {
-  local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300
+  local name=$1 dir=$2; shift 2
+  local targets=()
+  while [ "$1" != "--" ]; do targets+=(--target "$1"); shift; done
+  shift
+  echo "== $name"
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null &&
+    cmake --build "$dir" -j "$jobs" "${targets[@]}" &&
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 -E '_NOT_BUILT$' ||
+    failed+=("$name")
 }
 
-echo "== plain build"
-run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
-echo "== sanitizer build"
-run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DSX_SANITIZE=ON -DSX_BENCH=OFF
+run_suite "plain build" build/test -- -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite "sanitizer build, with the fuzz corpus replays" build/asan -- \
+  -DCMAKE_BUILD_TYPE=Debug -DSX_SANITIZE=ON -DSX_BENCH=OFF
+run_suite "thread sanitizer build: ${TSAN_TARGETS[*]}" build/tsan "${TSAN_TARGETS[@]}" -- \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSX_TSAN=ON -DSX_BENCH=OFF -DSX_FUZZ=OFF
+
+if [ ${#failed[@]} -gt 0 ]; then
+  printf 'FAILED: %s\n' "${failed[@]}"
+  exit 1
+fi
+echo "all runs passed"

@@ -16,15 +16,18 @@ std::size_t characterLength(std::string_view text, std::size_t at) {
 char foldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Does what stand at index at of text, whole characters against whole characters, with
-// the single-byte letters folded? A double-byte character only matches itself, so a
-// trail byte never matches a letter and a match never ends inside a character.
-bool matchesFoldedAt(std::string_view text, std::size_t at, std::string_view what) {
+// the single-byte letters folded when asked? A double-byte character only matches itself,
+// so a trail byte never matches a letter and a match never ends inside a character.
+bool matchesAt(std::string_view text, std::size_t at, std::string_view what, bool fold) {
     std::size_t w = 0;
     while (w < what.size()) {
         if (at >= text.size()) return false;
         const std::size_t n = characterLength(text, at);
         if (characterLength(what, w) != n) return false;
-        if (n == 1 ? foldAscii(text[at]) != foldAscii(what[w]) : text.substr(at, 2) != what.substr(w, 2)) {
+        const bool same = n == 2      ? text.substr(at, 2) == what.substr(w, 2)
+                          : fold ? foldAscii(text[at]) == foldAscii(what[w])
+                                 : text[at] == what[w];
+        if (!same) {
             return false;
         }
         at += n;
@@ -40,18 +43,20 @@ std::size_t characterStartFrom(std::string_view text, std::size_t from) {
     return at;
 }
 
-// Where what stands, letters folded, at the character start `start` or a later one.
-std::size_t findFolded(std::string_view text, std::string_view what, std::size_t start) {
+// Where what stands, letters folded when asked, at the character start `start` or a later
+// one. Both forms walk whole characters: a plain byte search would find a letter in the
+// trail byte of a double-byte character ("x\x81\x41y" holds no "A").
+std::size_t findCharacters(std::string_view text, std::string_view what, std::size_t start, bool fold) {
     for (std::size_t at = start; at < text.size(); at += characterLength(text, at)) {
-        if (matchesFoldedAt(text, at, what)) return at;
+        if (matchesAt(text, at, what, fold)) return at;
     }
     return what.empty() && start <= text.size() ? start : std::string_view::npos;
 }
 
-// Byte search from a 0-based index, or a search by characters with letters folded.
+// A search by characters from a 0-based index, letters folded when case is ignored.
 std::size_t findText(std::string_view text, std::string_view what, std::size_t from, bool ignoreCase) {
     if (from > text.size()) return std::string_view::npos;
-    return ignoreCase ? findFolded(text, what, characterStartFrom(text, from)) : text.find(what, from);
+    return findCharacters(text, what, characterStartFrom(text, from), ignoreCase);
 }
 
 std::string replaceQuoteMarks(std::string_view marker) {
@@ -125,19 +130,14 @@ std::string replaceTexts(std::string_view text, std::optional<int> count, int st
     for (const Replacement& step : steps) {
         if (step.find.empty()) continue;
         // Each step searches the text as it is being edited, from behind the last
-        // replacement. Without case it walks that text's characters: when a replacement
-        // ending in a lead byte makes the next letter a trail byte, that letter is no longer
-        // one to match.
-        std::size_t at = caseSensitive ? from : characterStartFrom(out, from);
+        // replacement, walking that text's characters: when a replacement ending in a lead
+        // byte makes the next letter a trail byte, that letter is no longer one to match.
+        std::size_t at = characterStartFrom(out, from);
         for (int done = 0; (!count || done < *count) && at <= out.size(); ++done) {
-            at = caseSensitive ? out.find(step.find, at) : findFolded(out, step.find, at);
+            at = findCharacters(out, step.find, at, !caseSensitive);
             if (at == std::string::npos) break;
             out.replace(at, step.find.size(), step.with);
             const std::size_t end = at + step.with.size();
-            if (caseSensitive) {
-                at = end;
-                continue;
-            }
             // The match began at a character start, so the walk from it stays in step.
             while (at < end) at += characterLength(out, at);
         }

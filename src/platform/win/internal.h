@@ -156,8 +156,6 @@ struct State {
     std::intptr_t nextDrop = 1;
     std::vector<TrayIcon> tray;
     std::string clipboard;  // GBK, when the back end has no clipboard of its own
-
-    int wakeFd = -1;
 };
 
 State& state();

@@ -150,12 +150,21 @@ void drainCrossThread() {
     if (!sent.empty()) c.done.notify_all();
 }
 
+// The loop's wake-up counter outlives every window-system state: workers that end after a
+// shutdown (or while one runs) still write to it, so it is never closed and never part of
+// the state that a shutdown rebuilds.
+int wakeDescriptor() {
+    static const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    return fd;
+}
+
 void waitForWork(std::uint64_t deadline) {
     State& s = state();
     Clock& clk = clock();
     pollfd fds[2];
     int n = 0;
-    if (s.wakeFd >= 0) fds[n++] = {s.wakeFd, POLLIN, 0};
+    const int wakeFd = wakeDescriptor();
+    if (wakeFd >= 0) fds[n++] = {wakeFd, POLLIN, 0};
     int backendFd = s.backend ? s.backend->eventFd() : -1;
     if (backendFd >= 0) fds[n++] = {backendFd, POLLIN, 0};
     int timeout = -1;
@@ -173,7 +182,7 @@ void waitForWork(std::uint64_t deadline) {
     int r = ::poll(fds, static_cast<nfds_t>(n), timeout);
     if (r > 0) {
         std::uint64_t value;
-        if (s.wakeFd >= 0 && read(s.wakeFd, &value, sizeof value) < 0) {
+        if (wakeFd >= 0 && read(wakeFd, &value, sizeof value) < 0) {
             // Nothing to read: another waker drained it first.
         }
     }
@@ -210,7 +219,6 @@ bool InitWindowSystem(BackendKind kind) {
     s.backend = std::move(backend);
     s.kind = kind;
     s.mainThread = std::this_thread::get_id();
-    if (s.wakeFd < 0) s.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     s.ready = true;
     s.currentCursor = LoadCursor(Hmodule(), IDC_ARROW);
     registerTooltipClass();
@@ -234,11 +242,9 @@ void ShutdownWindowSystem() {
     for (auto& [handle, cursor] : s.cursors)
         if (cursor.picture) DestroyIcon(cursor.picture);
     s.backend.reset();
-    int fd = s.wakeFd;
     std::thread::id main = s.mainThread;
     s.~State();
     new (&s) State();
-    s.wakeFd = fd;
     s.mainThread = main;
     ready().clear();
 }
@@ -336,10 +342,10 @@ DWORD MsgWaitForCondition(const std::function<bool()>& signalled, DWORD timeoutM
 }
 
 void WakeMessageLoop() {
-    State& s = state();
-    if (s.wakeFd < 0) return;
+    const int wakeFd = wakeDescriptor();
+    if (wakeFd < 0) return;
     std::uint64_t one = 1;
-    if (write(s.wakeFd, &one, sizeof one) < 0) {
+    if (write(wakeFd, &one, sizeof one) < 0) {
         // The counter is full: the loop is awake anyway.
     }
 }

@@ -1,5 +1,7 @@
 #include "ui/controls/scroll_gdip.h"
 
+#include "ui/controls/CheckFaces.h"
+
 #include <cmath>
 
 #include "ui/draw/Canvas.h"
@@ -64,10 +66,7 @@ PathPtr verticalCapsulePath(float x, float y, float width, float height) {
 
 PathPtr horizontalCapsulePath(float x, float y, float width, float height) {
     PathPtr path = newPath();
-    if (!path) return path;
-    GdipAddPathArc(path.get(), x + width - height, y, height, height, 270, 180);
-    GdipAddPathArc(path.get(), x, y, height, height, 90, 180);
-    GdipClosePathFigure(path.get());
+    if (path) addCapsulePath(path.get(), x, y, width, height);
     return path;
 }
 

@@ -104,9 +104,16 @@ TEST(TextUtils, WithoutCaseOnlyWholeCharactersMatch) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(replaceTexts(c.text, c.count, c.start, false, {c.step}), c.result);
     }
-    // The byte-exact search of the case-sensitive form is left as it is.
-    EXPECT_EQ(replaceTexts("丄", std::nullopt, 1, true, {{"A", "x"}}), "\x81x");
     EXPECT_EQ(textBetweenMarkers("丄=1;a=2;", "a=", ";", 1, true), "2");
+}
+
+TEST(TextUtils, WithCaseOnlyWholeCharactersMatchToo) {
+    // A byte search would find "A" in the trail byte of "丄" (81 41) and break the character.
+    EXPECT_EQ(replaceTexts("丄", std::nullopt, 1, true, {{"A", "x"}}), "丄");
+    EXPECT_EQ(replaceTexts("x丄Ay", std::nullopt, 1, true, {{"A", "-"}}), "x丄-y");
+    EXPECT_EQ(replaceTexts("丄丄", std::nullopt, 2, true, {{"丄", "-"}}), "丄-");
+    EXPECT_EQ(replaceTexts("aa", std::nullopt, 1, true, {{"a", "\x81"}}), "\x81" "a");
+    EXPECT_EQ(textBetweenMarkers("丄=1;A=2;", "A=", ";"), "2");
 }
 
 TEST(TextUtils, CodePageHelpers) {

@@ -4,6 +4,13 @@
 
 #include "draw_test_support.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count; GCC ships no header that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 namespace sonivex {
 namespace {
 
@@ -16,6 +23,15 @@ using testing::ImageHolder;
 using testing::MemorySurface;
 using testing::PenHolder;
 using testing::RecordingHook;
+
+// Bytes the process has allocated and not freed (the sanitizer's allocator keeps its own count).
+std::size_t bytesInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
 
 // Edges of a drawn shape may move by one pixel with anti-aliasing and pixel centres.
 void expectBoxNear(const Rect& got, const Rect& want, const char* what) {
@@ -341,6 +357,37 @@ TEST_F(BrushModeTest, FillPathUsesAndDeletesTheReplacement) {
     EXPECT_NE(offered, brush.brush);
     platform::BrushType type;
     EXPECT_EQ(platform::GdipGetBrushType(brush.brush, &type), platform::GpStatus::Ok);
+
+    // The replacement is the canvas's own and is deleted after each fill: flattened fills,
+    // with or without a hook that takes them over, leave no memory in use behind them. A few
+    // hundred bytes may come and go with Cairo's caches, whose tables hash addresses; one
+    // brush kept per fill would be kilobytes.
+    hook.inspect = nullptr;
+    auto fillTimes = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            platform::GpPath* rectangle = nullptr;
+            platform::GdipCreatePath(platform::FillMode::Alternate, &rectangle);
+            platform::GdipAddPathRectangle(rectangle, 0, 0, 40, 20);
+            Canvas again;
+            EXPECT_TRUE(again.beginOnDc(surface.dc(), std::nullopt, 0, window));
+            EXPECT_TRUE(again.fillPath(brush.brush, rectangle));
+            EXPECT_TRUE(again.fillRectangle(brush.brush, 0, 0, 40, 20));
+            again.end();
+            platform::GdipDeletePath(rectangle);
+        }
+        // What the test itself records of the calls is dropped, so only the canvas's memory counts.
+        hook.calls.clear();
+        hook.calls.shrink_to_fit();
+        hosts.valueCounts.clear();
+        hosts.valueCounts.shrink_to_fit();
+    };
+    for (const std::intptr_t takeOver : {0, 1}) {
+        hook.answer = takeOver;
+        fillTimes(30);  // Cairo's and the handle tables' caches settle first
+        const std::size_t before = bytesInUse();
+        fillTimes(30);
+        EXPECT_LT(bytesInUse(), before + 1024) << (takeOver ? "hook takes the fills over" : "canvas draws the fills");
+    }
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "draw_fixtures.h"
+#include "draw_test_support.h"
 #include "platform/gdi/gdi.h"
 #include "ui/draw/PictureBuffer.h"
 
@@ -78,6 +82,7 @@ protected:
     DcTarget target{40, 40};
     PictureBuffer picture;
     DeviceContext dc;
+    testing::BrushHolder blue{0xFF0000FF};
 };
 
 TEST_F(DeviceContextDrawTest, AttachGivesThePreviousDc) {
@@ -159,6 +164,98 @@ TEST_F(DeviceContextDrawTest, Clipping) {
     dc.removeClip();
     dc.drawImageAlpha(picture, 0, 0, 30, 30);
     EXPECT_NE(target.at(20, 20), 0u);
+}
+
+// Clip modes combine the region with the clip already there (a rectangle A); no mode, or a
+// number outside RGN_AND..RGN_COPY, selects the region alone. A path gives the same clip as
+// the region of its outline.
+TEST_F(DeviceContextDrawTest, ClipModesCombineWithTheClipThere) {
+    struct Case {
+        const char* name;
+        std::optional<int> mode;
+        int type;
+        bool onlyA, both, onlyB;
+    };
+    const Case cases[] = {
+        {"and", platform::RGN_AND, platform::SIMPLEREGION, false, true, false},
+        {"or", platform::RGN_OR, platform::COMPLEXREGION, true, true, true},
+        {"xor", platform::RGN_XOR, platform::COMPLEXREGION, true, false, true},
+        {"diff", platform::RGN_DIFF, platform::COMPLEXREGION, true, false, false},
+        {"copy", platform::RGN_COPY, platform::SIMPLEREGION, false, true, true},
+        {"no mode", std::nullopt, platform::SIMPLEREGION, false, true, true},
+        {"mode 0", 0, platform::SIMPLEREGION, false, true, true},
+        {"mode 6", 6, platform::SIMPLEREGION, false, true, true},
+    };
+    for (const Case& c : cases) {
+        for (const bool viaPath : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (viaPath ? ", path" : ", region"));
+            target.clear();
+            dc.removeClip();
+            EXPECT_EQ(dc.clipRect(0, 0, 20, 20), platform::SIMPLEREGION);  // A
+            int type = 0;
+            if (viaPath) {
+                platform::GpPath* path = nullptr;
+                platform::GdipCreatePath(platform::FillMode::Alternate, &path);
+                platform::GdipAddPathRectangle(path, 10, 10, 20, 20);  // B
+                type = dc.clipPath(path, c.mode);
+                platform::GdipDeletePath(path);
+            } else {
+                const platform::Hrgn region = platform::CreateRectRgn(10, 10, 30, 30);  // B
+                type = dc.clipRegion(region, c.mode);
+                platform::DeleteObject(region);
+            }
+            EXPECT_EQ(type, c.type);
+            dc.drawImageAlpha(picture, 0, 0, 40, 40);
+            EXPECT_EQ(target.at(5, 15) != 0, c.onlyA) << "inside A only";
+            EXPECT_EQ(target.at(15, 15) != 0, c.both) << "inside both";
+            EXPECT_EQ(target.at(25, 25) != 0, c.onlyB) << "inside B only";
+            EXPECT_EQ(target.at(35, 5), 0u) << "outside both";
+        }
+    }
+}
+
+TEST_F(DeviceContextDrawTest, ExcludedRectangleCutsAHoleAndRemovingTheClipDrawsEverywhere) {
+    EXPECT_EQ(dc.clipRect(10, 10, 5, 5, true), platform::COMPLEXREGION);
+    EXPECT_EQ(dc.removeClip(), platform::SIMPLEREGION);
+    dc.drawImageAlpha(picture, 0, 0, 40, 40);
+    EXPECT_EQ(target.at(12, 12), kGreen) << "the hole is gone with the clip";
+    EXPECT_EQ(target.at(39, 39), kGreen);
+}
+
+// Every drawing form blends with the constant alpha on top of the picture's own: half of an
+// opaque green over nothing is premultiplied half green, and over opaque blue it leaves
+// half the blue.
+TEST_F(DeviceContextDrawTest, PartialAlphaBlendsEveryFormAlike) {
+    struct Form {
+        const char* name;
+        std::function<void(DeviceContext&, int)> draw;
+    };
+    const Form forms[] = {
+        {"drawImage", [this](DeviceContext& d, int alpha) { d.drawImage(picture, 0, 0, alpha); }},
+        {"drawImageAlpha", [this](DeviceContext& d, int alpha) { d.drawImageAlpha(picture, 0, 0, 10, 10, alpha); }},
+        {"drawImageAligned, top left",
+         [this](DeviceContext& d, int alpha) { d.drawImageAligned(picture, 0, 0, 20, 20, LAYOUT_TOP_LEFT, alpha); }},
+        {"drawImageAligned, tile",
+         [this](DeviceContext& d, int alpha) { d.drawImageAligned(picture, 0, 0, 10, 10, LAYOUT_TILE, alpha); }},
+        {"drawImagePart",
+         [this](DeviceContext& d, int alpha) { d.drawImagePart(picture, 0, 0, 10, 10, 0, 0, 10, 10, alpha); }},
+        {"drawImagePartAligned",
+         [this](DeviceContext& d, int alpha) {
+             d.drawImagePartAligned(picture, 0, 0, 10, 10, 0, 0, 10, 10, LAYOUT_STRETCH, alpha);
+         }},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        target.clear();
+        form.draw(dc, 128);
+        EXPECT_EQ(target.at(5, 5), 0x80008000u) << "over nothing";
+        EXPECT_EQ(target.at(0, 0), 0x80800000u) << "the red pixel, over nothing";
+
+        target.canvas().fillRectangleI(blue.brush, 0, 0, 40, 40);
+        form.draw(dc, 128);
+        EXPECT_EQ(target.at(5, 5), 0xFF00807Fu) << "over opaque blue";
+        EXPECT_EQ(target.at(15, 15), 0xFF0000FFu) << "beside the picture";
+    }
 }
 
 }  // namespace

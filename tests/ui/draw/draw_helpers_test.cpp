@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "draw_test_support.h"
 
@@ -161,16 +162,40 @@ TEST(MemoryDibDc, HoldsABottomUp32BitSectionOfTheRectanglesSize) {
     EXPECT_EQ(platform::GetBitmapSurface(bitmap), nullptr);
 }
 
+// Without a size there is no section: the DC still comes, holding only the 1x1 stock
+// bitmap every memory DC starts with, and deleting it leaves nothing behind.
 TEST(MemoryDibDc, EmptyAndInvertedRectanglesGiveNoSectionButNoCrash) {
-    for (const platform::Rect rect : {platform::Rect{0, 0, 0, 0}, platform::Rect{50, 50, 10, 10}}) {
-        const platform::Hdc dc = createMemoryDibDc(rect);
-        if (dc) {
-            platform::BitBlt(dc, 0, 0, 5, 5, dc, 0, 0, platform::SRCCOPY);
-            platform::DeleteDC(dc);
-        }
+    struct Case {
+        const char* name;
+        platform::Rect rect;
+    };
+    const Case cases[] = {
+        {"empty at the origin", {0, 0, 0, 0}},
+        {"empty elsewhere", {30, 40, 30, 40}},
+        {"no width", {5, 5, 5, 60}},
+        {"no height", {5, 5, 60, 5}},
+        {"inverted both ways", {50, 50, 10, 10}},
+        {"inverted left and right", {50, 0, 10, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::Hdc dc = createMemoryDibDc(c.rect);
+        ASSERT_TRUE(dc);
+        EXPECT_TRUE(platform::IsDC(dc));
+        const platform::Hbitmap held = platform::GetCurrentBitmap(dc);
+        platform::BITMAP info;
+        ASSERT_GT(platform::GetObject(held, sizeof(info), &info), 0);
+        EXPECT_EQ(info.bmWidth, 1);
+        EXPECT_EQ(info.bmHeight, 1);
+        EXPECT_FALSE(platform::IsBottomUpDIB(held));
+        EXPECT_TRUE(platform::BitBlt(dc, 0, 0, 5, 5, dc, 0, 0, platform::SRCCOPY));
+        EXPECT_TRUE(platform::DeleteDC(dc));
+        EXPECT_FALSE(platform::IsDC(dc));
+        EXPECT_NE(platform::GetBitmapSurface(held), nullptr) << "the shared stock bitmap outlives the DC";
     }
-    EXPECT_FALSE(createDibSection32(0, 10));
-    EXPECT_FALSE(createDibSection32(-4, 10));
+    for (const auto& [width, height] : {std::pair{0, 10}, {-4, 10}, {10, 0}, {0, 0}, {-3, -3}}) {
+        EXPECT_FALSE(createDibSection32(width, height)) << width << " x " << height;
+    }
 }
 
 TEST(LayeredWindow, UpdateWithOnlyWindowAndDcKeepsPlaceAndSizeFullyOpaque) {

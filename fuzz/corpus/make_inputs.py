@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Writes the hand-made corpus inputs, one small file each, named by what it holds.
+
+Run from anywhere: python3 fuzz/corpus/make_inputs.py. Inputs that a fuzzer found are added
+to the folders as they are and are not made here.
+"""
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def put(target, name, data):
+    folder = os.path.join(HERE, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def fields(*parts):
+    return b"\0".join(parts)
+
+
+def png(width, height, extra=b""):
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    ihdr = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + extra + chunk(b"IEND", b"")
+
+
+def tiny_png():
+    raw = b"\x00" + b"\xff\x00\x00\xff" + b"\x00\x00\xff\x80"
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 1, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def directory(kind, picture, hotspot=(0, 0)):
+    """An .ico (kind 1) or .cur (kind 2) directory with one entry holding the picture."""
+    entry = struct.pack("<BBBBHHII", 0, 0, 0, 0, hotspot[0], hotspot[1], len(picture), 22)
+    return struct.pack("<HHH", 0, kind, 1) + entry + picture
+
+
+def dib_1x1():
+    """A 1x1 32-bit icon DIB: header with doubled height, one pixel, one mask row."""
+    header = struct.pack("<IiiHHIIiiII", 40, 1, 2, 1, 32, 0, 8, 0, 0, 0, 0)
+    return header + b"\x00\x80\xff\xff" + b"\x00\x00\x00\x00"
+
+
+def bmp(width, height, pixel_offset, pixels):
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    size = 14 + len(info) + len(pixels)
+    return b"BM" + struct.pack("<IHHI", size, 0, 0, pixel_offset) + info + pixels
+
+
+def gif(width, height, lzw):
+    screen = b"GIF89a" + struct.pack("<HHBBB", width, height, 0, 0, 0)
+    image = b"\x2c" + struct.pack("<HHHHB", 0, 0, width, height, 0)
+    return screen + image + b"\x02" + bytes([len(lzw)]) + lzw + b"\x00" + b"\x3b"
+
+
+def wav(samples):
+    data = b"".join(struct.pack("<h", s) for s in samples)
+    fmt = struct.pack("<HHIIHH", 1, 1, 8000, 16000, 2, 16)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def riff_ani(frame):
+    def chunk(kind, body):
+        return kind + struct.pack("<I", len(body)) + body + (b"\0" if len(body) % 2 else b"")
+    anih = struct.pack("<9I", 36, 1, 1, 0, 0, 0, 0, 10, 1)
+    frames = b"LIST" + struct.pack("<I", 4 + 8 + len(frame) + len(frame) % 2) + b"fram" + chunk(b"icon", frame)
+    body = b"ACON" + chunk(b"anih", anih) + frames
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def main():
+    huge = 0x7FFFFFF0
+
+    # Images: the whole input is the encoded picture.
+    put("fuzz_image", "ico_header_only_4_bytes", b"\x00\x00\x01\x00")
+    big_png = png(huge, huge)
+    assert len(big_png) == 45
+    put("fuzz_image", "png_45_bytes_declaring_2g_by_2g", big_png)
+    put("fuzz_image", "ico_with_png_entry_declaring_2g_by_2g", directory(1, big_png))
+    # Above 2^31 the product of the two no longer fits a signed 64-bit number.
+    huger_png = png(0xF5F5F5F5, 0xF5F5F5F5)
+    put("fuzz_image", "png_45_bytes_declaring_4g_by_4g", huger_png)
+    put("fuzz_image", "ico_with_png_entry_declaring_4g_by_4g", directory(1, huger_png))
+    put("fuzz_image", "bmp_8192x8192_with_12_pixel_bytes", bmp(8192, 8192, 54, b"\x10\x20\x30" * 4))
+    put("fuzz_image", "bmp_pixel_offset_far_past_the_end", bmp(2, 2, 0x7FFFFF00, b"\x10\x20\x30" * 4 + b"\0\0" * 2))
+    big_gif = gif(8100, 8100, b"\x8c\x2d\x99\x87\x2a\x1c\xdc\x33\xa0\x02\x75\xec\x95\xfa\xa8\xde\x60\x8c\x04\x91\x4c\x01\x00\x3b\x00")
+    assert len(big_gif) == 52
+    put("fuzz_image", "gif_52_bytes_declaring_65m_pixels", big_gif)
+    put("fuzz_image", "png_2x1_with_alpha", tiny_png())
+    put("fuzz_image", "ico_1x1_32bit_dib", directory(1, dib_1x1()))
+    put("fuzz_image", "gif_2x2_one_pixel_then_end", gif(2, 2, b"\x44\x01"))
+    put("fuzz_image", "gif_8100x8100_one_pixel_then_end", gif(8100, 8100, b"\x44\x01"))
+
+    # Cursors: the whole input is the cursor file.
+    put("fuzz_cursor", "cur_1x1_32bit_dib_hot_spot", directory(2, dib_1x1(), (1, 1)))
+    put("fuzz_cursor", "cur_with_png_entry_declaring_2g_by_2g", directory(2, big_png))
+    put("fuzz_cursor", "ico_with_png_entry_declaring_2g_by_2g", directory(1, big_png))
+    put("fuzz_cursor", "cur_with_png_entry_declaring_4g_by_4g", directory(2, png(0xF5F5F5F5, 0xF5F5F5F5)))
+    put("fuzz_cursor", "ani_one_cur_frame", riff_ani(directory(2, dib_1x1())))
+    put("fuzz_cursor", "cur_entry_offset_past_the_end",
+        struct.pack("<HHH", 0, 2, 1) + struct.pack("<BBBBHHII", 1, 1, 0, 0, 0, 0, 48, 0xFFFFFFF0))
+
+    # Text helpers: flags, text, then find and replacement pairs.
+    put("fuzz_text", "codepage_lead_byte_before_line_break", fields(b"\x80", b"a\x81\nb"))
+    put("fuzz_text", "replace_nocase_letter_is_second_byte", fields(b"\x80", b"x\x81\x41y", b"a", b"b"))
+    put("fuzz_text", "replace_case_letter_is_second_byte", fields(b"\x01", b"x\x81\x41y", b"A", b"b"))
+    put("fuzz_text", "replace_nocase_edit_joins_lead_byte", fields(b"\x80", b"xxa", b"X", b"\x81", b"A", b"-"))
+    put("fuzz_text", "path_ending_in_lone_lead_byte", fields(b"\x80", b"C:\\music\\\x81"))
+    put("fuzz_text", "path_with_5c_trail_byte", fields(b"\x02", b"D:\\\x95\\\\a.b\\song.MP3", b"mp3", b"wav"))
+    put("fuzz_text", "url_escapes_and_markers", fields(b"\x05", b"<a href=\"%E9%9F%B3%2\">x%</a>", b"#\xd2\xfd\xba\xc5", b"#\xd2\xfd\xba\xc5"))
+
+    # Settings files: section, key, value, then the file.
+    put("fuzz_ini", "key_with_blanks_written_twice", fields(b"Settings", b" Volume ", b"80", b"[Settings]\r\nVolume=70\r\n"))
+    put("fuzz_ini", "section_with_blanks", fields(b" Settings ", b"Volume", b"80", b""))
+    put("fuzz_ini", "quoted_value_duplicates_and_comments",
+        fields(b"sound", b"Name", b" \"\xd2\xf4\xc0\xd6\" ",
+               b"; comment\r\n[Sound]\r\nname = 'old'\r\n[sound]\r\nName=second\r\n[other]\nk=v"))
+    put("fuzz_ini", "value_with_line_break_no_final_eol", fields(b"s", b"k", b"one\r\ntwo", b"[s]\r\nk=old"))
+
+    # ByteBuffer scripts: operation, position and count (0x80 is 0), bytes; NUL between them.
+    put("fuzz_byte_buffer", "copy_of_empty_then_find", fields(b"\x01\x80\x80abc", b"\x07\x80\x80", b"\x06\x80\x80"))
+    put("fuzz_byte_buffer", "append_with_failing_allocation",
+        fields(b"\x01\x80\x80abc", b"\x0c\x80\x90" + b"x" * 64, b"\x0d\x80\x80" + b"y" * 20000))
+    put("fuzz_byte_buffer", "edits_at_negative_positions",
+        fields(b"\x01\x80\x80hello world", b"\x02\x7e\x80--", b"\x03\x7d\x82", b"\x04\x82\x83XYZ",
+               b"\x05\x80\x80ooO", b"\x0d\x80\x80tail", b"\x0b\x83\x80", b"\x09\x80\x84", b"\x0a\x10\x20"))
+
+    # Sounds: the whole input; its first 36 bytes also steer the byte sources' seeks.
+    seeks = struct.pack("<qqqq", 1, 0x7FFFFFFFFFFFFFFF, -0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF) + b"\x00\x01\x01\x02"
+    put("fuzz_audio", "seek_offset_overflow", seeks + b"\x00" * 28)
+    put("fuzz_audio", "wav_8khz_mono_16_samples", wav([0, 1000, -1000, 32767, -32768] * 3 + [0]))
+    put("fuzz_audio", "wav_truncated_data_chunk", wav([0] * 64)[:60])
+    with open(os.path.join(HERE, "..", "..", "tests", "data", "audio", "sine440_400ms.mp3"), "rb") as f:
+        put("fuzz_audio", "mp3_sine_400ms", f.read())
+
+    # Playlists: the whole input is the text.
+    put("fuzz_playlist", "extm3u_with_comments_and_blanks",
+        b"\xef\xbb\xbf#EXTM3U\r\n#EXTINF:1,x\r\nsong.mp3\r\n  /abs/path.wav \n\n\t\r..\\up.mp3\rhttp://example.com/a.mp3")
+    put("fuzz_playlist", "only_a_bom", b"\xef\xbb\xbf")
+
+
+if __name__ == "__main__":
+    main()
