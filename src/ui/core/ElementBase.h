@@ -125,6 +125,12 @@ public:
                        int takesFocus, int clipInset = 0, int clipCorner = 0);
     // Sends WM_DESTROY to itself: handler kind 16, then teardown.
     void destroyElement();
+    // The cached host index, read again from the window when it names no record.
+    int getHostIndex();
+    // The object a bound variable held before it was bound to this element (binding,
+    // ElementBinding.h).
+    ElementBase* boundObject() const { return boundObject_; }
+    void setBoundObject(ElementBase* object) { boundObject_ = object; }
 
     // ---- Further element operations -----------------------------------------------------
     // Thunk to the class's own method n (ownMethod), made once per n.
@@ -301,6 +307,7 @@ private:
     void applyFont(const FontArgs& args, bool emptyFaceStep);
     // 1 while a WM_DESTROY is being handled: the destroy handler runs once per creation.
     bool destroying_ = false;
+    ElementBase* boundObject_ = nullptr;
 };
 
 // The procedure an element puts in the host's "Fc_hProc" while a child window of the

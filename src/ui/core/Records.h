@@ -122,6 +122,7 @@ struct ElementRecord {
     std::string spareText1, spareText2, spareText3;
     std::int32_t spareValue = 0;
     std::int32_t bindingValue = 0;
+    ElementBase* boundVariableObject = nullptr;  // a bound variable's own object
     ElementAnchors anchors;
     DrawContext drawContext;
     DrawHook drawHook = 0;

@@ -147,9 +147,10 @@ void ElementBase::releaseNative() {
 }
 
 int ElementBase::create(const ElementCreateArgs& args, int classCode, int takesFocus) {
+    if (elementIndex_ > 0) return elementIndex_;  // already created: nothing changes
     hostIndex_ = hostTable().indexOfWindow(args.host);
     HostRecord* host = hostTable().record(hostIndex_);
-    if (!host || elementIndex_ != 0) return 0;
+    if (!host) return 0;
     // A parent index that names no live element would leave the child pointing at a slot
     // the next element may take.
     if (args.parentIndex != 0 && getElementClassCode(args.host, args.parentIndex) == -1) return 0;

@@ -90,7 +90,7 @@ void composeChildHosts(Hwnd window, HostRecord& host, Hdc result, const std::opt
         const int my = inParent.top < 0 ? -inParent.top : 0;
         Rect meet;
         if (!dirty) {
-            replaceDcProperty(child, prop::Fcsx_gycj, renderChildren(child));
+            replaceDcProperty(child, prop::Fcsx_gycj, renderChildren(child, RenderRequest{}));
         } else if (intersectRectangles(placed, *dirty, meet)) {
             RenderRequest part;
             part.dirtyRect = Rect{meet.left - placed.left, meet.top - placed.top, meet.right - placed.left,
@@ -244,7 +244,11 @@ Hdc renderChildren(Hwnd window, const RenderRequest& request) {
     const Size layer = bufferSize(background);
     const int bw = std::min(area.right, layer.cx) - area.left;
     const int bh = std::min(area.bottom, layer.cy) - area.top;
-    if (bw > 0 && bh > 0) {
+    const bool emptyBelow = !dirty && !request.blendDc && !attachedChild;
+    if (bw > 0 && bh > 0 && emptyBelow && request.alpha.value_or(255) == 255) {
+        // Over nothing, a full-alpha blend is a copy.
+        BitBlt(result, 0, 0, bw, bh, background, 0, 0, SRCCOPY);
+    } else if (bw > 0 && bh > 0) {
         alphaBlend(result, area.left, area.top, bw, bh, background, area.left, area.top, bw, bh,
                    request.alpha.value_or(255));
     }
@@ -262,6 +266,10 @@ Hdc renderChildren(Hwnd window, const RenderRequest& request) {
                 SetProp(window, prop::Fcsx_gycj, composed.raw());
             }
             BitBlt(composed, area.left, area.top, area.width(), area.height(), result, area.left, area.top, SRCCOPY);
+        } else if (const Hdc kept = dcProperty(window, prop::Fcsx_gycj);
+                   kept && bufferSize(kept) == Size{whole.right, whole.bottom}) {
+            // A layer of the window's size is overwritten in place rather than made anew.
+            BitBlt(kept, 0, 0, whole.right, whole.bottom, result, 0, 0, SRCCOPY);
         } else {
             replaceDcProperty(window, prop::Fcsx_gycj, copyToMemoryDc(result, whole.right, whole.bottom, false));
         }

@@ -22,8 +22,10 @@ struct RenderRequest {
     std::optional<platform::Rect> dirtyRect;  // rectangle mode
 };
 
-// A new DC of the window's size holding the composition; the caller deletes it.
-platform::Hdc renderChildren(platform::Hwnd window, const RenderRequest& request = {});
+// A new DC of the window's size holding the composition; the caller deletes it. (The
+// request is never left out: the component core's presenting has a renderChildren of its
+// own that takes its values one by one.)
+platform::Hdc renderChildren(platform::Hwnd window, const RenderRequest& request);
 
 // Intersects the DC's clip region with the rectangle (when given), with each ancestor
 // element's clip area (its rect less its clip inset, rounded by its clip corner) and with

@@ -11,6 +11,7 @@
 #include "ui/core/WindowProperties.h"
 #include "ui/core/WindowUtils.h"
 #include "ui/draw/DrawHelpers.h"
+#include "ui/draw/NineGrid.h"
 #include "ui/draw/StateSkin.h"
 #include "ui/window/HostComposition.h"
 
@@ -63,7 +64,17 @@ int listThreadWindows(std::vector<Hwnd>& out) {
     return static_cast<int>(out.size() - before);
 }
 
-void HostWindow::initHostWindow() { traceConstruction("initHostWindow", this); }
+void HostWindow::initHostWindow() {
+    traceConstruction("initHostWindow", this);
+    releaseOwnThunks();
+}
+
+// Empties the thunk cache (freeing each thunk) and the background entries.
+void HostWindow::releaseOwnThunks() {
+    for (auto& entry : methodThunks_) freeThunk(entry.second);
+    methodThunks_.clear();
+    imageEntries_.clear();
+}
 
 HostWindow::~HostWindow() {
     if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
@@ -80,6 +91,7 @@ Hwnd HostWindow::create(Rect rect, const std::string& title, bool visible, Hwnd 
     args.height = rect.height();
     args.visible = visible ? 1 : 0;
     args.title = title;
+    args.layered = 0;
     return create(args);
 }
 
@@ -129,6 +141,15 @@ void HostWindow::storeCreateArgs(const HostCreateArgs& args, int w, int h) {
     modalWindowsEnabled_ = 0;
     captionStyle_ = args.captionStyle;
     opaqueWindow_ = layered_ == 0 ? 1 : 0;
+    backgroundNineGrid_ = !backgroundImage_.empty() && hasNineGridMarkers(backgroundImage_) ? 1 : 0;
+    if (backgroundNineGrid_) backgroundSkin_.setNineGridMode(backgroundImage_);
+    // On a window without per-pixel alpha an unmarked image placed at a top corner takes
+    // its own colour as the window's and fades into it.
+    if (!backgroundImage_.empty() && backgroundMode_ <= 1 && !backgroundNineGrid_ && !layered_) {
+        backgroundColor_ = imageSampleColor(backgroundImage_);
+        opacity_ = 255;
+        backgroundImage_ = fadeImageEdges(backgroundImage_, backgroundColor_, false);
+    }
     followsOwner_ = ownerWindow_ ? args.followsOwner.value_or(0) : 0;
     if (args.frameSkin && args.frameSkin->isSet() == 1) {
         borderWidth_ = args.frameSkin->borderWidth();
@@ -195,7 +216,12 @@ Hwnd HostWindow::create(const HostCreateArgs& args) {
     }
     record.window = window;
     layoutCaptionButtons();
-    if (args.acceptFiles == 1) DragAcceptFiles(window, 1);
+    if (args.acceptFiles == 1) {
+        // Only what a drop needs is admitted from other programs (no WM_COPYDATA).
+        DragAcceptFiles(window, 1);
+        ChangeWindowMessageFilter(WM_DROPFILES, 1);
+        ChangeWindowMessageFilter(0x49, 1);
+    }
     record.ownLoopRunning = 0;
     if (modal_ && hwnd_) {
         record.ownLoopRunning = 1;
@@ -227,6 +253,7 @@ void HostWindow::onCreate(Hwnd hwnd) {
     applyRoundRegion();
     if (!layered_ && skin_.isSet() == 1 && shadowWindowSeam().create) shadowWindowSeam().create(hwnd, true);
     linkToOwner();
+    releaseOwnThunks();
     if (layered_ && frameBorder_ && roundCorners_) SetProp(hwnd, prop::Ck_tmyjd, 8);
     layoutTitleText();
     repaintPending_ = 1;
@@ -349,6 +376,7 @@ int HostWindow::attach(Hwnd window) {
     setCommonProperties(values);
     setIndex(0);
     tagText(std::string(1, '0'));
+    releaseOwnThunks();
     repaintPending_ = 1;
     firstShowPending_ = 1;
     return 1;
@@ -357,6 +385,11 @@ int HostWindow::attach(Hwnd window) {
 void HostWindow::detach() {
     const int index = hostTable().indexOfWindow(hwnd_);
     if (mouseStayTimerId_) KillTimer(hwnd_, mouseStayTimerId_);
+    // Only the window's own fade timer: a thread timer of the same number is another's.
+    if (fadeTimerId_) KillTimer(hwnd_, fadeTimerId_);
+    fadeTimerId_ = 0;
+    deleteDc(fadeLayerDc_);
+    fadeLayerDc_ = Hdc();
     enableDisabledWindows();
     deleteDc(backgroundLayerDc_);
     SetProp(hwnd_, prop::Fcsx_bjcj, 0);
@@ -367,6 +400,10 @@ void HostWindow::detach() {
         hostTable().release(index);
     }
     backgroundLayerDc_ = Hdc();
+    releaseOwnThunks();
+    backgroundSkin_.clear();
+    captionImageList_.clear();
+    titleTextRect_ = {};
     focusElement_ = hoverElement_ = previousHoverElement_ = pendingFocusElement_ = 0;
     repaintPending_ = trackingMouseLeave_ = edgeDragState_ = keyDownPending_ = 0;
     mouseStayTimerId_ = 0;

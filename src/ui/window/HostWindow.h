@@ -19,6 +19,9 @@
 
 #include "platform/types.h"
 #include "ui/core/ComponentBase.h"
+#include "ui/draw/ImageList.h"
+#include "ui/draw/StateSkin.h"
+#include "ui/window/CaptionToolbar.h"
 #include "ui/window/HostComposition.h"
 
 namespace sonivex {
@@ -67,6 +70,19 @@ struct HostCreateArgs {
     platform::DWORD style = 0;            // replaces the computed style when not 0
 };
 
+// An image drawn over a host's skin background: a picture (kind 0, in its skin) or a
+// copy from a DC (kind 1), at a place and size, with an alpha.
+struct BackgroundEntry {
+    StateSkin skin;
+    int x = 0, y = 0, width = 0, height = 0;
+    int kind = 0;
+    platform::Hdc imageDc;
+    int imageWidth = 0, imageHeight = 0;
+    int alpha = 255;
+};
+
+inline constexpr std::intptr_t FADE_TIMER_ID = 768;
+
 // Window styles of a created host.
 inline constexpr platform::DWORD HOST_STYLE_MODAL = 0x920A0040;
 inline constexpr platform::DWORD HOST_STYLE_VISIBLE = 0x920A0000;
@@ -103,7 +119,8 @@ public:
     // Makes the window; its handle, or 0 when the host is still bound to a live window or
     // the window cannot be made. A modal creation returns once the window is gone.
     platform::Hwnd create(const HostCreateArgs& args);
-    // Shorthand: a window at a screen rectangle, other values as create() defaults them.
+    // Shorthand: a plain (not layered) window at a screen rectangle, other values as
+    // create() defaults them.
     platform::Hwnd create(platform::Rect rect, const std::string& title = {}, bool visible = true,
                           platform::Hwnd owner = {});
     // Binds an existing window: takes a record, sets the host properties and puts the host
@@ -141,6 +158,25 @@ public:
     // close request its loop turns into SC_CLOSE).
     void close();
 
+    // ---- Caption commands ---------------------------------------------------------------
+    // A click on caption item `item` (known by its tip text): the button's handler, and
+    // unless it takes the click, the window command. 0 when the host has no record, else 1.
+    int runCaptionCommand(platform::Hwnd window, int toolbarElement, int item);
+    void setCloseButtonHandler(Routine r) { closeButtonHandler_ = r; }
+    void setMinimizeButtonHandler(Routine r) { minimizeButtonHandler_ = r; }
+    void setMaximizeButtonHandler(Routine r) { maximizeButtonHandler_ = r; }
+    void setSkinButtonHandler(Routine r) { skinButtonHandler_ = r; }
+    void setMenuButtonHandler(Routine r) { menuButtonHandler_ = r; }
+    void setCaptionCommandsDisabled(int value) { captionCommandsDisabled_ = value; }
+    int maximizeItem() const { return maximizeItem_; }
+    int isMaximized() const { return maximized_; }
+    int isMinimized() const { return minimized_; }
+
+    // Starts the background fade's timer (FADE_TIMER_ID) at 25; each tick draws a frame
+    // 25 more opaque, and the frame at 250 ends the fade. (Capturing the old picture into
+    // the fade layer comes with the host's fades.)
+    void startFade(int intervalMs = 60);
+
     // ---- Elements -----------------------------------------------------------------------
     // The element's handler of that kind (inherited from its parents); 0 for no element.
     Routine callElementHandler(int elementIndex, int kind);
@@ -170,6 +206,7 @@ public:
     int borderWidth() const { return borderWidth_; }
     std::int32_t backgroundColor() const { return backgroundColor_; }
     int opacity() const { return opacity_; }
+    const std::string& backgroundImage() const { return backgroundImage_; }
     int dragMove() const { return dragMove_; }
     int edgeBandWidth() const { return edgeBandWidth_; }
     int dblClickMaximizeHeight() const { return dblClickMaximizeHeight_; }
@@ -183,6 +220,9 @@ public:
     const std::string& eventText() const { return eventText_; }
     Routine mouseStayHandler() const { return mouseStayHandler_; }
     const std::vector<int>& anchoredElements() const { return anchoredElements_; }
+    const CaptionToolbar& captionButtons() const { return captionButtons_; }
+    std::size_t methodThunkCount() const { return methodThunks_.size(); }
+    std::size_t imageEntryCount() const { return imageEntries_.size(); }
     platform::Rect layoutBaseRect() const { return layoutBaseRect_; }
     platform::Hdc backgroundLayer() const { return backgroundLayerDc_; }
     int fullRedraws() const { return fullRedraws_; }
@@ -201,11 +241,20 @@ protected:
     virtual void placeCaptionButtons(int /*clientWidth*/) {}
     // Tab moves the focus on (the host's focus order comes with its accessors).
     virtual void focusNextElement() {}
+    // The window commands, through the system's commands until the host's own land.
+    virtual void maximize();
+    virtual void minimize();
+    virtual void restore();
+    // One frame of the fade at the alpha (until the host's fades land: nothing drawn).
+    virtual void drawFadeFrame(int /*alpha*/) {}
+    // The name of a caption item: its tip text.
+    virtual std::string captionItemName(int item) { return captionButtons_.itemTipText(item); }
 
 private:
     friend struct HostProcedure;
 
     void initHostWindow();
+    void releaseOwnThunks();
     void storeCreateArgs(const HostCreateArgs& args, int width, int height);
     platform::Point creationPosition(const HostCreateArgs& args, int width, int height) const;
     void onCreate(platform::Hwnd hwnd);
@@ -272,12 +321,21 @@ private:
     void addToLayout(int elementIndex);
     void runLayout(platform::Hwnd hwnd, int clientWidth, int clientHeight);
 
-    // Members, in the order the host keeps them.
+    // Members, in the order the host keeps them. The objects among them are built in
+    // this order too: the thunk cache and background entries, the caption toolbar, the
+    // background skin, then the rectangles, lists and the caption image list.
+    std::vector<std::pair<int, Thunk>> methodThunks_;
+    std::vector<BackgroundEntry> imageEntries_;
+    CaptionToolbar captionButtons_;
+    StateSkin backgroundSkin_;
+    platform::Rect titleTextRect_;
+    ImageList captionImageList_;
     platform::Hwnd ownerWindow_;
     int maximizeToggle_ = 0, maximized_ = 0, minimized_ = 0;
     std::intptr_t savedWindowProc_ = 0;
     std::string backgroundImage_;
     int backgroundMode_ = 0;
+    int backgroundNineGrid_ = 0;
     std::int32_t backgroundColor_ = 0;
     int opacity_ = 0;
     platform::Hdc backgroundLayerDc_;
@@ -330,6 +388,10 @@ private:
     std::array<float, 4> titleIconRect_{};
     int captionButtonMask_ = 0;
     int capturing_ = 0;
+    Routine closeButtonHandler_ = 0, minimizeButtonHandler_ = 0, maximizeButtonHandler_ = 0;
+    Routine skinButtonHandler_ = 0, menuButtonHandler_ = 0;
+    int captionCommandsDisabled_ = 0;
+    int maximizeItem_ = 0;
     std::string eventText_;
     int keyDownPending_ = 0;
     int edgeBandWidth_ = 0;
@@ -344,6 +406,9 @@ private:
     Routine mouseStayHandler_ = 0;
     std::intptr_t mouseStayTimerId_ = 0;
     int mouseStayElapsed_ = 0;
+    std::intptr_t fadeTimerId_ = 0;
+    int fadeStep_ = 0;
+    platform::Hdc fadeLayerDc_;
     int minimumWidth_ = 0;
     int fullRedraws_ = 0;
     int skinRefreshes_ = 0;
@@ -352,6 +417,13 @@ private:
 // brushMode of the host of `window` (0: the host's own): value 0 only reads it; any other
 // value is stored (a set mode never goes back to 0). -1 when the window is no host.
 int hostBrushMode(platform::Hwnd window, int value);
+
+// The COLORREF of the image shrunk to one pixel (0 when it cannot be read).
+std::int32_t imageSampleColor(const std::string& imageBytes);
+// PNG bytes of the image with its bottom band and its right band (the left with leftSide)
+// faded into the colour; a band is 30% of the image's width. Unreadable bytes come back
+// as they are.
+std::string fadeImageEdges(const std::string& imageBytes, std::int32_t colour, bool leftSide);
 
 // Handles every message that is waiting now (a WM_QUIT is posted again and ends it).
 void processPendingMessages();

@@ -140,6 +140,9 @@ int callAfterPaintHook(Hwnd host, DrawHook routine, std::intptr_t enabled, std::
 
 int presentElement(Hwnd host, DrawHook routine, std::intptr_t enabled, std::intptr_t elementIndex,
                    GpGraphics* graphics, Hdc bufferDc) {
+    // Every paint ends its canvas right after presenting, so when no presentation runs,
+    // the buffers retired so far are drawn on by nobody.
+    releaseRetiredBuffers();
     ++presentDepth;
     HostRecord* record = hostTable().recordOfWindow(host);
     int state = 0;

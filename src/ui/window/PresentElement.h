@@ -6,7 +6,7 @@
 //
 // The buffer an element drew on stays a valid DC until the element has ended its canvas:
 // a replaced buffer is retired, not deleted, and the retired DCs are deleted once no
-// presentation is running (at the host's next paint or composition).
+// presentation is running (at the next presentation or the host's next paint).
 #pragma once
 
 #include <cstdint>

@@ -73,7 +73,7 @@ void HostWindow::paint(int present, int renderElements) {
         }
         deleteDc(composed);
     } else if (childMode_ && !reparented_ && firstShowPending_ && GetProp(ownerWindow_, prop::FC_Jytm) != 1) {
-        deleteDc(renderChildren(window));
+        deleteDc(renderChildren(window, RenderRequest{}));
     }
     if (GetProp(window, prop::Ck_Txyzr) != 0) repaintPending_ = 0;
 }

@@ -34,13 +34,19 @@ LRESULT HostWindow::handleMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         // The caption band toggles maximize and restore; the click is still a double click.
         if ((captionButtonMask_ & kMaximizeBit) != 0 && (static_cast<int>(lParam) >> 16) <= dblClickMaximizeHeight_) {
             maximizeToggle_ = maximizeToggle_ == 0 ? 1 : 0;
-            SendMessage(hwnd, WM_SYSCOMMAND, maximizeToggle_ == 1 ? SC_MAXIMIZE : SC_RESTORE, 0);
+            if (maximizeToggle_ == 1) {
+                maximize();
+            } else {
+                restore();
+            }
         }
     } else {
         if (msg == EVT_CURSOR_QUERY) return cursorHandle_ ? 1 : 0;
         if (msg == EVT_GET_HOVER_ELEMENT) return hoverElement_;
         stopMouseStayTimer(hwnd, msg);
     }
+    // Attached windows and the shadow follow the host's shows, hides and moves.
+    onHostWindowMessage(hwnd, msg, wParam, lParam);
     std::optional<LRESULT> handled = dispatchWindowMessage(hwnd, msg, wParam, lParam);
     if (!handled) handled = dispatchInputMessage(hwnd, msg, wParam, lParam);
     if (!handled) handled = dispatchPrivateMessage(hwnd, msg, wParam, lParam);

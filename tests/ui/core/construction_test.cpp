@@ -58,7 +58,12 @@ TEST(Construction, InitialisersRunMembersFirstThenBaseFirst) {
 
     trace.steps.clear();
     HostWindow host;
+    // The caption toolbar is built complete before the host's own initialisers run.
+    const ElementBase* toolbar = &host.captionButtons();
     EXPECT_EQ(trace.steps, (std::vector<Step>{{"initWorkerTimer", &host.worker()},
+                                              {"initWorkerTimer", &toolbar->worker()},
+                                              {"initComponentBase", toolbar},
+                                              {"initElementBase", toolbar},
                                               {"initComponentBase", &host},
                                               {"initHostWindow", &host}}));
 }

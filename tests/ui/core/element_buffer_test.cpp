@@ -118,6 +118,7 @@ TEST_F(ElementBuffer, PresentCopiesOnlyTheElementsAreaGrownByItsStateStyle) {
     FillElement left, right;
     ASSERT_EQ(left.create(window, 0, {10, 10, 50, 30}), 1);
     ASSERT_EQ(right.create(window, 0, {50, 10, 90, 30}), 2);
+    clearHost();  // creation drew both
     left.paint(9);
     right.colour = kBlue;
     right.paint(0);  // drawn into its buffer, not yet shown
@@ -134,6 +135,7 @@ TEST_F(ElementBuffer, APresentAskedForDuringAnotherRunsAfterIt) {
     FillElement a, b;
     ASSERT_EQ(a.create(window, 0, {10, 10, 40, 40}), 1);
     ASSERT_EQ(b.create(window, 0, {100, 10, 140, 40}), 2);
+    clearHost();  // creation drew both
     a.paint(0);
     b.paint(0);
     SetProp(window, prop::Fc_Gxzy, 1);  // as while a present draws on this host
@@ -150,6 +152,7 @@ TEST_F(ElementBuffer, NothingIsDrawnBeforeTheHostWasShownOrWithoutAHost) {
     FillElement e;
     ASSERT_EQ(e.create(window, 0, {10, 10, 40, 40}), 1);
     SetProp(window, prop::Fc_Ckscxswc, 0);
+    clearHost();  // creation drew it
     e.paint(9);
     EXPECT_EQ(shown(20, 20), 0xFFFFFFFFu);
     FillElement loose;

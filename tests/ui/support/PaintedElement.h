@@ -1,6 +1,7 @@
-// An element that paints: it fills its buffer with one ARGB colour (0 leaves it empty),
-// finishes it with presentElement as every element class does, and on mode 9 presents its
-// area on a layered host. Tests read the composed layers and the desktop's surfaces.
+// An element that paints: it fills the buffer beginPaint gives it with one ARGB colour (0
+// leaves it empty), finishes it with presentElement as every element class does, and on
+// mode 9 presents its area on a layered host through the host's composition. Tests read
+// the composed layers and the desktop's surfaces.
 #pragma once
 
 #include <cstdint>
@@ -26,31 +27,22 @@ public:
     }
 
     int create(platform::Hwnd host, int parent, platform::Rect r, int takesFocus = 1) {
-        ElementCreateArgs args;
-        args.host = host;
-        args.parentIndex = parent;
-        args.left = r.left;
-        args.top = r.top;
-        args.width = r.width();
-        args.height = r.height();
-        return ElementBase::create(args, CLASS_LABEL, takesFocus);
+        return ElementBase::create(ElementCreateArgs::at(host, parent, r), CLASS_LABEL, takesFocus);
     }
 
     std::intptr_t paint(int mode) override {
-        ElementRecord* r = record();
-        if (!r) return 0;
+        const platform::Hdc buffer = beginPaint();
+        if (!buffer) return 0;
         ++paintCount;
-        deleteDc(r->bufferDc);
-        r->bufferDc = createMemoryDibDc({0, 0, width_, height_});
         Canvas canvas;
-        canvas.beginOnDc(r->bufferDc, {}, elementIndex_, hwnd_);
+        canvas.beginOnDc(buffer, {}, elementIndex_, hwnd_);
         if (colour != 0) {
             platform::GpSolidFill* brush = nullptr;
             platform::GdipCreateSolidFill(platform::Argb(colour), &brush);
             canvas.fillRectangleI(reinterpret_cast<platform::GpBrush*>(brush), 0, 0, width_, height_);
             platform::GdipDeleteBrush(reinterpret_cast<platform::GpBrush*>(brush));
         }
-        presentElement(hwnd_, getDrawHook(0), getDrawHook(1), elementIndex_, canvas.graphics(), r->bufferDc);
+        presentElement(hwnd_, getDrawHook(0), getDrawHook(1), elementIndex_, canvas.graphics(), buffer);
         canvas.end();
         if (mode == 9) present();
         return 0;

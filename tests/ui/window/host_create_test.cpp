@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include "platform/gdiplus/image.h"
 #include "platform/win/win.h"
+#include "ui/draw/GdiImage.h"
+#include "ui/draw/ImageEncoding.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/WindowProperties.h"
 #include "ui/support/HostDesktop.h"
@@ -56,6 +59,52 @@ TEST_F(HostCreate, ADefaultHostIsALayeredPopupCentredOnTheWorkArea) {
     // The first paint made the background layer and named it on the window.
     EXPECT_TRUE(host.backgroundLayer());
     EXPECT_EQ(GetProp(w, prop::Fcsx_bjcj), host.backgroundLayer().raw());
+}
+
+// PNG bytes of a w x h picture, its left half one colour and its right half another.
+std::string twoColourPng(int w, int h, std::uint32_t left, std::uint32_t right) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) pixels[static_cast<std::size_t>(y * w + x)] = x < w / 2 ? left : right;
+    GpBitmap* bitmap = nullptr;
+    GdipCreateBitmapFromScan0(w, h, w * 4, PixelFormat32bppARGB, reinterpret_cast<std::uint8_t*>(pixels.data()),
+                              &bitmap);
+    std::string png = imageToBytes(bitmap);
+    GdipDisposeImage(bitmap);
+    return png;
+}
+
+std::uint32_t pixelOf(const std::string& png, int x, int y) {
+    GdiImage image;
+    if (image.loadFromBytes(png) != 0) return 0;
+    Argb colour{};
+    GdipBitmapGetPixel(static_cast<GpBitmap*>(image.handle()), x, y, &colour);
+    return colour.value;
+}
+
+TEST_F(HostCreate, AnUnmarkedImageOnAPlainWindowGivesItsColourAndFadesIntoIt) {
+    const std::string png = twoColourPng(40, 20, 0xFFC04020, 0xFF2040C0);
+    HostWindow plain;
+    HostCreateArgs args;
+    args.backgroundImage = png;
+    args.layered = 0;
+    args.opacity = 100;
+    ASSERT_TRUE(plain.create(args));
+    EXPECT_EQ(plain.backgroundColor(), 0x2040C0);  // the sampled (left) colour as a COLORREF
+    EXPECT_EQ(plain.opacity(), 255);
+    EXPECT_EQ(pixelOf(plain.backgroundImage(), 0, 0), 0xFFC04020u);  // outside both bands
+    // The right half's blue turns towards the sampled red across the right and bottom bands.
+    const auto red = [&](int x, int y) { return (pixelOf(plain.backgroundImage(), x, y) >> 16) & 0xFF; };
+    EXPECT_EQ(red(27, 5), 0x20u);
+    EXPECT_GT(red(39, 5), 0xA0u);
+    EXPECT_GT(red(30, 19), 0xA0u);
+    // A layered window keeps image and colour as given.
+    HostWindow layered;
+    args.layered = 1;
+    ASSERT_TRUE(layered.create(args));
+    EXPECT_EQ(layered.backgroundColor(), -1);
+    EXPECT_EQ(layered.opacity(), 100);
+    EXPECT_EQ(layered.backgroundImage(), png);
 }
 
 TEST_F(HostCreate, CreationRefusesWhileTheWindowLivesAndADestroyedHostsRecordIsReused) {

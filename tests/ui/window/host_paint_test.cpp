@@ -134,6 +134,18 @@ TEST_F(HostPaint, AStateFrameGrowsTheBufferInTheStatesThatHaveAColour) {
         EXPECT_EQ(framed->row(0)[0], kBlue);
         EXPECT_EQ(framed->row(2)[2], kRed);  // the image sits inside the frame
     }
+    // The buffer the element drew on stays a DC until its canvas has ended, and goes at
+    // the host's next paint.
+    RecordingRoutine hook(0, 16);
+    a.setDrawHook(hook.handle, 0);
+    a.paint(0);
+    ASSERT_EQ(hook.calls.size(), 1u);
+    const Hdc drawnOn(hook.calls[0][3]);
+    EXPECT_NE(drawnOn, rec(1).bufferDc);
+    EXPECT_TRUE(IsDC(drawnOn));
+    host.paint();
+    EXPECT_FALSE(IsDC(drawnOn));
+    a.setDrawHook(0, 0);
     // The composition places the framed buffer at the element's corner, growing right and down.
     const Hdc full = render();
     EXPECT_EQ(pixel(full, 10, 10), kBlue);

@@ -1,0 +1,80 @@
+// HostWindow creation helpers for a background image on a window without per-pixel
+// alpha: the colour the image averages to, and the image with its right (or left) and
+// bottom bands faded into a colour, so that it ends softly in the window's colour.
+#include <string>
+
+#include "platform/gdiplus/graphics.h"
+#include "platform/gdiplus/image.h"
+#include "platform/gdiplus/objects.h"
+#include "ui/draw/DrawHelpers.h"
+#include "ui/draw/GdiImage.h"
+#include "ui/draw/ImageEncoding.h"
+#include "ui/window/HostWindow.h"
+
+namespace sonivex {
+
+using namespace platform;
+
+namespace {
+
+// A new 32-bit ARGB bitmap of the size with the image drawn over it.
+GpBitmap* drawnBitmap(GpImage* image, int w, int h, InterpolationMode mode) {
+    GpBitmap* bitmap = nullptr;
+    if (GdipCreateBitmapFromScan0(w, h, 0, PixelFormat32bppARGB, nullptr, &bitmap) != GpStatus::Ok) return nullptr;
+    GpGraphics* g = nullptr;
+    GdipGetImageGraphicsContext(bitmap, &g);
+    GdipSetInterpolationMode(g, mode);
+    GdipSetCompositingQuality(g, CompositingQuality::GammaCorrected);
+    GdipDrawImageRectI(g, image, 0, 0, w, h);
+    GdipDeleteGraphics(g);
+    return bitmap;
+}
+
+void fillGradient(GpGraphics* g, RectF area, PointF from, PointF to, Argb a, Argb b) {
+    GpLineGradient* brush = nullptr;
+    GdipCreateLineBrush(&from, &to, a, b, WrapMode::Tile, &brush);
+    GdipFillRectangle(g, reinterpret_cast<GpBrush*>(brush), area.x, area.y, area.w, area.h);
+    GdipDeleteBrush(reinterpret_cast<GpBrush*>(brush));
+}
+
+}  // namespace
+
+std::int32_t imageSampleColor(const std::string& imageBytes) {
+    GdiImage image;
+    if (image.loadFromBytes(imageBytes) != 0) return 0;
+    GpBitmap* pixel = drawnBitmap(image.handle(), 1, 1, InterpolationMode::NearestNeighbor);
+    Argb colour{};
+    if (pixel) GdipBitmapGetPixel(pixel, 0, 0, &colour);
+    GdipDisposeImage(pixel);
+    // COLORREF: red and blue change places, the alpha goes.
+    const std::uint32_t v = colour.value;
+    return static_cast<std::int32_t>(((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF));
+}
+
+std::string fadeImageEdges(const std::string& imageBytes, std::int32_t colour, bool leftSide) {
+    GdiImage image;
+    if (image.loadFromBytes(imageBytes) != 0) return imageBytes;
+    const int w = image.width();
+    const int h = image.height();
+    GpBitmap* bitmap = drawnBitmap(image.handle(), w, h, InterpolationMode::Default);
+    if (!bitmap) return imageBytes;
+    GpGraphics* g = nullptr;
+    GdipGetImageGraphicsContext(bitmap, &g);
+    const int band = static_cast<int>(w * 0.3);
+    const ColorRef c(static_cast<std::uint32_t>(colour));
+    const Argb solid = argbFromRgb(c, 255);
+    const Argb clear(0x00FFFFFF);
+    const auto fw = static_cast<float>(w), fh = static_cast<float>(h), fb = static_cast<float>(band);
+    if (leftSide) {
+        fillGradient(g, {0, 0, fb, fh}, {0, 0}, {fb, 0}, solid, clear);
+    } else {
+        fillGradient(g, {fw - fb + 1, 0, fb, fh}, {fw - fb, 0}, {fw, 0}, clear, solid);
+    }
+    fillGradient(g, {0, fh - fb + 1, fw, fb}, {0, fh - fb}, {0, fh}, argbFromRgb(c, 0), solid);
+    GdipDeleteGraphics(g);
+    std::string png = imageToBytes(bitmap);
+    GdipDisposeImage(bitmap);
+    return png;
+}
+
+}  // namespace sonivex

@@ -1,0 +1,151 @@
+// A host window on the program's own X11 back end, under an Xvfb the test starts itself:
+// it shows up with its elements drawn, and an XTest click on the right element reaches
+// that element's click routine. The screenshot is kept as a PNG in the build folder's
+// artifacts/.
+#include <gtest/gtest.h>
+
+// The window system first: the X headers define macros its names would trip on.
+#include "platform/gdiplus/image.h"
+#include "platform/win/win.h"
+#include "support/Xvfb.h"
+#include "ui/core/ModuleGlobals.h"
+#include "ui/draw/ImageEncoding.h"
+#include "ui/support/PaintedElement.h"
+#include "ui/support/TestElement.h"
+#include "ui/window/HostWindow.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+namespace sonivex {
+namespace {
+
+using namespace platform;
+using sxtest::kXvfb;
+using sxtest::Xvfb;
+using testing::PaintedElement;
+using testing::RecordingRoutine;
+
+constexpr int kLeft = 100, kTop = 80, kWidth = 320, kHeight = 200;
+
+// The folder the test executable lives in (the build folder) with artifacts/ added.
+std::filesystem::path artifactsFolder() {
+    const auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "artifacts";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+class HostX11 : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (access(kXvfb, X_OK) != 0) return;
+        xvfb = new Xvfb;
+        if (!xvfb->start()) {
+            delete xvfb;
+            xvfb = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete xvfb;
+        xvfb = nullptr;
+    }
+    void SetUp() override {
+        if (access(kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_NE(xvfb, nullptr) << "Xvfb did not start";
+        ASSERT_TRUE(InitWindowSystem(BackendKind::X11));
+        initModuleGlobals();
+        probe = XOpenDisplay(xvfb->display().c_str());
+        ASSERT_NE(probe, nullptr);
+    }
+    void TearDown() override {
+        if (probe) XCloseDisplay(probe);
+        if (IsWindow(window)) DestroyWindow(window);
+        freeModuleGlobals();
+        ShutdownWindowSystem();
+    }
+
+    bool pumpUntil(const std::function<bool()>& done, int rounds = 300) {
+        for (int i = 0; i < rounds && !done(); ++i) {
+            MsgWaitForCondition(done, 10);
+            MSG m;
+            while (PeekMessage(&m, Hwnd(), 0, 0, PM_REMOVE)) {
+                TranslateMessage(&m);
+                DispatchMessage(&m);
+            }
+        }
+        return done();
+    }
+
+    // The screen's pixels over the host, 0x00RRGGBB.
+    std::vector<std::uint32_t> screenshot() {
+        XSync(probe, False);
+        std::vector<std::uint32_t> pixels;
+        XImage* shot = XGetImage(probe, DefaultRootWindow(probe), kLeft, kTop, kWidth, kHeight, AllPlanes, ZPixmap);
+        if (!shot) return pixels;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) pixels.push_back(XGetPixel(shot, x, y) & 0xFFFFFF);
+        XDestroyImage(shot);
+        return pixels;
+    }
+
+    void savePng(std::vector<std::uint32_t> pixels, const char* name) {
+        for (std::uint32_t& p : pixels) p |= 0xFF000000u;
+        GpBitmap* bitmap = nullptr;
+        GdipCreateBitmapFromScan0(kWidth, kHeight, kWidth * 4, PixelFormat32bppARGB,
+                                  reinterpret_cast<std::uint8_t*>(pixels.data()), &bitmap);
+        const std::string png = imageToBytes(bitmap);
+        GdipDisposeImage(bitmap);
+        std::ofstream(artifactsFolder() / name, std::ios::binary) << png;
+    }
+
+    static Xvfb* xvfb;
+    Display* probe = nullptr;
+    Hwnd window;
+};
+
+Xvfb* HostX11::xvfb = nullptr;
+
+TEST_F(HostX11, AHostWithTwoElementsIsDrawnAndAClickReachesTheRightElement) {
+    HostWindow host;
+    HostCreateArgs args;
+    args.x = kLeft, args.y = kTop, args.width = kWidth, args.height = kHeight;
+    args.backgroundColor = 0x402010;  // COLORREF: blue 0x40, green 0x20, red 0x10
+    args.topmost = 1;
+    window = host.create(args);
+    ASSERT_TRUE(window);
+    PaintedElement left(0xFFE02020), right(0xFF20C040);
+    ASSERT_EQ(left.create(window, 0, {20, 40, 140, 160}), 1);
+    ASSERT_EQ(right.create(window, 0, {180, 40, 300, 160}), 2);
+    RecordingRoutine leftClicks(0, 2), rightClicks(0, 2);
+    left.setClickHandler(leftClicks.handle);
+    right.setClickHandler(rightClicks.handle);
+
+    auto at = [](const std::vector<std::uint32_t>& s, int x, int y) { return s[static_cast<std::size_t>(y * kWidth + x)]; };
+    std::vector<std::uint32_t> shot;
+    const bool drawn = pumpUntil([&] {
+        shot = screenshot();
+        return !shot.empty() && at(shot, 80, 100) == 0xE02020 && at(shot, 240, 100) == 0x20C040 &&
+               at(shot, 5, 5) == 0x102040;
+    });
+    if (!shot.empty()) savePng(shot, "host_x11_two_elements.png");
+    ASSERT_TRUE(drawn) << "the host's composition did not reach the screen";
+
+    XTestFakeMotionEvent(probe, DefaultScreen(probe), kLeft + 240, kTop + 100, 0);
+    XTestFakeButtonEvent(probe, 1, True, 0);
+    XTestFakeButtonEvent(probe, 1, False, 0);
+    XFlush(probe);
+    ASSERT_TRUE(pumpUntil([&] { return !rightClicks.calls.empty(); }));
+    EXPECT_EQ(rightClicks.calls[0], (std::vector<std::intptr_t>{window.raw(), 2}));
+    EXPECT_TRUE(leftClicks.calls.empty());
+}
+
+}  // namespace
+}  // namespace sonivex
