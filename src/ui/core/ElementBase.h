@@ -33,6 +33,21 @@ struct AnimationEntry {
     std::int32_t done = 0;
     std::int32_t progress = 0;  // 0 .. 255, 255 = at its end
     platform::Hdc snapshotDc;
+    // A fade's picture: where it goes in the buffer, its rounded clip, and the size of the
+    // host's parent window when it started (a resize there ends every fade).
+    std::int32_t cornerRadius = 0;
+    std::int32_t left = 0, top = 0, width = 0, height = 0;
+    std::int32_t parentWindowWidth = 0, parentWindowHeight = 0;
+};
+
+// What startAnimation takes besides the picture; each value not given takes its default.
+struct FadeArgs {
+    std::optional<int> cornerRadius = {};       // < 1: no clip
+    std::optional<int> startAlpha = {};         // 25
+    std::optional<std::intptr_t> key = {};      // 1
+    std::optional<int> left = {}, top = {};     // 0
+    std::optional<int> width = {}, height = {}; // the element's size now
+    std::optional<int> interval = {};           // 45 ms
 };
 
 // The fields setFont takes; each one not given keeps the element's value.
@@ -79,6 +94,7 @@ int getElementClassCode(platform::Hwnd hostWindow, int index);
 int findListPosition(const std::vector<int>& list, int value);
 
 class Canvas;
+class ItemLock;
 
 class ElementBase : public ComponentBase {
 public:
@@ -136,7 +152,8 @@ public:
     // Thunk to the class's own method n (ownMethod), made once per n.
     Thunk makeOwnMethodThunk(int n, int argCount);
     std::intptr_t startTimer(int intervalMs);
-    void stopTimer(std::intptr_t id);
+    // KillTimer's result; the id is a thread timer's.
+    int stopTimer(std::intptr_t id);
     // 0 test, 1 add at the front, 2 remove; answers 1 when the index is (or was) listed.
     int hostListMembership(int mode);
     // The element's 1-based place in the host's z-order list, 0 when absent.
@@ -235,6 +252,63 @@ public:
     int hasUpdateRegion();
     int zOrderRequest() const { return zOrderRequest_; }
 
+    // ---- Timers and fades (element_timers.cpp) -------------------------------------------
+    // Cross-fades the picture (consumed) into the buffer: the first frame at once, then
+    // alpha steps of 25 on the animation timer until a frame above 200 is drawn opaque.
+    // A running fade of the same key is finished first. 1 when it runs; 0 for no picture,
+    // a disabled element or one without a host (the picture is deleted in both).
+    int startAnimation(platform::Hdc sourceDc, const FadeArgs& args = {});
+    // Draws the next frame of fade n; 0 when it was finished, the element is disabled (every
+    // fade is dropped and the timer stopped) or the drawing failed (the fade ends opaque).
+    int stepAnimation(int position);
+    // The first finished fade, reused by the next start; 0 when none.
+    int firstAnimation() const;
+    // The running fade of the key; 0 when none.
+    int findRunningAnimation(std::intptr_t key) const;
+    // Stops the animation timer and forgets every fade without drawing (their pictures are
+    // deleted): for a host that goes.
+    void dropAnimations();
+
+    // ---- Thunks, cursor, item lock (element_cursor.cpp) ------------------------------------
+    // The element's callbacks in its host's lists; 0 while the host is not registered.
+    Thunk getMessageThunk();
+    Thunk getTimerThunk();
+    Thunk getAnimationThunk();
+    Thunk getAuxiliaryThunk();
+    Thunk getPaintThunk();
+    // The first given of: a handle (kept; 1 at once when it is the cursor already), a file
+    // path (an empty one is refused), cursor-file bytes (one byte: a standard number) and a
+    // standard number. With none given the cursor is forgotten (not destroyed) and the
+    // result is 0. A cursor that cannot be made leaves the old one (result 0); otherwise
+    // the old one is destroyed, the hovered element's cursor reaches its host's class at
+    // once, and the result is 1.
+    int setCursor(std::optional<int> number, const std::optional<std::string>& path = {},
+                  const std::optional<std::string>& bytes = {}, platform::Hcursor handle = {});
+    ItemLock* setLock(ItemLock* lock) { return itemLock_ = lock; }
+    void clearLock() { itemLock_ = nullptr; }
+    ItemLock* getLock() const { return itemLock_; }
+
+    // ---- Buffer, capture, snapshot (element_capture.cpp) ---------------------------------
+    // Replaces the skin (clearing the old one unless kept) and paints, presenting when asked.
+    std::intptr_t setSkin(const StateSkin& skin, std::optional<int> present = {}, std::optional<int> keepCurrent = {});
+    std::intptr_t repaintBuffer() { return paint(0); }
+    // The buffer, or with fresh = 1 a new empty one the caller owns; 0 without a host.
+    platform::Hdc getBufferDc(std::optional<int> fresh = {});
+    // Puts the picture (consumed) into the buffer: 0 copies it, 1 blends it over, 2 under
+    // the element's drawing; then presents. 1; 0 without a host (the picture is kept).
+    int mergeIntoBuffer(platform::Hdc picture, std::optional<int> mode = {});
+    // The capture cell. Given: stores a copy, answers empty bytes. Not given: a stored
+    // image answers the single byte 00; otherwise the cell itself (empty, or the request 01).
+    std::string cachedBitmap(std::optional<std::string> bytes = {});
+    // Encoded bytes of the element: as its own paint draws it (ownPaint), else cut from
+    // the host's composition at the element's place and scaled to width x height; the
+    // format used goes back to the caller. Empty bytes when no image could be made.
+    std::string snapshot(std::string* format = nullptr, std::optional<int> width = {},
+                         std::optional<int> height = {}, std::optional<int> ownPaint = {});
+    // Refused (0) when a back colour is set and mouseTransparent would be 0; otherwise the
+    // given values are kept and pixelHitTest is answered.
+    int setHitTestMode(std::optional<int> pixelHitTest = {}, std::optional<int> mouseTransparent = {});
+
     // The record of this element in its host; nullptr when not created.
     ElementRecord* record();
     HostRecord* hostRecord();
@@ -280,6 +354,7 @@ protected:
     std::string cachedBitmap_;
     std::int32_t binding_ = 0;
     std::int32_t zOrderRequest_ = 0;
+    ItemLock* itemLock_ = nullptr;
 
 private:
     void teardown();
@@ -288,6 +363,10 @@ private:
     // Sends itself WM_MOVE with a parent-relative rectangle (repainting, and with redraw 1
     // presenting).
     void moveSelf(const platform::Rect& local, std::optional<int> redrawFlag);
+    // Places the element from its parent's rectangle (values not given keep theirs) and
+    // sends itself WM_SIZE when its size changed (element_order.cpp).
+    void placeFromParent(std::optional<int> left, std::optional<int> top, std::optional<int> width,
+                         std::optional<int> height);
     // The parent's rectangle in host coordinates; empty without a parent.
     platform::Rect parentHostRect();
     platform::LRESULT handleWindowMessage(platform::UINT code, platform::WPARAM wParam, platform::LPARAM lParam,

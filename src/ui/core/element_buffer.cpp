@@ -267,6 +267,10 @@ int ElementBase::findAnimation(std::intptr_t key) const {
 void ElementBase::blitRounded(int position) {
     if (position < 1 || position > static_cast<int>(animations_.size())) return;
     AnimationEntry& entry = animations_[static_cast<std::size_t>(position - 1)];
+    if (entry.snapshotDc) {  // a fade of a picture: the base draws it
+        stepAnimation(position);
+        return;
+    }
     if (entry.done == 1) return;
     if (disabled_ != 0) {
         if (animationTimer_) KillTimer(Hwnd(), animationTimer_);

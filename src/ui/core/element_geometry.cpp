@@ -145,22 +145,7 @@ void ElementBase::applyRect(std::optional<int> left, std::optional<int> top, std
     if (!r) return;
     int redrawFlag = redraw.value_or(1);
     int repaintFlag = repaint.value_or(1);
-    const int oldWidth = width_;
-    const int oldHeight = height_;
-    const Rect parentRect = parentHostRect();
-    CommonProperties geometry;
-    geometry.localLeft = left.value_or(localLeft_);
-    geometry.localTop = top.value_or(localTop_);
-    geometry.width = width.value_or(width_);
-    geometry.height = height.value_or(height_);
-    geometry.hostLeft = parentRect.left + *geometry.localLeft;
-    geometry.hostTop = parentRect.top + *geometry.localTop;
-    r->rect = {*geometry.hostLeft, *geometry.hostTop, *geometry.hostLeft + *geometry.width,
-               *geometry.hostTop + *geometry.height};
-    setCommonProperties(geometry);
-    if (width_ != oldWidth || height_ != oldHeight) {
-        sendElementEvent(elementIndex_, hwnd_, WM_SIZE, 0, packSize(width_, height_));
-    }
+    placeFromParent(left, top, width, height);
     if (redrawFlag == 1) repaintFlag = 1;
     // Every descendant recomputes its host rectangle, without painting.
     const std::vector<int> children = childIndexes_;

@@ -131,8 +131,19 @@ int ElementBase::topListMembership(std::optional<int> add) {
 void ElementBase::setBounds(std::optional<int> left, std::optional<int> top, std::optional<int> width,
                             std::optional<int> height, std::optional<int> redrawHost,
                             std::optional<int> notifyChildren) {
+    if (!record() || hostTable().indexOfWindow(hwnd_) < 1) return;
+    placeFromParent(left, top, width, height);
+    if (notifyChildren.value_or(1) != 0) {
+        const std::vector<int> children = childIndexes_;
+        for (const int child : children) sendElementEvent(child, hwnd_, EVT_SET_HOST_FLAGS, 0, 1);
+    }
+    if (redrawHost.value_or(0) != 0) sendHostEvent(hwnd_, EVT_REDRAW_STATE, 0, 0);
+}
+
+void ElementBase::placeFromParent(std::optional<int> left, std::optional<int> top, std::optional<int> width,
+                                  std::optional<int> height) {
     ElementRecord* r = record();
-    if (!r || hostTable().indexOfWindow(hwnd_) < 1) return;
+    if (!r) return;
     const int oldWidth = width_, oldHeight = height_;
     const Rect parentRect = parentHostRect();
     CommonProperties geometry;
@@ -148,11 +159,6 @@ void ElementBase::setBounds(std::optional<int> left, std::optional<int> top, std
     if (width_ != oldWidth || height_ != oldHeight) {
         sendElementEvent(elementIndex_, hwnd_, WM_SIZE, 0, (width_ & 0xFFFF) | ((height_ & 0xFFFF) << 16));
     }
-    if (notifyChildren.value_or(1) != 0) {
-        const std::vector<int> children = childIndexes_;
-        for (const int child : children) sendElementEvent(child, hwnd_, EVT_SET_HOST_FLAGS, 0, 1);
-    }
-    if (redrawHost.value_or(0) != 0) sendHostEvent(hwnd_, EVT_REDRAW_STATE, 0, 0);
 }
 
 int ElementBase::hasUpdateRegion() {

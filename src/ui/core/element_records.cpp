@@ -312,16 +312,6 @@ Thunk ElementBase::makeOwnMethodThunk(int n, int argCount) {
     return thunk;
 }
 
-std::intptr_t ElementBase::startTimer(int intervalMs) {
-    HostRecord* host = hostRecord();
-    if (!host) return 0;
-    // Without a window the system picks the id; the element index only asks for one.
-    return SetTimer(Hwnd(), elementIndex_, static_cast<UINT>(intervalMs),
-                    host->elementThunk(ElementThunk::Timer, elementIndex_));
-}
-
-void ElementBase::stopTimer(std::intptr_t id) { KillTimer(Hwnd(), id); }
-
 int ElementBase::hostListMembership(int mode) {
     HostRecord* host = hostRecord();
     if (!host) return 0;

@@ -343,75 +343,7 @@ void HostWindow::onShowWindow(Hwnd hwnd, WPARAM show) {
     if (GetProp(hwnd, prop::FC_Jytm) == 1) PostMessage(hwnd, WM_PAINT, 0, 0);
 }
 
-// ---- Binding and detaching ----------------------------------------------------------------
-
-int HostWindow::attach(Hwnd window) {
-    if (!IsWindow(window) || (hwnd_ && IsWindow(hwnd_))) return 0;
-    const int index = hostTable().take(window, this);
-    HostRecord& host = *hostTable().record(index);
-    hwnd_ = window;
-    hostIndex_ = index;
-    windowClassName_.clear();
-    SetProp(window, prop::Fc_lbID, index);
-    SetProp(window, prop::CK_Fcck, 1);
-    SetProp(window, prop::Ck_YGbzz, GetClassLong(window, GCL_HCURSOR));
-    SetProp(window, prop::CK_bkdkd, 0);
-    SetProp(window, prop::Ck_tmyjd, 5);
-    host.hostProcThunk = makeMessageThunk();
-    savedWindowProc_ = SetWindowLong(window, GWL_WNDPROC, host.hostProcThunk);
-    SetProp(window, prop::Fc_hProc, savedWindowProc_);
-    Rect r;
-    GetWindowRect(window, &r);
-    layerWidth_ = r.width();
-    layerHeight_ = r.height();
-    backgroundColor_ = -1;
-    opacity_ = 255;
-    CommonProperties values;
-    values.localLeft = r.left;
-    values.localTop = r.top;
-    values.width = r.width();
-    values.height = r.height();
-    values.visible = IsWindowVisible(window) ? 1 : 0;
-    values.isHost = 1;
-    setCommonProperties(values);
-    setIndex(0);
-    tagText(std::string(1, '0'));
-    releaseOwnThunks();
-    repaintPending_ = 1;
-    firstShowPending_ = 1;
-    return 1;
-}
-
-void HostWindow::detach() {
-    const int index = hostTable().indexOfWindow(hwnd_);
-    if (mouseStayTimerId_) KillTimer(hwnd_, mouseStayTimerId_);
-    // Only the window's own fade timer: a thread timer of the same number is another's.
-    if (fadeTimerId_) KillTimer(hwnd_, fadeTimerId_);
-    fadeTimerId_ = 0;
-    deleteDc(fadeLayerDc_);
-    fadeLayerDc_ = Hdc();
-    enableDisabledWindows();
-    deleteDc(backgroundLayerDc_);
-    SetProp(hwnd_, prop::Fcsx_bjcj, 0);
-    deleteDc(Hdc(static_cast<std::uint32_t>(GetProp(hwnd_, prop::Fcsx_gycj))));
-    SetProp(hwnd_, prop::Fcsx_gycj, 0);
-    if (index >= 1) {
-        if (windowClassName_.empty()) SetWindowLong(hwnd_, GWL_WNDPROC, GetProp(hwnd_, prop::Fc_hProc));
-        hostTable().release(index);
-    }
-    backgroundLayerDc_ = Hdc();
-    releaseOwnThunks();
-    backgroundSkin_.clear();
-    captionImageList_.clear();
-    titleTextRect_ = {};
-    focusElement_ = hoverElement_ = previousHoverElement_ = pendingFocusElement_ = 0;
-    repaintPending_ = trackingMouseLeave_ = edgeDragState_ = keyDownPending_ = 0;
-    mouseStayTimerId_ = 0;
-    layoutBaseRect_ = {};
-    anchoredElements_.clear();
-    disabledWindows_.clear();
-    resetMembers();
-}
+// ---- Closing (binding is in host_bind.cpp, detaching in host_detach.cpp) -----------------
 
 void HostWindow::close() {
     closing_ = 1;

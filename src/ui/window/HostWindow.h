@@ -123,9 +123,22 @@ public:
     // create() defaults them.
     platform::Hwnd create(platform::Rect rect, const std::string& title = {}, bool visible = true,
                           platform::Hwnd owner = {});
-    // Binds an existing window: takes a record, sets the host properties and puts the host
-    // procedure in front of the window's own. 1, or 0 when it cannot.
+    // Binds an existing window as it is (not layered, its frame kept), other values as
+    // attach() below defaults them; 1, or 0 when it cannot.
     int attach(platform::Hwnd window);
+
+    // Binds an existing top-level or form window (host_bind.cpp) with the values of
+    // creation (title, position, size, style, modal and class are not used): the window,
+    // or 0 when it or this host is bound already.
+    platform::Hwnd attach(platform::Hwnd window, const HostCreateArgs& args);
+    // Binds a window as a child host; `owner` is the parent host window a popup is moved
+    // into (refused without one). Opacity defaults to 0 and the frame alpha 0 becomes 255.
+    platform::Hwnd attachAsChild(platform::Hwnd window, const HostCreateArgs& args);
+    int isReparented() const { return reparented_; }
+    int isChildMode() const { return childMode_; }
+    int layerWidth() const { return layerWidth_; }
+    int layerHeight() const { return layerHeight_; }
+    std::intptr_t savedWindowProc() const { return savedWindowProc_; }
 
     // ---- The host window procedure ------------------------------------------------------
     platform::LRESULT handleMessage(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
@@ -265,6 +278,12 @@ private:
     void enableDisabledWindows();
     void detach();
     int place(bool horizontal, std::optional<int> value);
+    // Binding's shared steps (host_bind.cpp).
+    bool bindRefused(platform::Hwnd window) const;
+    void storeBindArgs(const HostCreateArgs& args, int frameAlphaDefault);
+    platform::Rect placeBound(platform::Hwnd window, bool relativeToParent);
+    void takeRecordFor(platform::Hwnd window);
+    void subclassBound(platform::Hwnd window, int acceptFiles);
     int resize(bool horizontal, std::optional<int> value);
 
     // ---- The procedure's handlers (host_proc.cpp, host_mouse.cpp, host_private.cpp) ------

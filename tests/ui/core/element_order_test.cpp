@@ -155,5 +155,15 @@ TEST_F(ElementOrder, ChildrenAreLeftAloneWhenNotToldAndPlaceThemselvesAgainOnReq
     EXPECT_EQ(rec(of("a1").getIndex()).rect, (Rect{40, 50, 90, 100}));
 }
 
+TEST_F(ElementOrder, AnUpdateRegionIsTheHostWindowsPendingPaint) {
+    platform::ValidateRect(window, nullptr);
+    EXPECT_EQ(of("B").hasUpdateRegion(), 0);
+    const Rect dirty{5, 5, 20, 20};
+    platform::InvalidateRect(window, &dirty, 0);
+    EXPECT_EQ(of("B").hasUpdateRegion(), 1);
+    platform::ValidateRect(window, nullptr);
+    EXPECT_EQ(of("B").hasUpdateRegion(), 0);
+}
+
 }  // namespace
 }  // namespace sonivex::testing

@@ -1,0 +1,203 @@
+// Binding existing windows to hosts and detaching them again: styles, caption,
+// subclassing, refusals, child hosts, and what a host leaves behind when its window goes.
+#include <gtest/gtest.h>
+
+#include "platform/win/win.h"
+#include "ui/core/HostTable.h"
+#include "ui/core/WindowProperties.h"
+#include "ui/support/HostDesktop.h"
+#include "ui/window/HostWindow.h"
+#include "ui/window/WindowBinding.h"
+
+namespace sonivex {
+namespace {
+
+using namespace platform;
+using testing::HostDesktop;
+
+constexpr DWORD kPopup = 0x80000000, kChild = 0x40000000;
+
+class HostBind : public HostDesktop {
+protected:
+    // A recording window with the given style and text.
+    Hwnd form(DWORD style, const std::string& text = "Form", Rect r = {10, 20, 210, 120}) {
+        const Hwnd w = recordingWindow(r);
+        SetWindowLong(w, GWL_STYLE, style);
+        SetWindowText(w, text);
+        return w;
+    }
+    static DWORD styleOf(Hwnd w) { return static_cast<DWORD>(GetWindowLong(w, GWL_STYLE)); }
+};
+
+struct FormStyleCase {
+    const char* name;
+    DWORD style;
+    int layered;
+    DWORD after;  // WS_SYSMENU added and WS_CLIPCHILDREN removed in every case
+};
+
+class FormStyles : public HostBind, public ::testing::WithParamInterface<FormStyleCase> {};
+
+TEST_P(FormStyles, BindingStripsTheFormFrameOfALayeredHost) {
+    const FormStyleCase& c = GetParam();
+    const Hwnd w = form(c.style);
+    HostWindow host;
+    HostCreateArgs args;
+    args.layered = c.layered;
+    ASSERT_EQ(host.attach(w, args), w);
+    EXPECT_EQ(styleOf(w), c.after);
+}
+
+const FormStyleCase kFormStyles[] = {
+    {"CaptionAndFrame", 0x06CE0000, 1, 0x040A0000},
+    {"CaptionAndFrameVisible", 0x16CE0000, 1, 0x040A0000},
+    {"DialogFrame", 0x06400000, 1, 0x040A0000},
+    {"MaximizeBoxOnly", kPopup | 0x10010000, 1, 0x040A0000},
+    {"PlainPopupKeepsItsStyle", kPopup | 0x10000000, 1, kPopup | 0x10080000},
+    {"NearMissKeepsItsStyle", 0x06CC0000, 1, 0x04CC0000 | 0x00080000},
+    {"NotLayeredKeepsTheFrame", 0x06CE0000, 0, 0x04CE0000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Styles, FormStyles, ::testing::ValuesIn(kFormStyles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HostBind, DefaultsLayerTheWindowTakeItsTextAndSubclassIt) {
+    const Hwnd w = form(kPopup | 0x10000000, "声音面板");
+    const WNDPROC own = GetWindowLong(w, GWL_WNDPROC);
+    HostWindow host;
+    ASSERT_EQ(host.attach(w, {}), w);
+    EXPECT_EQ(host.getCaptionText(), "声音面板");
+    EXPECT_EQ(host.isLayered(), 1);
+    EXPECT_EQ(GetProp(w, prop::FC_Jytm), 1);
+    EXPECT_NE(GetWindowLong(w, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    EXPECT_EQ(host.dragMove(), 1);
+    EXPECT_EQ(host.opacity(), 255);
+    EXPECT_EQ(host.backgroundColor(), -1);
+    EXPECT_EQ(host.edgeBandWidth(), 3);
+    EXPECT_EQ(host.dblClickMaximizeHeight(), -1);
+    EXPECT_TRUE(host.windowClassName().empty());
+    EXPECT_EQ(GetProp(w, prop::Fc_hProc), own);
+    EXPECT_EQ(host.savedWindowProc(), own);
+    EXPECT_NE(GetWindowLong(w, GWL_WNDPROC), own);
+    EXPECT_EQ(GetProp(w, prop::Fc_lbID), hostTable().indexOfWindow(w));
+    EXPECT_GE(GetProp(w, prop::Fc_lbID), 1);
+    EXPECT_EQ(GetProp(w, prop::CK_Fcck), 1);
+}
+
+TEST_F(HostBind, ABoundWindowOrABoundHostRefusesASecondBind) {
+    const Hwnd w = form(kPopup);
+    const Hwnd other = form(kPopup);
+    HostWindow first, second;
+    ASSERT_EQ(first.attach(w, {}), w);
+    EXPECT_FALSE(second.attach(w, {}));
+    EXPECT_FALSE(second.attachAsChild(w, {}));
+    EXPECT_FALSE(first.attach(other, {}));
+    EXPECT_EQ(GetProp(other, prop::Fc_lbID), 0);
+    // A window another list already claims is not taken either.
+    SetProp(other, prop::Hw_lbID, 1);
+    EXPECT_FALSE(second.attach(other, {}));
+    EXPECT_FALSE(second.attach(Hwnd(9999), {}));
+}
+
+TEST_F(HostBind, TheComponentIsTheWindowsOwnSizeAndAFollowerKeepsItWhenMoved) {
+    HostWindow owner;
+    const Hwnd ownerWindow = owner.create({100, 100, 500, 400});
+    const Hwnd w = form(kPopup | 0x10000000, "f", {10, 20, 210, 120});
+    HostWindow host;
+    HostCreateArgs args;
+    args.owner = ownerWindow;
+    args.followsOwner = 1;
+    ASSERT_EQ(host.attach(w, args), w);
+    EXPECT_EQ(host.width(), 200);
+    EXPECT_EQ(host.height(), 100);
+    EXPECT_EQ(host.layerWidth(), 200);
+    Rect r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r, (Rect{110, 120, 310, 220}));
+    ASSERT_EQ(host.ownerEntryIndex(), 1);
+    const AttachedWindow& entry = hostTable().recordOfWindow(ownerWindow)->attachedWindows[0];
+    EXPECT_EQ(entry.window, w);
+    EXPECT_EQ(entry.free, 0);
+    // The follower goes: the owner stops moving it.
+    DestroyWindow(w);
+    EXPECT_EQ(hostTable().recordOfWindow(ownerWindow)->attachedWindows[0].free, 1);
+}
+
+TEST_F(HostBind, ABoundWindowGetsItsProcedureBackAndTheRecordIsFreed) {
+    const Hwnd w = form(kPopup | 0x10000000);
+    HostWindow host;
+    ASSERT_EQ(host.attach(w, {}), w);
+    const int index = static_cast<int>(GetProp(w, prop::Fc_lbID));
+    heard(w).clear();
+    SendMessage(w, WM_USER + 7, 0, 0);
+    DestroyWindow(w);
+    // Messages the host leaves over, the last one included, reached the window's own procedure.
+    ASSERT_FALSE(heard(w).empty());
+    EXPECT_EQ(heard(w).front(), WM_USER + 7);
+    EXPECT_EQ(heard(w).back(), WM_NCDESTROY);
+    EXPECT_FALSE(host.getHwnd());
+    EXPECT_EQ(hostTable().record(index)->freed, 1);
+    EXPECT_EQ(findFreeHostRecord(), index);
+    // The detached host binds again and takes the freed record.
+    const Hwnd again = form(kPopup);
+    ASSERT_EQ(host.attach(again, {}), again);
+    EXPECT_EQ(GetProp(again, prop::Fc_lbID), index);
+}
+
+TEST_F(HostBind, APopupBoundAsAChildHostBecomesAChildOfTheGivenParent) {
+    HostWindow parent;
+    const Hwnd parentWindow = parent.create({100, 100, 500, 400});
+    const Hwnd w = form(kPopup | 0x10000000 | WS_CLIPCHILDREN, "page", {150, 160, 350, 260});
+    HostWindow child;
+    HostCreateArgs args;
+    args.owner = parentWindow;
+    ASSERT_EQ(child.attachAsChild(w, args), w);
+    const DWORD style = styleOf(w);
+    EXPECT_NE(style & kChild, 0u);
+    EXPECT_EQ(style & (kPopup | WS_CLIPCHILDREN), 0u);
+    EXPECT_EQ(GetParent(w), parentWindow);
+    EXPECT_EQ(child.isReparented(), 1);
+    EXPECT_EQ(child.isChildMode(), 1);
+    EXPECT_EQ(child.isLayered(), 0);
+    EXPECT_EQ(child.opacity(), 0);
+    EXPECT_EQ(child.frameAlpha(), 255);
+    EXPECT_EQ(GetProp(w, prop::Fc_Fjb), parentWindow.raw());
+    EXPECT_EQ(GetProp(w, prop::Fc_Cjwzj), 1);
+    EXPECT_EQ(GetProp(w, prop::FC_Jytm), 0);
+    EXPECT_EQ(child.getCaptionText(), "page");
+    const auto& children = hostTable().recordOfWindow(parentWindow)->childWindows;
+    EXPECT_EQ(std::count(children.begin(), children.end(), w), 1);
+}
+
+TEST_F(HostBind, AChildWindowKeepsItsPlaceInItsParent) {
+    HostWindow parent;
+    const Hwnd parentWindow = parent.create({100, 100, 500, 400});
+    const Hwnd w = plainWindow({30, 40, 130, 90}, kChild | 0x10000000, parentWindow);
+    HostWindow child;
+    ASSERT_EQ(child.attachAsChild(w, {}), w);
+    EXPECT_EQ(child.isReparented(), 0);
+    EXPECT_EQ(child.getLocalRect(), (Rect{30, 40, 130, 90}));
+    EXPECT_EQ(child.layerHeight(), 50);
+}
+
+TEST_F(HostBind, APopupWithoutAParentIsRefusedAndLeftAsItWas) {
+    const Hwnd w = form(kPopup | 0x10000000);
+    HostWindow child;
+    EXPECT_FALSE(child.attachAsChild(w, {}));
+    EXPECT_EQ(styleOf(w), kPopup | 0x10000000);
+    EXPECT_EQ(GetProp(w, prop::Fc_lbID), 0);
+}
+
+TEST_F(HostBind, SetWindowLongByKindPicksTheIndexAndIgnoresOtherKinds) {
+    const Hwnd w = form(kPopup);
+    setWindowLongByKind(w, 77, 3);
+    EXPECT_EQ(GetWindowLong(w, GWL_ID), 77);
+    setWindowLongByKind(w, WS_EX_TRANSPARENT, 1);
+    EXPECT_EQ(GetWindowLong(w, GWL_EXSTYLE), WS_EX_TRANSPARENT);
+    EXPECT_EQ(setWindowLongByKind(w, 5, 0), 0);
+    EXPECT_EQ(setWindowLongByKind(w, 5, 8), 0);
+    EXPECT_EQ(GetWindowLong(w, GWL_ID), 77);
+}
+
+}  // namespace
+}  // namespace sonivex
