@@ -199,10 +199,8 @@ void MovableTextElement::drawContent(Canvas& canvas) {
         fillRectSolid(canvas, 0, 0, w, h, argbFromRgb(fillColor_, fillAlpha_));
     }
     if (text_.empty()) return;
-    GpStringFormat* format = nullptr;
-    GdipStringFormatGetGenericDefault(&format);
-    GpStringFormat* own = nullptr;
-    if (format != nullptr) GdipCloneStringFormat(format, &own);
+    GpStringFormat* own = nullptr;  // a new format of the generic default's settings
+    GdipStringFormatGetGenericDefault(&own);
     GpBrush* brush = newSolidBrush(textColor_, textAlpha_);
     GpFont* font = createGdipFont(fontFace_, float(fontSize_), 0, kUnitPixel);
     GdipSetTextRenderingHint(canvas.graphics(), TextRenderingHint::AntiAlias);
