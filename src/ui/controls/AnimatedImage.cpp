@@ -73,13 +73,8 @@ AnimatedImageElement::~AnimatedImageElement() {
 }
 
 int AnimatedImageElement::create(const AnimatedImageCreateArgs& args) {
-    ElementCreateArgs base;
-    base.host = args.host;
-    base.parentIndex = args.parentIndex;
-    base.left = args.left;
-    base.top = args.top;
-    base.width = args.width;
-    base.height = args.height;
+    ElementCreateArgs base =
+        ElementCreateArgs::at(args.host, args.parentIndex, {args.left, args.top, args.left + args.width, args.top + args.height});
     base.backColour = args.backColor;
     base.backAlpha = args.backAlpha;
     base.visible = args.visible;

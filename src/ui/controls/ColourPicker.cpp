@@ -42,13 +42,8 @@ int ColorPickerElement::create(const ColourPickerCreateArgs& args) {
     borderInset_ = skinned ? args.skin->borderWidth() : (args.border != 0 ? 2 : 0);
     borderColor_ = args.borderColor;
     color_ = args.colour;
-    ElementCreateArgs base;
-    base.host = args.host;
-    base.parentIndex = args.parentIndex;
-    base.left = args.left;
-    base.top = args.top;
-    base.width = args.width;
-    base.height = args.height;
+    ElementCreateArgs base =
+        ElementCreateArgs::at(args.host, args.parentIndex, {args.left, args.top, args.left + args.width, args.top + args.height});
     base.backColour = static_cast<std::int32_t>(args.backColor.value);
     base.backAlpha = args.backAlpha;
     base.skin = args.skin;

@@ -48,13 +48,8 @@ int LinkLabelElement::create(const LinkLabelCreateArgs& args) {
     } else {
         borderInset_ = cornerRadius_ = 0;
     }
-    ElementCreateArgs base;
-    base.host = args.host;
-    base.parentIndex = args.parentIndex;
-    base.left = args.left;
-    base.top = args.top;
-    base.width = args.width;
-    base.height = args.height;
+    ElementCreateArgs base =
+        ElementCreateArgs::at(args.host, args.parentIndex, {args.left, args.top, args.left + args.width, args.top + args.height});
     base.caption = args.caption;
     base.backColour = static_cast<std::int32_t>(args.backColor.value);
     base.backAlpha = args.backAlpha;

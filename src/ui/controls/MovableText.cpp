@@ -59,13 +59,8 @@ int MovableTextElement::create(const MovableTextCreateArgs& args) {
     setProperties(values);
     hostWindow_ = args.host;
     moveCursor_ = cursorOfMode(moveMode_, moveCursor_);
-    ElementCreateArgs base;
-    base.host = args.host;
-    base.parentIndex = args.parentIndex;
-    base.left = args.left;
-    base.top = args.top;
-    base.width = args.width;
-    base.height = args.height;
+    ElementCreateArgs base =
+        ElementCreateArgs::at(args.host, args.parentIndex, {args.left, args.top, args.left + args.width, args.top + args.height});
     base.backColour = static_cast<std::int32_t>(fillColor_.value);
     base.backAlpha = fillAlpha_;
     base.disabled = args.disabled;

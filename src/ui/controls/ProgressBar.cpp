@@ -70,13 +70,8 @@ int ProgressBarElement::create(const ProgressBarCreateArgs& args) {
     borderColor_ = args.borderColor;
     showText_ = args.showText;
     barStyle_ = args.barStyle;
-    ElementCreateArgs base;
-    base.host = args.host;
-    base.parentIndex = args.parentIndex;
-    base.left = args.left;
-    base.top = args.top;
-    base.width = args.width;
-    base.height = args.height;
+    ElementCreateArgs base =
+        ElementCreateArgs::at(args.host, args.parentIndex, {args.left, args.top, args.left + args.width, args.top + args.height});
     base.backColour = static_cast<std::int32_t>(args.backColor.value);
     base.backAlpha = args.backAlpha;
     ElementBase::create(base, CLASS_PROGRESS_BAR, 0);

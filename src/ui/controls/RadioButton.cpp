@@ -58,13 +58,8 @@ bool RadioButtonElement::mayCreate(const RadioCommonArgs& args, int& result) con
 }
 
 int RadioButtonElement::finishCreate(const RadioCommonArgs& args, const StateSkin* skin, int classCode) {
-    ElementCreateArgs base;
-    base.host = args.host;
-    base.parentIndex = args.parentIndex;
-    base.left = args.left;
-    base.top = args.top;
-    base.width = args.width;
-    base.height = args.height;
+    ElementCreateArgs base =
+        ElementCreateArgs::at(args.host, args.parentIndex, {args.left, args.top, args.left + args.width, args.top + args.height});
     base.caption = args.caption;
     base.backAlpha = 0;
     base.skin = skin;

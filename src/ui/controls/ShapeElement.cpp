@@ -31,13 +31,8 @@ int ShapeElement::create(const ShapeCreateArgs& args) {
     glowColor_ = args.glowColor;
     borderAlpha_ = args.borderAlpha < 1 ? 250 : args.borderAlpha;
     glowBlur_ = borderStyle_ == 8 || borderStyle_ == 9 ? 6 : 0;
-    ElementCreateArgs base;
-    base.host = args.host;
-    base.parentIndex = args.parentIndex;
-    base.left = args.left;
-    base.top = args.top;
-    base.width = args.width;
-    base.height = args.height;
+    ElementCreateArgs base =
+        ElementCreateArgs::at(args.host, args.parentIndex, {args.left, args.top, args.left + args.width, args.top + args.height});
     base.backColour = args.backColor;
     base.backAlpha = args.backAlpha;
     base.skin = args.skin;

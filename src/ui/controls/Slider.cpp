@@ -52,13 +52,8 @@ int SliderElement::create(const SliderCreateArgs& args) {
     trackColor_ = ColorRef(0);
     fillColor_ = ColorRef(0xDDCA22);
     rangeColor_ = ColorRef(0xFFFFFF);
-    ElementCreateArgs base;
-    base.host = args.host;
-    base.parentIndex = args.parentIndex;
-    base.left = args.left;
-    base.top = args.top;
-    base.width = args.width;
-    base.height = args.height;
+    ElementCreateArgs base =
+        ElementCreateArgs::at(args.host, args.parentIndex, {args.left, args.top, args.left + args.width, args.top + args.height});
     const int index = ElementBase::create(base, CLASS_SLIDER, 1);
     layoutTrack();
     layoutThumb();
