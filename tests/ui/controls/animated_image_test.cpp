@@ -62,6 +62,18 @@ TEST_F(AnimatedImageTest, FramesFollowTheirOwnDelaysAndZeroMeansSeventyMilliseco
     EXPECT_EQ(bufferPixel(anim.getIndex(), 5, 5), 0xFF0000FFu);
 }
 
+TEST_F(AnimatedImageTest, FramesWithoutADelayShowSeventyMilliseconds) {
+    // The same GIF without its graphic control blocks: no delay is known for any frame.
+    std::string bytes = gifWithDelays({10, 0, 20});
+    for (std::size_t at = bytes.find("\x21\xF9\x04"); at != std::string::npos; at = bytes.find("\x21\xF9\x04")) {
+        bytes.erase(at, 8);
+    }
+    make(bytes);
+    ASSERT_EQ(anim.frameCount(), 3);
+    anim.play();
+    EXPECT_EQ(run(220), (std::vector<std::pair<int, int>>{{10, 2}, {80, 3}, {150, 1}, {220, 2}}));
+}
+
 TEST_F(AnimatedImageTest, StopEndsTheTicksAndPlayWithOneResumes) {
     make(gifWithDelays({10, 0, 20}));
     anim.play();

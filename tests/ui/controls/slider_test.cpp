@@ -43,6 +43,20 @@ TEST_F(SliderTest, DefaultsLayTrackAndThumbOut) {
     EXPECT_TRUE(moved.calls.empty());
 }
 
+TEST_F(SliderTest, VerticalSliderRunsAlongY) {
+    make({.width = 16, .height = 100, .vertical = 1, .position = 5});
+    EXPECT_EQ(slider.trackRect(), (Rect{5, 6, 95, 10}));
+    EXPECT_EQ(slider.thumbRect(), (Rect{0, 41, 12, 53}));
+    send(slider, WM_LBUTTONDOWN, 0, at(slider, 8, 90));  // after the thumb, on the band
+    EXPECT_EQ(slider.position(), 10);
+    send(slider, WM_LBUTTONUP);
+    send(slider, WM_LBUTTONDOWN, 0, at(slider, 5, 88));  // on the thumb at the end
+    send(slider, WM_MOUSEMOVE, 0, at(slider, 5, 50));
+    EXPECT_EQ(slider.thumbRect().top, 50);
+    EXPECT_EQ(slider.position(), 6);
+    EXPECT_EQ(thirdValues(moved), (std::vector<std::intptr_t>{10, 6}));
+}
+
 TEST_F(SliderTest, PositionByCodeLimitsOnlyToTheMaximum) {
     make();
     EXPECT_EQ(slider.position(50), 10);
