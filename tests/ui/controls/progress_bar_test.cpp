@@ -118,22 +118,23 @@ TEST_F(ProgressBarTest, AppearanceChangesNoTimerAndNoGlowMode) {
     EXPECT_EQ(bar.glowWidth(), 0);
 }
 
-TEST_F(ProgressBarTest, BoxDrawsTheFillWidthAndTheCaption) {
+TEST_F(ProgressBarTest, FillEndsAtItsWidthAndANonPositiveMaximumFillsNothing) {
     const struct {
         int style, maximum, position, fill;
-    } cases[] = {{1, 100, 50, 90}, {0, 100, 1, 2}, {2, 100, 50, 90}, {1, 0, 50, 0}, {0, -1, 5, 0}};
+    } cases[] = {{1, 100, 50, 90}, {0, 100, 10, 18}, {2, 100, 50, 90}, {1, 0, 50, 0}, {0, -1, 5, 0}, {2, 0, 50, 0}};
     for (const auto& c : cases) {
         ProgressBarElement e;
         ASSERT_GT(e.create(onHost(ProgressBarCreateArgs{.width = 180, .height = 12, .maximum = c.maximum,
                                                          .position = c.position, .showText = 1, .barStyle = c.style})),
                   0);
         e.paint(0);
-        // The drawing goes through paint's own canvas; check the buffer's pixels instead
-        // of primitives: the fill's right edge is where the bar colour ends.
-        const std::uint32_t inside = bufferPixel(e.getIndex(), std::max(c.fill - 2, 0), 6);
-        const std::uint32_t outside = bufferPixel(e.getIndex(), std::min(c.fill + 2, 178), 6);
-        if (c.fill > 4) {
-            EXPECT_NE(inside, outside) << "style " << c.style;
+        // The fill's right edge is where the bar colour ends; without a fill the bar
+        // looks the same at both ends (the caption sits in the middle).
+        const int index = e.getIndex();
+        if (c.fill > 0) {
+            EXPECT_NE(bufferPixel(index, c.fill - 2, 3), bufferPixel(index, c.fill + 2, 3)) << "style " << c.style;
+        } else {
+            EXPECT_EQ(bufferPixel(index, 10, 3), bufferPixel(index, 170, 3)) << "style " << c.style;
         }
         e.destroyElement();
     }
