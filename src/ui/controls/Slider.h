@@ -14,6 +14,8 @@
 
 namespace sonivex {
 
+struct SliderAxis;
+
 inline constexpr int SLIDER_PART_NONE = 0;
 inline constexpr int SLIDER_PART_THUMB = 1;
 inline constexpr int SLIDER_PART_BEFORE = 2;
@@ -99,6 +101,7 @@ private:
     int clamped(int value) const;
     void report(int fromMouse);
     void onLeftButtonDown(platform::LPARAM lParam);
+    void drawFillAndThumb(Canvas& canvas, const SliderAxis& axis);
 
     int position_ = 0, maximum_ = 10, minimum_ = 1, smallStep_ = 1, pageStep_ = 5;
     int thumbWidth_ = 12, thumbHeight_ = 12, vertical_ = 0, showPanel_ = 0;

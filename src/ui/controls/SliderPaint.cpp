@@ -57,88 +57,100 @@ std::intptr_t SliderElement::paint(int mode) {
     return 0;
 }
 
+// The slider's geometry along and across its axis for one paint.
+struct SliderAxis {
+    bool vertical;
+    bool hover;
+    int s, e, t, d;  // track start and end along, track top and thickness across
+
+    // A rectangle given along/across the axis, in element coordinates.
+    Rect rect(int along, int across, int alongSize, int acrossSize) const {
+        return vertical ? Rect{across, along, across + acrossSize, along + alongSize}
+                        : Rect{along, across, along + alongSize, across + acrossSize};
+    }
+    ImageSize imageSize(const StateSkin& skin) const { return hover ? skin.hoverImageSize() : skin.normalImageSize(); }
+    // A skin's area: the whole track along, at least the image's size across.
+    Rect skinArea(const StateSkin& skin) const {
+        const ImageSize size = imageSize(skin);
+        const int i = vertical ? size.width : size.height;
+        return rect(s, trunc(t + (d - i) / 2.0), e - s, std::max(d, i));
+    }
+};
+
 void SliderElement::draw(Canvas& canvas) {
     GdipSetSmoothingMode(canvas.graphics(), SmoothingMode::AntiAlias);
     GdipSetInterpolationMode(canvas.graphics(), InterpolationMode::HighQualityBilinear);
-    const bool vertical = vertical_ != 0, hover = hovered_ == 1, images = useImages_ != 0;
+    const SliderAxis ax{vertical_ != 0, hovered_ == 1, trackRect_.left, trackRect_.right, trackRect_.top,
+                        trackRect_.bottom - trackRect_.top};
+    const bool images = useImages_ != 0;
     const int w = width_, h = height_;
-    const int s = trackRect_.left, e = trackRect_.right, t = trackRect_.top, d = trackRect_.bottom - t;
-    const Rect& m = thumbRect_;
-    const int lead = vertical ? m.top : m.left;
-    const int length = vertical ? m.height() : m.width();
-    // A rectangle given along/across the axis, in element coordinates.
-    const auto axis = [vertical](int along, int across, int alongSize, int acrossSize) {
-        return vertical ? Rect{across, along, across + acrossSize, along + alongSize}
-                        : Rect{along, across, along + alongSize, across + acrossSize};
-    };
-    const auto imageAcross = [&](const StateSkin& skin) {
-        const ImageSize size = hover ? skin.hoverImageSize() : skin.normalImageSize();
-        return vertical ? size.width : size.height;
-    };
-    const auto skinArea = [&](const StateSkin& skin) {
-        const int i = imageAcross(skin);
-        return axis(s, trunc(t + (d - i) / 2.0), e - s, std::max(d, i));
-    };
     if (showPanel_ != 0) {
         PathPtr outline = roundRect(0, 0, float(w - 1), float(h - 1), 5);
         strokePath(canvas, outline.get(), argbFromRgb(ColorRef(0), 30));
         PathPtr panel = roundRect(1, 1, float(w - 2), float(h - 2), 3);
-        const PointF to = vertical ? PointF{float(w - 1), 0} : PointF{0, float(h - 1)};
+        const PointF to = ax.vertical ? PointF{float(w - 1), 0} : PointF{0, float(h - 1)};
         fillPathGradient(canvas, panel.get(), {0, 0}, to, argbFromRgb(ColorRef(0xFFFFFF), 160),
                          argbFromRgb(ColorRef(0), 30));
     }
-    const int mid = trunc(t + (d - 4) / 2.0);
     if (images) {
-        const Rect area = skinArea(trackSkin_);
-        drawSkinIn(canvas, trackSkin_, area, &area, hover);
+        const Rect area = ax.skinArea(trackSkin_);
+        drawSkinIn(canvas, trackSkin_, area, &area, ax.hover);
     } else {
-        const Rect r = axis(s, mid, e - s, 4);
+        const Rect r = ax.rect(ax.s, trunc(ax.t + (ax.d - 4) / 2.0), ax.e - ax.s, 4);
         PathPtr track = roundRect(float(r.left), float(r.top), float(r.width()), float(r.height()), 1);
         fillPathSolid(canvas, track.get(), argbFromRgb(ColorRef(0xFFFFFF), 200));
         const PointF from{float(r.left), float(r.top)};
-        const PointF to = vertical ? PointF{from.x + 4, from.y} : PointF{from.x, from.y + 4};
+        const PointF to = ax.vertical ? PointF{from.x + 4, from.y} : PointF{from.x, from.y + 4};
         fillPathGradient(canvas, track.get(), from, to, argbFromRgb(trackColor_, 80), argbFromRgb(trackColor_, 60));
         strokePath(canvas, track.get(), argbFromRgb(ColorRef(0), 80));
     }
-    const int v = trunc(t + (d - 4) / 2.0 + 1);
+    const int v = trunc(ax.t + (ax.d - 4) / 2.0 + 1);
     // A maximum of 0 or less gives the range segment no length instead of a division by 0.
     if (seekStyle_ != 0 && maximum_ > 0) {
-        const int p = trunc(static_cast<double>(rangeLength_) * (e - s) / maximum_);
-        const int u = trunc(rangeStart_ + s - 1.0);
+        const int p = trunc(static_cast<double>(rangeLength_) * (ax.e - ax.s) / maximum_);
+        const int u = trunc(rangeStart_ + ax.s - 1.0);
         if (!images) {
-            const Rect r = axis(u + 2, v, p - 3, 2);
+            const Rect r = ax.rect(u + 2, v, p - 3, 2);
             strokeAndFill(canvas, r.left, r.top, r.width(), r.height(), rangeColor_, 150, 200);
         } else if (rangeSkin_.isSet() != 0) {
-            const Rect area = axis(s, t, p, d);
-            drawSkinIn(canvas, rangeSkin_, area, &area, hover);
+            const Rect area = ax.rect(ax.s, ax.t, p, ax.d);
+            drawSkinIn(canvas, rangeSkin_, area, &area, ax.hover);
         }
     }
+    drawFillAndThumb(canvas, ax);
+}
+
+void SliderElement::drawFillAndThumb(Canvas& canvas, const SliderAxis& ax) {
+    const bool images = useImages_ != 0;
+    const Rect& m = thumbRect_;
+    const int lead = ax.vertical ? m.top : m.left;
+    const int length = ax.vertical ? m.height() : m.width();
     const bool atMaximum = position_ == maximum_;
     if (images) {
-        const Rect area = skinArea(fillSkin_);
-        const int reach = atMaximum ? e - s : trunc(lead - s + length / 2.0);
-        const Rect clip = vertical ? Rect{area.left, area.top, area.right, area.top + reach}
-                                   : Rect{area.left, area.top, area.left + reach, area.bottom};
-        drawSkinIn(canvas, fillSkin_, area, &clip, hover);
-    } else {
-        const int f = trunc((lead - s - 1) + (length - 6) / 2.0) + (atMaximum ? 10 : 0);
-        const Rect r = axis(s + 1, v, f - 1, 2);
-        strokeAndFill(canvas, r.left, r.top, r.width(), r.height(), fillColor_, 200, 200);
-    }
-    if (images) {
-        const ImageSize size = hover ? thumbSkin_.hoverImageSize() : thumbSkin_.normalImageSize();
+        const Rect area = ax.skinArea(fillSkin_);
+        const int reach = atMaximum ? ax.e - ax.s : trunc(lead - ax.s + length / 2.0);
+        const Rect clip = ax.vertical ? Rect{area.left, area.top, area.right, area.top + reach}
+                                      : Rect{area.left, area.top, area.left + reach, area.bottom};
+        drawSkinIn(canvas, fillSkin_, area, &clip, ax.hover);
+        const ImageSize size = ax.imageSize(thumbSkin_);
         const int mw = m.width(), mh = m.height();
-        const int x = vertical ? trunc(m.left + (mw - size.width + 1) / 2.0 + 1) : trunc(m.left + (mw - size.width) / 2.0);
-        const int y = vertical ? trunc(m.top + (mh - size.height) / 2.0) : trunc(m.top + (mh - size.height + 1) / 2.0 + 1);
-        drawSkinIn(canvas, thumbSkin_, Rect{x, y, x + mw, y + mh}, nullptr, hover);
+        const int x = ax.vertical ? trunc(m.left + (mw - size.width + 1) / 2.0 + 1)
+                                  : trunc(m.left + (mw - size.width) / 2.0);
+        const int y = ax.vertical ? trunc(m.top + (mh - size.height) / 2.0)
+                                  : trunc(m.top + (mh - size.height + 1) / 2.0 + 1);
+        drawSkinIn(canvas, thumbSkin_, Rect{x, y, x + mw, y + mh}, nullptr, ax.hover);
         return;
     }
-    const int diameter = hover ? 12 : 10;
-    const int across = trunc(t + (d - 4) / 2.0 - diameter / 2.0 + 2);
+    const int v = trunc(ax.t + (ax.d - 4) / 2.0 + 1);
+    const int f = trunc((lead - ax.s - 1) + (length - 6) / 2.0) + (atMaximum ? 10 : 0);
+    const Rect r = ax.rect(ax.s + 1, v, f - 1, 2);
+    strokeAndFill(canvas, r.left, r.top, r.width(), r.height(), fillColor_, 200, 200);
+    const int diameter = ax.hover ? 12 : 10;
+    const int across = trunc(ax.t + (ax.d - 4) / 2.0 - diameter / 2.0 + 2);
     int along = trunc(lead + (length - diameter) / 2.0);
-    if (lead + length >= e) along = trunc(e - diameter + 1.0);
-    if (s >= lead) along = s;
-    const Rect c = axis(along, across, diameter, diameter);
+    if (lead + length >= ax.e) along = trunc(ax.e - diameter + 1.0);
+    if (ax.s >= lead) along = ax.s;
+    const Rect c = ax.rect(along, across, diameter, diameter);
     PathPtr circle = newPath();
     if (!circle) return;
     GdipAddPathEllipse(circle.get(), float(c.left), float(c.top), float(diameter), float(diameter));
