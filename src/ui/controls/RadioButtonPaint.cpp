@@ -31,9 +31,22 @@ float drawMark(Canvas& canvas, const std::string& bytes, int height) {
 }  // namespace
 
 std::intptr_t RadioButtonElement::paint(int mode) {
-    // The hover and plain looks show the new picture at once: the element transition of
-    // the core does not blend pictures yet.
-    paintFrame(mode, [this, mode](Canvas& canvas) { draw(canvas, mode); });
+    const auto drawLook = [this, mode](Canvas& canvas) { draw(canvas, mode); };
+    if (mode != RADIO_PAINT_HOVER && mode != RADIO_PAINT_PLAIN) {
+        paintFrame(mode, drawLook);
+        return 0;
+    }
+    // Hover and leave draw a whole new picture and cross-fade to it, never over the
+    // picture on screen.
+    const Hdc fresh = paintToNewBuffer(drawLook);
+    if (fresh) {
+        FadeArgs fade;
+        fade.left = 0;
+        fade.top = 0;
+        fade.width = width_;
+        fade.height = height_;
+        startAnimation(fresh, fade);
+    }
     return 0;
 }
 

@@ -134,6 +134,24 @@ TEST_F(RadioButtonTest, TipRectangleFollowsMovesAndVisibility) {
     EXPECT_EQ(r.tip().rect, (Rect{50, 60, 130, 85}));
 }
 
+TEST_F(RadioButtonTest, HoverAndLeaveCrossFadeToTheNewLook) {
+    RadioButtonElement r;
+    ASSERT_GT(r.createStandard(at(0, 0, 1)), 0);
+    const int markX = 7, markY = 12;  // inside the dot of a 25-high radio
+    send(r, WM_MOUSELEAVE);
+    tick(1000);
+    const std::uint32_t plain = bufferPixel(r.getIndex(), markX, markY);
+    send(r, WM_MOUSEHOVER);
+    EXPECT_NE(r.findRunningAnimation(1), 0);  // fading, not drawn over at once
+    tick(1000);
+    EXPECT_EQ(r.findRunningAnimation(1), 0);
+    const std::uint32_t hovered = bufferPixel(r.getIndex(), markX, markY);
+    EXPECT_NE(hovered, plain);  // the darker dot of the hover look
+    send(r, WM_MOUSELEAVE);
+    tick(1000);
+    EXPECT_EQ(bufferPixel(r.getIndex(), markX, markY), plain);
+}
+
 TEST_F(RadioButtonTest, StandardLookDrawsItsMarksByState) {
     const ImageList& marks = uiLibrary().radioImages;
     const struct {
