@@ -1,0 +1,204 @@
+// A host holding a slider, a progress bar, a radio group and a link on the program's own
+// X11 back end, under an Xvfb the test starts itself, driven with XTest: the slider's
+// thumb is dragged, a radio and the link are clicked. The screenshot is kept as a PNG in
+// the build folder's artifacts/.
+#include <gtest/gtest.h>
+
+// The window system first: the X headers define macros its names would trip on.
+#include "platform/gdiplus/image.h"
+#include "platform/shell/launch.h"
+#include "platform/win/win.h"
+#include "support/Xvfb.h"
+#include "ui/controls/LinkLabel.h"
+#include "ui/controls/ProgressBar.h"
+#include "ui/controls/RadioButton.h"
+#include "ui/controls/Slider.h"
+#include "ui/core/ModuleGlobals.h"
+#include "ui/core/UiLibrary.h"
+#include "ui/draw/ImageEncoding.h"
+#include "ui/support/TestElement.h"
+#include "ui/window/HostWindow.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sonivex {
+namespace {
+
+using namespace platform;
+using sxtest::kXvfb;
+using sxtest::Xvfb;
+using testing::RecordingRoutine;
+
+constexpr int kLeft = 100, kTop = 80, kWidth = 320, kHeight = 200;
+
+std::filesystem::path artifactsFolder() {
+    const auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "artifacts";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+class Controls3X11 : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (access(kXvfb, X_OK) != 0) return;
+        xvfb = new Xvfb;
+        if (!xvfb->start()) {
+            delete xvfb;
+            xvfb = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete xvfb;
+        xvfb = nullptr;
+    }
+    void SetUp() override {
+        if (access(kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_NE(xvfb, nullptr) << "Xvfb did not start";
+        ASSERT_TRUE(InitWindowSystem(BackendKind::X11));
+        initModuleGlobals();
+        initUiLibrary();
+        probe = XOpenDisplay(xvfb->display().c_str());
+        ASSERT_NE(probe, nullptr);
+        setProgramLauncher([this](const std::vector<std::string>& argv) {
+            opened.push_back(argv);
+            return true;
+        });
+    }
+    void TearDown() override {
+        setProgramLauncher(nullptr);
+        if (probe) XCloseDisplay(probe);
+        if (IsWindow(window)) DestroyWindow(window);
+        freeUiLibrary();
+        freeModuleGlobals();
+        ShutdownWindowSystem();
+    }
+
+    bool pumpUntil(const std::function<bool()>& done, int rounds = 300) {
+        for (int i = 0; i < rounds && !done(); ++i) {
+            MsgWaitForCondition(done, 10);
+            MSG m;
+            while (PeekMessage(&m, Hwnd(), 0, 0, PM_REMOVE)) {
+                TranslateMessage(&m);
+                DispatchMessage(&m);
+            }
+        }
+        return done();
+    }
+    // Pumps for a while so that every event sent so far has been handled.
+    void settle() {
+        int rounds = 0;
+        pumpUntil([&] { return ++rounds > 20; });
+    }
+
+    // The screen's pixels over the host, 0x00RRGGBB.
+    std::vector<std::uint32_t> screenshot() {
+        XSync(probe, False);
+        std::vector<std::uint32_t> pixels;
+        XImage* shot = XGetImage(probe, DefaultRootWindow(probe), kLeft, kTop, kWidth, kHeight, AllPlanes, ZPixmap);
+        if (!shot) return pixels;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) pixels.push_back(XGetPixel(shot, x, y) & 0xFFFFFF);
+        XDestroyImage(shot);
+        return pixels;
+    }
+    void savePng(std::vector<std::uint32_t> pixels, const char* name) {
+        for (std::uint32_t& p : pixels) p |= 0xFF000000u;
+        GpBitmap* bitmap = nullptr;
+        GdipCreateBitmapFromScan0(kWidth, kHeight, kWidth * 4, PixelFormat32bppARGB,
+                                  reinterpret_cast<std::uint8_t*>(pixels.data()), &bitmap);
+        const std::string png = imageToBytes(bitmap);
+        GdipDisposeImage(bitmap);
+        std::ofstream(artifactsFolder() / name, std::ios::binary) << png;
+    }
+    // Moves the pointer to a host-client point, optionally pressing or releasing there.
+    void pointer(int x, int y, int button = 0) {
+        XTestFakeMotionEvent(probe, DefaultScreen(probe), kLeft + x, kTop + y, 0);
+        if (button > 0) XTestFakeButtonEvent(probe, 1, True, 0);
+        if (button < 0) XTestFakeButtonEvent(probe, 1, False, 0);
+        XFlush(probe);
+        settle();
+    }
+
+    static Xvfb* xvfb;
+    Display* probe = nullptr;
+    Hwnd window;
+    std::vector<std::vector<std::string>> opened;
+};
+
+Xvfb* Controls3X11::xvfb = nullptr;
+
+TEST_F(Controls3X11, SliderDragRadioClickAndLinkOnTheScreen) {
+    HostWindow host;
+    HostCreateArgs args;
+    args.x = kLeft, args.y = kTop, args.width = kWidth, args.height = kHeight;
+    args.backgroundColor = 0xF0F0F0;
+    args.topmost = 1;
+    window = host.create(args);
+    ASSERT_TRUE(window);
+
+    SliderElement slider;
+    ASSERT_GT(slider.create({.host = window, .left = 20, .top = 20, .width = 180, .height = 22}), 0);
+    RecordingRoutine moved(0, 3);
+    slider.setPositionChangedHandler(moved.handle);
+    ProgressBarElement bar;
+    ASSERT_GT(bar.create({.host = window, .left = 20, .top = 100, .width = 200, .height = 12, .position = 60,
+                          .barColor = ColorRef(0x0000FF), .barAlpha = 255, .barStyle = 1}),
+              0);
+    RadioButtonElement first, second;
+    ASSERT_GT(first.createStandard({.host = window, .left = 20, .top = 60, .caption = "one", .checked = 1}), 0);
+    ASSERT_GT(second.createStandard({.host = window, .left = 120, .top = 60, .caption = "two"}), 0);
+    LinkLabelElement link;
+    ASSERT_GT(link.create({.host = window, .left = 20, .top = 130, .caption = "example.org",
+                           .address = "https://example.org/"}),
+              0);
+
+    auto at = [](const std::vector<std::uint32_t>& s, int x, int y) { return s[static_cast<std::size_t>(y * kWidth + x)]; };
+    std::vector<std::uint32_t> shot;
+    ASSERT_TRUE(pumpUntil([&] {
+        shot = screenshot();
+        return !shot.empty() && at(shot, 30, 106) == 0xFF0000 && at(shot, 300, 190) == 0xF0F0F0;
+    })) << "the progress bar's fill did not reach the screen";
+    const std::vector<std::uint32_t> before = shot;
+
+    // Drag the thumb (track 5..175 in the slider, 17 pixels per value) to value 6.
+    pointer(30, 28);
+    pointer(30, 28, 1);
+    pointer(70, 28);
+    pointer(110, 28);
+    pointer(110, 28, -1);
+    EXPECT_EQ(slider.position(), 6);
+    ASSERT_FALSE(moved.calls.empty());
+    EXPECT_EQ(moved.calls.back().at(2), 6);
+
+    pointer(125, 72);
+    pointer(125, 72, 1);
+    pointer(125, 72, -1);
+    EXPECT_EQ(first.checked(), 0);
+    EXPECT_EQ(second.checked(), 1);
+
+    pointer(40, 142);
+    pointer(40, 142, 1);
+    pointer(40, 142, -1);
+    ASSERT_TRUE(pumpUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened[0].back(), "https://example.org/");
+    EXPECT_EQ(link.isVisited(), 1);
+
+    pumpUntil([&] {
+        shot = screenshot();
+        return false;
+    }, 10);
+    savePng(shot, "controls3_x11.png");
+}
+
+}  // namespace
+}  // namespace sonivex
