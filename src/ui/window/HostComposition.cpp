@@ -209,6 +209,15 @@ void paintAncestorBackgrounds(Hwnd window, Hdc dc) {
     }
 }
 
+RenderRequest fadingRequest(Hwnd window) {
+    RenderRequest request;
+    if (GetProp(window, prop::Fc_Bjjbz) == 1) {
+        request.blendDc = dcProperty(window, prop::Fc_Jbcj);
+        request.alpha = static_cast<int>(GetProp(window, prop::Fc_Jbtmd));
+    }
+    return request;
+}
+
 Hdc renderChildren(Hwnd window, const RenderRequest& request) {
     Rect windowRect;
     GetWindowRect(window, &windowRect);
