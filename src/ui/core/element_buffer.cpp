@@ -31,25 +31,22 @@ std::map<std::intptr_t, std::vector<int>>& waitingPresents() {
     return waiting;
 }
 
-// The host's composition of an area for a present: the element's area (element mode) or
-// the given rectangle, with the fade's old image under the background while a fade runs.
-// Without a composed layer to take the rest of the window from, the whole window is
-// composed, so the layer the present leaves behind is complete.
-RenderRequest presentRequest(Hwnd window, std::optional<int> elementIndex, std::optional<Rect> area = {}) {
+// The host's composition of an area for a present, in place in the window's composed
+// layer: the element's area (element mode) or the given rectangle, with the fade's old
+// image under the background while a fade runs. The layer stays current for the next
+// present, which takes the rest of the window from it.
+Hdc recomposeForPresent(Hwnd window, std::optional<int> elementIndex, std::optional<Rect> area = {}) {
     RenderRequest request = fadingRequest(window);
-    if (dcProperty(window, prop::Fcsx_gycj)) {
-        request.elementIndex = elementIndex;
-        request.dirtyRect = area;
-    }
-    return request;
+    request.elementIndex = elementIndex;
+    request.dirtyRect = area;
+    return recomposeLayer(window, request);
 }
 
-// Composes a layered window's area and puts the result on the screen; the composition
-// keeps the window's composed layer current, which the next present takes the rest from.
-void updateLayered(Hwnd window, const RenderRequest& request) {
-    const Hdc composed = renderChildren(window, request);
-    updateLayeredWindowFromDc(window, composed, 0, 255);
-    deleteDc(composed);
+// A layered update replaces the window's whole picture: it is taken from the composed layer.
+void updateLayered(Hwnd window, std::optional<int> elementIndex, std::optional<Rect> area = {}) {
+    if (const Hdc layer = recomposeForPresent(window, elementIndex, area)) {
+        updateLayeredWindowFromDc(window, layer, 0, 255);
+    }
 }
 
 // The route of one present, chosen by the kind of host (nothing before it was shown).
@@ -59,7 +56,7 @@ void presentRoute(Hwnd host, int elementIndex) {
     const ElementRecord* element = record ? record->element(elementIndex) : nullptr;
     if (!element) return;
     if (GetProp(host, prop::FC_Jytm) == 1) {
-        updateLayered(host, presentRequest(host, elementIndex));
+        updateLayered(host, elementIndex);
         return;
     }
     const Hwnd parent(GetProp(host, prop::Fc_Fjb));
@@ -69,7 +66,7 @@ void presentRoute(Hwnd host, int elementIndex) {
         Rect area = element->rect;
         area.left += offset.left, area.right += offset.left;
         area.top += offset.top, area.bottom += offset.top;
-        updateLayered(parent, presentRequest(parent, std::nullopt, area));
+        updateLayered(parent, std::nullopt, area);
         return;
     }
     blitElementToHost(host, elementIndex);
@@ -83,13 +80,13 @@ void blitElementToHost(Hwnd host, int elementIndex) {
     if (!element) return;
     const Rect r = element->rect;
     const int m = element->stateStyle.size;
-    const Hdc composed = renderChildren(host, presentRequest(host, elementIndex));
+    const Hdc composed = recomposeForPresent(host, elementIndex);
+    if (!composed) return;
     const Hdc dc = GetDC(host);
     IntersectClipRect(dc, r.left, r.top, r.right + 2 * m, r.bottom + 2 * m);
     excludeChildWindowsFromDc(host, dc);
     BitBlt(dc, r.left, r.top, r.width() + 2 * m + 1, r.height() + 2 * m + 1, composed, r.left, r.top, SRCCOPY);
     ReleaseDC(host, dc);
-    deleteDc(composed);
 }
 
 // ---- The buffer -----------------------------------------------------------------------
