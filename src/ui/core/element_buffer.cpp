@@ -13,6 +13,7 @@
 #include "ui/core/WindowUtils.h"
 #include "ui/draw/Canvas.h"
 #include "ui/draw/DrawHelpers.h"
+#include "ui/window/HostComposition.h"
 #include "ui/window/HostWindow.h"
 
 namespace sonivex {
@@ -30,24 +31,22 @@ std::map<std::intptr_t, std::vector<int>>& waitingPresents() {
     return waiting;
 }
 
-// The fade layer and alpha of a window while its fade runs.
-void fadeOf(Hwnd window, std::optional<Hdc>& layer, std::optional<int>& alpha) {
-    if (GetProp(window, prop::Fc_Bjjbz) != 1) return;
-    layer = Hdc(GetProp(window, prop::Fc_Jbcj));
-    alpha = static_cast<int>(GetProp(window, prop::Fc_Jbtmd));
+// The host's composition of an area for a present, in place in the window's composed
+// layer: the element's area (element mode) or the given rectangle, with the fade's old
+// image under the background while a fade runs. The layer stays current for the next
+// present, which takes the rest of the window from it.
+Hdc recomposeForPresent(Hwnd window, std::optional<int> elementIndex, std::optional<Rect> area = {}) {
+    RenderRequest request = fadingRequest(window);
+    request.elementIndex = elementIndex;
+    request.dirtyRect = area;
+    return recomposeLayer(window, request);
 }
 
-// Composes a layered window's area and puts the result on the screen. The update
-// replaces the window's whole picture, so without a composed layer to take the rest from
-// the whole window is composed.
-void updateLayered(Hwnd window, int elementIndex, Rect area) {
-    std::optional<Hdc> layer;
-    std::optional<int> alpha;
-    fadeOf(window, layer, alpha);
-    if (GetProp(window, prop::Fcsx_gycj) == 0) GetClientRect(window, &area);
-    const Hdc composed = renderChildren(window, layer, alpha, elementIndex, area);
-    updateLayeredWindowFromDc(window, composed);
-    DeleteDC(composed);
+// A layered update replaces the window's whole picture: it is taken from the composed layer.
+void updateLayered(Hwnd window, std::optional<int> elementIndex, std::optional<Rect> area = {}) {
+    if (const Hdc layer = recomposeForPresent(window, elementIndex, area)) {
+        updateLayeredWindowFromDc(window, layer, 0, 255);
+    }
 }
 
 // The route of one present, chosen by the kind of host (nothing before it was shown).
@@ -57,16 +56,17 @@ void presentRoute(Hwnd host, int elementIndex) {
     const ElementRecord* element = record ? record->element(elementIndex) : nullptr;
     if (!element) return;
     if (GetProp(host, prop::FC_Jytm) == 1) {
-        updateLayered(host, elementIndex, element->rect);
+        updateLayered(host, elementIndex);
         return;
     }
     const Hwnd parent(GetProp(host, prop::Fc_Fjb));
     if (GetProp(host, prop::Fc_Cjwzj) == 1 && GetProp(parent, prop::FC_Jytm) == 1) {
+        // The parent's composition of the element's area recomposes this child host there.
         const Rect offset = windowRectRelative(host, parent);
         Rect area = element->rect;
         area.left += offset.left, area.right += offset.left;
         area.top += offset.top, area.bottom += offset.top;
-        updateLayered(parent, 0, area);
+        updateLayered(parent, std::nullopt, area);
         return;
     }
     blitElementToHost(host, elementIndex);
@@ -74,94 +74,19 @@ void presentRoute(Hwnd host, int elementIndex) {
 
 }  // namespace
 
-namespace {
-
-// Composes the host's area (host client coordinates) into `target`, whose pixel (0, 0)
-// stands for the host point `origin`: the background layer, then every shown element's
-// buffer in drawing order, then the fade layer at its alpha.
-void composeArea(Hwnd window, Hdc target, Point origin, const Rect& area, std::optional<Hdc> fadeLayer,
-                 std::optional<int> fadeAlpha) {
-    auto local = [&](const Rect& r) {
-        return Rect{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
-    };
-    const Rect clip = local(area);
-    IntersectClipRect(target, clip.left, clip.top, clip.right, clip.bottom);
-    if (const Hdc background(GetProp(window, prop::Fcsx_bjcj)); background) {
-        BitBlt(target, clip.left, clip.top, clip.width(), clip.height(), background, area.left, area.top, SRCCOPY);
-    }
-    if (HostRecord* host = hostTable().recordOfWindow(window)) {
-        BLENDFUNCTION blend;
-        blend.AlphaFormat = AC_SRC_ALPHA;
-        for (const int index : host->zOrder) {
-            const ElementRecord* e = host->element(index);
-            if (!e || e->released == 1 || e->shown == 0 || !e->bufferDc) continue;
-            // Elements wholly outside the area cost nothing.
-            if (e->rect.right <= area.left || e->rect.left >= area.right || e->rect.bottom <= area.top ||
-                e->rect.top >= area.bottom) {
-                continue;
-            }
-            const Rect r = local(e->rect);
-            GdiAlphaBlend(target, r.left, r.top, r.width(), r.height(), e->bufferDc, 0, 0, r.width(), r.height(),
-                          blend);
-        }
-    }
-    if (fadeLayer && *fadeLayer) {
-        BLENDFUNCTION blend;
-        blend.SourceConstantAlpha = static_cast<std::uint8_t>(std::clamp(fadeAlpha.value_or(255), 0, 255));
-        blend.AlphaFormat = AC_SRC_ALPHA;
-        GdiAlphaBlend(target, clip.left, clip.top, clip.width(), clip.height(), *fadeLayer, area.left, area.top,
-                      area.width(), area.height(), blend);
-    }
-}
-
-// The area a present of element n composes: its rectangle grown right and down by twice
-// its state style's size.
-Rect presentArea(const ElementRecord& e) {
-    const int grow = 2 * e.stateStyle.size;
-    return {e.rect.left, e.rect.top, e.rect.right + grow, e.rect.bottom + grow};
-}
-
-}  // namespace
-
-Hdc renderChildren(Hwnd window, std::optional<Hdc> fadeLayer, std::optional<int> fadeAlpha,
-                   std::optional<int> elementIndex, std::optional<Rect> area) {
-    Rect client;
-    GetClientRect(window, &client);
-    const Hdc composed = createMemoryDibDc({0, 0, client.width(), client.height()});
-    // The rest of the window comes from the host's composed layer when it keeps one.
-    if (const Hdc layer(GetProp(window, prop::Fcsx_gycj)); layer) {
-        BitBlt(composed, 0, 0, client.width(), client.height(), layer, 0, 0, SRCCOPY);
-    }
-    Rect target = client;
-    const HostRecord* host = hostTable().recordOfWindow(window);
-    if (area) {
-        target = *area;
-    } else if (const ElementRecord* e = host && elementIndex ? host->element(*elementIndex) : nullptr) {
-        target = presentArea(*e);
-    }
-    composeArea(window, composed, {0, 0}, target, fadeLayer, fadeAlpha);
-    return composed;
-}
-
 void blitElementToHost(Hwnd host, int elementIndex) {
     HostRecord* record = hostTable().recordOfWindow(host);
     const ElementRecord* element = record ? record->element(elementIndex) : nullptr;
     if (!element) return;
     const Rect r = element->rect;
     const int m = element->stateStyle.size;
-    std::optional<Hdc> layer;
-    std::optional<int> alpha;
-    fadeOf(host, layer, alpha);
-    // Only the element's own area is composed, in a DC of that area's size.
-    const Rect area = presentArea(*element);
-    const Hdc composed = createMemoryDibDc({0, 0, area.width() + 1, area.height() + 1});
-    composeArea(host, composed, {area.left, area.top}, area, layer, alpha);
+    const Hdc composed = recomposeForPresent(host, elementIndex);
+    if (!composed) return;
     const Hdc dc = GetDC(host);
     IntersectClipRect(dc, r.left, r.top, r.right + 2 * m, r.bottom + 2 * m);
     excludeChildWindowsFromDc(host, dc);
-    BitBlt(dc, r.left, r.top, r.width() + 2 * m + 1, r.height() + 2 * m + 1, composed, 0, 0, SRCCOPY);
+    BitBlt(dc, r.left, r.top, r.width() + 2 * m + 1, r.height() + 2 * m + 1, composed, r.left, r.top, SRCCOPY);
     ReleaseDC(host, dc);
-    DeleteDC(composed);
 }
 
 // ---- The buffer -----------------------------------------------------------------------

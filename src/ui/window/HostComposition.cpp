@@ -66,8 +66,8 @@ void composeElements(Hwnd window, HostRecord& host, Hdc result, const Rect& wind
         if (!isComposed(element)) continue;
         Rect target;
         if (dirty) {
-            restrictTo(result, *dirty);
             if (!intersectRectangles(composedArea(*element), *dirty, target)) continue;
+            restrictTo(result, *dirty);
         } else if (!intersectRectangles(composedArea(*element), windowArea, target)) {
             continue;  // wholly outside the window
         }
@@ -209,63 +209,101 @@ void paintAncestorBackgrounds(Hwnd window, Hdc dc) {
     }
 }
 
-Hdc renderChildren(Hwnd window, const RenderRequest& request) {
+RenderRequest fadingRequest(Hwnd window) {
+    RenderRequest request;
+    if (GetProp(window, prop::Fc_Bjjbz) == 1) {
+        request.blendDc = dcProperty(window, prop::Fc_Jbcj);
+        request.alpha = static_cast<int>(GetProp(window, prop::Fc_Jbtmd));
+    }
+    return request;
+}
+
+namespace {
+
+Rect windowArea(Hwnd window) {
     Rect windowRect;
     GetWindowRect(window, &windowRect);
-    const Rect whole{0, 0, windowRect.width(), windowRect.height()};
-    HostRecord* host = hostTable().recordOfWindow(window);
-    const Hdc result = createMemoryDibDc(whole);
-    const bool elementMode = request.elementIndex.has_value();
-    std::optional<Rect> dirty;
-    if (elementMode || request.dirtyRect) {
-        Rect d;
-        if (request.dirtyRect) {
-            d = *request.dirtyRect;
-        } else if (const ElementRecord* e = host ? host->element(*request.elementIndex) : nullptr) {
-            d = composedArea(*e);
-        }
-        d = {std::max(d.left, 0), std::max(d.top, 0), std::min(d.right, whole.right), std::min(d.bottom, whole.bottom)};
-        dirty = d;
-        ExcludeClipRect(result, d.left, d.top, d.right, d.bottom);
-        BitBlt(result, 0, 0, whole.right, whole.bottom, dcProperty(window, prop::Fcsx_gycj), 0, 0, SRCCOPY);
-        restrictTo(result, d);
+    return {0, 0, windowRect.width(), windowRect.height()};
+}
+
+// The dirty rectangle of the partial modes, clamped to the window; none in full mode.
+std::optional<Rect> dirtyArea(const HostRecord* host, const RenderRequest& request, const Rect& whole) {
+    if (!request.elementIndex && !request.dirtyRect) return std::nullopt;
+    Rect d;
+    if (request.dirtyRect) {
+        d = *request.dirtyRect;
+    } else if (const ElementRecord* e = host ? host->element(*request.elementIndex) : nullptr) {
+        d = composedArea(*e);
     }
+    return Rect{std::max(d.left, 0), std::max(d.top, 0), std::min(d.right, whole.right), std::min(d.bottom, whole.bottom)};
+}
+
+// An attached child of a layered host keeps no composed layer of its own: its parent's
+// composition stores the child's there.
+bool composedByParent(Hwnd window) {
+    return GetProp(window, prop::Fc_Cjwzj) == 1 && GetProp(Hwnd(GetProp(window, prop::Fc_Fjb)), prop::FC_Jytm) == 1;
+}
+
+// The area is empty when the background is drawn unless something lies under it (a fade's
+// old image, an attached child's ancestors), and over nothing a full-alpha blend is a copy.
+bool backgroundIsCopied(Hwnd window, const RenderRequest& request) {
+    return !request.blendDc && GetProp(window, prop::Fc_Cjwzj) != 1 && request.alpha.value_or(255) == 255;
+}
+
+// Draws the layers into `target` (window coordinates), inside the dirty rectangle when
+// there is one, over what the target holds: the under-layer, the background, the elements
+// and, on a layered host, the child hosts. Leaves the target without a clip region.
+void composeLayers(Hwnd window, HostRecord* host, Hdc target, const RenderRequest& request, const Rect& whole,
+                   const std::optional<Rect>& dirty) {
     const Rect area = dirty.value_or(whole);
+    if (dirty) restrictTo(target, *dirty);
     const bool attachedChild = GetProp(window, prop::Fc_Cjwzj) == 1;
-    const Hwnd parentHost(GetProp(window, prop::Fc_Fjb));
     if (attachedChild) {
-        if (GetProp(parentHost, prop::FC_Jytm) != 1) paintAncestorBackgrounds(window, result);
+        if (GetProp(Hwnd(GetProp(window, prop::Fc_Fjb)), prop::FC_Jytm) != 1) paintAncestorBackgrounds(window, target);
     } else if (request.blendDc) {
-        const Rect under = elementMode ? area : whole;
-        alphaBlend(result, under.left, under.top, under.width(), under.height(), request.blendDc, under.left,
+        const Rect under = request.elementIndex ? area : whole;
+        alphaBlend(target, under.left, under.top, under.width(), under.height(), request.blendDc, under.left,
                    under.top, under.width(), under.height());
     }
     const Hdc background = dcProperty(window, prop::Fcsx_bjcj);
     const Size layer = bufferSize(background);
     const int bw = std::min(area.right, layer.cx) - area.left;
     const int bh = std::min(area.bottom, layer.cy) - area.top;
-    const bool emptyBelow = !dirty && !request.blendDc && !attachedChild;
-    if (bw > 0 && bh > 0 && emptyBelow && request.alpha.value_or(255) == 255) {
-        // Over nothing, a full-alpha blend is a copy.
-        BitBlt(result, 0, 0, bw, bh, background, 0, 0, SRCCOPY);
+    if (bw > 0 && bh > 0 && backgroundIsCopied(window, request)) {
+        BitBlt(target, area.left, area.top, bw, bh, background, area.left, area.top, SRCCOPY);
     } else if (bw > 0 && bh > 0) {
-        alphaBlend(result, area.left, area.top, bw, bh, background, area.left, area.top, bw, bh,
+        alphaBlend(target, area.left, area.top, bw, bh, background, area.left, area.top, bw, bh,
                    request.alpha.value_or(255));
     }
     if (host) {
-        composeElements(window, *host, result, whole, dirty);
-        if (dirty) restrictTo(result, *dirty);
-        if (GetProp(window, prop::FC_Jytm) == 1) composeChildHosts(window, *host, result, dirty);
+        composeElements(window, *host, target, whole, dirty);
+        if (dirty) restrictTo(target, *dirty);
+        if (GetProp(window, prop::FC_Jytm) == 1) composeChildHosts(window, *host, target, dirty);
     }
-    SelectClipRgn(result, Hrgn());
-    if (!(attachedChild && GetProp(parentHost, prop::FC_Jytm) == 1)) {
-        if (elementMode) {
+    SelectClipRgn(target, Hrgn());
+}
+
+}  // namespace
+
+Hdc renderChildren(Hwnd window, const RenderRequest& request) {
+    const Rect whole = windowArea(window);
+    HostRecord* host = hostTable().recordOfWindow(window);
+    const Hdc result = createMemoryDibDc(whole);
+    const std::optional<Rect> dirty = dirtyArea(host, request, whole);
+    if (dirty) {
+        ExcludeClipRect(result, dirty->left, dirty->top, dirty->right, dirty->bottom);
+        BitBlt(result, 0, 0, whole.right, whole.bottom, dcProperty(window, prop::Fcsx_gycj), 0, 0, SRCCOPY);
+    }
+    composeLayers(window, host, result, request, whole, dirty);
+    if (!composedByParent(window)) {
+        if (request.elementIndex) {
             Hdc composed = dcProperty(window, prop::Fcsx_gycj);
             if (!composed) {
                 composed = createMemoryDibDc(whole);
                 SetProp(window, prop::Fcsx_gycj, composed.raw());
             }
-            BitBlt(composed, area.left, area.top, area.width(), area.height(), result, area.left, area.top, SRCCOPY);
+            const Rect d = *dirty;
+            BitBlt(composed, d.left, d.top, d.width(), d.height(), result, d.left, d.top, SRCCOPY);
         } else if (const Hdc kept = dcProperty(window, prop::Fcsx_gycj);
                    kept && bufferSize(kept) == Size{whole.right, whole.bottom}) {
             // A layer of the window's size is overwritten in place rather than made anew.
@@ -275,6 +313,32 @@ Hdc renderChildren(Hwnd window, const RenderRequest& request) {
         }
     }
     return result;
+}
+
+Hdc recomposeLayer(Hwnd window, const RenderRequest& request) {
+    if (composedByParent(window)) return Hdc();
+    const Rect whole = windowArea(window);
+    HostRecord* host = hostTable().recordOfWindow(window);
+    const Hdc layer = dcProperty(window, prop::Fcsx_gycj);
+    const std::optional<Rect> dirty = dirtyArea(host, request, whole);
+    if (!dirty || !layer || bufferSize(layer) != Size{whole.right, whole.bottom}) {
+        // Nothing complete to start from: the whole window is composed, which keeps a full
+        // layer of the window's size.
+        RenderRequest full = request;
+        full.elementIndex.reset();
+        full.dirtyRect.reset();
+        deleteDc(renderChildren(window, full));
+        return dcProperty(window, prop::Fcsx_gycj);
+    }
+    // The dirty rectangle is composed anew from empty (a copied background that covers it
+    // empties it anyway); the rest is the last composition.
+    const Size background = bufferSize(dcProperty(window, prop::Fcsx_bjcj));
+    if (!backgroundIsCopied(window, request) || background.cx < dirty->right || background.cy < dirty->bottom) {
+        SelectClipRgn(layer, Hrgn());
+        BitBlt(layer, dirty->left, dirty->top, dirty->width(), dirty->height(), Hdc(), 0, 0, BLACKNESS);
+    }
+    composeLayers(window, host, layer, request, whole, dirty);
+    return layer;
 }
 
 }  // namespace sonivex

@@ -58,12 +58,7 @@ void HostWindow::paint(int present, int renderElements) {
         }
     }
     if (present) {
-        RenderRequest request;
-        if (GetProp(window, prop::Fc_Bjjbz) == 1) {
-            request.blendDc = dcProperty(window, prop::Fc_Jbcj);
-            request.alpha = static_cast<int>(GetProp(window, prop::Fc_Jbtmd));
-        }
-        const Hdc composed = renderChildren(window, request);
+        const Hdc composed = renderChildren(window, fadingRequest(window));
         if (GetProp(window, prop::FC_Jytm) == 1) {
             updateLayeredWindowFromDc(window, composed, 0, 255);
         } else {

@@ -131,6 +131,28 @@ TEST_F(ElementBuffer, PresentCopiesOnlyTheElementsAreaGrownByItsStateStyle) {
     EXPECT_EQ(shown(20, 33) >> 24, 0u);  // and down: the host's empty background there
 }
 
+// The plain route recomposes the element's area in the host's composed layer, the picture
+// a repaint of the window copies: a new look is kept there, and a look that became
+// transparent leaves nothing of the old one behind.
+TEST_F(ElementBuffer, PresentKeepsTheComposedLayerCurrentOnAPlainHost) {
+    FillElement left, right;
+    ASSERT_EQ(left.create(window, 0, {10, 10, 50, 30}), 1);
+    ASSERT_EQ(right.create(window, 0, {50, 10, 90, 30}), 2);
+    host.paint(1, 1);
+    const Hdc layer(GetProp(window, prop::Fcsx_gycj));
+    ASSERT_TRUE(layer);
+    const std::uint32_t empty = GetDCSurface(layer)->at(5, 5);  // the background alone
+    left.colour = kBlue;
+    left.paint(9);
+    right.colour = 0;
+    right.paint(9);
+    const Surface* composed = GetDCSurface(Hdc(GetProp(window, prop::Fcsx_gycj)));
+    ASSERT_NE(composed, nullptr);
+    EXPECT_EQ(composed->at(20, 20), kBlue);
+    EXPECT_EQ(composed->at(60, 20), empty);
+    EXPECT_EQ(shown(20, 20), kBlue);
+}
+
 TEST_F(ElementBuffer, APresentAskedForDuringAnotherRunsAfterIt) {
     FillElement a, b;
     ASSERT_EQ(a.create(window, 0, {10, 10, 40, 40}), 1);

@@ -99,6 +99,54 @@ TEST_F(HostPaint, PartialCompositionsChangeOnlyTheirDirtyArea) {
     EXPECT_EQ(pixel(composedLayer(), 130, 30), kGreen);
 }
 
+// An element's present (the component core's, not the test element's own) goes through
+// the host's composition, which keeps the composed layer current: a later present of
+// another element takes the rest of the window from it.
+TEST_F(HostPaint, APresentedLookSurvivesTheNextElementsPresent) {
+    ASSERT_EQ(GetProp(w, prop::FC_Jytm), 1);
+    SetProp(w, prop::Fc_Ckscxswc, 1);
+    host.paint(1, 1);
+    a.colour = kBlue;
+    a.paint(0);
+    a.ElementBase::present();
+    b.colour = kRed;
+    b.paint(0);
+    b.ElementBase::present();
+    const Surface* shown = GetWindowSurface(w);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->row(30)[30], kBlue);
+    EXPECT_EQ(shown->row(30)[120], kRed);
+    EXPECT_EQ(shown->row(100)[30], kBack);
+    EXPECT_EQ(pixel(composedLayer(), 30, 30), kBlue);
+    EXPECT_EQ(pixel(composedLayer(), 120, 30), kRed);
+}
+
+// During a fade the old image lies under the new background, which is blended at the fade
+// alpha; elements stay at full alpha. A present shows what the host's paint would.
+TEST_F(HostPaint, APresentDuringAFadeLaysTheOldImageUnderTheBackground) {
+    SetProp(w, prop::Fc_Ckscxswc, 1);
+    const Hdc old = createMemoryDibDc({0, 0, 200, 150});
+    dcs.push_back(old);
+    GetDCSurface(old)->fill(kGreen);
+    SetProp(w, prop::Fc_Bjjbz, 1);
+    SetProp(w, prop::Fc_Jbcj, old.raw());
+    SetProp(w, prop::Fc_Jbtmd, 128);
+    rec(1).stateStyle.size = 2;  // no frame colour: the area grows over the background
+    a.paint(0);
+    a.ElementBase::present();
+    const Hdc painted = render(fadingRequest(w));
+    SetProp(w, prop::Fc_Bjjbz, 0);
+    SetProp(w, prop::Fc_Jbcj, 0);
+    const Surface* shown = GetWindowSurface(w);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->row(30)[30], kRed);
+    const std::uint32_t faded = shown->row(30)[62];
+    EXPECT_NE(faded, kBack);
+    EXPECT_NE(faded, kGreen);
+    EXPECT_EQ(faded, pixel(painted, 62, 30));
+    EXPECT_EQ(shown->row(62)[62], pixel(painted, 62, 62));
+}
+
 TEST_F(HostPaint, ElementsAreCutAtTheWindowAndClippedByTheirAncestors) {
     PaintedElement edge(kBlue), parent(0), child(kBlue);
     ASSERT_EQ(edge.create(w, 0, {-10, -10, 30, 5}), 3);
