@@ -251,9 +251,7 @@ TEST_F(ScrollBarPaintTest, AnimatedHoverIsBlankUntilTheMouseIsOverAPart) {
 
 TEST_F(ScrollBarPaintTest, ASnapshotRequestYieldsPngBytesOfTheBar) {
     make(hbar);
-    hbar.cachedBitmap(std::string(1, '\x01'));
-    hbar.paint(9);
-    const PngPixels png = decodePng(hbar.cachedBitmap());
+    const PngPixels png = decodePng(hbar.snapshot(nullptr, {}, {}, 1));
     ASSERT_EQ(png.width, 100);
     ASSERT_EQ(png.height, 14);
     EXPECT_GT(png.alpha(30, 7), 0u);   // the thumb
