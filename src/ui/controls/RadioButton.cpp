@@ -74,7 +74,7 @@ int RadioButtonElement::create(const RadioStateImagesArgs& args) {
     setHwnd(args.common.host);
     faceStyle_ = 1;
     faceKind_ = 2;
-    tip_.text = args.tooltip;
+    tooltipText_ = args.tooltip;
     checkedShowsPressed_ = args.checkedShowsPressed;
     const bool skinned = args.skin != nullptr && args.skin->isSet() != 0;
     if (!skinned && !args.normal.empty()) {
@@ -85,9 +85,10 @@ int RadioButtonElement::create(const RadioStateImagesArgs& args) {
         captionOnImages_ = args.captionOnImages.value_or(1);
     }
     const int index = finishCreate(args.common, args.skin, RADIO_CLASS_STATE_IMAGES);
-    if (!tip_.text.empty() && index > 0) {
-        tip_.created = true;
-        tip_.rect = getHostRect();
+    if (!tooltipText_.empty() && index > 0) {
+        tooltip_.create(hwnd_);
+        Rect area = getHostRect();
+        tooltip_.addTool(area, true, tooltipText_, static_cast<std::uintptr_t>(index));
     }
     return index;
 }
@@ -147,7 +148,8 @@ void RadioButtonElement::reset() {
     for (std::string& image : markImages_) image.clear();
     for (std::string& image : stateImages_) image.clear();
     faceImage_.clear();
-    tip_ = RadioTip{};
+    tooltip_.destroyWindow();
+    tooltipText_.clear();
 }
 
 int RadioButtonElement::setStateImages(std::optional<std::string> normal, std::optional<std::string> hover,
@@ -186,9 +188,9 @@ std::optional<LRESULT> RadioButtonElement::ownHandling(Hwnd hwnd, UINT msg, WPAR
         case BM_GETCHECK: return getValue() != 0 ? 1 : 0;
         case BM_SETCHECK: setValue(wParam == 1 ? 1 : 0); break;
         case WM_MOVE:
-            if (!tip_.text.empty()) {
+            if (!tooltipText_.empty()) {
                 const LRESULT result = dispatchEvent(hwnd, msg, wParam, lParam);
-                tip_.rect = getHostRect();
+                tooltip_.setToolRect(static_cast<std::uintptr_t>(elementIndex_), getHostRect());
                 return result;
             }
             break;
@@ -199,7 +201,8 @@ std::optional<LRESULT> RadioButtonElement::ownHandling(Hwnd hwnd, UINT msg, WPAR
             break;
         case WM_SETFOCUS: paint(RADIO_PAINT_HOVER); break;
         case WM_SHOWWINDOW:
-            if (tip_.created) tip_.rect = wParam == 1 ? getHostRect() : Rect{};
+            // A hidden radio shows no tip.
+            tooltip_.setToolRect(static_cast<std::uintptr_t>(elementIndex_), wParam == 1 ? getHostRect() : Rect{});
             break;
         default: break;
     }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/types.h"
+#include "ui/controls/Tooltip.h"
 #include "ui/controls/scroll_paint_frame.h"
 #include "ui/core/ComponentBase.h"
 
@@ -66,14 +67,6 @@ struct RadioMarkImages {
     std::optional<std::string> uncheckedHover = {}, uncheckedPressed = {}, uncheckedDisabled = {};
 };
 
-// What the radio's tip window covers, until the tip control lands: the text and the
-// host rectangle it answers for (empty while the radio is hidden).
-struct RadioTip {
-    std::string text;
-    platform::Rect rect{};
-    bool created = false;
-};
-
 class RadioButtonElement final : public FramedElement {
 public:
     RadioButtonElement();
@@ -96,7 +89,10 @@ public:
 
     int pressed() const { return pressed_; }
     int captionOnImages() const { return captionOnImages_; }
-    const RadioTip& tip() const { return tip_; }
+    // The tip window (state-image radios with a tooltip text only); its one tool has the
+    // element index as id and covers the radio, or nothing while the radio is hidden.
+    const TooltipControl& tooltip() const { return tooltip_; }
+    const std::string& tooltipText() const { return tooltipText_; }
     const std::array<std::string, 8>& markImages() const { return markImages_; }
     const std::array<std::string, 4>& stateImages() const { return stateImages_; }
 
@@ -124,7 +120,8 @@ private:
     int imageAboveCaption_ = 0, checkedShowsPressed_ = 0;
     std::array<std::string, 4> stateImages_;  // normal, hover, pressed, disabled
     int captionOnImages_ = 0;
-    RadioTip tip_;
+    TooltipControl tooltip_;
+    std::string tooltipText_;
     int pressed_ = 0;
 };
 

@@ -162,6 +162,13 @@ private:
     void onButtonUp();
     // Ends a press whose capture went elsewhere: no more repeats, press state cleared.
     void abandonPress();
+    // The press capture: the bar becomes the host's cursor element (the host routes the
+    // mouse to it while the button is held) and the host window takes the mouse, so a
+    // release outside the window still comes back. Releasing leaves a capture that
+    // another window or element has taken over alone.
+    void takeCapture();
+    void releaseCapture();
+    bool holdsCapture() const;
     void restartRepeat(int intervalMs);
     void stopRepeat();
     void drawTrack(Canvas& canvas, const platform::Rect& bar);

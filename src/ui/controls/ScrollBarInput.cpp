@@ -1,8 +1,11 @@
 // Scroll bars: the message procedure, presses, the auto-repeat timer and hover.
 #include "platform/win/messages.h"
+#include "platform/win/win.h"
 #include "ui/controls/ScrollBar.h"
-#include "ui/controls/scroll_capture.h"
 #include "ui/core/Events.h"
+#include "ui/core/HostEvents.h"
+#include "ui/core/HostTable.h"
+#include "ui/core/WindowUtils.h"
 
 namespace sonivex {
 
@@ -38,7 +41,7 @@ std::optional<LRESULT> ScrollBarElement::onMessage(Hwnd, UINT msg, WPARAM wParam
         case WM_LBUTTONDOWN: onButtonDown(lParam); break;
         case WM_LBUTTONUP: onButtonUp(); break;
         case WM_CAPTURECHANGED:
-            if (repeatTimer_ != 0 && !holdsPressCapture(hostWindow_, elementIndex_)) abandonPress();
+            if (repeatTimer_ != 0 && !holdsCapture()) abandonPress();
             break;
         case WM_MOUSEWHEEL:
             if (!vertical_) break;
@@ -61,17 +64,17 @@ void ScrollBarElement::onButtonDown(LPARAM lParam) {
         case ScrollPart::Thumb:
             beginThumbDrag(lParam);
             repeatAction_ = ScrollAction::ThumbDrag;
-            takePressCapture(hostWindow_, elementIndex_);
+            takeCapture();
             break;
         case ScrollPart::BackArrow:
         case ScrollPart::ForwardArrow:
             repeatAction_ = part == ScrollPart::BackArrow ? ScrollAction::LineBack : ScrollAction::LineForward;
-            takePressCapture(hostWindow_, elementIndex_);
+            takeCapture();
             performScrollAction(0, repeatAction_);
             restartRepeat(kFirstRepeatMs);
             break;
         case ScrollPart::Track: {
-            takePressCapture(hostWindow_, elementIndex_);
+            takeCapture();
             repeatAction_ = ScrollAction::Page;
             const double fromThumb = double(localAlong(lParam)) - thumbStart();
             pageForward_ = fromThumb >= -1e-7 ? 1 : 0;
@@ -87,7 +90,7 @@ void ScrollBarElement::onButtonUp() {
     if (vertical_ && mouseUpHandler_ != 0) callRoutine(mouseUpHandler_, {hostWindow_.raw(), elementIndex_});
     buttonDown_ = 0;
     repeatAction_ = ScrollAction::None;
-    releasePressCapture(hostWindow_, elementIndex_);
+    releaseCapture();
     stopRepeat();
     paint(9);
 }
@@ -96,8 +99,24 @@ void ScrollBarElement::abandonPress() {
     stopRepeat();
     buttonDown_ = 0;
     repeatAction_ = ScrollAction::None;
-    releasePressCapture(hostWindow_, elementIndex_);
+    releaseCapture();
     paint(9);
+}
+
+void ScrollBarElement::takeCapture() {
+    setCursorElement(hostWindow_, elementIndex_);
+    captureMouse(hostWindow_);
+}
+
+void ScrollBarElement::releaseCapture() {
+    const HostRecord* host = hostTable().recordOfWindow(hostWindow_);
+    if (host && host->cursorElement == elementIndex_) clearCursorElement(hostWindow_);
+    if (GetCapture() == hostWindow_) captureMouse(Hwnd());
+}
+
+bool ScrollBarElement::holdsCapture() const {
+    const HostRecord* host = hostTable().recordOfWindow(hostWindow_);
+    return host && elementIndex_ != 0 && host->cursorElement == elementIndex_ && GetCapture() == hostWindow_;
 }
 
 void ScrollBarElement::restartRepeat(int intervalMs) {
@@ -117,7 +136,7 @@ std::intptr_t ScrollBarElement::onTimer(Hwnd, UINT, std::intptr_t id, DWORD) {
     }
     // A press whose capture went to another window or element never sees its button-up:
     // it would otherwise repeat for ever.
-    if (!holdsPressCapture(hostWindow_, elementIndex_)) {
+    if (!holdsCapture()) {
         abandonPress();
         return 0;
     }

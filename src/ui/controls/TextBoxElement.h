@@ -17,11 +17,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/types.h"
+#include "ui/controls/ScrollBar.h"
+#include "ui/controls/SpinButton.h"
 #include "ui/core/ElementBase.h"
 #include "ui/core/Events.h"
 #include "ui/draw/PictureBuffer.h"
@@ -74,20 +77,6 @@ struct TextPlace {
     int line = 0;
     int column = 0;
     friend constexpr bool operator==(TextPlace, TextPlace) = default;
-};
-
-// What the text box asks of its embedded vertical scroll bar: the range it sets, the
-// position it reads and sets, and whether the bar is enabled and shown.
-struct TextScrollState {
-    int position = 1;
-    int maximum = 100;
-    int lineStep = 1;
-    int thumbLength = 30;
-    int arrowLength = 15;
-    int enabled = 0;
-    int visible = 0;
-    // Sets and clamps to 1..maximum, as the bar's own setter does.
-    void setPosition(int p) { position = p < 1 ? 1 : (p > maximum ? maximum : p); }
 };
 
 // Selection words: start column is the 1-based first selected character of its line
@@ -199,12 +188,9 @@ public:
     // The spin button's step: a numeric box steps its value within its range (the first
     // half, -1, counts up) and shows it; the spin handler hears every step.
     void onSpin(int step);
-    void setSpinRange(int enabled, int minimum, int maximum, int value) {
-        spinEnabled_ = enabled;
-        spinMin_ = minimum;
-        spinMax_ = maximum;
-        spinValue_ = value;
-    }
+    // Turns the numeric mode on (1) or off with its range and value: on, the spin button
+    // takes its place at the right of the text and shows; off, it hides.
+    void setSpinRange(int enabled, int minimum, int maximum, int value);
     int spinValue() const { return spinValue_; }
     void setSpinHandler(Routine r) { spinHandler_ = r; }
 
@@ -273,7 +259,10 @@ public:
     int contentWidth() const { return contentWidth_; }
     TextPlace firstVisible() const { return {firstVisiblePara_, firstVisibleLine_, 0}; }
     TextPlace lastVisible() const { return {lastVisiblePara_, lastVisibleLine_, 0}; }
-    const TextScrollState& scrollBar() const { return scrollBar_; }
+    // The embedded children: the vertical scroll bar and the spin button of the numeric
+    // mode. Every box holds both; they are elements once the box is created.
+    VScrollBarElement& scrollBar() { return *scrollBar_; }
+    SpinButtonElement& spinButton() { return *spinButton_; }
     int inputMode() const { return inputMode_; }
     int isMultiLine() const { return multiLine_; }
     const std::u16string& passwordText() const { return passwordText_; }
@@ -334,8 +323,17 @@ public:
 protected:
     std::optional<platform::LRESULT> onMessage(platform::Hwnd, platform::UINT, platform::WPARAM,
                                                platform::LPARAM) override;
+    // 1: the scroll bar's value-changed handler (onScroll); 2: the spin button's step
+    // handler (onSpin). Both take [host, index, value].
+    ThunkMethod ownMethod(int n) override;
 
 private:
+    // Creates the scroll bar and the spin button as the box's hidden children.
+    void createChildren(const TextBoxCreateArgs& a, int width, int height);
+    // The scroll bar along the right edge, inside the border.
+    void placeScrollBar();
+    // The spin button at the right of the text rectangle, shown.
+    void placeSpinButton();
     TextParagraph* para(int p);
     TextLine* lineAt(int p, int l);
     int lineWidth(const TextParagraph& paragraph, const TextLine& line) const;
@@ -365,7 +363,9 @@ private:
     std::vector<TextParagraph> paragraphs_;
     int inputMode_ = 0;
     int alignment_ = 0;
-    TextScrollState scrollBar_;
+    std::unique_ptr<VScrollBarElement> scrollBar_ = std::make_unique<VScrollBarElement>();
+    std::unique_ptr<SpinButtonElement> spinButton_ = std::make_unique<SpinButtonElement>();
+    int spinPlaced_ = 0;
     int scrollBarEnabled_ = 0;
     int scrollTop_ = 0;
     platform::Hdc paintDc_;

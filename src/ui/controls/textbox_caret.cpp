@@ -190,8 +190,7 @@ int TextBoxElement::scrollIntoView(int p, int l, int c) {
     // A line's rectangle starts one pixel above its content top, so the first line
     // always looks cut at the top: only a scroll that moves counts as a change.
     auto scrollTo = [this, &changed](int position) {
-        scrollBar_.setPosition(position);
-        position = scrollBar_.position;
+        position = scrollBar_->position(position);
         if (position - 1 != scrollTop_) changed = 1;
         if (position - 1 > scrollTop_) {
             scrollTop_ = position - 1;
@@ -203,7 +202,7 @@ int TextBoxElement::scrollIntoView(int p, int l, int c) {
     };
     if (r.bottom > textRect_.bottom || r.top < textRect_.top) {
         const TextLine& target = paragraph->lines[static_cast<std::size_t>(l - 1)];
-        int position = r.top < textRect_.top ? std::max(scrollBar_.position - (textRect_.top - r.top), 1)
+        int position = r.top < textRect_.top ? std::max(scrollBar_->position() - (textRect_.top - r.top), 1)
                                              : target.top + target.height - (textRect_.bottom - textRect_.top);
         scrollTo(position);
     }
@@ -211,9 +210,9 @@ int TextBoxElement::scrollIntoView(int p, int l, int c) {
     const int gap = textRect_.bottom - lastRect.bottom - 2;
     if (gap >= 2 && scrollTop_ >= 1) {
         changed = 1;
-        const int position = std::max(scrollBar_.position - gap, 1);
+        const int position = std::max(scrollBar_->position() - gap, 1);
         scrollTop_ = position - 1;
-        scrollBar_.setPosition(position);
+        scrollBar_->position(position);
         updateVisibleRange(1);
     }
     const int x1 = columnX(p, l, c, 1), x2 = columnX(p, l, c, 0);
@@ -242,8 +241,9 @@ int TextBoxElement::setScrollLeft(int position) {
 }
 
 void TextBoxElement::onScroll(int received) {
-    const int p = std::clamp(received, 1, std::max(scrollBar_.maximum, 1));
-    scrollBar_.setPosition(p);  // the bar stands where it was moved to
+    const int p = std::clamp(received, 1, std::max(scrollBar_->getMaximum(), 1));
+    // The bar stands where it was moved to; it repaints itself after its handler.
+    scrollBar_->position(p, 0);
     int direction = 0;
     if (p - 1 != scrollTop_) {
         direction = p - 1 > scrollTop_ ? 1 : 0;
@@ -253,7 +253,7 @@ void TextBoxElement::onScroll(int received) {
         repaint();
     }
     if (scrollHandler_)
-        callRoutine(scrollHandler_, {getHwnd().raw(), getIndex(), received, scrollBar_.maximum, direction});
+        callRoutine(scrollHandler_, {getHwnd().raw(), getIndex(), received, scrollBar_->getMaximum(), direction});
 }
 
 }  // namespace sonivex

@@ -58,10 +58,7 @@ int TextBoxElement::create(platform::Hwnd host, const TextBoxCreateArgs& a) {
     setCursorFromFile(3);
     lineHeight_ = static_cast<float>(getFont().size);
 
-    scrollBar_ = {};
-    scrollBar_.arrowLength = a.scrollBarArrows && *a.scrollBarArrows == 0 ? 0 : 15;
-    scrollBar_.lineStep = static_cast<int>(lineHeight_);
-    scrollBar_.visible = scrollBarEnabled_ == 1 ? 1 : 0;
+    createChildren(a, a.width.value_or(100), a.height.value_or(80));
 
     installEmptyText();
     if (!a.text.empty()) {
@@ -69,6 +66,66 @@ int TextBoxElement::create(platform::Hwnd host, const TextBoxCreateArgs& a) {
         updateLayout();
     }
     return index;
+}
+
+void TextBoxElement::createChildren(const TextBoxCreateArgs& a, int width, int height) {
+    ScrollBarCreateArgs bar;
+    bar.host = getHwnd();
+    bar.parentIndex = getIndex();
+    bar.left = width - borderWidth_ - scrollBarWidth_;
+    bar.top = borderWidth_ + 1;
+    bar.width = scrollBarWidth_;
+    bar.height = height - 2 * borderWidth_ - 2;
+    bar.baseColor = platform::ColorRef(static_cast<std::uint32_t>(a.scrollBarColour));
+    bar.roundedStyle = a.scrollBarStyle.value_or(1);
+    bar.arrowLength = a.scrollBarArrows && *a.scrollBarArrows == 0 ? 0 : 15;
+    bar.visible = 0;
+    scrollBar_->create(bar);
+    scrollBar_->setRange({}, {}, {}, {}, {}, static_cast<int>(lineHeight_));
+    scrollBar_->disabled(1);
+    if (scrollBarEnabled_ == 1) scrollBar_->visible(1);
+    scrollBar_->setScrollHandler(makeOwnMethodThunk(1, 3));
+
+    SpinButtonCreateArgs spin;
+    spin.host = getHwnd();
+    spin.parentIndex = getIndex();
+    spin.vertical = 1;
+    spin.boxColor = platform::ColorRef(0xC0C0C0);
+    spin.visible = 0;
+    spinButton_->create(spin);
+    spinButton_->style(1);
+    spinButton_->setStepHandler(makeOwnMethodThunk(2, 3));
+}
+
+ThunkMethod TextBoxElement::ownMethod(int n) {
+    switch (n) {
+        case 1: return [this](const std::intptr_t* a) { onScroll(static_cast<int>(a[2])); return std::intptr_t(0); };
+        case 2: return [this](const std::intptr_t* a) { onSpin(static_cast<int>(a[2])); return std::intptr_t(0); };
+        default: return {};
+    }
+}
+
+void TextBoxElement::placeScrollBar() {
+    const int w = elementWidth(), h = elementHeight();
+    scrollBar_->move(w - borderWidth_ - scrollBarWidth_, borderWidth_ + 1, scrollBarWidth_, h - 2 * borderWidth_ - 2);
+}
+
+void TextBoxElement::placeSpinButton() {
+    spinButton_->move(textRect_.right + 3, textRect_.top, spinWidth_, textRect_.bottom - textRect_.top);
+    if (spinButton_->visible() == 0) spinButton_->visible(1);
+}
+
+void TextBoxElement::setSpinRange(int enabled, int minimum, int maximum, int value) {
+    spinEnabled_ = enabled;
+    spinMin_ = minimum;
+    spinMax_ = maximum;
+    spinValue_ = value;
+    // A multi-line box has no spin button.
+    spinWidth_ = enabled == 1 && !multiLine_ ? 16 : 0;
+    spinPlaced_ = 0;
+    if (spinWidth_ == 0 && spinButton_->visible() != 0) spinButton_->visible(0);
+    updateLayout();
+    repaint();
 }
 
 void TextBoxElement::onSpin(int step) {

@@ -165,37 +165,43 @@ void TextBoxElement::updateLayout() {
         // The picture takes at most a square of the text area's height at its left.
         textRect_.left += std::min(picture_.width(), textRect_.bottom - textRect_.top) + 2;
     }
+    if (spinWidth_ > 0 && !spinPlaced_) {
+        spinPlaced_ = 1;
+        placeSpinButton();
+    }
     const int areaHeight = textRect_.bottom - textRect_.top;
+    const bool firstPlacing = !scrollBarPlaced_;
+    scrollBarPlaced_ = 1;
+    if (firstPlacing && scrollBarEnabled_) placeScrollBar();
+    VScrollBarElement& bar = *scrollBar_;
     if (contentBottom - areaHeight > 0) {
-        if (!scrollBarPlaced_) scrollBarPlaced_ = 1;
-        const int track = h - 2 * borderWidth_ - 2 - 2 * scrollBar_.arrowLength;
+        const int track = h - 2 * borderWidth_ - 2 - 2 * bar.getArrowLength();
         int thumb = contentBottom > 0 ? static_cast<int>(std::trunc(static_cast<float>(track) * track / contentBottom)) : 0;
         thumb = std::max(thumb, 10);
-        scrollBar_.maximum = contentBottom - areaHeight;
-        scrollBar_.lineStep = static_cast<int>(lineHeight_);
-        scrollBar_.thumbLength = thumb;
-        scrollBar_.setPosition(scrollBar_.position);
-        if (!scrollBar_.enabled && scrollBarEnabled_) scrollBar_.enabled = 1;
+        bar.setRange({}, contentBottom - areaHeight, static_cast<int>(lineHeight_));
+        bar.setThumbLength(thumb);
+        // Keeps the position inside the new range and lays the thumb out for it.
+        bar.position(bar.position());
+        if (bar.disabled() != 0 && scrollBarEnabled_) bar.disabled(0);
     } else {
-        scrollBar_.maximum = 1;
-        scrollBar_.position = 1;
+        bar.setRange({}, 1, {}, {}, 1);
+        bar.layoutThumb();
         scrollTop_ = 0;
-        if (scrollBarEnabled_ && scrollBar_.enabled) scrollBar_.enabled = 0;
-        if (!scrollBarPlaced_) scrollBarPlaced_ = 1;
+        if (scrollBarEnabled_ && bar.disabled() == 0) bar.disabled(1);
     }
 }
 
 int TextBoxElement::relayout() {
-    scrollBarPlaced_ = 0;
+    scrollBarPlaced_ = spinPlaced_ = 0;
     int index = 0;
     if (caretPara_ >= 1) index = charIndexAt(caretPara_, caretLine_, caretColumn_);
     updateLayout();
     wrapParagraphs();
     positionParagraphs();
     updateLayout();
-    if (multiLine_ && scrollBar_.position > scrollBar_.maximum) {
-        scrollBar_.position = scrollBar_.maximum;
-        scrollTop_ = scrollBar_.maximum - 1;
+    if (multiLine_ && scrollBar_->position() > scrollBar_->getMaximum()) {
+        scrollBar_->position(scrollBar_->getMaximum());
+        scrollTop_ = scrollBar_->getMaximum() - 1;
     }
     updateVisibleRange(1);
     if (caretPara_ > 0) lineColumnOf(caretPara_, index, caretLine_, caretColumn_);

@@ -28,7 +28,7 @@ TextBoxElement::TextBoxElement(const TextBoxElement& other) : ElementBase() {
     paragraphs_ = other.paragraphs_;
     inputMode_ = other.inputMode_;
     alignment_ = other.alignment_;
-    scrollBar_ = other.scrollBar_;
+    // The children stay the copy's own fresh ones: they become elements when it is created.
     scrollBarEnabled_ = other.scrollBarEnabled_;
     scrollTop_ = other.scrollTop_;
     paintDc_ = other.paintDc_;
@@ -127,7 +127,7 @@ void TextBoxElement::resetState() {
     anchorPara_ = anchorLine_ = anchorColumn_ = 0;
     textChangedHandler_ = selectionChangedHandler_ = 0;
     inputMode_ = 0;
-    spinWidth_ = 0;
+    spinWidth_ = spinPlaced_ = 0;
     spinEnabled_ = spinMin_ = spinMax_ = spinValue_ = 0;
     picture_.release();
     pictureBytes_.clear();

@@ -9,6 +9,7 @@
 #include "platform/win/messages.h"
 #include "ui/controls/RadioButton.h"
 #include "ui/controls/control_scene.h"
+#include "ui/controls/host_control_scene.h"
 #include "ui/controls/face_recorder.h"
 #include "ui/draw/draw_test_support.h"
 
@@ -121,17 +122,51 @@ TEST_F(RadioButtonTest, MarkImagesTakeTheNormalImageOfTheirHalf) {
     EXPECT_EQ(r.markImages(), (std::array<std::string, 8>{"C", "C", "C", "C", "U", "UH", "U", "U"}));
 }
 
-TEST_F(RadioButtonTest, TipRectangleFollowsMovesAndVisibility) {
+// The tip on a real host: shown where the radio is, following its moves, silent while it
+// is hidden, and gone with the radio.
+class RadioTipTest : public HostControlScene {};
+
+TEST_F(RadioTipTest, TheTipShowsOnTheRadioFollowsItsMovesAndEndsWithIt) {
     RadioButtonElement r;
-    ASSERT_GT(r.create({.common = at(0, 30), .normal = fixtures::solidPng(4, 4, 0xFF00FF00), .tooltip = "软件首页"}),
+    const RadioCommonArgs at{.host = window, .left = 20, .top = 20, .width = 72, .height = 50};
+    ASSERT_GT(r.create({.common = at, .normal = fixtures::solidPng(72, 50, 0xFF00FF00), .tooltip = "软件首页"}), 0);
+    const Hwnd tip = r.tooltip().getWindow();
+    ASSERT_TRUE(IsWindow(tip));
+    EXPECT_EQ(r.tooltip().getToolCount(), 1);
+    hover({50, 40});
+    EXPECT_EQ(GetTooltipShownText(tip), "软件首页");
+
+    leaveHost();
+    r.move(150, 100);
+    hover({50, 40});
+    EXPECT_EQ(GetTooltipShownText(tip), "") << "the tip stayed where the radio was";
+    hover({190, 120});
+    EXPECT_EQ(GetTooltipShownText(tip), "软件首页");
+
+    leaveHost();
+    r.visible(0);
+    hover({190, 120});
+    EXPECT_EQ(GetTooltipShownText(tip), "") << "a hidden radio showed its tip";
+    leaveHost();
+    r.visible(1);
+    hover({190, 120});
+    EXPECT_EQ(GetTooltipShownText(tip), "软件首页");
+
+    sendElementEvent(r.getIndex(), window, WM_DESTROY, 0, 0);
+    EXPECT_FALSE(IsWindow(tip));
+    EXPECT_EQ(r.tooltipText(), "");
+}
+
+TEST_F(RadioTipTest, OnlyAStateImageRadioWithATextGetsATipWindow) {
+    RadioButtonElement plain, image, untipped;
+    ASSERT_GT(plain.createStandard({.host = window, .left = 0, .top = 0}), 0);
+    ASSERT_GT(image.createWithImage({.common = {.host = window, .left = 90, .top = 0},
+                                     .image = fixtures::solidPng(8, 8, 0xFF00FF00)}),
               0);
-    EXPECT_EQ(r.tip().rect, r.getHostRect());
-    r.move(50, 60);
-    EXPECT_EQ(r.tip().rect, (Rect{50, 60, 130, 85}));
-    send(r, WM_SHOWWINDOW, 0);
-    EXPECT_EQ(r.tip().rect, Rect{});
-    send(r, WM_SHOWWINDOW, 1);
-    EXPECT_EQ(r.tip().rect, (Rect{50, 60, 130, 85}));
+    ASSERT_GT(untipped.create({.common = {.host = window, .left = 180, .top = 0},
+                               .normal = fixtures::solidPng(8, 8, 0xFF00FF00)}),
+              0);
+    for (const RadioButtonElement* r : {&plain, &image, &untipped}) EXPECT_FALSE(r->tooltip().getWindow());
 }
 
 TEST_F(RadioButtonTest, HoverAndLeaveCrossFadeToTheNewLook) {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/Surface.h"
 #include "ui/controls/ScrollBar.h"
+#include "ui/controls/SpinButton.h"
 #include "ui/controls/control_scene.h"
 #include "ui/core/png_pixels.h"
 #include "ui/draw/draw_test_support.h"
@@ -251,13 +253,43 @@ TEST_F(ScrollBarPaintTest, AnimatedHoverIsBlankUntilTheMouseIsOverAPart) {
 
 TEST_F(ScrollBarPaintTest, ASnapshotRequestYieldsPngBytesOfTheBar) {
     make(hbar);
-    hbar.cachedBitmap(std::string(1, '\x01'));
-    hbar.paint(9);
-    const PngPixels png = decodePng(hbar.cachedBitmap());
+    const PngPixels png = decodePng(hbar.snapshot(nullptr, {}, {}, 1));
     ASSERT_EQ(png.width, 100);
     ASSERT_EQ(png.height, 14);
     EXPECT_GT(png.alpha(30, 7), 0u);   // the thumb
     EXPECT_EQ(png.alpha(1, 1), 0u);    // beside the back arrow's glyph
+}
+
+// A paint hands the buffer to the host's presenting: an element with a state frame ends
+// up with a framed buffer, and an after-paint hook sees the finished picture once.
+TEST_F(ScrollBarPaintTest, APaintGoesThroughTheHostsPresentingForTheBarsAndTheSpinButton) {
+    SpinButtonElement spin;
+    ASSERT_GT(spin.create({.host = window, .left = 200, .top = 0, .vertical = 1}), 0);
+    make(vbar);
+    constexpr std::uint32_t kFrame = 0xFF0000FF;
+    for (ElementBase* e : {static_cast<ElementBase*>(&vbar), static_cast<ElementBase*>(&spin)}) {
+        SCOPED_TRACE(e->getIndex());
+        RecordingRoutine afterPaint(0, 16);
+        e->setDrawHook(afterPaint.handle, 0);
+        StateStyle& frame = rec(e->getIndex()).stateStyle;
+        frame.size = 2;
+        frame.normalColor = kFrame;
+        rec(e->getIndex()).visualState = 0;
+        e->paint(9);
+        const Surface* buffer = GetDCSurface(rec(e->getIndex()).bufferDc);
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->width, e->width() + 4);
+        EXPECT_EQ(buffer->height, e->height() + 4);
+        EXPECT_EQ(buffer->row(0)[0], kFrame);
+        ASSERT_EQ(afterPaint.calls.size(), 1u);
+        EXPECT_EQ(afterPaint.calls[0][1], e->getIndex());
+        EXPECT_EQ(afterPaint.calls[0][14], 0);  // the end-of-paint opcode
+        // A snapshot request is served from the same drawing and never presented.
+        afterPaint.calls.clear();
+        EXPECT_EQ(e->snapshot(nullptr, {}, {}, 1).substr(1, 3), "PNG");
+        EXPECT_TRUE(afterPaint.calls.empty());
+        e->setDrawHook(0, 0);
+    }
 }
 
 }  // namespace

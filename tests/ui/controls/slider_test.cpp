@@ -206,9 +206,7 @@ TEST_F(SliderTest, ImagesUseTheHoverSizes) {
 
 TEST_F(SliderTest, SnapshotRequestGivesPngBytes) {
     make();
-    slider.cachedBitmap(std::string(1, '\x01'));
-    slider.paint(9);
-    EXPECT_EQ(slider.cachedBitmap().substr(1, 3), "PNG");
+    EXPECT_EQ(slider.snapshot(nullptr, {}, {}, 1).substr(1, 3), "PNG");
 }
 
 }  // namespace

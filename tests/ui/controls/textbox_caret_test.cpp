@@ -100,10 +100,10 @@ TEST(TextBoxCaret, SelectionFromCaretIsStoredInOrderAndRaisesTheEvent) {
 
 TEST(TextBoxCaret, ScrollIntoViewMovesTheScrollPositionAndResetsScrollLeft) {
     auto box = makeBox({.multiLine = 1, .fontSize = 12, .width = 100, .height = 40}, "1\r\n2\r\n3\r\n4\r\n5");
-    ASSERT_GT(box->scrollBar().maximum, 1);
+    ASSERT_GT(box->scrollBar().getMaximum(), 1);
     EXPECT_EQ(box->scrollIntoView(5, 1, 1), 1);
     EXPECT_GT(box->scrollTop(), 0);
-    EXPECT_EQ(box->scrollTop(), box->scrollBar().position - 1);
+    EXPECT_EQ(box->scrollTop(), box->scrollBar().position() - 1);
     const platform::Rect last = box->lineRect(5, 1);
     EXPECT_LE(last.bottom, box->textRect().bottom);
     EXPECT_EQ(box->scrollIntoView(1, 1, 0), 1);
@@ -128,14 +128,14 @@ TEST(TextBoxCaret, ScrollBarPositionMovesTheTextAndReachesTheScrollHandler) {
     auto box = makeBox({.multiLine = 1, .fontSize = 12, .width = 100, .height = 40}, "1\r\n2\r\n3\r\n4\r\n5");
     RecordingRoutine scrolled(0, 5);
     box->setScrollHandler(scrolled.handle);
-    const int maximum = box->scrollBar().maximum;
+    const int maximum = box->scrollBar().getMaximum();
     struct Row {
         int received, scrollTop, direction;
     } rows[] = {{5, 4, 1}, {5, 4, 0}, {2, 1, 0}, {maximum + 50, maximum - 1, 1}, {-3, 0, 0}};
     for (const Row& r : rows) {
         box->onScroll(r.received);
         EXPECT_EQ(box->scrollTop(), r.scrollTop) << r.received;
-        EXPECT_EQ(box->scrollBar().position, r.scrollTop + 1) << r.received;
+        EXPECT_EQ(box->scrollBar().position(), r.scrollTop + 1) << r.received;
         const std::vector<std::intptr_t>& call = scrolled.calls.back();
         EXPECT_EQ(std::vector<std::intptr_t>(call.begin() + 2, call.end()),
                   (std::vector<std::intptr_t>{r.received, maximum, r.direction}))

@@ -193,16 +193,21 @@ TEST(TextBoxLayout, SelectionFractionsAndRegionCoverTheSelectedCharacters) {
 
 TEST(TextBoxLayout, ContentTallerThanTheAreaGivesTheScrollBarItsRange) {
     auto box = makeBox({.multiLine = 1, .fontSize = 12, .width = 100, .height = 40});
-    EXPECT_EQ(box->scrollBar().maximum, 1);
-    EXPECT_EQ(box->scrollBar().position, 1);
+    EXPECT_EQ(box->scrollBar().getMaximum(), 1);
+    EXPECT_EQ(box->scrollBar().position(), 1);
     box->insertText("1\r\n2\r\n3\r\n4\r\n5");
     // Five paragraphs of one 12-pixel line, no paragraph spacing: content bottom 1 + 60.
     const int areaHeight = box->textRect().bottom - box->textRect().top;
-    EXPECT_EQ(box->scrollBar().maximum, 1 + 60 - areaHeight);
-    EXPECT_EQ(box->scrollBar().thumbLength, 10);  // the computed thumb is shorter than 10
+    EXPECT_EQ(box->scrollBar().getMaximum(), 1 + 60 - areaHeight);
+    // Off a host the bar has no arrows: the track is the bar's height, 38, and the thumb
+    // takes the track's share of the content, 38 * 38 / 61.
+    EXPECT_EQ(box->scrollBar().getThumbLength(), 23);
     // The fourth line reaches into the area from above its bottom: it is the last shown.
     EXPECT_EQ(box->firstVisible().para, 1);
     EXPECT_EQ(box->lastVisible().para, 4);
+    // Ten more lines: 38 * 38 / 181 is below the shortest thumb, 10.
+    box->insertText("\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n14\r\n15");
+    EXPECT_EQ(box->scrollBar().getThumbLength(), 10);
 }
 
 }  // namespace

@@ -1,0 +1,122 @@
+// Text box children: the vertical scroll bar and the spin button are real child elements
+// of the box, placed and set up by its creation, and driving them moves the box.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/win/messages.h"
+#include "ui/controls/TextBoxElement.h"
+#include "ui/controls/control_scene.h"
+
+namespace sonivex::testing {
+namespace {
+
+using namespace platform;
+
+class TextBoxChildren : public ControlScene {
+protected:
+    // A 100 x 80 box at (20, 10) with the default border of 2 and a 12-pixel bar.
+    int makeBox(TextBoxElement& box, TextBoxCreateArgs args) {
+        args.left = 20, args.top = 10;
+        const int index = box.create(window, args);
+        EXPECT_GT(index, 0);
+        return index;
+    }
+    // Presses and releases the element at a point in its own coordinates.
+    void click(const ElementBase& e, int x, int y) {
+        send(e, WM_MOUSEMOVE, 0, at(e, x, y));
+        send(e, WM_LBUTTONDOWN, 0, at(e, x, y));
+        send(e, WM_LBUTTONUP, 0, at(e, x, y));
+    }
+    static std::string lines(int count) {
+        std::string text = "1";
+        for (int i = 2; i <= count; ++i) text += "\r\n" + std::to_string(i);
+        return text;
+    }
+};
+
+TEST_F(TextBoxChildren, CreationMakesBothChildrenWithTheGivenLook) {
+    const struct Row {
+        const char* name;
+        TextBoxCreateArgs args;
+        int barShown, rounded, arrows;
+    } rows[] = {
+        {"multi-line", {.multiLine = 1}, 1, 1, 15},
+        {"multi-line, square, no arrows", {.multiLine = 1, .scrollBarStyle = 0, .scrollBarArrows = 0}, 1, 0, 0},
+        {"multi-line, scrolling off", {.multiLine = 1, .scrollBarEnabled = 0}, 0, 1, 15},
+        {"single-line", {}, 0, 1, 15},
+    };
+    for (const Row& r : rows) {
+        TextBoxElement box;
+        const int index = makeBox(box, r.args);
+        VScrollBarElement& bar = box.scrollBar();
+        SpinButtonElement& spin = box.spinButton();
+        ASSERT_GT(bar.getIndex(), 0) << r.name;
+        ASSERT_GT(spin.getIndex(), 0) << r.name;
+        EXPECT_EQ(bar.getParentIndex(), index) << r.name;
+        EXPECT_EQ(spin.getParentIndex(), index) << r.name;
+        EXPECT_EQ(bar.getHostRect(), (Rect{20 + 86, 10 + 3, 20 + 98, 10 + 77})) << r.name;
+        EXPECT_EQ(bar.visible(), r.barShown) << r.name;
+        EXPECT_EQ(bar.disabled(), 1) << r.name << ": a short text has nothing to scroll";
+        EXPECT_EQ(bar.roundedStyle(), r.rounded) << r.name;
+        EXPECT_EQ(bar.getArrowLength(), r.arrows) << r.name;
+        EXPECT_EQ(spin.visible(), 0) << r.name;
+        EXPECT_EQ(spin.style(), 1) << r.name;
+    }
+}
+
+TEST_F(TextBoxChildren, TheBarsBaseColourComesFromTheCreateArguments) {
+    TextBoxElement grey, red;
+    makeBox(grey, {.multiLine = 1, .scrollBarColour = 0x808080});
+    makeBox(red, {.multiLine = 1, .scrollBarColour = 0x0000FF});
+    EXPECT_NE(grey.scrollBar().colours(), red.scrollBar().colours());
+}
+
+TEST_F(TextBoxChildren, TheBarEnablesForTallTextAndItsArrowScrollsTheBox) {
+    TextBoxElement box;
+    makeBox(box, {.text = lines(20), .multiLine = 1});
+    VScrollBarElement& bar = box.scrollBar();
+    ASSERT_EQ(bar.disabled(), 0);
+    ASSERT_GT(bar.getMaximum(), 1);
+    box.scrollIntoView(1, 1, 0);
+    ASSERT_EQ(box.scrollTop(), 0);
+    RecordingRoutine scrolled(0, 5);
+    box.setScrollHandler(scrolled.handle);
+
+    click(bar, 5, bar.height() - 5);  // the forward arrow
+    EXPECT_GT(bar.position(), 1);
+    EXPECT_EQ(box.scrollTop(), bar.position() - 1);
+    ASSERT_EQ(scrolled.calls.size(), 1u);
+    EXPECT_EQ(scrolled.calls[0][2], bar.position());
+    EXPECT_EQ(scrolled.calls[0][3], bar.getMaximum());
+    EXPECT_EQ(scrolled.calls[0][4], 1);  // down
+
+    box.caption(std::string("short"));
+    EXPECT_EQ(bar.disabled(), 1);
+    EXPECT_EQ(bar.position(), 1);
+    EXPECT_EQ(box.scrollTop(), 0);
+}
+
+TEST_F(TextBoxChildren, TheNumericModeShowsTheSpinButtonWhoseHalvesStepTheValue) {
+    TextBoxElement box;
+    makeBox(box, {.inputMode = TEXT_MODE_NUMERIC});
+    SpinButtonElement& spin = box.spinButton();
+    box.setSpinRange(1, 0, 10, 5);
+    ASSERT_EQ(spin.visible(), 1);
+    const Rect text = box.textRect();
+    EXPECT_EQ(spin.getHostRect(), (Rect{20 + text.right + 3, 10 + text.top, 20 + text.right + 19, 10 + text.bottom}));
+
+    click(spin, 8, 2);  // the first half counts up
+    EXPECT_EQ(box.spinValue(), 6);
+    EXPECT_EQ(box.caption(), "6");
+    click(spin, 8, spin.height() - 2);
+    click(spin, 8, spin.height() - 2);
+    EXPECT_EQ(box.spinValue(), 4);
+    EXPECT_EQ(box.caption(), "4");
+
+    box.setSpinRange(0, 0, 10, 4);
+    EXPECT_EQ(spin.visible(), 0);
+}
+
+}  // namespace
+}  // namespace sonivex::testing
