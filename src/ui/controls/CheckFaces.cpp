@@ -27,7 +27,7 @@ constexpr int kFullAlpha = 254;
 std::string readAsset(const char* name) {
     const std::optional<std::string> assets = platform::programPath(platform::assetsDir());
     if (!assets) return {};
-    return platform::readWholeFile(*assets + "\\ui\\controls\\" + name).value_or(std::string());
+    return platform::readWholeFile(*assets + "\\ui\\" + name).value_or(std::string());
 }
 
 int truncated(float v) { return static_cast<int>(v); }
@@ -158,14 +158,14 @@ void drawCheckImage(Canvas& canvas, const CheckBoxArgs& box, CheckImage which, i
 const ImageList& switchImages() {
     static const ImageList frames = [] {
         ImageList list;
-        list.loadStrip(readAsset("check-frames.png"));
+        list.loadStrip(readAsset("check_box_strip.png"));
         return list;
     }();
     return frames;
 }
 
 const std::string& builtInTickImage() {
-    static const std::string tick = readAsset("tick.png");
+    static const std::string tick = readAsset("check_mark.png");
     return tick;
 }
 

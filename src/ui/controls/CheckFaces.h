@@ -40,8 +40,9 @@ enum CheckFrame : int {
     CHECK_FRAME_DISABLED_BOX = 6,
 };
 
-// The built-in images, read once from the assets folder ("ui/controls/"); an empty list
-// or empty bytes when the files are missing, so the boxes are then drawn without them.
+// The library's built-in check-box strip and tick (assets folder "ui/", the same files the
+// library's start-up loads), read once; an empty list or empty bytes when the files are
+// missing, so the boxes are then drawn without them.
 const ImageList& switchImages();
 const std::string& builtInTickImage();
 
