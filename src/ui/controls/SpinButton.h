@@ -72,6 +72,12 @@ public:
 private:
     void step();
     void stopRepeat();
+    // The repeat holds the mouse capture: the element as the host's cursor element and
+    // the host window as the capture window. Losing either ends the press.
+    void takeCapture();
+    void releaseCapture();
+    bool holdsCapture() const;
+    void abandonPress();
     void drawHalf(Canvas& canvas, int half);
 
     // Members in the order construction builds them.
