@@ -4,14 +4,11 @@
 
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/win/messages.h"
-#include "platform/win/win.h"
 #include "ui/controls/scroll_gdip.h"
+#include "ui/core/ElementCursor.h"
 #include "ui/core/Events.h"
-#include "ui/core/HostEvents.h"
-#include "ui/core/HostTable.h"
 #include "ui/core/Records.h"
 #include "ui/core/UiLibrary.h"
-#include "ui/core/WindowUtils.h"
 #include "ui/draw/Canvas.h"
 #include "ui/draw/ColorMatrix.h"
 #include "ui/draw/DrawHelpers.h"
@@ -165,7 +162,7 @@ LRESULT SpinButtonElement::handleMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPA
             pressed_ = 1;
             paint(9);
             stopRepeat();  // a press whose release never came leaves no timer behind
-            takeCapture();
+            takeElementCapture(hwnd_, elementIndex_);
             timerId_ = startTimer(kRepeatMs);
             step();
             break;
@@ -173,10 +170,10 @@ LRESULT SpinButtonElement::handleMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPA
             pressed_ = 0;
             paint(9);
             stopRepeat();
-            releaseCapture();
+            releaseElementCapture(hwnd_, elementIndex_);
             break;
         case WM_CAPTURECHANGED:
-            if (timerId_ != 0 && !holdsCapture()) abandonPress();
+            if (timerId_ != 0 && !holdsElementCapture(hwnd_, elementIndex_)) abandonPress();
             break;
         case WM_MOUSEHOVER:
             hovered_ = 1;
@@ -185,7 +182,7 @@ LRESULT SpinButtonElement::handleMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPA
         case WM_MOUSELEAVE:
             hovered_ = hoverPart_ = pressed_ = 0;
             stopRepeat();
-            releaseCapture();
+            releaseElementCapture(hwnd_, elementIndex_);
             paint(9);
             break;
         default: break;
@@ -201,7 +198,7 @@ std::intptr_t SpinButtonElement::onTimer(Hwnd, UINT, std::intptr_t id, DWORD) {
     }
     // A press whose capture went to another window or element never sees its button-up:
     // it would otherwise step for ever.
-    if (!holdsCapture()) {
+    if (!holdsElementCapture(hwnd_, elementIndex_)) {
         abandonPress();
         return 0;
     }
@@ -212,26 +209,8 @@ std::intptr_t SpinButtonElement::onTimer(Hwnd, UINT, std::intptr_t id, DWORD) {
 void SpinButtonElement::abandonPress() {
     stopRepeat();
     pressed_ = 0;
-    releaseCapture();
+    releaseElementCapture(hwnd_, elementIndex_);
     paint(9);
-}
-
-// The host sends every mouse message to the element while it is the cursor element and
-// the host window holds the mouse capture.
-void SpinButtonElement::takeCapture() {
-    setCursorElement(hwnd_, elementIndex_);
-    captureMouse(hwnd_);
-}
-
-void SpinButtonElement::releaseCapture() {
-    const HostRecord* host = hostTable().recordOfWindow(hwnd_);
-    if (host && host->cursorElement == elementIndex_) clearCursorElement(hwnd_);
-    if (GetCapture() == hwnd_) captureMouse(Hwnd());
-}
-
-bool SpinButtonElement::holdsCapture() const {
-    const HostRecord* host = hostTable().recordOfWindow(hwnd_);
-    return host && elementIndex_ != 0 && host->cursorElement == elementIndex_ && GetCapture() == hwnd_;
 }
 
 std::intptr_t SpinButtonElement::paint(int mode) {

@@ -72,11 +72,7 @@ public:
 private:
     void step();
     void stopRepeat();
-    // The repeat holds the mouse capture: the element as the host's cursor element and
-    // the host window as the capture window. Losing either ends the press.
-    void takeCapture();
-    void releaseCapture();
-    bool holdsCapture() const;
+    // Ends a held press whose mouse capture was lost.
     void abandonPress();
     void drawHalf(Canvas& canvas, int half);
 
