@@ -1,6 +1,7 @@
 // Painting: the whole box into the element's buffer (background, border, text clip,
-// selection, visible lines), a caret-free copy of that image in cleanDc, and the caret
-// drawn over a copy of it, so that a blink never repaints the text.
+// selection, visible lines), handed to the host's presenting like every element's paint,
+// a caret-free copy of the finished buffer in cleanDc, and the caret drawn over a copy of
+// it, so that a blink never repaints the text nor calls the after-paint hook.
 #include <algorithm>
 #include <cmath>
 
