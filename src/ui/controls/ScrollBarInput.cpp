@@ -2,6 +2,7 @@
 #include "platform/win/messages.h"
 #include "platform/win/win.h"
 #include "ui/controls/ScrollBar.h"
+#include "ui/core/ElementCursor.h"
 #include "ui/core/Events.h"
 #include "ui/core/HostEvents.h"
 #include "ui/core/HostTable.h"
@@ -103,21 +104,11 @@ void ScrollBarElement::abandonPress() {
     paint(9);
 }
 
-void ScrollBarElement::takeCapture() {
-    setCursorElement(hostWindow_, elementIndex_);
-    captureMouse(hostWindow_);
-}
+void ScrollBarElement::takeCapture() { takeElementCapture(hostWindow_, elementIndex_); }
 
-void ScrollBarElement::releaseCapture() {
-    const HostRecord* host = hostTable().recordOfWindow(hostWindow_);
-    if (host && host->cursorElement == elementIndex_) clearCursorElement(hostWindow_);
-    if (GetCapture() == hostWindow_) captureMouse(Hwnd());
-}
+void ScrollBarElement::releaseCapture() { releaseElementCapture(hostWindow_, elementIndex_); }
 
-bool ScrollBarElement::holdsCapture() const {
-    const HostRecord* host = hostTable().recordOfWindow(hostWindow_);
-    return host && elementIndex_ != 0 && host->cursorElement == elementIndex_ && GetCapture() == hostWindow_;
-}
+bool ScrollBarElement::holdsCapture() const { return holdsElementCapture(hostWindow_, elementIndex_); }
 
 void ScrollBarElement::restartRepeat(int intervalMs) {
     stopRepeat();

@@ -5,6 +5,7 @@
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/win/messages.h"
 #include "ui/controls/scroll_gdip.h"
+#include "ui/core/ElementCursor.h"
 #include "ui/core/Events.h"
 #include "ui/core/Records.h"
 #include "ui/core/UiLibrary.h"
@@ -161,6 +162,7 @@ LRESULT SpinButtonElement::handleMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPA
             pressed_ = 1;
             paint(9);
             stopRepeat();  // a press whose release never came leaves no timer behind
+            takeElementCapture(hwnd_, elementIndex_);
             timerId_ = startTimer(kRepeatMs);
             step();
             break;
@@ -168,6 +170,10 @@ LRESULT SpinButtonElement::handleMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPA
             pressed_ = 0;
             paint(9);
             stopRepeat();
+            releaseElementCapture(hwnd_, elementIndex_);
+            break;
+        case WM_CAPTURECHANGED:
+            if (timerId_ != 0 && !holdsElementCapture(hwnd_, elementIndex_)) abandonPress();
             break;
         case WM_MOUSEHOVER:
             hovered_ = 1;
@@ -176,6 +182,7 @@ LRESULT SpinButtonElement::handleMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPA
         case WM_MOUSELEAVE:
             hovered_ = hoverPart_ = pressed_ = 0;
             stopRepeat();
+            releaseElementCapture(hwnd_, elementIndex_);
             paint(9);
             break;
         default: break;
@@ -189,8 +196,21 @@ std::intptr_t SpinButtonElement::onTimer(Hwnd, UINT, std::intptr_t id, DWORD) {
         stopTimer(id);
         return 0;
     }
+    // A press whose capture went to another window or element never sees its button-up:
+    // it would otherwise step for ever.
+    if (!holdsElementCapture(hwnd_, elementIndex_)) {
+        abandonPress();
+        return 0;
+    }
     step();
     return 0;
+}
+
+void SpinButtonElement::abandonPress() {
+    stopRepeat();
+    pressed_ = 0;
+    releaseElementCapture(hwnd_, elementIndex_);
+    paint(9);
 }
 
 std::intptr_t SpinButtonElement::paint(int mode) {

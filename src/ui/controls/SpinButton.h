@@ -72,6 +72,8 @@ public:
 private:
     void step();
     void stopRepeat();
+    // Ends a held press whose mouse capture was lost.
+    void abandonPress();
     void drawHalf(Canvas& canvas, int half);
 
     // Members in the order construction builds them.

@@ -359,6 +359,8 @@ private:
     void clipToText(Canvas& canvas, platform::GpPath* path, bool skinned);
     void paintSelection(Canvas& canvas);
     void paintPicture();
+    // After a paint: the buffer to draw the caret on and its caret-free copy.
+    void keepCleanImage(platform::Hdc drawnOn);
 
     std::vector<TextParagraph> paragraphs_;
     int inputMode_ = 0;
@@ -370,6 +372,7 @@ private:
     int scrollTop_ = 0;
     platform::Hdc paintDc_;
     platform::Hdc cleanDc_;
+    int frameOffset_ = 0;  // the state frame's width around the image in the buffer
     platform::Rect textRect_;
     std::uint8_t lineSpacing_ = 0;
     int paragraphSpacing_ = 0;

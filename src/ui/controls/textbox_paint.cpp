@@ -1,6 +1,8 @@
 // Painting: the whole box into the element's buffer (background, border, text clip,
-// selection, visible lines), a caret-free copy of that image in cleanDc, and the caret
-// drawn over a copy of it, so that a blink never repaints the text.
+// selection, visible lines), handed to the host's presenting like every element's paint,
+// a caret-free copy of the finished buffer in cleanDc, and the caret drawn over a copy of
+// it, so that a blink never repaints the text nor calls the after-paint hook.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/gdi/gdi.h"
@@ -17,6 +19,7 @@
 #include "ui/draw/ImageEncoding.h"
 #include "ui/draw/StateSkin.h"
 #include "ui/draw/TextMeasure.h"
+#include "ui/window/PresentElement.h"
 
 namespace sonivex {
 
@@ -271,11 +274,26 @@ void TextBoxElement::paintBox(int mode) {
         platform::GdipDisposeImage(bitmap);
         return;  // cleanDc and the screen keep the last real paint
     }
+    const platform::Hdc drawnOn = paintDc_;
+    presentElement(getHwnd(), getDrawHook(0), getDrawHook(1), getIndex(), g, drawnOn);
     canvas.end();
-    if (cleanDc_) platform::DeleteDC(cleanDc_);
-    cleanDc_ = createBuffer();
-    platform::BitBlt(cleanDc_, 0, 0, w, h, paintDc_, 0, 0, SRCCOPY);
+    keepCleanImage(drawnOn);
     if (mode == 9) present();
+}
+
+// A state frame replaces the buffer with a framed copy (the old DC is retired and soon
+// deleted): the caret is drawn on whatever buffer the element holds now, and the clean
+// image is a copy of that whole buffer, frame included.
+void TextBoxElement::keepCleanImage(platform::Hdc drawnOn) {
+    paintDc_ = getBufferDc();
+    const ElementRecord* r = record();
+    frameOffset_ = (r && paintDc_ && paintDc_ != drawnOn) ? std::max(r->stateStyle.size, 0) : 0;
+    if (cleanDc_) platform::DeleteDC(cleanDc_);
+    cleanDc_ = {};
+    if (!paintDc_) return;
+    const int w = elementWidth() + 2 * frameOffset_, h = elementHeight() + 2 * frameOffset_;
+    cleanDc_ = createMemoryDibDc({0, 0, w, h});
+    platform::BitBlt(cleanDc_, 0, 0, w, h, paintDc_, 0, 0, SRCCOPY);
 }
 
 void TextBoxElement::paintPicture() {
@@ -299,8 +317,11 @@ int TextBoxElement::setPicture(const std::string& imageBytes) {
 }
 
 void TextBoxElement::drawCaret() {
+    // The record's buffer, not a remembered DC: a repaint or a frame may have replaced it.
+    paintDc_ = getBufferDc();
     if (!paintDc_ || !cleanDc_) return;
-    const int w = elementWidth(), h = elementHeight();
+    const int f = frameOffset_;
+    const int w = elementWidth() + 2 * f, h = elementHeight() + 2 * f;
     platform::BitBlt(paintDc_, 0, 0, w, h, cleanDc_, 0, 0, SRCCOPY);
     if (caretShown_) {
         Canvas canvas;
@@ -309,7 +330,8 @@ void TextBoxElement::drawCaret() {
             platform::GpPen* pen = nullptr;
             platform::GdipCreatePen1(colourOf(caretColor_, caretAlpha_), 1.0f, platform::GpUnit::World, &pen);
             const float g = effectiveFont().glow ? 2.0f : 1.0f;
-            canvas.drawLine(pen, caretPoint_.x, caretPoint_.y, caretPoint_.x, caretPoint_.y + caretHeight_ + g);
+            const float x = caretPoint_.x + static_cast<float>(f), y = caretPoint_.y + static_cast<float>(f);
+            canvas.drawLine(pen, x, y, x, y + caretHeight_ + g);
             platform::GdipDeletePen(pen);
             canvas.end();
         }

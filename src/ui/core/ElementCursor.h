@@ -15,4 +15,11 @@ platform::Hcursor cursorFromBytes(std::string_view bytes);
 // 1 when the point lies in the rectangle, all four edges included (to within 1e-7).
 int pointInRectF(platform::Point point, const platform::RectF& rect);
 
+// The capture a held press keeps (a scroll bar's or spin button's repeat): the element as
+// its host's cursor element and the host window as the mouse capture window. Losing
+// either ends the press, which would otherwise repeat for ever.
+void takeElementCapture(platform::Hwnd host, int elementIndex);
+void releaseElementCapture(platform::Hwnd host, int elementIndex);
+bool holdsElementCapture(platform::Hwnd host, int elementIndex);
+
 }  // namespace sonivex

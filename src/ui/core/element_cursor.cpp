@@ -7,6 +7,7 @@
 #include "ui/core/ElementBase.h"
 #include "ui/core/ElementCursor.h"
 #include "ui/core/Events.h"
+#include "ui/core/HostEvents.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/ItemLock.h"
 #include "ui/core/WindowUtils.h"
@@ -111,6 +112,22 @@ int ElementBase::setCursor(std::optional<int> number, const std::optional<std::s
     }
     if (!next) return 0;
     return take(next, fromBytes);
+}
+
+void takeElementCapture(Hwnd host, int elementIndex) {
+    setCursorElement(host, elementIndex);
+    captureMouse(host);
+}
+
+void releaseElementCapture(Hwnd host, int elementIndex) {
+    const HostRecord* record = hostTable().recordOfWindow(host);
+    if (record && record->cursorElement == elementIndex) clearCursorElement(host);
+    if (GetCapture() == host) captureMouse(Hwnd());
+}
+
+bool holdsElementCapture(Hwnd host, int elementIndex) {
+    const HostRecord* record = hostTable().recordOfWindow(host);
+    return record && elementIndex != 0 && record->cursorElement == elementIndex && GetCapture() == host;
 }
 
 }  // namespace sonivex

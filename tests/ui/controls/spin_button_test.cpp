@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "ui/controls/SpinButton.h"
 #include "ui/controls/control_scene.h"
+#include "ui/core/HostTable.h"
 #include "ui/draw/Canvas.h"
 #include "ui/draw/draw_test_support.h"
 
@@ -124,6 +126,35 @@ TEST_F(SpinButtonTest, LeavingWhileHeldEndsTheRepeatForGood) {
     send(spin, WM_MOUSEMOVE, 0, at(spin, 30, 3));
     tick(500);
     EXPECT_EQ(stepsSeen(), (std::vector<std::intptr_t>{-1}));
+}
+
+TEST_F(SpinButtonTest, AHeldPressHoldsTheCaptureAndStopsWhenItIsTakenAway) {
+    const std::vector<std::pair<const char*, std::function<void()>>> takers = {
+        {"another window", [this] { SetCapture(plainWindow({0, 0, 20, 20})); }},
+        {"released", [] { ReleaseCapture(); }},
+        {"another element", [this] { setCursorElement(window, 99); }},
+    };
+    make({.vertical = 1});
+    send(spin, WM_MOUSEMOVE, 0, at(spin, 30, 20));
+    for (const auto& [name, take] : takers) {
+        steps.calls.clear();
+        send(spin, WM_LBUTTONDOWN, 0, at(spin, 30, 20));
+        EXPECT_EQ(hostTable().recordOfWindow(window)->cursorElement, spin.getIndex()) << name;
+        EXPECT_EQ(GetCapture(), window) << name;
+        tick(250);
+        ASSERT_EQ(steps.calls.size(), 2u) << name;
+        take();
+        tick(400);
+        EXPECT_EQ(steps.calls.size(), 2u) << name;
+        EXPECT_EQ(spin.timerId(), 0) << name;
+        EXPECT_EQ(spin.pressed(), 0) << name;
+        setCursorElement(window, 0);
+    }
+    // The release gives both back.
+    send(spin, WM_LBUTTONDOWN, 0, at(spin, 30, 20));
+    send(spin, WM_LBUTTONUP, 0, at(spin, 30, 20));
+    EXPECT_EQ(hostTable().recordOfWindow(window)->cursorElement, 0);
+    EXPECT_NE(GetCapture(), window);
 }
 
 TEST_F(SpinButtonTest, APressBeforeAnyMoveStepsNothingAndDestroyStopsTheTimer) {

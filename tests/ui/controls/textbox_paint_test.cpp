@@ -3,6 +3,14 @@
 // without the text being painted again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/gdi/Surface.h"
+#include "platform/win/win.h"
+#include "ui/core/WindowProperties.h"
+
 #include "platform/win/messages.h"
 #include "ui/controls/TextBoxElement.h"
 #include "ui/core/virtual_time.h"
@@ -359,6 +367,91 @@ TEST_F(TextBoxOnHost, CaretOnAnUnfocusedBoxShowsOnceThenHides) {
     EXPECT_EQ(opcodes(OP_LINE).size(), 1u);  // drawn once
     EXPECT_EQ(box.caretShown(), 0);           // then hidden, with no timer left running
     EXPECT_EQ(box.caretTimerId(), 0);
+}
+
+}  // namespace
+}  // namespace sonivex::testing
+
+namespace sonivex::testing {
+namespace {
+
+// A text box on a layered host with a two-pixel state frame: each paint goes through the
+// host's presenting (framed buffer, one after-paint call), the new text shows on the
+// window's composed picture, and the caret blinks over the framed image without painting
+// the text or calling the hook again.
+TEST_F(TextBoxOnHost, PaintsReachALayeredHostFramedAndTheCaretBlinksInsideTheFrame) {
+    using namespace platform;
+    HostWindow layered;
+    const Hwnd lw = layered.create({300, 300, 500, 400}, "layered");
+    ASSERT_TRUE(lw);
+    SetWindowLong(lw, GWL_EXSTYLE, GetWindowLong(lw, GWL_EXSTYLE) | WS_EX_LAYERED);
+    SetProp(lw, prop::FC_Jytm, 1);
+    SetProp(lw, prop::Fc_Ckscxswc, 1);
+    TextBoxElement box;
+    const int left = 20, top = 10, w = 120, h = 30, f = 2;
+    ASSERT_GT(box.create(lw, {.left = left, .top = top, .width = w, .height = h, .backAlpha = 255, .borderShown = 0}),
+              0);
+    RecordingRoutine afterPaint(0, 16);
+    box.setDrawHook(afterPaint.handle, 0);
+    constexpr std::uint32_t kFrame = 0xFF0000FF;
+    ElementRecord& record = *hostTable().recordOfWindow(lw)->element(box.getIndex());
+    record.stateStyle.size = f;
+    record.stateStyle.normalColor = kFrame;
+    record.visualState = 0;
+
+    // The image inside the frame as the window shows it, less its soft one-pixel edge.
+    constexpr int kEdge = 1;
+    const int innerWidth = w - 2 * kEdge;
+    const auto shown = [&] {
+        const Surface* s = GetWindowSurface(lw);
+        std::vector<std::uint32_t> out;
+        if (!s) return out;
+        for (int y = top + f + kEdge; y < top + f + h - kEdge; ++y)
+            for (int x = left + f + kEdge; x < left + f + w - kEdge; ++x) out.push_back(s->at(x, y));
+        return out;
+    };
+    constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+    const auto ink = [&](const std::vector<std::uint32_t>& image) {
+        return std::count_if(image.begin(), image.end(), [&](std::uint32_t p) { return p != kWhite; });
+    };
+
+    box.paint(9);
+    ASSERT_NE(GetWindowSurface(lw), nullptr);
+    EXPECT_EQ(GetWindowSurface(lw)->at(left, top), kFrame);
+    EXPECT_EQ(ink(shown()), 0);
+    ASSERT_EQ(afterPaint.calls.size(), 1u);
+    EXPECT_EQ(afterPaint.calls[0][1], box.getIndex());
+
+    box.setParagraphText(1, "WWWW");
+    const std::size_t before = afterPaint.calls.size();
+    box.paint(9);
+    const std::vector<std::uint32_t> withText = shown();
+    EXPECT_GT(ink(withText), 0);
+    EXPECT_EQ(GetWindowSurface(lw)->at(left, top), kFrame);
+    EXPECT_EQ(afterPaint.calls.size(), before + 1);
+
+    // Blinks: the caret line over the clean copy, the frame kept, no paint and no hook.
+    box.placeCaret(1, 1, 0);
+    box.setFocus(1);
+    run(0);
+    box.startCaretBlink();
+    const std::size_t paints = afterPaint.calls.size();
+    const std::vector<std::uint32_t> caretShown = shown();
+    const int caretX = static_cast<int>(box.caretPoint().x);
+    int changed = 0;
+    for (std::size_t i = 0; i < caretShown.size(); ++i) {
+        if (caretShown[i] == withText[i]) continue;
+        ++changed;
+        EXPECT_LE(std::abs(static_cast<int>(i) % innerWidth + kEdge - caretX), 1) << "pixel " << i;
+    }
+    EXPECT_GT(changed, 0);
+    run(500);
+    EXPECT_EQ(box.caretShown(), 0);
+    EXPECT_EQ(shown(), withText);
+    EXPECT_EQ(GetWindowSurface(lw)->at(left, top), kFrame);
+    EXPECT_EQ(afterPaint.calls.size(), paints);
+    box.setDrawHook(0, 0);
+    DestroyWindow(lw);
 }
 
 }  // namespace
