@@ -107,6 +107,19 @@ protected:
         std::ofstream(artifactsFolder() / name, std::ios::binary) << png;
     }
 
+    // A host on the dark blue background with a red element on the left and a green one
+    // on the right (indexes 1 and 2).
+    void createTwoElementHost(HostWindow& host, PaintedElement& left, PaintedElement& right) {
+        HostCreateArgs args;
+        args.x = kLeft, args.y = kTop, args.width = kWidth, args.height = kHeight;
+        args.backgroundColor = 0x402010;  // COLORREF: blue 0x40, green 0x20, red 0x10
+        args.topmost = 1;
+        window = host.create(args);
+        ASSERT_TRUE(window);
+        ASSERT_EQ(left.create(window, 0, {20, 40, 140, 160}), 1);
+        ASSERT_EQ(right.create(window, 0, {180, 40, 300, 160}), 2);
+    }
+
     static Xvfb* xvfb;
     Display* probe = nullptr;
     Hwnd window;
@@ -116,15 +129,8 @@ Xvfb* HostX11::xvfb = nullptr;
 
 TEST_F(HostX11, AHostWithTwoElementsIsDrawnAndAClickReachesTheRightElement) {
     HostWindow host;
-    HostCreateArgs args;
-    args.x = kLeft, args.y = kTop, args.width = kWidth, args.height = kHeight;
-    args.backgroundColor = 0x402010;  // COLORREF: blue 0x40, green 0x20, red 0x10
-    args.topmost = 1;
-    window = host.create(args);
-    ASSERT_TRUE(window);
     PaintedElement left(0xFFE02020), right(0xFF20C040);
-    ASSERT_EQ(left.create(window, 0, {20, 40, 140, 160}), 1);
-    ASSERT_EQ(right.create(window, 0, {180, 40, 300, 160}), 2);
+    ASSERT_NO_FATAL_FAILURE(createTwoElementHost(host, left, right));
     RecordingRoutine leftClicks(0, 2), rightClicks(0, 2);
     left.setClickHandler(leftClicks.handle);
     right.setClickHandler(rightClicks.handle);
@@ -153,15 +159,8 @@ TEST_F(HostX11, AHostWithTwoElementsIsDrawnAndAClickReachesTheRightElement) {
 // undo it.
 TEST_F(HostX11, ElementsRepaintedAfterTheFirstShowReachTheScreenOneAfterAnother) {
     HostWindow host;
-    HostCreateArgs args;
-    args.x = kLeft, args.y = kTop, args.width = kWidth, args.height = kHeight;
-    args.backgroundColor = 0x402010;
-    args.topmost = 1;
-    window = host.create(args);
-    ASSERT_TRUE(window);
     PaintedElement left(0xFFE02020), right(0xFF20C040);
-    ASSERT_EQ(left.create(window, 0, {20, 40, 140, 160}), 1);
-    ASSERT_EQ(right.create(window, 0, {180, 40, 300, 160}), 2);
+    ASSERT_NO_FATAL_FAILURE(createTwoElementHost(host, left, right));
 
     auto at = [](const std::vector<std::uint32_t>& s, int x, int y) { return s[static_cast<std::size_t>(y * kWidth + x)]; };
     std::vector<std::uint32_t> shot;
