@@ -1,6 +1,7 @@
 // A host holding a slider, a progress bar, a radio group and a link on the program's own
 // X11 back end, under an Xvfb the test starts itself, driven with XTest: the slider's
-// thumb is dragged, a radio and the link are clicked. The screenshot is kept as a PNG in
+// thumb is dragged, a radio and the link are clicked, and every repaint that follows
+// must reach the screen, not only the first picture. The screenshot is kept as a PNG in
 // the build folder's artifacts/.
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "ui/core/UiLibrary.h"
 #include "ui/draw/ImageEncoding.h"
 #include "ui/support/TestElement.h"
+#include "ui/window/HostComposition.h"
 #include "ui/window/HostWindow.h"
 
 #include <X11/Xlib.h>
@@ -120,6 +122,17 @@ protected:
         GdipDisposeImage(bitmap);
         std::ofstream(artifactsFolder() / name, std::ios::binary) << png;
     }
+    // The host composed afresh from the elements' buffers, 0x00RRGGBB (the host is opaque).
+    std::vector<std::uint32_t> freshComposition() {
+        const Hdc dc = renderChildren(window, RenderRequest{});
+        const Surface* surface = dc ? GetDCSurface(dc) : nullptr;
+        std::vector<std::uint32_t> pixels;
+        if (surface && surface->width >= kWidth && surface->height >= kHeight)
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) pixels.push_back(surface->row(y)[x] & 0xFFFFFF);
+        if (dc) DeleteDC(dc);
+        return pixels;
+    }
     // Moves the pointer to a host-client point, optionally pressing or releasing there.
     void pointer(int x, int y, int button = 0) {
         XTestFakeMotionEvent(probe, DefaultScreen(probe), kLeft + x, kTop + y, 0);
@@ -193,11 +206,31 @@ TEST_F(Controls3X11, SliderDragRadioClickAndLinkOnTheScreen) {
     EXPECT_EQ(opened[0].back(), "https://example.org/");
     EXPECT_EQ(link.isVisited(), 1);
 
+    // The screen settles (a radio's cross-fade steps every few dozen milliseconds, so the
+    // picture must hold still over several polls) on what the elements' buffers compose to
+    // now. The fresh composition is taken only then: it renews the host's composed layer,
+    // which later presents would show.
+    std::vector<std::uint32_t> previous;
+    int stillPolls = 0;
     pumpUntil([&] {
         shot = screenshot();
-        return false;
-    }, 10);
+        stillPolls = !shot.empty() && shot == previous ? stillPolls + 1 : 0;
+        previous = shot;
+        return stillPolls >= 15;
+    });
     savePng(shot, "controls3_x11.png");
+    ASSERT_TRUE(shot == freshComposition()) << "a repaint did not reach the screen";
+    // ... and that composition is the new one: the radios swapped their looks (the
+    // circles, left of the captions) and the slider's area changed.
+    auto sameRegion = [&](int ax, int bx, int top, int width, int height) {
+        for (int y = top; y < top + height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (at(shot, ax + x, y) != at(before, bx + x, y)) return false;
+        return true;
+    };
+    EXPECT_TRUE(sameRegion(20, 120, 60, 15, 24)) << "the first radio does not look unchecked";
+    EXPECT_TRUE(sameRegion(120, 20, 60, 15, 24)) << "the second radio does not look checked";
+    EXPECT_FALSE(sameRegion(20, 20, 20, 180, 22)) << "the slider still shows its first picture";
 }
 
 }  // namespace

@@ -186,6 +186,27 @@ TEST_F(X11Smoke, LayeredWindowShowsThePixelsItPresented) {
     EXPECT_EQ(mismatches, 0);
 }
 
+// Later pictures of the same size go over the one shown (and the two shared segments take
+// turns): each must reach the screen, not only the first.
+TEST_F(X11Smoke, LayeredWindowShowsEachLaterPictureItPresents) {
+    const Rect r{50, 60, 114, 124};
+    Hwnd w = layeredWindow(r, [](int, int) { return 0xFF102030u; });
+    ASSERT_TRUE(w);
+    pumpUntil([] { return false; }, 10);
+    const std::uint32_t colours[] = {0xFFC04010u, 0xFF20A0E0u, 0xFF808000u};
+    for (std::uint32_t colour : colours) {
+        Surface next(r.width(), r.height());
+        for (int y = 0; y < next.height; ++y) std::fill_n(next.row(y), next.width, colour);
+        next.row(10)[20] = 0xFF00FF00u;  // a pixel of its own, so a shifted picture shows
+        Point pos{r.left, r.top};
+        ASSERT_TRUE(UpdateLayeredWindowSurface(w, &pos, next, {0, 0}, {r.width(), r.height()}, 255));
+        pumpUntil([] { return false; }, 5);
+        XSync(probe, False);
+        EXPECT_EQ(x11test::pixelAt(probe, r.left + 5, r.top + 5), colour & 0xFFFFFF) << std::hex << colour;
+        EXPECT_EQ(x11test::pixelAt(probe, r.left + 20, r.top + 10), 0x00FF00u) << std::hex << colour;
+    }
+}
+
 TEST_F(X11Smoke, ClickReachesTheWindowUnderItAtTheRightPointAndPassesTransparentPixels) {
     Hwnd below = CreateWindowEx(0, "X11Smoke", "below", WS_POPUP | WS_VISIBLE, 0, 0, 400, 400, Hwnd(), 0, Hmodule(), 0);
     // Left half opaque, right half fully transparent.
