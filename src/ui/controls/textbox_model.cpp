@@ -31,8 +31,8 @@ TextBoxElement::TextBoxElement(const TextBoxElement& other) : ElementBase() {
     // The children stay the copy's own fresh ones: they become elements when it is created.
     scrollBarEnabled_ = other.scrollBarEnabled_;
     scrollTop_ = other.scrollTop_;
-    paintDc_ = other.paintDc_;
-    cleanDc_ = other.cleanDc_;
+    // The painting DCs and the timers belong to the original's element: the copy has its
+    // own once it is created and painted (sharing them, both would free the same DC).
     textRect_ = other.textRect_;
     lineSpacing_ = other.lineSpacing_;
     paragraphSpacing_ = other.paragraphSpacing_;
@@ -51,11 +51,7 @@ TextBoxElement::TextBoxElement(const TextBoxElement& other) : ElementBase() {
     scrollBarPlaced_ = other.scrollBarPlaced_;
     caretPoint_ = other.caretPoint_;
     caretHeight_ = other.caretHeight_;
-    caretShown_ = other.caretShown_;
-    caretTimerId_ = other.caretTimerId_;
     pendingText_ = other.pendingText_;
-    typingBusy_ = other.typingBusy_;
-    typingTimerId_ = other.typingTimerId_;
     selection_ = other.selection_;
     selectionColor_ = other.selectionColor_;
     selectionAlpha_ = other.selectionAlpha_;

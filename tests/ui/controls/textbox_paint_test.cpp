@@ -128,6 +128,22 @@ TEST_F(TextBoxOnHost, PaintDrawsBackgroundBorderSelectionThenOneStringPerVisible
     EXPECT_TRUE(box.cleanDc());
 }
 
+TEST_F(TextBoxOnHost, ACopyLeavesThePaintedBoxItsOwnBuffers) {
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {.width = 120, .height = 60, .text = "one"}), 0);
+    box.redraw();
+    const platform::Hdc clean = box.cleanDc();
+    ASSERT_TRUE(clean);
+    {
+        TextBoxElement copy(box);
+        EXPECT_FALSE(copy.cleanDc());
+        EXPECT_EQ(copy.text(), "one");
+    }
+    // The copy's end freed nothing of the original's.
+    EXPECT_EQ(box.cleanDc(), clean);
+    EXPECT_NE(platform::GetDCSurface(clean), nullptr);
+}
+
 TEST_F(TextBoxOnHost, NoBorderMeansNoRectangles) {
     TextBoxElement box;
     ASSERT_GT(box.create(window, {.text = "x", .borderShown = 0}), 0);
