@@ -9,7 +9,7 @@
 #include "platform/gdiplus/image.h"
 #include "platform/shell/launch.h"
 #include "platform/win/win.h"
-#include "support/Xvfb.h"
+#include "support/XvfbSuite.h"
 #include "ui/controls/LinkLabel.h"
 #include "ui/controls/ProgressBar.h"
 #include "ui/controls/RadioButton.h"
@@ -37,40 +37,18 @@ namespace sonivex {
 namespace {
 
 using namespace platform;
-using sxtest::kXvfb;
-using sxtest::Xvfb;
+using sxtest::artifactsFolder;
 using testing::RecordingRoutine;
 
 constexpr int kLeft = 100, kTop = 80, kWidth = 320, kHeight = 200;
 
-std::filesystem::path artifactsFolder() {
-    const auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "artifacts";
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-class Controls3X11 : public ::testing::Test {
+class Controls3X11 : public sxtest::XvfbSuite {
 protected:
-    static void SetUpTestSuite() {
-        if (access(kXvfb, X_OK) != 0) return;
-        xvfb = new Xvfb;
-        if (!xvfb->start()) {
-            delete xvfb;
-            xvfb = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete xvfb;
-        xvfb = nullptr;
-    }
     void SetUp() override {
-        if (access(kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_NE(xvfb, nullptr) << "Xvfb did not start";
-        ASSERT_TRUE(InitWindowSystem(BackendKind::X11));
+        startX11();
+        if (!x11Ready()) return;
         initModuleGlobals();
         initUiLibrary();
-        probe = XOpenDisplay(xvfb->display().c_str());
-        ASSERT_NE(probe, nullptr);
         setProgramLauncher([this](const std::vector<std::string>& argv) {
             opened.push_back(argv);
             return true;
@@ -78,11 +56,10 @@ protected:
     }
     void TearDown() override {
         setProgramLauncher(nullptr);
-        if (probe) XCloseDisplay(probe);
         if (IsWindow(window)) DestroyWindow(window);
         freeUiLibrary();
         freeModuleGlobals();
-        ShutdownWindowSystem();
+        stopX11();
     }
 
     bool pumpUntil(const std::function<bool()>& done, int rounds = 300) {
@@ -142,13 +119,9 @@ protected:
         settle();
     }
 
-    static Xvfb* xvfb;
-    Display* probe = nullptr;
     Hwnd window;
     std::vector<std::vector<std::string>> opened;
 };
-
-Xvfb* Controls3X11::xvfb = nullptr;
 
 TEST_F(Controls3X11, SliderDragRadioClickAndLinkOnTheScreen) {
     HostWindow host;

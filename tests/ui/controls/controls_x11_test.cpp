@@ -8,7 +8,7 @@
 // The window system first: the X headers define macros its names would trip on.
 #include "platform/gdiplus/image.h"
 #include "platform/win/win.h"
-#include "support/Xvfb.h"
+#include "support/XvfbSuite.h"
 #include "ui/controls/ButtonElement.h"
 #include "ui/controls/LabelElement.h"
 #include "ui/core/ModuleGlobals.h"
@@ -33,8 +33,7 @@ namespace sonivex {
 namespace {
 
 using namespace platform;
-using sxtest::kXvfb;
-using sxtest::Xvfb;
+using sxtest::artifactsFolder;
 
 constexpr int kLeft = 100, kTop = 80, kWidth = 320, kHeight = 200;
 constexpr Point kButtonCentre{70, 36};  // host client coordinates
@@ -45,12 +44,6 @@ struct Picture {
     std::vector<std::uint32_t> rgb;
     std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y * width + x)]; }
 };
-
-std::filesystem::path artifactsFolder() {
-    const auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "artifacts";
-    std::filesystem::create_directories(folder);
-    return folder;
-}
 
 void savePng(const Picture& picture, const char* name) {
     std::vector<std::uint32_t> argb = picture.rgb;
@@ -134,33 +127,17 @@ Picture headlessReference() {
     return picture;
 }
 
-class ControlsX11 : public ::testing::Test {
+class ControlsX11 : public sxtest::XvfbSuite {
 protected:
-    static void SetUpTestSuite() {
-        if (access(kXvfb, X_OK) != 0) return;
-        xvfb = new Xvfb;
-        if (!xvfb->start()) {
-            delete xvfb;
-            xvfb = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete xvfb;
-        xvfb = nullptr;
-    }
     void SetUp() override {
-        if (access(kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_NE(xvfb, nullptr) << "Xvfb did not start";
-        ASSERT_TRUE(InitWindowSystem(BackendKind::X11));
+        startX11();
+        if (!x11Ready()) return;
         initModuleGlobals();
-        probe = XOpenDisplay(xvfb->display().c_str());
-        ASSERT_NE(probe, nullptr);
     }
     void TearDown() override {
-        if (probe) XCloseDisplay(probe);
         scene.reset();
         freeModuleGlobals();
-        ShutdownWindowSystem();
+        stopX11();
     }
 
     bool pumpUntil(const std::function<bool()>& done, int rounds = 300) {
@@ -210,12 +187,8 @@ protected:
         XFlush(probe);
     }
 
-    static Xvfb* xvfb;
-    Display* probe = nullptr;
     std::unique_ptr<Scene> scene;
 };
-
-Xvfb* ControlsX11::xvfb = nullptr;
 
 TEST_F(ControlsX11, TheSceneMatchesTheHeadlessDrawingAndHoveringShowsTheTip) {
     scene = std::make_unique<Scene>();

@@ -11,7 +11,7 @@
 #include "ui/core/Events.h"
 #include "ui/core/ModuleGlobals.h"
 #include "ui/window/HostWindow.h"
-#include "support/Xvfb.h"
+#include "support/XvfbSuite.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -29,41 +29,16 @@ namespace {
 
 using namespace platform;
 
-std::string artifactsFolder() {
-    char exe[PATH_MAX] = {};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string folder = n > 0 ? std::string(exe, static_cast<std::size_t>(n)) : std::string("./x");
-    folder = folder.substr(0, folder.rfind('/')) + "/artifacts";
-    mkdir(folder.c_str(), 0755);
-    return folder;
-}
-
-class TextBoxX11 : public ::testing::Test {
+class TextBoxX11 : public sxtest::XvfbSuite {
 protected:
-    static void SetUpTestSuite() {
-        if (access(sxtest::kXvfb, X_OK) != 0) return;
-        xvfb = new sxtest::Xvfb;
-        if (!xvfb->start()) {
-            delete xvfb;
-            xvfb = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete xvfb;
-        xvfb = nullptr;
-    }
     void SetUp() override {
-        if (access(sxtest::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_NE(xvfb, nullptr) << "Xvfb did not start";
-        ASSERT_TRUE(InitWindowSystem(BackendKind::X11));
+        startX11();
+        if (!x11Ready()) return;
         initModuleGlobals();
-        probe = XOpenDisplay(xvfb->display().c_str());
-        ASSERT_NE(probe, nullptr);
     }
     void TearDown() override {
-        if (probe) XCloseDisplay(probe);
         freeModuleGlobals();
-        ShutdownWindowSystem();
+        stopX11();
     }
 
     // Handles messages until `done` says yes or about two real seconds pass. Keys and
@@ -139,15 +114,11 @@ protected:
         for (int y = 0; y < picture->height; ++y)
             for (int x = 0; x < picture->width; ++x) pixels[y * stride + x] = picture->row(y)[x];
         cairo_surface_mark_dirty(png);
-        EXPECT_EQ(cairo_surface_write_to_png(png, (artifactsFolder() + "/" + name).c_str()), CAIRO_STATUS_SUCCESS);
+        EXPECT_EQ(cairo_surface_write_to_png(png, (sxtest::artifactsFolder() / name).c_str()), CAIRO_STATUS_SUCCESS);
         cairo_surface_destroy(png);
     }
 
-    static sxtest::Xvfb* xvfb;
-    Display* probe = nullptr;
 };
-
-sxtest::Xvfb* TextBoxX11::xvfb = nullptr;
 
 TEST_F(TextBoxX11, TypedAsciiAndInputMethodChineseArriveAsGbkText) {
     HostWindow host;

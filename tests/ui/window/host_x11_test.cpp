@@ -8,7 +8,7 @@
 // The window system first: the X headers define macros its names would trip on.
 #include "platform/gdiplus/image.h"
 #include "platform/win/win.h"
-#include "support/Xvfb.h"
+#include "support/XvfbSuite.h"
 #include "ui/core/ModuleGlobals.h"
 #include "ui/draw/ImageEncoding.h"
 #include "ui/support/PaintedElement.h"
@@ -30,47 +30,23 @@ namespace sonivex {
 namespace {
 
 using namespace platform;
-using sxtest::kXvfb;
-using sxtest::Xvfb;
+using sxtest::artifactsFolder;
 using testing::PaintedElement;
 using testing::RecordingRoutine;
 
 constexpr int kLeft = 100, kTop = 80, kWidth = 320, kHeight = 200;
 
-// The folder the test executable lives in (the build folder) with artifacts/ added.
-std::filesystem::path artifactsFolder() {
-    const auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "artifacts";
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-class HostX11 : public ::testing::Test {
+class HostX11 : public sxtest::XvfbSuite {
 protected:
-    static void SetUpTestSuite() {
-        if (access(kXvfb, X_OK) != 0) return;
-        xvfb = new Xvfb;
-        if (!xvfb->start()) {
-            delete xvfb;
-            xvfb = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete xvfb;
-        xvfb = nullptr;
-    }
     void SetUp() override {
-        if (access(kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_NE(xvfb, nullptr) << "Xvfb did not start";
-        ASSERT_TRUE(InitWindowSystem(BackendKind::X11));
+        startX11();
+        if (!x11Ready()) return;
         initModuleGlobals();
-        probe = XOpenDisplay(xvfb->display().c_str());
-        ASSERT_NE(probe, nullptr);
     }
     void TearDown() override {
-        if (probe) XCloseDisplay(probe);
         if (IsWindow(window)) DestroyWindow(window);
         freeModuleGlobals();
-        ShutdownWindowSystem();
+        stopX11();
     }
 
     bool pumpUntil(const std::function<bool()>& done, int rounds = 300) {
@@ -120,12 +96,8 @@ protected:
         ASSERT_EQ(right.create(window, 0, {180, 40, 300, 160}), 2);
     }
 
-    static Xvfb* xvfb;
-    Display* probe = nullptr;
     Hwnd window;
 };
-
-Xvfb* HostX11::xvfb = nullptr;
 
 TEST_F(HostX11, AHostWithTwoElementsIsDrawnAndAClickReachesTheRightElement) {
     HostWindow host;

@@ -1,0 +1,68 @@
+// The base of the test suites that run on the program's own X11 back end: one private Xvfb
+// for the whole suite, the X11 window system brought up for each test with a connection of
+// the test's own (`probe`) to look at the screen, and the build folder's artifacts/ for the
+// screenshots people look at. Include it after the window system's headers: the X headers
+// define macros that its names would trip on.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "platform/win/win.h"
+#include "support/Xvfb.h"
+
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace sxtest {
+
+// The folder the test program lives in (the build folder) with artifacts/ added.
+inline std::filesystem::path artifactsFolder() {
+    const auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "artifacts";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+class XvfbSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (access(kXvfb, X_OK) != 0) return;
+        xvfb() = new Xvfb;
+        if (!xvfb()->start()) {
+            delete xvfb();
+            xvfb() = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete xvfb();
+        xvfb() = nullptr;
+    }
+
+    // From SetUp, first: skips the test when Xvfb is not installed, else brings the X11
+    // window system up and opens `probe`. The caller returns when the test was skipped or
+    // failed (`x11Ready()` false).
+    void startX11() {
+        if (access(kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_NE(xvfb(), nullptr) << "Xvfb did not start";
+        ASSERT_TRUE(platform::InitWindowSystem(platform::BackendKind::X11));
+        probe = XOpenDisplay(xvfb()->display().c_str());
+        ASSERT_NE(probe, nullptr);
+    }
+    bool x11Ready() const { return !IsSkipped() && !HasFailure() && probe; }
+    // From TearDown, last.
+    void stopX11() {
+        if (probe) XCloseDisplay(probe);
+        probe = nullptr;
+        platform::ShutdownWindowSystem();
+    }
+
+    static Xvfb*& xvfb() {
+        static Xvfb* server = nullptr;
+        return server;
+    }
+
+    Display* probe = nullptr;
+};
+
+}  // namespace sxtest
