@@ -118,11 +118,47 @@ protected:
         cairo_surface_destroy(png);
     }
 
+    // How many opaque pixels of the box's picture the screen shows otherwise, at the box's
+    // place on the screen; -1 when the screen cannot be read.
+    int screenMismatches(const TextBoxElement& box, int screenLeft, int screenTop) {
+        const Surface* picture = GetDCSurface(box.cleanDc());
+        if (!picture) return -1;
+        XSync(probe, False);
+        XImage* shot = XGetImage(probe, DefaultRootWindow(probe), screenLeft, screenTop, picture->width,
+                                 picture->height, AllPlanes, ZPixmap);
+        if (!shot) return -1;
+        int mismatches = 0;
+        for (int y = 0; y < picture->height; ++y)
+            for (int x = 0; x < picture->width; ++x) {
+                const std::uint32_t p = picture->row(y)[x];
+                if ((p >> 24) != 0xFF) continue;
+                if ((XGetPixel(shot, x, y) & 0xFFFFFF) != (p & 0xFFFFFF)) ++mismatches;
+            }
+        XDestroyImage(shot);
+        return mismatches;
+    }
+    // The screen at a rectangle, as a PNG in artifacts/.
+    void saveScreen(int left, int top, int width, int height, const std::string& name) {
+        XImage* shot = XGetImage(probe, DefaultRootWindow(probe), left, top, width, height, AllPlanes, ZPixmap);
+        ASSERT_NE(shot, nullptr);
+        cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(png));
+        const int stride = cairo_image_surface_get_stride(png) / 4;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) pixels[y * stride + x] = 0xFF000000u | (XGetPixel(shot, x, y) & 0xFFFFFF);
+        XDestroyImage(shot);
+        cairo_surface_mark_dirty(png);
+        EXPECT_EQ(cairo_surface_write_to_png(png, (sxtest::artifactsFolder() / name).c_str()), CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(png);
+    }
 };
 
 TEST_F(TextBoxX11, TypedAsciiAndInputMethodChineseArriveAsGbkText) {
     HostWindow host;
-    const Hwnd window = host.create({100, 100, 260, 60}, "textbox-typing");
+    HostCreateArgs hostArgs;
+    hostArgs.x = 100, hostArgs.y = 100, hostArgs.width = 260, hostArgs.height = 60;
+    hostArgs.title = "textbox-typing";
+    const Hwnd window = host.create(hostArgs);
     ASSERT_TRUE(window);
     TextBoxElement box;
     TextBoxCreateArgs args;
@@ -164,6 +200,10 @@ TEST_F(TextBoxX11, TypedAsciiAndInputMethodChineseArriveAsGbkText) {
 
     box.redraw();
     savePicture(box, "textbox_typing.png");
+    // What the screen shows at the box's place is the box's picture, typed text and all.
+    EXPECT_TRUE(pumpUntil([&] { return screenMismatches(box, 100 + 10, 100 + 10) == 0; }, window, index))
+        << screenMismatches(box, 110, 110) << " pixels differ";
+    saveScreen(100, 100, 260, 60, "textbox_typing_screen.png");
 
     KeySym none[2] = {NoSymbol, NoSymbol};
     XChangeKeyboardMapping(probe, spare, 2, none, 1);
