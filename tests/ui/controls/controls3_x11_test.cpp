@@ -189,8 +189,10 @@ TEST_F(Controls3X11, SliderDragRadioClickAndLinkOnTheScreen) {
         shot = screenshot();
         stillPolls = !shot.empty() && shot == previous ? stillPolls + 1 : 0;
         previous = shot;
-        return stillPolls >= 15;
-    });
+        // Still for about half a second: longer than any step of a cross-fade, even when a
+        // loaded machine delays its timer.
+        return stillPolls >= 50;
+    }, 1500);
     savePng(shot, "controls3_x11.png");
     ASSERT_TRUE(shot == freshComposition()) << "a repaint did not reach the screen";
     // ... and that composition is the new one: the radios swapped their looks (the

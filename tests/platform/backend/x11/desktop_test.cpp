@@ -244,9 +244,13 @@ TEST_P(UnderWindowManager, OwnedWindowIsTransientAndStaysAboveItsOwner) {
 TEST_P(UnderWindowManager, TransparentPixelsShowWhatIsBelow) {
     solid("wm-below", {100, 520, 400, 700}, 0xFF20CC20u);
     // Left half of the upper window fully transparent, right half opaque red.
-    solid("wm-holes", {150, 560, 350, 660}, 0, Hwnd(), [](int x, int) { return x < 100 ? 0u : 0xFFCC2020u; });
+    Hwnd holes =
+        solid("wm-holes", {150, 560, 350, 660}, 0, Hwnd(), [](int x, int) { return x < 100 ? 0u : 0xFFCC2020u; });
     shown("wm-below");
     shown("wm-holes");
+    // A window manager may map a new window under the active one (focus-stealing rules):
+    // the window with the holes is put on top explicitly.
+    SetWindowPos(holes, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     EXPECT_TRUE(pumpUntil([&] {
         return x11test::pixelAt(dpy, 170, 600) == 0x20CC20u && x11test::pixelAt(dpy, 300, 600) == 0xCC2020u;
     })) << "transparent pixels show " << hex(x11test::pixelAt(dpy, 170, 600));
