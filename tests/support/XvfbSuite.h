@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace sxtest {
 
@@ -55,6 +56,19 @@ protected:
         if (probe) XCloseDisplay(probe);
         probe = nullptr;
         platform::ShutdownWindowSystem();
+    }
+
+    // Handles window messages until `done` says yes or `rounds` waits of 10 ms have passed.
+    static bool pumpUntil(const std::function<bool()>& done, int rounds = 300) {
+        for (int i = 0; i < rounds && !done(); ++i) {
+            platform::MsgWaitForCondition(done, 10);
+            platform::MSG m;
+            while (platform::PeekMessage(&m, platform::Hwnd(), 0, 0, platform::PM_REMOVE)) {
+                platform::TranslateMessage(&m);
+                platform::DispatchMessage(&m);
+            }
+        }
+        return done();
     }
 
     static Xvfb*& xvfb() {

@@ -62,17 +62,6 @@ protected:
         stopX11();
     }
 
-    bool pumpUntil(const std::function<bool()>& done, int rounds = 300) {
-        for (int i = 0; i < rounds && !done(); ++i) {
-            MsgWaitForCondition(done, 10);
-            MSG m;
-            while (PeekMessage(&m, Hwnd(), 0, 0, PM_REMOVE)) {
-                TranslateMessage(&m);
-                DispatchMessage(&m);
-            }
-        }
-        return done();
-    }
     // Pumps for a while so that every event sent so far has been handled.
     void settle() {
         int rounds = 0;

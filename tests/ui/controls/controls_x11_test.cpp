@@ -140,18 +140,6 @@ protected:
         stopX11();
     }
 
-    bool pumpUntil(const std::function<bool()>& done, int rounds = 300) {
-        for (int i = 0; i < rounds && !done(); ++i) {
-            MsgWaitForCondition(done, 10);
-            MSG m;
-            while (PeekMessage(&m, Hwnd(), 0, 0, PM_REMOVE)) {
-                TranslateMessage(&m);
-                DispatchMessage(&m);
-            }
-        }
-        return done();
-    }
-
     Picture screenshot(int left, int top, int width, int height) {
         XSync(probe, False);
         Picture picture;

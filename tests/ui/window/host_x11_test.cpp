@@ -49,18 +49,6 @@ protected:
         stopX11();
     }
 
-    bool pumpUntil(const std::function<bool()>& done, int rounds = 300) {
-        for (int i = 0; i < rounds && !done(); ++i) {
-            MsgWaitForCondition(done, 10);
-            MSG m;
-            while (PeekMessage(&m, Hwnd(), 0, 0, PM_REMOVE)) {
-                TranslateMessage(&m);
-                DispatchMessage(&m);
-            }
-        }
-        return done();
-    }
-
     // The screen's pixels over the host, 0x00RRGGBB.
     std::vector<std::uint32_t> screenshot() {
         XSync(probe, False);
