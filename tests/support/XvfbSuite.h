@@ -11,10 +11,15 @@
 #include "support/Xvfb.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace sxtest {
 
@@ -69,6 +74,31 @@ protected:
             }
         }
         return done();
+    }
+
+    // The screen's pixels over a rectangle, 0x00RRGGBB row by row; empty when unreadable.
+    std::vector<std::uint32_t> screenPixels(int left, int top, int width, int height) {
+        XSync(probe, False);
+        std::vector<std::uint32_t> pixels;
+        XImage* shot = XGetImage(probe, DefaultRootWindow(probe), left, top, width, height, AllPlanes, ZPixmap);
+        if (!shot) return pixels;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) pixels.push_back(XGetPixel(shot, x, y) & 0xFFFFFF);
+        XDestroyImage(shot);
+        return pixels;
+    }
+    // Such pixels as a PNG in artifacts/, for people to look at.
+    static void savePixels(const std::vector<std::uint32_t>& pixels, int width, int height, const std::string& name) {
+        if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return;
+        cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(png));
+        const int stride = cairo_image_surface_get_stride(png) / 4;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                data[y * stride + x] = 0xFF000000u | pixels[static_cast<std::size_t>(y * width + x)];
+        cairo_surface_mark_dirty(png);
+        EXPECT_EQ(cairo_surface_write_to_png(png, (artifactsFolder() / name).c_str()), CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(png);
     }
 
     static Xvfb*& xvfb() {

@@ -37,7 +37,6 @@ namespace sonivex {
 namespace {
 
 using namespace platform;
-using sxtest::artifactsFolder;
 using testing::RecordingRoutine;
 
 constexpr int kLeft = 100, kTop = 80, kWidth = 320, kHeight = 200;
@@ -69,24 +68,9 @@ protected:
     }
 
     // The screen's pixels over the host, 0x00RRGGBB.
-    std::vector<std::uint32_t> screenshot() {
-        XSync(probe, False);
-        std::vector<std::uint32_t> pixels;
-        XImage* shot = XGetImage(probe, DefaultRootWindow(probe), kLeft, kTop, kWidth, kHeight, AllPlanes, ZPixmap);
-        if (!shot) return pixels;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) pixels.push_back(XGetPixel(shot, x, y) & 0xFFFFFF);
-        XDestroyImage(shot);
-        return pixels;
-    }
-    void savePng(std::vector<std::uint32_t> pixels, const char* name) {
-        for (std::uint32_t& p : pixels) p |= 0xFF000000u;
-        GpBitmap* bitmap = nullptr;
-        GdipCreateBitmapFromScan0(kWidth, kHeight, kWidth * 4, PixelFormat32bppARGB,
-                                  reinterpret_cast<std::uint8_t*>(pixels.data()), &bitmap);
-        const std::string png = imageToBytes(bitmap);
-        GdipDisposeImage(bitmap);
-        std::ofstream(artifactsFolder() / name, std::ios::binary) << png;
+    std::vector<std::uint32_t> screenshot() { return screenPixels(kLeft, kTop, kWidth, kHeight); }
+    void savePng(const std::vector<std::uint32_t>& pixels, const char* name) {
+        savePixels(pixels, kWidth, kHeight, name);
     }
     // The host composed afresh from the elements' buffers, 0x00RRGGBB (the host is opaque).
     std::vector<std::uint32_t> freshComposition() {

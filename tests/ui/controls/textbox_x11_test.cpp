@@ -137,20 +137,6 @@ protected:
         XDestroyImage(shot);
         return mismatches;
     }
-    // The screen at a rectangle, as a PNG in artifacts/.
-    void saveScreen(int left, int top, int width, int height, const std::string& name) {
-        XImage* shot = XGetImage(probe, DefaultRootWindow(probe), left, top, width, height, AllPlanes, ZPixmap);
-        ASSERT_NE(shot, nullptr);
-        cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-        auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(png));
-        const int stride = cairo_image_surface_get_stride(png) / 4;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) pixels[y * stride + x] = 0xFF000000u | (XGetPixel(shot, x, y) & 0xFFFFFF);
-        XDestroyImage(shot);
-        cairo_surface_mark_dirty(png);
-        EXPECT_EQ(cairo_surface_write_to_png(png, (sxtest::artifactsFolder() / name).c_str()), CAIRO_STATUS_SUCCESS);
-        cairo_surface_destroy(png);
-    }
 };
 
 TEST_F(TextBoxX11, TypedAsciiAndInputMethodChineseArriveAsGbkText) {
@@ -203,7 +189,7 @@ TEST_F(TextBoxX11, TypedAsciiAndInputMethodChineseArriveAsGbkText) {
     // What the screen shows at the box's place is the box's picture, typed text and all.
     EXPECT_TRUE(pumpUntil([&] { return screenMismatches(box, 100 + 10, 100 + 10) == 0; }, window, index))
         << screenMismatches(box, 110, 110) << " pixels differ";
-    saveScreen(100, 100, 260, 60, "textbox_typing_screen.png");
+    savePixels(screenPixels(100, 100, 260, 60), 260, 60, "textbox_typing_screen.png");
 
     KeySym none[2] = {NoSymbol, NoSymbol};
     XChangeKeyboardMapping(probe, spare, 2, none, 1);
