@@ -56,9 +56,11 @@ void drawRenderedImage(Canvas& canvas, int x, int y, int width, int height, cons
     RectF place;
     // The rendered image is placed on whole pixels.
     if (!placeImage(a.drawMode, float(x), float(y), float(width), float(height), float(iw), float(ih), place)) return;
-    if (a.drawMode == PICTURE_CENTRED) place = {float(x + (width - iw) / 2), float(y + (height - ih) / 2), place.w, place.h};
+    if (a.drawMode == PICTURE_CENTRED)
+        place = {float(x + (width - iw) / 2), float(y + (height - ih) / 2), place.w, place.h};
     if (a.targetDc) {
-        alphaBlend(a.targetDc, int(place.x), int(place.y), int(place.w), int(place.h), rendered.dc(), 0, 0, iw, ih, 255);
+        alphaBlend(a.targetDc, int(place.x), int(place.y), int(place.w), int(place.h), rendered.dc(), 0, 0, iw, ih,
+                   255);
         return;
     }
     Surface* pixels = GetDCSurface(rendered.dc());
@@ -96,8 +98,8 @@ void setGraphicsQuality(GpGraphics* g, int antiAlias, int gridFitText) {
         GdipSetTextRenderingHint(g, TextRenderingHint::SingleBitPerPixel);
     } else {
         GdipSetSmoothingMode(g, SmoothingMode::None);
-        GdipSetTextRenderingHint(g, gridFitText == 1 ? TextRenderingHint::AntiAliasGridFit
-                                                     : TextRenderingHint::AntiAlias);
+        GdipSetTextRenderingHint(g,
+                                 gridFitText == 1 ? TextRenderingHint::AntiAliasGridFit : TextRenderingHint::AntiAlias);
     }
     GdipSetInterpolationMode(g, InterpolationMode::HighQuality);
     GdipSetCompositingQuality(g, CompositingQuality::HighSpeed);
@@ -241,14 +243,17 @@ std::optional<LRESULT> PictureElement::onMessage(Hwnd, UINT msg, WPARAM wParam, 
         case WM_SHOWWINDOW:
             // A hidden slideshow stays marked running and goes on when shown again.
             if (slideshowRunning_ != 0) {
-                if (wParam == 0) pauseSlideshow(0);
-                else resumeSlideshow();
+                if (wParam == 0)
+                    pauseSlideshow(0);
+                else
+                    resumeSlideshow();
             }
             break;
         case WM_MOUSEMOVE:
             // Signed words, as the host packs them: a held mouse left of the host is at x < 0.
             if (mouseMoveHandler_ != 0) {
-                callRoutine(mouseMoveHandler_, {hwnd_.raw(), elementIndex_, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+                callRoutine(mouseMoveHandler_,
+                            {hwnd_.raw(), elementIndex_, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             }
             break;
         default: break;

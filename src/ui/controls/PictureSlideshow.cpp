@@ -87,8 +87,10 @@ void PictureElement::stopSlideTimers() {
 
 std::intptr_t PictureElement::onTimer(Hwnd, UINT, std::intptr_t id, DWORD) {
     if (id == 0) return 0;
-    if (id == slideTimerId_) onSlideTick();
-    else if (id == fadeTimerId_) onFadeTick();
+    if (id == slideTimerId_)
+        onSlideTick();
+    else if (id == fadeTimerId_)
+        onFadeTick();
     return 0;
 }
 

@@ -1,8 +1,7 @@
 #include "ui/controls/SwitchElement.h"
 
-#include "ui/controls/CheckFaces.h"
-
 #include "platform/win/win.h"
+#include "ui/controls/CheckFaces.h"
 #include "ui/core/Events.h"
 #include "ui/core/WindowProperties.h"
 
@@ -72,8 +71,8 @@ int SwitchElement::create(Hwnd hostWindow, const SwitchStateImageArgs& args) {
         disabledStateImage_ = args.disabledStateImage.value_or(normalImage_);
         drawTextOnImages_ = args.drawTextOnImages.value_or(0);
     }
-    const int index = createElement(hostWindow, args.place, args.caption, args.skin, CLASS_SWITCH, kDefaultWidth,
-                                    kDefaultHeight);
+    const int index =
+        createElement(hostWindow, args.place, args.caption, args.skin, CLASS_SWITCH, kDefaultWidth, kDefaultHeight);
     setValue(args.initialState);
     if (index > 0 && !tooltipText_.empty()) {
         tooltip_.create(hwnd_);
@@ -91,8 +90,8 @@ int SwitchElement::createDefault(Hwnd hostWindow, const SwitchMarkImageArgs& arg
     accentColor_ = args.accentColor.value_or(kWhite);
     imageAbove_ = args.imageAbove;
     checkedShowsPressed_ = args.checkedShowsPressed;
-    const int index = createElement(hostWindow, args.place, args.caption, args.skin, CLASS_SWITCH_DEFAULT, kDefaultWidth,
-                                    kDefaultHeight);
+    const int index = createElement(hostWindow, args.place, args.caption, args.skin, CLASS_SWITCH_DEFAULT,
+                                    kDefaultWidth, kDefaultHeight);
     setValue(args.initialState);
     return index;
 }
@@ -190,10 +189,10 @@ struct PhaseStep {
     int from, to;
     bool last;
 };
-constexpr PhaseStep kSwitchingOn[] = {{kPhaseStart, kPhaseTick, false}, {kPhaseTick, kPhasePeak, false},
-                                      {kPhasePeak, kPhaseTick, true}};
-constexpr PhaseStep kSwitchingOff[] = {{kPhasePeak, kPhaseTick, false}, {kPhaseTick, kPhaseStart, false},
-                                       {kPhaseStart, kPhaseNone, true}};
+constexpr PhaseStep kSwitchingOn[] = {
+    {kPhaseStart, kPhaseTick, false}, {kPhaseTick, kPhasePeak, false}, {kPhasePeak, kPhaseTick, true}};
+constexpr PhaseStep kSwitchingOff[] = {
+    {kPhasePeak, kPhaseTick, false}, {kPhaseTick, kPhaseStart, false}, {kPhaseStart, kPhaseNone, true}};
 
 }  // namespace
 
@@ -245,8 +244,8 @@ void SwitchElement::setCheckImages(const SwitchCheckImages& m, int repaint) {
 }
 
 int SwitchElement::setStateImages(const std::optional<std::string>& normal, const std::optional<std::string>& hover,
-                                  const std::optional<std::string>& pressed,
-                                  const std::optional<std::string>& disabled, std::optional<int> drawTextOnImages) {
+                                  const std::optional<std::string>& pressed, const std::optional<std::string>& disabled,
+                                  std::optional<int> drawTextOnImages) {
     storeGiven(normalImage_, normal);
     storeGiven(hoverImage_, hover);
     storeGiven(pressedImage_, pressed);

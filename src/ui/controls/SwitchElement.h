@@ -74,11 +74,11 @@ struct SwitchLabelledArgs {
 // The capsule takes no caption and no initial state: it keeps the value it has.
 struct SwitchCapsuleArgs {
     SwitchPlace place = {};
-    std::optional<std::string> onText = {};      // "开启"
-    std::optional<std::string> offText = {};     // "关闭"
-    std::optional<std::int32_t> onColor = {};    // 0x00CC00
-    std::optional<std::int32_t> offColor = {};   // 0x0000FF
-    std::optional<std::int32_t> knobColor = {};  // 0xFFFFFF
+    std::optional<std::string> onText = {};              // "开启"
+    std::optional<std::string> offText = {};             // "关闭"
+    std::optional<std::int32_t> onColor = {};            // 0x00CC00
+    std::optional<std::int32_t> offColor = {};           // 0x0000FF
+    std::optional<std::int32_t> knobColor = {};          // 0xFFFFFF
     std::string checkedImage = {}, uncheckedImage = {};  // both set: drawn instead of track and knob
 };
 
@@ -131,8 +131,7 @@ public:
     std::array<std::string, 8> getCheckImages() const { return checkImages_; }
     // Answers drawTextOnImages.
     int setStateImages(const std::optional<std::string>& normal, const std::optional<std::string>& hover = {},
-                       const std::optional<std::string>& pressed = {},
-                       const std::optional<std::string>& disabled = {},
+                       const std::optional<std::string>& pressed = {}, const std::optional<std::string>& disabled = {},
                        std::optional<int> drawTextOnImages = {});
     void setAppearance(const SwitchAppearance& look);
 

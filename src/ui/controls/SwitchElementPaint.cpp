@@ -44,13 +44,7 @@ std::intptr_t SwitchElement::paint(int mode, int animating, int phase) {
         return 0;
     }
     if (const Hdc fresh = paintToNewBuffer(draw)) {
-        FadeArgs fade;
-        fade.key = elementIndex_;
-        fade.left = 0;
-        fade.top = 0;
-        fade.width = width_;
-        fade.height = height_;
-        startAnimation(fresh, fade);
+        startAnimation(fresh, {.key = elementIndex_, .left = 0, .top = 0, .width = width_, .height = height_});
     }
     return 0;
 }

@@ -73,8 +73,11 @@ TEST_F(PictureTest, PlacementsPutA100By50ImageInA200By160Picture) {
 
 TEST_F(PictureTest, TheBackColourIsFilledOverTheImage) {
     PictureElement tinted, tiled;
-    ASSERT_GT(tinted.create(window, {.width = 100, .height = 50, .image = fixtures::solidPng(100, 50, kBlue),
-                                     .backColor = 0x0000FF, .backAlpha = 128}),
+    ASSERT_GT(tinted.create(window, {.width = 100,
+                                     .height = 50,
+                                     .image = fixtures::solidPng(100, 50, kBlue),
+                                     .backColor = 0x0000FF,
+                                     .backAlpha = 128}),
               0);
     tinted.paint(9);
     const std::uint32_t mixed = pixel(tinted, 50, 25);
@@ -82,8 +85,13 @@ TEST_F(PictureTest, TheBackColourIsFilledOverTheImage) {
     EXPECT_NEAR(int((mixed >> 16) & 0xFF), 128, 2) << std::hex << mixed;  // red over blue
     EXPECT_NEAR(int(mixed & 0xFF), 127, 2) << std::hex << mixed;
     // Mode 4 draws no image, the colour still shows.
-    ASSERT_GT(tiled.create(window, {.top = 60, .width = 100, .height = 50, .image = fixtures::solidPng(10, 10, kBlue),
-                                    .drawMode = PICTURE_TILED, .backColor = 0x00FF00, .backAlpha = 255}),
+    ASSERT_GT(tiled.create(window, {.top = 60,
+                                    .width = 100,
+                                    .height = 50,
+                                    .image = fixtures::solidPng(10, 10, kBlue),
+                                    .drawMode = PICTURE_TILED,
+                                    .backColor = 0x00FF00,
+                                    .backAlpha = 255}),
               0);
     tiled.paint(9);
     EXPECT_EQ(pixel(tiled, 5, 5), kGreen);
@@ -268,9 +276,10 @@ TEST_F(PictureTest, MouseMovesReachTheRoutineWithSignedCoordinates) {
 
 TEST_F(PictureTest, ASnapshotOfItsOwnPaintHoldsTheImage) {
     PictureElement p;
-    ASSERT_GT(p.create(window, {.width = 40, .height = 30, .image = fixtures::solidPng(20, 10, kBlue),
-                                .drawMode = PICTURE_CENTRED}),
-              0);
+    ASSERT_GT(
+        p.create(window,
+                 {.width = 40, .height = 30, .image = fixtures::solidPng(20, 10, kBlue), .drawMode = PICTURE_CENTRED}),
+        0);
     const std::string png = p.snapshot(nullptr, {}, {}, 1);
     ASSERT_FALSE(png.empty());
     EXPECT_EQ(fixtures::pixelOf(png, 20, 15), kBlue);

@@ -34,7 +34,9 @@ protected:
         release(s);
     }
     int labelled(SwitchElement& s, int initial, int animated = 1) {
-        return s.createLabelled(window, {.place = {.left = kLeft, .top = kTop}, .caption = "选项", .initialState = initial, .animated = animated});
+        return s.createLabelled(
+            window,
+            {.place = {.left = kLeft, .top = kTop}, .caption = "选项", .initialState = initial, .animated = animated});
     }
     // The check-box strip frames each paint of the switch draws, as frame numbers (0 for an
     // image that is no frame), and the rectangles they are drawn to.
@@ -253,7 +255,8 @@ TEST_F(SwitchTest, CapsuleImagesNeedBoth) {
                                              .checkedImage = fixtures::solidPng(65, 26, kBlue),
                                              .uncheckedImage = fixtures::solidPng(65, 26, kYellow)}),
               0);
-    ASSERT_GT(one.createWithImages(window, {.place = {.left = 0, .top = 40}, .checkedImage = fixtures::solidPng(65, 26, kBlue)}),
+    ASSERT_GT(one.createWithImages(
+                  window, {.place = {.left = 0, .top = 40}, .checkedImage = fixtures::solidPng(65, 26, kBlue)}),
               0);
     both.paint(9);
     EXPECT_EQ(bufferPixel(both.getIndex(), 30, 2), kYellow);
@@ -292,7 +295,10 @@ TEST_F(SwitchTest, AnOnStateImageFaceShowsHoverOrPressedImage) {
 
 TEST_F(SwitchTest, HoverFadesTheFacesButNotTheAnimatedCheckBox) {
     SwitchElement face, box;
-    ASSERT_GT(face.createDefault(window, {.place = {.left = 0, .top = 0}, .caption = "f", .markImage = fixtures::solidPng(8, 8, kRed)}), 0);
+    ASSERT_GT(
+        face.createDefault(
+            window, {.place = {.left = 0, .top = 0}, .caption = "f", .markImage = fixtures::solidPng(8, 8, kRed)}),
+        0);
     ASSERT_GT(labelled(box, 0), 0);
     send(face, WM_MOUSEHOVER);
     send(box, WM_MOUSEHOVER);
@@ -345,9 +351,9 @@ TEST_F(SwitchTest, CheckImagesTakeTheNormalImageOfTheirHalf) {
     EXPECT_EQ(s.animated(), 0);
     EXPECT_EQ(s.checkImageMode(), 1);
     // An image check box draws the image of its state.
-    s.setCheckImages({.checkedNormal = fixtures::solidPng(14, 14, kBlue),
-                      .uncheckedNormal = fixtures::solidPng(14, 14, kYellow)},
-                     1);
+    s.setCheckImages(
+        {.checkedNormal = fixtures::solidPng(14, 14, kBlue), .uncheckedNormal = fixtures::solidPng(14, 14, kYellow)},
+        1);
     EXPECT_EQ(bufferPixel(s.getIndex(), 5, 12), kBlue);
     click(s);
     EXPECT_EQ(elementTimerCount(window), 0);
@@ -407,7 +413,8 @@ TEST_F(SwitchTipTest, TheTipFollowsTheSwitchAndHidesWithIt) {
     EXPECT_FALSE(IsWindow(tip));
 
     SwitchElement untipped;
-    ASSERT_GT(untipped.create(window, {.place = {.left = 0, .top = 0}, .normalImage = fixtures::solidPng(8, 8, kGreen)}), 0);
+    ASSERT_GT(
+        untipped.create(window, {.place = {.left = 0, .top = 0}, .normalImage = fixtures::solidPng(8, 8, kGreen)}), 0);
     EXPECT_FALSE(untipped.tooltip().getWindow());
 }
 
