@@ -3,6 +3,7 @@
 // clock, its pause while hidden, the mouse-move routine, snapshots and teardown.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,9 @@ TEST_F(PictureTest, RotationTurnsTheImageInsideItsOwnAreaAndSurvivesANewImage) {
     const InkBox again = inkOf(p);
     EXPECT_EQ((std::vector{again.left, again.right}), (std::vector{25, 74})) << "the new image was drawn upright";
     EXPECT_EQ(pixel(p, 50, 5), kRed);
+    // Angles that are no number draw nothing sensible but leave the picture working.
+    p.rotation(std::numeric_limits<float>::infinity());
+    p.rotation(std::numeric_limits<float>::quiet_NaN());
     p.rotation(0);
     EXPECT_EQ(pixel(p, 5, 25), kRed);
     EXPECT_EQ(pixel(p, 95, 25), kBlue);
