@@ -186,6 +186,37 @@ TEST_F(SwitchTest, CheckedShowsTheStateAnimatedOrAtOnce) {
     EXPECT_EQ(elementTimerCount(window), 0);
 }
 
+TEST_F(SwitchTest, AnUncreatedSwitchAnswersTheStateItWasGiven) {
+    SwitchElement loose;
+    EXPECT_EQ(loose.checked(1), 1);
+    EXPECT_EQ(loose.checked(), 1);
+    EXPECT_EQ(loose.checkTimerId(), 0) << "no host, no timer: the animation stays on its first frame";
+    EXPECT_EQ(loose.animationPhase(), 0);
+}
+
+TEST_F(SwitchTest, TheAnimatedCheckBoxOutlinesItsCaptionWhileFocusedWhenAsked) {
+    SwitchElement s, other;
+    ASSERT_GT(labelled(s, 0), 0);
+    ASSERT_GT(other.createLabelled(window, {.place = {.left = 100, .top = 0}, .caption = "b"}), 0);
+    int outlines = 0;
+    hook_.inspect = [&](const DrawHookArgs& args) {
+        if (static_cast<DrawOp>(args[HOOK_OPCODE]) == DrawOp::DRAW_OP_RECTANGLE) ++outlines;
+    };
+    s.setDrawHook(hook_.routine(), 1);
+    const struct {
+        bool focused;
+        int optionFlag;
+        int outlines;
+    } cases[] = {{false, 1, 0}, {true, 1, 1}, {true, 0, 0}};
+    for (const auto& c : cases) {
+        (c.focused ? s : other).setFocus();
+        s.optionFlag(c.optionFlag);
+        outlines = 0;
+        s.paint(9);
+        EXPECT_EQ(outlines, c.outlines) << "focused " << c.focused << " optionFlag " << c.optionFlag;
+    }
+}
+
 TEST_F(SwitchTest, ATimerTickOfAnotherIdChangesNothing) {
     SwitchElement s;
     ASSERT_GT(labelled(s, 0), 0);
