@@ -148,13 +148,9 @@ int PictureElement::create(Hwnd hostWindow, const PictureCreateArgs& args) {
     drawMode_ = args.drawMode;
     image_ = args.image;
     renderImage();
-    ElementCreateArgs base;
-    base.host = hostWindow;
-    base.parentIndex = args.parentIndex;
-    base.left = args.left;
-    base.top = args.top;
-    base.width = args.width.value_or(kDefaultWidth);
-    base.height = args.height.value_or(kDefaultHeight);
+    const int width = args.width.value_or(kDefaultWidth), height = args.height.value_or(kDefaultHeight);
+    ElementCreateArgs base = ElementCreateArgs::at(hostWindow, args.parentIndex,
+                                                   {args.left, args.top, args.left + width, args.top + height});
     base.backColour = args.backColor.value_or(-1);
     base.backAlpha = args.backAlpha;
     base.skin = args.skin;

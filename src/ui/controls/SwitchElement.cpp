@@ -43,13 +43,9 @@ std::optional<int> SwitchElement::refuseCreate(Hwnd hostWindow) {
 
 int SwitchElement::createElement(Hwnd hostWindow, const SwitchPlace& place, const std::string& caption,
                                  const StateSkin* skin, int classCode, int defaultWidth, int defaultHeight) {
-    ElementCreateArgs base;
-    base.host = hostWindow;
-    base.parentIndex = place.parentIndex;
-    base.left = place.left;
-    base.top = place.top;
-    base.width = place.width.value_or(defaultWidth);
-    base.height = place.height.value_or(defaultHeight);
+    const int width = place.width.value_or(defaultWidth), height = place.height.value_or(defaultHeight);
+    ElementCreateArgs base = ElementCreateArgs::at(hostWindow, place.parentIndex,
+                                                   {place.left, place.top, place.left + width, place.top + height});
     base.caption = caption;
     base.skin = skin;
     return ElementBase::create(base, classCode, 1);
