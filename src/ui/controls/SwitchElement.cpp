@@ -228,14 +228,7 @@ void SwitchElement::setMarkImage(const std::optional<std::string>& image, std::o
 void SwitchElement::setCheckImages(const SwitchCheckImages& m, int repaint) {
     animated_ = 0;
     checkImageMode_ = 1;
-    checkImages_ = {m.checkedNormal,
-                    m.checkedHover.value_or(m.checkedNormal),
-                    m.checkedPressed.value_or(m.checkedNormal),
-                    m.checkedDisabled.value_or(m.checkedNormal),
-                    m.uncheckedNormal,
-                    m.uncheckedHover.value_or(m.uncheckedNormal),
-                    m.uncheckedPressed.value_or(m.uncheckedNormal),
-                    m.uncheckedDisabled.value_or(m.uncheckedNormal)};
+    checkImages_ = checkStateImageSet(m);
     if (repaint != 0) paint(9);
 }
 

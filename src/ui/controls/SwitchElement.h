@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/types.h"
+#include "ui/controls/CheckFaces.h"
 #include "ui/controls/Tooltip.h"
 #include "ui/controls/scroll_paint_frame.h"
 
@@ -91,12 +92,7 @@ struct SwitchAppearance {
 
 // The eight images of an image check box; the hover, pressed and disabled images not
 // given take the normal image of their half.
-struct SwitchCheckImages {
-    std::string checkedNormal = {};
-    std::optional<std::string> checkedHover = {}, checkedPressed = {}, checkedDisabled = {};
-    std::string uncheckedNormal = {};
-    std::optional<std::string> uncheckedHover = {}, uncheckedPressed = {}, uncheckedDisabled = {};
-};
+using SwitchCheckImages = CheckStateImages;
 
 class SwitchElement final : public FramedElement {
 public:
