@@ -184,6 +184,14 @@ TEST_F(ToolbarTest, ItemOperationsAnswerZeroForAMissingItemAndChangeNothing) {
     EXPECT_EQ(pixelOf(bufferOf(bar.getIndex()), second.left + 1, second.top + 1), kOther);
     EXPECT_NE(shown(bar, 2), kOther);
 
+    // Other images: the items keep their sizes and show the new frames.
+    ImageList others;
+    others.appendFrame(fixtures::solidPng(10, 10, kOther));
+    EXPECT_EQ(bar.imageList(&others).frameCount(), 1);
+    EXPECT_EQ(bar.item(1)->width, 28);
+    EXPECT_EQ(pixelOf(bufferOf(bar.getIndex()), bar.itemRect(1).left + 1, bar.itemRect(1).top + 1), kOther);
+    EXPECT_EQ(pixelOf(bufferOf(bar.getIndex()), bar.itemRect(1).left + 12, bar.itemRect(1).top + 12) >> 24, 0u);
+
     EXPECT_EQ(bar.removeItem(1), 1);
     EXPECT_EQ(bar.itemCount(), 2);
     EXPECT_EQ(bar.itemTipText(1), "two");
@@ -279,6 +287,13 @@ TEST_F(ToolbarTest, HoverFadesInAndOutAndTheTipFollowsTheItem) {
     EXPECT_EQ(shown(bar, 2), kNormal);
     EXPECT_EQ(tipShown(bar), "");
     EXPECT_EQ(bar.animationTimer(), 0);
+
+    // A hidden toolbar shows no tip where its item was.
+    hover(centre(bar, 1));
+    EXPECT_EQ(tipShown(bar), "one");
+    bar.visible(0);
+    hover({centre(bar, 1).x + 2, centre(bar, 1).y});
+    EXPECT_EQ(tipShown(bar), "");
 }
 
 TEST_F(ToolbarTest, LeavingAfterTheParentWindowChangedSizeRedrawsAtOnce) {
