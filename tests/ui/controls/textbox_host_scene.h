@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/gdi.h"
@@ -41,6 +42,14 @@ protected:
         for (int y = 0; s && y < s->height; ++y)
             for (int x = 0; x < s->width; ++x) count += s->at(x, y) == argb ? 1 : 0;
         return count;
+    }
+    // The box's last picture, row by row.
+    static std::vector<std::uint32_t> picture(const TextBoxElement& box) {
+        const platform::Surface* s = platform::GetDCSurface(box.cleanDc());
+        std::vector<std::uint32_t> out;
+        for (int y = 0; s && y < s->height; ++y)
+            for (int x = 0; x < s->width; ++x) out.push_back(s->at(x, y));
+        return out;
     }
     // A text of `count` one-digit paragraphs, tall enough to scroll a default box.
     static std::string lines(int count) {
