@@ -51,6 +51,12 @@ protected:
             for (int x = 0; x < s->width; ++x) out.push_back(s->at(x, y));
         return out;
     }
+    // A multi-line box holding 30 lines, far more than it shows: its bar has a range.
+    VScrollBarElement& makeTallBox(TextBoxElement& box) {
+        makeBox(box, {.text = lines(30), .multiLine = 1});
+        EXPECT_GT(box.scrollBar().getMaximum(), 40);
+        return box.scrollBar();
+    }
     // A text of `count` one-digit paragraphs, tall enough to scroll a default box.
     static std::string lines(int count) {
         std::string text = "1";

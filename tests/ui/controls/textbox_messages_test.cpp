@@ -288,9 +288,7 @@ TEST_F(TextBoxMessages, TheLibraryCodesSetGetCopyCutPasteSelectAndDelete) {
 
 TEST_F(TextBoxMessages, TheWheelTellsItsHandlerAndScrollsTheText) {
     TextBoxElement box;
-    makeBox(box, {.text = lines(30), .multiLine = 1});
-    VScrollBarElement& bar = box.scrollBar();
-    ASSERT_GT(bar.getMaximum(), 1);
+    VScrollBarElement& bar = makeTallBox(box);
     RecordingRoutine wheel(0, 5);
     box.setWheelHandler(wheel.handle);
     const int step = bar.getWheelStep();

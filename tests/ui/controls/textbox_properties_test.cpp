@@ -148,11 +148,24 @@ TEST_F(TextBoxProperties, RefusedValuesKeepWhatIsStored) {
     EXPECT_EQ(box.passwordChar("x"), "x");
 }
 
+TEST_F(TextBoxProperties, ADisabledBoxRefusesSelectingAndDeletingRanges) {
+    TextBoxElement box;
+    makeBox(box, {.text = "abc\r\ndef", .multiLine = 1});
+    box.disabled(1);
+    EXPECT_EQ(box.selectAll(), 0) << "refused, not reported as done";
+    EXPECT_FALSE(box.selection().exists());
+    box.setSelection(1, 1, 1, 2, 1, 2);
+    EXPECT_FALSE(box.selection().exists());
+    box.deleteRange(1, 1, 0, 2, 1, 1);
+    EXPECT_EQ(box.caption(), "abc\r\ndef");
+    box.disabled(0);
+    EXPECT_EQ(box.selectAll(), 1);
+    EXPECT_EQ(box.selectedText(), "abc\r\ndef");
+}
+
 TEST_F(TextBoxProperties, TheScrollPositionSetterMovesTheTextWithTheBar) {
     TextBoxElement box;
-    makeBox(box, {.text = lines(30), .multiLine = 1});
-    VScrollBarElement& bar = box.scrollBar();
-    ASSERT_GT(bar.getMaximum(), 40);
+    VScrollBarElement& bar = makeTallBox(box);
     RecordingRoutine scrolled(0, 5);
     box.setScrollHandler(scrolled.handle);
     int firstPara = 0, firstLine = 0, lastPara = 0, lastLine = 0;
