@@ -238,7 +238,7 @@ public:
 
     // ---- Retrieval, caret by index, selection words, finding (textbox_retrieve.cpp) -------
     // Paragraphs 1..n (upTo set) or n..last (clear), joined by CR LF; "" when none.
-    std::string paragraphsText(int n, int upTo);
+    std::string paragraphsText(int n, int upTo) const;
     // 1 with the caret's paragraph and character index; 0 when there is no caret.
     int caretIndex(int& p, int& i) const;
     // The caret at a character index of a paragraph (the index held to its count); 0 when

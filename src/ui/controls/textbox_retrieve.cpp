@@ -36,7 +36,7 @@ std::string leftChars(const std::string& text, int n) {
 
 // The texts are joined in memory in one pass: nothing here needs the message loop, so
 // no other code runs (and no handler can destroy the box) while the text is read.
-std::string TextBoxElement::paragraphsText(int n, int upTo) {
+std::string TextBoxElement::paragraphsText(int n, int upTo) const {
     std::u16string joined;
     bool first = true;
     for (int i = 1; i <= paragraphCount(); ++i) {
