@@ -49,6 +49,34 @@ TEST_F(TextBoxMessages, MouseDragSelectsAndReleaseMovesTheCaret) {
     }
 }
 
+TEST_F(TextBoxMessages, ADragOnTheDesktopSelectsThroughTheHost) {
+    TextBoxElement box;
+    const int index = makeBox(box, {.text = "abcdef"});
+    SetForegroundWindow(window);
+    pump();
+    const Rect frame = [this] {
+        Rect r;
+        GetWindowRect(window, &r);
+        return r;
+    }();
+    auto screen = [&](TextPlace place) {
+        const LPARAM l = pointOf(box, place);
+        return Point{frame.left + GET_X_LPARAM(l), frame.top + GET_Y_LPARAM(l)};
+    };
+    headless::mouseMove(screen({1, 1, 1}));
+    pump();
+    headless::mouseDown(screen({1, 1, 1}));
+    pump();
+    EXPECT_EQ(host.focusedElement(), index);
+    headless::mouseMove(screen({1, 1, 4}));
+    pump();
+    headless::mouseUp(screen({1, 1, 4}));
+    pump();
+    EXPECT_EQ(box.selectedText(), "bcd");
+    EXPECT_EQ(box.caret(), (TextPlace{1, 1, 4}));
+    EXPECT_GT(pixelsOf(box, kSelectionArgb), 0);
+}
+
 TEST_F(TextBoxMessages, APressHoldsTheMouseForTheBoxUntilReleaseDoubleClickOrLeave) {
     for (UINT ending : {WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_MOUSELEAVE}) {
         TextBoxElement box;
