@@ -87,7 +87,13 @@ std::optional<LRESULT> TextBoxElement::onLibraryCode(UINT code, WPARAM wParam) {
     return std::nullopt;
 }
 
-int TextBoxElement::heldChars() { return countChars(text()) + countChars(pendingText_); }
+// As countChars would count the whole text (a line break is CR and LF), without
+// building it.
+int TextBoxElement::heldChars() {
+    const int held = inputMode_ == TEXT_MODE_PASSWORD ? static_cast<int>(passwordText_.size())
+                                                      : charCount() + 2 * (paragraphCount() - 1);
+    return held + countChars(pendingText_);
+}
 
 // At the maximum length a character only replaces a selection. The typing queue counts
 // with the text, so that a burst of queued characters cannot pass the limit either.
