@@ -45,6 +45,7 @@ std::optional<LRESULT> TextBoxElement::onMessage(Hwnd hwnd, UINT msg, WPARAM wPa
         case WM_IME_CHAR: return onTypedChar(static_cast<int>(wParam), lParam);
         case WM_SIZE: relayout(); break;
         case WM_SETFOCUS:
+            imeSpot_ = {-1, -1};  // another box may have told the input method its caret since
             placeCaret(caretPara_, caretLine_, caretColumn_);
             repaint();
             // A click gives the focus with 1 and starts the blink itself.

@@ -259,6 +259,15 @@ TEST_F(TextBoxComposition, TheCompositionWindowFollowsTheCaretUnlessPlacedByForc
     send(box, WM_IME_COMPOSITION, 0, 0);
     EXPECT_EQ(headless::imeSpot(window), caretSpot(box));
 
+    // Another box takes the focus and tells its caret; back in the first box, the spot
+    // is the first box's caret again.
+    TextBoxElement other;
+    const int otherIndex = other.create(window, {.left = 10, .top = 150, .text = "other text"});
+    host.focusElement(otherIndex);
+    EXPECT_EQ(headless::imeSpot(window), caretSpot(other));
+    host.focusElement(index);
+    EXPECT_EQ(headless::imeSpot(window), caretSpot(box));
+
     const Himc context = ImmGetContext(window);
     COMPOSITIONFORM forced;
     forced.dwStyle = CFS_FORCE_POSITION;
