@@ -11,6 +11,7 @@
 #include "ui/core/ModuleGlobals.h"
 #include "ui/window/HostWindow.h"
 #include "support/XvfbSuite.h"
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -26,6 +27,15 @@ namespace sonivex::testing {
 namespace {
 
 using namespace platform;
+
+// Whether some client of the display owns the CLIPBOARD selection now.
+bool clipboardHasOwner() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    const bool owned = XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False)) != 0;
+    XCloseDisplay(d);
+    return owned;
+}
 
 // UTF-8 bytes as the desktop's programs see them.
 std::string utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
@@ -123,6 +133,8 @@ TEST_F(TextBoxClipboardX11, TheBoxPastesWhatAnotherProgramOffers) {
     // xclip leaves a process of its own behind that serves the one request of the paste.
     const std::vector<std::string> offer{"xclip", "-selection", "clipboard", "-loops", "1", "-i"};
     ASSERT_EQ(runWhilePumping(offer, utf8(u8"粘贴 paste\nsecond line")), "");
+    // xclip's serving process may take the selection only after the first one has ended.
+    ASSERT_TRUE(pumpUntil([] { return clipboardHasOwner(); }));
     EXPECT_EQ(sendElementEvent(box.getIndex(), window, EVT_PASTE, 0, 0), 1);
     EXPECT_EQ(box.caption(), "start 粘贴 paste\r\nsecond line");
     EXPECT_EQ(box.caret(), (TextPlace{2, 1, 11}));
