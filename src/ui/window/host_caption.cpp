@@ -26,12 +26,6 @@ constexpr CaptionButton kCaptionButtons[] = {
 
 }  // namespace
 
-void HostWindow::maximize() { SendMessage(hwnd_, WM_SYSCOMMAND, SC_MAXIMIZE, 0); }
-
-void HostWindow::minimize() { SendMessage(hwnd_, WM_SYSCOMMAND, SC_MINIMIZE, 0); }
-
-void HostWindow::restore() { SendMessage(hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0); }
-
 int HostWindow::runCaptionCommand(Hwnd window, int, int item) {
     if (hostTable().indexOfWindow(hwnd_) < 1) return 0;
     const std::string name = captionItemName(item);
