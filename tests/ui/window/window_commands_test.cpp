@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 
 #include "platform/backend/headless/Headless.h"
 #include "platform/gdi/gdi.h"
-#include "platform/win/Callables.h"
 #include "platform/win/win.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/WindowProperties.h"
 #include "ui/support/HostDesktop.h"
+#include "ui/support/MessageLog.h"
 #include "ui/support/TestElement.h"
 #include "ui/window/HostWindow.h"
 
@@ -26,32 +25,6 @@ using testing::TestElement;
 LPARAM at(int x, int y) { return static_cast<LPARAM>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) | (x & 0xFFFF)); }
 
 constexpr int kLeft = 100, kTop = 100, kWidth = 300, kHeight = 200;
-
-// The host's message hook: records [window, hover, message, wParam, lParam] of every
-// message, and when a system command starts one of the system's loops, queues the rest of
-// a gesture. (The button's physical state is read when the drag starts, so a gesture
-// cannot be queued whole beforehand: its release would already show.)
-struct MessageLog {
-    MessageLog()
-        : handle(RegisterCallable(
-              [this](const std::intptr_t* args, int count) {
-                  calls.emplace_back(args, args + count);
-                  if (static_cast<UINT>(args[2]) == WM_SYSCOMMAND && duringLoop) {
-                      const std::function<void()> rest = std::move(duringLoop);
-                      duringLoop = nullptr;
-                      rest();
-                  }
-                  return std::intptr_t{0};
-              },
-              5)) {}
-    ~MessageLog() { ReleaseCallable(handle); }
-    MessageLog(const MessageLog&) = delete;
-    MessageLog& operator=(const MessageLog&) = delete;
-
-    std::intptr_t handle;
-    std::vector<std::vector<std::intptr_t>> calls;
-    std::function<void()> duringLoop;
-};
 
 class WindowCommands : public testing::HostDesktop {
 protected:
@@ -90,15 +63,7 @@ protected:
         GetWindowRect(w, &r);
         return r;
     }
-    // The host's messages among `wanted`, in the order it heard them.
-    std::vector<UINT> heard(std::initializer_list<UINT> wanted) {
-        std::vector<UINT> out;
-        for (const auto& call : hook.calls) {
-            const auto msg = static_cast<UINT>(call[2]);
-            if (std::find(wanted.begin(), wanted.end(), msg) != wanted.end()) out.push_back(msg);
-        }
-        return out;
-    }
+    std::vector<UINT> heard(std::initializer_list<UINT> wanted) const { return hook.heard(wanted); }
     int cursorShapeAfterMove(int x, int y) {
         SetCursor(LoadCursor(Hmodule(), IDC_ARROW));
         SendMessage(w, WM_MOUSEMOVE, 0, at(x, y));
@@ -107,7 +72,7 @@ protected:
 
     HostWindow host;
     Hwnd w;
-    MessageLog hook;
+    testing::MessageLog hook;
 };
 
 // ---- Edge codes and bands ---------------------------------------------------------------
