@@ -262,6 +262,8 @@ public:
     int dragMove(std::optional<int> value = {});
     void setEdgeResizing(int value) { edgeResizing_ = value; }
     int getEdgeResizing() const { return edgeResizing_; }
+    // The edge code under the mouse when the left button last went down.
+    int pressEdge() const { return pressEdge_; }
     int bringToTop(int topmost);
 
     // ---- Accessors and utilities (host_access.cpp) --------------------------------------
@@ -438,10 +440,12 @@ private:
     bool elementQualifies(int elementIndex) const;
     int isMouseOverElement(int elementIndex) const;
 
-    // ---- Edge resizing (host_commands.cpp) ----------------------------------------------
+    // ---- Edge resizing and background entries (host_commands.cpp, host_access.cpp) -----
     // The edge band (1..8, 0 in the interior) of a client point, by the window's size.
     int edgeBandAt(platform::Hwnd window, platform::LPARAM point) const;
     void startBodyDrag(platform::Hwnd window);
+    int appendImageEntry(BackgroundEntry entry, int x, int y, std::optional<int> width, std::optional<int> height,
+                         std::optional<int> alpha, int redrawFlag);
 
     // ---- Private messages and the anchor layout (host_private.cpp) ----------------------
     void refreshSkin();
@@ -541,6 +545,7 @@ private:
     // Window commands and accessors.
     int captureMode_ = 0;
     int savedRegionBorder_ = 0, savedBorderWidth_ = 0;
+    int pressEdge_ = 0;
     int fullRedraws_ = 0;
     int skinRefreshes_ = 0;
 };

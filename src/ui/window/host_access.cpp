@@ -100,14 +100,7 @@ int HostWindow::addSkinEntry(const std::string& imageBytes, int x, int y, std::o
                              std::optional<int> height, std::optional<int> alpha, int redrawFlag) {
     BackgroundEntry entry;
     entry.skin.setNineGridMode(imageBytes);
-    entry.x = x;
-    entry.y = y;
-    entry.width = width.value_or(width_);
-    entry.height = height.value_or(height_);
-    entry.alpha = alpha.value_or(255);
-    imageEntries_.push_back(std::move(entry));
-    if (redrawFlag != 0) paint(1, 0);
-    return static_cast<int>(imageEntries_.size());
+    return appendImageEntry(std::move(entry), x, y, width, height, alpha, redrawFlag);
 }
 
 int HostWindow::addDcEntry(Hdc imageDc, int imageWidth, int imageHeight, int x, int y, std::optional<int> width,
@@ -117,6 +110,12 @@ int HostWindow::addDcEntry(Hdc imageDc, int imageWidth, int imageHeight, int x, 
     entry.imageDc = imageDc;
     entry.imageWidth = imageWidth;
     entry.imageHeight = imageHeight;
+    return appendImageEntry(std::move(entry), x, y, width, height, alpha, redrawFlag);
+}
+
+// Places the entry (the host's size and full opacity unless given) at the end of the list.
+int HostWindow::appendImageEntry(BackgroundEntry entry, int x, int y, std::optional<int> width,
+                                 std::optional<int> height, std::optional<int> alpha, int redrawFlag) {
     entry.x = x;
     entry.y = y;
     entry.width = width.value_or(width_);

@@ -203,6 +203,7 @@ LRESULT HostWindow::onLButtonDown(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         }
         return sendElementEvent(holder, hwnd, msg, wParam, lParam);
     }
+    pressEdge_ = edgeAtPoint(hwnd, lParam);
     const int over = hoverElement_;
     Routine down = 0;
     if (over > 0) {

@@ -112,10 +112,15 @@ const EdgePoint kEdgePoints[] = {
 INSTANTIATE_TEST_SUITE_P(Points, EdgeCodes, ::testing::ValuesIn(kEdgePoints),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(WindowCommands, OverAnElementTheEdgeCodeIs255) {
+TEST_F(WindowCommands, APressRemembersTheEdgeUnderItAnElementCounting255) {
     ASSERT_TRUE(make());
-    host.setHoverElement(1);
-    EXPECT_EQ(host.edgeAtPoint(w, at(2, 50)), 255);
+    TestElement e;
+    ASSERT_EQ(e.create(w, 0, {100, 50, 200, 150}), 1);
+    SendMessage(w, WM_LBUTTONDOWN, MK_LBUTTON, at(5, 5));
+    EXPECT_EQ(host.pressEdge(), 5);
+    SendMessage(w, WM_LBUTTONUP, 0, at(5, 5));
+    SendMessage(w, WM_LBUTTONDOWN, MK_LBUTTON, at(150, 100));
+    EXPECT_EQ(host.pressEdge(), 255);
 }
 
 struct BandCase {
