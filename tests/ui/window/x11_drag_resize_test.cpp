@@ -7,6 +7,7 @@
 // The window system first: the X headers define macros its names would trip on.
 #include "platform/win/win.h"
 #include "ui/core/ModuleGlobals.h"
+#include "ui/core/UiLibrary.h"
 #include "ui/draw/StateSkin.h"
 #include "ui/support/MessageLog.h"
 #include "ui/window/HostWindow.h"
@@ -35,9 +36,11 @@ protected:
         startX11();
         if (!x11Ready()) return;
         initModuleGlobals();
+        initUiLibrary();  // the caption buttons' pictures
     }
     void TearDown() override {
         if (IsWindow(window)) DestroyWindow(window);
+        freeUiLibrary();
         freeModuleGlobals();
         stopX11();
     }
