@@ -22,6 +22,14 @@ using Args = std::vector<std::intptr_t>;
 
 class WindowOps : public testing::HostDesktop {
 protected:
+    void SetUp() override {
+        HostDesktop::SetUp();
+        initUiLibrary();  // the caption buttons' pictures
+    }
+    void TearDown() override {
+        HostDesktop::TearDown();
+        freeUiLibrary();
+    }
     Hwnd make(HostWindow& h, HostCreateArgs args) {
         if (!args.backgroundColor) args.backgroundColor = 0x303030;
         const Hwnd made = h.create(args);
@@ -153,6 +161,7 @@ TEST_F(WindowOps, SetLayeredSwitchesTheStyleThePropertyAndTheRegion) {
     HostCreateArgs args = at(100, 100, 300, 200);
     args.frameBorder = 1;
     args.roundCorners = 1;
+    args.captionButtons = 1 | 2 | 4;  // 98 pixels of buttons
     const Hwnd w = make(host, args);
     ASSERT_TRUE(w);
     ASSERT_EQ(WindowFromPoint({100, 100}), w);  // a layered window has no round region
@@ -170,6 +179,10 @@ TEST_F(WindowOps, SetLayeredSwitchesTheStyleThePropertyAndTheRegion) {
     EXPECT_EQ(GetProp(w, prop::FC_Jytm), 1);
     EXPECT_EQ(host.isLayered(), 1);
     EXPECT_GT(headless::presentCount(w), presented);  // redrawn through the layers
+    // The buttons sit where the placement puts them: W - 98 - b + 2, b - 2 with b = 2.
+    const Rect buttons = host.getCaptionButtonsRect();
+    EXPECT_EQ(buttons.left, 300 - 98);
+    EXPECT_EQ(buttons.top, 0);
 }
 
 // ---- Closing at once ------------------------------------------------------------------------
