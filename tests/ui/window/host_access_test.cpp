@@ -15,6 +15,7 @@
 #include "platform/win/win.h"
 #include "ui/core/ElementCursor.h"
 #include "ui/core/HostTable.h"
+#include "ui/core/UiLibrary.h"
 #include "ui/core/WindowProperties.h"
 #include "ui/draw/DrawHelpers.h"
 #include "ui/draw/ImageEncoding.h"
@@ -328,6 +329,39 @@ TEST_F(HostAccess, MousePositionIsRelativeToTheWindowAndTheBandOptionKeepsNonZer
     EXPECT_EQ(host.doubleClickOption(0), -1);  // creation's 0 became -1 (off)
     EXPECT_EQ(host.doubleClickOption(25), 25);
     EXPECT_EQ(host.doubleClickOption(0), 25);
+}
+
+TEST_F(HostAccess, CodesOfTheHostKeyListGoToTheMouseHolderElseTheFocusElseTheHover) {
+    ASSERT_TRUE(make());
+    addElements(3);
+    constexpr UINT kCode = 0x0400 + 77;
+    host.focusElement(2);
+    host.setHoverElement(3);
+    auto heardBy = [&] {
+        std::vector<int> who;
+        for (int i = 0; i < 3; ++i) {
+            if (elements[static_cast<std::size_t>(i)]->countOf(kCode) > 0) who.push_back(i + 1);
+            elements[static_cast<std::size_t>(i)]->clearLog();
+        }
+        return who;
+    };
+    SendMessage(w, kCode, 0, 0);
+    EXPECT_TRUE(heardBy().empty());  // the list starts empty
+    uiLibrary().hostKeyCodes = {static_cast<int>(kCode)};
+    SendMessage(w, kCode, 0, 0);
+    EXPECT_EQ(heardBy(), (std::vector<int>{2}));
+    hostTable().recordOfWindow(w)->cursorElement = 1;
+    SendMessage(w, kCode, 0, 0);
+    EXPECT_EQ(heardBy(), (std::vector<int>{1}));
+    hostTable().recordOfWindow(w)->cursorElement = 0;
+    host.focusElement(0);
+    SendMessage(w, WM_LBUTTONDOWN, MK_LBUTTON, at(250, 150));  // a press on the bare window drops the focus
+    SendMessage(w, WM_LBUTTONUP, 0, at(250, 150));
+    host.setHoverElement(3);
+    heardBy();
+    SendMessage(w, kCode, 0, 0);
+    EXPECT_EQ(heardBy(), (std::vector<int>{3}));
+    uiLibrary().hostKeyCodes.clear();
 }
 
 // ---- Clips and background entries -------------------------------------------------------------
