@@ -248,6 +248,22 @@ TEST_F(WindowCommands, TheRightEdgeResizesThroughTheSizeLoopWithinTheLimits) {
     EXPECT_EQ(heard({WM_SYSCOMMAND}).size(), 3u);
 }
 
+TEST_F(WindowCommands, ALabelAndTheInsideOfAResizableWindowDragItToo) {
+    HostCreateArgs args;
+    args.edgeResizing = 1;
+    ASSERT_TRUE(make(args));
+    TestElement label;
+    ASSERT_EQ(label.create(w, 0, {20, 20, 120, 60}), 1);
+    hostTable().recordOfWindow(w)->element(1)->takesFocus = 0;
+    gesture({kLeft + 70, kTop + 40}, 10, 5);
+    EXPECT_EQ(windowRect().left, kLeft + 10);
+    EXPECT_EQ(windowRect().top, kTop + 5);
+    gesture({kLeft + 10 + 200, kTop + 5 + 150}, -20, 10);  // the body, away from the bands
+    EXPECT_EQ(windowRect().left, kLeft - 10);
+    EXPECT_EQ(windowRect().top, kTop + 15);
+    EXPECT_EQ(windowRect().width(), kWidth);
+}
+
 TEST_F(WindowCommands, APressOnAFocusableElementNeitherMovesNorResizes) {
     HostCreateArgs args;
     args.edgeResizing = 1;
