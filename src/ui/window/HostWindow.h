@@ -7,8 +7,9 @@
 // WM_NCDESTROY detaches the host: the record is freed for the next host and the object is
 // ready to create or bind again.
 //
-// The skin painter, the title, caption buttons, window commands, fades and animations are
-// reached through the small virtual steps at the end; until they land they do nothing.
+// The skin painter, the title, fades and animations are reached through the small virtual
+// steps at the end; until they land they do nothing. Window commands run through the window
+// system's own commands, so its move and size loops drag and resize the window.
 #pragma once
 
 #include <array>
