@@ -232,21 +232,22 @@ int HostWindow::countOpenWindows() {
     return open == 0 ? -1 : open;
 }
 
-int HostWindow::mouseX() {
+namespace {
+
+// The cursor's screen position less the window rectangle's corner.
+Point cursorFromWindowCorner(Hwnd window) {
     Point at;
     GetCursorPos(&at);
     Rect r;
-    GetWindowRect(hwnd_, &r);
-    return at.x - r.left;
+    GetWindowRect(window, &r);
+    return {at.x - r.left, at.y - r.top};
 }
 
-int HostWindow::mouseY() {
-    Point at;
-    GetCursorPos(&at);
-    Rect r;
-    GetWindowRect(hwnd_, &r);
-    return at.y - r.top;
-}
+}  // namespace
+
+int HostWindow::mouseX() { return cursorFromWindowCorner(hwnd_).x; }
+
+int HostWindow::mouseY() { return cursorFromWindowCorner(hwnd_).y; }
 
 int HostWindow::listAllElements(std::vector<int>& indexes, std::vector<int>& parents, std::vector<Rect>& rects) {
     for (int h = 1; h <= hostTable().count(); ++h) {

@@ -58,21 +58,19 @@ int HostWindow::move(std::optional<int> x, std::optional<int> y, std::optional<i
     const int newWidth = std::max(w.value_or(current.width()), minWidth_);
     const int newHeight = std::max(h.value_or(current.height()), kMinimumHeight);
 
-    CommonProperties before;
-    before.hostLeft = hostLeft_;
-    before.hostTop = hostTop_;
-    before.localLeft = localLeft_;
-    before.localTop = localTop_;
-    before.width = width_;
-    before.height = height_;
-    CommonProperties values;
-    values.hostLeft = current.left;
-    values.hostTop = current.top;
-    values.localLeft = newX;
-    values.localTop = newY;
-    values.width = newWidth;
-    values.height = newHeight;
-    setCommonProperties(values);
+    auto setGeometry = [this](Point host, Point local, int cx, int cy) {
+        CommonProperties values;
+        values.hostLeft = host.x;
+        values.hostTop = host.y;
+        values.localLeft = local.x;
+        values.localTop = local.y;
+        values.width = cx;
+        values.height = cy;
+        setCommonProperties(values);
+    };
+    const Point hostBefore{hostLeft_, hostTop_}, localBefore{localLeft_, localTop_};
+    const int widthBefore = width_, heightBefore = height_;
+    setGeometry({current.left, current.top}, {newX, newY}, newWidth, newHeight);
     if (GetProp(hwnd_, prop::FC_Jytm) == 0) repaintPending_ = 1;
 
     BOOL moved = 0;
@@ -92,7 +90,7 @@ int HostWindow::move(std::optional<int> x, std::optional<int> y, std::optional<i
     }
     // A move that did not happen leaves the geometry as it was, so the host never reports
     // a place its window is not at.
-    if (!moved) setCommonProperties(before);
+    if (!moved) setGeometry(hostBefore, localBefore, widthBefore, heightBefore);
     return moved ? 1 : 0;
 }
 

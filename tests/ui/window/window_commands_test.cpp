@@ -64,6 +64,12 @@ protected:
         return r;
     }
     std::vector<UINT> heard(std::initializer_list<UINT> wanted) const { return hook.heard(wanted); }
+    // An element of the test kind at the host's top level, focusable or not; its index.
+    int addElement(TestElement& e, Rect r, int focusable) {
+        const int index = e.create(w, 0, r);
+        if (ElementRecord* record = hostTable().recordOfWindow(w)->element(index)) record->takesFocus = focusable;
+        return index;
+    }
     int cursorShapeAfterMove(int x, int y) {
         SetCursor(LoadCursor(Hmodule(), IDC_ARROW));
         SendMessage(w, WM_MOUSEMOVE, 0, at(x, y));
@@ -171,8 +177,7 @@ TEST_F(WindowCommands, NoResizeCursorOverAFocusableElementOrOnAMaximisedWindow) 
     args.edgeResizing = 1;
     ASSERT_TRUE(make(args));
     TestElement box;
-    ASSERT_EQ(box.create(w, 0, {kWidth - 20, 50, kWidth, 150}), 1);
-    hostTable().recordOfWindow(w)->element(1)->takesFocus = 1;
+    ASSERT_EQ(addElement(box, {kWidth - 20, 50, kWidth, 150}, 1), 1);
     EXPECT_EQ(cursorShapeAfterMove(kWidth - 2, 100), IDC_ARROW);
     EXPECT_EQ(cursorShapeAfterMove(150, kHeight - 2), IDC_SIZENS);
     host.maximize();
@@ -253,8 +258,7 @@ TEST_F(WindowCommands, ALabelAndTheInsideOfAResizableWindowDragItToo) {
     args.edgeResizing = 1;
     ASSERT_TRUE(make(args));
     TestElement label;
-    ASSERT_EQ(label.create(w, 0, {20, 20, 120, 60}), 1);
-    hostTable().recordOfWindow(w)->element(1)->takesFocus = 0;
+    ASSERT_EQ(addElement(label, {20, 20, 120, 60}, 0), 1);
     gesture({kLeft + 70, kTop + 40}, 10, 5);
     EXPECT_EQ(windowRect().left, kLeft + 10);
     EXPECT_EQ(windowRect().top, kTop + 5);
@@ -269,8 +273,7 @@ TEST_F(WindowCommands, APressOnAFocusableElementNeitherMovesNorResizes) {
     args.edgeResizing = 1;
     ASSERT_TRUE(make(args));
     TestElement box;
-    ASSERT_EQ(box.create(w, 0, {100, 50, 200, 150}), 1);
-    hostTable().recordOfWindow(w)->element(1)->takesFocus = 1;
+    ASSERT_EQ(addElement(box, {100, 50, 200, 150}, 1), 1);
     gesture({kLeft + 150, kTop + 100}, 20, 20);
     EXPECT_EQ(windowRect().left, kLeft);
     EXPECT_TRUE(heard({WM_NCLBUTTONDOWN, WM_SYSCOMMAND}).empty());
