@@ -367,17 +367,6 @@ void HostWindow::close() {
 
 // ---- Elements ---------------------------------------------------------------------------
 
-int HostWindow::focusElement(int elementIndex) {
-    HostRecord* host = hostTable().recordOfWindow(hwnd_);
-    const ElementRecord* record = host ? host->element(elementIndex) : nullptr;
-    if (!record || record->released == 1) return 0;
-    const int previous = focusElement_;
-    focusElement_ = elementIndex;
-    if (previous != elementIndex && previous >= 1) sendElementEvent(previous, hwnd_, WM_KILLFOCUS, 0, 0);
-    if (previous != elementIndex) sendElementEvent(elementIndex, hwnd_, WM_SETFOCUS, 0, 0);
-    return 1;
-}
-
 Routine HostWindow::callElementHandler(int elementIndex, int kind) {
     HostRecord* host = hostTable().recordOfWindow(hwnd_);
     const ElementRecord* record = host ? host->element(elementIndex) : nullptr;
@@ -392,14 +381,6 @@ Rect HostWindow::getElementRect(int elementIndex) {
 }
 
 // ---- Host versions of the common operations ---------------------------------------------
-
-int HostWindow::move(std::optional<int> x, std::optional<int> y, std::optional<int> w, std::optional<int> h) {
-    if (!hwnd_) return 0;
-    const Rect local = getLocalRect();
-    const int newWidth = std::max(w.value_or(local.width()), minimumWidth_);
-    const int newHeight = std::max(h.value_or(local.height()), kMinimumHeight);
-    return MoveWindow(hwnd_, x.value_or(local.left), y.value_or(local.top), newWidth, newHeight, 1);
-}
 
 int HostWindow::left(std::optional<int> value, std::optional<int>) { return place(true, value); }
 
@@ -425,7 +406,7 @@ int HostWindow::resize(bool horizontal, std::optional<int> value) {
     if (!value) return horizontal ? r.width() : r.height();
     CommonProperties values;
     if (horizontal) {
-        values.width = std::max(*value, minimumWidth_);
+        values.width = std::max(*value, minWidth_);
     } else {
         values.height = std::max(*value, kMinimumHeight);
     }
@@ -468,11 +449,6 @@ std::string HostWindow::caption(std::optional<std::string> text, std::optional<i
         }
     }
     return caption_;
-}
-
-void HostWindow::redraw(int full) {
-    if (!hwnd_) return;
-    paint(1, full ? 1 : 0);
 }
 
 int hostBrushMode(Hwnd window, int value) {

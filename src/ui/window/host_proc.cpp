@@ -57,6 +57,7 @@ LRESULT HostWindow::handleMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 
 LRESULT HostWindow::defaultPath(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     lastMessage_ = msg;
+    onHotkey(hwnd, msg, wParam, lParam);
     if (windowClassName_.empty()) return CallWindowProc(GetProp(hwnd, prop::Fc_hProc), hwnd, msg, wParam, lParam);
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
