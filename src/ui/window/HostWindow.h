@@ -25,7 +25,14 @@
 #include "ui/window/CaptionToolbar.h"
 #include "ui/window/HostComposition.h"
 
+namespace platform {
+struct GpPath;
+}
+
 namespace sonivex {
+
+class Canvas;
+class GdiImage;
 
 // Everything create() takes. A value left unset takes the default shown; plain members
 // are used as they stand.
@@ -244,12 +251,43 @@ public:
     int fullRedraws() const { return fullRedraws_; }
     int skinRefreshes() const { return skinRefreshes_; }
 
+    // ---- Skin background and title (host_background.cpp, host_skin.cpp, host_title.cpp) --
+    // The title font; a value not given keeps the member. An empty face, or one that is
+    // not installed, falls back to "微软雅黑" (else "宋体"); a size <= 0 becomes 14. With
+    // redraw the title is drawn again over its saved background.
+    void setFont(std::optional<std::string> face = {}, std::optional<std::int32_t> colour = {},
+                 std::optional<int> size = {}, std::optional<int> style = {}, std::optional<int> glow = {},
+                 std::optional<std::int32_t> glowColour = {}, std::optional<int> glowRadius = {},
+                 std::optional<int> redraw = {});
+    // Placement of the background image (0 when not given); redraw repaints the window.
+    void setBackgroundMode(std::optional<int> mode = {}, std::optional<int> redraw = {});
+    int backgroundMode() const { return backgroundMode_; }
+    // Draws the image into the host's background picture at the offset (empty bytes drop
+    // the picture); the offset takes effect at the next image.
+    void setBackgroundImage(const std::string& imageBytes);
+    void setBackgroundImageOffset(int x, int y) { backgroundImageX_ = x, backgroundImageY_ = y; }
+    platform::Hdc backgroundImageDc() const { return backgroundImageDc_; }
+    // Where the title text goes, and 4 once an icon has been drawn (the text then starts
+    // right of it).
+    const platform::Rect& titleTextRect() const { return titleTextRect_; }
+    int titleIconAlign() const { return titleIconAlign_; }
+    int showTitle() const { return showTitle_; }
+    // Draws the title; outside a paint (withinPaint 0) over the background saved under it
+    // by the last paint, then shows the window again.
+    void drawTitleText(Canvas& canvas, int withinPaint);
+    void drawTitleIcon(Canvas& canvas);
+    // Copies the source's client-sized area into the composed layer ("Fcsx_gycj").
+    void copyToHitLayer(platform::Hdc source);
+    platform::Hdc hitLayerDc() const { return hitLayerDc_; }
+    // The window text changed (WM_SETTEXT): the caption follows it and the title is laid
+    // out and drawn again.
+    void onTitleTextChanged(const char* text);
+
 protected:
     // ---- Steps that later parts of the host fill in -------------------------------------
-    // Paints the skin background into the background layer (until the skin painter: the
-    // background colour, when one is set).
-    virtual void paintSkinBackground(platform::Hdc layer, const platform::Rect& area);
-    virtual void layoutTitleText() {}
+    // Paints the skin background into the background layer, with the canvas begun on it.
+    virtual void paintSkinBackground(Canvas& canvas);
+    virtual void layoutTitleText();
     virtual void layoutCaptionButtons() {}
     virtual void applyRoundRegion() {}
     virtual void redraw(int full = 0);
@@ -288,6 +326,20 @@ private:
     void takeRecordFor(platform::Hwnd window);
     void subclassBound(platform::Hwnd window, int acceptFiles);
     int resize(bool horizontal, std::optional<int> value);
+    // Skin background and title (host_background.cpp, host_skin.cpp, host_title.cpp).
+    // The background layer's paint: skin background, title icon, the saved background
+    // under the title, title text.
+    void paintBackgroundLayer(Canvas& canvas);
+    void paintLayeredSkin(Canvas& canvas, platform::GpPath* outline, const GdiImage& image, int W, int H, int inset);
+    void paintOpaqueSkin(Canvas& canvas, platform::GpPath* outline, const GdiImage& image, int W, int H, int inset);
+    void setDefaultTitleFont();
+    void resetTitleFont();
+    void saveTitleBackground();
+    void restoreTitleBackground(Canvas& canvas);
+    void presentTitle(const platform::Rect& restored);
+    // The bound window's background: a nine-grid skin from a marked image, the colour an
+    // unmarked image averages to on a window without per-pixel alpha, and the picture.
+    void deriveBackground(bool leftSide);
 
     // ---- The procedure's handlers (host_proc.cpp, host_mouse.cpp, host_private.cpp) ------
     platform::LRESULT defaultPath(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
@@ -438,6 +490,14 @@ private:
     int minimumWidth_ = 0;
     int fullRedraws_ = 0;
     int skinRefreshes_ = 0;
+    // Skin background and title.
+    platform::Hdc backgroundImageDc_;
+    int backgroundImageWidth_ = 0, backgroundImageHeight_ = 0;
+    int backgroundImageX_ = 0, backgroundImageY_ = 0;
+    platform::Hdc titleBackgroundDc_;
+    platform::Rect titleBackgroundRect_;  // where titleBackgroundDc_ was taken from
+    platform::Hdc hitLayerDc_;
+    int titleIconAlign_ = 0;
 };
 
 // brushMode of the host of `window` (0: the host's own): value 0 only reads it; any other

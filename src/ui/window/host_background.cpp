@@ -1,14 +1,19 @@
-// HostWindow creation helpers for a background image on a window without per-pixel
-// alpha: the colour the image averages to, and the image with its right (or left) and
-// bottom bands faded into a colour, so that it ends softly in the window's colour.
+// HostWindow: the background image and its placement. A host keeps the image's bytes
+// and the image drawn into a DC of its own size (the background picture the skin painter
+// blends). On a window without per-pixel alpha an unmarked image placed at a top corner
+// gives the window its colour: the colour the image averages to, with the image's right
+// (or left) and bottom bands faded into it so that it ends softly.
 #include <string>
 
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
 #include "platform/gdiplus/objects.h"
+#include "ui/core/WindowUtils.h"
 #include "ui/draw/DrawHelpers.h"
 #include "ui/draw/GdiImage.h"
+#include "ui/draw/Canvas.h"
 #include "ui/draw/ImageEncoding.h"
+#include "ui/draw/NineGrid.h"
 #include "ui/window/HostWindow.h"
 
 namespace sonivex {
@@ -75,6 +80,44 @@ std::string fadeImageEdges(const std::string& imageBytes, std::int32_t colour, b
     std::string png = imageToBytes(bitmap);
     GdipDisposeImage(bitmap);
     return png;
+}
+
+// ---- The host's background picture ---------------------------------------------------
+
+void HostWindow::setBackgroundImage(const std::string& imageBytes) {
+    deleteDc(backgroundImageDc_);
+    backgroundImageDc_ = Hdc();
+    backgroundImageWidth_ = backgroundImageHeight_ = 0;
+    if (imageBytes.empty()) return;
+    GdiImage image;
+    image.loadFromBytes(imageBytes);
+    // Bytes that are no image leave an empty picture of size 0 x 0, which draws nothing.
+    if (!image.handle() || image.width() < 1 || image.height() < 1) return;
+    backgroundImageWidth_ = image.width();
+    backgroundImageHeight_ = image.height();
+    backgroundImageDc_ = createMemoryDibDc({0, 0, backgroundImageWidth_, backgroundImageHeight_});
+    Canvas canvas;
+    canvas.beginOnDc(backgroundImageDc_, {}, 0, hwnd_);
+    canvas.drawImageScaled(image.handle(), static_cast<float>(backgroundImageX_), static_cast<float>(backgroundImageY_),
+                           static_cast<float>(backgroundImageWidth_), static_cast<float>(backgroundImageHeight_));
+    canvas.end();
+}
+
+void HostWindow::setBackgroundMode(std::optional<int> mode, std::optional<int> redraw) {
+    backgroundMode_ = mode.value_or(0);
+    if (redraw.value_or(0) != 0) this->redraw(1);
+}
+
+void HostWindow::deriveBackground(bool leftSide) {
+    backgroundNineGrid_ = !backgroundImage_.empty() && hasNineGridMarkers(backgroundImage_) ? 1 : 0;
+    if (backgroundNineGrid_) backgroundSkin_.setNineGridMode(backgroundImage_);
+    if (!backgroundImage_.empty() && (backgroundMode_ == 0 || backgroundMode_ == 1) && !backgroundNineGrid_ &&
+        !layered_) {
+        backgroundColor_ = imageSampleColor(backgroundImage_);
+        opacity_ = 255;
+        backgroundImage_ = fadeImageEdges(backgroundImage_, backgroundColor_, leftSide);
+    }
+    setBackgroundImage(backgroundImage_);
 }
 
 }  // namespace sonivex
