@@ -44,11 +44,12 @@ RectF titleIconBox(const std::array<float, 4>& rect, int borderWidth) {
             given(rect[3], kDefaultIconSize)};
 }
 
-// The measured width, cut to the width less the caption buttons' room.
-int titleWidth(int measured, int windowWidth) {
+// The right end of a title starting at `left`: a title wider than the window less the
+// caption buttons' room ends where that room begins.
+int titleRight(int left, int measured, int windowWidth) {
     return measured > windowWidth - kCaptionButtonRoom && windowWidth > kCaptionButtonRoom
                ? windowWidth - kCaptionButtonRoom
-               : measured;
+               : left + measured;
 }
 
 int clientWidth(Hwnd window) {
@@ -113,7 +114,7 @@ void HostWindow::layoutTitleText() {
     const int measured = measureText(text, titleFont_.face, titleFont_.size, titleFont_.style);
     Rect window;
     if (!hwnd_ || !GetWindowRect(hwnd_, &window)) window = {};
-    titleTextRect_ = {left, top, left + titleWidth(measured, window.width()), top + titleFont_.size + 3};
+    titleTextRect_ = {left, top, titleRight(left, measured, window.width()), top + titleFont_.size + 3};
 }
 
 void HostWindow::onTitleTextChanged(const char* text) {
@@ -160,15 +161,18 @@ void HostWindow::drawTitleText(Canvas& canvas, int withinPaint) {
     options.align = 0;
     options.lineAlign = 0;
     OwnedFormat format(glowTextFormat(options));
-    const int width = titleWidth(measureText(text, titleFont_.face, titleFont_.size, titleFont_.style, format.get()),
-                                 clientWidth(hwnd_));
-    RectF layout{static_cast<float>(titleTextRect_.left), static_cast<float>(titleTextRect_.top),
-                 static_cast<float>(width), static_cast<float>(titleFont_.size + 6)};
-    if (titleFont_.face == kYahei) layout.y -= 3;
+    auto x = static_cast<float>(titleTextRect_.left);
     if (titleIconAlign_ == kIconAfterDrawn) {
         const RectF icon = titleIconBox(titleIconRect_, borderWidth_);
-        layout.x = icon.x + icon.w + 3;
+        x = icon.x + icon.w + 3;
     }
+    // A cut title ends where the laid-out one does, short of the caption buttons, so the
+    // background saved under the title covers all of it.
+    const int measured = measureText(text, titleFont_.face, titleFont_.size, titleFont_.style, format.get());
+    const int left = static_cast<int>(x);
+    const auto width = static_cast<float>(titleRight(left, measured, clientWidth(hwnd_)) - left);
+    RectF layout{x, static_cast<float>(titleTextRect_.top), width, static_cast<float>(titleFont_.size + 6)};
+    if (titleFont_.face == kYahei) layout.y -= 3;
     const ColorRef colour(static_cast<std::uint32_t>(titleFont_.colour));
     if (titleFont_.glow) {
         options.glowScale = titleFont_.glowRadius;
