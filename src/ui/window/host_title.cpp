@@ -52,6 +52,13 @@ int titleRight(int left, int measured, int windowWidth) {
                : left + measured;
 }
 
+// Everything a title in the rectangle may draw on: the 微软雅黑 line starts 3 pixels
+// above it, every line is 3 pixels taller than it, and the halo reaches past the text.
+Rect titleArea(const Rect& text) {
+    if (text.width() <= 0 || text.height() <= 0) return {};
+    return {text.left - 2, text.top - 4, text.right + 4, text.bottom + 6};
+}
+
 int clientWidth(Hwnd window) {
     Rect client;
     GetClientRect(window, &client);
@@ -161,10 +168,12 @@ void HostWindow::drawTitleText(Canvas& canvas, int withinPaint) {
     options.align = 0;
     options.lineAlign = 0;
     OwnedFormat format(glowTextFormat(options));
+    // Right of a drawn icon, but never left of the laid-out place: the icon stands at the
+    // real border while the text counts a border below 3 as 3.
     auto x = static_cast<float>(titleTextRect_.left);
     if (titleIconAlign_ == kIconAfterDrawn) {
         const RectF icon = titleIconBox(titleIconRect_, borderWidth_);
-        x = icon.x + icon.w + 3;
+        x = std::max(x, icon.x + icon.w + 3);
     }
     // A cut title ends where the laid-out one does, short of the caption buttons, so the
     // background saved under the title covers all of it.
@@ -197,22 +206,25 @@ void HostWindow::drawTitleText(Canvas& canvas, int withinPaint) {
 void HostWindow::saveTitleBackground() {
     deleteDc(titleBackgroundDc_);
     titleBackgroundDc_ = Hdc();
-    titleBackgroundRect_ = titleTextRect_;
+    titleBackgroundRect_ = titleArea(titleTextRect_);
     const Rect& r = titleBackgroundRect_;
     if (r.width() <= 0 || r.height() <= 0) return;
     titleBackgroundDc_ = createMemoryDibDc({0, 0, r.width(), r.height()});
     // Only the part inside the layer can be copied; the rest stays empty.
     const Surface* layer = GetDCSurface(backgroundLayerDc_);
     if (!layer) return;
-    const int w = std::min(r.right, layer->width) - r.left;
-    const int h = std::min(r.bottom, layer->height) - r.top;
-    if (r.left >= 0 && r.top >= 0 && w > 0 && h > 0) {
-        alphaBlend(titleBackgroundDc_, 0, 0, w, h, backgroundLayerDc_, r.left, r.top, w, h, 255);
+    const int left = std::max(r.left, 0), top = std::max(r.top, 0);
+    const int w = std::min(r.right, layer->width) - left;
+    const int h = std::min(r.bottom, layer->height) - top;
+    if (w > 0 && h > 0) {
+        alphaBlend(titleBackgroundDc_, left - r.left, top - r.top, w, h, backgroundLayerDc_, left, top, w, h, 255);
     }
 }
 
 // Puts back the background the last paint saved, then saves it again under the present
-// title rectangle: a title that grew or moved since is restored whole at the next change.
+// title: a title that grew or moved since is restored whole at the next change. The
+// saved area is the whole of what a title may draw on, not only its rectangle, so no
+// pixel of the old title stays behind.
 void HostWindow::restoreTitleBackground(Canvas& canvas) {
     const Rect& r = titleBackgroundRect_;
     if (titleBackgroundDc_ && r.width() > 0 && r.height() > 0) {
@@ -223,20 +235,18 @@ void HostWindow::restoreTitleBackground(Canvas& canvas) {
         alphaBlend(backgroundLayerDc_, r.left, r.top, r.width(), r.height(), titleBackgroundDc_, 0, 0, r.width(),
                    r.height(), 255);
     }
-    if (!(titleBackgroundRect_ == titleTextRect_)) saveTitleBackground();
+    if (!(titleBackgroundRect_ == titleArea(titleTextRect_))) saveTitleBackground();
 }
 
 // Recomposes the old and the new title area into the composed layer and shows the
 // window again.
 void HostWindow::presentTitle(const Rect& restored) {
-    // The text's glow and halo reach a few pixels past its rectangle, and the 微软雅黑
-    // line starts above it.
-    constexpr int kGlowMargin = 4;
-    const Rect& now = titleTextRect_;
+    const Rect now = titleArea(titleTextRect_);
     RenderRequest request = fadingRequest(hwnd_);
-    request.dirtyRect = Rect{std::min(restored.left, now.left) - kGlowMargin, std::min(restored.top, now.top) - kGlowMargin,
-                             std::max(restored.right, now.right) + kGlowMargin,
-                             std::max(restored.bottom, now.bottom) + kGlowMargin};
+    request.dirtyRect = restored.width() <= 0 ? now
+                                              : Rect{std::min(restored.left, now.left), std::min(restored.top, now.top),
+                                                     std::max(restored.right, now.right),
+                                                     std::max(restored.bottom, now.bottom)};
     const Hdc composed = recomposeLayer(hwnd_, request);
     if (!composed || !IsWindowVisible(hwnd_)) return;
     if (GetProp(hwnd_, prop::FC_Jytm) == 1) {
