@@ -239,7 +239,7 @@ TEST_F(Title, ANewFontIsDrawnAloneOverTheSavedBackground) {
 }
 
 // The same physical font stands behind both names, so only the place differs.
-TEST_F(Title, The微软雅黑TitleIsDrawnThreePixelsHigher) {
+TEST_F(Title, TheYaHeiTitleIsDrawnThreePixelsHigher) {
     if (isFontInstalled("微软雅黑") != 1 || isFontInstalled("宋体") != 1) GTEST_SKIP() << "fonts missing";
     make({});
     host.setFont(std::string("宋体"), 0xFFFFFF, 16, 0, 0);
