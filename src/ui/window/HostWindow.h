@@ -262,11 +262,13 @@ public:
     // Placement of the background image (0 when not given); redraw repaints the window.
     void setBackgroundMode(std::optional<int> mode = {}, std::optional<int> redraw = {});
     int backgroundMode() const { return backgroundMode_; }
-    // Draws the image into the host's background picture at the offset (empty bytes drop
-    // the picture); the offset takes effect at the next image.
-    void setBackgroundImage(const std::string& imageBytes);
-    void setBackgroundImageOffset(int x, int y) { backgroundImageX_ = x, backgroundImageY_ = y; }
+    // The decoded background picture, drawn at the offset last given; empty bytes remove it
+    // (host_background_image.cpp).
+    void setBackgroundImage(const std::string& bytes);
+    void setBackgroundImageOffset(int x, int y);
     platform::Hdc backgroundImageDc() const { return backgroundImageDc_; }
+    int backgroundImageWidth() const { return backgroundImageWidth_; }
+    int backgroundImageHeight() const { return backgroundImageHeight_; }
     // Where the title text goes, and 4 once an icon has been drawn (the text then starts
     // right of it).
     const platform::Rect& titleTextRect() const { return titleTextRect_; }
@@ -490,10 +492,11 @@ private:
     int minimumWidth_ = 0;
     int fullRedraws_ = 0;
     int skinRefreshes_ = 0;
-    // Skin background and title.
+    // The decoded background picture.
     platform::Hdc backgroundImageDc_;
     int backgroundImageWidth_ = 0, backgroundImageHeight_ = 0;
     int backgroundImageX_ = 0, backgroundImageY_ = 0;
+    // Skin background and title.
     platform::Hdc titleBackgroundDc_;
     platform::Rect titleBackgroundRect_;  // where titleBackgroundDc_ was taken from
     platform::Hdc hitLayerDc_;

@@ -8,10 +8,8 @@
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
 #include "platform/gdiplus/objects.h"
-#include "ui/core/WindowUtils.h"
 #include "ui/draw/DrawHelpers.h"
 #include "ui/draw/GdiImage.h"
-#include "ui/draw/Canvas.h"
 #include "ui/draw/ImageEncoding.h"
 #include "ui/draw/NineGrid.h"
 #include "ui/window/HostWindow.h"
@@ -83,25 +81,6 @@ std::string fadeImageEdges(const std::string& imageBytes, std::int32_t colour, b
 }
 
 // ---- The host's background picture ---------------------------------------------------
-
-void HostWindow::setBackgroundImage(const std::string& imageBytes) {
-    deleteDc(backgroundImageDc_);
-    backgroundImageDc_ = Hdc();
-    backgroundImageWidth_ = backgroundImageHeight_ = 0;
-    if (imageBytes.empty()) return;
-    GdiImage image;
-    image.loadFromBytes(imageBytes);
-    // Bytes that are no image leave an empty picture of size 0 x 0, which draws nothing.
-    if (!image.handle() || image.width() < 1 || image.height() < 1) return;
-    backgroundImageWidth_ = image.width();
-    backgroundImageHeight_ = image.height();
-    backgroundImageDc_ = createMemoryDibDc({0, 0, backgroundImageWidth_, backgroundImageHeight_});
-    Canvas canvas;
-    canvas.beginOnDc(backgroundImageDc_, {}, 0, hwnd_);
-    canvas.drawImageScaled(image.handle(), static_cast<float>(backgroundImageX_), static_cast<float>(backgroundImageY_),
-                           static_cast<float>(backgroundImageWidth_), static_cast<float>(backgroundImageHeight_));
-    canvas.end();
-}
 
 void HostWindow::setBackgroundMode(std::optional<int> mode, std::optional<int> redraw) {
     backgroundMode_ = mode.value_or(0);

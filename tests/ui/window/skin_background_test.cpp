@@ -216,7 +216,7 @@ TEST_F(SkinBackground, AnImageThatDoesNotDecodeDrawsNothing) {
     args.backgroundMode = 3;
     args.backgroundColor = kBlueRef;
     make(args);
-    EXPECT_FALSE(host.backgroundImageDc());
+    EXPECT_EQ(at(0, 0), kBlue);
     EXPECT_EQ(at(20, 15), kBlue);
 }
 
