@@ -514,6 +514,13 @@ std::int32_t imageSampleColor(const std::string& imageBytes);
 // as they are.
 std::string fadeImageEdges(const std::string& imageBytes, std::int32_t colour, bool leftSide);
 
+// Draws background entries in list order into a width x height target: a skin entry in
+// its normal state over its rectangle, an image entry's DC blended into its rectangle
+// from the image's top-left part (a smaller image stretched, a larger one cut), each at
+// its alpha. The window's draw hook sees the skins' primitives.
+void drawBackgroundEntries(platform::Hdc target, std::vector<BackgroundEntry>& entries, platform::Hwnd window,
+                           int width, int height);
+
 // Handles every message that is waiting now (a WM_QUIT is posted again and ends it).
 void processPendingMessages();
 

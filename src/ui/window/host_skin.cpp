@@ -111,9 +111,9 @@ void drawFrame(Canvas& canvas, const FrameLook& f) {
     }
 }
 
-// The entries in list order: a skin entry is drawn on a scratch layer and its area
-// blended over the target; an image entry blends its DC into its rectangle, taking at
-// most the rectangle's size from the image (a smaller image stretches, a larger is cut).
+}  // namespace
+
+// A skin entry is drawn on a scratch layer and its area blended over the target.
 void drawBackgroundEntries(Hdc target, std::vector<BackgroundEntry>& entries, Hwnd window, int W, int H) {
     if (entries.empty()) return;
     const Hdc scratch = createMemoryDibDc({0, 0, W, H});
@@ -138,8 +138,6 @@ void drawBackgroundEntries(Hdc target, std::vector<BackgroundEntry>& entries, Hw
     canvas.end();
     deleteDc(scratch);
 }
-
-}  // namespace
 
 void HostWindow::paintSkinBackground(Canvas& canvas) {
     const Hdc layer = backgroundLayerDc_;

@@ -97,6 +97,31 @@ const OutlineCase kOutlines[] = {
 INSTANTIATE_TEST_SUITE_P(Painter, Outlines, ::testing::ValuesIn(kOutlines),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A stretched image covers the corners too: a layered framed host clears them again, a
+// plain window keeps them.
+TEST_F(SkinBackground, OnlyALayeredFramedHostClearsTheImageOutsideItsOutline) {
+    for (const int layered : {1, 0}) {
+        SCOPED_TRACE(layered);
+        HostWindow framed;
+        HostCreateArgs args;
+        args.x = 100, args.y = 100, args.width = kW, args.height = kH;
+        args.layered = layered;
+        args.showTitle = 0;
+        args.frameBorder = 1;
+        args.roundCorners = 1;
+        args.frameColor = kRedRef;
+        args.backgroundImage = fixtures::solidPng(10, 6, 0xFF00FF00);
+        args.backgroundMode = 3;
+        const Hwnd w = framed.create(args);
+        ASSERT_TRUE(w);
+        const Surface& s = *GetDCSurface(framed.backgroundLayer());
+        EXPECT_EQ(s.row(0)[0], layered ? 0u : kGreen);
+        EXPECT_EQ(s.row(29)[39], layered ? 0u : kGreen);
+        EXPECT_EQ(s.row(15)[20], kGreen);
+        DestroyWindow(w);
+    }
+}
+
 // ---- Frame outlines as the draw hook sees them -----------------------------------------------
 
 struct FrameCase {
@@ -289,6 +314,75 @@ TEST_F(SkinBackground, ALayeredHostWithOpacityZeroPaintsAsAPlainWindow) {
     solid.backgroundColor = kBlueRef;
     ASSERT_TRUE(plain.create(solid));
     EXPECT_EQ(GetDCSurface(plain.backgroundLayer())->row(15)[20], 0u);
+}
+
+// ---- Background entries ------------------------------------------------------------------------
+
+class BackgroundEntries : public testing::HostDesktop {
+protected:
+    void TearDown() override {
+        for (Hdc dc : dcs) DeleteDC(dc);
+        HostDesktop::TearDown();
+    }
+    Hdc dc(int w, int h, std::uint32_t fill = 0) {
+        dcs.push_back(createMemoryDibDc({0, 0, w, h}));
+        if (fill) GetDCSurface(dcs.back())->fill(fill);
+        return dcs.back();
+    }
+    static std::uint32_t at(Hdc target, int x, int y) { return GetDCSurface(target)->row(y)[x]; }
+    static BackgroundEntry imageEntry(Hdc image, int imageW, int imageH, int x, int y, int w, int h, int alpha = 255) {
+        BackgroundEntry e;
+        e.kind = 1;
+        e.imageDc = image;
+        e.imageWidth = imageW, e.imageHeight = imageH;
+        e.x = x, e.y = y, e.width = w, e.height = h;
+        e.alpha = alpha;
+        return e;
+    }
+    std::vector<Hdc> dcs;
+};
+
+TEST_F(BackgroundEntries, ALargerImageIsCutAndASmallerOneStretched) {
+    // 20 x 20: red top-left quarter, blue elsewhere.
+    const Hdc large = dc(20, 20, kBlue);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) GetDCSurface(large)->row(y)[x] = kRed;
+    // 4 x 4: left half green, right half red.
+    const Hdc small = dc(4, 4, kGreen);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 2; x < 4; ++x) GetDCSurface(small)->row(y)[x] = kRed;
+    const Hdc target = dc(40, 30);
+    std::vector<BackgroundEntry> entries{imageEntry(large, 20, 20, 2, 2, 10, 10),
+                                         imageEntry(small, 4, 4, 20, 2, 8, 8)};
+    drawBackgroundEntries(target, entries, Hwnd(), 40, 30);
+    EXPECT_EQ(at(target, 2, 2), kRed);
+    EXPECT_EQ(at(target, 11, 11), kRed);  // the image's top-left part, unscaled
+    EXPECT_EQ(at(target, 12, 12), 0u);
+    EXPECT_EQ(at(target, 20, 2), kGreen);
+    EXPECT_EQ(at(target, 23, 9), kGreen);  // two pixels became four
+    EXPECT_EQ(at(target, 24, 2), kRed);
+    EXPECT_EQ(at(target, 27, 9), kRed);
+    EXPECT_EQ(at(target, 28, 2), 0u);
+}
+
+TEST_F(BackgroundEntries, EachEntryIsBlendedAtItsAlphaInListOrder) {
+    const Hdc image = dc(10, 10, kBlue);
+    const Hdc target = dc(40, 30);
+    BackgroundEntry skinEntry;
+    skinEntry.skin.setNineGridMode(fixtures::markerPng(30, 20, {10, 20}, {6, 14}));
+    skinEntry.x = 0, skinEntry.y = 0, skinEntry.width = 20, skinEntry.height = 20;
+    std::vector<BackgroundEntry> entries;
+    entries.push_back(skinEntry);
+    entries.push_back(imageEntry(image, 10, 10, 15, 15, 10, 10, 128));
+    drawBackgroundEntries(target, entries, Hwnd(), 40, 30);
+    EXPECT_EQ(at(target, 5, 5), 0xFF808080);
+    EXPECT_EQ(at(target, 21, 5), 0u);
+    EXPECT_EQ(at(target, 22, 22), 0x80000080);  // half of blue over nothing
+    // Over the skin, the half-transparent blue lies on the grey.
+    const std::uint32_t mixed = at(target, 17, 17);
+    EXPECT_EQ(mixed >> 24, 0xFFu);
+    EXPECT_GT(mixed & 0xFF, 0x80u);
+    EXPECT_LT((mixed >> 16) & 0xFF, 0x80u);
 }
 
 }  // namespace
