@@ -148,6 +148,8 @@ void HostWindow::paintSkinBackground(Canvas& canvas) {
     const bool layerSized = layerWidth_ != 0 && layerHeight_ != 0;
     const int W = layerSized ? layerWidth_ : client.width();
     const int H = layerSized ? layerHeight_ : client.height();
+    // A window of no size (minimized, or not laid out yet) has nothing to paint.
+    if (W <= 0 || H <= 0) return;
     SelectClipRgn(layer, Hrgn());
     GdipResetClip(g);
 

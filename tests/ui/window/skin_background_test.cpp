@@ -35,6 +35,14 @@ protected:
         window = host.create(args);
         ASSERT_TRUE(window);
     }
+    // The primitives a paint of the host draws, as its draw hook sees them one by one.
+    std::vector<std::vector<std::intptr_t>> paintedPrimitives() {
+        RecordingRoutine hook(0, 16);
+        host.setDrawHook(hook.handle, 2);
+        host.paint();
+        host.setDrawHook(0, 0);
+        return hook.calls;
+    }
     std::uint32_t at(int x, int y) const {
         const Surface* s = GetDCSurface(host.backgroundLayer());
         return s && x >= 0 && y >= 0 && x < s->width && y < s->height ? s->row(y)[x] : 0xDEADBEEF;
@@ -143,14 +151,11 @@ TEST_P(FrameOutlines, EachOutlineIsOnePixelWideInItsColour) {
     args.frameAlpha2 = 255;
     args.backgroundColor = kBlueRef;
     make(args);
-    RecordingRoutine hook(0, 16);
-    host.setDrawHook(hook.handle, 2);
-    host.paint();
-    host.setDrawHook(0, 0);
-    ASSERT_FALSE(hook.calls.empty());
-    EXPECT_EQ(hook.calls[0][14], static_cast<std::intptr_t>(DrawOp::DRAW_OP_FILL_PATH));
+    const auto calls = paintedPrimitives();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0][14], static_cast<std::intptr_t>(DrawOp::DRAW_OP_FILL_PATH));
     std::vector<std::uint32_t> colours;
-    for (const auto& call : hook.calls) {
+    for (const auto& call : calls) {
         if (call[14] != static_cast<std::intptr_t>(DrawOp::DRAW_OP_PATH)) continue;
         EXPECT_EQ(call[6], 1) << "pen width";
         colours.push_back(static_cast<std::uint32_t>(call[7]));
@@ -173,11 +178,9 @@ TEST_F(SkinBackground, WithoutAFrameBorderNoOutlineIsDrawn) {
     args.backgroundColor = kBlueRef;
     args.frameColor = kRedRef;
     make(args);
-    RecordingRoutine hook(0, 16);
-    host.setDrawHook(hook.handle, 2);
-    host.paint();
-    host.setDrawHook(0, 0);
-    for (const auto& call : hook.calls) EXPECT_NE(call[14], static_cast<std::intptr_t>(DrawOp::DRAW_OP_PATH));
+    for (const auto& call : paintedPrimitives()) {
+        EXPECT_NE(call[14], static_cast<std::intptr_t>(DrawOp::DRAW_OP_PATH));
+    }
 }
 
 // ---- Image placements -----------------------------------------------------------------------
@@ -227,12 +230,9 @@ TEST_F(SkinBackground, TilesStartAtTheCornerAndAreSeenByTheHookAsOneFill) {
     EXPECT_EQ(at(10, 0), kGreen);
     EXPECT_EQ(at(15, 0), kRed);
     EXPECT_EQ(at(20, 6), kGreen);
-    RecordingRoutine hook(0, 16);
-    host.setDrawHook(hook.handle, 2);
-    host.paint();
-    host.setDrawHook(0, 0);
-    ASSERT_EQ(hook.calls.size(), 1u);
-    EXPECT_EQ(hook.calls[0][14], static_cast<std::intptr_t>(DrawOp::DRAW_OP_FILL_RECTANGLE));
+    const auto calls = paintedPrimitives();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0][14], static_cast<std::intptr_t>(DrawOp::DRAW_OP_FILL_RECTANGLE));
 }
 
 TEST_F(SkinBackground, AnImageThatDoesNotDecodeDrawsNothing) {
