@@ -177,7 +177,7 @@ void HostWindow::drawTitleText(Canvas& canvas, int withinPaint) {
     }
     // A cut title ends where the laid-out one does, short of the caption buttons, so the
     // background saved under the title covers all of it.
-    const int measured = measureText(text, titleFont_.face, titleFont_.size, titleFont_.style, format.get());
+    const int measured = measureText(text, titleFont_.face, titleFont_.size, titleFont_.style);
     const int left = static_cast<int>(x);
     const auto width = static_cast<float>(titleRight(left, measured, clientWidth(hwnd_)) - left);
     RectF layout{x, static_cast<float>(titleTextRect_.top), width, static_cast<float>(titleFont_.size + 6)};
