@@ -183,7 +183,8 @@ void HostWindow::drawTitleText(Canvas& canvas, int withinPaint) {
     RectF layout{x, static_cast<float>(titleTextRect_.top), width, static_cast<float>(titleFont_.size + 6)};
     if (titleFont_.face == kYahei) layout.y -= 3;
     const ColorRef colour(static_cast<std::uint32_t>(titleFont_.colour));
-    if (titleFont_.glow) {
+    // An empty title draws nothing, but a title that went empty has its place restored.
+    if (!text.empty() && titleFont_.glow) {
         options.glowScale = titleFont_.glowRadius;
         options.fontName = titleFont_.face;
         options.fontStyle = titleFont_.style;
@@ -191,7 +192,7 @@ void HostWindow::drawTitleText(Canvas& canvas, int withinPaint) {
         options.format = format.get();
         drawTextGdiplus(canvas, text, layout, colour, ColorRef(static_cast<std::uint32_t>(titleFont_.glowColour)),
                         options);
-    } else {
+    } else if (!text.empty()) {
         drawPlainText(canvas, text, layout, titleFont_.face, static_cast<float>(titleFont_.size), titleFont_.style,
                       kUnitWorld, colour, format.get());
     }

@@ -302,7 +302,11 @@ TEST_F(Title, ANewWindowTextIsDrawnOverTheRestoredBackground) {
     const Surface* shown = GetWindowSurface(window);
     ASSERT_NE(shown, nullptr);
     const std::vector<std::uint32_t> shownAfterTitle = shown->pixels;
+    host.paint(1, 1);
     EXPECT_EQ(GetWindowSurface(window)->pixels, shownAfterTitle);
+    // An empty title leaves the plain background.
+    SetWindowText(window, "");
+    for (const std::uint32_t p : pixels()) ASSERT_EQ(p, 0xFF302010u);  // the colour 0x102030
 }
 
 TEST_F(Title, CopyToHitLayerReplacesTheComposedLayer) {
