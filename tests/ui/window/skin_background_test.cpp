@@ -277,8 +277,8 @@ TEST_F(SkinBackground, ALayeredSkinInsetsTheImageUnlessMaximized) {
 
     SendMessage(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     ASSERT_EQ(host.isMaximized(), 1);
-    host.setBackgroundMode(0);
-    host.paint();
+    host.setBackgroundMode({}, 1);  // no mode: 0; the redraw paints the host again
+    EXPECT_EQ(host.backgroundMode(), 0);
     EXPECT_EQ(at(0, 0), kBlue);
     EXPECT_EQ(at(0, 15), kBlue);
     EXPECT_EQ(at(b, b), kGreen);
