@@ -47,18 +47,14 @@ void blendPlaced(BlendFunction blend, Hdc layer, Hdc source, int w, int h, const
     blend(layer, at.x, at.y, at.w, at.h, source, 0, 0, w, h, alpha);
 }
 
-// A path of the box, rounded by the corner (0: the plain rectangle).
-void addBox(GpPath* path, float x, float y, float width, float height, int corner) {
-    addRoundRectPath(path, x, y, width, height, corner);
-}
-
-// Draws the outline of the box in each colour in turn, one pixel wide.
+// Draws the outline of the box, rounded by the corner (0: the plain rectangle), in each
+// colour in turn, one pixel wide.
 void strokeBox(Canvas& canvas, std::initializer_list<Argb> colours, float x, float y, float width, float height,
                int corner) {
     OwnedPath path;
     GdipCreatePath(FillMode::Alternate, path.out());
     if (!path.get()) return;
-    addBox(path.get(), x, y, width, height, corner);
+    addRoundRectPath(path.get(), x, y, width, height, corner);
     for (const Argb colour : colours) {
         GpPen* pen = nullptr;
         GdipCreatePen1(colour, 1.0f, GpUnit::World, &pen);
@@ -164,22 +160,22 @@ void HostWindow::paintSkinBackground(Canvas& canvas) {
         const int r = skin_.cornerRadius();
         const auto s = static_cast<float>(skin_.borderWidth());
         if (!layered_) {
-            addBox(outline.get(), 0, 0, fw, fh, 0);
+            addRoundRectPath(outline.get(), 0, 0, fw, fh, 0);
         } else if (maximized_) {
-            addBox(outline.get(), -1, -1, fw + 1, fh + 1, r);
+            addRoundRectPath(outline.get(), -1, -1, fw + 1, fh + 1, r);
         } else {
-            addBox(outline.get(), s - 1, s - 1, fw - 2 * s + 1, fh - 2 * s + 1, r);
+            addRoundRectPath(outline.get(), s - 1, s - 1, fw - 2 * s + 1, fh - 2 * s + 1, r);
         }
         GdipSetClipPath(g, outline.get(), CombineMode::Replace);
     } else if (frameBorder_ == 0 || !layered_) {
-        addBox(outline.get(), 0, 0, fw, fh, 0);
+        addRoundRectPath(outline.get(), 0, 0, fw, fh, 0);
     } else {
         const float k = maximized_ ? 1 : 2;
         const RectF box = frameStyle_ == 0 ? RectF{1, 1, fw - 1 - k, fh - 1 - k} : RectF{0, 0, fw - 1, fh - 1};
         if (roundCorners_) {
             addRoundRectPathF(outline.get(), box.x, box.y, box.w, box.h, kFrameCorner);
         } else {
-            addBox(outline.get(), box.x, box.y, box.w, box.h, 0);
+            addRoundRectPath(outline.get(), box.x, box.y, box.w, box.h, 0);
         }
     }
 
