@@ -142,15 +142,7 @@ void HostWindow::storeCreateArgs(const HostCreateArgs& args, int w, int h) {
     modalWindowsEnabled_ = 0;
     captionStyle_ = args.captionStyle;
     opaqueWindow_ = layered_ == 0 ? 1 : 0;
-    backgroundNineGrid_ = !backgroundImage_.empty() && hasNineGridMarkers(backgroundImage_) ? 1 : 0;
-    if (backgroundNineGrid_) backgroundSkin_.setNineGridMode(backgroundImage_);
-    // On a window without per-pixel alpha an unmarked image placed at a top corner takes
-    // its own colour as the window's and fades into it.
-    if (!backgroundImage_.empty() && backgroundMode_ <= 1 && !backgroundNineGrid_ && !layered_) {
-        backgroundColor_ = imageSampleColor(backgroundImage_);
-        opacity_ = 255;
-        backgroundImage_ = fadeImageEdges(backgroundImage_, backgroundColor_, false);
-    }
+    deriveBackground(false);
     followsOwner_ = ownerWindow_ ? args.followsOwner.value_or(0) : 0;
     if (args.frameSkin && args.frameSkin->isSet() == 1) {
         borderWidth_ = args.frameSkin->borderWidth();
@@ -254,15 +246,7 @@ void HostWindow::onCreate(Hwnd hwnd) {
     applyRoundRegion();
     if (!layered_ && skin_.isSet() == 1 && shadowWindowSeam().create) shadowWindowSeam().create(hwnd, true);
     linkToOwner();
-    // The title's default font: white with a grey glow, in 微软雅黑 where it is installed,
-    // else in bold 宋体. The glow radius stays as it is.
-    const bool yahei = isFontInstalled("微软雅黑") == 1;
-    titleFont_.face = yahei ? "微软雅黑" : "宋体";
-    titleFont_.size = 13;
-    titleFont_.style = yahei ? 0 : 1;
-    titleFont_.colour = 0xFFFFFF;
-    titleFont_.glow = 1;
-    titleFont_.glowColour = 0x808080;
+    setDefaultTitleFont();
     releaseOwnThunks();
     if (layered_ && frameBorder_ && roundCorners_) SetProp(hwnd, prop::Ck_tmyjd, 8);
     layoutTitleText();

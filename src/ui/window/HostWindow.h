@@ -32,6 +32,9 @@ struct GpPath;
 
 namespace sonivex {
 
+class Canvas;
+class GdiImage;
+
 // Everything create() takes. A value left unset takes the default shown; plain members
 // are used as they stand.
 struct HostCreateArgs {
@@ -372,12 +375,45 @@ public:
     int fullRedraws() const { return fullRedraws_; }
     int skinRefreshes() const { return skinRefreshes_; }
 
+    // ---- Skin background and title (host_background.cpp, host_skin.cpp, host_title.cpp) --
+    // The title font; a value not given keeps the member. An empty face, or one that is
+    // not installed, falls back to "微软雅黑" (else "宋体"); a size <= 0 becomes 14. With
+    // redraw the title is drawn again over its saved background.
+    void setFont(std::optional<std::string> face = {}, std::optional<std::int32_t> colour = {},
+                 std::optional<int> size = {}, std::optional<int> style = {}, std::optional<int> glow = {},
+                 std::optional<std::int32_t> glowColour = {}, std::optional<int> glowRadius = {},
+                 std::optional<int> redraw = {});
+    // Placement of the background image (0 when not given); redraw repaints the window.
+    void setBackgroundMode(std::optional<int> mode = {}, std::optional<int> redraw = {});
+    int backgroundMode() const { return backgroundMode_; }
+    // The decoded background picture, drawn at the offset last given; empty bytes remove it
+    // (host_background_image.cpp).
+    void setBackgroundImage(const std::string& bytes);
+    void setBackgroundImageOffset(int x, int y);
+    platform::Hdc backgroundImageDc() const { return backgroundImageDc_; }
+    int backgroundImageWidth() const { return backgroundImageWidth_; }
+    int backgroundImageHeight() const { return backgroundImageHeight_; }
+    // Where the title text goes, and 4 once an icon has been drawn (the text then starts
+    // right of it).
+    const platform::Rect& titleTextRect() const { return titleTextRect_; }
+    int titleIconAlign() const { return titleIconAlign_; }
+    int showTitle() const { return showTitle_; }
+    // Draws the title; outside a paint (withinPaint 0) over the background saved under it
+    // by the last paint, then shows the window again.
+    void drawTitleText(Canvas& canvas, int withinPaint);
+    void drawTitleIcon(Canvas& canvas);
+    // Copies the source's client-sized area into the composed layer ("Fcsx_gycj").
+    void copyToHitLayer(platform::Hdc source);
+    platform::Hdc hitLayerDc() const { return hitLayerDc_; }
+    // The window text changed (WM_SETTEXT): the caption follows it and the title is laid
+    // out and drawn again.
+    void onTitleTextChanged(const char* text);
+
 protected:
     // ---- Steps that later parts of the host fill in -------------------------------------
-    // Paints the skin background into the background layer (until the skin painter: the
-    // background colour, when one is set).
-    virtual void paintSkinBackground(platform::Hdc layer, const platform::Rect& area);
-    virtual void layoutTitleText() {}
+    // Paints the skin background into the background layer, with the canvas begun on it.
+    virtual void paintSkinBackground(Canvas& canvas);
+    virtual void layoutTitleText();
     // Builds the caption toolbar from the creation mask.
     virtual void layoutCaptionButtons();
     // Puts the caption toolbar in the top-right corner of a client area of that width.
@@ -409,6 +445,20 @@ private:
     void takeRecordFor(platform::Hwnd window);
     void subclassBound(platform::Hwnd window, int acceptFiles);
     int resize(bool horizontal, std::optional<int> value);
+    // Skin background and title (host_background.cpp, host_skin.cpp, host_title.cpp).
+    // The background layer's paint: skin background, title icon, the saved background
+    // under the title, title text.
+    void paintBackgroundLayer(Canvas& canvas);
+    void paintLayeredSkin(Canvas& canvas, platform::GpPath* outline, const GdiImage& image, int W, int H, int inset);
+    void paintOpaqueSkin(Canvas& canvas, platform::GpPath* outline, const GdiImage& image, int W, int H, int inset);
+    void setDefaultTitleFont();
+    void resetTitleFont();
+    void saveTitleBackground();
+    void restoreTitleBackground(Canvas& canvas);
+    void presentTitle(const platform::Rect& restored);
+    // The bound window's background: a nine-grid skin from a marked image, the colour an
+    // unmarked image averages to on a window without per-pixel alpha, and the picture.
+    void deriveBackground(bool leftSide);
 
     // ---- The procedure's handlers (host_proc.cpp, host_mouse.cpp, host_private.cpp) ------
     platform::LRESULT defaultPath(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
@@ -569,6 +619,15 @@ private:
     int pressEdge_ = 0;
     int fullRedraws_ = 0;
     int skinRefreshes_ = 0;
+    // The decoded background picture.
+    platform::Hdc backgroundImageDc_;
+    int backgroundImageWidth_ = 0, backgroundImageHeight_ = 0;
+    int backgroundImageX_ = 0, backgroundImageY_ = 0;
+    // Skin background and title.
+    platform::Hdc titleBackgroundDc_;
+    platform::Rect titleBackgroundRect_;  // where titleBackgroundDc_ was taken from
+    platform::Hdc hitLayerDc_;
+    int titleIconAlign_ = 0;
 };
 
 // brushMode of the host of `window` (0: the host's own): value 0 only reads it; any other
@@ -581,6 +640,13 @@ std::int32_t imageSampleColor(const std::string& imageBytes);
 // faded into the colour; a band is 30% of the image's width. Unreadable bytes come back
 // as they are.
 std::string fadeImageEdges(const std::string& imageBytes, std::int32_t colour, bool leftSide);
+
+// Draws background entries in list order into a width x height target: a skin entry in
+// its normal state over its rectangle, an image entry's DC blended into its rectangle
+// from the image's top-left part (a smaller image stretched, a larger one cut), each at
+// its alpha. The window's draw hook sees the skins' primitives.
+void drawBackgroundEntries(platform::Hdc target, std::vector<BackgroundEntry>& entries, platform::Hwnd window,
+                           int width, int height);
 
 // Handles every message that is waiting now (a WM_QUIT is posted again and ends it).
 void processPendingMessages();

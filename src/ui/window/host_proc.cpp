@@ -105,9 +105,8 @@ std::optional<LRESULT> HostWindow::dispatchWindowMessage(Hwnd hwnd, UINT msg, WP
             return 1;
         case WM_PAINT: lastMessage_ = msg; return onPaintMessage(hwnd, lParam);
         case WM_SETTEXT:
-            // The caption follows the window text, so the title is laid out with the new text.
-            if (lParam) caption_ = reinterpret_cast<const char*>(lParam);
-            layoutTitleText();
+            // The caption follows the window text: the title is laid out and drawn anew.
+            onTitleTextChanged(reinterpret_cast<const char*>(lParam));
             return std::nullopt;
         case WM_GETMINMAXINFO: {
             auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
