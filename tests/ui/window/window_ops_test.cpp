@@ -164,7 +164,8 @@ TEST_F(WindowOps, SetLayeredSwitchesTheStyleThePropertyAndTheRegion) {
     args.captionButtons = 1 | 2 | 4;  // 98 pixels of buttons
     const Hwnd w = make(host, args);
     ASSERT_TRUE(w);
-    ASSERT_EQ(WindowFromPoint({100, 100}), w);  // a layered window has no round region
+    // A layered window has no round region (its corners are see-through pixels instead).
+    ASSERT_EQ(WindowFromPoint({110, 110}), w);
 
     host.setLayered(0);
     EXPECT_EQ(GetWindowLong(w, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
