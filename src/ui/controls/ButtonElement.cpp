@@ -312,6 +312,7 @@ std::optional<LRESULT> ButtonElement::onMessage(Hwnd hwnd, UINT msg, WPARAM wPar
             if (!tooltipText_.empty()) {
                 const LRESULT moved = dispatchEvent(hwnd, msg, wParam, lParam);
                 syncTooltip();
+                endMessageHere();
                 return moved;
             }
             break;

@@ -303,6 +303,7 @@ std::optional<LRESULT> SwitchElement::onMessage(Hwnd hwnd, UINT msg, WPARAM wPar
             if (!tooltipText_.empty()) {
                 const LRESULT moved = dispatchEvent(hwnd, msg, wParam, lParam);
                 tooltip_.setToolRect(toolId, getHostRect());
+                endMessageHere();
                 return moved;
             }
             break;

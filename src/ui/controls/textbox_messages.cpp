@@ -42,7 +42,11 @@ std::optional<LRESULT> TextBoxElement::onMessage(Hwnd hwnd, UINT msg, WPARAM wPa
             break;
         case WM_KEYDOWN: onKeyDown(static_cast<int>(wParam)); break;
         case WM_CHAR:
-        case WM_IME_CHAR: return onTypedChar(static_cast<int>(wParam), lParam);
+        case WM_IME_CHAR: {
+            const std::optional<LRESULT> typed = onTypedChar(static_cast<int>(wParam), lParam);
+            if (typed) endMessageHere();
+            return typed;
+        }
         case WM_SIZE: relayout(); break;
         case WM_SETFOCUS:
             imeSpot_ = {-1, -1};  // another box may have told the input method its caret since
@@ -75,6 +79,7 @@ std::optional<LRESULT> TextBoxElement::onLibraryCode(UINT code, WPARAM wParam) {
         case EVT_GET_TEXT:
             // The element owns the copy until the next request or its end.
             captionBuffer_ = text();
+            endMessageHere();
             return reinterpret_cast<LRESULT>(copyTextBuffer(captionBuffer_));
         case EVT_COPY: copyToClipboard(); break;
         case EVT_CUT: cut(); break;

@@ -328,6 +328,9 @@ protected:
     virtual void releaseBuffers();
     // Asks the parent (or the host) to show this element's area again.
     void requestRedraw();
+    // Called from onMessage: the value it returns ends the message at once, without the
+    // after-phase message hook.
+    void endMessageHere() { messageEndsHere_ = true; }
     // Releases the element's thunks and stops its timers; called by the leaf destructor
     // path, so a host never calls into a destroyed object.
     void releaseNative();
@@ -386,6 +389,7 @@ private:
     void applyFont(const FontArgs& args, bool emptyFaceStep);
     // 1 while a WM_DESTROY is being handled: the destroy handler runs once per creation.
     bool destroying_ = false;
+    bool messageEndsHere_ = false;
     ElementBase* boundObject_ = nullptr;
 };
 

@@ -1,6 +1,7 @@
 // ElementBase: the message procedure and the common handling of every code an element
 // knows. Codes are tried group by group; the first group that knows a code acts on it.
 #include <string>
+#include <utility>
 
 #include "platform/win/win.h"
 #include "ui/core/ElementBase.h"
@@ -34,6 +35,7 @@ LRESULT ElementBase::handleMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lP
         }
     }
     const std::optional<LRESULT> own = onMessage(hwnd, msg, wParam, lParam);
+    if (std::exchange(messageEndsHere_, false) && own) return *own;
     callMessageHook(1, msg, wParam, lParam);
     if (own) return *own;
     return handleEvent(hwnd, msg, wParam, lParam);

@@ -10,6 +10,7 @@
 #include "platform/win/messages.h"
 #include "platform/win/win.h"
 #include "ui/controls/textbox_host_scene.h"
+#include "ui/support/MessageLog.h"
 #include "ui/core/HostTable.h"
 #include "ui/draw/StateSkin.h"
 
@@ -175,6 +176,26 @@ TEST_F(TextBoxMessages, CharactersStopAtTheMaximumLengthUnlessTheyReplaceASelect
         EXPECT_EQ(box.caption(), r.textAfter) << r.name;
         box.destroyElement();
     }
+}
+
+// A character the box takes and the text request end at once: the after-phase message
+// hook hears neither, while it hears a character the maximum length drops.
+TEST_F(TextBoxMessages, TakenCharactersAndTheTextRequestSkipTheAfterHook) {
+    TextBoxElement box;
+    makeBox(box, {.text = "ab"});
+    box.maxLength(3);
+    box.setCaretPlace({1, 1, 2});
+    MessageLog log;
+    box.setMessageHook(log.handle, 1);
+    send(box, WM_CHAR, 'c', 0);
+    EXPECT_EQ(box.caption(), "abc");
+    EXPECT_TRUE(log.heard({WM_CHAR}).empty());
+    send(box, WM_CHAR, 'd', 0);
+    EXPECT_EQ(box.caption(), "abc");
+    EXPECT_EQ(log.heard({WM_CHAR}).size(), 1u);
+    send(box, EVT_GET_TEXT, 0, 0);
+    EXPECT_TRUE(log.heard({EVT_GET_TEXT}).empty());
+    box.destroyElement();
 }
 
 TEST_F(TextBoxMessages, CommittedInputMethodTextArrivesOnceWithItsSpaces) {
