@@ -10,6 +10,7 @@
 #include "platform/gdi/Surface.h"
 #include "platform/win/win.h"
 #include "ui/core/HostTable.h"
+#include "ui/core/UiLibrary.h"
 #include "ui/core/WindowProperties.h"
 #include "ui/support/HostDesktop.h"
 #include "ui/support/PaintedElement.h"
@@ -371,18 +372,50 @@ TEST_F(HostAnimation, TheFlipRunsTwentyFramesOnlyOnAFrameHost) {
 }
 
 TEST_F(HostAnimation, CloseEffectsPlayTheirTableWhenTheHandlerAgrees) {
-    for (int effect = 1; effect <= 11; ++effect) {
-        if (effect == CLOSE_FLIP) continue;
-        HostWindow host;
-        const Hwnd w = makeHost(host, 0, effect);
-        recorded.clear();
-        host.close();
-        pump();
-        EXPECT_FALSE(IsWindow(w)) << effect;
-        std::vector<AnimationFrame> expected = closeEffectFrames(effect, kWindow);
-        for (AnimationFrame& f : expected) f.width = std::max(f.width, 0), f.height = std::max(f.height, 0);
-        EXPECT_EQ(frames(), expected) << effect;
+    for (int layered : {1, 0}) {
+        for (int effect = 1; effect <= 11; ++effect) {
+            HostWindow host;
+            const Hwnd w = makeHost(host, 0, effect, layered);
+            recorded.clear();
+            host.close();
+            pump();
+            EXPECT_FALSE(IsWindow(w)) << effect;
+            if (effect == CLOSE_FLIP) {
+                ASSERT_EQ(recorded.size(), 20u);
+                EXPECT_EQ(recorded[0].frame.sleepMs, 20);
+                EXPECT_EQ(recorded[19].frame.sleepMs, 1);
+                continue;
+            }
+            std::vector<AnimationFrame> expected = closeEffectFrames(effect, kWindow);
+            for (AnimationFrame& f : expected) f.width = std::max(f.width, 0), f.height = std::max(f.height, 0);
+            EXPECT_EQ(frames(), expected) << effect << " layered " << layered;
+            // Each frame reaches the screen, the plain window's too.
+            EXPECT_EQ(recorded[0].centre >> 24, 230u) << effect << " layered " << layered;
+        }
     }
+}
+
+// Switching off veils the shrinking picture in white and draws the bright line across it.
+TEST_F(HostAnimation, SwitchOffDrawsTheLineOverAWhiteVeil) {
+    initUiLibrary();
+    HostWindow host;
+    makeHost(host, 0, CLOSE_SWITCH_OFF);
+    std::vector<std::uint32_t> eighth;
+    AnimationFrame frame;
+    setAnimationObserver([&](Hwnd window, const AnimationFrame& f) {
+        if (f.whiteAlpha == 50) eighth = GetWindowSurface(window)->pixels, frame = f;
+    });
+    host.close();
+    pump();
+    ASSERT_EQ(eighth.size(), 400u * 300u);
+    const int top = frame.y - 100;
+    auto at = [&](int x, int y) { return eighth[static_cast<std::size_t>(y * 400 + x)]; };
+    // Above the frame nothing; its first row is the veil (white at 50); the line's middle
+    // row, at half the frame's height, is brighter.
+    EXPECT_EQ(at(200, top - 1), 0u);
+    EXPECT_EQ(at(200, top), 0x32323232u);
+    EXPECT_GT(at(200, top + frame.height / 2 + 3) >> 24, 0x80u);
+    freeUiLibrary();
 }
 
 TEST_F(HostAnimation, TheCloseFadeEndsFullyTransparent) {
