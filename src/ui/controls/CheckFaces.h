@@ -48,6 +48,28 @@ const std::string& builtInTickImage();
 
 // What both check boxes take. clipRect is the caller's record: when not given, the
 // computed clip is written into it.
+// The eight pictures of an image check mark: checked and unchecked, each normal, under
+// the mouse, pressed and disabled. A state not given shows its normal picture.
+struct CheckStateImages {
+    std::string checkedNormal = {};
+    std::optional<std::string> checkedHover = {}, checkedPressed = {}, checkedDisabled = {};
+    std::string uncheckedNormal = {};
+    std::optional<std::string> uncheckedHover = {}, uncheckedPressed = {}, uncheckedDisabled = {};
+};
+
+// The eight pictures in the order the faces index them: checked normal, hover, pressed,
+// disabled, then unchecked likewise.
+inline std::array<std::string, 8> checkStateImageSet(const CheckStateImages& m) {
+    return {m.checkedNormal,
+            m.checkedHover.value_or(m.checkedNormal),
+            m.checkedPressed.value_or(m.checkedNormal),
+            m.checkedDisabled.value_or(m.checkedNormal),
+            m.uncheckedNormal,
+            m.uncheckedHover.value_or(m.uncheckedNormal),
+            m.uncheckedPressed.value_or(m.uncheckedNormal),
+            m.uncheckedDisabled.value_or(m.uncheckedNormal)};
+}
+
 struct CheckBoxCommon {
     int x = 0;
     int y = 0;

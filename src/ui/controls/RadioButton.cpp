@@ -116,14 +116,7 @@ int RadioButtonElement::createStandard(const RadioCommonArgs& args) {
 
 void RadioButtonElement::setMarkImages(const RadioMarkImages& m, int redraw) {
     markImagesSet_ = 1;
-    markImages_ = {m.checkedNormal,
-                   m.checkedHover.value_or(m.checkedNormal),
-                   m.checkedPressed.value_or(m.checkedNormal),
-                   m.checkedDisabled.value_or(m.checkedNormal),
-                   m.uncheckedNormal,
-                   m.uncheckedHover.value_or(m.uncheckedNormal),
-                   m.uncheckedPressed.value_or(m.uncheckedNormal),
-                   m.uncheckedDisabled.value_or(m.uncheckedNormal)};
+    markImages_ = checkStateImageSet(m);
     if (redraw != 0) paint(9);
 }
 

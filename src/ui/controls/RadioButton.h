@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/types.h"
+#include "ui/controls/CheckFaces.h"
 #include "ui/controls/Tooltip.h"
 #include "ui/controls/scroll_paint_frame.h"
 #include "ui/core/ComponentBase.h"
@@ -60,12 +61,7 @@ struct RadioImageArgs {
 
 // The eight mark images: [checked][normal, hover, pressed, disabled]; an omitted one takes
 // the normal image of its half.
-struct RadioMarkImages {
-    std::string checkedNormal;
-    std::optional<std::string> checkedHover = {}, checkedPressed = {}, checkedDisabled = {};
-    std::string uncheckedNormal;
-    std::optional<std::string> uncheckedHover = {}, uncheckedPressed = {}, uncheckedDisabled = {};
-};
+using RadioMarkImages = CheckStateImages;
 
 class RadioButtonElement final : public FramedElement {
 public:

@@ -1,6 +1,7 @@
 // ElementBase: creation, registration in the host, slot reuse and teardown.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
@@ -275,6 +276,8 @@ void ElementBase::teardown() {
         r->parentIndex = 0;
         r->index = 0;
         removeFirst(h.elementList, self);
+        // The slot is reused by the next element; it must not inherit a place on top.
+        std::erase(h.topList, self);
         if (findListPosition(h.zOrder, self) > 0) {
             if (ElementRecord* parentRecord = h.element(parent)) removeFirst(parentRecord->children, self);
             removeFirst(h.zOrder, self);

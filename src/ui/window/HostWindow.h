@@ -183,6 +183,25 @@ public:
     void setMenuButtonHandler(Routine r) { menuButtonHandler_ = r; }
     void setCaptionCommandsDisabled(int value) { captionCommandsDisabled_ = value; }
     int maximizeItem() const { return maximizeItem_; }
+
+    // ---- Caption buttons (host_caption.cpp) -----------------------------------------------
+    // Tears the caption toolbar down and builds it again for the mask in the caption style,
+    // with the minimum size the buttons need; the toolbar's index, 0 when none is built.
+    int buildCaptionButtons(int mask);
+    // Empties the caption image list, takes the style when given and builds again.
+    int refreshCaption(int mask, std::optional<int> style = {});
+    // Takes the style when given, builds again when a mask is given, then redraws whole.
+    void setCaptionStyle(std::optional<int> mask = {}, std::optional<int> style = {});
+    int getCaptionStyle() const { return captionStyle_; }
+    // The caption toolbar's host rectangle; empty without one.
+    platform::Rect getCaptionButtonsRect();
+    // The thunk of the host's own method n (1: runCaptionCommand) taking argCount
+    // arguments, made once per n and freed at detach; 0 for a method the host does not lend.
+    Thunk makeElementThunk(int n, int argCount);
+    // The maximise button shows the restore look (or back the maximise look).
+    void showCaptionMaximized(bool maximized);
+    // Empty but while a build runs.
+    const ImageList& captionImageList() const { return captionImageList_; }
     int isMaximized() const { return maximized_; }
     int isMinimized() const { return minimized_; }
 
@@ -290,11 +309,12 @@ protected:
     // background colour, when one is set).
     virtual void paintSkinBackground(platform::Hdc layer, const platform::Rect& area);
     virtual void layoutTitleText() {}
-    virtual void layoutCaptionButtons() {}
+    // Builds the caption toolbar from the creation mask.
+    virtual void layoutCaptionButtons();
     virtual void applyRoundRegion() {}
     virtual void redraw(int full = 0);
-    // The caption toolbar's stand-in: none until the caption buttons land.
-    virtual void placeCaptionButtons(int /*clientWidth*/) {}
+    // Puts the caption toolbar in the top-right corner of a client area of that width.
+    virtual void placeCaptionButtons(int clientWidth);
     // Tab moves the focus on (the host's focus order comes with its accessors).
     virtual void focusNextElement() {}
     // The window commands, through the system's commands until the host's own land.

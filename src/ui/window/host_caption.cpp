@@ -1,9 +1,11 @@
-// HostWindow: caption commands.
+// HostWindow: the caption buttons (building, placing and relabelling the caption toolbar)
+// and the commands their clicks run.
 #include <string>
 
 #include "platform/win/win.h"
 #include "ui/core/Events.h"
 #include "ui/core/HostTable.h"
+#include "ui/window/CaptionToolbar.h"
 #include "ui/window/HostWindow.h"
 
 namespace sonivex {
@@ -24,7 +26,91 @@ constexpr CaptionButton kCaptionButtons[] = {
     {"还原", CaptionCommand::Restore}, {"换肤", CaptionCommand::Skin},       {"菜单", CaptionCommand::Menu},
 };
 
+// The host lends one of its own methods to the caption toolbar: the click routine.
+constexpr int kRunCaptionCommandMethod = 1;
+constexpr int kCaptionMinimumHeight = 30;
+
 }  // namespace
+
+// ---- The caption toolbar ----------------------------------------------------------------
+
+void HostWindow::layoutCaptionButtons() { buildCaptionButtons(captionButtonMask_); }
+
+int HostWindow::buildCaptionButtons(int mask) {
+    if (captionButtons_.isCreated()) {
+        // The top list outlives an element's teardown: a stale entry would put whatever
+        // element takes the slot next on top.
+        captionButtons_.topListMembership(0);
+        captionButtons_.destroyElement();
+    }
+    // A number left from an earlier bar would relabel whatever item now has it.
+    maximizeItem_ = 0;
+    const int width = captionButtonsWidth(mask, captionStyle_);
+    if (width == 0) return 0;
+    Rect client;
+    GetClientRect(hwnd_, &client);
+    maximizeItem_ = captionButtons_.build(hwnd_, mask, captionStyle_, borderWidth_, client.right, captionImageList_);
+    captionImageList_.reset();
+    if (captionButtons_.isCreated()) {
+        captionButtons_.setItemClickHandler(makeElementThunk(kRunCaptionCommandMethod, 3));
+        captionButtons_.topListMembership(1);
+    }
+    // The window never gets narrower than its buttons; the largest size is the work area.
+    sizeLimitsOn_ = 1;
+    minWidth_ = width + 2 * borderWidth_;
+    minHeight_ = kCaptionMinimumHeight;
+    Rect work;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    maxWidth_ = work.width();
+    maxHeight_ = work.height();
+    return captionButtons_.getIndex();
+}
+
+int HostWindow::refreshCaption(int mask, std::optional<int> style) {
+    captionImageList_.reset();
+    if (style) captionStyle_ = *style;
+    return buildCaptionButtons(mask);
+}
+
+void HostWindow::setCaptionStyle(std::optional<int> mask, std::optional<int> style) {
+    if (style) captionStyle_ = *style;
+    if (mask) buildCaptionButtons(*mask);
+    redraw(1);
+}
+
+void HostWindow::placeCaptionButtons(int clientWidth) {
+    if (!captionButtons_.isCreated() || (captionStyle_ != 0 && captionStyle_ != 1)) return;
+    const Point at = captionToolbarPlace(clientWidth, captionButtons_.width(), borderWidth_, captionStyle_);
+    captionButtons_.move(at.x, at.y);
+}
+
+Rect HostWindow::getCaptionButtonsRect() {
+    if (!captionButtons_.isCreated() || hostTable().indexOfWindow(hwnd_) < 1) return {};
+    const ElementRecord* record = captionButtons_.record();
+    return record ? record->rect : Rect{};
+}
+
+Thunk HostWindow::makeElementThunk(int n, int argCount) {
+    for (const auto& entry : methodThunks_) {
+        if (entry.first == n) return entry.second;
+    }
+    if (n != kRunCaptionCommandMethod) return 0;
+    const Thunk thunk = buildMethodThunk(
+        [this](const std::intptr_t* args) {
+            return static_cast<std::intptr_t>(runCaptionCommand(Hwnd(static_cast<std::uint32_t>(args[0])),
+                                                                static_cast<int>(args[1]), static_cast<int>(args[2])));
+        },
+        argCount);
+    if (thunk != 0) methodThunks_.emplace_back(n, thunk);
+    return thunk;
+}
+
+void HostWindow::showCaptionMaximized(bool maximized) {
+    if (!captionButtons_.isCreated() || captionButtons_.item(maximizeItem_) == nullptr) return;
+    captionButtons_.showMaximized(maximizeItem_, captionStyle_, maximized, layered_ != 0);
+}
+
+// ---- Commands ---------------------------------------------------------------------------
 
 void HostWindow::maximize() { SendMessage(hwnd_, WM_SYSCOMMAND, SC_MAXIMIZE, 0); }
 

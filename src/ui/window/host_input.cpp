@@ -180,8 +180,10 @@ std::optional<LRESULT> HostWindow::onSysCommand(Hwnd hwnd, UINT msg, WPARAM wPar
         case SC_MAXIMIZE:
             minimized_ = 0;
             maximized_ = 1;
+            showCaptionMaximized(true);
             return std::nullopt;
         case SC_RESTORE:
+            if (minimized_ == 0) showCaptionMaximized(false);
             minimized_ = 0;
             maximized_ = maximizeToggle_;
             lastMessage_ = msg;

@@ -126,6 +126,19 @@ TEST_F(ElementOrder, TopListTakesRepeatsAndRemovesOneAtATime) {
     EXPECT_EQ(b.topListMembership(), 0);
 }
 
+TEST_F(ElementOrder, ADestroyedElementLeavesTheTopListAndItsSlotStartsBelow) {
+    TestElement& b = of("B");
+    const int bi = b.getIndex();
+    b.topListMembership(1);
+    b.topListMembership(1);
+    of("C").topListMembership(1);
+    b.destroyElement();
+    EXPECT_EQ(hostRec().topList, (std::vector<int>{of("C").getIndex()}));
+    TestElement reuse;
+    ASSERT_EQ(reuse.create(window, 0, {0, 0, 10, 10}), bi);
+    EXPECT_EQ(reuse.topListMembership(), 0);
+}
+
 TEST_F(ElementOrder, SetBoundsWithOnlyAWidthKeepsTheRestAndPlacesTheFamilyAgain) {
     TestElement& a = of("A");
     for (auto& [name, e] : elements) e->clearLog();
