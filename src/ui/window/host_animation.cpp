@@ -88,7 +88,8 @@ void drawSwitchOffLine(Hdc target, int windowWidth, const AnimationFrame& frame)
 std::array<Point, 4> flipCorners(int clientWidth, int clientHeight, double angle) {
     const double cw = 0.8 * clientWidth, ch = 0.8 * clientHeight;
     const double distance = 1.5 * (cw + ch);
-    const std::array<Point3d, 4> card{{{-cw / 2, -ch / 2, 0}, {-cw / 2, ch / 2, 0}, {cw / 2, ch / 2, 0}, {cw / 2, -ch / 2, 0}}};
+    const std::array<Point3d, 4> card{
+        {{-cw / 2, -ch / 2, 0}, {-cw / 2, ch / 2, 0}, {cw / 2, ch / 2, 0}, {cw / 2, -ch / 2, 0}}};
     std::array<Point, 4> corners;
     for (std::size_t j = 0; j < card.size(); ++j) {
         const Point p = projectPoint3d(card[j], angle, 0, distance);
@@ -103,7 +104,7 @@ Hdc drawFlipFrame(Hdc source, Size client, int angleDegrees) {
     const std::array<Point, 4> c = flipCorners(client.cx, client.cy, angleDegrees * 3.141592 / 180);
     const Hdc target = createMemoryDibDc({0, 0, client.cx, client.cy});
     const int stripWidth = std::abs(c[3].x - c[0].x);
-    if (stripWidth == 0) return target;
+    if (stripWidth == 0 || client.cy <= 0) return target;
     const Hdc strip = createMemoryDibDc({0, 0, stripWidth, client.cy});
     GdiAlphaBlend(strip, 0, 0, stripWidth, client.cy, source, 0, 0, client.cx, client.cy, makeBlendFunction(255));
     std::vector<Point> top, bottom;
@@ -146,7 +147,8 @@ void applyConstantAlpha(Surface& stage, const Rect& area, int alpha) {
         std::uint32_t* row = stage.row(y);
         for (int x = std::max(area.left, 0); x < std::min(area.right, stage.width); ++x) {
             const std::uint32_t p = row[x];
-            row[x] = scale(p >> 24) << 24 | scale((p >> 16) & 0xFF) << 16 | scale((p >> 8) & 0xFF) << 8 | scale(p & 0xFF);
+            row[x] = scale(p >> 24) << 24 | scale((p >> 16) & 0xFF) << 16 | scale((p >> 8) & 0xFF) << 8 |
+                     scale(p & 0xFF);
         }
     }
 }
@@ -185,7 +187,8 @@ void presentAnimationFrame(const AnimationCanvas& canvas, const AnimationFrame& 
     Surface* stage = GetDCSurface(canvas.stage);
     if (!stage) return;
     // A collapsing frame can end below zero in size: it shows nothing.
-    const int w = std::max(frame.width, 0), h = std::max(frame.height, 0);
+    int w = std::max(frame.width, 0), h = std::max(frame.height, 0);
+    if (picture.cx <= 0 || picture.cy <= 0) w = h = 0;  // nothing to draw from
     const Point at{frame.x - canvas.windowRect.left, frame.y - canvas.windowRect.top};
     const bool coversStage = at.x <= 0 && at.y <= 0 && at.x + w >= stage->width && at.y + h >= stage->height;
     if (!coversStage || frame.draw != FrameDraw::Stretch) stage->fill(0);

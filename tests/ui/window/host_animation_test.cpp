@@ -17,6 +17,8 @@
 #include "ui/support/TestElement.h"
 #include "ui/window/HostAnimation.h"
 #include "ui/window/HostWindow.h"
+// After the window system's headers: the X headers define macros its names would trip on.
+#include "support/XvfbSuite.h"
 
 namespace sonivex {
 namespace {
@@ -154,7 +156,8 @@ TEST(CloseEffectFrames, SwitchOffEndsAsANarrowingWhiteLine) {
     EXPECT_LT(frames[9].height, 0);
     EXPECT_EQ(field(frames, &AnimationFrame::whiteAlpha), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 50, 30, 10}));
     EXPECT_EQ(field(frames, &AnimationFrame::lineWidth), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 400, 200, 133}));
-    EXPECT_EQ(field(frames, &AnimationFrame::alpha), (std::vector<int>{230, 205, 180, 155, 130, 105, 80, 255, 255, 255}));
+    EXPECT_EQ(field(frames, &AnimationFrame::alpha),
+              (std::vector<int>{230, 205, 180, 155, 130, 105, 80, 255, 255, 255}));
     EXPECT_EQ(field(frames, &AnimationFrame::sleepMs), (std::vector<int>{19, 18, 17, 16, 15, 14, 13, 42, 41, 40}));
 }
 
@@ -168,8 +171,9 @@ TEST(EffectFrames, FramesStayWithinAPixelAFrameOfTheWindow) {
             frames.insert(frames.end(), closing.begin(), closing.end());
             int worst = 0;
             for (const AnimationFrame& f : frames) {
-                worst = std::max({worst, window.left - f.x, window.top - f.y,
-                                  f.x + std::max(f.width, 0) - window.right, f.y + std::max(f.height, 0) - window.bottom});
+                const int right = f.x + std::max(f.width, 0), bottom = f.y + std::max(f.height, 0);
+                worst = std::max({worst, window.left - f.x, window.top - f.y, right - window.right,
+                                  bottom - window.bottom});
             }
             EXPECT_LE(worst, 10) << effect;
         }
@@ -474,6 +478,61 @@ TEST_F(HostAnimation, ANonFrameWindowClosesOnWhatItShows) {
         ASSERT_EQ(firstFrame.size(), 400u * 300u);
         EXPECT_EQ(firstFrame[5 * 400 + 5], c.corner) << c.frameHost;
     }
+}
+
+// ---- On the X11 back end ----------------------------------------------------------------------
+
+class HostAnimationX11 : public sxtest::XvfbSuite {
+protected:
+    void SetUp() override {
+        startX11();
+        if (!x11Ready()) return;
+        initModuleGlobals();
+        setAnimationObserver([this](Hwnd w, const AnimationFrame&) {
+            Rect r;
+            GetWindowRect(w, &r);
+            frameRects.push_back(r);
+        });
+    }
+    void TearDown() override {
+        setAnimationObserver({});
+        if (IsWindow(window)) DestroyWindow(window);
+        freeModuleGlobals();
+        stopX11();
+    }
+    Hwnd window;
+    std::vector<Rect> frameRects;
+};
+
+// The show effect plays in the window's place and ends on its whole picture; the close
+// effect plays before the window goes.
+TEST_F(HostAnimationX11, TheShowEffectEndsOnTheWholeWindowInItsPlace) {
+    if (!x11Ready()) return;
+    constexpr Rect kPlace{100, 80, 420, 280};
+    HostWindow host;
+    HostCreateArgs args;
+    args.x = kPlace.left, args.y = kPlace.top, args.width = kPlace.width(), args.height = kPlace.height();
+    args.backgroundColor = 0x402010;
+    args.topmost = 1;
+    args.showEffect = SHOW_GROW_RIGHT;
+    args.closeEffect = CLOSE_COLLAPSE_UP;
+    window = host.create(args);
+    ASSERT_TRUE(window);
+    PaintedElement red(0xFFE02020);
+    ASSERT_EQ(red.create(window, 0, {20, 40, 140, 160}), 1);
+    std::vector<std::uint32_t> shot;
+    const bool shown = pumpUntil([&] {
+        shot = screenPixels(kPlace.left, kPlace.top, kPlace.width(), kPlace.height());
+        return frameRects.size() >= 10 && !shot.empty() && shot[100 * 320 + 80] == 0xE02020 &&
+               shot[5 * 320 + 5] == 0x102040;
+    });
+    if (!shot.empty()) savePixels(shot, kPlace.width(), kPlace.height(), "host_animation_x11_shown.png");
+    ASSERT_TRUE(shown) << "the show effect did not end on the window's picture";
+    ASSERT_EQ(frameRects.size(), 10u);
+    for (const Rect& r : frameRects) EXPECT_EQ(r, kPlace);
+    host.close();
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindow(window); }));
+    EXPECT_EQ(frameRects.size(), 20u);
 }
 
 }  // namespace
