@@ -138,17 +138,21 @@ void playFlipFrames(Hwnd window, Hdc source, bool closing) {
 }
 
 // The frame's constant alpha, applied to its own pixels only (the rest of the window-sized
-// image is empty), with the rounding a layered present at that alpha gives.
+// image is empty), rounded to nearest as a layered present at that alpha rounds. Two
+// channels go through each multiply: (x + 128 + ((x + 128) >> 8)) >> 8 is x / 255 rounded.
 void applyConstantAlpha(Surface& stage, const Rect& area, int alpha) {
     if (alpha >= 255) return;
     const auto a = static_cast<std::uint32_t>(std::max(alpha, 0));
-    auto scale = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+    auto scalePair = [a](std::uint32_t pair) {
+        const std::uint32_t t = pair * a + 0x00800080u;
+        return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    };
+    const int left = std::max(area.left, 0), right = std::min(area.right, stage.width);
     for (int y = std::max(area.top, 0); y < std::min(area.bottom, stage.height); ++y) {
         std::uint32_t* row = stage.row(y);
-        for (int x = std::max(area.left, 0); x < std::min(area.right, stage.width); ++x) {
+        for (int x = left; x < right; ++x) {
             const std::uint32_t p = row[x];
-            row[x] = scale(p >> 24) << 24 | scale((p >> 16) & 0xFF) << 16 | scale((p >> 8) & 0xFF) << 8 |
-                     scale(p & 0xFF);
+            row[x] = scalePair(p & 0x00FF00FFu) | scalePair((p >> 8) & 0x00FF00FFu) << 8;
         }
     }
 }

@@ -239,7 +239,8 @@ struct Recorded {
     AnimationFrame frame;
     Rect windowRect;
     std::uint64_t at;
-    std::uint32_t centre;  // the window's presented pixel at its centre
+    std::uint32_t centre;  // the window's presented pixels at its centre and at (2, 2)
+    std::uint32_t corner;
 };
 
 class HostAnimation : public testing::HostDesktop {
@@ -250,7 +251,8 @@ protected:
             Rect r;
             GetWindowRect(window, &r);
             const Surface* shown = GetWindowSurface(window);
-            recorded.push_back({frame, r, clock_->nowMs(), shown ? shown->at(r.width() / 2, r.height() / 2) : 0});
+            recorded.push_back({frame, r, clock_->nowMs(), shown ? shown->at(r.width() / 2, r.height() / 2) : 0,
+                                shown ? shown->at(2, 2) : 0});
         });
     }
     void TearDown() override {
@@ -258,10 +260,11 @@ protected:
         HostDesktop::TearDown();
     }
     // A 400 x 300 host at (100, 100) with a blue background and a red element, shown and painted.
-    Hwnd makeHost(HostWindow& host, int showEffect, int closeEffect = 0, int layered = 1) {
+    Hwnd makeHost(HostWindow& host, int showEffect, int closeEffect = 0, int layered = 1,
+                  std::int32_t background = 0xFF0000) {
         HostCreateArgs args;
         args.x = 100, args.y = 100, args.width = 400, args.height = 300;
-        args.backgroundColor = 0xFF0000;
+        args.backgroundColor = background;
         args.showEffect = showEffect;
         args.closeEffect = closeEffect;
         args.layered = layered;
@@ -306,6 +309,19 @@ TEST_F(HostAnimation, TheFirstShowPlaysItsEffectOnceInTheWindowsOwnRectangle) {
     ShowWindow(w, SW_SHOW);
     pump();
     EXPECT_EQ(recorded.size(), 10u);
+}
+
+// Each frame's alpha rounds every channel as a layered present at that alpha would.
+TEST_F(HostAnimation, FrameAlphasRoundLikeALayeredPresent) {
+    HostWindow host;
+    makeHost(host, SHOW_FADE, 0, 1, 0x5080B0);
+    ASSERT_EQ(recorded.size(), 10u);
+    for (const Recorded& r : recorded) {
+        const std::uint32_t a = static_cast<std::uint32_t>(r.frame.alpha);
+        std::uint32_t expected = 0;
+        for (std::uint32_t channel : {0xFFu, 0xB0u, 0x80u, 0x50u}) expected = expected << 8 | (channel * a + 127) / 255;
+        EXPECT_EQ(r.corner, expected) << r.frame.alpha;
+    }
 }
 
 TEST_F(HostAnimation, NoShowEffectPresentsAtOnce) {
