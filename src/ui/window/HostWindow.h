@@ -228,12 +228,6 @@ public:
     // The COLORREF at a client point of the composed window; CLR_INVALID (0xFFFFFFFF)
     // outside it, and -1 (which no colour reads as) when the window has no host.
     std::int64_t getPixel(int x, int y);
-    // The decoded background picture, drawn at the offset last given; empty bytes remove it.
-    void setBackgroundImage(const std::string& bytes);
-    void setBackgroundImageOffset(int x, int y);
-    platform::Hdc backgroundImageDc() const { return backgroundImageDc_; }
-    int backgroundImageWidth() const { return backgroundImageWidth_; }
-    int backgroundImageHeight() const { return backgroundImageHeight_; }
     // WS_EX_LAYERED on (non-zero) or off for the window (0: the host's own); returns the
     // state. With `refresh` the window is drawn again.
     int setLayeredStyle(platform::Hwnd window = {}, std::optional<int> on = {}, int refresh = 0);
@@ -302,6 +296,14 @@ public:
     platform::Hdc backgroundLayer() const { return backgroundLayerDc_; }
     int fullRedraws() const { return fullRedraws_; }
     int skinRefreshes() const { return skinRefreshes_; }
+
+    // The decoded background picture, drawn at the offset last given; empty bytes remove it
+    // (host_background_image.cpp).
+    void setBackgroundImage(const std::string& bytes);
+    void setBackgroundImageOffset(int x, int y);
+    platform::Hdc backgroundImageDc() const { return backgroundImageDc_; }
+    int backgroundImageWidth() const { return backgroundImageWidth_; }
+    int backgroundImageHeight() const { return backgroundImageHeight_; }
 
 protected:
     // ---- Steps that later parts of the host fill in -------------------------------------
@@ -503,13 +505,13 @@ private:
     int fadeStep_ = 0;
     platform::Hdc fadeLayerDc_;
     int minimumWidth_ = 0;
-    // The decoded background picture and the layered style switch (host_fade.cpp).
+    int layeredStyleOn_ = 0;  // the layered style switch (host_fade.cpp)
+    int fullRedraws_ = 0;
+    int skinRefreshes_ = 0;
+    // The decoded background picture.
     platform::Hdc backgroundImageDc_;
     int backgroundImageWidth_ = 0, backgroundImageHeight_ = 0;
     int backgroundImageX_ = 0, backgroundImageY_ = 0;
-    int layeredStyleOn_ = 0;
-    int fullRedraws_ = 0;
-    int skinRefreshes_ = 0;
 };
 
 // brushMode of the host of `window` (0: the host's own): value 0 only reads it; any other

@@ -10,9 +10,7 @@
 #include "ui/core/ShadowWindow.h"
 #include "ui/core/WindowProperties.h"
 #include "ui/core/WindowUtils.h"
-#include "ui/draw/Canvas.h"
 #include "ui/draw/DrawHelpers.h"
-#include "ui/draw/GdiImage.h"
 #include "ui/draw/NineGrid.h"
 #include "ui/window/HostComposition.h"
 #include "ui/window/HostWindow.h"
@@ -183,36 +181,7 @@ void HostWindow::fadeStep(int alpha) {
     redrawChildWindows(window);
 }
 
-// ---- The background picture and the layered style -----------------------------------------
-
-void HostWindow::setBackgroundImage(const std::string& bytes) {
-    if (bytes.empty()) {
-        deleteDc(backgroundImageDc_);
-        backgroundImageDc_ = Hdc();
-        return;
-    }
-    GdiImage image;
-    image.loadFromBytes(bytes);
-    // A picture that cannot be decoded leaves an empty one of size 0 x 0.
-    backgroundImageWidth_ = image.width();
-    backgroundImageHeight_ = image.height();
-    deleteDc(backgroundImageDc_);
-    backgroundImageDc_ = createMemoryDibDc({0, 0, backgroundImageWidth_, backgroundImageHeight_});
-    if (image.handle()) {
-        Canvas canvas;
-        canvas.beginOnDc(backgroundImageDc_, {}, 0, hwnd_);
-        canvas.drawImageScaled(image.handle(), static_cast<float>(backgroundImageX_),
-                               static_cast<float>(backgroundImageY_), static_cast<float>(backgroundImageWidth_),
-                               static_cast<float>(backgroundImageHeight_));
-        canvas.end();
-    }
-    image.dispose();
-}
-
-void HostWindow::setBackgroundImageOffset(int x, int y) {
-    backgroundImageX_ = x;
-    backgroundImageY_ = y;
-}
+// ---- The layered style ------------------------------------------------------------------------
 
 int HostWindow::setLayeredStyle(Hwnd window, std::optional<int> on, int refresh) {
     const Hwnd target = window ? window : hwnd_;
