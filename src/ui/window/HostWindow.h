@@ -7,8 +7,8 @@
 // WM_NCDESTROY detaches the host: the record is freed for the next host and the object is
 // ready to create or bind again.
 //
-// The skin painter, the title, caption buttons and window commands are reached through the
-// small virtual steps at the end; until they land they do nothing.
+// The skin painter, the title, caption buttons, window commands, fades and animations are
+// reached through the small virtual steps at the end; until they land they do nothing.
 #pragma once
 
 #include <array>
