@@ -407,7 +407,7 @@ private:
     void playCloseEffect(platform::Hwnd window, int effect);
     void endBorrowedLayering(platform::Hwnd window, platform::Hdc picture);
     void presentRendered(platform::Hwnd window, platform::Hdc rendered, int width, int height);
-    bool parentPresentsChild() const;
+    bool presentsItselfAsChild() const;
 
     // ---- Private messages and the anchor layout (host_private.cpp) ----------------------
     void refreshSkin();

@@ -1,7 +1,7 @@
 // HostWindow: presenting the layers outside the normal paint. The background change and
 // its cross-fade on the window timer FADE_TIMER_ID, the first paint after showing (which
 // may play the show effect), the repaint after shows and size changes, the layered style
-// switch, the background picture, and the pixel queries on the composed window.
+// switch, and the pixel queries on the composed window.
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/Surface.h"
 #include "platform/win/win.h"
@@ -21,6 +21,7 @@ using namespace platform;
 
 namespace {
 
+// The corner colour of a plain host that was moved before it drew itself.
 constexpr std::uint32_t kSystemGrey = 0x404040;
 
 bool paintsThroughLayers(Hwnd window) { return GetProp(window, prop::FC_Jytm) == 1; }
@@ -60,9 +61,9 @@ void HostWindow::presentRendered(Hwnd window, Hdc rendered, int width, int heigh
     deleteDc(rendered);
 }
 
-// A child host presents itself when its parent is no host that composes it: the parent
-// is not a host of this library.
-bool HostWindow::parentPresentsChild() const {
+// A child host presents itself when its parent does not compose it: the parent is no host
+// of this library (or a foreign host that says so with "Hw_lbID").
+bool HostWindow::presentsItselfAsChild() const {
     return GetProp(ownerWindow_, prop::Hw_lbID) > 0 ||
            (GetProp(ownerWindow_, prop::Hw_lbID) == 0 && GetProp(ownerWindow_, prop::Fc_lbID) == 0);
 }
@@ -70,7 +71,7 @@ bool HostWindow::parentPresentsChild() const {
 void HostWindow::firstShowPaint(Hwnd window, Hdc) {
     if (firstShowPending_) {
         if (childMode_) {
-            paint(parentPresentsChild() ? 1 : 0, 1);
+            paint(presentsItselfAsChild() ? 1 : 0, 1);
         } else {
             if (showEffect_ >= 1 && GetProp(window, prop::Ck_Txyzr) == 0) {
                 SetProp(window, prop::Ck_Txyzr, 1);
@@ -86,7 +87,7 @@ void HostWindow::firstShowPaint(Hwnd window, Hdc) {
         return;
     }
     if (childMode_) {
-        if (parentPresentsChild()) {
+        if (presentsItselfAsChild()) {
             paint(1, 0);
             return;
         }
@@ -125,8 +126,6 @@ void HostWindow::setBackground(std::optional<std::int32_t> colour, std::optional
         backgroundNineGrid_ = hasNineGridMarkers(*image) ? 1 : 0;
         if (backgroundNineGrid_) backgroundSkin_.setNineGridMode(*image);
         backgroundImage_ = *image;
-        deleteDc(backgroundImageDc_);
-        backgroundImageDc_ = Hdc();
         setBackgroundImage(*image);
     }
     if (mode) backgroundMode_ = *mode;
