@@ -180,6 +180,14 @@ TEST_F(HostFade, TheBackgroundPictureTakesItsOffsetWithTheNextImage) {
     EXPECT_EQ(drawnColumns(), at + 4);
     host.setBackgroundImage("");
     EXPECT_FALSE(host.backgroundImageDc());
+    // A background change with image bytes keeps them and decodes the picture; empty
+    // bytes clear both.
+    host.setBackground({}, {}, tick);
+    EXPECT_EQ(host.backgroundImage(), tick);
+    EXPECT_TRUE(host.backgroundImageDc());
+    host.setBackground({}, {}, std::string());
+    EXPECT_TRUE(host.backgroundImage().empty());
+    EXPECT_FALSE(host.backgroundImageDc());
     // Bytes that are no picture leave an empty one.
     host.setBackgroundImage("not a picture");
     EXPECT_EQ(host.backgroundImageWidth(), 0);
