@@ -276,6 +276,17 @@ protected:
         pump();
         return w;
     }
+    // The frames reached the presenter as listed, all in the window's place, with the
+    // listed sleep on the clock after each.
+    void expectPlayed(const std::vector<AnimationFrame>& expected, int effect) {
+        EXPECT_EQ(frames(), expected) << "effect " << effect;
+        for (std::size_t i = 0; i < recorded.size() && i < expected.size(); ++i) {
+            EXPECT_EQ(recorded[i].windowRect, kWindow) << "effect " << effect << " frame " << i;
+            const std::uint64_t next = i + 1 < recorded.size() ? recorded[i + 1].at : clock_->nowMs();
+            EXPECT_EQ(next - recorded[i].at, static_cast<std::uint64_t>(expected[i].sleepMs))
+                << "effect " << effect << " frame " << i;
+        }
+    }
     std::vector<AnimationFrame> frames() const {
         std::vector<AnimationFrame> out;
         for (const Recorded& r : recorded) out.push_back(r.frame);
@@ -290,17 +301,9 @@ TEST_F(HostAnimation, TheFirstShowPlaysItsEffectOnceInTheWindowsOwnRectangle) {
     HostWindow host;
     const Hwnd w = makeHost(host, SHOW_ZOOM_FADE);
     ASSERT_TRUE(w);
-    std::vector<AnimationFrame> expected = showEffectFrames(SHOW_ZOOM_FADE, kWindow);
-    EXPECT_EQ(frames(), expected);
+    expectPlayed(showEffectFrames(SHOW_ZOOM_FADE, kWindow), SHOW_ZOOM_FADE);
     EXPECT_EQ(GetProp(w, prop::Ck_Txyzr), 1);
     EXPECT_EQ(GetProp(w, prop::Fc_Ckscxswc), 1);
-    for (std::size_t i = 0; i < recorded.size(); ++i) {
-        EXPECT_EQ(recorded[i].windowRect, kWindow) << i;
-        // The sleeps run on the clock between the frames.
-        if (i > 0) {
-            EXPECT_EQ(recorded[i].at - recorded[i - 1].at, static_cast<std::uint64_t>(expected[i - 1].sleepMs));
-        }
-    }
     // Frame 1 shows the red element over the window's centre at alpha 25.
     EXPECT_EQ(recorded[0].centre, 0x19190000u);
     EXPECT_EQ(recorded[9].centre, 0xFFFF0000u);
@@ -309,6 +312,16 @@ TEST_F(HostAnimation, TheFirstShowPlaysItsEffectOnceInTheWindowsOwnRectangle) {
     ShowWindow(w, SW_SHOW);
     pump();
     EXPECT_EQ(recorded.size(), 10u);
+}
+
+TEST_F(HostAnimation, EveryShowEffectPlaysItsTableOnTheClock) {
+    for (int effect = 1; effect <= 9; ++effect) {
+        HostWindow host;
+        recorded.clear();
+        const Hwnd w = makeHost(host, effect);
+        expectPlayed(showEffectFrames(effect, kWindow), effect);
+        DestroyWindow(w);
+    }
 }
 
 // Each frame's alpha rounds every channel as a layered present at that alpha would.
@@ -408,7 +421,7 @@ TEST_F(HostAnimation, CloseEffectsPlayTheirTableWhenTheHandlerAgrees) {
             }
             std::vector<AnimationFrame> expected = closeEffectFrames(effect, kWindow);
             for (AnimationFrame& f : expected) f.width = std::max(f.width, 0), f.height = std::max(f.height, 0);
-            EXPECT_EQ(frames(), expected) << effect << " layered " << layered;
+            expectPlayed(expected, effect);
             // Each frame reaches the screen, the plain window's too.
             EXPECT_EQ(recorded[0].centre >> 24, 230u) << effect << " layered " << layered;
         }
