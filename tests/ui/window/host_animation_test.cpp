@@ -533,35 +533,43 @@ protected:
     std::vector<Rect> frameRects;
 };
 
-// The show effect plays in the window's place and ends on its whole picture; the close
-// effect plays before the window goes.
+// The show effect plays in the window's place and ends on its whole picture, on a layered
+// host and on a plain one that borrows the layered style for it; the close effect plays
+// before the window goes.
 TEST_F(HostAnimationX11, TheShowEffectEndsOnTheWholeWindowInItsPlace) {
     if (!x11Ready()) return;
     constexpr Rect kPlace{100, 80, 420, 280};
-    HostWindow host;
-    HostCreateArgs args;
-    args.x = kPlace.left, args.y = kPlace.top, args.width = kPlace.width(), args.height = kPlace.height();
-    args.backgroundColor = 0x402010;
-    args.topmost = 1;
-    args.showEffect = SHOW_GROW_RIGHT;
-    args.closeEffect = CLOSE_COLLAPSE_UP;
-    window = host.create(args);
-    ASSERT_TRUE(window);
-    PaintedElement red(0xFFE02020);
-    ASSERT_EQ(red.create(window, 0, {20, 40, 140, 160}), 1);
-    std::vector<std::uint32_t> shot;
-    const bool shown = pumpUntil([&] {
-        shot = screenPixels(kPlace.left, kPlace.top, kPlace.width(), kPlace.height());
-        return frameRects.size() >= 10 && !shot.empty() && shot[100 * 320 + 80] == 0xE02020 &&
-               shot[5 * 320 + 5] == 0x102040;
-    });
-    if (!shot.empty()) savePixels(shot, kPlace.width(), kPlace.height(), "host_animation_x11_shown.png");
-    ASSERT_TRUE(shown) << "the show effect did not end on the window's picture";
-    ASSERT_EQ(frameRects.size(), 10u);
-    for (const Rect& r : frameRects) EXPECT_EQ(r, kPlace);
-    host.close();
-    EXPECT_TRUE(pumpUntil([&] { return !IsWindow(window); }));
-    EXPECT_EQ(frameRects.size(), 20u);
+    for (int layered : {1, 0}) {
+        frameRects.clear();
+        HostWindow host;
+        HostCreateArgs args;
+        args.x = kPlace.left, args.y = kPlace.top, args.width = kPlace.width(), args.height = kPlace.height();
+        args.backgroundColor = 0x402010;
+        args.topmost = 1;
+        args.layered = layered;
+        args.showEffect = SHOW_GROW_RIGHT;
+        args.closeEffect = CLOSE_COLLAPSE_UP;
+        window = host.create(args);
+        ASSERT_TRUE(window);
+        PaintedElement red(0xFFE02020);
+        ASSERT_EQ(red.create(window, 0, {20, 40, 140, 160}), 1);
+        std::vector<std::uint32_t> shot;
+        const bool shown = pumpUntil([&] {
+            shot = screenPixels(kPlace.left, kPlace.top, kPlace.width(), kPlace.height());
+            return frameRects.size() >= 10 && !shot.empty() && shot[100 * 320 + 80] == 0xE02020 &&
+                   shot[5 * 320 + 5] == 0x102040;
+        });
+        if (!shot.empty()) {
+            savePixels(shot, kPlace.width(), kPlace.height(),
+                       layered ? "host_animation_x11_layered.png" : "host_animation_x11_plain.png");
+        }
+        ASSERT_TRUE(shown) << "the show effect did not end on the window's picture, layered " << layered;
+        ASSERT_EQ(frameRects.size(), 10u);
+        for (const Rect& r : frameRects) EXPECT_EQ(r, kPlace);
+        host.close();
+        EXPECT_TRUE(pumpUntil([&] { return !IsWindow(window); }));
+        EXPECT_EQ(frameRects.size(), 20u);
+    }
 }
 
 }  // namespace
