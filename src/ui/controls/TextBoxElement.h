@@ -13,7 +13,10 @@
 // The operations are split by concern over the textbox_*.cpp files: model (life, copy,
 // caption, filters), layout (measuring, wrapping, positions, geometry), insert, caret
 // (places, steps, selection, scrolling into view), edit (deleting, whole-text
-// operations), input (keys and characters) and paint.
+// operations), retrieve (text in cuts, caret by index, selection words, finding),
+// clipboard, input (keys and characters), messages (mouse, focus, wheel, input method,
+// the library's codes, the two timers), properties (modes, colours, margins, companion,
+// scroll pass-through) and paint.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +48,27 @@ inline constexpr int TEXT_MODE_LETTERS = 4;
 inline constexpr int KEY_MOD_CTRL = 1;
 inline constexpr int KEY_MOD_SHIFT = 2;
 inline constexpr int KEY_MOD_ALT = 4;
+
+// Library codes the box answers besides the Windows messages. The text codes share
+// their numbers with the caption codes every element knows.
+inline constexpr platform::UINT EVT_SET_TEXT = EVT_SET_CAPTION;
+inline constexpr platform::UINT EVT_GET_TEXT = EVT_GET_CAPTION;
+inline constexpr platform::UINT EVT_COPY = 97565;
+inline constexpr platform::UINT EVT_CUT = 97566;
+inline constexpr platform::UINT EVT_PASTE = 97567;
+inline constexpr platform::UINT EVT_SELECT_ALL = 97568;
+inline constexpr platform::UINT EVT_DELETE_SELECTION = 97569;
+
+// The characters of a GBK text, a single-byte and a double-byte character counting 1
+// each; with a limit given, a count below it gives the limit.
+int countChars(const std::string& text, std::optional<int> limit = {});
+// The number of CR LF line breaks in a text, and the piece after the last one.
+int lineBreakCount(const std::string& text);
+std::string lastLine(const std::string& text);
+// The last n characters of a GBK text (whole characters, never half of one).
+std::string rightChars(const std::string& text, int n);
+// The first n characters of a GBK text.
+std::string leftChars(const std::string& text, int n);
 
 inline constexpr int TEXT_CARET_BLINK_MS = 500;
 inline constexpr int TEXT_TYPING_FLUSH_MS = 20;
@@ -185,6 +209,9 @@ public:
     int scrollIntoView(int p, int l, int c);
     int setScrollLeft(int position);
     void onScroll(int position);
+    // Moves the text to a scroll bar position: the text's top, the visible lines, the
+    // caret; 1 when it moved down.
+    int followBar(int position);
     // The spin button's step: a numeric box steps its value within its range (the first
     // half, -1, counts up) and shows it; the spin handler hears every step.
     void onSpin(int step);
@@ -204,10 +231,46 @@ public:
     int paragraphCount() const { return static_cast<int>(paragraphs_.size()); }
     // Replaces a paragraph's text and measures and wraps it again.
     int setParagraphText(int p, const std::string& text);
-    // Finds the GBK text from the start, on whole characters only, and selects it;
-    // 1 found.
-    int find(const std::string& needle);
     std::string selectedText() const;
+    // The whole text again through the caption (redraw unless given as 0); a copy of it.
+    std::string text(const std::string& value, std::optional<int> redraw = {}) { return caption(value, redraw); }
+    void noOperation(std::intptr_t) {}
+
+    // ---- Retrieval, caret by index, selection words, finding (textbox_retrieve.cpp) -------
+    // Paragraphs 1..n (upTo set) or n..last (clear), joined by CR LF; "" when none.
+    std::string paragraphsText(int n, int upTo) const;
+    // 1 with the caret's paragraph and character index; 0 when there is no caret.
+    int caretIndex(int& p, int& i) const;
+    // The caret at a character index of a paragraph (the index held to its count); 0 when
+    // the paragraph is out of range. With the focus the caret shows and blinks.
+    int setCaretIndex(int p, int i);
+    // As setCaretIndex, but the caret keeps the given display line.
+    int setCaret(int p, int l, int i);
+    int isInSelection(int p, int i) const;
+    void pressKey(int key) { onKeyDown(key); }
+    // A paragraph's text; "-1" when out of range.
+    std::string paragraphText(int p) const;
+    // One display line's text; line 0 gives the whole paragraph; "" out of range.
+    std::string lineText(int p, int l) const;
+    int paragraphLineCount(int p) const;        // -1 out of range
+    int lineCharCount(int p, int l) const;      // 0xFFFF out of range
+    int paragraphCount2() const { return paragraphCount(); }
+    // Stores the six selection words as given; refused on a disabled or empty box.
+    void setSelection(int a, int b, int c, int d, int e, int f);
+    int hasText() const;
+    // The text between two places, cut as the selection is; "" for a bad range.
+    std::string textBetween(int a, int b, int c, int d, int e, int f) const;
+    // Finds the needle in the text (the box's own when none is given), on whole
+    // characters, ASCII letters folded when ignoreCase is set, at the known 1-based byte
+    // position when one above 0 is given; selects it and stores its six place words.
+    // 1 found and selected; 0 otherwise (the selection then stays as it was).
+    int find(std::optional<std::string> text, const std::string& needle, int ignoreCase = 0,
+             std::optional<int> found = {}, TextSelection* range = nullptr);
+    int find(const std::string& needle) { return find({}, needle); }
+    // Places the caret and starts its blink when there is one; 0 otherwise.
+    int showCaret();
+
+    // ---- Clipboard (textbox_clipboard.cpp) ----------------------------------------------
     void copyToClipboard();
     // Cut and paste change nothing in a read-only box; a paste is held to maxLength.
     void cut();
@@ -239,7 +302,14 @@ public:
     void drawCaret();
     void startCaretBlink();
     void stopCaretBlink();
+
+    // ---- Messages and timers (textbox_messages.cpp) ---------------------------------------
+    // The caret blink and the typing queue's flush; a tick without the focus stops the
+    // blink.
     std::intptr_t onTimer(platform::Hwnd hwnd, platform::UINT msg, std::intptr_t id, platform::DWORD time) override;
+    int mouseSelecting() const { return mouseSelecting_; }
+    int hovered() const { return hovered_; }
+    int typingBusy() const { return typingBusy_; }
 
     // ---- Properties the other operations read ------------------------------------------
     const std::vector<TextParagraph>& paragraphs() const { return paragraphs_; }
@@ -263,7 +333,6 @@ public:
     // mode. Every box holds both; they are elements once the box is created.
     VScrollBarElement& scrollBar() { return *scrollBar_; }
     SpinButtonElement& spinButton() { return *spinButton_; }
-    int inputMode() const { return inputMode_; }
     int isMultiLine() const { return multiLine_; }
     const std::u16string& passwordText() const { return passwordText_; }
     const std::string& pendingText() const { return pendingText_; }
@@ -273,10 +342,6 @@ public:
     int paragraphSpacing() const { return paragraphSpacing_; }
     int borderWidth() const { return borderWidth_; }
     std::int32_t borderColor() const { return borderColor_; }
-    std::int32_t caretColor() const { return caretColor_; }
-    int caretAlpha() const { return caretAlpha_; }
-    int paddingLeft() const { return paddingLeft_; }
-    int maxLength() const { return maxLength_; }
     int alignment() const { return alignment_; }
     std::intptr_t caretTimerId() const { return caretTimerId_; }
     std::intptr_t typingTimerId() const { return typingTimerId_; }
@@ -288,6 +353,7 @@ public:
     void setSelectionChangedHandler(Routine r) { selectionChangedHandler_ = r; }
     void setCharFilterHandler(Routine r) { charFilterHandler_ = r; }
     void setScrollHandler(Routine r) { scrollHandler_ = r; }
+    void setWheelHandler(Routine r) { wheelHandler_ = r; }
     void setShortcutsDisabled(int v) { shortcutsDisabled_ = v; }
     void setMaxLength(int n) { maxLength_ = n; }
     void setInputModeField(int mode) { inputMode_ = mode; }
@@ -306,12 +372,6 @@ public:
         borderColor_ = colour;
     }
     void setScrollBarEnabled(int v) { scrollBarEnabled_ = v; }
-    void setSelectionColors(std::int32_t colour, int alpha, std::int32_t textColour, int textAlpha) {
-        selectionColor_ = colour;
-        selectionAlpha_ = alpha;
-        selectedTextColor_ = textColour;
-        selectedTextAlpha_ = textAlpha;
-    }
     void setPasswordChar(const std::string& c) { passwordChar_ = toWide(c); }
     // The font the box measures and paints with: the element's effective font, or the
     // face and size set here before the box is on a host.
@@ -319,6 +379,51 @@ public:
     FontSpec effectiveFont();
     // The element size the layout uses before the box is on a host.
     void setLayoutSize(int width, int height);
+
+    // ---- Properties and scrolling (textbox_properties.cpp) ---------------------------------
+    // Each value given is stored; the result is the current value.
+    // A mode outside 0..4, or the password mode in a multi-line box, is refused. Switching
+    // into or out of the password mode sets the text again, masked or plain.
+    int inputMode(std::optional<int> mode = {});
+    std::int32_t caretColor(std::optional<std::int32_t> value = {});
+    int caretAlpha(std::optional<int> value = {});
+    int maxLength(std::optional<int> value = {});
+    // A margin of 0 is not stored.
+    int paddingLeft(std::optional<int> value = {});
+    int paddingTop(std::optional<int> value = {});
+    // Line spacing (8 bits) and paragraph spacing; the result is the paragraph spacing.
+    int spacing(std::optional<int> line = {}, std::optional<int> paragraph = {});
+    void visibleRange(int& firstPara, int& firstLine, int& lastPara, int& lastLine) const;
+    void setDisabledTextColor(std::int32_t colour, int alpha) {
+        disabledTextColor_ = colour;
+        disabledTextAlpha_ = alpha;
+    }
+    // The selected-text colour and alpha follow the selection's when not given.
+    void setSelectionColors(std::optional<std::int32_t> colour, std::optional<int> alpha,
+                            std::optional<std::int32_t> textColour = {}, std::optional<int> textAlpha = {},
+                            int redraw = 0);
+    std::int32_t selectionColor() const { return selectionColor_; }
+    std::int32_t selectedTextColor() const { return selectedTextColor_; }
+    int selectedTextAlpha() const { return selectedTextAlpha_; }
+    // The numeric spin mode with its range (0..100 when not given); refused in a
+    // multi-line box. The result is whether it is on.
+    int setSpinMode(std::optional<int> on, std::optional<int> minimum = {}, std::optional<int> maximum = {});
+    // Another element of the host shown at the right end of the box; 1 attached, 0
+    // refused (no host, an index outside the host's elements, one attached already).
+    // Without a top it is centred vertically on the text area.
+    int attachCompanion(int index, std::optional<int> top = {});
+    void placeCompanion();
+    int companionIndex() const { return companionIndex_; }
+    // An empty stored character becomes "*" first; an empty argument changes nothing.
+    std::string passwordChar(const std::string& text);
+    int wheelDown();
+    int wheelUp();
+    // Moves the bar and the text with it. A suppress value given skips the application's
+    // scroll handler for the next scroll the bar reports; the text still follows it.
+    int scrollPosition(std::optional<int> value = {}, int suppress = 0);
+    int getScrollInfo(int& maximum, int& position, int& lineStep, int& pageStep, int& wheelStep);
+    int setScrollInfo(std::optional<int> maximum, std::optional<int> position = {}, std::optional<int> lineStep = {},
+                      std::optional<int> pageStep = {}, std::optional<int> wheelStep = {});
 
 protected:
     std::optional<platform::LRESULT> onMessage(platform::Hwnd, platform::UINT, platform::WPARAM,
@@ -361,6 +466,26 @@ private:
     void paintPicture();
     // After a paint: the buffer to draw the caret on and its caret-free copy.
     void keepCleanImage(platform::Hdc drawnOn);
+    // Message handling (textbox_messages.cpp).
+    std::optional<platform::LRESULT> onLibraryCode(platform::UINT code, platform::WPARAM wParam);
+    std::optional<platform::LRESULT> onTypedChar(int code, std::intptr_t lParam);
+    void onButtonDown(int x, int y);
+    void onButtonUp(int x, int y);
+    void onMouseMove(int x, int y);
+    void onWheel(platform::WPARAM wParam);
+    void onImeComposition(platform::Hwnd hwnd, platform::WPARAM wParam, platform::LPARAM lParam);
+    // Inserts committed input-method text at the caret, held to maxLength.
+    void insertComposed(const std::string& text);
+    // Tells the input method where the caret stands, unless its window is placed by force.
+    void placeCompositionWindow(platform::Hwnd hwnd);
+    void followCaretWithInputMethod();
+    // The hit place of a point; a point below the last line hits that line.
+    int hitTestClamped(int x, int y, TextPlace& out) const;
+    // The characters the box holds and is about to insert (the typing queue).
+    int heldChars();
+    // Cuts a clipboard or input-method text so that the box stays within maxLength; false
+    // when the box is full. Counting is by characters.
+    bool fitToMaxLength(std::u16string& text);
 
     std::vector<TextParagraph> paragraphs_;
     int inputMode_ = 0;
@@ -410,6 +535,10 @@ private:
     Routine selectionChangedHandler_ = 0;
     Routine charFilterHandler_ = 0;
     Routine scrollHandler_ = 0;
+    Routine wheelHandler_ = 0;
+    int suppressScrollHandler_ = 0;
+    int companionIndex_ = 0, companionY_ = 0, companionPlaced_ = 0;
+    platform::Point imeSpot_{-1, -1};  // where the input method was last told the caret is
     std::u16string passwordChar_ = u"*";
     std::int32_t caretColor_ = 0x808080;
     int caretAlpha_ = 254;

@@ -240,17 +240,26 @@ int TextBoxElement::setScrollLeft(int position) {
     return 0;
 }
 
+int TextBoxElement::followBar(int position) {
+    if (position - 1 == scrollTop_) return 0;
+    const int direction = position - 1 > scrollTop_ ? 1 : 0;
+    scrollTop_ = position - 1;
+    updateVisibleRange(direction == 1 ? 0 : 1);
+    placeCaret(caretPara_, caretLine_, caretColumn_);
+    repaint();
+    return direction;
+}
+
 void TextBoxElement::onScroll(int received) {
     const int p = std::clamp(received, 1, std::max(scrollBar_->getMaximum(), 1));
     // The bar stands where it was moved to; it repaints itself after its handler.
     scrollBar_->position(p, 0);
-    int direction = 0;
-    if (p - 1 != scrollTop_) {
-        direction = p - 1 > scrollTop_ ? 1 : 0;
-        scrollTop_ = p - 1;
-        updateVisibleRange(direction == 1 ? 0 : 1);
-        placeCaret(caretPara_, caretLine_, caretColumn_);
-        repaint();
+    const int direction = followBar(p);
+    // A position set with the handler suppressed keeps the application from hearing the
+    // next scroll; the text follows it all the same.
+    if (suppressScrollHandler_) {
+        suppressScrollHandler_ = 0;
+        return;
     }
     if (scrollHandler_)
         callRoutine(scrollHandler_, {getHwnd().raw(), getIndex(), received, scrollBar_->getMaximum(), direction});

@@ -1,5 +1,5 @@
 // Deleting characters, paragraphs and ranges; emptying and selecting the whole text;
-// replacing one paragraph; finding a text; the clipboard operations.
+// replacing one paragraph; the selected text.
 #include <algorithm>
 
 #include "platform/win/win.h"
@@ -146,70 +146,9 @@ int TextBoxElement::setParagraphText(int p, const std::string& value) {
     return 1;
 }
 
-int TextBoxElement::find(const std::string& needle) {
-    // The search runs on characters (UTF-16 units of each paragraph), so a needle never
-    // matches the trail byte of a double-byte character.
-    const std::u16string wanted = toWide(needle);
-    if (wanted.empty() || wanted.find_first_of(u"\r\n") != std::u16string::npos) return 0;
-    for (int p = 1; p <= paragraphCount(); ++p) {
-        const std::size_t at = paragraph(p)->text.find(wanted);
-        if (at == std::u16string::npos) continue;
-        const int startIndex = static_cast<int>(at) + 1;  // first selected character
-        const int endIndex = static_cast<int>(at + wanted.size());
-        int startLine = 1, startColumn = 0, endLine = 1, endColumn = 0;
-        lineColumnOf(p, startIndex, startLine, startColumn);
-        lineColumnOf(p, endIndex, endLine, endColumn);
-        selection_ = {p, startLine, startColumn, p, endLine, endColumn};
-        return 1;
-    }
-    return 0;
-}
-
 std::string TextBoxElement::selectedText() const {
     const TextSelection& s = selection_;
-    if (s.startPara < 1 || s.endPara < 1) return {};
-    const int from = std::max(charIndexAt(s.startPara, s.startLine, s.startColumn), 1);
-    const int to = charIndexAt(s.endPara, s.endLine, s.endColumn);
-    std::u16string cut;
-    for (int p = s.startPara; p <= s.endPara && p <= paragraphCount(); ++p) {
-        const std::u16string& text = paragraph(p)->text;
-        const int first = p == s.startPara ? from : 1;
-        const int last = p == s.endPara ? to : static_cast<int>(text.size());
-        if (p > s.startPara) cut += u"\r\n";
-        if (last >= first) cut += text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
-    }
-    return fromWide(cut);
-}
-
-void TextBoxElement::copyToClipboard() {
-    const std::string cut = selectedText();
-    if (!cut.empty()) platform::SetClipboardText(cut);
-}
-
-void TextBoxElement::cut() {
-    // A read-only box gives its text to the clipboard but keeps it.
-    if (inputMode_ == TEXT_MODE_READ_ONLY) return copyToClipboard();
-    const std::string cutText = selectedText();
-    if (cutText.empty()) return;
-    platform::SetClipboardText(cutText);
-    deleteSelection(0);
-    placeCaret(caretPara_, caretLine_, caretColumn_);
-    repaint();
-}
-
-void TextBoxElement::paste() {
-    if (inputMode_ == TEXT_MODE_READ_ONLY || caretPara_ < 1 || caretLine_ < 1) return;
-    deleteSelection(0);
-    std::u16string clip = toWide(platform::GetClipboardText());
-    if (maxLength_ > 0) {
-        const int n = charCount() + (paragraphCount() - 1) * 2;
-        if (n >= maxLength_) return;
-        if (n + static_cast<int>(clip.size()) > maxLength_) clip.resize(static_cast<std::size_t>(maxLength_ - n));
-    }
-    if (!clip.empty() && insertText(fromWide(clip)) == 1) {
-        placeCaret(caretPara_, caretLine_, caretColumn_);
-        repaint();
-    }
+    return textBetween(s.startPara, s.startLine, s.startColumn, s.endPara, s.endLine, s.endColumn);
 }
 
 }  // namespace sonivex

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ui/controls/TextBoxElement.h"
+#include "ui/core/HostTable.h"
 
 namespace sonivex {
 
@@ -169,6 +170,16 @@ void TextBoxElement::updateLayout() {
         spinPlaced_ = 1;
         placeSpinButton();
     }
+    if (companionIndex_ > 0) {
+        // The companion sits at the right end: the text ends left of it.
+        const HostRecord* host = hostRecord();
+        const ElementRecord* companion = host ? host->element(companionIndex_) : nullptr;
+        if (companion) textRect_.right -= companion->rect.width() + 2;
+        if (!companionPlaced_) {
+            companionPlaced_ = 1;
+            placeCompanion();
+        }
+    }
     const int areaHeight = textRect_.bottom - textRect_.top;
     const bool firstPlacing = !scrollBarPlaced_;
     scrollBarPlaced_ = 1;
@@ -192,7 +203,7 @@ void TextBoxElement::updateLayout() {
 }
 
 int TextBoxElement::relayout() {
-    scrollBarPlaced_ = spinPlaced_ = 0;
+    scrollBarPlaced_ = spinPlaced_ = companionPlaced_ = 0;
     int index = 0;
     if (caretPara_ >= 1) index = charIndexAt(caretPara_, caretLine_, caretColumn_);
     updateLayout();

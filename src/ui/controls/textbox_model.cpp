@@ -76,6 +76,9 @@ TextBoxElement::TextBoxElement(const TextBoxElement& other) : ElementBase() {
     selectionChangedHandler_ = other.selectionChangedHandler_;
     charFilterHandler_ = other.charFilterHandler_;
     scrollHandler_ = other.scrollHandler_;
+    wheelHandler_ = other.wheelHandler_;
+    companionIndex_ = other.companionIndex_;
+    companionY_ = other.companionY_;
     passwordChar_ = other.passwordChar_;
     caretColor_ = other.caretColor_;
     caretAlpha_ = other.caretAlpha_;
@@ -125,6 +128,9 @@ void TextBoxElement::resetState() {
     inputMode_ = 0;
     spinWidth_ = spinPlaced_ = 0;
     spinEnabled_ = spinMin_ = spinMax_ = spinValue_ = 0;
+    companionIndex_ = companionY_ = companionPlaced_ = 0;
+    suppressScrollHandler_ = 0;
+    imeSpot_ = {-1, -1};
     picture_.release();
     pictureBytes_.clear();
 }

@@ -338,6 +338,7 @@ void TextBoxElement::drawCaret() {
     }
     platform::SelectClipRgn(paintDc_, {});
     present();
+    followCaretWithInputMethod();
 }
 
 void TextBoxElement::startCaretBlink() {
@@ -357,33 +358,6 @@ void TextBoxElement::stopCaretBlink() {
     caretTimerId_ = 0;
     caretShown_ = 0;
     drawCaret();
-}
-
-std::intptr_t TextBoxElement::onTimer(platform::Hwnd, platform::UINT, std::intptr_t id, platform::DWORD) {
-    if (id != 0 && id == caretTimerId_) {
-        caretShown_ = caretShown_ ? 0 : 1;
-        drawCaret();
-    } else if (id != 0 && id == typingTimerId_) {
-        flushPendingText();
-    }
-    return 0;
-}
-
-std::optional<platform::LRESULT> TextBoxElement::onMessage(platform::Hwnd, platform::UINT msg, platform::WPARAM wParam,
-                                                           platform::LPARAM lParam) {
-    switch (msg) {
-        case platform::WM_KEYDOWN: onKeyDown(static_cast<int>(wParam)); break;
-        case platform::WM_CHAR:
-        case platform::WM_IME_CHAR: onChar(static_cast<int>(wParam), lParam); break;
-        case platform::WM_SETFOCUS:
-            placeCaret(caretPara_, caretLine_, caretColumn_);
-            startCaretBlink();
-            break;
-        case platform::WM_KILLFOCUS: stopCaretBlink(); break;
-        case platform::WM_DESTROY: resetState(); break;
-        default: break;
-    }
-    return std::nullopt;
 }
 
 }  // namespace sonivex

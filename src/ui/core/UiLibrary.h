@@ -38,6 +38,9 @@ struct BuiltinImages {
 
 struct UiLibraryGlobals {
     std::vector<int> hostKeyCodes;
+    // Set while a popup menu window shows: the next mouse activation of a host gives the
+    // activation back to the window the menu came from.
+    int popupMenuShown = 0;
     platform::Hicon defaultIcon;
     platform::Hcursor handCursor;
     platform::Hcursor sizeWeCursor;

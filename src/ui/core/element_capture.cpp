@@ -32,20 +32,6 @@ BOOL blendOver(Hdc dest, Hdc src, int width, int height) {
     return done;
 }
 
-// The encoded bytes of a DC's bitmap (alpha dropped, as a bitmap made from a DIB is opaque).
-std::string encodeDc(Hdc dc, int width, int height, const std::string& format) {
-    const Hdc copy = createMemoryDibDc({0, 0, width, height});
-    BitBlt(copy, 0, 0, width, height, dc, 0, 0, SRCCOPY);
-    GpBitmap* bitmap = nullptr;
-    std::string bytes;
-    if (GdipCreateBitmapFromHBITMAP(GetCurrentBitmap(copy), nullptr, &bitmap) == GpStatus::Ok && bitmap) {
-        bytes = imageToBytes(bitmap, format);
-        GdipDisposeImage(bitmap);
-    }
-    deleteDc(copy);
-    return bytes;
-}
-
 }  // namespace
 
 std::intptr_t ElementBase::setSkin(const StateSkin& skin, std::optional<int> present, std::optional<int> keepCurrent) {
@@ -115,7 +101,7 @@ std::string ElementBase::snapshot(std::string* format, std::optional<int> width,
     const Hdc scaled = createMemoryDibDc({0, 0, w, h});
     StretchBlt(scaled, 0, 0, w, h, composed, hostLeft_, hostTop_, width_, height_, SRCCOPY);
     deleteDc(composed);
-    std::string bytes = encodeDc(scaled, w, h, used);
+    std::string bytes = encodeDcImage(scaled, w, h, used);
     deleteDc(scaled);
     return bytes;
 }

@@ -29,19 +29,24 @@ constexpr std::size_t kCursorEntry = 16;
 }  // namespace
 
 Hcursor cursorFromBytes(std::string_view bytes) {
-    // WORD 0, WORD 2 (cursor), entry count, then entries: hot spot at 4 and 6, the image's
-    // size at 8 and offset at 12. The image must lie inside the bytes.
-    if (bytes.size() < kCursorHeader + kCursorEntry) return Hcursor();
+    // WORD 0, WORD 2 (cursor), entry count, then entries: width and height bytes at 0 and
+    // 1, hot spot at 4 and 6, the image's size at 8 and offset at 12. The image must lie
+    // inside the bytes, after the header and the first entry.
+    if (bytes.size() <= kCursorHeader + kCursorEntry) return Hcursor();
     if (le16(bytes, 0) != 0 || le16(bytes, 2) != 2 || le16(bytes, 4) == 0) return Hcursor();
     const std::size_t entry = kCursorHeader;
     const std::uint32_t size = le32(bytes, entry + 8), offset = le32(bytes, entry + 12);
-    if (offset > bytes.size() || size == 0 || size > bytes.size() - offset) return Hcursor();
+    if (offset < kCursorHeader + kCursorEntry || offset > bytes.size() || size == 0 || size > bytes.size() - offset) {
+        return Hcursor();
+    }
     std::vector<std::uint8_t> resource;
     resource.reserve(4 + size);
     for (std::size_t i = 0; i < 4; ++i) resource.push_back(static_cast<std::uint8_t>(bytes[entry + 4 + i]));
     resource.insert(resource.end(), bytes.begin() + offset, bytes.begin() + offset + size);
-    const Hicon picture =
-        CreateIconFromResourceEx(resource.data(), static_cast<DWORD>(resource.size()), 0, 0x30000, 0, 0, 0);
+    // A width or height byte of 0 stands for 256: the image's own size is taken then.
+    const int width = static_cast<unsigned char>(bytes[entry]), height = static_cast<unsigned char>(bytes[entry + 1]);
+    const Hicon picture = CreateIconFromResourceEx(resource.data(), static_cast<DWORD>(resource.size()), 0, 0x30000,
+                                                   width, height, 0);
     // Cursor and icon handles are one kind: the icon made from cursor bytes is the cursor.
     return Hcursor(picture.value);
 }

@@ -5,10 +5,12 @@
 #include <new>
 #include <optional>
 
+#include "platform/gdi/gdi.h"
 #include "platform/gdi/global_memory.h"
 #include "platform/gdiplus/image.h"
 #include "platform/kernel/codepage.h"
 #include "ui/draw/Canvas.h"
+#include "ui/draw/DrawHelpers.h"
 #include "ui/draw/MemoryStream.h"
 
 namespace sonivex {
@@ -124,6 +126,21 @@ std::string imageToBytes(platform::GpImage* image, const std::string& formatText
     lastGdipStatus = platform::GdipSaveImageToStream(image, stream, &clsid, packed ? packed->get() : nullptr);
     if (lastGdipStatus != platform::GpStatus::Ok) return {};
     return target.toBytes();
+}
+
+std::string encodeDcImage(platform::Hdc dc, int width, int height, const std::string& formatText) {
+    const platform::Hdc copy = createMemoryDibDc({0, 0, width, height});
+    platform::BitBlt(copy, 0, 0, width, height, dc, 0, 0, platform::SRCCOPY);
+    platform::GpBitmap* bitmap = nullptr;
+    std::string bytes;
+    if (platform::GdipCreateBitmapFromHBITMAP(platform::GetCurrentBitmap(copy), nullptr, &bitmap) ==
+            platform::GpStatus::Ok &&
+        bitmap) {
+        bytes = imageToBytes(bitmap, formatText);
+        platform::GdipDisposeImage(bitmap);
+    }
+    if (copy) platform::DeleteDC(copy);
+    return bytes;
 }
 
 }  // namespace sonivex

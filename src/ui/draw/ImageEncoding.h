@@ -49,6 +49,10 @@ struct EncoderParameter {
 std::string imageToBytes(platform::GpImage* image, const std::string& formatText = {},
                          const std::vector<EncoderParameter>* parameters = nullptr);
 
+// The encoded bytes of a DC's (0, 0, width, height) in the format, alpha dropped (a bitmap
+// made from a DIB is opaque); empty when encoding fails.
+std::string encodeDcImage(platform::Hdc dc, int width, int height, const std::string& formatText);
+
 // The CLSID text of the first encoder whose format text equals formatText exactly; "".
 std::string encoderClsidForFormat(const std::string& formatText);
 // Fills one record per encoder in the order they are listed; their number, 0 when the

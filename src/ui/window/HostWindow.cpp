@@ -142,15 +142,7 @@ void HostWindow::storeCreateArgs(const HostCreateArgs& args, int w, int h) {
     modalWindowsEnabled_ = 0;
     captionStyle_ = args.captionStyle;
     opaqueWindow_ = layered_ == 0 ? 1 : 0;
-    backgroundNineGrid_ = !backgroundImage_.empty() && hasNineGridMarkers(backgroundImage_) ? 1 : 0;
-    if (backgroundNineGrid_) backgroundSkin_.setNineGridMode(backgroundImage_);
-    // On a window without per-pixel alpha an unmarked image placed at a top corner takes
-    // its own colour as the window's and fades into it.
-    if (!backgroundImage_.empty() && backgroundMode_ <= 1 && !backgroundNineGrid_ && !layered_) {
-        backgroundColor_ = imageSampleColor(backgroundImage_);
-        opacity_ = 255;
-        backgroundImage_ = fadeImageEdges(backgroundImage_, backgroundColor_, false);
-    }
+    deriveBackground(false);
     followsOwner_ = ownerWindow_ ? args.followsOwner.value_or(0) : 0;
     if (args.frameSkin && args.frameSkin->isSet() == 1) {
         borderWidth_ = args.frameSkin->borderWidth();
@@ -254,15 +246,7 @@ void HostWindow::onCreate(Hwnd hwnd) {
     applyRoundRegion();
     if (!layered_ && skin_.isSet() == 1 && shadowWindowSeam().create) shadowWindowSeam().create(hwnd, true);
     linkToOwner();
-    // The title's default font: white with a grey glow, in 微软雅黑 where it is installed,
-    // else in bold 宋体. The glow radius stays as it is.
-    const bool yahei = isFontInstalled("微软雅黑") == 1;
-    titleFont_.face = yahei ? "微软雅黑" : "宋体";
-    titleFont_.size = 13;
-    titleFont_.style = yahei ? 0 : 1;
-    titleFont_.colour = 0xFFFFFF;
-    titleFont_.glow = 1;
-    titleFont_.glowColour = 0x808080;
+    setDefaultTitleFont();
     releaseOwnThunks();
     if (layered_ && frameBorder_ && roundCorners_) SetProp(hwnd, prop::Ck_tmyjd, 8);
     layoutTitleText();
@@ -367,17 +351,6 @@ void HostWindow::close() {
 
 // ---- Elements ---------------------------------------------------------------------------
 
-int HostWindow::focusElement(int elementIndex) {
-    HostRecord* host = hostTable().recordOfWindow(hwnd_);
-    const ElementRecord* record = host ? host->element(elementIndex) : nullptr;
-    if (!record || record->released == 1) return 0;
-    const int previous = focusElement_;
-    focusElement_ = elementIndex;
-    if (previous != elementIndex && previous >= 1) sendElementEvent(previous, hwnd_, WM_KILLFOCUS, 0, 0);
-    if (previous != elementIndex) sendElementEvent(elementIndex, hwnd_, WM_SETFOCUS, 0, 0);
-    return 1;
-}
-
 Routine HostWindow::callElementHandler(int elementIndex, int kind) {
     HostRecord* host = hostTable().recordOfWindow(hwnd_);
     const ElementRecord* record = host ? host->element(elementIndex) : nullptr;
@@ -392,14 +365,6 @@ Rect HostWindow::getElementRect(int elementIndex) {
 }
 
 // ---- Host versions of the common operations ---------------------------------------------
-
-int HostWindow::move(std::optional<int> x, std::optional<int> y, std::optional<int> w, std::optional<int> h) {
-    if (!hwnd_) return 0;
-    const Rect local = getLocalRect();
-    const int newWidth = std::max(w.value_or(local.width()), minimumWidth_);
-    const int newHeight = std::max(h.value_or(local.height()), kMinimumHeight);
-    return MoveWindow(hwnd_, x.value_or(local.left), y.value_or(local.top), newWidth, newHeight, 1);
-}
 
 int HostWindow::left(std::optional<int> value, std::optional<int>) { return place(true, value); }
 
@@ -425,7 +390,7 @@ int HostWindow::resize(bool horizontal, std::optional<int> value) {
     if (!value) return horizontal ? r.width() : r.height();
     CommonProperties values;
     if (horizontal) {
-        values.width = std::max(*value, minimumWidth_);
+        values.width = std::max(*value, minWidth_);
     } else {
         values.height = std::max(*value, kMinimumHeight);
     }
@@ -468,11 +433,6 @@ std::string HostWindow::caption(std::optional<std::string> text, std::optional<i
         }
     }
     return caption_;
-}
-
-void HostWindow::redraw(int full) {
-    if (!hwnd_) return;
-    paint(1, full ? 1 : 0);
 }
 
 int hostBrushMode(Hwnd window, int value) {

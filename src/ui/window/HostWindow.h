@@ -7,8 +7,9 @@
 // WM_NCDESTROY detaches the host: the record is freed for the next host and the object is
 // ready to create or bind again.
 //
-// The skin painter, the title, caption buttons, window commands, fades and animations are
-// reached through the small virtual steps at the end; until they land they do nothing.
+// The skin painter, the title, fades and animations are reached through the small virtual
+// steps at the end; until they land they do nothing. Window commands run through the window
+// system's own commands, so its move and size loops drag and resize the window.
 #pragma once
 
 #include <array>
@@ -25,7 +26,14 @@
 #include "ui/window/CaptionToolbar.h"
 #include "ui/window/HostComposition.h"
 
+namespace platform {
+struct GpPath;
+}
+
 namespace sonivex {
+
+class Canvas;
+class GdiImage;
 
 // Everything create() takes. A value left unset takes the default shown; plain members
 // are used as they stand.
@@ -262,9 +270,114 @@ public:
     void setPositionChangingHandler(Routine r) { positionChangingHandler_ = r; }
     void setDropFilesHandler(Routine r) { dropFilesHandler_ = r; }
     void setMouseStayHandler(Routine r) { mouseStayHandler_ = r; }
-    void setMinimumWidth(int width) { minimumWidth_ = width; }
+    void setMinimumWidth(int width) { minWidth_ = width; }
     void setChildMode(int childMode) { childMode_ = childMode; }
     void setLayerSize(int width, int height) { layerWidth_ = width, layerHeight_ = height; }
+
+    // ---- Window operations, commands and edge resizing (host_ops.cpp, host_commands.cpp) --
+    // The five caption routines in this order; one not given removes that handler.
+    void setCaptionHandlers(Routine menu = 0, Routine skin = 0, Routine minimize = 0, Routine maximize = 0,
+                            Routine close = 0);
+    void setResizedHandler(Routine r) { setResizeHandler(r); }
+    void setMovedHandler(Routine r) { setMoveHandler(r); }
+    // Per-pixel alpha on or off (not given: off), then the title, region and caption
+    // buttons laid out again and the window redrawn.
+    void setLayered(std::optional<int> on = {});
+    // Closes at once: SC_CLOSE is let through and the close posted.
+    void closeNow();
+    // Repaints and presents the window; `full` not given counts as 1.
+    virtual void redraw(std::optional<int> full = {});
+    // Edge code of a client point packed as a mouse LPARAM: 0 none, 1 left, 2 top, 3 right,
+    // 4 bottom, 5 top-left, 6 top-right, 7 bottom-right, 8 bottom-left, 255 over an element.
+    int edgeAtPoint(platform::Hwnd window, platform::LPARAM point);
+    // The system's resize loop from an edge named "左边", "右边", "顶边", "左上", "右上",
+    // "底边", "左下" or "右下"; another name sends nothing and answers 1.
+    platform::LRESULT beginEdgeResize(const std::string& name);
+    // The first move with the left button held: a body drag or an edge resize.
+    void hitTestEdge(platform::Hwnd window, platform::LPARAM point);
+    // A move without the button: the resize cursor of the edge band under the mouse.
+    void updateEdgeCursor(platform::Hwnd window, platform::LPARAM point);
+    // The window commands, through the system's own (the caption double click and the
+    // caption buttons call them too).
+    virtual void maximize();
+    virtual void minimize();
+    virtual void restore();
+    // The rounded region of a window without per-pixel alpha.
+    virtual void applyRoundRegion();
+    // The client rectangle less the border on every side.
+    platform::Rect getInnerRect();
+    // Sets always-on-top when `on` is given, else reports it; 0 in child mode.
+    int setTopmost(std::optional<int> on = {});
+    // Maximums not given are the work area's size, taken afresh at each call.
+    void setSizeLimits(std::optional<int> minWidth = {}, std::optional<int> minHeight = {},
+                       std::optional<int> maxWidth = {}, std::optional<int> maxHeight = {},
+                       std::optional<int> on = {});
+    // (old & ~remove) | add into the window long; 1 when it changed. Extra position flags
+    // make a SetWindowPos that applies the change.
+    static int changeWindowLong(platform::Hwnd window, int index, std::intptr_t remove, std::intptr_t add,
+                                platform::UINT extraFlags);
+    int dragMove(std::optional<int> value = {});
+    void setEdgeResizing(int value) { edgeResizing_ = value; }
+    int getEdgeResizing() const { return edgeResizing_; }
+    // The edge code under the mouse when the left button last went down.
+    int pressEdge() const { return pressEdge_; }
+    int bringToTop(int topmost);
+
+    // ---- Accessors and utilities (host_access.cpp) --------------------------------------
+    int isFocusedElement(int elementIndex) const { return elementIndex == focusElement_ ? 1 : 0; }
+    // Tab order: the next focusable, enabled, visible element after the focused one,
+    // wrapping to the first; the focus stays on an element of class 29.
+    virtual void focusNextElement();
+    // Clip the DC to the top-level elements; both answer the number of element records.
+    int excludeElementsClip(platform::Hdc dc);
+    int intersectElementsClip(platform::Hdc dc);
+    // Images over the skin background; each answers the new number of entries.
+    int addSkinEntry(const std::string& imageBytes, int x, int y, std::optional<int> width = {},
+                     std::optional<int> height = {}, std::optional<int> alpha = {}, int redrawFlag = 0);
+    int addDcEntry(platform::Hdc imageDc, int imageWidth, int imageHeight, int x, int y,
+                   std::optional<int> width = {}, std::optional<int> height = {}, std::optional<int> alpha = {},
+                   int redrawFlag = 0);
+    int setImageEntryValues(std::optional<int> entry = {}, std::optional<int> x = {}, std::optional<int> y = {},
+                            std::optional<int> width = {}, std::optional<int> height = {},
+                            std::optional<int> redrawFlag = {});
+    const BackgroundEntry* imageEntry(int entry) const;
+    // A standard cursor by number, or one loaded from a file; 1 when it took.
+    int setCursor(int number, std::optional<std::string> path = {});
+    // One byte: a standard cursor number; more: a .cur file; empty: no cursor (0).
+    int setCursorFromBytes(const std::string& bytes);
+    platform::Hcursor cursorHandle() const { return cursorHandle_; }
+    // The host record's cursor value of `window` (0: this host): set when not 0; -1 when
+    // the window is no host.
+    int elementCursor(platform::Hwnd window, int value, std::optional<int> redrawFlag = {});
+    // Mouse capture; a capture holds body dragging off until it ends.
+    int beginCapture();
+    void endCapture();
+    int isCapturing() const { return capturing_; }
+    // Position of the first flagged attached window of a frame host; 0 when none.
+    static int attachedWindowIndex(platform::Hwnd window);
+    // Host records that are live and have a window; -1 when there is none.
+    static int countOpenWindows();
+    int mouseX();
+    int mouseY();
+    // For every element of every host: its index, its parent and its host rectangle,
+    // appended; answers the number of host records.
+    static int listAllElements(std::vector<int>& indexes, std::vector<int>& parents,
+                               std::vector<platform::Rect>& rects);
+    // Stores the caption band's height unless the value is 0; answers the stored one.
+    int doubleClickOption(int value);
+    int getBackgroundMode() const { return backgroundMode_; }
+    int getCaptionButtonMask() const { return captionButtonMask_; }
+    // Passes a message code of the library's host key list to the element holding the
+    // mouse, else the focused one, else the hovered one.
+    void onHotkey(platform::Hwnd window, platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam);
+    // A rounded rectangle whose corner ellipses are `percent` of the width and height
+    // (held to 1..100); 1 when the figure closed. (Named apart from the drawing layer's
+    // addRoundRectPath, which takes a corner size with the same argument types.)
+    static int addPercentRoundRectPath(platform::GpPath* path, float x, float y, float width, float height, int percent);
+    // The window's picture encoded in `format` (in: the format GUID text, BMP when empty;
+    // out: the one used), scaled to width x height (the layer size when not given).
+    std::string snapshot(std::string* format = nullptr, std::optional<int> width = {},
+                         std::optional<int> height = {});
 
     // ---- State a caller may read --------------------------------------------------------
     int isLayered() const { return layered_; }
@@ -276,7 +389,6 @@ public:
     // The title's font: face, size, style, colour, glow, glow colour and radius.
     const FontSpec& titleFont() const { return titleFont_; }
     const std::string& backgroundImage() const { return backgroundImage_; }
-    int dragMove() const { return dragMove_; }
     int edgeBandWidth() const { return edgeBandWidth_; }
     int dblClickMaximizeHeight() const { return dblClickMaximizeHeight_; }
     int frameAlpha() const { return frameAlpha_; }
@@ -297,6 +409,17 @@ public:
     int fullRedraws() const { return fullRedraws_; }
     int skinRefreshes() const { return skinRefreshes_; }
 
+    // ---- Skin background and title (host_background.cpp, host_skin.cpp, host_title.cpp) --
+    // The title font; a value not given keeps the member. An empty face, or one that is
+    // not installed, falls back to "微软雅黑" (else "宋体"); a size <= 0 becomes 14. With
+    // redraw the title is drawn again over its saved background.
+    void setFont(std::optional<std::string> face = {}, std::optional<std::int32_t> colour = {},
+                 std::optional<int> size = {}, std::optional<int> style = {}, std::optional<int> glow = {},
+                 std::optional<std::int32_t> glowColour = {}, std::optional<int> glowRadius = {},
+                 std::optional<int> redraw = {});
+    // Placement of the background image (0 when not given); redraw repaints the window.
+    void setBackgroundMode(std::optional<int> mode = {}, std::optional<int> redraw = {});
+    int backgroundMode() const { return backgroundMode_; }
     // The decoded background picture, drawn at the offset last given; empty bytes remove it
     // (host_background_image.cpp).
     void setBackgroundImage(const std::string& bytes);
@@ -304,25 +427,31 @@ public:
     platform::Hdc backgroundImageDc() const { return backgroundImageDc_; }
     int backgroundImageWidth() const { return backgroundImageWidth_; }
     int backgroundImageHeight() const { return backgroundImageHeight_; }
+    // Where the title text goes, and 4 once an icon has been drawn (the text then starts
+    // right of it).
+    const platform::Rect& titleTextRect() const { return titleTextRect_; }
+    int titleIconAlign() const { return titleIconAlign_; }
+    int showTitle() const { return showTitle_; }
+    // Draws the title; outside a paint (withinPaint 0) over the background saved under it
+    // by the last paint, then shows the window again.
+    void drawTitleText(Canvas& canvas, int withinPaint);
+    void drawTitleIcon(Canvas& canvas);
+    // Copies the source's client-sized area into the composed layer ("Fcsx_gycj").
+    void copyToHitLayer(platform::Hdc source);
+    platform::Hdc hitLayerDc() const { return hitLayerDc_; }
+    // The window text changed (WM_SETTEXT): the caption follows it and the title is laid
+    // out and drawn again.
+    void onTitleTextChanged(const char* text);
 
 protected:
     // ---- Steps that later parts of the host fill in -------------------------------------
-    // Paints the skin background into the background layer (until the skin painter: the
-    // background colour, when one is set).
-    virtual void paintSkinBackground(platform::Hdc layer, const platform::Rect& area);
-    virtual void layoutTitleText() {}
+    // Paints the skin background into the background layer, with the canvas begun on it.
+    virtual void paintSkinBackground(Canvas& canvas);
+    virtual void layoutTitleText();
     // Builds the caption toolbar from the creation mask.
     virtual void layoutCaptionButtons();
-    virtual void applyRoundRegion() {}
-    virtual void redraw(int full = 0);
     // Puts the caption toolbar in the top-right corner of a client area of that width.
     virtual void placeCaptionButtons(int clientWidth);
-    // Tab moves the focus on (the host's focus order comes with its accessors).
-    virtual void focusNextElement() {}
-    // The window commands, through the system's commands until the host's own land.
-    virtual void maximize();
-    virtual void minimize();
-    virtual void restore();
     // One frame of the fade at the alpha: fadeStep.
     virtual void drawFadeFrame(int alpha);
     // The name of a caption item: its tip text.
@@ -350,6 +479,20 @@ private:
     void takeRecordFor(platform::Hwnd window);
     void subclassBound(platform::Hwnd window, int acceptFiles);
     int resize(bool horizontal, std::optional<int> value);
+    // Skin background and title (host_background.cpp, host_skin.cpp, host_title.cpp).
+    // The background layer's paint: skin background, title icon, the saved background
+    // under the title, title text.
+    void paintBackgroundLayer(Canvas& canvas);
+    void paintLayeredSkin(Canvas& canvas, platform::GpPath* outline, const GdiImage& image, int W, int H, int inset);
+    void paintOpaqueSkin(Canvas& canvas, platform::GpPath* outline, const GdiImage& image, int W, int H, int inset);
+    void setDefaultTitleFont();
+    void resetTitleFont();
+    void saveTitleBackground();
+    void restoreTitleBackground(Canvas& canvas);
+    void presentTitle(const platform::Rect& restored);
+    // The bound window's background: a nine-grid skin from a marked image, the colour an
+    // unmarked image averages to on a window without per-pixel alpha, and the picture.
+    void deriveBackground(bool leftSide);
 
     // ---- The procedure's handlers (host_proc.cpp, host_mouse.cpp, host_private.cpp) ------
     platform::LRESULT defaultPath(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
@@ -408,6 +551,13 @@ private:
     void endBorrowedLayering(platform::Hwnd window, platform::Hdc picture);
     void presentRendered(platform::Hwnd window, platform::Hdc rendered, int width, int height);
     bool presentsItselfAsChild() const;
+
+    // ---- Edge resizing and background entries (host_commands.cpp, host_access.cpp) -----
+    // The edge band (1..8, 0 in the interior) of a client point, by the window's size.
+    int edgeBandAt(platform::Hwnd window, platform::LPARAM point) const;
+    void startBodyDrag(platform::Hwnd window);
+    int appendImageEntry(BackgroundEntry entry, int x, int y, std::optional<int> width, std::optional<int> height,
+                         std::optional<int> alpha, int redrawFlag);
 
     // ---- Private messages and the anchor layout (host_private.cpp) ----------------------
     void refreshSkin();
@@ -504,7 +654,10 @@ private:
     std::intptr_t fadeTimerId_ = 0;
     int fadeStep_ = 0;
     platform::Hdc fadeLayerDc_;
-    int minimumWidth_ = 0;
+    // Window commands and accessors.
+    int captureMode_ = 0;
+    int savedRegionBorder_ = 0, savedBorderWidth_ = 0;
+    int pressEdge_ = 0;
     int layeredStyleOn_ = 0;  // the layered style switch (host_fade.cpp)
     int fullRedraws_ = 0;
     int skinRefreshes_ = 0;
@@ -512,6 +665,11 @@ private:
     platform::Hdc backgroundImageDc_;
     int backgroundImageWidth_ = 0, backgroundImageHeight_ = 0;
     int backgroundImageX_ = 0, backgroundImageY_ = 0;
+    // Skin background and title.
+    platform::Hdc titleBackgroundDc_;
+    platform::Rect titleBackgroundRect_;  // where titleBackgroundDc_ was taken from
+    platform::Hdc hitLayerDc_;
+    int titleIconAlign_ = 0;
 };
 
 // brushMode of the host of `window` (0: the host's own): value 0 only reads it; any other
@@ -525,6 +683,13 @@ std::int32_t imageSampleColor(const std::string& imageBytes);
 // as they are.
 std::string fadeImageEdges(const std::string& imageBytes, std::int32_t colour, bool leftSide);
 
+// Draws background entries in list order into a width x height target: a skin entry in
+// its normal state over its rectangle, an image entry's DC blended into its rectangle
+// from the image's top-left part (a smaller image stretched, a larger one cut), each at
+// its alpha. The window's draw hook sees the skins' primitives.
+void drawBackgroundEntries(platform::Hdc target, std::vector<BackgroundEntry>& entries, platform::Hwnd window,
+                           int width, int height);
+
 // Handles every message that is waiting now (a WM_QUIT is posted again and ends it).
 void processPendingMessages();
 
@@ -532,5 +697,18 @@ void processPendingMessages();
 int findFreeHostRecord();
 // Appends every top-level window of the calling thread; returns their count.
 int listThreadWindows(std::vector<platform::Hwnd>& out);
+
+// Object variables that stand for host windows. The variable is pointed at the host of
+// `window`, else at host record n, else at the live host object n names (a number that
+// names none is refused, never followed); the object it held before, or nullptr when
+// refused (n 0 or -1 included).
+HostWindow* referToHost(HostWindow*& variable, platform::Hwnd window, std::intptr_t n);
+// The host of `window` only; nullptr when the window is no host.
+HostWindow* referToWindowHost(HostWindow*& variable, platform::Hwnd window);
+// 0 for no object; otherwise the variable takes it and the result is 1.
+int setObjectChecked(HostWindow*& variable, HostWindow* object);
+// The focusable flag of element `element` of the host of `window`, after storing `value`
+// into it when `set` is not 0; 0 for no host or an element number out of range.
+int elementFocusable(platform::Hwnd window, int element, int value, int set);
 
 }  // namespace sonivex

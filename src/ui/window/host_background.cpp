@@ -1,6 +1,8 @@
-// HostWindow creation helpers for a background image on a window without per-pixel
-// alpha: the colour the image averages to, and the image with its right (or left) and
-// bottom bands faded into a colour, so that it ends softly in the window's colour.
+// HostWindow: the background image and its placement. A host keeps the image's bytes
+// and the image drawn into a DC of its own size (the background picture the skin painter
+// blends). On a window without per-pixel alpha an unmarked image placed at a top corner
+// gives the window its colour: the colour the image averages to, with the image's right
+// (or left) and bottom bands faded into it so that it ends softly.
 #include <string>
 
 #include "platform/gdiplus/graphics.h"
@@ -9,6 +11,7 @@
 #include "ui/draw/DrawHelpers.h"
 #include "ui/draw/GdiImage.h"
 #include "ui/draw/ImageEncoding.h"
+#include "ui/draw/NineGrid.h"
 #include "ui/window/HostWindow.h"
 
 namespace sonivex {
@@ -75,6 +78,25 @@ std::string fadeImageEdges(const std::string& imageBytes, std::int32_t colour, b
     std::string png = imageToBytes(bitmap);
     GdipDisposeImage(bitmap);
     return png;
+}
+
+// ---- The host's background picture ---------------------------------------------------
+
+void HostWindow::setBackgroundMode(std::optional<int> mode, std::optional<int> redraw) {
+    backgroundMode_ = mode.value_or(0);
+    if (redraw.value_or(0) != 0) this->redraw(1);
+}
+
+void HostWindow::deriveBackground(bool leftSide) {
+    backgroundNineGrid_ = !backgroundImage_.empty() && hasNineGridMarkers(backgroundImage_) ? 1 : 0;
+    if (backgroundNineGrid_) backgroundSkin_.setNineGridMode(backgroundImage_);
+    if (!backgroundImage_.empty() && (backgroundMode_ == 0 || backgroundMode_ == 1) && !backgroundNineGrid_ &&
+        !layered_) {
+        backgroundColor_ = imageSampleColor(backgroundImage_);
+        opacity_ = 255;
+        backgroundImage_ = fadeImageEdges(backgroundImage_, backgroundColor_, leftSide);
+    }
+    setBackgroundImage(backgroundImage_);
 }
 
 }  // namespace sonivex

@@ -203,6 +203,8 @@ Hwnd HostWindow::attach(Hwnd window, const HostCreateArgs& args) {
     showEffect_ = args.showEffect;
     titleIconBytes_ = args.titleIcon;
     opaqueWindow_ = layered_ == 0 && !parent ? 1 : 0;
+    // An image at the top right fades on its left side.
+    deriveBackground(backgroundMode_ == 1);
     followsOwner_ = ownerWindow_ ? args.followsOwner.value_or(0) : 0;
 
     const bool skinned = args.frameSkin && args.frameSkin->isSet() == 1;
@@ -226,6 +228,7 @@ Hwnd HostWindow::attach(Hwnd window, const HostCreateArgs& args) {
     // Moves the window to its offsets from a frame-host owner it follows.
     linkToOwner();
     SetWindowLong(window, GWL_STYLE, (styleOf(window) | WS_SYSMENU) & ~WS_CLIPCHILDREN);
+    setDefaultTitleFont();
     releaseOwnThunks();
     layoutTitleText();
     repaintPending_ = 1;
@@ -260,8 +263,10 @@ Hwnd HostWindow::attachAsChild(Hwnd window, const HostCreateArgs& args) {
     const bool skinned = args.frameSkin && args.frameSkin->isSet() == 1;
     borderWidth_ = skinned ? args.frameSkin->borderWidth() : (frameBorder_ != 0 ? 2 : 0);
     setOutline(window, borderWidth_, args, 5);
+    deriveBackground(false);
     setCaptionText(getWindowTextAny(window));
     SetProp(window, prop::Fc_Cjwzj, 1);
+    setDefaultTitleFont();
     releaseOwnThunks();
     layoutTitleText();
     repaintPending_ = 1;

@@ -56,13 +56,7 @@ int HostWindow::buildCaptionButtons(int mask) {
         captionButtons_.topListMembership(1);
     }
     // The window never gets narrower than its buttons; the largest size is the work area.
-    sizeLimitsOn_ = 1;
-    minWidth_ = width + 2 * borderWidth_;
-    minHeight_ = kCaptionMinimumHeight;
-    Rect work;
-    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
-    maxWidth_ = work.width();
-    maxHeight_ = work.height();
+    setSizeLimits(width + 2 * borderWidth_, kCaptionMinimumHeight);
     return captionButtons_.getIndex();
 }
 
@@ -109,14 +103,6 @@ void HostWindow::showCaptionMaximized(bool maximized) {
     if (!captionButtons_.isCreated() || captionButtons_.item(maximizeItem_) == nullptr) return;
     captionButtons_.showMaximized(maximizeItem_, captionStyle_, maximized, layered_ != 0);
 }
-
-// ---- Commands ---------------------------------------------------------------------------
-
-void HostWindow::maximize() { SendMessage(hwnd_, WM_SYSCOMMAND, SC_MAXIMIZE, 0); }
-
-void HostWindow::minimize() { SendMessage(hwnd_, WM_SYSCOMMAND, SC_MINIMIZE, 0); }
-
-void HostWindow::restore() { SendMessage(hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0); }
 
 int HostWindow::runCaptionCommand(Hwnd window, int, int item) {
     if (hostTable().indexOfWindow(hwnd_) < 1) return 0;

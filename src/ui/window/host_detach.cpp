@@ -56,6 +56,9 @@ void HostWindow::detach() {
     fadeTimerId_ = 0;
     deleteDc(fadeLayerDc_);
     fadeLayerDc_ = Hdc();
+    deleteDc(backgroundImageDc_);
+    backgroundImageDc_ = Hdc();
+    backgroundImageWidth_ = backgroundImageHeight_ = 0;
     captionImageList_.clear();
     enableDisabledWindows();
     closing_ = 0;
@@ -66,6 +69,9 @@ void HostWindow::detach() {
     deleteDc(backgroundLayerDc_);
     if (background != backgroundLayerDc_) deleteDc(background);
     deleteDc(composed);
+    deleteDc(titleBackgroundDc_);
+    titleBackgroundDc_ = Hdc();
+    titleBackgroundRect_ = {};
     SetProp(window, prop::Fcsx_bjcj, 0);
     SetProp(window, prop::Fcsx_gycj, 0);
 
@@ -83,18 +89,22 @@ void HostWindow::detach() {
     ownerWindow_ = Hwnd();
     maximizeToggle_ = maximized_ = minimized_ = 0;
     backgroundImage_.clear();
-    backgroundMode_ = 0;
+    backgroundMode_ = backgroundNineGrid_ = 0;
     backgroundSkin_.clear();
     backgroundColor_ = opacity_ = 0;
-    backgroundLayerDc_ = Hdc();
+    backgroundLayerDc_ = hitLayerDc_ = Hdc();
     focusElement_ = hoverElement_ = previousHoverElement_ = pendingFocusElement_ = 0;
     trackingMouseLeave_ = edgeResizing_ = 0;
     frameColor_ = 0;
     dragMove_ = borderWidth_ = followsOwner_ = ownerEntryIndex_ = 0;
     repaintPending_ = edgeDragState_ = keyDownPending_ = sizingFlag_ = 0;
     dragStarted_ = firstShowPending_ = 0;
+    resetTitleFont();
     showTitle_ = 0;
     titleIconBytes_.clear();
+    // The icon's place goes with the icon: a host made again without one starts its
+    // title at the border.
+    titleIconAlign_ = 0;
     titleTextRect_ = {};
     cursorHandle_ = Hcursor();
     restoredFromMinimize_ = 0;

@@ -5,6 +5,7 @@
 #include "platform/win/win.h"
 #include "ui/core/Events.h"
 #include "ui/core/HostTable.h"
+#include "ui/core/UiLibrary.h"
 #include "ui/core/WindowProperties.h"
 #include "ui/core/WindowUtils.h"
 #include "ui/draw/DrawHelpers.h"
@@ -19,6 +20,14 @@ std::optional<LRESULT> HostWindow::dispatchInputMessage(Hwnd hwnd, UINT msg, WPA
         if (focusElement_ > 0) sendElementEvent(focusElement_, hwnd, msg, wParam, lParam);
     };
     switch (msg) {
+        case WM_MOUSEACTIVATE:
+            // A click beside an open popup menu gives the activation back to the window
+            // the menu came from.
+            if (uiLibrary().popupMenuShown != 0) {
+                uiLibrary().popupMenuShown = 0;
+                SetActiveWindow(Hwnd(static_cast<std::intptr_t>(wParam)));
+            }
+            return std::nullopt;
         case WM_IME_COMPOSITION:
         case WM_CHAR:
         case WM_HOTKEY: sendToFocus(); return std::nullopt;

@@ -120,8 +120,15 @@ void HostWindow::onMouseMove(Hwnd hwnd, WPARAM wParam, LPARAM lParam) {
         TrackMouseEvent(&tme);
     }
     HostRecord* host = hostTable().recordOfWindow(hwnd);
-    if (host && host->cursorElement == 0) hoverElement_ = elementAtPoint(xOf(lParam), yOf(lParam));
+    if (host && host->cursorElement == 0) {
+        hoverElement_ = elementAtPoint(xOf(lParam), yOf(lParam));
+        if (!capturing_ && !edgeDragState_) updateEdgeCursor(hwnd, lParam);
+    }
     trackHover(hwnd, lParam, wParam);
+    // The first move with only the left button held after a press on the body or a
+    // non-focusable element drags the window or resizes it by an edge.
+    host = hostTable().recordOfWindow(hwnd);
+    if (host && host->cursorElement == 0 && edgeDragState_ && wParam == MK_LBUTTON) hitTestEdge(hwnd, lParam);
     if (mouseStayHandler_ != 0 && wParam == 0) {
         mouseStayElapsed_ = 0;
         if (mouseStayTimerId_ == 0) mouseStayTimerId_ = SetTimer(hwnd, mouseStayHandler_, 10, 0);
@@ -196,6 +203,7 @@ LRESULT HostWindow::onLButtonDown(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         }
         return sendElementEvent(holder, hwnd, msg, wParam, lParam);
     }
+    pressEdge_ = edgeAtPoint(hwnd, lParam);
     const int over = hoverElement_;
     Routine down = 0;
     if (over > 0) {

@@ -16,17 +16,6 @@ namespace sonivex {
 
 using namespace platform;
 
-void HostWindow::paintSkinBackground(Hdc layer, const Rect& area) {
-    if (backgroundColor_ < 0) return;
-    Canvas canvas;
-    canvas.beginOnDc(layer, {}, 0, hwnd_);
-    GpSolidFill* brush = nullptr;
-    GdipCreateSolidFill(argbFromRgb(ColorRef(static_cast<std::uint32_t>(backgroundColor_)), 255), &brush);
-    canvas.fillRectangleI(reinterpret_cast<GpBrush*>(brush), 0, 0, area.width(), area.height());
-    GdipDeleteBrush(reinterpret_cast<GpBrush*>(brush));
-    canvas.end();
-}
-
 void HostWindow::paint(int present, int renderElements) {
     const Hwnd window = hwnd_;
     HostRecord* host = hostTable().recordOfWindow(window);
@@ -41,9 +30,9 @@ void HostWindow::paint(int present, int renderElements) {
     deleteDc(backgroundLayerDc_);
     backgroundLayerDc_ = createMemoryDibDc(client);
     SetProp(window, prop::Fcsx_bjcj, backgroundLayerDc_.raw());
-    paintSkinBackground(backgroundLayerDc_, client);
     Canvas canvas;
     canvas.beginOnDc(backgroundLayerDc_, {}, 0, window);
+    paintBackgroundLayer(canvas);
     presentHostLayer(window, drawHook_, drawHookEnabled_, canvas.graphics(), backgroundLayerDc_);
     canvas.end();
     if (renderElements) {

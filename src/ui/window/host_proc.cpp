@@ -57,6 +57,7 @@ LRESULT HostWindow::handleMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 
 LRESULT HostWindow::defaultPath(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     lastMessage_ = msg;
+    onHotkey(hwnd, msg, wParam, lParam);
     if (windowClassName_.empty()) return CallWindowProc(GetProp(hwnd, prop::Fc_hProc), hwnd, msg, wParam, lParam);
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -104,9 +105,8 @@ std::optional<LRESULT> HostWindow::dispatchWindowMessage(Hwnd hwnd, UINT msg, WP
             return 1;
         case WM_PAINT: lastMessage_ = msg; return onPaintMessage(hwnd, lParam);
         case WM_SETTEXT:
-            // The caption follows the window text, so the title is laid out with the new text.
-            if (lParam) caption_ = reinterpret_cast<const char*>(lParam);
-            layoutTitleText();
+            // The caption follows the window text: the title is laid out and drawn anew.
+            onTitleTextChanged(reinterpret_cast<const char*>(lParam));
             return std::nullopt;
         case WM_GETMINMAXINFO: {
             auto* info = reinterpret_cast<MINMAXINFO*>(lParam);

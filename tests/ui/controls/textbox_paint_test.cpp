@@ -186,6 +186,8 @@ TEST_F(TextBoxOnHost, QueuedCharactersFlushOnTheTypingTimer) {
     box.onCharWith('h', 1, 0);
     box.onCharWith('i', 1, 0);
     EXPECT_EQ(box.caption(), "");
+    run(20);  // the first tick sees characters that came since the last one: it waits
+    EXPECT_EQ(box.caption(), "");
     run(20);
     EXPECT_EQ(box.caption(), "hi");
     EXPECT_EQ(box.typingTimerId(), 0);

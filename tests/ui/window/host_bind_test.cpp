@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/win.h"
+#include "ui/core/ComponentFonts.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/WindowProperties.h"
+#include "ui/draw/draw_fixtures.h"
 #include "ui/support/HostDesktop.h"
 #include "ui/window/HostWindow.h"
 #include "ui/window/WindowBinding.h"
@@ -210,6 +212,108 @@ TEST_F(HostBind, SetWindowLongByKindPicksTheIndexAndIgnoresOtherKinds) {
     EXPECT_EQ(setWindowLongByKind(w, 5, 0), 0);
     EXPECT_EQ(setWindowLongByKind(w, 5, 8), 0);
     EXPECT_EQ(GetWindowLong(w, GWL_ID), 77);
+}
+
+// ---- The derived background ------------------------------------------------------------------
+
+// Red at the left edge, blue at the right, green between (the colour it samples to):
+// the edges that fade take that colour, the others keep theirs.
+std::string halvesImage() {
+    fixtures::Bitmap halves(20, 10, 0xFF00FF00);
+    halves.fill(0, 0, 3, 10, 0xFFFF0000);
+    halves.fill(17, 0, 3, 10, 0xFF0000FF);
+    return halves.png();
+}
+
+bool near(std::uint32_t argb, std::int32_t colourRef) {
+    const auto channel = [](std::uint32_t v, int shift) { return static_cast<int>((v >> shift) & 0xFF); };
+    const auto ref = static_cast<std::uint32_t>(colourRef);
+    return std::abs(channel(argb, 16) - channel(ref, 0)) <= 40 && std::abs(channel(argb, 8) - channel(ref, 8)) <= 40 &&
+           std::abs(channel(argb, 0) - channel(ref, 16)) <= 40;
+}
+
+struct DerivedCase {
+    const char* name;
+    bool child;
+    int layered, mode;
+    bool derived, leftFades;
+};
+
+class DerivedBackground : public HostBind, public ::testing::WithParamInterface<DerivedCase> {};
+
+TEST_P(DerivedBackground, AnImageAtATopCornerOfAPlainWindowFadesIntoItsOwnColour) {
+    const DerivedCase& c = GetParam();
+    HostWindow parent;
+    const Hwnd parentWindow = parent.create({100, 100, 500, 400});
+    const Hwnd w = c.child ? plainWindow({30, 40, 130, 90}, kChild | 0x10000000, parentWindow) : form(kPopup);
+    const std::string image = halvesImage();
+    HostCreateArgs args;
+    args.layered = c.layered;
+    args.backgroundImage = image;
+    args.backgroundMode = c.mode;
+    HostWindow host;
+    ASSERT_EQ(c.child ? host.attachAsChild(w, args) : host.attach(w, args), w);
+    EXPECT_TRUE(host.backgroundImageDc());
+    if (!c.derived) {
+        EXPECT_EQ(host.backgroundColor(), -1);
+        EXPECT_EQ(host.backgroundImage(), image);
+        return;
+    }
+    const std::int32_t sampled = imageSampleColor(image);
+    ASSERT_FALSE(near(0xFFFF0000, sampled) || near(0xFF0000FF, sampled));
+    EXPECT_EQ(host.backgroundColor(), sampled);
+    EXPECT_EQ(host.opacity(), 255);
+    const std::string& faded = host.backgroundImage();
+    EXPECT_TRUE(near(fixtures::pixelOf(faded, 10, 9), sampled));  // the bottom band always
+    EXPECT_EQ(near(fixtures::pixelOf(faded, 0, 2), sampled), c.leftFades);
+    EXPECT_EQ(near(fixtures::pixelOf(faded, 19, 2), sampled), !c.leftFades);
+    EXPECT_EQ(fixtures::pixelOf(faded, c.leftFades ? 19 : 0, 2), c.leftFades ? 0xFF0000FFu : 0xFFFF0000u);
+}
+
+const DerivedCase kDerived[] = {
+    {"TopLeftFadesRightAndBottom", false, 0, 0, true, false},
+    {"TopRightFadesLeftAndBottom", false, 0, 1, true, true},
+    {"ChildAtTopRightFadesRight", true, 0, 1, true, false},
+    {"LayeredKeepsImageAndColour", false, 1, 0, false, false},
+    {"CentredKeepsImageAndColour", false, 0, 2, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bind, DerivedBackground, ::testing::ValuesIn(kDerived),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The title font ---------------------------------------------------------------------------
+
+TEST_F(HostBind, BindingSetsTheTitleFontAndDetachResetsIt) {
+    const Hwnd w = form(kPopup | 0x10000000);
+    HostWindow host;
+    HostCreateArgs args;
+    args.titleIcon = fixtures::solidPng(4, 4, 0xFFFF0000);
+    args.backgroundImage = fixtures::solidPng(8, 8, 0xFF00FF00);
+    ASSERT_EQ(host.attach(w, args), w);
+    const bool yahei = isFontInstalled("微软雅黑") == 1;
+    FontSpec font = host.titleFont();
+    EXPECT_EQ(font.face, yahei ? "微软雅黑" : "宋体");
+    EXPECT_EQ(font.size, 13);
+    EXPECT_EQ(font.style, yahei ? 0 : 1);
+    EXPECT_EQ(font.colour, 0xFFFFFF);
+    EXPECT_EQ(font.glow, 1);
+    EXPECT_EQ(font.glowColour, 0x808080);
+    host.setFont({}, {}, {}, {}, {}, {}, 5);
+    host.paint();
+    EXPECT_EQ(host.titleIconAlign(), 4);
+
+    DestroyWindow(w);
+    font = host.titleFont();
+    EXPECT_EQ(font.face, "宋体");
+    EXPECT_EQ(font.size, 14);
+    EXPECT_EQ(font.style, 0);
+    EXPECT_EQ(font.colour, 0xFFFFFF);
+    EXPECT_EQ(font.glow, 1);
+    EXPECT_EQ(font.glowColour, 0);
+    EXPECT_EQ(font.glowRadius, 5);  // the radius is not the detach's to reset
+    EXPECT_FALSE(host.backgroundImageDc());
+    EXPECT_EQ(host.titleIconAlign(), 0);
+    EXPECT_EQ(host.titleTextRect(), Rect{});
 }
 
 }  // namespace

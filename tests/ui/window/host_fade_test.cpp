@@ -34,7 +34,7 @@ public:
     int redraws = 0;
 
 protected:
-    void redraw(int full) override {
+    void redraw(std::optional<int> full) override {
         ++redraws;
         HostWindow::redraw(full);
     }
@@ -209,7 +209,12 @@ TEST_F(HostFade, TheLayeredStyleUpdateKeepsTheWindowsPlaceAndSize) {
     Rect r;
     GetWindowRect(w, &r);
     EXPECT_EQ(r, (Rect{50, 40, 250, 190}));
-    EXPECT_EQ(shown(w), 0x80000080u);
+    // The background layer goes to the screen whole, at the host's opacity.
+    const std::uint32_t layer = GetDCSurface(host.getBackgroundLayer())->at(100, 75);
+    ASSERT_NE(layer, 0u);
+    std::uint32_t expected = 0;
+    for (int shift = 24; shift >= 0; shift -= 8) expected = expected << 8 | (((layer >> shift) & 0xFF) * 128 + 127) / 255;
+    EXPECT_EQ(shown(w), expected);
     // Off: nothing reaches the screen any more.
     EXPECT_EQ(host.setLayeredStyle({}, 0), 0);
     EXPECT_EQ(GetWindowLong(w, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
