@@ -213,10 +213,44 @@ public:
     int isMaximized() const { return maximized_; }
     int isMinimized() const { return minimized_; }
 
-    // Starts the background fade's timer (FADE_TIMER_ID) at 25; each tick draws a frame
-    // 25 more opaque, and the frame at 250 ends the fade. (Capturing the old picture into
-    // the fade layer comes with the host's fades.)
+    // ---- Fades, layered painting, show and close animations ------------------------------
+    // (host_fade.cpp, host_animation.cpp)
+    // Any value given replaces the present one; with `fade` the old background fades into
+    // the new one over ten ticks of the fade timer (every 60 ms unless told).
+    void setBackground(std::optional<std::int32_t> colour = {}, std::optional<int> opacity = {},
+                       std::optional<std::string> image = {}, std::optional<int> mode = {}, int fade = 0,
+                       std::optional<int> fadeIntervalMs = {});
+    // The background layer's DC ("Fcsx_bjcj"); none before the first paint.
+    platform::Hdc getBackgroundLayer() const;
+    // Starts the background fade's timer (FADE_TIMER_ID) at 25 with the fade layer under the
+    // new background; each tick draws a frame 25 more opaque, and the frame at 250 ends it.
     void startFade(int intervalMs = 60);
+    // One fade frame at the alpha (250: the last, without the old picture), presented.
+    void fadeStep(int alpha);
+    // WM_PAINT's two roads: the repaint posted after shows and size changes, and the first
+    // paint after the window is shown (which plays the show effect once).
+    void repaintLayered(platform::Hwnd window);
+    void firstShowPaint(platform::Hwnd window, platform::Hdc paintDc);
+    // 1 where the composed window is fully transparent; 0 elsewhere and outside it.
+    int isTransparentAt(int x, int y);
+    // The COLORREF at a client point of the composed window; CLR_INVALID (0xFFFFFFFF)
+    // outside it, and -1 (which no colour reads as) when the window has no host.
+    std::int64_t getPixel(int x, int y);
+    // WS_EX_LAYERED on (non-zero) or off for the window (0: the host's own); returns the
+    // state. With `refresh` the window is drawn again.
+    int setLayeredStyle(platform::Hwnd window = {}, std::optional<int> on = {}, int refresh = 0);
+    // Puts the background layer on the screen at the host's place while the layered style
+    // is on; the rectangle is not used.
+    void updateLayered(const platform::Rect& rect);
+    // The show effect (SHOW_FADE when none is given); numbers outside the table present the
+    // window at once.
+    void playShowAnimation(std::optional<int> effect = {});
+    // WM_CLOSE: 0 when the closing handler keeps the window; otherwise plays the close
+    // effect and returns 1.
+    int closeWithAnimation(platform::Hwnd window, platform::UINT msg, platform::WPARAM wParam,
+                           platform::LPARAM lParam);
+    // WM_MOVE of a plain host: a window still showing the system's grey is drawn again.
+    void redrawIfUnpainted();
 
     // ---- Elements -----------------------------------------------------------------------
     // The element's handler of that kind (inherited from its parents); 0 for no element.
@@ -418,8 +452,8 @@ protected:
     virtual void layoutCaptionButtons();
     // Puts the caption toolbar in the top-right corner of a client area of that width.
     virtual void placeCaptionButtons(int clientWidth);
-    // One frame of the fade at the alpha (until the host's fades land: nothing drawn).
-    virtual void drawFadeFrame(int /*alpha*/) {}
+    // One frame of the fade at the alpha: fadeStep.
+    virtual void drawFadeFrame(int alpha);
     // The name of a caption item: its tip text.
     virtual std::string captionItemName(int item) { return captionButtons_.itemTipText(item); }
 
@@ -510,6 +544,13 @@ private:
     std::optional<std::intptr_t> raiseHostEvent(int kind, std::vector<std::intptr_t> args);
     bool elementQualifies(int elementIndex) const;
     int isMouseOverElement(int elementIndex) const;
+
+    // ---- Fades and animations (host_fade.cpp, host_animation.cpp) ------------------------
+    void showFlip(platform::Hwnd window);
+    void playCloseEffect(platform::Hwnd window, int effect);
+    void endBorrowedLayering(platform::Hwnd window, platform::Hdc picture);
+    void presentRendered(platform::Hwnd window, platform::Hdc rendered, int width, int height);
+    bool presentsItselfAsChild() const;
 
     // ---- Edge resizing and background entries (host_commands.cpp, host_access.cpp) -----
     // The edge band (1..8, 0 in the interior) of a client point, by the window's size.
@@ -617,6 +658,7 @@ private:
     int captureMode_ = 0;
     int savedRegionBorder_ = 0, savedBorderWidth_ = 0;
     int pressEdge_ = 0;
+    int layeredStyleOn_ = 0;  // the layered style switch (host_fade.cpp)
     int fullRedraws_ = 0;
     int skinRefreshes_ = 0;
     // The decoded background picture.

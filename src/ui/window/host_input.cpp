@@ -214,14 +214,6 @@ std::optional<LRESULT> HostWindow::onSysCommand(Hwnd hwnd, UINT msg, WPARAM wPar
     }
 }
 
-void HostWindow::startFade(int intervalMs) {
-    if (!hwnd_) return;
-    fadeStep_ = 25;
-    fadeTimerId_ = FADE_TIMER_ID;
-    SetProp(hwnd_, prop::Fc_Bjjbz, 1);
-    SetTimer(hwnd_, fadeTimerId_, static_cast<UINT>(intervalMs), 0);
-}
-
 void HostWindow::onTimer(Hwnd hwnd, WPARAM id) {
     if (fadeTimerId_ != 0 && static_cast<std::intptr_t>(id) == fadeTimerId_) {
         SetProp(hwnd, prop::Fc_Jbtmd, fadeStep_);

@@ -131,9 +131,9 @@ std::optional<LRESULT> HostWindow::dispatchWindowMessage(Hwnd hwnd, UINT msg, WP
     }
 }
 
-std::optional<LRESULT> HostWindow::onClose(Hwnd hwnd, UINT, WPARAM, LPARAM) {
-    // The closing handler lets the window go by answering 1.
-    if (closingHandler_ && callRoutine(closingHandler_, {hwnd.raw()}) != 1) return 0;
+std::optional<LRESULT> HostWindow::onClose(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    // The closing handler lets the window go by answering 1; then the close effect plays.
+    if (closeWithAnimation(hwnd, msg, wParam, lParam) == 0) return 0;
     if (windowClassName_.empty() && savedWindowProc_) SetProp(hwnd, prop::Fc_hProc, savedWindowProc_);
     if (modal_) enableDisabledWindows();
     if (destroyRoutine_) callRoutine(destroyRoutine_, {hwnd.raw()});
@@ -164,12 +164,9 @@ LRESULT HostWindow::onPaintMessage(Hwnd hwnd, LPARAM lParam) {
         if (!opaqueWindow_) {
             if (lParam == HOST_PAINT_FULL) {
                 ++fullRedraws_;
-                paint(1, 0);
+                repaintLayered(hwnd);
             } else {
-                // The first show renders every element once before presenting.
-                firstShowPending_ = 0;
-                SetProp(hwnd, prop::Fc_Ckscxswc, 1);
-                paint(1, 1);
+                firstShowPaint(hwnd, dc);
             }
         }
         EndPaint(hwnd, &ps);
@@ -243,6 +240,8 @@ void HostWindow::onMoveMessage(Hwnd hwnd, WPARAM wParam, LPARAM lParam) {
             InvalidateRect(hwnd, nullptr, 0);
             broadcastToAttachedChildren(hwnd);
         }
+    } else {
+        redrawIfUnpainted();
     }
 }
 
