@@ -7,9 +7,12 @@
 // WM_NCDESTROY detaches the host: the record is freed for the next host and the object is
 // ready to create or bind again.
 //
-// The skin painter, the title, fades and animations are reached through the small virtual
-// steps at the end; until they land they do nothing. Window commands run through the window
-// system's own commands, so its move and size loops drag and resize the window.
+// Around that core: the skin background painter and the title (host_skin.cpp,
+// host_title.cpp), the caption buttons (host_caption.cpp, CaptionToolbar.h), window
+// operations, commands and edge resizing on the window system's move and size loops
+// (host_ops.cpp, host_commands.cpp), accessors (host_access.cpp), background fades and
+// layered painting (host_fade.cpp) and the show and close effects (host_animation.cpp,
+// HostAnimation.h).
 #pragma once
 
 #include <array>
