@@ -18,12 +18,13 @@
 #include "ui/window/HostComposition.h"
 #include "ui/window/HostWindow.h"
 
+#include "headless_host.h"
+
 namespace {
 
 using namespace platform;
 using sonivex::AnimationCanvas;
 using sonivex::AnimationFrame;
-using sonivex::HostCreateArgs;
 using sonivex::HostWindow;
 
 constexpr int kWidth = 650, kHeight = 520;
@@ -35,13 +36,7 @@ AnimationFrame frameOf(const benchmark::State& state) {
 
 struct Scene {
     Scene() {
-        InitWindowSystem(BackendKind::Headless);
-        headless::setScreen({0, 0, 1280, 1024}, {0, 0, 1280, 1024});
-        sonivex::initModuleGlobals();
-        HostCreateArgs args;
-        args.x = 0, args.y = 0, args.width = kWidth, args.height = kHeight;
-        args.backgroundColor = 0x202020;
-        window = host.create(args);
+        window = startHeadlessHost(host, kWidth, kHeight);
         element = std::make_unique<sonivex::testing::PaintedElement>(0xFF3366CCu);
         element->create(window, 0, {100, 100, 400, 300});
         host.paint(1, 1);

@@ -15,10 +15,11 @@
 #include "ui/support/PaintedElement.h"
 #include "ui/window/HostWindow.h"
 
+#include "headless_host.h"
+
 namespace {
 
 using namespace platform;
-using sonivex::HostCreateArgs;
 using sonivex::HostWindow;
 using sonivex::testing::PaintedElement;
 
@@ -32,13 +33,7 @@ Rect cell(int column, int row) {
 
 struct Scene {
     Scene() {
-        InitWindowSystem(BackendKind::Headless);
-        headless::setScreen({0, 0, 1280, 1024}, {0, 0, 1280, 1024});
-        sonivex::initModuleGlobals();
-        HostCreateArgs args;
-        args.x = 0, args.y = 0, args.width = kWidth, args.height = kHeight;
-        args.backgroundColor = 0x202020;
-        window = host.create(args);
+        window = startHeadlessHost(host, kWidth, kHeight);
         for (int row = 0; row < kRows; ++row) {
             for (int column = 0; column < kColumns; ++column) {
                 auto e = std::make_unique<PaintedElement>(0xFF000000u | static_cast<std::uint32_t>(row * 40 << 8 | column * 20));
