@@ -108,6 +108,10 @@ def main():
     put("fuzz_cursor", "ani_one_cur_frame", riff_ani(directory(2, dib_1x1())))
     put("fuzz_cursor", "cur_entry_offset_past_the_end",
         struct.pack("<HHH", 0, 2, 1) + struct.pack("<BBBBHHII", 1, 1, 0, 0, 0, 0, 48, 0xFFFFFFF0))
+    put("fuzz_cursor", "cur_image_overlapping_the_header",
+        struct.pack("<HHH", 0, 2, 1) + struct.pack("<BBBBHHII", 1, 1, 0, 0, 0, 0, 48, 6) + dib_1x1())
+    put("fuzz_cursor", "cur_image_size_wrapping_past_the_end",
+        struct.pack("<HHH", 0, 2, 1) + struct.pack("<BBBBHHII", 1, 1, 0, 0, 0, 0, 0xFFFFFFFF, 22) + dib_1x1())
 
     # Text helpers: flags, text, then find and replacement pairs.
     put("fuzz_text", "codepage_lead_byte_before_line_break", fields(b"\x80", b"a\x81\nb"))
