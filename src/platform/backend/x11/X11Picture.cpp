@@ -80,6 +80,19 @@ bool copyNotingClearPixels(std::uint32_t* to, const std::uint32_t* from, std::si
     return differs != 0;
 }
 
+// Win32 shows a window that is not layered opaque, whatever alpha its pixels carry; with an
+// ARGB visual a compositor would blend them with what lies below.
+void copyOpaque(std::uint32_t* to, const std::uint32_t* from, std::size_t count) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)), alpha));
+#endif
+    for (; i < count; ++i) to[i] = from[i] | 0xFF000000u;
+}
+
 bool serverSharesMemory(Display* dpy) {
     if (!XShmQueryExtension(dpy)) return false;
     XShmSegmentInfo info{};
@@ -210,7 +223,7 @@ void X11Picture::waitFor(Segment& seg) {
     seg.pending = 0;
 }
 
-bool X11Picture::put(::Window xw, GC gc, const Surface& surface, bool watchAlpha) {
+bool X11Picture::put(::Window xw, GC gc, const Surface& surface, bool layered) {
     bool changed = surface.width != width_ || surface.height != height_;
     if (changed) resize(surface.width, surface.height);
     // Two segments take turns: the next picture is copied while the server still reads the
@@ -221,10 +234,10 @@ bool X11Picture::put(::Window xw, GC gc, const Surface& surface, bool watchAlpha
     auto* to = seg.image ? reinterpret_cast<std::uint32_t*>(seg.info.shmaddr) : heap_.data();
     const std::uint32_t* from = surface.pixels.data();
     const std::size_t count = surface.pixels.size();
-    if (watchAlpha) {
+    if (layered) {
         changed = copyNotingClearPixels(to, from, count, clearMask_.data()) || changed;
     } else {
-        std::memcpy(to, from, count * 4);
+        copyOpaque(to, from, count);
     }
     reput(xw, gc);
     return changed;

@@ -25,9 +25,10 @@ public:
     X11Picture(const X11Picture&) = delete;
     X11Picture& operator=(const X11Picture&) = delete;
 
-    // Sends the surface to the window. With watchAlpha, answers whether the set of fully
-    // transparent pixels differs from the last picture sent (always true after a resize).
-    bool put(::Window xw, GC gc, const Surface& surface, bool watchAlpha);
+    // Sends the surface to the window: a layered window's pixels as they are, answering
+    // whether the set of fully transparent pixels differs from the last picture sent (always
+    // true after a resize); any other window's opaque.
+    bool put(::Window xw, GC gc, const Surface& surface, bool layered);
     // Sends the last picture again (an exposed window).
     void reput(::Window xw, GC gc);
     // The server's word that it has read a shared segment (an event the loop came upon).
@@ -62,6 +63,9 @@ private:
 // Copies `count` pixels, keeping `mask` (a bit per pixel, set for alpha 0) up to date; true
 // when any pixel turned fully transparent or stopped being so.
 bool copyNotingClearPixels(std::uint32_t* to, const std::uint32_t* from, std::size_t count, std::uint8_t* mask);
+
+// Copies `count` pixels with their alpha made 255.
+void copyOpaque(std::uint32_t* to, const std::uint32_t* from, std::size_t count);
 
 // Runs of pixels with alpha above 0, as X rectangles; rows that repeat the row above are
 // joined to it.
