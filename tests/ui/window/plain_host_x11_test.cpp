@@ -118,9 +118,10 @@ TEST_F(PlainHostX11, ATextBoxOnAPlainHostShowsItsTextOnTheScreen) {
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     // The box's own opaque pixels, at its place on the screen, and some of them not black.
-    const Surface* picture = GetDCSurface(box.cleanDc());
-    ASSERT_NE(picture, nullptr);
+    // Its picture is read afresh each time: a repaint replaces it.
     auto boxShown = [&](const std::vector<std::uint32_t>& shot) {
+        const Surface* picture = GetDCSurface(box.cleanDc());
+        if (!picture) return false;
         int lit = 0;
         for (int y = 0; y < picture->height; ++y)
             for (int x = 0; x < picture->width; ++x) {
