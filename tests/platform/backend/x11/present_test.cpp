@@ -189,4 +189,56 @@ TEST_F(X11Present, APlainWindowIsCopiedAndKeepsItsSurfaceOnTheHeap) {
     DestroyWindow(w);
 }
 
+// A server without MIT-SHM (as a remote display is): every picture takes the copying road
+// through process memory, and still reaches the screen.
+class X11WithoutSharedMemory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (access(sxtest::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(server.start()) << "Xvfb did not start";
+        ASSERT_TRUE(InitWindowSystem(BackendKind::X11));
+        probe = XOpenDisplay(server.display().c_str());
+        ASSERT_NE(probe, nullptr);
+    }
+    void TearDown() override {
+        if (probe) XCloseDisplay(probe);
+        ShutdownWindowSystem();
+    }
+
+    sxtest::Xvfb server{"800x600x24", {"-extension", "MIT-SHM"}};
+    Display* probe = nullptr;
+};
+
+TEST_F(X11WithoutSharedMemory, LayeredAndPlainPicturesReachTheScreenThroughACopy) {
+    ASSERT_FALSE(detail::serverSharesMemory(probe));
+    WNDCLASSEX wc;
+    wc.lpszClassName = "NoShm";
+    wc.lpfnWndProc = MakeWndProc([](Hwnd h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(h, m, wp, lp); });
+    RegisterClassEx(wc);
+    Hwnd layered = CreateWindowEx(WS_EX_LAYERED, "NoShm", "layered", WS_POPUP | WS_VISIBLE, 20, 20, 60, 40, Hwnd(), 0,
+                                  Hmodule(), 0);
+    Hwnd plain = CreateWindowEx(0, "NoShm", "plain", WS_POPUP | WS_VISIBLE, 120, 20, 60, 40, Hwnd(), 0, Hmodule(), 0);
+    Surface picture = filled(60, 40, 0xFFC04010u);
+    Point pos{20, 20};
+    ASSERT_TRUE(UpdateLayeredWindowSurface(layered, &pos, picture, {0, 0}, {60, 40}, 255));
+    Hdc source = CreateSurfaceDC(&picture, {0, 0}, {0, 0, 60, 40});
+    Hdc dc = GetDC(plain);
+    BitBlt(dc, 0, 0, 60, 40, source, 0, 0, SRCCOPY);
+    ReleaseDC(plain, dc);
+    DeleteDC(source);
+    auto drawn = [&] {
+        MsgWaitForCondition([] { return false; }, 10);
+        MSG m;
+        while (PeekMessage(&m, Hwnd(), 0, 0, PM_REMOVE)) DispatchMessage(&m);
+        return x11test::pixelAt(probe, 50, 40) == 0xC04010u && x11test::pixelAt(probe, 150, 40) == 0xC04010u;
+    };
+    bool shown = false;
+    for (int i = 0; i < 200 && !shown; ++i) shown = drawn();
+    EXPECT_TRUE(shown) << std::hex << x11test::pixelAt(probe, 50, 40) << " " << x11test::pixelAt(probe, 150, 40);
+    EXPECT_FALSE(inSharedSegment(GetWindowSurface(layered)->pixels.data()));
+    DestroyWindow(layered);
+    DestroyWindow(plain);
+    ReleaseCallable(wc.lpfnWndProc);
+}
+
 }  // namespace
