@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include <X11/Xutil.h>
@@ -54,11 +54,48 @@ bool makeSegment(XShmSegmentInfo& info, std::size_t bytes) {
 
 }  // namespace
 
+#if defined(__x86_64__)
+// Thirty-two pixels at a time where the processor has AVX2: their alpha bytes packed into one
+// register (the packs work within each half, which the permute puts back in order) give
+// thirty-two bits at once. Returns how many pixels it took.
+__attribute__((target("avx2"))) std::size_t noteClearPixelsWide(const std::uint32_t* pixels, std::size_t count,
+                                                                 std::uint8_t* mask, std::uint32_t& differs) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const auto* from = reinterpret_cast<const __m256i*>(pixels);
+    std::size_t i = 0;
+    // No lambda here: it would not carry the function's target.
+    for (; i + 32 <= count; i += 32, from += 4) {
+        __m256i low = _mm256_packs_epi32(_mm256_srli_epi32(_mm256_loadu_si256(from), 24),
+                                         _mm256_srli_epi32(_mm256_loadu_si256(from + 1), 24));
+        __m256i high = _mm256_packs_epi32(_mm256_srli_epi32(_mm256_loadu_si256(from + 2), 24),
+                                          _mm256_srli_epi32(_mm256_loadu_si256(from + 3), 24));
+        __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), order);
+        auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, zero)));
+        std::uint32_t was;
+        std::memcpy(&was, mask + i / 8, 4);
+        if (was != bits) {
+            differs = 1;
+            std::memcpy(mask + i / 8, &bits, 4);
+        }
+    }
+    return i;
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 // The mask keeps one bit per pixel, set for the fully transparent ones. Sixteen pixels at a
 // time: their alpha bytes packed into one register give the sixteen bits at once.
 bool noteClearPixels(const std::uint32_t* pixels, std::size_t count, std::uint8_t* mask) {
     std::uint32_t differs = 0;
     std::size_t i = 0;
+#if defined(__x86_64__)
+    if (hasAvx2()) i = noteClearPixelsWide(pixels, count, mask, differs);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     auto alphas = [&](std::size_t at) {

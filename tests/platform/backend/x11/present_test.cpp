@@ -91,14 +91,15 @@ TEST(SurfaceMemory, PixelsStayInTheirMemoryWhenMovedAndGoToTheHeapWhenCopied) {
 }
 
 // Shapes are rebuilt only when the set of fully transparent pixels changes, so every change
-// must be noticed, wherever it lies: in the runs taken sixteen at a time or in the tail.
+// must be noticed, wherever it lies: in the runs taken thirty-two (where the processor has
+// AVX2) or sixteen at a time, or in the tail.
 TEST(SurfaceMemory, ClearPixelsAreNotedWhereverTheyChange) {
     constexpr std::size_t kCount = 16 * 5 + 7;
     std::vector<std::uint32_t> pixels(kCount, 0xFF808080u);
     std::vector<std::uint8_t> mask((kCount + 7) / 8, 0);
     EXPECT_FALSE(detail::noteClearPixels(pixels.data(), kCount, mask.data())) << "all opaque, as the mask starts";
-    for (std::size_t at : {std::size_t{0}, std::size_t{15}, std::size_t{16}, std::size_t{47}, std::size_t{80},
-                           kCount - 1}) {
+    for (std::size_t at : {std::size_t{0}, std::size_t{15}, std::size_t{16}, std::size_t{47}, std::size_t{70},
+                           std::size_t{80}, kCount - 1}) {
         pixels[at] = 0;  // turns clear
         EXPECT_TRUE(detail::noteClearPixels(pixels.data(), kCount, mask.data())) << at;
         EXPECT_TRUE(mask[at / 8] & (1u << (at % 8))) << at;
