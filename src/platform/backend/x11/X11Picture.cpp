@@ -52,8 +52,6 @@ bool makeSegment(XShmSegmentInfo& info, std::size_t bytes) {
     return true;
 }
 
-}  // namespace
-
 #if defined(__x86_64__)
 // Thirty-two pixels at a time where the processor has AVX2: their alpha bytes packed into one
 // register (the packs work within each half, which the permute puts back in order) give
@@ -87,6 +85,8 @@ bool hasAvx2() {
     return has;
 }
 #endif
+
+}  // namespace
 
 // The mask keeps one bit per pixel, set for the fully transparent ones. Sixteen pixels at a
 // time: their alpha bytes packed into one register give the sixteen bits at once.
