@@ -8,6 +8,7 @@
 // surface is moved or swapped; a copy of a surface is always on the heap.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -68,6 +69,9 @@ public:
     using Base::Base;
     PixelVector() = default;
     operator std::vector<std::uint32_t>() const { return std::vector<std::uint32_t>(begin(), end()); }
+    friend bool operator==(const PixelVector& a, const std::vector<std::uint32_t>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
 };
 
 struct Surface {

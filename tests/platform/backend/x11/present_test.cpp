@@ -81,6 +81,7 @@ TEST(SurfaceMemory, PixelsStayInTheirMemoryWhenMovedAndGoToTheHeapWhenCopied) {
 
         const std::vector<std::uint32_t> plain = moved.pixels;  // read as a plain vector
         EXPECT_EQ(plain.size(), 12u);
+        EXPECT_EQ(moved.pixels, plain);
     }
     EXPECT_TRUE(memory->live.empty()) << memory->live.size() << " blocks never taken back";
 
