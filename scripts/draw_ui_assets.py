@@ -287,14 +287,18 @@ def close_effect_line():
     return img
 
 
-def default_icon():
-    """The window icon: a loudspeaker with two sound waves on a rounded blue tile."""
-    img = Image(16, 16)
-    img.shape(rounded_box(0, 0, 16, 16, 3.5), vertical(rgb(0x4A9BEA), rgb(0x1F5FB0), 0, 16))
+def default_icon(size=16):
+    """The window icon: a loudspeaker with two sound waves on a rounded blue tile, drawn on a
+    16-unit grid scaled to the size."""
+    k = size / 16
+    img = Image(size, size)
+    img.shape(rounded_box(0, 0, size, size, 3.5 * k), vertical(rgb(0x4A9BEA), rgb(0x1F5FB0), 0, size))
     white = rgb(0xFFFFFF)
-    img.shape(polygon([(2.5, 6), (5, 6), (8.5, 3), (8.5, 13), (5, 10), (2.5, 10)]), white)
+    img.shape(polygon([(2.5 * k, 6 * k), (5 * k, 6 * k), (8.5 * k, 3 * k), (8.5 * k, 13 * k), (5 * k, 10 * k),
+                       (2.5 * k, 10 * k)]), white)
     for radius in (3.0, 5.5):
-        img.shape(lambda x, y, r=radius: abs(math.hypot(x - 8.5, y - 8) - r) <= 0.6 and x > 9.6, white)
+        img.shape(lambda x, y, r=radius: abs(math.hypot(x - 8.5 * k, y - 8 * k) - r * k) <= 0.6 * k and x > 9.6 * k,
+                  white)
     return img
 
 
@@ -326,6 +330,7 @@ def main():
         "close_effect_line.png": close_effect_line(),
         "dialog_button_strip.png": strip([dialog_button_frame(s) for s in range(3)], DARK_MAGENTA),
         "default_icon.png": default_icon(),
+        "default_icon_32.png": default_icon(32),
     }
     for name, img in pictures.items():
         img.save(name)

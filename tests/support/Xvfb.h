@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace sxtest {
 
@@ -16,19 +17,26 @@ inline constexpr const char* kXvfb = "/usr/bin/Xvfb";
 
 class Xvfb {
 public:
-    explicit Xvfb(std::string screen = "800x600x24") : screen_(std::move(screen)) {}
+    // `extra`: more arguments for the server (say, "-extension" "MIT-SHM" to leave one out).
+    explicit Xvfb(std::string screen = "800x600x24", std::vector<std::string> extra = {})
+        : screen_(std::move(screen)), extra_(std::move(extra)) {}
 
     // Xvfb chooses a free display number itself and writes it to a pipe once it listens,
     // so tests running side by side never race for one number.
     bool start() {
         int fds[2];
         if (pipe(fds) != 0) return false;
+        // The argument vector is made before the fork: the child only calls exec.
+        std::vector<std::string> args = {kXvfb,    "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                         screen_, "-nolisten",  "tcp",                  "-noreset"};
+        args.insert(args.end(), extra_.begin(), extra_.end());
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execl(kXvfb, kXvfb, "-displayfd", fd.c_str(), "-screen", "0", screen_.c_str(), "-nolisten", "tcp",
-                  "-noreset", nullptr);
+            execv(kXvfb, argv.data());
             _exit(127);
         }
         close(fds[1]);
@@ -61,6 +69,7 @@ public:
 
 private:
     std::string screen_;
+    std::vector<std::string> extra_;
     pid_t pid_ = -1;
     std::string display_;
 };

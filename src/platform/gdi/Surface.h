@@ -1,22 +1,91 @@
 // A raster surface: premultiplied ARGB pixels, top-down rows, stride in pixels equal to
 // the width. Top-level windows keep one as their composed picture; memory DCs and DIB
 // sections draw into one; Cairo wraps one without copying (CAIRO_FORMAT_ARGB32).
+//
+// The pixels live on the heap, except where a back end gives a top-level window's surface
+// memory it shares with its display server (`PixelMemory`), so that presenting hands the
+// server the window's own pixels instead of a copy. That memory goes with the pixels when a
+// surface is moved or swapped; a copy of a surface is always on the heap.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/types.h"
 
 namespace platform {
 
+class PixelMemory {
+public:
+    virtual ~PixelMemory() = default;
+    // `bytes` of its own memory, or nullptr when it has none to give (the heap is used).
+    virtual void* allocate(std::size_t bytes) = 0;
+    // Takes back memory it gave; false for memory it did not give.
+    virtual bool release(void* block, std::size_t bytes) = 0;
+};
+
+template <class T>
+class PixelAllocator {
+public:
+    using value_type = T;
+    using propagate_on_container_copy_assignment = std::false_type;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    using is_always_equal = std::false_type;
+
+    PixelAllocator() = default;
+    explicit PixelAllocator(std::shared_ptr<PixelMemory> memory) : memory_(std::move(memory)) {}
+    template <class U>
+    PixelAllocator(const PixelAllocator<U>& other) : memory_(other.memory()) {}
+    // Copied, never moved: a surface moved from keeps allocating where it did.
+    PixelAllocator(const PixelAllocator&) = default;
+    PixelAllocator& operator=(const PixelAllocator&) = default;
+
+    T* allocate(std::size_t count) {
+        if (memory_)
+            if (void* block = memory_->allocate(count * sizeof(T))) return static_cast<T*>(block);
+        return std::allocator<T>().allocate(count);
+    }
+    void deallocate(T* block, std::size_t count) {
+        if (memory_ && memory_->release(block, count * sizeof(T))) return;
+        std::allocator<T>().deallocate(block, count);
+    }
+    PixelAllocator select_on_container_copy_construction() const { return PixelAllocator(); }
+    const std::shared_ptr<PixelMemory>& memory() const { return memory_; }
+    friend bool operator==(const PixelAllocator& a, const PixelAllocator& b) { return a.memory_ == b.memory_; }
+
+private:
+    std::shared_ptr<PixelMemory> memory_;
+};
+
+// The pixel rows; reads as a std::vector of pixels, and converts to one.
+class PixelVector : public std::vector<std::uint32_t, PixelAllocator<std::uint32_t>> {
+public:
+    using Base = std::vector<std::uint32_t, PixelAllocator<std::uint32_t>>;
+    using Base::Base;
+    PixelVector() = default;
+    operator std::vector<std::uint32_t>() const { return std::vector<std::uint32_t>(begin(), end()); }
+    friend bool operator==(const PixelVector& a, const std::vector<std::uint32_t>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+};
+
 struct Surface {
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> pixels;  // premultiplied 0xAARRGGBB, row after row
+    PixelVector pixels;  // premultiplied 0xAARRGGBB, row after row
 
     Surface() = default;
     Surface(int w, int h) { resize(w, h); }
+    // A surface whose pixels come from `memory` (the heap where it has none to give).
+    Surface(int w, int h, std::shared_ptr<PixelMemory> memory)
+        : pixels(PixelAllocator<std::uint32_t>(std::move(memory))) {
+        resize(w, h);
+    }
 
     void resize(int w, int h) {
         width = w > 0 ? w : 0;

@@ -409,6 +409,7 @@ LRESULT DefWindowProc(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 1;
         case WM_GETTEXT: return GetWindowText(hwnd, reinterpret_cast<char*>(lParam), static_cast<int>(wParam));
         case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+        case WM_GETICON: return wParam > 1 ? 0 : w->icons[wParam].raw();
         case WM_SETICON: {
             // wParam ICON_SMALL (0) or ICON_BIG (1); the answer is the icon it replaces.
             if (wParam > 1) return 0;

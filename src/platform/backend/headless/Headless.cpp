@@ -15,6 +15,7 @@ struct DesktopWindow {
     bool minimized = false;
     int presents = 0;
     Point imeSpot{-1, -1};
+    std::vector<Size> icons;
 };
 
 struct Desktop {
@@ -40,7 +41,11 @@ public:
         d.order.clear();
         d.grabs.clear();
     }
-    void windowCreated(Hwnd hwnd, Rect rect, DWORD, DWORD) override { desktop().windows[hwnd.value] = {rect}; }
+    void windowCreated(Hwnd hwnd, Rect rect, DWORD, DWORD) override { 
+        DesktopWindow window;
+        window.rect = rect;
+        desktop().windows[hwnd.value] = std::move(window);
+    }
     void windowDestroyed(Hwnd hwnd) override {
         desktop().windows.erase(hwnd.value);
         std::erase(desktop().order, hwnd);
@@ -58,6 +63,12 @@ public:
     void inputShapeChanged(Hwnd) override {}
     void activate(Hwnd) override {}
     void imeSpot(Hwnd hwnd, Point spot) override { desktop().windows[hwnd.value].imeSpot = spot; }
+    void windowIcons(Hwnd hwnd, const std::vector<const Surface*>& pictures) override {
+        std::vector<Size>& icons = desktop().windows[hwnd.value].icons;
+        icons.clear();
+        for (const Surface* picture : pictures)
+            if (picture && !picture->empty()) icons.push_back({picture->width, picture->height});
+    }
     void setCursorShape(int idc) override { desktop().cursor = idc; }
     bool grabHotkey(int modifiers, int vk) override {
         if (desktop().refused.count({modifiers, vk})) return false;
@@ -172,6 +183,11 @@ std::vector<Hwnd> zOrder() {
         if (it != desktop().windows.end() && it->second.shown) out.push_back(h);
     }
     return out;
+}
+
+std::vector<Size> windowIconSizes(Hwnd hwnd) {
+    auto it = desktop().windows.find(hwnd.value);
+    return it == desktop().windows.end() ? std::vector<Size>() : it->second.icons;
 }
 
 int presentCount(Hwnd hwnd) {

@@ -44,6 +44,9 @@ int cursorShape();
 // Where the input method was last told to show its composition, in the top-level window's
 // coordinates ({-1, -1}: never).
 Point imeSpot(Hwnd hwnd);
+// The sizes of the pictures the desktop shows as the window's icon, largest first (none:
+// no icon).
+std::vector<Size> windowIconSizes(Hwnd hwnd);
 // Makes the desktop refuse a combination, as when another program holds it.
 void refuseHotkey(int modifiers, int vk);
 

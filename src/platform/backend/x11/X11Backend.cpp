@@ -96,7 +96,10 @@ X11Backend::X11Backend(Display* dpy) : dpy_(dpy) {
     fixesEvents_ = eventBase;
     hasShape_ = XShapeQueryExtension(dpy_, &eventBase, &errorBase);
     hasShm_ = serverSharesMemory(dpy_);
-    if (hasShm_) shmCompletion_ = XShmGetEventBase(dpy_) + ShmCompletion;
+    if (hasShm_) {
+        shmCompletion_ = XShmGetEventBase(dpy_) + ShmCompletion;
+        sharedPixels_ = std::make_shared<SharedPixels>(dpy_);
+    }
     // Key presses for hotkeys; the root's own configure events tell of a changed screen size.
     XSelectInput(dpy_, root_, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
     // A held key repeats as presses alone, as on Win32 (WM_KEYDOWN with the previous-state
@@ -126,6 +129,8 @@ X11Backend::~X11Backend() {
         n->picture.reset();
         XDestroyWindow(dpy_, n->xw);
     }
+    // Surfaces may keep their shared memory beyond the connection; the server lets go now.
+    if (sharedPixels_) sharedPixels_->disconnected();
     for (auto& [id, c] : cursors_) XFreeCursor(dpy_, c);
     if (pictureCursor_) XFreeCursor(dpy_, pictureCursor_);
     if (gc_) XFreeGC(dpy_, gc_);
@@ -195,7 +200,7 @@ void X11Backend::windowCreated(Hwnd hwnd, Rect rect, DWORD style, DWORD exStyle)
     n->overrideRedirect = attrs.override_redirect;
     n->parent = root_;
     n->known = rect;
-    n->picture = std::make_unique<X11Picture>(dpy_, visual_, depth_, hasShm_);
+    n->picture = std::make_unique<X11Picture>(dpy_, visual_, depth_, hasShm_, sharedPixels_);
     byXWindow_[xw] = n.get();
     windows_[hwnd.value] = std::move(n);
     if (long imEvents = ime_->attach(xw)) XSelectInput(dpy_, xw, kWindowEvents | imEvents);
@@ -358,10 +363,30 @@ void X11Backend::present(Hwnd hwnd, const Surface& surface) {
     if (!n || !w || surface.empty()) return;
     if (!gc_) gc_ = XCreateGC(dpy_, n->xw, 0, nullptr);
     bool layered = w->exStyle & WS_EX_LAYERED;
+    if (layered && &surface == &w->surface) shareSurface(*n, *w);
     if (n->picture->put(n->xw, gc_, surface, layered) && layered) {
         n->alphaChanged = true;
         applyShapes(*n, false);
     }
+}
+
+// Moves a layered window's surface into memory shared with the server (once; later pictures
+// of the window are drawn there and put without a copy). The window system may hand the
+// window a picture from the heap again (a move or resize): it moves over once more.
+void X11Backend::shareSurface(Native& n, Window& w) {
+    if (!sharedPixels_ || n.sharingRefused || w.surface.empty()) return;
+    const std::size_t bytes = w.surface.pixels.size() * 4;
+    if (sharedPixels_->segmentOf(w.surface.pixels.data(), bytes)) return;
+    Surface shared;
+    shared.pixels = PixelVector(PixelAllocator<std::uint32_t>(sharedPixels_));
+    shared.pixels.assign(w.surface.pixels.begin(), w.surface.pixels.end());
+    if (!sharedPixels_->segmentOf(shared.pixels.data(), bytes)) {
+        n.sharingRefused = true;  // the server or the system has no more: copies it is
+        return;
+    }
+    shared.width = w.surface.width;
+    shared.height = w.surface.height;
+    w.surface = std::move(shared);
 }
 
 void X11Backend::inputShapeChanged(Hwnd hwnd) {

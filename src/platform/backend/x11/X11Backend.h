@@ -81,6 +81,7 @@ private:
         Rect known;                // where the server has the window, as far as we know
         std::deque<Rect> asked;    // geometry we asked for and have not seen confirmed
         std::unique_ptr<X11Picture> picture;
+        bool sharingRefused = false;  // no shared memory could be had for its surface
         bool alphaChanged = true;
         bool shaped = false;
         ShapeKey shape;
@@ -97,6 +98,7 @@ private:
     void sendStateRequest(::Window xw, bool on, Atom state);
     void sendActiveRequest(::Window xw);
     void applyShapes(Native& n, bool force);
+    void shareSurface(Native& n, Window& w);
     void restackManaged(const std::vector<Native*>& stack);
     void showCursor(::Cursor cursor);
 
@@ -122,6 +124,7 @@ private:
     bool hasShm_ = false;
     int fixesEvents_ = 0;
     int shmCompletion_ = -1;
+    std::shared_ptr<SharedPixels> sharedPixels_;  // where layered windows keep their pictures
     bool composited_ = false;
     std::map<std::string, Atom> atoms_;
     std::map<std::int32_t, std::unique_ptr<Native>> windows_;

@@ -141,7 +141,8 @@ void X11Backend::handle(XEvent& e) {
     switch (e.type) {
         case Expose:
             if (e.xexpose.count == 0 && gc_)  // no GC yet: nothing was presented to show again
-                if (Native* n = native(e.xexpose.window)) n->picture->reput(n->xw, gc_);
+                if (Native* n = native(e.xexpose.window))
+                    if (Window* w = win(n->hwnd)) n->picture->reput(n->xw, gc_, w->surface);
             return;
         case MotionNotify:
             in.kind = RawInput::MouseMove;

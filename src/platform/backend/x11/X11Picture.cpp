@@ -4,10 +4,11 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include <X11/Xutil.h>
@@ -51,33 +52,87 @@ bool makeSegment(XShmSegmentInfo& info, std::size_t bytes) {
     return true;
 }
 
+#if defined(__x86_64__)
+// Thirty-two pixels at a time where the processor has AVX2: their alpha bytes packed into one
+// register (the packs work within each half, which the permute puts back in order) give
+// thirty-two bits at once. Returns how many pixels it took.
+__attribute__((target("avx2"))) std::size_t noteClearPixelsWide(const std::uint32_t* pixels, std::size_t count,
+                                                                 std::uint8_t* mask, std::uint32_t& differs) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const auto* from = reinterpret_cast<const __m256i*>(pixels);
+    std::size_t i = 0;
+    // No lambda here: it would not carry the function's target.
+    for (; i + 32 <= count; i += 32, from += 4) {
+        __m256i low = _mm256_packs_epi32(_mm256_srli_epi32(_mm256_loadu_si256(from), 24),
+                                         _mm256_srli_epi32(_mm256_loadu_si256(from + 1), 24));
+        __m256i high = _mm256_packs_epi32(_mm256_srli_epi32(_mm256_loadu_si256(from + 2), 24),
+                                          _mm256_srli_epi32(_mm256_loadu_si256(from + 3), 24));
+        __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), order);
+        auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, zero)));
+        std::uint32_t was;
+        std::memcpy(&was, mask + i / 8, 4);
+        if (was != bits) {
+            differs = 1;
+            std::memcpy(mask + i / 8, &bits, 4);
+        }
+    }
+    return i;
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 }  // namespace
 
-// The mask keeps one bit per pixel, set for the fully transparent ones, so the check reads
-// only the new pixels, just after the copy has brought them into the cache.
-bool copyNotingClearPixels(std::uint32_t* to, const std::uint32_t* from, std::size_t count, std::uint8_t* mask) {
-    std::memcpy(to, from, count * 4);
-    std::uint8_t differs = 0;
+// The mask keeps one bit per pixel, set for the fully transparent ones. Sixteen pixels at a
+// time: their alpha bytes packed into one register give the sixteen bits at once.
+bool noteClearPixels(const std::uint32_t* pixels, std::size_t count, std::uint8_t* mask) {
+    std::uint32_t differs = 0;
     std::size_t i = 0;
+#if defined(__x86_64__)
+    if (hasAvx2()) i = noteClearPixelsWide(pixels, count, mask, differs);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    for (; i + 8 <= count; i += 8) {
-        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 4));
-        int clearLow = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_srli_epi32(low, 24), zero)));
-        int clearHigh = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_srli_epi32(high, 24), zero)));
-        auto bits = static_cast<std::uint8_t>(clearLow | (clearHigh << 4));
-        differs |= static_cast<std::uint8_t>(mask[i / 8] ^ bits);
-        mask[i / 8] = bits;
+    auto alphas = [&](std::size_t at) {
+        return _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at)), 24);
+    };
+    for (; i + 16 <= count; i += 16) {
+        __m128i low = _mm_packs_epi32(alphas(i), alphas(i + 4));
+        __m128i high = _mm_packs_epi32(alphas(i + 8), alphas(i + 12));
+        auto bits = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_packus_epi16(low, high), zero)));
+        std::uint16_t was;
+        std::memcpy(&was, mask + i / 8, 2);
+        if (was != bits) {
+            differs = 1;
+            std::memcpy(mask + i / 8, &bits, 2);
+        }
     }
 #endif
     for (; i < count; ++i) {
         auto bit = static_cast<std::uint8_t>(1u << (i % 8));
-        bool clear = (from[i] >> 24) == 0;
+        bool clear = (pixels[i] >> 24) == 0;
         differs |= static_cast<std::uint8_t>(((mask[i / 8] & bit) != 0) != clear);
         mask[i / 8] = static_cast<std::uint8_t>(clear ? mask[i / 8] | bit : mask[i / 8] & ~bit);
     }
     return differs != 0;
+}
+
+// Win32 shows a window that is not layered opaque, whatever alpha its pixels carry; with an
+// ARGB visual a compositor would blend them with what lies below.
+void copyOpaque(std::uint32_t* to, const std::uint32_t* from, std::size_t count) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)), alpha));
+#endif
+    for (; i < count; ++i) to[i] = from[i] | 0xFF000000u;
 }
 
 bool serverSharesMemory(Display* dpy) {
@@ -121,8 +176,77 @@ std::vector<XRectangle> opaqueRuns(const std::uint32_t* pixels, int width, int h
     return rects;
 }
 
-X11Picture::X11Picture(Display* dpy, Visual* visual, int depth, bool shm)
-    : dpy_(dpy), visual_(visual), depth_(depth), tryShm_(shm), completionEvent_(XShmGetEventBase(dpy) + ShmCompletion) {}
+// ---- Shared pixel memory -----------------------------------------------------------------
+
+// Blocks kept for reuse once let go of: the window system's spare picture and a window's own.
+constexpr std::size_t kKeptBlocks = 2;
+
+SharedPixels::~SharedPixels() {
+    for (Block& block : kept_) shmdt(block.info.shmaddr);
+}
+
+void* SharedPixels::allocate(std::size_t bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!dpy_ || std::this_thread::get_id() != owner_ || bytes == 0) return nullptr;
+    Block block;
+    auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const Block& b) { return b.bytes == bytes; });
+    if (kept != kept_.end()) {
+        block = *kept;
+        kept_.erase(kept);
+    } else {
+        if (!makeSegment(block.info, bytes)) return nullptr;
+        if (!attachChecked(dpy_, block.info)) {
+            shmdt(block.info.shmaddr);
+            return nullptr;
+        }
+        block.bytes = bytes;
+    }
+    used_[block.info.shmaddr] = block;
+    return block.info.shmaddr;
+}
+
+bool SharedPixels::release(void* pixels, std::size_t) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = used_.find(pixels);
+    if (it == used_.end()) return false;
+    Block block = it->second;
+    used_.erase(it);
+    if (dpy_ && std::this_thread::get_id() == owner_ && kept_.size() < kKeptBlocks) {
+        kept_.push_back(block);
+    } else {
+        drop(block);
+    }
+    return true;
+}
+
+const XShmSegmentInfo* SharedPixels::segmentOf(const void* pixels, std::size_t bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = used_.find(pixels);
+    return it != used_.end() && bytes <= it->second.bytes ? &it->second.info : nullptr;
+}
+
+// The server lets go of its side when told, or when the connection closes; a block freed
+// on another thread is only unmapped here.
+void SharedPixels::drop(Block& block) {
+    if (dpy_ && std::this_thread::get_id() == owner_) XShmDetach(dpy_, &block.info);
+    shmdt(block.info.shmaddr);
+}
+
+void SharedPixels::disconnected() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!dpy_) return;
+    for (Block& block : kept_) drop(block);
+    kept_.clear();
+    for (auto& [address, block] : used_) XShmDetach(dpy_, &block.info);
+    XSync(dpy_, False);
+    dpy_ = nullptr;
+}
+
+// ---- The picture of a window ----------------------------------------------------------------
+
+X11Picture::X11Picture(Display* dpy, Visual* visual, int depth, bool shm, std::shared_ptr<SharedPixels> shared)
+    : dpy_(dpy), visual_(visual), depth_(depth), tryShm_(shm), shared_(std::move(shared)),
+      completionEvent_(XShmGetEventBase(dpy) + ShmCompletion) {}
 
 X11Picture::~X11Picture() { releaseShm(); }
 
@@ -163,16 +287,22 @@ void X11Picture::releaseShm() {
 void X11Picture::resize(int width, int height) {
     releaseShm();
     heap_.clear();
+    heap_.shrink_to_fit();
     clearMask_.assign((static_cast<std::size_t>(width) * height + 7) / 8, 0);
     width_ = width, height_ = height;
-    if (tryShm_ && attachShm(segments_[0], width, height)) {
-        if (!attachShm(segments_[1], width, height)) segments_[1] = Segment{};
+    direct_ = copied_ = false;
+}
+
+// The buffers a copied picture goes through, made once a picture of this size is copied.
+void X11Picture::makeCopyBuffers() {
+    if (segments_[0].image || !heap_.empty()) return;
+    if (tryShm_ && attachShm(segments_[0], width_, height_)) {
+        if (!attachShm(segments_[1], width_, height_)) segments_[1] = Segment{};
         return;
     }
     tryShm_ = false;  // one failure is enough to know
-    heap_.assign(static_cast<std::size_t>(width) * height, 0);
+    heap_.assign(static_cast<std::size_t>(width_) * height_, 0);
 }
-
 void X11Picture::completed(const XEvent& e) {
     const auto& done = reinterpret_cast<const XShmCompletionEvent&>(e);
     for (Segment& seg : segments_)
@@ -210,28 +340,70 @@ void X11Picture::waitFor(Segment& seg) {
     seg.pending = 0;
 }
 
-bool X11Picture::put(::Window xw, GC gc, const Surface& surface, bool watchAlpha) {
+bool X11Picture::put(::Window xw, GC gc, const Surface& surface, bool layered) {
     bool changed = surface.width != width_ || surface.height != height_;
     if (changed) resize(surface.width, surface.height);
+    if (!width_ || !height_) return changed;
+    const std::uint32_t* from = surface.pixels.data();
+    const std::size_t count = static_cast<std::size_t>(width_) * height_;
+    if (layered && shared_) {
+        if (const XShmSegmentInfo* segment = shared_->segmentOf(from, count * 4)) {
+            changed = noteClearPixels(from, count, clearMask_.data()) || changed;
+            putShared(xw, gc, surface, *segment);
+            return changed;
+        }
+    }
+    makeCopyBuffers();
     // Two segments take turns: the next picture is copied while the server still reads the
     // last one.
     if (segments_[1].image) current_ = 1 - current_;
     Segment& seg = segments_[current_];
     if (seg.image) waitFor(seg);
     auto* to = seg.image ? reinterpret_cast<std::uint32_t*>(seg.info.shmaddr) : heap_.data();
-    const std::uint32_t* from = surface.pixels.data();
-    const std::size_t count = surface.pixels.size();
-    if (watchAlpha) {
-        changed = copyNotingClearPixels(to, from, count, clearMask_.data()) || changed;
-    } else {
+    if (layered) {
         std::memcpy(to, from, count * 4);
+        changed = noteClearPixels(to, count, clearMask_.data()) || changed;
+    } else {
+        copyOpaque(to, from, count);
     }
-    reput(xw, gc);
+    direct_ = false;
+    copied_ = true;
+    putCopy(xw, gc);
     return changed;
 }
 
-void X11Picture::reput(::Window xw, GC gc) {
+// The server reads the window's own pixels; the put is waited for, since the program may
+// draw into them as soon as the present returns.
+void X11Picture::putShared(::Window xw, GC gc, const Surface& surface, const XShmSegmentInfo& segment) {
+    auto w = static_cast<unsigned>(width_), h = static_cast<unsigned>(height_);
+    auto& info = const_cast<XShmSegmentInfo&>(segment);
+    XImage* image = XShmCreateImage(dpy_, visual_, static_cast<unsigned>(depth_), ZPixmap,
+                                    reinterpret_cast<char*>(const_cast<std::uint32_t*>(surface.pixels.data())), &info,
+                                    w, h);
+    if (!image) return;
+    if (image->bytes_per_line == width_ * 4 && image->bits_per_pixel == 32) {
+        XShmPutImage(dpy_, xw, gc, image, 0, 0, 0, 0, w, h, False);
+        XSync(dpy_, False);
+        direct_ = true;
+    }
+    image->data = nullptr;  // the pixels are the window's
+    XDestroyImage(image);
+}
+
+void X11Picture::reput(::Window xw, GC gc, const Surface& surface) {
     if (!width_ || !height_) return;
+    if (direct_) {
+        const XShmSegmentInfo* segment = surface.width == width_ && surface.height == height_ && shared_
+                                             ? shared_->segmentOf(surface.pixels.data(), surface.pixels.size() * 4)
+                                             : nullptr;
+        // Else the window's picture has changed place since; its present follows.
+        if (segment) putShared(xw, gc, surface, *segment);
+        return;
+    }
+    if (copied_) putCopy(xw, gc);
+}
+
+void X11Picture::putCopy(::Window xw, GC gc) {
     auto w = static_cast<unsigned>(width_), h = static_cast<unsigned>(height_);
     if (Segment& seg = segments_[current_]; seg.image) {
         XShmPutImage(dpy_, xw, gc, seg.image, 0, 0, 0, 0, w, h, True);

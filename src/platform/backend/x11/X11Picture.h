@@ -1,13 +1,20 @@
-// What an X window shows of a top-level's composed surface. The picture keeps its own copy of
-// the pixels it sent: in two shared-memory segments (MIT-SHM) that take turns when the server
-// offers them, so the server reads the pixels without a copy through the socket and while the
-// next picture is being copied, else in process memory sent with XPutImage. Copying is also
-// where a change of the fully transparent pixels is noticed (a bit per pixel), so shapes are
-// rebuilt only when they can have changed.
+// What an X window shows of a top-level's composed surface.
+//
+// Where the server has MIT-SHM, a layered window's surface itself lives in shared memory
+// (`SharedPixels`, handed to the window's surface as its pixel memory), and a present puts
+// it straight from there: no copy is made. Any other picture is copied first: a plain
+// window's with its alpha made opaque, into two shared segments that take turns (so the
+// next picture is copied while the server still reads the last), else into process memory
+// sent with XPutImage. Either way a layered window's fully transparent pixels are noted (a
+// bit per pixel), so shapes are rebuilt only when they can have changed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/gdi/Surface.h"
@@ -18,22 +25,56 @@
 
 namespace platform::detail {
 
+// Pixel memory in shared segments attached to the server, one a block. Blocks let go of
+// are kept for the next of the same size (a window resized back and forth, the window
+// system's spare picture) up to a few. It outlives the connection when surfaces still use
+// it: after `disconnected` a block let go of is only unmapped.
+class SharedPixels final : public PixelMemory {
+public:
+    explicit SharedPixels(Display* dpy) : dpy_(dpy), owner_(std::this_thread::get_id()) {}
+    ~SharedPixels() override;
+
+    void* allocate(std::size_t bytes) override;
+    bool release(void* block, std::size_t bytes) override;
+    // The segment that holds `bytes` from `pixels` on, if they are a block of ours.
+    const XShmSegmentInfo* segmentOf(const void* pixels, std::size_t bytes);
+    // The connection is about to close: every block is detached from the server.
+    void disconnected();
+
+private:
+    struct Block {
+        XShmSegmentInfo info{};
+        std::size_t bytes = 0;
+    };
+    void drop(Block& block);
+
+    std::mutex mutex_;
+    Display* dpy_;
+    std::thread::id owner_;  // Xlib is called from the thread that made the connection only
+    std::map<const void*, Block> used_;
+    std::vector<Block> kept_;
+};
+
 class X11Picture {
 public:
-    X11Picture(Display* dpy, Visual* visual, int depth, bool shm);
+    X11Picture(Display* dpy, Visual* visual, int depth, bool shm, std::shared_ptr<SharedPixels> shared);
     ~X11Picture();
     X11Picture(const X11Picture&) = delete;
     X11Picture& operator=(const X11Picture&) = delete;
 
-    // Sends the surface to the window. With watchAlpha, answers whether the set of fully
-    // transparent pixels differs from the last picture sent (always true after a resize).
-    bool put(::Window xw, GC gc, const Surface& surface, bool watchAlpha);
-    // Sends the last picture again (an exposed window).
-    void reput(::Window xw, GC gc);
+    // Sends the surface to the window: a layered window's pixels as they are, answering
+    // whether the set of fully transparent pixels differs from the last picture sent (always
+    // true after a resize); any other window's opaque.
+    bool put(::Window xw, GC gc, const Surface& surface, bool layered);
+    // Sends the last picture again (an exposed window); `surface` is the window's, which is
+    // the last picture when it was put without a copy.
+    void reput(::Window xw, GC gc, const Surface& surface);
     // The server's word that it has read a shared segment (an event the loop came upon).
     bool isCompletion(const XEvent& e) const;
     void completed(const XEvent& e);
     bool usesShm() const { return segments_[0].image != nullptr; }
+    // Whether the last picture went straight from the window's surface.
+    bool putDirectly() const { return direct_; }
 
 private:
     struct Segment {
@@ -43,25 +84,34 @@ private:
     };
 
     void resize(int width, int height);
+    void makeCopyBuffers();
     bool attachShm(Segment& seg, int width, int height);
     void releaseShm();
     void waitFor(Segment& seg);
+    void putShared(::Window xw, GC gc, const Surface& surface, const XShmSegmentInfo& segment);
+    void putCopy(::Window xw, GC gc);
 
     Display* dpy_;
     Visual* visual_;
     int depth_;
     bool tryShm_;
+    std::shared_ptr<SharedPixels> shared_;
     int completionEvent_;
     int width_ = 0, height_ = 0;
+    bool direct_ = false;
+    bool copied_ = false;  // the copy buffers hold a picture
     Segment segments_[2];
     int current_ = 0;
     std::vector<std::uint32_t> heap_;      // the copy when there is no segment
     std::vector<std::uint8_t> clearMask_;  // a bit per pixel of the last picture: alpha 0
 };
 
-// Copies `count` pixels, keeping `mask` (a bit per pixel, set for alpha 0) up to date; true
-// when any pixel turned fully transparent or stopped being so.
-bool copyNotingClearPixels(std::uint32_t* to, const std::uint32_t* from, std::size_t count, std::uint8_t* mask);
+// Keeps `mask` (a bit per pixel, set for alpha 0) up to date with `count` pixels; true when
+// any pixel turned fully transparent or stopped being so.
+bool noteClearPixels(const std::uint32_t* pixels, std::size_t count, std::uint8_t* mask);
+
+// Copies `count` pixels with their alpha made 255.
+void copyOpaque(std::uint32_t* to, const std::uint32_t* from, std::size_t count);
 
 // Runs of pixels with alpha above 0, as X rectangles; rows that repeat the row above are
 // joined to it.

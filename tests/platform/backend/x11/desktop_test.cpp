@@ -257,6 +257,30 @@ TEST_P(UnderWindowManager, TransparentPixelsShowWhatIsBelow) {
     sxtest::saveScreenshot(dpy, shotName("transparent"));
 }
 
+// A window that is not layered is opaque whatever alpha its pixels carry: a compositor shows
+// their colour, not what lies below.
+TEST_P(UnderWindowManager, AWindowThatIsNotLayeredHidesWhatIsBelow) {
+    solid("wm-under-plain", {500, 520, 800, 700}, 0xFF20CC20u);
+    shown("wm-under-plain");
+    Hwnd plain = CreateWindowEx(0, "Desk", "wm-plain", WS_POPUP | WS_VISIBLE, 550, 560, 200, 100, Hwnd(), 0,
+                                Hmodule(), 0);
+    shown("wm-plain");
+    SetWindowPos(plain, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    // Left half fully transparent black, right half a half-transparent premultiplied red.
+    Surface drawn(200, 100);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 100; x < 200; ++x) drawn.row(y)[x] = 0x80660000u;
+    Hdc source = CreateSurfaceDC(&drawn, {0, 0}, {0, 0, 200, 100});
+    Hdc dc = GetDC(plain);
+    BitBlt(dc, 0, 0, 200, 100, source, 0, 0, SRCCOPY);
+    ReleaseDC(plain, dc);
+    DeleteDC(source);
+    EXPECT_TRUE(pumpUntil([&] {
+        return x11test::pixelAt(dpy, 570, 600) == 0x000000u && x11test::pixelAt(dpy, 700, 600) == 0x660000u;
+    })) << "shows " << hex(x11test::pixelAt(dpy, 570, 600)) << " and " << hex(x11test::pixelAt(dpy, 700, 600));
+    sxtest::saveScreenshot(dpy, shotName("plain-opaque"));
+}
+
 TEST_P(UnderWindowManager, TopLevelsCarryClassAndWindowTypes) {
     Hwnd main = CreateWindowEx(0, "Desk", "wm-main", WS_POPUP, 0, 0, 50, 50, Hwnd(), 0, Hmodule(), 0);
     CreateWindowEx(0, "Desk", "wm-dialog", WS_POPUP, 0, 0, 50, 50, main, 0, Hmodule(), 0);

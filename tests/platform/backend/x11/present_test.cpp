@@ -1,0 +1,246 @@
+// Presenting without a copy: where a surface's pixels live (the pixel memory a back end
+// gives, or the heap) as surfaces are copied, moved, swapped and resized; and on the X11
+// desktop under a private Xvfb, a layered window's surface kept in memory shared with the
+// server, every picture reaching the screen through moves, resizes and exposure, a plain
+// window kept on the copying road.
+#include <gtest/gtest.h>
+
+// The window system first: the X headers define macros its names would trip on.
+#include "platform/gdi/gdi.h"
+#include "platform/win/win.h"
+
+#include "platform/backend/x11/X11Picture.h"
+#include "platform/backend/x11/ClassSuite.h"
+#include "platform/backend/x11/x11_fixtures.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace platform;
+
+// Pixel memory that counts what it gives and takes back; `refuse` makes it give nothing.
+class CountingMemory final : public PixelMemory {
+public:
+    void* allocate(std::size_t bytes) override {
+        if (refuse) return nullptr;
+        blocks.push_back(std::make_unique<std::uint32_t[]>(bytes / 4));
+        live.insert(blocks.back().get());
+        return blocks.back().get();
+    }
+    bool release(void* block, std::size_t) override { return live.erase(static_cast<std::uint32_t*>(block)) == 1; }
+    bool gave(const Surface& s) const { return live.count(const_cast<std::uint32_t*>(s.pixels.data())) == 1; }
+
+    bool refuse = false;
+    std::vector<std::unique_ptr<std::uint32_t[]>> blocks;
+    std::set<std::uint32_t*> live;
+};
+
+Surface filled(int w, int h, std::uint32_t pixel, std::shared_ptr<PixelMemory> memory = nullptr) {
+    Surface s = memory ? Surface(w, h, std::move(memory)) : Surface(w, h);
+    s.fill(pixel);
+    return s;
+}
+
+TEST(SurfaceMemory, PixelsStayInTheirMemoryWhenMovedAndGoToTheHeapWhenCopied) {
+    auto memory = std::make_shared<CountingMemory>();
+    {
+        Surface shared = filled(4, 3, 0xFF112233u, memory);
+        ASSERT_TRUE(memory->gave(shared));
+
+        Surface copy = shared;  // a copy is the program's own, on the heap
+        EXPECT_FALSE(memory->gave(copy));
+        EXPECT_EQ(copy.pixels, shared.pixels);
+
+        Surface moved = std::move(shared);  // the pixels go along, not copied
+        EXPECT_TRUE(memory->gave(moved));
+        shared.resize(2, 2);  // a surface moved from still draws from its memory
+        EXPECT_TRUE(memory->gave(shared));
+
+        moved = copy;  // assigned: keeps its memory, takes the pixels
+        EXPECT_TRUE(memory->gave(moved));
+        EXPECT_EQ(moved.pixels, copy.pixels);
+
+        Surface heap = filled(4, 3, 0xFF445566u);
+        std::swap(heap, moved);  // a swap exchanges the memory too
+        EXPECT_TRUE(memory->gave(heap));
+        EXPECT_FALSE(memory->gave(moved));
+        EXPECT_EQ(heap.at(0, 0), 0xFF112233u);
+
+        moved = std::move(heap);  // moved over a heap surface: the memory comes along
+        EXPECT_TRUE(memory->gave(moved));
+        EXPECT_EQ(moved.at(3, 2), 0xFF112233u);
+
+        const std::vector<std::uint32_t> plain = moved.pixels;  // read as a plain vector
+        EXPECT_EQ(plain.size(), 12u);
+        EXPECT_EQ(moved.pixels, plain);
+    }
+    EXPECT_TRUE(memory->live.empty()) << memory->live.size() << " blocks never taken back";
+
+    memory->refuse = true;  // memory with nothing to give: the heap serves
+    Surface fallback = filled(5, 5, 0xFF000001u, memory);
+    EXPECT_FALSE(memory->gave(fallback));
+    EXPECT_EQ(fallback.at(4, 4), 0xFF000001u);
+}
+
+// Shapes are rebuilt only when the set of fully transparent pixels changes, so every change
+// must be noticed, wherever it lies: in the runs taken thirty-two (where the processor has
+// AVX2) or sixteen at a time, or in the tail.
+TEST(SurfaceMemory, ClearPixelsAreNotedWhereverTheyChange) {
+    constexpr std::size_t kCount = 16 * 5 + 7;
+    std::vector<std::uint32_t> pixels(kCount, 0xFF808080u);
+    std::vector<std::uint8_t> mask((kCount + 7) / 8, 0);
+    EXPECT_FALSE(detail::noteClearPixels(pixels.data(), kCount, mask.data())) << "all opaque, as the mask starts";
+    for (std::size_t at : {std::size_t{0}, std::size_t{15}, std::size_t{16}, std::size_t{47}, std::size_t{70},
+                           std::size_t{80}, kCount - 1}) {
+        pixels[at] = 0;  // turns clear
+        EXPECT_TRUE(detail::noteClearPixels(pixels.data(), kCount, mask.data())) << at;
+        EXPECT_TRUE(mask[at / 8] & (1u << (at % 8))) << at;
+        EXPECT_FALSE(detail::noteClearPixels(pixels.data(), kCount, mask.data())) << at << ": the same again";
+        pixels[at] = 0x01000000u;  // the faintest alpha is not clear
+        EXPECT_TRUE(detail::noteClearPixels(pixels.data(), kCount, mask.data())) << at;
+        EXPECT_FALSE(mask[at / 8] & (1u << (at % 8))) << at;
+    }
+}
+
+// Whether `pixels` lie in a System V shared memory segment of this process.
+bool inSharedSegment(const void* pixels) {
+    std::ifstream maps("/proc/self/maps");
+    const auto address = reinterpret_cast<std::uintptr_t>(pixels);
+    for (std::string line; std::getline(maps, line);) {
+        std::uintptr_t from = 0, to = 0;
+        char dash = 0;
+        std::istringstream fields(line);
+        fields >> std::hex >> from >> dash >> to;
+        if (address >= from && address < to) return line.find("SYSV") != std::string::npos;
+    }
+    return false;
+}
+
+class X11Present : public x11test::ClassSuite {
+protected:
+    // Whether the screen shows `colour` over the rectangle (its corners and centre) and one
+    // marked pixel `mark` at (10, 5) of it.
+    bool shows(Rect r, std::uint32_t colour, std::uint32_t mark) {
+        auto at = [&](int x, int y) { return x11test::pixelAt(probe, r.left + x, r.top + y); };
+        const int w = r.width(), h = r.height();
+        return at(0, 0) == colour && at(w - 1, 0) == colour && at(0, h - 1) == colour && at(w - 1, h - 1) == colour &&
+               at(w / 2, h / 2) == colour && at(10, 5) == mark;
+    }
+};
+
+TEST_F(X11Present, ALayeredWindowIsPresentedFromItsOwnSharedPixelsThroughMovesAndResizes) {
+    Hwnd w = CreateWindowEx(WS_EX_LAYERED | WS_EX_TOPMOST, kClass, "shared", WS_POPUP | WS_VISIBLE, 40, 40, 80,
+                            60, Hwnd(), 0, Hmodule(), 0);
+    ASSERT_TRUE(w);
+    struct Step {
+        const char* name;
+        Rect place;
+        std::uint32_t colour;
+    };
+    // The same place again writes over the picture shown; a new place or size takes the
+    // window system's other picture, which must reach the screen as well.
+    const Step steps[] = {
+        {"first", {40, 40, 120, 100}, 0xFFC04010u},  {"same place", {40, 40, 120, 100}, 0xFF20A0E0u},
+        {"moved", {200, 90, 280, 150}, 0xFF808000u}, {"moved back", {40, 40, 120, 100}, 0xFF3060C0u},
+        {"larger", {40, 40, 160, 130}, 0xFF10C060u}, {"same again", {40, 40, 160, 130}, 0xFFA02080u},
+    };
+    for (const Step& step : steps) {
+        Surface picture = filled(step.place.width(), step.place.height(), step.colour);
+        picture.row(5)[10] = 0xFFFFFFFFu;
+        Point pos{step.place.left, step.place.top};
+        ASSERT_TRUE(UpdateLayeredWindowSurface(w, &pos, picture, {0, 0}, {step.place.width(), step.place.height()}, 255))
+            << step.name;
+        EXPECT_TRUE(pumpUntil([&] { return shows(step.place, step.colour & 0xFFFFFF, 0xFFFFFF); }, 100))
+            << step.name << ": shows " << std::hex << x11test::pixelAt(probe, step.place.left + 1, step.place.top + 1);
+        EXPECT_TRUE(inSharedSegment(GetWindowSurface(w)->pixels.data())) << step.name;
+    }
+    savePixels(screenPixels(40, 40, 120, 90), 120, 90, "x11_present_shared.png");
+
+    // Exposed again after being hidden: the window's own pixels are put once more.
+    ShowWindow(w, SW_HIDE);
+    pumpUntil([] { return false; }, 3);
+    ShowWindow(w, SW_SHOWNOACTIVATE);
+    EXPECT_TRUE(pumpUntil([&] { return shows({40, 40, 160, 130}, 0xA02080u, 0xFFFFFF); }, 100));
+    DestroyWindow(w);
+}
+
+// A plain window's pixels are the program's to draw at any time; its picture is copied
+// (opaque), and its surface stays where it was.
+TEST_F(X11Present, APlainWindowIsCopiedAndKeepsItsSurfaceOnTheHeap) {
+    Hwnd w = CreateWindowEx(WS_EX_TOPMOST, kClass, "plain", WS_POPUP | WS_VISIBLE, 300, 200, 60, 40, Hwnd(), 0,
+                            Hmodule(), 0);
+    ASSERT_TRUE(w);
+    Surface drawn = filled(60, 40, 0xFF2040E0u);
+    drawn.row(5)[10] = 0xFFFFFFFFu;
+    Hdc source = CreateSurfaceDC(&drawn, {0, 0}, {0, 0, 60, 40});
+    Hdc dc = GetDC(w);
+    BitBlt(dc, 0, 0, 60, 40, source, 0, 0, SRCCOPY);
+    ReleaseDC(w, dc);
+    DeleteDC(source);
+    EXPECT_TRUE(pumpUntil([&] { return shows({300, 200, 360, 240}, 0x2040E0u, 0xFFFFFF); }, 100));
+    EXPECT_FALSE(inSharedSegment(GetWindowSurface(w)->pixels.data()));
+    DestroyWindow(w);
+}
+
+// A server without MIT-SHM (as a remote display is): every picture takes the copying road
+// through process memory, and still reaches the screen.
+class X11WithoutSharedMemory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (access(sxtest::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(server.start()) << "Xvfb did not start";
+        ASSERT_TRUE(InitWindowSystem(BackendKind::X11));
+        probe = XOpenDisplay(server.display().c_str());
+        ASSERT_NE(probe, nullptr);
+    }
+    void TearDown() override {
+        if (probe) XCloseDisplay(probe);
+        ShutdownWindowSystem();
+    }
+
+    sxtest::Xvfb server{"800x600x24", {"-extension", "MIT-SHM"}};
+    Display* probe = nullptr;
+};
+
+TEST_F(X11WithoutSharedMemory, LayeredAndPlainPicturesReachTheScreenThroughACopy) {
+    ASSERT_FALSE(detail::serverSharesMemory(probe));
+    WNDCLASSEX wc;
+    wc.lpszClassName = "NoShm";
+    wc.lpfnWndProc = MakeWndProc([](Hwnd h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(h, m, wp, lp); });
+    RegisterClassEx(wc);
+    Hwnd layered = CreateWindowEx(WS_EX_LAYERED, "NoShm", "layered", WS_POPUP | WS_VISIBLE, 20, 20, 60, 40, Hwnd(), 0,
+                                  Hmodule(), 0);
+    Hwnd plain = CreateWindowEx(0, "NoShm", "plain", WS_POPUP | WS_VISIBLE, 120, 20, 60, 40, Hwnd(), 0, Hmodule(), 0);
+    Surface picture = filled(60, 40, 0xFFC04010u);
+    Point pos{20, 20};
+    ASSERT_TRUE(UpdateLayeredWindowSurface(layered, &pos, picture, {0, 0}, {60, 40}, 255));
+    Hdc source = CreateSurfaceDC(&picture, {0, 0}, {0, 0, 60, 40});
+    Hdc dc = GetDC(plain);
+    BitBlt(dc, 0, 0, 60, 40, source, 0, 0, SRCCOPY);
+    ReleaseDC(plain, dc);
+    DeleteDC(source);
+    auto drawn = [&] {
+        MsgWaitForCondition([] { return false; }, 10);
+        MSG m;
+        while (PeekMessage(&m, Hwnd(), 0, 0, PM_REMOVE)) DispatchMessage(&m);
+        return x11test::pixelAt(probe, 50, 40) == 0xC04010u && x11test::pixelAt(probe, 150, 40) == 0xC04010u;
+    };
+    bool shown = false;
+    for (int i = 0; i < 200 && !shown; ++i) shown = drawn();
+    EXPECT_TRUE(shown) << std::hex << x11test::pixelAt(probe, 50, 40) << " " << x11test::pixelAt(probe, 150, 40);
+    EXPECT_FALSE(inSharedSegment(GetWindowSurface(layered)->pixels.data()));
+    DestroyWindow(layered);
+    DestroyWindow(plain);
+    ReleaseCallable(wc.lpfnWndProc);
+}
+
+}  // namespace
