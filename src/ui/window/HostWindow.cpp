@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/win/icons.h"
 #include "platform/win/win.h"
 #include "ui/core/ComponentFonts.h"
 #include "ui/core/ConstructionTrace.h"
@@ -209,6 +210,7 @@ Hwnd HostWindow::create(const HostCreateArgs& args) {
     }
     record.window = window;
     layoutCaptionButtons();
+    setWindowIcons(args);
     if (args.acceptFiles == 1) {
         // Only what a drop needs is admitted from other programs (no WM_COPYDATA).
         DragAcceptFiles(window, 1);
@@ -221,6 +223,28 @@ Hwnd HostWindow::create(const HostCreateArgs& args) {
         runMessageLoop();
     }
     return window;
+}
+
+void HostWindow::setWindowIcons(const HostCreateArgs& args) {
+    freeWindowIcons();
+    if (!args.iconName.empty()) {
+        // A name that cannot be loaded leaves the window with its class icon.
+        const int size = args.iconSize == 0 ? 32 : args.iconSize;
+        windowIcons_[ICON_SMALL] =
+            LoadImage(GetModuleHandle(nullptr), args.iconName, args.iconType.value_or(IMAGE_ICON), size, size, 0);
+        if (windowIcons_[ICON_SMALL]) SendMessage(hwnd_, WM_SETICON, ICON_SMALL, windowIcons_[ICON_SMALL].raw());
+        return;
+    }
+    loadDefaultIcons(&windowIcons_[ICON_SMALL], &windowIcons_[ICON_BIG]);
+    SendMessage(hwnd_, WM_SETICON, ICON_SMALL, windowIcons_[ICON_SMALL].raw());
+    SendMessage(hwnd_, WM_SETICON, ICON_BIG, windowIcons_[ICON_BIG].raw());
+}
+
+void HostWindow::freeWindowIcons() {
+    for (Hicon& icon : windowIcons_) {
+        if (icon) DestroyIcon(icon);
+        icon = Hicon();
+    }
 }
 
 void HostWindow::onCreate(Hwnd hwnd) {

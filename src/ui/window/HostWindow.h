@@ -78,6 +78,9 @@ struct HostCreateArgs {
     int cornerRadius2 = 0;
     std::array<float, 4> titleIconRect{};
     std::optional<int> edgeBand;          // 3
+    std::string iconName;                 // the program's icon of that name; empty: its default icons
+    int iconSize = 0;                     // 0 becomes 32
+    std::optional<platform::UINT> iconType;  // IMAGE_ICON
     std::string className;                // "vmskWindow_" + record index when empty
     platform::DWORD style = 0;            // replaces the computed style when not 0
 };
@@ -468,6 +471,10 @@ private:
     void storeCreateArgs(const HostCreateArgs& args, int width, int height);
     platform::Point creationPosition(const HostCreateArgs& args, int width, int height) const;
     void onCreate(platform::Hwnd hwnd);
+    // Gives the new window its icons: the named one as its small icon, or the program's
+    // default pair. The host keeps them and frees them when it detaches.
+    void setWindowIcons(const HostCreateArgs& args);
+    void freeWindowIcons();
     void linkToOwner();
     void runMessageLoop();
     void onShowWindow(platform::Hwnd hwnd, platform::WPARAM show);
@@ -616,6 +623,7 @@ private:
     int dragStarted_ = 0;
     int firstShowPending_ = 0;
     std::string windowClassName_;
+    platform::Hicon windowIcons_[2];      // small, big
     FontSpec titleFont_;
     int showTitle_ = 0;
     std::string titleIconBytes_;

@@ -60,6 +60,8 @@ void HostWindow::detach() {
     backgroundImageDc_ = Hdc();
     backgroundImageWidth_ = backgroundImageHeight_ = 0;
     captionImageList_.clear();
+    // The window is going: nothing shows its icons any more.
+    freeWindowIcons();
     enableDisabledWindows();
     closing_ = 0;
     leaveOwner(ownerWindow_, window);

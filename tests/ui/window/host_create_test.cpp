@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "platform/gdi/gdi.h"
 #include "platform/gdiplus/image.h"
+#include "platform/win/icons.h"
 #include "platform/win/win.h"
 #include "ui/draw/GdiImage.h"
 #include "ui/draw/ImageEncoding.h"
@@ -134,6 +136,40 @@ TEST_F(HostCreate, CreationRefusesWhileTheWindowLivesAndADestroyedHostsRecordIsR
     const Hwnd renewed = first.create(HostCreateArgs{});
     ASSERT_TRUE(renewed);
     EXPECT_EQ(GetProp(renewed, prop::Fc_lbID), 3);
+}
+
+// A host shows the program's default icons, or the named one as its small icon; a name
+// that cannot be loaded sets none. The icons are the host's and go with its window.
+TEST_F(HostCreate, TheWindowShowsTheDefaultIconsOrTheNamedOne) {
+    HostWindow plain;
+    const Hwnd w = plain.create(HostCreateArgs{});
+    ASSERT_TRUE(w);
+    const Hicon small(static_cast<std::uint32_t>(SendMessage(w, WM_GETICON, ICON_SMALL, 0)));
+    const Hicon big(static_cast<std::uint32_t>(SendMessage(w, WM_GETICON, ICON_BIG, 0)));
+    ASSERT_TRUE(small && big);
+    ASSERT_NE(GetIconSurface(small), nullptr);
+    EXPECT_EQ(GetIconSurface(small)->width, 16);
+    EXPECT_EQ(GetIconSurface(big)->width, 32);
+    DestroyWindow(w);
+    EXPECT_EQ(GetIconSurface(small), nullptr);
+    EXPECT_EQ(GetIconSurface(big), nullptr);
+
+    HostCreateArgs named;
+    named.iconName = "DEFAULT_ICON";
+    named.iconSize = 24;
+    HostWindow withName;
+    const Hwnd n = withName.create(named);
+    ASSERT_TRUE(n);
+    const Hicon chosen(static_cast<std::uint32_t>(SendMessage(n, WM_GETICON, ICON_SMALL, 0)));
+    ASSERT_NE(GetIconSurface(chosen), nullptr);
+    EXPECT_EQ(GetIconSurface(chosen)->width, 24);
+    EXPECT_EQ(SendMessage(n, WM_GETICON, ICON_BIG, 0), 0);
+
+    named.iconName = "no_such_icon";
+    HostWindow missing;
+    const Hwnd m = missing.create(named);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(SendMessage(m, WM_GETICON, ICON_SMALL, 0), 0);
 }
 
 TEST_F(HostCreate, AnOwnerCentresTheWindowAndAFollowingWindowTakesAFreeAttachedEntry) {
