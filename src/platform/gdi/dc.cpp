@@ -55,12 +55,18 @@ constexpr std::size_t kSpareCount = 0;
 constexpr std::size_t kSpareCount = 4;
 #endif
 constexpr std::size_t kSpareMinPixels = 1 << 16;
+constexpr std::size_t kSpareMaxPixels = 1 << 24;  // 64 MB kept at most
 
 void keepSpare(std::vector<std::uint32_t> pixels) {
     std::vector<std::vector<std::uint32_t>>& spare = tables().spare;
-    if (kSpareCount == 0 || pixels.size() < kSpareMinPixels) return;
-    if (spare.size() == kSpareCount) spare.erase(spare.begin());
+    if (kSpareCount == 0 || pixels.size() < kSpareMinPixels || pixels.size() > kSpareMaxPixels) return;
     spare.push_back(std::move(pixels));
+    std::size_t kept = 0;
+    for (const auto& p : spare) kept += p.size();
+    while (spare.size() > kSpareCount || kept > kSpareMaxPixels) {
+        kept -= spare.front().size();
+        spare.erase(spare.begin());
+    }
 }
 
 // An empty (transparent) surface of the size, on spare pixels of that size when there are.
