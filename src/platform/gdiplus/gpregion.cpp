@@ -193,7 +193,8 @@ Region rasterizePath(const GpPath& path, const cairo_matrix_t& toDevice) {
     if (device.points.empty() || !std::isfinite(b.x + b.y + b.w + b.h)) return Region();
     if (isWholePixelRectangle(device)) {
         const Rect box{std::max(toPixel(b.x), kRasterMin), std::max(toPixel(b.y), kRasterMin),
-                       std::min(toPixel(double(b.x) + b.w), kRasterMax), std::min(toPixel(double(b.y) + b.h), kRasterMax)};
+                       std::min(toPixel(double(b.x) + b.w), kRasterMax),
+                       std::min(toPixel(double(b.y) + b.h), kRasterMax)};
         return box.empty() ? Region() : Region(box);
     }
     const int left = std::max(toPixel(std::floor(b.x)) - 1, kRasterMin);

@@ -263,7 +263,9 @@ Hdc HostWindow::copyOfLayer(Hdc layer, int W, int H) {
         SelectClipRgn(layerCopyDc_, Hrgn());
         // A layer smaller than the copy leaves the rest empty, as a fresh copy has it.
         const Surface* source = GetDCSurface(layer);
-        if (!source || source->width < W || source->height < H) BitBlt(layerCopyDc_, 0, 0, W, H, Hdc(), 0, 0, BLACKNESS);
+        if (!source || source->width < W || source->height < H) {
+            BitBlt(layerCopyDc_, 0, 0, W, H, Hdc(), 0, 0, BLACKNESS);
+        }
     }
     BitBlt(layerCopyDc_, 0, 0, W, H, layer, 0, 0, SRCCOPY);
     return layerCopyDc_;
