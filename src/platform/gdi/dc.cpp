@@ -1,6 +1,8 @@
 // Handle tables, device contexts, bitmaps and selection.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "platform/gdi/gdi_internal.h"
 
@@ -35,11 +37,52 @@ struct Tables {
     HandleTable<GdiObject> objects;
     HandleTable<DcObject> dcs;
     std::int32_t stockBitmap = 0;
+    // Pixels of deleted large bitmaps, oldest first, for the next bitmap of their size.
+    std::vector<PixelVector> spare;
 };
 
 Tables& tables() {
     static Tables* t = new Tables;  // never destroyed: handles may be released at exit
     return *t;
+}
+
+// A repaint makes and drops window-sized bitmaps; keeping the pixels of the last few large
+// ones spares the next bitmap of a size fresh pages that the system must fault in and
+// clear. Under AddressSanitizer nothing is kept, so a use after delete still shows.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kSpareCount = 0;
+#else
+constexpr std::size_t kSpareCount = 4;
+#endif
+constexpr std::size_t kSpareMinPixels = 1 << 16;
+constexpr std::size_t kSpareMaxPixels = 1 << 24;  // 64 MB kept at most
+
+void keepSpare(PixelVector pixels) {
+    std::vector<PixelVector>& spare = tables().spare;
+    if (kSpareCount == 0 || pixels.size() < kSpareMinPixels || pixels.size() > kSpareMaxPixels) return;
+    spare.push_back(std::move(pixels));
+    std::size_t kept = 0;
+    for (const auto& p : spare) kept += p.size();
+    while (spare.size() > kSpareCount || kept > kSpareMaxPixels) {
+        kept -= spare.front().size();
+        spare.erase(spare.begin());
+    }
+}
+
+// An empty (transparent) surface of the size, on spare pixels of that size when there are.
+void makeBitmapSurface(Surface& surface, int width, int height) {
+    std::vector<PixelVector>& spare = tables().spare;
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    for (auto it = spare.rbegin(); it != spare.rend(); ++it) {
+        if (it->size() != count) continue;
+        surface.pixels = std::move(*it);
+        spare.erase(std::next(it).base());
+        std::fill(surface.pixels.begin(), surface.pixels.end(), 0u);
+        surface.width = width;
+        surface.height = height;
+        return;
+    }
+    surface.resize(width, height);
 }
 
 }  // namespace
@@ -50,7 +93,10 @@ std::int32_t addObject(GdiObject object) { return tables().objects.add(std::move
 
 GdiObject* findObject(std::int32_t handle) { return tables().objects.find(handle); }
 
-bool removeObject(std::int32_t handle) { return tables().objects.remove(handle); }
+bool removeObject(std::int32_t handle) {
+    if (BitmapObject* bitmap = find<BitmapObject>(handle)) keepSpare(std::move(bitmap->surface.pixels));
+    return tables().objects.remove(handle);
+}
 
 std::int32_t stockBitmapHandle() {
     Tables& t = tables();
@@ -227,11 +273,11 @@ Hbitmap CreateDIBSection(Hdc, const BITMAPINFO* info, UINT usage, void** bits, H
     if (header.biBitCount != 32 || header.biCompression != BI_RGB || header.biPlanes != 1 ||
         !sizeAllowed(header.biWidth, height))
         return Hbitmap();
+    auto guard = lock();
     BitmapObject bitmap;
-    bitmap.surface.resize(header.biWidth, static_cast<int>(height));
+    makeBitmapSurface(bitmap.surface, header.biWidth, static_cast<int>(height));
     bitmap.dib = true;
     bitmap.bottomUp = header.biHeight > 0;
-    auto guard = lock();
     std::int32_t h = addObject(std::move(bitmap));
     if (bits) *bits = find<BitmapObject>(h)->surface.pixels.data();
     return Hbitmap(h);
@@ -239,9 +285,9 @@ Hbitmap CreateDIBSection(Hdc, const BITMAPINFO* info, UINT usage, void** bits, H
 
 Hbitmap CreateCompatibleBitmap(Hdc, int width, int height) {
     if (!sizeAllowed(width, height)) return Hbitmap();
-    BitmapObject bitmap;
-    bitmap.surface.resize(width, height);
     auto guard = lock();
+    BitmapObject bitmap;
+    makeBitmapSurface(bitmap.surface, width, height);
     return Hbitmap(addObject(std::move(bitmap)));
 }
 

@@ -3,6 +3,7 @@
 // integer coordinates lies inside, the rule aliased fills follow.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/GpObjects.h"
@@ -35,6 +36,11 @@ std::vector<Rect> maskToRects(cairo_surface_t* mask, int x0, int y0) {
     for (int y = 0; y < height; ++y) {
         spans.clear();
         const unsigned char* row = data + std::size_t(y) * stride;
+        // A row of the same bytes as the one above has its spans.
+        if (y > 0 && std::memcmp(row, row - stride, std::size_t(width)) == 0) {
+            for (std::size_t i = previousStart; i < rects.size(); ++i) ++rects[i].bottom;
+            continue;
+        }
         for (int x = 0; x < width;) {
             if (row[x] < 128) { ++x; continue; }
             const int start = x;
@@ -52,6 +58,24 @@ std::vector<Rect> maskToRects(cairo_surface_t* mask, int x0, int y0) {
     return rects;
 }
 
+
+// One figure of four corners (a fifth may repeat the first) joined by lines, each side
+// level or upright, every corner on whole device pixels: the integer points inside are
+// exactly those of its bounds, so it is a rectangle without a mask.
+bool isWholePixelRectangle(const GpPath& device) {
+    const std::vector<PointF>& p = device.points;
+    std::size_t n = p.size();
+    if (n == 5 && p[4].x == p[0].x && p[4].y == p[0].y) n = 4;
+    if (n != 4 || device.types.size() != p.size()) return false;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const std::uint8_t type = device.types[i] & PathPointTypeMask;
+        if (type != (i == 0 ? PathPointTypeStart : PathPointTypeLine)) return false;
+        if (p[i].x != std::floor(p[i].x) || p[i].y != std::floor(p[i].y)) return false;
+    }
+    const bool levelFirst = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+    const bool uprightFirst = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+    return levelFirst || uprightFirst;
+}
 
 GpStatus combineNode(GpRegion* region, std::unique_ptr<RegionNode> shape, CombineMode mode) {
     if (!region || !validCombine(mode)) return GpStatus::InvalidParameter;
@@ -167,6 +191,12 @@ Region rasterizePath(const GpPath& path, const cairo_matrix_t& toDevice) {
     for (PointF& p : device.points) p = transformPoint(toDevice, p);
     const RectF b = pathBounds(device);
     if (device.points.empty() || !std::isfinite(b.x + b.y + b.w + b.h)) return Region();
+    if (isWholePixelRectangle(device)) {
+        const Rect box{std::max(toPixel(b.x), kRasterMin), std::max(toPixel(b.y), kRasterMin),
+                       std::min(toPixel(double(b.x) + b.w), kRasterMax),
+                       std::min(toPixel(double(b.y) + b.h), kRasterMax)};
+        return box.empty() ? Region() : Region(box);
+    }
     const int left = std::max(toPixel(std::floor(b.x)) - 1, kRasterMin);
     const int top = std::max(toPixel(std::floor(b.y)) - 1, kRasterMin);
     const int right = std::min(toPixel(std::ceil(double(b.x) + b.w)) + 2, kRasterMax);

@@ -283,6 +283,24 @@ void composeLayers(Hwnd window, HostRecord* host, Hdc target, const RenderReques
     SelectClipRgn(target, Hrgn());
 }
 
+// The whole window composed into the layer it keeps: in place when the kept layer has the
+// window's size (emptied first unless a copied background covers it all), else into a new
+// one that replaces it.
+Hdc composeWholeLayer(Hwnd window, HostRecord* host, Hdc layer, const RenderRequest& request, const Rect& whole) {
+    if (!layer || bufferSize(layer) != Size{whole.right, whole.bottom}) {
+        layer = createMemoryDibDc(whole);
+        replaceDcProperty(window, prop::Fcsx_gycj, layer);
+    } else {
+        SelectClipRgn(layer, Hrgn());
+        const Size background = bufferSize(dcProperty(window, prop::Fcsx_bjcj));
+        if (!backgroundIsCopied(window, request) || background.cx < whole.right || background.cy < whole.bottom) {
+            BitBlt(layer, 0, 0, whole.right, whole.bottom, Hdc(), 0, 0, BLACKNESS);
+        }
+    }
+    composeLayers(window, host, layer, request, whole, std::nullopt);
+    return layer;
+}
+
 }  // namespace
 
 Hdc renderChildren(Hwnd window, const RenderRequest& request) {
@@ -322,13 +340,11 @@ Hdc recomposeLayer(Hwnd window, const RenderRequest& request) {
     const Hdc layer = dcProperty(window, prop::Fcsx_gycj);
     const std::optional<Rect> dirty = dirtyArea(host, request, whole);
     if (!dirty || !layer || bufferSize(layer) != Size{whole.right, whole.bottom}) {
-        // Nothing complete to start from: the whole window is composed, which keeps a full
-        // layer of the window's size.
+        // Nothing complete to start from: the whole window is composed.
         RenderRequest full = request;
         full.elementIndex.reset();
         full.dirtyRect.reset();
-        deleteDc(renderChildren(window, full));
-        return dcProperty(window, prop::Fcsx_gycj);
+        return composeWholeLayer(window, host, layer, full, whole);
     }
     // The dirty rectangle is composed anew from empty (a copied background that covers it
     // empties it anyway); the rest is the last composition.

@@ -24,11 +24,12 @@ struct RenderRequest {
 
 // A new DC of the window's size holding the composition; the caller deletes it.
 platform::Hdc renderChildren(platform::Hwnd window, const RenderRequest& request);
-// The partial modes without a copy of the window: recomposes the request's area in place
-// in the window's composed layer ("Fcsx_gycj") and returns that layer, which the window
-// keeps (the caller must not delete it); it then holds what renderChildren would return.
+// Composing without a copy of the window: recomposes the request's area in place in the
+// window's composed layer ("Fcsx_gycj") and returns that layer, which the window keeps
+// (the caller must not delete it); it then holds what renderChildren would return.
 // Without a complete layer to start from, or without an area, the whole window is
-// composed. None for an attached child of a layered host, whose parent keeps its picture.
+// composed, into the kept layer when it has the window's size. None for an attached
+// child of a layered host, whose parent keeps its picture.
 platform::Hdc recomposeLayer(platform::Hwnd window, const RenderRequest& request);
 // A request for the whole window that, while the window's fade runs ("Fc_Bjjbz"), lays
 // the fade layer ("Fc_Jbcj") under the background and blends the background at the fade

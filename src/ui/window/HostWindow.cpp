@@ -342,6 +342,8 @@ void HostWindow::onShowWindow(Hwnd hwnd, WPARAM show) {
         deleteDc(Hdc(static_cast<std::uint32_t>(GetProp(hwnd, prop::Fcsx_bjcj))));
         SetProp(hwnd, prop::Fcsx_bjcj, 0);
         backgroundLayerDc_ = Hdc();
+        deleteDc(layerCopyDc_);
+        layerCopyDc_ = Hdc();
         return;
     }
     if (childMode_) {

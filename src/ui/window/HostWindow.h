@@ -493,6 +493,8 @@ private:
     // The background layer's paint: skin background, title icon, the saved background
     // under the title, title text.
     void paintBackgroundLayer(Canvas& canvas);
+    // The layer's W x H picture in the scratch DC kept for it (layerCopyDc_).
+    platform::Hdc copyOfLayer(platform::Hdc layer, int W, int H);
     void paintLayeredSkin(Canvas& canvas, platform::GpPath* outline, const GdiImage& image, int W, int H, int inset);
     void paintOpaqueSkin(Canvas& canvas, platform::GpPath* outline, const GdiImage& image, int W, int H, int inset);
     void setDefaultTitleFont();
@@ -559,7 +561,8 @@ private:
     void showFlip(platform::Hwnd window);
     void playCloseEffect(platform::Hwnd window, int effect);
     void endBorrowedLayering(platform::Hwnd window, platform::Hdc picture);
-    void presentRendered(platform::Hwnd window, platform::Hdc rendered, int width, int height);
+    // Composes the window for the request and puts it on the screen (host_fade.cpp).
+    void presentComposition(platform::Hwnd window, const RenderRequest& request, int width, int height);
     bool presentsItselfAsChild() const;
 
     // ---- Edge resizing and background entries (host_commands.cpp, host_access.cpp) -----
@@ -593,6 +596,8 @@ private:
     std::int32_t backgroundColor_ = 0;
     int opacity_ = 0;
     platform::Hdc backgroundLayerDc_;
+    // A layered skin's copy of the background layer, kept between paints.
+    platform::Hdc layerCopyDc_;
     int previousHoverElement_ = 0;
     int hoverElement_ = 0;
     int focusElement_ = 0;

@@ -78,9 +78,7 @@ void HostWindow::redraw(std::optional<int> full) {
     const bool layeredPainting = GetProp(hwnd_, prop::FC_Jytm) == 1;
     if (layeredPainting) {
         if (full.value_or(1) != 0) paint(0, 1);
-        const Hdc composed = renderChildren(hwnd_, fadingRequest(hwnd_));
-        updateLayeredWindowFromDc(hwnd_, composed, 0, 255);
-        deleteDc(composed);
+        presentComposition(hwnd_, fadingRequest(hwnd_), 0, 0);
     } else if (full && *full == 0) {
         repaintPending_ = 1;
         InvalidateRect(hwnd_, nullptr, 0);

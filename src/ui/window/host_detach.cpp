@@ -73,6 +73,8 @@ void HostWindow::detach() {
     deleteDc(composed);
     deleteDc(titleBackgroundDc_);
     titleBackgroundDc_ = Hdc();
+    deleteDc(layerCopyDc_);
+    layerCopyDc_ = Hdc();
     titleBackgroundRect_ = {};
     SetProp(window, prop::Fcsx_bjcj, 0);
     SetProp(window, prop::Fcsx_gycj, 0);

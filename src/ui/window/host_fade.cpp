@@ -48,17 +48,20 @@ Rect clientArea(Hwnd window) {
 
 // ---- Presenting -----------------------------------------------------------------------------
 
-// Puts a rendered picture of the window on the screen and deletes it: a layered window
-// takes it whole; any other gets width x height of it blitted around its child windows.
-void HostWindow::presentRendered(Hwnd window, Hdc rendered, int width, int height) {
+// The composition goes straight into the layer the window keeps (a window whose parent
+// keeps its layer composes into a picture of its own). A layered window takes it whole;
+// any other gets width x height of it blitted around its child windows.
+void HostWindow::presentComposition(Hwnd window, const RenderRequest& request, int width, int height) {
+    const Hdc kept = recomposeLayer(window, request);
+    const Hdc composed = kept ? kept : renderChildren(window, request);
     if (paintsThroughLayers(window)) {
-        updateLayeredWindowFromDc(window, rendered, 0, 255);
+        updateLayeredWindowFromDc(window, composed, 0, 255);
     } else {
         const Hdc dc = excludeChildWindowsFromDc(window);
-        BitBlt(dc, 0, 0, width, height, rendered, 0, 0, SRCCOPY);
+        BitBlt(dc, 0, 0, width, height, composed, 0, 0, SRCCOPY);
         ReleaseDC(window, dc);
     }
-    deleteDc(rendered);
+    if (!kept) deleteDc(composed);
 }
 
 // A child host presents itself when its parent does not compose it: the parent is no host
@@ -98,19 +101,17 @@ void HostWindow::firstShowPaint(Hwnd window, Hdc) {
         return;
     }
     const Rect client = clientArea(window);
-    presentRendered(window, renderChildren(window, fadingRequest(window)), client.width(), client.height());
+    presentComposition(window, fadingRequest(window), client.width(), client.height());
 }
 
 void HostWindow::repaintLayered(Hwnd window) {
     if (childMode_ && paintsThroughLayers(ownerWindow_)) {
         // The parent composes this host: it is drawn again, with its own fade.
-        const Hdc parent = renderChildren(ownerWindow_, fadingRequest(ownerWindow_));
-        updateLayeredWindowFromDc(ownerWindow_, parent, 0, 255);
-        deleteDc(parent);
+        presentComposition(ownerWindow_, fadingRequest(ownerWindow_), 0, 0);
         return;
     }
     if (!childMode_ && GetProp(window, prop::Fc_Ckscxswc) == 0) return;
-    presentRendered(window, renderChildren(window, fadingRequest(window)), layerWidth_, layerHeight_);
+    presentComposition(window, fadingRequest(window), layerWidth_, layerHeight_);
 }
 
 // ---- The background and its fade ----------------------------------------------------------
@@ -176,7 +177,7 @@ void HostWindow::fadeStep(int alpha) {
         SetProp(window, prop::Fc_Jbtmd, alpha);
     }
     const Rect client = clientArea(window);
-    presentRendered(window, renderChildren(window, fadingRequest(window)), client.width(), client.height());
+    presentComposition(window, fadingRequest(window), client.width(), client.height());
     redrawChildWindows(window);
 }
 

@@ -47,17 +47,9 @@ void HostWindow::paint(int present, int renderElements) {
         }
     }
     if (present) {
-        const Hdc composed = renderChildren(window, fadingRequest(window));
-        if (GetProp(window, prop::FC_Jytm) == 1) {
-            updateLayeredWindowFromDc(window, composed, 0, 255);
-        } else {
-            const Hdc dc = excludeChildWindowsFromDc(window);
-            BitBlt(dc, 0, 0, client.width(), client.height(), composed, 0, 0, SRCCOPY);
-            ReleaseDC(window, dc);
-        }
-        deleteDc(composed);
+        presentComposition(window, fadingRequest(window), client.width(), client.height());
     } else if (childMode_ && !reparented_ && firstShowPending_ && GetProp(ownerWindow_, prop::FC_Jytm) != 1) {
-        deleteDc(renderChildren(window, RenderRequest{}));
+        recomposeLayer(window, RenderRequest{});
     }
     if (GetProp(window, prop::Ck_Txyzr) != 0) repaintPending_ = 0;
 }

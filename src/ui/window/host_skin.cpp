@@ -240,8 +240,11 @@ void HostWindow::paintLayeredSkin(Canvas& canvas, GpPath* outline, const GdiImag
     GdipSetClipPath(g, outline, CombineMode::Exclude);
     GdipGraphicsClear(g, Argb(0));
 
-    const Hdc copy = copyToMemoryDc(layer, W, H, false);
-    if (skinEnabled_ == 1 && !maximized_) {
+    const bool drawsSkin = skinEnabled_ == 1 && !maximized_;
+    // A copy with nothing drawn on it, put back at full opacity, is the layer itself.
+    if (!drawsSkin && imageEntries_.empty() && opacity_ >= 255) return;
+    const Hdc copy = copyOfLayer(layer, W, H);
+    if (drawsSkin) {
         Canvas copyCanvas;
         copyCanvas.beginOnDc(copy, {}, 0, hwnd_);
         skin_.drawNormal(copyCanvas);
@@ -249,7 +252,23 @@ void HostWindow::paintLayeredSkin(Canvas& canvas, GpPath* outline, const GdiImag
     }
     drawBackgroundEntries(copy, imageEntries_, hwnd_, W, H);
     alphaBlend2(layer, 0, 0, W, H, copy, 0, 0, W, H, opacity_);
-    deleteDc(copy);
+}
+
+Hdc HostWindow::copyOfLayer(Hdc layer, int W, int H) {
+    const Surface* kept = layerCopyDc_ ? GetDCSurface(layerCopyDc_) : nullptr;
+    if (!kept || kept->width != W || kept->height != H) {
+        deleteDc(layerCopyDc_);
+        layerCopyDc_ = createMemoryDibDc({0, 0, W, H});
+    } else {
+        SelectClipRgn(layerCopyDc_, Hrgn());
+        // A layer smaller than the copy leaves the rest empty, as a fresh copy has it.
+        const Surface* source = GetDCSurface(layer);
+        if (!source || source->width < W || source->height < H) {
+            BitBlt(layerCopyDc_, 0, 0, W, H, Hdc(), 0, 0, BLACKNESS);
+        }
+    }
+    BitBlt(layerCopyDc_, 0, 0, W, H, layer, 0, 0, SRCCOPY);
+    return layerCopyDc_;
 }
 
 void HostWindow::paintOpaqueSkin(Canvas& canvas, GpPath* outline, const GdiImage& image, int W, int H, int inset) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace platform {
@@ -62,6 +63,34 @@ TEST(DibSection, ZeroedBitsAreTheSurfaceAndHeightSignIsKept) {
     EXPECT_EQ(ds.dsBm.bmBits, bottomUp.bits);
     ASSERT_EQ(GetObject(topDown.bitmap, sizeof ds, &ds), static_cast<int>(sizeof ds));
     EXPECT_EQ(ds.dsBmih.biHeight, -3);
+}
+
+// Window-sized bitmaps come and go at every repaint: one made right after a drawn one of
+// its size was deleted (by its DC or by itself) starts empty all the same.
+TEST(DibSection, ANewLargeBitmapIsEmptyAfterADrawnOneOfItsSizeWasDeleted) {
+    constexpr int kW = 400, kH = 300;
+    for (const bool byItsDc : {true, false}) {
+        SCOPED_TRACE(byItsDc ? "deleted with its DC" : "deleted as a bitmap");
+        if (byItsDc) {
+            MemoryDc drawn(kW, kH);
+            drawn.fill(0xFF112233);
+        } else {
+            const Hbitmap drawn = CreateCompatibleBitmap(Hdc(), kW, kH);
+            GetBitmapSurface(drawn)->fill(0xFF112233);
+            ASSERT_TRUE(DeleteObject(drawn));
+        }
+        MemoryDc section(kW, kH);
+        const Hbitmap compatible = CreateCompatibleBitmap(Hdc(), kW, kH);
+        const Surface* plain = GetBitmapSurface(compatible);
+        ASSERT_NE(plain, nullptr);
+        EXPECT_EQ(plain->width, kW);
+        EXPECT_EQ(plain->height, kH);
+        const Surface* drawnOn = GetDCSurface(section.dc);
+        for (const Surface* s : {drawnOn, plain}) {
+            EXPECT_EQ(std::count(s->pixels.begin(), s->pixels.end(), 0u), kW * kH);
+        }
+        DeleteObject(compatible);
+    }
 }
 
 TEST(DibSection, RefusesWhatIsNotA32BitRgbDib) {

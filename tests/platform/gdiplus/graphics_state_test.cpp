@@ -1,5 +1,7 @@
 // Clipping, transforms, saved states and regions, and graphics on a device context.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "graphics_fixture.h"
 #include "platform/gdi/gdi.h"
@@ -69,6 +71,52 @@ TEST_F(StateTest, ClipByPathWithEveryCombineMode) {
         EXPECT_EQ(alpha(35, 35) != 0, row.outside);
     }
     EXPECT_EQ(GdipSetClipPath(graphics, circle.get(), CombineMode(9)), GpStatus::InvalidParameter);
+}
+
+// A four-cornered figure as a clip: a rectangle takes exactly the pixels whose integer
+// points lie inside, whichever way round its corners run and however the world moves
+// it; a figure that only shares a rectangle's bounds does not fill them.
+TEST_F(StateTest, ClipByFourCorneredPaths) {
+    struct Row {
+        const char* name;
+        std::vector<PointF> corners;
+        float scale, dx;
+        Rect box;  // the clip in device pixels, before cutting to the 40x40 target
+        bool rectangle;
+    };
+    const Row rows[] = {
+        {"clockwise", {{5, 6}, {25, 6}, {25, 18}, {5, 18}}, 1, 0, {5, 6, 25, 18}, true},
+        {"anticlockwise from the far corner", {{25, 18}, {25, 6}, {5, 6}, {5, 18}}, 1, 0, {5, 6, 25, 18}, true},
+        {"closed with its first corner again", {{5, 6}, {25, 6}, {25, 18}, {5, 18}, {5, 6}}, 1, 0, {5, 6, 25, 18},
+         true},
+        {"past the target", {{-10, -4}, {60, -4}, {60, 30}, {-10, 30}}, 1, 0, {-10, -4, 60, 30}, true},
+        {"scaled by the world", {{2, 3}, {10, 3}, {10, 9}, {2, 9}}, 2, 0, {4, 6, 20, 18}, true},
+        {"moved half a pixel", {{5, 6}, {25, 6}, {25, 18}, {5, 18}}, 1, 0.5f, {6, 6, 26, 18}, true},
+        {"of no width", {{5, 6}, {5, 6}, {5, 18}, {5, 18}}, 1, 0, {}, true},
+        {"diamond", {{20, 0}, {40, 20}, {20, 40}, {0, 20}}, 1, 0, {0, 0, 40, 40}, false},
+        {"trapezoid", {{5, 6}, {25, 6}, {30, 18}, {5, 18}}, 1, 0, {5, 6, 30, 18}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        reset(40, 40);
+        PathPtr path;
+        GdipCreatePath(FillMode::Alternate, path.out());
+        GdipAddPathPolygon(path.get(), row.corners.data(), static_cast<int>(row.corners.size()));
+        GdipTranslateWorldTransform(graphics, row.dx, 0, MatrixOrder::Prepend);
+        GdipScaleWorldTransform(graphics, row.scale, row.scale, MatrixOrder::Prepend);
+        ASSERT_EQ(GdipSetClipPath(graphics, path.get(), CombineMode::Replace), GpStatus::Ok);
+        GdipResetWorldTransform(graphics);
+        fillAll();
+        const Rect on{std::max(row.box.left, 0), std::max(row.box.top, 0), std::min(row.box.right, 40),
+                      std::min(row.box.bottom, 40)};
+        const Rect expected = on.empty() ? Rect{} : on;
+        EXPECT_EQ(inkBox(), expected);
+        if (row.rectangle) {
+            EXPECT_EQ(inkedPixels(), expected.width() * expected.height());
+        } else {
+            EXPECT_LT(inkedPixels(), expected.width() * expected.height());
+        }
+    }
 }
 
 TEST_F(StateTest, ClipByAGdiRegion) {

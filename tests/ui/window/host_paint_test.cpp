@@ -231,6 +231,35 @@ TEST_F(HostPaint, TheAfterPaintHookIsCalledOnceWithTheStateUnlessItTakesPrimitiv
     EXPECT_EQ(hostHook.calls[0][15], 0);
 }
 
+// A paint composes into the layer the window keeps: what the last paint left there never
+// shows through, on a plain repaint or under a fade's translucent old image.
+TEST_F(HostPaint, ARepaintPresentsAFreshComposition) {
+    const Hdc old = createMemoryDibDc({0, 0, 200, 150});
+    dcs.push_back(old);
+    GetDCSurface(old)->fill(0x80008000);  // half-transparent green
+    for (const bool fading : {false, true}) {
+        SCOPED_TRACE(fading ? "fading" : "plain");
+        rec(1).shown = 1;
+        host.paint(1, 0);
+        SetProp(w, prop::Fc_Bjjbz, fading ? 1 : 0);
+        SetProp(w, prop::Fc_Jbcj, fading ? old.raw() : 0);
+        SetProp(w, prop::Fc_Jbtmd, 128);
+        rec(1).shown = 0;  // A leaves the picture
+        host.paint(1, 0);
+        const Hdc fresh = render(fadingRequest(w));
+        SetProp(w, prop::Fc_Bjjbz, 0);
+        SetProp(w, prop::Fc_Jbcj, 0);
+        const Surface* shown = GetWindowSurface(w);
+        const Surface* kept = GetDCSurface(composedLayer());
+        const Surface* expected = GetDCSurface(fresh);
+        ASSERT_TRUE(shown && kept && expected);
+        EXPECT_NE(expected->row(30)[30], kRed);
+        EXPECT_EQ(expected->row(30)[120], kGreen);
+        EXPECT_EQ(shown->pixels, expected->pixels);
+        EXPECT_EQ(kept->pixels, expected->pixels);
+    }
+}
+
 TEST_F(HostPaint, PaintWithoutPresentRenewsTheBackgroundLayerOnly) {
     const int presented = headless::presentCount(w);
     const Hdc before = host.backgroundLayer();
