@@ -56,6 +56,9 @@ public:
     virtual int eventFd() = 0;
     virtual void readNativeEvents() = 0;
     virtual void flush() = 0;
+    // True when events were already read off the descriptor into the back end's own queue
+    // (a round trip does that), so polling the descriptor would not see them.
+    virtual bool hasBufferedEvents() { return false; }
 };
 
 // Raw input from a back end or a test, in screen coordinates. It becomes messages when the

@@ -179,6 +179,9 @@ void waitForWork(std::uint64_t deadline) {
         }
     }
     if (s.backend) s.backend->flush();
+    // Events a round trip already read would wait unseen behind a blocking poll.
+    const bool buffered = s.backend && s.backend->hasBufferedEvents();
+    if (buffered) timeout = 0;
     int r = ::poll(fds, static_cast<nfds_t>(n), timeout);
     if (r > 0) {
         std::uint64_t value;
@@ -187,7 +190,7 @@ void waitForWork(std::uint64_t deadline) {
         }
     }
     if (s.backend) s.backend->readNativeEvents();
-    if (r == 0 && deadline != kNever && clk.isVirtual()) clk.advanceTo(deadline);
+    if (r == 0 && !buffered && deadline != kNever && clk.isVirtual()) clk.advanceTo(deadline);
 }
 
 bool hasWork() { return retrieve(nullptr, Hwnd(), 0, 0, false); }

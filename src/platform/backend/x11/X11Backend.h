@@ -59,6 +59,7 @@ public:
     int eventFd() override { return ConnectionNumber(dpy_); }
     void readNativeEvents() override;
     void flush() override { XFlush(dpy_); }
+    bool hasBufferedEvents() override { return XEventsQueued(dpy_, QueuedAlready) > 0; }
 
 private:
     // What decides a window's shapes; they are rebuilt only when it (or the alpha) changes.
