@@ -8,12 +8,12 @@
 // The window system first: the X headers define macros its names would trip on.
 #include "platform/gdiplus/image.h"
 #include "platform/win/win.h"
-#include "support/XvfbSuite.h"
 #include "ui/core/ModuleGlobals.h"
 #include "ui/draw/ImageEncoding.h"
 #include "ui/support/PaintedElement.h"
 #include "ui/support/TestElement.h"
 #include "ui/window/HostWindow.h"
+#include "ui/support/HostXvfbSuite.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -35,19 +35,8 @@ using testing::RecordingRoutine;
 
 constexpr int kLeft = 100, kTop = 80, kWidth = 320, kHeight = 200;
 
-class HostX11 : public sxtest::XvfbSuite {
+class HostX11 : public testing::HostXvfbSuite {
 protected:
-    void SetUp() override {
-        startX11();
-        if (!x11Ready()) return;
-        initModuleGlobals();
-    }
-    void TearDown() override {
-        if (IsWindow(window)) DestroyWindow(window);
-        freeModuleGlobals();
-        stopX11();
-    }
-
     // The screen's pixels over the host, 0x00RRGGBB.
     std::vector<std::uint32_t> screenshot() { return screenPixels(kLeft, kTop, kWidth, kHeight); }
 
@@ -67,8 +56,6 @@ protected:
         ASSERT_EQ(left.create(window, 0, {20, 40, 140, 160}), 1);
         ASSERT_EQ(right.create(window, 0, {180, 40, 300, 160}), 2);
     }
-
-    Hwnd window;
 };
 
 TEST_F(HostX11, AHostWithTwoElementsIsDrawnAndAClickReachesTheRightElement) {

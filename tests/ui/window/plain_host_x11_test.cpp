@@ -11,7 +11,7 @@
 #include "ui/core/ModuleGlobals.h"
 #include "ui/support/PaintedElement.h"
 #include "ui/window/HostWindow.h"
-#include "support/XvfbSuite.h"
+#include "ui/support/HostXvfbSuite.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -29,19 +29,8 @@ using testing::PaintedElement;
 
 constexpr int kLeft = 120, kTop = 90, kWidth = 300, kHeight = 180;
 
-class PlainHostX11 : public sxtest::XvfbSuite {
+class PlainHostX11 : public testing::HostXvfbSuite {
 protected:
-    void SetUp() override {
-        startX11();
-        if (!x11Ready()) return;
-        initModuleGlobals();
-    }
-    void TearDown() override {
-        if (IsWindow(window)) DestroyWindow(window);
-        freeModuleGlobals();
-        stopX11();
-    }
-
     std::vector<std::uint32_t> screenshot() { return screenPixels(kLeft, kTop, kWidth, kHeight); }
     static std::uint32_t at(const std::vector<std::uint32_t>& shot, int x, int y) {
         return shot[static_cast<std::size_t>(y * kWidth + x)];
@@ -69,8 +58,6 @@ protected:
         if (!shot.empty()) savePixels(shot, kWidth, kHeight, png);
         return shown;
     }
-
-    Hwnd window;
 };
 
 TEST_F(PlainHostX11, ElementsOfAPlainHostShowOnTheScreenAsPainted) {
