@@ -8,12 +8,12 @@
 // The window system first: the X headers define macros its names would trip on.
 #include "platform/gdiplus/image.h"
 #include "platform/win/win.h"
-#include "support/XvfbSuite.h"
 #include "ui/controls/ButtonElement.h"
 #include "ui/controls/LabelElement.h"
 #include "ui/core/ModuleGlobals.h"
 #include "ui/draw/ImageEncoding.h"
 #include "ui/window/HostWindow.h"
+#include "ui/support/HostXvfbSuite.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -127,17 +127,11 @@ Picture headlessReference() {
     return picture;
 }
 
-class ControlsX11 : public sxtest::XvfbSuite {
+class ControlsX11 : public testing::HostXvfbSuite {
 protected:
-    void SetUp() override {
-        startX11();
-        if (!x11Ready()) return;
-        initModuleGlobals();
-    }
     void TearDown() override {
         scene.reset();
-        freeModuleGlobals();
-        stopX11();
+        HostXvfbSuite::TearDown();
     }
 
     Picture screenshot(int left, int top, int width, int height) {

@@ -11,7 +11,7 @@
 #include "ui/core/Events.h"
 #include "ui/core/ModuleGlobals.h"
 #include "ui/window/HostWindow.h"
-#include "support/XvfbSuite.h"
+#include "ui/support/HostXvfbSuite.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -29,17 +29,8 @@ namespace {
 
 using namespace platform;
 
-class TextBoxX11 : public sxtest::XvfbSuite {
+class TextBoxX11 : public HostXvfbSuite {
 protected:
-    void SetUp() override {
-        startX11();
-        if (!x11Ready()) return;
-        initModuleGlobals();
-    }
-    void TearDown() override {
-        freeModuleGlobals();
-        stopX11();
-    }
 
     // Handles messages until `done` says yes or about two real seconds pass. Keys and
     // characters for the host go to the box, as the host hands them to its focused element.
