@@ -232,8 +232,13 @@ TEST_P(UnderWindowManager, OwnedWindowIsTransientAndStaysAboveItsOwner) {
     ASSERT_TRUE(XGetTransientForHint(dpy, xp, &transientFor));
     EXPECT_EQ(transientFor, xo);
     // The owner activated by the window manager, and again by the program.
-    desk->run({"wmctrl", "-i", "-a", hex(xo)});
-    ASSERT_TRUE(pumpUntil([&] { return GetActiveWindow() == owner; }));
+    // Under load a window manager may pass over one request; it is asked again then.
+    bool active = false;
+    for (int attempt = 0; attempt < 3 && !active; ++attempt) {
+        desk->run({"wmctrl", "-i", "-a", hex(xo)});
+        active = pumpUntil([&] { return GetActiveWindow() == owner; });
+    }
+    ASSERT_TRUE(active);
     SetForegroundWindow(owner);
     EXPECT_TRUE(pumpUntil([&] { return x11test::pixelAt(dpy, 660, 220) == 0x2020CCu; }))
         << "the owner covers its owned window";
