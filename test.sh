@@ -7,6 +7,8 @@ cd "$(dirname "$0")"
 ./scripts/deps.sh
 
 jobs=${JOBS:-$(nproc)}
+# ccache: paths below this folder hash alike, so another clone or work tree hits too.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache
   libcairo2-dev libpango1.0-dev libpixman-1-dev libgdk-pixbuf-2.0-dev libpng-dev
   libfontconfig-dev fonts-wqy-microhei
   libx11-dev libxext-dev libxfixes-dev libxtst-dev libxrender-dev xvfb xauth
