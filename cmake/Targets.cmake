@@ -26,13 +26,17 @@ sx_module(sx_net DIRS src/platform/net
   DEPS sx_kernel PkgConfig::CURL PkgConfig::PCRE2)
 sx_module(sx_platform DEPS sx_kernel sx_gdi sx_win sx_audio sx_net)
 
+# Services above the platform that the component library and the application share:
+# threads and waits, the byte buffer, text and file utilities.
+sx_module(sx_base DIRS src/base DEPS sx_platform)
+
 # The component library and the application.
-sx_module(sx_app_core DIRS src/app/core DEPS sx_platform)
-sx_module(sx_ui_draw DIRS src/ui/draw DEPS sx_app_core sx_platform)
+sx_module(sx_ui_draw DIRS src/ui/draw DEPS sx_base sx_platform)
 sx_module(sx_ui DIRS src/ui/core src/ui/window src/ui/controls src/ui/listview
-  src/ui/grouplist src/ui/containers DEPS sx_ui_draw sx_app_core sx_platform)
+  src/ui/grouplist src/ui/containers DEPS sx_ui_draw sx_base sx_platform)
+sx_module(sx_app_core DIRS src/app/core DEPS sx_base sx_platform)
 sx_module(sx_app DIRS src/app/screens src/app/online src/app/globals
-  DEPS sx_ui sx_ui_draw sx_app_core sx_platform)
+  DEPS sx_ui sx_ui_draw sx_app_core sx_base sx_platform)
 
 # Tests, one executable per module.
 sx_tests(test_kernel DIRS tests/platform tests/platform/kernel tests/platform/shell DEPS sx_kernel)
@@ -41,6 +45,7 @@ sx_tests(test_win DIRS tests/platform/win tests/platform/backend/headless DEPS s
 sx_tests(test_x11 DIRS tests/platform/backend/x11 DEPS sx_win)
 sx_tests(test_audio DIRS tests/platform/audio DEPS sx_audio PkgConfig::OPENSSL)
 sx_tests(test_net DIRS tests/platform/net DEPS sx_net)
+sx_tests(test_base DIRS tests/base DEPS sx_base)
 sx_tests(test_app_core DIRS tests/app/core DEPS sx_app_core)
 sx_tests(test_ui_draw DIRS tests/ui/draw DEPS sx_ui_draw)
 sx_tests(test_ui DIRS tests/ui/core tests/ui/window tests/ui/controls tests/ui/listview

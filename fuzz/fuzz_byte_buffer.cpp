@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "FuzzFields.h"
-#include "app/core/ByteBuffer.h"
+#include "base/ByteBuffer.h"
 #include "platform/kernel/process.h"
 
 namespace {

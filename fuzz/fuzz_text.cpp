@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "FuzzFields.h"
-#include "app/core/TextUtils.h"
+#include "base/TextUtils.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/paths.h"
 

@@ -20,36 +20,11 @@ constexpr int kTextHintAntiAliasGridFit = 3;
 // No wrapping, whole lines only, trailing spaces measured.
 constexpr int kSingleLineFlags = 0x1000 | 0x2000 | 0x800;
 constexpr int kSkinNormal = 0, kSkinHover = 1, kSkinDisabled = 3;
-// What the capture cell holds while a snapshot of the element's own paint is asked for.
-constexpr char kSnapshotRequest = '\x01';
 
 // An alignment the string format takes; one outside 0..2 leaves the format's default.
 int formatAlignment(int value) { return value >= 0 && value <= 2 ? value : 0; }
 
 }  // namespace
-
-// ---- The shared paint target ------------------------------------------------------------
-
-bool ElementPaintTarget::begin(Canvas& canvas, ElementBase& element, Hdc paintDc) {
-    if (element.cachedBitmap() != std::string(1, kSnapshotRequest)) {
-        return canvas.beginOnDc(paintDc, {}, element.getIndex(), element.getHwnd());
-    }
-    snapshot_.reset(newArgbBitmap(element.width(), element.height()));
-    return snapshot_.get() != nullptr && canvas.beginOnImage(snapshot_.get());
-}
-
-bool ElementPaintTarget::finish(Canvas& canvas, ElementBase& element, Hdc paintDc) {
-    if (snapshot_.get() != nullptr) {
-        element.cachedBitmap(imageToBytes(snapshot_.get()));
-        snapshot_.reset();
-        canvas.end();
-        return false;
-    }
-    presentElement(element.getHwnd(), element.getDrawHook(0), element.getDrawHook(1), element.getIndex(),
-                   canvas.graphics(), paintDc);
-    canvas.end();
-    return true;
-}
 
 // ---- Label ------------------------------------------------------------------------------
 

@@ -3,8 +3,6 @@
 // dropped, cut text ending in an ellipsis) or wrapped, over an optional back colour and an
 // optional four-state skin. It has no input of its own: mouse and focus events reach the
 // application through the host and the element base like any element's.
-//
-// Also the drawing target every control paint shares (ElementPaintTarget).
 #pragma once
 
 #include <cstdint>
@@ -12,27 +10,12 @@
 #include <string>
 
 #include "platform/types.h"
+#include "ui/controls/ElementPaintTarget.h"
 #include "ui/controls/GlowText.h"
 #include "ui/core/ElementBase.h"
 #include "ui/draw/Canvas.h"
 
 namespace sonivex {
-
-// The target of one control paint: the element's fresh buffer DC, through the canvas and
-// the element's draw hook, or, while the element's capture cell holds a snapshot request,
-// a 32-bit ARGB bitmap of the element's size whose PNG bytes then go into the cell and
-// which is never presented.
-class ElementPaintTarget {
-public:
-    // False when the canvas could not begin (nothing is drawn then).
-    bool begin(Canvas& canvas, ElementBase& element, platform::Hdc paintDc);
-    // Stores the snapshot, or hands the drawing to the host layer; ends the canvas either
-    // way. True when the drawing went to the host layer.
-    bool finish(Canvas& canvas, ElementBase& element, platform::Hdc paintDc);
-
-private:
-    OwnedImage snapshot_;
-};
 
 // What LabelElement::create takes after the host window; a value left unset is "not given".
 struct LabelCreateArgs {

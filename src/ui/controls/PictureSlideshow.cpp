@@ -3,7 +3,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/gdiplus.h"
-#include "ui/controls/LabelElement.h"
+#include "ui/controls/ElementPaintTarget.h"
 #include "ui/controls/PictureElement.h"
 #include "ui/controls/scroll_paint_frame.h"
 #include "ui/draw/Canvas.h"

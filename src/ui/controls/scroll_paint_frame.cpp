@@ -1,6 +1,6 @@
 #include "ui/controls/scroll_paint_frame.h"
 
-#include "ui/controls/LabelElement.h"
+#include "ui/controls/ElementPaintTarget.h"
 #include "ui/draw/Canvas.h"
 
 namespace sonivex {

@@ -1,6 +1,6 @@
 #include "ui/core/HostEvents.h"
 
-#include "app/core/Threads.h"
+#include "base/Threads.h"
 #include "platform/win/win.h"
 #include "ui/core/Events.h"
 #include "ui/core/HostTable.h"

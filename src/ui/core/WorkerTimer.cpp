@@ -5,7 +5,7 @@
 #include <system_error>
 #include <thread>
 
-#include "app/core/Threads.h"
+#include "base/Threads.h"
 #include "platform/win/win.h"
 #include "ui/core/Events.h"
 

@@ -1,6 +1,6 @@
 #include "app/core/ProgramEntry.h"
 
-#include "app/core/Threads.h"
+#include "base/Threads.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Threads, waits that keep handling messages, and cooperative ends.
-#include "app/core/Threads.h"
+#include "base/Threads.h"
 
 #include <gtest/gtest.h>
 

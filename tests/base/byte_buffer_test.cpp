@@ -1,4 +1,4 @@
-#include "app/core/ByteBuffer.h"
+#include "base/ByteBuffer.h"
 
 #include "platform/kernel/files.h"
 #include "platform/kernel/process.h"

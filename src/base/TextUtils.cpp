@@ -1,4 +1,4 @@
-#include "app/core/TextUtils.h"
+#include "base/TextUtils.h"
 
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/paths.h"

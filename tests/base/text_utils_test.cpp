@@ -1,4 +1,4 @@
-#include "app/core/TextUtils.h"
+#include "base/TextUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "app/core/FileUtils.h"
+#include "base/FileUtils.h"
 
-#include "app/core/ByteBuffer.h"
-#include "app/core/Threads.h"
+#include "base/ByteBuffer.h"
+#include "base/Threads.h"
 #include "platform/kernel/collate.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"

@@ -1,4 +1,4 @@
-#include "app/core/Threads.h"
+#include "base/Threads.h"
 
 #include <algorithm>
 #include <atomic>

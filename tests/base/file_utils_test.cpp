@@ -1,4 +1,4 @@
-#include "app/core/FileUtils.h"
+#include "base/FileUtils.h"
 
 #include "platform/kernel/folders.h"
 #include "platform/shell/dialogs.h"

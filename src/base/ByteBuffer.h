@@ -7,7 +7,7 @@
 // changing operations return 0 and change nothing.
 #pragma once
 
-#include "app/core/FileUtils.h"
+#include "base/FileUtils.h"
 
 #include <cstdint>
 #include <memory>
