@@ -79,10 +79,10 @@ inline constexpr const char* kMeasuredFace = "微软雅黑";
 
 struct TextLine {
     int top = 0;
-    std::int16_t height = 0;
+    int height = 0;
     int firstChar = 0;  // 1-based; 0 on the single line of an empty paragraph
     int lastChar = 0;
-    std::int16_t charCount = 0;
+    int charCount = 0;
 };
 
 struct TextParagraph {
@@ -453,9 +453,20 @@ private:
     void deletionTail();
     void backspace();
     void forwardDelete();
+    // The text as the input mode admits it (the numeric and letter modes keep their
+    // characters only).
+    std::string filteredForMode(const std::string& text) const;
+    // The line breaks of a text as an insertion makes them: CR LF for every break (a lone
+    // CR or LF too) in a multi-line box, none in a single-line box.
+    std::u16string breaksAsInserted(const std::u16string& wide) const;
     // insertText's splitting of the UTF-16 text into paragraph parts.
     std::vector<std::u16string> splitParts(const std::u16string& wide) const;
     void stepLine(int& p, int& l, bool forward) const;
+    // Holds the caret and the keyboard anchor to places that exist, and drops a selection
+    // that names a place gone, after the text changed under them.
+    void fitPlacesToText();
+    // setScrollLeft without its paint.
+    void storeScrollLeft(int position);
     void storeSelection(TextPlace place, TextPlace other);
     void normaliseSelectionStart();
     // The first and last place of the selection part that is visible.
@@ -484,7 +495,8 @@ private:
     // The characters the box holds and is about to insert (the typing queue).
     int heldChars();
     // Cuts a clipboard or input-method text so that the box stays within maxLength; false
-    // when the box is full. Counting is by characters.
+    // when the box is full. Counting is by characters, a line break as the two it becomes,
+    // and a cut never keeps half of one.
     bool fitToMaxLength(std::u16string& text);
 
     std::vector<TextParagraph> paragraphs_;

@@ -42,6 +42,27 @@ std::vector<std::u16string> TextBoxElement::splitParts(const std::u16string& wid
     return parts;
 }
 
+std::string TextBoxElement::filteredForMode(const std::string& text) const {
+    if (inputMode_ == TEXT_MODE_NUMERIC) return keepOnly(filterDoubleByte(text, 0), isNumericChar);
+    if (inputMode_ == TEXT_MODE_LETTERS) return keepOnly(filterDoubleByte(text, 0), isLetter);
+    return text;
+}
+
+std::u16string TextBoxElement::breaksAsInserted(const std::u16string& wide) const {
+    std::u16string out;
+    out.reserve(wide.size());
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        const char16_t c = wide[i];
+        if (c != u'\r' && c != u'\n') {
+            out += c;
+            continue;
+        }
+        if (c == u'\r' && i + 1 < wide.size() && wide[i + 1] == u'\n') ++i;
+        if (multiLine_) out += u"\r\n";
+    }
+    return out;
+}
+
 int TextBoxElement::insertText(const std::string& text, std::optional<int> p, std::optional<int> index) {
     lastInsertedText_ = text;
     const int target = p.value_or(caretPara_);
@@ -51,9 +72,7 @@ int TextBoxElement::insertText(const std::string& text, std::optional<int> p, st
     if (i > paragraph->charCount() + 1) return 0;
     i = std::clamp(i, 0, paragraph->charCount());
 
-    std::string filtered = text;
-    if (inputMode_ == TEXT_MODE_NUMERIC) filtered = keepOnly(filterDoubleByte(text, 0), isNumericChar);
-    if (inputMode_ == TEXT_MODE_LETTERS) filtered = keepOnly(filterDoubleByte(text, 0), isLetter);
+    std::string filtered = filteredForMode(text);
     if (filtered == "\r") filtered = "\r\n";
     const std::u16string wide = toWide(filtered);
 

@@ -65,13 +65,13 @@ void TextBoxElement::wrapParagraphs(std::optional<int> p) {
     const int count = paragraphCount();
     const int only = p.value_or(0);
     if (only > count) return;
-    const auto lineH = static_cast<std::int16_t>(lineHeight_);
+    const auto lineH = static_cast<int>(lineHeight_);
     if (!multiLine_) {
         if (count < 1) return;
         TextParagraph& first = paragraphs_[0];
         TextLine line;
         line.height = lineH;
-        line.charCount = static_cast<std::int16_t>(first.charCount());
+        line.charCount = first.charCount();
         line.firstChar = first.charCount() > 0 ? 1 : 0;
         line.lastChar = first.charCount();
         line.top = first.lines.empty() ? 0 : first.lines[0].top;
@@ -106,7 +106,7 @@ void TextBoxElement::wrapParagraphs(std::optional<int> p) {
             TextLine line;
             line.firstChar = start;
             line.lastChar = end;
-            line.charCount = static_cast<std::int16_t>(end - start + 1);
+            line.charCount = end - start + 1;
             line.height = lineH;
             lines.push_back(line);
             start = end + 1;

@@ -183,6 +183,8 @@ TEST_F(TextBoxOnHost, CaretBlinksEvery500MsWithoutPaintingTheText) {
 TEST_F(TextBoxOnHost, QueuedCharactersFlushOnTheTypingTimer) {
     TextBoxElement box;
     ASSERT_GT(box.create(window, {}), 0);
+    // The character waiting for the window holds the queue; it reaches no box.
+    platform::PostMessage(window, platform::WM_CHAR, 'z', 1);
     box.onCharWith('h', 1, 0);
     box.onCharWith('i', 1, 0);
     EXPECT_EQ(box.caption(), "");
