@@ -18,6 +18,12 @@
 #include "ui/support/HostScene.h"
 #include "ui/draw/StateSkin.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdiplus/graphics.h"
+#include "platform/gdiplus/objects.h"
+#include "platform/gdiplus/text.h"
+#include "ui/draw/Canvas.h"
+#include "ui/draw/DrawHelpers.h"
+#include "ui/draw/TextMeasure.h"
 #include <cairo.h>
 
 namespace sonivex::testing {
@@ -472,6 +478,64 @@ TEST_F(TextBoxOnHost, PaintsReachALayeredHostFramedAndTheCaretBlinksInsideTheFra
     EXPECT_EQ(afterPaint.calls.size(), paints);
     box.setDrawHook(0, 0);
     DestroyWindow(lw);
+}
+
+}  // namespace
+}  // namespace sonivex::testing
+
+namespace sonivex::testing {
+namespace {
+
+// Which columns of a surface's rows [top, bottom) hold dark ink.
+std::vector<bool> inkColumns(const platform::Surface& s, int top, int bottom) {
+    std::vector<bool> inked(static_cast<std::size_t>(s.width), false);
+    for (int y = std::max(top, 0); y < std::min(bottom, s.height); ++y)
+        for (int x = 0; x < s.width; ++x)
+            if (((s.at(x, y) >> 16) & 0xFF) < 128) inked[static_cast<std::size_t>(x)] = true;
+    return inked;
+}
+
+// The half-width grid the box lays Latin letters on is the face's own spacing: the box's
+// line shows the ink columns of the same words laid out by the text renderer itself, so
+// its letters neither overlap nor stand apart. Every family that resolves to a song face
+// is checked.
+TEST_F(TextBoxOnHost, LatinLettersOnTheHalfWidthGridSitAsTheFaceSpacesThem) {
+    const std::u16string words = u"Chinese text plain host";
+    for (const char* face : {"宋体", "新宋体", "仿宋", "SimSun"}) {
+        TextBoxElement box;
+        ASSERT_GT(box.create(window, {.width = 400, .height = 40, .text = TextBoxElement::fromWide(words),
+                                      .backColour = 0xFFFFFF, .backAlpha = 255, .borderShown = 0}),
+                  0);
+        box.setFont({.face = face, .colour = 0x000000, .size = 24});
+        box.redraw();
+        const platform::Rect line = box.lineRect(1, 1);
+        const std::vector<bool> drawn = inkColumns(*platform::GetDCSurface(box.cleanDc()), 0, 40);
+
+        const platform::Hdc dc = createMemoryDibDc({0, 0, 400, 40});
+        platform::GpFont* font = createGdipFont(face, 24.0f, 0, kUnitPixel);
+        platform::GpStringFormat* format = nullptr;
+        platform::GdipStringFormatGetGenericTypographic(&format);
+        platform::GpSolidFill* white = nullptr;
+        platform::GpSolidFill* black = nullptr;
+        platform::GdipCreateSolidFill(platform::Argb(0xFFFFFFFFu), &white);
+        platform::GdipCreateSolidFill(platform::Argb(0xFF000000u), &black);
+        Canvas canvas;
+        ASSERT_TRUE(canvas.beginOnDc(dc));
+        platform::GdipSetTextRenderingHint(canvas.graphics(), platform::TextRenderingHint(3));
+        canvas.fillRectangle(white, 0, 0, 400, 40);
+        canvas.drawStringW(words, font, black, {static_cast<float>(line.left), 0, 1000, 40}, format);
+        canvas.end();
+        const std::vector<bool> laidOut = inkColumns(*platform::GetDCSurface(dc), 0, 40);
+        int differing = 0;
+        for (std::size_t x = 0; x < drawn.size(); ++x) differing += drawn[x] != laidOut[x] ? 1 : 0;
+        EXPECT_LE(differing, 2) << face;
+        platform::GdipDeleteBrush(white);
+        platform::GdipDeleteBrush(black);
+        platform::GdipDeleteStringFormat(format);
+        platform::GdipDeleteFont(font);
+        platform::DeleteDC(dc);
+        box.destroyElement();
+    }
 }
 
 }  // namespace
