@@ -433,6 +433,8 @@ protected:
     ThunkMethod ownMethod(int n) override;
 
 private:
+    // The class's initialiser, after the common ones: the text state reset.
+    void initTextBoxElement();
     // Creates the scroll bar and the spin button as the box's hidden children.
     void createChildren(const TextBoxCreateArgs& a, int width, int height);
     // The scroll bar along the right edge, inside the border.

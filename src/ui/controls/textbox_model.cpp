@@ -6,6 +6,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
 #include "ui/controls/TextBoxElement.h"
+#include "ui/core/ConstructionTrace.h"
 #include "ui/core/Events.h"
 
 namespace sonivex {
@@ -13,6 +14,11 @@ namespace sonivex {
 TextBoxElement::TextBoxElement() {
     initComponentBase();
     initElementBase();
+    initTextBoxElement();
+}
+
+void TextBoxElement::initTextBoxElement() {
+    traceConstruction("initTextBoxElement", this);
     resetState();
 }
 
