@@ -210,7 +210,8 @@ int TextBoxElement::scrollIntoView(int p, int l, int c) {
     // A line's rectangle starts one pixel above its content top, so the first line
     // always looks cut at the top: only a scroll that moves counts as a change.
     auto scrollTo = [this, &changed](int position) {
-        position = scrollBar_->position(position);
+        // The bar is told (and repaints) only when it moves.
+        if (position != scrollBar_->position()) position = scrollBar_->position(position);
         if (position - 1 != scrollTop_) changed = 1;
         if (position - 1 > scrollTop_) {
             scrollTop_ = position - 1;

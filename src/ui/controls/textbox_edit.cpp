@@ -15,19 +15,20 @@ void TextBoxElement::deleteChars(int p, int from, int to, int relayoutFlag, std:
     // removed before it, and to the cut when it stood inside the range.
     const bool caretHere = p == caretPara_ && line(caretPara_, caretLine_);
     int caretIndex = caretHere ? charIndexAt(caretPara_, caretLine_, caretColumn_) : 0;
-    if (f <= to) {
-        paragraph->text.erase(static_cast<std::size_t>(f - 1), static_cast<std::size_t>(to - f + 1));
+    const int removed = std::max(to - f + 1, 0);
+    if (removed > 0) {
+        paragraph->text.erase(static_cast<std::size_t>(f - 1), static_cast<std::size_t>(removed));
         paragraph->charWidths.erase(paragraph->charWidths.begin() + (f - 1), paragraph->charWidths.begin() + to);
         if (caretIndex >= to)
-            caretIndex -= to - f + 1;
+            caretIndex -= removed;
         else if (caretIndex >= f)
             caretIndex = f - 1;
     }
-    wrapParagraphs(p);
+    rewrapAfterEdit(p, f - 1, -removed);
     if (caretHere) lineColumnOf(p, caretIndex, caretLine_, caretColumn_);
     fitPlacesToText();
     if (relayoutFlag) {
-        positionParagraphs(p);
+        positionParagraphs(p, p);
         updateLayout();
         updateVisibleRange(0);
     }

@@ -197,10 +197,16 @@ void TextBoxElement::updateLayout() {
         const int track = h - 2 * borderWidth_ - 2 - 2 * bar.getArrowLength();
         int thumb = contentBottom > 0 ? static_cast<int>(std::trunc(static_cast<float>(track) * track / contentBottom)) : 0;
         thumb = std::max(thumb, 10);
-        bar.setRange({}, contentBottom - areaHeight, static_cast<int>(lineHeight_));
-        bar.setThumbLength(thumb);
-        // Keeps the position inside the new range and lays the thumb out for it.
-        bar.position(bar.position());
+        // A bar whose range and thumb stay as they were is not repainted: most insertions
+        // change neither.
+        const int maximum = contentBottom - areaHeight;
+        if (firstPlacing || bar.getMaximum() != maximum || bar.lineStep() != static_cast<int>(lineHeight_) ||
+            bar.getThumbLength() != thumb) {
+            bar.setRange({}, maximum, static_cast<int>(lineHeight_));
+            bar.setThumbLength(thumb);
+            // Keeps the position inside the new range and lays the thumb out for it.
+            bar.position(bar.position());
+        }
         if (bar.disabled() != 0 && scrollBarEnabled_) bar.disabled(0);
     } else {
         bar.setRange({}, 1, {}, {}, 1);

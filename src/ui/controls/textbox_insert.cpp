@@ -119,7 +119,7 @@ int TextBoxElement::insertText(const std::string& text, std::optional<int> p, st
             i = static_cast<int>(part.size());
         }
     }
-    positionParagraphs(target);
+    positionParagraphs(target, target + std::max(partCount, 1) - 1);
     if (!p && !index) {
         if (partCount > 1) {
             caretPara_ = target + partCount - 1;
@@ -145,7 +145,7 @@ void TextBoxElement::insertIntoParagraph(int p, int i, const std::u16string& tex
     paragraph->charWidths.insert(paragraph->charWidths.begin() + i, static_cast<std::size_t>(n),
                                  static_cast<float>(n));
     if (n > 0) measureChars(p, i + 1, i + n);
-    wrapParagraphs(p);
+    rewrapAfterEdit(p, i, n);
 }
 
 void TextBoxElement::insertParagraph(const std::u16string& text, std::optional<int> k) {

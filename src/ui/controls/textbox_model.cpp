@@ -24,6 +24,7 @@ void TextBoxElement::initTextBoxElement() {
 
 TextBoxElement::~TextBoxElement() {
     resetState();
+    releaseLineFont();
     releaseNative();
 }
 

@@ -150,6 +150,52 @@ TEST_F(TextBoxOnHost, ACopyLeavesThePaintedBoxItsOwnBuffers) {
     EXPECT_NE(platform::GetDCSurface(clean), nullptr);
 }
 
+// A keystroke repaints the box once, and its scroll bar only when the bar's range or
+// thumb changed with it.
+TEST_F(TextBoxOnHost, AKeystrokePaintsTheBoxOnceAndTheBarOnlyWhenItChanged) {
+    TextBoxElement box;
+    std::string text = "1";
+    for (int i = 2; i <= 30; ++i) text += "\r\n" + std::to_string(i % 10);
+    ASSERT_GT(box.create(window, {.width = 120, .height = 60, .text = text, .multiLine = 1}), 0);
+    box.redraw();
+    box.setCaretPlace({1, 1, 1});
+    RecordingRoutine barPaints(0, 17);
+    box.scrollBar().setDrawHook(barPaints.handle, 1);
+    hookInto(box);
+    const struct Row {
+        const char* name;
+        int code;
+        bool barChanges;
+    } rows[] = {{"a letter", 'x', false}, {"a line break", 13, true}};
+    for (const Row& r : rows) {
+        primitives.clear();
+        barPaints.calls.clear();
+        box.onCharWith(r.code, 0, 0);
+        EXPECT_EQ(opcodes(OP_FILL_RECT).size(), 1u) << r.name;
+        EXPECT_EQ(!barPaints.calls.empty(), r.barChanges) << r.name;
+    }
+}
+
+// A character that scrolls a long single line sideways paints the box once, as one that
+// does not.
+TEST_F(TextBoxOnHost, ACharacterThatScrollsTheLineSidewaysPaintsOnce) {
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {.width = 120, .height = 30, .text = std::string(300, 'a')}), 0);
+    box.redraw();
+    hookInto(box);
+    for (const TextPlace place : {TextPlace{1, 1, 1}, TextPlace{1, 1, 300}}) {
+        box.setCaretPlace(place);
+        box.redraw();
+        const int scrolled = box.scrollLeft();
+        primitives.clear();
+        box.onCharWith('b', 0, 0);
+        EXPECT_EQ(opcodes(OP_FILL_RECT).size(), 1u) << place.column;
+        if (place.column == 300) {
+            EXPECT_NE(box.scrollLeft(), scrolled);
+        }
+    }
+}
+
 TEST_F(TextBoxOnHost, NoBorderMeansNoRectangles) {
     TextBoxElement box;
     ASSERT_GT(box.create(window, {.text = "x", .borderShown = 0}), 0);
