@@ -617,6 +617,60 @@ GpStatus forEachDriverRun(const std::uint16_t* text, int length, const GpFont* f
     return GpStatus::Ok;
 }
 
+// The UTF-16 unit whose character starts at a byte of the prepared UTF-8 text.
+int unitAtByte(const std::vector<int>& byteOf, int byte) {
+    const auto at = std::upper_bound(byteOf.begin(), byteOf.end(), byte);
+    return std::max(int(at - byteOf.begin()) - 1, 0);
+}
+
+// Draws a driver string whose characters each have their own position as glyph runs: the
+// text is shaped once, and every glyph goes where its character's position says (a glyph
+// after the first of its cluster keeps its advance from the first), one cairo_show_glyphs
+// per font run. Returns false, having drawn nothing, where only a layout draws the text
+// as the per-character path does: underlines and strike-outs, glyphs the fonts lack
+// (drawn as boxes), and a device other than the one the text was measured for.
+bool drawGlyphRuns(cairo_t* cr, std::u16string_view text, const GpFont& font, const PointF* positions,
+                   TextRenderingHint hint) {
+    if (text.empty() || (font.style & (FontStyleUnderline | FontStyleStrikeout))) return true;
+    GpStringFormat format;
+    format.typographic = true;
+    format.flags = StringFormatFlagsMeasureTrailingSpaces;
+    const TextBlock block = layOut(text, font, {0, 0, 0, 0}, format, hint);
+    if (textContexts().drawingFor(cr, isAliasedText(hint)) != pango_layout_get_context(block.layout())) return false;
+    PangoLayoutLine* line = pango_layout_get_line_readonly(block.layout(), 0);
+    if (!line || pango_layout_get_line_count(block.layout()) != 1) return false;
+    const std::vector<int>& byteOf = block.laid->text.byteOf;
+    std::vector<std::vector<cairo_glyph_t>> runs;
+    std::vector<PangoFont*> fonts;
+    for (GSList* item = line->runs; item; item = item->next) {
+        const auto* run = static_cast<const PangoGlyphItem*>(item->data);
+        const PangoGlyphString* glyphs = run->glyphs;
+        std::vector<cairo_glyph_t> placed;
+        placed.reserve(std::size_t(glyphs->num_glyphs));
+        int cluster = -1, inCluster = 0;
+        for (int g = 0; g < glyphs->num_glyphs; ++g) {
+            const PangoGlyphInfo& info = glyphs->glyphs[g];
+            if (info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) return false;
+            const int byte = run->item->offset + glyphs->log_clusters[g];
+            if (byte != cluster) cluster = byte, inCluster = 0;
+            const int unit = std::min(unitAtByte(byteOf, byte), int(text.size()) - 1);
+            if (info.glyph != PANGO_GLYPH_EMPTY)
+                placed.push_back({info.glyph, positions[unit].x + double(inCluster + info.geometry.x_offset) / PANGO_SCALE,
+                                  positions[unit].y + double(info.geometry.y_offset) / PANGO_SCALE});
+            inCluster += info.geometry.width;
+        }
+        runs.push_back(std::move(placed));
+        fonts.push_back(run->item->analysis.font);
+    }
+    setTextAntialias(cr);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        if (runs[r].empty()) continue;
+        cairo_set_scaled_font(cr, pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(fonts[r])));
+        cairo_show_glyphs(cr, runs[r].data(), int(runs[r].size()));
+    }
+    return true;
+}
+
 }  // namespace
 
 GpStatus GdipDrawDriverString(GpGraphics* graphics, const std::uint16_t* text, int length, const GpFont* font,
@@ -624,6 +678,15 @@ GpStatus GdipDrawDriverString(GpGraphics* graphics, const std::uint16_t* text, i
     if (!graphics || !brush) return GpStatus::InvalidParameter;
     DrawPass pass(graphics);
     cairo_t* cr = pass.cr();
+    if (!(flags & DriverStringOptionsRealizedAdvance) && text && font && positions && length >= -1 && pass.ok()) {
+        const int units = length == -1 ? int(std::char_traits<char16_t>::length(reinterpret_cast<const char16_t*>(text)))
+                                       : length;
+        pass.setBrushSource(*brush);
+        pass.useWorld(false);
+        if (matrix) cairo_transform(cr, &matrix->m);
+        const std::u16string_view all(reinterpret_cast<const char16_t*>(text), std::size_t(units));
+        if (drawGlyphRuns(cr, all, *font, positions, graphics->settings.textHint)) return GpStatus::Ok;
+    }
     return forEachDriverRun(text, length, font, positions, flags, graphics->settings.textHint,
                             [&](LaidOutText& laid, double x, double y) {
                                 if (!pass.ok()) return;

@@ -79,10 +79,11 @@ inline constexpr const char* kMeasuredFace = "微软雅黑";
 
 struct TextLine {
     int top = 0;
-    std::int16_t height = 0;
+    int height = 0;
     int firstChar = 0;  // 1-based; 0 on the single line of an empty paragraph
     int lastChar = 0;
-    std::int16_t charCount = 0;
+    int charCount = 0;
+    int width = 0;  // the running sum of its characters' widths, truncated as it goes
 };
 
 struct TextParagraph {
@@ -173,9 +174,19 @@ public:
     float measureString(const std::u16string& text);
     int measureChars(int p, std::optional<int> from = {}, std::optional<int> to = {});
     void wrapParagraphs(std::optional<int> p = {});
-    int positionParagraphs(std::optional<int> from = {});
+    // Wraps paragraph p again after `at` characters were kept and `delta` characters
+    // inserted (above 0) or removed (below 0) after them: the lines before the edit keep
+    // their breaks, and once a new line starts where an old one did, the old lines after
+    // it are kept, moved by delta. One keystroke in a long paragraph wraps a line or two.
+    void rewrapAfterEdit(int p, int at, int delta);
+    // With `through` given, the paragraphs after it were not wrapped again since they were
+    // placed: placing stops at the first of them that stays where it was.
+    int positionParagraphs(std::optional<int> from = {}, std::optional<int> through = {});
     platform::Rect lineRect(int p, int l) const;
     int lineCharPositions(int p, int l, std::vector<platform::PointF>& points) const;
+    // The positions of the characters of a display line that reach into [left, right];
+    // the result is the column of the first of them.
+    int charPositionsWithin(int p, int l, float left, float right, std::vector<platform::PointF>& points) const;
     void updateVisibleRange(int backward);
     int columnX(int p, int l, int k, int trailing, int* charWidth = nullptr) const;
     float selectionStartFraction(int p, int l) const;
@@ -433,6 +444,8 @@ protected:
     ThunkMethod ownMethod(int n) override;
 
 private:
+    // The class's initialiser, after the common ones: the text state reset.
+    void initTextBoxElement();
     // Creates the scroll bar and the spin button as the box's hidden children.
     void createChildren(const TextBoxCreateArgs& a, int width, int height);
     // The scroll bar along the right edge, inside the border.
@@ -442,6 +455,12 @@ private:
     TextParagraph* para(int p);
     TextLine* lineAt(int p, int l);
     int lineWidth(const TextParagraph& paragraph, const TextLine& line) const;
+    // The display line of a paragraph that starts at character `start` (1-based) and
+    // takes as many characters as the text area holds, at least one.
+    TextLine breakLine(const TextParagraph& paragraph, int start) const;
+    // Sets a paragraph's line records from its new lines (the tops of the old ones kept
+    // by index until positionParagraphs places them) and its height.
+    void installLines(TextParagraph& paragraph, std::vector<TextLine> lines);
     void raiseTextChanged();
     void raiseSelectionChanged();
     void repaint();
@@ -453,9 +472,20 @@ private:
     void deletionTail();
     void backspace();
     void forwardDelete();
+    // The text as the input mode admits it (the numeric and letter modes keep their
+    // characters only).
+    std::string filteredForMode(const std::string& text) const;
+    // The line breaks of a text as an insertion makes them: CR LF for every break (a lone
+    // CR or LF too) in a multi-line box, none in a single-line box.
+    std::u16string breaksAsInserted(const std::u16string& wide) const;
     // insertText's splitting of the UTF-16 text into paragraph parts.
     std::vector<std::u16string> splitParts(const std::u16string& wide) const;
     void stepLine(int& p, int& l, bool forward) const;
+    // Holds the caret and the keyboard anchor to places that exist, and drops a selection
+    // that names a place gone, after the text changed under them.
+    void fitPlacesToText();
+    // setScrollLeft without its paint.
+    void storeScrollLeft(int position);
     void storeSelection(TextPlace place, TextPlace other);
     void normaliseSelectionStart();
     // The first and last place of the selection part that is visible.
@@ -464,6 +494,8 @@ private:
     void clipToText(Canvas& canvas, platform::GpPath* path, bool skinned);
     void paintSelection(Canvas& canvas);
     void paintPicture();
+    platform::GpFont* lineFont(const FontSpec& font);
+    void releaseLineFont();
     // After a paint: the buffer to draw the caret on and its caret-free copy.
     void keepCleanImage(platform::Hdc drawnOn);
     // Message handling (textbox_messages.cpp).
@@ -484,7 +516,8 @@ private:
     // The characters the box holds and is about to insert (the typing queue).
     int heldChars();
     // Cuts a clipboard or input-method text so that the box stays within maxLength; false
-    // when the box is full. Counting is by characters.
+    // when the box is full. Counting is by characters, a line break as the two it becomes,
+    // and a cut never keeps half of one.
     bool fitToMaxLength(std::u16string& text);
 
     std::vector<TextParagraph> paragraphs_;
@@ -550,6 +583,10 @@ private:
     std::string lastInsertedText_;
     std::int32_t selectedTextColor_ = 0xFFFFFF;
     int selectedTextAlpha_ = 254;
+    // The font the lines are drawn with, and the face, size and style it was made for.
+    platform::GpFont* lineFont_ = nullptr;
+    std::string lineFontFace_;
+    int lineFontSize_ = 0, lineFontStyle_ = 0;
     // Before the box is on a host: the font and size its layout uses.
     std::string layoutFace_ = "宋体";
     int layoutFontSize_ = 12;

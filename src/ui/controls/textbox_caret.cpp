@@ -36,6 +36,26 @@ int TextBoxElement::lineColumnOf(int p, int i, int& lineOut, int& columnOut) con
     return 0;
 }
 
+void TextBoxElement::fitPlacesToText() {
+    auto fit = [this](int& p, int& l, int& c) {
+        if (p < 1) return;  // no place held
+        p = std::min(p, paragraphCount());
+        if (p < 1) {
+            p = l = c = 0;
+            return;
+        }
+        l = std::clamp(l, 1, lineCount(p));
+        c = std::clamp(c, 0, line(p, l)->charCount);
+    };
+    fit(caretPara_, caretLine_, caretColumn_);
+    fit(anchorPara_, anchorLine_, anchorColumn_);
+    if (!selection_.exists()) return;
+    const TextSelection& s = selection_;
+    const TextLine* start = line(s.startPara, s.startLine);
+    const TextLine* end = line(s.endPara, s.endLine);
+    if (!start || !end || s.startColumn > start->charCount || s.endColumn > end->charCount) selection_ = {};
+}
+
 int TextBoxElement::lineCount(int p) const {
     const TextParagraph* paragraph = this->paragraph(p);
     return paragraph ? paragraph->lineCount : 0;
@@ -190,7 +210,8 @@ int TextBoxElement::scrollIntoView(int p, int l, int c) {
     // A line's rectangle starts one pixel above its content top, so the first line
     // always looks cut at the top: only a scroll that moves counts as a change.
     auto scrollTo = [this, &changed](int position) {
-        position = scrollBar_->position(position);
+        // The bar is told (and repaints) only when it moves.
+        if (position != scrollBar_->position()) position = scrollBar_->position(position);
         if (position - 1 != scrollTop_) changed = 1;
         if (position - 1 > scrollTop_) {
             scrollTop_ = position - 1;
@@ -217,13 +238,14 @@ int TextBoxElement::scrollIntoView(int p, int l, int c) {
     }
     const int x1 = columnX(p, l, c, 1), x2 = columnX(p, l, c, 0);
     const int w = textRect_.right - textRect_.left;
+    // One paint below for a horizontal scroll too.
     if (x1 > textRect_.right) {
         scrollLeft_ = std::max(std::min(scrollLeft_ + x1 - textRect_.right + 1, contentWidth_ - w), 0);
-        setScrollLeft(scrollLeft_ + 1);
+        storeScrollLeft(scrollLeft_ + 1);
         changed = 1;
     } else if (x2 < textRect_.left) {
         scrollLeft_ = std::max(scrollLeft_ - (textRect_.left - x2), 0);
-        setScrollLeft(scrollLeft_ + 1);
+        storeScrollLeft(scrollLeft_ + 1);
         changed = 1;
     } else if (contentWidth_ - w < -kTolerance) {
         scrollLeft_ = 0;
@@ -232,10 +254,14 @@ int TextBoxElement::scrollIntoView(int p, int l, int c) {
     return changed;
 }
 
-int TextBoxElement::setScrollLeft(int position) {
+void TextBoxElement::storeScrollLeft(int position) {
     const int area = textRect_.right - textRect_.left;
     scrollLeft_ = std::max(std::min(position - 1, contentWidth_ - area), 0);
     placeCaret(caretPara_, caretLine_, caretColumn_);
+}
+
+int TextBoxElement::setScrollLeft(int position) {
+    storeScrollLeft(position);
     repaint();
     return 0;
 }

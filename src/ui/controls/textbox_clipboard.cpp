@@ -25,17 +25,18 @@ void TextBoxElement::cut() {
 
 void TextBoxElement::paste() {
     if (inputMode_ == TEXT_MODE_READ_ONLY || caretPara_ < 1 || caretLine_ < 1) return;
+    // A clipboard that brings nothing the box takes changes nothing: the selection stays
+    // and no event is raised.
+    std::u16string clip = breaksAsInserted(toWide(filteredForMode(platform::GetClipboardText())));
+    if (clip.empty()) return;
     deleteSelection(0);
     // Counted and cut by characters, so a character is never split or changed; a full
     // box takes nothing.
-    std::u16string clip = toWide(platform::GetClipboardText());
     if (fitToMaxLength(clip) && !clip.empty()) insertText(fromWide(clip));
     updateLayout();
     updateVisibleRange(1);
     if (scrollIntoView(caretPara_, caretLine_, caretColumn_) == 0) repaint();
     placeCaret(caretPara_, caretLine_, caretColumn_);
-    // Whether or not anything went in: the application hears of every paste.
-    raiseTextChanged();
 }
 
 }  // namespace sonivex

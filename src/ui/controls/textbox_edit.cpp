@@ -11,13 +11,24 @@ void TextBoxElement::deleteChars(int p, int from, int to, int relayoutFlag, std:
     TextParagraph* paragraph = para(p);
     if (!paragraph || from > paragraph->charCount() || to > paragraph->charCount()) return;
     const int f = std::max((inclusive && *inclusive == 0) ? from + 1 : from, 1);
-    if (f <= to) {
-        paragraph->text.erase(static_cast<std::size_t>(f - 1), static_cast<std::size_t>(to - f + 1));
+    // A caret in this paragraph keeps its place in the text: it moves back over what was
+    // removed before it, and to the cut when it stood inside the range.
+    const bool caretHere = p == caretPara_ && line(caretPara_, caretLine_);
+    int caretIndex = caretHere ? charIndexAt(caretPara_, caretLine_, caretColumn_) : 0;
+    const int removed = std::max(to - f + 1, 0);
+    if (removed > 0) {
+        paragraph->text.erase(static_cast<std::size_t>(f - 1), static_cast<std::size_t>(removed));
         paragraph->charWidths.erase(paragraph->charWidths.begin() + (f - 1), paragraph->charWidths.begin() + to);
+        if (caretIndex >= to)
+            caretIndex -= removed;
+        else if (caretIndex >= f)
+            caretIndex = f - 1;
     }
-    wrapParagraphs(p);
+    rewrapAfterEdit(p, f - 1, -removed);
+    if (caretHere) lineColumnOf(p, caretIndex, caretLine_, caretColumn_);
+    fitPlacesToText();
     if (relayoutFlag) {
-        positionParagraphs(p);
+        positionParagraphs(p, p);
         updateLayout();
         updateVisibleRange(0);
     }
@@ -37,16 +48,28 @@ void TextBoxElement::deleteParagraphs(int first, std::optional<int> last, int re
         if (before.charCount() > oldCount) measureChars(first - 1, oldCount + 1, before.charCount());
         wrapParagraphs(first - 1);
     }
+    const int joinPoint = joined ? paragraphs_[static_cast<std::size_t>(first - 2)].charCount() -
+                                       paragraphs_[static_cast<std::size_t>(end - 1)].charCount()
+                                 : 0;
     paragraphs_.erase(paragraphs_.begin() + (first - 1), paragraphs_.begin() + end);
     if (paragraphs_.empty()) {
         TextParagraph empty;
         empty.lineCount = 1;
         empty.height = static_cast<int>(lineHeight_);
         TextLine line;
-        line.height = static_cast<std::int16_t>(lineHeight_);
+        line.height = static_cast<int>(lineHeight_);
         empty.lines.push_back(line);
         paragraphs_.push_back(empty);
     }
+    // The caret follows its text: past the removed paragraphs it moves up with them; in
+    // them it goes to the join point, or to the start of what now stands in their place.
+    if (caretPara_ > end) {
+        caretPara_ -= end - first + 1;
+    } else if (caretPara_ >= first) {
+        caretPara_ = joined ? first - 1 : std::min(first, paragraphCount());
+        lineColumnOf(caretPara_, joined ? joinPoint : 0, caretLine_, caretColumn_);
+    }
+    fitPlacesToText();
     if (relayoutFlag) positionParagraphs(joined ? first - 1 : first);
 }
 
@@ -91,7 +114,7 @@ void TextBoxElement::deleteRange(int a, int b, int c, int d, int e, int f) {
     // The caret stands where the deleted range began: at character index m when the
     // range started at a line's first column (the start was exclusive there), else m - 1.
     const int caretIndex = c == 0 ? m : m - 1;
-    if (a != d) caretPara_ = std::min(a, paragraphCount());
+    caretPara_ = std::min(a, paragraphCount());
     lineColumnOf(caretPara_, std::max(caretIndex, 0), caretLine_, caretColumn_);
     updateLayout();
     updateVisibleRange(1);

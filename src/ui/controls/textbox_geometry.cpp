@@ -70,11 +70,19 @@ int TextBoxElement::hitTest(int x, int y, TextPlace& out) const {
         for (int l = 1; l <= paragraph.lineCount; ++l) {
             const platform::Rect r = lineRect(p, l);
             if (y < r.top || y > r.bottom) continue;
-            const int count = paragraph.lines[static_cast<std::size_t>(l - 1)].charCount;
+            const TextLine& line = paragraph.lines[static_cast<std::size_t>(l - 1)];
+            const int count = line.charCount;
             int column = count;
+            // The trailing edge of each column as columnX gives it, summed on the way.
+            float g = 0;
             for (int k = 1; k <= count; ++k) {
-                int width = 0;
-                const int w = columnX(p, l, k, 1, &width);
+                const int m = line.firstChar + k - 1;
+                const float advance = m >= 1 && m <= paragraph.charCount()
+                                          ? paragraph.charWidths[static_cast<std::size_t>(m - 1)]
+                                          : 0.0f;
+                g = std::trunc(g + advance);
+                const int width = static_cast<int>(advance);
+                const int w = static_cast<int>(std::trunc(r.left + g));
                 if (x == w) {
                     column = k;
                     break;
@@ -189,10 +197,16 @@ void TextBoxElement::updateLayout() {
         const int track = h - 2 * borderWidth_ - 2 - 2 * bar.getArrowLength();
         int thumb = contentBottom > 0 ? static_cast<int>(std::trunc(static_cast<float>(track) * track / contentBottom)) : 0;
         thumb = std::max(thumb, 10);
-        bar.setRange({}, contentBottom - areaHeight, static_cast<int>(lineHeight_));
-        bar.setThumbLength(thumb);
-        // Keeps the position inside the new range and lays the thumb out for it.
-        bar.position(bar.position());
+        // A bar whose range and thumb stay as they were is not repainted: most insertions
+        // change neither.
+        const int maximum = contentBottom - areaHeight;
+        if (firstPlacing || bar.getMaximum() != maximum || bar.lineStep() != static_cast<int>(lineHeight_) ||
+            bar.getThumbLength() != thumb) {
+            bar.setRange({}, maximum, static_cast<int>(lineHeight_));
+            bar.setThumbLength(thumb);
+            // Keeps the position inside the new range and lays the thumb out for it.
+            bar.position(bar.position());
+        }
         if (bar.disabled() != 0 && scrollBarEnabled_) bar.disabled(0);
     } else {
         bar.setRange({}, 1, {}, {}, 1);

@@ -2,6 +2,8 @@
 // shortcuts, typed characters (inserted at once) and queued ones (lParam 1, as input
 // methods deliver them: inserted together by the 20 ms typing timer), and the byte
 // filters of the numeric and letter modes.
+#include "platform/kernel/codepage.h"
+#include "platform/win/messages.h"
 #include "platform/win/win.h"
 #include "ui/controls/TextBoxElement.h"
 
@@ -24,6 +26,25 @@ bool isNumericCode(int c) { return (c >= '0' && c <= '9') || c == '.' || c == '-
 std::string charBytes(int code) {
     if (code > 0xFF) return {static_cast<char>((code >> 8) & 0xFF), static_cast<char>(code & 0xFF)};
     return std::string(1, static_cast<char>(code));
+}
+
+// Whether a code's bytes are one whole GBK character. A lone lead byte would join the
+// next character's first byte in the typing queue, and a pair whose second byte is no
+// trail byte would go in as two characters.
+bool isWholeCharacter(int code) {
+    if (code < 0 || code > 0xFFFF) return false;
+    if (code <= 0xFF) return !platform::isGbkLeadByte(static_cast<unsigned char>(code));
+    const int trail = code & 0xFF;
+    return platform::isGbkLeadByte(static_cast<unsigned char>(code >> 8)) && trail >= 0x40 && trail != 0x7F &&
+           trail != 0xFF;
+}
+
+// Whether another character message waits for the window: the characters of one
+// input-method commit are queued together.
+bool moreCharactersQueued(platform::Hwnd hwnd) {
+    platform::MSG m;
+    return platform::PeekMessage(&m, hwnd, platform::WM_CHAR, platform::WM_CHAR, platform::PM_NOREMOVE) ||
+           platform::PeekMessage(&m, hwnd, platform::WM_IME_CHAR, platform::WM_IME_CHAR, platform::PM_NOREMOVE);
 }
 }  // namespace
 
@@ -61,9 +82,10 @@ void TextBoxElement::backspace() {
     deleteChars(caretPara_, i, i);
     if (i == 0 && caretPara_ > 1) {
         // The caret goes to the join point, as Delete leaves it.
-        const int joinPoint = paragraph(caretPara_ - 1)->charCount();
+        const int target = caretPara_ - 1;
+        const int joinPoint = paragraph(target)->charCount();
         deleteParagraphs(caretPara_, {}, 1, 1);
-        --caretPara_;
+        caretPara_ = target;
         i = joinPoint + 1;
     }
     lineColumnOf(caretPara_, i - 1, caretLine_, caretColumn_);
@@ -87,6 +109,8 @@ void TextBoxElement::forwardDelete() {
 
 void TextBoxElement::onKeyDownWith(int key, int modifiers) {
     if (isDisabled() || caretPara_ < 1) return;
+    // The application may have edited the text or set the caret since the last key.
+    fitPlacesToText();
     const bool ctrl = modifiers & KEY_MOD_CTRL;
     const bool readOnly = inputMode_ == TEXT_MODE_READ_ONLY;
     switch (key) {
@@ -155,16 +179,21 @@ int TextBoxElement::onCharWith(int code, std::intptr_t lParam, int modifiers) {
     const bool admitted = inputMode_ == TEXT_MODE_LETTERS   ? !wide && isLetterCode(code)
                           : inputMode_ == TEXT_MODE_NUMERIC ? !wide && isNumericCode(code)
                                                             : true;
-    if (!admitted) return queued ? 1 : 0;
+    if (!admitted || !isWholeCharacter(code)) return queued ? 1 : 0;
     if (queued) {
         deleteSelection(0);
         typingBusy_ = 1;
-        if (pendingText_.empty()) typingTimerId_ = startTimer(TEXT_TYPING_FLUSH_MS);
         pendingText_ += charBytes(code);
+        // A commit goes in as one insertion once its last character is here; the timer
+        // only catches a queue whose next character went elsewhere.
+        if (!moreCharactersQueued(getHwnd())) {
+            flushPendingText();
+        } else if (!typingTimerId_) {
+            typingTimerId_ = startTimer(TEXT_TYPING_FLUSH_MS);
+        }
         return 1;
     }
     deleteSelection(0);
-    if (paragraph(caretPara_) && paragraph(caretPara_)->text.empty()) caretColumn_ = 1;
     insertText(charBytes(code));
     if (scrollIntoView(caretPara_, caretLine_, caretColumn_) == 0) repaint();
     placeCaret(caretPara_, caretLine_, caretColumn_);
@@ -190,9 +219,13 @@ void TextBoxElement::flushPendingText() {
 std::string TextBoxElement::filterDoubleByte(const std::string& text, int keep) {
     std::string kept;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool lead = static_cast<unsigned char>(text[i]) >= 0x80;
-        const std::size_t width = lead && i + 1 < text.size() ? 2 : 1;
-        if (lead == (keep == 1)) kept.append(text, i, width);
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const bool high = byte >= 0x80;
+        // Only a lead byte with a trail byte after it takes two bytes: a byte of 0x80 or
+        // above that starts no pair never takes the next character with it.
+        const int pair = i + 1 < text.size() ? (byte << 8) | static_cast<unsigned char>(text[i + 1]) : 0;
+        const std::size_t width = high && pair > 0xFF && isWholeCharacter(pair) ? 2 : 1;
+        if (high == (keep == 1)) kept.append(text, i, width);
         i += width - 1;
     }
     return kept;

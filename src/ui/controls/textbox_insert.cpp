@@ -42,6 +42,27 @@ std::vector<std::u16string> TextBoxElement::splitParts(const std::u16string& wid
     return parts;
 }
 
+std::string TextBoxElement::filteredForMode(const std::string& text) const {
+    if (inputMode_ == TEXT_MODE_NUMERIC) return keepOnly(filterDoubleByte(text, 0), isNumericChar);
+    if (inputMode_ == TEXT_MODE_LETTERS) return keepOnly(filterDoubleByte(text, 0), isLetter);
+    return text;
+}
+
+std::u16string TextBoxElement::breaksAsInserted(const std::u16string& wide) const {
+    std::u16string out;
+    out.reserve(wide.size());
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        const char16_t c = wide[i];
+        if (c != u'\r' && c != u'\n') {
+            out += c;
+            continue;
+        }
+        if (c == u'\r' && i + 1 < wide.size() && wide[i + 1] == u'\n') ++i;
+        if (multiLine_) out += u"\r\n";
+    }
+    return out;
+}
+
 int TextBoxElement::insertText(const std::string& text, std::optional<int> p, std::optional<int> index) {
     lastInsertedText_ = text;
     const int target = p.value_or(caretPara_);
@@ -51,9 +72,7 @@ int TextBoxElement::insertText(const std::string& text, std::optional<int> p, st
     if (i > paragraph->charCount() + 1) return 0;
     i = std::clamp(i, 0, paragraph->charCount());
 
-    std::string filtered = text;
-    if (inputMode_ == TEXT_MODE_NUMERIC) filtered = keepOnly(filterDoubleByte(text, 0), isNumericChar);
-    if (inputMode_ == TEXT_MODE_LETTERS) filtered = keepOnly(filterDoubleByte(text, 0), isLetter);
+    std::string filtered = filteredForMode(text);
     if (filtered == "\r") filtered = "\r\n";
     const std::u16string wide = toWide(filtered);
 
@@ -100,7 +119,7 @@ int TextBoxElement::insertText(const std::string& text, std::optional<int> p, st
             i = static_cast<int>(part.size());
         }
     }
-    positionParagraphs(target);
+    positionParagraphs(target, target + std::max(partCount, 1) - 1);
     if (!p && !index) {
         if (partCount > 1) {
             caretPara_ = target + partCount - 1;
@@ -126,7 +145,7 @@ void TextBoxElement::insertIntoParagraph(int p, int i, const std::u16string& tex
     paragraph->charWidths.insert(paragraph->charWidths.begin() + i, static_cast<std::size_t>(n),
                                  static_cast<float>(n));
     if (n > 0) measureChars(p, i + 1, i + n);
-    wrapParagraphs(p);
+    rewrapAfterEdit(p, i, n);
 }
 
 void TextBoxElement::insertParagraph(const std::u16string& text, std::optional<int> k) {

@@ -61,26 +61,60 @@ int TextBoxElement::measureChars(int p, std::optional<int> from, std::optional<i
     return 1;
 }
 
+TextLine TextBoxElement::breakLine(const TextParagraph& paragraph, int start) const {
+    const float area = static_cast<float>(textRect_.right - textRect_.left);
+    const int n = paragraph.charCount();
+    float w = 0;
+    int end = start - 1;
+    for (int i = start; i <= n; ++i) {
+        const float next = std::trunc(w + paragraph.charWidths[static_cast<std::size_t>(i - 1)]);
+        // The character that does not fit starts the next line, unless it is the
+        // line's only one: a box narrower than a character still shows it.
+        if (next - area > kTolerance && i > start) break;
+        w = next;
+        end = i;
+        if (w - area > kTolerance) break;
+    }
+    TextLine line;
+    line.firstChar = start;
+    line.lastChar = end;
+    line.charCount = end - start + 1;
+    line.height = static_cast<int>(lineHeight_);
+    line.width = static_cast<int>(w);
+    return line;
+}
+
+void TextBoxElement::installLines(TextParagraph& paragraph, std::vector<TextLine> lines) {
+    // Tops survive until positionParagraphs sets them again.
+    for (std::size_t i = 0; i < lines.size() && i < paragraph.lines.size(); ++i) lines[i].top = paragraph.lines[i].top;
+    paragraph.lines = std::move(lines);
+    paragraph.lineCount = static_cast<int>(paragraph.lines.size());
+    const int lineH = static_cast<int>(lineHeight_);
+    paragraph.height = paragraph.lineCount * lineH + (paragraph.lineCount - 1) * lineSpacing_;
+}
+
 void TextBoxElement::wrapParagraphs(std::optional<int> p) {
     const int count = paragraphCount();
     const int only = p.value_or(0);
     if (only > count) return;
-    const auto lineH = static_cast<std::int16_t>(lineHeight_);
+    const int lineH = static_cast<int>(lineHeight_);
     if (!multiLine_) {
         if (count < 1) return;
         TextParagraph& first = paragraphs_[0];
         TextLine line;
         line.height = lineH;
-        line.charCount = static_cast<std::int16_t>(first.charCount());
+        line.charCount = first.charCount();
         line.firstChar = first.charCount() > 0 ? 1 : 0;
         line.lastChar = first.charCount();
         line.top = first.lines.empty() ? 0 : first.lines[0].top;
+        float w = 0;
+        for (float width : first.charWidths) w = std::trunc(w + width);
+        line.width = static_cast<int>(w);
         first.lines.assign(1, line);
         first.lineCount = 1;
         first.height = lineH;
         return;
     }
-    const float area = static_cast<float>(textRect_.right - textRect_.left);
     for (int k = only > 0 ? only : 1; k <= (only > 0 ? only : count); ++k) {
         TextParagraph& paragraph = paragraphs_[static_cast<std::size_t>(k - 1)];
         std::vector<TextLine> lines;
@@ -90,37 +124,46 @@ void TextBoxElement::wrapParagraphs(std::optional<int> p) {
             empty.height = lineH;
             lines.push_back(empty);
         }
-        int start = 1;
-        while (start <= n) {
-            float w = 0;
-            int end = start - 1;
-            for (int i = start; i <= n; ++i) {
-                const float next = std::trunc(w + paragraph.charWidths[static_cast<std::size_t>(i - 1)]);
-                // The character that does not fit starts the next line, unless it is the
-                // line's only one: a box narrower than a character still shows it.
-                if (next - area > kTolerance && i > start) break;
-                w = next;
-                end = i;
-                if (w - area > kTolerance) break;
-            }
-            TextLine line;
-            line.firstChar = start;
-            line.lastChar = end;
-            line.charCount = static_cast<std::int16_t>(end - start + 1);
-            line.height = lineH;
-            lines.push_back(line);
-            start = end + 1;
-        }
-        // Tops survive until positionParagraphs sets them again.
-        for (std::size_t i = 0; i < lines.size() && i < paragraph.lines.size(); ++i) lines[i].top = paragraph.lines[i].top;
-        paragraph.lines = std::move(lines);
-        paragraph.lineCount = static_cast<int>(paragraph.lines.size());
-        paragraph.height = paragraph.lineCount * lineH + (paragraph.lineCount - 1) * lineSpacing_;
+        for (int start = 1; start <= n; start = lines.back().lastChar + 1) lines.push_back(breakLine(paragraph, start));
+        installLines(paragraph, std::move(lines));
     }
     updateLayout();
 }
 
-int TextBoxElement::positionParagraphs(std::optional<int> from) {
+void TextBoxElement::rewrapAfterEdit(int p, int at, int delta) {
+    TextParagraph* paragraph = para(p);
+    if (!multiLine_ || !paragraph || paragraph->charCount() == 0 || paragraph->lines.empty() ||
+        paragraph->lines[0].firstChar < 1)
+        return wrapParagraphs(p);
+    const std::vector<TextLine>& old = paragraph->lines;
+    // A line whose characters, and the one after them that decided its break, all stand
+    // before the edit keeps its break.
+    std::size_t kept = 0;
+    while (kept < old.size() && old[kept].lastChar < at) ++kept;
+    std::vector<TextLine> lines(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(kept));
+    const int n = paragraph->charCount();
+    const int editEnd = at + std::max(delta, 0);
+    std::size_t next = kept;  // the old line a new start may meet
+    for (int start = kept > 0 ? lines.back().lastChar + 1 : 1; start <= n;) {
+        lines.push_back(breakLine(*paragraph, start));
+        start = lines.back().lastChar + 1;
+        if (start - 1 < editEnd) continue;
+        while (next < old.size() && old[next].firstChar < start - delta) ++next;
+        if (next < old.size() && old[next].firstChar == start - delta) {
+            for (std::size_t k = next; k < old.size(); ++k) {
+                TextLine moved = old[k];
+                moved.firstChar += delta;
+                moved.lastChar += delta;
+                lines.push_back(moved);
+            }
+            break;
+        }
+    }
+    installLines(*paragraph, std::move(lines));
+    updateLayout();
+}
+
+int TextBoxElement::positionParagraphs(std::optional<int> from, std::optional<int> through) {
     const int count = paragraphCount();
     if (!multiLine_) {
         if (count < 1) return 0;
@@ -135,13 +178,15 @@ int TextBoxElement::positionParagraphs(std::optional<int> from) {
     if (start > count) return count;
     for (int k = std::max(start, 1); k <= count; ++k) {
         TextParagraph& paragraph = paragraphs_[static_cast<std::size_t>(k - 1)];
-        if (k == 1) {
-            paragraph.top = textRect_.top;
-        } else {
+        int top = textRect_.top;
+        if (k > 1) {
             const TextParagraph& previous = paragraphs_[static_cast<std::size_t>(k - 2)];
-            paragraph.top = previous.top + previous.height + paragraphSpacing_;
+            top = previous.top + previous.height + paragraphSpacing_;
         }
-        int top = paragraph.top;
+        // Past the paragraphs an edit wrapped again, one already in its place leaves every
+        // later one in place too: an edit that keeps the heights moves nothing below it.
+        if (through && k > *through && top == paragraph.top) break;
+        paragraph.top = top;
         for (TextLine& line : paragraph.lines) {
             line.top = top;
             top += line.height + lineSpacing_;
@@ -150,13 +195,7 @@ int TextBoxElement::positionParagraphs(std::optional<int> from) {
     return count;
 }
 
-int TextBoxElement::lineWidth(const TextParagraph& paragraph, const TextLine& line) const {
-    float w = 0;
-    if (line.firstChar >= 1)
-        for (int i = line.firstChar; i <= line.lastChar && i <= paragraph.charCount(); ++i)
-            w = std::trunc(w + paragraph.charWidths[static_cast<std::size_t>(i - 1)]);
-    return static_cast<int>(w);
-}
+int TextBoxElement::lineWidth(const TextParagraph&, const TextLine& line) const { return line.width; }
 
 platform::Rect TextBoxElement::lineRect(int p, int l) const {
     const TextLine* line = this->line(p, l);
@@ -177,20 +216,34 @@ platform::Rect TextBoxElement::lineRect(int p, int l) const {
 }
 
 int TextBoxElement::lineCharPositions(int p, int l, std::vector<platform::PointF>& points) const {
+    if (!line(p, l)) return 0;
+    constexpr float kEverywhere = 1e30f;
+    charPositionsWithin(p, l, -kEverywhere, kEverywhere, points);
+    return 1;
+}
+
+int TextBoxElement::charPositionsWithin(int p, int l, float left, float right,
+                                        std::vector<platform::PointF>& points) const {
     const TextLine* line = this->line(p, l);
-    if (!line) return 0;
+    if (!line || line->firstChar < 1) return 0;
     const TextParagraph& paragraph = *this->paragraph(p);
     const platform::Rect r = lineRect(p, l);
     // An aligned single line starts where its rectangle does; otherwise the text area's
     // left is the origin and the horizontal scroll moves the characters.
     const int base = (!multiLine_ && r.left > textRect_.left) ? r.left : textRect_.left;
     float sum = 0;
-    if (line->firstChar < 1) return 1;
+    int first = -1;
     for (int i = line->firstChar; i <= line->lastChar; ++i) {
-        points.push_back({base + sum - scrollLeft_, static_cast<float>(r.bottom - 1)});
-        sum = std::trunc(sum + paragraph.charWidths[static_cast<std::size_t>(i - 1)]);
+        const float width = paragraph.charWidths[static_cast<std::size_t>(i - 1)];
+        const float x = base + sum - scrollLeft_;
+        if (x > right) break;
+        if (x + width >= left) {
+            if (first < 0) first = i - line->firstChar;
+            points.push_back({x, static_cast<float>(r.bottom - 1)});
+        }
+        sum = std::trunc(sum + width);
     }
-    return 1;
+    return std::max(first, 0);
 }
 
 // One display line forward or back, crossing paragraphs.

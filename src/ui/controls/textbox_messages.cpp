@@ -104,7 +104,9 @@ int TextBoxElement::heldChars() {
 // At the maximum length a character only replaces a selection. The typing queue counts
 // with the text, so that a burst of queued characters cannot pass the limit either.
 std::optional<LRESULT> TextBoxElement::onTypedChar(int code, std::intptr_t lParam) {
-    if (maxLength_ == 0 || heldChars() < maxLength_ || !selectedText().empty()) return onChar(code, lParam);
+    // Enter in a multi-line box brings a line break, which counts two.
+    const int size = multiLine_ && (code == 13 || code == 10) ? 2 : 1;
+    if (maxLength_ == 0 || heldChars() + size <= maxLength_ || !selectedText().empty()) return onChar(code, lParam);
     return std::nullopt;
 }
 
@@ -212,22 +214,28 @@ void TextBoxElement::onImeComposition(Hwnd hwnd, WPARAM, LPARAM lParam) {
 
 void TextBoxElement::insertComposed(const std::string& composed) {
     if (inputMode_ == TEXT_MODE_READ_ONLY || isDisabled()) return;
+    // The text goes in as it was composed, spaces included; a commit the box takes
+    // nothing of leaves the selection alone.
+    std::u16string wide = breaksAsInserted(toWide(filteredForMode(composed)));
+    if (wide.empty()) return;
     deleteSelection(0);
-    // The text goes in as it was composed, spaces included.
-    std::u16string wide = toWide(composed);
     if (fitToMaxLength(wide) && !wide.empty()) insertText(fromWide(wide));
     showCaret();
     repaint();
 }
 
 bool TextBoxElement::fitToMaxLength(std::u16string& wide) {
+    wide = breaksAsInserted(wide);
     if (maxLength_ <= 0) return true;
     const int held = heldChars();
     if (held >= maxLength_) {
         wide.clear();
         return false;
     }
-    if (held + static_cast<int>(wide.size()) > maxLength_) wide.resize(static_cast<std::size_t>(maxLength_ - held));
+    if (held + static_cast<int>(wide.size()) > maxLength_) {
+        wide.resize(static_cast<std::size_t>(maxLength_ - held));
+        if (!wide.empty() && wide.back() == u'\r') wide.pop_back();  // a break does not fit
+    }
     return true;
 }
 
@@ -251,7 +259,6 @@ std::intptr_t TextBoxElement::onTimer(Hwnd, UINT, std::intptr_t id, DWORD) {
                 typingTimerId_ = 0;
             } else {
                 flushPendingText();
-                raiseTextChanged();  // the insertion raised it once; the flush tells again
             }
         }
         typingBusy_ = 0;

@@ -6,6 +6,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
 #include "ui/controls/TextBoxElement.h"
+#include "ui/core/ConstructionTrace.h"
 #include "ui/core/Events.h"
 
 namespace sonivex {
@@ -13,11 +14,17 @@ namespace sonivex {
 TextBoxElement::TextBoxElement() {
     initComponentBase();
     initElementBase();
+    initTextBoxElement();
+}
+
+void TextBoxElement::initTextBoxElement() {
+    traceConstruction("initTextBoxElement", this);
     resetState();
 }
 
 TextBoxElement::~TextBoxElement() {
     resetState();
+    releaseLineFont();
     releaseNative();
 }
 
@@ -143,7 +150,7 @@ void TextBoxElement::installEmptyText() {
     first.top = textRect_.top;
     TextLine line;
     line.top = textRect_.top;
-    line.height = static_cast<std::int16_t>(lineHeight_);
+    line.height = static_cast<int>(lineHeight_);
     first.lines.push_back(line);
     paragraphs_.assign(1, first);
     caretPara_ = caretLine_ = 1;
@@ -225,6 +232,11 @@ void TextBoxElement::repaint() {
 }
 
 void TextBoxElement::raiseTextChanged() {
+    // A Shift selection after an edit starts where the edit left the caret: the old
+    // anchor may name text that is gone.
+    anchorPara_ = caretPara_;
+    anchorLine_ = caretLine_;
+    anchorColumn_ = caretColumn_;
     if (textChangedHandler_) callRoutine(textChangedHandler_, {getHwnd().raw(), getIndex()});
 }
 

@@ -97,6 +97,24 @@ std::intptr_t TextBoxElement::paint(int mode) {
     return 0;
 }
 
+// The box keeps one font for its lines, made again only when the face, size or style
+// changes: painting a line makes none.
+platform::GpFont* TextBoxElement::lineFont(const FontSpec& font) {
+    if (lineFont_ && lineFontFace_ == font.face && lineFontSize_ == font.size && lineFontStyle_ == font.style)
+        return lineFont_;
+    releaseLineFont();
+    lineFont_ = createGdipFont(font.face, static_cast<float>(font.size), font.style, kUnitPixel);
+    lineFontFace_ = font.face;
+    lineFontSize_ = font.size;
+    lineFontStyle_ = font.style;
+    return lineFont_;
+}
+
+void TextBoxElement::releaseLineFont() {
+    if (lineFont_) platform::GdipDeleteFont(lineFont_);
+    lineFont_ = nullptr;
+}
+
 void TextBoxElement::paintLine(Canvas& canvas, int p, int l, const FontSpec& font) {
     const TextLine* line = this->line(p, l);
     if (!line || line->firstChar < 1) return;
@@ -104,12 +122,16 @@ void TextBoxElement::paintLine(Canvas& canvas, int p, int l, const FontSpec& fon
     if (r.top > textRect_.bottom || r.left > textRect_.right || r.right < textRect_.left ||
         r.bottom < textRect_.top)
         return;
+    // Only the characters inside the text area are drawn, all in one run: a long line
+    // scrolled sideways costs what its visible part does.
+    std::vector<platform::PointF> points;
+    const int first = charPositionsWithin(p, l, static_cast<float>(textRect_.left), static_cast<float>(textRect_.right),
+                                          points);
+    if (points.empty()) return;
     setDrawContext(p, l, 0, 0, "段索引|行索引");
     const TextParagraph& paragraph = *this->paragraph(p);
-    const std::u16string text = paragraph.text.substr(static_cast<std::size_t>(line->firstChar - 1),
-                                                      static_cast<std::size_t>(line->charCount));
-    std::vector<platform::PointF> points;
-    lineCharPositions(p, l, points);
+    const std::u16string text =
+        paragraph.text.substr(static_cast<std::size_t>(line->firstChar - 1 + first), points.size());
     const Argb fontColour = colourOf(font.colour, 254);
     const Argb plain = isDisabled() ? colourOf(disabledTextColor_, disabledTextAlpha_) : fontColour;
     applyFontRenderQuality(canvas, font);
@@ -119,7 +141,6 @@ void TextBoxElement::paintLine(Canvas& canvas, int p, int l, const FontSpec& fon
         setDrawContext(0, 0, 0, 0, "");
         return;
     }
-    platform::GpFont* gpFont = createGdipFont(font.face, static_cast<float>(font.size), font.style, kUnitPixel);
     const float s = selectionStartFraction(p, l), e = selectionEndFraction(p, l);
     platform::GpBrush* brush = nullptr;
     if (s >= -1e-7f && e >= -1e-7f) {
@@ -137,21 +158,20 @@ void TextBoxElement::paintLine(Canvas& canvas, int p, int l, const FontSpec& fon
         platform::GdipCreateSolidFill(plain, &solid);
         brush = reinterpret_cast<platform::GpBrush*>(solid);
     }
-    canvas.drawDriverStringW(text, gpFont, brush, points);
+    canvas.drawDriverStringW(text, lineFont(font), brush, points);
     platform::GdipDeleteBrush(brush);
-    if (gpFont) platform::GdipDeleteFont(gpFont);
     setDrawContext(0, 0, 0, 0, "");
 }
 
 void TextBoxElement::paintParagraph(Canvas& canvas, int p, const FontSpec& font) {
     const TextParagraph* paragraph = this->paragraph(p);
     if (!paragraph) return;
-    int first = 1, last = paragraph->lineCount;
-    if (p == firstVisiblePara_)
-        first = firstVisibleLine_;
-    else if (p == lastVisiblePara_)
-        last = lastVisibleLine_;
-    for (int l = first; l <= last; ++l) paintLine(canvas, p, l, font);
+    const int first = p == firstVisiblePara_ ? firstVisibleLine_ : 1;
+    // Painting stops at the first line below the text area.
+    for (int l = std::max(first, 1); l <= paragraph->lineCount; ++l) {
+        if (lineRect(p, l).top > textRect_.bottom) break;
+        paintLine(canvas, p, l, font);
+    }
 }
 
 // Background, then the border: the skin in one state when a skin is set, else two

@@ -120,7 +120,7 @@ int TextBoxElement::paragraphLineCount(int p) const {
 
 int TextBoxElement::lineCharCount(int p, int l) const {
     const TextLine* wanted = line(p, l);
-    return wanted ? static_cast<std::uint16_t>(wanted->charCount) : 0xFFFF;
+    return wanted ? wanted->charCount : 0xFFFF;
 }
 
 void TextBoxElement::setSelection(int a, int b, int c, int d, int e, int f) {

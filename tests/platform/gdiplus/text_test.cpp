@@ -305,6 +305,35 @@ TEST_F(TextDrawing, DriverStringPutsEachCharacterAtItsBaselinePoint) {
     EXPECT_EQ(middle, 0);
 }
 
+// A whole line in one call draws the same pixels as its characters drawn one call each,
+// at the same points: one shaping of the line does not move a glyph. Latin letters,
+// Chinese, a space and a full-width form, on a half-width grid and off it.
+TEST_F(TextDrawing, ADriverStringInOneCallDrawsAsItsCharactersOneByOne) {
+    reset(240, 40);
+    const std::u16string line = u"Chinese 中文 text，ok";
+    for (const float step : {6.0f, 7.5f}) {
+        std::vector<PointF> points;
+        float x = 2;
+        for (char16_t c : line) {
+            points.push_back({x, 24});
+            x += c >= 0x100 ? 2 * step : step;
+        }
+        makeFont(u"宋体", 12);
+        ASSERT_EQ(GdipDrawDriverString(graphics, reinterpret_cast<const std::uint16_t*>(line.data()),
+                                       int(line.size()), font.get(), black.get(), points.data(),
+                                       DriverStringOptionsCmapLookup, nullptr),
+                  GpStatus::Ok);
+        const std::vector<std::uint32_t> together = target.pixels.pixels;
+        reset(240, 40);
+        for (std::size_t i = 0; i < line.size(); ++i)
+            GdipDrawDriverString(graphics, reinterpret_cast<const std::uint16_t*>(&line[i]), 1, font.get(),
+                                 black.get(), &points[i], DriverStringOptionsCmapLookup, nullptr);
+        EXPECT_GT(inkedPixels(), 100) << step;
+        EXPECT_EQ(target.pixels.pixels, together) << step;
+        reset(240, 40);
+    }
+}
+
 TEST_F(TextDrawing, BadTextArgumentsAreRefused) {
     makeFont(u"宋体", 12);
     const RectF layout{0, 0, 50, 20};

@@ -7,6 +7,7 @@
 #include "platform/win/messages.h"
 #include "ui/controls/TextBoxElement.h"
 #include "ui/controls/control_scene.h"
+#include "ui/core/ConstructionTrace.h"
 
 namespace sonivex::testing {
 namespace {
@@ -34,6 +35,31 @@ protected:
         return text;
     }
 };
+
+// The embedded children are built first, each with its initialisers, then the box's own
+// run base first and its class initialiser last.
+TEST(TextBoxConstruction, InitialisersRunChildrenFirstThenTheBoxBaseFirst) {
+    std::vector<std::pair<std::string, const void*>> steps;
+    setConstructionSink([&steps](std::string_view name, const void* object) { steps.emplace_back(name, object); });
+    TextBoxElement box;
+    setConstructionSink(nullptr);
+    const void* bar = &box.scrollBar();
+    const void* spin = &box.spinButton();
+    const std::vector<std::pair<std::string, const void*>> expected = {
+        {"initWorkerTimer", steps.empty() ? nullptr : steps[0].second},
+        {"initWorkerTimer", steps.size() < 2 ? nullptr : steps[1].second},
+        {"initComponentBase", bar},
+        {"initElementBase", bar},
+        {"initWorkerTimer", steps.size() < 5 ? nullptr : steps[4].second},
+        {"initComponentBase", spin},
+        {"initElementBase", spin},
+        {"initComponentBase", &box},
+        {"initElementBase", &box},
+        {"initTextBoxElement", &box},
+    };
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(box.paragraphCount(), 0);  // the class initialiser reset the text state
+}
 
 TEST_F(TextBoxChildren, CreationMakesBothChildrenWithTheGivenLook) {
     const struct Row {

@@ -37,8 +37,8 @@ TEST_F(TextBoxClipboard, PasteIsHeldToTheMaximumLengthByCharacters) {
         platform::SetClipboardText(r.clip);
         box->paste();
         EXPECT_EQ(box->text(), r.textAfter) << r.name;
-        // The application hears of every paste, even one that inserted nothing.
-        EXPECT_GE(changed.calls.size(), 1u) << r.name;
+        // The application hears of a paste that changed the text, and only of one.
+        EXPECT_EQ(changed.calls.size(), std::string(r.textAfter) != r.text ? 1u : 0u) << r.name;
     }
 }
 

@@ -175,17 +175,15 @@ INSTANTIATE_TEST_SUITE_P(
         CharCase{"ReadOnlyConsumes", kReadOnly, 'a', 0, 0, 1, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TextBoxChars, QueuedCharactersWaitAndGoInAsOneInsertion) {
+TEST(TextBoxChars, AQueuedCharacterWithNoneWaitingAfterItGoesInAtOnce) {
     auto box = makeBox({}, "");
     RecordingRoutine changed(0, 2);
     box->setTextChangedHandler(changed.handle);
     for (int code : {int('a'), kWideChar, int('b')}) EXPECT_EQ(box->onCharWith(code, 1, 0), 1);
-    EXPECT_EQ(box->pendingText(), "a中b");
-    EXPECT_EQ(box->text(), "");
-    box->flushPendingText();
     EXPECT_EQ(box->text(), "a中b");
     EXPECT_EQ(box->pendingText(), "");
-    EXPECT_EQ(changed.calls.size(), 1u);
+    EXPECT_EQ(box->typingTimerId(), 0);
+    EXPECT_EQ(changed.calls.size(), 3u);
     EXPECT_EQ(box->caret(), (TextPlace{1, 1, 3}));
 }
 

@@ -212,3 +212,49 @@ TEST(TextBoxLayout, ContentTallerThanTheAreaGivesTheScrollBarItsRange) {
 
 }  // namespace
 }  // namespace sonivex::testing
+
+namespace sonivex::testing {
+namespace {
+
+// Editing wraps again only the lines the edit reached; whatever it reached, the lines and
+// their places are those a whole wrap gives. Insertions and deletions of every size,
+// Chinese and Latin, at the start, inside and at the end of a long paragraph with others
+// after it.
+TEST(TextBoxLayout, AnEditLeavesTheLinesAWholeWrapGives) {
+    std::string paragraph;
+    for (int i = 0; i < 60; ++i) paragraph += i % 3 == 0 ? "声音效果" : "sound effect ";
+    auto box = makeBox({.multiLine = 1, .fontSize = 12, .width = 107, .height = 80}, paragraph + "\r\nnext\r\nlast");
+    auto wrapped = makeBox({.multiLine = 1, .fontSize = 12, .width = 107, .height = 80});
+    unsigned seed = 7;
+    auto next = [&seed](int bound) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<unsigned>(bound));
+    };
+    const char* pieces[] = {"x", "中", "ab cd", "很长的一段文字 with words", "i"};
+    for (int step = 0; step < 200; ++step) {
+        const int count = box->charCount(1);
+        if (step % 2 == 0 || count < 10) {
+            box->insertText(pieces[next(5)], 1, next(count + 1));
+        } else {
+            const int from = 1 + next(count);
+            box->deleteChars(1, from, std::min(count, from + next(12)));
+        }
+        wrapped->text(box->text());
+        for (int p = 1; p <= 3; ++p) {
+            const TextParagraph& edited = *box->paragraph(p);
+            const TextParagraph& whole = *wrapped->paragraph(p);
+            ASSERT_EQ(edited.top, whole.top) << "step " << step << " paragraph " << p;
+            ASSERT_EQ(edited.lineCount, whole.lineCount) << "step " << step << " paragraph " << p;
+            for (int l = 0; l < whole.lineCount; ++l) {
+                const TextLine& a = edited.lines[static_cast<std::size_t>(l)];
+                const TextLine& b = whole.lines[static_cast<std::size_t>(l)];
+                ASSERT_TRUE(a.firstChar == b.firstChar && a.lastChar == b.lastChar && a.charCount == b.charCount &&
+                            a.width == b.width && a.top == b.top)
+                    << "step " << step << " paragraph " << p << " line " << l + 1;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace sonivex::testing

@@ -209,10 +209,10 @@ TEST_F(TextBoxMessages, CommittedInputMethodTextArrivesOnceWithItsSpaces) {
     box.setTextChangedHandler(changed.handle);
     headless::typeText("音效 board");
     pump();
-    tick(60);
+    // In at once, as one insertion of the whole commit.
     EXPECT_EQ(box.caption(), "音效 board");
-    // One insertion of the whole commit; the typing flush tells the application again.
-    EXPECT_EQ(changed.calls.size(), 2u);
+    EXPECT_EQ(changed.calls.size(), 1u);
+    EXPECT_EQ(box.typingTimerId(), 0);
 }
 
 class TextBoxComposition : public TextBoxScene {
@@ -394,13 +394,18 @@ TEST_F(TextBoxMessages, FocusStartsTheBlinkAndLosingItStopsIt) {
     EXPECT_EQ(box.caretShown(), 0);
 }
 
+// A queue whose next character was waiting for the window but went elsewhere (here to
+// the host, which has no focused element) is flushed by the typing timer.
 TEST_F(TextBoxMessages, QueuedCharactersWaitForAQuietTickAndGoInWithoutTheFocus) {
     TextBoxElement box;
     makeBox(box, {});
     RecordingRoutine changed(0, 2);
     box.setTextChangedHandler(changed.handle);
+    PostMessage(window, WM_CHAR, 'z', 1);
     send(box, WM_CHAR, 'a', 1);
+    EXPECT_EQ(box.caption(), "");
     tick(15);
+    PostMessage(window, WM_CHAR, 'z', 1);
     send(box, WM_CHAR, 'b', 1);  // before the first tick: the queue was busy at it
     tick(5);
     EXPECT_EQ(box.caption(), "");
@@ -410,7 +415,7 @@ TEST_F(TextBoxMessages, QueuedCharactersWaitForAQuietTickAndGoInWithoutTheFocus)
     tick(1);
     EXPECT_EQ(box.caption(), "ab");
     EXPECT_EQ(box.typingTimerId(), 0);
-    EXPECT_EQ(changed.calls.size(), 2u);
+    EXPECT_EQ(changed.calls.size(), 1u);
 }
 
 }  // namespace

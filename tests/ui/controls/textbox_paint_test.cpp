@@ -18,6 +18,12 @@
 #include "ui/support/HostScene.h"
 #include "ui/draw/StateSkin.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdiplus/graphics.h"
+#include "platform/gdiplus/objects.h"
+#include "platform/gdiplus/text.h"
+#include "ui/draw/Canvas.h"
+#include "ui/draw/DrawHelpers.h"
+#include "ui/draw/TextMeasure.h"
 #include <cairo.h>
 
 namespace sonivex::testing {
@@ -144,6 +150,52 @@ TEST_F(TextBoxOnHost, ACopyLeavesThePaintedBoxItsOwnBuffers) {
     EXPECT_NE(platform::GetDCSurface(clean), nullptr);
 }
 
+// A keystroke repaints the box once, and its scroll bar only when the bar's range or
+// thumb changed with it.
+TEST_F(TextBoxOnHost, AKeystrokePaintsTheBoxOnceAndTheBarOnlyWhenItChanged) {
+    TextBoxElement box;
+    std::string text = "1";
+    for (int i = 2; i <= 30; ++i) text += "\r\n" + std::to_string(i % 10);
+    ASSERT_GT(box.create(window, {.width = 120, .height = 60, .text = text, .multiLine = 1}), 0);
+    box.redraw();
+    box.setCaretPlace({1, 1, 1});
+    RecordingRoutine barPaints(0, 17);
+    box.scrollBar().setDrawHook(barPaints.handle, 1);
+    hookInto(box);
+    const struct Row {
+        const char* name;
+        int code;
+        bool barChanges;
+    } rows[] = {{"a letter", 'x', false}, {"a line break", 13, true}};
+    for (const Row& r : rows) {
+        primitives.clear();
+        barPaints.calls.clear();
+        box.onCharWith(r.code, 0, 0);
+        EXPECT_EQ(opcodes(OP_FILL_RECT).size(), 1u) << r.name;
+        EXPECT_EQ(!barPaints.calls.empty(), r.barChanges) << r.name;
+    }
+}
+
+// A character that scrolls a long single line sideways paints the box once, as one that
+// does not.
+TEST_F(TextBoxOnHost, ACharacterThatScrollsTheLineSidewaysPaintsOnce) {
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {.width = 120, .height = 30, .text = std::string(300, 'a')}), 0);
+    box.redraw();
+    hookInto(box);
+    for (const TextPlace place : {TextPlace{1, 1, 1}, TextPlace{1, 1, 300}}) {
+        box.setCaretPlace(place);
+        box.redraw();
+        const int scrolled = box.scrollLeft();
+        primitives.clear();
+        box.onCharWith('b', 0, 0);
+        EXPECT_EQ(opcodes(OP_FILL_RECT).size(), 1u) << place.column;
+        if (place.column == 300) {
+            EXPECT_NE(box.scrollLeft(), scrolled);
+        }
+    }
+}
+
 TEST_F(TextBoxOnHost, NoBorderMeansNoRectangles) {
     TextBoxElement box;
     ASSERT_GT(box.create(window, {.text = "x", .borderShown = 0}), 0);
@@ -183,6 +235,8 @@ TEST_F(TextBoxOnHost, CaretBlinksEvery500MsWithoutPaintingTheText) {
 TEST_F(TextBoxOnHost, QueuedCharactersFlushOnTheTypingTimer) {
     TextBoxElement box;
     ASSERT_GT(box.create(window, {}), 0);
+    // The character waiting for the window holds the queue; it reaches no box.
+    platform::PostMessage(window, platform::WM_CHAR, 'z', 1);
     box.onCharWith('h', 1, 0);
     box.onCharWith('i', 1, 0);
     EXPECT_EQ(box.caption(), "");
@@ -470,6 +524,64 @@ TEST_F(TextBoxOnHost, PaintsReachALayeredHostFramedAndTheCaretBlinksInsideTheFra
     EXPECT_EQ(afterPaint.calls.size(), paints);
     box.setDrawHook(0, 0);
     DestroyWindow(lw);
+}
+
+}  // namespace
+}  // namespace sonivex::testing
+
+namespace sonivex::testing {
+namespace {
+
+// Which columns of a surface's rows [top, bottom) hold dark ink.
+std::vector<bool> inkColumns(const platform::Surface& s, int top, int bottom) {
+    std::vector<bool> inked(static_cast<std::size_t>(s.width), false);
+    for (int y = std::max(top, 0); y < std::min(bottom, s.height); ++y)
+        for (int x = 0; x < s.width; ++x)
+            if (((s.at(x, y) >> 16) & 0xFF) < 128) inked[static_cast<std::size_t>(x)] = true;
+    return inked;
+}
+
+// The half-width grid the box lays Latin letters on is the face's own spacing: the box's
+// line shows the ink columns of the same words laid out by the text renderer itself, so
+// its letters neither overlap nor stand apart. Every family that resolves to a song face
+// is checked.
+TEST_F(TextBoxOnHost, LatinLettersOnTheHalfWidthGridSitAsTheFaceSpacesThem) {
+    const std::u16string words = u"Chinese text plain host";
+    for (const char* face : {"宋体", "新宋体", "仿宋", "SimSun"}) {
+        TextBoxElement box;
+        ASSERT_GT(box.create(window, {.width = 400, .height = 40, .text = TextBoxElement::fromWide(words),
+                                      .backColour = 0xFFFFFF, .backAlpha = 255, .borderShown = 0}),
+                  0);
+        box.setFont({.face = face, .colour = 0x000000, .size = 24});
+        box.redraw();
+        const platform::Rect line = box.lineRect(1, 1);
+        const std::vector<bool> drawn = inkColumns(*platform::GetDCSurface(box.cleanDc()), 0, 40);
+
+        const platform::Hdc dc = createMemoryDibDc({0, 0, 400, 40});
+        platform::GpFont* font = createGdipFont(face, 24.0f, 0, kUnitPixel);
+        platform::GpStringFormat* format = nullptr;
+        platform::GdipStringFormatGetGenericTypographic(&format);
+        platform::GpSolidFill* white = nullptr;
+        platform::GpSolidFill* black = nullptr;
+        platform::GdipCreateSolidFill(platform::Argb(0xFFFFFFFFu), &white);
+        platform::GdipCreateSolidFill(platform::Argb(0xFF000000u), &black);
+        Canvas canvas;
+        ASSERT_TRUE(canvas.beginOnDc(dc));
+        platform::GdipSetTextRenderingHint(canvas.graphics(), platform::TextRenderingHint(3));
+        canvas.fillRectangle(white, 0, 0, 400, 40);
+        canvas.drawStringW(words, font, black, {static_cast<float>(line.left), 0, 1000, 40}, format);
+        canvas.end();
+        const std::vector<bool> laidOut = inkColumns(*platform::GetDCSurface(dc), 0, 40);
+        int differing = 0;
+        for (std::size_t x = 0; x < drawn.size(); ++x) differing += drawn[x] != laidOut[x] ? 1 : 0;
+        EXPECT_LE(differing, 2) << face;
+        platform::GdipDeleteBrush(white);
+        platform::GdipDeleteBrush(black);
+        platform::GdipDeleteStringFormat(format);
+        platform::GdipDeleteFont(font);
+        platform::DeleteDC(dc);
+        box.destroyElement();
+    }
 }
 
 }  // namespace

@@ -239,17 +239,19 @@ TEST_F(Title, ANewFontIsDrawnAloneOverTheSavedBackground) {
 }
 
 // The same physical font stands behind both names, so only the place differs.
+// Measured against the English name of the same face, which draws the same glyphs: the
+// shift goes with the name 微软雅黑 alone.
 TEST_F(Title, TheYaHeiTitleIsDrawnThreePixelsHigher) {
-    if (isFontInstalled("微软雅黑") != 1 || isFontInstalled("宋体") != 1) GTEST_SKIP() << "fonts missing";
+    if (isFontInstalled("微软雅黑") != 1 || isFontInstalled("Microsoft YaHei") != 1) GTEST_SKIP() << "fonts missing";
     make({});
-    host.setFont(std::string("宋体"), 0xFFFFFF, 16, 0, 0);
+    host.setFont(std::string("Microsoft YaHei"), 0xFFFFFF, 16, 0, 0);
     host.paint();
-    const int songti = firstInkRow();
+    const int other = firstInkRow();
     host.setFont(std::string("微软雅黑"));
     host.paint();
     const int yahei = firstInkRow();
     ASSERT_GE(yahei, 0);
-    EXPECT_EQ(songti - yahei, 3);
+    EXPECT_EQ(other - yahei, 3);
 }
 
 TEST_F(Title, NoTitleIsDrawnWhenShowTitleIsOff) {
