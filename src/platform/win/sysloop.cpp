@@ -233,11 +233,44 @@ void applyShowCommand(Hwnd hwnd, int cmd) {
     else if (activate && win(hwnd)) activateWindow(hwnd, WA_ACTIVE);
 }
 
+namespace {
+
+// Where the window would be with the pointer moved by (dx, dy) from where the loop began: the
+// whole window for a move, else the dragged edges, kept between the minimum and maximum
+// tracking sizes that the window answered to WM_GETMINMAXINFO.
+Rect trackedRect(const Rect& startRect, int edge, int dx, int dy, const MINMAXINFO& mmi) {
+    if (!edge) return {startRect.left + dx, startRect.top + dy, startRect.right + dx, startRect.bottom + dy};
+    Rect next = startRect;
+    Point lo = mmi.ptMinTrackSize, hi{std::max(mmi.ptMaxTrackSize.x, lo.x), std::max(mmi.ptMaxTrackSize.y, lo.y)};
+    if (edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT)
+        next.left = std::clamp(startRect.left + dx, startRect.right - hi.x, startRect.right - lo.x);
+    if (edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT)
+        next.right = std::clamp(startRect.right + dx, startRect.left + lo.x, startRect.left + hi.x);
+    if (edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT)
+        next.top = std::clamp(startRect.top + dy, startRect.bottom - hi.y, startRect.bottom - lo.y);
+    if (edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT)
+        next.bottom = std::clamp(startRect.bottom + dy, startRect.top + lo.y, startRect.top + hi.y);
+    return next;
+}
+
+// The point a drag of `hwnd` counts from: where the left button went down on the window (or
+// on one of its children) when it is still held from that press, so that the motion that
+// started the loop is not lost; else where the pointer is now.
+Point dragOrigin(Hwnd hwnd) {
+    State& s = state();
+    if (!(s.keys[VK_LBUTTON] & 0x80) || s.lastDownButton != 1) return s.cursorPos;
+    for (Window* w = win(s.lastDownWindow); w; w = isTopLevel(*w) ? nullptr : win(w->parent))
+        if (w->hwnd == hwnd) return s.lastDownPos;
+    return s.cursorPos;
+}
+
+}  // namespace
+
 LRESULT runMoveSizeLoop(Hwnd hwnd, int edge) {
     State& s = state();
     Window* w = win(hwnd);
     if (!w) return 0;
-    Point start = s.cursorPos;
+    const Point start = dragOrigin(hwnd);
     Rect startRect = w->rect, cur = w->rect;
     MINMAXINFO mmi;
     if (edge) {
@@ -250,6 +283,17 @@ LRESULT runMoveSizeLoop(Hwnd hwnd, int edge) {
     }
     SetCapture(hwnd);
     bool moved = false;
+    // The window follows the pointer: at once when it has already left the origin.
+    auto follow = [&] {
+        Rect next = trackedRect(startRect, edge, s.cursorPos.x - start.x, s.cursorPos.y - start.y, mmi);
+        sendTo(hwnd, edge ? WM_SIZING : WM_MOVING, edge, reinterpret_cast<LPARAM>(&next));
+        moved = true;
+        if (next != cur && win(hwnd)) {
+            cur = next;
+            setWindowPosInternal(hwnd, Hwnd(), cur.left, cur.top, cur.width(), cur.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    };
+    if (s.cursorPos.x != start.x || s.cursorPos.y != start.y) follow();
     MSG m;
     while (win(hwnd) && (s.keys[VK_LBUTTON] & 0x80)) {
         if (!GetMessage(&m, Hwnd(), 0, 0)) {
@@ -263,29 +307,7 @@ LRESULT runMoveSizeLoop(Hwnd hwnd, int edge) {
             break;
         }
         if (m.message == WM_MOUSEMOVE && m.hwnd == hwnd) {
-            int dx = s.cursorPos.x - start.x, dy = s.cursorPos.y - start.y;
-            Rect next = startRect;
-            if (!edge) {
-                next = {startRect.left + dx, startRect.top + dy, startRect.right + dx, startRect.bottom + dy};
-            } else {
-                // The dragged edges keep the size between the minimum and maximum tracking
-                // sizes that the window answered to WM_GETMINMAXINFO.
-                Point lo = mmi.ptMinTrackSize, hi{std::max(mmi.ptMaxTrackSize.x, lo.x), std::max(mmi.ptMaxTrackSize.y, lo.y)};
-                if (edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT)
-                    next.left = std::clamp(startRect.left + dx, startRect.right - hi.x, startRect.right - lo.x);
-                if (edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT)
-                    next.right = std::clamp(startRect.right + dx, startRect.left + lo.x, startRect.left + hi.x);
-                if (edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT)
-                    next.top = std::clamp(startRect.top + dy, startRect.bottom - hi.y, startRect.bottom - lo.y);
-                if (edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT)
-                    next.bottom = std::clamp(startRect.bottom + dy, startRect.top + lo.y, startRect.top + hi.y);
-            }
-            sendTo(hwnd, edge ? WM_SIZING : WM_MOVING, edge, reinterpret_cast<LPARAM>(&next));
-            moved = true;
-            if (next != cur && win(hwnd)) {
-                cur = next;
-                setWindowPosInternal(hwnd, Hwnd(), cur.left, cur.top, cur.width(), cur.height(), SWP_NOZORDER | SWP_NOACTIVATE);
-            }
+            follow();
             continue;
         }
         if (m.message >= WM_MOUSEMOVE && m.message <= WM_MBUTTONDBLCLK) continue;

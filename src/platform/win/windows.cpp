@@ -241,6 +241,49 @@ Hmodule GetModuleHandle(const char*) { return Hmodule(0x400000); }
 
 // ---- Creation and destruction -----------------------------------------------------------
 
+namespace {
+
+// A new window's record, in the window table and linked to its parent, or as a top-level
+// window (with its owner) in front of the others and on the desktop.
+Hwnd enterWindow(const std::shared_ptr<WindowClass>& cls, const std::string& title, DWORD style, DWORD exStyle,
+                 Rect rect, Hwnd hwndParent, std::intptr_t menu) {
+    State& s = state();
+    auto w = std::make_shared<Window>();
+    w->hwnd = Hwnd(static_cast<std::intptr_t>(s.windows.empty() ? 1 : s.windows.size()));
+    if (s.windows.empty()) s.windows.push_back(nullptr);  // handle 0 is none
+    w->cls = cls;
+    w->proc = w->cls->wc.lpfnWndProc;
+    w->text = title;
+    w->style = style & ~WS_VISIBLE;
+    w->exStyle = exStyle;
+    w->id = menu;
+    w->rect = rect;
+    s.windows.push_back(w);
+    w->cls->windowCount++;
+    Hwnd hwnd = w->hwnd;
+    markLive(hwnd, true);
+
+    if (style & WS_CHILD) {
+        w->parent = hwndParent;
+        win(hwndParent)->children.insert(win(hwndParent)->children.begin(), hwnd);
+        return hwnd;
+    }
+    Window* ownerTop = hwndParent ? topLevelOf(hwndParent) : nullptr;
+    w->owner = ownerTop ? ownerTop->hwnd : Hwnd();
+    w->surface.resize(rect.width(), rect.height());
+    s.topLevels.insert(s.topLevels.begin(), hwnd);
+    restack();
+    if (s.backend) {
+        s.backend->windowCreated(hwnd, w->rect, w->style, w->exStyle);
+        s.backend->windowTitle(hwnd, title);
+        if (w->cls->wc.hIcon || w->cls->wc.hIconSm) showWindowIcons(*w);
+    }
+    notifyZOrder();
+    return hwnd;
+}
+
+}  // namespace
+
 Hwnd CreateWindowEx(DWORD exStyle, const std::string& className, const std::string& title, DWORD style, int x,
                     int y, int width, int height, Hwnd hwndParent, std::intptr_t menu, Hmodule instance,
                     LPARAM param) {
@@ -258,44 +301,14 @@ Hwnd CreateWindowEx(DWORD exStyle, const std::string& className, const std::stri
         style = (style | WS_POPUP) & ~WS_CHILD;
         exStyle |= WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT;
     }
-
-    auto w = std::make_shared<Window>();
-    w->hwnd = Hwnd(static_cast<std::intptr_t>(s.windows.empty() ? 1 : s.windows.size()));
-    if (s.windows.empty()) s.windows.push_back(nullptr);  // handle 0 is none
-    w->cls = clsIt->second;
-    w->proc = w->cls->wc.lpfnWndProc;
-    w->text = title;
-    w->style = style & ~WS_VISIBLE;
-    w->exStyle = exStyle;
-    w->id = menu;
     // CW_USEDEFAULT leaves the place to the system: for our popup windows the top-left
     // corner and no size, until the window places itself.
     if (x == CW_USEDEFAULT) x = y = 0;
     if (width == CW_USEDEFAULT) width = height = 0;
     if (width < 0) width = 0;
     if (height < 0) height = 0;
-    w->rect = {x, y, x + width, y + height};
-    s.windows.push_back(w);
-    w->cls->windowCount++;
-    Hwnd hwnd = w->hwnd;
-    markLive(hwnd, true);
-
-    if (style & WS_CHILD) {
-        w->parent = hwndParent;
-        parent->children.insert(parent->children.begin(), hwnd);
-    } else {
-        Window* ownerTop = parent ? topLevelOf(hwndParent) : nullptr;
-        w->owner = ownerTop ? ownerTop->hwnd : Hwnd();
-        w->surface.resize(width, height);
-        s.topLevels.insert(s.topLevels.begin(), hwnd);
-        restack();
-        if (s.backend) {
-            s.backend->windowCreated(hwnd, w->rect, w->style, w->exStyle);
-            s.backend->windowTitle(hwnd, title);
-            if (w->cls->wc.hIcon || w->cls->wc.hIconSm) showWindowIcons(*w);
-        }
-        notifyZOrder();
-    }
+    Hwnd hwnd = enterWindow(clsIt->second, title, style, exStyle, {x, y, x + width, y + height},
+                            parent ? hwndParent : Hwnd(), menu);
 
     CREATESTRUCT cs;
     cs.lpCreateParams = param;

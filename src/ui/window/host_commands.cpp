@@ -136,12 +136,36 @@ int HostWindow::edgeBandAt(Hwnd window, LPARAM point) const {
 
 void HostWindow::startBodyDrag(Hwnd window) {
     dragStarted_ = 1;
+    pressHold_ = 0;  // the loop takes the mouse over and lets it go at its end
     SendMessage(window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
+
+void HostWindow::armEdgeDrag(Hwnd window, int armed) {
+    edgeDragState_ = armed;
+    // Without the hold, a first move that already lies outside (a quick pull at an edge)
+    // would go to the window under the pointer, and the drag would never start.
+    if (armed == 0 || maximized_ || (dragMove_ == 0 && edgeResizing_ == 0) || GetCapture()) return;
+    SetCapture(window);
+    pressHold_ = 1;
+}
+
+void HostWindow::releasePressHold(Hwnd window) {
+    if (pressHold_ == 0) return;
+    pressHold_ = 0;
+    // An element that took the mouse meanwhile keeps it, as does a capture of the host's own.
+    const HostRecord* host = hostTable().recordOfWindow(window);
+    if (GetCapture() == window && capturing_ == 0 && (!host || host->cursorElement == 0)) ReleaseCapture();
 }
 
 void HostWindow::hitTestEdge(Hwnd window, LPARAM point) {
     // Only the first move after the press acts.
     if (lastMouseKeys_ == 1) return;
+    // After it the hold from the press is over, whatever the move did.
+    struct HoldEnd {
+        HostWindow& host;
+        Hwnd window;
+        ~HoldEnd() { host.releasePressHold(window); }
+    } holdEnd{*this, window};
     if (!keyDown(VK_LBUTTON, false)) {
         edgeDragState_ = 0;
         return;
@@ -161,6 +185,7 @@ void HostWindow::hitTestEdge(Hwnd window, LPARAM point) {
         return;
     }
     showEdgeCursor(*edge);
+    pressHold_ = 0;  // the loop takes the mouse over and lets it go at its end
     SendMessage(window, WM_SYSCOMMAND, edge->command, 0);
 }
 

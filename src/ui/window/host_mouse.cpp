@@ -223,18 +223,19 @@ LRESULT HostWindow::onLButtonDown(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lPa
             setVisualState(over, VISUAL_STATE_HOT);
             sendElementEvent(over, hwnd, WM_SETFOCUS, 1, lParam);
         }
-        edgeDragState_ = focusable ? 0 : 1;
+        armEdgeDrag(hwnd, focusable ? 0 : 1);
         setVisualState(over, VISUAL_STATE_PRESSED);
         if (sendElementEvent(over, hwnd, msg, wParam, lParam) == 0) return 0;
     } else {
         down = getEventHandler(EVENT_LEFT_DOWN);
-        edgeDragState_ = 1;
+        armEdgeDrag(hwnd, 1);
     }
     if (down && callRoutine(down, {hwnd.raw(), over > 0 ? over : hwnd.raw(), x, y, modifierBits()}) == 0) return 0;
     return 1;
 }
 
 LRESULT HostWindow::onLButtonUp(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    releasePressHold(hwnd);
     const int x = xOf(lParam);
     const int y = yOf(lParam);
     HostRecord* host = hostTable().recordOfWindow(hwnd);

@@ -38,13 +38,14 @@ protected:
         pump();
         return w;
     }
-    // Presses at `from`, moves one pixel left to start the loop there, and once the loop
-    // runs moves by (dx, dy) and releases.
+    // Presses at `from`, moves one pixel left to start the loop, and once the loop runs
+    // moves to `from` + (dx, dy) and releases: the window follows the pointer's whole way
+    // from the press.
     void gesture(Point from, int dx, int dy) {
         headless::mouseMove(from);
         headless::mouseDown(from);
         const Point start{from.x - 1, from.y};
-        const Point end{start.x + dx, start.y + dy};
+        const Point end{from.x + dx, from.y + dy};
         hook.duringLoop = [end] {
             headless::mouseMove(end);
             headless::mouseUp(end);
@@ -232,7 +233,7 @@ TEST_F(WindowCommands, AClickWithoutAnyMoveFiresTheLeftUpRoutineOnce) {
     headless::click({250, 200});
     pump();
     EXPECT_EQ(up.calls.size(), 1u);
-    EXPECT_TRUE(heard({WM_SYSCOMMAND, WM_CAPTURECHANGED}).empty());
+    EXPECT_TRUE(heard({WM_SYSCOMMAND}).empty());
 }
 
 TEST_F(WindowCommands, TheRightEdgeResizesThroughTheSizeLoopWithinTheLimits) {

@@ -300,6 +300,14 @@ void X11Backend::windowTitle(Hwnd hwnd, const std::string& gbkTitle) {
     std::string utf8 = gbkToUtf8(gbkTitle);
     XChangeProperty(dpy_, xw, atoms_["_NET_WM_NAME"], atoms_["UTF8_STRING"], 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+    // The old property, for tools that read no other: plain STRING where Latin-1 holds the
+    // text, else COMPOUND_TEXT, which Xlib turns back into the same characters.
+    char* list[] = {utf8.data()};
+    XTextProperty name{};
+    if (Xutf8TextListToTextProperty(dpy_, list, 1, XStdICCTextStyle, &name) >= Success && name.value) {
+        XSetWMName(dpy_, xw, &name);
+        XFree(name.value);
+    }
 }
 
 void X11Backend::sendStateRequest(::Window xw, bool on, Atom state) {
