@@ -294,6 +294,7 @@ public:
     void setSelectedState(int selectedItem, std::vector<int> selected);
     void setHotState(int hotItem, int lastHotItem);
     void setAnchorItem(int item) { s_.anchorItem = item; }
+    void setHotButton(const CellButtonRef& ref) { s_.hotButton = ref; }
     void setTextColourOverride(std::int32_t colour) { s_.textColourOverride = colour; }
     void setRowMetrics(int tileGapY, int adjust, int adjustAdds);
 
