@@ -1,0 +1,342 @@
+// The list view: rows shown either as an icon list (a grid of tiles: the sound board) or
+// as a report (a header of columns over rows of cells: the result list, the category
+// list and every combo box's drop-down list). It is the busiest element of the program,
+// so its layout touches only what the view shows: a report lays out the rows in view, an
+// icon list the tiles from the first changed one down to the bottom of the view.
+//
+// The element keeps its scalar state in one record (`ListViewState`, the fields named as
+// the rest of the library names them) and its rows, columns and selection in 1-based
+// arrays; its two scroll bars, tooltip and cell editor are member objects that live as
+// long as it does. Rows are touched only on the window thread: a worker hands its change
+// to postChange, which runs it there.
+//
+// The class is split by concern: life, copy and worker changes (listview_life.cpp),
+// creation and the base overrides (listview_create.cpp), columns (listview_columns.cpp),
+// items (listview_items.cpp), the icon-list and report layouts (listview_layout.cpp) and
+// the cell-button layout (listview_buttons.cpp).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+#include "ui/controls/ScrollBar.h"
+#include "ui/controls/TextBoxElement.h"
+#include "ui/controls/Tooltip.h"
+#include "ui/core/ElementBase.h"
+#include "ui/listview/ListViewRecords.h"
+
+namespace sonivex {
+
+inline constexpr int kIconListMode = 0;
+inline constexpr int kReportMode = 2;
+// The private codes a list view answers besides the common ones.
+inline constexpr platform::UINT MSG_LIST_FIT_SCROLL_BARS = 97531;
+
+// createListMode's arguments after the host window; each one not given takes its default.
+struct ListModeArgs {
+    int parent = 0, left = 0, top = 0;
+    std::optional<int> width, height;  // 200 x 100
+    std::optional<int> multiSelect, bordered;  // 1, 1
+    std::optional<std::int32_t> backColour;    // the button-face colour
+    std::int32_t backAlpha = 0;
+    std::optional<int> tileWidth, tileHeight;  // 74 x 74
+    int pressedLook = 0;
+    std::int32_t scrollBarColour = 0;
+    std::optional<int> scrollBarStyle;      // 1
+    std::optional<int> scrollBarThickness;  // 12
+    std::optional<int> scrollBarArrows;     // 1: arrows of 15 pixels
+    std::optional<int> iconWidth, iconHeight;  // tileWidth x 0.6, square
+};
+
+// createReportMode's arguments after the host window.
+struct ReportModeArgs {
+    int parent = 0, left = 0, top = 0;
+    std::optional<int> width, height;  // 200 x 100
+    std::optional<int> rowHeight;      // 26
+    std::optional<int> headerVisible, multiSelect, hotTracking;  // 1 each
+    std::optional<int> gridLines;      // 0
+    std::optional<int> bordered;       // 1
+    std::optional<std::int32_t> backColour;
+    std::int32_t backAlpha = 0;
+    std::optional<int> selectedRowHeight;  // rowHeight
+    std::optional<int> plainHighlight;     // 0
+    const StateSkin* buttonSkin = nullptr;  // copied when it is set
+    std::optional<int> headerHeight;       // 20, kept only with the header shown
+    std::optional<int> iconVerticalAlign;  // 1
+    std::optional<int> columnResize;       // 1
+    std::int32_t scrollBarColour = 0;
+    std::optional<int> scrollBarStyle, scrollBarThickness, scrollBarArrows;
+    std::int32_t vScrollMode = 0;
+    std::int32_t firstColumnWidth = 0;
+    std::optional<int> hotWholeRow, headerGradient, gloss;  // 1 each
+};
+
+// insertColumn's arguments; position -1 (or none) appends.
+struct ColumnArgs {
+    std::optional<int> width;  // 50
+    std::string headerText;
+    std::string headerImage;
+    std::optional<int> reserved;
+    std::optional<std::int32_t> buttonColour;  // 0xFFFFFF
+    std::optional<int> position;
+    std::optional<int> headerSeparator;  // 1
+    std::optional<int> redraw;           // 1
+    std::optional<int> headerTextAlign, textAlign;
+};
+
+// insertItem's arguments; what is not given counts as empty, 0 or the default named.
+struct ItemArgs {
+    std::optional<int> position;  // -1 appends
+    std::string icon;
+    std::string text;
+    std::string secondText;
+    std::optional<std::int32_t> secondTextColour;  // 0x606060
+    std::string data;
+    std::int32_t value = 0;
+    std::optional<int> redraw;       // 1
+    std::optional<FontSpec> font;    // the element's font
+    std::optional<std::int32_t> backColour;  // -1
+    std::string tip;
+    std::string hoverImage, pressedImage;
+    std::string markImage0, markImage1, markImage2;
+    ValuePair markOffset{};
+    std::int32_t markVisible = 0;
+    std::optional<FontSpec> secondTextFont;  // "宋体", 12
+};
+
+// setItem's arguments: each one given replaces its field.
+struct ItemChange {
+    std::optional<std::string> icon, text, secondText;
+    std::optional<std::int32_t> secondTextColour;
+    std::optional<std::string> data;
+    std::optional<std::int32_t> value;
+    std::optional<FontSpec> font;
+    std::optional<std::int32_t> backColour;
+    std::optional<std::string> tip, hoverImage, pressedImage;
+    std::optional<FontSpec> secondTextFont;
+    std::optional<std::string> markImage0, markImage1, markImage2;
+    std::optional<ValuePair> markOffset;
+    std::optional<std::int32_t> markVisible;
+};
+
+// The scalar members of a list view, zero when built.
+struct ListViewState {
+    platform::Hwnd hostWindow;  // non-zero: created
+    std::int32_t displayMode = kIconListMode;
+    std::int32_t iconVerticalAlign = 0;
+    std::int32_t bordered = 0;
+    std::int32_t plainHighlight = 0;
+    std::int32_t vScrollShown = 0, hScrollShown = 0;
+    std::int32_t backColour = 0, backAlpha = 0;
+    std::int32_t cellBackAlpha = 0;
+    std::int32_t textColourOverride = kNoColour;
+    platform::Hdc paintDc;
+    std::int32_t multiSelect = 0;
+    std::int32_t leftButtonHeld = 0;
+    std::int32_t hotTracking = 0;
+    std::int32_t hotItem = 0, lastHotItem = 0;
+    std::int32_t hotColumn = 0, lastHotColumn = 0;
+    std::int32_t selectedItem = 0, previousSelectedItem = 0;
+    Routine cellButtonHandler = 0;
+    Routine scrollThunk = 0;
+    Routine headerClickHandler = 0, itemClickHandler = 0, selectionHandler = 0, doubleClickHandler = 0,
+            rightButtonDownHandler = 0, rightButtonUpHandler = 0, hotChangedHandler = 0;
+    Routine spareHandler = 0;
+    Routine cellButtonHandler2 = 0;
+    std::int32_t tileWidth = 0, tileHeight = 0;
+    std::int32_t iconWidth = 0, iconHeight = 0;
+    float tileGapX = 0, tileGapY = 0;
+    std::int32_t columnsPerRow = 0;
+    std::int32_t visibleRows = 0;
+    std::int32_t itemCount = 0;
+    std::int32_t rowCount = 0;
+    std::int32_t marginX = 0, marginY = 0;
+    std::int32_t rowHeight = 0, selectedRowHeight = 0;
+    std::int32_t headerVisible = 0, headerHeight = 0;
+    std::int32_t headerColour = 0, headerAlpha = 0;
+    std::int32_t gridLines = 0, gridColour = 0;
+    std::int32_t hotColour = 0, hotAlpha = 0;
+    std::int32_t selectColour = 0, selectAlpha = 0;
+    std::int32_t accentColour = 0;
+    std::int32_t keepSelectionVisible = 0;
+    CellButtonRef lastHotButton, hotButton, pressedButton;
+    platform::Hcursor buttonCursor;
+    std::int32_t buttonCursorOn = 0;
+    Routine iconClickHandler = 0;
+    std::int32_t firstVisibleItem = 0, lastVisibleItem = 0;
+    std::int32_t pressedLook = 0;
+    std::int32_t buttonSkinSet = 0;
+    std::int32_t anchorItem = 0;
+    std::int32_t mouseInside = 0;
+    std::int32_t columnResize = 0;
+    std::int32_t dragStartX = 0, dragStartWidth = 0;
+    std::int32_t resizingColumnEdge = 0;
+    std::int32_t dragColumn = 0;
+    std::int32_t contentInset = 0;
+    std::int32_t rowPaintBusy = 0, paintBusy = 0, layoutBusy = 0;
+    std::int32_t hScrollPlaced = 0, vScrollPlaced = 0;
+    std::int32_t mouseColumn = 0, pressColumn = 0;
+    std::string editOriginalText;
+    std::int32_t editItem = 0, editColumn = 0;
+    std::int32_t editCommitOnScroll = 0;
+    Routine auxiliaryRoutine = 0;
+    std::int32_t hScrollPos = 0, vScrollPos = 0;
+    std::int32_t lastScrollHorizontal = 0;
+    Routine columnResizeHandler = 0;
+    FontSpec headerFont;
+    std::array<float, 4> imageMargins{};
+    std::int32_t tileGapAdjust = 0, tileGapAdjustAdds = 0;
+    std::int32_t vScrollMode = 0;
+    std::int32_t tileColour = 0, tileAlpha = 0;
+    std::int32_t tileBorderColour = 0, tileBorderAlpha = 0;
+    std::array<float, 4> textMargins{};
+    std::int32_t hotWholeRow = 0;
+    std::int32_t headerGradient = 0;
+    std::int32_t gloss = 0;
+    Routine markClickHandler = 0;
+};
+
+class ListViewElement final : public ElementBase {
+public:
+    ListViewElement();
+    ~ListViewElement() override;
+
+    // ---- Life (listview_life.cpp) ---------------------------------------------------------
+    // Empties the selection, the rows and the columns.
+    void initListViewElement();
+    // Frees every row, column and the member objects' windows; never touches the host.
+    void destroy();
+    // An independent list view with the same rows, columns, settings and handlers. It
+    // names the same host window but owns no window of its own: its tooltip, scroll bars
+    // and editor are fresh objects, so neither copy can destroy what the other shows.
+    std::unique_ptr<ListViewElement> copy() const;
+    // Runs a change of the rows on the window thread: at once when called there, else
+    // queued and run by the window thread's message loop. 0 when refused (a worker's
+    // change to a list view that was never created).
+    int postChange(std::function<void(ListViewElement&)> change);
+
+    // ---- Creation and base overrides (listview_create.cpp) ------------------------------
+    // The element index; 0 when it is created already or the window is no host.
+    int createListMode(platform::Hwnd hostWindow, const ListModeArgs& args = {});
+    int createReportMode(platform::Hwnd hostWindow, const ReportModeArgs& args = {});
+    // The scroll bars' notification (through scrollThunk): lays out and repaints.
+    std::intptr_t auxiliaryCallback(std::intptr_t window, std::intptr_t elementIndex, std::intptr_t position) override;
+    void redraw() override;
+    // Lays out again and re-applies the element's rectangle to the host.
+    std::intptr_t repaintBuffer();
+    std::intptr_t paint(int mode) override;
+    // Brings the scroll bars' lengths in line with each other and the element.
+    void fitScrollBars();
+    void setAuxiliaryRoutine(Routine routine) { s_.auxiliaryRoutine = routine; }
+
+    // ---- Columns (listview_columns.cpp; report mode only) ----------------------------------
+    int insertColumn(const ColumnArgs& args = {});
+    int getColumnWidth(int column) const;
+    int getColumnTextAlign(int column) const;
+    std::string getColumnHeaderText(int column) const;
+    int getColumnHeaderAlign(int column) const;
+    int setColumnWidth(int column, int width, std::optional<int> headerSeparator = {}, std::optional<int> redraw = {});
+    int setColumnTextAlign(int column, int align, std::optional<int> redraw = {});
+    int setColumnHeaderAlign(int column, int align, std::optional<int> repaint = {});
+    int setGridLines(int mode, std::optional<int> redraw = {});
+    int setGridLineColour(std::int32_t colour, std::optional<int> redraw = {});
+    int setColumnHeader(int column, const std::string& headerText, const std::optional<std::string>& headerImage = {},
+                        std::optional<int> repaint = {});
+    // Repaints one header cell into the kept buffer and presents it.
+    void repaintHeaderCell(int column);
+
+    // ---- Items (listview_items.cpp) --------------------------------------------------------
+    // The new row's index; 0 when refused.
+    int insertItem(const ItemArgs& args = {});
+    int setItem(int index, const ItemChange& change);
+    int deleteItem(int index, std::optional<int> redraw = {});
+    int clearItems(std::optional<int> redraw = {});
+    // Removes the first entry of the selected indexes equal to the row.
+    void removeSelectedIndex(int index);
+
+    // ---- Layout (listview_layout.cpp, listview_buttons.cpp) ----------------------------------
+    void relayoutIconList();
+    void layoutIconItems(int from = 0, bool fromGiven = false);
+    void relayoutReport(int item = 0, bool itemGiven = false, int onlyCurrent = 0, bool onlyCurrentGiven = false);
+    void layoutCellButtons(int item, int column, int button = 0, bool buttonGiven = false);
+    void placeBadge(int item, int column, int button);
+
+    // ---- Reading -------------------------------------------------------------------------
+    const ListViewState& state() const { return s_; }
+    int getItemCount() const { return s_.itemCount; }
+    int getColumnCount() const { return static_cast<int>(columns_.size()); }
+    const ListViewItem* item(int index) const;
+    // The row itself, for the operations that change its cells and buttons; nullptr for
+    // an index outside the rows.
+    ListViewItem* itemRecord(int index) { return validItem(index) ? &at(index) : nullptr; }
+    const ListViewColumn* column(int index) const;
+    // Entry c - 1 of the row's cells: the cell of column c >= 2.
+    const ListViewCell* cell(int index, int column) const;
+    const std::vector<int>& selectedItems() const { return selectedItems_; }
+    platform::RectF getItemRect(int index) const;
+    platform::RectF getCellRect(int index, int column) const;
+    platform::RectF columnHeaderRect(int column) const;
+    VScrollBarElement& vScrollBar() { return *vScrollBar_; }
+    HScrollBarElement& hScrollBar() { return *hScrollBar_; }
+    const TooltipControl& tooltip() const { return tooltip_; }
+    const StateSkin& buttonSkin() const { return buttonSkin_; }
+    TextBoxElement& editBox() { return *editBox_; }
+    // The tool id of a row's tip: row tips have ids of their own, apart from the
+    // element's tool (whose id is the element index).
+    static std::uintptr_t rowToolId(int row);
+
+    // ---- Setters the layout reads (whole settings of later operations) ------------------
+    void setSelectedState(int selectedItem, std::vector<int> selected);
+    void setHotState(int hotItem, int lastHotItem);
+    void setAnchorItem(int item) { s_.anchorItem = item; }
+    void setHotButton(const CellButtonRef& ref) { s_.hotButton = ref; }
+    void setTextColourOverride(std::int32_t colour) { s_.textColourOverride = colour; }
+    void setRowMetrics(int tileGapY, int adjust, int adjustAdds);
+
+protected:
+    std::optional<platform::LRESULT> onMessage(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
+                                               platform::LPARAM lParam) override;
+
+private:
+    bool isReport() const { return s_.displayMode == kReportMode; }
+    bool validItem(int index) const { return index >= 1 && index <= static_cast<int>(items_.size()); }
+    bool validColumn(int column) const { return column >= 1 && column <= static_cast<int>(columns_.size()); }
+    ListViewItem& at(int index) { return items_[static_cast<std::size_t>(index - 1)]; }
+    const ListViewItem& at(int index) const { return items_[static_cast<std::size_t>(index - 1)]; }
+    // Both creators' common part: the host registration, tooltip and font; 0 on failure.
+    int createCommon(platform::Hwnd hostWindow, const ElementCreateArgs& base, int classCode);
+    // Back to the state before creation, after the host said WM_DESTROY.
+    void teardownList();
+    void layoutForMode();
+    // The report's layout steps.
+    void placeReportScrollBars(int total, int hdr);
+    void layoutReportRow(int row, float x, float& y, int total);
+    void clearRowRect(int row);
+    void setReportThumbs(int total, int extra);
+    // Row tips: a tool per row, added the first time a row has one.
+    void setRowTool(int row, const platform::RectF& rect, const std::string& text);
+    void dropRowTools();
+    void applyFont(ListViewItem& row, const FontSpec& font);
+    // Makes sure the window that runs workers' changes exists (window thread).
+    static void preparePostBox();
+    friend struct ListViewPostBox;
+
+    ListViewState s_;
+    std::unique_ptr<VScrollBarElement> vScrollBar_ = std::make_unique<VScrollBarElement>();
+    std::unique_ptr<HScrollBarElement> hScrollBar_ = std::make_unique<HScrollBarElement>();
+    std::vector<int> selectedItems_;
+    TooltipControl tooltip_;
+    std::vector<ListViewItem> items_;
+    std::vector<ListViewColumn> columns_;
+    StateSkin buttonSkin_;
+    std::unique_ptr<TextBoxElement> editBox_ = std::make_unique<TextBoxElement>();
+    // Rows whose tip tool exists (index = row).
+    std::vector<char> rowTools_;
+};
+
+}  // namespace sonivex

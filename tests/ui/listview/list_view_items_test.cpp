@@ -1,0 +1,220 @@
+// Rows: where an insert goes, what it stores in each mode, and how every index the list
+// view keeps follows inserts, deletes and clears; the row tips the layout keeps.
+#include <gtest/gtest.h>
+
+#include "ui/draw/draw_fixtures.h"
+#include "ui/listview/list_view_scene.h"
+
+namespace sonivex::testing {
+namespace {
+
+class ListViewItemsTest : public ListViewScene {
+protected:
+    int insertAt(std::optional<int> position, const std::string& text) {
+        ItemArgs row;
+        row.position = position;
+        row.text = text;
+        row.redraw = 0;
+        return list.insertItem(row);
+    }
+};
+
+TEST_F(ListViewItemsTest, AnInsertGoesWhereItsPositionSays) {
+    struct Row {
+        const char* name;
+        int before;  // rows "1".."before" first
+        std::optional<int> position;
+        int result;
+        std::vector<std::string> after;
+    };
+    const Row rows[] = {
+        {"no position appends", 3, {}, 4, {"1", "2", "3", "new"}},
+        {"-1 appends", 3, -1, 4, {"1", "2", "3", "new"}},
+        {"at 1", 3, 1, 1, {"new", "1", "2", "3"}},
+        {"at the last", 3, 3, 3, {"1", "2", "new", "3"}},
+        {"past the end of an empty list appends", 0, 5, 1, {"new"}},
+        {"past the end is refused", 3, 4, 0, {"1", "2", "3"}},
+        {"0 is refused", 3, 0, 0, {"1", "2", "3"}},
+        {"-2 is refused", 3, -2, 0, {"1", "2", "3"}},
+        {"0 on an empty list is refused", 0, 0, 0, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        list.destroyElement();
+        ASSERT_GT(makeIcons(), 0);
+        addRows(row.before);
+        EXPECT_EQ(insertAt(row.position, "new"), row.result);
+        EXPECT_EQ(texts(), row.after);
+        EXPECT_EQ(list.getItemCount(), static_cast<int>(row.after.size()));
+    }
+}
+
+TEST_F(ListViewItemsTest, TheTextColourComesFromTheFontOrTheOverride) {
+    ASSERT_GT(makeIcons(), 0);
+    FontSpec given;
+    given.face = "宋体";
+    given.size = 14;
+    given.colour = 0x0000FF;
+    given.glow = 1;
+    given.glowColour = 0x00FF00;
+    struct Row {
+        const char* name;
+        std::int32_t override;
+        bool fontGiven;
+        std::int32_t colour;
+    };
+    const std::int32_t elementColour = list.getFont().colour;
+    for (const Row row : {Row{"element font", kNoColour, false, elementColour},
+                          Row{"override", 0xC0C0C0, false, 0xC0C0C0},
+                          Row{"a given font beats the override", 0xC0C0C0, true, 0x0000FF}}) {
+        SCOPED_TRACE(row.name);
+        list.setTextColourOverride(row.override);
+        ItemArgs args;
+        args.redraw = 0;
+        if (row.fontGiven) args.font = given;
+        const ListViewItem& stored = *list.item(list.insertItem(args));
+        EXPECT_EQ(stored.textColour, row.colour);
+        EXPECT_EQ(stored.fontName, row.fontGiven ? "宋体" : list.getFont().face);
+        EXPECT_EQ(stored.textEffect, row.fontGiven ? 1 : list.getFont().glow);
+    }
+}
+
+TEST_F(ListViewItemsTest, AReportRowGetsItsSecondTextColoursAndOneCellPerFurtherColumn) {
+    ASSERT_GT(makeReport(), 0);
+    addColumns({40, 40});
+    ItemArgs args;
+    args.secondText = "sub";
+    args.backColour = 0x112233;
+    args.redraw = 0;
+    const ListViewItem& row = *list.item(list.insertItem(args));
+    EXPECT_EQ(row.subText, "sub");
+    EXPECT_EQ(row.subTextColour, 0x606060);
+    EXPECT_EQ(row.backColour, 0x112233);
+    EXPECT_EQ(row.backAlpha, 240);
+    EXPECT_EQ(row.buttonGap, 3);
+    EXPECT_EQ(row.subTextFont.face, "宋体");
+    EXPECT_EQ(row.subTextFont.size, 12);
+    ASSERT_EQ(row.cells.size(), 2u);
+    for (const ListViewCell& cell : row.cells) {
+        EXPECT_EQ(cell.textColour, row.textColour);
+        EXPECT_EQ(cell.backColour, kNoColour);
+        EXPECT_EQ(cell.backAlpha, 240);
+        EXPECT_EQ(cell.fontName, row.fontName);
+        EXPECT_EQ(cell.subTextColour, 0x606060);
+        EXPECT_EQ(cell.buttonGap, 3);
+    }
+}
+
+TEST_F(ListViewItemsTest, AnIconRowIgnoresReportFieldsThatSetItemStillStores) {
+    ASSERT_GT(makeIcons(), 0);
+    ItemArgs args;
+    args.secondText = "sub";
+    args.secondTextColour = 0x111111;
+    args.backColour = 0x222222;
+    args.redraw = 0;
+    const int index = list.insertItem(args);
+    EXPECT_EQ(list.item(index)->subText, "");
+    EXPECT_EQ(list.item(index)->backColour, 0);
+    ItemChange change;
+    change.secondText = "sub";
+    change.backColour = 0x222222;
+    EXPECT_EQ(list.setItem(index, change), 1);
+    EXPECT_EQ(list.item(index)->subText, "sub");
+    EXPECT_EQ(list.item(index)->backColour, 0x222222);
+    EXPECT_EQ(list.item(index)->text, "");
+}
+
+TEST_F(ListViewItemsTest, TheMarkSizeIsThatOfTheFirstMarkImageWithOne) {
+    ASSERT_GT(makeIcons(), 0);
+    ItemArgs args;
+    args.markImage1 = fixtures::solidPng(16, 16, 0xFF00FF00);
+    args.markImage2 = fixtures::solidPng(24, 24, 0xFF0000FF);
+    args.redraw = 0;
+    const int index = list.insertItem(args);
+    EXPECT_EQ(list.item(index)->markSize, (ImageSizeF{16, 16}));
+    ItemChange change;
+    change.markImage1 = "not an image";
+    list.setItem(index, change);
+    EXPECT_EQ(list.item(index)->markSize, (ImageSizeF{24, 24}));
+    change.markImage2 = "";
+    list.setItem(index, change);
+    EXPECT_EQ(list.item(index)->markSize, ImageSizeF{});
+}
+
+TEST_F(ListViewItemsTest, OperationsOnRowsThatAreNotThereAreRefused) {
+    ASSERT_GT(makeReport(), 0);
+    addRows(3);
+    ItemChange change;
+    change.text = "x";
+    for (int index : {0, -1, 4, 1000}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(list.setItem(index, change), 0);
+        EXPECT_EQ(list.deleteItem(index), 0);
+        EXPECT_EQ(list.item(index), nullptr);
+        EXPECT_EQ(list.getItemRect(index), platform::RectF{});
+        EXPECT_EQ(list.cell(index, 2), nullptr);
+    }
+    // Cells beyond the last column are none of the row's.
+    EXPECT_EQ(list.cell(1, 2), nullptr);
+    EXPECT_EQ(list.getCellRect(1, 2), platform::RectF{});
+    EXPECT_EQ(texts(), (std::vector<std::string>{"1", "2", "3"}));
+}
+
+// Every kept index after an operation on a five-row list with rows 2, 3 and 5 selected
+// (3 current, 2 previous), row 4 hot after row 5, the anchor at 5 and a button of row 5
+// hot.
+TEST_F(ListViewItemsTest, StoredIndexesFollowTheirRows) {
+    struct Row {
+        const char* name;
+        std::function<void(ListViewElement&)> operation;
+        std::vector<int> selected;
+        int selectedItem, hotItem, lastHotItem;
+        int hotButtonItem;
+    };
+    const Row rows[] = {
+        {"insert before them", [](ListViewElement& l) { ItemArgs a; a.position = 1; a.redraw = 0; l.insertItem(a); },
+         {3, 4, 6}, 4, 5, 6, 6},
+        {"insert after them", [](ListViewElement& l) { ItemArgs a; a.redraw = 0; l.insertItem(a); },
+         {2, 3, 5}, 3, 4, 5, 5},
+        {"delete before them", [](ListViewElement& l) { l.deleteItem(1, 0); }, {1, 2, 4}, 2, 3, 4, 4},
+        {"delete the current one", [](ListViewElement& l) { l.deleteItem(3, 0); }, {2, 4}, 0, 3, 4, 4},
+        {"delete the hot button's row", [](ListViewElement& l) { l.deleteItem(5, 0); }, {2, 3}, 3, 4, 0, 0},
+        {"clear", [](ListViewElement& l) { l.clearItems(0); }, {}, 0, 0, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        list.destroyElement();
+        ASSERT_GT(makeIcons(), 0);
+        addRows(5);
+        list.setSelectedState(3, {2, 3, 5});
+        list.setHotState(4, 5);
+        list.setAnchorItem(5);
+        list.setHotButton({5, 1, 1, 0});
+        row.operation(list);
+        EXPECT_EQ(list.selectedItems(), row.selected);
+        EXPECT_EQ(list.state().selectedItem, row.selectedItem);
+        EXPECT_EQ(list.state().hotItem, row.hotItem);
+        EXPECT_EQ(list.state().lastHotItem, row.lastHotItem);
+        EXPECT_EQ(list.state().anchorItem, row.lastHotItem);  // both started at row 5
+        EXPECT_EQ(list.state().hotButton.item, row.hotButtonItem);
+        for (int s : row.selected) EXPECT_EQ(list.item(s)->selected, 1) << s;
+        EXPECT_EQ(list.getItemCount(), static_cast<int>(texts().size()));
+    }
+}
+
+TEST_F(ListViewItemsTest, RowTipsFollowTheLaidOutRowsAndGoWithThem) {
+    ASSERT_GT(makeReport(), 0);
+    addRows(3, true);
+    const TooltipControl& tip = list.tooltip();
+    // The element's own tool and one per row with a data text.
+    EXPECT_EQ(tip.getToolCount(), 4);
+    list.deleteItem(2);
+    EXPECT_EQ(tip.getToolCount(), 3);
+    list.clearItems();
+    EXPECT_EQ(tip.getToolCount(), 1);
+    addRows(1, true);
+    EXPECT_EQ(tip.getToolCount(), 2);
+}
+
+}  // namespace
+}  // namespace sonivex::testing
