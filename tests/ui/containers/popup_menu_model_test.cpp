@@ -2,7 +2,7 @@
 // hot keys, the layout, hit tests, radio runs, style, item fonts, reset and copy.
 #include <gtest/gtest.h>
 
-#include "popup_menu_support.h"
+#include "container_scene.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/WindowProperties.h"
 
@@ -10,9 +10,9 @@ namespace sonivex {
 namespace {
 
 using namespace platform;
-using testing::PopupMenuScene;
+using testing::ContainerScene;
 
-class PopupMenuModel : public PopupMenuScene {};
+class PopupMenuModel : public ContainerScene {};
 
 TEST_F(PopupMenuModel, ACreatedMenuIsAHiddenLayeredWindowWhoseRecordNamesIt) {
     PopupMenuElement menu;

@@ -5,16 +5,16 @@
 
 #include <algorithm>
 
-#include "popup_menu_support.h"
+#include "container_scene.h"
 
 namespace sonivex {
 namespace {
 
 using namespace platform;
-using testing::PopupMenuScene;
+using testing::ContainerScene;
 using testing::RecordingRoutine;
 
-class PopupMenuPaint : public PopupMenuScene {
+class PopupMenuPaint : public ContainerScene {
 protected:
     const Surface& picture(const PopupMenuElement& menu) {
         const Surface* shown = GetWindowSurface(menu.getWindow());

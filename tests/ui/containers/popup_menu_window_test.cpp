@@ -3,37 +3,21 @@
 // closing handler's veto, deactivation, and handlers that tear things down.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
-#include "popup_menu_support.h"
+#include "container_scene.h"
 
 namespace sonivex {
 namespace {
 
 using namespace platform;
-using testing::PopupMenuScene;
+using testing::ContainerScene;
 using testing::RecordingRoutine;
 
 using Args = std::vector<std::intptr_t>;
 
-class PopupMenuWindow : public PopupMenuScene {
+class PopupMenuWindow : public ContainerScene {
 protected:
-    // A routine that runs `body` with the values it is called with.
-    std::intptr_t routine(std::function<void(const std::intptr_t*)> body) {
-        const std::intptr_t handle = RegisterCallable(
-            [body](const std::intptr_t* args, int) -> std::intptr_t {
-                body(args);
-                return 0;
-            },
-            2);
-        routines_.push_back(handle);
-        return handle;
-    }
-    void TearDown() override {
-        for (std::intptr_t r : routines_) ReleaseCallable(r);
-        PopupMenuScene::TearDown();
-    }
     // A root menu "a", opener, "c" whose second item opens `sub` ("x", "y"[, "z"]).
     void rootWithSubmenu(PopupMenuElement& root, PopupMenuElement& sub, int subItems = 2) {
         fill(sub, {"x", "y", "z"}, 120);
@@ -43,9 +27,6 @@ protected:
         root.insertItem({.text = "opener", .submenu = sub.getWindow()});
         root.insertItem({.text = "c"});
     }
-
-private:
-    std::vector<std::intptr_t> routines_;
 };
 
 // ---- Placement --------------------------------------------------------------------------------

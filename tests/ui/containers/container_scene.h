@@ -1,11 +1,12 @@
-// The scene the popup menu tests share: the headless desktop (1024 x 768, a 30-pixel
-// panel at the bottom) with the library's pictures loaded, an owner host, and helpers that
-// point at a menu's items with the injected mouse.
+// The scene the menu and dialog tests share: the headless desktop (1024 x 768, a 30-pixel
+// panel at the bottom) with the library's pictures loaded, an owner host, routines made
+// from lambdas, and helpers that point at a menu's items with the injected mouse.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@
 
 namespace sonivex::testing {
 
-class PopupMenuScene : public HostDesktop {
+class ContainerScene : public HostDesktop {
 protected:
     void SetUp() override {
         HostDesktop::SetUp();
@@ -33,7 +34,20 @@ protected:
     }
     void TearDown() override {
         HostDesktop::TearDown();
+        for (std::intptr_t r : routines_) platform::ReleaseCallable(r);
         freeUiLibrary();
+    }
+
+    // A routine that runs `body` with the values it is called with and answers `result`.
+    std::intptr_t routine(std::function<void(const std::intptr_t*)> body, std::intptr_t result = 0, int argCount = 4) {
+        const std::intptr_t handle = platform::RegisterCallable(
+            [body, result](const std::intptr_t* args, int) -> std::intptr_t {
+                body(args);
+                return result;
+            },
+            argCount);
+        routines_.push_back(handle);
+        return handle;
     }
 
     // A created menu holding the texts; "-" is a separator.
@@ -82,6 +96,9 @@ protected:
 
     HostWindow ownerHost;
     platform::Hwnd owner;
+
+private:
+    std::vector<std::intptr_t> routines_;
 };
 
 }  // namespace sonivex::testing
