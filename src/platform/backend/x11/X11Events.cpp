@@ -70,6 +70,10 @@ void X11Backend::configured(Native& n, const XConfigureEvent& c) {
         XTranslateCoordinates(dpy_, n.xw, root_, 0, 0, &x, &y, &child);
     }
     Rect now{x, y, x + c.width, y + c.height};
+    // Nobody but us places a window the manager leaves alone: a notice that repeats the
+    // last geometry while our requests are on their way comes from a restack, and taking
+    // it as a move would replay every request still in flight as a move of the desktop's.
+    if (n.overrideRedirect && now == n.known && !n.asked.empty()) return;
     n.known = now;
     auto mine = std::find(n.asked.begin(), n.asked.end(), now);
     if (mine != n.asked.end()) {

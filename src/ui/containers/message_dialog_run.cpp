@@ -1,0 +1,224 @@
+// The message dialog's pool, front end and run: defaults, the icon strip, sizing and
+// placing the window, and the modal create that returns when the window has closed.
+#include <cmath>
+
+#include "platform/win/win.h"
+#include "ui/containers/MessageDialog.h"
+#include "ui/draw/DrawHelpers.h"
+#include "ui/draw/ImageList.h"
+#include "ui/draw/NineGrid.h"
+#include "ui/draw/TextMeasure.h"
+
+namespace sonivex {
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* kDefaultFace = "宋体";
+constexpr const char* kDefaultCountdown = "倒计时：【$】";
+constexpr ColorRef kStripSeparator{0xFF00FF};
+constexpr GradientRecord kBodyGradient{0xB26600, 60, 0xFFFFFF, 240};
+constexpr GradientRecord kBarGradient{0xFFFFFF, 200, 0xB26600, 20};
+
+const DialogButtonSet kButtonSets[] = {
+    {3, {"取消", "是", "否"}, {MSGDLG_RESULT_CANCEL, MSGDLG_RESULT_YES, MSGDLG_RESULT_NO}},
+    {3, {"放弃", "重试", "忽略"}, {MSGDLG_RESULT_ABORT, MSGDLG_RESULT_RETRY, MSGDLG_RESULT_IGNORE}},
+    {2, {"重试", "取消"}, {MSGDLG_RESULT_RETRY, MSGDLG_RESULT_CANCEL, 0}},
+    {2, {"是", "否"}, {MSGDLG_RESULT_YES, MSGDLG_RESULT_NO, 0}},
+    {2, {"确定", "取消"}, {MSGDLG_RESULT_OK, MSGDLG_RESULT_CANCEL, 0}},
+};
+constexpr int kButtonSetStyles[] = {MSGDLG_YESNOCANCEL, MSGDLG_ABORTRETRYIGNORE, MSGDLG_RETRYCANCEL, MSGDLG_YESNO,
+                                    MSGDLG_OKCANCEL};
+const DialogButtonSet kOkOnly{1, {"确定", nullptr, nullptr}, {MSGDLG_RESULT_OK, 0, 0}};
+
+// A given font keeps its values; an empty face becomes "宋体" and a size of 0 the default.
+FontSpec repairedFont(const std::optional<FontSpec>& given, const FontSpec& fallback) {
+    if (!given || (given->face.empty() && given->size == 0)) return fallback;
+    FontSpec font = *given;
+    if (font.face.empty()) font.face = kDefaultFace;
+    if (font.size == 0) font.size = fallback.size;
+    return font;
+}
+
+}  // namespace
+
+const DialogButtonSet& buttonSetOf(int style) {
+    for (std::size_t i = 0; i < std::size(kButtonSetStyles); ++i)
+        if ((style & kButtonSetStyles[i]) == kButtonSetStyles[i]) return kButtonSets[i];
+    return kOkOnly;
+}
+
+// ---- the pool ---------------------------------------------------------------------------------
+
+std::vector<std::unique_ptr<MessageDialog>>& messageDialogs() {
+    static std::vector<std::unique_ptr<MessageDialog>> pool;
+    return pool;
+}
+
+void freeMessageDialogs() { messageDialogs().clear(); }
+
+int findIdleMessageDialog() {
+    const auto& pool = messageDialogs();
+    for (std::size_t i = 0; i < pool.size(); ++i)
+        if (pool[i]->isBusy() == 0) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+int showMessageDialog(const MessageDialogArgs& given) {
+    MessageDialogArgs args = given;
+    if (!args.windowOpacity) args.windowOpacity = 230;
+    int index = findIdleMessageDialog();
+    if (index == 0) {
+        messageDialogs().push_back(std::make_unique<MessageDialog>());
+        index = static_cast<int>(messageDialogs().size());
+    }
+    if (!args.windowOption) args.windowOption = 1;
+    if (!args.centreIcon) args.centreIcon = 1;
+    if (!args.modal) args.modal = 1;
+    // Held by the pool's pointer, the dialog stays where it is while nested shows grow it.
+    MessageDialog& dialog = *messageDialogs()[static_cast<std::size_t>(index - 1)];
+    return dialog.run(args);
+}
+
+// ---- one show ---------------------------------------------------------------------------------
+
+MessageDialog::~MessageDialog() {
+    if (IsWindow(window_)) DestroyWindow(window_);
+    clearThunkCache();
+}
+
+Thunk MessageDialog::makeThunk(int n, int k) {
+    auto cached = thunkCache_.find(n + 6);
+    if (cached != thunkCache_.end()) return cached->second;
+    ThunkMethod method;
+    switch (n) {
+        case 1: method = [this](const std::intptr_t* a) { buildContent(Hwnd(a[0])); return std::intptr_t{0}; }; break;
+        case 2: method = [this](const std::intptr_t*) { onWindowClosed(); return std::intptr_t{0}; }; break;
+        case 3:
+        case 4:
+        case 5: method = [this, n](const std::intptr_t*) { pressButtonNumber(n - 2); return std::intptr_t{0}; }; break;
+        case 6: method = [this](const std::intptr_t*) { countdownTick(); return std::intptr_t{0}; }; break;
+        default: return 0;
+    }
+    const Thunk thunk = buildMethodThunk(std::move(method), k);
+    thunkCache_[n + 6] = thunk;
+    return thunk;
+}
+
+void MessageDialog::clearThunkCache() {
+    for (const auto& [number, thunk] : thunkCache_) freeThunk(thunk);
+    thunkCache_.clear();
+}
+
+void MessageDialog::prepareIconStrip(const std::string& strip) {
+    if (!strip.empty() && hasNineGridMarkers(strip)) {
+        iconStrip_ = strip;
+        return;
+    }
+    std::vector<std::string> icons;
+    if (strip.empty())
+        loadIconAsPng("shell32.dll", {24, 16783, 161, 16771}, icons);
+    else
+        icons.assign(4, strip);  // one picture serves every icon kind
+    iconStrip_ = joinFramesToStrip(icons, kStripSeparator);
+}
+
+void MessageDialog::storeShow(const MessageDialogArgs& args) {
+    bodyGradient_ = args.bodyGradient.value_or(kBodyGradient);
+    barGradient_ = args.barGradient.value_or(kBarGradient);
+    keyUpHandler_ = args.keyUpHandler;
+    shownHandler_ = args.shownHandler;
+    closingHandler_ = args.closingHandler;
+    createdHandler_ = args.createdHandler;
+    centreIcon_ = args.centreIcon.value_or(1);
+    iconRect_ = args.iconRect;
+    iconOffset_ = args.iconOffset;
+    result_ = MSGDLG_RESULT_NONE;
+    prepareIconStrip(args.iconStrip);
+    checkBoxWidth_ = measureText(args.checkBoxCaption, kDefaultFace, 12, 0) + 20;
+    countdownTarget_ = args.countdownTarget;
+    countdownTemplate_ = args.countdownTemplate.empty() ? kDefaultCountdown : args.countdownTemplate;
+    titleFont_ = repairedFont(args.titleFont, {kDefaultFace, 13, 0, 0, 1, 0xFFFFFF, 4});
+    messageFont_ = repairedFont(args.messageFont, {kDefaultFace, 14, 0, 0, 1, 0xC0C0C0, 4});
+    buttonFont_ = repairedFont(args.buttonFont, {kDefaultFace, 12, 0, 0, 0, 0xFFFFFF, 4});
+    messageText_ = args.messageText;
+    windowTitle_ = args.windowTitle;
+    checkBoxShown_ = args.showCheckBox;
+    checkBoxCaption_ = args.checkBoxCaption;
+    checkBoxState_ = args.checkBoxChecked ? 1 : 0;
+    style_ = args.dialogStyle;
+    customCaptions_ = args.customCaptions;
+    owner_ = args.ownerWindow;
+    countdownLength_ = args.countdownSeconds;
+    elapsedSeconds_ = 0;
+    // A non-modal run returns before the window closes: the caller's variable would be
+    // gone by the time the check box reports, so it is not kept.
+    checkResult_ = args.modal.value_or(1) == 1 ? args.checkBoxResult : nullptr;
+}
+
+int MessageDialog::run(const MessageDialogArgs& args) {
+    if (isBusy() != 0) return MSGDLG_RESULT_NONE;
+    running_ = true;
+    clearThunkCache();
+    storeShow(args);
+    const int modal = args.modal.value_or(1);
+
+    double w = checkBoxWidth_ + 20 + 280;
+    const double measured = measureText(messageText_, messageFont_.face, messageFont_.size, messageFont_.style) + 88;
+    if (measured > w) w = measured;
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    if (w - (screenWidth - 300) > 0.0000001) w = screenWidth - 300;
+    const TextSize wrapped = measureTextInRect(messageText_, messageFont_.face, messageFont_.size, messageFont_.style,
+                                               static_cast<int>(w - 88), 100000);
+    double h = wrapped.height + 90;
+    if (h < 150) h = 150;
+
+    Rect reference{0, 0, workAreaWidth(), workAreaHeight()};
+    if (IsWindow(owner_)) GetWindowRect(owner_, &reference);
+    if (args.dialogWidth > 0) w = args.dialogWidth;
+    if (args.dialogHeight > 0) h = args.dialogHeight;
+    const auto width = static_cast<int>(w), height = static_cast<int>(h);
+
+    HostCreateArgs create;
+    create.owner = owner_;
+    create.x = static_cast<int>(reference.left + (reference.width() - w) / 2);
+    create.y = static_cast<int>(reference.top + (reference.height() - h) / 2);
+    create.width = width;
+    create.height = height;
+    create.title = windowTitle_;
+    create.backgroundImage = args.windowImage;
+    create.backgroundMode = 3;
+    create.backgroundColor = args.backgroundColour == 0 ? 0xFFFFFF : args.backgroundColour;
+    create.opacity = args.windowOpacity.value_or(250);
+    create.edgeResizing = 0;
+    create.modal = modal;
+    create.createdHandler = makeThunk(1, 1);
+    create.frameBorder = 1;
+    create.frameColor = args.borderColour;
+    create.roundCorners = args.windowOption.value_or(1);
+    create.showEffect = args.showEffect;
+    create.closeEffect = args.closeEffect;
+    create.titleIcon = args.titleIconImage;
+    create.topmost = args.topmost;
+    create.taskbarButton = args.showInTaskbar;
+    create.captionButtons = 1;
+    create.captionStyle = args.captionStyle;
+    create.frameStyle = 1;
+    create.dblClickBand = -1;
+    create.frameAlpha = args.borderAlpha;
+    create.frameColor2 = args.borderOptions[0];
+    create.frameAlpha2 = args.borderOptions[1];
+    create.cornerRadius2 = args.borderOptions[2];
+    createResult_ = host_.create(create);
+    if (!createResult_) window_ = Hwnd();  // nothing was built: the dialog is idle again
+    if (modal != 1) {
+        running_ = false;
+        return MSGDLG_RESULT_NONE;
+    }
+    processPendingMessages();
+    running_ = false;
+    return result_;
+}
+
+}  // namespace sonivex

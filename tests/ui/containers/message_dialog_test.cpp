@@ -1,0 +1,362 @@
+// The message dialog on the headless desktop: the result of every button of every style,
+// size and placement, where the elements go, the countdown on the virtual clock, the
+// check box reaching the caller, nested dialogs from the pool, and the other windows
+// disabled for the dialog's time.
+#include <gtest/gtest.h>
+
+#include "container_scene.h"
+#include "platform/trace.h"
+#include "ui/containers/MessageDialog.h"
+#include "ui/draw/TextMeasure.h"
+#include "ui/draw/draw_fixtures.h"
+
+namespace sonivex {
+namespace {
+
+using namespace platform;
+using testing::ContainerScene;
+
+class MessageDialogs : public ContainerScene {
+protected:
+    void TearDown() override {
+        freeMessageDialogs();
+        ContainerScene::TearDown();
+    }
+
+    static MessageDialog* dialogOf(Hwnd window) {
+        for (const auto& dialog : messageDialogs())
+            if (dialog->window() == window) return dialog.get();
+        return nullptr;
+    }
+    // Queues a click on button n of the dialog whose window this is; the dialog's own
+    // loop takes it.
+    static void clickButton(Hwnd window, int n) {
+        MessageDialog* dialog = dialogOf(window);
+        ASSERT_NE(dialog, nullptr);
+        const Rect b = dialog->button(n).getHostRect();
+        Rect w;
+        GetWindowRect(window, &w);
+        headless::click({w.left + (b.left + b.right) / 2, w.top + (b.top + b.bottom) / 2});
+    }
+    // A shown handler that runs `body` with the dialog window once the window is on
+    // screen (the handler itself runs while the window is being built).
+    std::intptr_t whenShown(std::function<void(Hwnd)> body) {
+        return routine([this, body](const std::intptr_t* a) {
+            const Hwnd w(a[0]);
+            auto timer = std::make_shared<std::intptr_t>(0);
+            *timer = SetTimer(Hwnd(), 0, 1, routine([body, w, timer](const std::intptr_t*) {
+                KillTimer(Hwnd(), *timer);
+                body(w);
+            }));
+        });
+    }
+    std::intptr_t pressWhenShown(int n) {
+        return whenShown([n](Hwnd w) { clickButton(w, n); });
+    }
+};
+
+// ---- Results ------------------------------------------------------------------------------------
+
+struct ResultCase {
+    const char* name;
+    int style;
+    int button;
+    const char* caption;
+    int expected;
+};
+
+TEST_F(MessageDialogs, EachButtonAnswersTheResultOfItsStyle) {
+    const ResultCase cases[] = {
+        {"OK", MSGDLG_OK, 1, "确定", MSGDLG_RESULT_OK},
+        {"OK with other bits", 0x1000, 1, "确定", MSGDLG_RESULT_OK},
+        {"OK/Cancel: OK", MSGDLG_OKCANCEL, 1, "确定", MSGDLG_RESULT_OK},
+        {"OK/Cancel: Cancel", MSGDLG_OKCANCEL, 2, "取消", MSGDLG_RESULT_CANCEL},
+        {"Abort/Retry/Ignore: Abort", MSGDLG_ABORTRETRYIGNORE, 1, "放弃", MSGDLG_RESULT_ABORT},
+        {"Abort/Retry/Ignore: Retry", MSGDLG_ABORTRETRYIGNORE, 2, "重试", MSGDLG_RESULT_RETRY},
+        {"Abort/Retry/Ignore: Ignore", MSGDLG_ABORTRETRYIGNORE, 3, "忽略", MSGDLG_RESULT_IGNORE},
+        {"Yes/No/Cancel: Cancel first", MSGDLG_YESNOCANCEL, 1, "取消", MSGDLG_RESULT_CANCEL},
+        {"Yes/No/Cancel: Yes", MSGDLG_YESNOCANCEL, 2, "是", MSGDLG_RESULT_YES},
+        {"Yes/No/Cancel: No", MSGDLG_YESNOCANCEL, 3, "否", MSGDLG_RESULT_NO},
+        {"Yes/No: Yes", MSGDLG_YESNO, 1, "是", MSGDLG_RESULT_YES},
+        {"Yes/No: No", MSGDLG_YESNO, 2, "否", MSGDLG_RESULT_NO},
+        {"Retry/Cancel: Retry", MSGDLG_RETRYCANCEL, 1, "重试", MSGDLG_RESULT_RETRY},
+        {"Retry/Cancel: Cancel", MSGDLG_RETRYCANCEL, 2, "取消", MSGDLG_RESULT_CANCEL},
+        {"OK/Cancel with the question icon", MSGDLG_OKCANCEL | MSGDLG_ICON_QUESTION, 2, "取消", MSGDLG_RESULT_CANCEL},
+    };
+    for (const ResultCase& c : cases) {
+        std::string caption;
+        MessageDialogArgs args;
+        args.ownerWindow = owner;
+        args.messageText = "message";
+        args.dialogStyle = c.style;
+        args.shownHandler = whenShown([&](Hwnd w) {
+            caption = dialogOf(w)->button(c.button).caption();
+            clickButton(w, c.button);
+        });
+        EXPECT_EQ(showMessageDialog(args), c.expected) << c.name;
+        EXPECT_EQ(caption, c.caption) << c.name;
+    }
+    EXPECT_EQ(messageDialogs().size(), 1u) << "one entry serves every show in turn";
+}
+
+TEST_F(MessageDialogs, PressesOfButtonsAStyleLacksAnswerZero) {
+    for (int n : {2, 3}) {
+        MessageDialogArgs args;
+        args.dialogStyle = MSGDLG_OK;
+        args.shownHandler = whenShown([n](Hwnd w) { dialogOf(w)->pressButton(n); });
+        EXPECT_EQ(showMessageDialog(args), MSGDLG_RESULT_OK) << "button " << n;
+    }
+    MessageDialogArgs args;
+    args.dialogStyle = MSGDLG_YESNO;
+    args.shownHandler = whenShown([](Hwnd w) {
+        dialogOf(w)->pressButton(4);  // nothing
+        PostMessage(w, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(showMessageDialog(args), MSGDLG_RESULT_NONE) << "closed without a button";
+}
+
+// ---- Size, place and elements ---------------------------------------------------------------------
+
+TEST_F(MessageDialogs, TheWindowIsSizedByTheTextAndCentredOnTheOwner) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int dialogWidth, dialogHeight;
+        bool withOwner;
+    } cases[] = {
+        {"short text", "短", 0, 0, true},
+        {"text wider than the screen allows", std::string(200, 'W') + " " + std::string(200, 'W'), 0, 0, true},
+        {"given size, centred in the work area", "x", 400, 200, false},
+    };
+    for (const Case& c : cases) {
+        Rect shown;
+        MessageDialogArgs args;
+        args.ownerWindow = c.withOwner ? owner : Hwnd();
+        args.messageText = c.text;
+        args.dialogWidth = c.dialogWidth;
+        args.dialogHeight = c.dialogHeight;
+        args.shownHandler = whenShown([&](Hwnd w) {
+            GetWindowRect(w, &shown);
+            clickButton(w, 1);
+        });
+        showMessageDialog(args);
+        const int checkWidth = measureText("", "宋体", 12, 0) + 20;
+        const int textWidth = measureText(c.text, "宋体", 14, 0) + 88;
+        const int width = c.dialogWidth > 0 ? c.dialogWidth : std::min(std::max(checkWidth + 300, textWidth), 1024 - 300);
+        const int wrapped = measureTextInRect(c.text, "宋体", 14, 0, width - 88, 100000).height + 90;
+        const int height = c.dialogHeight > 0 ? c.dialogHeight : std::max(wrapped, 150);
+        const Rect ref = c.withOwner ? Rect{100, 100, 600, 500} : Rect{0, 0, 1024, 738};
+        EXPECT_EQ(shown.width(), width) << c.name;
+        EXPECT_EQ(shown.height(), height) << c.name;
+        EXPECT_EQ(shown.left, ref.left + (ref.width() - width) / 2) << c.name;
+        EXPECT_EQ(shown.top, ref.top + (ref.height() - height) / 2) << c.name;
+    }
+}
+
+TEST_F(MessageDialogs, ElementsStandWhereTheStyleAndSizePutThem) {
+    struct Case {
+        const char* name;
+        int style;
+        std::vector<int> buttonLefts;  // inside the bar, B = W - 2
+        int iconFrame;                 // 0: no icon
+        const char* beep;
+    } cases[] = {
+        {"plain OK", MSGDLG_OK, {400 - 2 - 90}, 0, "64"},
+        {"OK/Cancel with question", MSGDLG_OKCANCEL | MSGDLG_ICON_QUESTION, {398 - 172, 398 - 90}, 1, "48"},
+        {"three buttons with information", MSGDLG_YESNOCANCEL | MSGDLG_ICON_INFORMATION,
+         {398 - 254, 398 - 172, 398 - 90}, 2, "64"},
+        {"warning", MSGDLG_OK | MSGDLG_ICON_WARNING, {398 - 90}, 3, "48"},
+    };
+    const std::string icon = fixtures::solidPng(32, 40, 0xFF2060C0);
+    for (const Case& c : cases) {
+        trace::Scope traced;
+        MessageDialogArgs args;
+        args.messageText = "text";
+        args.dialogStyle = c.style;
+        args.dialogWidth = 400;
+        args.dialogHeight = 150;
+        args.iconStrip = icon;
+        args.shownHandler = whenShown([&](Hwnd w) {
+            MessageDialog& d = *dialogOf(w);
+            EXPECT_EQ(d.body().getHostRect(), (Rect{1, 1, 399, 111})) << c.name;
+            EXPECT_EQ(d.buttonBar().getHostRect(), (Rect{1, 110, 399, 149})) << c.name;
+            for (std::size_t i = 0; i < c.buttonLefts.size(); ++i) {
+                const int n = static_cast<int>(i) + 1;
+                EXPECT_EQ(d.buttonPosition(n), (Point{c.buttonLefts[i], 9})) << c.name << " button " << n;
+                EXPECT_EQ(d.button(n).getHostRect().left, 1 + c.buttonLefts[i]) << c.name;
+            }
+            for (int n = static_cast<int>(c.buttonLefts.size()) + 1; n <= 3; ++n)
+                EXPECT_EQ(d.button(n).isCreated(), 0) << c.name << " button " << n;
+            const Rect label = d.label().getHostRect();
+            if (c.iconFrame == 0) {
+                EXPECT_EQ(d.iconPicture().isCreated(), 0) << c.name;
+                EXPECT_EQ(label, (Rect{1, 30, 1 + 395, 30 + 80})) << c.name << ": the label takes the body";
+            } else {
+                // Centred: trunc(150 / 2 - 57 / 2 + 10) = 56, at the body's left.
+                EXPECT_EQ(d.iconPicture().getHostRect(), (Rect{1, 56, 33, 96})) << c.name;
+                EXPECT_EQ(label.left, 1 + 1 + 32) << c.name;
+                EXPECT_EQ(label.width(), 398 - 1 - 32 - 3) << c.name;
+            }
+            clickButton(w, 1);
+        });
+        showMessageDialog(args);
+        EXPECT_EQ(trace::texts("message-beep"), std::vector<std::string>{c.beep}) << c.name;
+    }
+}
+
+TEST_F(MessageDialogs, CustomCaptionsReplaceTheDefaultsOnlyWhenTheyFit) {
+    for (const auto& [captions, expected] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"保存", "放弃"}, "保存"}, {{"only one"}, "确定"}}) {
+        std::string first;
+        MessageDialogArgs args;
+        args.dialogStyle = MSGDLG_OKCANCEL;
+        args.customCaptions = captions;
+        args.shownHandler = whenShown([&](Hwnd w) {
+            first = dialogOf(w)->button(1).caption();
+            clickButton(w, 2);
+        });
+        EXPECT_EQ(showMessageDialog(args), MSGDLG_RESULT_CANCEL);
+        EXPECT_EQ(first, expected);
+    }
+}
+
+// ---- Countdown ------------------------------------------------------------------------------------
+
+TEST_F(MessageDialogs, ACountdownOnAButtonPressesItWhenItRunsOut) {
+    std::string atStart;
+    std::vector<std::string> captions;
+    MessageDialogArgs args;
+    args.dialogStyle = MSGDLG_YESNO;
+    args.dialogWidth = 400;
+    args.countdownSeconds = 3;
+    args.countdownTarget = 2;
+    args.shownHandler = whenShown([&](Hwnd w) {
+        MessageDialog& d = *dialogOf(w);
+        atStart = d.button(2).caption();
+        const Rect yes = d.button(1).getHostRect(), no = d.button(2).getHostRect();
+        EXPECT_EQ(no.right, 1 + 398 - 10) << "the right edge stays";
+        EXPECT_EQ(no.width(), measureText(atStart, "宋体", 14, 0));
+        EXPECT_EQ(yes.right, no.left - 4);
+    });
+    const std::uint64_t started = clock_->nowMs();
+    EXPECT_EQ(showMessageDialog(args), MSGDLG_RESULT_NO);
+    EXPECT_EQ(atStart, "否倒计时：【3】");
+    EXPECT_GE(clock_->nowMs() - started, 3000u);
+    EXPECT_LT(clock_->nowMs() - started, 4000u);
+}
+
+TEST_F(MessageDialogs, ACountdownOnTheTitleClosesTheWindowWithoutAResult) {
+    std::vector<std::string> titles;
+    MessageDialogArgs args;
+    args.windowTitle = "提示";
+    args.countdownSeconds = 2;
+    args.countdownTemplate = "($s)";
+    args.shownHandler = whenShown([&](Hwnd w) { titles.push_back(GetWindowText(w)); });
+    EXPECT_EQ(showMessageDialog(args), MSGDLG_RESULT_NONE);
+    EXPECT_EQ(titles, std::vector<std::string>{"提示(2s)"});
+    EXPECT_EQ(dialogOf(Hwnd()), messageDialogs()[0].get()) << "idle again";
+}
+
+// ---- Check box, nesting, modality ---------------------------------------------------------------------
+
+TEST_F(MessageDialogs, TheCheckBoxStateReachesTheCallerOfAModalShowOnly) {
+    bool remembered = false;
+    MessageDialogArgs args;
+    args.showCheckBox = 1;
+    args.checkBoxCaption = "不再提示";
+    args.checkBoxResult = &remembered;
+    args.shownHandler = whenShown([](Hwnd w) {
+        MessageDialog& d = *dialogOf(w);
+        EXPECT_EQ(d.checkBox().getHostRect(), (Rect{1 + 10, 110 + 9, 1 + 10 + d.checkBoxWidth(), 110 + 9 + 25}));
+        d.checkBox().checked(1);
+        clickButton(w, 1);
+    });
+    args.dialogHeight = 150;
+    EXPECT_EQ(showMessageDialog(args), MSGDLG_RESULT_OK);
+    EXPECT_TRUE(remembered);
+
+    bool untouched = false;
+    args.checkBoxResult = &untouched;
+    args.modal = 0;
+    args.shownHandler = 0;
+    EXPECT_EQ(showMessageDialog(args), MSGDLG_RESULT_NONE) << "a non-modal show answers at once";
+    MessageDialog& d = *messageDialogs()[0];
+    ASSERT_TRUE(IsWindow(d.window()));
+    d.checkBox().checked(1);
+    d.pressButton(1);
+    pump();
+    settle();
+    EXPECT_FALSE(IsWindow(d.createResult()));
+    EXPECT_FALSE(untouched) << "the caller's variable is not kept past the run";
+}
+
+TEST_F(MessageDialogs, NestedShowsTakeNewEntriesWithoutMovingTheOuterOnes) {
+    MessageDialog* outer = nullptr;
+    int innerResult = -2;
+    MessageDialogArgs args;
+    args.dialogStyle = MSGDLG_YESNO;
+    args.shownHandler = whenShown([&](Hwnd w) {
+        outer = dialogOf(w);
+        for (int depth = 0; depth < 3; ++depth) {
+            MessageDialogArgs inner;
+            inner.messageText = "inner";
+            inner.shownHandler = pressWhenShown(1);
+            innerResult = showMessageDialog(inner);
+        }
+        EXPECT_EQ(messageDialogs().size(), 2u) << "the inner shows reuse one entry in turn";
+        EXPECT_EQ(messageDialogs()[0].get(), outer);
+        EXPECT_EQ(outer->window(), w);
+        clickButton(w, 2);
+    });
+    EXPECT_EQ(showMessageDialog(args), MSGDLG_RESULT_NO);
+    EXPECT_EQ(innerResult, MSGDLG_RESULT_OK);
+    EXPECT_EQ(findIdleMessageDialog(), 1) << "the pool is reused afterwards";
+}
+
+TEST_F(MessageDialogs, ADialogStillClosingIsNotTakenByANestedShow) {
+    int nestedEntry = 0;
+    const WNDPROC proc = MakeWndProc([&](Hwnd h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_USER) {
+            MessageDialogArgs inner;
+            inner.shownHandler = whenShown([&](Hwnd w) {
+                for (std::size_t i = 0; i < messageDialogs().size(); ++i)
+                    if (messageDialogs()[i]->window() == w) nestedEntry = static_cast<int>(i) + 1;
+                clickButton(w, 1);
+            });
+            showMessageDialog(inner);
+        }
+        return DefWindowProc(h, m, wp, lp);
+    });
+    WNDCLASSEX wc;
+    wc.lpszClassName = "SxNester";
+    wc.lpfnWndProc = proc;
+    RegisterClassEx(wc);
+    const Hwnd nester = CreateWindowEx(0, "SxNester", "", WS_POPUP, 0, 0, 10, 10, Hwnd(), 0, Hmodule(), 0);
+    MessageDialogArgs args;
+    // The message is handled by the clean-up's own pump, after the window member is gone.
+    args.closingHandler = routine([&](const std::intptr_t*) { PostMessage(nester, WM_USER, 0, 0); });
+    args.shownHandler = pressWhenShown(1);
+    EXPECT_EQ(showMessageDialog(args), MSGDLG_RESULT_OK);
+    EXPECT_EQ(nestedEntry, 2);
+    DestroyWindow(nester);
+    ReleaseCallable(proc);
+}
+
+TEST_F(MessageDialogs, OtherWindowsIgnoreInputWhileTheDialogIsUpAndComeBackOnce) {
+    const Hwnd watcher = recordingWindow({700, 100, 800, 200});
+    bool disabledMeanwhile = false;
+    MessageDialogArgs args;
+    args.ownerWindow = owner;
+    args.shownHandler = whenShown([&](Hwnd w) {
+        disabledMeanwhile = !IsWindowEnabled(owner) && !IsWindowEnabled(watcher) && IsWindowEnabled(w);
+        clickButton(w, 1);
+    });
+    showMessageDialog(args);
+    EXPECT_TRUE(disabledMeanwhile);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_TRUE(IsWindowEnabled(watcher));
+    EXPECT_EQ(std::count(heard(watcher).begin(), heard(watcher).end(), WM_ENABLE), 2) << "off once, on once";
+}
+
+}  // namespace
+}  // namespace sonivex

@@ -1,0 +1,148 @@
+// The popup menu's picture as the desktop shows it: transparent outside the frame,
+// background, stripe, hot fill, marks, the submenu arrow, grey disabled text, repairs of
+// single items, and the draw hook's last call.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "container_scene.h"
+
+namespace sonivex {
+namespace {
+
+using namespace platform;
+using testing::ContainerScene;
+using testing::RecordingRoutine;
+
+class PopupMenuPaint : public ContainerScene {
+protected:
+    const Surface& picture(const PopupMenuElement& menu) {
+        const Surface* shown = GetWindowSurface(menu.getWindow());
+        EXPECT_NE(shown, nullptr);
+        static const Surface none(1, 1);
+        return shown ? *shown : none;
+    }
+    static int alpha(std::uint32_t p) { return static_cast<int>(p >> 24); }
+    static int red(std::uint32_t p) { return static_cast<int>((p >> 16) & 0xFF); }
+    static int green(std::uint32_t p) { return static_cast<int>((p >> 8) & 0xFF); }
+    static int blue(std::uint32_t p) { return static_cast<int>(p & 0xFF); }
+    // The darkest channel over a rectangle of opaque-enough pixels (ink of text).
+    static int darkest(const Surface& s, Rect r) {
+        int least = 255;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const std::uint32_t p = s.at(x, y);
+                if (alpha(p) < 200) continue;
+                least = std::min({least, red(p), green(p), blue(p)});
+            }
+        return least;
+    }
+    // How many pixels of a rectangle are clearly green (the check and radio marks).
+    static int greenPixels(const Surface& s, Rect r) {
+        int count = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const std::uint32_t p = s.at(x, y);
+                if (green(p) > red(p) + 40 && green(p) > blue(p) + 40) ++count;
+            }
+        return count;
+    }
+    void show(PopupMenuElement& menu) {
+        menu.popup(300, 200);
+        pump();
+    }
+};
+
+TEST_F(PopupMenuPaint, TheRoundedFrameLeavesTheCornersTransparent) {
+    PopupMenuElement menu;
+    fill(menu, {"a", "b", "c"});
+    show(menu);
+    const Surface& s = picture(menu);
+    ASSERT_EQ(s.width, 150);
+    ASSERT_EQ(s.height, 76);
+    for (Point p : {Point{0, 0}, Point{2, 2}, Point{147, 2}, Point{2, 73}, Point{147, 73}, Point{75, 0}})
+        EXPECT_EQ(alpha(s.at(p.x, p.y)), 0) << p.x << "," << p.y;
+    const std::uint32_t inside = s.at(140, 40);  // right of the text, in item 2
+    EXPECT_NEAR(alpha(inside), 230, 2);
+    EXPECT_NEAR(red(inside), 230, 3) << "white at alpha 230, premultiplied";
+    const std::uint32_t stripe = s.at(15, 40);
+    EXPECT_GT(alpha(stripe), 230);
+    EXPECT_GT(blue(stripe), red(stripe) + 20) << "the teal stripe (0xA8A82B is blue-green)";
+}
+
+TEST_F(PopupMenuPaint, ASquareStyleFillsTheCornersInsideTheBorder) {
+    PopupMenuElement menu;
+    fill(menu, {"a"});
+    menu.setStyle({.cornerRadius = 0, .backgroundAlpha = 255});
+    show(menu);
+    const Surface& s = picture(menu);
+    EXPECT_EQ(alpha(s.at(0, 0)), 0);
+    EXPECT_GT(alpha(s.at(2, 2)), 100) << "a plain rectangle inset by the border";
+    EXPECT_GT(alpha(s.at(147, 29)), 100);
+}
+
+TEST_F(PopupMenuPaint, TheHotItemIsFilledAndRepairedWhenTheMouseMovesOn) {
+    PopupMenuElement menu;
+    fill(menu, {"a", "b"});
+    show(menu);
+    const int presents = headless::presentCount(menu.getWindow());
+    const std::uint32_t before = picture(menu).at(140, 16);
+    hoverItem(menu, 1);
+    const std::uint32_t hot = picture(menu).at(140, 16);
+    EXPECT_NE(hot, before);
+    EXPECT_GT(blue(hot) - red(hot), 30) << "the highlight colour";
+    EXPECT_GT(headless::presentCount(menu.getWindow()), presents);
+    hoverItem(menu, 2);
+    EXPECT_EQ(picture(menu).at(140, 16), before) << "the old hot item is drawn as it was";
+}
+
+TEST_F(PopupMenuPaint, MarksIconsAndTheSubmenuArrowShowInTheirPlaces) {
+    PopupMenuElement sub, menu;
+    fill(sub, {"x"});
+    menu.create(owner, 150);
+    menu.insertItem({.text = "checked", .checked = 1});
+    menu.insertItem({.text = "radio", .radioGroup = 1, .checked = 1});
+    menu.insertItem({.text = "plain"});
+    menu.insertItem({.text = "opener", .submenu = sub.getWindow()});
+    show(menu);
+    const Surface& s = picture(menu);
+    const Rect stripe1{5, 5, 31, 27}, stripe2{5, 27, 31, 49}, stripe3{5, 49, 31, 71};
+    EXPECT_GT(greenPixels(s, stripe1), 8) << "check mark";
+    EXPECT_GT(greenPixels(s, stripe2), 8) << "radio dot";
+    EXPECT_EQ(greenPixels(s, stripe3), 0) << "nothing for an unchecked item without icon";
+    EXPECT_LT(darkest(s, {132, 74, 142, 90}), 120) << "the arrow at the right end of the opener";
+    EXPECT_GT(darkest(s, {132, 52, 142, 68}), 150) << "no arrow on a plain item";
+}
+
+TEST_F(PopupMenuPaint, ADisabledItemIsWrittenGrey) {
+    PopupMenuElement menu;
+    menu.create(owner, 150);
+    menu.insertItem({.text = "WWWW"});
+    menu.insertItem({.text = "WWWW", .disabled = 1});
+    menu.setItemFont({}, {.textColor = ColorRef(0x0000FF)});
+    show(menu);
+    const Surface& s = picture(menu);
+    const int enabledInk = darkest(s, {32, 6, 100, 26});
+    const int disabledInk = darkest(s, {32, 28, 100, 48});
+    EXPECT_LT(enabledInk, 40);
+    EXPECT_GT(disabledInk, 60) << "0x606060 whatever the item's own colour";
+    EXPECT_LT(disabledInk, 160);
+}
+
+TEST_F(PopupMenuPaint, TheDrawHookGetsALastCallOnlyOutsideModesOneAndTwo) {
+    for (int mode : {0, 1, 2}) {
+        PopupMenuElement menu;
+        fill(menu, {"a"});
+        RecordingRoutine hook(0, 17);
+        menu.setDrawHook(hook.handle, mode);
+        show(menu);
+        const auto lastCalls = std::count_if(hook.calls.begin(), hook.calls.end(), [&](const auto& call) {
+            return call[0] == menu.getWindow().raw() && call[1] == menu.getWindow().raw();
+        });
+        EXPECT_EQ(lastCalls, mode == 0 ? 1 : 0) << "mode " << mode;
+        EXPECT_GT(hook.calls.size(), 3u) << "mode " << mode << ": the primitives are offered";
+    }
+}
+
+}  // namespace
+}  // namespace sonivex

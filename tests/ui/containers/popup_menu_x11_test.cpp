@@ -1,0 +1,140 @@
+// Popup menus on the program's own X11 back end under a real window manager (openbox): a
+// submenu opened and an item picked with the pointer driven through XTest, and a click
+// outside closing the menu. The screen is saved under the build folder's artifacts/.
+#include <gtest/gtest.h>
+
+// The window system first: the X headers define macros its names would trip on.
+#include "platform/gdi/gdi.h"
+#include "platform/win/win.h"
+#include "ui/containers/PopupMenu.h"
+#include "ui/core/ModuleGlobals.h"
+#include "ui/core/UiLibrary.h"
+#include "ui/support/TestElement.h"
+#include "ui/window/HostWindow.h"
+
+#include "platform/backend/x11/DesktopSession.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace sonivex {
+namespace {
+
+using namespace platform;
+using testing::RecordingRoutine;
+
+const sxtest::WindowManager kOpenbox{"openbox", {"openbox", "--sm-disable"}, false};
+
+class PopupMenuX11 : public ::testing::Test {
+protected:
+    static std::unique_ptr<sxtest::DesktopSession>& session() {
+        static std::unique_ptr<sxtest::DesktopSession> desk;
+        return desk;
+    }
+    static void TearDownTestSuite() { session().reset(); }
+
+    void SetUp() override {
+        auto& desk = session();
+        if (!desk) {
+            desk = std::make_unique<sxtest::DesktopSession>();
+            if (!desk->start(kOpenbox)) desk->stop();
+        }
+        if (!desk->probe()) GTEST_SKIP() << "openbox cannot run here: " << desk->why();
+        setenv("DISPLAY", desk->display().c_str(), 1);
+        ASSERT_TRUE(InitWindowSystem(BackendKind::X11));
+        initModuleGlobals();
+        initUiLibrary();
+        HostCreateArgs args;
+        args.x = 100, args.y = 100, args.width = 500, args.height = 400;
+        args.backgroundColor = 0x404040;
+        owner = ownerHost.create(args);
+        ASSERT_TRUE(owner);
+        ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(owner) != 0; }));
+    }
+    void TearDown() override {
+        if (!session() || !session()->probe()) return;
+        if (IsWindow(owner)) DestroyWindow(owner);
+        freeUiLibrary();
+        freeModuleGlobals();
+        ShutdownWindowSystem();
+    }
+
+    bool pumpUntil(const std::function<bool()>& done, int ms = 5000) {
+        return sxtest::waitFor(
+            [&] {
+                MsgWaitForCondition(done, 0);
+                MSG m;
+                while (PeekMessage(&m, Hwnd(), 0, 0, PM_REMOVE)) {
+                    TranslateMessage(&m);
+                    DispatchMessage(&m);
+                }
+                return done();
+            },
+            ms);
+    }
+    void pointerTo(Point p) { session()->run({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y)}); }
+    void clickAt(Point p) {
+        session()->run({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y), "click", "1"});
+    }
+    static Point itemPoint(const PopupMenuElement& menu, int index) {
+        Rect w;
+        GetWindowRect(menu.getWindow(), &w);
+        const Rect r = menu.itemRect(index);
+        return {w.left + (r.left + r.right) / 2, w.top + (r.top + r.bottom) / 2};
+    }
+
+    HostWindow ownerHost;
+    Hwnd owner;
+};
+
+TEST_F(PopupMenuX11, ASubmenuOpensOnHoverAndItsItemIsPickedByThePointer) {
+    PopupMenuElement root, sub;
+    sub.create(owner, 140);
+    sub.insertItem({.text = "子项一"});
+    sub.insertItem({.text = "子项二", .checked = 1});
+    root.create(owner, 160);
+    root.insertItem({.text = "打开(&O)"});
+    root.insertItem({.text = "移动到", .submenu = sub.getWindow()});
+    root.insertItem({.separator = 1});
+    root.insertItem({.text = "删除", .disabled = 1});
+    RecordingRoutine rootClicks(0, 2), subClicks(0, 2);
+    root.setClickHandler(rootClicks.handle);
+    sub.setClickHandler(subClicks.handle);
+
+    root.popup(200, 150, 1);
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(root.getWindow()) != 0; }));
+    EXPECT_EQ(uiLibrary().popupMenuShown, 1);
+    pointerTo(itemPoint(root, 2));
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(sub.getWindow()) != 0; })) << "hover opens the submenu";
+    pointerTo(itemPoint(sub, 1));
+    ASSERT_TRUE(pumpUntil([&] { return sub.fields().hotItem == 1; }));
+    pumpUntil([] { return false; }, 200);  // let the server show the last repaint
+    sxtest::saveScreenshot(session()->probe(), "popup_menu_x11_submenu");
+
+    clickAt(itemPoint(sub, 1));
+    ASSERT_TRUE(pumpUntil([&] { return !subClicks.calls.empty(); }));
+    EXPECT_EQ(subClicks.calls[0], (std::vector<std::intptr_t>{sub.getWindow().raw(), 1}));
+    EXPECT_TRUE(rootClicks.calls.empty());
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindowVisible(root.getWindow()) && !IsWindowVisible(sub.getWindow()); }));
+    EXPECT_EQ(uiLibrary().popupMenuShown, 0);
+}
+
+TEST_F(PopupMenuX11, AClickOutsideTheMenuClosesIt) {
+    PopupMenuElement menu;
+    menu.create(owner, 160);
+    menu.insertItem({.text = "一"});
+    menu.insertItem({.text = "二"});
+    RecordingRoutine clicks(0, 2);
+    menu.setClickHandler(clicks.handle);
+    menu.popup(300, 200, 1);
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(menu.getWindow()) != 0; }));
+    sxtest::saveScreenshot(session()->probe(), "popup_menu_x11_open");
+    clickAt({150, 450});  // on the owner, away from the menu
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindowVisible(menu.getWindow()); }));
+    EXPECT_TRUE(clicks.calls.empty());
+    EXPECT_EQ(uiLibrary().popupMenuShown, 0);
+}
+
+}  // namespace
+}  // namespace sonivex
