@@ -91,6 +91,9 @@ struct TextParagraph {
     int height = 0;
     std::u16string text;            // without line break
     std::vector<float> charWidths;  // one per code unit
+    // One per code unit: the running width of its display line through it, truncated as
+    // it goes, as the wrap summed it. Every x within a line is read from here.
+    std::vector<int> edges;
     int lineCount = 0;
     std::vector<TextLine> lines;    // lineCount records
     int charCount() const { return static_cast<int>(charWidths.size()); }
@@ -457,7 +460,10 @@ private:
     int lineWidth(const TextParagraph& paragraph, const TextLine& line) const;
     // The display line of a paragraph that starts at character `start` (1-based) and
     // takes as many characters as the text area holds, at least one.
-    TextLine breakLine(const TextParagraph& paragraph, int start) const;
+    TextLine breakLine(TextParagraph& paragraph, int start) const;
+    // The running width of a display line through its column c (0 before the first).
+    static int edgeAt(const TextParagraph& paragraph, const TextLine& line, int c);
+    static void sumEdges(TextParagraph& paragraph, int from);
     // Sets a paragraph's line records from its new lines (the tops of the old ones kept
     // by index until positionParagraphs places them) and its height.
     void installLines(TextParagraph& paragraph, std::vector<TextLine> lines);

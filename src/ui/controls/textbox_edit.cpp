@@ -18,6 +18,8 @@ void TextBoxElement::deleteChars(int p, int from, int to, int relayoutFlag, std:
     const int removed = std::max(to - f + 1, 0);
     if (removed > 0) {
         paragraph->text.erase(static_cast<std::size_t>(f - 1), static_cast<std::size_t>(removed));
+        if (paragraph->edges.size() == paragraph->charWidths.size())
+            paragraph->edges.erase(paragraph->edges.begin() + (f - 1), paragraph->edges.begin() + to);
         paragraph->charWidths.erase(paragraph->charWidths.begin() + (f - 1), paragraph->charWidths.begin() + to);
         if (caretIndex >= to)
             caretIndex -= removed;

@@ -24,20 +24,10 @@ int TextBoxElement::columnX(int p, int l, int k, int trailing, int* charWidth) c
     if (!line || k > line->charCount) return 0;
     if (k < 1) k = 0;
     const TextParagraph& paragraph = *this->paragraph(p);
-    auto widthOf = [&paragraph](int m) {
-        return m >= 1 && m <= paragraph.charCount() ? paragraph.charWidths[static_cast<std::size_t>(m - 1)] : 0.0f;
-    };
-    const platform::Rect r = lineRect(p, l);
-    float g = 0;
-    for (int i = 1; i <= k; ++i) {
-        const int m = line->firstChar + i - 1;
-        if (trailing)
-            g = std::trunc(g + widthOf(m));
-        else if (i >= 2)
-            g = std::trunc(g + widthOf(m - 1));
-        if (i == k && charWidth) *charWidth = static_cast<int>(widthOf(m));
-    }
-    return static_cast<int>(std::trunc(r.left + g));
+    const int m = line->firstChar + k - 1;
+    if (k >= 1 && charWidth && m >= 1 && m <= paragraph.charCount())
+        *charWidth = static_cast<int>(paragraph.charWidths[static_cast<std::size_t>(m - 1)]);
+    return lineRect(p, l).left + edgeAt(paragraph, *line, trailing ? k : k - 1);
 }
 
 float TextBoxElement::selectionStartFraction(int p, int l) const {
@@ -72,26 +62,19 @@ int TextBoxElement::hitTest(int x, int y, TextPlace& out) const {
             if (y < r.top || y > r.bottom) continue;
             const TextLine& line = paragraph.lines[static_cast<std::size_t>(l - 1)];
             const int count = line.charCount;
+            // The first column whose trailing edge reaches x, found by halving.
+            int k = 1, high = count + 1;
+            while (k < high) {
+                const int mid = (k + high) / 2;
+                if (r.left + edgeAt(paragraph, line, mid) >= x) high = mid;
+                else k = mid + 1;
+            }
             int column = count;
-            // The trailing edge of each column as columnX gives it, summed on the way.
-            float g = 0;
-            for (int k = 1; k <= count; ++k) {
-                const int m = line.firstChar + k - 1;
-                const float advance = m >= 1 && m <= paragraph.charCount()
-                                          ? paragraph.charWidths[static_cast<std::size_t>(m - 1)]
-                                          : 0.0f;
-                g = std::trunc(g + advance);
-                const int width = static_cast<int>(advance);
-                const int w = static_cast<int>(std::trunc(r.left + g));
-                if (x == w) {
-                    column = k;
-                    break;
-                }
-                if (x < w) {
-                    const bool leftHalf = w - x - width / 2.0f >= -kTolerance;
-                    column = (leftHalf || charIndexAt(p, l, k) < 1) ? k - 1 : k;
-                    break;
-                }
+            if (k <= count) {
+                const int w = r.left + edgeAt(paragraph, line, k);
+                const int width = static_cast<int>(paragraph.charWidths[static_cast<std::size_t>(line.firstChar + k - 2)]);
+                const bool leftHalf = w - x - width / 2.0f >= -kTolerance;
+                column = x == w ? k : (leftHalf || charIndexAt(p, l, k) < 1) ? k - 1 : k;
             }
             out = {p, l, column};
             return 0;

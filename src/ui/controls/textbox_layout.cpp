@@ -61,7 +61,12 @@ int TextBoxElement::measureChars(int p, std::optional<int> from, std::optional<i
     return 1;
 }
 
-TextLine TextBoxElement::breakLine(const TextParagraph& paragraph, int start) const {
+int TextBoxElement::edgeAt(const TextParagraph& paragraph, const TextLine& line, int c) {
+    if (c < 1 || line.firstChar < 1) return 0;
+    return paragraph.edges[static_cast<std::size_t>(line.firstChar + std::min(c, line.charCount) - 2)];
+}
+
+TextLine TextBoxElement::breakLine(TextParagraph& paragraph, int start) const {
     const float area = static_cast<float>(textRect_.right - textRect_.left);
     const int n = paragraph.charCount();
     float w = 0;
@@ -73,6 +78,7 @@ TextLine TextBoxElement::breakLine(const TextParagraph& paragraph, int start) co
         if (next - area > kTolerance && i > start) break;
         w = next;
         end = i;
+        paragraph.edges[static_cast<std::size_t>(i - 1)] = static_cast<int>(w);
         if (w - area > kTolerance) break;
     }
     TextLine line;
@@ -93,6 +99,16 @@ void TextBoxElement::installLines(TextParagraph& paragraph, std::vector<TextLine
     paragraph.height = paragraph.lineCount * lineH + (paragraph.lineCount - 1) * lineSpacing_;
 }
 
+// The single line's running widths from character `from` (0-based) on.
+void TextBoxElement::sumEdges(TextParagraph& paragraph, int from) {
+    const std::size_t n = paragraph.charWidths.size();
+    float w = from > 0 && static_cast<std::size_t>(from) <= n ? static_cast<float>(paragraph.edges[static_cast<std::size_t>(from - 1)]) : 0;
+    for (std::size_t i = static_cast<std::size_t>(std::max(from, 0)); i < n; ++i) {
+        w = std::trunc(w + paragraph.charWidths[i]);
+        paragraph.edges[i] = static_cast<int>(w);
+    }
+}
+
 void TextBoxElement::wrapParagraphs(std::optional<int> p) {
     const int count = paragraphCount();
     const int only = p.value_or(0);
@@ -107,9 +123,9 @@ void TextBoxElement::wrapParagraphs(std::optional<int> p) {
         line.firstChar = first.charCount() > 0 ? 1 : 0;
         line.lastChar = first.charCount();
         line.top = first.lines.empty() ? 0 : first.lines[0].top;
-        float w = 0;
-        for (float width : first.charWidths) w = std::trunc(w + width);
-        line.width = static_cast<int>(w);
+        first.edges.resize(first.charWidths.size());
+        sumEdges(first, 0);
+        line.width = first.edges.empty() ? 0 : first.edges.back();
         first.lines.assign(1, line);
         first.lineCount = 1;
         first.height = lineH;
@@ -119,6 +135,7 @@ void TextBoxElement::wrapParagraphs(std::optional<int> p) {
         TextParagraph& paragraph = paragraphs_[static_cast<std::size_t>(k - 1)];
         std::vector<TextLine> lines;
         const int n = paragraph.charCount();
+        paragraph.edges.resize(static_cast<std::size_t>(n));
         if (n == 0) {
             TextLine empty;
             empty.height = lineH;
@@ -132,34 +149,49 @@ void TextBoxElement::wrapParagraphs(std::optional<int> p) {
 
 void TextBoxElement::rewrapAfterEdit(int p, int at, int delta) {
     TextParagraph* paragraph = para(p);
-    if (!multiLine_ || !paragraph || paragraph->charCount() == 0 || paragraph->lines.empty() ||
-        paragraph->lines[0].firstChar < 1)
+    if (!paragraph || paragraph->charCount() == 0 || paragraph->lines.empty() || paragraph->lines[0].firstChar < 1 ||
+        paragraph->edges.size() != paragraph->charWidths.size())
         return wrapParagraphs(p);
-    const std::vector<TextLine>& old = paragraph->lines;
+    if (!multiLine_) {
+        // The single line: the widths before the edit still sum as they did.
+        TextLine& line = paragraph->lines[0];
+        sumEdges(*paragraph, at);
+        line.charCount = line.lastChar = paragraph->charCount();
+        line.width = paragraph->edges.back();
+        return;
+    }
+    std::vector<TextLine>& lines = paragraph->lines;
     // A line whose characters, and the one after them that decided its break, all stand
     // before the edit keeps its break.
     std::size_t kept = 0;
-    while (kept < old.size() && old[kept].lastChar < at) ++kept;
-    std::vector<TextLine> lines(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(kept));
+    while (kept < lines.size() && lines[kept].lastChar < at) ++kept;
     const int n = paragraph->charCount();
     const int editEnd = at + std::max(delta, 0);
-    std::size_t next = kept;  // the old line a new start may meet
-    for (int start = kept > 0 ? lines.back().lastChar + 1 : 1; start <= n;) {
-        lines.push_back(breakLine(*paragraph, start));
-        start = lines.back().lastChar + 1;
+    std::vector<TextLine> fresh;
+    std::size_t resumed = lines.size();  // the first old line kept after the new ones
+    std::size_t next = kept;             // the old line a new start may meet
+    for (int start = kept > 0 ? lines[kept - 1].lastChar + 1 : 1; start <= n;) {
+        fresh.push_back(breakLine(*paragraph, start));
+        start = fresh.back().lastChar + 1;
         if (start - 1 < editEnd) continue;
-        while (next < old.size() && old[next].firstChar < start - delta) ++next;
-        if (next < old.size() && old[next].firstChar == start - delta) {
-            for (std::size_t k = next; k < old.size(); ++k) {
-                TextLine moved = old[k];
-                moved.firstChar += delta;
-                moved.lastChar += delta;
-                lines.push_back(moved);
-            }
+        while (next < lines.size() && lines[next].firstChar < start - delta) ++next;
+        if (next < lines.size() && lines[next].firstChar == start - delta) {
+            resumed = next;
             break;
         }
     }
-    installLines(*paragraph, std::move(lines));
+    // The old lines after the edit move by delta in place; the edited ones are replaced.
+    for (std::size_t k = resumed; k < lines.size(); ++k) {
+        lines[k].firstChar += delta;
+        lines[k].lastChar += delta;
+    }
+    // Tops survive by index until positionParagraphs places the lines again.
+    for (std::size_t k = 0; k < fresh.size() && kept + k < resumed; ++k) fresh[k].top = lines[kept + k].top;
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(kept), lines.begin() + static_cast<std::ptrdiff_t>(resumed));
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(kept), fresh.begin(), fresh.end());
+    paragraph->lineCount = static_cast<int>(lines.size());
+    const int lineH = static_cast<int>(lineHeight_);
+    paragraph->height = paragraph->lineCount * lineH + (paragraph->lineCount - 1) * lineSpacing_;
     updateLayout();
 }
 
@@ -231,17 +263,23 @@ int TextBoxElement::charPositionsWithin(int p, int l, float left, float right,
     // An aligned single line starts where its rectangle does; otherwise the text area's
     // left is the origin and the horizontal scroll moves the characters.
     const int base = (!multiLine_ && r.left > textRect_.left) ? r.left : textRect_.left;
-    float sum = 0;
+    // The first column whose right edge reaches the left bound, found by halving; two
+    // before it, a character's fraction past its truncated edge may still reach it.
+    int low = 1, high = line->charCount;
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (base + edgeAt(paragraph, *line, mid) - scrollLeft_ >= left) high = mid;
+        else low = mid + 1;
+    }
     int first = -1;
-    for (int i = line->firstChar; i <= line->lastChar; ++i) {
-        const float width = paragraph.charWidths[static_cast<std::size_t>(i - 1)];
-        const float x = base + sum - scrollLeft_;
+    for (int c = std::max(low - 2, 1); c <= line->charCount; ++c) {
+        const float width = paragraph.charWidths[static_cast<std::size_t>(line->firstChar + c - 2)];
+        const float x = static_cast<float>(base + edgeAt(paragraph, *line, c - 1) - scrollLeft_);
         if (x > right) break;
         if (x + width >= left) {
-            if (first < 0) first = i - line->firstChar;
+            if (first < 0) first = c - 1;
             points.push_back({x, static_cast<float>(r.bottom - 1)});
         }
-        sum = std::trunc(sum + width);
     }
     return std::max(first, 0);
 }

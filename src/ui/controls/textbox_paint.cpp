@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gdi/Surface.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
@@ -308,11 +309,18 @@ void TextBoxElement::keepCleanImage(platform::Hdc drawnOn) {
     paintDc_ = getBufferDc();
     const ElementRecord* r = record();
     frameOffset_ = (r && paintDc_ && paintDc_ != drawnOn) ? std::max(r->stateStyle.size, 0) : 0;
-    if (cleanDc_) platform::DeleteDC(cleanDc_);
-    cleanDc_ = {};
-    if (!paintDc_) return;
+    if (!paintDc_) {
+        if (cleanDc_) platform::DeleteDC(cleanDc_);
+        cleanDc_ = {};
+        return;
+    }
     const int w = elementWidth() + 2 * frameOffset_, h = elementHeight() + 2 * frameOffset_;
-    cleanDc_ = createMemoryDibDc({0, 0, w, h});
+    // The copy of a box that kept its size goes over the last one: every pixel is copied.
+    const platform::Surface* kept = cleanDc_ ? platform::GetDCSurface(cleanDc_) : nullptr;
+    if (!kept || kept->width != w || kept->height != h) {
+        if (cleanDc_) platform::DeleteDC(cleanDc_);
+        cleanDc_ = createMemoryDibDc({0, 0, w, h});
+    }
     platform::BitBlt(cleanDc_, 0, 0, w, h, paintDc_, 0, 0, SRCCOPY);
 }
 

@@ -311,6 +311,7 @@ TEST_F(TextDrawing, DriverStringPutsEachCharacterAtItsBaselinePoint) {
 TEST_F(TextDrawing, ADriverStringInOneCallDrawsAsItsCharactersOneByOne) {
     reset(240, 40);
     const std::u16string line = u"Chinese 中文 text，ok";
+    makeFont(u"宋体", 12);
     for (const float step : {6.0f, 7.5f}) {
         std::vector<PointF> points;
         float x = 2;
@@ -318,7 +319,6 @@ TEST_F(TextDrawing, ADriverStringInOneCallDrawsAsItsCharactersOneByOne) {
             points.push_back({x, 24});
             x += c >= 0x100 ? 2 * step : step;
         }
-        makeFont(u"宋体", 12);
         ASSERT_EQ(GdipDrawDriverString(graphics, reinterpret_cast<const std::uint16_t*>(line.data()),
                                        int(line.size()), font.get(), black.get(), points.data(),
                                        DriverStringOptionsCmapLookup, nullptr),

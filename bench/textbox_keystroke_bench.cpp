@@ -1,0 +1,167 @@
+// One typed character in a text box, to its presented change: inserting it at the caret
+// (in the middle of the visible text), wrapping, painting the box and its caret and
+// presenting them, in boxes of 10 lines, 10,000 lines and one paragraph of 100,000
+// characters, and at the end of a single line of 20,000 characters (scrolled sideways).
+// The character is taken out again outside the timing, so every iteration types into the
+// same text. Beside each, the floor: the same character inserted into the same UTF-16
+// paragraph and the changed line drawn with Pango by hand (its background filled, its text
+// shown) on a surface of the box's size. A click in the long line stands beside them.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/kernel/codepage.h"
+#include "platform/win/messages.h"
+#include "platform/win/win.h"
+#include "ui/controls/TextBoxElement.h"
+#include "ui/core/ModuleGlobals.h"
+#include "ui/window/HostWindow.h"
+
+namespace {
+
+using namespace sonivex;
+using namespace platform;
+
+constexpr int kBoxWidth = 300, kBoxHeight = 200;
+constexpr int VK_BACK = 8;
+
+enum Shape : int { kTenLines = 0, kTenThousandLines = 1, kLongParagraph = 2, kLongSingleLine = 3 };
+
+std::string textOf(Shape shape) {
+    std::string text;
+    const char* piece = "第一行 sound effect line ";
+    switch (shape) {
+        case kTenLines:
+        case kTenThousandLines:
+            for (int i = 1; i <= (shape == kTenLines ? 10 : 10000); ++i) {
+                if (i > 1) text += "\r\n";
+                text += "第" + std::to_string(i) + "行 sound effect line";
+            }
+            return text;
+        case kLongParagraph:
+            while (countChars(text) < 100000) text += piece;
+            return text;
+        case kLongSingleLine:
+            while (countChars(text) < 20000) text += piece;
+            return text;
+    }
+    return text;
+}
+
+const char* nameOf(Shape shape) {
+    static const char* names[] = {"10 lines", "10,000 lines", "one paragraph of 100,000 characters",
+                                  "a single line of 20,000 characters"};
+    return names[shape];
+}
+
+struct Scene {
+    explicit Scene(Shape shape) {
+        InitWindowSystem(BackendKind::Headless);
+        initModuleGlobals();
+        window = host.create({0, 0, 400, 300}, "bench");
+        TextBoxCreateArgs args;
+        args.width = kBoxWidth;
+        args.height = shape == kLongSingleLine ? 30 : kBoxHeight;
+        args.multiLine = shape == kLongSingleLine ? 0 : 1;
+        args.text = textOf(shape);
+        box = std::make_unique<TextBoxElement>();
+        box->create(window, args);
+        // The caret in the middle of the text, scrolled into view; at the end of the line.
+        if (shape == kLongSingleLine) {
+            box->setCaretIndex(1, box->charCount(1));
+        } else {
+            const int p = box->paragraphCount() / 2 + 1;
+            box->setCaretIndex(p, box->charCount(p) / 2);
+        }
+        const TextPlace caret = box->caret();
+        box->scrollIntoView(caret.para, caret.line, caret.column);
+        box->redraw();
+    }
+    ~Scene() {
+        box.reset();
+        DestroyWindow(window);
+        freeModuleGlobals();
+        ShutdownWindowSystem();
+    }
+    HostWindow host;
+    Hwnd window;
+    std::unique_ptr<TextBoxElement> box;
+};
+
+void BM_Keystroke(benchmark::State& state) {
+    const auto shape = static_cast<Shape>(state.range(0));
+    Scene scene(shape);
+    TextBoxElement& box = *scene.box;
+    for (auto _ : state) {
+        box.onCharWith('x', 0, 0);
+        state.PauseTiming();
+        box.onKeyDownWith(VK_BACK, 0);
+        state.ResumeTiming();
+    }
+    state.SetLabel(nameOf(shape));
+}
+BENCHMARK(BM_Keystroke)->DenseRange(kTenLines, kLongSingleLine)->Unit(benchmark::kMicrosecond);
+
+// The floor: the character inserted into the caret's UTF-16 paragraph, and the changed
+// display line (as many characters as the box shows on it) drawn with Pango by hand.
+void BM_KeystrokeFloor(benchmark::State& state) {
+    const auto shape = static_cast<Shape>(state.range(0));
+    std::u16string paragraph;
+    std::size_t at = 0;
+    {
+        Scene scene(shape);
+        const TextBoxElement& box = *scene.box;
+        const TextPlace caret = box.caret();
+        paragraph = box.paragraph(caret.para)->text;
+        at = static_cast<std::size_t>(box.charIndexAt(caret.para, caret.line, caret.column));
+    }
+    const std::size_t lineChars = 40;  // what one line of the box shows, at most
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kBoxWidth, kBoxHeight);
+    cairo_t* cr = cairo_create(surface);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* font = pango_font_description_from_string("AR PL UMing CN 12px");
+    pango_layout_set_font_description(layout, font);
+    for (auto _ : state) {
+        paragraph.insert(at, 1, u'x');
+        const std::size_t from = at - std::min(at, lineChars / 2);
+        const std::string line = utf16ToUtf8(std::u16string_view(paragraph).substr(from, lineChars));
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
+        cairo_rectangle(cr, 3, 90, kBoxWidth - 20, 13);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_move_to(cr, 4, 90);
+        pango_layout_set_text(layout, line.data(), static_cast<int>(line.size()));
+        pango_cairo_show_layout(cr, layout);
+        cairo_surface_flush(surface);
+        state.PauseTiming();
+        paragraph.erase(at, 1);
+        state.ResumeTiming();
+    }
+    pango_font_description_free(font);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    state.SetLabel(nameOf(shape));
+}
+BENCHMARK(BM_KeystrokeFloor)->DenseRange(kTenLines, kLongSingleLine)->Unit(benchmark::kMicrosecond);
+
+// A press and release in the middle of the visible part of the long line.
+void BM_ClickInTheLongLine(benchmark::State& state) {
+    Scene scene(kLongSingleLine);
+    TextBoxElement& box = *scene.box;
+    const Rect r = box.textRect();
+    const LPARAM point = MAKELPARAM(box.getHostLeft() + (r.left + r.right) / 2, box.getHostTop() + (r.top + r.bottom) / 2);
+    for (auto _ : state) {
+        sendElementEvent(box.getIndex(), scene.window, WM_LBUTTONDOWN, 0, point);
+        sendElementEvent(box.getIndex(), scene.window, WM_LBUTTONUP, 0, point);
+    }
+    state.SetLabel(nameOf(kLongSingleLine));
+}
+BENCHMARK(BM_ClickInTheLongLine)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
