@@ -3,7 +3,7 @@
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/win/win.h"
 #include "ui/controls/LabelElement.h"
-#include "ui/core/ConstructionTrace.h"
+#include "ui/draw/ConstructionTrace.h"
 #include "ui/core/Events.h"
 #include "ui/core/WindowProperties.h"
 #include "ui/draw/Canvas.h"
