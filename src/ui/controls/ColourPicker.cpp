@@ -49,13 +49,14 @@ int ColorPickerElement::create(const ColourPickerCreateArgs& args) {
     base.skin = args.skin;
     base.clipInset = borderInset_;
     base.clipCorner = skinned ? args.skin->cornerRadius() : 0;
-    const int index = ElementBase::create(base, CLASS_COLOR_PICKER, 1);
+    const int index = ElementBase::create(base, CLASS_COLOR_PICKER, 1, FirstPaint::AfterLayout);
     if (index == 0) {
         // Not a library host: lay out from the asked size, as a created element would.
         width_ = args.width;
         height_ = args.height;
     }
     layout();
+    paintFirstFrame();
     return index;
 }
 

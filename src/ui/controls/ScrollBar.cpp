@@ -68,7 +68,7 @@ int ScrollBarElement::create(const ScrollBarCreateArgs& args) {
     base.width = args.width.value_or(vertical_ ? kDefaultThickness : kDefaultLength);
     base.height = args.height.value_or(vertical_ ? kDefaultLength : kDefaultThickness);
     base.visible = vertical_ ? args.visible.value_or(1) : 1;
-    const int index = ElementBase::create(base, vertical_ ? CLASS_VSCROLL : CLASS_HSCROLL, 0);
+    const int index = ElementBase::create(base, vertical_ ? CLASS_VSCROLL : CLASS_HSCROLL, 0, FirstPaint::AfterLayout);
     if (index == 0) return 0;
 
     hostWindow_ = args.host;
@@ -91,6 +91,7 @@ int ScrollBarElement::create(const ScrollBarCreateArgs& args) {
     hostListMembership(1);
     layoutParts();
     layoutThumb();
+    paintFirstFrame();
     return index;
 }
 

@@ -54,9 +54,10 @@ int SliderElement::create(const SliderCreateArgs& args) {
     rangeColor_ = ColorRef(0xFFFFFF);
     ElementCreateArgs base =
         ElementCreateArgs::at(args.host, args.parentIndex, {args.left, args.top, args.left + args.width, args.top + args.height});
-    const int index = ElementBase::create(base, CLASS_SLIDER, 1);
+    const int index = ElementBase::create(base, CLASS_SLIDER, 1, FirstPaint::AfterLayout);
     layoutTrack();
     layoutThumb();
+    paintFirstFrame();
     return index;
 }
 

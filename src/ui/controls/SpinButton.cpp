@@ -79,8 +79,9 @@ int SpinButtonElement::create(const SpinButtonCreateArgs& args) {
     base.backColour = -1;
     base.backAlpha = 0;
     base.visible = args.visible.value_or(1);
-    const int index = ElementBase::create(base, CLASS_SPIN_BUTTON, 0);
+    const int index = ElementBase::create(base, CLASS_SPIN_BUTTON, 0, FirstPaint::AfterLayout);
     layout();
+    paintFirstFrame();
     return index;
 }
 

@@ -51,7 +51,7 @@ int TextBoxElement::create(platform::Hwnd host, const TextBoxCreateArgs& a) {
     base.backAlpha = a.backAlpha.value_or(200);
     base.clipInset = borderWidth_;
     base.clipCorner = cornerRadius_;
-    const int index = ElementBase::create(base, CLASS_TEXT_BOX, 1);
+    const int index = ElementBase::create(base, CLASS_TEXT_BOX, 1, FirstPaint::AfterLayout);
     // A window that is no host gets no box: nothing further runs on an element without
     // an index.
     if (index == 0) return 0;
@@ -65,6 +65,7 @@ int TextBoxElement::create(platform::Hwnd host, const TextBoxCreateArgs& a) {
         insertText(a.text);
         updateLayout();
     }
+    paintFirstFrame();
     return index;
 }
 

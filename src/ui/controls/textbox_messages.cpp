@@ -9,6 +9,7 @@
 #include "ui/controls/TextBoxElement.h"
 #include "ui/core/HostEvents.h"
 #include "ui/core/HostTable.h"
+#include "ui/core/ModuleGlobals.h"
 #include "ui/core/WindowUtils.h"
 
 namespace sonivex {
@@ -73,8 +74,7 @@ std::optional<LRESULT> TextBoxElement::onLibraryCode(UINT code, WPARAM wParam) {
             scrollBar_->redraw();
             break;
         case EVT_SET_TEXT:
-            // Our own window system carries the text's address within the process only.
-            caption(copyTextFromAddress(reinterpret_cast<const char*>(wParam)));
+            if (const std::optional<std::string> text = readScratchText(wParam)) caption(*text);
             return 1;
         case EVT_GET_TEXT:
             // The element owns the copy until the next request or its end.

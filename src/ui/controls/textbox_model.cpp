@@ -6,7 +6,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
 #include "ui/controls/TextBoxElement.h"
-#include "ui/core/ConstructionTrace.h"
+#include "ui/draw/ConstructionTrace.h"
 #include "ui/core/Events.h"
 
 namespace sonivex {

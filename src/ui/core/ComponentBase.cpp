@@ -5,7 +5,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/win/win.h"
-#include "ui/core/ConstructionTrace.h"
+#include "ui/draw/ConstructionTrace.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/Records.h"
 #include "ui/core/WindowProperties.h"
@@ -15,11 +15,6 @@ namespace sonivex {
 using namespace platform;
 
 namespace {
-
-// EVT_DRAW_HOOK reads its first value as "pass the hook on" when it is 1. Window handles
-// are small numbers here and a host may well be window 1, so the hook's own sends give 0
-// there instead of the window.
-constexpr std::intptr_t kNoPassOn = 0;
 
 // The library's own drawing start-up token; 0 until a start succeeds.
 std::uintptr_t libraryGdiplusToken = 0;
@@ -296,7 +291,7 @@ std::intptr_t ComponentBase::setDrawHook(DrawHook routine, std::intptr_t enabled
         if (applyToChildren) {
             const std::vector<int> children = record->children;
             for (int child : children) {
-                sendElementEvent(child, hwnd_, EVT_DRAW_HOOK, routine, drawHookEnabled_, kNoPassOn);
+                sendElementEvent(child, hwnd_, EVT_DRAW_HOOK, routine, drawHookEnabled_);
             }
         }
         return drawHookEnabled_;
@@ -305,7 +300,7 @@ std::intptr_t ComponentBase::setDrawHook(DrawHook routine, std::intptr_t enabled
     host->drawHookEnabled = drawHookEnabled_;
     if (applyToChildren) {
         for (int i = 1; i <= host->elementCount(); ++i) {
-            sendElementEvent(host->element(i)->index, hwnd_, EVT_DRAW_HOOK, routine, drawHookEnabled_, kNoPassOn);
+            sendElementEvent(host->element(i)->index, hwnd_, EVT_DRAW_HOOK, routine, drawHookEnabled_);
         }
     }
     return drawHookEnabled_;

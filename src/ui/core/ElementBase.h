@@ -69,7 +69,7 @@ struct ElementCreateArgs {
     int visible = 1;
     int disabled = 0;
     std::optional<std::int32_t> backColour;  // -1 (none) when not given
-    int backAlpha = 255;
+    int backAlpha = 0;
     int clipInset = 0;
     int clipCorner = 0;
 
@@ -134,9 +134,17 @@ public:
                        std::optional<int> height);
 
     // ---- Registration and teardown ------------------------------------------------------
+    // How the common creation step ends: with the element's first paint, or without it
+    // for a class that lays itself out afterwards and then calls paintFirstFrame, so
+    // that the first picture already shows the laid-out element.
+    enum class FirstPaint { AtCreate, AfterLayout };
     // Registers in the host, stores the common properties and links the new index into
-    // the parent and the z-order; returns the index or 0 (not a host).
-    int create(const ElementCreateArgs& args, int classCode, int takesFocus);
+    // the parent and the z-order; returns the index or 0 (not a host, or a parent index
+    // that names a released slot).
+    int create(const ElementCreateArgs& args, int classCode, int takesFocus,
+               FirstPaint firstPaint = FirstPaint::AtCreate);
+    // The first paint of a created element.
+    void paintFirstFrame();
     int registerInHost(platform::Hwnd hostWindow, int classCode, platform::Rect rect, int parentIndex,
                        int takesFocus, int clipInset = 0, int clipCorner = 0);
     // Sends WM_DESTROY to itself: handler kind 16, then teardown.
@@ -372,6 +380,8 @@ private:
                          std::optional<int> height);
     // The parent's rectangle in host coordinates; empty without a parent.
     platform::Rect parentHostRect();
+    // Puts a new element into the drawing order and its parent's children.
+    void linkIntoHost(HostRecord& host, int index, int parent);
     platform::LRESULT handleWindowMessage(platform::UINT code, platform::WPARAM wParam, platform::LPARAM lParam,
                                           bool& handled);
     platform::LRESULT handleRecordCode(platform::UINT code, platform::WPARAM wParam, platform::LPARAM lParam,

@@ -140,6 +140,10 @@ std::intptr_t callRoutine(std::intptr_t routine, const std::vector<std::intptr_t
 // message thunk; -1 (and nothing called) when the window is no host or the index names
 // no element. An element with a state style is redrawn after mouse presses, releases,
 // hovers and leaves.
+// The first value with which a direct call of EVT_DRAW_HOOK asks its receiver to pass the
+// hook on to its elements. Window handles are positive, so a message for a window never
+// carries it, whatever the window's handle.
+inline constexpr std::intptr_t kPassDrawHookOn = -1;
 platform::LRESULT sendElementEvent(int elementIndex, platform::Hwnd hostWindow, platform::UINT code,
                                    platform::WPARAM wParam, platform::LPARAM lParam,
                                    std::optional<std::intptr_t> firstValue = {});

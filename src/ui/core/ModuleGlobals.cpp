@@ -48,10 +48,14 @@ private:
     HostTable& table_;
 };
 
+constexpr std::size_t kTextScratchCount = 4;
+
 struct ModuleGlobals {
     HostTable hosts;
     HostTableHooks hooks{hosts};
     std::array<platform::Rect, kRectScratchCount> rects{};
+    std::array<std::string, kTextScratchCount> texts{};
+    std::size_t nextText = 0;
 };
 
 ModuleGlobals* globals = nullptr;
@@ -92,6 +96,23 @@ std::optional<platform::Rect> readScratchRect(platform::LPARAM address) {
     if (!globals || address == 0) return std::nullopt;
     for (const platform::Rect& buffer : globals->rects) {
         if (reinterpret_cast<platform::LPARAM>(&buffer) == address) return buffer;
+    }
+    return std::nullopt;
+}
+
+platform::WPARAM putScratchText(const std::string& text) {
+    if (!globals) initModuleGlobals();
+    std::string& buffer = globals->texts[globals->nextText];
+    globals->nextText = (globals->nextText + 1) % kTextScratchCount;
+    buffer = text;
+    return reinterpret_cast<platform::WPARAM>(buffer.c_str());
+}
+
+std::optional<std::string> readScratchText(platform::WPARAM address) {
+    if (address == 0) return std::string();
+    if (!globals) return std::nullopt;
+    for (const std::string& buffer : globals->texts) {
+        if (reinterpret_cast<platform::WPARAM>(buffer.c_str()) == address) return buffer;
     }
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "platform/types.h"
 
@@ -25,5 +26,13 @@ platform::LPARAM putScratchRect(int slot, const platform::Rect& rect);
 // The rectangle at an address from a message: only the module's own buffers are read,
 // so a stray number never reaches memory; nullopt for 0 or any other address.
 std::optional<platform::Rect> readScratchRect(platform::LPARAM address);
+
+// Texts handed by address in element and host messages (captions, tags, spare texts, the
+// event text), read the same way: the address of a copy in one of the module's own
+// buffers, which the next few puts reuse, so a receiver copies the text at once.
+platform::WPARAM putScratchText(const std::string& text);
+// The text at an address from a message: "" for 0, nullopt for any address that is not
+// one of the module's own buffers.
+std::optional<std::string> readScratchText(platform::WPARAM address);
 
 }  // namespace sonivex

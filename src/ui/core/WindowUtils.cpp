@@ -112,7 +112,6 @@ Point mouseXYInClient(int x0, int y0, int dx, int dy, LPARAM packed) {
 
 const char* copyTextBuffer(const std::string& text) { return text.c_str(); }
 
-std::string copyTextFromAddress(const char* address) { return address ? std::string(address) : std::string(); }
 
 std::string spaceBuffer(int n) { return n < 1 ? std::string() : std::string(static_cast<std::size_t>(n), ' '); }
 

@@ -43,8 +43,6 @@ platform::Point clientOriginOnScreen(platform::Hwnd window);
 platform::Point mouseXYInClient(int x0, int y0, int dx, int dy, platform::LPARAM packed = 0);
 // The characters of a text, for handing it to a call that takes a text address.
 const char* copyTextBuffer(const std::string& text);
-// A copy of the zero-terminated text at the address; empty for none.
-std::string copyTextFromAddress(const char* address);
 // n blanks (the string's own terminating 0 follows them); empty when n is below 1.
 std::string spaceBuffer(int n);
 int isOne(std::intptr_t value);

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "ui/core/ConstructionTrace.h"
+#include "ui/draw/ConstructionTrace.h"
 #include "ui/core/MethodThunk.h"
 
 namespace sonivex {

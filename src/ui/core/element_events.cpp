@@ -16,9 +16,15 @@ using namespace platform;
 
 namespace {
 
-// Texts travel by address in a few codes: a caller hands the characters of a text it
-// keeps alive for the call.
-std::string textAt(WPARAM address) { return copyTextFromAddress(reinterpret_cast<const char*>(address)); }
+// Texts travel by address in a few codes, read only from the module's own scratch
+// buffers: any other number is refused (0) and changes nothing.
+template <typename Apply>
+LRESULT withText(WPARAM address, Apply apply) {
+    const std::optional<std::string> text = readScratchText(address);
+    if (!text) return 0;
+    apply(*text);
+    return 1;
+}
 
 LRESULT addressOf(const std::string& text) { return reinterpret_cast<LRESULT>(text.c_str()); }
 
@@ -48,10 +54,9 @@ LRESULT ElementBase::handleEvent(Hwnd hostWindow, UINT code, WPARAM wParam, LPAR
     if (!handled) result = handleRecordCode(code, wParam, lParam, handled);
     if (!handled) result = handlePropertyCode(code, wParam, lParam, handled);
     if (!handled) {
-        // The draw hook code reads the call's first value: 1 asks to pass the hook on.
         if (code == EVT_DRAW_HOOK) {
             if (wParam == 0) return getDrawHook(static_cast<int>(lParam));
-            setDrawHook(wParam, lParam == 1 ? 1 : 0, hostWindow.raw() == 1);
+            setDrawHook(wParam, lParam == 1 ? 1 : 0, hostWindow.raw() == kPassDrawHookOn);
             return 1;
         }
         result = handleObjectCode(code, wParam, lParam, handled);
@@ -209,27 +214,26 @@ LRESULT ElementBase::handlePropertyCode(UINT code, WPARAM wParam, LPARAM lParam,
     ElementRecord* r = record();
     switch (code) {
         case EVT_IS_CREATED: return isCreated();
-        case EVT_SET_CAPTION: caption(textAt(wParam)); return 1;
+        case EVT_SET_CAPTION: return withText(wParam, [&](const std::string& t) { caption(t); });
         case EVT_SET_BACK_COLOR: backColor(static_cast<std::int32_t>(wParam), 1); return 1;
         case EVT_SET_CURSOR: setCursorFromFile(static_cast<int>(wParam)); return 1;
         case EVT_GET_CAPTION: captionBuffer_ = caption_; return addressOf(captionBuffer_);
         case EVT_SET_VISIBLE: visible(wParam != 0 ? 1 : 0, 1); return 1;
         case EVT_GET_TAG: tagBuffer_ = tagText(); return addressOf(tagBuffer_);
-        case EVT_SET_TAG: tagText(textAt(wParam)); return 1;
+        case EVT_SET_TAG: return withText(wParam, [&](const std::string& t) { tagText(t); });
         case EVT_SET_SPARE_VALUE: if (r) r->spareValue = static_cast<std::int32_t>(wParam); return 1;
         case EVT_GET_SPARE_VALUE: return r ? r->spareValue : 0;
         case EVT_GET_CURSOR: return cursor_.raw();
         case EVT_GET_SPARE_TEXT1: return r ? addressOf(r->spareText1) : 0;
-        case EVT_SET_SPARE_TEXT1: if (r) r->spareText1 = textAt(wParam); return 1;
+        case EVT_SET_SPARE_TEXT1: return withText(wParam, [&](const std::string& t) { if (r) r->spareText1 = t; });
         case EVT_SET_BACK_ALPHA: backAlpha(static_cast<std::int32_t>(wParam)); return 1;
         case EVT_CLASS_TEXT:
             if (lParam != 0) return addressOf(classCodeText_);
-            classCodeText_ = textAt(wParam);
-            return 1;
+            return withText(wParam, [&](const std::string& t) { classCodeText_ = t; });
         case EVT_GET_SPARE_TEXT2: return r ? addressOf(r->spareText2) : 0;
-        case EVT_SET_SPARE_TEXT2: if (r) r->spareText2 = textAt(wParam); return 1;
+        case EVT_SET_SPARE_TEXT2: return withText(wParam, [&](const std::string& t) { if (r) r->spareText2 = t; });
         case EVT_GET_SPARE_TEXT3: return r ? addressOf(r->spareText3) : 0;
-        case EVT_SET_SPARE_TEXT3: if (r) r->spareText3 = textAt(wParam); return 1;
+        case EVT_SET_SPARE_TEXT3: return withText(wParam, [&](const std::string& t) { if (r) r->spareText3 = t; });
         case EVT_SET_TOP_HEIGHT: move({}, static_cast<int>(wParam), {}, static_cast<int>(lParam)); return 1;
         case EVT_SET_LEFT_WIDTH: move(static_cast<int>(wParam), {}, static_cast<int>(lParam)); return 1;
         case EVT_SET_HEIGHT: move({}, {}, {}, static_cast<int>(wParam)); return 1;
@@ -242,7 +246,7 @@ LRESULT ElementBase::handlePropertyCode(UINT code, WPARAM wParam, LPARAM lParam,
         case EVT_GET_BACK_ALPHA: return backAlpha();
         case EVT_GET_LEFT: return left();
         case EVT_GET_TOP: return top();
-        case EVT_SET_CURSOR_FILE: setCursorFromFile({}, textAt(wParam)); return 1;
+        case EVT_SET_CURSOR_FILE: return withText(wParam, [&](const std::string& t) { setCursorFromFile({}, t); });
         default: handled = false; return 0;
     }
 }

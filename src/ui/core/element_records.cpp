@@ -1,11 +1,12 @@
 // ElementBase: creation, registration in the host, slot reuse and teardown.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
-#include "ui/core/ConstructionTrace.h"
+#include "ui/draw/ConstructionTrace.h"
 #include "ui/core/ElementBase.h"
 #include "ui/core/ElementTimers.h"
 #include "ui/core/HostTable.h"
@@ -132,32 +133,41 @@ void ElementBase::releaseNative() {
     animationTimer_ = 0;
     for (auto& own : ownThunks_) freeThunk(own.second);
     ownThunks_.clear();
-    // An element object that goes while its host lives leaves a released slot behind.
+    // An element object that goes while its host lives leaves a released slot behind,
+    // and its children go with it: left alone they would name the freed slot as their
+    // parent, and the next element created there would adopt them.
     if (ElementRecord* r = record()) {
-        HostRecord& host = *hostRecord();
-        releaseSlotThunks(host, elementIndex_);
+        const Hwnd host = hwnd_;
+        const int self = elementIndex_;
+        HostRecord& h = *hostRecord();
+        releaseSlotThunks(h, self);
         for (auto& extra : r->extraThunks) freeThunk(extra.second);
         r->extraThunks.clear();
         r->object = nullptr;
         r->released = 1;
-        removeFirst(host.elementList, elementIndex_);
-        removeFirst(host.zOrder, elementIndex_);
-        if (ElementRecord* parent = host.element(parentIndex_)) removeFirst(parent->children, elementIndex_);
+        r->parentIndex = r->index = 0;
+        removeFirst(h.elementList, self);
+        removeFirst(h.zOrder, self);
+        std::erase(h.topList, self);
+        if (ElementRecord* parent = h.element(parentIndex_)) removeFirst(parent->children, self);
+        const std::vector<int> children = std::exchange(r->children, {});
+        for (int child : children) sendElementEvent(child, host, WM_DESTROY, 0, 0);
     }
     if (cursor_) DestroyCursor(cursor_);
     cursor_ = Hcursor();
 }
 
-int ElementBase::create(const ElementCreateArgs& args, int classCode, int takesFocus) {
+int ElementBase::create(const ElementCreateArgs& args, int classCode, int takesFocus, FirstPaint firstPaint) {
     if (elementIndex_ > 0) return elementIndex_;  // already created: nothing changes
     hostIndex_ = hostTable().indexOfWindow(args.host);
     HostRecord* host = hostTable().record(hostIndex_);
     if (!host) return 0;
-    // A parent index that names no live element would leave the child pointing at a slot
-    // the next element may take.
-    if (args.parentIndex != 0 && getElementClassCode(args.host, args.parentIndex) == -1) return 0;
+    // A parent index outside the records makes a top-level element; one that names a
+    // released slot is refused, or the child would point at a slot the next element takes.
+    const int parent = args.parentIndex < 0 || args.parentIndex > host->elementCount() ? 0 : args.parentIndex;
+    if (parent != 0 && getElementClassCode(args.host, parent) == -1) return 0;
     hwnd_ = args.host;
-    parentIndex_ = args.parentIndex;
+    parentIndex_ = parent;
     const Rect parentRect = parentHostRect();
     CommonProperties geometry;
     geometry.hostLeft = parentRect.left + args.left;
@@ -173,8 +183,8 @@ int ElementBase::create(const ElementCreateArgs& args, int classCode, int takesF
     setCommonProperties(geometry);
     setCaptionText(args.caption);
     setBackground(args.backColour.value_or(-1), args.backAlpha);
-    const int index = registerInHost(args.host, classCode, getHostRect(), args.parentIndex, takesFocus,
-                                     args.clipInset, args.clipCorner);
+    const int index =
+        registerInHost(args.host, classCode, getHostRect(), parent, takesFocus, args.clipInset, args.clipCorner);
     if (index == 0) {
         hwnd_ = Hwnd();
         parentIndex_ = 0;
@@ -188,31 +198,40 @@ int ElementBase::create(const ElementCreateArgs& args, int classCode, int takesF
     classCodeText_ = std::to_string(classCode);
     savedHostProc_ = GetProp(args.host, prop::Fc_hProc);
     tagText(std::string(1, '0'));
-    // In the drawing order a child comes after its parent's whole family so far (the
-    // previous sibling's own descendants included), so that a family stays together and
-    // a later sibling is drawn over an earlier sibling's children; a top-level element
-    // goes on top.
-    if (ElementRecord* parent = host->element(args.parentIndex)) {
-        const int after = lastDescendant(*host, args.parentIndex);
-        auto found = std::find(host->zOrder.begin(), host->zOrder.end(), after);
-        if (found != host->zOrder.end()) host->zOrder.insert(found + 1, index);
-        if (!parent->children.empty() && parent->children.front() == 0) {
-            parent->children.front() = index;
-        } else {
-            parent->children.push_back(index);
-        }
-        // A child made visible under a hidden parent is not shown.
-        if (args.visible != 0 && parent->shown == 0) {
-            r.shown = 0;
-            visible_ = 0;
-        }
-    } else {
-        host->zOrder.push_back(index);
-    }
+    linkIntoHost(*host, index, parent);
     if (args.visible == 0) r.selfHidden = 1;
-    if (args.parentIndex >= 1) sendElementEvent(args.parentIndex, args.host, MSG_ELEM_ADD_CHILD, index, 0);
-    redraw();
+    if (parent >= 1) sendElementEvent(parent, args.host, MSG_ELEM_ADD_CHILD, index, 0);
+    if (firstPaint == FirstPaint::AtCreate) paintFirstFrame();
     return index;
+}
+
+void ElementBase::paintFirstFrame() {
+    if (elementIndex_ >= 1) redraw();
+}
+
+// In the drawing order a child comes after its parent's whole family so far (the previous
+// sibling's own descendants included), so that a family stays together and a later
+// sibling is drawn over an earlier sibling's children; a top-level element goes on top.
+void ElementBase::linkIntoHost(HostRecord& host, int index, int parent) {
+    ElementRecord& r = *host.element(index);
+    ElementRecord* parentRecord = host.element(parent);
+    if (!parentRecord) {
+        host.zOrder.push_back(index);
+        return;
+    }
+    const int after = lastDescendant(host, parent);
+    auto found = std::find(host.zOrder.begin(), host.zOrder.end(), after);
+    if (found != host.zOrder.end()) host.zOrder.insert(found + 1, index);
+    if (!parentRecord->children.empty() && parentRecord->children.front() == 0) {
+        parentRecord->children.front() = index;
+    } else {
+        parentRecord->children.push_back(index);
+    }
+    // A child made visible under a hidden parent is not shown.
+    if (r.shown != 0 && parentRecord->shown == 0) {
+        r.shown = 0;
+        visible_ = 0;
+    }
 }
 
 int ElementBase::registerInHost(Hwnd hostWindow, int classCode, Rect rect, int parentIndex, int takesFocus,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "ui/draw/ConstructionTrace.h"
 #include "ui/draw/NineGrid.h"
 
 namespace sonivex {
@@ -66,7 +67,10 @@ public:
     StateSkin() { initialize(); }
 
     // Clears the set flag; runs once on every new skin.
-    void initialize() { isSet_ = 0; }
+    void initialize() {
+        traceConstruction("initialize", this);
+        isSet_ = 0;
+    }
 
     // Outline mode. Hover, pressed and disabled colours of 0 take the normal colour.
     // Returns 0 and changes nothing when the normal colour is 0.

@@ -7,7 +7,7 @@
 #include "platform/win/icons.h"
 #include "platform/win/win.h"
 #include "ui/core/ComponentFonts.h"
-#include "ui/core/ConstructionTrace.h"
+#include "ui/draw/ConstructionTrace.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/Records.h"
 #include "ui/core/WindowProperties.h"

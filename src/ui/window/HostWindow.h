@@ -412,6 +412,7 @@ public:
     Routine mouseStayHandler() const { return mouseStayHandler_; }
     const std::vector<int>& anchoredElements() const { return anchoredElements_; }
     const CaptionToolbar& captionButtons() const { return captionButtons_; }
+    const StateSkin& backgroundSkin() const { return backgroundSkin_; }
     std::size_t methodThunkCount() const { return methodThunks_.size(); }
     std::size_t imageEntryCount() const { return imageEntries_.size(); }
     platform::Rect layoutBaseRect() const { return layoutBaseRect_; }
@@ -537,6 +538,8 @@ private:
     void onDropFiles(platform::Hwnd hwnd, platform::WPARAM drop, platform::LPARAM lParam);
     void onActivate(platform::Hwnd hwnd, platform::WPARAM wParam, platform::LPARAM lParam);
     void onFocusChange(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam);
+    void onQueryOpen(platform::Hwnd hwnd);
+    void onCaptureChanged(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam);
     void stopMouseStayTimer(platform::Hwnd hwnd, platform::UINT msg);
 
     // ---- Mouse, hover, focus, size (host_mouse.cpp) -------------------------------------

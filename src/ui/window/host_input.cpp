@@ -61,18 +61,7 @@ std::optional<LRESULT> HostWindow::dispatchInputMessage(Hwnd hwnd, UINT msg, WPA
         case WM_KEYUP:
         case WM_SYSKEYUP: return onKey(hwnd, msg, wParam, lParam);
         case WM_SYSCOMMAND: return onSysCommand(hwnd, msg, wParam, lParam);
-        case WM_QUERYOPEN:
-            minimized_ = 0;
-            maximized_ = maximizeToggle_;
-            if (!childMode_) {
-                restoredFromMinimize_ = 1;
-                if (HostRecord* host = hostTable().recordOfWindow(hwnd)) {
-                    for (Hwnd child : host->childWindows) {
-                        if (IsWindowVisible(child)) PostMessage(child, WM_PAINT, 0, 0);
-                    }
-                }
-            }
-            return std::nullopt;
+        case WM_QUERYOPEN: onQueryOpen(hwnd); return std::nullopt;
         case WM_MOUSEWHEEL: forwardToHovered(hwnd, msg, wParam, lParam); return std::nullopt;
         case WM_TIMER: onTimer(hwnd, wParam); return std::nullopt;
         case WM_DROPFILES:
@@ -86,14 +75,7 @@ std::optional<LRESULT> HostWindow::dispatchInputMessage(Hwnd hwnd, UINT msg, WPA
                 return 0;
             }
             return std::nullopt;
-        case WM_CAPTURECHANGED:
-            if (lastMessage_ == WM_MOVING ||
-                (lastMessage_ == WM_SYSCOMMAND && edgeDragState_ && !keyDown(VK_LBUTTON, false) &&
-                 lastClickWasDouble_ == 0)) {
-                edgeDragState_ = 0;
-                onLButtonUp(hwnd, msg, wParam, lParam);
-            }
-            return std::nullopt;
+        case WM_CAPTURECHANGED: onCaptureChanged(hwnd, msg, wParam, lParam); return std::nullopt;
         case 0:
             if (modal_ && modalClosePosted_ == 0) {
                 modalClosePosted_ = 1;
@@ -101,6 +83,28 @@ std::optional<LRESULT> HostWindow::dispatchInputMessage(Hwnd hwnd, UINT msg, WPA
             }
             return std::nullopt;
         default: return std::nullopt;
+    }
+}
+
+// Restored from the taskbar: the visible child windows paint again.
+void HostWindow::onQueryOpen(Hwnd hwnd) {
+    minimized_ = 0;
+    maximized_ = maximizeToggle_;
+    if (childMode_) return;
+    restoredFromMinimize_ = 1;
+    if (HostRecord* host = hostTable().recordOfWindow(hwnd)) {
+        for (Hwnd child : host->childWindows) {
+            if (IsWindowVisible(child)) PostMessage(child, WM_PAINT, 0, 0);
+        }
+    }
+}
+
+// The window system's move or size loop took the mouse: the drag that started it ends.
+void HostWindow::onCaptureChanged(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (lastMessage_ == WM_MOVING ||
+        (lastMessage_ == WM_SYSCOMMAND && edgeDragState_ && !keyDown(VK_LBUTTON, false) && lastClickWasDouble_ == 0)) {
+        edgeDragState_ = 0;
+        onLButtonUp(hwnd, msg, wParam, lParam);
     }
 }
 

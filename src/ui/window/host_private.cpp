@@ -8,6 +8,7 @@
 #include "platform/win/win.h"
 #include "ui/core/Events.h"
 #include "ui/core/HostTable.h"
+#include "ui/core/ModuleGlobals.h"
 #include "ui/core/WindowProperties.h"
 #include "ui/core/WindowUtils.h"
 #include "ui/window/HostWindow.h"
@@ -48,9 +49,13 @@ std::optional<LRESULT> HostWindow::dispatchPrivateMessage(Hwnd hwnd, UINT msg, W
         case MSG_HOST_REDRAW: repaintPending_ = 1; lastMessage_ = msg; return 0;
         case MSG_HOST_SET_HOVER: hoverElement_ = element; return std::nullopt;
         case EVT_GET_EVENT_TEXT: return reinterpret_cast<LRESULT>(eventText_.c_str());
-        case EVT_SET_EVENT_TEXT:
-            eventText_ = copyTextFromAddress(reinterpret_cast<const char*>(wParam));
+        case EVT_SET_EVENT_TEXT: {
+            // Only a text in the module's own scratch is read: any other number is refused.
+            const std::optional<std::string> text = readScratchText(wParam);
+            if (!text) return 0;
+            eventText_ = *text;
             return std::nullopt;
+        }
         case EVT_REDRAW_STATE:
             if (lParam == 1) move();
             redraw(wParam == 1 ? 1 : 0);
@@ -66,7 +71,7 @@ std::optional<LRESULT> HostWindow::dispatchPrivateMessage(Hwnd hwnd, UINT msg, W
         case EVT_DRAW_HOOK:
             if (wParam == 0) return getDrawHook(static_cast<int>(lParam));
             if (!isRoutine(wParam)) return 0;
-            setDrawHook(static_cast<DrawHook>(wParam), lParam == 1 ? 1 : 0, hwnd.raw() == 1);
+            setDrawHook(static_cast<DrawHook>(wParam), lParam == 1 ? 1 : 0, hwnd.raw() == kPassDrawHookOn);
             return std::nullopt;
         case EVT_GET_OBJECT_POINTER:
         case EVT_GET_VARIABLE_ADDRESS:

@@ -90,7 +90,15 @@ std::optional<LRESULT> HostWindow::dispatchWindowMessage(Hwnd hwnd, UINT msg, WP
         case WM_SHOWWINDOW:
             onShowWindow(hwnd, wParam);
             if (shadowWindowSeam().sync) shadowWindowSeam().sync(hwnd, wParam > 0);
-            if (childMode_ && GetProp(ownerWindow_, prop::FC_Jytm) != 1) {
+            if (!childMode_) return std::nullopt;
+            if (GetProp(ownerWindow_, prop::FC_Jytm) == 1) {
+                // A child host lives in its layered owner's picture: the owner composes
+                // itself again, with or without it.
+                if (GetProp(ownerWindow_, prop::Fc_Ckscxswc) == 1) {
+                    sendHostEvent(ownerWindow_, MSG_HOST_REDRAW, 0, 0);
+                    PostMessage(ownerWindow_, WM_PAINT, 0, HOST_PAINT_FULL);
+                }
+            } else {
                 repaintPending_ = 1;
                 PostMessage(hwnd, WM_PAINT, 0, firstShowPending_ ? 0 : HOST_PAINT_FULL);
             }

@@ -12,7 +12,7 @@
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/win/win.h"
 #include "ui/controls/GlowText.h"
-#include "ui/core/ConstructionTrace.h"
+#include "ui/draw/ConstructionTrace.h"
 #include "ui/core/WindowUtils.h"
 #include "ui/core/png_pixels.h"
 #include "ui/draw/ImageEncoding.h"

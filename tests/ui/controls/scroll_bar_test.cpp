@@ -7,7 +7,7 @@
 
 #include "ui/controls/ScrollBar.h"
 #include "ui/controls/control_scene.h"
-#include "ui/core/ConstructionTrace.h"
+#include "ui/draw/ConstructionTrace.h"
 #include "ui/core/HostTable.h"
 
 namespace sonivex::testing {
@@ -39,7 +39,9 @@ TEST_F(ScrollBarTest, ConstructionLeavesEveryPartEmptyAndRunsTheInitialisersInOr
     setConstructionSink([&](std::string_view name, const void*) { steps.emplace_back(name); });
     HScrollBarElement fresh;
     setConstructionSink({});
-    EXPECT_EQ(steps, (std::vector<std::string>{"initWorkerTimer", "initComponentBase", "initElementBase"}));
+    // The bar's own four part skins are initialised after the common members.
+    EXPECT_EQ(steps, (std::vector<std::string>{"initialize", "initWorkerTimer", "initialize", "initialize", "initialize",
+                                          "initialize", "initComponentBase", "initElementBase"}));
     for (const platform::RectF& r : {fresh.trackRect(), fresh.thumbRect(), fresh.backArrowRect(), fresh.forwardArrowRect()}) {
         EXPECT_EQ(r, platform::RectF{});
     }

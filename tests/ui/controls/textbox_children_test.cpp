@@ -7,7 +7,7 @@
 #include "platform/win/messages.h"
 #include "ui/controls/TextBoxElement.h"
 #include "ui/controls/control_scene.h"
-#include "ui/core/ConstructionTrace.h"
+#include "ui/draw/ConstructionTrace.h"
 
 namespace sonivex::testing {
 namespace {

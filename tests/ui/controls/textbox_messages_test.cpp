@@ -12,6 +12,7 @@
 #include "ui/controls/textbox_host_scene.h"
 #include "ui/support/MessageLog.h"
 #include "ui/core/HostTable.h"
+#include "ui/core/ModuleGlobals.h"
 #include "ui/draw/StateSkin.h"
 
 namespace sonivex::testing {
@@ -335,7 +336,7 @@ TEST_F(TextBoxMessages, TheLibraryCodesSetGetCopyCutPasteSelectAndDelete) {
     TextBoxElement box;
     makeBox(box, {.text = "old"});
     const std::string fresh = "新的 text";
-    EXPECT_EQ(send(box, EVT_SET_TEXT, reinterpret_cast<WPARAM>(fresh.c_str())), 1);
+    EXPECT_EQ(send(box, EVT_SET_TEXT, putScratchText(fresh)), 1);
     EXPECT_EQ(box.caption(), fresh);
     const LRESULT address = send(box, EVT_GET_TEXT);
     ASSERT_NE(address, 0);

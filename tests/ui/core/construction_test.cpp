@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/core/ConstructionTrace.h"
+#include "ui/draw/ConstructionTrace.h"
 #include "ui/core/ElementBase.h"
 #include "ui/support/TestElement.h"
 #include "ui/window/HostWindow.h"
@@ -47,7 +47,9 @@ TEST(Construction, InitialisersRunMembersFirstThenBaseFirst) {
     Composite composite;
     using Step = TraceRecorder::Step;
     const std::vector<Step> expected = {
+        {"initialize", &composite.skinRecord()},
         {"initWorkerTimer", &composite.ownWorker()},
+        {"initialize", &composite.inner.skinRecord()},
         {"initWorkerTimer", &composite.inner.worker()},
         {"initComponentBase", &composite.inner},
         {"initElementBase", &composite.inner},
@@ -58,12 +60,17 @@ TEST(Construction, InitialisersRunMembersFirstThenBaseFirst) {
 
     trace.steps.clear();
     HostWindow host;
-    // The caption toolbar is built complete before the host's own initialisers run.
-    const ElementBase* toolbar = &host.captionButtons();
-    EXPECT_EQ(trace.steps, (std::vector<Step>{{"initWorkerTimer", &host.worker()},
+    // The caption toolbar is built complete, item face included, before the host's
+    // background skin and its own initialisers.
+    const ToolbarElement* toolbar = &host.captionButtons();
+    EXPECT_EQ(trace.steps, (std::vector<Step>{{"initialize", &host.skinRecord()},
+                                              {"initWorkerTimer", &host.worker()},
+                                              {"initialize", &toolbar->skinRecord()},
                                               {"initWorkerTimer", &toolbar->worker()},
+                                              {"initialize", &toolbar->itemSkin()},
                                               {"initComponentBase", toolbar},
                                               {"initElementBase", toolbar},
+                                              {"initialize", &host.backgroundSkin()},
                                               {"initComponentBase", &host},
                                               {"initHostWindow", &host}}));
 }

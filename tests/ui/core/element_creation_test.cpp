@@ -1,6 +1,8 @@
 // Creating elements in a host and binding object variables to them.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "ui/core/ElementBinding.h"
 #include "ui/support/HostScene.h"
 
@@ -19,12 +21,30 @@ TEST_F(ElementCreation, OnlyTheHostGivenMakesADefaultElementOnTopAndDrawsIt) {
     ASSERT_EQ(e.ElementBase::create(args, CLASS_LABEL, 0), 1);
     EXPECT_EQ(e.getHostRect(), (Rect{0, 0, 100, 60}));
     EXPECT_EQ(e.backColor(), -1);
+    EXPECT_EQ(e.getBackAlpha(), 0);
     EXPECT_EQ(e.tagText(), "0");
     EXPECT_EQ(rec(1).shown, 1);
     EXPECT_EQ(rec(1).takesFocus, 0);
     EXPECT_EQ(e.paints, (std::vector<int>{9}));  // drawn and presented once
     EXPECT_EQ(e.ElementBase::create(args, CLASS_LABEL, 0), 1);  // a second create changes nothing
     EXPECT_EQ(hostRec().elementCount(), 1);
+}
+
+TEST_F(ElementCreation, AParentIndexOutsideTheRecordsMakesATopLevelElement) {
+    TestElement first;
+    ASSERT_EQ(first.create(window, 0, {10, 10, 50, 50}), 1);
+    std::array<TestElement, 3> made;
+    for (int row = 0; row < 3; ++row) {
+        // Below 0, one past the record count, far past it.
+        const int parent = row == 0 ? -3 : row == 1 ? hostRec().elementCount() + 1 : 99;
+        const int index = row + 2;
+        ASSERT_EQ(made[row].create(window, parent, {5, 7, 20, 20}), index) << parent;
+        EXPECT_EQ(made[row].parentIndex(), 0) << parent;
+        EXPECT_EQ(rec(index).parentIndex, 0) << parent;
+        EXPECT_EQ(made[row].getHostRect(), (Rect{5, 7, 20, 20})) << parent;
+        EXPECT_EQ(hostRec().zOrder.back(), index) << parent;
+    }
+    EXPECT_TRUE(rec(1).children.empty());
 }
 
 TEST_F(ElementCreation, AFamilyStaysTogetherInTheDrawingOrder) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "platform/backend/headless/Headless.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/objects.h"
@@ -128,7 +131,7 @@ TEST_F(ElementEvents, MovesReportedToAParentThatIsNoScrollPanelChangeNothing) {
 
 TEST_F(ElementEvents, RecordFieldsAndTextsThroughCodes) {
     const std::string text = "提示";
-    sendElementEvent(2, window, EVT_SET_SPARE_TEXT2, reinterpret_cast<WPARAM>(text.c_str()), 0);
+    sendElementEvent(2, window, EVT_SET_SPARE_TEXT2, putScratchText(text), 0);
     EXPECT_EQ(rec(2).spareText2, text);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(sendElementEvent(2, window, EVT_GET_SPARE_TEXT2, 0, 0))), text);
     sendElementEvent(2, window, EVT_SET_SPARE_VALUE, 99, 0);
@@ -142,6 +145,31 @@ TEST_F(ElementEvents, RecordFieldsAndTextsThroughCodes) {
     EXPECT_EQ(readScratchRect(sendElementEvent(2, window, MSG_ELEM_GET_HOST_RECT, 0, 0)), (Rect{15, 15, 65, 65}));
     EXPECT_EQ(readScratchRect(sendElementEvent(2, window, MSG_ELEM_GET_LOCAL_RECT, 0, 0)), (Rect{5, 5, 55, 55}));
     EXPECT_FALSE(readScratchRect(reinterpret_cast<LPARAM>(&text)));
+}
+
+TEST_F(ElementEvents, TextsAreReadOnlyFromTheModulesScratch) {
+    struct Row {
+        const char* name;
+        UINT code;
+        std::function<std::string()> read;
+    };
+    const Row rows[] = {
+        {"caption", EVT_SET_CAPTION, [&] { return child.getCaptionText(); }},
+        {"tag", EVT_SET_TAG, [&] { return child.tagText(); }},
+        {"spare 1", EVT_SET_SPARE_TEXT1, [&] { return rec(2).spareText1; }},
+        {"spare 2", EVT_SET_SPARE_TEXT2, [&] { return rec(2).spareText2; }},
+        {"spare 3", EVT_SET_SPARE_TEXT3, [&] { return rec(2).spareText3; }},
+        {"class text", EVT_CLASS_TEXT,
+         [&] { return std::string(reinterpret_cast<const char*>(sendElementEvent(2, window, EVT_CLASS_TEXT, 0, 1))); }},
+    };
+    const std::string elsewhere = "别处";
+    for (const Row& row : rows) {
+        EXPECT_EQ(sendElementEvent(2, window, row.code, putScratchText("新文字"), 0), 1) << row.name;
+        EXPECT_EQ(row.read(), "新文字") << row.name;
+        EXPECT_EQ(sendElementEvent(2, window, row.code, reinterpret_cast<WPARAM>(elsewhere.c_str()), 0), 0)
+            << row.name;
+        EXPECT_EQ(row.read(), "新文字") << row.name;
+    }
 }
 
 TEST_F(ElementEvents, MessageHookAndFilterSurroundTheClassHandling) {
@@ -188,6 +216,25 @@ TEST_F(ElementEvents, HostDrawHooksReachEveryElementAndElementHooksTheDirectChil
     EXPECT_EQ(first[HOOK_OPCODE], static_cast<int>(DrawOp::DRAW_OP_LINE_I));
     EXPECT_EQ(first[HOOK_CONTEXT0], 3);
     EXPECT_EQ(first[HOOK_CONTEXT0 + 1], 1);
+}
+
+TEST_F(ElementEvents, OnlyADirectCallPassesADrawHookOn) {
+    RecordingRoutine hook(0, 16);
+    // The code as any window delivers it, window 1 included, sets the receiver's hook alone.
+    for (const std::intptr_t windowValue : {window.raw(), std::intptr_t{1}}) {
+        sendElementEvent(1, window, EVT_DRAW_HOOK, static_cast<WPARAM>(hook.handle), 1, windowValue);
+        EXPECT_EQ(rec(1).drawHook, hook.handle) << windowValue;
+        EXPECT_EQ(rec(2).drawHook, 0) << windowValue;
+        sendHostEvent(window, EVT_DRAW_HOOK, static_cast<WPARAM>(hook.handle), 1, windowValue);
+        EXPECT_EQ(hostRec().drawHook, hook.handle) << windowValue;
+        EXPECT_EQ(rec(2).drawHook, 0) << windowValue;
+    }
+    sendElementEvent(1, window, EVT_DRAW_HOOK, static_cast<WPARAM>(hook.handle), 1, kPassDrawHookOn);
+    EXPECT_EQ(rec(2).drawHook, hook.handle);
+    RecordingRoutine hostHook(0, 16);
+    sendHostEvent(window, EVT_DRAW_HOOK, static_cast<WPARAM>(hostHook.handle), 1, kPassDrawHookOn);
+    EXPECT_EQ(rec(1).drawHook, hostHook.handle);
+    EXPECT_EQ(rec(2).drawHook, hostHook.handle);
 }
 
 TEST_F(ElementEvents, DrawContextNeedsAHookInForce) {

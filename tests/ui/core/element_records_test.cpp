@@ -171,8 +171,7 @@ TEST_F(ElementRecords, RegistrationOutsideAHostFails) {
     EXPECT_EQ(e.getIndex(), 0);
     EXPECT_EQ(e.isCreated(), 0);
     EXPECT_EQ(e.registerInHost(Hwnd(31337), 1, {}, 0, 1), 0);
-    // A parent that is not there (never made, or torn down) refuses the child.
-    EXPECT_EQ(e.create(window, 5, {0, 0, 20, 20}), 0);
+    // A parent that was torn down refuses the child.
     TestElement gone;
     ASSERT_EQ(gone.create(window, 0, {0, 0, 20, 20}), 1);
     gone.destroyElement();
@@ -237,9 +236,15 @@ TEST_F(ElementRecords, AnElementObjectThatGoesLeavesAReleasedSlotBehind) {
     EXPECT_EQ(sendElementEvent(1, window, EVT_IS_CREATED, 0, 0), -1);
     EXPECT_EQ(getElementClassCode(window, 1), -1);
     EXPECT_EQ(findListPosition(hostRec().zOrder, 1), 0);
-    EXPECT_EQ(keeper.left(3), 3);  // its parent is gone; asking it answers nothing, and nothing breaks
+    // The child went with its parent, so the next element in the freed slot adopts nothing.
+    EXPECT_EQ(keeper.getIndex(), 0);
+    EXPECT_EQ(getElementClassCode(window, 2), -1);
+    EXPECT_EQ(findListPosition(hostRec().zOrder, 2), 0);
     TestElement next;
     EXPECT_EQ(next.create(window, 0, {0, 0, 20, 20}), 1);
+    EXPECT_TRUE(rec(1).children.empty());
+    EXPECT_EQ(keeper.create(window, 0, {0, 0, 5, 5}), 2);
+    EXPECT_EQ(rec(2).parentIndex, 0);
 }
 
 

@@ -5,6 +5,7 @@
 #include "platform/backend/headless/Headless.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
+#include "ui/core/ModuleGlobals.h"
 #include "ui/support/UiDesktop.h"
 
 namespace sonivex {
@@ -112,8 +113,10 @@ TEST(WindowUtilsText, BuffersAndFlags) {
     EXPECT_TRUE(spaceBuffer(0).empty());
     EXPECT_TRUE(spaceBuffer(-2).empty());
     const std::string text = "音量";
-    EXPECT_EQ(copyTextFromAddress(copyTextBuffer(text)), text);
-    EXPECT_EQ(copyTextFromAddress(nullptr), "");
+    // Texts pass by address only through the module's own scratch.
+    EXPECT_EQ(readScratchText(putScratchText(text)), text);
+    EXPECT_EQ(readScratchText(0), "");
+    EXPECT_FALSE(readScratchText(reinterpret_cast<WPARAM>(copyTextBuffer(text))));
     EXPECT_EQ(isOne(1), 1);
     EXPECT_EQ(isOne(2), 0);
     EXPECT_EQ(deleteDc(Hdc()), 0);

@@ -184,6 +184,27 @@ TEST_F(HostBind, APopupBoundAsAChildHostBecomesAChildOfTheGivenParent) {
     EXPECT_EQ(std::count(children.begin(), children.end(), w), 1);
 }
 
+TEST_F(HostBind, AChildHostThatHidesLeavesItsLayeredOwnersPicture) {
+    HostWindow parent;
+    HostCreateArgs parentArgs;
+    parentArgs.x = 100, parentArgs.y = 100, parentArgs.width = 400, parentArgs.height = 300;
+    const Hwnd parentWindow = parent.create(parentArgs);
+    ASSERT_EQ(GetProp(parentWindow, prop::FC_Jytm), 1);
+    const Hwnd w = form(kPopup | 0x10000000, "page", {150, 160, 350, 260});
+    HostWindow child;
+    HostCreateArgs args;
+    args.owner = parentWindow;
+    ASSERT_EQ(child.attachAsChild(w, args), w);
+    ShowWindow(w, SW_SHOW);
+    pump();
+    // The owner composes the child host into its own picture, so it composes itself
+    // again, without the child, when the child hides.
+    const int redraws = parent.fullRedraws();
+    ShowWindow(w, SW_HIDE);
+    pump();
+    EXPECT_EQ(parent.fullRedraws(), redraws + 1);
+}
+
 TEST_F(HostBind, AChildWindowKeepsItsPlaceInItsParent) {
     HostWindow parent;
     const Hwnd parentWindow = parent.create({100, 100, 500, 400});

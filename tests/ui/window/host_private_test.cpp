@@ -6,6 +6,7 @@
 #include "platform/win/Callables.h"
 #include "platform/win/win.h"
 #include "ui/core/HostTable.h"
+#include "ui/core/ModuleGlobals.h"
 #include "ui/support/HostDesktop.h"
 #include "ui/support/TestElement.h"
 #include "ui/window/HostWindow.h"
@@ -56,8 +57,11 @@ TEST_F(HostPrivate, QueriesAndSettersAnswerAsTheHostKeepsThem) {
     EXPECT_EQ(SendMessage(w, EVT_CURSOR_QUERY, 0, 0), 0);
     EXPECT_EQ(SendMessage(w, EVT_GET_OBJECT_POINTER, 0, 0), host.getObjectPointer());
     // The event text is copied in and handed out as the host's own characters.
-    const char* text = "hello";
-    SendMessage(w, EVT_SET_EVENT_TEXT, reinterpret_cast<WPARAM>(text), 0);
+    SendMessage(w, EVT_SET_EVENT_TEXT, putScratchText("hello"), 0);
+    EXPECT_EQ(host.eventText(), "hello");
+    // A text anywhere else is not read: the number could name any memory.
+    const std::string elsewhere = "elsewhere";
+    EXPECT_EQ(SendMessage(w, EVT_SET_EVENT_TEXT, reinterpret_cast<WPARAM>(elsewhere.c_str()), 0), 0);
     EXPECT_EQ(host.eventText(), "hello");
     EXPECT_STREQ(reinterpret_cast<const char*>(SendMessage(w, EVT_GET_EVENT_TEXT, 0, 0)), "hello");
 }

@@ -1,4 +1,4 @@
-#include "ui/core/ConstructionTrace.h"
+#include "ui/draw/ConstructionTrace.h"
 
 #include <utility>
 
