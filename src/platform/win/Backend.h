@@ -23,8 +23,10 @@ public:
     virtual void windowTitle(Hwnd hwnd, const std::string& gbkTitle) = 0;
     // Top-level windows, topmost first.
     virtual void zOrderChanged(const std::vector<Hwnd>& topFirst) = 0;
-    // The window's composed picture changed.
-    virtual void present(Hwnd hwnd, const Surface& surface) = 0;
+    // The window's composed picture changed inside `areas` (surface coordinates, each one
+    // non-empty and inside the surface; they may overlap). A back end whose last picture of
+    // the window had another size takes the whole surface.
+    virtual void present(Hwnd hwnd, const Surface& surface, const std::vector<Rect>& areas) = 0;
     // Which pixels take input changed (alpha, region, click-through style).
     virtual void inputShapeChanged(Hwnd hwnd) = 0;
     virtual void activate(Hwnd hwnd) = 0;

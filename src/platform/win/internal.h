@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <condition_variable>
 #include <string>
 #include <thread>
@@ -50,6 +51,8 @@ struct Window {
     // Top-levels: the composed picture and whether it came from UpdateLayeredWindow.
     Surface surface;
     bool layeredPresented = false;
+    // Top-levels: what changed of the surface while a message was handled, not yet presented.
+    std::vector<Rect> presentDue;
     int dcCount = 0;
     Hicon icons[2];  // WM_SETICON: ICON_SMALL, ICON_BIG
     // Top-levels: the input-method context of the window and its children.
@@ -150,6 +153,10 @@ struct State {
     std::unordered_map<std::int32_t, Cursor> cursors;
     std::int32_t nextCursor = 1;
     MSG currentMsg;
+    // How deep the thread is in handling messages, and the top-levels whose presents wait
+    // for the outermost one to end.
+    int messageDepth = 0;
+    std::vector<Hwnd> presentsDue;
 
     std::vector<Hotkey> hotkeys;
     int nextHotkey = 33001;
@@ -188,7 +195,19 @@ void postTo(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void markLive(Hwnd hwnd, bool live);
 void restack();
 void notifyZOrder();
-void presentTopLevel(Window& top);
+// Shows `area` of the top-level's surface (none: all of it). While a message is handled
+// the areas are collected and the window is presented once, when the outermost message is
+// done or a loop inside it asks for the next one (`flushPresents`).
+void presentTopLevel(Window& top, std::optional<Rect> area = std::nullopt);
+void flushPresents();
+// Held while a window procedure or a timer routine runs.
+class MessageScope {
+public:
+    MessageScope();
+    ~MessageScope();
+    MessageScope(const MessageScope&) = delete;
+    MessageScope& operator=(const MessageScope&) = delete;
+};
 void releaseDcsOf(Hwnd top);
 bool hitTestTopLevel(const Window& w, Point screen);
 Hwnd windowFromPoint(Point screen, bool forInput);

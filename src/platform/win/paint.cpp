@@ -66,10 +66,74 @@ Hdc makeWindowDc(Window& w, Rect clipInWindow, bool useClip) {
 
 }  // namespace
 
-void presentTopLevel(Window& top) {
+namespace {
+
+constexpr std::size_t kMostPresentAreas = 4;
+
+bool meets(const Rect& a, const Rect& b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// A few rectangles, each put by itself: an area joins any it meets or touches, and past a
+// handful they become their bounding box.
+void addArea(std::vector<Rect>& areas, Rect area) {
+    for (auto it = areas.begin(); it != areas.end();) {
+        if (meets(*it, area)) {
+            area = unite(*it, area);
+            areas.erase(it);
+            it = areas.begin();
+        } else {
+            ++it;
+        }
+    }
+    areas.push_back(area);
+    if (areas.size() <= kMostPresentAreas) return;
+    Rect all;
+    for (const Rect& r : areas) all = unite(all, r);
+    areas.assign(1, all);
+}
+
+Rect surfaceArea(const Window& top) { return {0, 0, top.surface.width, top.surface.height}; }
+
+}  // namespace
+
+void presentTopLevel(Window& top, std::optional<Rect> area) {
     State& s = state();
     ensureSurface(top);
-    if (s.backend) s.backend->present(top.hwnd, top.surface);
+    const Rect shown = area ? intersect(*area, surfaceArea(top)) : surfaceArea(top);
+    if (shown.empty()) return;
+    if (s.messageDepth > 0) {
+        if (top.presentDue.empty()) s.presentsDue.push_back(top.hwnd);
+        addArea(top.presentDue, shown);
+        return;
+    }
+    if (s.backend) s.backend->present(top.hwnd, top.surface, {shown});
+}
+
+void flushPresents() {
+    State& s = state();
+    std::vector<Hwnd> due;
+    due.swap(s.presentsDue);
+    for (Hwnd hwnd : due) {
+        Window* w = win(hwnd);
+        if (!w) continue;
+        std::vector<Rect> areas;
+        areas.swap(w->presentDue);
+        if (!isTopLevel(*w) || !s.backend) continue;
+        ensureSurface(*w);
+        // The window may have shrunk since an area was noted.
+        for (Rect& r : areas) r = intersect(r, surfaceArea(*w));
+        std::erase_if(areas, [](const Rect& r) { return r.empty(); });
+        if (!areas.empty()) s.backend->present(hwnd, w->surface, areas);
+    }
+}
+
+MessageScope::MessageScope() { ++state().messageDepth; }
+
+MessageScope::~MessageScope() {
+    // A shutdown inside the message starts the count anew.
+    State& s = state();
+    if (s.messageDepth > 0 && --s.messageDepth == 0) flushPresents();
 }
 
 void releaseDcsOf(Hwnd top) {
@@ -194,9 +258,16 @@ int ReleaseDC(Hwnd hwnd, Hdc dc) {
     }
     Hwnd top = it->top;
     dcs.erase(it);
+    // What a non-layered window drew reaches the screen when its DC is released: the part
+    // of the window that the DC can draw on now.
+    Point origin;
+    Rect drawable;
+    const bool drew = GetDCSurface(dc, &origin) && GetClipBox(dc, &drawable) > NULLREGION;
     DeleteDC(dc);
-    // What a non-layered window drew reaches the screen when its DC is released.
-    if (Window* t = win(top); t && !(t->exStyle & WS_EX_LAYERED)) presentTopLevel(*t);
+    if (Window* t = win(top); t && !(t->exStyle & WS_EX_LAYERED) && drew) {
+        presentTopLevel(*t, Rect{drawable.left + origin.x, drawable.top + origin.y, drawable.right + origin.x,
+                                 drawable.bottom + origin.y});
+    }
     return 1;
 }
 
@@ -221,30 +292,20 @@ BOOL EndPaint(Hwnd hwnd, const PAINTSTRUCT* ps) {
     return ReleaseDC(hwnd, ps->hdc) ? 1 : 0;
 }
 
-BOOL UpdateLayeredWindowSurface(Hwnd hwnd, const Point* pos, const Surface& source, Point srcPt, Size size,
-                                std::uint8_t constantAlpha) {
-    Window* w = win(hwnd);
-    if (!w || !isTopLevel(*w) || !(w->exStyle & WS_EX_LAYERED)) return 0;
-    if (size.cx < 0 || size.cy < 0) return 0;
-    bool moves = pos && (pos->x != w->rect.left || pos->y != w->rect.top);
-    bool sizes = size.cx != w->rect.width() || size.cy != w->rect.height();
-    // Copy the pixels first (the source may be this window's own surface). A new picture
-    // of the same place and size from another surface goes straight over the one shown;
-    // any other goes into the picture the window showed before last, so presenting at a
-    // frame rate allocates nothing.
-    static Surface spare;
-    const bool inPlace = !moves && !sizes && &source != &w->surface && w->surface.width == size.cx &&
-                         w->surface.height == size.cy;
-    Surface next = inPlace ? std::move(w->surface) : std::exchange(spare, Surface());
-    if (next.width != size.cx || next.height != size.cy) next.resize(size.cx, size.cy);
-    bool inside = srcPt.x >= 0 && srcPt.y >= 0 && srcPt.x + size.cx <= source.width && srcPt.y + size.cy <= source.height;
-    for (int y = 0; y < size.cy; ++y) {
-        std::uint32_t* out = next.row(y);
+namespace {
+
+// Copies `area` of a window's picture from the source (window point (0, 0) at `srcPt`),
+// times the constant alpha; what lies outside the source reads as nothing.
+void copyPicture(Surface& to, const Surface& source, Point srcPt, const Rect& area, std::uint8_t constantAlpha) {
+    const bool inside = srcPt.x + area.left >= 0 && srcPt.y + area.top >= 0 && srcPt.x + area.right <= source.width &&
+                        srcPt.y + area.bottom <= source.height;
+    for (int y = area.top; y < area.bottom; ++y) {
+        std::uint32_t* out = to.row(y);
         if (inside && constantAlpha == 255) {
-            std::copy_n(source.row(srcPt.y + y) + srcPt.x, size.cx, out);
+            std::copy_n(source.row(srcPt.y + y) + srcPt.x + area.left, area.width(), out + area.left);
             continue;
         }
-        for (int x = 0; x < size.cx; ++x) {
+        for (int x = area.left; x < area.right; ++x) {
             std::uint32_t p = source.at(srcPt.x + x, srcPt.y + y);
             if (constantAlpha != 255) {
                 std::uint32_t a = constantAlpha;
@@ -255,6 +316,38 @@ BOOL UpdateLayeredWindowSurface(Hwnd hwnd, const Point* pos, const Surface& sour
             out[x] = p;
         }
     }
+}
+
+}  // namespace
+
+BOOL UpdateLayeredWindowSurface(Hwnd hwnd, const Point* pos, const Surface& source, Point srcPt, Size size,
+                                std::uint8_t constantAlpha, const Rect* dirty) {
+    Window* w = win(hwnd);
+    if (!w || !isTopLevel(*w) || !(w->exStyle & WS_EX_LAYERED)) return 0;
+    if (size.cx < 0 || size.cy < 0) return 0;
+    bool moves = pos && (pos->x != w->rect.left || pos->y != w->rect.top);
+    bool sizes = size.cx != w->rect.width() || size.cy != w->rect.height();
+    State& s = state();
+    const Rect whole{0, 0, size.cx, size.cy};
+    if (dirty && !moves && !sizes && w->layeredPresented && &source != &w->surface && w->surface.width == size.cx &&
+        w->surface.height == size.cy) {
+        // The rest of the picture shown stays: only the changed part is copied and shown.
+        const Rect area = intersect(*dirty, whole);
+        copyPicture(w->surface, source, srcPt, area, constantAlpha);
+        presentTopLevel(*w, area);
+        if (s.backend) s.backend->inputShapeChanged(hwnd);
+        return 1;
+    }
+    // Copy the pixels first (the source may be this window's own surface). A new picture
+    // of the same place and size from another surface goes straight over the one shown;
+    // any other goes into the picture the window showed before last, so presenting at a
+    // frame rate allocates nothing.
+    static Surface spare;
+    const bool inPlace = !moves && !sizes && &source != &w->surface && w->surface.width == size.cx &&
+                         w->surface.height == size.cy;
+    Surface next = inPlace ? std::move(w->surface) : std::exchange(spare, Surface());
+    if (next.width != size.cx || next.height != size.cy) next.resize(size.cx, size.cy);
+    copyPicture(next, source, srcPt, whole, constantAlpha);
     if (moves || sizes) {
         UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (moves ? 0 : SWP_NOMOVE) | (sizes ? 0 : SWP_NOSIZE);
         setWindowPosInternal(hwnd, Hwnd(), pos ? pos->x : w->rect.left, pos ? pos->y : w->rect.top, size.cx, size.cy,
@@ -269,28 +362,41 @@ BOOL UpdateLayeredWindowSurface(Hwnd hwnd, const Point* pos, const Surface& sour
     if (w->surface.width != w->rect.width() || w->surface.height != w->rect.height())
         w->surface.resize(w->rect.width(), w->rect.height());  // a size handler refused the size
     w->layeredPresented = true;
-    State& s = state();
     presentTopLevel(*w);
     if (s.backend) s.backend->inputShapeChanged(hwnd);
     return 1;
 }
 
-BOOL UpdateLayeredWindow(Hwnd hwnd, Hdc, const Point* pos, const Size* size, Hdc src, const Point* srcPt, ColorRef,
-                         const BLENDFUNCTION* blend, DWORD) {
+BOOL UpdateLayeredWindowIndirect(Hwnd hwnd, const UPDATELAYEREDWINDOWINFO* info) {
+    if (!info) return 0;
     Window* w = win(hwnd);
     if (!w) return 0;
-    Size sz = size ? *size : Size{w->rect.width(), w->rect.height()};
-    std::uint8_t alpha = blend ? blend->SourceConstantAlpha : 255;
+    Size sz = info->psize ? *info->psize : Size{w->rect.width(), w->rect.height()};
+    std::uint8_t alpha = info->pblend ? info->pblend->SourceConstantAlpha : 255;
     Point origin;
-    Surface* source = src ? GetDCSurface(src, &origin) : nullptr;
-    if (src && !source) return 0;
+    Surface* source = info->hdcSrc ? GetDCSurface(info->hdcSrc, &origin) : nullptr;
+    if (info->hdcSrc && !source) return 0;
     if (!source) {
         // No new picture: only move or resize, keeping the image.
         Surface keep = w->surface;
-        return UpdateLayeredWindowSurface(hwnd, pos, keep, {0, 0}, sz, 255);
+        return UpdateLayeredWindowSurface(hwnd, info->pptDst, keep, {0, 0}, sz, 255);
     }
-    Point from{origin.x + (srcPt ? srcPt->x : 0), origin.y + (srcPt ? srcPt->y : 0)};
-    return UpdateLayeredWindowSurface(hwnd, pos, *source, from, sz, alpha);
+    Point from{origin.x + (info->pptSrc ? info->pptSrc->x : 0), origin.y + (info->pptSrc ? info->pptSrc->y : 0)};
+    return UpdateLayeredWindowSurface(hwnd, info->pptDst, *source, from, sz, alpha, info->prcDirty);
+}
+
+BOOL UpdateLayeredWindow(Hwnd hwnd, Hdc dst, const Point* pos, const Size* size, Hdc src, const Point* srcPt,
+                         ColorRef key, const BLENDFUNCTION* blend, DWORD flags) {
+    UPDATELAYEREDWINDOWINFO info;
+    info.hdcDst = dst;
+    info.pptDst = pos;
+    info.psize = size;
+    info.hdcSrc = src;
+    info.pptSrc = srcPt;
+    info.crKey = key;
+    info.pblend = blend;
+    info.dwFlags = flags;
+    return UpdateLayeredWindowIndirect(hwnd, &info);
 }
 
 const Surface* GetWindowSurface(Hwnd hwnd) {

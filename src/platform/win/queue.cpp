@@ -126,6 +126,7 @@ MSG stampMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { return sta
 LRESULT sendTo(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Window* w = win(hwnd);
     if (!w) return 0;
+    MessageScope handling;
     return callProc(*w, msg, wParam, lParam);
 }
 
@@ -301,6 +302,8 @@ void PostQuitMessage(int exitCode) {
 BOOL PeekMessage(MSG* msg, Hwnd hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
     if (!IsMainThread()) return 0;
     State& s = state();
+    // A loop that asks for the next message shows what the last one changed.
+    flushPresents();
     if (s.backend) s.backend->readNativeEvents();
     return retrieve(msg, hwnd, filterMin, filterMax, removeFlags & PM_REMOVE) ? 1 : 0;
 }
@@ -308,6 +311,7 @@ BOOL PeekMessage(MSG* msg, Hwnd hwnd, UINT filterMin, UINT filterMax, UINT remov
 BOOL GetMessage(MSG* msg, Hwnd hwnd, UINT filterMin, UINT filterMax) {
     if (!IsMainThread() || !msg) return -1;
     State& s = state();
+    flushPresents();
     if (s.backend) s.backend->readNativeEvents();
     while (!retrieve(msg, hwnd, filterMin, filterMax, true)) waitForWork(nextDeadline());
     return msg->message == WM_QUIT ? 0 : 1;
@@ -316,6 +320,7 @@ BOOL GetMessage(MSG* msg, Hwnd hwnd, UINT filterMin, UINT filterMax) {
 BOOL WaitMessage() {
     if (!IsMainThread()) return 0;
     State& s = state();
+    flushPresents();
     if (s.backend) s.backend->readNativeEvents();
     while (!hasWork()) waitForWork(nextDeadline());
     return 1;
@@ -335,6 +340,7 @@ DWORD MsgWaitForCondition(const std::function<bool()>& signalled, DWORD timeoutM
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    flushPresents();
     for (;;) {
         if (signalled && signalled()) return WAIT_OBJECT_0;
         if (s.backend) s.backend->readNativeEvents();
@@ -358,6 +364,7 @@ BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg) {
     if (!msg || !IsMainThread()) return 0;
     State& s = state();
+    MessageScope handling;
     if (msg->message == WM_TIMER) {
         // A killed timer calls nothing, even when its message was already taken.
         if (!timerAlive(msg->hwnd, msg->wParam)) return 0;
@@ -408,7 +415,11 @@ int RunModalLoop(Hwnd modal) {
 
 DWORD GetTickCount() { return clockTicks(); }
 
-void Sleep(DWORD ms) { clock().sleepMs(ms); }
+void Sleep(DWORD ms) {
+    // What was drawn before a pause is seen during it (the frames of an animation).
+    if (IsMainThread()) flushPresents();
+    clock().sleepMs(ms);
+}
 
 UINT GetDoubleClickTime() { return 500; }
 

@@ -280,9 +280,24 @@ BOOL EndPaint(Hwnd hwnd, const PAINTSTRUCT* ps);
 // position-changing messages that a move or resize sends.
 BOOL UpdateLayeredWindow(Hwnd hwnd, Hdc dst, const Point* pos, const Size* size, Hdc src, const Point* srcPt,
                          ColorRef key, const BLENDFUNCTION* blend, DWORD flags);
+struct UPDATELAYEREDWINDOWINFO {
+    DWORD cbSize = sizeof(UPDATELAYEREDWINDOWINFO);
+    Hdc hdcDst;
+    const Point* pptDst = nullptr;
+    const Size* psize = nullptr;
+    Hdc hdcSrc;
+    const Point* pptSrc = nullptr;
+    ColorRef crKey;
+    const BLENDFUNCTION* pblend = nullptr;
+    DWORD dwFlags = 0;
+    // The part of the window whose pixels changed (window coordinates; none: all of them).
+    // Only that part is copied and shown when the window keeps its place and size.
+    const Rect* prcDirty = nullptr;
+};
+BOOL UpdateLayeredWindowIndirect(Hwnd hwnd, const UPDATELAYEREDWINDOWINFO* info);
 // The same from a surface directly (the drawing layer's DC is not needed).
 BOOL UpdateLayeredWindowSurface(Hwnd hwnd, const Point* pos, const Surface& source, Point srcPt, Size size,
-                                std::uint8_t constantAlpha);
+                                std::uint8_t constantAlpha, const Rect* dirty = nullptr);
 // The composed picture of a top-level window as last presented (nullptr for others).
 const Surface* GetWindowSurface(Hwnd hwnd);
 // Window shape in window coordinates: it clips what is shown and which points take the

@@ -129,9 +129,10 @@ public:
     int hasFocus();
     int setFocus(std::optional<int> activate = {});
     int isHovered();
-    // Moves and sizes the element given host client coordinates.
+    // Moves and sizes the element given host client coordinates, repainting its buffer;
+    // the host shows it only when `redrawHost` is 1 (a layout presents once, at its end).
     void setHostBounds(std::optional<int> left, std::optional<int> top, std::optional<int> width,
-                       std::optional<int> height);
+                       std::optional<int> height, std::optional<int> redrawHost = {});
 
     // ---- Registration and teardown ------------------------------------------------------
     // How the common creation step ends: with the element's first paint, or without it
@@ -217,6 +218,9 @@ public:
     // Shows the element's area of the host (the host composes every element there). A
     // present asked for while another one draws on the same host runs right after it.
     virtual void present();
+    // Shows a part of the element's area (buffer coordinates: the buffer's top left is
+    // the element's), for a change that touched no more than that (a caret).
+    void presentArea(const platform::Rect& area);
     // Copies the buffer onto the DC at the element's host position, alpha-blended when
     // the flag is set; the copy's result.
     int blendToDc(platform::Hdc dc, int blend);
@@ -368,6 +372,8 @@ protected:
     ItemLock* itemLock_ = nullptr;
 
 private:
+    // One present: the element's whole area (none given) or a part of it, host coordinates.
+    void presentWish(std::optional<platform::Rect> hostArea);
     void teardown();
     // Width or height: stores a new size, tells the element (WM_SIZE) and asks for a redraw.
     int resize(bool horizontal, std::optional<int> value, std::optional<int> redrawFlag);

@@ -5,6 +5,8 @@
 // the window's DC.
 #pragma once
 
+#include <optional>
+
 #include "platform/types.h"
 
 namespace sonivex {
@@ -12,6 +14,6 @@ namespace sonivex {
 // The plain route of a present: composes the element's area and copies it to the host
 // window's DC, clipped to the element's rectangle grown right and down by twice its state
 // style's size, leaving the host's child windows alone.
-void blitElementToHost(platform::Hwnd host, int elementIndex);
+void blitElementToHost(platform::Hwnd host, int elementIndex, std::optional<platform::Rect> area = std::nullopt);
 
 }  // namespace sonivex

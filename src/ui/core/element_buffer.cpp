@@ -24,66 +24,90 @@ namespace {
 
 constexpr UINT kAnimationStepMs = 45;
 
-// Elements whose present was asked for while another present drew on the same host,
-// by host window, in the order asked; each runs once the drawing present is done.
-std::map<std::intptr_t, std::vector<int>>& waitingPresents() {
-    static std::map<std::intptr_t, std::vector<int>> waiting;
+// A present of an element: its whole area, or a part of it (host coordinates).
+struct ElementPresent {
+    int elementIndex = 0;
+    std::optional<Rect> area;
+};
+
+// Presents asked for while another present drew on the same host, by host window, in the
+// order asked; each runs once the drawing present is done.
+std::map<std::intptr_t, std::vector<ElementPresent>>& waitingPresents() {
+    static std::map<std::intptr_t, std::vector<ElementPresent>> waiting;
     return waiting;
+}
+
+// A second wish for the same element widens the first.
+void addWaiting(std::vector<ElementPresent>& waiting, const ElementPresent& wish) {
+    for (ElementPresent& queued : waiting) {
+        if (queued.elementIndex != wish.elementIndex) continue;
+        if (!queued.area || !wish.area) {
+            queued.area.reset();
+        } else {
+            queued.area = Rect{std::min(queued.area->left, wish.area->left), std::min(queued.area->top, wish.area->top),
+                               std::max(queued.area->right, wish.area->right),
+                               std::max(queued.area->bottom, wish.area->bottom)};
+        }
+        return;
+    }
+    waiting.push_back(wish);
 }
 
 // The host's composition of an area for a present, in place in the window's composed
 // layer: the element's area (element mode) or the given rectangle, with the fade's old
 // image under the background while a fade runs. The layer stays current for the next
 // present, which takes the rest of the window from it.
-Hdc recomposeForPresent(Hwnd window, std::optional<int> elementIndex, std::optional<Rect> area = {}) {
+Hdc recomposeForPresent(Hwnd window, std::optional<int> elementIndex, std::optional<Rect> area = {},
+                        Rect* composed = nullptr) {
     RenderRequest request = fadingRequest(window);
-    request.elementIndex = elementIndex;
+    request.elementIndex = area ? std::nullopt : elementIndex;
     request.dirtyRect = area;
-    return recomposeLayer(window, request);
+    return recomposeLayer(window, request, composed);
 }
 
-// A layered update replaces the window's whole picture: it is taken from the composed layer.
+// A layered window is shown the part of the composed layer that was composed anew.
 void updateLayered(Hwnd window, std::optional<int> elementIndex, std::optional<Rect> area = {}) {
-    if (const Hdc layer = recomposeForPresent(window, elementIndex, area)) {
-        updateLayeredWindowFromDc(window, layer, 0, 255);
+    Rect composed;
+    if (const Hdc layer = recomposeForPresent(window, elementIndex, area, &composed)) {
+        updateLayeredWindowArea(window, layer, composed);
     }
 }
 
+Rect offsetRect(Rect r, int dx, int dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+
 // The route of one present, chosen by the kind of host (nothing before it was shown).
-void presentRoute(Hwnd host, int elementIndex) {
+void presentRoute(Hwnd host, const ElementPresent& wish) {
     if (GetProp(host, prop::Fc_Ckscxswc) == 0) return;
     HostRecord* record = hostTable().recordOfWindow(host);
-    const ElementRecord* element = record ? record->element(elementIndex) : nullptr;
+    const ElementRecord* element = record ? record->element(wish.elementIndex) : nullptr;
     if (!element) return;
     if (GetProp(host, prop::FC_Jytm) == 1) {
-        updateLayered(host, elementIndex);
+        updateLayered(host, wish.elementIndex, wish.area);
         return;
     }
     const Hwnd parent(GetProp(host, prop::Fc_Fjb));
     if (GetProp(host, prop::Fc_Cjwzj) == 1 && GetProp(parent, prop::FC_Jytm) == 1) {
         // The parent's composition of the element's area recomposes this child host there.
         const Rect offset = windowRectRelative(host, parent);
-        Rect area = element->rect;
-        area.left += offset.left, area.right += offset.left;
-        area.top += offset.top, area.bottom += offset.top;
-        updateLayered(parent, std::nullopt, area);
+        updateLayered(parent, std::nullopt, offsetRect(wish.area.value_or(element->rect), offset.left, offset.top));
         return;
     }
-    blitElementToHost(host, elementIndex);
+    blitElementToHost(host, wish.elementIndex, wish.area);
 }
 
 }  // namespace
 
-void blitElementToHost(Hwnd host, int elementIndex) {
+void blitElementToHost(Hwnd host, int elementIndex, std::optional<Rect> area) {
     HostRecord* record = hostTable().recordOfWindow(host);
     const ElementRecord* element = record ? record->element(elementIndex) : nullptr;
     if (!element) return;
     const Rect r = element->rect;
     const int m = element->stateStyle.size;
-    const Hdc composed = recomposeForPresent(host, elementIndex);
+    const Hdc composed = recomposeForPresent(host, elementIndex, area);
     if (!composed) return;
     const Hdc dc = GetDC(host);
     IntersectClipRect(dc, r.left, r.top, r.right + 2 * m, r.bottom + 2 * m);
+    if (area) IntersectClipRect(dc, area->left, area->top, area->right, area->bottom);
     excludeChildWindowsFromDc(host, dc);
     BitBlt(dc, r.left, r.top, r.width() + 2 * m + 1, r.height() + 2 * m + 1, composed, r.left, r.top, SRCCOPY);
     ReleaseDC(host, dc);
@@ -147,23 +171,32 @@ void ElementBase::excludeChildrenFromDc(Hdc dc) {
 
 // ---- Presenting -----------------------------------------------------------------------
 
-void ElementBase::present() {
+void ElementBase::present() { presentWish(std::nullopt); }
+
+void ElementBase::presentArea(const Rect& area) {
+    const ElementRecord* r = record();
+    if (!r) return;
+    // Buffer coordinates: the buffer's top left lies on the element's.
+    presentWish(offsetRect(area, r->rect.left, r->rect.top));
+}
+
+void ElementBase::presentWish(std::optional<Rect> hostArea) {
     const Hwnd host = hwnd_;
     if (!hostTable().recordOfWindow(host) || !record()) return;
-    std::vector<int>& waiting = waitingPresents()[host.raw()];
+    const ElementPresent wish{elementIndex_, hostArea};
     if (GetProp(host, prop::Fc_Gxzy) == 1) {
         // A present during a present (a draw hook painting, say) is not dropped: its area
         // is shown once the present that is drawing has finished.
-        if (std::find(waiting.begin(), waiting.end(), elementIndex_) == waiting.end()) waiting.push_back(elementIndex_);
+        addWaiting(waitingPresents()[host.raw()], wish);
         return;
     }
     SetProp(host, prop::Fc_Gxzy, 1);
-    presentRoute(host, elementIndex_);
+    presentRoute(host, wish);
     // Presents asked for meanwhile; each may queue more, so the list is read again.
     for (;;) {
-        std::vector<int>& queued = waitingPresents()[host.raw()];
+        std::vector<ElementPresent>& queued = waitingPresents()[host.raw()];
         if (queued.empty()) break;
-        const int next = queued.front();
+        const ElementPresent next = queued.front();
         queued.erase(queued.begin());
         presentRoute(host, next);
     }

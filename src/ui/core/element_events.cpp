@@ -271,10 +271,10 @@ LRESULT ElementBase::handleObjectCode(UINT code, WPARAM wParam, LPARAM lParam, b
         case EVT_GET_VARIABLE_ADDRESS:
         case EVT_GET_OBJECT_ADDRESS:
         case EVT_GET_SELF_ADDRESS: return getObjectPointer();
-        case EVT_SET_HOST_LEFT: setHostBounds(static_cast<int>(wParam), {}, {}, {}); return 1;
-        case EVT_SET_HOST_TOP: setHostBounds({}, static_cast<int>(wParam), {}, {}); return 1;
-        case EVT_SET_HOST_WIDTH: setHostBounds({}, {}, static_cast<int>(wParam), {}); return 1;
-        case EVT_SET_HOST_HEIGHT: setHostBounds({}, {}, {}, static_cast<int>(wParam)); return 1;
+        case EVT_SET_HOST_LEFT: setHostBounds(static_cast<int>(wParam), {}, {}, {}, lParam != 0); return 1;
+        case EVT_SET_HOST_TOP: setHostBounds({}, static_cast<int>(wParam), {}, {}, lParam != 0); return 1;
+        case EVT_SET_HOST_WIDTH: setHostBounds({}, {}, static_cast<int>(wParam), {}, lParam != 0); return 1;
+        case EVT_SET_HOST_HEIGHT: setHostBounds({}, {}, {}, static_cast<int>(wParam), lParam != 0); return 1;
         case EVT_SET_HOST_FLAGS: setBounds({}, {}, {}, {}, wParam != 0 ? 1 : 0, lParam != 0 ? 1 : 0); return 1;
         case EVT_CREATE_BUFFER: return createBuffer().raw();
         case EVT_FONT_REFRESH: refreshFontFromRecord(); return 1;

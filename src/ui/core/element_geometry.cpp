@@ -188,14 +188,14 @@ int ElementBase::isHovered() {
 }
 
 void ElementBase::setHostBounds(std::optional<int> left, std::optional<int> top, std::optional<int> width,
-                                std::optional<int> height) {
+                                std::optional<int> height, std::optional<int> redrawHost) {
     if (elementIndex_ == 0) return;
     const Rect parentRect = parentHostRect();
     std::optional<int> localLeft;
     std::optional<int> localTop;
     if (left) localLeft = *left - parentRect.left;
     if (top) localTop = *top - parentRect.top;
-    applyRect(localLeft, localTop, width, height);
+    applyRect(localLeft, localTop, width, height, redrawHost.value_or(0) == 1 ? 1 : 0, 1);
 }
 
 }  // namespace sonivex

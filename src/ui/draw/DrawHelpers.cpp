@@ -118,6 +118,22 @@ void updateLayeredWindowFromDc(platform::Hwnd window, platform::Hdc sourceDc, st
                                   &blend, platform::ULW_ALPHA);
 }
 
+void updateLayeredWindowArea(platform::Hwnd window, platform::Hdc sourceDc, const platform::Rect& area) {
+    if (area.empty()) return;
+    const platform::Point source{0, 0};
+    platform::BLENDFUNCTION blend;
+    blend.BlendOp = platform::AC_SRC_OVER;
+    blend.SourceConstantAlpha = 255;
+    blend.AlphaFormat = platform::AC_SRC_ALPHA;
+    platform::UPDATELAYEREDWINDOWINFO info;
+    info.hdcSrc = sourceDc;
+    info.pptSrc = &source;
+    info.pblend = &blend;
+    info.dwFlags = platform::ULW_ALPHA;
+    info.prcDirty = &area;
+    platform::UpdateLayeredWindowIndirect(window, &info);
+}
+
 bool isLayeredWindow(platform::Hwnd window) {
     return (platform::GetWindowLong(window, platform::GWL_EXSTYLE) & platform::WS_EX_LAYERED) != 0;
 }

@@ -64,6 +64,9 @@ void updateLayeredWindowFromDc(platform::Hwnd window, platform::Hdc sourceDc, st
                                std::optional<int> alpha = {}, std::optional<int> x = {},
                                std::optional<int> y = {}, std::optional<int> width = {},
                                std::optional<int> height = {}, int sourceX = 0, int sourceY = 0);
+// Shows `area` of the source (window coordinates, the source's origin at the window's) on
+// the layered window in its place and size: the rest of its picture stays as shown.
+void updateLayeredWindowArea(platform::Hwnd window, platform::Hdc sourceDc, const platform::Rect& area);
 bool isLayeredWindow(platform::Hwnd window);
 
 // --- colours and records ---

@@ -333,13 +333,15 @@ Hdc renderChildren(Hwnd window, const RenderRequest& request) {
     return result;
 }
 
-Hdc recomposeLayer(Hwnd window, const RenderRequest& request) {
+Hdc recomposeLayer(Hwnd window, const RenderRequest& request, Rect* composed) {
     if (composedByParent(window)) return Hdc();
     const Rect whole = windowArea(window);
     HostRecord* host = hostTable().recordOfWindow(window);
     const Hdc layer = dcProperty(window, prop::Fcsx_gycj);
     const std::optional<Rect> dirty = dirtyArea(host, request, whole);
+    if (composed) *composed = dirty && !dirty->empty() ? *dirty : Rect{};
     if (!dirty || !layer || bufferSize(layer) != Size{whole.right, whole.bottom}) {
+        if (composed) *composed = whole;
         // Nothing complete to start from: the whole window is composed.
         RenderRequest full = request;
         full.elementIndex.reset();

@@ -29,8 +29,10 @@ platform::Hdc renderChildren(platform::Hwnd window, const RenderRequest& request
 // (the caller must not delete it); it then holds what renderChildren would return.
 // Without a complete layer to start from, or without an area, the whole window is
 // composed, into the kept layer when it has the window's size. None for an attached
-// child of a layered host, whose parent keeps its picture.
-platform::Hdc recomposeLayer(platform::Hwnd window, const RenderRequest& request);
+// child of a layered host, whose parent keeps its picture. `composed`, when given, receives
+// the area that was composed anew (window coordinates).
+platform::Hdc recomposeLayer(platform::Hwnd window, const RenderRequest& request,
+                             platform::Rect* composed = nullptr);
 // A request for the whole window that, while the window's fade runs ("Fc_Bjjbz"), lays
 // the fade layer ("Fc_Jbcj") under the background and blends the background at the fade
 // alpha ("Fc_Jbtmd").

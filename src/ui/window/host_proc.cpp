@@ -23,7 +23,6 @@ constexpr WPARAM kMaximizeBit = 2;
 }  // namespace
 
 LRESULT HostWindow::handleMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    onHostWindowMessage(hwnd, msg, wParam, lParam);
     auto hook = [&](int phase) {
         if (messageHook_ != 0 && messageHookPhase_ == phase) {
             callRoutine(messageHook_, {hwnd.raw(), hoverElement_, static_cast<std::intptr_t>(msg), wParam, lParam});

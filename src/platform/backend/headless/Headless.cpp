@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "platform/win/internal.h"
 
@@ -14,6 +15,8 @@ struct DesktopWindow {
     bool shown = false;
     bool minimized = false;
     int presents = 0;
+    Surface picture;             // what the desktop shows of the window
+    std::vector<Rect> areas;     // the areas presented, oldest first (the latest kAreasKept)
     Point imeSpot{-1, -1};
     std::vector<Size> icons;
 };
@@ -27,6 +30,8 @@ struct Desktop {
     std::set<std::pair<int, int>> refused;
     int cursor = IDC_ARROW;
 };
+
+constexpr std::size_t kAreasKept = 1024;
 
 Desktop& desktop() {
     static Desktop* d = new Desktop;
@@ -59,7 +64,24 @@ public:
     void windowStyle(Hwnd, DWORD, DWORD) override {}
     void windowTitle(Hwnd, const std::string&) override {}
     void zOrderChanged(const std::vector<Hwnd>& topFirst) override { desktop().order = topFirst; }
-    void present(Hwnd hwnd, const Surface&) override { desktop().windows[hwnd.value].presents++; }
+    // Like a screen, the desktop takes only the areas it is given from the window's picture.
+    void present(Hwnd hwnd, const Surface& surface, const std::vector<Rect>& areas) override {
+        DesktopWindow& w = desktop().windows[hwnd.value];
+        w.presents++;
+        std::vector<Rect> copied = areas;
+        if (w.picture.width != surface.width || w.picture.height != surface.height) {
+            w.picture.resize(surface.width, surface.height);
+            copied.assign(1, Rect{0, 0, surface.width, surface.height});
+        }
+        for (const Rect& r : copied) {
+            for (int y = std::max(r.top, 0); y < std::min(r.bottom, surface.height); ++y) {
+                const int from = std::max(r.left, 0), to = std::min(r.right, surface.width);
+                if (from < to) std::copy(surface.row(y) + from, surface.row(y) + to, w.picture.row(y) + from);
+            }
+        }
+        w.areas.insert(w.areas.end(), areas.begin(), areas.end());
+        if (w.areas.size() > kAreasKept) w.areas.erase(w.areas.begin(), w.areas.end() - kAreasKept);
+    }
     void inputShapeChanged(Hwnd) override {}
     void activate(Hwnd) override {}
     void imeSpot(Hwnd hwnd, Point spot) override { desktop().windows[hwnd.value].imeSpot = spot; }
@@ -193,6 +215,17 @@ std::vector<Size> windowIconSizes(Hwnd hwnd) {
 int presentCount(Hwnd hwnd) {
     auto it = desktop().windows.find(hwnd.value);
     return it == desktop().windows.end() ? 0 : it->second.presents;
+}
+
+std::vector<Rect> takePresentedAreas(Hwnd hwnd) {
+    auto it = desktop().windows.find(hwnd.value);
+    if (it == desktop().windows.end()) return {};
+    return std::exchange(it->second.areas, {});
+}
+
+const Surface* shownPicture(Hwnd hwnd) {
+    auto it = desktop().windows.find(hwnd.value);
+    return it == desktop().windows.end() ? nullptr : &it->second.picture;
 }
 
 bool isShown(Hwnd hwnd) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/Surface.h"
 #include "platform/types.h"
 
 namespace platform::headless {
@@ -38,6 +39,12 @@ void trayClick(int code, Hwnd owner = Hwnd());
 // What the desktop shows.
 std::vector<Hwnd> zOrder();           // mapped top-level windows, topmost first
 int presentCount(Hwnd hwnd);           // pictures presented so far
+// The areas of the window's picture presented since the last call, oldest first (a
+// present may give several).
+std::vector<Rect> takePresentedAreas(Hwnd hwnd);
+// What the desktop shows of the window: the areas presented, copied from its picture
+// (nullptr for a window the desktop does not know).
+const Surface* shownPicture(Hwnd hwnd);
 bool isShown(Hwnd hwnd);
 bool hotkeyGrabbed(int modifiers, int vk);
 int cursorShape();

@@ -365,14 +365,14 @@ void X11Backend::restackManaged(const std::vector<Native*>& stack) {
     stacked_ = std::move(order);
 }
 
-void X11Backend::present(Hwnd hwnd, const Surface& surface) {
+void X11Backend::present(Hwnd hwnd, const Surface& surface, const std::vector<Rect>& areas) {
     Native* n = native(hwnd);
     Window* w = win(hwnd);
     if (!n || !w || surface.empty()) return;
     if (!gc_) gc_ = XCreateGC(dpy_, n->xw, 0, nullptr);
     bool layered = w->exStyle & WS_EX_LAYERED;
     if (layered && &surface == &w->surface) shareSurface(*n, *w);
-    if (n->picture->put(n->xw, gc_, surface, layered) && layered) {
+    if (n->picture->put(n->xw, gc_, surface, layered, areas) && layered) {
         n->alphaChanged = true;
         applyShapes(*n, false);
     }

@@ -41,7 +41,7 @@ public:
     void windowStyle(Hwnd hwnd, DWORD style, DWORD exStyle) override;
     void windowTitle(Hwnd hwnd, const std::string& gbkTitle) override;
     void zOrderChanged(const std::vector<Hwnd>& topFirst) override;
-    void present(Hwnd hwnd, const Surface& surface) override;
+    void present(Hwnd hwnd, const Surface& surface, const std::vector<Rect>& areas) override;
     void inputShapeChanged(Hwnd hwnd) override;
     void activate(Hwnd hwnd) override;
     void setCursorShape(int idc) override;

@@ -340,41 +340,90 @@ void X11Picture::waitFor(Segment& seg) {
     seg.pending = 0;
 }
 
-bool X11Picture::put(::Window xw, GC gc, const Surface& surface, bool layered) {
+namespace {
+
+Rect bounding(const std::vector<Rect>& areas) {
+    Rect all;
+    for (const Rect& r : areas) {
+        if (r.empty()) continue;
+        all = all.empty() ? r
+                          : Rect{std::min(all.left, r.left), std::min(all.top, r.top), std::max(all.right, r.right),
+                                 std::max(all.bottom, r.bottom)};
+    }
+    return all;
+}
+
+}  // namespace
+
+// The rows an area crosses, whole, from a multiple of eight pixels: the mask holds a byte
+// for eight pixels, and a row band is what noting costs little more than the area itself.
+bool X11Picture::noteClearRows(const std::uint32_t* pixels, const std::vector<Rect>& areas) {
+    bool changed = false;
+    const std::size_t total = static_cast<std::size_t>(width_) * height_;
+    for (const Rect& r : areas) {
+        const std::size_t from = (static_cast<std::size_t>(r.top) * width_ + r.left) / 8 * 8;
+        const std::size_t to = std::min(total, static_cast<std::size_t>(r.bottom - 1) * width_ + r.right);
+        changed = noteClearPixels(pixels + from, to - from, clearMask_.data() + from / 8) || changed;
+    }
+    return changed;
+}
+
+bool X11Picture::put(::Window xw, GC gc, const Surface& surface, bool layered, std::vector<Rect> areas) {
     bool changed = surface.width != width_ || surface.height != height_;
     if (changed) resize(surface.width, surface.height);
     if (!width_ || !height_) return changed;
+    const Rect whole{0, 0, width_, height_};
+    for (Rect& r : areas)
+        r = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width_), std::min(r.bottom, height_)};
+    std::erase_if(areas, [](const Rect& r) { return r.empty(); });
+    // A new size, or a picture not copied before, is put whole.
+    if (changed || areas.empty()) areas.assign(1, whole);
     const std::uint32_t* from = surface.pixels.data();
     const std::size_t count = static_cast<std::size_t>(width_) * height_;
     if (layered && shared_) {
         if (const XShmSegmentInfo* segment = shared_->segmentOf(from, count * 4)) {
-            changed = noteClearPixels(from, count, clearMask_.data()) || changed;
-            putShared(xw, gc, surface, *segment);
+            changed = noteClearRows(from, areas) || changed;
+            putShared(xw, gc, surface, *segment, areas);
+            copied_ = false;  // the copy buffers missed this picture
             return changed;
         }
     }
+    if (!copied_) areas.assign(1, whole);
     makeCopyBuffers();
     // Two segments take turns: the next picture is copied while the server still reads the
-    // last one.
+    // last one. Each lacks what went into the other since it was last written.
     if (segments_[1].image) current_ = 1 - current_;
     Segment& seg = segments_[current_];
     if (seg.image) waitFor(seg);
-    auto* to = seg.image ? reinterpret_cast<std::uint32_t*>(seg.info.shmaddr) : heap_.data();
-    if (layered) {
-        std::memcpy(to, from, count * 4);
-        changed = noteClearPixels(to, count, clearMask_.data()) || changed;
-    } else {
-        copyOpaque(to, from, count);
+    std::vector<Rect> copies = areas;
+    if (seg.image && !seg.lacking.empty()) copies.push_back(seg.lacking);
+    if (segments_[1].image) {
+        Segment& other = segments_[1 - current_];
+        other.lacking = bounding({other.lacking, bounding(areas)});
+        seg.lacking = {};
     }
+    auto* to = seg.image ? reinterpret_cast<std::uint32_t*>(seg.info.shmaddr) : heap_.data();
+    for (const Rect& r : copies) {
+        for (int y = r.top; y < r.bottom; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * width_ + r.left;
+            if (layered) {
+                std::memcpy(to + at, from + at, static_cast<std::size_t>(r.width()) * 4);
+            } else {
+                copyOpaque(to + at, from + at, static_cast<std::size_t>(r.width()));
+            }
+        }
+    }
+    if (layered) changed = noteClearRows(to, copies) || changed;
     direct_ = false;
     copied_ = true;
-    putCopy(xw, gc);
+    for (const Rect& r : copies) putCopy(xw, gc, r);
     return changed;
 }
 
 // The server reads the window's own pixels; the put is waited for, since the program may
 // draw into them as soon as the present returns.
-void X11Picture::putShared(::Window xw, GC gc, const Surface& surface, const XShmSegmentInfo& segment) {
+void X11Picture::putShared(::Window xw, GC gc, const Surface& surface, const XShmSegmentInfo& segment,
+                           const std::vector<Rect>& areas) {
     auto w = static_cast<unsigned>(width_), h = static_cast<unsigned>(height_);
     auto& info = const_cast<XShmSegmentInfo&>(segment);
     XImage* image = XShmCreateImage(dpy_, visual_, static_cast<unsigned>(depth_), ZPixmap,
@@ -382,7 +431,10 @@ void X11Picture::putShared(::Window xw, GC gc, const Surface& surface, const XSh
                                     w, h);
     if (!image) return;
     if (image->bytes_per_line == width_ * 4 && image->bits_per_pixel == 32) {
-        XShmPutImage(dpy_, xw, gc, image, 0, 0, 0, 0, w, h, False);
+        for (const Rect& r : areas) {
+            XShmPutImage(dpy_, xw, gc, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.width()),
+                         static_cast<unsigned>(r.height()), False);
+        }
         XSync(dpy_, False);
         direct_ = true;
     }
@@ -397,23 +449,24 @@ void X11Picture::reput(::Window xw, GC gc, const Surface& surface) {
                                              ? shared_->segmentOf(surface.pixels.data(), surface.pixels.size() * 4)
                                              : nullptr;
         // Else the window's picture has changed place since; its present follows.
-        if (segment) putShared(xw, gc, surface, *segment);
+        if (segment) putShared(xw, gc, surface, *segment, {Rect{0, 0, width_, height_}});
         return;
     }
-    if (copied_) putCopy(xw, gc);
+    if (copied_) putCopy(xw, gc, Rect{0, 0, width_, height_});  // the buffer put last is whole
 }
 
-void X11Picture::putCopy(::Window xw, GC gc) {
-    auto w = static_cast<unsigned>(width_), h = static_cast<unsigned>(height_);
+void X11Picture::putCopy(::Window xw, GC gc, const Rect& area) {
+    const auto w = static_cast<unsigned>(area.width()), h = static_cast<unsigned>(area.height());
     if (Segment& seg = segments_[current_]; seg.image) {
-        XShmPutImage(dpy_, xw, gc, seg.image, 0, 0, 0, 0, w, h, True);
+        XShmPutImage(dpy_, xw, gc, seg.image, area.left, area.top, area.left, area.top, w, h, True);
         ++seg.pending;
         return;
     }
     XImage* image = XCreateImage(dpy_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
-                                 reinterpret_cast<char*>(heap_.data()), w, h, 32, width_ * 4);
+                                 reinterpret_cast<char*>(heap_.data()), static_cast<unsigned>(width_),
+                                 static_cast<unsigned>(height_), 32, width_ * 4);
     if (!image) return;
-    XPutImage(dpy_, xw, gc, image, 0, 0, 0, 0, w, h);
+    XPutImage(dpy_, xw, gc, image, area.left, area.top, area.left, area.top, w, h);
     image->data = nullptr;  // the pixels are ours
     XDestroyImage(image);
 }

@@ -62,10 +62,11 @@ public:
     X11Picture(const X11Picture&) = delete;
     X11Picture& operator=(const X11Picture&) = delete;
 
-    // Sends the surface to the window: a layered window's pixels as they are, answering
-    // whether the set of fully transparent pixels differs from the last picture sent (always
-    // true after a resize); any other window's opaque.
-    bool put(::Window xw, GC gc, const Surface& surface, bool layered);
+    // Sends the areas of the surface that changed to the window (the whole surface after a
+    // resize, or when nothing of it was sent before): a layered window's pixels as they
+    // are, answering whether the set of fully transparent pixels differs from the last
+    // picture sent (always true after a resize); any other window's opaque.
+    bool put(::Window xw, GC gc, const Surface& surface, bool layered, std::vector<Rect> areas);
     // Sends the last picture again (an exposed window); `surface` is the window's, which is
     // the last picture when it was put without a copy.
     void reput(::Window xw, GC gc, const Surface& surface);
@@ -81,6 +82,7 @@ private:
         XImage* image = nullptr;
         XShmSegmentInfo info{};
         int pending = 0;  // puts the server has not finished reading
+        Rect lacking;     // what went into the other segment since this one was written
     };
 
     void resize(int width, int height);
@@ -88,8 +90,10 @@ private:
     bool attachShm(Segment& seg, int width, int height);
     void releaseShm();
     void waitFor(Segment& seg);
-    void putShared(::Window xw, GC gc, const Surface& surface, const XShmSegmentInfo& segment);
-    void putCopy(::Window xw, GC gc);
+    void putShared(::Window xw, GC gc, const Surface& surface, const XShmSegmentInfo& segment,
+                   const std::vector<Rect>& areas);
+    void putCopy(::Window xw, GC gc, const Rect& area);
+    bool noteClearRows(const std::uint32_t* pixels, const std::vector<Rect>& areas);
 
     Display* dpy_;
     Visual* visual_;

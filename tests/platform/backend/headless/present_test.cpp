@@ -93,5 +93,75 @@ TEST_F(HeadlessPresent, APictureTakenFromTheWindowItselfIsReadBeforeItIsReplaced
     DeleteDC(picture);
 }
 
+TEST_F(HeadlessPresent, AChangedAreaIsAllThatIsCopiedAndShown) {
+    Hwnd w = make("w", {0, 0, 30, 20}, WS_POPUP | WS_VISIBLE, WS_EX_LAYERED);
+    Hdc first = pictureDc(30, 20, 1), second = pictureDc(30, 20, 2);
+    ASSERT_TRUE(present(w, first, {0, 0}, {30, 20}));
+    hl::takePresentedAreas(w);
+    const Rect dirty{5, 3, 12, 9};
+    const Point from{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    UPDATELAYEREDWINDOWINFO info;
+    info.hdcSrc = second;
+    info.pptSrc = &from;
+    info.pblend = &blend;
+    info.dwFlags = ULW_ALPHA;
+    info.prcDirty = &dirty;
+    ASSERT_TRUE(UpdateLayeredWindowIndirect(w, &info));
+    EXPECT_EQ(hl::takePresentedAreas(w), std::vector<Rect>{dirty});
+    const Surface* picture = GetWindowSurface(w);
+    const Surface* shown = hl::shownPicture(w);
+    ASSERT_NE(shown, nullptr);
+    int wrong = 0;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 30; ++x) {
+            const std::uint32_t want = expected(dirty.contains({x, y}) ? 2 : 1, x, y);
+            wrong += picture->at(x, y) != want;
+            wrong += shown->at(x, y) != want;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    DeleteDC(first);
+    DeleteDC(second);
+}
+
+// A plain window shows what its DC could draw on: the clip at its release.
+TEST_F(HeadlessPresent, APlainWindowsDcPresentsTheAreaItCouldDrawOn) {
+    Hwnd w = make("w", {0, 0, 30, 20}, WS_POPUP | WS_VISIBLE);
+    hl::takePresentedAreas(w);
+    Hdc dc = GetDC(w);
+    IntersectClipRect(dc, 4, 2, 10, 8);
+    Hdc picture = pictureDc(30, 20, 3);
+    BitBlt(dc, 0, 0, 30, 20, picture, 0, 0, SRCCOPY);
+    ReleaseDC(w, dc);
+    EXPECT_EQ(hl::takePresentedAreas(w), std::vector<Rect>{Rect({4, 2, 10, 8})});
+    EXPECT_EQ(hl::shownPicture(w)->at(5, 3), expected(3, 5, 3));
+    DeleteDC(picture);
+}
+
+// While a message is handled, presents wait for its end and go out as one.
+TEST_F(HeadlessPresent, PresentsDuringAMessageGoOutOnceAtItsEnd) {
+    Hwnd w = make("w", {0, 0, 30, 20}, WS_POPUP | WS_VISIBLE);
+    Hwnd sender = make("sender", {0, 0, 5, 5}, WS_POPUP);
+    const WNDPROC draws = MakeWndProc([w](Hwnd h, UINT m, WPARAM wp, LPARAM lp) {
+        if (m != WM_USER) return DefWindowProc(h, m, wp, lp);
+        for (Rect r : {Rect{0, 0, 4, 4}, Rect{2, 2, 6, 6}, Rect{20, 10, 25, 15}}) {
+            Hdc dc = GetDC(w);
+            IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+            ReleaseDC(w, dc);
+        }
+        return LRESULT{0};
+    });
+    SetWindowLong(sender, GWL_WNDPROC, draws);
+    hl::takePresentedAreas(w);
+    const int before = hl::presentCount(w);
+    SendMessage(sender, WM_USER, 0, 0);
+    EXPECT_EQ(hl::presentCount(w), before + 1);
+    // Areas that meet become one; the others stay apart.
+    EXPECT_EQ(hl::takePresentedAreas(w), (std::vector<Rect>{{0, 0, 6, 6}, {20, 10, 25, 15}}));
+    SetWindowLong(sender, GWL_WNDPROC, 0);
+    ReleaseCallable(draws);
+}
+
 }  // namespace
 }  // namespace wintest

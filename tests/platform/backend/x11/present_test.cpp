@@ -125,6 +125,53 @@ bool inSharedSegment(const void* pixels) {
     return false;
 }
 
+// A whole first picture, then three changes each presented as its own area (the last one
+// over part of the first): the screen must show every change and keep the rest.
+struct AreaChange {
+    Rect area;
+    std::uint32_t colour;
+    Point probe;  // a point of the window that shows this change in the end
+};
+constexpr std::uint32_t kWholeColour = 0xFF406080u;
+constexpr AreaChange kAreaChanges[] = {{{5, 5, 20, 15}, 0xFFC04010u, {6, 6}},
+                                       {{30, 20, 50, 35}, 0xFF20A0E0u, {49, 34}},
+                                       {{15, 10, 25, 20}, 0xFF10C060u, {16, 14}}};
+
+void presentInAreas(Hwnd w, bool layered) {
+    auto show = [&](std::uint32_t colour, const Rect* area) {
+        Surface picture = filled(60, 40, colour);
+        if (layered) {
+            UpdateLayeredWindowSurface(w, nullptr, picture, {0, 0}, {60, 40}, 255, area);
+            return;
+        }
+        Hdc source = CreateSurfaceDC(&picture, {0, 0}, {0, 0, 60, 40});
+        Hdc dc = GetDC(w);
+        if (area) IntersectClipRect(dc, area->left, area->top, area->right, area->bottom);
+        BitBlt(dc, 0, 0, 60, 40, source, 0, 0, SRCCOPY);
+        ReleaseDC(w, dc);
+        DeleteDC(source);
+    };
+    show(kWholeColour, nullptr);
+    for (const AreaChange& change : kAreaChanges) show(change.colour, &change.area);
+}
+
+// Whether the screen shows the end of presentInAreas for a window at `origin`; else what
+// it shows at the first point that differs.
+std::string areasShown(Display* probe, Point origin) {
+    std::vector<std::pair<Point, std::uint32_t>> points = {{{2, 2}, kWholeColour}, {{58, 3}, kWholeColour},
+                                                           {{10, 30}, kWholeColour}, {{22, 12}, kAreaChanges[2].colour}};
+    for (const AreaChange& change : kAreaChanges) points.push_back({change.probe, change.colour});
+    for (const auto& [at, colour] : points) {
+        const unsigned long shown = x11test::pixelAt(probe, origin.x + at.x, origin.y + at.y);
+        if (shown != (colour & 0xFFFFFFu)) {
+            std::ostringstream out;
+            out << "at " << at.x << "," << at.y << ": " << std::hex << shown << " for " << (colour & 0xFFFFFFu);
+            return out.str();
+        }
+    }
+    return {};
+}
+
 class X11Present : public x11test::ClassSuite {
 protected:
     // Whether the screen shows `colour` over the rectangle (its corners and centre) and one
@@ -191,6 +238,22 @@ TEST_F(X11Present, APlainWindowIsCopiedAndKeepsItsSurfaceOnTheHeap) {
     DestroyWindow(w);
 }
 
+// A layered window's shared pixels are put by area; a plain window's two copies take turns,
+// each brought up to date with what went into the other.
+TEST_F(X11Present, ChangedAreasAloneReachTheScreenAndTheRestStays) {
+    for (bool layered : {true, false}) {
+        SCOPED_TRACE(layered ? "layered" : "plain");
+        Hwnd w = CreateWindowEx((layered ? WS_EX_LAYERED : 0) | WS_EX_TOPMOST, kClass, "areas", WS_POPUP | WS_VISIBLE,
+                                400, 300, 60, 40, Hwnd(), 0, Hmodule(), 0);
+        ASSERT_TRUE(w);
+        presentInAreas(w, layered);
+        std::string wrong;
+        pumpUntil([&] { return (wrong = areasShown(probe, {400, 300})).empty(); }, 100);
+        EXPECT_EQ(wrong, "");
+        DestroyWindow(w);
+    }
+}
+
 // A server without MIT-SHM (as a remote display is): every picture takes the copying road
 // through process memory, and still reaches the screen.
 class X11WithoutSharedMemory : public ::testing::Test {
@@ -238,6 +301,15 @@ TEST_F(X11WithoutSharedMemory, LayeredAndPlainPicturesReachTheScreenThroughACopy
     for (int i = 0; i < 200 && !shown; ++i) shown = drawn();
     EXPECT_TRUE(shown) << std::hex << x11test::pixelAt(probe, 50, 40) << " " << x11test::pixelAt(probe, 150, 40);
     EXPECT_FALSE(inSharedSegment(GetWindowSurface(layered)->pixels.data()));
+    // Areas are put from the copy in process memory.
+    presentInAreas(layered, true);
+    presentInAreas(plain, false);
+    std::string wrong = "nothing yet";
+    for (int i = 0; i < 200 && !wrong.empty(); ++i) {
+        MsgWaitForCondition([] { return false; }, 10);
+        wrong = areasShown(probe, {20, 20}) + areasShown(probe, {120, 20});
+    }
+    EXPECT_EQ(wrong, "");
     DestroyWindow(layered);
     DestroyWindow(plain);
     ReleaseCallable(wc.lpfnWndProc);
