@@ -16,6 +16,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -223,6 +224,54 @@ TEST_P(UnderWindowManager, ActivationByTheWindowManagerTakesTheKeyboard) {
     }
 }
 
+// An owned tool window activated by a click or by the window manager keeps the keyboard:
+// the restacking that follows the activation gives it neither to the owner nor elsewhere.
+TEST_P(UnderWindowManager, AnActivatedOwnedToolWindowKeepsTheKeyboard) {
+    Hwnd owner = solid("wm-tool-owner", {40, 60, 340, 300}, 0xFF20CC20u);
+    Hwnd tool = CreateWindowEx(WS_EX_LAYERED | WS_EX_TOOLWINDOW, "Desk", "wm-tool-owned", WS_POPUP | WS_VISIBLE, 380,
+                               60, 160, 120, owner, 0, Hmodule(), 0);
+    Surface face(160, 120);
+    for (int y = 0; y < face.height; ++y)
+        for (int x = 0; x < face.width; ++x) face.row(y)[x] = 0xFF2020CCu;
+    Point pos{380, 60};
+    UpdateLayeredWindowSurface(tool, &pos, face, {0, 0}, {160, 120}, 255);
+    solid("wm-tool-other", {40, 340, 340, 460}, 0xFFCCCC20u);
+    ::Window xo = shown("wm-tool-owner"), xt = shown("wm-tool-owned"), xu = shown("wm-tool-other");
+    ASSERT_TRUE(xo && xt && xu);
+    struct Activation {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Activation activations[] = {
+        {"a click", [&] { click({400, 80}); }},
+        {"the window manager", [&] { desk->run({"wmctrl", "-i", "-a", hex(xt)}); }},
+    };
+    for (const Activation& activation : activations) {
+        // Another window first, above the pair, then the owned window by the activation
+        // under test: the program restacks all three.
+        bool otherActive = false;
+        for (int attempt = 0; attempt < 3 && !otherActive; ++attempt) {
+            desk->run({"wmctrl", "-i", "-a", hex(xu)});
+            otherActive = pumpUntil([&] { return GetActiveWindow() != owner && GetActiveWindow() != tool; });
+        }
+        ASSERT_TRUE(otherActive) << activation.name;
+        activation.run();
+        ASSERT_TRUE(pumpUntil([&] { return GetActiveWindow() == tool; })) << "activated by " << activation.name;
+        // Keys typed over the next moments all reach the owned window.
+        heard.clear();
+        desk->run({"xdotool", "key", "--delay", "15", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j"});
+        auto keys = [&] {
+            return std::count_if(heard.begin(), heard.end(), [](auto& h) { return h.msg == WM_KEYDOWN; });
+        };
+        pumpUntil([&] { return keys() >= 10; });
+        int toTool = 0, elsewhere = 0;
+        for (const auto& h : heard)
+            if (h.msg == WM_KEYDOWN) ++(h.hwnd == tool ? toTool : elsewhere);
+        EXPECT_EQ(toTool, 10) << "after " << activation.name << ", " << elsewhere << " keys went elsewhere";
+    }
+    sxtest::saveScreenshot(dpy, shotName("owned-tool-active"));
+}
+
 TEST_P(UnderWindowManager, OwnedWindowIsTransientAndStaysAboveItsOwner) {
     Hwnd owner = solid("wm-owner", {520, 80, 820, 380}, 0xFF20CC20u);
     Hwnd owned = solid("wm-owned", {600, 160, 720, 280}, 0xFF2020CCu, owner);
@@ -246,8 +295,8 @@ TEST_P(UnderWindowManager, OwnedWindowIsTransientAndStaysAboveItsOwner) {
     EXPECT_TRUE(clickReaches(owned, {610, 170}, {10, 10}));
 }
 
-TEST_P(UnderWindowManager, TransparentPixelsShowWhatIsBelow) {
-    solid("wm-below", {100, 520, 400, 700}, 0xFF20CC20u);
+TEST_P(UnderWindowManager, TransparentPixelsShowWhatIsBelowAndLetClicksThrough) {
+    Hwnd below = solid("wm-below", {100, 520, 400, 700}, 0xFF20CC20u);
     // Left half of the upper window fully transparent, right half opaque red.
     Hwnd holes =
         solid("wm-holes", {150, 560, 350, 660}, 0, Hwnd(), [](int x, int) { return x < 100 ? 0u : 0xFFCC2020u; });
@@ -260,6 +309,51 @@ TEST_P(UnderWindowManager, TransparentPixelsShowWhatIsBelow) {
         return x11test::pixelAt(dpy, 170, 600) == 0x20CC20u && x11test::pixelAt(dpy, 300, 600) == 0xCC2020u;
     })) << "transparent pixels show " << hex(x11test::pixelAt(dpy, 170, 600));
     sxtest::saveScreenshot(dpy, shotName("transparent"));
+    // A click on an opaque pixel reaches the window with the holes, and one on a fully
+    // transparent pixel the window below (which a click activates and raises: it goes last).
+    EXPECT_TRUE(clickReaches(holes, {300, 600}, {150, 40})) << "on the opaque half";
+    EXPECT_TRUE(clickReaches(below, {170, 600}, {70, 80})) << "through the transparent half";
+}
+
+// Clicks through fully transparent pixels reach another program's window below as well (the
+// window system cannot pass them on by itself there): here one of the probe's own.
+TEST_P(UnderWindowManager, AClickOnATransparentPixelReachesAnotherProgramsWindow) {
+    ::Window other = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 600, 420, 300, 200, 0, 0, 0x20CC20);
+    XStoreName(dpy, other, "wm-other-program");
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = 600, hints.y = 420, hints.width = 300, hints.height = 200;
+    XSetWMNormalHints(dpy, other, &hints);
+    XSelectInput(dpy, other, ButtonPressMask);
+    XMapWindow(dpy, other);
+    XSync(dpy, False);
+    ASSERT_TRUE(pumpUntil([&] { return managed(other); }));
+    // Opaque when the window manager takes it; the holes come with a later picture.
+    Hwnd holes = solid("wm-holes-over", {650, 460, 850, 560}, 0xFFCC2020u);
+    ::Window xh = shown("wm-holes-over");
+    ASSERT_TRUE(xh);
+    Surface face(200, 100);
+    for (int y = 0; y < face.height; ++y)
+        for (int x = 0; x < face.width; ++x) face.row(y)[x] = x < 100 ? 0u : 0xFFCC2020u;
+    Point pos{650, 460};
+    UpdateLayeredWindowSurface(holes, &pos, face, {0, 0}, {200, 100}, 255);
+    desk->run({"wmctrl", "-i", "-a", hex(xh)});
+    ASSERT_TRUE(pumpUntil([&] {
+        return GetActiveWindow() == holes && x11test::pixelAt(dpy, 800, 500) == 0xCC2020u &&
+               x11test::pixelAt(dpy, 670, 500) == 0x20CC20u;
+    })) << "the window with the holes is not shown above the other program's";
+    sxtest::saveScreenshot(dpy, shotName("holes-over-other"));
+    click({670, 500});
+    XEvent e{};
+    bool reached = false;  // taking the event from the queue is once only
+    pumpUntil([&] { return reached = reached || XCheckTypedWindowEvent(dpy, other, ButtonPress, &e); });
+    EXPECT_TRUE(reached) << "the click stopped at the transparent pixel";
+    if (reached) {
+        EXPECT_EQ(e.xbutton.x_root, 670);
+        EXPECT_EQ(e.xbutton.y_root, 500);
+    }
+    XDestroyWindow(dpy, other);
+    XSync(dpy, False);
 }
 
 // A window that is not layered is opaque whatever alpha its pixels carry: a compositor shows
