@@ -92,6 +92,8 @@ def main():
     put("fuzz_image", "ico_with_png_entry_declaring_4g_by_4g", directory(1, huger_png))
     put("fuzz_image", "bmp_8192x8192_with_12_pixel_bytes", bmp(8192, 8192, 54, b"\x10\x20\x30" * 4))
     put("fuzz_image", "bmp_pixel_offset_far_past_the_end", bmp(2, 2, 0x7FFFFF00, b"\x10\x20\x30" * 4 + b"\0\0" * 2))
+    huge_info_header = b"BM" + struct.pack("<IHHIIiiHH", 58, 0, 0, 54, 0xF0000000, 1, 1, 1, 24)
+    put("fuzz_image", "bmp_58_bytes_info_header_of_3_75_gb", huge_info_header + b"\0" * (58 - len(huge_info_header)))
     big_gif = gif(8100, 8100, b"\x8c\x2d\x99\x87\x2a\x1c\xdc\x33\xa0\x02\x75\xec\x95\xfa\xa8\xde\x60\x8c\x04\x91\x4c\x01\x00\x3b\x00")
     assert len(big_gif) == 52
     put("fuzz_image", "gif_52_bytes_declaring_65m_pixels", big_gif)
@@ -129,6 +131,9 @@ def main():
         fields(b"sound", b"Name", b" \"\xd2\xf4\xc0\xd6\" ",
                b"; comment\r\n[Sound]\r\nname = 'old'\r\n[sound]\r\nName=second\r\n[other]\nk=v"))
     put("fuzz_ini", "value_with_line_break_no_final_eol", fields(b"s", b"k", b"one\r\ntwo", b"[s]\r\nk=old"))
+    put("fuzz_ini", "section_name_ending_in_lead_byte", fields(b"S\x81", b"k", b"v", b"[S]\r\nk=1\r\n[S\x81\t\r\nj=2\r\n"))
+    put("fuzz_ini", "value_with_lead_byte_before_line_break", fields(b"s", b"k", b"a\x81\r\nb\xb0\r\n", b"[s]\r\nk=x\x81{\\r\\n}y"))
+    put("fuzz_ini", "number_of_400_digits_with_negative_exponent", fields(b"s", b"n", b"1" + b"0" * 400 + b"e-10", b""))
 
     # ByteBuffer scripts: operation, position and count (0x80 is 0), bytes; NUL between them.
     put("fuzz_byte_buffer", "copy_of_empty_then_find", fields(b"\x01\x80\x80abc", b"\x07\x80\x80", b"\x06\x80\x80"))

@@ -45,14 +45,15 @@ std::uint32_t readBe16(const std::uint8_t* p) { return (std::uint32_t(p[0]) << 8
 std::uint32_t readLe16(const std::uint8_t* p) { return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8); }
 std::uint32_t readLe32(const std::uint8_t* p) { return readLe16(p) | (readLe16(p + 2) << 16); }
 
-// Does an uncompressed BMP hold all the rows its header declares, and does its pixel
-// data start inside the file? Compressed BMPs have no fixed size; only their offset is
-// checked.
+// Does a BMP hold the whole info header it declares (the decoder reserves that size
+// before reading it), all the rows an uncompressed one declares, and does its pixel data
+// start inside the file? Compressed BMPs have no fixed size; only their offset is checked.
 bool bmpComplete(const std::uint8_t* d, std::size_t n) {
     if (n < 18) return false;
     const std::uint64_t dataOffset = readLe32(d + 10);
     if (dataOffset >= n) return false;
     const std::uint32_t header = readLe32(d + 14);
+    if (header > n - 14) return false;
     std::uint64_t width = 0, rows = 0, bits = 0;
     if (header == 12 && n >= 26) {
         width = readLe16(d + 18);

@@ -12,6 +12,7 @@
 
 #include "platform/types.h"
 
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -47,9 +48,15 @@ struct SaveFileRequest {
     std::string fileName;
 };
 
+// The colour dialog's 16 custom colours.
+using CustomColours = std::array<ColorRef, 16>;
+
 struct ColourRequest {
     Hwnd owner;
     ColorRef initial;
+    // The custom colours the dialog offers; none: the dialog's own. A provider that lets
+    // the user edit them writes the edited list back here before it answers.
+    std::shared_ptr<CustomColours> customColours = {};
 };
 
 struct FolderRequest {

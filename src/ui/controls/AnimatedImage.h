@@ -4,6 +4,7 @@
 // more than one frame timer: play replaces a running one and destroying stops it.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ DecodedFrames decodeGifFrames(const std::string& bytes);
 class AnimatedImageElement final : public TimedElementBase {
 public:
     AnimatedImageElement();
+    // A copy of its own (control_copies.cpp): every value and owned member, nothing native
+    // (buffer, timers, tooltip window); no element until it is created.
+    std::unique_ptr<AnimatedImageElement> copy() const;
     ~AnimatedImageElement() override;
     AnimatedImageElement(const AnimatedImageElement&) = delete;
     AnimatedImageElement& operator=(const AnimatedImageElement&) = delete;

@@ -8,6 +8,7 @@
 // button raises the click itself when the space key is released over it.
 #pragma once
 
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -62,6 +63,9 @@ struct ButtonStateImages {
 class ButtonElement final : public ElementBase {
 public:
     ButtonElement();
+    // A copy of its own (control_copies.cpp): every value and owned member, nothing native
+    // (buffer, timers, tooltip window); no element until it is created.
+    std::unique_ptr<ButtonElement> copy() const;
 
     // Each answers the element index, or 0 when the window is no host of the library; a
     // button that is created already answers its index and changes nothing.

@@ -1,5 +1,8 @@
 #include "ui/controls/ColourPicker.h"
 
+#include <memory>
+#include <random>
+
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/shell/dialogs.h"
 #include "platform/win/messages.h"
@@ -24,11 +27,23 @@ constexpr int kTurnClockwise = 1;
 
 bool inside(const Rect& r, int x, int y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
 
+// Each of red, green and blue drawn uniformly from 0 to 255.
+void fillWithRandomColours(CustomColours& colours) {
+    static std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<int> distribution(0, 255);
+    const auto channel = [&] { return static_cast<std::uint8_t>(distribution(generator)); };
+    for (ColorRef& colour : colours) {
+        const std::uint8_t r = channel(), g = channel(), b = channel();
+        colour = RGB(r, g, b);
+    }
+}
+
 }  // namespace
 
 ColorPickerElement::ColorPickerElement() {
     initComponentBase();
     initElementBase();
+    customColours_.fill(ColorRef(0xFFFFFF));
 }
 
 ColorPickerElement::~ColorPickerElement() { releaseNative(); }
@@ -90,7 +105,10 @@ std::optional<std::int32_t> ColorPickerElement::chooseColor() {
     ColourRequest request;
     request.owner = hwnd_;
     request.initial = ColorRef(static_cast<std::uint32_t>(color_) & 0xFFFFFF);
+    fillWithRandomColours(customColours_);
+    request.customColours = std::make_shared<CustomColours>(customColours_);
     const std::optional<ColorRef> chosen = ChooseColor(request);
+    customColours_ = *request.customColours;
     if (!chosen) {
         if (cancelledHandler_ != 0) callRoutine(cancelledHandler_, {hwnd_.raw()});
         return std::nullopt;

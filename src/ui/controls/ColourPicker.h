@@ -3,8 +3,10 @@
 // handler, a cancel (or a dialog that cannot be shown) to another, with the colour kept.
 #pragma once
 
+#include <memory>
 #include <optional>
 
+#include "platform/shell/dialogs.h"
 #include "platform/types.h"
 #include "ui/controls/scroll_paint_frame.h"
 #include "ui/core/ComponentBase.h"
@@ -30,6 +32,9 @@ struct ColourPickerCreateArgs {
 class ColorPickerElement final : public FramedElement {
 public:
     ColorPickerElement();
+    // A copy of its own (control_copies.cpp): every value and owned member, nothing native
+    // (buffer, timers, tooltip window); no element until it is created.
+    std::unique_ptr<ColorPickerElement> copy() const;
     ~ColorPickerElement() override;
     ColorPickerElement(const ColorPickerElement&) = delete;
     ColorPickerElement& operator=(const ColorPickerElement&) = delete;
@@ -48,6 +53,10 @@ public:
     std::optional<std::int32_t> chooseColor();
     // The colour after the dialog: the chosen one, or the unchanged one on a cancel.
     std::int32_t pickColor();
+    // The custom colours of the dialog record: all white until the first dialog, which
+    // offers 16 random ones; what the dialog hands back (a user's edits) is kept until the
+    // next dialog draws new ones.
+    const platform::CustomColours& customColours() const { return customColours_; }
     void reset();
 
     const platform::Rect& swatchRect() const { return swatchRect_; }
@@ -73,6 +82,7 @@ private:
     platform::Point dialogPosition_{};
     int openOnClick_ = 1;
     Routine cancelledHandler_ = 0;
+    platform::CustomColours customColours_;
 };
 
 }  // namespace sonivex

@@ -5,6 +5,7 @@
 // application through the host and the element base like any element's.
 #pragma once
 
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +39,9 @@ struct LabelCreateArgs {
 class LabelElement final : public ElementBase {
 public:
     LabelElement();
+    // A copy of its own (control_copies.cpp): every value and owned member, nothing native
+    // (buffer, timers, tooltip window); no element until it is created.
+    std::unique_ptr<LabelElement> copy() const;
 
     // The element index, or 0 when the window is no host of the library. A label that is
     // created already answers its index and changes nothing. Create holds no range; only

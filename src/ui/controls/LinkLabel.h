@@ -4,6 +4,7 @@
 // addresses are opened, handed to the browser as one argument and never through a shell.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,9 @@ struct LinkLabelCreateArgs {
 class LinkLabelElement final : public FramedElement {
 public:
     LinkLabelElement();
+    // A copy of its own (control_copies.cpp): every value and owned member, nothing native
+    // (buffer, timers, tooltip window); no element until it is created.
+    std::unique_ptr<LinkLabelElement> copy() const;
     ~LinkLabelElement() override;
     LinkLabelElement(const LinkLabelElement&) = delete;
     LinkLabelElement& operator=(const LinkLabelElement&) = delete;

@@ -4,6 +4,7 @@
 // optional text of its own font, colour and rectangle.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -47,6 +48,9 @@ struct MovableTextCreateArgs {
 class MovableTextElement final : public TimedElementBase {
 public:
     MovableTextElement();
+    // A copy of its own (control_copies.cpp): every value and owned member, nothing native
+    // (buffer, timers, tooltip window); no element until it is created.
+    std::unique_ptr<MovableTextElement> copy() const;
     ~MovableTextElement() override;
     MovableTextElement(const MovableTextElement&) = delete;
     MovableTextElement& operator=(const MovableTextElement&) = delete;

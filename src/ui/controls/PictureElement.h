@@ -12,6 +12,7 @@
 // PictureSlideshow.cpp.
 #pragma once
 
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -79,6 +80,9 @@ public:
         initComponentBase();
         initElementBase();
     }
+    // A copy of its own (control_copies.cpp): every value and owned member, nothing native
+    // (buffer, timers, tooltip window); no element until it is created.
+    std::unique_ptr<PictureElement> copy() const;
     ~PictureElement() override;
     PictureElement(const PictureElement&) = delete;
     PictureElement& operator=(const PictureElement&) = delete;

@@ -58,6 +58,29 @@ ProgressBarElement::~ProgressBarElement() {
     releaseNative();
 }
 
+std::unique_ptr<ProgressBarElement> ProgressBarElement::copy() const {
+    auto twin = std::make_unique<ProgressBarElement>();
+    twin->copyElementFrom(*this);
+    twin->minimum_ = minimum_;
+    twin->maximum_ = maximum_;
+    twin->barColor_ = barColor_;
+    twin->barAlpha_ = barAlpha_;
+    twin->showText_ = showText_;
+    twin->barStyle_ = barStyle_;
+    twin->position_ = position_;
+    twin->changeHandler_ = changeHandler_;
+    twin->borderColor_ = borderColor_;
+    twin->glowMode_ = glowMode_;
+    twin->glowOffset_ = glowOffset_;
+    twin->glowWidth_ = glowWidth_;
+    twin->captionFormat_ = captionFormat_;
+    // The copy decodes its own glow picture.
+    if (glowImage_.handle() != nullptr) {
+        if (const std::string* bytes = glowImageBytes(glowMode_)) twin->glowImage_.loadFromBytes(*bytes);
+    }
+    return twin;
+}
+
 int ProgressBarElement::create(const ProgressBarCreateArgs& args) {
     if (elementIndex_ > 0) return elementIndex_;
     if (GetProp(args.host, prop::Fc_lbID) < 1) return 0;

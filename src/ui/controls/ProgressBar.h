@@ -4,6 +4,7 @@
 // maximum of 0 or less draws an empty bar and 0 %.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -56,6 +57,9 @@ std::string progressCaption(const std::string& format, int position, int maximum
 class ProgressBarElement final : public FramedElement {
 public:
     ProgressBarElement();
+    // A copy of its own (control_copies.cpp): every value and owned member, nothing native
+    // (buffer, timers, tooltip window); no element until it is created.
+    std::unique_ptr<ProgressBarElement> copy() const;
     ~ProgressBarElement() override;
     ProgressBarElement(const ProgressBarElement&) = delete;
     ProgressBarElement& operator=(const ProgressBarElement&) = delete;

@@ -5,6 +5,7 @@
 // button faces). Painting is in RadioButtonPaint.cpp.
 #pragma once
 
+#include <memory>
 #include <array>
 #include <optional>
 #include <string>
@@ -66,6 +67,9 @@ using RadioMarkImages = CheckStateImages;
 class RadioButtonElement final : public FramedElement {
 public:
     RadioButtonElement();
+    // A copy of its own (control_copies.cpp): every value and owned member, nothing native
+    // (buffer, timers, tooltip window); no element until it is created.
+    std::unique_ptr<RadioButtonElement> copy() const;
     ~RadioButtonElement() override;
     RadioButtonElement(const RadioButtonElement&) = delete;
     RadioButtonElement& operator=(const RadioButtonElement&) = delete;

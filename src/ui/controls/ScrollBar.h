@@ -14,6 +14,7 @@
 // ScrollBarInput.cpp; painting and colours: ScrollBarPaint.cpp.
 #pragma once
 
+#include <memory>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -144,6 +145,9 @@ public:
 
 protected:
     explicit ScrollBarElement(bool vertical) : vertical_(vertical) {}
+    // The bar's part of a copy (control_copies.cpp): values, rectangles, skins and
+    // handlers; no timer, buffer or window.
+    void copyBarFrom(const ScrollBarElement& other);
     std::optional<platform::LRESULT> onMessage(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
                                                platform::LPARAM lParam) override;
 
@@ -211,11 +215,13 @@ private:
 class VScrollBarElement final : public ScrollBarElement {
 public:
     VScrollBarElement();
+    std::unique_ptr<VScrollBarElement> copy() const;
 };
 
 class HScrollBarElement final : public ScrollBarElement {
 public:
     HScrollBarElement();
+    std::unique_ptr<HScrollBarElement> copy() const;
 };
 
 }  // namespace sonivex

@@ -4,6 +4,7 @@
 // Drawing is in ShapeElementPaint.cpp.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -53,6 +54,9 @@ struct ShapeGradient {
 class ShapeElement final : public FramedElement {
 public:
     ShapeElement();
+    // A copy of its own (control_copies.cpp): every value and owned member, nothing native
+    // (buffer, timers, tooltip window); no element until it is created.
+    std::unique_ptr<ShapeElement> copy() const;
     ~ShapeElement() override;
     ShapeElement(const ShapeElement&) = delete;
     ShapeElement& operator=(const ShapeElement&) = delete;

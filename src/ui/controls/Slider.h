@@ -5,6 +5,7 @@
 // jump to the pressed point and draws a range segment. Painting is in SliderPaint.cpp.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "platform/types.h"
@@ -52,6 +53,9 @@ struct SliderSkinImages {
 class SliderElement final : public FramedElement {
 public:
     SliderElement();
+    // A copy of its own (control_copies.cpp): every value and owned member, nothing native
+    // (buffer, timers, tooltip window); no element until it is created.
+    std::unique_ptr<SliderElement> copy() const;
     ~SliderElement() override;
     SliderElement(const SliderElement&) = delete;
     SliderElement& operator=(const SliderElement&) = delete;

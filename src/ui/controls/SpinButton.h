@@ -8,6 +8,7 @@
 // when highlighted (the flat arrows here, the colour picker's arrow elsewhere).
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "platform/types.h"
@@ -38,6 +39,9 @@ struct SpinButtonCreateArgs {
 class SpinButtonElement final : public FramedElement {
 public:
     SpinButtonElement();
+    // A copy of its own (control_copies.cpp): every value and owned member, nothing native
+    // (buffer, timers, tooltip window); no element until it is created.
+    std::unique_ptr<SpinButtonElement> copy() const;
     ~SpinButtonElement() override;
     SpinButtonElement(const SpinButtonElement&) = delete;
     SpinButtonElement& operator=(const SpinButtonElement&) = delete;

@@ -11,6 +11,7 @@
 // animation at a time: starting either direction stops whatever timer runs.
 #pragma once
 
+#include <memory>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -100,6 +101,9 @@ public:
         initComponentBase();
         initElementBase();
     }
+    // A copy of its own (control_copies.cpp): every value and owned member, nothing native
+    // (buffer, timers, tooltip window); no element until it is created.
+    std::unique_ptr<SwitchElement> copy() const;
     ~SwitchElement() override;
     SwitchElement(const SwitchElement&) = delete;
     SwitchElement& operator=(const SwitchElement&) = delete;

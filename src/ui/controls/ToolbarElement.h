@@ -11,6 +11,7 @@
 // toolbar's own coordinates. The single tooltip tool follows the item under the mouse.
 #pragma once
 
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -76,6 +77,9 @@ struct ToolbarItemChange {
 class ToolbarElement : public ElementBase {
 public:
     ToolbarElement();
+    // A copy of its own (control_copies.cpp): every value and owned member, nothing native
+    // (buffer, timers, tooltip window); no element until it is created.
+    std::unique_ptr<ToolbarElement> copy() const;
 
     // ---- Creating -----------------------------------------------------------------------
     // Takes a copy of the images. The element index, 0 when the window is no host; a

@@ -171,6 +171,11 @@ public:
 
 protected:
     ComponentBase() = default;
+    // For a class's explicit copy, on a new object (element_copy.cpp): every value and
+    // owned member becomes the copy's own. The copy belongs to no window: it keeps its own
+    // empty window handle, element index, host index and children; its worker takes the
+    // settings and does not run.
+    void copyComponentFrom(const ComponentBase& other);
     // Makes sure the drawing layer is started for the library; retried by each component
     // until a start succeeds.
     void initComponentBase();

@@ -327,6 +327,10 @@ public:
 
 protected:
     ElementBase() = default;
+    // For a class's explicit copy, on a new object (element_copy.cpp): the common members
+    // as copyComponentFrom takes them; nothing native (thunks, animations and their timer,
+    // cursor, lock) is taken over, so the copy frees nothing of the original's.
+    void copyElementFrom(const ElementBase& other);
     void initElementBase();
     // A class's own handling of a message, before the common one; a value ends the
     // handling with that result.

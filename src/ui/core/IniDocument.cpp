@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
@@ -49,16 +50,51 @@ std::string_view innerText(std::string_view text) {
     return lastStart > first ? text.substr(first, lastStart - first) : std::string_view{};
 }
 
-std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t start = 0;
-    for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, start)) {
-        out.append(text.substr(start, at - start)).append(to);
-        start = at + from.size();
+// The header line of a section. A name that ends in a stray lead byte would take the
+// closing "]" as its trail byte and read back without it; its header ends in a tab, which
+// no lead byte takes and which is dropped as the header's last character.
+std::string headerLine(std::string_view name) {
+    std::string header = "[" + std::string(name) + "]";
+    if (innerText(header) != name) header.back() = '\t';
+    return header;
+}
+
+// Where the next character of an escaped value starts. A lead byte right before the line
+// break token stands alone: the escaper put the token after a lead byte only where a line
+// break followed it, so the token's "{" is no trail byte of it.
+std::size_t nextEscapedCharacter(std::string_view text, std::size_t at, std::string_view token) {
+    if (text.compare(at + 1, token.size(), token) == 0) return at + 1;
+    return at + characterLength(text, at);
+}
+
+// The decimal order of magnitude of a number's text ("123.4e5" is 7, "0.05" is -2);
+// nothing when all its digits are 0. The exponent is held far beyond any double's range.
+std::optional<long long> decimalOrder(std::string_view number) {
+    std::size_t i = 0;
+    long long order = -1;
+    bool nonZero = false;
+    for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) {
+        if (number[i] != '0') nonZero = true;
+        if (nonZero) ++order;
     }
-    out.append(text.substr(start));
-    return out;
+    if (i < number.size() && number[i] == '.') {
+        for (++i; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) {
+            if (nonZero) continue;
+            if (number[i] == '0') --order;
+            else nonZero = true;
+        }
+    }
+    if (!nonZero) return std::nullopt;
+    if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+        ++i;
+        const bool negative = i < number.size() && number[i] == '-';
+        if (i < number.size() && (number[i] == '-' || number[i] == '+')) ++i;
+        long long exponent = 0;
+        for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i)
+            exponent = std::min(exponent * 10 + (number[i] - '0'), 1'000'000'000LL);
+        order += negative ? -exponent : exponent;
+    }
+    return order;
 }
 
 // The first section of the name in a (const or mutable) section list; nullptr when none.
@@ -99,11 +135,9 @@ std::int32_t truncatedNumber(std::string_view text) {
     const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
     if (error == std::errc::invalid_argument) return 0;
     if (error == std::errc::result_out_of_range) {
-        // Too large, or too close to zero when the exponent is negative.
-        const std::string_view number(first, static_cast<std::size_t>(end - first));
-        const std::size_t e = number.find_first_of("eE");
-        const bool tiny = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
-        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        // Too large or too close to zero, as the number's own order of magnitude says.
+        const std::optional<long long> order = decimalOrder({first, static_cast<std::size_t>(end - first)});
+        value = order && *order >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
     }
     return saturated(negative ? -value : value);
 }
@@ -307,7 +341,7 @@ int IniDocument::parse(std::string_view data) {
 std::string IniDocument::toText() const {
     std::string text;
     for (const IniSection& s : sections_) {
-        text.append("[").append(s.name).append("]").append(kLineBreak);
+        text.append(headerLine(s.name)).append(kLineBreak);
         for (const IniEntry& e : s.entries) {
             text.append(e.key).append("=").append(escapeLineBreaks(e.value)).append(kLineBreak);
         }
@@ -323,8 +357,19 @@ int IniDocument::save(std::optional<std::string_view> path) {
 }
 
 std::string IniDocument::escapeLineBreaks(std::string_view text) {
-    // CR and LF are never GBK trail bytes, so a plain search finds only real line breaks.
-    return replaceAll(text, kLineBreak, kLineBreakToken);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.compare(i, kLineBreak.size(), kLineBreak) == 0) {
+            out.append(kLineBreakToken);
+            i += kLineBreak.size();
+            continue;
+        }
+        const std::size_t n = characterLength(text, i);
+        out.append(text.substr(i, n));
+        i += n;
+    }
+    return out;
 }
 
 std::string IniDocument::unescapeLineBreaks(std::string_view text) {
@@ -338,9 +383,9 @@ std::string IniDocument::unescapeLineBreaks(std::string_view text) {
             i += kLineBreakToken.size();
             continue;
         }
-        const std::size_t n = characterLength(text, i);
-        out.append(text.substr(i, n));
-        i += n;
+        const std::size_t next = nextEscapedCharacter(text, i, kLineBreakToken);
+        out.append(text.substr(i, next - i));
+        i = next;
     }
     return out;
 }

@@ -53,6 +53,9 @@ public:
     // In thread mode: stop flag set and routine cleared before stopping.
     void destroy();
 
+    // A new timer with the settings of this one, not running.
+    std::unique_ptr<WorkerTimer> copy() const;
+    void copySettingsFrom(const WorkerTimer& other) { settings_ = other.settings_; }
     bool running() const { return running_; }
     bool stopFlag() const { return stopFlag_; }
     const Settings& settings() const { return settings_; }

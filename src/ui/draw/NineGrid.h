@@ -74,6 +74,8 @@ std::array<NinePart, 9> nineGridParts(int x, int y, int width, int height, int i
 // True when the bytes are a PNG of at most 1,024,000 bytes with a marker pixel in row 1
 // (x from 1) or column 1 (y from 1).
 bool hasNineGridMarkers(const std::string& imageBytes);
+// The same test on a decoded image (whatever the size of its bytes).
+bool hasNineGridMarkers(platform::GpImage* image);
 
 // Parses marker split lines of a loaded image; plain when there is none in either axis.
 struct ParsedNineGrid {

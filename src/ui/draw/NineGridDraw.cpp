@@ -37,14 +37,17 @@ bool hasNineGridMarkers(const std::string& imageBytes) {
     if (imageBytes.size() > kNineGridMaxBytes) return false;
     GdiImage image;
     image.loadFromBytes(imageBytes);
+    return hasNineGridMarkers(image.handle());
+}
+
+bool hasNineGridMarkers(GpImage* image) {
     bool marked = false;
-    if (image.handle() != nullptr && imageRawFormatText(image.handle()) == kImageFormatPngText) {
-        const int W = image.width();
-        const int H = image.height();
-        for (int x = 1; x <= W - 1 && !marked; ++x) marked = isMarker(image.handle(), x, 1);
-        for (int y = 1; y <= H - 1 && !marked; ++y) marked = isMarker(image.handle(), 1, y);
+    if (image != nullptr && imageRawFormatText(image) == kImageFormatPngText) {
+        const int W = image->width();
+        const int H = image->height();
+        for (int x = 1; x <= W - 1 && !marked; ++x) marked = isMarker(image, x, 1);
+        for (int y = 1; y <= H - 1 && !marked; ++y) marked = isMarker(image, 1, y);
     }
-    image.dispose();
     return marked;
 }
 

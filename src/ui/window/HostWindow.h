@@ -508,8 +508,15 @@ private:
     void restoreTitleBackground(Canvas& canvas);
     void presentTitle(const platform::Rect& restored);
     // The bound window's background: a nine-grid skin from a marked image, the colour an
-    // unmarked image averages to on a window without per-pixel alpha, and the picture.
+    // unmarked image averages to on a window without per-pixel alpha, and the picture
+    // (host_background_image.cpp).
     void deriveBackground(bool leftSide);
+    // Decodes backgroundImage_ once and derives from that one picture what the host keeps
+    // of it: the nine-grid skin, with deriveColour the colour and faded edges, and the
+    // picture DC. Bytes that are no image derive nothing.
+    void loadBackgroundImage(bool deriveColour, bool leftSide);
+    // The picture DC: the image drawn at its own size at the offset last given.
+    void drawBackgroundPicture(platform::GpImage* image);
 
     // ---- The procedure's handlers (host_proc.cpp, host_mouse.cpp, host_private.cpp) ------
     platform::LRESULT defaultPath(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
@@ -702,10 +709,11 @@ int hostBrushMode(platform::Hwnd window, int value);
 
 // The COLORREF of the image shrunk to one pixel (0 when it cannot be read).
 std::int32_t imageSampleColor(const std::string& imageBytes);
-// PNG bytes of the image with its bottom band and its right band (the left with leftSide)
-// faded into the colour; a band is 30% of the image's width. Unreadable bytes come back
-// as they are.
-std::string fadeImageEdges(const std::string& imageBytes, std::int32_t colour, bool leftSide);
+std::int32_t imageSampleColor(platform::GpImage* image);
+// A new bitmap of the image with its bottom band and its right band (the left with
+// leftSide) faded into the colour; a band is 30% of the image's width. nullptr when no
+// bitmap can be made.
+platform::GpBitmap* fadeImageEdges(platform::GpImage* image, std::int32_t colour, bool leftSide);
 
 // Draws background entries in list order into a width x height target: a skin entry in
 // its normal state over its rectangle, an image entry's DC blended into its rectangle

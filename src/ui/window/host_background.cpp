@@ -45,7 +45,11 @@ void fillGradient(GpGraphics* g, RectF area, PointF from, PointF to, Argb a, Arg
 std::int32_t imageSampleColor(const std::string& imageBytes) {
     GdiImage image;
     if (image.loadFromBytes(imageBytes) != 0) return 0;
-    GpBitmap* pixel = drawnBitmap(image.handle(), 1, 1, InterpolationMode::NearestNeighbor);
+    return imageSampleColor(image.handle());
+}
+
+std::int32_t imageSampleColor(GpImage* image) {
+    GpBitmap* pixel = drawnBitmap(image, 1, 1, InterpolationMode::NearestNeighbor);
     Argb colour{};
     if (pixel) GdipBitmapGetPixel(pixel, 0, 0, &colour);
     GdipDisposeImage(pixel);
@@ -54,13 +58,12 @@ std::int32_t imageSampleColor(const std::string& imageBytes) {
     return static_cast<std::int32_t>(((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF));
 }
 
-std::string fadeImageEdges(const std::string& imageBytes, std::int32_t colour, bool leftSide) {
-    GdiImage image;
-    if (image.loadFromBytes(imageBytes) != 0) return imageBytes;
-    const int w = image.width();
-    const int h = image.height();
-    GpBitmap* bitmap = drawnBitmap(image.handle(), w, h, InterpolationMode::Default);
-    if (!bitmap) return imageBytes;
+GpBitmap* fadeImageEdges(GpImage* image, std::int32_t colour, bool leftSide) {
+    if (image == nullptr) return nullptr;
+    const int w = image->width();
+    const int h = image->height();
+    GpBitmap* bitmap = drawnBitmap(image, w, h, InterpolationMode::Default);
+    if (!bitmap) return nullptr;
     GpGraphics* g = nullptr;
     GdipGetImageGraphicsContext(bitmap, &g);
     const int band = static_cast<int>(w * 0.3);
@@ -75,9 +78,7 @@ std::string fadeImageEdges(const std::string& imageBytes, std::int32_t colour, b
     }
     fillGradient(g, {0, fh - fb + 1, fw, fb}, {0, fh - fb}, {0, fh}, argbFromRgb(c, 0), solid);
     GdipDeleteGraphics(g);
-    std::string png = imageToBytes(bitmap);
-    GdipDisposeImage(bitmap);
-    return png;
+    return bitmap;
 }
 
 // ---- The host's background picture ---------------------------------------------------
@@ -85,18 +86,6 @@ std::string fadeImageEdges(const std::string& imageBytes, std::int32_t colour, b
 void HostWindow::setBackgroundMode(std::optional<int> mode, std::optional<int> redraw) {
     backgroundMode_ = mode.value_or(0);
     if (redraw.value_or(0) != 0) this->redraw(1);
-}
-
-void HostWindow::deriveBackground(bool leftSide) {
-    backgroundNineGrid_ = !backgroundImage_.empty() && hasNineGridMarkers(backgroundImage_) ? 1 : 0;
-    if (backgroundNineGrid_) backgroundSkin_.setNineGridMode(backgroundImage_);
-    if (!backgroundImage_.empty() && (backgroundMode_ == 0 || backgroundMode_ == 1) && !backgroundNineGrid_ &&
-        !layered_) {
-        backgroundColor_ = imageSampleColor(backgroundImage_);
-        opacity_ = 255;
-        backgroundImage_ = fadeImageEdges(backgroundImage_, backgroundColor_, leftSide);
-    }
-    setBackgroundImage(backgroundImage_);
 }
 
 }  // namespace sonivex

@@ -1,34 +1,72 @@
 // HostWindow: the background picture, the background image already decoded and drawn
 // into a DC of its own size, which the skin painter blends into the background layer.
+// The image is decoded once and everything the host derives from it (nine-grid test,
+// colour, faded edges, picture) is taken from that one picture: bytes that are no image
+// then cost one failed decode, not one per derived picture.
 #include <string>
 
+#include "platform/gdiplus/image.h"
 #include "ui/core/WindowUtils.h"
 #include "ui/draw/Canvas.h"
 #include "ui/draw/DrawHelpers.h"
 #include "ui/draw/GdiImage.h"
+#include "ui/draw/ImageEncoding.h"
+#include "ui/draw/NineGrid.h"
 #include "ui/window/HostWindow.h"
 
 namespace sonivex {
 
 using namespace platform;
 
+namespace {
+
+bool decodedPicture(const GdiImage& image) { return image.handle() && image.width() >= 1 && image.height() >= 1; }
+
+}  // namespace
+
 void HostWindow::setBackgroundImage(const std::string& bytes) {
+    GdiImage image;
+    if (!bytes.empty()) image.loadFromBytes(bytes);
+    drawBackgroundPicture(decodedPicture(image) ? image.handle() : nullptr);
+}
+
+void HostWindow::drawBackgroundPicture(GpImage* image) {
     deleteDc(backgroundImageDc_);
     backgroundImageDc_ = Hdc();
     backgroundImageWidth_ = backgroundImageHeight_ = 0;
-    if (bytes.empty()) return;
-    GdiImage image;
-    image.loadFromBytes(bytes);
     // Bytes that are no image leave an empty picture of size 0 x 0, which draws nothing.
-    if (!image.handle() || image.width() < 1 || image.height() < 1) return;
-    backgroundImageWidth_ = image.width();
-    backgroundImageHeight_ = image.height();
+    if (image == nullptr) return;
+    backgroundImageWidth_ = image->width();
+    backgroundImageHeight_ = image->height();
     backgroundImageDc_ = createMemoryDibDc({0, 0, backgroundImageWidth_, backgroundImageHeight_});
     Canvas canvas;
     canvas.beginOnDc(backgroundImageDc_, {}, 0, hwnd_);
-    canvas.drawImageScaled(image.handle(), static_cast<float>(backgroundImageX_), static_cast<float>(backgroundImageY_),
+    canvas.drawImageScaled(image, static_cast<float>(backgroundImageX_), static_cast<float>(backgroundImageY_),
                            static_cast<float>(backgroundImageWidth_), static_cast<float>(backgroundImageHeight_));
     canvas.end();
+}
+
+void HostWindow::deriveBackground(bool leftSide) { loadBackgroundImage(true, leftSide); }
+
+void HostWindow::loadBackgroundImage(bool deriveColour, bool leftSide) {
+    GdiImage image;
+    if (!backgroundImage_.empty()) image.loadFromBytes(backgroundImage_);
+    const bool decoded = decodedPicture(image);
+    backgroundNineGrid_ =
+        decoded && backgroundImage_.size() <= kNineGridMaxBytes && hasNineGridMarkers(image.handle()) ? 1 : 0;
+    if (backgroundNineGrid_) backgroundSkin_.setNineGridMode(backgroundImage_);
+    if (deriveColour && decoded && (backgroundMode_ == 0 || backgroundMode_ == 1) && !backgroundNineGrid_ &&
+        !layered_) {
+        backgroundColor_ = imageSampleColor(image.handle());
+        opacity_ = 255;
+        if (GpBitmap* faded = fadeImageEdges(image.handle(), backgroundColor_, leftSide)) {
+            backgroundImage_ = imageToBytes(faded);
+            drawBackgroundPicture(faded);
+            GdipDisposeImage(faded);
+            return;
+        }
+    }
+    drawBackgroundPicture(decoded ? image.handle() : nullptr);
 }
 
 void HostWindow::setBackgroundImageOffset(int x, int y) {

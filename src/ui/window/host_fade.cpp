@@ -124,10 +124,8 @@ void HostWindow::setBackground(std::optional<std::int32_t> colour, std::optional
     if (colour) backgroundColor_ = *colour;
     if (opacity) opacity_ = *opacity;
     if (image) {
-        backgroundNineGrid_ = hasNineGridMarkers(*image) ? 1 : 0;
-        if (backgroundNineGrid_) backgroundSkin_.setNineGridMode(*image);
         backgroundImage_ = *image;
-        setBackgroundImage(*image);
+        loadBackgroundImage(false, false);
     }
     if (mode) backgroundMode_ = *mode;
     const Hwnd window = hwnd_;

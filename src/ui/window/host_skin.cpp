@@ -189,7 +189,7 @@ void HostWindow::paintSkinBackground(Canvas& canvas) {
     if (!backgroundImage_.empty()) {
         if (backgroundNineGrid_) {
             backgroundSkin_.setArea(0, 0, W, H);
-        } else {
+        } else if (backgroundImageDc_) {  // bytes that are no image are not decoded again
             image.loadFromBytes(backgroundImage_);
         }
     }

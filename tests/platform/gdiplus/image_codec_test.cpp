@@ -273,6 +273,36 @@ TEST(ImageDecoding, IconsDecodeWithTheirAlpha) {
 }
 
 // Bad data of every kind: an error status and no image, never a crash or a hang.
+// A whole 1x1 BMP of 58 bytes whose info header says it is 0xF0000000 bytes long.
+Bytes bmpWithHugeInfoHeader() {
+    Bytes bytes = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 0, 0, 0, 0xF0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0};
+    bytes.resize(58, 0);
+    return bytes;
+}
+
+// The most address space the process has held, in kB ("VmPeak" of /proc/self/status).
+long long peakVirtualKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmPeak:", 0) == 0) return std::stoll(line.substr(7));
+    }
+    return 0;
+}
+
+// The decoder must not reserve the gigabytes a header names before it finds the file
+// holds no such header.
+TEST(ImageDecoding, BmpInfoHeaderSizeIsBoundedByTheFile) {
+    const long long before = peakVirtualKb();
+    ASSERT_GT(before, 0);
+    GpStatus status = GpStatus::Ok;
+    GpBitmap* bitmap = decode(bmpWithHugeInfoHeader(), &status);
+    EXPECT_EQ(bitmap, nullptr);
+    EXPECT_NE(status, GpStatus::Ok);
+    if (bitmap) GdipDisposeImage(bitmap);
+    EXPECT_LT(peakVirtualKb() - before, 1024LL * 1024);
+}
+
 TEST(ImageDecoding, BadDataGivesAnErrorStatus) {
     GpBitmap* pattern = makePattern();
     Bytes png = encode(pattern, ImageFormatPNG);

@@ -22,6 +22,10 @@ class ScriptedColours : public DialogProvider {
 public:
     std::optional<ColorRef> chooseColour(const ColourRequest& request) override {
         requests.push_back(request);
+        if (request.customColours) {
+            offered.push_back(*request.customColours);
+            if (editedCustom) *request.customColours = *editedCustom;
+        }
         if (answers.empty()) return std::nullopt;
         const std::optional<ColorRef> next = answers.front();
         answers.pop_front();
@@ -29,6 +33,8 @@ public:
     }
     std::deque<std::optional<ColorRef>> answers;
     std::vector<ColourRequest> requests;
+    std::vector<CustomColours> offered;
+    std::optional<CustomColours> editedCustom;  // the user's edits, written back
 };
 
 class ColourPickerTest : public ControlScene {
@@ -114,6 +120,28 @@ TEST_F(ColourPickerTest, ChoosingRepaintsTheSwatchAndCancellingDoesNot) {
     EXPECT_FALSE(hook.calls.empty());
     // COLORREF 0x00FF00 is green; the buffer holds premultiplied ARGB.
     EXPECT_EQ(bufferPixel(picker.getIndex(), 20, 12), 0xFF00FF00u);
+}
+
+// The dialog is handed the record's 16 custom colours (new random ones each time) and
+// what it hands back stays in the record.
+TEST_F(ColourPickerTest, TheDialogGetsTheCustomColoursAndTheEditsComeBack) {
+    make();
+    CustomColours white;
+    white.fill(ColorRef(0xFFFFFF));
+    EXPECT_EQ(picker.customColours(), white);
+    picker.chooseColor();
+    ASSERT_EQ(dialogs.offered.size(), 1u);
+    EXPECT_NE(dialogs.offered[0], white);
+    EXPECT_EQ(picker.customColours(), dialogs.offered[0]);
+
+    CustomColours edited = white;
+    edited[3] = ColorRef(0x123456);
+    dialogs.editedCustom = edited;
+    dialogs.answers = {ColorRef(0x00FF00)};
+    picker.chooseColor();
+    ASSERT_EQ(dialogs.offered.size(), 2u);
+    EXPECT_NE(dialogs.offered[1], dialogs.offered[0]);
+    EXPECT_EQ(picker.customColours(), edited);
 }
 
 }  // namespace

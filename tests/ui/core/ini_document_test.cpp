@@ -58,6 +58,20 @@ TEST(IniDocument, ParsesLinesAsTheFormatSays) {
     for (const Row& r : rows) EXPECT_EQ(parsedText(r.data), r.text) << r.name;
 }
 
+// A name that ends in a stray lead byte must not take the closing "]" as its trail byte:
+// the section would read back under another name, merged with the one of that name.
+TEST(IniDocument, ASectionNameEndingInALeadByteReadsBackAsItself) {
+    IniDocument doc;
+    for (const std::string name : {"名", "名\xB0", "\xB0", "a\x81"}) doc.setValue(name, "k", "v " + name);
+    IniDocument back;
+    ASSERT_EQ(back.parse(doc.toText()), 1);
+    std::vector<std::string> names;
+    EXPECT_EQ(back.sectionNames(&names), 4);
+    EXPECT_EQ(names, (std::vector<std::string>{"名", "名\xB0", "\xB0", "a\x81"}));
+    for (const std::string& name : names) EXPECT_EQ(back.getValue(name, "k"), "v " + name);
+    EXPECT_EQ(back.toText(), doc.toText());
+}
+
 TEST(IniDocument, ParseResultAndWhatItReplaces) {
     IniDocument doc;
     ASSERT_EQ(doc.parse("[A]\r\nk=v"), 1);
@@ -101,9 +115,12 @@ TEST(IniDocument, EscapeAndUnescapeWalkWholeCharacters) {
         EXPECT_EQ(IniDocument::unescapeLineBreaks(r.escaped), r.plain) << r.name;
     }
     // 0x81 0x7B is one character: the "{" in it starts no token.
-    const std::string trail = "\x81\x7B\\r\\n}";
-    EXPECT_EQ(IniDocument::unescapeLineBreaks(trail), trail);
+    EXPECT_EQ(IniDocument::unescapeLineBreaks("\x81\x7B\\r\\n"), "\x81\x7B\\r\\n");
     EXPECT_EQ(IniDocument::unescapeLineBreaks("{\\r\\n"), "{\\r\\n");
+    // A lead byte before a line break keeps both: the token after it is no trail byte.
+    for (const std::string plain : {"\x81\r\n", "a\xB0\r\n\xB0\r\nb"}) {
+        EXPECT_EQ(IniDocument::unescapeLineBreaks(IniDocument::escapeLineBreaks(plain)), plain);
+    }
 }
 
 TEST(IniDocument, NumbersAreTruncatedTowardZero) {
@@ -112,6 +129,10 @@ TEST(IniDocument, NumbersAreTruncatedTowardZero) {
         {"1e3", 1000},       {"3.5kg", 3},          {".9", 0},        {"-0.5", 0},   {"abc", 0},
         {"", 0},             {"0x10", 0},           {"inf", 0},       {"-", 0},      {".", 0},
         {"99999999999", kMaxInt}, {"-1e400", kMinInt}, {"1e-400", 0}, {"2147483647", kMaxInt},
+        // Past the range of a double the value's own size decides, not the exponent's sign.
+        {"1" + std::string(400, '0') + "e-10", kMaxInt}, {"-1" + std::string(400, '0') + "e-10", kMinInt},
+        {"0." + std::string(400, '0') + "1e+10", 0},     {"0.001e400", kMaxInt},
+        {"000" + std::string(400, '0') + "e999999999999999999999", 0},
     };
     for (const auto& [text, number] : rows) EXPECT_EQ(truncatedNumber(text), number) << '"' << text << '"';
 
