@@ -241,7 +241,12 @@ int AudioSetConfig(AudioHandle handle, int id, std::string_view gbkText) {
         engine->output->soundOn.store(gbkText != "0");
         return 0;
     }
-    engine->options[id] = std::string(gbkText);
+    std::string& option = engine->options[id];
+    const bool deviceChanged = id == AUDIO_OPTION_DEVICE && option != gbkText;
+    option = std::string(gbkText);
+    // The kept device is given up for the new choice (callers set the option before every
+    // open, mostly to what it was).
+    if (deviceChanged) engine->output->keeper.useDevice(deviceForOpen(*engine));
     return 0;
 }
 

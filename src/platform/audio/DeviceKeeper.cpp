@@ -11,13 +11,9 @@ namespace {
 std::mutex registryMutex;
 std::vector<DeviceKeeper*> keepers;
 
-// Long enough for the open that follows a close (a second click), short enough that an
-// idle device does not hold a sound server's stream for long.
-constexpr auto kIdleLinger = std::chrono::milliseconds(1500);
-
 }  // namespace
 
-DeviceKeeper::DeviceKeeper() : janitor_([this] { closeWhenLeftIdle(); }) {
+DeviceKeeper::DeviceKeeper() {
     std::lock_guard<std::mutex> guard(registryMutex);
     keepers.push_back(this);
 }
@@ -27,28 +23,7 @@ DeviceKeeper::~DeviceKeeper() {
         std::lock_guard<std::mutex> guard(registryMutex);
         keepers.erase(std::remove(keepers.begin(), keepers.end(), this), keepers.end());
     }
-    {
-        std::lock_guard<std::mutex> guard(mutex_);
-        quitting_ = true;
-    }
-    changed_.notify_all();
-    janitor_.join();
     closeDevice();
-}
-
-void DeviceKeeper::closeWhenLeftIdle() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!quitting_) {
-        if (!idleUntil_) {
-            changed_.wait(lock);
-        } else if (std::chrono::steady_clock::now() < *idleUntil_) {
-            changed_.wait_until(lock, *idleUntil_);
-        } else {
-            idleUntil_.reset();
-            if (device_ && claimant_ == nullptr) device_->close();
-            device_.reset();
-        }
-    }
 }
 
 std::shared_ptr<OutputDevice> DeviceKeeper::claim(const std::string& utf8Name, int rate, int channels,
@@ -63,7 +38,6 @@ std::shared_ptr<OutputDevice> DeviceKeeper::claim(const std::string& utf8Name, i
     if (!device_) device_ = openDevice(utf8Name, rate, channels, stop);
     if (!device_) return nullptr;
     claimant_ = &sound;
-    idleUntil_.reset();
     return device_;
 }
 
@@ -89,20 +63,33 @@ bool DeviceKeeper::feed(const std::shared_ptr<OutputDevice>& device, SampleSink&
     return true;
 }
 
-void DeviceKeeper::release(const SampleSink& sound, bool playedToEnd) {
-    {
-        std::lock_guard<std::mutex> guard(mutex_);
-        if (device_) device_->detach(sound);
-        if (claimant_ != &sound) return;
-        claimant_ = nullptr;
-        if (!playedToEnd) {
-            idleUntil_ = std::chrono::steady_clock::now() + kIdleLinger;
-        } else if (device_) {
-            device_->close();
-            device_.reset();
-        }
+void DeviceKeeper::release(const SampleSink& sound) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (device_) device_->detach(sound);
+    if (claimant_ != &sound) return;
+    claimant_ = nullptr;
+    if (!device_) return;
+    if (keeps(*device_)) {
+        // Pausing never cuts the sound's end: what the device already took plays out.
+        device_->pause();
+    } else {
+        device_->close();
+        device_.reset();
     }
-    changed_.notify_all();
+}
+
+void DeviceKeeper::useDevice(const std::string& utf8Name) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    wantedName_ = utf8Name;
+    if (device_ && claimant_ == nullptr && !keeps(*device_)) {
+        device_->close();
+        device_.reset();
+    }
+}
+
+// The format is the next sound's to decide; only the option can rule a device out now.
+bool DeviceKeeper::keeps(const OutputDevice& device) const {
+    return !wantedName_ || *wantedName_ == device.requestedName();
 }
 
 void DeviceKeeper::closeDevice() {
@@ -110,7 +97,6 @@ void DeviceKeeper::closeDevice() {
     if (device_) device_->close();
     device_.reset();
     claimant_ = nullptr;
-    idleUntil_.reset();
 }
 
 // Never waits for a keeper busy with a device of its own.
@@ -119,7 +105,6 @@ bool DeviceKeeper::closeIfIdle() {
     if (!lock.owns_lock() || !device_ || claimant_ != nullptr) return false;
     device_->close();
     device_.reset();
-    idleUntil_.reset();
     return true;
 }
 

@@ -40,6 +40,7 @@ public:
     }
 
     void resumeDevice(unsigned id) override { SDL_PauseAudioDevice(id, 0); }
+    void pauseDevice(unsigned id) override { SDL_PauseAudioDevice(id, 1); }
     bool deviceStopped(unsigned id) override { return SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_STOPPED; }
     void closeDevice(unsigned id) override { SDL_CloseAudioDevice(id); }
 
@@ -119,6 +120,7 @@ void OutputDevice::close() {
     if (id_ == 0) return;
     backend->closeDevice(id_);
     id_ = 0;
+    running_.store(false);
 }
 
 void OutputDevice::setSink(SampleSink* sink) {
@@ -137,10 +139,18 @@ bool OutputDevice::feeds(const SampleSink& sink) const {
 }
 
 void OutputDevice::start() {
+    if (running_.load()) return;
     std::lock_guard<std::mutex> guard(deviceMutex);
-    if (id_ == 0 || started_) return;
+    if (id_ == 0 || running_.load()) return;
     backend->resumeDevice(id_);
-    started_ = true;
+    running_.store(true);
+}
+
+void OutputDevice::pause() {
+    std::lock_guard<std::mutex> guard(deviceMutex);
+    if (id_ == 0 || !running_.load()) return;
+    backend->pauseDevice(id_);
+    running_.store(false);
 }
 
 bool OutputDevice::lost() const {

@@ -5,10 +5,11 @@
 // it ends, so two opens at once can be given one id, and closing one then closes the
 // other. Every call that opens, starts, watches or closes a device therefore runs under one
 // process-wide lock. A device outlives the sounds it plays (DeviceKeeper.h): a sound hands
-// itself to the device as its sink and takes itself back, and the device plays silence
+// itself to the device as its sink and takes itself back, and the device is paused
 // between sounds.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -40,6 +41,8 @@ public:
     virtual unsigned openDevice(const char* name, int rate, int channels, int& period, Callback callback,
                                 void* user) = 0;
     virtual void resumeDevice(unsigned id) = 0;
+    // A paused device takes no samples from its callback: the system plays silence.
+    virtual void pauseDevice(unsigned id) = 0;
     virtual bool deviceStopped(unsigned id) = 0;  // the device went away (unplugged, its server died)
     virtual void closeDevice(unsigned id) = 0;
     virtual std::string version() = 0;
@@ -70,13 +73,19 @@ public:
     // Holds the device thread off while the sink's data are reset.
     std::unique_lock<std::mutex> holdOff() const { return std::unique_lock<std::mutex>(feed_->mutex); }
 
+    // Resumes the device; nothing when it already runs. A running device is taken over
+    // by setting its sink alone, with no call into the audio system.
     void start();
+    // Leaves it open but taking nothing, for the next sound.
+    void pause();
+    bool running() const { return running_.load(); }
     // Closed, or the system stopped it (unplugged, its sink failed).
     bool lost() const;
     // Opened for this request (the name as asked for, not the one it fell back to).
     bool serves(const std::string& utf8Name, int rate, int channels) const {
         return utf8Name == requestedName_ && rate == rate_ && channels == channels_;
     }
+    const std::string& requestedName() const { return requestedName_; }
     int periodFrames() const { return periodFrames_; }
     const std::string& name() const { return name_; }
 
@@ -95,7 +104,7 @@ private:
 
     std::unique_ptr<Feed> feed_ = std::make_unique<Feed>();
     unsigned id_ = 0;  // under the device lock; 0 once closed
-    bool started_ = false;
+    std::atomic<bool> running_{false};  // changed only under the device lock
     std::string requestedName_;
     int rate_ = 0;
     int channels_ = 0;

@@ -118,11 +118,11 @@ void PlaybackSession::playDecoded(Decoder& decoder) {
 
     auto device = output_->keeper.claim(request_.deviceName, rate, channels, *this, stop_);
     if (!device) return;
-    const bool playedToEnd = playOn(device, decoder);
-    output_->keeper.release(*this, playedToEnd);
+    playOn(device, decoder);
+    output_->keeper.release(*this);
 }
 
-bool PlaybackSession::playOn(const std::shared_ptr<OutputDevice>& device, Decoder& decoder) {
+void PlaybackSession::playOn(const std::shared_ptr<OutputDevice>& device, Decoder& decoder) {
     {
         std::lock_guard<std::mutex> guard(statsMutex_);
         deviceName_ = device->name();
@@ -136,7 +136,7 @@ bool PlaybackSession::playOn(const std::shared_ptr<OutputDevice>& device, Decode
     while (!stop_.load() && !endOfStream_.load() && ring_.available() < std::min(prefill, ring_.capacity())) {
         if (!decodeAhead(decoder)) break;
     }
-    if (stop_.load() || !output_->keeper.feed(device, *this)) return false;
+    if (stop_.load() || !output_->keeper.feed(device, *this)) return;
     // A newer sound that claims the device takes it over as its sink: this one then ends.
     while (!stop_.load() && device->feeds(*this) && !device->lost()) {
         if (seeking()) {
@@ -146,12 +146,11 @@ bool PlaybackSession::playOn(const std::shared_ptr<OutputDevice>& device, Decode
         }
         // The sound has ended at the device call after the one that took its last samples:
         // by then the driver has played what that call handed over, whether the device
-        // then closes or stays for a newer sound.
+        // then pauses or a newer sound takes it over.
         const std::int64_t drainedAt = drainedAt_.load();
-        if (endOfStream_.load() && drainedAt >= 0 && fills_.load() > drainedAt) return true;
+        if (endOfStream_.load() && drainedAt >= 0 && fills_.load() > drainedAt) return;
         if (endOfStream_.load() || !decodeAhead(decoder)) waitBriefly();
     }
-    return false;
 }
 
 // Decodes one chunk into the ring when it has room; false when it had none.

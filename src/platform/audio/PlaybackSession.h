@@ -71,8 +71,7 @@ private:
                     bool allowPlaylist);
     void playPlaylist(const std::string& text, const std::string& gbkFolder, bool fromAddress);
     void playDecoded(Decoder& decoder);
-    // True when the sound played to its end.
-    bool playOn(const std::shared_ptr<OutputDevice>& device, Decoder& decoder);
+    void playOn(const std::shared_ptr<OutputDevice>& device, Decoder& decoder);
     bool decodeAhead(Decoder& decoder);
     void applySeek(Decoder& decoder);
     void waitBriefly();
