@@ -26,10 +26,26 @@ DeviceKeeper::~DeviceKeeper() {
     closeDevice();
 }
 
-std::shared_ptr<OutputDevice> DeviceKeeper::claim(const std::string& utf8Name, int rate, int channels,
-                                                  const SampleSink& sound, const std::atomic<bool>& stop) {
+void DeviceKeeper::expectSound() {
     std::lock_guard<std::mutex> guard(mutex_);
-    if (stop.load()) return nullptr;
+    ++expected_;
+}
+
+void DeviceKeeper::withdraw() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    expected_ = std::max(expected_ - 1, 0);
+    pauseIfIdle();
+}
+
+std::shared_ptr<OutputDevice> DeviceKeeper::claim(const std::string& utf8Name, int rate, int channels,
+                                                  const SampleSink& sound, const std::atomic<bool>& stop,
+                                                  bool expected) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (expected) expected_ = std::max(expected_ - 1, 0);
+    if (stop.load()) {
+        pauseIfIdle();
+        return nullptr;
+    }
     if (device_ && !(device_->serves(utf8Name, rate, channels) && !device_->lost())) {
         // The sound still on it (if any) has been told to stop: it sees the device lost.
         device_->close();
@@ -68,14 +84,16 @@ void DeviceKeeper::release(const SampleSink& sound) {
     if (device_) device_->detach(sound);
     if (claimant_ != &sound) return;
     claimant_ = nullptr;
-    if (!device_) return;
-    if (keeps(*device_)) {
-        // Pausing never cuts the sound's end: what the device already took plays out.
-        device_->pause();
-    } else {
+    if (device_ && !keeps(*device_)) {
         device_->close();
         device_.reset();
     }
+    pauseIfIdle();
+}
+
+// Pausing never cuts a sound's end: what the device already took plays out.
+void DeviceKeeper::pauseIfIdle() {
+    if (device_ && claimant_ == nullptr && expected_ == 0) device_->pause();
 }
 
 void DeviceKeeper::useDevice(const std::string& utf8Name) {
@@ -97,6 +115,7 @@ void DeviceKeeper::closeDevice() {
     if (device_) device_->close();
     device_.reset();
     claimant_ = nullptr;
+    expected_ = 0;
 }
 
 // Never waits for a keeper busy with a device of its own.

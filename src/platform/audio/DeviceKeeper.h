@@ -10,9 +10,11 @@
 // closes it.
 //
 // A sound claims the device, fills its ring, then makes itself the device's sink; the
-// sound it replaces has been told to stop and plays silence until then. A device already
-// running is taken over by the sink change alone: no call into the audio system, so no
-// wait behind another instance's open or close.
+// sound it replaces has been told to stop and plays silence until then. The engine says
+// when a sound is on its way, so that the sound it replaces leaves the device running for
+// it: a running device is taken over by the sink change alone, with no call into the
+// audio system (no pause and resume, no wait behind another instance's open or close),
+// and takes the new sound's samples at its next request.
 #pragma once
 
 #include <atomic>
@@ -32,11 +34,15 @@ public:
     DeviceKeeper(const DeviceKeeper&) = delete;
     DeviceKeeper& operator=(const DeviceKeeper&) = delete;
 
+    // A sound is on its way: until it claims the device or withdraws, a sound that lets go
+    // of the device leaves it running.
+    void expectSound();
+    void withdraw();
     // The device for a sound: the kept one when it serves this name and format and still
     // plays, else a newly opened one. Nothing when stop is set (a stopped sound never
-    // opens a device) or no device opens.
+    // opens a device) or no device opens. expected: the sound was announced.
     std::shared_ptr<OutputDevice> claim(const std::string& utf8Name, int rate, int channels, const SampleSink& sound,
-                                        const std::atomic<bool>& stop);
+                                        const std::atomic<bool>& stop, bool expected = false);
     // Makes the sound the device's sink and starts the device, once its ring is filled;
     // false when a newer sound has claimed the device meanwhile (or it was closed).
     bool feed(const std::shared_ptr<OutputDevice>& device, SampleSink& sound);
@@ -54,10 +60,12 @@ private:
     std::shared_ptr<OutputDevice> openDevice(const std::string& utf8Name, int rate, int channels,
                                              const std::atomic<bool>& stop);
     bool keeps(const OutputDevice& device) const;
+    void pauseIfIdle();
 
     std::mutex mutex_;
     std::shared_ptr<OutputDevice> device_;
     const SampleSink* claimant_ = nullptr;
+    int expected_ = 0;  // sounds announced that have not claimed the device yet
     std::optional<std::string> wantedName_;  // none until the option is first given
 };
 

@@ -25,7 +25,7 @@ std::string folderOf(const std::string& gbkPath) {
 }  // namespace
 
 PlaybackSession::PlaybackSession(OpenRequest request, std::shared_ptr<EngineOutput> output)
-    : request_(std::move(request)), output_(std::move(output)) {}
+    : request_(std::move(request)), output_(std::move(output)), announced_(request_.announced) {}
 
 PlaybackSession::~PlaybackSession() {
     requestStop();
@@ -44,6 +44,8 @@ void PlaybackSession::join() {
 
 void PlaybackSession::run() {
     playTarget(request_.gbkTarget, true);
+    // Nothing claimed the device the keeper held running for this sound.
+    if (announced_) output_->keeper.withdraw();
     phase_.store(Phase::Ended);
 }
 
@@ -116,7 +118,8 @@ void PlaybackSession::playDecoded(Decoder& decoder) {
     channels_.store(channels);
     rate_.store(rate);
 
-    auto device = output_->keeper.claim(request_.deviceName, rate, channels, *this, stop_);
+    auto device = output_->keeper.claim(request_.deviceName, rate, channels, *this, stop_, announced_);
+    announced_ = false;
     if (!device) return;
     playOn(device, decoder);
     output_->keeper.release(*this);

@@ -33,6 +33,7 @@ struct OpenRequest {
     std::string deviceName;  // UTF-8; empty: default device
     AudioFetchLimits limits;
     std::chrono::steady_clock::time_point openedAt;
+    bool announced = false;  // the device keeper expects this sound
 };
 
 class PlaybackSession final : public SampleSink {
@@ -89,6 +90,7 @@ private:
     std::atomic<std::int64_t> totalFrames_{-1};
     std::atomic<std::int64_t> baseFrame_{0};
     std::int64_t decodedFrame_ = 0;  // worker only: the frame the decoder reads next
+    bool announced_ = false;         // worker only: expected by the keeper, not yet claimed
     std::atomic<std::int64_t> playedFrames_{0};
     std::atomic<std::int64_t> seekTargetMs_{-1};
     std::atomic<int> bufferPercent_{0};

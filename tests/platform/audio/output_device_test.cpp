@@ -75,10 +75,15 @@ TEST_F(OutputDeviceTest, NextSoundOfTheSameFormatIsFedIntoTheOpenDevice) {
     const std::string longer = wav("long.wav", 8000, 8000 * 30);
     ASSERT_EQ(AudioOpen(handle, longer), 0);
     ASSERT_TRUE(waitFor([&] { return AudioGetPosition(handle) > 0; }));
-    ASSERT_EQ(AudioOpen(handle, longer), 0);
+    // Taken over while it runs: never paused in between, whichever worker comes first.
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_EQ(AudioOpen(handle, longer), 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(300 * (round % 4)));
+    }
     ASSERT_TRUE(waitFor([&] { return AudioGetPlaybackStats(handle).openToFirstOutputUs >= 0; }));
     EXPECT_EQ(standIn_.opens(), 1);
     EXPECT_EQ(standIn_.devicesOpen(), 1u);
+    EXPECT_EQ(standIn_.pauses(), 0);
 
     // A close then an open, as a second click does, keeps it too.
     AudioClose(handle);

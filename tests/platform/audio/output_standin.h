@@ -31,6 +31,7 @@ public:
     int overlappingCalls() const { return overlapping_.load(); }
     int sharedIds() const { return sharedIds_.load(); }
     int opens() const { return opens_.load(); }
+    int pauses() const { return pauses_.load(); }
     std::size_t devicesOpen() const {
         std::lock_guard<std::mutex> guard(mutex_);
         return devices_.size();
@@ -78,6 +79,7 @@ public:
 
     void pauseDevice(unsigned id) override {
         std::lock_guard<std::mutex> guard(mutex_);
+        ++pauses_;
         if (auto it = devices_.find(id); it != devices_.end()) it->second->pause();
     }
 
@@ -176,6 +178,7 @@ private:
     std::atomic<int> overlapping_{0};
     std::atomic<int> sharedIds_{0};
     std::atomic<int> opens_{0};
+    std::atomic<int> pauses_{0};
 };
 
 }  // namespace sxtest
