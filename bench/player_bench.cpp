@@ -137,7 +137,7 @@ void measureOpens(benchmark::State& state, const std::function<long()>& streamsO
     double worst = 0;
     double total = 0;
     double firstFrameTotal = 0;
-    double periodSeconds = stats.sampleRate > 0 ? double(stats.devicePeriodFrames) / stats.sampleRate : 0;
+    double periodSeconds = stats.deviceRate > 0 ? double(stats.devicePeriodFrames) / stats.deviceRate : 0;
     double idleCpu = 0;
     double idleWall = 0;
     for (auto _ : state) {
@@ -157,7 +157,7 @@ void measureOpens(benchmark::State& state, const std::function<long()>& streamsO
             state.SkipWithError("no sound came out");
             break;
         }
-        periodSeconds = stats.sampleRate > 0 ? double(stats.devicePeriodFrames) / stats.sampleRate : 0;
+        periodSeconds = stats.deviceRate > 0 ? double(stats.devicePeriodFrames) / stats.deviceRate : 0;
         state.SetIterationTime(seconds);
         total += seconds;
         worst = std::max(worst, seconds);

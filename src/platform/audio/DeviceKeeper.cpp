@@ -71,10 +71,9 @@ std::shared_ptr<OutputDevice> DeviceKeeper::openDevice(const std::string& utf8Na
     return freed ? OutputDevice::open(utf8Name, rate, channels) : nullptr;
 }
 
-bool DeviceKeeper::feed(const std::shared_ptr<OutputDevice>& device, SampleSink& sound) {
+bool DeviceKeeper::feed(const std::shared_ptr<OutputDevice>& device, SampleSink& sound, int rate, int channels) {
     std::lock_guard<std::mutex> guard(mutex_);
-    if (claimant_ != &sound || device_ != device) return false;
-    device->setSink(&sound);
+    if (claimant_ != &sound || device_ != device || !device->setSink(&sound, rate, channels)) return false;
     device->start();
     return true;
 }

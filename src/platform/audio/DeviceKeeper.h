@@ -3,11 +3,12 @@
 // Opening a device costs tens of milliseconds (a sound server round trip), far more than
 // decoding a first frame. So the device stays open while no sound plays, paused (a paused
 // stream costs the server next to nothing), and the next sound that asks for the same
-// device and format resumes it: the first sound after a quiet minute starts as fast as
-// one right after another. A sound in another format closes it and opens its own, so that
-// the decoder's samples reach the system unchanged; a change of the device option closes
-// an idle device at once, a playing one when its sound is done. The engine's release
-// closes it.
+// device resumes it: the first sound after a quiet minute starts as fast as one right
+// after another. Where the system tells the format it mixes the device in, the device runs
+// in that format and plays sounds of every format (FormatConverter.h); elsewhere a sound
+// in another format closes it and opens its own. A change of the device option closes an
+// idle device at once, a playing one when its sound is done. The engine's release closes
+// it.
 //
 // A sound claims the device, fills its ring, then makes itself the device's sink; the
 // sound it replaces has been told to stop and plays silence until then. The engine says
@@ -43,9 +44,10 @@ public:
     // opens a device) or no device opens. expected: the sound was announced.
     std::shared_ptr<OutputDevice> claim(const std::string& utf8Name, int rate, int channels, const SampleSink& sound,
                                         const std::atomic<bool>& stop, bool expected = false);
-    // Makes the sound the device's sink and starts the device, once its ring is filled;
-    // false when a newer sound has claimed the device meanwhile (or it was closed).
-    bool feed(const std::shared_ptr<OutputDevice>& device, SampleSink& sound);
+    // Makes the sound (frames of this rate and channel count) the device's sink and starts
+    // the device, once its ring is filled; false when a newer sound has claimed the device
+    // meanwhile (or it was closed).
+    bool feed(const std::shared_ptr<OutputDevice>& device, SampleSink& sound, int rate, int channels);
     // The sound is done with the device: it stops feeding it, and the device pauses for
     // the next sound (unless a newer one has claimed it already).
     void release(const SampleSink& sound);

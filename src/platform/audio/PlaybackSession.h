@@ -99,6 +99,7 @@ private:
     std::atomic<std::int64_t> drainedAt_{-1};     // the call that found the ring empty at the end
     std::atomic<std::int64_t> firstOutputUs_{-1};
     std::atomic<int> periodFrames_{0};
+    std::atomic<int> deviceRate_{0};
 
     mutable std::mutex statsMutex_;
     std::string deviceName_;

@@ -128,6 +128,31 @@ TEST_F(OutputDeviceTest, DeviceWaitsPausedBetweenSoundsAndClosesWithTheEngine) {
     EXPECT_EQ(standIn_.devicesOpen(), 0u) << "the engine's release closes it";
 }
 
+// Where the system tells the format it mixes in, the device runs in it and every sound
+// plays on that one device: one in that rate passes unchanged (mono spread over both
+// channels), one in another rate is resampled into it.
+TEST_F(OutputDeviceTest, SoundsOfEveryFormatPlayOnTheDeviceInTheSystemsFormat) {
+    standIn_.mixAt(8000, 2);
+    standIn_.record();
+    const AudioHandle handle = engine();
+    ASSERT_EQ(AudioOpen(handle, wav("same.wav", 8000, 400)), 0);
+    ASSERT_TRUE(waitFor([&] { return AudioGetState(handle) == AUDIO_STATE_READY; }));
+    const auto same = sxtest::soundSpan(standIn_.recorded());
+    EXPECT_EQ(same.count, 800u);
+    EXPECT_FLOAT_EQ(same.peak, 0.5f);
+
+    const std::string other =
+        folder_.write("other.wav", sxtest::wavBytes(16000, 1, sxtest::squareWave(1600, 8192, 160)));
+    ASSERT_EQ(AudioOpen(handle, other), 0);
+    ASSERT_TRUE(waitFor([&] { return AudioGetState(handle) == AUDIO_STATE_READY; }));
+    EXPECT_EQ(AudioGetPosition(handle), 100);
+    const auto samples = standIn_.recorded();
+    const auto resampled = sxtest::soundSpan({samples.begin() + static_cast<std::ptrdiff_t>(same.last), samples.end()}, 0.05f);
+    EXPECT_NEAR(static_cast<double>(resampled.last - resampled.first), 1600.0, 24.0) << "0.1 s of two channels at 8000 Hz";
+    EXPECT_NEAR(resampled.peak, 0.25f, 0.04f);
+    EXPECT_EQ(standIn_.opens(), 1);
+}
+
 TEST_F(OutputDeviceTest, ChoosingAnotherDeviceClosesTheKeptOne) {
     const AudioHandle handle = engine();
     const std::string shorter = wav("short.wav", 8000, 400);

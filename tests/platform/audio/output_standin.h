@@ -52,6 +52,16 @@ public:
     bool startSystem() override { return true; }
     void stopSystem() override {}
     std::vector<std::string> deviceNames() override { return {"Stand-in one", "Stand-in two"}; }
+    // Tells no format unless a test gives one for every device.
+    void mixAt(int rate, int channels) {
+        nativeRate_.store(rate);
+        nativeChannels_.store(channels);
+    }
+    bool nativeFormat(const char*, int& rate, int& channels) override {
+        rate = nativeRate_.load();
+        channels = nativeChannels_.load();
+        return rate > 0;
+    }
     std::string version() override { return "stand-in"; }
 
     unsigned openDevice(const char*, int, int channels, int& period, Callback callback, void* user) override {
@@ -179,6 +189,8 @@ private:
     std::atomic<int> sharedIds_{0};
     std::atomic<int> opens_{0};
     std::atomic<int> pauses_{0};
+    std::atomic<int> nativeRate_{0};
+    std::atomic<int> nativeChannels_{0};
 };
 
 }  // namespace sxtest

@@ -184,6 +184,10 @@ TEST_F(PulseTest, QuietMomentKeepsTheStreamAndTheSinkGetsOnlyTheNextSound) {
     const auto span = soundSpan(recording.finish());
     EXPECT_EQ(span.count, static_cast<std::size_t>(kRate / 5 * 2));
     EXPECT_FLOAT_EQ(span.peak, 0.25f) << "nothing of the stopped sound";
+
+    // A sound in another format (22,050 Hz mono) plays on the same stream too.
+    ASSERT_EQ(AudioOpen(handle, folder_.write("sine.mp3", sxtest::shippedMp3())), 0);
+    ASSERT_TRUE(ended(handle));
     EXPECT_EQ(server_->list("sink-inputs"), before) << "the same stream, not a new one";
 }
 
