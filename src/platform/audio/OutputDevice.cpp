@@ -185,7 +185,11 @@ bool OutputDevice::setSink(SampleSink* sink, int rate, int channels) {
     return true;
 }
 
-std::unique_lock<std::mutex> OutputDevice::holdOff() const { return std::unique_lock<std::mutex>(feed_->mutex); }
+std::unique_lock<std::mutex> OutputDevice::holdOff() const {
+    std::unique_lock<std::mutex> lock(feed_->mutex);
+    if (feed_->converter) feed_->converter->clear();
+    return lock;
+}
 
 void OutputDevice::detach(const SampleSink& sink) {
     std::lock_guard<std::mutex> guard(feed_->mutex);

@@ -76,7 +76,8 @@ public:
     // Takes the sink away only while it is still this one.
     void detach(const SampleSink& sink);
     bool feeds(const SampleSink& sink) const;
-    // Holds the device thread off while the sink's data are reset.
+    // Holds the device thread off while the sink's data are reset; what the device still
+    // held of them to convert is dropped.
     std::unique_lock<std::mutex> holdOff() const;
 
     // Resumes the device; nothing when it already runs. A running device is taken over
