@@ -4,12 +4,16 @@
 // device, against what libmpg123 alone needs to open the same file and decode its first
 // frame, measured in the same run. Target: at most twice that plus one device period
 // (counters mean_vs_target and worst_vs_target: 1.0 is the target). Once on SDL's dummy
-// driver, once through a private PulseAudio server (support/PulseServer.h).
+// driver, once through a private PulseAudio server (support/PulseServer.h): for a sound
+// after a quiet moment and for the worst of 40 opens while another sound plays.
 // EngineMemory: resident memory of an idle engine and of one playing a sound.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -84,50 +88,82 @@ void BM_Mpg123FirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_Mpg123FirstFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// Arg 0: the first sound after a quiet moment (the sound before has played to its end,
-// so its device is closed and a new one opens). Arg 1: the open comes while another
-// sound plays, as a second click does: the engine feeds the new sound into the device
-// the playing one holds. The open lands at a random point of the device's period, as a
-// click would, rather than right after a device call.
-void measureOpens(benchmark::State& state) {
+double cpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Waits for the first samples of the sound just opened; its open-to-output time, or -1.
+double waitForFirstOutput(platform::AudioHandle handle, platform::AudioPlaybackStats& stats) {
+    const auto start = std::chrono::steady_clock::now();
+    while ((stats = platform::AudioGetPlaybackStats(handle)).openToFirstOutputUs < 0 && secondsSince(start) < 2) {
+        std::this_thread::yield();
+    }
+    return stats.openToFirstOutputUs < 0 ? -1 : static_cast<double>(stats.openToFirstOutputUs) / 1e6;
+}
+
+void waitUntilEnded(platform::AudioHandle handle) {
+    const auto start = std::chrono::steady_clock::now();
+    while (platform::AudioGetState(handle) != platform::AUDIO_STATE_READY && secondsSince(start) < 2) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// The quiet before each sound of Arg 0. The engine keeps its device for as long as the
+// quiet lasts, so a longer one changes nothing; it is longer than any time an engine
+// might keep an idle device open before closing it.
+constexpr auto kQuiet = std::chrono::milliseconds(2000);
+
+// Arg 0: a sound started after a quiet moment (the sound before played to its end and
+// the device waited paused; a first sound, untimed, opened it). Arg 1: the open comes
+// while another sound plays, as a second click does, and takes over the running device.
+// The open lands at a random point of the device's period, as a click would, rather than
+// right after a device call. Counters: idle_cpu_pct is the process's processor time
+// during the quiet (what the paused device costs), in percent of one core.
+void measureOpens(benchmark::State& state, const std::function<long()>& streamsOpened) {
     const bool whilePlaying = state.range(0) != 0;
     const std::string path = fixturePath();
     const platform::AudioHandle handle = platform::AudioCreate(platform::Hwnd{}, 0, 0, 0, 0);
-    if (handle < 1) {
-        state.SkipWithError("no engine");
+    platform::AudioPlaybackStats stats;
+    if (handle < 1 || platform::AudioOpen(handle, path) != 0 || waitForFirstOutput(handle, stats) < 0) {
+        state.SkipWithError("no sound came out");
+        if (handle >= 1) platform::AudioDestroy(handle);
         return;
     }
+    const long streamsBefore = streamsOpened();
     std::mt19937 random(12345);
     double worst = 0;
     double total = 0;
     double firstFrameTotal = 0;
-    double periodSeconds = 0;
+    double periodSeconds = stats.deviceRate > 0 ? double(stats.devicePeriodFrames) / stats.deviceRate : 0;
+    double idleCpu = 0;
+    double idleWall = 0;
     for (auto _ : state) {
-        platform::AudioOpen(handle, path);
-        const auto start = std::chrono::steady_clock::now();
-        platform::AudioPlaybackStats stats;
-        while ((stats = platform::AudioGetPlaybackStats(handle)).openToFirstOutputUs < 0 && secondsSince(start) < 2) {
-            std::this_thread::yield();
-        }
-        if (stats.openToFirstOutputUs < 0) {
-            state.SkipWithError("no sound came out");
-            break;
-        }
-        const double seconds = static_cast<double>(stats.openToFirstOutputUs) / 1e6;
-        periodSeconds = stats.sampleRate > 0 ? double(stats.devicePeriodFrames) / stats.sampleRate : 0;
-        state.SetIterationTime(seconds);
-        total += seconds;
-        worst = std::max(worst, seconds);
-        firstFrameTotal += firstFrameSeconds(path);
         if (whilePlaying) {
             const auto phase = std::uniform_real_distribution<double>(0, periodSeconds)(random);
             std::this_thread::sleep_for(std::chrono::duration<double>(phase));
         } else {
-            while (platform::AudioGetState(handle) != platform::AUDIO_STATE_READY && secondsSince(start) < 2) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
+            waitUntilEnded(handle);
+            const double cpuBefore = cpuSeconds();
+            std::this_thread::sleep_for(kQuiet);
+            idleCpu += cpuSeconds() - cpuBefore;
+            idleWall += std::chrono::duration<double>(kQuiet).count();
         }
+        platform::AudioOpen(handle, path);
+        const double seconds = waitForFirstOutput(handle, stats);
+        if (seconds < 0) {
+            state.SkipWithError("no sound came out");
+            break;
+        }
+        periodSeconds = stats.deviceRate > 0 ? double(stats.devicePeriodFrames) / stats.deviceRate : 0;
+        state.SetIterationTime(seconds);
+        total += seconds;
+        worst = std::max(worst, seconds);
+        firstFrameTotal += firstFrameSeconds(path);
     }
+    const long reopened = streamsBefore < 0 ? -1 : streamsOpened() - streamsBefore;
     platform::AudioDestroy(handle);
     const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     const double firstFrame = firstFrameTotal / iterations;
@@ -136,18 +172,21 @@ void measureOpens(benchmark::State& state) {
     state.counters["device_period_us"] = periodSeconds * 1e6;
     state.counters["mean_vs_target"] = total / iterations / target;
     state.counters["worst_vs_target"] = worst / target;
+    if (reopened >= 0) state.counters["devices_reopened"] = static_cast<double>(reopened);
+    if (idleWall > 0) state.counters["idle_cpu_pct"] = 100 * idleCpu / idleWall;
 }
 
 // On SDL's dummy driver: the engine's own share of the time.
 void BM_OpenToFirstOutput(benchmark::State& state) {
     DummyDriver driver;
-    measureOpens(state);
+    measureOpens(state, [] { return -1L; });
 }
 BENCHMARK(BM_OpenToFirstOutput)->Arg(0)->Iterations(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenToFirstOutput)->Arg(1)->Iterations(40)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Through a private PulseAudio server (a null sink): the samples are handed to the
 // server's stream as the device takes them, and opening a device is a round trip to it.
+// devices_reopened: streams the engine opened after the first sound (0: none).
 void BM_OpenToFirstOutputOnServer(benchmark::State& state) {
     static sxtest::PulseServer server;
     static const bool started = server.start();
@@ -156,7 +195,12 @@ void BM_OpenToFirstOutputOnServer(benchmark::State& state) {
         return;
     }
     ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
-    measureOpens(state);
+    // The server numbers each new stream one higher: the newest number counts the opens.
+    measureOpens(state, [] {
+        long newest = 0;
+        for (const std::string& line : server.list("sink-inputs")) newest = std::max(newest, std::atol(line.c_str()));
+        return newest;
+    });
 }
 BENCHMARK(BM_OpenToFirstOutputOnServer)->Arg(0)->Iterations(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenToFirstOutputOnServer)->Arg(1)->Iterations(40)->UseManualTime()->Unit(benchmark::kMicrosecond);

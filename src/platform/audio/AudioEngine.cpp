@@ -80,9 +80,14 @@ std::string deviceForOpen(const EngineInstance& engine) {
     return {};
 }
 
-void startSession(EngineInstance& engine, const std::string& gbkTarget,
-                  std::chrono::steady_clock::time_point openedAt) {
+// The sound that follows takes the device over from the one it replaces: announced before
+// that one is stopped, it finds the device still running.
+void replaceCurrent(EngineInstance& engine, const std::string& gbkTarget,
+                    std::chrono::steady_clock::time_point openedAt) {
+    engine.output->keeper.expectSound();
+    stopCurrent(engine);
     audio::OpenRequest request;
+    request.announced = true;
     request.gbkTarget = gbkTarget;
     request.deviceName = deviceForOpen(engine);
     request.limits = AudioGetFetchLimits();
@@ -132,11 +137,12 @@ int AudioOpen(AudioHandle handle, std::string_view gbkPathOrAddress) {
     const auto openedAt = std::chrono::steady_clock::now();
     EngineInstance* engine = find(handle);
     if (engine == nullptr) return -1;
-    stopCurrent(*engine);
-    engine->lastTarget.clear();
-    if (gbkPathOrAddress.empty()) return -1;
     engine->lastTarget = std::string(gbkPathOrAddress);
-    startSession(*engine, engine->lastTarget, openedAt);
+    if (engine->lastTarget.empty()) {
+        stopCurrent(*engine);
+        return -1;
+    }
+    replaceCurrent(*engine, engine->lastTarget, openedAt);
     return 0;
 }
 
@@ -157,8 +163,7 @@ int AudioPlay(AudioHandle handle) {
     }
     if (engine->lastTarget.empty()) return -1;
     // Play after the end starts the same sound again.
-    stopCurrent(*engine);
-    startSession(*engine, engine->lastTarget, std::chrono::steady_clock::now());
+    replaceCurrent(*engine, engine->lastTarget, std::chrono::steady_clock::now());
     return 0;
 }
 
@@ -241,7 +246,12 @@ int AudioSetConfig(AudioHandle handle, int id, std::string_view gbkText) {
         engine->output->soundOn.store(gbkText != "0");
         return 0;
     }
-    engine->options[id] = std::string(gbkText);
+    std::string& option = engine->options[id];
+    const bool deviceChanged = id == AUDIO_OPTION_DEVICE && option != gbkText;
+    option = std::string(gbkText);
+    // The kept device is given up for the new choice (callers set the option before every
+    // open, mostly to what it was).
+    if (deviceChanged) engine->output->keeper.useDevice(deviceForOpen(*engine));
     return 0;
 }
 

@@ -79,7 +79,8 @@ AudioFetchLimits AudioGetFetchLimits();
 // Measurements of the current (or last) sound, for benchmarks and diagnostics.
 struct AudioPlaybackStats {
     std::int64_t openToFirstOutputUs = -1;  // open call to the first decoded samples handed to the device
-    int devicePeriodFrames = 0;
+    int devicePeriodFrames = 0;  // at the device's own rate
+    int deviceRate = 0;
     int sampleRate = 0;
     int channels = 0;
     std::string deviceName;  // UTF-8; empty for the default device

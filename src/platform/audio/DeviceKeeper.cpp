@@ -11,13 +11,9 @@ namespace {
 std::mutex registryMutex;
 std::vector<DeviceKeeper*> keepers;
 
-// Long enough for the open that follows a close (a second click), short enough that an
-// idle device does not hold a sound server's stream for long.
-constexpr auto kIdleLinger = std::chrono::milliseconds(1500);
-
 }  // namespace
 
-DeviceKeeper::DeviceKeeper() : janitor_([this] { closeWhenLeftIdle(); }) {
+DeviceKeeper::DeviceKeeper() {
     std::lock_guard<std::mutex> guard(registryMutex);
     keepers.push_back(this);
 }
@@ -27,34 +23,29 @@ DeviceKeeper::~DeviceKeeper() {
         std::lock_guard<std::mutex> guard(registryMutex);
         keepers.erase(std::remove(keepers.begin(), keepers.end(), this), keepers.end());
     }
-    {
-        std::lock_guard<std::mutex> guard(mutex_);
-        quitting_ = true;
-    }
-    changed_.notify_all();
-    janitor_.join();
     closeDevice();
 }
 
-void DeviceKeeper::closeWhenLeftIdle() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!quitting_) {
-        if (!idleUntil_) {
-            changed_.wait(lock);
-        } else if (std::chrono::steady_clock::now() < *idleUntil_) {
-            changed_.wait_until(lock, *idleUntil_);
-        } else {
-            idleUntil_.reset();
-            if (device_ && claimant_ == nullptr) device_->close();
-            device_.reset();
-        }
-    }
+void DeviceKeeper::expectSound() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    ++expected_;
+}
+
+void DeviceKeeper::withdraw() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    expected_ = std::max(expected_ - 1, 0);
+    pauseIfIdle();
 }
 
 std::shared_ptr<OutputDevice> DeviceKeeper::claim(const std::string& utf8Name, int rate, int channels,
-                                                  const SampleSink& sound, const std::atomic<bool>& stop) {
+                                                  const SampleSink& sound, const std::atomic<bool>& stop,
+                                                  bool expected) {
     std::lock_guard<std::mutex> guard(mutex_);
-    if (stop.load()) return nullptr;
+    if (expected) expected_ = std::max(expected_ - 1, 0);
+    if (stop.load()) {
+        pauseIfIdle();
+        return nullptr;
+    }
     if (device_ && !(device_->serves(utf8Name, rate, channels) && !device_->lost())) {
         // The sound still on it (if any) has been told to stop: it sees the device lost.
         device_->close();
@@ -63,7 +54,6 @@ std::shared_ptr<OutputDevice> DeviceKeeper::claim(const std::string& utf8Name, i
     if (!device_) device_ = openDevice(utf8Name, rate, channels, stop);
     if (!device_) return nullptr;
     claimant_ = &sound;
-    idleUntil_.reset();
     return device_;
 }
 
@@ -81,28 +71,42 @@ std::shared_ptr<OutputDevice> DeviceKeeper::openDevice(const std::string& utf8Na
     return freed ? OutputDevice::open(utf8Name, rate, channels) : nullptr;
 }
 
-bool DeviceKeeper::feed(const std::shared_ptr<OutputDevice>& device, SampleSink& sound) {
+bool DeviceKeeper::feed(const std::shared_ptr<OutputDevice>& device, SampleSink& sound, int rate, int channels) {
     std::lock_guard<std::mutex> guard(mutex_);
-    if (claimant_ != &sound || device_ != device) return false;
-    device->setSink(&sound);
+    if (claimant_ != &sound || device_ != device || !device->setSink(&sound, rate, channels)) return false;
     device->start();
     return true;
 }
 
-void DeviceKeeper::release(const SampleSink& sound, bool playedToEnd) {
-    {
-        std::lock_guard<std::mutex> guard(mutex_);
-        if (device_) device_->detach(sound);
-        if (claimant_ != &sound) return;
-        claimant_ = nullptr;
-        if (!playedToEnd) {
-            idleUntil_ = std::chrono::steady_clock::now() + kIdleLinger;
-        } else if (device_) {
-            device_->close();
-            device_.reset();
-        }
+void DeviceKeeper::release(const SampleSink& sound) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (device_) device_->detach(sound);
+    if (claimant_ != &sound) return;
+    claimant_ = nullptr;
+    if (device_ && !keeps(*device_)) {
+        device_->close();
+        device_.reset();
     }
-    changed_.notify_all();
+    pauseIfIdle();
+}
+
+// Pausing never cuts a sound's end: what the device already took plays out.
+void DeviceKeeper::pauseIfIdle() {
+    if (device_ && claimant_ == nullptr && expected_ == 0) device_->pause();
+}
+
+void DeviceKeeper::useDevice(const std::string& utf8Name) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    wantedName_ = utf8Name;
+    if (device_ && claimant_ == nullptr && !keeps(*device_)) {
+        device_->close();
+        device_.reset();
+    }
+}
+
+// The format is the next sound's to decide; only the option can rule a device out now.
+bool DeviceKeeper::keeps(const OutputDevice& device) const {
+    return !wantedName_ || *wantedName_ == device.requestedName();
 }
 
 void DeviceKeeper::closeDevice() {
@@ -110,7 +114,7 @@ void DeviceKeeper::closeDevice() {
     if (device_) device_->close();
     device_.reset();
     claimant_ = nullptr;
-    idleUntil_.reset();
+    expected_ = 0;
 }
 
 // Never waits for a keeper busy with a device of its own.
@@ -119,7 +123,6 @@ bool DeviceKeeper::closeIfIdle() {
     if (!lock.owns_lock() || !device_ || claimant_ != nullptr) return false;
     device_->close();
     device_.reset();
-    idleUntil_.reset();
     return true;
 }
 

@@ -1,25 +1,28 @@
-// The output device of one engine instance, kept open while sounds follow each other.
+// The output device of one engine instance, kept open from sound to sound.
 //
 // Opening a device costs tens of milliseconds (a sound server round trip), far more than
-// decoding a first frame, so a sound opened while another plays (or just after it was
-// stopped) is fed into the device that one played on when it asks for the same device
-// and format; a sound in another format closes it and opens its own.
+// decoding a first frame. So the device stays open while no sound plays, paused (a paused
+// stream costs the server next to nothing), and the next sound that asks for the same
+// device resumes it: the first sound after a quiet minute starts as fast as one right
+// after another. Where the system tells the format it mixes the device in, the device runs
+// in that format and plays sounds of every format (FormatConverter.h); elsewhere a sound
+// in another format closes it and opens its own. A change of the device option closes an
+// idle device at once, a playing one when its sound is done. The engine's release closes
+// it.
 //
 // A sound claims the device, fills its ring, then makes itself the device's sink; the
-// sound it replaces has been told to stop and plays silence until then. A sound that
-// plays to its end closes the device (closing waits until the driver has taken every
-// sample), unless a newer sound has claimed it. A device left by a stopped sound plays
-// silence until the next sound claims it, or closes when none has come for a moment.
+// sound it replaces has been told to stop and plays silence until then. The engine says
+// when a sound is on its way, so that the sound it replaces leaves the device running for
+// it: a running device is taken over by the sink change alone, with no call into the
+// audio system (no pause and resume, no wait behind another instance's open or close),
+// and takes the new sound's samples at its next request.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-// <thread> brings the clocks; <chrono> itself holds a literal with no GBK form.
-#include <thread>
 
 #include "platform/audio/OutputDevice.h"
 
@@ -32,34 +35,40 @@ public:
     DeviceKeeper(const DeviceKeeper&) = delete;
     DeviceKeeper& operator=(const DeviceKeeper&) = delete;
 
+    // A sound is on its way: until it claims the device or withdraws, a sound that lets go
+    // of the device leaves it running.
+    void expectSound();
+    void withdraw();
     // The device for a sound: the kept one when it serves this name and format and still
     // plays, else a newly opened one. Nothing when stop is set (a stopped sound never
-    // opens a device) or no device opens.
+    // opens a device) or no device opens. expected: the sound was announced.
     std::shared_ptr<OutputDevice> claim(const std::string& utf8Name, int rate, int channels, const SampleSink& sound,
-                                        const std::atomic<bool>& stop);
-    // Makes the sound the device's sink and starts the device, once its ring is filled;
-    // false when a newer sound has claimed the device meanwhile (or it was closed).
-    bool feed(const std::shared_ptr<OutputDevice>& device, SampleSink& sound);
-    // The sound is done with the device: it stops feeding it. A sound that played to its
-    // end closes the device; a stopped one leaves it open for a moment for the next sound.
-    void release(const SampleSink& sound, bool playedToEnd);
+                                        const std::atomic<bool>& stop, bool expected = false);
+    // Makes the sound (frames of this rate and channel count) the device's sink and starts
+    // the device, once its ring is filled; false when a newer sound has claimed the device
+    // meanwhile (or it was closed).
+    bool feed(const std::shared_ptr<OutputDevice>& device, SampleSink& sound, int rate, int channels);
+    // The sound is done with the device: it stops feeding it, and the device pauses for
+    // the next sound (unless a newer one has claimed it already).
+    void release(const SampleSink& sound);
+    // The device the engine's option names now (UTF-8; empty: the default device). A kept
+    // device for another one closes: at once when idle, else when its sound is done.
+    void useDevice(const std::string& utf8Name);
     // Closes the device now.
     void closeDevice();
 
 private:
     bool closeIfIdle();
-    void closeWhenLeftIdle();
     std::shared_ptr<OutputDevice> openDevice(const std::string& utf8Name, int rate, int channels,
                                              const std::atomic<bool>& stop);
+    bool keeps(const OutputDevice& device) const;
+    void pauseIfIdle();
 
     std::mutex mutex_;
-    std::condition_variable changed_;
     std::shared_ptr<OutputDevice> device_;
     const SampleSink* claimant_ = nullptr;
-    // When a device left idle closes; none while it is claimed or closed.
-    std::optional<std::chrono::steady_clock::time_point> idleUntil_;
-    bool quitting_ = false;
-    std::thread janitor_;
+    int expected_ = 0;  // sounds announced that have not claimed the device yet
+    std::optional<std::string> wantedName_;  // none until the option is first given
 };
 
 }  // namespace platform::audio

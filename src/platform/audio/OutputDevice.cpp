@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/audio/FormatConverter.h"
+
 namespace platform::audio {
 namespace {
 
@@ -20,6 +22,26 @@ public:
             if (const char* name = SDL_GetAudioDeviceName(i, 0)) names.emplace_back(name);
         }
         return names;
+    }
+
+    // From the device list alone: SDL's own answer for the default device reads a name its
+    // hot-plug thread frees and replaces whenever the server changes. The default device is
+    // one of those listed, so when they all run in one format, so does it.
+    bool nativeFormat(const char* name, int& rate, int& channels) override {
+        rate = 0;
+        channels = 0;
+        const int count = SDL_GetNumAudioDevices(0);
+        for (int index = 0; index < count; ++index) {
+            const char* listed = SDL_GetAudioDeviceName(index, 0);
+            if (name != nullptr && (listed == nullptr || std::strcmp(listed, name) != 0)) continue;
+            SDL_AudioSpec spec{};
+            if (SDL_GetAudioDeviceSpec(index, 0, &spec) != 0 || spec.freq <= 0 || spec.channels == 0) return false;
+            if (rate != 0 && (spec.freq != rate || spec.channels != channels)) return false;
+            rate = spec.freq;
+            channels = spec.channels;
+            if (name != nullptr) break;
+        }
+        return rate > 0;
     }
 
     unsigned openDevice(const char* name, int rate, int channels, int& period, Callback callback,
@@ -40,6 +62,7 @@ public:
     }
 
     void resumeDevice(unsigned id) override { SDL_PauseAudioDevice(id, 0); }
+    void pauseDevice(unsigned id) override { SDL_PauseAudioDevice(id, 1); }
     bool deviceStopped(unsigned id) override { return SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_STOPPED; }
     void closeDevice(unsigned id) override { SDL_CloseAudioDevice(id); }
 
@@ -67,6 +90,15 @@ int periodFor(int rate) {
 
 }  // namespace
 
+struct OutputDevice::Feed {
+    mutable std::mutex mutex;
+    SampleSink* sink = nullptr;
+    std::size_t channels = 0;
+    std::unique_ptr<FormatConverter> converter;  // while the sink's format is not the device's
+};
+
+OutputDevice::OutputDevice() : feed_(std::make_unique<Feed>()) {}
+
 void setAudioBackend(AudioBackend* replacement) {
     std::lock_guard<std::mutex> guard(deviceMutex);
     backend = replacement != nullptr ? replacement : &sdlBackend;
@@ -79,16 +111,29 @@ void OutputDevice::callback(void* user, unsigned char* stream, int length) {
     std::lock_guard<std::mutex> guard(feed->mutex);
     if (feed->sink == nullptr || feed->channels == 0) {
         std::fill(out, out + samples, 0.0f);
-        return;
+    } else if (feed->converter) {
+        feed->converter->fill(*feed->sink, out, samples);
+    } else {
+        feed->sink->fill(out, samples / feed->channels);
     }
-    feed->sink->fill(out, samples / feed->channels);
 }
 
 // Runs under the device lock.
 bool OutputDevice::openDevice(const char* name, int rate, int channels) {
+    int nativeRate = 0;
+    int nativeChannels = 0;
+    converts_ = backend->nativeFormat(name, nativeRate, nativeChannels);
+    if (converts_) {
+        rate = nativeRate;
+        // The server spreads two channels over more as it would for any stereo sound.
+        channels = std::min(nativeChannels, 2);
+    }
     int period = periodFor(rate);
     id_ = backend->openDevice(name, rate, channels, period, &OutputDevice::callback, feed_.get());
     if (id_ == 0) return false;
+    rate_ = rate;
+    channels_ = channels;
+    feed_->channels = static_cast<std::size_t>(channels);
     periodFrames_ = period;
     name_ = name != nullptr ? name : "";
     return true;
@@ -97,9 +142,6 @@ bool OutputDevice::openDevice(const char* name, int rate, int channels) {
 std::shared_ptr<OutputDevice> OutputDevice::open(const std::string& utf8Name, int rate, int channels) {
     std::shared_ptr<OutputDevice> device(new OutputDevice());
     device->requestedName_ = utf8Name;
-    device->rate_ = rate;
-    device->channels_ = channels;
-    device->feed_->channels = static_cast<std::size_t>(channels);
     std::lock_guard<std::mutex> guard(deviceMutex);
     if (!utf8Name.empty()) {
         const auto names = backend->deviceNames();
@@ -119,11 +161,34 @@ void OutputDevice::close() {
     if (id_ == 0) return;
     backend->closeDevice(id_);
     id_ = 0;
+    running_.store(false);
 }
 
-void OutputDevice::setSink(SampleSink* sink) {
+bool OutputDevice::setSink(SampleSink* sink, int rate, int channels) {
+    // Only the keeper changes the sink, so the converter is read here without the lock;
+    // a new one is made before the device thread is held off.
+    const bool convert = sink != nullptr && (rate != rate_ || channels != channels_);
+    std::unique_ptr<FormatConverter> made;
+    if (convert && !(feed_->converter && feed_->converter->converts(rate, channels))) {
+        made = FormatConverter::make(rate, channels, rate_, channels_, periodFrames_);
+        if (!made) return false;
+    }
     std::lock_guard<std::mutex> guard(feed_->mutex);
     feed_->sink = sink;
+    if (!convert) {
+        feed_->converter.reset();
+    } else if (made) {
+        feed_->converter = std::move(made);
+    } else {
+        feed_->converter->clear();
+    }
+    return true;
+}
+
+std::unique_lock<std::mutex> OutputDevice::holdOff() const {
+    std::unique_lock<std::mutex> lock(feed_->mutex);
+    if (feed_->converter) feed_->converter->clear();
+    return lock;
 }
 
 void OutputDevice::detach(const SampleSink& sink) {
@@ -137,10 +202,18 @@ bool OutputDevice::feeds(const SampleSink& sink) const {
 }
 
 void OutputDevice::start() {
+    if (running_.load()) return;
     std::lock_guard<std::mutex> guard(deviceMutex);
-    if (id_ == 0 || started_) return;
+    if (id_ == 0 || running_.load()) return;
     backend->resumeDevice(id_);
-    started_ = true;
+    running_.store(true);
+}
+
+void OutputDevice::pause() {
+    std::lock_guard<std::mutex> guard(deviceMutex);
+    if (id_ == 0 || !running_.load()) return;
+    backend->pauseDevice(id_);
+    running_.store(false);
 }
 
 bool OutputDevice::lost() const {

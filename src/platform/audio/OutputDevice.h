@@ -5,10 +5,11 @@
 // it ends, so two opens at once can be given one id, and closing one then closes the
 // other. Every call that opens, starts, watches or closes a device therefore runs under one
 // process-wide lock. A device outlives the sounds it plays (DeviceKeeper.h): a sound hands
-// itself to the device as its sink and takes itself back, and the device plays silence
+// itself to the device as its sink and takes itself back, and the device is paused
 // between sounds.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -34,12 +35,17 @@ public:
     virtual bool startSystem() = 0;
     virtual void stopSystem() = 0;
     virtual std::vector<std::string> deviceNames() = 0;  // UTF-8
+    // The rate and channel count the system mixes the device in (name nullptr: the default
+    // device), when it tells; false when it does not.
+    virtual bool nativeFormat(const char* name, int& rate, int& channels) = 0;
     // A paused device of 32-bit float frames (name nullptr: the default device), or 0. Once
     // resumed its thread calls callback(user, ...) until it is closed; close returns only
     // after the last call has returned. period: wanted, then obtained, in frames.
     virtual unsigned openDevice(const char* name, int rate, int channels, int& period, Callback callback,
                                 void* user) = 0;
     virtual void resumeDevice(unsigned id) = 0;
+    // A paused device takes no samples from its callback: the system plays silence.
+    virtual void pauseDevice(unsigned id) = 0;
     virtual bool deviceStopped(unsigned id) = 0;  // the device went away (unplugged, its server died)
     virtual void closeDevice(unsigned id) = 0;
     virtual std::string version() = 0;
@@ -52,8 +58,10 @@ void setAudioBackend(AudioBackend* backend);
 class OutputDevice {
 public:
     // Opens the named device (UTF-8; empty or not listed: the default device; a listed
-    // device that fails to open falls back to the default too), paused, in 32-bit float at
-    // the given rate and channel count, with no sink. Nothing when no device opens.
+    // device that fails to open falls back to the default too), paused, in 32-bit float,
+    // with no sink. It runs in the system's own format for that device when the system
+    // tells it (at most two channels; sounds in any format are converted into it), else
+    // at the given rate and channel count. Nothing when no device opens.
     static std::shared_ptr<OutputDevice> open(const std::string& utf8Name, int rate, int channels);
     ~OutputDevice();
     OutputDevice(const OutputDevice&) = delete;
@@ -61,42 +69,51 @@ public:
 
     // After it returns the device thread is gone; calls on a closed device do nothing.
     void close();
-    // The sink the device thread reads from (nullptr: silence). Once it returns, the sink
-    // before is never called again.
-    void setSink(SampleSink* sink);
+    // The sink the device thread reads from (nullptr: silence), with the rate and channel
+    // count of its frames. Once it returns, the sink before is never called again and
+    // nothing of its samples is left to play. False when its format cannot be converted.
+    bool setSink(SampleSink* sink, int rate, int channels);
     // Takes the sink away only while it is still this one.
     void detach(const SampleSink& sink);
     bool feeds(const SampleSink& sink) const;
-    // Holds the device thread off while the sink's data are reset.
-    std::unique_lock<std::mutex> holdOff() const { return std::unique_lock<std::mutex>(feed_->mutex); }
+    // Holds the device thread off while the sink's data are reset; what the device still
+    // held of them to convert is dropped.
+    std::unique_lock<std::mutex> holdOff() const;
 
+    // Resumes the device; nothing when it already runs. A running device is taken over
+    // by setting its sink alone, with no call into the audio system.
     void start();
+    // Leaves it open but taking nothing, for the next sound.
+    void pause();
+    bool running() const { return running_.load(); }
     // Closed, or the system stopped it (unplugged, its sink failed).
     bool lost() const;
-    // Opened for this request (the name as asked for, not the one it fell back to).
+    // Opened for this request (the name as asked for, not the one it fell back to), and
+    // plays this format (any, on a device in the system's own format).
     bool serves(const std::string& utf8Name, int rate, int channels) const {
-        return utf8Name == requestedName_ && rate == rate_ && channels == channels_;
+        return utf8Name == requestedName_ && (converts_ || (rate == rate_ && channels == channels_));
     }
+    const std::string& requestedName() const { return requestedName_; }
+    // The device's own format and frames per request.
+    int rate() const { return rate_; }
+    int channels() const { return channels_; }
     int periodFrames() const { return periodFrames_; }
     const std::string& name() const { return name_; }
 
 private:
     // The callback's user data: the device thread reaches the sink only through it, and it
     // is freed only after the device is closed.
-    struct Feed {
-        mutable std::mutex mutex;
-        SampleSink* sink = nullptr;
-        std::size_t channels = 0;
-    };
+    struct Feed;
 
-    OutputDevice() = default;
+    OutputDevice();
     static void callback(void* user, unsigned char* stream, int length);
     bool openDevice(const char* name, int rate, int channels);
 
-    std::unique_ptr<Feed> feed_ = std::make_unique<Feed>();
+    std::unique_ptr<Feed> feed_;
     unsigned id_ = 0;  // under the device lock; 0 once closed
-    bool started_ = false;
+    std::atomic<bool> running_{false};  // changed only under the device lock
     std::string requestedName_;
+    bool converts_ = false;  // in the system's own format: plays any sound
     int rate_ = 0;
     int channels_ = 0;
     int periodFrames_ = 0;

@@ -25,7 +25,7 @@ std::string folderOf(const std::string& gbkPath) {
 }  // namespace
 
 PlaybackSession::PlaybackSession(OpenRequest request, std::shared_ptr<EngineOutput> output)
-    : request_(std::move(request)), output_(std::move(output)) {}
+    : request_(std::move(request)), output_(std::move(output)), announced_(request_.announced) {}
 
 PlaybackSession::~PlaybackSession() {
     requestStop();
@@ -44,6 +44,8 @@ void PlaybackSession::join() {
 
 void PlaybackSession::run() {
     playTarget(request_.gbkTarget, true);
+    // Nothing claimed the device the keeper held running for this sound.
+    if (announced_) output_->keeper.withdraw();
     phase_.store(Phase::Ended);
 }
 
@@ -116,27 +118,31 @@ void PlaybackSession::playDecoded(Decoder& decoder) {
     channels_.store(channels);
     rate_.store(rate);
 
-    auto device = output_->keeper.claim(request_.deviceName, rate, channels, *this, stop_);
+    auto device = output_->keeper.claim(request_.deviceName, rate, channels, *this, stop_, announced_);
+    announced_ = false;
     if (!device) return;
-    const bool playedToEnd = playOn(device, decoder);
-    output_->keeper.release(*this, playedToEnd);
+    playOn(device, decoder);
+    output_->keeper.release(*this);
 }
 
-bool PlaybackSession::playOn(const std::shared_ptr<OutputDevice>& device, Decoder& decoder) {
+void PlaybackSession::playOn(const std::shared_ptr<OutputDevice>& device, Decoder& decoder) {
     {
         std::lock_guard<std::mutex> guard(statsMutex_);
         deviceName_ = device->name();
     }
     periodFrames_.store(device->periodFrames());
+    deviceRate_.store(device->rate());
     phase_.store(Phase::Playing);
     if (seeking()) applySeek(decoder);
     // Enough ahead for the first two periods, so that the device starts on sound.
     const auto channels = static_cast<std::size_t>(channels_.load());
-    const std::size_t prefill = static_cast<std::size_t>(device->periodFrames()) * 2 * channels;
+    const auto periodFrames = static_cast<std::int64_t>(device->periodFrames()) * rate_.load() / device->rate();
+    const std::size_t prefill = static_cast<std::size_t>(periodFrames + 1) * 2 * channels;
     while (!stop_.load() && !endOfStream_.load() && ring_.available() < std::min(prefill, ring_.capacity())) {
         if (!decodeAhead(decoder)) break;
     }
-    if (stop_.load() || !output_->keeper.feed(device, *this)) return false;
+    if (stop_.load() || !output_->keeper.feed(device, *this, rate_.load(), channels_.load())) return;
+    const bool converted = rate_.load() != device->rate() || channels_.load() != device->channels();
     // A newer sound that claims the device takes it over as its sink: this one then ends.
     while (!stop_.load() && device->feeds(*this) && !device->lost()) {
         if (seeking()) {
@@ -146,12 +152,12 @@ bool PlaybackSession::playOn(const std::shared_ptr<OutputDevice>& device, Decode
         }
         // The sound has ended at the device call after the one that took its last samples:
         // by then the driver has played what that call handed over, whether the device
-        // then closes or stays for a newer sound.
+        // then pauses or a newer sound takes it over. A converted sound's last samples
+        // leave the converter one call later.
         const std::int64_t drainedAt = drainedAt_.load();
-        if (endOfStream_.load() && drainedAt >= 0 && fills_.load() > drainedAt) return true;
+        if (endOfStream_.load() && drainedAt >= 0 && fills_.load() > drainedAt + (converted ? 1 : 0)) return;
         if (endOfStream_.load() || !decodeAhead(decoder)) waitBriefly();
     }
-    return false;
 }
 
 // Decodes one chunk into the ring when it has room; false when it had none.
@@ -259,6 +265,7 @@ AudioPlaybackStats PlaybackSession::stats() const {
     AudioPlaybackStats stats;
     stats.openToFirstOutputUs = firstOutputUs_.load();
     stats.devicePeriodFrames = periodFrames_.load();
+    stats.deviceRate = deviceRate_.load();
     stats.sampleRate = rate_.load();
     stats.channels = channels_.load();
     std::lock_guard<std::mutex> guard(statsMutex_);

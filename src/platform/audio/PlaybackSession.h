@@ -33,6 +33,7 @@ struct OpenRequest {
     std::string deviceName;  // UTF-8; empty: default device
     AudioFetchLimits limits;
     std::chrono::steady_clock::time_point openedAt;
+    bool announced = false;  // the device keeper expects this sound
 };
 
 class PlaybackSession final : public SampleSink {
@@ -71,8 +72,7 @@ private:
                     bool allowPlaylist);
     void playPlaylist(const std::string& text, const std::string& gbkFolder, bool fromAddress);
     void playDecoded(Decoder& decoder);
-    // True when the sound played to its end.
-    bool playOn(const std::shared_ptr<OutputDevice>& device, Decoder& decoder);
+    void playOn(const std::shared_ptr<OutputDevice>& device, Decoder& decoder);
     bool decodeAhead(Decoder& decoder);
     void applySeek(Decoder& decoder);
     void waitBriefly();
@@ -90,6 +90,7 @@ private:
     std::atomic<std::int64_t> totalFrames_{-1};
     std::atomic<std::int64_t> baseFrame_{0};
     std::int64_t decodedFrame_ = 0;  // worker only: the frame the decoder reads next
+    bool announced_ = false;         // worker only: expected by the keeper, not yet claimed
     std::atomic<std::int64_t> playedFrames_{0};
     std::atomic<std::int64_t> seekTargetMs_{-1};
     std::atomic<int> bufferPercent_{0};
@@ -98,6 +99,7 @@ private:
     std::atomic<std::int64_t> drainedAt_{-1};     // the call that found the ring empty at the end
     std::atomic<std::int64_t> firstOutputUs_{-1};
     std::atomic<int> periodFrames_{0};
+    std::atomic<int> deviceRate_{0};
 
     mutable std::mutex statsMutex_;
     std::string deviceName_;

@@ -34,7 +34,7 @@ protected:
     bool waitUntilEnded(int timeoutMs = 5000) {
         return waitFor([&] { return AudioGetState(handle_) == AUDIO_STATE_READY; }, timeoutMs);
     }
-    std::vector<float> output() const { return sxtest::readFloats(output_); }
+    std::vector<float> output() const { return sxtest::diskOutput(output_); }
 
     sxtest::TempFolder folder_;
     std::string output_;
@@ -279,9 +279,11 @@ TEST_F(AudioEngineTest, PlaylistPlaysItsEntriesInOrder) {
         folder_.write("list.m3u8", "#EXTM3U\r\n#EXTINF:1,\r\none.wav\r\n" + folder_.file("two.wav") + "\r\n#EXT-X-ENDLIST");
     ASSERT_EQ(AudioOpen(handle_, list), 0);
     ASSERT_TRUE(waitUntilEnded());
-    // Each entry opens a device of its own and the disk driver starts its file anew, so
-    // the file holds the last entry.
-    EXPECT_EQ(soundSpan(output()).count, 800u);
+    // Both entries play on the one device, first the shorter.
+    const auto samples = output();
+    const auto span = soundSpan(samples);
+    EXPECT_EQ(span.count, 1200u);
+    EXPECT_EQ(soundSpan({samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(span.first + 400)}).count, 400u);
     EXPECT_EQ(AudioGetDuration(handle_), 100);
 }
 

@@ -2,7 +2,10 @@
 // shipped MP3, the raw output of SDL's disk driver, waiting for a state with a deadline.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <cmath>
 #include <cstdint>
@@ -94,6 +97,29 @@ inline std::vector<float> readFloats(const std::string& path) {
     return samples;
 }
 
+// Polls until the condition holds; false when the deadline passes first (a hang).
+inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
+    for (int waited = 0; waited < timeoutMs; waited += 2) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return condition();
+}
+
+// What SDL's disk driver has played so far. It writes through a buffered file, and a device
+// kept open between sounds goes on writing silence in real time, so once the file has
+// grown by more than a buffer everything taken before this call is in it. A file that
+// does not grow at all has no device writing it.
+inline std::vector<float> diskOutput(const std::string& path) {
+    const auto size = [&] {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0u;
+    };
+    const std::size_t before = size();
+    if (waitFor([&] { return size() != before; }, 300)) waitFor([&] { return size() >= before + BUFSIZ; }, 1000);
+    return readFloats(path);
+}
+
 struct Span {
     std::size_t first = 0;  // index of the first sample above the threshold
     std::size_t last = 0;   // one past the last
@@ -116,14 +142,6 @@ inline Span soundSpan(const std::vector<float>& samples, float threshold = 1e-4f
     return span;
 }
 
-// Polls until the condition holds; false when the deadline passes first (a hang).
-inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    for (int waited = 0; waited < timeoutMs; waited += 2) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return condition();
-}
 
 // SDL reads its driver choice when the audio subsystem starts, and the disk file when a
 // device opens.

@@ -29,7 +29,7 @@ protected:
     bool waitUntilEnded(int timeoutMs = 4000) {
         return waitFor([&] { return AudioGetState(handle_) == AUDIO_STATE_READY; }, timeoutMs);
     }
-    std::size_t soundOut() const { return sxtest::soundSpan(sxtest::readFloats(folder_.file("out.raw"))).count; }
+    std::size_t soundOut() const { return sxtest::soundSpan(sxtest::diskOutput(folder_.file("out.raw"))).count; }
 
     sxtest::TempFolder folder_;
     sxtest::HttpTestServer server_;
@@ -60,7 +60,7 @@ TEST_F(AudioHttpTest, PlaylistFromAnAddressPlaysOnlyAddresses) {
                                          "\r\nlocal.wav\r\n#EXT-X-ENDLIST");
     ASSERT_EQ(AudioOpen(handle_, server_.address("/list.m3u8")), 0);
     ASSERT_TRUE(waitUntilEnded());
-    const auto span = sxtest::soundSpan(sxtest::readFloats(folder_.file("out.raw")));
+    const auto span = sxtest::soundSpan(sxtest::diskOutput(folder_.file("out.raw")));
     EXPECT_EQ(span.count, 800u);
     EXPECT_FLOAT_EQ(span.peak, 0.5f) << "the last sound played is the address, not the local file";
     EXPECT_EQ(AudioGetDuration(handle_), 100);
@@ -120,7 +120,7 @@ protected:
         AudioSetFetchLimits(patient);
     }
     bool soundReachedTheDevice() const { return AudioGetPlaybackStats(handle_).openToFirstOutputUs >= 0; }
-    std::vector<float> output() const { return sxtest::readFloats(folder_.file("out.raw")); }
+    std::vector<float> output() const { return sxtest::diskOutput(folder_.file("out.raw")); }
 };
 
 struct StreamedSound {

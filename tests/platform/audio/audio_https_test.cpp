@@ -238,7 +238,7 @@ protected:
     void TearDown() override {
         if (handle_ != 0) AudioDestroy(handle_);
     }
-    std::size_t soundOut() const { return sxtest::soundSpan(sxtest::readFloats(folder_.file("out.raw"))).count; }
+    std::size_t soundOut() const { return sxtest::soundSpan(sxtest::diskOutput(folder_.file("out.raw"))).count; }
 
     static constexpr int kFrames = 800;
     const std::string wav_ = sxtest::wavBytes(8000, 1, sxtest::squareWave(kFrames, 16384));

@@ -28,8 +28,8 @@ protected:
         handles_.push_back(handle);
         return handle;
     }
-    std::string wav(const std::string& name, int rate, int frames) {
-        return folder_.write(name, sxtest::wavBytes(rate, 1, sxtest::squareWave(frames, 16384)));
+    std::string wav(const std::string& name, int rate, int frames, std::int16_t level = 16384) {
+        return folder_.write(name, sxtest::wavBytes(rate, 1, sxtest::squareWave(frames, level)));
     }
     bool allEnded() {
         for (AudioHandle handle : handles_) {
@@ -75,10 +75,15 @@ TEST_F(OutputDeviceTest, NextSoundOfTheSameFormatIsFedIntoTheOpenDevice) {
     const std::string longer = wav("long.wav", 8000, 8000 * 30);
     ASSERT_EQ(AudioOpen(handle, longer), 0);
     ASSERT_TRUE(waitFor([&] { return AudioGetPosition(handle) > 0; }));
-    ASSERT_EQ(AudioOpen(handle, longer), 0);
+    // Taken over while it runs: never paused in between, whichever worker comes first.
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_EQ(AudioOpen(handle, longer), 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(300 * (round % 4)));
+    }
     ASSERT_TRUE(waitFor([&] { return AudioGetPlaybackStats(handle).openToFirstOutputUs >= 0; }));
     EXPECT_EQ(standIn_.opens(), 1);
     EXPECT_EQ(standIn_.devicesOpen(), 1u);
+    EXPECT_EQ(standIn_.pauses(), 0);
 
     // A close then an open, as a second click does, keeps it too.
     AudioClose(handle);
@@ -93,17 +98,80 @@ TEST_F(OutputDeviceTest, NextSoundOfTheSameFormatIsFedIntoTheOpenDevice) {
     EXPECT_EQ(standIn_.devicesOpen(), 1u);
 }
 
-TEST_F(OutputDeviceTest, DeviceClosesAtTheEndOfASoundAndSoonAfterAStop) {
+// Between sounds the device stays open but paused: it takes nothing (no silence fed by
+// us, no samples left over from a stopped sound), and the next sound resumes it.
+TEST_F(OutputDeviceTest, DeviceWaitsPausedBetweenSoundsAndClosesWithTheEngine) {
     const AudioHandle handle = engine();
     ASSERT_EQ(AudioOpen(handle, wav("short.wav", 8000, 400)), 0);
     ASSERT_TRUE(waitFor([&] { return AudioGetState(handle) == AUDIO_STATE_READY; }));
-    EXPECT_EQ(standIn_.devicesOpen(), 0u) << "a sound that played to its end closes its device";
+    EXPECT_EQ(standIn_.devicesOpen(), 1u) << "a sound that played to its end leaves its device open";
+    EXPECT_EQ(standIn_.devicesRunning(), 0u) << "and paused";
 
+    // A sound stopped halfway leaves the rest of its samples behind in its ring.
     ASSERT_EQ(AudioOpen(handle, wav("long.wav", 8000, 8000 * 30)), 0);
     ASSERT_TRUE(waitFor([&] { return AudioGetPosition(handle) > 0; }));
     AudioClose(handle);
-    EXPECT_EQ(standIn_.devicesOpen(), 1u) << "kept for a sound opened right after";
-    EXPECT_TRUE(waitFor([&] { return standIn_.devicesOpen() == 0; }, 4000)) << "no sound came: closed";
+    ASSERT_TRUE(waitFor([&] { return standIn_.devicesRunning() == 0; }));
+    standIn_.record();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(standIn_.recorded().empty()) << "a paused device takes nothing";
+
+    ASSERT_EQ(AudioOpen(handle, wav("next.wav", 8000, 400, 8192)), 0);
+    ASSERT_TRUE(waitFor([&] { return AudioGetState(handle) == AUDIO_STATE_READY; }));
+    EXPECT_EQ(standIn_.opens(), 1) << "the sound after a quiet moment opens no device";
+    const auto span = sxtest::soundSpan(standIn_.recorded());
+    EXPECT_EQ(span.count, 400u);
+    EXPECT_FLOAT_EQ(span.peak, 0.25f) << "nothing of the stopped sound comes out";
+
+    AudioDestroy(handle);
+    handles_.clear();
+    EXPECT_EQ(standIn_.devicesOpen(), 0u) << "the engine's release closes it";
+}
+
+// Where the system tells the format it mixes in, the device runs in it and every sound
+// plays on that one device: one in that rate passes unchanged (mono spread over both
+// channels), one in another rate is resampled into it.
+TEST_F(OutputDeviceTest, SoundsOfEveryFormatPlayOnTheDeviceInTheSystemsFormat) {
+    standIn_.mixAt(8000, 2);
+    standIn_.record();
+    const AudioHandle handle = engine();
+    ASSERT_EQ(AudioOpen(handle, wav("same.wav", 8000, 400)), 0);
+    ASSERT_TRUE(waitFor([&] { return AudioGetState(handle) == AUDIO_STATE_READY; }));
+    const auto same = sxtest::soundSpan(standIn_.recorded());
+    EXPECT_EQ(same.count, 800u);
+    EXPECT_FLOAT_EQ(same.peak, 0.5f);
+
+    const std::string other =
+        folder_.write("other.wav", sxtest::wavBytes(16000, 1, sxtest::squareWave(1600, 8192, 160)));
+    ASSERT_EQ(AudioOpen(handle, other), 0);
+    ASSERT_TRUE(waitFor([&] { return AudioGetState(handle) == AUDIO_STATE_READY; }));
+    EXPECT_EQ(AudioGetPosition(handle), 100);
+    const auto samples = standIn_.recorded();
+    const auto resampled = sxtest::soundSpan({samples.begin() + static_cast<std::ptrdiff_t>(same.last), samples.end()}, 0.05f);
+    EXPECT_NEAR(static_cast<double>(resampled.last - resampled.first), 1600.0, 24.0) << "0.1 s of two channels at 8000 Hz";
+    EXPECT_NEAR(resampled.peak, 0.25f, 0.04f);
+    EXPECT_EQ(standIn_.opens(), 1);
+}
+
+TEST_F(OutputDeviceTest, ChoosingAnotherDeviceClosesTheKeptOne) {
+    const AudioHandle handle = engine();
+    const std::string shorter = wav("short.wav", 8000, 400);
+    ASSERT_EQ(AudioSetConfig(handle, AUDIO_OPTION_DEVICE, "Stand-in one"), 0);
+    ASSERT_EQ(AudioOpen(handle, shorter), 0);
+    ASSERT_TRUE(waitFor([&] { return AudioGetState(handle) == AUDIO_STATE_READY; }));
+    ASSERT_EQ(AudioSetConfig(handle, AUDIO_OPTION_DEVICE, "Stand-in one"), 0);
+    EXPECT_EQ(standIn_.devicesOpen(), 1u) << "the same choice again keeps it";
+    ASSERT_EQ(AudioSetConfig(handle, AUDIO_OPTION_DEVICE, "Stand-in two"), 0);
+    EXPECT_EQ(standIn_.devicesOpen(), 0u) << "an idle device of the old choice closes at once";
+
+    // A playing sound keeps its device until it is done.
+    ASSERT_EQ(AudioOpen(handle, wav("long.wav", 8000, 8000 * 30)), 0);
+    ASSERT_TRUE(waitFor([&] { return AudioGetPosition(handle) > 0; }));
+    ASSERT_EQ(AudioSetConfig(handle, AUDIO_OPTION_DEVICE, ""), 0);
+    EXPECT_EQ(standIn_.devicesOpen(), 1u);
+    AudioClose(handle);
+    EXPECT_TRUE(waitFor([&] { return standIn_.devicesOpen() == 0; }));
+    EXPECT_EQ(standIn_.opens(), 2);
 }
 
 TEST_F(OutputDeviceTest, StoppedSoundNeverOpensADevice) {

@@ -2,7 +2,8 @@
 // device ids the way SDL does (the lowest free id is chosen when an open begins and the
 // device recorded only when it ends), so two opens at once get one id; it counts calls
 // that overlap and opens that found their id taken. Each device's thread calls the
-// callback as fast as it can, so sounds end on their own in a few milliseconds.
+// callback as fast as it can, so sounds end on their own in a few milliseconds; a paused
+// device calls nothing, as SDL's does. Once asked, it keeps every sample the devices took.
 #pragma once
 
 #include <atomic>
@@ -30,14 +31,37 @@ public:
     int overlappingCalls() const { return overlapping_.load(); }
     int sharedIds() const { return sharedIds_.load(); }
     int opens() const { return opens_.load(); }
+    int pauses() const { return pauses_.load(); }
     std::size_t devicesOpen() const {
         std::lock_guard<std::mutex> guard(mutex_);
         return devices_.size();
+    }
+    std::size_t devicesRunning() const {
+        std::lock_guard<std::mutex> guard(mutex_);
+        std::size_t running = 0;
+        for (const auto& [id, device] : devices_) running += device->running() ? 1 : 0;
+        return running;
+    }
+    // From now on every sample the devices take is kept (up to a few seconds of it).
+    void record() { output_->recording.store(true); }
+    std::vector<float> recorded() const {
+        std::lock_guard<std::mutex> guard(output_->mutex);
+        return output_->samples;
     }
 
     bool startSystem() override { return true; }
     void stopSystem() override {}
     std::vector<std::string> deviceNames() override { return {"Stand-in one", "Stand-in two"}; }
+    // Tells no format unless a test gives one for every device.
+    void mixAt(int rate, int channels) {
+        nativeRate_.store(rate);
+        nativeChannels_.store(channels);
+    }
+    bool nativeFormat(const char*, int& rate, int& channels) override {
+        rate = nativeRate_.load();
+        channels = nativeChannels_.load();
+        return rate > 0;
+    }
     std::string version() override { return "stand-in"; }
 
     unsigned openDevice(const char*, int, int channels, int& period, Callback callback, void* user) override {
@@ -50,7 +74,7 @@ public:
         // The time a real open spends talking to its server, with the id chosen but not
         // yet recorded.
         std::this_thread::sleep_for(std::chrono::microseconds(300));
-        auto device = std::make_unique<Device>(callback, user, period * channels);
+        auto device = std::make_unique<Device>(callback, user, period * channels, output_);
         std::lock_guard<std::mutex> guard(mutex_);
         if (devices_.count(id) != 0) ++sharedIds_;
         devices_[id] = std::move(device);
@@ -61,6 +85,12 @@ public:
     void resumeDevice(unsigned id) override {
         std::lock_guard<std::mutex> guard(mutex_);
         if (auto it = devices_.find(id); it != devices_.end()) it->second->resume();
+    }
+
+    void pauseDevice(unsigned id) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        ++pauses_;
+        if (auto it = devices_.find(id); it != devices_.end()) it->second->pause();
     }
 
     bool deviceStopped(unsigned id) override {
@@ -83,12 +113,30 @@ public:
     }
 
 private:
+    struct Output {
+        std::atomic<bool> recording{false};
+        mutable std::mutex mutex;
+        std::vector<float> samples;
+        void take(const std::vector<float>& buffer) {
+            if (!recording.load()) return;
+            std::lock_guard<std::mutex> guard(mutex);
+            if (samples.size() < (1u << 22)) samples.insert(samples.end(), buffer.begin(), buffer.end());
+        }
+    };
+
     class Device {
     public:
-        Device(Callback callback, void* user, int samples) : callback_(callback), user_(user), buffer_(samples) {
+        Device(Callback callback, void* user, int samples, std::shared_ptr<Output> output)
+            : callback_(callback), user_(user), buffer_(samples), output_(std::move(output)) {
             thread_ = std::thread([this] { run(); });
         }
         void resume() { running_.store(true); }
+        // Once it returns no call is under way, as with SDL.
+        void pause() {
+            std::lock_guard<std::mutex> guard(callMutex_);
+            running_.store(false);
+        }
+        bool running() const { return running_.load(); }
         void stop() {
             quit_.store(true);
             if (thread_.joinable()) thread_.join();
@@ -98,9 +146,13 @@ private:
     private:
         void run() {
             while (!quit_.load()) {
-                if (running_.load()) {
-                    callback_(user_, reinterpret_cast<unsigned char*>(buffer_.data()),
-                              static_cast<int>(buffer_.size() * sizeof(float)));
+                {
+                    std::lock_guard<std::mutex> guard(callMutex_);
+                    if (running_.load()) {
+                        callback_(user_, reinterpret_cast<unsigned char*>(buffer_.data()),
+                                  static_cast<int>(buffer_.size() * sizeof(float)));
+                        output_->take(buffer_);
+                    }
                 }
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
@@ -108,6 +160,8 @@ private:
         Callback callback_;
         void* user_;
         std::vector<float> buffer_;
+        std::shared_ptr<Output> output_;
+        std::mutex callMutex_;
         std::atomic<bool> running_{false};
         std::atomic<bool> quit_{false};
         std::thread thread_;
@@ -127,12 +181,16 @@ private:
         OutputStandIn& owner_;
     };
 
+    std::shared_ptr<Output> output_ = std::make_shared<Output>();
     mutable std::mutex mutex_;
     std::map<unsigned, std::unique_ptr<Device>> devices_;
     std::atomic<int> busy_{0};
     std::atomic<int> overlapping_{0};
     std::atomic<int> sharedIds_{0};
     std::atomic<int> opens_{0};
+    std::atomic<int> pauses_{0};
+    std::atomic<int> nativeRate_{0};
+    std::atomic<int> nativeChannels_{0};
 };
 
 }  // namespace sxtest

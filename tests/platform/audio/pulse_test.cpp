@@ -158,6 +158,39 @@ TEST_F(PulseTest, VolumeAndTheSoundSwitchActOnWhatTheServerGets) {
     EXPECT_EQ(soundSpan(recording.finish()).count, 0u);
 }
 
+// Between sounds the engine's stream stays on the server, paused: the sink gets nothing
+// from it, and the next sound plays on the same stream, whole and with nothing of the
+// sound before it.
+TEST_F(PulseTest, QuietMomentKeepsTheStreamAndTheSinkGetsOnlyTheNextSound) {
+    const AudioHandle handle = engine();
+    AudioSetConfig(handle, AUDIO_OPTION_DEVICE, PulseServer::kAsciiDescription);
+    ASSERT_EQ(AudioOpen(handle, wav("long.wav", kRate * 2)), 0);
+    ASSERT_TRUE(waitFor([&] { return AudioGetPosition(handle) > 100; }));
+    const auto before = server_->list("sink-inputs");
+    ASSERT_EQ(before.size(), 1u);
+    AudioClose(handle);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    {
+        PulseServer::Recording quiet(*server_, PulseServer::kAsciiSink);
+        ASSERT_TRUE(quiet.started());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(soundSpan(quiet.finish()).count, 0u) << "a paused stream plays nothing";
+    }
+    PulseServer::Recording recording(*server_, PulseServer::kAsciiSink);
+    ASSERT_TRUE(recording.started());
+    ASSERT_EQ(AudioOpen(handle, wav("next.wav", kRate / 5, 8192)), 0);
+    ASSERT_TRUE(ended(handle));
+    settle();
+    const auto span = soundSpan(recording.finish());
+    EXPECT_EQ(span.count, static_cast<std::size_t>(kRate / 5 * 2));
+    EXPECT_FLOAT_EQ(span.peak, 0.25f) << "nothing of the stopped sound";
+
+    // A sound in another format (22,050 Hz mono) plays on the same stream too.
+    ASSERT_EQ(AudioOpen(handle, folder_.write("sine.mp3", sxtest::shippedMp3())), 0);
+    ASSERT_TRUE(ended(handle));
+    EXPECT_EQ(server_->list("sink-inputs"), before) << "the same stream, not a new one";
+}
+
 TEST_F(PulseTest, TwoEnginesAndRapidReopeningLeaveNoStreamBehind) {
     const AudioHandle first = engine();
     const AudioHandle second = engine();
