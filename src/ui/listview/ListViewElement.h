@@ -32,6 +32,9 @@
 
 namespace sonivex {
 
+class Canvas;
+struct ListText;
+
 inline constexpr int kIconListMode = 0;
 inline constexpr int kReportMode = 2;
 // The private codes a list view answers besides the common ones.
@@ -229,6 +232,8 @@ public:
     void redraw() override;
     // Lays out again and re-applies the element's rectangle to the host.
     std::intptr_t repaintBuffer();
+    // Draws the whole element into a fresh buffer that stays its drawing DC; mode 9
+    // presents it too. Nothing while a layout or another paint runs.
     std::intptr_t paint(int mode) override;
     // Brings the scroll bars' lengths in line with each other and the element.
     void fitScrollBars();
@@ -249,6 +254,19 @@ public:
                         std::optional<int> repaint = {});
     // Repaints one header cell into the kept buffer and presents it.
     void repaintHeaderCell(int column);
+
+    // ---- Painting (listview_paint.cpp, listview_icon_paint.cpp, listview_row_paint.cpp) ----
+    // Fills the rectangle with the element's back colour (black drawn as (1, 0, 0)).
+    void fillBackground(Canvas& canvas, const platform::Rect& area);
+    // 1 when the report row (or tile) shows inside the area the rows may take.
+    int isRowVisible(int item) const;
+    // With a canvas: draws on it as part of a whole paint. Without: draws the piece alone
+    // into the kept buffer on a canvas of its own and presents the element.
+    void drawHeaderCell(int column, Canvas* ready);
+    void drawIconItem(int item, Canvas* ready, bool skipIfPending = false);
+    void drawReportRow(int item, Canvas* ready, bool skipIfPending = false, bool presentWhenDone = true);
+    // One row or tile drawn alone, as the operations that change one row do.
+    void repaintRow(int item);
 
     // ---- Items (listview_items.cpp) --------------------------------------------------------
     // The new row's index; 0 when refused.
@@ -296,6 +314,13 @@ public:
     void setAnchorItem(int item) { s_.anchorItem = item; }
     void setHotButton(const CellButtonRef& ref) { s_.hotButton = ref; }
     void setTextColourOverride(std::int32_t colour) { s_.textColourOverride = colour; }
+    // The idle look of icon tiles; nothing is drawn for it while the alpha is 0.
+    void setTileColours(std::int32_t colour, int alpha, std::int32_t borderColour, int borderAlpha) {
+        s_.tileColour = colour;
+        s_.tileAlpha = alpha;
+        s_.tileBorderColour = borderColour;
+        s_.tileBorderAlpha = borderAlpha;
+    }
     void setRowMetrics(int tileGapY, int adjust, int adjustAdds);
 
 protected:
@@ -324,6 +349,24 @@ private:
     void applyFont(ListViewItem& row, const FontSpec& font);
     // Makes sure the window that runs workers' changes exists (window thread).
     static void preparePostBox();
+    // The painters' steps.
+    struct TextBoxes {
+        platform::RectF text, subText;
+    };
+    void drawFrame(Canvas& canvas);
+    void paintIconBody(Canvas& canvas);
+    void paintReportBody(Canvas& canvas);
+    bool beginPiece(Canvas& canvas, const platform::Rect& clip);
+    void endPiece(Canvas& canvas);
+    platform::Rect rowClip(int item) const;
+    int dockedWidth(const std::vector<ListViewCellButton>& buttons, int number) const;
+    void drawRowBackgrounds(Canvas& canvas, int item, const platform::Rect& clip);
+    void drawRowLook(Canvas& canvas, int item);
+    ListText rowTextFont(const ListViewCell& fields, int column, bool selected) const;
+    void drawFirstColumn(Canvas& canvas, int item);
+    void drawCellContent(Canvas& canvas, int item, int cell);
+    TextBoxes drawColumnTexts(Canvas& canvas, const ListViewCell& fields, int column, bool selected, float left,
+                              float room, int docked3, int docked5, float top, float height, bool firstColumn);
     friend struct ListViewPostBox;
 
     ListViewState s_;

@@ -123,11 +123,4 @@ int ListViewElement::setColumnHeader(int c, const std::string& headerText, const
     return 1;
 }
 
-void ListViewElement::repaintHeaderCell(int c) {
-    // The header painter draws into the buffer kept from the last paint; without one
-    // (or without that column) there is nothing to show yet.
-    if (!isReport() || !validColumn(c) || !s_.paintDc) return;
-    present();
-}
-
 }  // namespace sonivex

@@ -218,18 +218,6 @@ std::intptr_t ListViewElement::repaintBuffer() {
     return 0;
 }
 
-std::intptr_t ListViewElement::paint(int mode) {
-    if (s_.paintBusy != 0 || s_.layoutBusy != 0) return 0;
-    s_.paintBusy = 1;
-    const Hdc dc = beginPaint();
-    if (dc) {
-        s_.paintDc = dc;
-        if (mode == 9) present();
-    }
-    s_.paintBusy = 0;
-    return 0;
-}
-
 void ListViewElement::fitScrollBars() {
     ScrollBarElement& v = *vScrollBar_;
     ScrollBarElement& h = *hScrollBar_;

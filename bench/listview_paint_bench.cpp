@@ -1,0 +1,162 @@
+// Painting a 600x480 report of Chinese rows (four columns, 19 rows in view) holding 100
+// and 10,000 rows: the whole visible page, scrolling by one row and by one page (layout
+// and paint), and a hover change, which repaints the two rows it concerns. Beside them,
+// the bare floor: bare Cairo and Pango drawing the same page (background, header cells,
+// one row look, every cell's text) into a surface of the same size.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "headless_host.h"
+#include "platform/kernel/codepage.h"
+#include "ui/core/UiLibrary.h"
+#include "ui/listview/ListViewElement.h"
+
+namespace {
+
+using namespace sonivex;
+using namespace platform;
+
+constexpr int kWidth = 600, kHeight = 480;
+constexpr int kColumnWidths[] = {300, 100, 80, 80};
+
+std::string rowText(int row, int column) {
+    if (column == 1) return "第" + std::to_string(row) + "个音效 欢呼声";
+    return std::to_string(row * column) + " 秒";
+}
+
+struct Scene {
+    explicit Scene(int rows) {
+        window = startHeadlessHost(host, 650, 520);
+        initUiLibrary();
+        list = std::make_unique<ListViewElement>();
+        ReportModeArgs args;
+        args.width = kWidth;
+        args.height = kHeight;
+        args.firstColumnWidth = kColumnWidths[0];
+        args.backColour = 0xFFFFFF;
+        args.backAlpha = 255;
+        list->createReportMode(window, args);
+        for (int c = 1; c < 4; ++c) {
+            ColumnArgs column;
+            column.width = kColumnWidths[c];
+            column.headerText = "列" + std::to_string(c + 1);
+            column.redraw = 0;
+            list->insertColumn(column);
+        }
+        list->setColumnHeader(1, "名称", {}, 0);
+        for (int i = 1; i <= rows; ++i) {
+            ItemArgs row;
+            row.text = rowText(i, 1);
+            row.redraw = 0;
+            list->insertItem(row);
+            for (int c = 2; c <= 4; ++c) list->itemRecord(i)->cells[static_cast<std::size_t>(c - 2)].text = rowText(i, c);
+        }
+        list->redraw();
+    }
+    ~Scene() {
+        list.reset();
+        freeUiLibrary();
+        DestroyWindow(window);
+        freeModuleGlobals();
+        ShutdownWindowSystem();
+    }
+    HostWindow host;
+    Hwnd window;
+    std::unique_ptr<ListViewElement> list;
+};
+
+void BM_PaintPage(benchmark::State& state) {
+    Scene scene(static_cast<int>(state.range(0)));
+    for (auto _ : state) scene.list->paint(9);
+}
+BENCHMARK(BM_PaintPage)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void scrollAndPaint(benchmark::State& state, int step) {
+    Scene scene(static_cast<int>(state.range(0)));
+    ListViewElement& list = *scene.list;
+    int position = 1;
+    for (auto _ : state) {
+        position = position == 1 ? 1 + step : 1;
+        list.vScrollBar().position(position, 0);
+        list.relayoutReport();
+        list.paint(9);
+    }
+}
+
+void BM_ScrollOneRow(benchmark::State& state) { scrollAndPaint(state, 26); }
+BENCHMARK(BM_ScrollOneRow)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_ScrollOnePage(benchmark::State& state) { scrollAndPaint(state, 26 * 18); }
+BENCHMARK(BM_ScrollOnePage)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The hot row moves from row 3 to row 4: the old and the new row are drawn alone.
+void BM_HoverChange(benchmark::State& state) {
+    Scene scene(static_cast<int>(state.range(0)));
+    ListViewElement& list = *scene.list;
+    int hot = 3;
+    for (auto _ : state) {
+        const int old = hot;
+        hot = hot == 3 ? 4 : 3;
+        list.itemRecord(old)->hot = 0;
+        list.itemRecord(hot)->hot = 1;
+        list.repaintRow(old);
+        list.repaintRow(hot);
+    }
+}
+BENCHMARK(BM_HoverChange)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_BareCairoPage(benchmark::State& state) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, "WenQuanYi Micro Hei");
+    pango_font_description_set_absolute_size(font, 12 * PANGO_SCALE);
+    std::vector<std::string> texts;
+    for (int row = 1; row <= 19; ++row) {
+        for (int c = 1; c <= 4; ++c) texts.push_back(gbkToUtf8(rowText(row, c)));
+    }
+    for (auto _ : state) {
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        PangoLayout* layout = pango_cairo_create_layout(cr);
+        pango_layout_set_font_description(layout, font);
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+        double x = 1;
+        for (int width : kColumnWidths) {
+            cairo_rectangle(cr, x, 1, width, 20);
+            cairo_set_source_rgba(cr, 0.13, 0.79, 0.87, 0.4);
+            cairo_fill(cr);
+            x += width;
+        }
+        cairo_rectangle(cr, 2, 47, 556, 25);
+        cairo_set_source_rgba(cr, 0.13, 0.79, 0.87, 0.24);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        std::size_t t = 0;
+        for (int row = 0; row < 19; ++row) {
+            x = 1;
+            for (int width : kColumnWidths) {
+                pango_layout_set_width(layout, (width - 4) * PANGO_SCALE);
+                pango_layout_set_text(layout, texts[t++].c_str(), -1);
+                cairo_move_to(cr, x + 2, 21 + row * 26 + 7);
+                pango_cairo_show_layout(cr, layout);
+                x += width;
+            }
+        }
+        g_object_unref(layout);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+    }
+    pango_font_description_free(font);
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_BareCairoPage)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

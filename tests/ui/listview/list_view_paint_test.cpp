@@ -1,0 +1,183 @@
+// Painting: the background and frame, the header cells, the looks of report rows and
+// icon tiles, and single rows drawn alone into the kept buffer; read back from snapshots
+// of the element (straight ARGB) or from its buffer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ui/core/png_pixels.h"
+#include "ui/draw/draw_fixtures.h"
+#include "ui/listview/list_view_scene.h"
+
+namespace sonivex::testing {
+namespace {
+
+class ListViewPaintTest : public ListViewScene {
+protected:
+    PngPixels shot() { return decodePng(list.snapshot(nullptr, {}, {}, 1)); }
+    static int green(std::uint32_t argb) { return static_cast<int>((argb >> 8) & 0xFF); }
+    static int red(std::uint32_t argb) { return static_cast<int>((argb >> 16) & 0xFF); }
+};
+
+TEST_F(ListViewPaintTest, TheBackgroundAndTheFrame) {
+    struct Row {
+        const char* name;
+        std::int32_t colour;
+        int bordered;
+        std::uint32_t inside;
+    };
+    // A black frame does not show on black, so the black row has none.
+    for (const Row row : {Row{"green, framed", 0x00FF00, 1, 0xFF00FF00u}, Row{"green, no frame", 0x00FF00, 0, 0xFF00FF00u},
+                          Row{"black is painted as (1, 0, 0)", 0, 0, 0xFF010000u}}) {
+        SCOPED_TRACE(row.name);
+        list.destroyElement();
+        ListModeArgs args;
+        args.width = 100;
+        args.height = 50;
+        args.backColour = row.colour;
+        args.backAlpha = 255;
+        args.bordered = row.bordered;
+        ASSERT_GT(makeIcons(args), 0);
+        const PngPixels png = shot();
+        ASSERT_EQ(png.width, 100);
+        EXPECT_EQ(png.at(50, 25), row.inside);
+        for (const auto& [x, y] : {std::pair{0, 25}, std::pair{99, 25}, std::pair{50, 0}, std::pair{50, 49}}) {
+            if (row.bordered != 0) {
+                EXPECT_NE(png.at(x, y), row.inside) << x << "," << y;
+            } else {
+                EXPECT_EQ(png.at(x, y), row.inside) << x << "," << y;
+            }
+        }
+        // The inner white line lightens the second ring only.
+        if (row.bordered != 0) {
+            EXPECT_GT(red(png.at(1, 25)), 0);
+        }
+    }
+}
+
+TEST_F(ListViewPaintTest, TheHeaderShadesDownAndSeparatesOnlySeveralColumns) {
+    ReportModeArgs args;
+    args.firstColumnWidth = 60;
+    args.backColour = 0xFFFFFF;
+    args.backAlpha = 255;
+    for (int columns : {1, 2}) {
+        SCOPED_TRACE(columns);
+        list.destroyElement();
+        ASSERT_GT(makeReport(args), 0);
+        if (columns == 2) addColumns({50});
+        list.redraw();
+        const PngPixels png = shot();
+        // Header cell 1 spans x 1..60, y 1..20; its separator stands at x = 1 + 60 - 2.
+        const std::uint32_t top = png.at(30, 2), bottom = png.at(30, 19);
+        EXPECT_GT(red(top), red(bottom)) << "the accent thickens downwards";
+        const bool separated = png.at(59, 10) != png.at(30, 10);
+        EXPECT_EQ(separated, columns == 2);
+    }
+}
+
+TEST_F(ListViewPaintTest, ReportRowsShowTheirHotAndSelectedLooks) {
+    ReportModeArgs args;
+    args.firstColumnWidth = 150;
+    args.backColour = 0xFFFFFF;
+    args.backAlpha = 255;
+    args.height = 140;
+    ASSERT_GT(makeReport(args), 0);
+    addRows(4);
+    list.setSelectedState(2, {2});
+    list.itemRecord(3)->hot = 1;
+    list.itemRecord(2)->hot = 1;  // a selected row shows only the selected look
+    list.redraw();
+    PngPixels png = shot();
+    // Rows at y 21, 47, 73, 99; look inside each at x 140 (clear of the text).
+    const std::uint32_t plain = png.at(140, 34), selected = png.at(140, 60), hot = png.at(140, 86);
+    EXPECT_EQ(plain, 0xFFFFFFFFu);
+    EXPECT_NE(selected, plain);
+    EXPECT_NE(hot, plain);
+    EXPECT_LT(red(selected), red(hot)) << "the selected look is the stronger";
+    EXPECT_EQ(png.at(140, 112), plain);
+    // Without hot tracking the hot row looks plain.
+    list.destroyElement();
+    args.hotTracking = 0;
+    ASSERT_GT(makeReport(args), 0);
+    addRows(4);
+    list.itemRecord(3)->hot = 1;
+    list.redraw();
+    png = shot();
+    EXPECT_EQ(png.at(140, 86), plain);
+}
+
+TEST_F(ListViewPaintTest, AHotTileShowsOverAnOpaqueIdleColourAndAHiddenMarkIsNotDrawn) {
+    ListModeArgs args;
+    args.width = 260;
+    args.height = 100;
+    args.backColour = 0xFFFFFF;
+    args.backAlpha = 255;
+    ASSERT_GT(makeIcons(args), 0);
+    for (int i = 0; i < 3; ++i) {
+        ItemArgs tile;
+        tile.text = "音效";
+        tile.markImage0 = fixtures::solidPng(8, 8, 0xFFFF0000);
+        tile.markOffset = {60, 4};
+        tile.markVisible = i == 2 ? 1 : 0;
+        tile.redraw = 0;
+        list.insertItem(tile);
+    }
+    list.setTileColours(0x808080, 255, 0, 0);
+    list.itemRecord(1)->hot = 1;
+    list.redraw();
+    const PngPixels png = shot();
+    // Tiles at x 10, 88, 166, y 4; a point inside each clear of the caption.
+    const std::uint32_t hot = png.at(20, 10), idle = png.at(98, 10);
+    EXPECT_EQ(idle, 0xFF808080u);
+    EXPECT_NE(hot, idle);
+    // The mark at (tile + 60, 4 + 4): drawn only on the third tile.
+    EXPECT_NE(png.at(88 + 62, 10), 0xFFFF0000u);
+    EXPECT_EQ(png.at(166 + 62, 10), 0xFFFF0000u);
+}
+
+TEST_F(ListViewPaintTest, ARowDrawnAloneChangesOnlyItsPartOfTheBuffer) {
+    ReportModeArgs args;
+    args.firstColumnWidth = 150;
+    args.backColour = 0xFFFFFF;
+    args.backAlpha = 255;
+    ASSERT_GT(makeReport(args), 0);
+    addRows(2);
+    const int index = list.getIndex();
+    const std::uint32_t before1 = bufferPixel(index, 140, 34), before2 = bufferPixel(index, 140, 60);
+    list.setSelectedState(2, {2});
+    list.repaintRow(2);
+    EXPECT_EQ(bufferPixel(index, 140, 34), before1);
+    EXPECT_NE(bufferPixel(index, 140, 60), before2);
+    // Rows that are not there, or drawn while another row is drawn, draw nothing.
+    list.repaintRow(0);
+    list.repaintRow(9);
+}
+
+TEST_F(ListViewPaintTest, TheDrawHookSeesEachPieceUnderItsContext) {
+    ReportModeArgs args;
+    args.firstColumnWidth = 100;
+    ASSERT_GT(makeReport(args), 0);
+    addColumns({50});
+    addRows(1);
+    list.itemRecord(1)->cells[0].text = "cell";
+    std::vector<std::string> names;
+    const std::intptr_t hook = platform::RegisterCallable(
+        [&](const std::intptr_t* a, int) -> std::intptr_t {
+            if (a[HOOK_CONTEXT_NAMES] == 0) return 0;
+            const std::string name = reinterpret_cast<const char*>(a[HOOK_CONTEXT_NAMES]);
+            if (names.empty() || names.back() != name) names.push_back(name);
+            return 0;
+        },
+        17);
+    list.setDrawHook(static_cast<DrawHook>(hook), 1);
+    list.redraw();
+    list.setDrawHook(0, 0);
+    platform::ReleaseCallable(hook);
+    for (const char* expected : {"列索引", "表项索引|列索引", "表项索引"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), std::string(expected)), names.end()) << expected;
+    }
+    EXPECT_TRUE(list.record()->drawContext.names.empty());
+}
+
+}  // namespace
+}  // namespace sonivex::testing
