@@ -11,6 +11,7 @@
 #include "ui/containers/PopupMenu.h"
 #include "ui/core/ModuleGlobals.h"
 #include "ui/core/UiLibrary.h"
+#include "routines.h"
 #include "ui/support/TestElement.h"
 #include "ui/window/HostWindow.h"
 
@@ -57,7 +58,6 @@ protected:
     void TearDown() override {
         if (!session() || !session()->probe()) return;
         freeMessageDialogs();
-        for (std::intptr_t r : routines_) ReleaseCallable(r);
         if (IsWindow(owner)) DestroyWindow(owner);
         freeUiLibrary();
         freeModuleGlobals();
@@ -88,28 +88,7 @@ protected:
         return {w.left + (r.left + r.right) / 2, w.top + (r.top + r.bottom) / 2};
     }
 
-    // A shown handler that runs `body` with the dialog window a moment after it is on
-    // screen, from inside the dialog's own loop.
-    std::intptr_t whenShown(std::function<void(Hwnd)> body) {
-        return routine([this, body](const std::intptr_t* a) {
-            const Hwnd w(a[0]);
-            auto timer = std::make_shared<std::intptr_t>(0);
-            *timer = SetTimer(Hwnd(), 0, 400, routine([body, w, timer](const std::intptr_t*) {
-                KillTimer(Hwnd(), *timer);
-                body(w);
-            }));
-        });
-    }
-    std::intptr_t routine(std::function<void(const std::intptr_t*)> body) {
-        const std::intptr_t handle = RegisterCallable(
-            [body](const std::intptr_t* args, int) -> std::intptr_t {
-                body(args);
-                return 0;
-            },
-            4);
-        routines_.push_back(handle);
-        return handle;
-    }
+    std::intptr_t whenShown(std::function<void(Hwnd)> body) { return routines.afterShown(400, std::move(body)); }
     static Point buttonPoint(Hwnd window, int n) {
         for (const auto& dialog : messageDialogs()) {
             if (dialog->window() != window) continue;
@@ -121,9 +100,9 @@ protected:
         return {};
     }
 
+    testing::Routines routines;
     HostWindow ownerHost;
     Hwnd owner;
-    std::vector<std::intptr_t> routines_;
 };
 
 TEST_F(ContainersX11, ASubmenuOpensOnHoverAndItsItemIsPickedByThePointer) {

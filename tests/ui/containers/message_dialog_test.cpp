@@ -38,18 +38,7 @@ protected:
         GetWindowRect(window, &w);
         headless::click({w.left + (b.left + b.right) / 2, w.top + (b.top + b.bottom) / 2});
     }
-    // A shown handler that runs `body` with the dialog window once the window is on
-    // screen (the handler itself runs while the window is being built).
-    std::intptr_t whenShown(std::function<void(Hwnd)> body) {
-        return routine([this, body](const std::intptr_t* a) {
-            const Hwnd w(a[0]);
-            auto timer = std::make_shared<std::intptr_t>(0);
-            *timer = SetTimer(Hwnd(), 0, 1, routine([body, w, timer](const std::intptr_t*) {
-                KillTimer(Hwnd(), *timer);
-                body(w);
-            }));
-        });
-    }
+    std::intptr_t whenShown(std::function<void(Hwnd)> body) { return routines.afterShown(1, std::move(body)); }
     std::intptr_t pressWhenShown(int n) {
         return whenShown([n](Hwnd w) { clickButton(w, n); });
     }
