@@ -119,6 +119,7 @@ TEST_F(MessageDialogs, TheWindowIsSizedByTheTextAndCentredOnTheOwner) {
     };
     for (const Case& c : cases) {
         Rect shown;
+        LRESULT opacity = 0;
         MessageDialogArgs args;
         args.ownerWindow = c.withOwner ? owner : Hwnd();
         args.messageText = c.text;
@@ -126,6 +127,7 @@ TEST_F(MessageDialogs, TheWindowIsSizedByTheTextAndCentredOnTheOwner) {
         args.dialogHeight = c.dialogHeight;
         args.shownHandler = whenShown([&](Hwnd w) {
             GetWindowRect(w, &shown);
+            opacity = SendMessage(w, MSG_HOST_GET_OPACITY, 0, 0);
             clickButton(w, 1);
         });
         showMessageDialog(args);
@@ -139,6 +141,7 @@ TEST_F(MessageDialogs, TheWindowIsSizedByTheTextAndCentredOnTheOwner) {
         EXPECT_EQ(shown.height(), height) << c.name;
         EXPECT_EQ(shown.left, ref.left + (ref.width() - width) / 2) << c.name;
         EXPECT_EQ(shown.top, ref.top + (ref.height() - height) / 2) << c.name;
+        EXPECT_EQ(opacity, 230) << c.name << ": the front end's opacity";
     }
 }
 
