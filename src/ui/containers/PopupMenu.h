@@ -251,6 +251,7 @@ private:
 
     PopupMenuFields f_;
     bool ownsWindow_ = false;
+    bool hidingSubmenus_ = false;  // submenus that name each other end the walk here
     // Cleared when the object goes, so that a procedure running a routine that destroyed
     // the menu does not touch the object afterwards.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -137,11 +137,15 @@ void PopupMenuElement::closeUnlessSubmenuOpen() {
 // A menu that hides takes its open submenus with it: a submenu left on screen would be
 // an orphan no click could close.
 void PopupMenuElement::hideOpenSubmenus() {
+    if (hidingSubmenus_) return;
+    hidingSubmenus_ = true;
     std::vector<Hwnd> open;
     for (const PopupMenuItem& it : f_.menuItems)
         if (it.submenuWindow && IsWindowVisible(it.submenuWindow) && it.submenuWindow != f_.window)
             open.push_back(it.submenuWindow);
+    const std::shared_ptr<bool> alive = alive_;
     for (Hwnd submenu : open) ShowWindow(submenu, SW_HIDE);
+    if (*alive) hidingSubmenus_ = false;
 }
 
 void PopupMenuElement::onShowWindow(bool shown) {

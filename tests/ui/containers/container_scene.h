@@ -12,6 +12,7 @@
 
 #include "platform/backend/headless/Headless.h"
 #include "platform/win/win.h"
+#include "routines.h"
 #include "ui/containers/PopupMenu.h"
 #include "ui/core/UiLibrary.h"
 #include "ui/support/HostDesktop.h"
@@ -34,20 +35,11 @@ protected:
     }
     void TearDown() override {
         HostDesktop::TearDown();
-        for (std::intptr_t r : routines_) platform::ReleaseCallable(r);
         freeUiLibrary();
     }
 
-    // A routine that runs `body` with the values it is called with and answers `result`.
-    std::intptr_t routine(std::function<void(const std::intptr_t*)> body, std::intptr_t result = 0, int argCount = 4) {
-        const std::intptr_t handle = platform::RegisterCallable(
-            [body, result](const std::intptr_t* args, int) -> std::intptr_t {
-                body(args);
-                return result;
-            },
-            argCount);
-        routines_.push_back(handle);
-        return handle;
+    std::intptr_t routine(std::function<void(const std::intptr_t*)> body, std::intptr_t result = 0) {
+        return routines.make(std::move(body), result);
     }
 
     // A created menu holding the texts; "-" is a separator.
@@ -94,11 +86,9 @@ protected:
     }
     static bool shown(const PopupMenuElement& menu) { return platform::IsWindowVisible(menu.getWindow()) != 0; }
 
+    Routines routines;
     HostWindow ownerHost;
     platform::Hwnd owner;
-
-private:
-    std::vector<std::intptr_t> routines_;
 };
 
 }  // namespace sonivex::testing

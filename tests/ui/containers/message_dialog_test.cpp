@@ -38,18 +38,7 @@ protected:
         GetWindowRect(window, &w);
         headless::click({w.left + (b.left + b.right) / 2, w.top + (b.top + b.bottom) / 2});
     }
-    // A shown handler that runs `body` with the dialog window once the window is on
-    // screen (the handler itself runs while the window is being built).
-    std::intptr_t whenShown(std::function<void(Hwnd)> body) {
-        return routine([this, body](const std::intptr_t* a) {
-            const Hwnd w(a[0]);
-            auto timer = std::make_shared<std::intptr_t>(0);
-            *timer = SetTimer(Hwnd(), 0, 1, routine([body, w, timer](const std::intptr_t*) {
-                KillTimer(Hwnd(), *timer);
-                body(w);
-            }));
-        });
-    }
+    std::intptr_t whenShown(std::function<void(Hwnd)> body) { return routines.afterShown(1, std::move(body)); }
     std::intptr_t pressWhenShown(int n) {
         return whenShown([n](Hwnd w) { clickButton(w, n); });
     }
@@ -130,6 +119,7 @@ TEST_F(MessageDialogs, TheWindowIsSizedByTheTextAndCentredOnTheOwner) {
     };
     for (const Case& c : cases) {
         Rect shown;
+        LRESULT opacity = 0;
         MessageDialogArgs args;
         args.ownerWindow = c.withOwner ? owner : Hwnd();
         args.messageText = c.text;
@@ -137,6 +127,7 @@ TEST_F(MessageDialogs, TheWindowIsSizedByTheTextAndCentredOnTheOwner) {
         args.dialogHeight = c.dialogHeight;
         args.shownHandler = whenShown([&](Hwnd w) {
             GetWindowRect(w, &shown);
+            opacity = SendMessage(w, MSG_HOST_GET_OPACITY, 0, 0);
             clickButton(w, 1);
         });
         showMessageDialog(args);
@@ -150,6 +141,7 @@ TEST_F(MessageDialogs, TheWindowIsSizedByTheTextAndCentredOnTheOwner) {
         EXPECT_EQ(shown.height(), height) << c.name;
         EXPECT_EQ(shown.left, ref.left + (ref.width() - width) / 2) << c.name;
         EXPECT_EQ(shown.top, ref.top + (ref.height() - height) / 2) << c.name;
+        EXPECT_EQ(opacity, 230) << c.name << ": the front end's opacity";
     }
 }
 
@@ -217,6 +209,62 @@ TEST_F(MessageDialogs, CustomCaptionsReplaceTheDefaultsOnlyWhenTheyFit) {
         });
         EXPECT_EQ(showMessageDialog(args), MSGDLG_RESULT_CANCEL);
         EXPECT_EQ(first, expected);
+    }
+}
+
+TEST_F(MessageDialogs, TheCreatedHandlerMayPlaceTheIconAndKeysReachTheKeyUpHandler) {
+    std::vector<std::intptr_t> created, keys;
+    MessageDialogArgs args;
+    args.dialogStyle = MSGDLG_ICON_INFORMATION;
+    args.iconStrip = fixtures::solidPng(32, 40, 0xFF2060C0);
+    args.dialogWidth = 400;
+    args.dialogHeight = 160;
+    args.createdHandler = routine([&](const std::intptr_t* a) {
+        created.assign(a, a + 3);
+        const Hwnd w(a[0]);
+        EXPECT_EQ(dialogOf(w)->setIconRect({10, 20, 24, 30}, {}), 0) << "no offset given";
+    });
+    args.keyUpHandler = routine([&](const std::intptr_t* a) { keys.push_back(a[1]); });
+    args.shownHandler = whenShown([&](Hwnd w) {
+        EXPECT_EQ(dialogOf(w)->iconPicture().getHostRect(), (Rect{10, 20, 34, 50}));
+        headless::pressKey('Y');
+        pump();
+        clickButton(w, 1);
+    });
+    showMessageDialog(args);
+    ASSERT_EQ(created.size(), 3u);
+    EXPECT_EQ(created[1], 400);
+    EXPECT_EQ(created[2], 160);
+    EXPECT_EQ(keys, std::vector<std::intptr_t>{'Y'});
+}
+
+TEST_F(MessageDialogs, ARestyledButtonTakesTheSourceLookAtItsOwnPlace) {
+    ButtonElement source;
+    TextButtonArgs look;
+    look.width = 120;
+    look.height = 30;
+    look.caption = "知道了";
+    look.tooltipText = "second";
+    ASSERT_GT(source.createTextButton(owner, look), 0);
+    struct Case {
+        int n, rebuilt;
+    } cases[] = {{1, 1}, {7, 3}};
+    for (const Case& c : cases) {
+        MessageDialogArgs args;
+        args.dialogStyle = MSGDLG_ABORTRETRYIGNORE;
+        args.dialogWidth = 400;
+        args.shownHandler = whenShown([&](Hwnd w) {
+            MessageDialog& d = *dialogOf(w);
+            d.restyleButton(c.n, source);
+            ButtonElement& rebuilt = d.button(c.rebuilt);
+            EXPECT_EQ(rebuilt.caption(), "知道了");
+            EXPECT_EQ(rebuilt.tooltipText(), "second");
+            EXPECT_EQ(rebuilt.getHostRect().width(), 120);
+            EXPECT_EQ(rebuilt.getHostRect().left, 1 + d.buttonPosition(c.rebuilt).x);
+            d.pressButton(c.rebuilt);
+        });
+        EXPECT_EQ(showMessageDialog(args), c.rebuilt == 1 ? MSGDLG_RESULT_ABORT : MSGDLG_RESULT_IGNORE)
+            << "the press still answers the style's result";
     }
 }
 

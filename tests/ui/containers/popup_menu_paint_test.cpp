@@ -81,6 +81,40 @@ TEST_F(PopupMenuPaint, ASquareStyleFillsTheCornersInsideTheBorder) {
     EXPECT_GT(alpha(s.at(147, 29)), 100);
 }
 
+TEST_F(PopupMenuPaint, AFrameSkinIsDrawnOverTheWholeWindowInPlaceOfTheFrame) {
+    PopupMenuElement menu;
+    fill(menu, {"a", "b"});
+    StateSkin skin;
+    skin.setColorMode(Argb(0xFFE02020), {}, {}, {}, 0, 3, 0);
+    menu.setStyle({.frameSkin = skin});
+    show(menu);
+    const Surface& s = picture(menu);
+    EXPECT_EQ(menu.fields().borderWidth, 3);
+    EXPECT_EQ(menu.fields().cornerRadius, 0);
+    EXPECT_GT(alpha(s.at(0, 0)), 200) << "the skin reaches the window's corner";
+    EXPECT_GT(red(s.at(0, 0)), 150);
+    EXPECT_GT(alpha(s.at(140, 16)), 200) << "the background is still filled inside";
+}
+
+TEST_F(PopupMenuPaint, AGlowingItemIsDrawnWithItsText) {
+    PopupMenuElement menu;
+    fill(menu, {"WWWW", "WWWW"});
+    menu.setItemFont(2, {.glowColor = 0x00FFFF});
+    show(menu);
+    const Surface& s = picture(menu);
+    // Yellow (0x00FFFF as COLORREF) around the letters: blue falls below red and green.
+    const auto yellowish = [&](Rect r) {
+        int count = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (blue(s.at(x, y)) + 30 < std::min(red(s.at(x, y)), green(s.at(x, y)))) ++count;
+        return count;
+    };
+    EXPECT_EQ(yellowish({32, 6, 100, 26}), 0);
+    EXPECT_GT(yellowish({32, 28, 100, 48}), 10) << "the glow around the text";
+    EXPECT_LT(darkest(s, {32, 28, 100, 48}), 60) << "and the text over it";
+}
+
 TEST_F(PopupMenuPaint, TheHotItemIsFilledAndRepairedWhenTheMouseMovesOn) {
     PopupMenuElement menu;
     fill(menu, {"a", "b"});

@@ -173,6 +173,22 @@ TEST_F(PopupMenuWindow, ChoosingASubmenuOpenerClosesTheSubmenuToo) {
     EXPECT_EQ(sub.fields().closed, 1);
 }
 
+TEST_F(PopupMenuWindow, MenusThatOpenEachOtherStillClose) {
+    PopupMenuElement first, second;
+    fill(first, {"a"});
+    fill(second, {"b"});
+    first.insertItem({.text = "to second", .submenu = second.getWindow()});
+    second.insertItem({.text = "to first", .submenu = first.getWindow()});
+    first.popup(300, 200);
+    pump();
+    hoverItem(first, 2);
+    ASSERT_TRUE(shown(second));
+    first.hide(1);
+    pump();
+    EXPECT_FALSE(shown(first));
+    EXPECT_FALSE(shown(second));
+}
+
 // ---- Hot keys ----------------------------------------------------------------------------------
 
 struct HotKeyCase {

@@ -1,14 +1,17 @@
-// Popup menus on the program's own X11 back end under a real window manager (openbox): a
-// submenu opened and an item picked with the pointer driven through XTest, and a click
-// outside closing the menu. The screen is saved under the build folder's artifacts/.
+// Menus and message dialogs on the program's own X11 back end under a real window manager
+// (openbox), with the pointer driven through XTest: a submenu opened and an item picked, a
+// click outside closing a menu, a dialog answered by a click and one closed by its
+// countdown. The screen is saved under the build folder's artifacts/.
 #include <gtest/gtest.h>
 
 // The window system first: the X headers define macros its names would trip on.
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
+#include "ui/containers/MessageDialog.h"
 #include "ui/containers/PopupMenu.h"
 #include "ui/core/ModuleGlobals.h"
 #include "ui/core/UiLibrary.h"
+#include "routines.h"
 #include "ui/support/TestElement.h"
 #include "ui/window/HostWindow.h"
 
@@ -26,7 +29,7 @@ using testing::RecordingRoutine;
 
 const sxtest::WindowManager kOpenbox{"openbox", {"openbox", "--sm-disable"}, false};
 
-class PopupMenuX11 : public ::testing::Test {
+class ContainersX11 : public ::testing::Test {
 protected:
     static std::unique_ptr<sxtest::DesktopSession>& session() {
         static std::unique_ptr<sxtest::DesktopSession> desk;
@@ -54,6 +57,7 @@ protected:
     }
     void TearDown() override {
         if (!session() || !session()->probe()) return;
+        freeMessageDialogs();
         if (IsWindow(owner)) DestroyWindow(owner);
         freeUiLibrary();
         freeModuleGlobals();
@@ -84,11 +88,24 @@ protected:
         return {w.left + (r.left + r.right) / 2, w.top + (r.top + r.bottom) / 2};
     }
 
+    std::intptr_t whenShown(std::function<void(Hwnd)> body) { return routines.afterShown(400, std::move(body)); }
+    static Point buttonPoint(Hwnd window, int n) {
+        for (const auto& dialog : messageDialogs()) {
+            if (dialog->window() != window) continue;
+            Rect w;
+            GetWindowRect(window, &w);
+            const Rect b = dialog->button(n).getHostRect();
+            return {w.left + (b.left + b.right) / 2, w.top + (b.top + b.bottom) / 2};
+        }
+        return {};
+    }
+
+    testing::Routines routines;
     HostWindow ownerHost;
     Hwnd owner;
 };
 
-TEST_F(PopupMenuX11, ASubmenuOpensOnHoverAndItsItemIsPickedByThePointer) {
+TEST_F(ContainersX11, ASubmenuOpensOnHoverAndItsItemIsPickedByThePointer) {
     PopupMenuElement root, sub;
     sub.create(owner, 140);
     sub.insertItem({.text = "子项一"});
@@ -120,7 +137,7 @@ TEST_F(PopupMenuX11, ASubmenuOpensOnHoverAndItsItemIsPickedByThePointer) {
     EXPECT_EQ(uiLibrary().popupMenuShown, 0);
 }
 
-TEST_F(PopupMenuX11, AClickOutsideTheMenuClosesIt) {
+TEST_F(ContainersX11, AClickOutsideTheMenuClosesIt) {
     PopupMenuElement menu;
     menu.create(owner, 160);
     menu.insertItem({.text = "一"});
@@ -134,6 +151,37 @@ TEST_F(PopupMenuX11, AClickOutsideTheMenuClosesIt) {
     EXPECT_TRUE(pumpUntil([&] { return !IsWindowVisible(menu.getWindow()); }));
     EXPECT_TRUE(clicks.calls.empty());
     EXPECT_EQ(uiLibrary().popupMenuShown, 0);
+}
+
+TEST_F(ContainersX11, ADialogWithChineseTextIsAnsweredByAClick) {
+    bool ownerDisabled = false;
+    MessageDialogArgs args;
+    args.ownerWindow = owner;
+    args.windowTitle = "确认";
+    args.messageText = "确定要删除这个声音吗？删除后不能恢复。";
+    args.dialogStyle = MSGDLG_YESNO | MSGDLG_ICON_QUESTION;
+    args.showCheckBox = 1;
+    args.checkBoxCaption = "不再提示";
+    args.shownHandler = whenShown([&](Hwnd w) {
+        ownerDisabled = IsWindowEnabled(owner) == 0;
+        sxtest::saveScreenshot(session()->probe(), "message_dialog_x11_question");
+        clickAt(buttonPoint(w, 1));
+    });
+    EXPECT_EQ(showMessageDialog(args), MSGDLG_RESULT_YES);
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+TEST_F(ContainersX11, ADialogClosesByItsCountdown) {
+    MessageDialogArgs args;
+    args.ownerWindow = owner;
+    args.windowTitle = "提示";
+    args.messageText = "保存完毕，窗口将自动关闭。";
+    args.dialogStyle = MSGDLG_ICON_INFORMATION;
+    args.countdownSeconds = 2;
+    args.shownHandler = whenShown([&](Hwnd) { sxtest::saveScreenshot(session()->probe(), "message_dialog_x11_countdown"); });
+    EXPECT_EQ(showMessageDialog(args), MSGDLG_RESULT_NONE);
+    EXPECT_EQ(findIdleMessageDialog(), 1);
 }
 
 }  // namespace
