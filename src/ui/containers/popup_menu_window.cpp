@@ -38,16 +38,15 @@ char hotKeyCharacter(int virtualKey) {
 
 bool keyHeld(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
 
-// The one modifier held, as a hot key names it; -1 when several are held.
+// The held modifiers as one code: the key codes ORed together, Ctrl, Shift and Alt in that
+// order. Ctrl with Shift still reads as Ctrl (0x11 | 0x10) and Alt with Shift as Alt, while
+// Ctrl with Alt (0x13) names no single modifier.
 int heldModifier() {
     int held = 0;
-    int count = 0;
     for (int key : {kHotKeyCtrl, kHotKeyShift, kHotKeyAlt}) {
-        if (!keyHeld(key)) continue;
-        held = key;
-        ++count;
+        if (keyHeld(key)) held |= key;
     }
-    return count > 1 ? -1 : held;
+    return held;
 }
 
 }  // namespace

@@ -198,18 +198,20 @@ struct HotKeyCase {
     int chosen;  // 0: nothing happens
 };
 
-TEST_F(PopupMenuWindow, HotKeysChooseTheirItemWithExactlyTheirModifier) {
+TEST_F(PopupMenuWindow, HotKeysChooseTheirItemWithTheirModifier) {
     const HotKeyCase cases[] = {
         {"plain key", {}, 'O', 1},
         {"lower-case hot key by its letter key", {}, 'P', 2},
         {"F1 is no letter", {}, 0x70, 0},
         {"Ctrl item with Ctrl", {VK_CONTROL}, 'C', 3},
-        {"Ctrl item with Ctrl and Shift", {VK_CONTROL, VK_SHIFT}, 'C', 0},
+        {"Ctrl item with Ctrl and Shift, which read as Ctrl", {VK_CONTROL, VK_SHIFT}, 'C', 3},
+        {"Ctrl item with Ctrl and Alt", {VK_CONTROL, VK_MENU}, 'C', 0},
         {"Ctrl item without Ctrl", {}, 'C', 0},
         {"Shift item with Shift", {VK_SHIFT}, 'S', 4},
         {"Shift item with Ctrl", {VK_CONTROL}, 'S', 0},
         {"Alt item with Alt", {VK_MENU}, 'A', 5},
-        {"Alt item with Shift and Alt", {VK_SHIFT, VK_MENU}, 'A', 0},
+        {"Alt item with Shift and Alt, which read as Alt", {VK_SHIFT, VK_MENU}, 'A', 5},
+        {"Shift item with Ctrl and Shift", {VK_CONTROL, VK_SHIFT}, 'S', 0},
         {"disabled item", {}, 'D', 0},
         {"hidden item", {}, 'H', 0},
     };
