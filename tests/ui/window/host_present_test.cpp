@@ -11,6 +11,7 @@
 #include "platform/backend/headless/Headless.h"
 #include "platform/win/win.h"
 #include "ui/controls/ButtonElement.h"
+#include "ui/controls/TextBoxElement.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/ShadowWindow.h"
 #include "ui/core/StateStyle.h"
@@ -186,7 +187,7 @@ TEST_F(HostPresent, AnAnchoredResizePresentsAsOftenWhateverTheNumberOfElements) 
     }
 }
 
-class HostFollowers : public HostPresent {
+class HostWithLibrary : public HostPresent {
 protected:
     void SetUp() override {
         HostPresent::SetUp();
@@ -203,7 +204,7 @@ protected:
     }
 };
 
-TEST_F(HostFollowers, AttachedWindowsAndTheShadowFollowAMoveOnce) {
+TEST_F(HostWithLibrary, AttachedWindowsAndTheShadowFollowAMoveOnce) {
     window = host.create({100, 100, 400, 300}, "host");
     ASSERT_TRUE(window);
     const Hwnd attached = recordingWindow({0, 0, 30, 20});
@@ -231,6 +232,34 @@ TEST_F(HostFollowers, AttachedWindowsAndTheShadowFollowAMoveOnce) {
     EXPECT_EQ(r, (Rect{210, 125, 240, 145}));
     SetWindowLong(shadow, GWL_WNDPROC, previous);
     ReleaseCallable(counter);
+}
+
+// A keystroke changes the text, the caret and the scroll bar: one present of the box.
+TEST_F(HostWithLibrary, AKeystrokePresentsTheTextBoxOnce) {
+    window = makeHost(1);
+    TextBoxElement box;
+    std::string text = "1";
+    for (int i = 2; i <= 30; ++i) text += "\r\n" + std::to_string(i % 10);
+    const int index = box.create(window, {.left = 40, .top = 40, .width = 200, .height = 120, .text = text, .multiLine = 1});
+    ASSERT_GT(index, 0);
+    const Rect boxRect = box.getHostRect();
+    SetForegroundWindow(window);
+    headless::click({boxRect.left + 30, boxRect.top + 10});
+    handleFor(50);
+    ASSERT_EQ(host.focusedElement(), index);
+    headless::keyDown('X', "x");
+    headless::keyUp('X');
+    const std::vector<Handled> log = handleFor(30);
+    int presents = 0;
+    for (const Handled& h : log) {
+        SCOPED_TRACE(h.message);
+        EXPECT_LE(h.presents, 1);
+        presents += h.presents;
+        for (const Rect& r : h.areas) EXPECT_TRUE(inside(r, boxRect));
+    }
+    EXPECT_EQ(presents, 1);
+    EXPECT_NE(box.caption().find('x'), std::string::npos);
+    EXPECT_TRUE(desktopShowsTheHost());
 }
 
 }  // namespace

@@ -250,6 +250,8 @@ TEST_F(X11Present, ChangedAreasAloneReachTheScreenAndTheRestStays) {
         std::string wrong;
         pumpUntil([&] { return (wrong = areasShown(probe, {400, 300})).empty(); }, 100);
         EXPECT_EQ(wrong, "");
+        savePixels(screenPixels(400, 300, 60, 40), 60, 40,
+                   layered ? "x11_present_areas_layered.png" : "x11_present_areas_plain.png");
         DestroyWindow(w);
     }
 }
