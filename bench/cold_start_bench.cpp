@@ -108,7 +108,8 @@ struct TwentyElements {
     }
 };
 
-void libraryFirstFrame() {
+// False when no frame was presented (nothing to measure).
+bool libraryFirstFrame() {
     InitWindowSystem(BackendKind::Headless);
     headless::setScreen({0, 0, 1280, 1024}, {0, 0, 1280, 1024});
     initModuleGlobals();
@@ -127,6 +128,7 @@ void libraryFirstFrame() {
         TranslateMessage(&m);
         DispatchMessage(&m);
     }
+    return headless::presentCount(window) > 0;
 }
 
 std::string utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
@@ -142,7 +144,7 @@ void roundedRectangle(cairo_t* cr, double x, double y, double w, double h, doubl
 
 // The same kind of picture by hand: a background, twenty faces with a fill and an outline,
 // twenty strings, then the copy a present makes.
-void bareFirstFrame() {
+bool bareFirstFrame() {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 0x20 / 255.0, 0x20 / 255.0, 0x20 / 255.0);
@@ -172,6 +174,7 @@ void bareFirstFrame() {
     benchmark::DoNotOptimize(shown.data());
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
+    return true;
 }
 
 // One cold start: this binary again in child mode; the child writes its resident memory
@@ -225,14 +228,10 @@ BENCHMARK(BM_ColdStartBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 
 int main(int argc, char** argv) {
     if (const char* variant = std::getenv(kChildVariable)) {
-        if (std::strcmp(variant, "library") == 0) {
-            libraryFirstFrame();
-        } else {
-            bareFirstFrame();
-        }
-        std::printf("%ld\n", residentKb());
+        const bool framed = std::strcmp(variant, "library") == 0 ? libraryFirstFrame() : bareFirstFrame();
+        if (framed) std::printf("%ld\n", residentKb());
         std::fflush(stdout);
-        _exit(0);
+        _exit(framed ? 0 : 1);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/gdi/Surface.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
 
@@ -14,6 +15,14 @@ int deleteDc(Hdc dc) {
     if (!dc) return 0;
     DeleteDC(dc);
     return 1;
+}
+
+bool clearForReuse(Hdc dc, int width, int height) {
+    Surface* pixels = dc ? GetDCSurface(dc) : nullptr;
+    if (!pixels || pixels->empty() || pixels->width != width || pixels->height != height) return false;
+    SelectClipRgn(dc, Hrgn());
+    pixels->fill(0);
+    return true;
 }
 
 Hwnd getParentWindow(Hwnd window, UINT ancestorFlags) {

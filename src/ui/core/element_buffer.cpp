@@ -124,8 +124,12 @@ Hdc ElementBase::beginPaint(int presentIfHidden) {
     refreshHostIndex();
     ElementRecord* r = record();
     if (!r) return Hdc();
-    deleteDc(r->bufferDc);
-    r->bufferDc = createBuffer();
+    // The last paint's buffer serves again while the element keeps its size.
+    const Rect area = getHostRect();
+    if (!clearForReuse(r->bufferDc, area.width(), area.height())) {
+        deleteDc(r->bufferDc);
+        r->bufferDc = createBuffer();
+    }
     if (visible_ != 0) return r->bufferDc;
     if (presentIfHidden != 0) present();
     // present() may run code that touches the records: read the record again.

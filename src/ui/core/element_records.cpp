@@ -205,8 +205,12 @@ int ElementBase::create(const ElementCreateArgs& args, int classCode, int takesF
     return index;
 }
 
+// Nothing is painted on a host that was never shown: its first show paints every element
+// once, so a paint now would only be thrown away.
 void ElementBase::paintFirstFrame() {
-    if (elementIndex_ >= 1) redraw();
+    if (elementIndex_ < 1) return;
+    if (GetProp(hwnd_, prop::Fc_Ckscxswc) == 0 && !IsWindowVisible(hwnd_)) return;
+    redraw();
 }
 
 // In the drawing order a child comes after its parent's whole family so far (the previous

@@ -27,8 +27,10 @@ void HostWindow::paint(int present, int renderElements) {
         client.right = client.left + layerWidth_;
         client.bottom = client.top + layerHeight_;
     }
-    deleteDc(backgroundLayerDc_);
-    backgroundLayerDc_ = createMemoryDibDc(client);
+    if (!clearForReuse(backgroundLayerDc_, client.width(), client.height())) {
+        deleteDc(backgroundLayerDc_);
+        backgroundLayerDc_ = createMemoryDibDc(client);
+    }
     SetProp(window, prop::Fcsx_bjcj, backgroundLayerDc_.raw());
     Canvas canvas;
     canvas.beginOnDc(backgroundLayerDc_, {}, 0, window);

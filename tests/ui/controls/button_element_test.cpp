@@ -276,12 +276,12 @@ TEST_F(ButtonTest, ADisabledButtonRendersNoTransitionFace) {
     const int index = textButton(button);
     button.disabled(1);
     EXPECT_FALSE(button.renderFace(1));
-    const Hdc before = bufferOf(index);
+    markUnpainted(index);
     headless::mouseMove({60, 40});
     wait(100);
     EXPECT_EQ(button.animationTimer(), 0);
     button.paint(9);  // the paint still draws, with the disabled face
-    EXPECT_NE(bufferOf(index), before);
+    EXPECT_TRUE(paintedSinceMark(index));
 }
 
 TEST_F(ButtonTest, ReleasingSpaceClicksWithTheHostAndTheIndex) {
@@ -353,9 +353,9 @@ TEST_F(ButtonTest, ModeZeroDrawsWithoutPresentingAndASnapshotRequestGetsPng) {
     const int index = textButton(button);
     pump();
     const int presented = headless::presentCount(window);
-    const Hdc before = bufferOf(index);
+    markUnpainted(index);
     button.paint(0);
-    EXPECT_NE(bufferOf(index), before);
+    EXPECT_TRUE(paintedSinceMark(index));
     EXPECT_EQ(headless::presentCount(window), presented);
     button.paint(9);
     EXPECT_GT(headless::presentCount(window), presented);

@@ -82,6 +82,16 @@ protected:
     void wait(std::uint64_t ms) { runFor(clock_, ms); }
     // The buffer element n drew its last picture into.
     platform::Hdc bufferOf(int index) { return hostTable().recordOfWindow(window)->element(index)->bufferDc; }
+    // Buffers are kept between paints: a test that asks whether a paint drew marks the
+    // buffer with a value no paint leaves (a paint starts from cleared pixels).
+    void markUnpainted(int index) {
+        if (platform::Surface* s = platform::GetDCSurface(bufferOf(index))) s->fill(kUnpainted);
+    }
+    bool paintedSinceMark(int index) {
+        const platform::Surface* s = platform::GetDCSurface(bufferOf(index));
+        return !s || s->at(0, 0) != kUnpainted;
+    }
+    static constexpr std::uint32_t kUnpainted = 0x01020304;
 
     HostWindow host;
     platform::Hwnd window;

@@ -89,12 +89,12 @@ TEST_F(LabelTest, AlignmentsPlaceTheCaptionInTheBox) {
 TEST_F(LabelTest, AnAlignmentOutsideTheRangeIsRefusedWithoutARepaint) {
     LabelElement label;
     const int index = make(label, box(200, 40, "HH"));
-    const Hdc before = bufferOf(index);
+    markUnpainted(index);
     EXPECT_EQ(label.horizontalAlignment(3), 0);
     EXPECT_EQ(label.verticalAlignment(-1), 1);
-    EXPECT_EQ(bufferOf(index), before) << "a refused value repainted";
+    EXPECT_FALSE(paintedSinceMark(index)) << "a refused value repainted";
     EXPECT_EQ(label.horizontalAlignment(2), 2);
-    EXPECT_NE(bufferOf(index), before);
+    EXPECT_TRUE(paintedSinceMark(index));
     EXPECT_GT(inkBox(bufferOf(index)).right, 200 - 12) << "the repaint did not move the text to the right";
 }
 
@@ -230,11 +230,11 @@ TEST_F(LabelTest, ADisabledSkinnedLabelShowsTheDisabledStateEvenWhenHovered) {
 TEST_F(LabelTest, OnlyModesZeroAndNineDraw) {
     LabelElement label;
     const int index = make(label, box(60, 30, "HH"));
-    const Hdc before = bufferOf(index);
+    markUnpainted(index);
     label.paint(1);
-    EXPECT_EQ(bufferOf(index), before);
+    EXPECT_FALSE(paintedSinceMark(index));
     label.paint(0);
-    EXPECT_NE(bufferOf(index), before);
+    EXPECT_TRUE(paintedSinceMark(index));
 }
 
 TEST_F(LabelTest, ASnapshotRequestIsAnsweredWithPngBytesInsteadOfAPresent) {
@@ -243,7 +243,6 @@ TEST_F(LabelTest, ASnapshotRequestIsAnsweredWithPngBytesInsteadOfAPresent) {
     args.backColour = 0x00FF00;
     args.backAlpha = 255;
     const int index = make(label, args);
-    const Hdc drawn = bufferOf(index);
     const std::string bytes = label.snapshot(nullptr, {}, {}, 1);
     const testing::PngPixels png = testing::decodePng(bytes);
     ASSERT_EQ(png.width, 60);
@@ -254,7 +253,6 @@ TEST_F(LabelTest, ASnapshotRequestIsAnsweredWithPngBytesInsteadOfAPresent) {
     label.paint(9);
     EXPECT_EQ(pixelOf(bufferOf(index), 30, 15), 0xFF00FF00u);
     EXPECT_EQ(label.cachedBitmap(), std::string(1, '\0'));
-    EXPECT_NE(bufferOf(index), drawn);
 }
 
 TEST_F(LabelTest, DestroyClearsTheMembersButTheVerticalAlignment) {

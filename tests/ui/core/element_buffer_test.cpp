@@ -74,7 +74,7 @@ protected:
     }
 };
 
-TEST_F(ElementBuffer, BufferHasTheElementsSizeAndIsReplacedOnEveryPaint) {
+TEST_F(ElementBuffer, BufferHasTheElementsSizeAndIsKeptClearedWhileItStays) {
     FillElement e;
     ASSERT_EQ(e.create(window, 0, {10, 20, 60, 45}), 1);
     const Hdc own = e.createBuffer();
@@ -82,11 +82,42 @@ TEST_F(ElementBuffer, BufferHasTheElementsSizeAndIsReplacedOnEveryPaint) {
     EXPECT_EQ(GetDCSurface(own)->width, 50);
     EXPECT_EQ(GetDCSurface(own)->height, 25);
     DeleteDC(own);
-    const Hdc first = e.beginPaint();
+    e.paint(9);
+    const Hdc first = rec(1).bufferDc;
+    ASSERT_EQ(GetDCSurface(first)->at(5, 5), kRed);
+    ExcludeClipRect(first, 0, 0, 50, 25);
+    // The next paint starts from transparent pixels and no clip, in the same picture.
     const Hdc second = e.beginPaint();
-    EXPECT_TRUE(second);
-    EXPECT_EQ(rec(1).bufferDc, second);
-    EXPECT_EQ(GetDCSurface(first), nullptr);  // the old buffer went with its DC
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(GetDCSurface(second)->at(5, 5), 0u);
+    std::vector<Rect> clip;
+    EXPECT_FALSE(GetDCClipRects(second, clip));
+    // Another size takes a new picture.
+    e.move({}, {}, 80, 30);
+    const Hdc third = e.beginPaint();
+    EXPECT_EQ(rec(1).bufferDc, third);
+    EXPECT_EQ(GetDCSurface(third)->width, 80);
+}
+
+TEST_F(ElementBuffer, ElementsOfAHostNeverShownPaintOnlyAtItsFirstShow) {
+    HostWindow hidden;
+    HostCreateArgs args;
+    args.x = 600, args.y = 100, args.width = 200, args.height = 150;
+    args.visible = 0;
+    const Hwnd w = hidden.create(args);
+    ASSERT_TRUE(w);
+    FillElement e;
+    ASSERT_EQ(e.create(w, 0, {10, 10, 40, 40}), 1);
+    EXPECT_EQ(e.paints, 0);
+    ShowWindow(w, SW_SHOW);
+    pump();
+    EXPECT_EQ(e.paints, 1);
+    EXPECT_EQ(GetWindowSurface(w)->at(20, 20), kRed);
+    // Once shown, a new element paints at its creation.
+    FillElement later;
+    ASSERT_EQ(later.create(w, 0, {50, 10, 80, 40}), 2);
+    EXPECT_EQ(later.paints, 1);
+    DestroyWindow(w);
 }
 
 TEST_F(ElementBuffer, PaintingAndPresentingShowsTheElementOnItsHost) {

@@ -262,9 +262,11 @@ TEST_F(HostPaint, ARepaintPresentsAFreshComposition) {
 
 TEST_F(HostPaint, PaintWithoutPresentRenewsTheBackgroundLayerOnly) {
     const int presented = headless::presentCount(w);
-    const Hdc before = host.backgroundLayer();
+    // The layer is kept between paints and painted anew: a mark on it goes.
+    constexpr std::uint32_t kMark = 0x01020304;
+    GetDCSurface(host.backgroundLayer())->fill(kMark);
     host.paint(0, 0);
-    EXPECT_NE(host.backgroundLayer(), before);
+    EXPECT_NE(GetDCSurface(host.backgroundLayer())->at(0, 0), kMark);
     EXPECT_EQ(GetProp(w, prop::Fcsx_bjcj), host.backgroundLayer().raw());
     EXPECT_EQ(headless::presentCount(w), presented);
     a.paintCount = 0;
