@@ -1,14 +1,14 @@
 // The output device of one engine instance, kept open from sound to sound.
 //
 // Opening a device costs tens of milliseconds (a sound server round trip), far more than
-// decoding a first frame. So the device stays open while no sound plays, paused (a paused
-// stream costs the server next to nothing), and the next sound that asks for the same
-// device resumes it: the first sound after a quiet minute starts as fast as one right
-// after another. Where the system tells the format it mixes the device in, the device runs
-// in that format and plays sounds of every format (FormatConverter.h); elsewhere a sound
-// in another format closes it and opens its own. A change of the device option closes an
-// idle device at once, a playing one when its sound is done. The engine's release closes
-// it.
+// decoding a first frame. So the device stays open while no sound plays, paused (through
+// SDL2 its thread still hands the server silence each period, a little processor time),
+// and the next sound that asks for the same device resumes it: the first sound after a
+// quiet minute starts as fast as one right after another. Where the system tells the
+// format it mixes the device in, the device runs in that format and plays sounds of every
+// format (FormatConverter.h); elsewhere a sound in another format closes it and opens its
+// own. A change of the device option closes an idle device at once, a playing one when
+// its sound is done. The engine's release closes it.
 //
 // A sound claims the device, fills its ring, then makes itself the device's sink; the
 // sound it replaces has been told to stop and plays silence until then. The engine says

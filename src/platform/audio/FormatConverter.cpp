@@ -45,7 +45,11 @@ FormatConverter::~FormatConverter() {
     delete stream_;
 }
 
-void FormatConverter::clear() { SDL_AudioStreamClear(stream_->sdl); }
+void FormatConverter::clear() {
+    SDL_AudioStreamClear(stream_->sdl);
+    flushed_ = false;
+    reported_ = false;
+}
 
 void FormatConverter::fill(SampleSink& sink, float* out, std::size_t sampleCount) {
     const int wanted = static_cast<int>(sampleCount * sizeof(float));
@@ -53,8 +57,13 @@ void FormatConverter::fill(SampleSink& sink, float* out, std::size_t sampleCount
     const std::size_t most = scratch_.size() / fromChannels;
     // The sink always hands over every frame asked for (silence past its end), so each
     // pass adds to what the stream holds.
-    for (int available = SDL_AudioStreamAvailable(stream_->sdl); available < wanted;
+    for (int available = SDL_AudioStreamAvailable(stream_->sdl); available < wanted && !flushed_;
          available = SDL_AudioStreamAvailable(stream_->sdl)) {
+        if (sink.givenAll()) {
+            SDL_AudioStreamFlush(stream_->sdl);
+            flushed_ = true;
+            break;
+        }
         const auto missing = static_cast<std::size_t>(wanted - available) / sizeof(float) /
                              static_cast<std::size_t>(toChannels_);
         const std::size_t frames = std::min(
@@ -67,6 +76,10 @@ void FormatConverter::fill(SampleSink& sink, float* out, std::size_t sampleCount
     }
     const int got = std::max(SDL_AudioStreamGet(stream_->sdl, out, wanted), 0);
     std::fill(out + static_cast<std::size_t>(got) / sizeof(float), out + sampleCount, 0.0f);
+    if (flushed_ && !reported_ && SDL_AudioStreamAvailable(stream_->sdl) == 0) {
+        reported_ = true;
+        sink.convertedOut();
+    }
 }
 
 }  // namespace platform::audio

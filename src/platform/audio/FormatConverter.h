@@ -28,7 +28,9 @@ public:
     }
     // Drops what it holds of the sound before.
     void clear();
-    // Fills sampleCount samples of the device's format from the sink.
+    // Fills sampleCount samples of the device's format from the sink. Once the sink has
+    // given all, what the converter still holds is let out, and the sink hears in which
+    // call the last of it went.
     void fill(SampleSink& sink, float* out, std::size_t sampleCount);
 
 private:
@@ -41,6 +43,8 @@ private:
     int toRate_;
     int toChannels_;
     std::vector<float> scratch_;  // the sink's frames for one pass
+    bool flushed_ = false;        // the sink had given all: nothing more is put in
+    bool reported_ = false;
 };
 
 }  // namespace platform::audio

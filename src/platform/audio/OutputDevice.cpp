@@ -111,7 +111,10 @@ void OutputDevice::callback(void* user, unsigned char* stream, int length) {
     std::lock_guard<std::mutex> guard(feed->mutex);
     if (feed->sink == nullptr || feed->channels == 0) {
         std::fill(out, out + samples, 0.0f);
-    } else if (feed->converter) {
+        return;
+    }
+    feed->sink->deviceCall();
+    if (feed->converter) {
         feed->converter->fill(*feed->sink, out, samples);
     } else {
         feed->sink->fill(out, samples / feed->channels);

@@ -114,6 +114,7 @@ void PlaybackSession::playDecoded(Decoder& decoder) {
     playedFrames_.store(0);
     endOfStream_.store(false);
     drainedAt_.store(-1);
+    givenAll_.store(false);
     totalFrames_.store(decoder.totalFrames());
     channels_.store(channels);
     rate_.store(rate);
@@ -141,8 +142,8 @@ void PlaybackSession::playOn(const std::shared_ptr<OutputDevice>& device, Decode
     while (!stop_.load() && !endOfStream_.load() && ring_.available() < std::min(prefill, ring_.capacity())) {
         if (!decodeAhead(decoder)) break;
     }
+    converted_.store(rate_.load() != device->rate() || channels_.load() != device->channels());
     if (stop_.load() || !output_->keeper.feed(device, *this, rate_.load(), channels_.load())) return;
-    const bool converted = rate_.load() != device->rate() || channels_.load() != device->channels();
     // A newer sound that claims the device takes it over as its sink: this one then ends.
     while (!stop_.load() && device->feeds(*this) && !device->lost()) {
         if (seeking()) {
@@ -153,9 +154,9 @@ void PlaybackSession::playOn(const std::shared_ptr<OutputDevice>& device, Decode
         // The sound has ended at the device call after the one that took its last samples:
         // by then the driver has played what that call handed over, whether the device
         // then pauses or a newer sound takes it over. A converted sound's last samples
-        // leave the converter one call later.
+        // leave the converter a call or more after they left the ring.
         const std::int64_t drainedAt = drainedAt_.load();
-        if (endOfStream_.load() && drainedAt >= 0 && fills_.load() > drainedAt + (converted ? 1 : 0)) return;
+        if (endOfStream_.load() && drainedAt >= 0 && deviceCalls_.load() > drainedAt) return;
         if (endOfStream_.load() || !decodeAhead(decoder)) waitBriefly();
     }
 }
@@ -202,6 +203,7 @@ void PlaybackSession::applySeek(Decoder& decoder) {
         decodedFrame_ = frame;
         endOfStream_.store(false);
         drainedAt_.store(-1);
+        givenAll_.store(false);
     }
     seekTargetMs_.compare_exchange_strong(targetMs, -1);
 }
@@ -211,12 +213,11 @@ void PlaybackSession::waitBriefly() { std::this_thread::sleep_for(kPollInterval)
 void PlaybackSession::fill(float* out, std::size_t frameCount) {
     const auto channels = static_cast<std::size_t>(channels_.load());
     const std::size_t wanted = frameCount * channels;
-    fills_.fetch_add(1);
     std::size_t got = 0;
     if (!stop_.load() && !paused_.load()) got = ring_.pop(out, wanted);
     std::fill(out + got, out + wanted, 0.0f);
     if (got == 0) {
-        if (endOfStream_.load() && !stop_.load() && !paused_.load()) markDrained();
+        if (endOfStream_.load() && !stop_.load() && !paused_.load()) givenEverything();
         return;
     }
     const float gain = output_->soundOn.load() ? static_cast<float>(output_->volume.load()) / 100.0f : 0.0f;
@@ -228,12 +229,18 @@ void PlaybackSession::fill(float* out, std::size_t frameCount) {
         const auto elapsed = std::chrono::steady_clock::now() - request_.openedAt;
         firstOutputUs_.store(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
     }
-    if (got < wanted && endOfStream_.load()) markDrained();
+    if (got < wanted && endOfStream_.load()) givenEverything();
+}
+
+void PlaybackSession::givenEverything() {
+    givenAll_.store(true);
+    // A converter reports when the last samples have left it too.
+    if (!converted_.load()) markDrained();
 }
 
 void PlaybackSession::markDrained() {
     std::int64_t none = -1;
-    drainedAt_.compare_exchange_strong(none, fills_.load());
+    drainedAt_.compare_exchange_strong(none, deviceCalls_.load());
 }
 
 int PlaybackSession::state() const {

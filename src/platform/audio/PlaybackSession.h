@@ -60,7 +60,10 @@ public:
     bool paused() const { return paused_.load(); }
     AudioPlaybackStats stats() const;
 
+    void deviceCall() override { deviceCalls_.fetch_add(1); }
     void fill(float* out, std::size_t frameCount) override;
+    bool givenAll() const override { return givenAll_.load(); }
+    void convertedOut() override { markDrained(); }
 
 private:
     enum class Phase { Opening, Playing, Ended };
@@ -76,6 +79,7 @@ private:
     bool decodeAhead(Decoder& decoder);
     void applySeek(Decoder& decoder);
     void waitBriefly();
+    void givenEverything();
     void markDrained();
 
     OpenRequest request_;
@@ -95,8 +99,10 @@ private:
     std::atomic<std::int64_t> seekTargetMs_{-1};
     std::atomic<int> bufferPercent_{0};
     std::atomic<bool> endOfStream_{false};
-    std::atomic<std::int64_t> fills_{0};          // device calls so far
-    std::atomic<std::int64_t> drainedAt_{-1};     // the call that found the ring empty at the end
+    std::atomic<std::int64_t> deviceCalls_{0};    // device requests so far
+    std::atomic<bool> givenAll_{false};           // the ring found empty at the end
+    std::atomic<bool> converted_{false};          // the device converts the sound
+    std::atomic<std::int64_t> drainedAt_{-1};     // the call that handed the last samples over
     std::atomic<std::int64_t> firstOutputUs_{-1};
     std::atomic<int> periodFrames_{0};
     std::atomic<int> deviceRate_{0};
