@@ -84,6 +84,11 @@ protected:
             pump();
         }
     }
+    // Pops the menu up at (300, 200) and lets it paint.
+    void show(PopupMenuElement& menu) {
+        menu.popup(300, 200);
+        pump();
+    }
     static bool shown(const PopupMenuElement& menu) { return platform::IsWindowVisible(menu.getWindow()) != 0; }
 
     Routines routines;

@@ -14,6 +14,19 @@ using testing::ContainerScene;
 
 class PopupMenuModel : public ContainerScene {};
 
+TEST_F(PopupMenuModel, ANewMenuHasNoWindowButAnEmptyImageListAndAnUnsetSkin) {
+    PopupMenuElement menu;
+    EXPECT_FALSE(menu.getWindow());
+    EXPECT_EQ(menu.itemCount(), 0);
+    EXPECT_EQ(menu.fields().imageList.frameCount(), 0);
+    EXPECT_EQ(menu.fields().frameSkin.isSet(), 0);
+    menu.setStyle({.highlightColor = ColorRef(0x112233)});
+    EXPECT_EQ(menu.fields().frameSkin.isSet(), 0) << "styled without a skin";
+    EXPECT_EQ(menu.fields().cornerRadius, 0);
+    EXPECT_EQ(menu.fields().borderWidth, 0);
+    EXPECT_EQ(menu.fields().highlightColor, ColorRef(0x112233));
+}
+
 TEST_F(PopupMenuModel, ACreatedMenuIsAHiddenLayeredWindowWhoseRecordNamesIt) {
     PopupMenuElement menu;
     EXPECT_EQ(menu.insertItem({.text = "early"}), 0) << "no window, no items";

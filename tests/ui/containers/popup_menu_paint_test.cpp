@@ -47,10 +47,6 @@ protected:
             }
         return count;
     }
-    void show(PopupMenuElement& menu) {
-        menu.popup(300, 200);
-        pump();
-    }
 };
 
 TEST_F(PopupMenuPaint, TheRoundedFrameLeavesTheCornersTransparent) {

@@ -100,8 +100,7 @@ TEST_F(PopupMenuWindow, ASubmenuOpensBesideItsItemWhereItFits) {
 TEST_F(PopupMenuWindow, HoverMakesOneItemHotAndMovingOnHidesTheSubmenu) {
     PopupMenuElement root, sub;
     rootWithSubmenu(root, sub);
-    root.popup(300, 200);
-    pump();
+    show(root);
     EXPECT_EQ(uiLibrary().popupMenuShown, 1);
     hoverItem(root, 2);
     EXPECT_EQ(root.fields().hotItem, 2);
@@ -119,8 +118,7 @@ TEST_F(PopupMenuWindow, ReleasingOnThePressedItemChoosesItAndClosesTheChain) {
     RecordingRoutine rootClicks(0, 2), subClicks(0, 2);
     root.setClickHandler(rootClicks.handle);
     sub.setClickHandler(subClicks.handle);
-    root.popup(300, 200);
-    pump();
+    show(root);
     hoverItem(root, 2);
     hoverItem(sub, 2);
     clickAt(itemPoint(sub, 2));
@@ -138,8 +136,7 @@ TEST_F(PopupMenuWindow, ClicksThatChooseNothingLeaveTheMenuOpen) {
     menu.insertItem({.text = "off", .disabled = 1});
     RecordingRoutine clicks;
     menu.setClickHandler(clicks.handle);
-    menu.popup(300, 200);
-    pump();
+    show(menu);
 
     hoverItem(menu, 1);
     headless::mouseDown(itemPoint(menu, 1));
@@ -162,8 +159,7 @@ TEST_F(PopupMenuWindow, ChoosingASubmenuOpenerClosesTheSubmenuToo) {
     rootWithSubmenu(root, sub);
     RecordingRoutine clicks;
     root.setClickHandler(clicks.handle);
-    root.popup(300, 200);
-    pump();
+    show(root);
     hoverItem(root, 2);
     ASSERT_TRUE(shown(sub));
     clickAt(itemPoint(root, 2));
@@ -179,8 +175,7 @@ TEST_F(PopupMenuWindow, MenusThatOpenEachOtherStillClose) {
     fill(second, {"b"});
     first.insertItem({.text = "to second", .submenu = second.getWindow()});
     second.insertItem({.text = "to first", .submenu = first.getWindow()});
-    first.popup(300, 200);
-    pump();
+    show(first);
     hoverItem(first, 2);
     ASSERT_TRUE(shown(second));
     first.hide(1);
@@ -227,8 +222,7 @@ TEST_F(PopupMenuWindow, HotKeysChooseTheirItemWithTheirModifier) {
         menu.insertItem({.text = "&Hidden", .hidden = 1});
         RecordingRoutine clicks(0, 2);
         menu.setClickHandler(clicks.handle);
-        menu.popup(300, 200);
-        pump();
+        show(menu);
         for (int vk : c.held) headless::keyDown(vk);
         headless::keyDown(c.key);
         headless::keyUp(c.key);
@@ -249,8 +243,7 @@ TEST_F(PopupMenuWindow, HotKeysChooseTheirItemWithTheirModifier) {
 TEST_F(PopupMenuWindow, AHotKeyWithoutAClickHandlerOnlyCloses) {
     PopupMenuElement menu;
     fill(menu, {"&Open"});
-    menu.popup(300, 200);
-    pump();
+    show(menu);
     headless::pressKey('O');
     pump();
     EXPECT_FALSE(shown(menu));
@@ -294,8 +287,7 @@ TEST_F(PopupMenuWindow, AClosingHandlerAnsweringOneKeepsTheClosedMenuOnScreen) {
     RecordingRoutine clicks(0, 2), closing(1, 1);
     menu.setClickHandler(clicks.handle);
     menu.setClosingHandler(closing.handle);
-    menu.popup(300, 200);
-    pump();
+    show(menu);
     hoverItem(menu, 1);
     const std::uint64_t pressed = clock_->nowMs();
     clickAt(itemPoint(menu, 1));
@@ -311,8 +303,7 @@ TEST_F(PopupMenuWindow, AClosingHandlerAnsweringOneKeepsTheClosedMenuOnScreen) {
     EXPECT_TRUE(shown(menu));
 
     closing.result = 0;
-    menu.popup(300, 200);
-    pump();
+    show(menu);
     clickAt(itemPoint(menu, 1));
     settle();
     EXPECT_EQ(closing.calls.size(), 2u);
@@ -333,8 +324,7 @@ TEST_F(PopupMenuWindow, LosingTheActivationClosesTheMenu) {
     for (const Case& c : cases) {
         PopupMenuElement menu;
         fill(menu, {"a"});
-        menu.popup(300, 200);
-        pump();
+        show(menu);
         ASSERT_EQ(GetActiveWindow(), menu.getWindow()) << c.name << ": the shown menu takes the keys";
         c.deactivate();
         EXPECT_FALSE(shown(menu)) << c.name;
@@ -348,8 +338,7 @@ TEST_F(PopupMenuWindow, AClickHandlerThatDestroysTheOwnerLeavesNothingBehind) {
     const Hwnd w = menu.getWindow();
     menu.setMessageHook(routine([](const std::intptr_t*) {}), 1);
     menu.setClickHandler(routine([this](const std::intptr_t*) { DestroyWindow(owner); }));
-    menu.popup(300, 200);
-    pump();
+    show(menu);
     hoverItem(menu, 1);
     clickAt(itemPoint(menu, 1));
     EXPECT_FALSE(IsWindow(owner));
@@ -366,8 +355,7 @@ TEST_F(PopupMenuWindow, AHandlerMayDeleteTheMenuItCameFrom) {
     const Hwnd w = menu->getWindow();
     menu->setClickHandler(routine([&menu](const std::intptr_t*) { menu.reset(); }));
     menu->setClosingHandler(routine([](const std::intptr_t*) {}));
-    menu->popup(300, 200);
-    pump();
+    show(*menu);
     hoverItem(*menu, 1);
     clickAt(itemPoint(*menu, 1));
     settle();
