@@ -473,9 +473,15 @@ private:
     bool isDisabled();
     int elementWidth();
     int elementHeight();
+    // Where the text stood before an edit at the caret, to tell what the edit moved.
+    struct LineEdit {
+        int paragraphs = 0, para = 0, line = 0, lineCount = 0;
+        int scrollTop = 0, scrollLeft = 0, firstPara = 0, firstLine = 0;
+        bool selection = false;
+    };
     // Caret-move and deletion tails of the key routine.
     void caretMoveTail(int modifiers);
-    void deletionTail();
+    void deletionTail(const LineEdit& before);
     void backspace();
     void forwardDelete();
     // The text as the input mode admits it (the numeric and letter modes keep their
@@ -502,6 +508,15 @@ private:
     void paintPicture();
     platform::GpFont* lineFont(const FontSpec& font);
     void releaseLineFont();
+    LineEdit beginLineEdit() const;
+    // After an edit at the caret that moved nothing but characters of the caret's
+    // paragraph (the same lines, no scroll, no selection), paints only those lines on the
+    // caret-free image, which the caret's drawing then presents; the whole box otherwise.
+    void repaintAfterLineEdit(const LineEdit& before);
+    // Paints the lines of paragraph p from line `from` to the last visible one again on
+    // the caret-free image, as a full paint leaves them; false, with nothing done, where
+    // only a full paint can (a skin, a frame, a hook, a glow, a selection, a disabled box).
+    bool repaintLines(int p, int from);
     // After a paint: the buffer to draw the caret on and its caret-free copy.
     void keepCleanImage(platform::Hdc drawnOn);
     // Message handling (textbox_messages.cpp).
