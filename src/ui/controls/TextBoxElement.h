@@ -513,10 +513,10 @@ private:
     // paragraph (the same lines, no scroll, no selection), paints only those lines on the
     // caret-free image, which the caret's drawing then presents; the whole box otherwise.
     void repaintAfterLineEdit(const LineEdit& before);
-    // Paints the lines of paragraph p from line `from` to the last visible one again on
+    // Paints the lines of paragraph p from line `from` to `last` (or the last visible one) again on
     // the caret-free image, as a full paint leaves them; false, with nothing done, where
     // only a full paint can (a skin, a frame, a hook, a glow, a selection, a disabled box).
-    bool repaintLines(int p, int from);
+    bool repaintLines(int p, int from, int last);
     // After a paint: the buffer to draw the caret on and its caret-free copy.
     void keepCleanImage(platform::Hdc drawnOn);
     // Message handling (textbox_messages.cpp).
@@ -604,6 +604,9 @@ private:
     std::string lastInsertedText_;
     std::int32_t selectedTextColor_ = 0xFFFFFF;
     int selectedTextAlpha_ = 254;
+    // The lines the last wrap of one paragraph made anew (the others kept their text);
+    // paragraph 0 when a wrap made them all.
+    int rewrapPara_ = 0, rewrapFirst_ = 0, rewrapLast_ = 0;
     // The font the lines are drawn with, and the face, size and style it was made for.
     platform::GpFont* lineFont_ = nullptr;
     std::string lineFontFace_;

@@ -314,11 +314,15 @@ void TextBoxElement::repaintAfterLineEdit(const LineEdit& before) {
                              after.lineCount == before.lineCount && after.scrollTop == before.scrollTop &&
                              after.scrollLeft == before.scrollLeft && after.firstPara == before.firstPara &&
                              after.firstLine == before.firstLine;
-    // The line before the edited one may take characters from it when it is wrapped again.
-    if (!linesStayed || !repaintLines(after.para, std::min(before.line, after.line) - 1)) repaint();
+    // The lines the wrap made anew; without a record of them, from the line before the
+    // edited one (it may take characters from it) on.
+    const bool recorded = rewrapPara_ == after.para;
+    const int from = recorded ? rewrapFirst_ : std::min(before.line, after.line) - 1;
+    const int to = recorded ? rewrapLast_ : after.lineCount;
+    if (!linesStayed || !repaintLines(after.para, from, to)) repaint();
 }
 
-bool TextBoxElement::repaintLines(int p, int from) {
+bool TextBoxElement::repaintLines(int p, int from, int last) {
     const TextParagraph* paragraph = this->paragraph(p);
     const platform::Surface* clean = cleanDc_ ? platform::GetDCSurface(cleanDc_) : nullptr;
     const FontSpec font = effectiveFont();
@@ -329,7 +333,7 @@ bool TextBoxElement::repaintLines(int p, int from) {
         return false;
     from = std::max(from, p == firstVisiblePara_ ? firstVisibleLine_ : 1);
     int to = from;
-    while (to < paragraph->lineCount && lineRect(p, to + 1).top <= textRect_.bottom) ++to;
+    while (to < std::min(last, paragraph->lineCount) && lineRect(p, to + 1).top <= textRect_.bottom) ++to;
     // The band of the text area those lines cover, cleared to the background as a fresh
     // buffer is; the lines next to it are drawn again too, for what of their glyphs
     // reaches into it.
