@@ -150,8 +150,9 @@ class TextBoxElement final : public ElementBase {
 public:
     TextBoxElement();
     ~TextBoxElement() override;
-    // A deep copy: paragraphs, texts and the scroll state are the copy's own; timer ids,
-    // handlers and DC handles are copied as values.
+    // A deep copy: paragraphs, texts, the scroll state and the two children are the copy's
+    // own (the children with the original's range, position and look); timer ids and
+    // handlers are copied as values; the painting DCs are left to the copy's own paints.
     TextBoxElement(const TextBoxElement& other);
     TextBoxElement& operator=(const TextBoxElement&) = delete;
 
