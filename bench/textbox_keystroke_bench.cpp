@@ -141,7 +141,8 @@ void BM_ClickInTheLongLine(benchmark::State& state) {
     Scene scene(kLongSingleLine);
     TextBoxElement& box = *scene.box;
     const Rect r = box.textRect();
-    const LPARAM point = MAKELPARAM(box.getHostLeft() + (r.left + r.right) / 2, box.getHostTop() + (r.top + r.bottom) / 2);
+    const LPARAM point =
+        MAKELPARAM(box.getHostLeft() + (r.left + r.right) / 2, box.getHostTop() + (r.top + r.bottom) / 2);
     for (auto _ : state) {
         sendElementEvent(box.getIndex(), scene.window, WM_LBUTTONDOWN, 0, point);
         sendElementEvent(box.getIndex(), scene.window, WM_LBUTTONUP, 0, point);

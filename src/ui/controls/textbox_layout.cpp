@@ -102,7 +102,8 @@ void TextBoxElement::installLines(TextParagraph& paragraph, std::vector<TextLine
 // The single line's running widths from character `from` (0-based) on.
 void TextBoxElement::sumEdges(TextParagraph& paragraph, int from) {
     const std::size_t n = paragraph.charWidths.size();
-    float w = from > 0 && static_cast<std::size_t>(from) <= n ? static_cast<float>(paragraph.edges[static_cast<std::size_t>(from - 1)]) : 0;
+    const bool after = from > 0 && static_cast<std::size_t>(from) <= n;
+    float w = after ? static_cast<float>(paragraph.edges[static_cast<std::size_t>(from - 1)]) : 0;
     for (std::size_t i = static_cast<std::size_t>(std::max(from, 0)); i < n; ++i) {
         w = std::trunc(w + paragraph.charWidths[i]);
         paragraph.edges[i] = static_cast<int>(w);
@@ -194,8 +195,8 @@ void TextBoxElement::rewrapAfterEdit(int p, int at, int delta) {
     if (fresh.size() == resumed - kept) {
         std::copy(fresh.begin(), fresh.end(), lines.begin() + static_cast<std::ptrdiff_t>(kept));
     } else {
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(kept), lines.begin() + static_cast<std::ptrdiff_t>(resumed));
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(kept), fresh.begin(), fresh.end());
+        const auto at = lines.begin() + static_cast<std::ptrdiff_t>(kept);
+        lines.insert(lines.erase(at, lines.begin() + static_cast<std::ptrdiff_t>(resumed)), fresh.begin(), fresh.end());
     }
     paragraph->lineCount = static_cast<int>(lines.size());
     const int lineH = static_cast<int>(lineHeight_);
