@@ -8,11 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "textbox_scene.h"
 #include "platform/kernel/codepage.h"
-#include "platform/win/win.h"
-#include "ui/controls/TextBoxElement.h"
-#include "ui/core/ModuleGlobals.h"
-#include "ui/window/HostWindow.h"
 
 namespace {
 
@@ -30,33 +27,17 @@ std::string numberedLines(int count) {
     return text;
 }
 
-struct Scene {
-    explicit Scene(int lines) {
-        InitWindowSystem(BackendKind::Headless);
-        initModuleGlobals();
-        window = host.create({0, 0, 400, 300}, "bench");
-        TextBoxCreateArgs args;
-        args.width = kBoxWidth;
-        args.height = kBoxHeight;
-        args.multiLine = 1;
-        args.text = numberedLines(lines);
-        box = std::make_unique<TextBoxElement>();
-        box->create(window, args);
-        box->redraw();
-    }
-    ~Scene() {
-        box.reset();
-        DestroyWindow(window);
-        freeModuleGlobals();
-        ShutdownWindowSystem();
-    }
-    HostWindow host;
-    Hwnd window;
-    std::unique_ptr<TextBoxElement> box;
-};
+TextBoxCreateArgs argsFor(int lines) {
+    TextBoxCreateArgs args;
+    args.width = kBoxWidth;
+    args.height = kBoxHeight;
+    args.multiLine = 1;
+    args.text = numberedLines(lines);
+    return args;
+}
 
 void BM_InsertCharacterInTheMiddle(benchmark::State& state) {
-    Scene scene(static_cast<int>(state.range(0)));
+    TextBoxScene scene(argsFor(static_cast<int>(state.range(0))));
     TextBoxElement& box = *scene.box;
     const int middle = box.paragraphCount() / 2 + 1;
     for (auto _ : state) {
@@ -79,7 +60,7 @@ void BM_BareStringInsertInTheMiddle(benchmark::State& state) {
 BENCHMARK(BM_BareStringInsertInTheMiddle)->Arg(100)->Arg(10000);
 
 void BM_RepaintVisibleLines(benchmark::State& state) {
-    Scene scene(static_cast<int>(state.range(0)));
+    TextBoxScene scene(argsFor(static_cast<int>(state.range(0))));
     TextBoxElement& box = *scene.box;
     for (auto _ : state) box.paintBox(0);
     state.SetLabel(std::to_string(box.lastVisible().para - box.firstVisible().para + 1) + " lines");
@@ -88,7 +69,7 @@ BENCHMARK(BM_RepaintVisibleLines)->Arg(100)->Arg(10000);
 
 // The same lines drawn straight with Cairo onto a surface of the box's size.
 void BM_BareCairoVisibleLines(benchmark::State& state) {
-    Scene scene(static_cast<int>(state.range(0)));
+    TextBoxScene scene(argsFor(static_cast<int>(state.range(0))));
     const TextBoxElement& box = *scene.box;
     std::vector<std::string> lines;
     for (int p = box.firstVisible().para; p <= box.lastVisible().para; ++p)

@@ -13,12 +13,9 @@
 #include <memory>
 #include <string>
 
+#include "textbox_scene.h"
 #include "platform/kernel/codepage.h"
 #include "platform/win/messages.h"
-#include "platform/win/win.h"
-#include "ui/controls/TextBoxElement.h"
-#include "ui/core/ModuleGlobals.h"
-#include "ui/window/HostWindow.h"
 
 namespace {
 
@@ -57,19 +54,19 @@ const char* nameOf(Shape shape) {
     return names[shape];
 }
 
-struct Scene {
-    explicit Scene(Shape shape) {
-        InitWindowSystem(BackendKind::Headless);
-        initModuleGlobals();
-        window = host.create({0, 0, 400, 300}, "bench");
-        TextBoxCreateArgs args;
-        args.width = kBoxWidth;
-        args.height = shape == kLongSingleLine ? 30 : kBoxHeight;
-        args.multiLine = shape == kLongSingleLine ? 0 : 1;
-        args.text = textOf(shape);
-        box = std::make_unique<TextBoxElement>();
-        box->create(window, args);
-        // The caret in the middle of the text, scrolled into view; at the end of the line.
+TextBoxCreateArgs argsFor(Shape shape) {
+    TextBoxCreateArgs args;
+    args.width = kBoxWidth;
+    args.height = shape == kLongSingleLine ? 30 : kBoxHeight;
+    args.multiLine = shape == kLongSingleLine ? 0 : 1;
+    args.text = textOf(shape);
+    return args;
+}
+
+// The box with its caret in the middle of the text (at the end of the single line),
+// scrolled into view.
+struct Scene : TextBoxScene {
+    explicit Scene(Shape shape) : TextBoxScene(argsFor(shape)) {
         if (shape == kLongSingleLine) {
             box->setCaretIndex(1, box->charCount(1));
         } else {
@@ -80,15 +77,6 @@ struct Scene {
         box->scrollIntoView(caret.para, caret.line, caret.column);
         box->redraw();
     }
-    ~Scene() {
-        box.reset();
-        DestroyWindow(window);
-        freeModuleGlobals();
-        ShutdownWindowSystem();
-    }
-    HostWindow host;
-    Hwnd window;
-    std::unique_ptr<TextBoxElement> box;
 };
 
 void BM_Keystroke(benchmark::State& state) {
@@ -153,7 +141,8 @@ void BM_ClickInTheLongLine(benchmark::State& state) {
     Scene scene(kLongSingleLine);
     TextBoxElement& box = *scene.box;
     const Rect r = box.textRect();
-    const LPARAM point = MAKELPARAM(box.getHostLeft() + (r.left + r.right) / 2, box.getHostTop() + (r.top + r.bottom) / 2);
+    const LPARAM point =
+        MAKELPARAM(box.getHostLeft() + (r.left + r.right) / 2, box.getHostTop() + (r.top + r.bottom) / 2);
     for (auto _ : state) {
         sendElementEvent(box.getIndex(), scene.window, WM_LBUTTONDOWN, 0, point);
         sendElementEvent(box.getIndex(), scene.window, WM_LBUTTONUP, 0, point);

@@ -655,7 +655,8 @@ bool drawGlyphRuns(cairo_t* cr, std::u16string_view text, const GpFont& font, co
             if (byte != cluster) cluster = byte, inCluster = 0;
             const int unit = std::min(unitAtByte(byteOf, byte), int(text.size()) - 1);
             if (info.glyph != PANGO_GLYPH_EMPTY)
-                placed.push_back({info.glyph, positions[unit].x + double(inCluster + info.geometry.x_offset) / PANGO_SCALE,
+                placed.push_back({info.glyph,
+                                  positions[unit].x + double(inCluster + info.geometry.x_offset) / PANGO_SCALE,
                                   positions[unit].y + double(info.geometry.y_offset) / PANGO_SCALE});
             inCluster += info.geometry.width;
         }
@@ -679,12 +680,12 @@ GpStatus GdipDrawDriverString(GpGraphics* graphics, const std::uint16_t* text, i
     DrawPass pass(graphics);
     cairo_t* cr = pass.cr();
     if (!(flags & DriverStringOptionsRealizedAdvance) && text && font && positions && length >= -1 && pass.ok()) {
-        const int units = length == -1 ? int(std::char_traits<char16_t>::length(reinterpret_cast<const char16_t*>(text)))
-                                       : length;
+        const auto* wide = reinterpret_cast<const char16_t*>(text);
+        const int units = length == -1 ? int(std::char_traits<char16_t>::length(wide)) : length;
         pass.setBrushSource(*brush);
         pass.useWorld(false);
         if (matrix) cairo_transform(cr, &matrix->m);
-        const std::u16string_view all(reinterpret_cast<const char16_t*>(text), std::size_t(units));
+        const std::u16string_view all(wide, std::size_t(units));
         if (drawGlyphRuns(cr, all, *font, positions, graphics->settings.textHint)) return GpStatus::Ok;
     }
     return forEachDriverRun(text, length, font, positions, flags, graphics->settings.textHint,

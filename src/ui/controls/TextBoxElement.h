@@ -150,8 +150,9 @@ class TextBoxElement final : public ElementBase {
 public:
     TextBoxElement();
     ~TextBoxElement() override;
-    // A deep copy: paragraphs, texts and the scroll state are the copy's own; timer ids,
-    // handlers and DC handles are copied as values.
+    // A deep copy: paragraphs, texts, the scroll state and the two children are the copy's
+    // own (the children with the original's range, position and look); timer ids and
+    // handlers are copied as values; the painting DCs are left to the copy's own paints.
     TextBoxElement(const TextBoxElement& other);
     TextBoxElement& operator=(const TextBoxElement&) = delete;
 
@@ -473,9 +474,15 @@ private:
     bool isDisabled();
     int elementWidth();
     int elementHeight();
+    // Where the text stood before an edit at the caret, to tell what the edit moved.
+    struct LineEdit {
+        int paragraphs = 0, para = 0, line = 0, lineCount = 0;
+        int scrollTop = 0, scrollLeft = 0, firstPara = 0, firstLine = 0;
+        bool selection = false;
+    };
     // Caret-move and deletion tails of the key routine.
     void caretMoveTail(int modifiers);
-    void deletionTail();
+    void deletionTail(const LineEdit& before);
     void backspace();
     void forwardDelete();
     // The text as the input mode admits it (the numeric and letter modes keep their
@@ -502,6 +509,15 @@ private:
     void paintPicture();
     platform::GpFont* lineFont(const FontSpec& font);
     void releaseLineFont();
+    LineEdit beginLineEdit() const;
+    // After an edit at the caret that moved nothing but characters of the caret's
+    // paragraph (the same lines, no scroll, no selection), paints only those lines on the
+    // caret-free image, which the caret's drawing then presents; the whole box otherwise.
+    void repaintAfterLineEdit(const LineEdit& before);
+    // Paints the lines of paragraph p from line `from` to `last` (or the last visible one) again on
+    // the caret-free image, as a full paint leaves them; false, with nothing done, where
+    // only a full paint can (a skin, a frame, a hook, a glow, a selection, a disabled box).
+    bool repaintLines(int p, int from, int last);
     // After a paint: the buffer to draw the caret on and its caret-free copy.
     void keepCleanImage(platform::Hdc drawnOn);
     // Message handling (textbox_messages.cpp).
@@ -589,6 +605,9 @@ private:
     std::string lastInsertedText_;
     std::int32_t selectedTextColor_ = 0xFFFFFF;
     int selectedTextAlpha_ = 254;
+    // The lines the last wrap of one paragraph made anew (the others kept their text);
+    // paragraph 0 when a wrap made them all.
+    int rewrapPara_ = 0, rewrapFirst_ = 0, rewrapLast_ = 0;
     // The font the lines are drawn with, and the face, size and style it was made for.
     platform::GpFont* lineFont_ = nullptr;
     std::string lineFontFace_;

@@ -23,13 +23,14 @@ int TextBoxElement::lineColumnOf(int p, int i, int& lineOut, int& columnOut) con
     const TextParagraph* paragraph = this->paragraph(p);
     if (!paragraph) return 0;
     i = std::min(i, paragraph->charCount());
-    for (int k = 1; k <= paragraph->lineCount; ++k) {
-        const TextLine& line = paragraph->lines[static_cast<std::size_t>(k - 1)];
-        if (line.firstChar <= i && i <= line.lastChar) {
-            lineOut = k;
-            columnOut = i - line.firstChar + (line.firstChar >= 1 ? 1 : 0);
-            return 1;
-        }
+    // The lines follow each other: the first one reaching i is found by halving.
+    const auto end = paragraph->lines.begin() + std::min<std::ptrdiff_t>(paragraph->lineCount, paragraph->lines.size());
+    const auto found = std::partition_point(paragraph->lines.begin(), end,
+                                            [i](const TextLine& line) { return line.lastChar < i; });
+    if (found != end && found->firstChar <= i) {
+        lineOut = static_cast<int>(found - paragraph->lines.begin()) + 1;
+        columnOut = i - found->firstChar + (found->firstChar >= 1 ? 1 : 0);
+        return 1;
     }
     lineOut = 1;
     columnOut = 0;

@@ -72,7 +72,8 @@ int TextBoxElement::hitTest(int x, int y, TextPlace& out) const {
             int column = count;
             if (k <= count) {
                 const int w = r.left + edgeAt(paragraph, line, k);
-                const int width = static_cast<int>(paragraph.charWidths[static_cast<std::size_t>(line.firstChar + k - 2)]);
+                const auto m = static_cast<std::size_t>(line.firstChar + k - 2);
+                const int width = static_cast<int>(paragraph.charWidths[m]);
                 const bool leftHalf = w - x - width / 2.0f >= -kTolerance;
                 column = x == w ? k : (leftHalf || charIndexAt(p, l, k) < 1) ? k - 1 : k;
             }

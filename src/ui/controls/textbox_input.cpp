@@ -65,10 +65,10 @@ void TextBoxElement::caretMoveTail(int modifiers) {
     drawCaret();
 }
 
-void TextBoxElement::deletionTail() {
+void TextBoxElement::deletionTail(const LineEdit& before) {
     if (scrollIntoView(caretPara_, caretLine_, caretColumn_) == 0) {
         updateVisibleRange(0);
-        repaint();
+        repaintAfterLineEdit(before);
     }
     placeCaret(caretPara_, caretLine_, caretColumn_);
     caretShown_ = 1;
@@ -115,16 +115,18 @@ void TextBoxElement::onKeyDownWith(int key, int modifiers) {
     const bool readOnly = inputMode_ == TEXT_MODE_READ_ONLY;
     switch (key) {
         case VK_BACK:
-        case VK_DELETE:
+        case VK_DELETE: {
             if (readOnly) return;
+            const LineEdit before = beginLineEdit();
             if (selection_.exists())
                 deleteSelection(0);  // the range deletion raises the one text-changed event
             else if (key == VK_BACK)
                 backspace();
             else
                 forwardDelete();
-            deletionTail();
+            deletionTail(before);
             return;
+        }
         case VK_SHIFT:
             anchorPara_ = caretPara_;
             anchorLine_ = caretLine_;
@@ -193,9 +195,10 @@ int TextBoxElement::onCharWith(int code, std::intptr_t lParam, int modifiers) {
         }
         return 1;
     }
+    const LineEdit before = beginLineEdit();
     deleteSelection(0);
     insertText(charBytes(code));
-    if (scrollIntoView(caretPara_, caretLine_, caretColumn_) == 0) repaint();
+    if (scrollIntoView(caretPara_, caretLine_, caretColumn_) == 0) repaintAfterLineEdit(before);
     placeCaret(caretPara_, caretLine_, caretColumn_);
     caretShown_ = 1;
     drawCaret();
@@ -209,8 +212,9 @@ void TextBoxElement::flushPendingText() {
     if (pendingText_.empty()) return;
     const std::string queued = std::move(pendingText_);
     pendingText_.clear();
+    const LineEdit before = beginLineEdit();
     insertText(queued);
-    if (scrollIntoView(caretPara_, caretLine_, caretColumn_) == 0) repaint();
+    if (scrollIntoView(caretPara_, caretLine_, caretColumn_) == 0) repaintAfterLineEdit(before);
     placeCaret(caretPara_, caretLine_, caretColumn_);
     caretShown_ = 1;
     drawCaret();

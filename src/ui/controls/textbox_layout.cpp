@@ -102,7 +102,8 @@ void TextBoxElement::installLines(TextParagraph& paragraph, std::vector<TextLine
 // The single line's running widths from character `from` (0-based) on.
 void TextBoxElement::sumEdges(TextParagraph& paragraph, int from) {
     const std::size_t n = paragraph.charWidths.size();
-    float w = from > 0 && static_cast<std::size_t>(from) <= n ? static_cast<float>(paragraph.edges[static_cast<std::size_t>(from - 1)]) : 0;
+    const bool after = from > 0 && static_cast<std::size_t>(from) <= n;
+    float w = after ? static_cast<float>(paragraph.edges[static_cast<std::size_t>(from - 1)]) : 0;
     for (std::size_t i = static_cast<std::size_t>(std::max(from, 0)); i < n; ++i) {
         w = std::trunc(w + paragraph.charWidths[i]);
         paragraph.edges[i] = static_cast<int>(w);
@@ -113,6 +114,7 @@ void TextBoxElement::wrapParagraphs(std::optional<int> p) {
     const int count = paragraphCount();
     const int only = p.value_or(0);
     if (only > count) return;
+    rewrapPara_ = 0;
     const int lineH = static_cast<int>(lineHeight_);
     if (!multiLine_) {
         if (count < 1) return;
@@ -158,6 +160,8 @@ void TextBoxElement::rewrapAfterEdit(int p, int at, int delta) {
         sumEdges(*paragraph, at);
         line.charCount = line.lastChar = paragraph->charCount();
         line.width = paragraph->edges.back();
+        rewrapPara_ = p;
+        rewrapFirst_ = rewrapLast_ = 1;
         return;
     }
     std::vector<TextLine>& lines = paragraph->lines;
@@ -168,7 +172,8 @@ void TextBoxElement::rewrapAfterEdit(int p, int at, int delta) {
     const int n = paragraph->charCount();
     const int editEnd = at + std::max(delta, 0);
     std::vector<TextLine> fresh;
-    std::size_t resumed = lines.size();  // the first old line kept after the new ones
+    const std::size_t oldCount = lines.size();
+    std::size_t resumed = oldCount;  // the first old line kept after the new ones
     std::size_t next = kept;             // the old line a new start may meet
     for (int start = kept > 0 ? lines[kept - 1].lastChar + 1 : 1; start <= n;) {
         fresh.push_back(breakLine(*paragraph, start));
@@ -187,11 +192,18 @@ void TextBoxElement::rewrapAfterEdit(int p, int at, int delta) {
     }
     // Tops survive by index until positionParagraphs places the lines again.
     for (std::size_t k = 0; k < fresh.size() && kept + k < resumed; ++k) fresh[k].top = lines[kept + k].top;
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(kept), lines.begin() + static_cast<std::ptrdiff_t>(resumed));
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(kept), fresh.begin(), fresh.end());
+    if (fresh.size() == resumed - kept) {
+        std::copy(fresh.begin(), fresh.end(), lines.begin() + static_cast<std::ptrdiff_t>(kept));
+    } else {
+        const auto at = lines.begin() + static_cast<std::ptrdiff_t>(kept);
+        lines.insert(lines.erase(at, lines.begin() + static_cast<std::ptrdiff_t>(resumed)), fresh.begin(), fresh.end());
+    }
     paragraph->lineCount = static_cast<int>(lines.size());
     const int lineH = static_cast<int>(lineHeight_);
     paragraph->height = paragraph->lineCount * lineH + (paragraph->lineCount - 1) * lineSpacing_;
+    rewrapPara_ = p;
+    rewrapFirst_ = static_cast<int>(kept) + 1;
+    rewrapLast_ = resumed < oldCount ? static_cast<int>(kept + fresh.size()) : paragraph->lineCount;
     updateLayout();
 }
 

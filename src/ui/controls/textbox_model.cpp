@@ -35,7 +35,16 @@ TextBoxElement::TextBoxElement(const TextBoxElement& other) : ElementBase() {
     paragraphs_ = other.paragraphs_;
     inputMode_ = other.inputMode_;
     alignment_ = other.alignment_;
-    // The children stay the copy's own fresh ones: they become elements when it is created.
+    // The children are the copy's own objects (they become elements when it is created),
+    // holding the original's range, steps, position and thumb, and its spin button's look,
+    // so that the copy's text stands where its bar says.
+    VScrollBarElement& bar = *scrollBar_;
+    VScrollBarElement& barFrom = *other.scrollBar_;
+    bar.setRange(barFrom.getMinimum(), barFrom.getMaximum(), barFrom.lineStep(), barFrom.pageStep(),
+                 barFrom.position(), barFrom.getWheelStep());
+    bar.setThumbLength(barFrom.getThumbLength());
+    spinButton_->style(other.spinButton_->style());
+    spinButton_->gap(other.spinButton_->gap());
     scrollBarEnabled_ = other.scrollBarEnabled_;
     scrollTop_ = other.scrollTop_;
     // The painting DCs and the timers belong to the original's element: the copy has its

@@ -302,6 +302,69 @@ void TextBoxElement::paintBox(int mode) {
     if (mode == 9) present();
 }
 
+TextBoxElement::LineEdit TextBoxElement::beginLineEdit() const {
+    const TextParagraph* paragraph = this->paragraph(caretPara_);
+    return {paragraphCount(), caretPara_, caretLine_, paragraph ? paragraph->lineCount : 0, scrollTop_,
+            scrollLeft_, firstVisiblePara_, firstVisibleLine_, selection_.exists()};
+}
+
+void TextBoxElement::repaintAfterLineEdit(const LineEdit& before) {
+    const LineEdit after = beginLineEdit();
+    const bool linesStayed = !before.selection && after.paragraphs == before.paragraphs && after.para == before.para &&
+                             after.lineCount == before.lineCount && after.scrollTop == before.scrollTop &&
+                             after.scrollLeft == before.scrollLeft && after.firstPara == before.firstPara &&
+                             after.firstLine == before.firstLine;
+    // The lines the wrap made anew; without a record of them, from the line before the
+    // edited one (it may take characters from it) on.
+    const bool recorded = rewrapPara_ == after.para;
+    const int from = recorded ? rewrapFirst_ : std::min(before.line, after.line) - 1;
+    const int to = recorded ? rewrapLast_ : after.lineCount;
+    if (!linesStayed || !repaintLines(after.para, from, to)) repaint();
+}
+
+bool TextBoxElement::repaintLines(int p, int from, int last) {
+    const TextParagraph* paragraph = this->paragraph(p);
+    const platform::Surface* clean = cleanDc_ ? platform::GetDCSurface(cleanDc_) : nullptr;
+    const FontSpec font = effectiveFont();
+    StateSkin skin;
+    if (!paragraph || !record() || !clean || clean->width != elementWidth() || clean->height != elementHeight() ||
+        frameOffset_ != 0 || getDrawHook(0) != 0 || selection_.exists() || isDisabled() || font.glow ||
+        (this->skin(&skin) != 0 && skin.isSet()))
+        return false;
+    from = std::max(from, p == firstVisiblePara_ ? firstVisibleLine_ : 1);
+    int to = from;
+    while (to < std::min(last, paragraph->lineCount) && lineRect(p, to + 1).top <= textRect_.bottom) ++to;
+    // The band of the text area those lines cover, cleared to the background as a fresh
+    // buffer is; the lines next to it are drawn again too, for what of their glyphs
+    // reaches into it.
+    const int top = std::max(lineRect(p, from).top, textRect_.top);
+    const int bottom = std::min(lineRect(p, to).bottom + lineSpacing_, textRect_.bottom);
+    if (bottom <= top) return true;
+    Canvas canvas;
+    if (!canvas.beginOnDc(cleanDc_, {}, getIndex(), getHwnd())) return false;
+    platform::GpGraphics* g = canvas.graphics();
+    platform::GdipSetTextRenderingHint(g, platform::TextRenderingHint(3));
+    platform::GdipSetSmoothingMode(g, platform::SmoothingMode(2));
+    platform::GdipSetClipRectI(g, textRect_.left, top, textRect_.width(), bottom - top, platform::CombineMode::Replace);
+    platform::GdipGraphicsClear(g, Argb(0));
+    platform::GpSolidFill* fill = nullptr;
+    platform::GdipCreateSolidFill(colourOf(backColor(), backAlpha()), &fill);
+    canvas.fillRectangle(fill, 0, 0, static_cast<float>(elementWidth()), static_cast<float>(elementHeight()));
+    platform::GdipDeleteBrush(fill);
+    int lp = p, ll = from;
+    stepLine(lp, ll, false);
+    const bool before = lp != p || ll != from;
+    int endP = p, endL = to;
+    stepLine(endP, endL, true);
+    for (int q = before ? lp : p, l = before ? ll : from;;) {
+        if (this->paragraph(q)) paintLine(canvas, q, l, font);
+        if ((q == endP && l == endL) || q > paragraphCount()) break;
+        stepLine(q, l, true);
+    }
+    canvas.end();
+    return true;
+}
+
 // A state frame replaces the buffer with a framed copy (the old DC is retired and soon
 // deleted): the caret is drawn on whatever buffer the element holds now, and the clean
 // image is a copy of that whole buffer, frame included.

@@ -61,6 +61,25 @@ TEST(TextBoxConstruction, InitialisersRunChildrenFirstThenTheBoxBaseFirst) {
     EXPECT_EQ(box.paragraphCount(), 0);  // the class initialiser reset the text state
 }
 
+// A copy's children are its own objects holding the original's range and place.
+TEST_F(TextBoxChildren, ACopyHasItsOwnChildrenWithTheOriginalsRangeAndPlace) {
+    TextBoxElement box;
+    makeBox(box, {.text = lines(30), .multiLine = 1});
+    box.scrollPosition(25);
+    box.spinButton().gap(3);
+    TextBoxElement copy(box);
+    EXPECT_NE(&copy.scrollBar(), &box.scrollBar());
+    EXPECT_NE(&copy.spinButton(), &box.spinButton());
+    EXPECT_EQ(copy.scrollBar().getMaximum(), box.scrollBar().getMaximum());
+    EXPECT_EQ(copy.scrollBar().position(), 25);
+    EXPECT_EQ(copy.scrollTop(), box.scrollTop());
+    EXPECT_EQ(copy.scrollBar().getThumbLength(), box.scrollBar().getThumbLength());
+    EXPECT_EQ(copy.spinButton().gap(), 3);
+    // Moving the copy's bar leaves the original's where it was.
+    copy.scrollBar().setRange({}, {}, {}, {}, 5);
+    EXPECT_EQ(box.scrollBar().position(), 25);
+}
+
 TEST_F(TextBoxChildren, CreationMakesBothChildrenWithTheGivenLook) {
     const struct Row {
         const char* name;

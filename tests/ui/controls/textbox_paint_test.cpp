@@ -586,3 +586,47 @@ TEST_F(TextBoxOnHost, LatinLettersOnTheHalfWidthGridSitAsTheFaceSpacesThem) {
 
 }  // namespace
 }  // namespace sonivex::testing
+
+#include "ui/controls/textbox_host_scene.h"
+
+namespace sonivex::testing {
+namespace {
+
+using TextBoxLinePaint = TextBoxScene;
+
+// A typed or deleted character that moves nothing but characters of its paragraph paints
+// only the lines it reached: the picture is the one a whole paint of the box gives.
+TEST_F(TextBoxLinePaint, AnEditedCharacterLeavesThePictureAWholePaintGives) {
+    const std::string wrapped = "gjpqy 声音 gjpqy effect 效果 line gjpqy 第二 yyy qqq ppp jjj ggg";
+    const struct Row {
+        const char* name;
+        TextBoxCreateArgs args;
+        TextPlace caret;
+        int code;     // a typed character, or
+        int key = 0;  // a key when the code is 0
+    } rows[] = {
+        {"Backspace inside a wrapped paragraph", {.text = wrapped + "\r\nnext gjpqy", .multiLine = 1}, {1, 2, 3}, 0, 8},
+        {"Delete in a single line", {.text = "gjpqy 声音"}, {1, 1, 2}, 0, 46},
+        {"inside a wrapped paragraph", {.text = wrapped + "\r\nnext gjpqy", .multiLine = 1}, {1, 2, 3}, 'x'},
+        {"at a line's end", {.text = wrapped + "\r\nnext gjpqy", .multiLine = 1}, {1, 1, 10}, 0xD6D0},
+        {"in a paragraph between others", {.text = "gjpqy\r\nabc\r\ngjpqy", .multiLine = 1}, {2, 1, 1}, 'j'},
+        {"in a single line", {.text = "gjpqy 声音"}, {1, 1, 3}, 'y'},
+        {"a line added", {.text = "gjpqy gjpqy gjpqy gjpqy gj", .multiLine = 1}, {1, 1, 20}, 0xD6D0},
+    };
+    for (const Row& r : rows) {
+        TextBoxElement box;
+        makeBox(box, r.args);
+        box.setCaretPlace(r.caret);
+        if (r.code != 0)
+            box.onCharWith(r.code, 0, 0);
+        else
+            box.onKeyDownWith(r.key, 0);
+        const std::vector<std::uint32_t> typed = picture(box);
+        box.redraw();
+        EXPECT_EQ(typed, picture(box)) << r.name;
+        box.destroyElement();
+    }
+}
+
+}  // namespace
+}  // namespace sonivex::testing
