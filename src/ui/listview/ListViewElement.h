@@ -333,8 +333,14 @@ private:
     bool validColumn(int column) const { return column >= 1 && column <= static_cast<int>(columns_.size()); }
     ListViewItem& at(int index) { return items_[static_cast<std::size_t>(index - 1)]; }
     const ListViewItem& at(int index) const { return items_[static_cast<std::size_t>(index - 1)]; }
-    // Both creators' common part: the host registration, tooltip and font; 0 on failure.
-    int createCommon(platform::Hwnd hostWindow, const ElementCreateArgs& base, int classCode);
+    // Both creators' common part: the host registration, tooltip and font; 0 when the
+    // list view is created already or the window is no host.
+    struct CommonCreate {
+        int parent, left, top, width, height;
+        std::optional<std::int32_t> backColour;
+        std::int32_t backAlpha;
+    };
+    int createCommon(platform::Hwnd hostWindow, const CommonCreate& c, int classCode);
     // Back to the state before creation, after the host said WM_DESTROY.
     void teardownList();
     void layoutForMode();

@@ -139,21 +139,17 @@ void ListViewElement::drawIconItem(int item, Canvas* ready, bool skipIfPending) 
             caption.y = n[1] != 0 ? y0 + n[1] : y0 + 1;
             caption.h = n[3] != 0 ? static_cast<float>(s_.tileHeight) + n[3] : static_cast<float>(s_.tileHeight - 2);
         }
-        ListText font;
-        font.face = tile.fontName;
-        font.size = tile.fontSize;
-        font.style = tile.fontStyle;
-        font.glow = tile.textEffect;
-        font.glowColour = tile.effectColour;
-        if (tile.textEffect != 0) {
-            font.colour = tile.textColour;
-        } else if (tile.textColour > 0) {
-            font.colour = tile.textColour;
+        // The glow drawer takes the colour as stored; plain text falls back to the accent
+        // (selected) or the element's colour (others), else black.
+        std::int32_t colour = 0;
+        if (tile.textEffect != 0 || tile.textColour > 0) {
+            colour = tile.textColour;
         } else if (tile.selected != 0) {
-            font.colour = s_.accentColour;
-        } else {
-            font.colour = s_.textColourOverride == kNoColour ? 0 : s_.textColourOverride;
+            colour = s_.accentColour;
+        } else if (s_.textColourOverride != kNoColour) {
+            colour = s_.textColourOverride;
         }
+        const ListText font = listTextOf(tile, colour);
         OwnedFormat format(newStringFormat(0, 1, 1, true));
         drawListText(canvas, tile.text, caption, font, format.get());
     }
