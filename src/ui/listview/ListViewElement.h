@@ -360,6 +360,9 @@ private:
         platform::RectF text, subText;
     };
     void drawFrame(Canvas& canvas);
+    void drawTileLooks(Canvas& canvas, const ListViewItem& tile, const platform::Rect& clip, const platform::RectF& area);
+    float drawTileImage(Canvas& canvas, const ListViewItem& tile, float x0, float y0, float& dy);
+    void drawTileCaption(Canvas& canvas, const ListViewItem& tile, float x0, float y0, float dy, float imageHeight);
     void paintIconBody(Canvas& canvas);
     void paintReportBody(Canvas& canvas);
     bool beginPiece(Canvas& canvas, const platform::Rect& clip);

@@ -148,9 +148,17 @@ TEST_F(ListViewPaintTest, ARowDrawnAloneChangesOnlyItsPartOfTheBuffer) {
     list.repaintRow(2);
     EXPECT_EQ(bufferPixel(index, 140, 34), before1);
     EXPECT_NE(bufferPixel(index, 140, 60), before2);
-    // Rows that are not there, or drawn while another row is drawn, draw nothing.
+    // Rows that are not there draw nothing.
     list.repaintRow(0);
     list.repaintRow(9);
+    // A header cell drawn alone: its caption appears, the rows stay.
+    std::vector<std::uint32_t> header;
+    for (int x = 2; x < 60; ++x) header.push_back(bufferPixel(index, x, 10));
+    list.setColumnHeader(1, "名称");
+    std::vector<std::uint32_t> after;
+    for (int x = 2; x < 60; ++x) after.push_back(bufferPixel(index, x, 10));
+    EXPECT_NE(after, header);
+    EXPECT_EQ(bufferPixel(index, 140, 34), before1);
 }
 
 TEST_F(ListViewPaintTest, TheDrawHookSeesEachPieceUnderItsContext) {
