@@ -8,6 +8,7 @@
 #include "ui/core/png_pixels.h"
 #include "ui/draw/draw_fixtures.h"
 #include "ui/listview/list_view_scene.h"
+#include "ui/listview/listview_paint_tools.h"
 
 namespace sonivex::testing {
 namespace {
@@ -18,6 +19,20 @@ protected:
     static int green(std::uint32_t argb) { return static_cast<int>((argb >> 8) & 0xFF); }
     static int red(std::uint32_t argb) { return static_cast<int>((argb >> 16) & 0xFF); }
 };
+
+TEST(ListViewColour, AnOutlineBrighterThanItsFillStaysWithinTheAlphaRange) {
+    struct Row {
+        const char* name;
+        int alpha;
+        std::uint32_t argb;
+    };
+    // 0x00BBGGRR in, 0xAARRGGBB out; an alpha above 255 (a look's outline at +20) stays opaque.
+    for (const Row row : {Row{"opaque", 255, 0xFF3322EEu}, Row{"look outline above 255", 275, 0xFF3322EEu},
+                          Row{"below 0", -5, 0x003322EEu}, Row{"half", 128, 0x803322EEu}}) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(listColour(0xEE2233, row.alpha).value, row.argb);
+    }
+}
 
 TEST_F(ListViewPaintTest, TheBackgroundAndTheFrame) {
     struct Row {
