@@ -202,5 +202,35 @@ TEST_F(ListViewPaintTest, TheDrawHookSeesEachPieceUnderItsContext) {
     EXPECT_TRUE(list.record()->drawContext.names.empty());
 }
 
+TEST_F(ListViewPaintTest, APaintOrRowAskedForDuringAPaintIsNotNested) {
+    ReportModeArgs args;
+    args.firstColumnWidth = 100;
+    ASSERT_GT(makeReport(args), 0);
+    addRows(2);
+    int depth = 0, deepest = 0, calls = 0;
+    const std::intptr_t hook = platform::RegisterCallable(
+        [&](const std::intptr_t*, int) -> std::intptr_t {
+            ++depth;
+            deepest = std::max(deepest, depth);
+            if (calls++ == 0) {
+                list.paint(9);
+                list.repaintRow(1);
+                list.repaintHeaderCell(1);
+                list.redraw();
+            }
+            --depth;
+            return 0;
+        },
+        17);
+    list.setDrawHook(static_cast<DrawHook>(hook), 1);
+    list.paint(9);
+    list.setDrawHook(0, 0);
+    platform::ReleaseCallable(hook);
+    EXPECT_GT(calls, 1);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(list.state().paintBusy, 0);
+    EXPECT_EQ(list.state().rowPaintBusy, 0);
+}
+
 }  // namespace
 }  // namespace sonivex::testing
