@@ -12,8 +12,9 @@
 //
 // The class is split by concern: life, copy and worker changes (listview_life.cpp),
 // creation and the base overrides (listview_create.cpp), columns (listview_columns.cpp),
-// items (listview_items.cpp), the icon-list and report layouts (listview_layout.cpp) and
-// the cell-button layout (listview_buttons.cpp).
+// items (listview_items.cpp), the icon-list and report layouts (listview_layout.cpp), the
+// cell-button layout (listview_buttons.cpp), the paint path and header (listview_paint.cpp),
+// icon tiles (listview_icon_paint.cpp) and report rows (listview_row_paint.cpp).
 #pragma once
 
 #include <cstdint>
