@@ -12,8 +12,9 @@
 //
 // The class is split by concern: life, copy and worker changes (listview_life.cpp),
 // creation and the base overrides (listview_create.cpp), columns (listview_columns.cpp),
-// items (listview_items.cpp), the icon-list and report layouts (listview_layout.cpp) and
-// the cell-button layout (listview_buttons.cpp).
+// items (listview_items.cpp), the icon-list and report layouts (listview_layout.cpp), the
+// cell-button layout (listview_buttons.cpp), the paint path and header (listview_paint.cpp),
+// icon tiles (listview_icon_paint.cpp) and report rows (listview_row_paint.cpp).
 #pragma once
 
 #include <cstdint>
@@ -333,8 +334,14 @@ private:
     bool validColumn(int column) const { return column >= 1 && column <= static_cast<int>(columns_.size()); }
     ListViewItem& at(int index) { return items_[static_cast<std::size_t>(index - 1)]; }
     const ListViewItem& at(int index) const { return items_[static_cast<std::size_t>(index - 1)]; }
-    // Both creators' common part: the host registration, tooltip and font; 0 on failure.
-    int createCommon(platform::Hwnd hostWindow, const ElementCreateArgs& base, int classCode);
+    // Both creators' common part: the host registration, tooltip and font; 0 when the
+    // list view is created already or the window is no host.
+    struct CommonCreate {
+        int parent, left, top, width, height;
+        std::optional<std::int32_t> backColour;
+        std::int32_t backAlpha;
+    };
+    int createCommon(platform::Hwnd hostWindow, const CommonCreate& c, int classCode);
     // Back to the state before creation, after the host said WM_DESTROY.
     void teardownList();
     void layoutForMode();
@@ -354,6 +361,9 @@ private:
         platform::RectF text, subText;
     };
     void drawFrame(Canvas& canvas);
+    void drawTileLooks(Canvas& canvas, const ListViewItem& tile, const platform::Rect& clip, const platform::RectF& area);
+    float drawTileImage(Canvas& canvas, const ListViewItem& tile, float x0, float y0, float& dy);
+    void drawTileCaption(Canvas& canvas, const ListViewItem& tile, float x0, float y0, float dy, float imageHeight);
     void paintIconBody(Canvas& canvas);
     void paintReportBody(Canvas& canvas);
     bool beginPiece(Canvas& canvas, const platform::Rect& clip);

@@ -19,23 +19,19 @@ constexpr int kArrowLength = 15;
 
 int arrowLength(const std::optional<int>& arrows) { return arrows.value_or(1) != 0 ? kArrowLength : 0; }
 
-ElementCreateArgs baseArgs(Hwnd hostWindow, int parent, int left, int top, int width, int height,
-                           const std::optional<std::int32_t>& backColour, std::int32_t backAlpha) {
-    ElementCreateArgs base;
-    base.host = hostWindow;
-    base.parentIndex = parent;
-    base.left = left;
-    base.top = top;
-    base.width = width;
-    base.height = height;
-    base.backColour = backColour.value_or(static_cast<std::int32_t>(GetSysColor(COLOR_BTNFACE).value));
-    base.backAlpha = backAlpha;
-    return base;
-}
-
 }  // namespace
 
-int ListViewElement::createCommon(Hwnd hostWindow, const ElementCreateArgs& base, int classCode) {
+int ListViewElement::createCommon(Hwnd hostWindow, const CommonCreate& c, int classCode) {
+    if (s_.hostWindow) return 0;
+    ElementCreateArgs base;
+    base.host = hostWindow;
+    base.parentIndex = c.parent;
+    base.left = c.left;
+    base.top = c.top;
+    base.width = c.width;
+    base.height = c.height;
+    base.backColour = c.backColour.value_or(static_cast<std::int32_t>(GetSysColor(COLOR_BTNFACE).value));
+    base.backAlpha = c.backAlpha;
     const int index = ElementBase::create(base, classCode, 1);
     // A window that is no host leaves the list view as it was, so a later create on a
     // real host still works.
@@ -60,12 +56,9 @@ int ListViewElement::createCommon(Hwnd hostWindow, const ElementCreateArgs& base
 }
 
 int ListViewElement::createListMode(Hwnd hostWindow, const ListModeArgs& args) {
-    if (s_.hostWindow) return 0;
-    const int width = args.width.value_or(200);
-    const int height = args.height.value_or(100);
-    const ElementCreateArgs base =
-        baseArgs(hostWindow, args.parent, args.left, args.top, width, height, args.backColour, args.backAlpha);
-    const int index = createCommon(hostWindow, base, CLASS_LIST_VIEW_LIST);
+    const int width = args.width.value_or(200), height = args.height.value_or(100);
+    const int index = createCommon(
+        hostWindow, {args.parent, args.left, args.top, width, height, args.backColour, args.backAlpha}, CLASS_LIST_VIEW_LIST);
     if (index == 0) return 0;
     s_.bordered = args.bordered.value_or(1);
     s_.multiSelect = args.multiSelect.value_or(1);
@@ -99,12 +92,10 @@ int ListViewElement::createListMode(Hwnd hostWindow, const ListModeArgs& args) {
 }
 
 int ListViewElement::createReportMode(Hwnd hostWindow, const ReportModeArgs& args) {
-    if (s_.hostWindow) return 0;
-    const int width = args.width.value_or(200);
-    const int height = args.height.value_or(100);
-    const ElementCreateArgs base =
-        baseArgs(hostWindow, args.parent, args.left, args.top, width, height, args.backColour, args.backAlpha);
-    const int index = createCommon(hostWindow, base, CLASS_LIST_VIEW_REPORT);
+    const int width = args.width.value_or(200), height = args.height.value_or(100);
+    const int index = createCommon(hostWindow, {args.parent, args.left, args.top, width, height, args.backColour,
+                                                args.backAlpha},
+                                   CLASS_LIST_VIEW_REPORT);
     if (index == 0) return 0;
     s_.vScrollMode = args.vScrollMode;
     s_.hotWholeRow = args.hotWholeRow.value_or(1);

@@ -21,11 +21,15 @@ constexpr float kCaptionHeight = 30;
 
 const std::string* markImageFor(const ListViewItem& tile) {
     switch (tile.markState) {
-        case 0: return &tile.markImage0;
+        case 0:
+            return &tile.markImage0;
         case 1:
-        case 4: return &tile.markImage1;
-        case 2: return &tile.markImage2;
-        default: return nullptr;
+        case 4:
+            return &tile.markImage1;
+        case 2:
+            return &tile.markImage2;
+        default:
+            return nullptr;
     }
 }
 
@@ -40,6 +44,92 @@ void drawTileLook(Canvas& canvas, GpPath* shape, float x0, float y0, float h, Ar
 }
 
 }  // namespace
+
+// The tile's look for its state: pressed, selected, or the idle colour with the hot look
+// over it.
+void ListViewElement::drawTileLooks(Canvas& canvas, const ListViewItem& tile, const Rect& clip, const RectF& area) {
+    const float x0 = area.x, y0 = area.y, w = area.w, h = area.h;
+    OwnedPath shape;
+    if (GdipCreatePath(FillMode::Alternate, shape.out()) != GpStatus::Ok) return;
+    addRoundRectPath(shape.get(), x0, y0, w - 1, h - 1, kLookCorner);
+    const bool pressed = tile.pressed != 0 && s_.pressedLook != 0;
+    if (pressed) {
+        drawTileLook(canvas, shape.get(), x0, y0, h, listColour(0, 50), listColour(0xFFFFFF, 100),
+                     listColour(s_.selectColour, s_.hotAlpha), true, listColour(s_.selectColour, s_.selectAlpha));
+    } else if (tile.selected != 0) {
+        const Argb select = listColour(s_.selectColour, s_.selectAlpha);
+        drawTileLook(canvas, shape.get(), x0, y0, h, select, select, std::nullopt, true, select);
+    } else {
+        if (s_.tileAlpha != 0) {
+            fillListRect(canvas, static_cast<float>(clip.left), static_cast<float>(clip.top),
+                         static_cast<float>(clip.width()), static_cast<float>(clip.height()),
+                         listColour(s_.tileColour, s_.tileAlpha));
+            OwnedPen border;
+            if (GdipCreatePen1(listColour(s_.tileBorderColour, s_.tileBorderAlpha), 1.0f, GpUnit::Pixel,
+                               border.out()) == GpStatus::Ok) {
+                canvas.drawRectangleI(border.get(), clip.left, clip.top, clip.width() - 1, clip.height() - 1);
+            }
+        }
+        if (tile.hot != 0) {
+            const Argb hot = listColour(s_.hotColour, s_.hotAlpha);
+            drawTileLook(canvas, shape.get(), x0, y0, h, hot, hot, std::nullopt, false, hot);
+        }
+    }
+}
+
+// The image for the tile's state, centred in its upper part at no more than the icon
+// size; its drawn height (0 without one), and in dy its distance from the tile's top.
+float ListViewElement::drawTileImage(Canvas& canvas, const ListViewItem& tile, float x0, float y0, float& dy) {
+    if (tile.icon.empty()) return 0;
+    const std::string* source = &tile.icon;
+    if (tile.pressed != 0 && !tile.pressedImage.empty()) {
+        source = &tile.pressedImage;
+    } else if (tile.hot != 0 && tile.selected == 0 && !tile.hoverImage.empty()) {
+        source = &tile.hoverImage;
+    }
+    GdiImage image;
+    if (image.loadFromBytes(*source) != 0) return 0;
+    const auto& m = s_.imageMargins;
+    const float ih = static_cast<float>(std::min(image.height(), s_.iconHeight));
+    const float iw = static_cast<float>(std::min(image.width(), s_.iconWidth));
+    dy = tile.text.empty() ? (static_cast<float>(s_.tileHeight) - ih) / 2
+                           : (static_cast<float>(s_.tileHeight) - ih - kCaptionReserve) / 2;
+    const float dx = (static_cast<float>(s_.tileWidth) - iw) / 2;
+    GdipSetSmoothingMode(canvas.graphics(), SmoothingMode::AntiAlias);
+    canvas.drawImageScaled(image.handle(), m[0] != 0 ? x0 + m[0] : x0 + dx, m[1] != 0 ? y0 + m[1] : y0 + dy,
+                           m[2] != 0 ? m[2] : iw, m[3] != 0 ? m[3] : ih);
+    return ih;
+}
+
+// The caption under the image (or filling the tile without one), in the tile's font.
+void ListViewElement::drawTileCaption(Canvas& canvas, const ListViewItem& tile, float x0, float y0, float dy,
+                                      float imageHeight) {
+    if (tile.text.empty()) return;
+    const auto& n = s_.textMargins;
+    RectF caption;
+    caption.x = n[0] != 0 ? x0 + n[0] : x0 + 3;
+    caption.w = n[2] != 0 ? static_cast<float>(s_.tileWidth) + n[2] : static_cast<float>(s_.tileWidth - 6);
+    if (imageHeight > 0) {
+        caption.y = n[1] != 0 ? y0 + n[1] : y0 + dy + imageHeight + 1;
+        caption.h = n[3] != 0 ? n[3] + kCaptionHeight : kCaptionHeight;
+    } else {
+        caption.y = n[1] != 0 ? y0 + n[1] : y0 + 1;
+        caption.h = n[3] != 0 ? static_cast<float>(s_.tileHeight) + n[3] : static_cast<float>(s_.tileHeight - 2);
+    }
+    // The glow drawer takes the colour as stored; plain text falls back to the accent
+    // (selected) or the element's colour (others), else black.
+    std::int32_t colour = 0;
+    if (tile.textEffect != 0 || tile.textColour > 0) {
+        colour = tile.textColour;
+    } else if (tile.selected != 0) {
+        colour = s_.accentColour;
+    } else if (s_.textColourOverride != kNoColour) {
+        colour = s_.textColourOverride;
+    }
+    const ListText font = listTextOf(tile, colour);
+    OwnedFormat format(newStringFormat(0, 1, 1, true));
+    drawListText(canvas, tile.text, caption, font, format.get());
+}
 
 void ListViewElement::drawIconItem(int item, Canvas* ready, bool skipIfPending) {
     if (skipIfPending && hasUpdateRegion() != 0) return;
@@ -77,87 +167,10 @@ void ListViewElement::drawIconItem(int item, Canvas* ready, bool skipIfPending) 
         return;
     }
 
-    OwnedPath shape;
-    if (GdipCreatePath(FillMode::Alternate, shape.out()) == GpStatus::Ok) {
-        addRoundRectPath(shape.get(), x0, y0, w - 1, h - 1, kLookCorner);
-        const bool pressed = tile.pressed != 0 && s_.pressedLook != 0;
-        if (pressed) {
-            drawTileLook(canvas, shape.get(), x0, y0, h, listColour(0, 50), listColour(0xFFFFFF, 100),
-                         listColour(s_.selectColour, s_.hotAlpha), true, listColour(s_.selectColour, s_.selectAlpha));
-        } else if (tile.selected != 0) {
-            const Argb select = listColour(s_.selectColour, s_.selectAlpha);
-            drawTileLook(canvas, shape.get(), x0, y0, h, select, select, std::nullopt, true, select);
-        } else {
-            if (s_.tileAlpha != 0) {
-                fillListRect(canvas, static_cast<float>(L), static_cast<float>(T), static_cast<float>(R - L),
-                             static_cast<float>(B - T), listColour(s_.tileColour, s_.tileAlpha));
-                OwnedPen border;
-                if (GdipCreatePen1(listColour(s_.tileBorderColour, s_.tileBorderAlpha), 1.0f, GpUnit::Pixel,
-                                   border.out()) == GpStatus::Ok) {
-                    canvas.drawRectangleI(border.get(), L, T, R - L - 1, B - T - 1);
-                }
-            }
-            if (tile.hot != 0) {
-                const Argb hot = listColour(s_.hotColour, s_.hotAlpha);
-                drawTileLook(canvas, shape.get(), x0, y0, h, hot, hot, std::nullopt, false, hot);
-            }
-        }
-    }
-
-    float imageHeight = 0, dy = 0;
-    if (!tile.icon.empty()) {
-        const std::string* source = &tile.icon;
-        if (tile.pressed != 0 && !tile.pressedImage.empty()) {
-            source = &tile.pressedImage;
-        } else if (tile.hot != 0 && tile.selected == 0 && !tile.hoverImage.empty()) {
-            source = &tile.hoverImage;
-        }
-        GdiImage image;
-        if (image.loadFromBytes(*source) == 0) {
-            const auto& m = s_.imageMargins;
-            const float ih = static_cast<float>(std::min(image.height(), s_.iconHeight));
-            const float iw = static_cast<float>(std::min(image.width(), s_.iconWidth));
-            dy = tile.text.empty() ? (static_cast<float>(s_.tileHeight) - ih) / 2
-                                   : (static_cast<float>(s_.tileHeight) - ih - kCaptionReserve) / 2;
-            const float dx = (static_cast<float>(s_.tileWidth) - iw) / 2;
-            imageHeight = ih;
-            GdipSetSmoothingMode(g, SmoothingMode::AntiAlias);
-            canvas.drawImageScaled(image.handle(), m[0] != 0 ? x0 + m[0] : x0 + dx, m[1] != 0 ? y0 + m[1] : y0 + dy,
-                                   m[2] != 0 ? m[2] : iw, m[3] != 0 ? m[3] : ih);
-        }
-    }
-
-    if (!tile.text.empty()) {
-        const auto& n = s_.textMargins;
-        RectF caption;
-        caption.x = n[0] != 0 ? x0 + n[0] : x0 + 3;
-        caption.w = n[2] != 0 ? static_cast<float>(s_.tileWidth) + n[2] : static_cast<float>(s_.tileWidth - 6);
-        if (imageHeight > 0) {
-            caption.y = n[1] != 0 ? y0 + n[1] : y0 + dy + imageHeight + 1;
-            caption.h = n[3] != 0 ? n[3] + kCaptionHeight : kCaptionHeight;
-        } else {
-            caption.y = n[1] != 0 ? y0 + n[1] : y0 + 1;
-            caption.h = n[3] != 0 ? static_cast<float>(s_.tileHeight) + n[3] : static_cast<float>(s_.tileHeight - 2);
-        }
-        ListText font;
-        font.face = tile.fontName;
-        font.size = tile.fontSize;
-        font.style = tile.fontStyle;
-        font.glow = tile.textEffect;
-        font.glowColour = tile.effectColour;
-        if (tile.textEffect != 0) {
-            font.colour = tile.textColour;
-        } else if (tile.textColour > 0) {
-            font.colour = tile.textColour;
-        } else if (tile.selected != 0) {
-            font.colour = s_.accentColour;
-        } else {
-            font.colour = s_.textColourOverride == kNoColour ? 0 : s_.textColourOverride;
-        }
-        OwnedFormat format(newStringFormat(0, 1, 1, true));
-        drawListText(canvas, tile.text, caption, font, format.get());
-    }
-
+    drawTileLooks(canvas, tile, {L, T, R, B}, {x0, y0, w, h});
+    float dy = 0;
+    const float imageHeight = drawTileImage(canvas, tile, x0, y0, dy);
+    drawTileCaption(canvas, tile, x0, y0, dy, imageHeight);
     if (tile.markVisible == 1) {
         const std::string* mark = markImageFor(tile);
         GdiImage image;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/win/win.h"
+#include "ui/core/ConstructionTrace.h"
 #include "ui/listview/ListViewElement.h"
 
 namespace sonivex {
@@ -86,6 +87,7 @@ ListViewElement::~ListViewElement() {
 }
 
 void ListViewElement::initListViewElement() {
+    traceConstruction("initListViewElement", this);
     selectedItems_ = {};
     items_ = {};
     columns_ = {};

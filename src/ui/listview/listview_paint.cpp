@@ -93,6 +93,9 @@ int ListViewElement::isRowVisible(int item) const {
 // ---- Single-piece repaints ------------------------------------------------------------------
 
 bool ListViewElement::beginPiece(Canvas& canvas, const Rect& clip) {
+    // A piece asked for while the whole element is drawn (from a hook, say) is drawn by
+    // that paint; drawing it now would nest a second canvas on the same buffer.
+    if (s_.paintBusy != 0 || s_.layoutBusy != 0) return false;
     if (!s_.paintDc || !canvas.beginOnDc(s_.paintDc, {}, elementIndex_, hwnd_)) return false;
     GpGraphics* g = canvas.graphics();
     GdipSetClipRectI(g, clip.left, clip.top, clip.width(), clip.height(), CombineMode::Replace);

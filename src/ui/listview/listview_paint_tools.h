@@ -37,6 +37,11 @@ struct ListText {
     int glow = 0;
     std::int32_t glowColour = 0;
 };
+// The font fields a row, a cell or a tile keeps, with the colour the caller chose.
+template <typename Fields>
+ListText listTextOf(const Fields& f, std::int32_t colour) {
+    return {f.fontName, f.fontSize, f.fontStyle, colour, f.textEffect, f.effectColour};
+}
 void drawListText(Canvas& canvas, const std::string& text, const platform::RectF& rect, const ListText& font,
                   platform::GpStringFormat* format);
 // The box the canvas measures for the text in that font, rectangle and format.

@@ -233,12 +233,6 @@ void ListViewElement::drawRowLook(Canvas& canvas, int item) {
 }
 
 ListText ListViewElement::rowTextFont(const ListViewCell& fields, int column, bool selected) const {
-    ListText font;
-    font.face = fields.fontName;
-    font.size = fields.fontSize;
-    font.style = fields.fontStyle;
-    font.glow = fields.textEffect;
-    font.glowColour = fields.effectColour;
     const std::int32_t columnColour = validColumn(column) ? columns_[static_cast<std::size_t>(column - 1)].textColour : kNoColour;
     // The glow drawer keeps the row's own colour; plain selected text takes the accent.
     std::int32_t colour = 0;
@@ -249,8 +243,7 @@ ListText ListViewElement::rowTextFont(const ListViewCell& fields, int column, bo
     } else if (columnColour >= 0) {
         colour = columnColour;
     }
-    font.colour = selected && fields.textEffect == 0 ? s_.accentColour : colour;
-    return font;
+    return listTextOf(fields, selected && fields.textEffect == 0 ? s_.accentColour : colour);
 }
 
 // The fields of column 1 as a cell, so one text routine serves every column.

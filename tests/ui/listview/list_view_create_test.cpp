@@ -8,6 +8,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
+#include "ui/core/ConstructionTrace.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/ItemLock.h"
 #include "ui/core/UiLibrary.h"
@@ -35,6 +36,29 @@ TEST_F(ListViewCreateTest, ABuiltListViewIsEmptyAndDetached) {
     // A list view that was never created destroys cleanly, twice.
     fresh.destroy();
     fresh.destroy();
+}
+
+TEST_F(ListViewCreateTest, ConstructionBuildsTheMemberObjectsBeforeItsOwnInitialisers) {
+    std::vector<std::pair<std::string, const void*>> steps;
+    setConstructionSink([&](std::string_view name, const void* object) { steps.emplace_back(name, object); });
+    auto fresh = std::make_unique<ListViewElement>();
+    setConstructionSink({});
+    auto firstOf = [&](const void* object) {
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            if (steps[i].second == object) return i;
+        }
+        return steps.size();
+    };
+    const std::size_t vbar = firstOf(&fresh->vScrollBar()), hbar = firstOf(&fresh->hScrollBar());
+    const std::size_t editor = firstOf(&fresh->editBox());
+    EXPECT_LT(vbar, hbar);
+    EXPECT_LT(hbar, editor);
+    ASSERT_GE(steps.size(), 3u);
+    const std::vector<std::pair<std::string, const void*>> own(steps.end() - 3, steps.end());
+    EXPECT_EQ(own, (std::vector<std::pair<std::string, const void*>>{{"initComponentBase", fresh.get()},
+                                                                     {"initElementBase", fresh.get()},
+                                                                     {"initListViewElement", fresh.get()}}));
+    EXPECT_LT(editor, steps.size() - 3);
 }
 
 TEST_F(ListViewCreateTest, ListModeTakesItsDefaults) {

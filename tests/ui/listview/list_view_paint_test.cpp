@@ -8,6 +8,7 @@
 #include "ui/core/png_pixels.h"
 #include "ui/draw/draw_fixtures.h"
 #include "ui/listview/list_view_scene.h"
+#include "ui/listview/listview_paint_tools.h"
 
 namespace sonivex::testing {
 namespace {
@@ -18,6 +19,20 @@ protected:
     static int green(std::uint32_t argb) { return static_cast<int>((argb >> 8) & 0xFF); }
     static int red(std::uint32_t argb) { return static_cast<int>((argb >> 16) & 0xFF); }
 };
+
+TEST(ListViewColour, AnOutlineBrighterThanItsFillStaysWithinTheAlphaRange) {
+    struct Row {
+        const char* name;
+        int alpha;
+        std::uint32_t argb;
+    };
+    // 0x00BBGGRR in, 0xAARRGGBB out; an alpha above 255 (a look's outline at +20) stays opaque.
+    for (const Row row : {Row{"opaque", 255, 0xFF3322EEu}, Row{"look outline above 255", 275, 0xFF3322EEu},
+                          Row{"below 0", -5, 0x003322EEu}, Row{"half", 128, 0x803322EEu}}) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(listColour(0xEE2233, row.alpha).value, row.argb);
+    }
+}
 
 TEST_F(ListViewPaintTest, TheBackgroundAndTheFrame) {
     struct Row {
@@ -148,9 +163,17 @@ TEST_F(ListViewPaintTest, ARowDrawnAloneChangesOnlyItsPartOfTheBuffer) {
     list.repaintRow(2);
     EXPECT_EQ(bufferPixel(index, 140, 34), before1);
     EXPECT_NE(bufferPixel(index, 140, 60), before2);
-    // Rows that are not there, or drawn while another row is drawn, draw nothing.
+    // Rows that are not there draw nothing.
     list.repaintRow(0);
     list.repaintRow(9);
+    // A header cell drawn alone: its caption appears, the rows stay.
+    std::vector<std::uint32_t> header;
+    for (int x = 2; x < 60; ++x) header.push_back(bufferPixel(index, x, 10));
+    list.setColumnHeader(1, "名称");
+    std::vector<std::uint32_t> after;
+    for (int x = 2; x < 60; ++x) after.push_back(bufferPixel(index, x, 10));
+    EXPECT_NE(after, header);
+    EXPECT_EQ(bufferPixel(index, 140, 34), before1);
 }
 
 TEST_F(ListViewPaintTest, TheDrawHookSeesEachPieceUnderItsContext) {
@@ -177,6 +200,36 @@ TEST_F(ListViewPaintTest, TheDrawHookSeesEachPieceUnderItsContext) {
         EXPECT_NE(std::find(names.begin(), names.end(), std::string(expected)), names.end()) << expected;
     }
     EXPECT_TRUE(list.record()->drawContext.names.empty());
+}
+
+TEST_F(ListViewPaintTest, APaintOrRowAskedForDuringAPaintIsNotNested) {
+    ReportModeArgs args;
+    args.firstColumnWidth = 100;
+    ASSERT_GT(makeReport(args), 0);
+    addRows(2);
+    int depth = 0, deepest = 0, calls = 0;
+    const std::intptr_t hook = platform::RegisterCallable(
+        [&](const std::intptr_t*, int) -> std::intptr_t {
+            ++depth;
+            deepest = std::max(deepest, depth);
+            if (calls++ == 0) {
+                list.paint(9);
+                list.repaintRow(1);
+                list.repaintHeaderCell(1);
+                list.redraw();
+            }
+            --depth;
+            return 0;
+        },
+        17);
+    list.setDrawHook(static_cast<DrawHook>(hook), 1);
+    list.paint(9);
+    list.setDrawHook(0, 0);
+    platform::ReleaseCallable(hook);
+    EXPECT_GT(calls, 1);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(list.state().paintBusy, 0);
+    EXPECT_EQ(list.state().rowPaintBusy, 0);
 }
 
 }  // namespace
