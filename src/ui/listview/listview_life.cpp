@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/win/win.h"
-#include "ui/core/ConstructionTrace.h"
+#include "ui/draw/ConstructionTrace.h"
 #include "ui/listview/ListViewElement.h"
 
 namespace sonivex {

@@ -4,7 +4,7 @@
 // presented. A snapshot request draws the same into a bitmap whose PNG bytes go into the
 // capture cell, with nothing presented.
 #include "platform/gdiplus/gdiplus.h"
-#include "ui/controls/LabelElement.h"
+#include "ui/controls/ElementPaintTarget.h"
 #include "ui/controls/scroll_gdip.h"
 #include "ui/draw/Canvas.h"
 #include "ui/draw/TextMeasure.h"

@@ -64,7 +64,7 @@ TEST_F(PlayerConfigTest, EmptyOutputDeviceIsPassedOnAndPlaysOnTheDefault) {
     EXPECT_EQ(config_.outputDevice(handle_, "", true), "");
     ASSERT_EQ(engine_.open(folder_.write("a.wav", sxtest::wavBytes(8000, 1, sxtest::squareWave(400, 16384)))), 0);
     ASSERT_TRUE(sxtest::waitFor([&] { return engine_.state() == PLAYER_STATE_READY; }));
-    EXPECT_EQ(sxtest::soundSpan(sxtest::readFloats(folder_.file("out.raw"))).count, 400u);
+    EXPECT_EQ(sxtest::soundSpan(sxtest::diskOutput(folder_.file("out.raw"))).count, 400u);
 }
 
 TEST_F(PlayerConfigTest, DeviceListAndSoundSwitch) {

@@ -30,7 +30,7 @@ protected:
     bool waitUntilEnded() {
         return waitFor([&] { return engine_.state() == PLAYER_STATE_READY; });
     }
-    std::size_t soundOut() const { return sxtest::soundSpan(sxtest::readFloats(folder_.file("out.raw"))).count; }
+    std::size_t soundOut() const { return sxtest::soundSpan(sxtest::diskOutput(folder_.file("out.raw"))).count; }
 
     sxtest::TempFolder folder_;
     PlayerEngine engine_;
@@ -48,7 +48,7 @@ TEST_F(PlayerEngineTest, OpenPlaysAtTheSetVolumeUntilReady) {
     EXPECT_EQ(engine_.durationText(), "0:0:0");
     ASSERT_TRUE(waitUntilEnded());
     EXPECT_EQ(engine_.position(), 200);
-    const auto span = sxtest::soundSpan(sxtest::readFloats(folder_.file("out.raw")));
+    const auto span = sxtest::soundSpan(sxtest::diskOutput(folder_.file("out.raw")));
     EXPECT_EQ(span.count, 1600u);
     EXPECT_FLOAT_EQ(span.peak, 0.25f);
 }

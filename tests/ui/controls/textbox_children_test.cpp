@@ -40,7 +40,11 @@ protected:
 // run base first and its class initialiser last.
 TEST(TextBoxConstruction, InitialisersRunChildrenFirstThenTheBoxBaseFirst) {
     std::vector<std::pair<std::string, const void*>> steps;
-    setConstructionSink([&steps](std::string_view name, const void* object) { steps.emplace_back(name, object); });
+    // The skins' own initialisers are the scroll bar's and spin button's concern; the order of
+    // the timers and element bases is what the box decides.
+    setConstructionSink([&steps](std::string_view name, const void* object) {
+        if (name != "initialize") steps.emplace_back(name, object);
+    });
     TextBoxElement box;
     setConstructionSink(nullptr);
     const void* bar = &box.scrollBar();

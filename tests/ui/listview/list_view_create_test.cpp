@@ -8,7 +8,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
-#include "ui/core/ConstructionTrace.h"
+#include "ui/draw/ConstructionTrace.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/ItemLock.h"
 #include "ui/core/UiLibrary.h"
