@@ -3,8 +3,12 @@
 // colour-matrix pass cost on top of a plain blit.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <png.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/gdiplus.h"
@@ -184,6 +188,99 @@ void BM_Tint256(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Tint256);
+
+// Bytes Cairo reads a PNG from, and libpng's output.
+struct PngStream {
+    const std::string* in = nullptr;
+    std::size_t at = 0;
+    std::string out;
+};
+
+cairo_status_t readPng(void* closure, unsigned char* data, unsigned int length) {
+    auto* stream = static_cast<PngStream*>(closure);
+    if (stream->at + length > stream->in->size()) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(data, stream->in->data() + stream->at, length);
+    stream->at += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+void writePngBytes(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<PngStream*>(png_get_io_ptr(png))->out.append(reinterpret_cast<const char*>(data), length);
+}
+
+void flushPng(png_structp) {}
+
+// Straight RGBA rows of a premultiplied ARGB32 surface, written by libpng with the settings
+// the program's encoder uses (no filter, zlib level 3), so the floor encodes the same way.
+void encodePng(const std::uint32_t* pixels, int stride, int width, int height, PngStream& stream) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &stream, writePngBytes, flushPng);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 3);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<std::size_t>(width) * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = pixels[y * stride + x];
+            const std::uint32_t a = p >> 24;
+            png_byte* out = &row[static_cast<std::size_t>(x) * 4];
+            for (int c = 0; c < 3; ++c) {
+                const std::uint32_t v = (p >> (16 - 8 * c)) & 0xFF;
+                out[c] = static_cast<png_byte>(a == 0 ? 0 : (v * 255 + a / 2) / a);
+            }
+            out[3] = static_cast<png_byte>(a);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+}
+
+// The floor of tinting: the PNG decoded by Cairo (libpng), each pixel put through the
+// tint matrix by hand (the colour added in proportion to the alpha), and the result
+// encoded by libpng.
+void BM_BareCairoTint256(benchmark::State& state) {
+    const std::string icon = iconImage(kTintSize);
+    const platform::ColorRef colour(0x4558F2);
+    const std::uint32_t add[3] = {colour.r(), colour.g(), colour.b()};
+    for (auto _ : state) {
+        PngStream stream;
+        stream.in = &icon;
+        cairo_surface_t* source = cairo_image_surface_create_from_png_stream(readPng, &stream);
+        cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kTintSize, kTintSize);
+        cairo_surface_flush(target);
+        const int inStride = cairo_image_surface_get_stride(source) / 4;
+        const int outStride = cairo_image_surface_get_stride(target) / 4;
+        const auto* in = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(source));
+        auto* out = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target));
+        for (int y = 0; y < kTintSize; ++y) {
+            for (int x = 0; x < kTintSize; ++x) {
+                const std::uint32_t p = in[y * inStride + x];
+                const std::uint32_t a = p >> 24;
+                std::uint32_t result = 0;
+                if (a != 0) {
+                    result = a << 24;
+                    for (int c = 0; c < 3; ++c) {
+                        const int shift = 16 - 8 * c;
+                        const std::uint32_t straight = ((p >> shift) & 0xFF) * 255 / a;
+                        const std::uint32_t tinted = std::min<std::uint32_t>(255, straight + add[c] * a / 255);
+                        result |= (tinted * a / 255) << shift;
+                    }
+                }
+                out[y * outStride + x] = result;
+            }
+        }
+        cairo_surface_mark_dirty(target);
+        encodePng(out, outStride, kTintSize, kTintSize, stream);
+        benchmark::DoNotOptimize(stream.out.data());
+        cairo_surface_destroy(target);
+        cairo_surface_destroy(source);
+    }
+}
+BENCHMARK(BM_BareCairoTint256);
 
 // The same decode, draw and encode without the colour matrix.
 void BM_BareDecodeDrawEncode256(benchmark::State& state) {

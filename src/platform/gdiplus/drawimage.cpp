@@ -36,6 +36,20 @@ Surface copyArea(const Surface& source, Rect r) {
     return out;
 }
 
+// Copies the rectangle into the thread's scratch surface, which is kept between draws:
+// an image drawn with colour adjustments gets no fresh, zero-filled picture each time.
+Surface& scratchCopyOfArea(const Surface& source, Rect r) {
+    thread_local Surface scratch;
+    scratch.width = r.width();
+    scratch.height = r.height();
+    scratch.pixels.clear();
+    for (int y = 0; y < r.height(); ++y) {
+        const std::uint32_t* row = source.row(r.top + y) + r.left;
+        scratch.pixels.insert(scratch.pixels.end(), row, row + r.width());
+    }
+    return scratch;
+}
+
 GpStatus drawImageCore(GpGraphics* graphics, GpImage* image, const PointF* p, RectF source, GpUnit unit,
                        const GpImageAttributes* attributes) {
     if (!graphics || !image || !p) return GpStatus::InvalidParameter;
@@ -50,8 +64,8 @@ GpStatus drawImageCore(GpGraphics* graphics, GpImage* image, const PointF* p, Re
     Rect area{std::max(0, toPixel(std::floor(x0))), std::max(0, toPixel(std::floor(y0))),
               std::min(image->width(), toPixel(std::ceil(x1))), std::min(image->height(), toPixel(std::ceil(y1)))};
     if (area.empty()) return GpStatus::Ok;
-    Surface pixels = copyArea(image->pixels, area);
-    if (attributes) pixels = applyImageAttributes(attributes, pixels);
+    Surface& pixels = scratchCopyOfArea(image->pixels, area);
+    if (attributes) applyImageAttributesInPlace(attributes, pixels);
     source.x -= float(area.left);
     source.y -= float(area.top);
     return drawSurface(graphics, pixels, p, source);

@@ -249,5 +249,6 @@ GpStatus GdipSetImageAttributesWrapMode(GpImageAttributes* attributes, WrapMode 
 // type's matrix when one is set, else the default type's, applied to un-premultiplied
 // colours, clamped, then premultiplied again. No attributes or no matrix: a copy.
 Surface applyImageAttributes(const GpImageAttributes* attributes, const Surface& source);
+void applyImageAttributesInPlace(const GpImageAttributes* attributes, Surface& pixels);
 
 }  // namespace platform

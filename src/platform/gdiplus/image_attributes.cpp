@@ -73,7 +73,8 @@ struct PreparedMatrix {
         std::uint32_t channel[4];
         for (int j = 0; j < 4; ++j) {
             float v = in[0] * m[0][j] + in[1] * m[1][j] + in[2] * m[2][j] + in[3] * m[3][j] + m[4][j];
-            channel[j] = static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 255.0f)));
+            // Rounds half away from zero as lround does: the value is not negative here.
+            channel[j] = static_cast<std::uint32_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
         }
         return (channel[3] << 24) | (channel[0] << 16) | (channel[1] << 8) | channel[2];
     }
@@ -109,25 +110,28 @@ bool onlyScalesAlpha(const GpImageAttributes::Adjust& adjust, float& scale) {
 }  // namespace
 
 Surface applyImageAttributes(const GpImageAttributes* attributes, const Surface& source) {
+    Surface result(source);
+    applyImageAttributesInPlace(attributes, result);
+    return result;
+}
+
+void applyImageAttributesInPlace(const GpImageAttributes* attributes, Surface& pixels) {
     const GpImageAttributes::Adjust* adjust = adjustForBitmaps(attributes);
-    if (!adjust) return source;
+    if (!adjust) return;
     float alphaScale = 1.0f;
     if (onlyScalesAlpha(*adjust, alphaScale)) {
-        Surface result(source);
         const unsigned factor = static_cast<unsigned>(std::lround(alphaScale * 255.0f));
-        for (std::uint32_t& p : result.pixels) p = scalePixel(p, factor);
-        return result;
+        for (std::uint32_t& p : pixels.pixels) p = scalePixel(p, factor);
+        return;
     }
     const PreparedMatrix colours(adjust->matrix);
     const PreparedMatrix greys(adjust->hasGrey ? adjust->grey : adjust->matrix);
-    Surface result(source.width, source.height);
     // Many pictures repeat a few colours (icons, flat skins): remember the last one.
     std::uint32_t lastIn = 0, lastOut = 0;
     bool haveLast = false;
-    for (std::size_t i = 0; i < source.pixels.size(); ++i) {
-        const std::uint32_t p = source.pixels[i];
+    for (std::uint32_t& p : pixels.pixels) {
         if (haveLast && p == lastIn) {
-            result.pixels[i] = lastOut;
+            p = lastOut;
             continue;
         }
         const std::uint32_t straight = unpremultiply(p);
@@ -140,9 +144,8 @@ Surface applyImageAttributes(const GpImageAttributes* attributes, const Surface&
         lastIn = p;
         lastOut = premultiply(out);
         haveLast = true;
-        result.pixels[i] = lastOut;
+        p = lastOut;
     }
-    return result;
 }
 
 }  // namespace platform

@@ -59,12 +59,24 @@ std::string headerLine(std::string_view name) {
     return header;
 }
 
-// Where the next character of an escaped value starts. A lead byte right before the line
-// break token stands alone: the escaper put the token after a lead byte only where a line
-// break followed it, so the token's "{" is no trail byte of it.
-std::size_t nextEscapedCharacter(std::string_view text, std::size_t at, std::string_view token) {
-    if (text.compare(at + 1, token.size(), token) == 0) return at + 1;
-    return at + characterLength(text, at);
+// The text with `from` replaced by `to` wherever it starts a character, walking whole
+// characters ("{" can be the trail byte of a double-byte character). A lead byte right
+// before `from` stands alone: the escaper puts the line break token after a lead byte only
+// where a line break followed it, so the token's "{" is no trail byte of it.
+std::string replaceAtCharacters(std::string_view text, std::string_view from, std::string_view to) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.compare(i, from.size(), from) == 0) {
+            out.append(to);
+            i += from.size();
+            continue;
+        }
+        const std::size_t n = text.compare(i + 1, from.size(), from) == 0 ? 1 : characterLength(text, i);
+        out.append(text.substr(i, n));
+        i += n;
+    }
+    return out;
 }
 
 // The decimal order of magnitude of a number's text ("123.4e5" is 7, "0.05" is -2);
@@ -357,37 +369,11 @@ int IniDocument::save(std::optional<std::string_view> path) {
 }
 
 std::string IniDocument::escapeLineBreaks(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        if (text.compare(i, kLineBreak.size(), kLineBreak) == 0) {
-            out.append(kLineBreakToken);
-            i += kLineBreak.size();
-            continue;
-        }
-        const std::size_t n = characterLength(text, i);
-        out.append(text.substr(i, n));
-        i += n;
-    }
-    return out;
+    return replaceAtCharacters(text, kLineBreak, kLineBreakToken);
 }
 
 std::string IniDocument::unescapeLineBreaks(std::string_view text) {
-    // "{" can be the trail byte of a double-byte character: the token counts only where a
-    // character starts.
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        if (text.compare(i, kLineBreakToken.size(), kLineBreakToken) == 0) {
-            out.append(kLineBreak);
-            i += kLineBreakToken.size();
-            continue;
-        }
-        const std::size_t next = nextEscapedCharacter(text, i, kLineBreakToken);
-        out.append(text.substr(i, next - i));
-        i = next;
-    }
-    return out;
+    return replaceAtCharacters(text, kLineBreakToken, kLineBreak);
 }
 
 }  // namespace sonivex

@@ -31,40 +31,64 @@ bool applyColorMatrix(platform::GpImageAttributes* attributes, const ColorMatrix
     return lastGdipStatus == platform::GpStatus::Ok;
 }
 
-std::string tintedImageCopy(int width, int height, const std::string& imageBytes, platform::ColorRef colour,
-                            int alphaScale) {
+namespace {
+
+// Source alpha adds the colour to each channel: black pixels become the colour in
+// proportion to their opacity, white stays white.
+platform::GpImageAttributes* tintAttributes(platform::ColorRef colour, int alphaScale) {
     ColorMatrix matrix;
-    platform::GpBitmap* bitmap = nullptr;
-    platform::GdipCreateBitmapFromScan0(width, height, 0, platform::PixelFormat32bppARGB, nullptr, &bitmap);
-    if (bitmap == nullptr) return {};
-    platform::GpGraphics* graphics = nullptr;
-    platform::GdipGetImageGraphicsContext(bitmap, &graphics);
-
-    GdiImage source;
-    source.loadFromBytes(imageBytes);
-    float sourceWidth = 0;
-    float sourceHeight = 0;
-    if (source.handle() != nullptr) platform::GdipGetImageDimension(source.handle(), &sourceWidth, &sourceHeight);
-
-    platform::GpImageAttributes* attributes = nullptr;
-    platform::GdipCreateImageAttributes(&attributes);
-    // Source alpha adds the colour to each channel: black pixels become the colour in
-    // proportion to their opacity, white stays white.
     matrix.setEntry15(static_cast<float>(colour.r() / 255.0));
     matrix.setEntry16(static_cast<float>(colour.g() / 255.0));
     matrix.setEntry17(static_cast<float>(colour.b() / 255.0));
     matrix.setEntry18(static_cast<float>(alphaScale));
+    platform::GpImageAttributes* attributes = nullptr;
+    platform::GdipCreateImageAttributes(&attributes);
     applyColorMatrix(attributes, matrix);
+    return attributes;
+}
 
-    if (graphics != nullptr && source.handle() != nullptr) {
-        platform::GdipSetSmoothingMode(graphics, platform::SmoothingMode::AntiAlias);
-        platform::GdipDrawImageRectRect(graphics, source.handle(), 0, 0, static_cast<float>(width),
-                                        static_cast<float>(height), 0, 0, sourceWidth, sourceHeight,
-                                        platform::GpUnit::Pixel, attributes, nullptr, nullptr);
+// Draws the source over (0, 0, width, height) of the graphics through the attributes.
+void drawTinted(platform::GpGraphics* graphics, platform::GpImage* source, int width, int height,
+                platform::GpImageAttributes* attributes) {
+    float sourceWidth = 0;
+    float sourceHeight = 0;
+    platform::GdipGetImageDimension(source, &sourceWidth, &sourceHeight);
+    platform::GdipSetSmoothingMode(graphics, platform::SmoothingMode::AntiAlias);
+    platform::GdipDrawImageRectRect(graphics, source, 0, 0, static_cast<float>(width), static_cast<float>(height), 0,
+                                    0, sourceWidth, sourceHeight, platform::GpUnit::Pixel, attributes, nullptr, nullptr);
+}
+
+}  // namespace
+
+std::string tintedImageCopy(int width, int height, const std::string& imageBytes, platform::ColorRef colour,
+                            int alphaScale) {
+    GdiImage source;
+    source.loadFromBytes(imageBytes);
+    platform::GpImageAttributes* attributes = tintAttributes(colour, alphaScale);
+    std::string bytes;
+    if (source.handle() != nullptr && source.width() == width && source.height() == height) {
+        // At its own size the decoded picture (this call's own copy) is recoloured where it
+        // lies, replacing its pixels: no second picture is made and blended.
+        platform::GpGraphics* graphics = nullptr;
+        platform::GdipGetImageGraphicsContext(source.handle(), &graphics);
+        if (graphics != nullptr) {
+            platform::GdipSetCompositingMode(graphics, platform::CompositingMode::SourceCopy);
+            drawTinted(graphics, source.handle(), width, height, attributes);
+            platform::GdipDeleteGraphics(graphics);
+            bytes = imageToBytes(source.handle());
+        }
+    } else {
+        platform::GpBitmap* bitmap = nullptr;
+        platform::GdipCreateBitmapFromScan0(width, height, 0, platform::PixelFormat32bppARGB, nullptr, &bitmap);
+        if (bitmap != nullptr) {
+            platform::GpGraphics* graphics = nullptr;
+            platform::GdipGetImageGraphicsContext(bitmap, &graphics);
+            if (graphics != nullptr && source.handle() != nullptr) drawTinted(graphics, source.handle(), width, height, attributes);
+            if (graphics != nullptr) platform::GdipDeleteGraphics(graphics);
+            bytes = imageToBytes(bitmap);
+            platform::GdipDisposeImage(bitmap);
+        }
     }
-    if (graphics != nullptr) platform::GdipDeleteGraphics(graphics);
-    std::string bytes = imageToBytes(bitmap);
-    platform::GdipDisposeImage(bitmap);
     if (attributes != nullptr) platform::GdipDisposeImageAttributes(attributes);
     source.dispose();
     return bytes;
