@@ -390,6 +390,8 @@ private:
     std::unique_ptr<TextBoxElement> editBox_ = std::make_unique<TextBoxElement>();
     // Rows whose tip tool exists (index = row).
     std::vector<char> rowTools_;
+    // The buffer area a single-piece repaint draws, presented alone when it ends.
+    platform::Rect pieceClip_{};
 };
 
 }  // namespace sonivex

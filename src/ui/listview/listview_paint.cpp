@@ -97,6 +97,7 @@ bool ListViewElement::beginPiece(Canvas& canvas, const Rect& clip) {
     // that paint; drawing it now would nest a second canvas on the same buffer.
     if (s_.paintBusy != 0 || s_.layoutBusy != 0) return false;
     if (!s_.paintDc || !canvas.beginOnDc(s_.paintDc, {}, elementIndex_, hwnd_)) return false;
+    pieceClip_ = clip;
     GpGraphics* g = canvas.graphics();
     GdipSetClipRectI(g, clip.left, clip.top, clip.width(), clip.height(), CombineMode::Replace);
     GdipGraphicsClear(g, Argb(0));
@@ -107,7 +108,7 @@ bool ListViewElement::beginPiece(Canvas& canvas, const Rect& clip) {
 
 void ListViewElement::endPiece(Canvas& canvas) {
     canvas.end();
-    present();
+    presentArea(pieceClip_);
 }
 
 // ---- Header ---------------------------------------------------------------------------------

@@ -153,8 +153,11 @@ void ListViewElement::drawReportRow(int item, Canvas* ready, bool skipIfPending,
     s_.rowPaintBusy = 0;
     setDrawContext();
     if (!ready) {
-        canvas.end();
-        if (presentWhenDone) present();
+        if (presentWhenDone) {
+            endPiece(own);
+        } else {
+            canvas.end();
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/backend/headless/Headless.h"
 #include "ui/core/png_pixels.h"
 #include "ui/draw/draw_fixtures.h"
 #include "ui/listview/list_view_scene.h"
@@ -160,9 +161,22 @@ TEST_F(ListViewPaintTest, ARowDrawnAloneChangesOnlyItsPartOfTheBuffer) {
     const int index = list.getIndex();
     const std::uint32_t before1 = bufferPixel(index, 140, 34), before2 = bufferPixel(index, 140, 60);
     list.setSelectedState(2, {2});
+    platform::ShowWindow(window, platform::SW_SHOWNOACTIVATE);
+    pump();
+    platform::headless::takePresentedAreas(window);
     list.repaintRow(2);
     EXPECT_EQ(bufferPixel(index, 140, 34), before1);
     EXPECT_NE(bufferPixel(index, 140, 60), before2);
+    // Only the row reaches the screen, not the element.
+    const std::vector<platform::Rect> shown = platform::headless::takePresentedAreas(window);
+    ASSERT_FALSE(shown.empty());
+    const auto covers = [&](int x, int y) {
+        return std::any_of(shown.begin(), shown.end(), [&](const platform::Rect& r) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        });
+    };
+    EXPECT_TRUE(covers(kLeft + 140, kTop + 60));
+    EXPECT_FALSE(covers(kLeft + 140, kTop + 34)) << "the row above was not drawn";
     // Rows that are not there draw nothing.
     list.repaintRow(0);
     list.repaintRow(9);
