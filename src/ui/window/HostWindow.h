@@ -641,11 +641,13 @@ private:
     int modalWindowsEnabled_ = 0;
     int edgeDragState_ = 0;
     int pressHold_ = 0;  // the mouse is held from a press until its first move
-    // Takes the hold when the press's handling is done, whichever way it returns.
-    struct PressHoldOnExit {
+    // A step of the hold (taking or ending it) run when the handling of a mouse message is
+    // done, whichever way it returns.
+    struct PressHoldStep {
         HostWindow& host;
         platform::Hwnd window;
-        ~PressHoldOnExit() { host.holdPressForDrag(window); }
+        void (HostWindow::*step)(platform::Hwnd);
+        ~PressHoldStep() { (host.*step)(window); }
     };
     int captionStyle_ = 0;
     std::vector<platform::Hwnd> disabledWindows_;

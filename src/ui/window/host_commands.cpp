@@ -163,11 +163,7 @@ void HostWindow::hitTestEdge(Hwnd window, LPARAM point) {
     // Only the first move after the press acts.
     if (lastMouseKeys_ == 1) return;
     // After it the hold from the press is over, whatever the move did.
-    struct HoldEnd {
-        HostWindow& host;
-        Hwnd window;
-        ~HoldEnd() { host.releasePressHold(window); }
-    } holdEnd{*this, window};
+    const PressHoldStep holdEnd{*this, window, &HostWindow::releasePressHold};
     if (!keyDown(VK_LBUTTON, false)) {
         edgeDragState_ = 0;
         return;

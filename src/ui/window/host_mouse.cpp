@@ -204,7 +204,7 @@ LRESULT HostWindow::onLButtonDown(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         return sendElementEvent(holder, hwnd, msg, wParam, lParam);
     }
     pressEdge_ = edgeAtPoint(hwnd, lParam);
-    const PressHoldOnExit pressHold{*this, hwnd};
+    const PressHoldStep pressHold{*this, hwnd, &HostWindow::holdPressForDrag};
     const int over = hoverElement_;
     Routine down = 0;
     if (over > 0) {
