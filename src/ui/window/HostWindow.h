@@ -301,9 +301,9 @@ public:
     platform::LRESULT beginEdgeResize(const std::string& name);
     // The first move with the left button held: a body drag or an edge resize.
     void hitTestEdge(platform::Hwnd window, platform::LPARAM point);
-    // A left press that may start a body drag or an edge resize (armed 1) holds the mouse
-    // until the first move or the release, which may land outside the window.
-    void armEdgeDrag(platform::Hwnd window, int armed);
+    // A left press that may start a body drag or an edge resize holds the mouse until the
+    // first move or the release, which may land outside the window.
+    void holdPressForDrag(platform::Hwnd window);
     void releasePressHold(platform::Hwnd window);
     // A move without the button: the resize cursor of the edge band under the mouse.
     void updateEdgeCursor(platform::Hwnd window, platform::LPARAM point);
@@ -651,6 +651,14 @@ private:
     int modalWindowsEnabled_ = 0;
     int edgeDragState_ = 0;
     int pressHold_ = 0;  // the mouse is held from a press until its first move
+    // A step of the hold (taking or ending it) run when the handling of a mouse message is
+    // done, whichever way it returns.
+    struct PressHoldStep {
+        HostWindow& host;
+        platform::Hwnd window;
+        void (HostWindow::*step)(platform::Hwnd);
+        ~PressHoldStep() { (host.*step)(window); }
+    };
     int captionStyle_ = 0;
     std::vector<platform::Hwnd> disabledWindows_;
     int opaqueWindow_ = 0;

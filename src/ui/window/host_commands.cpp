@@ -140,11 +140,13 @@ void HostWindow::startBodyDrag(Hwnd window) {
     SendMessage(window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
 }
 
-void HostWindow::armEdgeDrag(Hwnd window, int armed) {
-    edgeDragState_ = armed;
+void HostWindow::holdPressForDrag(Hwnd window) {
     // Without the hold, a first move that already lies outside (a quick pull at an edge)
-    // would go to the window under the pointer, and the drag would never start.
-    if (armed == 0 || maximized_ || (dragMove_ == 0 && edgeResizing_ == 0) || GetCapture()) return;
+    // would go to the window under the pointer, and the drag would never start. It is taken
+    // only after the press's own handlers, one of which may have opened a menu or a dialog
+    // that needs the mouse, and only while the button is still down from the press.
+    if (edgeDragState_ == 0 || maximized_ || (dragMove_ == 0 && edgeResizing_ == 0)) return;
+    if (!IsWindow(window) || GetCapture() || !(GetAsyncKeyState(VK_LBUTTON) & 0x8000)) return;
     SetCapture(window);
     pressHold_ = 1;
 }
@@ -161,11 +163,7 @@ void HostWindow::hitTestEdge(Hwnd window, LPARAM point) {
     // Only the first move after the press acts.
     if (lastMouseKeys_ == 1) return;
     // After it the hold from the press is over, whatever the move did.
-    struct HoldEnd {
-        HostWindow& host;
-        Hwnd window;
-        ~HoldEnd() { host.releasePressHold(window); }
-    } holdEnd{*this, window};
+    const PressHoldStep holdEnd{*this, window, &HostWindow::releasePressHold};
     if (!keyDown(VK_LBUTTON, false)) {
         edgeDragState_ = 0;
         return;

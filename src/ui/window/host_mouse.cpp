@@ -204,6 +204,7 @@ LRESULT HostWindow::onLButtonDown(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         return sendElementEvent(holder, hwnd, msg, wParam, lParam);
     }
     pressEdge_ = edgeAtPoint(hwnd, lParam);
+    const PressHoldStep pressHold{*this, hwnd, &HostWindow::holdPressForDrag};
     const int over = hoverElement_;
     Routine down = 0;
     if (over > 0) {
@@ -223,12 +224,12 @@ LRESULT HostWindow::onLButtonDown(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lPa
             setVisualState(over, VISUAL_STATE_HOT);
             sendElementEvent(over, hwnd, WM_SETFOCUS, 1, lParam);
         }
-        armEdgeDrag(hwnd, focusable ? 0 : 1);
+        edgeDragState_ = focusable ? 0 : 1;
         setVisualState(over, VISUAL_STATE_PRESSED);
         if (sendElementEvent(over, hwnd, msg, wParam, lParam) == 0) return 0;
     } else {
         down = getEventHandler(EVENT_LEFT_DOWN);
-        armEdgeDrag(hwnd, 1);
+        edgeDragState_ = 1;
     }
     if (down && callRoutine(down, {hwnd.raw(), over > 0 ? over : hwnd.raw(), x, y, modifierBits()}) == 0) return 0;
     return 1;

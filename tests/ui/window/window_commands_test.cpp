@@ -236,6 +236,29 @@ TEST_F(WindowCommands, AClickWithoutAnyMoveFiresTheLeftUpRoutineOnce) {
     EXPECT_TRUE(heard({WM_SYSCOMMAND}).empty());
 }
 
+// The press's own handlers run before the mouse is held for a drag (one may open a menu or a
+// dialog that needs it); the hold lasts until the release.
+TEST_F(WindowCommands, ThePressHandlersRunBeforeTheMouseIsHeldForADrag) {
+    ASSERT_TRUE(make());
+    Hwnd heldDuringHandler = w;
+    const std::intptr_t down = RegisterCallable(
+        [&](const std::intptr_t*, int) {
+            heldDuringHandler = GetCapture();
+            return std::intptr_t{1};
+        },
+        5);
+    host.setLeftButtonDownHandler(down);
+    headless::mouseMove({250, 200});
+    headless::mouseDown({250, 200});
+    pump();
+    EXPECT_EQ(heldDuringHandler, Hwnd());
+    EXPECT_EQ(GetCapture(), w);
+    headless::mouseUp({250, 200});
+    pump();
+    EXPECT_EQ(GetCapture(), Hwnd());
+    ReleaseCallable(down);
+}
+
 TEST_F(WindowCommands, TheRightEdgeResizesThroughTheSizeLoopWithinTheLimits) {
     HostCreateArgs args;
     args.edgeResizing = 1;
