@@ -216,6 +216,8 @@ private:
     // One cell per column after the first, each in the element's text font.
     void fillSubItems(std::vector<GroupListSubItem>& cells);
     void buildExpanderImages();
+    // The main (or third) text of part 1 or of cell `part` - 1; "" out of range.
+    std::string partText(int group, int item, int part, bool third) const;
     // Input (grouplist_input.cpp).
     void onMouseMove(platform::LPARAM lParam);
     void onMouseLeave();

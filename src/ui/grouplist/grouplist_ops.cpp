@@ -200,24 +200,23 @@ int GroupListElement::setTextFont(const GroupTextFont& font) {
     return 1;
 }
 
-std::string GroupListElement::getText(int group, std::optional<int> item, std::optional<int> part) const {
-    const int i = item.value_or(0), p = part.value_or(1);
-    if (p == 1) {
-        if (i == 0) return validGroup(group) ? groupAt(group).caption : std::string();
-        return validItem(group, i) ? itemAt(group, i).text : std::string();
+std::string GroupListElement::partText(int group, int item, int part, bool third) const {
+    if (part == 1) {
+        if (item == 0) return validGroup(group) ? (third ? groupAt(group).thirdText : groupAt(group).caption) : "";
+        if (!validItem(group, item)) return {};
+        return third ? itemAt(group, item).thirdText : itemAt(group, item).text;
     }
-    const GroupListSubItem* cell = findCell(groups_, group, i, p);
-    return cell != nullptr ? cell->cellText : std::string();
+    const GroupListSubItem* cell = findCell(groups_, group, item, part);
+    if (cell == nullptr) return {};
+    return third ? cell->cellThirdText : cell->cellText;
+}
+
+std::string GroupListElement::getText(int group, std::optional<int> item, std::optional<int> part) const {
+    return partText(group, item.value_or(0), part.value_or(1), false);
 }
 
 std::string GroupListElement::getThirdText(int group, std::optional<int> item, std::optional<int> part) const {
-    const int i = item.value_or(0), p = part.value_or(1);
-    if (p == 1) {
-        if (i == 0) return validGroup(group) ? groupAt(group).thirdText : std::string();
-        return validItem(group, i) ? itemAt(group, i).thirdText : std::string();
-    }
-    const GroupListSubItem* cell = findCell(groups_, group, i, p);
-    return cell != nullptr ? cell->cellThirdText : std::string();
+    return partText(group, item.value_or(0), part.value_or(1), true);
 }
 
 std::string GroupListElement::getItemData(int group, int item) const {
