@@ -1,0 +1,248 @@
+// The group list: a vertical list of groups, each a header (caption, expander image,
+// cells and buttons) over a run of items that shows while the group is expanded. The
+// program keeps one, hidden, as the store of the sound categories (groups) and their
+// sounds (items: the display name in `text`, the file and hotkey tag in `dataText`); it
+// is still a complete control, with its painters and mouse handling.
+//
+// Groups and items are 1-based; item 0 of a (group, item) pair is the group header. The
+// element keeps its scalar state in one record (`GroupListState`) and its groups and
+// columns in arrays; its scroll bar and tooltip are member objects that live as long as
+// it does.
+//
+// The class is split by concern: creation, painting entry points and messages
+// (grouplist_create.cpp, grouplist_input.cpp), insertion and reading
+// (grouplist_model.cpp), and the layout, hit tests and painters (grouplist_layout.cpp).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+#include "ui/controls/ScrollBar.h"
+#include "ui/controls/Tooltip.h"
+#include "ui/core/ElementBase.h"
+#include "ui/grouplist/GroupListRecords.h"
+
+namespace sonivex {
+
+class Canvas;
+
+// create's arguments after the host window; each one not given takes its default.
+struct GroupListCreateArgs {
+    int parent = 0, left = 0, top = 0;
+    std::optional<int> width{}, height{};                     // 200 x 100
+    std::optional<int> groupHeaderHeight{}, itemHeight{};     // 26 each
+    std::int32_t colour1 = 0, colour2 = 0;                // the common create's back colour and alpha
+    std::optional<std::int32_t> secondaryTextColour{};      // 0x808080
+    std::optional<int> drawOption{};                        // 1
+    std::int32_t painterWord = 0;
+    std::int32_t paintOption = 0;
+    std::int32_t scrollBarValue = 0;                      // the bar's base colour
+    std::optional<int> scrollBarWidth{};                    // 12
+    std::optional<int> scrollBarOption{};                   // 1: rounded
+    std::optional<int> scrollBarArrows{};                   // 1: arrows of 15 pixels
+};
+
+// insertItem's arguments after the group; what is not given counts as empty.
+struct GroupItemArgs {
+    std::string text{};
+    std::string image{};
+    std::string secondText{};
+    std::string thirdText{};
+    std::optional<int> position{};  // -1 appends
+    std::string dataText{};
+    std::optional<int> redraw{};    // 1
+    std::optional<FontSpec> thirdTextFont{};   // "宋体", 12 when not given
+    std::optional<FontSpec> secondTextFont{};  // a copy of the third text's font
+};
+
+// setTextFont's arguments: each one given replaces its member.
+struct GroupTextFont {
+    std::optional<std::string> face{};
+    std::optional<int> size{};
+    std::optional<std::int32_t> textColour{};
+    std::optional<int> style{}, glow{};
+    std::optional<std::int32_t> glowColour{}, secondaryTextColour{}, thirdTextColour{};
+};
+
+// setItem's arguments after the group: each value given replaces its field.
+struct GroupItemChange {
+    std::optional<int> item{};  // 0 = the header
+    std::optional<std::string> text{}, thirdText{}, image{};
+    std::optional<int> part{};    // 1 = the own fields, k >= 2 = cell k - 1
+    std::optional<int> redraw{};  // 1 repaints the header or item
+    std::optional<std::string> secondText{};
+};
+
+// The scalar members of a group list, zero when built.
+struct GroupListState {
+    platform::Hwnd hostWindow;  // non-zero: created
+    platform::Hdc memoryDc;
+    std::int32_t drawOption = 0;
+    std::int32_t groupHeaderHeight = 0, itemHeight = 0;
+    std::int32_t selectedColour = 0, selectedAlpha = 0;
+    std::int32_t hotColour = 0, hotAlpha = 0;
+    std::string collapsedImage, expandedImage;
+    std::int32_t scrollable = 0;
+    Routine clickHandler = 0, groupExpandedHandler = 0, groupCollapsedHandler = 0, itemPartClickHandler = 0,
+            buttonClickHandler = 0, linkClickHandler = 0, hotChangedHandler = 0, doubleClickHandler = 0,
+            rightButtonDownHandler = 0, rightButtonUpHandler = 0;
+    Routine scrollThunk = 0;
+    std::int32_t contentLeft = 0, contentTop = 0, contentWidth = 0, contentHeight = 0;
+    std::int32_t contentTotal = 0, layoutWord2 = 0;
+    std::int32_t mouseDown = 0;
+    std::int32_t hotGroup = 0, hotItem = 0;
+    std::int32_t selectedGroup = 0, selectedItem = 0;
+    GroupListButtonRef hotButton, pressedButton;
+    std::string fontFace;
+    std::int32_t fontSize = 0, fontGlow = 0, fontGlowColour = 0, fontStyle = 0;
+    std::int32_t textColour = 0, secondaryTextColour = 0, thirdTextColour = 0;
+    std::int32_t invertTextColour = 0;
+    std::int32_t painterWord = 0;
+    std::int32_t separatorShown = 0, separatorColour = 0, separatorAlpha = 0;
+    std::int32_t linksEnabled = 0;
+    std::int32_t mouseInside = 0;
+    std::int32_t paintOption = 0;
+    std::int32_t layoutValid = 0;
+    std::int32_t scrollBarWidth = 0;
+    std::int32_t animationMode = 0;
+    std::int32_t inAuxiliaryCallback = 0;
+};
+
+class GroupListElement final : public ElementBase {
+public:
+    GroupListElement();
+    ~GroupListElement() override;
+
+    // ---- Life and creation (grouplist_create.cpp) ---------------------------------------
+    // Frees every group and column; sets nothing else.
+    void initGroupListElement();
+    // The element index; 0 when it is created already or the window is no host (the
+    // element is then left as it was, so a later create on a real host still works).
+    int create(platform::Hwnd hostWindow, const GroupListCreateArgs& args = {});
+    // Draws the whole element into a fresh buffer; mode 9 presents it too.
+    std::intptr_t paint(int mode) override;
+    // The scroll bar's notification (through scrollThunk): lays out and repaints.
+    std::intptr_t auxiliaryCallback(std::intptr_t, std::intptr_t, std::intptr_t) override;
+    void redraw() override;
+
+    // ---- Insertion (grouplist_model.cpp) --------------------------------------------------
+    // The new group's index; -1 for a position other than -1 and 1..count + 1.
+    int insertGroup(const std::string& caption, int expanded = 0, std::optional<int> position = {},
+                    std::optional<int> redraw = {});
+    // The new item's index in its group; -1 for a group or position out of range.
+    int insertItem(int group, const GroupItemArgs& args = {});
+
+    // ---- Model operations (grouplist_ops.cpp); 0 for an index out of range ----------------
+    // Width -1 (or none) shares the free width; position 0 and 1 are refused.
+    int insertColumn(std::optional<int> width = {}, std::optional<int> position = {}, std::optional<int> redraw = {});
+    int deleteGroup(int group, std::optional<int> redraw = {});
+    int deleteItem(int group, int item, std::optional<int> redraw = {});
+    int clearGroups(std::optional<int> redraw = {});
+    int clearGroupItems(int group, std::optional<int> redraw = {});
+    int expandGroup(int group, std::optional<int> redraw = {});
+    int collapseGroup(int group);
+    int itemAtPoint(int x, int y, int& group, int& item) const;
+    // The first selected header or item in display order; a header leaves `item` alone.
+    int getSelection(int& group, int& item) const;
+    int selectItem(int group, std::optional<int> item = {}, std::optional<int> ensureVisible = {});
+    int setInvertTextColour(std::optional<int> flag = {});
+    int setTextFont(const GroupTextFont& font);
+    // Part 1: the header's or item's own text; part k >= 2: that of cell k - 1; "" out of range.
+    std::string getText(int group, std::optional<int> item = {}, std::optional<int> part = {}) const;
+    std::string getThirdText(int group, std::optional<int> item = {}, std::optional<int> part = {}) const;
+    std::string getItemData(int group, int item) const;
+    int setItemData(int group, int item, const std::optional<std::string>& data);
+    int setItem(int group, const GroupItemChange& change);
+    // Scrolls the item towards the view and lays out again.
+    int scrollToItem(int group, int item);
+
+    // ---- Handlers -------------------------------------------------------------------------
+    int setClickHandler(Routine r) { s_.clickHandler = r; return 1; }
+    int setGroupExpandedHandler(Routine r) { s_.groupExpandedHandler = r; return 1; }
+    int setGroupCollapsedHandler(Routine r) { s_.groupCollapsedHandler = r; return 1; }
+    int setItemPartClickHandler(Routine r) { s_.itemPartClickHandler = r; return 1; }
+    int setButtonClickHandler(Routine r) { s_.buttonClickHandler = r; return 1; }
+    int setLinkClickHandler(Routine r) { s_.linkClickHandler = r; return 1; }
+    int setHotChangedHandler(Routine r) { s_.hotChangedHandler = r; return 1; }
+    int setDoubleClickHandler(Routine r) { s_.doubleClickHandler = r; return 1; }
+    int setRightButtonDownHandler(Routine r) { s_.rightButtonDownHandler = r; return 1; }
+    int setRightButtonUpHandler(Routine r) { s_.rightButtonUpHandler = r; return 1; }
+
+    // ---- Layout, hit tests and painters (grouplist_layout.cpp) ----------------------------
+    // Places every header and item of the model in the view, the scroll bar with them.
+    void layout();
+    void paintContent(Canvas& canvas);
+    // Without a canvas: draws the piece alone into the element's buffer and presents it.
+    void paintGroupHeader(int group, Canvas* ready = nullptr);
+    void paintItem(int group, int item, Canvas* ready = nullptr);
+    // Element coordinates; item 0 for a header.
+    bool hitTest(int x, int y, int& group, int& item) const;
+    int isOverLink(int x, int y, int group, int item) const;
+    GroupListButtonRef buttonAt(int x, int y, int group, int item) const;
+    int itemPartAt(int group, int item, int x, int y) const;
+    int isGroupExpanded(int group) const;
+
+    // ---- Reading --------------------------------------------------------------------------
+    const GroupListState& state() const { return s_; }
+    int getGroupCount() const { return static_cast<int>(groups_.size()); }
+    // 0 for a group out of range.
+    int getItemCount(int group) const;
+    int getColumnCount() const { return static_cast<int>(columns_.size()); }
+    const GroupListGroup* group(int index) const;
+    const GroupListItem* item(int group, int index) const;
+    const GroupListColumn* column(int index) const;
+    // The records themselves, for the operations that change their buttons and cells;
+    // nullptr out of range.
+    GroupListGroup* groupRecord(int index) { return validGroup(index) ? &groupAt(index) : nullptr; }
+    GroupListItem* itemRecord(int group, int index) { return validItem(group, index) ? &itemAt(group, index) : nullptr; }
+    VScrollBarElement& scrollBar() { return *scrollBar_; }
+    const TooltipControl& tooltip() const { return tooltip_; }
+
+protected:
+    std::optional<platform::LRESULT> onMessage(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
+                                               platform::LPARAM lParam) override;
+
+private:
+    bool validGroup(int g) const { return g >= 1 && g <= getGroupCount(); }
+    bool validItem(int g, int i) const { return validGroup(g) && i >= 1 && i <= getItemCount(g); }
+    GroupListGroup& groupAt(int g) { return groups_[static_cast<std::size_t>(g - 1)]; }
+    const GroupListGroup& groupAt(int g) const { return groups_[static_cast<std::size_t>(g - 1)]; }
+    GroupListItem& itemAt(int g, int i) { return groupAt(g).items[static_cast<std::size_t>(i - 1)]; }
+    const GroupListItem& itemAt(int g, int i) const { return groupAt(g).items[static_cast<std::size_t>(i - 1)]; }
+    // One cell per column after the first, each in the element's text font.
+    void fillSubItems(std::vector<GroupListSubItem>& cells);
+    void buildExpanderImages();
+    // The main (or third) text of part 1 or of cell `part` - 1; "" out of range.
+    std::string partText(int group, int item, int part, bool third) const;
+    // Input (grouplist_input.cpp).
+    void onMouseMove(platform::LPARAM lParam);
+    void onMouseLeave();
+    void onWheel(platform::WPARAM wParam);
+    void callAtPoint(Routine handler, platform::LPARAM lParam);
+    void unhot(int group, int item);
+    void onLeftButtonDown(platform::LPARAM lParam);
+    void onLeftButtonUp();
+    GroupListButton* buttonOf(const GroupListButtonRef& ref);
+    void repaintOwner(const GroupListButtonRef& ref);
+    void clearHotButton();
+    void selectRecord(int group, int item);
+    // The full reset after the host said WM_DESTROY.
+    void resetStyle();
+    // Painters' steps (grouplist_layout.cpp).
+    bool beginPiece(Canvas& canvas, const platform::Rect& clip);
+    void drawHeader(Canvas& canvas, int group);
+    void drawItem(Canvas& canvas, int group, int item);
+
+    GroupListState s_;
+    std::unique_ptr<VScrollBarElement> scrollBar_ = std::make_unique<VScrollBarElement>();
+    std::vector<GroupListGroup> groups_;
+    std::vector<GroupListColumn> columns_;
+    TooltipControl tooltip_;
+    StateSkin extraSkin_;
+};
+
+}  // namespace sonivex

@@ -1,0 +1,135 @@
+// The records a group list keeps its groups, items, cells, columns and buttons in. They
+// are plain values: a copy is deep and nothing is shared between records. Rectangles are
+// in element coordinates with the scroll position already subtracted, written by the
+// layout and read as they stand by the painters and the hit tests; insertion leaves them
+// zero.
+//
+// A fresh group or item is not empty: it holds one blank button (`present` 0) with one
+// rectangle, which the first button added reuses; an item also holds one empty entry in
+// each of its part arrays.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+#include "ui/controls/ButtonFace.h"
+#include "ui/core/Records.h"
+#include "ui/draw/StateSkin.h"
+
+namespace sonivex {
+
+// A column: column 1 holds the main texts, column k + 1 the cells of sub-item k.
+struct GroupListColumn {
+    std::int32_t autoWidth = 0;  // 1: takes the width the other columns leave
+    std::int32_t width = 0;
+    friend bool operator==(const GroupListColumn&, const GroupListColumn&) = default;
+};
+
+// One button named by its place; `button` 0 names nothing, whatever the other fields hold.
+struct GroupListButtonRef {
+    std::int32_t part = 0;  // 1 = the group's or item's own buttons, k >= 2 = those of sub-item k - 1
+    std::int32_t group = 0;
+    std::int32_t item = 0;  // 0 = the group header
+    std::int32_t button = 0;
+    bool names() const { return button > 0; }
+    friend bool operator==(const GroupListButtonRef&, const GroupListButtonRef&) = default;
+};
+
+// The picture record a button keeps for its painter.
+struct GroupListButtonImages {
+    std::int32_t word1 = 0, word2 = 0;
+    std::string texts[5];
+    std::int32_t words[4] = {};
+    friend bool operator==(const GroupListButtonImages&, const GroupListButtonImages&) = default;
+};
+
+struct GroupListButton {
+    std::string icon, greyIcon;
+    std::string text;
+    std::int32_t present = 0;  // 0: a blank slot, skipped by the painters
+    std::int32_t width = 0, height = 0;
+    std::int32_t autoWidth = 0, autoHeight = 0;
+    std::int32_t hot = 0;
+    std::int32_t pressed = 0;
+    std::int32_t disabled = 0;
+    std::int32_t kind = 0;
+    std::string normalImage, hotImage, pressedImage, disabledImage;
+    std::int32_t textBelowIcon = 0;
+    std::string tip;
+    std::int32_t fillColour = 0, textColour = 0, disabledTextColour = 0;
+    std::int32_t placement = 0;
+    std::int32_t hotEffect = 0;
+    std::int32_t layoutWord1 = 0, layoutWord2 = 0;
+    GroupListButtonImages images;
+    platform::Rect rect;
+    StateSkin skin;
+    ButtonStyle style{};
+};
+
+// The buttons of a header, an item or a cell, with their layout.
+struct GroupListButtonRow {
+    std::vector<GroupListButton> buttons{1};
+    std::vector<platform::Rect> buttonRects{1};
+    std::int32_t buttonRowAlignment = 0;
+    std::int32_t dockedButton3 = 0, dockedButton4 = 0;
+    platform::Rect rectA, rectB;
+    std::int32_t dockedButton5 = 0, dockedButton6 = 0;
+};
+
+// A cell of a header or an item.
+struct GroupListSubItem : GroupListButtonRow {
+    platform::Rect cellRect;
+    std::string image;
+    std::string cellText;
+    std::string cellThirdText;
+    std::int32_t painterWord = 0;
+    std::int32_t horizontalAlignment = 0;  // 0 near, 1 centre, 2 far
+    std::int32_t verticalAlignment = 0;
+    std::int32_t textColour = 0;
+    std::string fontFace;
+    std::int32_t fontSize = 0, fontStyle = 0, fontGlow = 0, fontGlowColour = 0;
+    FontSpec accessorFont;
+};
+
+struct GroupListItem : GroupListButtonRow {
+    GroupListItem() : partTexts(1), partRects(1), partTexts2(1) {}
+    std::string text;
+    std::string secondText;
+    std::string thirdText;
+    std::string dataText;  // never drawn: the caller's own
+    std::string image;
+    std::int32_t hot = 0;
+    std::int32_t selected = 0;
+    platform::Rect itemRect;
+    std::string derivedImage;
+    std::int32_t derivedImageMarker = 0;
+    std::vector<std::string> partTexts;
+    std::vector<platform::Rect> partRects;
+    std::vector<std::string> partTexts2;
+    std::int32_t hotPart = 0;
+    std::int32_t previousHotPart = 0;
+    platform::Rect linkRect;
+    std::vector<GroupListSubItem> subItems;
+    FontSpec thirdTextFont;
+    FontSpec secondTextFont;
+};
+
+struct GroupListGroup : GroupListButtonRow {
+    std::string caption;
+    std::string image;
+    std::string thirdText;
+    platform::Rect headerRect;
+    platform::Rect groupRect;
+    std::int32_t expanded = 0;
+    std::int32_t hot = 0;
+    std::int32_t selected = 0;
+    std::vector<GroupListItem> items;
+    std::vector<GroupListSubItem> subItems;
+    std::int32_t subItemLayoutWord = 0;
+    std::string collapsedImage, expandedImage;  // empty: the element's images apply
+    platform::Rect linkRect;
+};
+
+}  // namespace sonivex

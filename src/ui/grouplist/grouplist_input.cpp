@@ -1,0 +1,235 @@
+// The group list's messages: hot tracking under the mouse, the wheel, presses that select,
+// expand and collapse, and the caller's handlers for clicks, double clicks and right clicks.
+// Every kept index is checked against the model before a record is touched: groups and
+// items may have gone since the index was stored.
+#include "platform/win/messages.h"
+#include "ui/core/Events.h"
+#include "ui/core/UiLibrary.h"
+#include "ui/grouplist/GroupListElement.h"
+
+namespace sonivex {
+
+using namespace platform;
+
+namespace {
+
+constexpr int kArrowCursor = 0;
+
+}  // namespace
+
+std::optional<LRESULT> GroupListElement::onMessage(Hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_DESTROY:
+            // The buffer DC belongs to the element's buffers, which the common teardown frees.
+            s_.memoryDc = {};
+            resetStyle();
+            break;
+        case WM_SIZE:
+            s_.layoutValid = 0;
+            layout();
+            break;
+        case WM_MOUSEMOVE: onMouseMove(lParam); break;
+        case WM_LBUTTONDOWN: onLeftButtonDown(lParam); break;
+        case WM_LBUTTONUP:
+            s_.mouseDown = 0;
+            onLeftButtonUp();
+            break;
+        case WM_LBUTTONDBLCLK: callAtPoint(s_.doubleClickHandler, lParam); break;
+        case WM_RBUTTONDOWN: callAtPoint(s_.rightButtonDownHandler, lParam); break;
+        case WM_RBUTTONUP: callAtPoint(s_.rightButtonUpHandler, lParam); break;
+        case WM_MOUSEWHEEL: onWheel(wParam); break;
+        case WM_MOUSEHOVER: s_.mouseInside = 1; break;
+        case WM_MOUSELEAVE: onMouseLeave(); break;
+        default: break;
+    }
+    return std::nullopt;
+}
+
+void GroupListElement::callAtPoint(Routine handler, LPARAM lParam) {
+    int g = 0, i = 0;
+    if (handler == 0 || !hitTest(toLocalX(GET_X_LPARAM(lParam)), toLocalY(GET_Y_LPARAM(lParam)), g, i)) return;
+    callRoutine(handler, {hwnd_.raw(), elementIndex_, g, i});
+}
+
+void GroupListElement::onWheel(WPARAM wParam) {
+    if (s_.scrollable == 0) return;
+    if (s_.animationMode != 0) cancelAnimation();
+    const int delta = static_cast<std::int16_t>(HIWORD(wParam));
+    scrollBar_->performScrollAction(delta > 0 ? 0 : 1, ScrollAction::Wheel);
+}
+
+// Takes the hot look off a header (item 0) or an item that is still there.
+void GroupListElement::unhot(int group, int item) {
+    if (validItem(group, item)) {
+        itemAt(group, item).hot = 0;
+        paintItem(group, item);
+    } else if (validGroup(group)) {
+        groupAt(group).hot = 0;
+        paintGroupHeader(group);
+    }
+}
+
+GroupListButton* GroupListElement::buttonOf(const GroupListButtonRef& ref) {
+    if (!ref.names() || ref.part < 1) return nullptr;
+    GroupListButtonRow* row = nullptr;
+    std::vector<GroupListSubItem>* cells = nullptr;
+    if (ref.item == 0 && validGroup(ref.group)) {
+        row = &groupAt(ref.group);
+        cells = &groupAt(ref.group).subItems;
+    } else if (validItem(ref.group, ref.item)) {
+        row = &itemAt(ref.group, ref.item);
+        cells = &itemAt(ref.group, ref.item).subItems;
+    }
+    if (row == nullptr) return nullptr;
+    if (ref.part >= 2) {
+        const std::size_t cell = static_cast<std::size_t>(ref.part - 2);
+        row = cell < cells->size() ? &(*cells)[cell] : nullptr;
+    }
+    if (row == nullptr || static_cast<std::size_t>(ref.button) > row->buttons.size()) return nullptr;
+    return &row->buttons[static_cast<std::size_t>(ref.button - 1)];
+}
+
+void GroupListElement::repaintOwner(const GroupListButtonRef& ref) {
+    if (ref.item == 0) {
+        paintGroupHeader(ref.group);
+    } else {
+        paintItem(ref.group, ref.item);
+    }
+}
+
+void GroupListElement::clearHotButton() {
+    const GroupListButtonRef ref = s_.hotButton;
+    if (!ref.names()) return;
+    if (GroupListButton* button = buttonOf(ref)) button->hot = 0;
+    repaintOwner(ref);
+    s_.hotButton = {};
+}
+
+void GroupListElement::onMouseMove(LPARAM lParam) {
+    const int x = toLocalX(GET_X_LPARAM(lParam)), y = toLocalY(GET_Y_LPARAM(lParam));
+    int g = 0, i = 0;
+    if (!hitTest(x, y, g, i)) {
+        clearHotButton();
+        unhot(s_.hotGroup, s_.hotItem);
+        s_.hotGroup = s_.hotItem = 0;
+        return;
+    }
+    const int overLink = isOverLink(x, y, g, i);
+    const GroupListButtonRef found = buttonAt(x, y, g, i);
+    if (overLink != 0) setCursorFromFile({}, {}, uiLibrary().handCursor);
+    if (found.names()) {
+        setCursorFromFile({}, {}, uiLibrary().handCursor);
+        if (found != s_.hotButton) {
+            clearHotButton();
+            if (GroupListButton* button = buttonOf(found)) button->hot = 1;
+            repaintOwner(found);
+            s_.hotButton = found;
+        }
+        return;
+    }
+    if (overLink == 0) setCursorFromFile(kArrowCursor);
+    clearHotButton();
+    if (g != s_.hotGroup || i != s_.hotItem) {
+        const int oldGroup = s_.hotGroup, oldItem = s_.hotItem;
+        unhot(oldGroup, oldItem);
+        if (i < 1) {
+            groupAt(g).hot = 1;
+            paintGroupHeader(g);
+        } else if (groupAt(g).expanded != 0) {
+            itemAt(g, i).hot = 1;
+            paintItem(g, i);
+        }
+        s_.hotGroup = g;
+        s_.hotItem = i;
+        if (s_.hotChangedHandler != 0) {
+            callRoutine(s_.hotChangedHandler, {hwnd_.raw(), elementIndex_, g, i, oldGroup, oldItem});
+        }
+    }
+    s_.hotGroup = g;
+    s_.hotItem = i;
+    if (i > 0) {
+        GroupListItem& it = itemAt(g, i);
+        it.hotPart = itemPartAt(g, i, x, y);
+        if (it.hotPart != it.previousHotPart) paintItem(g, i);
+        it.previousHotPart = it.hotPart;
+    }
+}
+
+void GroupListElement::onMouseLeave() {
+    s_.mouseInside = 0;
+    s_.mouseDown = 0;
+    if (s_.animationMode != 0) cancelAnimation();
+    unhot(s_.hotGroup, s_.hotItem);
+    s_.hotItem = s_.hotGroup = 0;
+    clearHotButton();
+    onLeftButtonUp();
+}
+
+// ---- Presses --------------------------------------------------------------------------------
+
+void GroupListElement::selectRecord(int group, int item) {
+    const int oldGroup = s_.selectedGroup, oldItem = s_.selectedItem;
+    if (validItem(oldGroup, oldItem)) {
+        itemAt(oldGroup, oldItem).selected = 0;
+        paintItem(oldGroup, oldItem);
+    } else if (oldItem == 0 && validGroup(oldGroup)) {
+        groupAt(oldGroup).selected = 0;
+        paintGroupHeader(oldGroup);
+    }
+    s_.selectedGroup = group;
+    s_.selectedItem = item;
+    if (item == 0) {
+        groupAt(group).selected = 1;
+    } else {
+        itemAt(group, item).selected = 1;
+    }
+}
+
+void GroupListElement::onLeftButtonDown(LPARAM lParam) {
+    s_.mouseDown = 1;
+    if (s_.animationMode != 0) cancelAnimation();
+    const int x = toLocalX(GET_X_LPARAM(lParam)), y = toLocalY(GET_Y_LPARAM(lParam));
+    int g = 0, i = 0;
+    if (!hitTest(x, y, g, i)) return;
+    const std::intptr_t window = hwnd_.raw();
+    const GroupListButtonRef found = buttonAt(x, y, g, i);
+    if (found.names()) {
+        s_.pressedButton = found;
+        if (GroupListButton* button = buttonOf(found)) button->pressed = 1;
+        repaintOwner(found);
+        if (s_.buttonClickHandler != 0) {
+            callRoutine(s_.buttonClickHandler, {window, elementIndex_, found.part, g, i, found.button});
+        }
+        return;
+    }
+    if (isOverLink(x, y, g, i) != 0) {
+        if (s_.linkClickHandler != 0) callRoutine(s_.linkClickHandler, {window, elementIndex_, g, i});
+        return;
+    }
+    selectRecord(g, i);
+    if (i == 0) {
+        GroupListGroup& rec = groupAt(g);
+        rec.expanded = rec.expanded != 0 ? 0 : 1;
+        if (rec.expanded == 0 && s_.hotGroup == g && s_.hotItem > 0) s_.hotGroup = s_.hotItem = 0;
+        redraw();
+        const Routine toggled = rec.expanded != 0 ? s_.groupExpandedHandler : s_.groupCollapsedHandler;
+        if (toggled != 0) callRoutine(toggled, {window, elementIndex_, g});
+    } else {
+        paintItem(g, i);
+    }
+    if (s_.clickHandler != 0) callRoutine(s_.clickHandler, {window, elementIndex_, g, i});
+    if (i > 0 && s_.itemPartClickHandler != 0) {
+        const int part = itemPartAt(g, i, x, y);
+        if (part > 0) callRoutine(s_.itemPartClickHandler, {window, elementIndex_, g, i, part});
+    }
+}
+
+void GroupListElement::onLeftButtonUp() {
+    const GroupListButtonRef ref = s_.pressedButton;
+    if (!ref.names()) return;
+    if (GroupListButton* button = buttonOf(ref)) button->pressed = 0;
+    s_.pressedButton = {};
+    repaintOwner(ref);
+}
+
+}  // namespace sonivex
