@@ -54,6 +54,11 @@ protected:
         owner = ownerHost.create(args);
         ASSERT_TRUE(owner);
         ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(owner) != 0; }));
+        // The window manager activates the owner on its own time; an activation that came in
+        // after a menu showed would close it (the menu closes whenever the program's
+        // activation changes), so the tests start once the owner is the active window.
+        ASSERT_TRUE(pumpUntil([&] { return GetForegroundWindow() == owner; }));
+        pumpUntil([] { return false; }, 100);
     }
     void TearDown() override {
         if (!session() || !session()->probe()) return;
