@@ -34,11 +34,14 @@ public:
         for (int index = 0; index < count; ++index) {
             const char* listed = SDL_GetAudioDeviceName(index, 0);
             if (name != nullptr && (listed == nullptr || std::strcmp(listed, name) != 0)) continue;
-            SDL_AudioSpec spec{};
-            if (SDL_GetAudioDeviceSpec(index, 0, &spec) != 0 || spec.freq <= 0 || spec.channels == 0) return false;
-            if (rate != 0 && (spec.freq != rate || spec.channels != channels)) return false;
-            rate = spec.freq;
-            channels = spec.channels;
+            SDL_AudioSpec deviceFormat{};
+            if (SDL_GetAudioDeviceSpec(index, 0, &deviceFormat) != 0 || deviceFormat.freq <= 0 ||
+                deviceFormat.channels == 0) {
+                return false;
+            }
+            if (rate != 0 && (deviceFormat.freq != rate || deviceFormat.channels != channels)) return false;
+            rate = deviceFormat.freq;
+            channels = deviceFormat.channels;
             if (name != nullptr) break;
         }
         return rate > 0;

@@ -151,7 +151,7 @@ public:
     int selectItem(int group, std::optional<int> item = {}, std::optional<int> ensureVisible = {});
     int setInvertTextColour(std::optional<int> flag = {});
     int setTextFont(const GroupTextFont& font);
-    // Part 1: the header's or item's own text; part k >= 2: that of cell k - 1; "" out of range.
+    // The first part is the header's or item's own text, part k >= 2 that of cell k - 1; "" out of range.
     std::string getText(int group, std::optional<int> item = {}, std::optional<int> part = {}) const;
     std::string getThirdText(int group, std::optional<int> item = {}, std::optional<int> part = {}) const;
     std::string getItemData(int group, int item) const;
