@@ -13,7 +13,7 @@
 #include "ui/listview/ListViewElement.h"
 #include "ui/window/HostComposition.h"
 #include "ui/window/HostWindow.h"
-#include "support/XvfbSuite.h"
+#include "ui/support/HostXvfbSuite.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -29,12 +29,11 @@ using namespace platform;
 
 constexpr int kLeft = 100, kTop = 80, kWidth = 320, kHeight = 220;
 
-class ListViewX11 : public sxtest::XvfbSuite {
+class ListViewX11 : public testing::HostXvfbSuite {
 protected:
     void SetUp() override {
-        startX11();
+        HostXvfbSuite::SetUp();
         if (!x11Ready()) return;
-        initModuleGlobals();
         initUiLibrary();
         HostCreateArgs args;
         args.x = kLeft, args.y = kTop, args.width = kWidth, args.height = kHeight;
@@ -46,8 +45,7 @@ protected:
         list.destroy();
         if (IsWindow(window)) DestroyWindow(window);
         freeUiLibrary();
-        freeModuleGlobals();
-        stopX11();
+        HostXvfbSuite::TearDown();
     }
     std::vector<std::uint32_t> composition() {
         const Hdc dc = renderChildren(window, RenderRequest{});
@@ -84,7 +82,6 @@ protected:
     }
 
     HostWindow host;
-    Hwnd window;
     ListViewElement list;
 };
 
