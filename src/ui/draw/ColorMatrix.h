@@ -60,4 +60,9 @@ bool applyColorMatrix(platform::GpImageAttributes* attributes, const ColorMatrix
 std::string tintedImageCopy(int width, int height, const std::string& imageBytes,
                             platform::ColorRef colour, int alphaScale);
 
+// A PNG of the image in grey, at its own size and alpha, for disabled buttons and items.
+// The red weight is 0.229, so a grey copy of white comes out slightly darker than white.
+// Bytes that do not decode give an empty result.
+std::string colorMatrixImageCopy(const std::string& imageBytes);
+
 }  // namespace sonivex

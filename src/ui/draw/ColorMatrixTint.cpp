@@ -94,4 +94,42 @@ std::string tintedImageCopy(int width, int height, const std::string& imageBytes
     return bytes;
 }
 
+std::string colorMatrixImageCopy(const std::string& imageBytes) {
+    GdiImage source;
+    source.loadFromBytes(imageBytes);
+    if (source.handle() == nullptr || source.width() <= 0 || source.height() <= 0) return {};
+    // Identity with the nine grey weights written over it: each output channel is the
+    // same weighted sum of the input's red, green and blue.
+    ColorMatrix grey;
+    std::vector<float> values(grey.values().begin(), grey.values().end());
+    static constexpr float kWeights[3] = {0.229f, 0.587f, 0.114f};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) values[static_cast<std::size_t>(row * 5 + column)] = kWeights[row];
+    }
+    grey.setValues(values);
+    platform::GpImageAttributes* attributes = nullptr;
+    platform::GdipCreateImageAttributes(&attributes);
+    applyColorMatrix(attributes, grey);
+    std::string bytes;
+    platform::GpBitmap* bitmap = nullptr;
+    platform::GdipCreateBitmapFromScan0(source.width(), source.height(), 0, platform::PixelFormat32bppARGB, nullptr,
+                                        &bitmap);
+    if (bitmap != nullptr) {
+        platform::GpGraphics* graphics = nullptr;
+        platform::GdipGetImageGraphicsContext(bitmap, &graphics);
+        if (graphics != nullptr) {
+            const auto width = static_cast<float>(source.width());
+            const auto height = static_cast<float>(source.height());
+            platform::GdipDrawImageRectRect(graphics, source.handle(), 0, 0, width, height, 0, 0, width, height,
+                                            platform::GpUnit::Pixel, attributes, nullptr, nullptr);
+            platform::GdipDeleteGraphics(graphics);
+            bytes = imageToBytes(bitmap);
+        }
+        platform::GdipDisposeImage(bitmap);
+    }
+    if (attributes != nullptr) platform::GdipDisposeImageAttributes(attributes);
+    source.dispose();
+    return bytes;
+}
+
 }  // namespace sonivex

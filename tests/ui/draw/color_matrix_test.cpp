@@ -174,5 +174,32 @@ TEST(TintTest, ApplyRefusesMissingAttributes) {
     platform::GdipDisposeImageAttributes(attributes);
 }
 
+TEST(GreyCopyTest, EachPixelBecomesTheWeightedSumOfItsChannels) {
+    struct Row {
+        const char* name;
+        std::uint32_t argb;
+    };
+    const Row rows[] = {
+        {"white", 0xFFFFFFFF}, {"red", 0xFFFF0000}, {"green", 0xFF00FF00}, {"blue", 0xFF0000FF},
+        {"mixed", 0xFF804020}, {"half transparent", 0x80FF8000}, {"transparent", 0x00000000},
+    };
+    for (const Row& row : rows) {
+        const std::string grey = colorMatrixImageCopy(fixtures::solidPng(3, 2, row.argb));
+        ASSERT_EQ(fixtures::sizeOf(grey).width, 3) << row.name;
+        EXPECT_EQ(fixtures::sizeOf(grey).height, 2) << row.name;
+        const std::uint32_t pixel = fixtures::pixelOf(grey, 2, 1);
+        const int alpha = static_cast<int>(row.argb >> 24);
+        EXPECT_NEAR(static_cast<int>(pixel >> 24), alpha, 1) << row.name;
+        if (alpha == 0) continue;
+        const double expected = 0.229 * ((row.argb >> 16) & 0xFF) + 0.587 * ((row.argb >> 8) & 0xFF) +
+                                0.114 * (row.argb & 0xFF);
+        for (int shift : {16, 8, 0}) EXPECT_NEAR(static_cast<double>((pixel >> shift) & 0xFF), expected, 2.0) << row.name;
+    }
+    // White comes out a little darker than white: the weights sum to 0.93.
+    EXPECT_EQ(fixtures::pixelOf(colorMatrixImageCopy(fixtures::solidPng(1, 1, 0xFFFFFFFF)), 0, 0), 0xFFEDEDEDu);
+    EXPECT_EQ(colorMatrixImageCopy("broken"), "");
+    EXPECT_EQ(colorMatrixImageCopy(""), "");
+}
+
 }  // namespace
 }  // namespace sonivex
