@@ -110,6 +110,8 @@ int GroupListElement::create(Hwnd hostWindow, const GroupListCreateArgs& args) {
     scrollBar_->visible(0, 0);
     scrollBar_->setScrollHandler(s_.scrollThunk);
 
+    // The bar stands where it was made until the element is sized.
+    s_.layoutValid = 1;
     layout();
     paintFirstFrame();
     return index;

@@ -47,7 +47,7 @@ std::optional<LRESULT> GroupListElement::onMessage(Hwnd, UINT msg, WPARAM wParam
 
 void GroupListElement::callAtPoint(Routine handler, LPARAM lParam) {
     int g = 0, i = 0;
-    if (handler == 0 || !hitTest(toLocalX(GET_X_LPARAM(lParam)), toLocalY(GET_Y_LPARAM(lParam)), g, i)) return;
+    if (handler == 0 || hitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), g, i) == 0) return;
     callRoutine(handler, {hwnd_.raw(), elementIndex_, g, i});
 }
 
@@ -59,13 +59,13 @@ void GroupListElement::onWheel(WPARAM wParam) {
 }
 
 // Takes the hot look off a header (item 0) or an item that is still there.
-void GroupListElement::unhot(int group, int item) {
+void GroupListElement::unhot(int group, int item, std::optional<int> animate) {
     if (validItem(group, item)) {
         itemAt(group, item).hot = 0;
-        paintItem(group, item);
+        paintItem(group, item, nullptr, animate);
     } else if (validGroup(group)) {
         groupAt(group).hot = 0;
-        paintGroupHeader(group);
+        paintGroupHeader(group, nullptr, animate);
     }
 }
 
@@ -91,9 +91,9 @@ GroupListButton* GroupListElement::buttonOf(const GroupListButtonRef& ref) {
 
 void GroupListElement::repaintOwner(const GroupListButtonRef& ref) {
     if (ref.item == 0) {
-        paintGroupHeader(ref.group);
+        paintGroupHeader(ref.group, nullptr, s_.animationMode);
     } else {
-        paintItem(ref.group, ref.item);
+        paintItem(ref.group, ref.item, nullptr, s_.animationMode);
     }
 }
 
@@ -106,16 +106,18 @@ void GroupListElement::clearHotButton() {
 }
 
 void GroupListElement::onMouseMove(LPARAM lParam) {
-    const int x = toLocalX(GET_X_LPARAM(lParam)), y = toLocalY(GET_Y_LPARAM(lParam));
+    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    const int animate = s_.animationMode;
     int g = 0, i = 0;
-    if (!hitTest(x, y, g, i)) {
+    if (hitTest(x, y, g, i) == 0) {
         clearHotButton();
-        unhot(s_.hotGroup, s_.hotItem);
+        unhot(s_.hotGroup, s_.hotItem, animate);
         s_.hotGroup = s_.hotItem = 0;
         return;
     }
     const int overLink = isOverLink(x, y, g, i);
-    const GroupListButtonRef found = buttonAt(x, y, g, i);
+    GroupListButtonRef found;
+    showButtonTip(x, y, g, i, found);
     if (overLink != 0) setCursorFromFile({}, {}, uiLibrary().handCursor);
     if (found.names()) {
         setCursorFromFile({}, {}, uiLibrary().handCursor);
@@ -131,13 +133,13 @@ void GroupListElement::onMouseMove(LPARAM lParam) {
     clearHotButton();
     if (g != s_.hotGroup || i != s_.hotItem) {
         const int oldGroup = s_.hotGroup, oldItem = s_.hotItem;
-        unhot(oldGroup, oldItem);
+        unhot(oldGroup, oldItem, animate);
         if (i < 1) {
             groupAt(g).hot = 1;
-            paintGroupHeader(g);
+            paintGroupHeader(g, nullptr, animate);
         } else if (groupAt(g).expanded != 0) {
             itemAt(g, i).hot = 1;
-            paintItem(g, i);
+            paintItem(g, i, nullptr, animate);
         }
         s_.hotGroup = g;
         s_.hotItem = i;
@@ -149,9 +151,9 @@ void GroupListElement::onMouseMove(LPARAM lParam) {
     s_.hotItem = i;
     if (i > 0) {
         GroupListItem& it = itemAt(g, i);
-        it.hotPart = itemPartAt(g, i, x, y);
-        if (it.hotPart != it.previousHotPart) paintItem(g, i);
-        it.previousHotPart = it.hotPart;
+        it.hotPicture = showPictureTip(g, i, x, y);
+        if (it.hotPicture != it.previousHotPicture) paintItem(g, i, nullptr, animate);
+        it.previousHotPicture = it.hotPicture;
     }
 }
 
@@ -159,7 +161,7 @@ void GroupListElement::onMouseLeave() {
     s_.mouseInside = 0;
     s_.mouseDown = 0;
     if (s_.animationMode != 0) cancelAnimation();
-    unhot(s_.hotGroup, s_.hotItem);
+    unhot(s_.hotGroup, s_.hotItem, {});
     s_.hotItem = s_.hotGroup = 0;
     clearHotButton();
     onLeftButtonUp();
@@ -188,11 +190,12 @@ void GroupListElement::selectRecord(int group, int item) {
 void GroupListElement::onLeftButtonDown(LPARAM lParam) {
     s_.mouseDown = 1;
     if (s_.animationMode != 0) cancelAnimation();
-    const int x = toLocalX(GET_X_LPARAM(lParam)), y = toLocalY(GET_Y_LPARAM(lParam));
+    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     int g = 0, i = 0;
-    if (!hitTest(x, y, g, i)) return;
+    if (hitTest(x, y, g, i) == 0) return;
     const std::intptr_t window = hwnd_.raw();
-    const GroupListButtonRef found = buttonAt(x, y, g, i);
+    GroupListButtonRef found;
+    showButtonTip(x, y, g, i, found);
     if (found.names()) {
         s_.pressedButton = found;
         if (GroupListButton* button = buttonOf(found)) button->pressed = 1;
@@ -219,7 +222,7 @@ void GroupListElement::onLeftButtonDown(LPARAM lParam) {
     }
     if (s_.clickHandler != 0) callRoutine(s_.clickHandler, {window, elementIndex_, g, i});
     if (i > 0 && s_.itemPartClickHandler != 0) {
-        const int part = itemPartAt(g, i, x, y);
+        const int part = showPictureTip(g, i, x, y);
         if (part > 0) callRoutine(s_.itemPartClickHandler, {window, elementIndex_, g, i, part});
     }
 }

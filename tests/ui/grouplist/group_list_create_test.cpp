@@ -66,10 +66,10 @@ TEST_F(GroupListCreateTest, CreateTakesItsDefaults) {
     EXPECT_EQ(s.fontFace, list.getFont().face);
     EXPECT_EQ(s.fontSize, list.getFont().size);
     EXPECT_NE(s.scrollThunk, 0);
-    // One column that takes the whole usable width.
+    // One column that takes the column space: the 194-pixel row less 2.
     ASSERT_EQ(list.getColumnCount(), 1);
     EXPECT_EQ(list.column(1)->autoWidth, 1);
-    EXPECT_EQ(list.column(1)->width, 194);
+    EXPECT_EQ(list.column(1)->width, 192);
     EXPECT_TRUE(IsWindow(list.tooltip().getWindow()));
     EXPECT_EQ(list.tooltip().getToolCount(), 1);
 }
