@@ -223,6 +223,12 @@ public:
     std::int32_t buttonTextColour(int part, int group, int item, int button) const;
     std::string buttonTip(int part, int group, int item, int button) const;
 
+    // Whether single-row repaints fade in; the value after an optional set.
+    int animatedRowRepaint(std::optional<int> value = {}) {
+        if (value) s_.animationMode = *value;
+        return s_.animationMode;
+    }
+
     // ---- Handlers -------------------------------------------------------------------------
     int setClickHandler(Routine r) { s_.clickHandler = r; return 1; }
     int setGroupExpandedHandler(Routine r) { s_.groupExpandedHandler = r; return 1; }
