@@ -348,8 +348,8 @@ private:
     void layoutStack(GroupListSubItem& cell, int align, int rightInset);
     // Painters' steps (grouplist_paint.cpp).
     bool beginPiece(Canvas& canvas, const platform::Rect& clip, std::optional<int> animate, platform::Hdc& dc);
-    void finishPiece(Canvas& canvas, platform::Hdc dc, const platform::Rect& row, std::intptr_t key,
-                     std::optional<int> animate);
+    void finishPiece(Canvas& canvas, platform::Hdc dc, const platform::Rect& clip, const platform::Rect& row,
+                     std::intptr_t key, std::optional<int> animate);
     platform::Rect headerClip(const platform::Rect& bounds) const;
     platform::Rect itemClip(const platform::Rect& bounds) const;
     bool rowOutOfView(const platform::Rect& bounds) const;

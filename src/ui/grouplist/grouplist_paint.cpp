@@ -140,11 +140,12 @@ bool GroupListElement::beginPiece(Canvas& canvas, const Rect& clip, std::optiona
     return true;
 }
 
-void GroupListElement::finishPiece(Canvas& canvas, Hdc dc, const Rect& row, std::intptr_t key,
+void GroupListElement::finishPiece(Canvas& canvas, Hdc dc, const Rect& clip, const Rect& row, std::intptr_t key,
                                    std::optional<int> animate) {
     canvas.end();
     if (animate.value_or(0) == 0) {
-        presentArea(row);
+        // All the painter cleared and drew: a look reaches a pixel past the row's right edge.
+        presentArea(clip);
         return;
     }
     // Only the part of the row inside the content area fades in.
@@ -175,9 +176,10 @@ void GroupListElement::paintGroupHeader(int group, Canvas* ready, std::optional<
     if (rowOutOfView(bounds)) return;
     Canvas own;
     Hdc dc;
-    if (!beginPiece(own, headerClip(bounds), animate, dc)) return;
+    const Rect clip = headerClip(bounds);
+    if (!beginPiece(own, clip, animate, dc)) return;
     drawHeader(own, group);
-    finishPiece(own, dc, bounds, group, animate);
+    finishPiece(own, dc, clip, bounds, group, animate);
 }
 
 void GroupListElement::paintItem(int group, int item, Canvas* ready, std::optional<int> animate) {
@@ -191,9 +193,10 @@ void GroupListElement::paintItem(int group, int item, Canvas* ready, std::option
     if (rowOutOfView(bounds)) return;
     Canvas own;
     Hdc dc;
-    if (!beginPiece(own, itemClip(bounds), animate, dc)) return;
+    const Rect clip = itemClip(bounds);
+    if (!beginPiece(own, clip, animate, dc)) return;
     drawItem(own, group, item);
-    finishPiece(own, dc, bounds, (static_cast<std::intptr_t>(group) << 16) | item, animate);
+    finishPiece(own, dc, clip, bounds, (static_cast<std::intptr_t>(group) << 16) | item, animate);
 }
 
 // ---- Headers ---------------------------------------------------------------------------------

@@ -155,6 +155,23 @@ TEST_F(GroupListPaintTest, TheDrawHookSeesEachPieceUnderItsContext) {
     EXPECT_TRUE(list.record()->drawContext.names.empty());
 }
 
+TEST_F(GroupListPaintTest, ARowRepaintShowsEveryPixelItsLookTouched) {
+    ASSERT_GT(make(), 0);
+    fill(2, 0);
+    pump();
+    const Rect r = list.group(1)->headerRect;
+    // The outline of a selected header lies on its right edge, a pixel past its row.
+    const auto shownEdge = [&] {
+        pump();
+        return headless::shownPicture(window)->at(kLeft + r.right, kTop + r.top + 10);
+    };
+    const std::uint32_t idle = shownEdge();
+    list.selectItem(1);
+    EXPECT_NE(shownEdge(), idle);
+    list.selectItem(2);
+    EXPECT_EQ(shownEdge(), idle);
+}
+
 TEST_F(GroupListPaintTest, AHoverChangeRepaintsOnlyTheRowsItChanges) {
     ASSERT_GT(make({.height = 300}), 0);
     fill(2, 3);
