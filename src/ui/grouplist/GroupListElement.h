@@ -342,6 +342,7 @@ private:
     // The full reset after the host said WM_DESTROY.
     void resetStyle();
     // Layout steps (grouplist_layout.cpp).
+    bool inView(const platform::Rect& row) const;
     int dockedWidth(int part, int group, int item, int placement) const;
     int placeDocked(int part, int group, int item, int button, bool second);
     void layoutCells(std::vector<GroupListSubItem>& cells, const platform::Rect& row, int height);

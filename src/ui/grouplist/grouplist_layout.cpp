@@ -81,9 +81,11 @@ void GroupListElement::layout() {
         }
         rec.headerRect = {x0, y, right, y + s_.groupHeaderHeight};
         rec.stripRect = {x0, y, x0 + 10, y + s_.groupHeaderHeight};
-        layoutButtons(g, 0, 0);
-        layoutCells(rec.subItems, rec.headerRect, s_.groupHeaderHeight);
-        for (int c = 1; c <= static_cast<int>(rec.subItems.size()); ++c) layoutGroupSubItemButtons(g, c);
+        if (inView(rec.headerRect)) {
+            layoutButtons(g, 0, 0);
+            layoutCells(rec.subItems, rec.headerRect, s_.groupHeaderHeight);
+            for (int c = 1; c <= static_cast<int>(rec.subItems.size()); ++c) layoutGroupSubItemButtons(g, c);
+        }
         for (int i = 1; i <= static_cast<int>(rec.items.size()); ++i) {
             GroupListItem& it = itemAt(g, i);
             if (rec.expanded == 0) {
@@ -93,6 +95,7 @@ void GroupListElement::layout() {
             }
             y += i == 1 ? s_.groupHeaderHeight : s_.itemHeight;
             it.itemRect = {x0 + 2, y, right, y + s_.itemHeight};
+            if (!inView(it.itemRect)) continue;
             layoutPictures(g, i);
             layoutButtons(g, i, 1);
             layoutCells(it.subItems, it.itemRect, s_.itemHeight);
@@ -100,6 +103,11 @@ void GroupListElement::layout() {
         }
     }
 }
+
+// The pieces of a row (cells, buttons, pictures) are placed only while some of the row
+// lies on the element: only those rows are painted or pointed at, and a long list scrolls
+// at the cost of its page, not of its length.
+bool GroupListElement::inView(const Rect& row) const { return row.bottom >= 0 && row.top <= height_; }
 
 // Cell k lies in column k + 1, after the widths of columns 1..k; a cell without a column
 // (more cells than columns) is given no width.
@@ -162,7 +170,11 @@ int GroupListElement::hitTest(int x, int y, int& group, int& item) const {
             group = g;
             return 1;
         }
-        if (rec.expanded == 0) continue;
+        // The layout stacks a group's items under its header: a point outside that run
+        // lies on none of them.
+        if (rec.expanded == 0 || rec.items.empty() || ly < rec.headerRect.top || ly > rec.items.back().itemRect.bottom) {
+            continue;
+        }
         for (int i = 1; i <= static_cast<int>(rec.items.size()); ++i) {
             if (contains(itemAt(g, i).itemRect, lx, ly)) {
                 group = g;

@@ -80,7 +80,8 @@ void GroupListElement::paintContent(Canvas& canvas) {
         const GroupListGroup& rec = groupAt(gi);
         if (rec.headerRect.top > H - 3) break;
         drawHeader(canvas, gi);
-        if (rec.expanded == 0) continue;
+        // A group whose rows all lie above the view draws none of them.
+        if (rec.expanded == 0 || rec.items.empty() || rec.items.back().itemRect.bottom <= s_.contentTop) continue;
         for (int i = 1; i <= static_cast<int>(rec.items.size()); ++i) {
             if (itemAt(gi, i).itemRect.top > H - 3) break;
             drawItem(canvas, gi, i);
