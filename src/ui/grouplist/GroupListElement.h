@@ -104,6 +104,13 @@ struct GroupButtonAddress {
     int button = 0;
 };
 
+// setPictureRect's values; each one given replaces its edge, the right and bottom edges
+// counted from the left and top as they are then.
+struct PictureRect {
+    std::optional<int> x{}, y{}, width{}, height{};
+    int redraw = 0;  // exactly 1 redraws the element
+};
+
 // The scalar members of a group list, zero when built.
 struct GroupListState {
     platform::Hwnd hostWindow;  // non-zero: created
@@ -229,6 +236,40 @@ public:
         return s_.animationMode;
     }
 
+    // ---- Style setters and cell accessors (grouplist_accessors.cpp) ------------------------
+    // Not given: shown, grey, opaque.
+    int setSeparatorLine(std::optional<int> show = {}, std::optional<std::int32_t> colour = {},
+                         std::optional<int> alpha = {});
+    // Each value given replaces its own; nothing is repainted.
+    int setStateColors(std::optional<std::int32_t> hotColour = {}, std::optional<int> hotAlpha = {},
+                       std::optional<std::int32_t> selectedColour = {}, std::optional<int> selectedAlpha = {});
+    // The element's expander images (the open one is the closed one when not given), and
+    // the group's own too when `group` names one.
+    int setGroupIcons(const std::string& collapsed, const std::optional<std::string>& expanded = {}, int group = 0);
+    // Switches the icon clicks (on when not given); the routine is kept only while on.
+    int setIconClickHandler(std::optional<int> enabled, Routine routine);
+    // Button 0 (or none) removes every button of the list; 0 for a part, group, item or
+    // button that is not there.
+    int removeButton(int part, int group, std::optional<int> item = {}, std::optional<int> button = {});
+    int getHeaderHeight() const { return s_.groupHeaderHeight; }
+    int getItemHeight() const { return s_.itemHeight; }
+    // The caption after an optional set; "" for a group that is not there.
+    std::string groupCaption(int group, const std::optional<std::string>& text = {});
+    // Part 1 of an item: the second text's font, or else the third text's; part k >= 2:
+    // the second font of cell k - 1 of the header (item 0) or the item.
+    int setCellFont(int group, int item, std::optional<int> part, const std::optional<FontSpec>& font = {},
+                    const std::optional<FontSpec>& secondFont = {});
+    // The column's width after an optional set; -1 for a column that is not there.
+    int columnWidth(int column, std::optional<int> width = {}, std::optional<int> autoWidth = {});
+    int setPictureRect(int group, int item, int picture, const PictureRect& rect);
+    std::string itemRightText(int group, int item) const;
+    // Frees every group and column and the tip window; the host is not touched.
+    void destroy();
+    // An independent group list with the same model, settings and handlers. It names the
+    // same host window but owns no window of its own: its tooltip and scroll bar are fresh
+    // objects, so neither list can destroy what the other shows.
+    std::unique_ptr<GroupListElement> copy() const;
+
     // ---- Handlers -------------------------------------------------------------------------
     int setClickHandler(Routine r) { s_.clickHandler = r; return 1; }
     int setGroupExpandedHandler(Routine r) { s_.groupExpandedHandler = r; return 1; }
@@ -336,9 +377,16 @@ private:
     void onLeftButtonDown(platform::LPARAM lParam);
     void onLeftButtonUp();
     GroupListButton* buttonOf(const GroupListButtonRef& ref);
-    void repaintOwner(const GroupListButtonRef& ref);
-    void clearHotButton();
+    void repaintOwner(const GroupListButtonRef& ref, std::optional<int> animate);
+    // Takes the hot look off the button under the mouse and forgets it.
+    void clearHotButton(std::optional<int> animate = {});
+    // Moves the selection with its flags and repaints the old and the new row.
     void selectRecord(int group, int item);
+    // Clears the selection's flag and repaints it; true when it was an item.
+    bool deselect(std::optional<int> itemAnimate);
+    bool callOnRow(Routine handler, std::initializer_list<std::intptr_t> values, int group, int item);
+    void pressButton(const GroupListButtonRef& hit);
+    void pressHeader(int group);
     // The full reset after the host said WM_DESTROY.
     void resetStyle();
     // Layout steps (grouplist_layout.cpp).

@@ -150,7 +150,16 @@ void GroupListElement::resetStyle() {
     tooltip_.destroyWindow();
     extraSkin_.clear();
     initGroupListElement();
+    // The object goes back to a list never created, but for its scroll bar and what
+    // sizes and scrolls its rows.
+    const GroupListState kept = s_;
     s_ = GroupListState{};
+    s_.contentWidth = kept.contentWidth;
+    s_.contentHeight = kept.contentHeight;
+    s_.layoutValid = kept.layoutValid;
+    s_.scrollBarWidth = kept.scrollBarWidth;
+    s_.animationMode = kept.animationMode;
+    s_.inAuxiliaryCallback = kept.inAuxiliaryCallback;
     s_.fontFace = "宋体";
     s_.fontSize = 12;
     s_.fontGlowColour = 0xFFFFFF;

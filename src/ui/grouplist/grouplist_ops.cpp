@@ -169,11 +169,6 @@ int GroupListElement::selectItem(int group, std::optional<int> item, std::option
     // An item that is not there selects nothing rather than leave the pair and the flags apart.
     if (!validGroup(group) || (i != 0 && !validItem(group, i))) return 0;
     if (group != s_.selectedGroup || i != s_.selectedItem) selectRecord(group, i);
-    if (i == 0) {
-        paintGroupHeader(group);
-    } else {
-        paintItem(group, i);
-    }
     if (ensureVisible.value_or(0) != 0) {
         expandGroup(group);
         scrollToItem(group, i);
@@ -263,8 +258,8 @@ int GroupListElement::setItem(int group, const GroupItemChange& change) {
 }
 
 int GroupListElement::scrollToItem(int group, int item) {
-    if (!validGroup(group) || (item != 0 && !validItem(group, item)) || !scrollBar_->isCreated()) return 0;
-    scrollBar_->position(item * s_.itemHeight - s_.contentHeight + s_.itemHeight + 2, 0);
+    if (!validItem(group, item) || !scrollBar_->isCreated()) return 0;
+    scrollBar_->position(item * s_.itemHeight - s_.contentHeight + s_.itemHeight + 2);
     auxiliaryCallback(0, 0, 0);
     return 1;
 }
