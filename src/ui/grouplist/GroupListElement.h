@@ -420,6 +420,9 @@ private:
     const GroupListButton* findButton(int part, int group, int item, int button) const;
 
     GroupListState s_;
+    // Counts the changes that add or remove groups or items: a press that calls a handler
+    // goes on only while the rows it found are still the same.
+    std::uint32_t rowsChanged_ = 0;
     std::unique_ptr<VScrollBarElement> scrollBar_ = std::make_unique<VScrollBarElement>();
     std::vector<GroupListGroup> groups_;
     std::vector<GroupListColumn> columns_;

@@ -175,6 +175,7 @@ std::string GroupListElement::itemRightText(int group, int item) const {
 void GroupListElement::destroy() {
     groups_ = {};
     columns_ = {};
+    ++rowsChanged_;
     tooltip_.destroyWindow();
     extraSkin_.clear();
     s_.collapsedImage.clear();

@@ -38,6 +38,7 @@ GroupListElement::~GroupListElement() {
 void GroupListElement::initGroupListElement() {
     groups_ = {};
     columns_ = {};
+    ++rowsChanged_;
 }
 
 void GroupListElement::buildExpanderImages() {

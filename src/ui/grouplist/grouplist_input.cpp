@@ -208,15 +208,16 @@ bool GroupListElement::deselect(std::optional<int> itemAnimate) {
     return false;
 }
 
-// A handler may delete rows or destroy the host: afterwards the press goes on only while
-// its row is still there.
+// A handler may add or delete rows or destroy the host: afterwards the press goes on only
+// while its rows are untouched.
 bool GroupListElement::callOnRow(Routine handler, std::initializer_list<std::intptr_t> values, int group, int item) {
+    const std::uint32_t before = rowsChanged_;
     if (handler != 0) {
         std::vector<std::intptr_t> args{hwnd_.raw(), elementIndex_};
         args.insert(args.end(), values);
         callRoutine(handler, args);
     }
-    return item == 0 ? validGroup(group) : validItem(group, item);
+    return rowsChanged_ == before && (item == 0 ? validGroup(group) : validItem(group, item));
 }
 
 void GroupListElement::pressButton(const GroupListButtonRef& hit) {

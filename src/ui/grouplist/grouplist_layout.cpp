@@ -378,7 +378,8 @@ int GroupListElement::showPictureTip(int group, int item, int x, int y) {
     const int lx = x - hostLeft_, ly = y - hostTop_;
     const std::size_t n = std::min({it.pictures.size(), it.pictureRects.size(), it.pictureTexts.size()});
     for (std::size_t k = 0; k < n; ++k) {
-        if (!contains(it.pictureRects[k], lx, ly)) continue;
+        // A free place holds no picture to point at.
+        if (it.pictures[k].empty() || !contains(it.pictureRects[k], lx, ly)) continue;
         pointTip(tooltip_, it.pictureRects[k], getHostRect(), elementIndex_, it.pictureTexts[k]);
         return static_cast<int>(k + 1);
     }

@@ -75,6 +75,7 @@ int GroupListElement::deleteGroup(int group, std::optional<int> redraw) {
         if (ref->group == 0) *ref = {};
     }
     groups_.erase(groups_.begin() + (group - 1));
+    ++rowsChanged_;
     redrawIf(*this, redraw);
     return 1;
 }
@@ -94,12 +95,14 @@ int GroupListElement::deleteItem(int group, int item, std::optional<int> redraw)
     }
     GroupListGroup& g = groupAt(group);
     g.items.erase(g.items.begin() + (item - 1));
+    ++rowsChanged_;
     redrawIf(*this, redraw);
     return 1;
 }
 
 int GroupListElement::clearGroups(std::optional<int> redraw) {
     groups_ = {};
+    ++rowsChanged_;
     s_.selectedGroup = s_.selectedItem = 0;
     s_.hotGroup = s_.hotItem = 0;
     s_.hotButton = s_.pressedButton = {};
@@ -110,6 +113,7 @@ int GroupListElement::clearGroups(std::optional<int> redraw) {
 int GroupListElement::clearGroupItems(int group, std::optional<int> redraw) {
     if (!validGroup(group)) return 0;
     groupAt(group).items = {};
+    ++rowsChanged_;
     if (s_.hotGroup == group) s_.hotItem = 0;
     if (s_.selectedGroup == group && s_.selectedItem != 0) {
         s_.selectedItem = 0;
