@@ -108,7 +108,7 @@ TEST_F(ListViewX11, AReportOfChineseRowsShowsItsSelectedAndHotRows) {
     }
     list.redraw();
     pointer(100, 90);
-    list.setSelectedState(2, {2});
+    list.selectItem(2);
     list.repaintRow(2);
     list.itemRecord(3)->hot = 1;
     list.repaintRow(3);
@@ -131,7 +131,7 @@ TEST_F(ListViewX11, AnIconListShowsItsSelectedAndHotTiles) {
     }
     list.redraw();
     pointer(60, 40);
-    list.setSelectedState(1, {1});
+    list.selectItem(1);
     list.repaintRow(1);
     list.itemRecord(2)->hot = 1;
     list.repaintRow(2);
