@@ -254,16 +254,24 @@ void ListViewElement::selectAtPoint(WPARAM keyState, LPARAM packedPoint) {
 void ListViewElement::ensureItemVisible(std::optional<int> item) {
     const int target = item.value_or(s_.selectedItem);
     if (!validItem(target)) return;
-    if (isReport()) {
-        relayoutReport(target, true, 1, true);
-    } else {
-        layoutIconItems(target, true);
-    }
-    const Rect r = itemRect(target);
     const int header = s_.headerVisible != 0 ? s_.headerHeight : 0;
     VScrollBarElement& bar = *vScrollBar_;
+    Rect r;
+    if (isReport()) {
+        // Where the layout puts the row. Its stored rectangle cannot say: the layout
+        // empties the rectangle of a selected row outside the view.
+        relayoutReport(target, true, 1, true);
+        const int top = s_.marginY + header + (target - 1) * s_.rowHeight - (s_.vScrollShown != 0 ? bar.position() : 0);
+        const bool tall = at(target).selected != 0 && target == s_.selectedItem;
+        r = {0, top, 0, top + (tall ? s_.selectedRowHeight : s_.rowHeight)};
+    } else {
+        layoutIconItems(target, true);
+        r = itemRect(target);
+    }
+    // A report row under the header counts as above the view.
+    const int viewTop = isReport() ? header : 0;
     int position = bar.position();
-    if (r.bottom <= 0) {
+    if (r.bottom <= viewTop) {
         position -= -r.top + header;
     } else if (r.top >= height_) {
         position += r.bottom - height_ + header;

@@ -46,7 +46,7 @@ protected:
 
     void makeList(ReportModeArgs args = {}) {
         args.height = args.height.value_or(300);
-        args.firstColumnWidth = 100;
+        if (args.firstColumnWidth == 0) args.firstColumnWidth = 100;
         ASSERT_GT(makeReport(args), 0);
         addColumns({60});
         addRows(kRows, true);
