@@ -404,6 +404,8 @@ private:
     bool rowOutOfView(const platform::Rect& bounds) const;
     void drawHeader(Canvas& canvas, int group);
     void drawItem(Canvas& canvas, int group, int item);
+    void drawItemLook(Canvas& canvas, const GroupListItem& it);
+    int drawItemIcon(Canvas& canvas, GroupListItem& it);
     void drawItemTexts(Canvas& canvas, int group, int item, int iconWidth);
     void drawPictures(Canvas& canvas, const GroupListItem& it);
     // Only an item cell's buttons move beside the second text.
