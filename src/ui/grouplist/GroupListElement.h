@@ -179,6 +179,7 @@ public:
     int clearGroupItems(int group, std::optional<int> redraw = {});
     int expandGroup(int group, std::optional<int> redraw = {});
     int collapseGroup(int group);
+    // Host coordinates, as hitTest.
     int itemAtPoint(int x, int y, int& group, int& item) const;
     // The first selected header or item in display order; a header leaves `item` alone.
     int getSelection(int& group, int& item) const;
