@@ -4,9 +4,11 @@
 // the rows or destroy the host in the middle of a message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <thread>
 
+#include "platform/backend/headless/Headless.h"
 #include "ui/core/ItemLock.h"
 #include "ui/listview/list_view_input_scene.h"
 
@@ -117,6 +119,27 @@ TEST_F(ListViewInputTest, TheHoveredRowShowsItsLookAndLosesItOnLeaving) {
     move(belowRows());
     EXPECT_EQ(pixel(4), plain);
     EXPECT_EQ(pixel(5), selected);
+}
+
+// A move from one row to the next shows those two rows on the screen, not the element.
+TEST_F(ListViewInputTest, AHoverChangeShowsOnlyTheTwoRowsItChanged) {
+    makeList();
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    pump();
+    move(onRow(2));
+    headless::takePresentedAreas(window);
+    move(onRow(3));
+    const std::vector<Rect> shown = headless::takePresentedAreas(window);
+    const auto covers = [&](int row) {
+        const int x = kLeft + 50, y = kTop + 21 + (row - 1) * 26 + 13;
+        return std::any_of(shown.begin(), shown.end(), [&](const Rect& r) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        });
+    };
+    EXPECT_TRUE(covers(2)) << "the row that lost the mouse kept its hot look on the screen";
+    EXPECT_TRUE(covers(3));
+    EXPECT_FALSE(covers(5));
+    EXPECT_FALSE(covers(1));
 }
 
 TEST_F(ListViewInputTest, AMoveOverTheVerticalBarEndsTheHover) {
