@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <future>
 #include <thread>
 
 #include "platform/backend/headless/Headless.h"
@@ -311,20 +310,12 @@ TEST_F(ListViewInputTest, TheItemLockDropsAClickWhileBusyAndLetsHandlersReenter)
         std::thread probe([&] { otherThread = tryEnterLock(&lock); });
         probe.join();
     }));
-    std::promise<void> held, release;
-    std::thread holder([&] {
-        lock.enter();
-        held.set_value();
-        release.get_future().wait();
-        lock.leave();
-    });
-    held.get_future().wait();
+    ForeignLockHolder holder(lock);
     click(onRow(2));
     EXPECT_TRUE(journal.entries.empty());
     EXPECT_TRUE(list.selectedItems().empty());
     EXPECT_EQ(list.state().hotItem, 2);  // the hit test itself is not dropped
-    release.set_value();
-    holder.join();
+    holder.release();
     click(onRow(2));
     EXPECT_EQ(journal.entries, std::vector<std::string>{"item 2 1"});
     EXPECT_EQ(list.selectedItems(), std::vector<int>{2});
