@@ -215,12 +215,19 @@ void ListViewElement::selectAtPoint(WPARAM keyState, LPARAM packedPoint) {
     if (s_.pressedLook != 0 && row) at(sel).pressed = 1;
     if (s_.multiSelect != 0) {
         if (sel != s_.previousSelectedItem && row) {
+            std::vector<int> changed = selectedItems_;
             clearSelection();
-            if (validItem(s_.previousSelectedItem)) at(s_.previousSelectedItem).selected = 0;
+            if (validItem(s_.previousSelectedItem)) {
+                at(s_.previousSelectedItem).selected = 0;
+                changed.push_back(s_.previousSelectedItem);
+            }
             selectedItems_.push_back(sel);
             at(sel).selected = 1;
+            changed.push_back(sel);
+            // Only the rows whose look changed are drawn again (those out of view draw
+            // nothing), not the whole element.
             if (icons || s_.selectedRowHeight == s_.rowHeight) {
-                paint(9);
+                for (int item : changed) repaintRow(item);
             } else {
                 redraw();
             }
