@@ -264,7 +264,7 @@ void ListViewElement::onMouseMove(WPARAM wParam, LPARAM lParam) {
 void ListViewElement::trackHotButton(int x, int y, ScrollPart part) {
     s_.hotColumn = columnAtPoint(x, y);
     s_.hotButton = buttonUnder(x, y);
-    const auto [item, column, button, onBadge] = s_.hotButton;
+    const auto [hotItem, column, button, onBadge] = s_.hotButton;
     bool handCursor = isOverItemIcon(s_.hotItem, x, y) != 0 && s_.buttonCursorOn != 0;
     const auto tool = static_cast<std::uintptr_t>(elementIndex_);
     if (button >= 1) {
@@ -284,7 +284,12 @@ void ListViewElement::trackHotButton(int x, int y, ScrollPart part) {
     } else {
         tooltip_.setToolRect(tool, {});
         tooltip_.updateTipText(tool, "");
-        clearHoverButton(1);
+        // Off a button: its row is drawn again without the hover, not the whole element.
+        const CellButtonRef left = s_.lastHotButton;
+        if (buttonOf(left) != nullptr) {
+            clearHoverButton();
+            repaintRow(left.item);
+        }
     }
     if (handCursor) {
         showCursor(s_.buttonCursor ? s_.buttonCursor : uiLibrary().handCursor);
