@@ -204,6 +204,14 @@ CellButtonRef ListViewElement::buttonUnder(int x, int y) const {
 
 void ListViewElement::onMouseMove(WPARAM wParam, LPARAM lParam) {
     const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    if ((wParam & MK_LBUTTON) == 0) {
+        // The release went elsewhere (a handler ran a modal loop, or the window hid): the
+        // press's hold on the host's mouse ends here, so the next press reaches whatever
+        // element lies under it.
+        s_.leftButtonHeld = 0;
+        const HostRecord* host = hostTable().recordOfWindow(hwnd_);
+        if (host && host->cursorElement == elementIndex_ && s_.resizingColumnEdge == 0) clearCursorElement(hwnd_);
+    }
     ItemLock* lock = getLock();
     if (tryEnterLock(lock) == 0) {
         s_.mouseColumn = columnAtPoint(x, y);

@@ -227,6 +227,20 @@ TEST_F(ListViewInputTest, AColumnDragEndsWhenItsReleaseOrCaptureIsLost) {
     }
 }
 
+// A press holds the host's mouse until its release; a release that went elsewhere (a
+// handler's modal loop ate it) ends the hold at the next move without the button.
+TEST_F(ListViewInputTest, APressWhoseReleaseWasLostLetsGoOfTheMouse) {
+    makeList();
+    viaHost(WM_MOUSEMOVE, 0, onRow(2));
+    viaHost(WM_LBUTTONDOWN, MK_LBUTTON, onRow(2));
+    EXPECT_EQ(hostRec().cursorElement, list.getIndex());
+    viaHost(WM_MOUSEMOVE, MK_LBUTTON, onRow(3));
+    EXPECT_EQ(hostRec().cursorElement, list.getIndex());
+    viaHost(WM_MOUSEMOVE, 0, onRow(3));
+    EXPECT_EQ(hostRec().cursorElement, 0);
+    EXPECT_EQ(list.state().leftButtonHeld, 0);
+}
+
 TEST_F(ListViewInputTest, TheWheelMovesTheBarByARowOnlyWhenItIsShownAndCanMove) {
     makeList();
     RecordingRoutine scrolled;
