@@ -292,6 +292,10 @@ TEST_F(ListViewInputTest, KeepingTheSelectionVisibleScrollsARowIntoView) {
     ASSERT_GT(makeReport(args), 0);
     addRows(100);
     list.setKeepSelectionVisible(1);
+    // A row in view is drawn selected although nothing scrolls.
+    const std::uint32_t plain = bufferPixel(list.getIndex(), 100, 21 + 26 + 13);
+    list.selectItem(2);
+    EXPECT_NE(bufferPixel(list.getIndex(), 100, 21 + 26 + 13), plain);
     list.selectItem(40);
     const Rect r = list.itemRect(40);
     EXPECT_GT(r.top, 0);
