@@ -58,10 +58,10 @@ struct ProgressStyleArgs {
 
 // setProgressColours' arguments after the row and column; each one given replaces its field.
 struct ProgressColours {
-    std::optional<std::int32_t> textColour, barColour;
-    std::optional<int> barAlpha;
-    std::optional<int> barAlignX, barAlignY;
-    std::optional<int> repaint;  // 1
+    std::optional<std::int32_t> textColour = {}, barColour = {};
+    std::optional<int> barAlpha = {};
+    std::optional<int> barAlignX = {}, barAlignY = {};
+    std::optional<int> repaint = {};  // 1
 };
 
 // beginCellEdit's arguments. Column and row 0 take the column and row under the mouse.

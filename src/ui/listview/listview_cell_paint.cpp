@@ -131,13 +131,16 @@ void ListViewElement::drawItemButton(int item, int k, Canvas& canvas, const Rect
         dockButton(item, 1, k, button->placement >= 5);
         placeBadge(item, 1, k);
     }
-    Rect face = *h.buttonRect(k);
-    // The face stays inside column 1: a button reaching past it is moved back left.
-    const int columnRight = truncate(at(item).rect.x) + getColumnWidth(1);
+    Rect& face = *h.buttonRect(k);
+    // Column 1's buttons are laid out across the whole row; a face reaching past the
+    // column is moved back inside it, and its rectangle with it, so that the button is
+    // hit where it is seen.
+    const int columnLeft = truncate(at(item).rect.x), columnRight = columnLeft + getColumnWidth(1);
     if (face.right > columnRight) {
         const int w = face.width();
         face.right = columnRight;
-        face.left = std::max(columnRight - w, truncate(at(item).rect.x));
+        face.left = std::max(columnRight - w, columnLeft);
+        placeBadge(item, 1, k);
     }
     applyButtonFace(*button, face, canvas, clip, false, true);
     drawBadge(*button, canvas, clip);
