@@ -21,8 +21,9 @@ void ListViewElement::layoutProgressBar(int item, std::optional<int> column) {
     const CellHolder h = holder(item, c);
     if (!h) return;
     ProgressCellState& p = *h.progress;
-    const int X = static_cast<int>(h.rect->x), Y = static_cast<int>(h.rect->y);
-    const int W = static_cast<int>(h.rect->w), H = static_cast<int>(h.rect->h);
+    // Column 1's record spans the whole row; its bar belongs inside the first column.
+    const Rect box = cellRectangle(item, c);
+    const int X = box.left, Y = box.top, W = box.width(), H = box.height();
     auto start = [](int align, int origin, int size, int bar) {
         if (align == 1) return origin + 3;
         if (align == 2) return origin + size - bar - 3;
@@ -59,7 +60,7 @@ int ListViewElement::setProgressCellStyle(int item, std::optional<int> column, c
     p.showText = args.showText.value_or(0);
     p.barAlignX = args.barAlignX;
     p.barAlignY = args.barAlignY;
-    p.barWidth = args.width.value_or(static_cast<int>(h.rect->w - 6));
+    p.barWidth = args.width.value_or(cellRectangle(item, c).width() - 6);
     p.barHeight = args.height.value_or(15);
     p.troughColour = 0;
     p.troughAlpha = 50;
