@@ -13,11 +13,14 @@ void ListViewElement::sortRows(int column, std::optional<int> descending, std::o
     const bool byCell = column >= 2 && isReport() && column <= getColumnCount();
     if (column == 1 || byCell) {
         const int n = getItemCount();
-        auto key = [&](int row) -> const std::string& {
+        // The keys are looked up once; the sort then moves row numbers, not rows.
+        static const std::string none;
+        std::vector<const std::string*> keys(static_cast<std::size_t>(n) + 1, &none);
+        for (int row = 1; row <= n; ++row) {
             const CellHolder h = holderOf(at(row), column);
-            static const std::string none;
-            return h ? *h.text : none;
-        };
+            if (h) keys[static_cast<std::size_t>(row)] = h.text;
+        }
+        auto key = [&keys](int row) -> const std::string& { return *keys[static_cast<std::size_t>(row)]; };
         std::vector<int> order(static_cast<std::size_t>(n));
         std::iota(order.begin(), order.end(), 1);
         // std::string compares through char_traits<char>, which orders bytes as unsigned.
