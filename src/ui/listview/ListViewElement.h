@@ -542,8 +542,9 @@ private:
                          bool withFont, bool pressedByBadge);
     void drawBadge(ListViewCellButton& b, Canvas& canvas, const platform::Rect& clip);
     void dockButton(int item, int column, int b, bool toSubText);
-    // Draws one row with its painting (and presenting) kept inside `area`.
-    void repaintRowArea(int item, const platform::Rect& area);
+    // Draws and presents one cell of a row alone, under the item lock (nothing while
+    // another thread holds it).
+    void repaintCell(int item, int column);
     ProgressCellState* progressOf(int item, std::optional<int> column);
     // Bookkeeping after whole rows moved: every kept index follows its row.
     void remapRowIndexes(const std::vector<int>& newIndexOf);

@@ -73,23 +73,20 @@ int ListViewElement::setProgressCellStyle(int item, std::optional<int> column, c
     return 1;
 }
 
-void ListViewElement::repaintRowArea(int item, const Rect& area) {
-    rowAreaLimit_ = area;
+void ListViewElement::repaintCell(int item, int column) {
+    ItemLock* lock = getLock();
+    if (tryEnterLock(lock) == 0) return;
+    rowAreaLimit_ = cellRectangle(item, column);
     drawReportRow(item, nullptr, false, true);
     rowAreaLimit_.reset();
+    leaveLock(lock);
 }
 
 int ListViewElement::removeProgressCell(int item, std::optional<int> column, std::optional<int> repaint) {
     ProgressCellState* p = progressOf(item, column);
     if (!p) return 0;
     p->visible = 0;
-    if (repaint.value_or(1) == 1) {
-        ItemLock* lock = getLock();
-        if (tryEnterLock(lock) != 0) {
-            repaintRowArea(item, cellRectangle(item, column.value_or(1)));
-            leaveLock(lock);
-        }
-    }
+    if (repaint.value_or(1) == 1) repaintCell(item, column.value_or(1));
     return 1;
 }
 
@@ -97,13 +94,7 @@ int ListViewElement::setProgressPosition(int item, std::optional<int> column, in
     ProgressCellState* p = progressOf(item, column);
     if (!p) return 0;
     p->position = std::min(position, p->maximum);
-    if (repaint.value_or(1) == 1) {
-        ItemLock* lock = getLock();
-        if (tryEnterLock(lock) != 0) {
-            repaintRowArea(item, cellRectangle(item, column.value_or(1)));
-            leaveLock(lock);
-        }
-    }
+    if (repaint.value_or(1) == 1) repaintCell(item, column.value_or(1));
     return 1;
 }
 

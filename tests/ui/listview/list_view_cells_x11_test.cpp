@@ -4,51 +4,25 @@
 // the list view's buffer. The screenshot is kept as a PNG in the build folder's artifacts/.
 #include <gtest/gtest.h>
 
-// The window system first: the X headers define macros its names would trip on.
-#include "platform/win/win.h"
+#include "ui/listview/list_view_x11_scene.h"
 #include "ui/core/Events.h"
-#include "ui/core/UiLibrary.h"
 #include "ui/draw/draw_fixtures.h"
-#include "ui/listview/ListViewElement.h"
-#include "ui/window/HostComposition.h"
-#include "ui/window/HostWindow.h"
-#include "ui/support/HostXvfbSuite.h"
+#include "platform/backend/x11/x11_fixtures.h"
 
-#include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace sonivex {
 namespace {
 
 using namespace platform;
 
-constexpr int kLeft = 100, kTop = 80, kWidth = 380, kHeight = 180;
-constexpr const char* kTitle = "list-view-cells";
-
-class ListViewCellsX11 : public testing::HostXvfbSuite {
+class ListViewCellsX11 : public testing::ListViewX11Scene {
 protected:
-    void SetUp() override {
-        HostXvfbSuite::SetUp();
-        if (!x11Ready()) return;
-        initUiLibrary();
-        HostCreateArgs args;
-        args.x = kLeft, args.y = kTop, args.width = kWidth, args.height = kHeight;
-        args.backgroundColor = 0xF0F0F0;
-        args.title = kTitle;
-        window = host.create(args);
-    }
-    void TearDown() override {
-        list.destroy();
-        if (IsWindow(window)) DestroyWindow(window);
-        freeUiLibrary();
-        HostXvfbSuite::TearDown();
-    }
+    ListViewCellsX11() : ListViewX11Scene(380, 180) {}
     // Handles messages until `done`; keys for the host go to the open cell editor, as the
     // host hands them to its focused element.
     bool pumpKeysUntil(const std::function<bool()>& done) {
@@ -67,44 +41,12 @@ protected:
         }
         return done();
     }
-    ::Window hostXWindow() {
-        ::Window rootReturn, parent, found = 0, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree(probe, DefaultRootWindow(probe), &rootReturn, &parent, &children, &count);
-        const Atom name = XInternAtom(probe, "_NET_WM_NAME", False);
-        for (unsigned i = 0; i < count && !found; ++i) {
-            Atom type;
-            int format;
-            unsigned long n, after;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(probe, children[i], name, 0, 64, False, AnyPropertyType, &type, &format, &n, &after,
-                                   &data) == Success &&
-                data && std::string(reinterpret_cast<char*>(data), n) == kTitle)
-                found = children[i];
-            if (data) XFree(data);
-        }
-        if (children) XFree(children);
-        return found;
-    }
     void press(KeySym sym) {
         const KeyCode code = XKeysymToKeycode(probe, sym);
         XTestFakeKeyEvent(probe, code, True, 0);
         XTestFakeKeyEvent(probe, code, False, 0);
         XFlush(probe);
     }
-    std::vector<std::uint32_t> composition() {
-        const Hdc dc = renderChildren(window, RenderRequest{});
-        const Surface* surface = dc ? GetDCSurface(dc) : nullptr;
-        std::vector<std::uint32_t> pixels;
-        if (surface && surface->width >= kWidth && surface->height >= kHeight)
-            for (int y = 0; y < kHeight; ++y)
-                for (int x = 0; x < kWidth; ++x) pixels.push_back(surface->row(y)[x] & 0xFFFFFF);
-        if (dc) DeleteDC(dc);
-        return pixels;
-    }
-
-    HostWindow host;
-    ListViewElement list;
 };
 
 TEST_F(ListViewCellsX11, AButtonIsPressedAndACellEditedOnTheScreen) {
@@ -154,7 +96,7 @@ TEST_F(ListViewCellsX11, AButtonIsPressedAndACellEditedOnTheScreen) {
     ::Window xw = 0;
     ASSERT_TRUE(pumpKeysUntil([&] {
         XWindowAttributes attrs;
-        xw = hostXWindow();
+        xw = x11test::windowTitled(probe, kTitle);
         return xw && XGetWindowAttributes(probe, xw, &attrs) && attrs.map_state == IsViewable;
     }));
 
@@ -162,7 +104,7 @@ TEST_F(ListViewCellsX11, AButtonIsPressedAndACellEditedOnTheScreen) {
     // pressed and its row drawn alone, as the list's mouse handling does.
     const Rect face = list.getCellButtonRect(3, 2, 1);
     ASSERT_GT(face.width(), 0);
-    XTestFakeMotionEvent(probe, DefaultScreen(probe), kLeft + 10 + face.left + 5, kTop + 10 + face.top + 5, 0);
+    XTestFakeMotionEvent(probe, DefaultScreen(probe), kScreenLeft + 10 + face.left + 5, kScreenTop + 10 + face.top + 5, 0);
     XFlush(probe);
     list.itemRecord(2)->cells[1].buttons[0].pressed = 1;
     list.drawReportRow(2, nullptr, false, true);
@@ -183,22 +125,12 @@ TEST_F(ListViewCellsX11, AButtonIsPressedAndACellEditedOnTheScreen) {
     EXPECT_EQ(list.item(3)->text, "ok");
     list.setProgressPosition(4, 2, 100);
 
-    const std::vector<std::uint32_t> wanted = composition();
-    ASSERT_EQ(wanted.size(), static_cast<std::size_t>(kWidth * kHeight));
-    std::vector<std::uint32_t> shot;
-    std::size_t differing = 0;
-    pumpKeysUntil([&] {
-        shot = screenPixels(kLeft, kTop, kWidth, kHeight);
-        if (shot.size() != wanted.size()) return false;
-        differing = 0;
-        for (std::size_t i = 0; i < shot.size(); ++i) differing += shot[i] != wanted[i] ? 1 : 0;
-        return differing * 200 < shot.size();
-    });
-    savePixels(shot, kWidth, kHeight, "list_view_cells.png");
-    EXPECT_LT(differing * 200, wanted.size()) << differing << " pixels differ";
+    const std::vector<std::uint32_t> shot = expectScreenShowsTheComposition(
+        "list_view_cells.png", [this](const std::function<bool()>& done) { return pumpKeysUntil(done); });
     // The pressed face shows its own image on the screen.
     const int px = 10 + face.left + 10, py = 10 + face.top + 10;
-    EXPECT_EQ(shot[static_cast<std::size_t>(py * kWidth + px)], 0xD04020u);
+    ASSERT_EQ(shot.size(), static_cast<std::size_t>(width_ * height_));
+    EXPECT_EQ(shot[static_cast<std::size_t>(py * width_ + px)], 0xD04020u);
 }
 
 }  // namespace
