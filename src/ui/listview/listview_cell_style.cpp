@@ -109,6 +109,10 @@ int ListViewElement::setCellButtonLayout(int column, int item, int button, std::
         if (std::int32_t* role = h.dockedSlot(p)) {
             // A role is taken over only from a button that has not been laid out yet.
             if (h.dockedWidth(p) == 0) {
+                // A button moving from one docked role to another leaves the old one free,
+                // so no text keeps room for a button that docks elsewhere.
+                std::int32_t* old = h.dockedSlot(b.placement);
+                if (old && old != role && *old == number) *old = 0;
                 b.placement = p;
                 *role = number;
             }

@@ -130,6 +130,12 @@ TEST_F(ListViewCellStyleTest, ADockedRoleGoesToTheFirstButtonOnly) {
     EXPECT_EQ(buttonAt(1, 2, 2).placement, 0) << "the role was held by a laid-out button";
     EXPECT_EQ(list.dockedButton3Width(1, 1), 30);
 
+    // Moving to another docked role frees the old one.
+    ASSERT_EQ(list.setCellButtonLayout(2, 3, 1, 3), 1);
+    ASSERT_EQ(list.setCellButtonLayout(2, 3, 1, 5), 1);
+    EXPECT_EQ(list.cell(3, 2)->dockedButton5, 1);
+    EXPECT_EQ(list.cell(3, 2)->dockedButton3, 0);
+
     // Another placement frees the role.
     ASSERT_EQ(list.setCellButtonLayout(2, 2, 2, 4), 1);
     ASSERT_EQ(list.cell(2, 2)->dockedButton4, 2);
