@@ -418,6 +418,8 @@ public:
     void setTextMargins(std::optional<int> x, std::optional<int> y = {}, std::optional<int> w = {},
                         std::optional<int> h = {});
     std::int32_t itemBackColour(int item, std::optional<std::int32_t> colour = {});
+    // The icon list's gap settings; a vertical gap of 0 or none given is 1.
+    void setRowMetrics(int gapAdjust, std::optional<int> gapY = {}, std::optional<int> adds = {});
     void setMargins(int left, int top) { s_.marginX = left, s_.marginY = top; }
     int columnsOverflow() const;
     void setIdleBorder(std::optional<std::int32_t> colour, std::optional<int> alpha = {});
@@ -472,7 +474,6 @@ public:
         s_.tileBorderColour = borderColour;
         s_.tileBorderAlpha = borderAlpha;
     }
-    void setRowMetrics(int tileGapY, int adjust, int adjustAdds);
 
 protected:
     std::optional<platform::LRESULT> onMessage(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,

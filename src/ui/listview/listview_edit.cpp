@@ -155,6 +155,13 @@ std::int32_t ListViewElement::itemBackColour(int item, std::optional<std::int32_
     return at(item).backColour;
 }
 
+void ListViewElement::setRowMetrics(int gapAdjust, std::optional<int> gapY, std::optional<int> adds) {
+    s_.tileGapAdjust = gapAdjust;
+    // A gap of 0 would stack the rows of tiles onto each other.
+    s_.tileGapY = gapY.value_or(0) == 0 ? 1.0f : static_cast<float>(*gapY);
+    if (adds) s_.tileGapAdjustAdds = *adds;
+}
+
 int ListViewElement::columnsOverflow() const {
     const int total = std::accumulate(columns_.begin(), columns_.end(), 0,
                                       [](int sum, const ListViewColumn& c) { return sum + c.width; });

@@ -171,11 +171,4 @@ void ListViewElement::setHotState(int hotItem, int lastHotItem) {
     s_.lastHotItem = lastHotItem >= 1 && lastHotItem <= n ? lastHotItem : 0;
 }
 
-void ListViewElement::setRowMetrics(int tileGapY, int adjust, int adjustAdds) {
-    // A gap of 0 would stack the rows of tiles onto each other.
-    s_.tileGapY = tileGapY == 0 ? 1.0f : static_cast<float>(tileGapY);
-    s_.tileGapAdjust = adjust;
-    s_.tileGapAdjustAdds = adjustAdds;
-}
-
 }  // namespace sonivex

@@ -168,6 +168,14 @@ TEST_F(ListViewEditTest, SmallAccessors) {
     EXPECT_EQ(list.state().hotItem, 0);
     EXPECT_EQ(list.clearHotItem(), 0);
 
+    list.setRowMetrics(3, 5, 2);
+    EXPECT_EQ(list.state().tileGapY, 5.0f);
+    EXPECT_EQ(list.state().tileGapAdjustAdds, 2);
+    list.setRowMetrics(4);
+    EXPECT_EQ(list.state().tileGapY, 1.0f) << "no gap given is 1";
+    EXPECT_EQ(list.state().tileGapAdjust, 4);
+    EXPECT_EQ(list.state().tileGapAdjustAdds, 2);
+
     EXPECT_EQ(list.setItemMark(1, {}, std::string("not an image")), 1);
     EXPECT_EQ(list.item(1)->markImage1, "not an image");
     EXPECT_EQ(list.setItemMark(9), 0);
