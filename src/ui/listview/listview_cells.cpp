@@ -1,9 +1,8 @@
 // Cells and their buttons: writing a cell, adding a button (the first one takes a fresh
-// cell's blank slot), the queries on single buttons, cell background images, removing a
-// column, the handlers of the row icon, the hover and press resets and the arrow keys.
+// cell's blank slot), the queries on single buttons, cell background images and removing
+// a column.
 #include <algorithm>
 
-#include "ui/core/Events.h"
 #include "ui/draw/ColorMatrix.h"
 #include "ui/draw/GdiImage.h"
 #include "ui/listview/ListViewElement.h"
@@ -217,83 +216,10 @@ int ListViewElement::deleteColumn(int column, std::optional<int> repaint) {
     return 1;
 }
 
-int ListViewElement::setIconClickable(std::optional<int> flag) {
-    if (!isReport()) return 0;
-    s_.buttonCursorOn = flag.value_or(1);
-    return 1;
-}
-
-int ListViewElement::setIconClickHandler(Routine routine) {
-    if (!isReport() || routine == 0) return 0;
-    s_.iconClickHandler = routine;
-    return 1;
-}
-
-int ListViewElement::setHotChangedHandler(Routine routine) {
-    if (routine == 0) return 0;
-    s_.hotChangedHandler = routine;
-    return 1;
-}
-
 int ListViewElement::setSpareHandler(Routine routine) {
     if (routine == 0) return 0;
     s_.spareHandler = routine;
     return 1;
-}
-
-void ListViewElement::clearHoverButton(std::optional<int> repaint) {
-    const CellButtonRef ref = s_.lastHotButton;
-    if (ref.button <= 0) return;
-    ListViewCellButton* b = holder(ref.item, ref.column).button(ref.button);
-    if (!b) return;
-    b->hot = b->badgeHot = b->pressed = b->badgePressed = 0;
-    if (repaint == 1) redraw();
-}
-
-void ListViewElement::releasePressedButton() {
-    const CellButtonRef ref = s_.pressedButton;
-    if (ref.button <= 0) return;
-    if (ListViewCellButton* b = holder(ref.item, ref.column).button(ref.button)) b->pressed = b->badgePressed = 0;
-    s_.pressedButton = {};
-}
-
-void ListViewElement::handleKeyDown(int key) {
-    const int count = static_cast<int>(items_.size());
-    const int s = s_.selectedItem;
-    if (s <= 0 || s > count) return;
-    int step = 0;
-    if (isReport()) {
-        step = key == 38 ? -1 : key == 40 ? 1 : 0;
-    } else if (s_.displayMode == kIconListMode) {
-        const int perRow = std::max(s_.columnsPerRow, 1);
-        step = key == 38 ? -perRow : key == 40 ? perRow : key == 37 ? -1 : key == 39 ? 1 : 0;
-    }
-    if (step == 0) return;
-    const int t = std::clamp(s + step, 1, count);
-    s_.previousSelectedItem = s;
-    s_.selectedItem = t;
-    if (t == s) return;
-    // The keys move the whole selection: no other row stays flagged or listed, so a later
-    // clear of the selection finds every selected row.
-    std::vector<int> repaint{s};
-    for (int other : selectedItems_) {
-        if (validItem(other) && other != s) {
-            at(other).selected = 0;
-            repaint.push_back(other);
-        }
-    }
-    at(s).selected = 0;
-    at(t).selected = 1;
-    selectedItems_ = {t};
-    s_.anchorItem = t;
-    if (isReport()) {
-        paint(9);
-    } else {
-        for (int row : repaint) drawIconItem(row, nullptr);
-        drawIconItem(t, nullptr);
-    }
-    s_.previousSelectedItem = s_.selectedItem;
-    if (s_.selectionHandler != 0) callRoutine(s_.selectionHandler, {s_.hostWindow.raw(), elementIndex_, t});
 }
 
 }  // namespace sonivex

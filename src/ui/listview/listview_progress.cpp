@@ -127,8 +127,4 @@ int ListViewElement::setProgressColours(int item, std::optional<int> column, con
     return 1;
 }
 
-void ListViewElement::repaintIfNoPendingUpdate() {
-    if (hasUpdateRegion() == 0) paint(9);
-}
-
 }  // namespace sonivex

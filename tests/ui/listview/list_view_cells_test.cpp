@@ -1,6 +1,6 @@
 // Cells and cell buttons: writing a cell in either mode, adding buttons (the blank slot,
-// the defaults, kind-2 images and badges), the queries on single buttons, removing a
-// column, the hover and press resets and the arrow keys.
+// the defaults, kind-2 images and badges), the queries on single buttons, background
+// images and removing a column.
 #include <gtest/gtest.h>
 
 #include "ui/draw/ColorMatrix.h"
@@ -184,13 +184,16 @@ TEST_F(ListViewCellsTest, DeletingAColumnTakesItsCellFromEveryRow) {
     c.text = "last";
     c.redraw = 0;
     list.setCell(1, c);
-    list.setHotButton({1, 3, 1, 0});
+    CellEditArgs edit;
+    edit.column = 3;
+    edit.item = 1;
+    list.beginCellEdit(edit);
     EXPECT_EQ(list.deleteColumn(1), 0);
     EXPECT_EQ(list.deleteColumn(4), 0);
     EXPECT_EQ(list.deleteColumn(2), 1);
     EXPECT_EQ(list.getColumnCount(), 2);
     EXPECT_EQ(list.cell(1, 2)->text, "last") << "the later column moved down";
-    EXPECT_EQ(list.state().hotButton.column, 2) << "and what named it followed";
+    EXPECT_EQ(list.state().editColumn, 2) << "and what named it followed";
     for (int row = 1; row <= 3; ++row) EXPECT_EQ(list.item(row)->cells.size(), 1u);
     EXPECT_EQ(list.deleteColumn(2), 1);
     EXPECT_TRUE(list.item(1)->cells.empty());
@@ -214,63 +217,6 @@ TEST_F(ListViewCellsTest, IconAndHandlerSettersAnswerByMode) {
     EXPECT_EQ(list.setIconClickHandler(other.handle), 0);
     EXPECT_EQ(list.setIconClickable(), 0);
 }
-
-TEST_F(ListViewCellsTest, ReleasingAPressOnADeletedRowOnlyForgetsIt) {
-    makeTable();
-    ASSERT_EQ(list.addCellButton(3, 2, quiet()), 1);
-    list.itemRecord(3)->cells[0].buttons[0].pressed = 1;
-    list.setHotButton({3, 2, 1, 0});
-    list.deleteItem(3, 0);
-    list.releasePressedButton();
-    EXPECT_EQ(list.state().pressedButton, CellButtonRef{});
-    list.clearHoverButton(1);  // names nothing: no effect, no crash
-}
-
-struct KeyMove {
-    const char* name;
-    int mode;  // kIconListMode or kReportMode
-    int from, key, to;
-};
-
-class ListViewArrowKeys : public ListViewScene, public ::testing::WithParamInterface<KeyMove> {};
-
-TEST_P(ListViewArrowKeys, MoveTheWholeSelection) {
-    const KeyMove& k = GetParam();
-    if (k.mode == kReportMode) {
-        ReportModeArgs args;
-        args.height = 300;
-        ASSERT_GT(makeReport(args), 0);
-    } else {
-        ListModeArgs args;
-        args.width = 340;  // four tiles a row
-        args.height = 300;
-        ASSERT_GT(makeIcons(args), 0);
-    }
-    addRows(8);
-    if (k.mode == kIconListMode) {
-        ASSERT_EQ(list.state().columnsPerRow, 4);
-    }
-    // Two rows selected (a multi-selection), the current one last.
-    list.itemRecord(1)->selected = list.itemRecord(k.from)->selected = 1;
-    list.setSelectedState(k.from, {1, k.from});
-    list.handleKeyDown(k.key);
-    EXPECT_EQ(list.state().selectedItem, k.to);
-    if (k.to == k.from) return;
-    EXPECT_EQ(list.selectedItems(), std::vector<int>{k.to});
-    for (int row = 1; row <= 8; ++row) EXPECT_EQ(list.item(row)->selected, row == k.to ? 1 : 0) << row;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Moves, ListViewArrowKeys,
-    ::testing::Values(KeyMove{"report_down", kReportMode, 3, 40, 4}, KeyMove{"report_up", kReportMode, 3, 38, 2},
-                      KeyMove{"report_up_at_top", kReportMode, 1, 38, 1},
-                      KeyMove{"report_down_at_bottom", kReportMode, 8, 40, 8},
-                      KeyMove{"report_ignores_left", kReportMode, 3, 37, 3},
-                      KeyMove{"tiles_up_a_row", kIconListMode, 6, 38, 2},
-                      KeyMove{"tiles_up_from_the_first_row", kIconListMode, 2, 38, 1},
-                      KeyMove{"tiles_down_past_the_end", kIconListMode, 6, 40, 8},
-                      KeyMove{"tiles_left", kIconListMode, 6, 37, 5}, KeyMove{"tiles_right", kIconListMode, 6, 39, 7}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sonivex::testing

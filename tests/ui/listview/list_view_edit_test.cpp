@@ -161,8 +161,12 @@ TEST_F(ListViewEditTest, SmallAccessors) {
     EXPECT_EQ(list.hotWholeRow(), 1);
     EXPECT_EQ(list.hotWholeRow(0), 0);
 
-    list.setHotState(2, 1);
-    list.itemRecord(2)->hot = 1;
+    // The pointer over row 2 makes it hot.
+    const platform::RectF second = list.getItemRect(2);
+    send(list, platform::WM_MOUSEMOVE, 0,
+         ControlScene::at(list, static_cast<int>(second.x) + 50, static_cast<int>(second.y) + 10));
+    ASSERT_EQ(list.state().hotItem, 2);
+    ASSERT_EQ(list.item(2)->hot, 1);
     EXPECT_EQ(list.clearHotItem(), 1);
     EXPECT_EQ(list.item(2)->hot, 0);
     EXPECT_EQ(list.state().hotItem, 0);

@@ -82,10 +82,11 @@ TEST_F(ListViewSortTest, EveryRowKeepsItsOwnDataLooksAndFlags) {
     ProgressStyleArgs progress;
     progress.position = 42;
     ASSERT_EQ(list.setProgressCellStyle(1, 3, progress), 1);
-    list.itemRecord(1)->selected = 1;
-    list.setSelectedState(1, {1});
-    list.setAnchorItem(1);
-    list.setHotButton({1, 2, 1, 0});
+    ASSERT_EQ(list.selectItem(1), 1);
+    CellEditArgs edit;
+    edit.column = 2;
+    edit.item = 1;
+    list.beginCellEdit(edit);
 
     list.sortRows(1);
     for (int row = 1; row <= 3; ++row) {
@@ -105,7 +106,7 @@ TEST_F(ListViewSortTest, EveryRowKeepsItsOwnDataLooksAndFlags) {
     EXPECT_EQ(list.state().selectedItem, 2);
     EXPECT_EQ(list.selectedItems(), std::vector<int>{2});
     EXPECT_EQ(list.state().anchorItem, 2);
-    EXPECT_EQ(list.state().hotButton.item, 2);
+    EXPECT_EQ(list.state().editItem, 2);
 }
 
 TEST_F(ListViewSortTest, AnEmptyListStillRedraws) {
