@@ -1,13 +1,16 @@
 // A report with cell buttons and progress cells on a host of the program's own X11 back
-// end, under an Xvfb the test starts itself: a cell button is pressed and a cell edited
-// with keys typed through XTest, and the screen must show what the host composes from
-// the list view's buffer. The screenshot is kept as a PNG in the build folder's artifacts/.
+// end, under an Xvfb the test starts itself: a double click opens the cell editor (the
+// program's double-click handler asks for it), keys typed through XTest change the cell,
+// and a cell button is pressed with an XTest click; while it is held the screen must show
+// what the host composes from the list view's buffer. The screenshot is kept as a PNG in
+// the build folder's artifacts/.
 #include <gtest/gtest.h>
 
 #include "ui/listview/list_view_x11_scene.h"
 #include "ui/core/Events.h"
 #include "ui/draw/draw_fixtures.h"
 #include "platform/backend/x11/x11_fixtures.h"
+#include "ui/support/TestElement.h"
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -40,6 +43,22 @@ protected:
             }
         }
         return done();
+    }
+    void settle() {
+        int rounds = 0;
+        pumpKeysUntil([&] { return ++rounds > 20; });
+    }
+    void button(bool down) {
+        XTestFakeButtonEvent(probe, 1, down ? True : False, 0);
+        XFlush(probe);
+        settle();
+    }
+    // The pointer to a point of the list view.
+    void pointer(int x, int y) {
+        XTestFakeMotionEvent(probe, DefaultScreen(probe), kScreenLeft + list.getHostLeft() + x,
+                             kScreenTop + list.getHostTop() + y, 0);
+        XFlush(probe);
+        settle();
     }
     void press(KeySym sym) {
         const KeyCode code = XKeysymToKeycode(probe, sym);
@@ -100,21 +119,28 @@ TEST_F(ListViewCellsX11, AButtonIsPressedAndACellEditedOnTheScreen) {
         return xw && XGetWindowAttributes(probe, xw, &attrs) && attrs.map_state == IsViewable;
     }));
 
-    // The pointer goes over row 2's first button and presses it: the button is marked
-    // pressed and its row drawn alone, as the list's mouse handling does.
-    const Rect face = list.getCellButtonRect(3, 2, 1);
-    ASSERT_GT(face.width(), 0);
-    XTestFakeMotionEvent(probe, DefaultScreen(probe), kScreenLeft + 10 + face.left + 5, kScreenTop + 10 + face.top + 5, 0);
+    // The program opens the editor from its double-click handler, at the row and column
+    // the list reports.
+    const std::intptr_t openEditor = RegisterCallable(
+        [this](const std::intptr_t* values, int) -> std::intptr_t {
+            CellEditArgs edit;
+            edit.item = static_cast<int>(values[2]);
+            edit.column = static_cast<int>(values[3]);
+            list.beginCellEdit(edit);
+            return 0;
+        },
+        4);
+    list.setDoubleClickHandler(openEditor);
+    const RectF third = list.getItemRect(3);
+    pointer(static_cast<int>(third.x) + 60, static_cast<int>(third.y) + 13);
+    for (int click = 0; click < 2; ++click) {
+        XTestFakeButtonEvent(probe, 1, True, 0);
+        XTestFakeButtonEvent(probe, 1, False, 0);
+    }
     XFlush(probe);
-    list.itemRecord(2)->cells[1].buttons[0].pressed = 1;
-    list.drawReportRow(2, nullptr, false, true);
-
-    // Row 3's name is edited: the editor opens over the cell and takes typed keys.
-    CellEditArgs edit;
-    edit.column = 1;
-    edit.item = 3;
-    list.beginCellEdit(edit);
-    ASSERT_EQ(list.editBox().isCreated(), 1);
+    ASSERT_TRUE(pumpKeysUntil([&] { return list.editBox().isCreated() == 1; }));
+    EXPECT_EQ(list.state().editItem, 3);
+    EXPECT_EQ(list.state().editColumn, 1);
     XSetInputFocus(probe, xw, RevertToParent, CurrentTime);
     XSync(probe, False);
     list.editBox().caption(std::string());
@@ -125,12 +151,25 @@ TEST_F(ListViewCellsX11, AButtonIsPressedAndACellEditedOnTheScreen) {
     EXPECT_EQ(list.item(3)->text, "ok");
     list.setProgressPosition(4, 2, 100);
 
+    // Row 2's first button is pressed with a click and held while the screen is read.
+    testing::RecordingRoutine clicked(0, 5);
+    list.setCellButtonHandler(clicked.handle);
+    const Rect face = list.getCellButtonRect(3, 2, 1);
+    ASSERT_GT(face.width(), 0);
+    pointer(face.left + 5, face.top + 5);
+    button(true);
+    EXPECT_EQ(list.cell(2, 3)->buttons[0].pressed, 1);
     const std::vector<std::uint32_t> shot = expectScreenShowsTheComposition(
         "list_view_cells.png", [this](const std::function<bool()>& done) { return pumpKeysUntil(done); });
     // The pressed face shows its own image on the screen.
     const int px = 10 + face.left + 10, py = 10 + face.top + 10;
     ASSERT_EQ(shot.size(), static_cast<std::size_t>(width_ * height_));
     EXPECT_EQ(shot[static_cast<std::size_t>(py * width_ + px)], 0xD04020u);
+    button(false);
+    ASSERT_EQ(clicked.calls.size(), 1u);
+    EXPECT_EQ(clicked.calls[0], (std::vector<std::intptr_t>{window.raw(), list.getIndex(), 2, 3, 1}));
+    list.setDoubleClickHandler(0);
+    ReleaseCallable(openEditor);
 }
 
 }  // namespace
