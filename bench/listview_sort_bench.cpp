@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "headless_host.h"
-#include "ui/core/UiLibrary.h"
-#include "ui/listview/ListViewElement.h"
+#include "listview_scene.h"
 
 namespace {
 
@@ -38,24 +36,9 @@ std::vector<std::pair<std::string, std::string>> makeKeys(int rows) {
     return keys;
 }
 
-struct Scene {
+struct Scene : ListViewBenchScene {
     explicit Scene(int rows, bool progress = false) {
-        window = startHeadlessHost(host, 650, 520);
-        initUiLibrary();
-        list = std::make_unique<ListViewElement>();
-        ReportModeArgs args;
-        args.width = kWidth;
-        args.height = kHeight;
-        args.firstColumnWidth = 300;
-        args.backColour = 0xFFFFFF;
-        args.backAlpha = 255;
-        list->createReportMode(window, args);
-        for (int width : {100, 100, 96}) {
-            ColumnArgs column;
-            column.width = width;
-            column.redraw = 0;
-            list->insertColumn(column);
-        }
+        makeReport(300, {100, 100, 96}, true);
         const auto keys = makeKeys(rows);
         for (int i = 1; i <= rows; ++i) {
             ItemArgs row;
@@ -75,13 +58,6 @@ struct Scene {
         list->redraw();
         ShowWindow(window, SW_SHOWNOACTIVATE);
     }
-    ~Scene() {
-        list.reset();
-        freeUiLibrary();
-        DestroyWindow(window);
-        freeModuleGlobals();
-        ShutdownWindowSystem();
-    }
     // The pixels of the window presented since the last call.
     long presentedPixels() {
         MSG m;
@@ -90,9 +66,6 @@ struct Scene {
         for (const Rect& r : headless::takePresentedAreas(window)) pixels += static_cast<long>(r.width()) * r.height();
         return pixels;
     }
-    HostWindow host;
-    Hwnd window;
-    std::unique_ptr<ListViewElement> list;
 };
 
 void BM_SortRows(benchmark::State& state) {
