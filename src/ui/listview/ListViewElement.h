@@ -16,7 +16,10 @@
 // cell-button layout (listview_buttons.cpp), the paint path and header (listview_paint.cpp),
 // icon tiles (listview_icon_paint.cpp), report rows (listview_row_paint.cpp), selection and
 // item properties (listview_select.cpp), hit tests and selection by mouse
-// (listview_hit.cpp) and the mouse, wheel and key messages (listview_input.cpp).
+// (listview_hit.cpp), the mouse, wheel and key messages (listview_input.cpp), cells and
+// cell buttons (listview_cells.cpp), their setters (listview_cell_style.cpp) and painters
+// (listview_cell_paint.cpp), progress cells (listview_progress.cpp), the cell editor and
+// small accessors (listview_edit.cpp) and the row sort (listview_sort.cpp).
 #pragma once
 
 #include <cstdint>
