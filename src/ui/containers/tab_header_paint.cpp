@@ -290,12 +290,18 @@ void TabControlElement::finishStandalone(int n, Hdc scratch, int L, int T, int W
     const TabPage* current = page(f_.currentPage);
     const int o = side(f_.orientation);
     if (f_.framed != 0 && current) {
-        // The current tab's joint with the content stays as the element's buffer has it.
+        // The current tab's joint with the content stays as the element's buffer has it,
+        // with the pixels its side lines straddle.
         Rect joint = current->tabRect;
         if (o == TAB_TOP) joint.bottom += 1;
         if (o == TAB_LEFT) joint.right += 1;
         if (o == TAB_BOTTOM) joint.top -= 1, joint.bottom += 1;
         if (o == TAB_RIGHT) joint.left -= 1, joint.right += 1;
+        if (o == TAB_LEFT || o == TAB_RIGHT) {
+            joint.top -= 1, joint.bottom += 1;
+        } else {
+            joint.left -= 1, joint.right += 1;
+        }
         ExcludeClipRect(dc, joint.left, joint.top, joint.right, joint.bottom);
     }
     const Rect c = contentRect();
