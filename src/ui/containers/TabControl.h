@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -321,6 +322,8 @@ private:
     void shiftPageNumbers(int from, int delta);
     void renumberBindings();
     int setPageFlag(int page, int TabPage::*flag, std::optional<int> value, std::optional<int> repaint);
+    // Applies a change to that page, or to every page when none is given.
+    void changePages(std::optional<int> page, const std::function<void(TabPage&)>& change);
     // Makes page h current after a click: the old tab and the new one repainted.
     void switchByClick(int h);
 
@@ -336,6 +339,11 @@ private:
     // Binding steps (tab_bindings.cpp).
     void hideItem(int isWindow, std::intptr_t target);
     void showItem(int isWindow, std::intptr_t target);
+    // A window by ShowWindow; an element that wants to be seen by its visibility, with a
+    // nested tab control's own items after it.
+    void showOrHideItem(int isWindow, std::intptr_t target, bool show);
+    // Each item of the current page, with the waiting messages handled after each.
+    void showOrHideCurrentBound(bool show);
     void hideRecord(const PageBinding& record);
     bool validTarget(std::intptr_t target, int isWindow);
     // The page area in host client coordinates, as placing an element needs it.

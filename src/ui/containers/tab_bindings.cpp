@@ -108,26 +108,22 @@ void TabControlElement::getBindings(std::vector<int>& pages, std::vector<std::in
 
 // ---- Hiding and showing ---------------------------------------------------------------------
 
-void TabControlElement::hideItem(int isWindow, std::intptr_t target) {
-    if (isWindow != 0) {
-        ShowWindow(Hwnd(target), SW_HIDE);
-        return;
-    }
-    const int index = static_cast<int>(target);
-    if (elementWantsVisible(hwnd_, index) != 1) return;
-    sendElementEvent(index, hwnd_, EVT_APPLY_VISIBILITY, 0, 0);
-    if (getElementClassCode(hwnd_, index) == CLASS_TAB_CONTROL) sendElementEvent(index, hwnd_, EVT_HIDE_BOUND, 0, 0);
-}
+void TabControlElement::hideItem(int isWindow, std::intptr_t target) { showOrHideItem(isWindow, target, false); }
 
-void TabControlElement::showItem(int isWindow, std::intptr_t target) {
+void TabControlElement::showItem(int isWindow, std::intptr_t target) { showOrHideItem(isWindow, target, true); }
+
+void TabControlElement::showOrHideItem(int isWindow, std::intptr_t target, bool show) {
     if (isWindow != 0) {
-        ShowWindow(Hwnd(target), SW_SHOWNA);
+        ShowWindow(Hwnd(target), show ? SW_SHOWNA : SW_HIDE);
         return;
     }
+    // An element the application hid itself stays hidden with its page.
     const int index = static_cast<int>(target);
     if (elementWantsVisible(hwnd_, index) != 1) return;
-    sendElementEvent(index, hwnd_, EVT_APPLY_VISIBILITY, 1, 0);
-    if (getElementClassCode(hwnd_, index) == CLASS_TAB_CONTROL) sendElementEvent(index, hwnd_, EVT_SHOW_BOUND, 0, 0);
+    sendElementEvent(index, hwnd_, EVT_APPLY_VISIBILITY, show ? 1 : 0, 0);
+    if (getElementClassCode(hwnd_, index) == CLASS_TAB_CONTROL) {
+        sendElementEvent(index, hwnd_, show ? EVT_SHOW_BOUND : EVT_HIDE_BOUND, 0, 0);
+    }
 }
 
 void TabControlElement::hideRecord(const PageBinding& record) {
@@ -196,24 +192,17 @@ int TabControlElement::applyCurrentPage() {
     return 1;
 }
 
-void TabControlElement::showCurrentBound() {
-    if (f_.currentPage < 1 || f_.currentPage > static_cast<int>(f_.bindings.size())) return;
-    const PageBinding record = f_.bindings[static_cast<std::size_t>(f_.currentPage - 1)];
-    for (int k = 0; k < record.size(); ++k) {
-        const auto i = static_cast<std::size_t>(k);
-        if (record.targets[i] == 0) continue;
-        showItem(record.targetIsWindow[i], record.targets[i]);
-        processPendingMessages();
-    }
-}
+void TabControlElement::showCurrentBound() { showOrHideCurrentBound(true); }
 
-void TabControlElement::hideCurrentBound() {
+void TabControlElement::hideCurrentBound() { showOrHideCurrentBound(false); }
+
+void TabControlElement::showOrHideCurrentBound(bool show) {
     if (f_.currentPage < 1 || f_.currentPage > static_cast<int>(f_.bindings.size())) return;
     const PageBinding record = f_.bindings[static_cast<std::size_t>(f_.currentPage - 1)];
     for (int k = 0; k < record.size(); ++k) {
         const auto i = static_cast<std::size_t>(k);
         if (record.targets[i] == 0) continue;
-        hideItem(record.targetIsWindow[i], record.targets[i]);
+        showOrHideItem(record.targetIsWindow[i], record.targets[i], show);
         processPendingMessages();
     }
 }

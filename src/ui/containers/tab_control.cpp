@@ -193,11 +193,7 @@ int TabControlElement::setPageOptions(std::optional<int> n, const TabPageFont& f
         if (font.glowColour) p.glowColour = *font.glowColour;
         if (font.disabledTextColour) p.disabledTextColour = *font.disabledTextColour;
     };
-    if (n) {
-        apply(*pageAt(*n));
-    } else {
-        for (TabPage& p : f_.pages) apply(p);
-    }
+    changePages(n, apply);
     if (repaint.value_or(1) == 1) {
         if (n) {
             repaintTab(*n);
@@ -218,11 +214,7 @@ int TabControlElement::setPageValues(std::optional<int> n, const TabPageColours&
         if (c.selectedAlpha) p.selectedAlpha = *c.selectedAlpha;
         if (c.normalAlpha) p.normalAlpha = *c.normalAlpha;
     };
-    if (n) {
-        apply(*pageAt(*n));
-    } else {
-        for (TabPage& p : f_.pages) apply(p);
-    }
+    changePages(n, apply);
     if (repaint.value_or(1) == 1) redraw();
     return 1;
 }
@@ -242,6 +234,14 @@ int TabControlElement::setTabHoverHandler(std::intptr_t routine) {
 int TabControlElement::setPageRemovingHandler(std::intptr_t routine) {
     f_.pageRemovingHandler = routine;
     return 1;
+}
+
+void TabControlElement::changePages(std::optional<int> n, const std::function<void(TabPage&)>& change) {
+    if (n) {
+        if (TabPage* p = pageAt(*n)) change(*p);
+        return;
+    }
+    for (TabPage& p : f_.pages) change(p);
 }
 
 void TabControlElement::repaintTab(int n) {
