@@ -276,6 +276,38 @@ TEST_F(TabLayout, WithAnimationATabRepaintFadesIn) {
     EXPECT_EQ(tab.findRunningAnimation(1), 0);
 }
 
+TEST_F(TabLayout, TheDrawHookSeesEachTabUnderItsPageAndMayTakeItsFill) {
+    TabControlElement tab;
+    TabControlCreateArgs a = args(window);
+    a.normalColour = ColorRef(0x0000FF), a.normalAlpha = 255, a.glossFlags = 0;
+    make(tab, {"", "", ""}, a);
+    tab.selectPage(2);
+    std::vector<std::pair<int, int>> fills;  // (page in the context, opcode) of each fill and outline
+    const std::intptr_t hook = RegisterCallable(
+        [&](const std::intptr_t* v, int) -> std::intptr_t {
+            const auto op = static_cast<int>(v[HOOK_OPCODE]);
+            if (op != 72 && op != 24) return 0;
+            const auto* names = reinterpret_cast<const char*>(v[HOOK_CONTEXT_NAMES]);
+            EXPECT_EQ(std::string(names ? names : ""), "子夹索引");
+            fills.emplace_back(static_cast<int>(v[HOOK_CONTEXT0]), op);
+            // Tab 3's fill is taken over: nothing is drawn there.
+            return op == 72 && v[HOOK_CONTEXT0] == 3 ? 1 : 0;
+        },
+        17);
+    tab.setDrawHook(static_cast<DrawHook>(hook), 1);
+    tab.redraw();
+    tab.setDrawHook(0, 0);
+    ReleaseCallable(hook);
+    const std::vector<std::pair<int, int>> wanted = {
+        {1, 72}, {1, 24}, {1, 24}, {2, 72}, {2, 24}, {2, 24}, {3, 72}, {3, 24}, {3, 24},
+        {2, 24}, {2, 24},  // the content frame, under the current page
+    };
+    EXPECT_EQ(fills, wanted);
+    EXPECT_EQ(bufferPixel(tab, 30, 15), 0xFFFF0000u);
+    EXPECT_EQ(alphaOf(bufferPixel(tab, 154, 15)), 0u);
+    EXPECT_TRUE(tab.record()->drawContext.names.empty());
+}
+
 TEST_F(TabLayout, TheFirstPaintLowersACurrentPageBeyondTheCount) {
     TabControlElement tab;
     make(tab, {"A", "B", "C"});
