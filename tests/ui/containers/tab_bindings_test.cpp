@@ -240,7 +240,9 @@ TEST_F(TabBindings, WindowDestroyForgetsPagesAndBindingsButLeavesBoundItemsAlone
     tab.bindWindow(2, hiddenWindow.raw(), 1);
     tab.bindWindow(2, onB);
     e.clearLog();
+    const Hwnd tip = tab.fields().tooltip.getWindow();
     send(tab, WM_DESTROY);
+    EXPECT_FALSE(IsWindow(tip));
     EXPECT_EQ(tab.pageCount(), 0);
     EXPECT_TRUE(tab.fields().bindings.empty());
     EXPECT_FALSE(tab.fields().hostWindow);
@@ -278,6 +280,8 @@ TEST_F(TabBindings, ACopyIsIndependentButNamesTheSameBoundItems) {
     EXPECT_EQ(titles(*twin), (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_EQ(targetsOf(*twin), targetsOf(tab)) << "the same bound window";
     EXPECT_FALSE(twin->page(2)->host.get().getHwnd()) << "the copy's page wraps no window";
+    EXPECT_FALSE(twin->fields().tooltip.getWindow()) << "nor does it share the tip window";
+    EXPECT_TRUE(IsWindow(tab.fields().tooltip.getWindow()));
 
     twin->setPage(1, std::string("甲"), {}, 0);
     twin->bindWindow(3, child().raw(), 1);

@@ -40,6 +40,8 @@ TEST_F(TabPages, CreateGivesOnePageAndTheDefaults) {
     EXPECT_EQ(f.stripHidden, 0);
     EXPECT_EQ(tab.page(1)->fontName, "宋体");
     EXPECT_EQ(tab.page(1)->normalAlpha, 30);
+    EXPECT_TRUE(IsWindow(f.tooltip.getWindow()));
+    EXPECT_EQ(f.tooltip.getToolCount(), 1);
 
     // Created already: the index again, nothing changed.
     TabControlCreateArgs other = a;
