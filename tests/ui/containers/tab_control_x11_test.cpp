@@ -1,7 +1,7 @@
 // A tab control on a host of the program's own X11 back end, under an Xvfb the test starts
 // itself: three pages with elements bound to each, switched by XTest clicks on the strip.
-// Each page's element must be the one on the screen, and the screenshots are kept as PNGs
-// in the build folder's artifacts/.
+// Each page's element must be the one on the screen and a tab under the pointer turns hot;
+// the screenshots are kept as PNGs in the build folder's artifacts/.
 #include <gtest/gtest.h>
 
 // The window system first: the X headers define macros its names would trip on.
@@ -82,6 +82,8 @@ TEST_F(TabControlX11, PagesAreSwitchedByClicksOnTheStripWithTheirElements) {
     a.left = 10, a.top = 10, a.width = 420, a.height = 300;
     a.tabWidth = 90;
     a.selectedColour = ColorRef(0xD08030), a.selectedAlpha = 200;
+    a.hotColour = ColorRef(0x30C0F0), a.hotAlpha = 160;
+    a.closeButtons = 1;
     ASSERT_GT(tabs.create(a), 0);
     tabs.setPage(1, std::string("声音"));
     for (const char* title : {"设置", "关于"}) {
@@ -134,6 +136,15 @@ TEST_F(TabControlX11, PagesAreSwitchedByClicksOnTheStripWithTheirElements) {
         }
         shoot("tab_control_page" + std::to_string(page) + "_clicked.png");
     }
+
+    // The pointer resting on another tab makes it hot, with its close button.
+    const Point over = tabPoint(3);
+    XTestFakeMotionEvent(probe, DefaultScreen(probe), kLeft + over.x, kTop + over.y, 0);
+    XFlush(probe);
+    ASSERT_TRUE(pumpUntil([&] { return tabs.hotPage() == 3; }));
+    EXPECT_EQ(tabs.currentPage(), 1);
+    pumpUntil([] { return false; }, 20);
+    shoot("tab_control_hover.png");
 }
 
 }  // namespace
