@@ -11,9 +11,9 @@
 // strip's mouse, its options and the message procedure) and tab_bindings.cpp (bound
 // windows and elements).
 //
-// Page numbers follow their pages: inserting or removing a page before the current one
-// renumbers the current, previous and shown page and every binding's page number, so the
-// same page stays current and its items stay bound to it.
+// Page numbers follow their pages: when a page is inserted or removed, the current,
+// previous and shown page and every binding's page number move with the pages after it,
+// so the same page stays current and its items stay bound to it.
 #pragma once
 
 #include <cstdint>
@@ -280,6 +280,8 @@ public:
     platform::Rect getTabRect(int page) const;
 
     // ---- Bound windows and elements (tab_bindings.cpp) ----------------------------------
+    // Pages up to `page` are added as needed. 1; 0 for a page below 1, a window that is gone
+    // or an element index outside the host, and then nothing changes.
     int bindWindow(int page, std::intptr_t target, int isWindow = 0, int fitToPage = 0);
     void hideAllBound(int includeElements);
     void showCurrentWindows();
