@@ -45,13 +45,14 @@ inline constexpr int TAB_RIGHT = 3;
 // The DrawContext name of a tab page's drawing.
 inline constexpr const char* kTabPageContext = "子夹索引";
 
-// A page's own host object. A host wraps one window at most, so a copied page gets a
-// fresh, empty one; a moved page keeps its object (a bound host holds its own address).
+// A page's own host object. A copied page gets the host's copy, which has its look and
+// settings but no window (a host wraps one window at most); a moved page keeps its object
+// (a bound host holds its own address).
 class PageHost {
 public:
     PageHost() : host_(std::make_unique<HostWindow>()) {}
-    PageHost(const PageHost&) : PageHost() {}
-    PageHost& operator=(const PageHost&) { return *this; }
+    PageHost(const PageHost& other) : host_(other.host_ ? other.host_->copy() : std::make_unique<HostWindow>()) {}
+    PageHost& operator=(const PageHost& other);
     PageHost(PageHost&&) noexcept = default;
     PageHost& operator=(PageHost&& other) noexcept;
     // A host that still wraps a live window is kept until that window goes: the control

@@ -45,6 +45,11 @@ void retire(std::unique_ptr<HostWindow> host) {
 
 // ---- Page hosts -------------------------------------------------------------------------
 
+PageHost& PageHost::operator=(const PageHost& other) {
+    if (this != &other) *this = PageHost(other);
+    return *this;
+}
+
 PageHost& PageHost::operator=(PageHost&& other) noexcept {
     if (this != &other) {
         retire(std::move(host_));
