@@ -85,6 +85,8 @@ int ScrollPanelElement::create(Hwnd host, const ScrollPanelCreateArgs& a) {
     horizontalBar_->create(horizontal);
     horizontalBar_->visible(0);
     horizontalBar_->setScrollHandler(makeOwnMethodThunk(2, 3));
+    // The horizontal bar is always created shown: its first picture goes from the screen.
+    present();
     return index;
 }
 

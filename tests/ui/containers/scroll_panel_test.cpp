@@ -234,10 +234,13 @@ TEST_F(ScrollPanelTest, PlainPanelClearsToItsBackAndDrawsItsBorder) {
     framedArgs.borderColor = 0xFFFFFF;
     ASSERT_GT(framed.create(owner, framedArgs), 0);
     EXPECT_EQ(framed.borderInset(), 1);
-    ownerHost.redraw();
     pump();
     const Surface* shown = GetWindowSurface(owner);
     ASSERT_NE(shown, nullptr);
+    // The horizontal bar is made shown at the panel's top before it hides: nothing of it stays.
+    EXPECT_EQ(shown->at(250 + 30, 5 + 6) & 0xFFFFFF, 0xFF0000u);
+    ownerHost.redraw();
+    pump();
     // The program's panel (alpha 0) shows the host's background through it.
     EXPECT_EQ(shown->at(5 + 100, 5 + 75) & 0xFFFFFF, 0x303030u);
     EXPECT_EQ(shown->at(250 + 100, 5 + 75) & 0xFFFFFF, 0xFF0000u);
