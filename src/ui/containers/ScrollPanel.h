@@ -124,6 +124,8 @@ private:
     static int offsetOf(const ScrollBarElement& bar, int position);
     // The vertical bar's wheel action, up for a delta above 0; the bar's result.
     int wheelStep(platform::WPARAM wParam);
+    // Moves every tracked child by the offset along one axis, keeping the other as it stands.
+    void moveChildren(bool vertical, int offset);
     void layoutHorizontalBar(int width, int height);
     void applyRightmostRange();
 

@@ -174,8 +174,7 @@ void ScrollPanelElement::onHorizontalScroll(int position) {
     if (horizontalScrollHandler_) callRoutine(horizontalScrollHandler_, {hwnd_.raw(), elementIndex_, position});
 }
 
-void ScrollPanelElement::scrollChildrenVertically(int position) {
-    const int offset = offsetOf(*verticalBar_, position);
+void ScrollPanelElement::moveChildren(bool vertical, int offset) {
     const std::vector<int> kids = childIndexes_;
     for (int child : kids) {
         const int found = isBar(child) ? 0 : findChild(child);
@@ -183,28 +182,24 @@ void ScrollPanelElement::scrollChildrenVertically(int position) {
         if (found == 0) continue;
         const Rect home = children_[static_cast<std::size_t>(found - 1)].rect;
         const Rect now = currentRect(hwnd_, child);
-        const Rect moved{now.left, home.top - offset, now.right, home.top - offset + home.height()};
-        sendElementEvent(child, hwnd_, WM_MOVE, kPanelMove, putScratchRect(kMoveSlot, moved));
-    }
-    present();
-}
-
-void ScrollPanelElement::scrollChildrenHorizontally(int position) {
-    const int offset = offsetOf(*horizontalBar_, position);
-    const std::vector<int> kids = childIndexes_;
-    for (int child : kids) {
-        const int found = isBar(child) ? 0 : findChild(child);
-        if (found == 0) continue;
-        const Rect home = children_[static_cast<std::size_t>(found - 1)].rect;
-        const Rect now = currentRect(hwnd_, child);
-        const Rect moved{home.left - offset, now.top, home.left - offset + home.width(), now.bottom};
-        if (rightmostChildLeft_ < moved.left) {
+        const Rect moved = vertical ? Rect{now.left, home.top - offset, now.right, home.bottom - offset}
+                                    : Rect{home.left - offset, now.top, home.right - offset, now.bottom};
+        if (!vertical && rightmostChildLeft_ < moved.left) {
             rightmostChildLeft_ = moved.left;
             rightmostChildWidth_ = home.width();
         }
         sendElementEvent(child, hwnd_, WM_MOVE, kPanelMove, putScratchRect(kMoveSlot, moved));
     }
-    const int count = static_cast<int>(kids.size());
+}
+
+void ScrollPanelElement::scrollChildrenVertically(int position) {
+    moveChildren(true, offsetOf(*verticalBar_, position));
+    present();
+}
+
+void ScrollPanelElement::scrollChildrenHorizontally(int position) {
+    moveChildren(false, offsetOf(*horizontalBar_, position));
+    const int count = static_cast<int>(childIndexes_.size());
     if (childCountSnapshot_ == 0 || childCountSnapshot_ != count) {
         measureRightmostChild();
         applyRightmostRange();

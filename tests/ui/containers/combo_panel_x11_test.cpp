@@ -9,16 +9,10 @@
 #include "ui/containers/ComboBox.h"
 #include "ui/containers/ScrollPanel.h"
 #include "ui/controls/LabelElement.h"
-#include "ui/core/ModuleGlobals.h"
-#include "ui/core/UiLibrary.h"
 #include "ui/support/TestElement.h"
-#include "ui/window/HostWindow.h"
 
-#include "platform/backend/x11/DesktopSession.h"
+#include "openbox_suite.h"
 
-#include <X11/extensions/XTest.h>
-
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,86 +23,17 @@ namespace {
 using namespace platform;
 using testing::RecordingRoutine;
 
-const sxtest::WindowManager kOpenbox{"openbox", {"openbox", "--sm-disable"}, false};
-constexpr int kOwnerLeft = 100, kOwnerTop = 100;
-
-class ComboPanelX11 : public ::testing::Test {
+class ComboPanelX11 : public testing::OpenboxSuite {
 protected:
-    static std::unique_ptr<sxtest::DesktopSession>& session() {
-        static std::unique_ptr<sxtest::DesktopSession> desk;
-        return desk;
-    }
-    static void TearDownTestSuite() { session().reset(); }
-
-    void SetUp() override {
-        auto& desk = session();
-        if (!desk) {
-            desk = std::make_unique<sxtest::DesktopSession>();
-            if (!desk->start(kOpenbox)) desk->stop();
-        }
-        if (!desk->probe()) GTEST_SKIP() << "openbox cannot run here: " << desk->why();
-        setenv("DISPLAY", desk->display().c_str(), 1);
-        ASSERT_TRUE(InitWindowSystem(BackendKind::X11));
-        initModuleGlobals();
-        initUiLibrary();
-        HostCreateArgs args;
-        args.x = kOwnerLeft, args.y = kOwnerTop, args.width = 560, args.height = 400;
-        args.backgroundColor = 0xF0F0F0;
-        owner = ownerHost.create(args);
-        ASSERT_TRUE(owner);
-        ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(owner) != 0; }));
-        // A late activation by the window manager would close a list under test.
-        ASSERT_TRUE(pumpUntil([&] { return GetForegroundWindow() == owner; }));
-        pumpUntil([] { return false; }, 100);
-    }
+    void SetUp() override { startDesktop(560, 400, 0xF0F0F0); }
     void TearDown() override {
-        if (!session() || !session()->probe()) return;
         combo.destroyElement();
         panel.destroyElement();
-        if (IsWindow(owner)) DestroyWindow(owner);
-        freeUiLibrary();
-        freeModuleGlobals();
-        ShutdownWindowSystem();
-    }
-
-    static bool pumpUntil(const std::function<bool()>& done, int ms = 5000) {
-        return sxtest::waitFor(
-            [&] {
-                MsgWaitForCondition(done, 0);
-                MSG m;
-                while (PeekMessage(&m, Hwnd(), 0, 0, PM_REMOVE)) {
-                    TranslateMessage(&m);
-                    DispatchMessage(&m);
-                }
-                return done();
-            },
-            ms);
-    }
-    Display* probe() const { return session()->probe(); }
-    void pointerTo(Point p) {
-        XTestFakeMotionEvent(probe(), DefaultScreen(probe()), p.x, p.y, 0);
-        XFlush(probe());
-        pumpUntil([] { return false; }, 100);
-    }
-    void press(unsigned button) {
-        XTestFakeButtonEvent(probe(), button, True, 0);
-        XTestFakeButtonEvent(probe(), button, False, 0);
-        XFlush(probe());
-        pumpUntil([] { return false; }, 150);
-    }
-    void clickAt(Point p) {
-        pointerTo(p);
-        press(1);
+        stopDesktop();
     }
     // A screen point of an element, from its host rectangle's top-left.
     static Point onElement(const Rect& host, int x, int y) { return {kOwnerLeft + host.left + x, kOwnerTop + host.top + y}; }
-    void screenshot(const std::string& name) {
-        pumpUntil([] { return false; }, 200);  // let the server show the last repaint
-        sxtest::saveScreenshot(probe(), name);
-    }
 
-    HostWindow ownerHost;
-    Hwnd owner;
     ComboBoxElement combo;
     ScrollPanelElement panel;
 };
