@@ -14,7 +14,9 @@
 // creation and the base overrides (listview_create.cpp), columns (listview_columns.cpp),
 // items (listview_items.cpp), the icon-list and report layouts (listview_layout.cpp), the
 // cell-button layout (listview_buttons.cpp), the paint path and header (listview_paint.cpp),
-// icon tiles (listview_icon_paint.cpp) and report rows (listview_row_paint.cpp).
+// icon tiles (listview_icon_paint.cpp), report rows (listview_row_paint.cpp), selection and
+// item properties (listview_select.cpp), hit tests and selection by mouse
+// (listview_hit.cpp) and the mouse, wheel and key messages (listview_input.cpp).
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,7 @@
 namespace sonivex {
 
 class Canvas;
+class ItemLock;
 struct ListText;
 
 inline constexpr int kIconListMode = 0;
@@ -126,6 +129,27 @@ struct ItemChange {
     std::optional<std::string> markImage0, markImage1, markImage2;
     std::optional<ValuePair> markOffset;
     std::optional<std::int32_t> markVisible;
+};
+
+// setHighlightColours' arguments: each one given replaces its member.
+struct HighlightColours {
+    std::optional<std::int32_t> hotColour = {}, hotAlpha = {}, selectColour = {}, selectAlpha = {}, tileColour = {},
+                                tileAlpha = {};
+};
+
+// setRowColours' arguments after the row: without a column the row and all its cells.
+struct RowColours {
+    std::optional<int> column = {};
+    std::optional<std::int32_t> textColour = {}, backColour = {}, backAlpha = {}, subTextColour = {};
+    std::optional<int> redraw = {};  // 1
+};
+
+// setRowFont's arguments after the row, addressed as setRowColours.
+struct RowFont {
+    std::optional<int> column = {};
+    std::optional<std::string> fontName = {};
+    std::optional<std::int32_t> fontSize = {}, fontStyle = {}, textEffect = {}, effectColour = {}, textColour = {};
+    std::optional<int> redraw = {};  // 1
 };
 
 // The scalar members of a list view, zero when built.
@@ -310,10 +334,6 @@ public:
     static std::uintptr_t rowToolId(int row);
 
     // ---- Setters the layout reads (whole settings of later operations) ------------------
-    void setSelectedState(int selectedItem, std::vector<int> selected);
-    void setHotState(int hotItem, int lastHotItem);
-    void setAnchorItem(int item) { s_.anchorItem = item; }
-    void setHotButton(const CellButtonRef& ref) { s_.hotButton = ref; }
     void setTextColourOverride(std::int32_t colour) { s_.textColourOverride = colour; }
     // The idle look of icon tiles; nothing is drawn for it while the alpha is 0.
     void setTileColours(std::int32_t colour, int alpha, std::int32_t borderColour, int borderAlpha) {
@@ -323,6 +343,87 @@ public:
         s_.tileBorderAlpha = borderAlpha;
     }
     void setRowMetrics(int tileGapY, int adjust, int adjustAdds);
+
+    // ---- Selection and item properties (listview_select.cpp) -------------------------------
+    // Points are in host client coordinates, as the mouse messages carry them.
+    int itemAtPoint(int x, int y) const;
+    int getColumnAtPoint(int x, int y) const;
+    // Clears every selected row; no row is current afterwards.
+    int deselectAll();
+    int setHighlightColours(const HighlightColours& colours);
+    int setAccentColour(std::int32_t colour);
+    int setTextColours(std::optional<std::int32_t> textColourOverride, std::optional<std::int32_t> accentColour = {},
+                       std::optional<int> redraw = {});
+    int setCellButtonHandler(Routine routine);
+    int setCellButtonHandler2(Routine routine);
+    int setItemClickHandler(Routine routine);
+    int setHeaderClickHandler(Routine routine);
+    int setRightButtonUpHandler(Routine routine);
+    int setRightButtonDownHandler(Routine routine);
+    int setSelectionHandler(Routine routine);
+    int setDoubleClickHandler(Routine routine);
+    // Appends the selected rows' indexes, lowest first; the number appended.
+    int getSelectedItems(std::vector<int>& out) const;
+    int setKeepSelectionVisible(std::optional<int> value = {}, std::optional<int> redraw = {});
+    int scrollToItem(int index);
+    // Selects (or with 0 deselects) a row; a single-select list keeps one row selected.
+    int selectItem(int index, std::optional<int> selected = {});
+    int isItemSelected(int index) const;
+    int getItemValue(int index) const;
+    int setItemValue(int index, std::int32_t value);
+    std::string getItemData(int index) const;
+    std::string getItemIcon(int index) const;
+    // Column 1 is the row itself; a column outside the report's gives "" (setter: 0).
+    std::string getCellText(int item, std::optional<int> column = {}) const;
+    std::string getCellTip(int item, std::optional<int> column = {}) const;
+    int setCellTip(int item, std::optional<int> column, const std::string& text);
+    std::string getCellSubText(int item, std::optional<int> column = {}) const;
+    // The first row from `start` whose text equals (exact) or starts with the text,
+    // byte for byte; -1 when none.
+    int findItem(const std::string& text, std::optional<int> column = {}, std::optional<int> start = {},
+                 std::optional<int> exact = {}) const;
+    int getSelectedIndex() const { return s_.selectedItem; }
+    int setColumnColours(int column, std::optional<std::int32_t> textColour, std::optional<std::int32_t> backColour = {});
+    int setRowColours(int item, const RowColours& colours);
+    int setRowFont(int item, const RowFont& font);
+    int setHeaderColour(std::int32_t colour, std::optional<int> alpha = {}, std::optional<int> redraw = {});
+    platform::Hdc getPaintDc() const { return s_.paintDc; }
+
+    // ---- Hit tests and selection by mouse (listview_hit.cpp) -------------------------------
+    // -2 on a column's grip (gripColumn names it), -1 elsewhere in the header, an item, or 0.
+    int hitTest(int x, int y, int& gripColumn) const;
+    // The column under the point: of the hot row while there is one, else of the header.
+    int columnAtPoint(int x, int y) const;
+    // The cell button under the point (column written), 0 when none or hidden.
+    int cellButtonAt(int item, int x, int y, int& column) const;
+    // 1 when the point is on a button's badge (column and button written).
+    int cellButtonBadgeAt(int item, int& column, int& button, int x, int y) const;
+    int isOverItemIcon(int item, int x, int y) const;
+    platform::Rect itemRect(int item) const;
+    // A click's selection by the exact key state: 9 Ctrl, 5 Shift, anything else plain.
+    void selectAtPoint(platform::WPARAM keyState, platform::LPARAM packedPoint);
+    int firstSelectedItem() const;
+    int clearSelection(std::optional<int> redraw = {});
+    // Scrolls the row (the current one when none is given) into view when wholly outside.
+    void ensureItemVisible(std::optional<int> item = {});
+    // Back to the uncreated state when the host says WM_DESTROY; the settings stay.
+    void resetState();
+
+    // ---- Message handling (listview_input.cpp) ---------------------------------------------
+    int setHotChangedHandler(Routine routine);
+    int setIconClickHandler(Routine routine);
+    int setIconClickable(std::optional<int> flag = {});
+    int setColumnResizeHandler(Routine routine);
+    int setMarkClickHandler(Routine routine);
+    void setItemLock(ItemLock* lock) { setLock(lock); }
+    void clearItemLock() { clearLock(); }
+    int getCurrentColumn(std::optional<int> pressed = {}) const;
+    int getCurrentItem(std::optional<int> selected = {}) const;
+    // The arrow keys move the current row (report: up and down; icons: all four).
+    void handleKeyDown(platform::WPARAM key);
+    void clearHoverButton(std::optional<int> repaint = {});
+    void releasePressedButton();
+    void repaintIfNoPendingUpdate();
 
 protected:
     std::optional<platform::LRESULT> onMessage(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
@@ -342,8 +443,6 @@ private:
         std::int32_t backAlpha;
     };
     int createCommon(platform::Hwnd hostWindow, const CommonCreate& c, int classCode);
-    // Back to the state before creation, after the host said WM_DESTROY.
-    void teardownList();
     void layoutForMode();
     // The report's layout steps.
     void placeReportScrollBars(int total, int hdr);
@@ -378,6 +477,29 @@ private:
     TextBoxes drawColumnTexts(Canvas& canvas, const ListViewCell& fields, int column, bool selected, float left,
                               float room, int docked3, int docked5, float top, float height, bool firstColumn);
     friend struct ListViewPostBox;
+    // Input helpers (listview_hit.cpp, listview_input.cpp).
+    ListViewCellButton* buttonOf(const CellButtonRef& ref);
+    ScrollPart scrollPartAt(int x, int y);
+    // One row's changed selection on screen: the row alone, or the whole element when a
+    // selected row's height differs from the others'.
+    void showSelectionChange(int item);
+    // The current row names a selected row or none.
+    void settleCurrentRow();
+    void callHandler(Routine routine, std::vector<std::intptr_t> values);
+    void showCursor(platform::Hcursor cursor);
+    void restoreCursor();
+    void endColumnDrag();
+    void onMouseMove(platform::WPARAM wParam, platform::LPARAM lParam);
+    void trackHotButton(int x, int y, ScrollPart part);
+    void onHotItemChanged();
+    void onHotButtonMoved();
+    void onMouseLeave();
+    void onLeftButtonUp(platform::LPARAM lParam);
+    void onLeftButtonDown(platform::WPARAM wParam, platform::LPARAM lParam);
+    bool pressCellButton(int x, int y);
+    void onWheel(platform::WPARAM wParam);
+    void onDoubleClick(platform::LPARAM lParam);
+    void callAtPoint(Routine routine, platform::LPARAM lParam);
 
     ListViewState s_;
     std::unique_ptr<VScrollBarElement> vScrollBar_ = std::make_unique<VScrollBarElement>();
@@ -392,6 +514,8 @@ private:
     std::vector<char> rowTools_;
     // The buffer area a single-piece repaint draws, presented alone when it ends.
     platform::Rect pieceClip_{};
+    // The element's cursor before the input showed a sizing or button cursor over it.
+    std::optional<platform::Hcursor> restCursor_;
 };
 
 }  // namespace sonivex
