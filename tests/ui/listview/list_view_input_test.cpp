@@ -436,6 +436,29 @@ TEST_F(ListViewInputTest, HandlersMayChangeTheRowsInTheMiddleOfAMessage) {
     }
 }
 
+// A destroy in the middle of a hover and a press leaves nothing of them for the next
+// creation; the settings that name no row stay.
+TEST_F(ListViewInputTest, ADestroyedListStartsAfreshWhenCreatedAgain) {
+    makeList();
+    RecordingRoutine resized(1), rightDown;
+    list.setColumnResizeHandler(resized.handle);
+    list.setRightButtonDownHandler(rightDown.handle);
+    move(onRow(2));
+    send(list, WM_LBUTTONDOWN, MK_LBUTTON, onRow(2));
+    list.destroyElement();
+    EXPECT_EQ(list.getItemCount(), 0);
+    EXPECT_TRUE(list.selectedItems().empty());
+    EXPECT_EQ(list.state().hotItem, 0);
+    EXPECT_EQ(list.state().selectedItem, 0);
+    EXPECT_EQ(list.state().columnResizeHandler, resized.handle);
+    EXPECT_EQ(list.state().rightButtonDownHandler, rightDown.handle);
+    EXPECT_EQ(list.state().selectionHandler, 0);
+    makeList();
+    click(onRow(3));
+    EXPECT_EQ(list.selectedItems(), std::vector<int>{3});
+    EXPECT_EQ(list.item(3)->hot, 1);
+}
+
 TEST_F(ListViewInputTest, HandlersMayDestroyTheHostInTheMiddleOfAMessage) {
     for (const char* handler : {"item", "select", "hot"}) {
         SCOPED_TRACE(handler);
