@@ -285,6 +285,19 @@ TEST_F(ListViewInputTest, APressWhoseReleaseWasLostLetsGoOfTheMouse) {
     EXPECT_EQ(list.state().leftButtonHeld, 0);
 }
 
+// Through the host: a click focuses the list, and the arrow keys then reach it.
+TEST_F(ListViewInputTest, AClickedListTakesTheArrowKeys) {
+    makeList();
+    RecordingRoutine selected(0, 3);
+    list.setSelectionHandler(selected.handle);
+    viaHost(WM_MOUSEMOVE, 0, onRow(2));
+    viaHost(WM_LBUTTONDOWN, MK_LBUTTON, onRow(2));
+    viaHost(WM_LBUTTONUP, 0, onRow(2));
+    viaHost(WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(list.getSelectedIndex(), 3);
+    EXPECT_EQ(thirdValues(selected), (std::vector<std::intptr_t>{2, 3}));
+}
+
 TEST_F(ListViewInputTest, TheWheelMovesTheBarByARowOnlyWhenItIsShownAndCanMove) {
     makeList();
     RecordingRoutine scrolled;
