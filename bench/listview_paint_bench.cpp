@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "headless_host.h"
+#include "listview_scene.h"
 #include "platform/kernel/codepage.h"
 #include "platform/win/messages.h"
 #include "ui/core/Events.h"
@@ -32,25 +32,10 @@ std::string rowText(int row, int column) {
     return std::to_string(row * column) + " 秒";
 }
 
-struct Scene {
+struct Scene : ListViewBenchScene {
     explicit Scene(int rows) {
-        window = startHeadlessHost(host, 650, 520);
-        initUiLibrary();
-        list = std::make_unique<ListViewElement>();
-        ReportModeArgs args;
-        args.width = kWidth;
-        args.height = kHeight;
-        args.firstColumnWidth = kColumnWidths[0];
-        args.backColour = 0xFFFFFF;
-        args.backAlpha = 255;
-        list->createReportMode(window, args);
-        for (int c = 1; c < 4; ++c) {
-            ColumnArgs column;
-            column.width = kColumnWidths[c];
-            column.headerText = "列" + std::to_string(c + 1);
-            column.redraw = 0;
-            list->insertColumn(column);
-        }
+        makeReport(kColumnWidths[0], {kColumnWidths[1], kColumnWidths[2], kColumnWidths[3]}, true);
+        for (int c = 2; c <= 4; ++c) list->setColumnHeader(c, "列" + std::to_string(c), {}, 0);
         list->setColumnHeader(1, "名称", {}, 0);
         for (int i = 1; i <= rows; ++i) {
             ItemArgs row;
@@ -61,16 +46,6 @@ struct Scene {
         }
         list->redraw();
     }
-    ~Scene() {
-        list.reset();
-        freeUiLibrary();
-        DestroyWindow(window);
-        freeModuleGlobals();
-        ShutdownWindowSystem();
-    }
-    HostWindow host;
-    Hwnd window;
-    std::unique_ptr<ListViewElement> list;
 };
 
 void BM_PaintPage(benchmark::State& state) {

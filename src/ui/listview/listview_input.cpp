@@ -76,18 +76,7 @@ void ListViewElement::repaintIfNoPendingUpdate() {
 }
 
 ListViewCellButton* ListViewElement::buttonOf(const CellButtonRef& ref) {
-    if (ref.button < 1 || !validItem(ref.item)) return nullptr;
-    ListViewItem& row = at(ref.item);
-    std::vector<ListViewCellButton>* buttons = &row.buttons;
-    if (ref.column >= 2) {
-        const auto k = static_cast<std::size_t>(ref.column - 2);
-        if (k >= row.cells.size()) return nullptr;
-        buttons = &row.cells[k].buttons;
-    } else if (ref.column != 1) {
-        return nullptr;
-    }
-    if (static_cast<std::size_t>(ref.button) > buttons->size()) return nullptr;
-    return &(*buttons)[static_cast<std::size_t>(ref.button - 1)];
+    return validItem(ref.item) ? holderOf(at(ref.item), ref.column).button(ref.button) : nullptr;
 }
 
 void ListViewElement::clearHoverButton(std::optional<int> repaint) {
