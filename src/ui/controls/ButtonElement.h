@@ -68,6 +68,9 @@ public:
     // A copy of its own (control_copies.cpp): every value and owned member, nothing native
     // (buffer, timers, tooltip window); no element until it is created.
     std::unique_ptr<ButtonElement> copy() const;
+    // The same copy into an object that exists and was never created (a member of
+    // another object that is being copied).
+    void copyFrom(const ButtonElement& other);
 
     // Each answers the element index, or 0 when the window is no host of the library; a
     // button that is created already answers its index and changes nothing.

@@ -42,6 +42,9 @@ public:
     // A copy of its own (control_copies.cpp): every value and owned member, nothing native
     // (buffer, timers, tooltip window); no element until it is created.
     std::unique_ptr<LabelElement> copy() const;
+    // The same copy into an object that exists and was never created (a member of
+    // another object that is being copied).
+    void copyFrom(const LabelElement& other);
 
     // The element index, or 0 when the window is no host of the library. A label that is
     // created already answers its index and changes nothing. Create holds no range; only

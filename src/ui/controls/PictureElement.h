@@ -83,6 +83,9 @@ public:
     // A copy of its own (control_copies.cpp): every value and owned member, nothing native
     // (buffer, timers, tooltip window); no element until it is created.
     std::unique_ptr<PictureElement> copy() const;
+    // The same copy into an object that exists and was never created (a member of
+    // another object that is being copied).
+    void copyFrom(const PictureElement& other);
     ~PictureElement() override;
     PictureElement(const PictureElement&) = delete;
     PictureElement& operator=(const PictureElement&) = delete;

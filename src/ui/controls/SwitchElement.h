@@ -104,6 +104,9 @@ public:
     // A copy of its own (control_copies.cpp): every value and owned member, nothing native
     // (buffer, timers, tooltip window); no element until it is created.
     std::unique_ptr<SwitchElement> copy() const;
+    // The same copy into an object that exists and was never created (a member of
+    // another object that is being copied).
+    void copyFrom(const SwitchElement& other);
     ~SwitchElement() override;
     SwitchElement(const SwitchElement&) = delete;
     SwitchElement& operator=(const SwitchElement&) = delete;

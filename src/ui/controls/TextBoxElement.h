@@ -153,11 +153,13 @@ class TextBoxElement final : public ElementBase {
 public:
     TextBoxElement();
     ~TextBoxElement() override;
-    // A deep copy: paragraphs, texts, the scroll state and the two children are the copy's
-    // own (the children with the original's range, position and look); timer ids and
-    // handlers are copied as values; the painting DCs are left to the copy's own paints.
-    TextBoxElement(const TextBoxElement& other);
-    TextBoxElement& operator=(const TextBoxElement&) = delete;
+    // A deep copy (textbox_model.cpp): the common element members, paragraphs, texts, the
+    // scroll state and the two children are the copy's own (each child a full copy of the
+    // original's); handlers are copied as values; the painting DCs and timers are left to
+    // the copy's own element, which it becomes once created.
+    std::unique_ptr<TextBoxElement> copy() const;
+    // The same copy into an object that exists and was never created.
+    void copyFrom(const TextBoxElement& other);
 
     // ---- Life (textbox_model.cpp) -------------------------------------------------------
     void resetState();

@@ -80,6 +80,9 @@ public:
     // A copy of its own (control_copies.cpp): every value and owned member, nothing native
     // (buffer, timers, tooltip window); no element until it is created.
     std::unique_ptr<ToolbarElement> copy() const;
+    // The same copy into an object that exists and was never created (a member of
+    // another object that is being copied).
+    void copyFrom(const ToolbarElement& other);
 
     // ---- Creating -----------------------------------------------------------------------
     // Takes a copy of the images. The element index, 0 when the window is no host; a

@@ -24,97 +24,117 @@ namespace sonivex {
 
 std::unique_ptr<ButtonElement> ButtonElement::copy() const {
     auto twin = std::make_unique<ButtonElement>();
-    twin->copyElementFrom(*this);
-    twin->mode_ = mode_;
-    twin->framed_ = framed_;
-    twin->accentColor_ = accentColor_;
-    twin->outlineColor_ = outlineColor_;
-    twin->image_ = image_;
-    twin->imageAbove_ = imageAbove_;
-    twin->hotTrack_ = hotTrack_;
-    twin->normalImage_ = normalImage_;
-    twin->hoverImage_ = hoverImage_;
-    twin->pressedImage_ = pressedImage_;
-    twin->disabledStateImage_ = disabledStateImage_;
-    twin->tooltipText_ = tooltipText_;
-    twin->style_ = style_;
-    twin->drawTextOnImages_ = drawTextOnImages_;
+    twin->copyFrom(*this);
     return twin;
+}
+
+void ButtonElement::copyFrom(const ButtonElement& other) {
+    copyElementFrom(other);
+    mode_ = other.mode_;
+    framed_ = other.framed_;
+    accentColor_ = other.accentColor_;
+    outlineColor_ = other.outlineColor_;
+    image_ = other.image_;
+    imageAbove_ = other.imageAbove_;
+    hotTrack_ = other.hotTrack_;
+    normalImage_ = other.normalImage_;
+    hoverImage_ = other.hoverImage_;
+    pressedImage_ = other.pressedImage_;
+    disabledStateImage_ = other.disabledStateImage_;
+    tooltipText_ = other.tooltipText_;
+    style_ = other.style_;
+    drawTextOnImages_ = other.drawTextOnImages_;
 }
 
 std::unique_ptr<LabelElement> LabelElement::copy() const {
     auto twin = std::make_unique<LabelElement>();
-    twin->copyElementFrom(*this);
-    twin->horizontalAlignment_ = horizontalAlignment_;
-    twin->verticalAlignment_ = verticalAlignment_;
-    twin->multiLine_ = multiLine_;
-    twin->ellipsis_ = ellipsis_;
+    twin->copyFrom(*this);
     return twin;
+}
+
+void LabelElement::copyFrom(const LabelElement& other) {
+    copyElementFrom(other);
+    horizontalAlignment_ = other.horizontalAlignment_;
+    verticalAlignment_ = other.verticalAlignment_;
+    multiLine_ = other.multiLine_;
+    ellipsis_ = other.ellipsis_;
 }
 
 std::unique_ptr<SwitchElement> SwitchElement::copy() const {
     auto twin = std::make_unique<SwitchElement>();
-    twin->copyElementFrom(*this);
-    twin->checkImageMode_ = checkImageMode_;
-    twin->checkImages_ = checkImages_;
-    twin->animated_ = animated_;
-    twin->optionFlag_ = optionFlag_;
-    twin->buttonFaceMode_ = buttonFaceMode_;
-    twin->faceKind_ = faceKind_;
-    twin->markImage_ = markImage_;
-    twin->accentColor_ = accentColor_;
-    twin->imageAbove_ = imageAbove_;
-    twin->checkedShowsPressed_ = checkedShowsPressed_;
-    twin->normalImage_ = normalImage_;
-    twin->hoverImage_ = hoverImage_;
-    twin->pressedImage_ = pressedImage_;
-    twin->disabledStateImage_ = disabledStateImage_;
-    twin->drawTextOnImages_ = drawTextOnImages_;
-    twin->tooltipText_ = tooltipText_;
-    twin->capsuleMode_ = capsuleMode_;
-    twin->onText_ = onText_;
-    twin->offText_ = offText_;
-    twin->onColor_ = onColor_;
-    twin->offColor_ = offColor_;
-    twin->knobColor_ = knobColor_;
-    twin->trackRect_ = trackRect_;
-    twin->knobRect_ = knobRect_;
-    twin->checkedImage_ = checkedImage_;
-    twin->uncheckedImage_ = uncheckedImage_;
-    twin->pressed_ = pressed_;
-    twin->textFormatFlags_ = textFormatFlags_;
+    twin->copyFrom(*this);
     return twin;
+}
+
+void SwitchElement::copyFrom(const SwitchElement& other) {
+    copyElementFrom(other);
+    checkImageMode_ = other.checkImageMode_;
+    checkImages_ = other.checkImages_;
+    animated_ = other.animated_;
+    optionFlag_ = other.optionFlag_;
+    buttonFaceMode_ = other.buttonFaceMode_;
+    faceKind_ = other.faceKind_;
+    markImage_ = other.markImage_;
+    accentColor_ = other.accentColor_;
+    imageAbove_ = other.imageAbove_;
+    checkedShowsPressed_ = other.checkedShowsPressed_;
+    normalImage_ = other.normalImage_;
+    hoverImage_ = other.hoverImage_;
+    pressedImage_ = other.pressedImage_;
+    disabledStateImage_ = other.disabledStateImage_;
+    drawTextOnImages_ = other.drawTextOnImages_;
+    tooltipText_ = other.tooltipText_;
+    capsuleMode_ = other.capsuleMode_;
+    onText_ = other.onText_;
+    offText_ = other.offText_;
+    onColor_ = other.onColor_;
+    offColor_ = other.offColor_;
+    knobColor_ = other.knobColor_;
+    trackRect_ = other.trackRect_;
+    knobRect_ = other.knobRect_;
+    checkedImage_ = other.checkedImage_;
+    uncheckedImage_ = other.uncheckedImage_;
+    pressed_ = other.pressed_;
+    textFormatFlags_ = other.textFormatFlags_;
 }
 
 std::unique_ptr<PictureElement> PictureElement::copy() const {
     auto twin = std::make_unique<PictureElement>();
-    twin->copyElementFrom(*this);
-    twin->image_ = image_;
-    twin->drawMode_ = drawMode_;
-    twin->slides_ = slides_;
-    twin->slideIndex_ = slideIndex_;
-    twin->slideInterval_ = slideInterval_;
-    twin->fadeAlpha_ = fadeAlpha_;
-    twin->fadeStep_ = fadeStep_;
-    twin->stretchSlides_ = stretchSlides_;
-    twin->rotationAngle_ = rotationAngle_;
-    twin->mouseMoveHandler_ = mouseMoveHandler_;
-    if (!image_.empty()) twin->imageDc_.loadFromBytes(image_, rotationAngle_);
+    twin->copyFrom(*this);
     return twin;
+}
+
+void PictureElement::copyFrom(const PictureElement& other) {
+    copyElementFrom(other);
+    image_ = other.image_;
+    drawMode_ = other.drawMode_;
+    slides_ = other.slides_;
+    slideIndex_ = other.slideIndex_;
+    slideInterval_ = other.slideInterval_;
+    fadeAlpha_ = other.fadeAlpha_;
+    fadeStep_ = other.fadeStep_;
+    stretchSlides_ = other.stretchSlides_;
+    rotationAngle_ = other.rotationAngle_;
+    mouseMoveHandler_ = other.mouseMoveHandler_;
+    if (!image_.empty()) imageDc_.loadFromBytes(image_, rotationAngle_);
 }
 
 std::unique_ptr<ToolbarElement> ToolbarElement::copy() const {
     auto twin = std::make_unique<ToolbarElement>();
-    twin->copyElementFrom(*this);
-    twin->imageList_ = imageList_;
-    twin->items_ = items_;
-    twin->itemRects_ = itemRects_;
-    twin->itemClickHandler_ = itemClickHandler_;
-    twin->itemSpacing_ = itemSpacing_;
-    twin->checkMode_ = checkMode_;
-    twin->vertical_ = vertical_;
-    twin->itemSkin_ = itemSkin_;
+    twin->copyFrom(*this);
     return twin;
+}
+
+void ToolbarElement::copyFrom(const ToolbarElement& other) {
+    copyElementFrom(other);
+    imageList_ = other.imageList_;
+    items_ = other.items_;
+    itemRects_ = other.itemRects_;
+    itemClickHandler_ = other.itemClickHandler_;
+    itemSpacing_ = other.itemSpacing_;
+    checkMode_ = other.checkMode_;
+    vertical_ = other.vertical_;
+    itemSkin_ = other.itemSkin_;
 }
 
 std::unique_ptr<SliderElement> SliderElement::copy() const {
@@ -169,22 +189,26 @@ std::unique_ptr<LinkLabelElement> LinkLabelElement::copy() const {
 
 std::unique_ptr<ShapeElement> ShapeElement::copy() const {
     auto twin = std::make_unique<ShapeElement>();
-    twin->copyElementFrom(*this);
-    twin->shapeKind_ = shapeKind_;
-    twin->borderColor_ = borderColor_;
-    twin->borderStyle_ = borderStyle_;
-    twin->borderWidth_ = borderWidth_;
-    twin->image_ = image_;
-    twin->imagePlacement_ = imagePlacement_;
-    twin->cornerRadius_ = cornerRadius_;
-    twin->fillColor_ = fillColor_;
-    twin->fillAlpha_ = fillAlpha_;
-    twin->glowColor_ = glowColor_;
-    twin->glowBlur_ = glowBlur_;
-    twin->gradientOn_ = gradientOn_;
-    twin->gradient_ = gradient_;
-    twin->borderAlpha_ = borderAlpha_;
+    twin->copyFrom(*this);
     return twin;
+}
+
+void ShapeElement::copyFrom(const ShapeElement& other) {
+    copyElementFrom(other);
+    shapeKind_ = other.shapeKind_;
+    borderColor_ = other.borderColor_;
+    borderStyle_ = other.borderStyle_;
+    borderWidth_ = other.borderWidth_;
+    image_ = other.image_;
+    imagePlacement_ = other.imagePlacement_;
+    cornerRadius_ = other.cornerRadius_;
+    fillColor_ = other.fillColor_;
+    fillAlpha_ = other.fillAlpha_;
+    glowColor_ = other.glowColor_;
+    glowBlur_ = other.glowBlur_;
+    gradientOn_ = other.gradientOn_;
+    gradient_ = other.gradient_;
+    borderAlpha_ = other.borderAlpha_;
 }
 
 std::unique_ptr<RadioButtonElement> RadioButtonElement::copy() const {

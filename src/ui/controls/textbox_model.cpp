@@ -28,23 +28,27 @@ TextBoxElement::~TextBoxElement() {
     releaseNative();
 }
 
-TextBoxElement::TextBoxElement(const TextBoxElement& other) : ElementBase() {
-    initComponentBase();
-    initElementBase();
+std::unique_ptr<TextBoxElement> TextBoxElement::copy() const {
+    auto twin = std::make_unique<TextBoxElement>();
+    twin->copyFrom(*this);
+    return twin;
+}
+
+void TextBoxElement::copyFrom(const TextBoxElement& other) {
+    copyElementFrom(other);
     // Every own field by value; the containers copy deeply.
     paragraphs_ = other.paragraphs_;
     inputMode_ = other.inputMode_;
     alignment_ = other.alignment_;
     // The children are the copy's own objects (they become elements when it is created),
-    // holding the original's range, steps, position and thumb, and its spin button's look,
-    // so that the copy's text stands where its bar says.
-    VScrollBarElement& bar = *scrollBar_;
-    VScrollBarElement& barFrom = *other.scrollBar_;
-    bar.setRange(barFrom.getMinimum(), barFrom.getMaximum(), barFrom.lineStep(), barFrom.pageStep(),
-                 barFrom.position(), barFrom.getWheelStep());
-    bar.setThumbLength(barFrom.getThumbLength());
-    spinButton_->style(other.spinButton_->style());
-    spinButton_->gap(other.spinButton_->gap());
+    // each a full copy of the original's: the bar's range, steps, position, thumb, skins,
+    // colours and arrow length, the spin button's style, gap and colours, so that the
+    // copy's text stands where its bar says. Their handlers are the original box's own
+    // methods: the copy binds its own when it creates them.
+    scrollBar_ = other.scrollBar_->copy();
+    scrollBar_->setScrollHandler(0);
+    spinButton_ = other.spinButton_->copy();
+    spinButton_->setStepHandler(0);
     scrollBarEnabled_ = other.scrollBarEnabled_;
     scrollTop_ = other.scrollTop_;
     // The painting DCs and the timers belong to the original's element: the copy has its

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -129,6 +130,18 @@ public:
         initHostWindow();
     }
     ~HostWindow() override;
+
+    // ---- Copy (host_copy.cpp) -----------------------------------------------------------
+    // A host of its own with this one's look and settings: texts, images, colours, fonts,
+    // handlers, the background entries and skin, and its own caption toolbar. It takes
+    // nothing tied to the window (handle, record, thunks, layers and other DCs, icons,
+    // cursor, timers, the registered class, the windows a modal run disabled, the hover,
+    // focus and anchor element numbers): it has no window until it creates or binds one,
+    // and either object may go first.
+    std::unique_ptr<HostWindow> copy() const;
+    // The same copy into a host that exists and has never had a window (a member of
+    // another object that is being copied).
+    void copyFrom(const HostWindow& other);
 
     // ---- Creating and binding -----------------------------------------------------------
     // Makes the window; its handle, or 0 when the host is still bound to a live window or

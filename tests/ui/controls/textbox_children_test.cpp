@@ -65,23 +65,47 @@ TEST(TextBoxConstruction, InitialisersRunChildrenFirstThenTheBoxBaseFirst) {
     EXPECT_EQ(box.paragraphCount(), 0);  // the class initialiser reset the text state
 }
 
-// A copy's children are its own objects holding the original's range and place.
-TEST_F(TextBoxChildren, ACopyHasItsOwnChildrenWithTheOriginalsRangeAndPlace) {
+// A copy is the original's in every member: the common ones, and children that are full
+// copies of the original's (range, place, colours, style, arrows and skins of the bar; the
+// spin button's style and gap), yet its own objects.
+TEST_F(TextBoxChildren, ACopyHasItsOwnChildrenWithTheOriginalsRangePlaceAndLook) {
     TextBoxElement box;
     makeBox(box, {.text = lines(30), .multiLine = 1});
     box.scrollPosition(25);
     box.spinButton().gap(3);
-    TextBoxElement copy(box);
-    EXPECT_NE(&copy.scrollBar(), &box.scrollBar());
-    EXPECT_NE(&copy.spinButton(), &box.spinButton());
-    EXPECT_EQ(copy.scrollBar().getMaximum(), box.scrollBar().getMaximum());
-    EXPECT_EQ(copy.scrollBar().position(), 25);
-    EXPECT_EQ(copy.scrollTop(), box.scrollTop());
-    EXPECT_EQ(copy.scrollBar().getThumbLength(), box.scrollBar().getThumbLength());
-    EXPECT_EQ(copy.spinButton().gap(), 3);
+    box.tagText(std::string("标签"));
+    StateSkin thumb;
+    ASSERT_EQ(thumb.setColorMode(Argb(0xFF00C000)), 1);
+    box.scrollBar().setSkins(nullptr, &thumb, nullptr, nullptr);
+    const auto copy = box.copy();
+    EXPECT_EQ(copy->tagText(), "标签");
+    EXPECT_NE(&copy->scrollBar(), &box.scrollBar());
+    EXPECT_NE(&copy->spinButton(), &box.spinButton());
+    EXPECT_EQ(copy->scrollBar().getMaximum(), box.scrollBar().getMaximum());
+    EXPECT_EQ(copy->scrollBar().position(), 25);
+    EXPECT_EQ(copy->scrollTop(), box.scrollTop());
+    EXPECT_EQ(copy->scrollBar().getThumbLength(), box.scrollBar().getThumbLength());
+    EXPECT_EQ(copy->scrollBar().getArrowLength(), 15);
+    EXPECT_EQ(copy->scrollBar().roundedStyle(), 1);
+    EXPECT_EQ(copy->scrollBar().colours(), box.scrollBar().colours());
+    EXPECT_EQ(copy->spinButton().gap(), 3);
     // Moving the copy's bar leaves the original's where it was.
-    copy.scrollBar().setRange({}, {}, {}, {}, 5);
+    copy->scrollBar().setRange({}, {}, {}, {}, 5);
     EXPECT_EQ(box.scrollBar().position(), 25);
+
+    // Created beside the original, the copy's bar wears the same skinned thumb.
+    ASSERT_GT(copy->create(window, {.left = 140, .top = 10, .text = lines(30), .multiLine = 1}), 0);
+    copy->scrollPosition(25);
+    box.scrollBar().paint(9);
+    copy->scrollBar().paint(9);
+    const Surface* mine = GetDCSurface(rec(box.scrollBar().getIndex()).bufferDc);
+    const Surface* its = GetDCSurface(rec(copy->scrollBar().getIndex()).bufferDc);
+    ASSERT_TRUE(mine && its);
+    ASSERT_EQ(its->height, mine->height);
+    int differing = 0;
+    for (int y = 0; y < mine->height; ++y)
+        for (int x = 0; x < mine->width; ++x) differing += its->at(x, y) != mine->at(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(TextBoxChildren, CreationMakesBothChildrenWithTheGivenLook) {

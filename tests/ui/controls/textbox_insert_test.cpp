@@ -131,10 +131,10 @@ TEST(TextBoxInsert, TextChangedIsRaisedOncePerInsertionThatChangesText) {
 
 TEST(TextBoxModel, CopyIsIndependentAndResetKeepsTheKeptFields) {
     auto box = makeBox({}, "one\r\ntwo");
-    TextBoxElement copy(*box);
-    copy.setCaretPlace({2, 1, 3});
-    copy.insertText("!");
-    EXPECT_EQ(copy.text(), "one\r\ntwo!");
+    const auto copy = box->copy();
+    copy->setCaretPlace({2, 1, 3});
+    copy->insertText("!");
+    EXPECT_EQ(copy->text(), "one\r\ntwo!");
     EXPECT_EQ(box->text(), "one\r\ntwo");
 
     RecordingRoutine changed(0, 2);

@@ -141,9 +141,9 @@ TEST_F(TextBoxOnHost, ACopyLeavesThePaintedBoxItsOwnBuffers) {
     const platform::Hdc clean = box.cleanDc();
     ASSERT_TRUE(clean);
     {
-        TextBoxElement copy(box);
-        EXPECT_FALSE(copy.cleanDc());
-        EXPECT_EQ(copy.text(), "one");
+        const auto copy = box.copy();
+        EXPECT_FALSE(copy->cleanDc());
+        EXPECT_EQ(copy->text(), "one");
     }
     // The copy's end freed nothing of the original's.
     EXPECT_EQ(box.cleanDc(), clean);
