@@ -1,6 +1,7 @@
 // The combo box's drop-down on the headless desktop: its height and place below or above
 // the field, one row per item with the current one selected, the pick with its handlers
-// in order, closing by deactivation, and the arrow of an open list that does not reopen it.
+// in order (a press on a row), closing by deactivation, and the arrow of an open list that
+// does not reopen it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -124,7 +125,9 @@ TEST_F(ComboDropDown, APickShowsTheItemAndCallsTheHandlersInOrder) {
         box.showDropDown();
         pump();
         ASSERT_EQ(box.dropOpen(), 1);
-        EXPECT_EQ(box.onListItemClicked(box.dropHost().getHwnd(), box.dropList().getIndex(), 2, 1), 1);
+        // A press on the second row of the list (rows of 20 pixels below the field).
+        const Rect drop = windowRect(box.dropHost().getHwnd());
+        clickAt({drop.left + 30, drop.top + 1 + 20 + 10});
         EXPECT_EQ(calls, row.expected);
         EXPECT_EQ(box.currentIndex(), 2);
         EXPECT_EQ(box.caption(), "second");
