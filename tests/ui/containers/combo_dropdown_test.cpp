@@ -219,5 +219,26 @@ TEST_F(ComboDropDown, OpeningTwiceMakesOneWindowAndAnInvisibleComboOpensInPlace)
     EXPECT_EQ(dropWindow(), first) << "a closing list is not opened again";
 }
 
+TEST_F(ComboDropDown, TheRowsTakeTheListFontOrElseTheFieldsOwn) {
+    make({"a"});
+    combo.setFont({"宋体", 0x0000FF, 13});
+    combo.showDropDown();
+    pump();
+    FontSpec rows = combo.dropList().getFont();
+    EXPECT_EQ(rows.face, "宋体");
+    EXPECT_EQ(rows.size, 13);
+    EXPECT_EQ(rows.colour, 0x0000FF);
+    combo.hideDropDown();
+    finishClose();
+
+    combo.setListFont({"宋体", 16, 1, 0x00FF00});
+    combo.showDropDown();
+    pump();
+    rows = combo.dropList().getFont();
+    EXPECT_EQ(rows.size, 16);
+    EXPECT_EQ(rows.style, 1);
+    EXPECT_EQ(rows.colour, 0x00FF00);
+}
+
 }  // namespace
 }  // namespace sonivex
