@@ -16,7 +16,10 @@
 // cell-button layout (listview_buttons.cpp), the paint path and header (listview_paint.cpp),
 // icon tiles (listview_icon_paint.cpp), report rows (listview_row_paint.cpp), selection and
 // item properties (listview_select.cpp), hit tests and selection by mouse
-// (listview_hit.cpp) and the mouse, wheel and key messages (listview_input.cpp).
+// (listview_hit.cpp), the mouse, wheel and key messages (listview_input.cpp), cells and
+// cell buttons (listview_cells.cpp), their setters (listview_cell_style.cpp) and painters
+// (listview_cell_paint.cpp), progress cells (listview_progress.cpp), the cell editor and
+// small accessors (listview_edit.cpp) and the row sort (listview_sort.cpp).
 #pragma once
 
 #include <cstdint>
@@ -31,7 +34,9 @@
 #include "ui/controls/TextBoxElement.h"
 #include "ui/controls/Tooltip.h"
 #include "ui/core/ElementBase.h"
+#include "ui/listview/ListViewCellArgs.h"
 #include "ui/listview/ListViewRecords.h"
+#include "ui/listview/listview_holder.h"
 
 namespace sonivex {
 
@@ -309,6 +314,137 @@ public:
     void layoutCellButtons(int item, int column, int button = 0, bool buttonGiven = false);
     void placeBadge(int item, int column, int button);
 
+    // ==== Cells, cell buttons, progress cells, editing and sorting ==========================
+    // Columns count from 1 (column 1 is the row's own fields); a column, row or button out
+    // of range gives the failure result and changes nothing.
+
+    // ---- Cells and cell buttons (listview_cells.cpp) -----------------------------------------
+    // 1, or 0 for a row out of range or (report mode) a column beyond the last. In icon mode
+    // the column is ignored and the row's own fields change.
+    int setCell(int item, const CellChange& change);
+    // The button's number within its cell, or -1 (icon mode, row or column out of range,
+    // kind 2 without a normal image). The first button reuses a fresh cell's blank slot.
+    int addCellButton(int item, int column, const CellButtonArgs& args = {});
+    // Button records counted, the blank one of a fresh cell included; -1 out of range.
+    int getCellButtonCount(int column, int item) const;
+    int isCellButtonDisabled(int column, int item, int button) const;
+    // -1 also for a button without badge.
+    int isCellButtonBadgeDisabled(int column, int item, int button) const;
+    // The caption, and the icon into `icon` when given; "-1" (icon untouched) when refused.
+    std::string getCellButtonText(int column, int item, int button, std::string* icon = nullptr) const;
+    platform::Rect getCellButtonRect(int column, int item, int button) const;
+    // Until the next button layout.
+    void setCellButtonRect(int column, int item, int button, const platform::Rect& rect);
+    std::int32_t getCellButtonTextColour(int column, int item, int button) const;
+    std::int32_t getCellButtonFillColour(int column, int item, int button) const;
+    std::string getCellButtonTip(int column, int item, int button) const;
+    // The icon of a cell of column 2 or later; empty for column 1 and out of range.
+    std::string getCellIcon(int item, int column) const;
+    int setCellBackImage(int item, int column, const std::string& image, std::optional<int> mode = {},
+                         std::optional<int> repaint = {});
+    // Report mode, columns 2 and later: the column and every row's cell of it go.
+    int deleteColumn(int column, std::optional<int> repaint = {});
+    int setSpareHandler(Routine routine);
+    void setAuxiliaryHandler(Routine routine) { s_.auxiliaryRoutine = routine; }
+
+    // ---- Cell-button styles (listview_cell_style.cpp) -----------------------------------------
+    // Buttons are chosen by (column, item, button): item 0 and button 0 every button of the
+    // column; button 0 every button of the row's cell; else that one button (a number above
+    // the cell's count changes nothing, result 1). 0 for a column out of range, a button
+    // without its row, or a row out of range.
+    int setCellButtonColours(int column, int item, int button, std::optional<std::int32_t> fill = {},
+                             std::optional<std::int32_t> text = {}, std::optional<std::int32_t> disabledText = {},
+                             std::optional<int> repaint = {});
+    // Kind 2 (given or not) needs image 1 and takes it for each of images 2..4 not given.
+    int setCellButtonImages(int column, int item, int button, std::optional<int> kind, const std::string& image1,
+                            const std::optional<std::string>& image2 = {}, const std::optional<std::string>& image3 = {},
+                            const std::optional<std::string>& image4 = {}, std::optional<int> repaint = {});
+    int setCellButtonLayout(int column, int item, int button, std::optional<int> placement = {},
+                            std::optional<int> align = {}, std::optional<int> flow = {}, std::optional<int> gap = {},
+                            std::optional<int> relayout = {});
+    // Button not given or <= 0: every button of the cell.
+    int deleteCellButton(int column, int item, std::optional<int> button = {}, std::optional<int> repaint = {});
+    int setCellButtonDisabled(int column, int item, int button, std::optional<int> disabled = {},
+                              std::optional<int> badgeDisabled = {}, std::optional<int> repaint = {});
+    int setCellButtonHidden(int column, int item, int button, std::optional<int> hidden = {},
+                            std::optional<int> repaint = {});
+    int setCellButtonHotEffect(int column, int item, int button, std::optional<int> hotEffect = {});
+    int setCellButtonContent(int column, int item, int button, const std::optional<std::string>& text = {},
+                             const std::optional<std::string>& icon = {}, std::optional<int> textAlign = {},
+                             std::optional<int> repaint = {});
+
+    // ---- Cell buttons and progress cells painted (listview_cell_paint.cpp) ------------------
+    // The cell's rectangle (integers); all zero out of range.
+    platform::Rect cellRectangle(int item, int column) const;
+    // Button b of cell j (column j + 1), and button k of column 1, drawn on the row's canvas.
+    void drawCellButton(int j, int item, int b, Canvas& canvas, const platform::Rect& clip);
+    void drawItemButton(int item, int k, Canvas& canvas, const platform::Rect& clip);
+    // Moves a docked button beside the measured text or second text of its cell.
+    void dockButtonToText(int item, int column, int b);
+    void dockButtonToSubText(int item, int column, int b);
+    // The progress bar of column 1 (no cell) or of cell `cell` (column cell + 1).
+    void drawProgressCell(int item, std::optional<int> cell, Canvas& canvas);
+
+    // ---- Progress cells (listview_progress.cpp) -----------------------------------------------
+    // Where the bar sits inside its cell (column 1 when not given).
+    void layoutProgressBar(int item, std::optional<int> column = {});
+    // Report mode; 0 when the cell is a progress cell already (remove it first).
+    int setProgressCellStyle(int item, std::optional<int> column, const ProgressStyleArgs& args = {});
+    int removeProgressCell(int item, std::optional<int> column = {}, std::optional<int> repaint = {});
+    // Stored no higher than the maximum; a repaint draws the one cell alone.
+    int setProgressPosition(int item, std::optional<int> column, int position, std::optional<int> repaint = {});
+    int getProgressPosition(int item, std::optional<int> column = {}) const;
+    int getProgressMaximum(int item, std::optional<int> column = {}) const;
+    int setProgressMaximum(int item, std::optional<int> column, int maximum);
+    int setProgressColours(int item, std::optional<int> column, const ProgressColours& colours);
+
+    // ---- Editing and small accessors (listview_edit.cpp) --------------------------------------
+    // Opens the editor over the cell; an edit still open is committed to its own cell first.
+    void beginCellEdit(const CellEditArgs& args = {});
+    // The editor's rectangle {x, y, width, height} in host coordinates (local 1: element).
+    platform::RectF cellEditRect(int column = 0, int item = 0, int local = 0);
+    // Writes the editor's text into its cell when it changed, closes the editor and tells
+    // the host (EVT_REDRAW_STATE).
+    void commitCellEdit();
+    // The width of the button holding placement 3..6 in the row's column 1 (no cell) or
+    // in cell k (column k + 1); 0 when no button holds it.
+    int dockedButtonWidth(int placement, int item, std::optional<int> cell = {}) const;
+    int dockedButton3Width(int item, std::optional<int> cell = {}) const { return dockedButtonWidth(3, item, cell); }
+    int dockedButton4Width(int item, std::optional<int> cell = {}) const { return dockedButtonWidth(4, item, cell); }
+    int dockedButton5Width(int item, std::optional<int> cell = {}) const { return dockedButtonWidth(5, item, cell); }
+    int dockedButton6Width(int item, std::optional<int> cell = {}) const { return dockedButtonWidth(6, item, cell); }
+    int clearHotItem(std::optional<int> item = {});
+    int getSavedHScrollPos() const { return s_.hScrollPos; }
+    int getSavedVScrollPos() const { return s_.vScrollPos; }
+    int setItemMark(int item, const std::optional<std::string>& image0 = {},
+                    const std::optional<std::string>& image1 = {}, const std::optional<std::string>& image2 = {},
+                    std::optional<ValuePair> offset = {}, std::optional<int> visible = {});
+    // Every value is stored, given or not (an empty face and size 0 paint as "宋体" 12).
+    void setHeaderFont(const std::string& face = {}, std::int32_t colour = 0, int size = 0, int style = 0);
+    void setImageMargins(std::optional<int> x, std::optional<int> y = {}, std::optional<int> w = {},
+                         std::optional<int> h = {});
+    void setTextMargins(std::optional<int> x, std::optional<int> y = {}, std::optional<int> w = {},
+                        std::optional<int> h = {});
+    std::int32_t itemBackColour(int item, std::optional<std::int32_t> colour = {});
+    // The icon list's gap settings; a vertical gap of 0 or none given is 1.
+    void setRowMetrics(int gapAdjust, std::optional<int> gapY = {}, std::optional<int> adds = {});
+    void setMargins(int left, int top) { s_.marginX = left, s_.marginY = top; }
+    int columnsOverflow() const;
+    void setIdleBorder(std::optional<std::int32_t> colour, std::optional<int> alpha = {});
+    int hotWholeRow(std::optional<int> value = {});
+    std::int32_t getScrollMaximum(std::optional<int> horizontal = {});
+    std::int32_t getScrollPosition(std::optional<int> horizontal = {});
+    PartRects getScrollBarPartRects(std::optional<int> horizontal = {});
+    // Deep copies of the embedded scroll bars.
+    std::unique_ptr<HScrollBarElement> copyHScrollBar() const { return hScrollBar_->copy(); }
+    std::unique_ptr<VScrollBarElement> copyVScrollBar() const { return vScrollBar_->copy(); }
+
+    // ---- Sorting (listview_sort.cpp) ----------------------------------------------------------
+    // Orders the rows by the texts of a column, byte-wise on unsigned bytes (an empty text
+    // first), stable, ascending unless descending is 1. Whole rows move, each with its data,
+    // looks, buttons and flags; the selected and other kept indexes follow their rows.
+    void sortRows(int column, std::optional<int> descending = {}, std::optional<int> redraw = {});
+
     // ---- Reading -------------------------------------------------------------------------
     const ListViewState& state() const { return s_; }
     int getItemCount() const { return s_.itemCount; }
@@ -342,7 +478,6 @@ public:
         s_.tileBorderColour = borderColour;
         s_.tileBorderAlpha = borderAlpha;
     }
-    void setRowMetrics(int tileGapY, int adjust, int adjustAdds);
 
     // ---- Selection and item properties (listview_select.cpp) -------------------------------
     // Points are in host client coordinates, as the mouse messages carry them.
@@ -468,7 +603,6 @@ private:
     bool beginPiece(Canvas& canvas, const platform::Rect& clip);
     void endPiece(Canvas& canvas);
     platform::Rect rowClip(int item) const;
-    int dockedWidth(const std::vector<ListViewCellButton>& buttons, int number) const;
     void drawRowBackgrounds(Canvas& canvas, int item, const platform::Rect& clip);
     void drawRowLook(Canvas& canvas, int item);
     ListText rowTextFont(const ListViewCell& fields, int column, bool selected) const;
@@ -476,9 +610,34 @@ private:
     void drawCellContent(Canvas& canvas, int item, int cell);
     TextBoxes drawColumnTexts(Canvas& canvas, const ListViewCell& fields, int column, bool selected, float left,
                               float room, int docked3, int docked5, float top, float height, bool firstColumn);
+    // ---- Cells, cell buttons and progress cells -----------------------------------------------
+    // The row's column as the cell operations see it; empty out of range.
+    CellHolder holder(int item, int column);
+    CellHolder holder(int item, int column) const { return const_cast<ListViewElement*>(this)->holder(item, column); }
+    // The one button (column, item, button) names; nullptr out of range.
+    const ListViewCellButton* cellButton(int column, int item, int button) const;
+    // Runs `visit` on every button (column, item, button) chooses; the selection's case
+    // (2 every row, 3 one row, 4 one button), 0 when refused.
+    int forSelectedButtons(int column, int item, int button,
+                           const std::function<void(CellHolder&, ListViewCellButton&, int)>& visit);
+    // The style setters' repaint: the whole element for every row, else the row alone.
+    void repaintSelection(int selection, int item, bool underLock, bool wholeIsRedraw);
+    void applyButtonFace(ListViewCellButton& b, const platform::Rect& face, Canvas& canvas, const platform::Rect& clip,
+                         bool withFont, bool pressedByBadge);
+    void drawBadge(ListViewCellButton& b, Canvas& canvas, const platform::Rect& clip);
+    void dockButton(int item, int column, int b, bool toSubText);
+    // Draws and presents one cell of a row alone, under the item lock (nothing while
+    // another thread holds it).
+    void repaintCell(int item, int column);
+    ProgressCellState* progressOf(int item, std::optional<int> column);
+    // Bookkeeping after whole rows moved: every kept index follows its row.
+    void remapRowIndexes(const std::vector<int>& newIndexOf);
     friend struct ListViewPostBox;
     // Input helpers (listview_hit.cpp, listview_input.cpp).
     ListViewCellButton* buttonOf(const CellButtonRef& ref);
+    CellButtonRef buttonUnder(int x, int y) const;
+    template <typename Visit>
+    int walkCellButtons(int item, const Visit& visit) const;
     ScrollPart scrollPartAt(int x, int y);
     // One row's changed selection on screen: the row alone, or the whole element when a
     // selected row's height differs from the others'.
@@ -514,6 +673,8 @@ private:
     std::vector<char> rowTools_;
     // The buffer area a single-piece repaint draws, presented alone when it ends.
     platform::Rect pieceClip_{};
+    // While set, a row painted alone draws and presents no more than this area.
+    std::optional<platform::Rect> rowAreaLimit_;
     // The element's cursor before the input showed a sizing or button cursor over it.
     std::optional<platform::Hcursor> restCursor_;
 };

@@ -171,6 +171,7 @@ std::intptr_t ListViewElement::auxiliaryCallback(std::intptr_t, std::intptr_t, s
         layoutIconItems();
         paint(9);
     } else if (isReport()) {
+        if (s_.editCommitOnScroll == 1 && editBox_->isCreated() == 1) commitCellEdit();
         if (s_.auxiliaryRoutine != 0) {
             const int pos = static_cast<int>(position);
             // All three at 1 says nothing about the axis: the previous answer stands.

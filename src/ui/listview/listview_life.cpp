@@ -156,11 +156,4 @@ RectF ListViewElement::columnHeaderRect(int column) const {
     return validColumn(column) ? columns_[static_cast<std::size_t>(column - 1)].headerRect : RectF{};
 }
 
-void ListViewElement::setRowMetrics(int tileGapY, int adjust, int adjustAdds) {
-    // A gap of 0 would stack the rows of tiles onto each other.
-    s_.tileGapY = tileGapY == 0 ? 1.0f : static_cast<float>(tileGapY);
-    s_.tileGapAdjust = adjust;
-    s_.tileGapAdjustAdds = adjustAdds;
-}
-
 }  // namespace sonivex

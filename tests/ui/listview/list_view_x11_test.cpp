@@ -5,66 +5,30 @@
 // screenshots are kept as PNGs in the build folder's artifacts/.
 #include <gtest/gtest.h>
 
-// The window system first: the X headers define macros its names would trip on.
-#include "platform/win/win.h"
-#include "ui/core/ModuleGlobals.h"
-#include "ui/core/UiLibrary.h"
+#include "ui/listview/list_view_x11_scene.h"
 #include "ui/draw/draw_fixtures.h"
-#include "ui/listview/ListViewElement.h"
-#include "ui/window/HostComposition.h"
-#include "ui/window/HostWindow.h"
-#include "ui/support/HostXvfbSuite.h"
 #include "ui/support/TestElement.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 namespace sonivex {
 namespace {
 
 using namespace platform;
 
-constexpr int kLeft = 100, kTop = 80, kWidth = 320, kHeight = 220;
-
-class ListViewX11 : public testing::HostXvfbSuite {
+class ListViewX11 : public testing::ListViewX11Scene {
 protected:
-    void SetUp() override {
-        HostXvfbSuite::SetUp();
-        if (!x11Ready()) return;
-        initUiLibrary();
-        HostCreateArgs args;
-        args.x = kLeft, args.y = kTop, args.width = kWidth, args.height = kHeight;
-        args.backgroundColor = 0xF0F0F0;
-        args.topmost = 1;
-        window = host.create(args);
-    }
-    void TearDown() override {
-        list.destroy();
-        if (IsWindow(window)) DestroyWindow(window);
-        freeUiLibrary();
-        HostXvfbSuite::TearDown();
-    }
-    std::vector<std::uint32_t> composition() {
-        const Hdc dc = renderChildren(window, RenderRequest{});
-        const Surface* surface = dc ? GetDCSurface(dc) : nullptr;
-        std::vector<std::uint32_t> pixels;
-        if (surface && surface->width >= kWidth && surface->height >= kHeight)
-            for (int y = 0; y < kHeight; ++y)
-                for (int x = 0; x < kWidth; ++x) pixels.push_back(surface->row(y)[x] & 0xFFFFFF);
-        if (dc) DeleteDC(dc);
-        return pixels;
-    }
+    ListViewX11() : ListViewX11Scene(320, 220) {}
     void settle() {
         int rounds = 0;
         pumpUntil([&] { return ++rounds > 20; });
     }
     void pointer(int x, int y) {
-        XTestFakeMotionEvent(probe, DefaultScreen(probe), kLeft + x, kTop + y, 0);
+        XTestFakeMotionEvent(probe, DefaultScreen(probe), kScreenLeft + x, kScreenTop + y, 0);
         XFlush(probe);
         settle();
     }
@@ -89,26 +53,6 @@ protected:
         const RectF r = list.getItemRect(k);
         return {list.getHostLeft() + static_cast<int>(r.x) + 40, list.getHostTop() + static_cast<int>(r.y + r.h / 2)};
     }
-    // The screen matches the composition but for a few pixels (glyph edges that the two
-    // paths may round apart); the screenshot is saved either way.
-    void expectScreenShowsTheComposition(const char* name) {
-        const std::vector<std::uint32_t> wanted = composition();
-        ASSERT_EQ(wanted.size(), static_cast<std::size_t>(kWidth * kHeight));
-        std::vector<std::uint32_t> shot;
-        std::size_t differing = 0;
-        pumpUntil([&] {
-            shot = screenPixels(kLeft, kTop, kWidth, kHeight);
-            if (shot.size() != wanted.size()) return false;
-            differing = 0;
-            for (std::size_t i = 0; i < shot.size(); ++i) differing += shot[i] != wanted[i] ? 1 : 0;
-            return differing * 200 < shot.size();
-        });
-        savePixels(shot, kWidth, kHeight, name);
-        EXPECT_LT(differing * 200, wanted.size()) << differing << " pixels differ";
-    }
-
-    HostWindow host;
-    ListViewElement list;
 };
 
 TEST_F(ListViewX11, AReportOfChineseRowsShowsItsSelectedAndHotRows) {
