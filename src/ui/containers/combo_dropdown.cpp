@@ -2,7 +2,6 @@
 // and created on each opening below the field (above it where it would end below the
 // work area), holding a report-mode list view with one row per item; a press on a row
 // picks it, and deactivation closes the window.
-#include <cmath>
 
 #include "platform/win/win.h"
 #include "ui/containers/ComboBox.h"
