@@ -302,6 +302,36 @@ def default_icon(size=16):
     return img
 
 
+def message_icon(kind):
+    """A 32 x 32 message-dialog icon: a question mark or an "i" on a blue disc, an
+    exclamation mark on an amber triangle, a cross on a red disc."""
+    img = Image(32, 32)
+    white = rgb(0xFFFFFF)
+    if kind == "warning":
+        corners = [(16, 2.5), (30.5, 28.5), (1.5, 28.5)]
+        img.shape(polygon(corners), vertical(rgb(0xFFDD55), rgb(0xF0A010), 2, 29))
+        img.shape(stroke(corners + [corners[0]], 1.2), rgb(0xB07A10))
+        dark = rgb(0x3A2A08)
+        img.shape(stroke([(16, 10.5), (16, 19.5)], 3.2), dark)
+        img.shape(disc(16, 24, 1.9), dark)
+        return img
+    top, bottom = (0xF26A6A, 0xC0181E) if kind == "error" else (0x5AA8F0, 0x1E62B8)
+    img.shape(disc(16, 16, 15), vertical(rgb(top), rgb(bottom), 1, 31))
+    img.shape(ring(16, 16, 15, 1.0), rgb(bottom))
+    if kind == "question":
+        hook = [(16 + 4.6 * math.cos(math.radians(a)), 12.2 - 4.6 * math.sin(math.radians(a)))
+                for a in range(160, -91, -10)]
+        img.shape(stroke(hook + [(16, 20.0)], 3.0), white)
+        img.shape(disc(16, 24.6, 1.9), white)
+    elif kind == "information":
+        img.shape(disc(16, 9.2, 2.2), white)
+        img.shape(stroke([(16, 14), (16, 24.5)], 3.4), white)
+    else:
+        img.shape(stroke([(10.5, 10.5), (21.5, 21.5)], 3.2), white)
+        img.shape(stroke([(21.5, 10.5), (10.5, 21.5)], 3.2), white)
+    return img
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     arrow_down = Image(7, 5)
@@ -331,6 +361,8 @@ def main():
         "dialog_button_strip.png": strip([dialog_button_frame(s) for s in range(3)], DARK_MAGENTA),
         "default_icon.png": default_icon(),
         "default_icon_32.png": default_icon(32),
+        "message_icon_strip.png": strip([message_icon(k) for k in ("question", "information", "warning", "error")],
+                                        MAGENTA),
     }
     for name, img in pictures.items():
         img.save(name)

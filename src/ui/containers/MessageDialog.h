@@ -10,8 +10,9 @@
 // nested call never takes an entry whose window is still closing.
 //
 // Sources: message_dialog_run.cpp (the pool, the front end and the run),
-// message_dialog_content.cpp (the window's elements) and message_dialog_close.cpp (the
-// buttons, the countdown and the clean-up when the window closes).
+// message_dialog_content.cpp (the window's elements), message_dialog_close.cpp (the
+// buttons, the countdown and the clean-up when the window closes) and
+// message_dialog_copy.cpp (the copies).
 #pragma once
 
 #include <array>
@@ -124,10 +125,24 @@ struct MessageDialogArgs {
 
 class MessageDialog {
 public:
-    MessageDialog() = default;
+    // Every member object is built (the window, then the label, the icon, the three
+    // buttons, the check box, the bar and the body), then initMessageDialog runs.
+    MessageDialog() { initMessageDialog(); }
     ~MessageDialog();
     MessageDialog(const MessageDialog&) = delete;
     MessageDialog& operator=(const MessageDialog&) = delete;
+
+    // ---- copies and object variables (message_dialog_copy.cpp) ----
+    // A dialog of its own with this one's settings, texts, fonts, gradients, handlers and
+    // copies of its window host and elements; it takes no window, thunk, timer or address
+    // of a caller's variable, so it is idle whatever the original is doing, and either
+    // may go first.
+    std::unique_ptr<MessageDialog> copy() const;
+    // A copy of button n (1, 2; any other value is button 3).
+    std::unique_ptr<ButtonElement> buttonCopy(int n) const;
+    MessageDialog& getObject() { return *this; }
+    // The variable that holds a dialog comes to stand for `object`; 1.
+    static int setObject(MessageDialog*& variable, MessageDialog& object);
 
     // One show; -1 at once when the dialog is busy.
     int run(const MessageDialogArgs& args);
@@ -148,7 +163,7 @@ public:
     void setCreatedHandler(Routine routine) { createdHandler_ = routine; }
 
     // ---- what a show left (tests and the accessors read it) ----
-    ButtonElement& button(int n) { return buttons_[static_cast<std::size_t>(n == 1 ? 0 : n == 2 ? 1 : 2)]; }
+    ButtonElement& button(int n) { return buttons_[buttonSlot(n)]; }
     LabelElement& label() { return label_; }
     PictureElement& iconPicture() { return iconPicture_; }
     SwitchElement& checkBox() { return checkBox_; }
@@ -161,6 +176,9 @@ public:
     platform::Point buttonPosition(int n) const { return buttonPositions_[static_cast<std::size_t>((n - 1) % 3)]; }
 
 private:
+    static std::size_t buttonSlot(int n) { return static_cast<std::size_t>(n == 1 ? 0 : n == 2 ? 1 : 2); }
+    // Empties the thunk cache (the class initialiser).
+    void initMessageDialog();
     // The callback of operation n (1 build, 2 closed, 3-5 press buttons 1-3, 6 the
     // countdown tick) taking k arguments; built once per show.
     Thunk makeThunk(int n, int k);
@@ -222,8 +240,12 @@ private:
     StateSkin buttonSkin_;
 };
 
-// The dialogs, 1-based; entries are never removed and never move while they exist.
+// The dialogs, 1-based; entries are never removed and never move while they exist. The
+// pool starts as start-up builds it, with one idle dialog.
 std::vector<std::unique_ptr<MessageDialog>>& messageDialogs();
+// Start-up's construction of the pool: exactly one freshly built dialog (whatever it held
+// is destroyed first; no dialog may be on screen).
+void buildMessageDialogs();
 // Destroys every entry (the global teardown; no dialog may be on screen).
 void freeMessageDialogs();
 // The first idle dialog, or 0 when every one is busy.

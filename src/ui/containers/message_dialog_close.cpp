@@ -61,7 +61,7 @@ void MessageDialog::onWindowClosed() {
 
 void MessageDialog::restyleButton(int n, ButtonElement& source) {
     ButtonElement& target = button(n);
-    const std::size_t slot = static_cast<std::size_t>(n == 1 ? 0 : n == 2 ? 1 : 2);
+    const std::size_t slot = buttonSlot(n);
     target.destroyElement();
     const FontSpec font = source.getFont();
     if (!font.face.empty() || font.size != 0 || font.colour != 0)

@@ -4,6 +4,8 @@
 
 #include "platform/win/win.h"
 #include "ui/containers/MessageDialog.h"
+#include "ui/core/UiLibrary.h"
+#include "ui/draw/ConstructionTrace.h"
 #include "ui/draw/DrawHelpers.h"
 #include "ui/draw/ImageList.h"
 #include "ui/draw/NineGrid.h"
@@ -52,8 +54,18 @@ const DialogButtonSet& buttonSetOf(int style) {
 // ---- the pool ---------------------------------------------------------------------------------
 
 std::vector<std::unique_ptr<MessageDialog>>& messageDialogs() {
-    static std::vector<std::unique_ptr<MessageDialog>> pool;
+    static std::vector<std::unique_ptr<MessageDialog>> pool = [] {
+        std::vector<std::unique_ptr<MessageDialog>> built;
+        built.push_back(std::make_unique<MessageDialog>());
+        return built;
+    }();
     return pool;
+}
+
+void buildMessageDialogs() {
+    auto& pool = messageDialogs();
+    pool.clear();
+    pool.push_back(std::make_unique<MessageDialog>());
 }
 
 void freeMessageDialogs() { messageDialogs().clear(); }
@@ -83,8 +95,13 @@ int showMessageDialog(const MessageDialogArgs& given) {
 
 // ---- one show ---------------------------------------------------------------------------------
 
+void MessageDialog::initMessageDialog() {
+    traceConstruction("initMessageDialog", this);
+    clearThunkCache();
+}
+
 MessageDialog::~MessageDialog() {
-    if (IsWindow(window_)) DestroyWindow(window_);
+    if (window_ && IsWindow(window_)) DestroyWindow(window_);
     clearThunkCache();
 }
 
@@ -116,11 +133,13 @@ void MessageDialog::prepareIconStrip(const std::string& strip) {
         iconStrip_ = strip;
         return;
     }
-    std::vector<std::string> icons;
-    if (strip.empty())
-        loadIconAsPng("shell32.dll", {24, 16783, 161, 16771}, icons);
-    else
-        icons.assign(4, strip);  // one picture serves every icon kind
+    // Without icons of the caller's, the library's own strip: question, information,
+    // warning and error, already joined at magenta separators.
+    if (strip.empty()) {
+        iconStrip_ = uiLibrary().images.messageIconStrip;
+        return;
+    }
+    std::vector<std::string> icons(4, strip);  // one picture serves every icon kind
     iconStrip_ = joinFramesToStrip(icons, kStripSeparator);
 }
 

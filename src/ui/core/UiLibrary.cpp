@@ -39,6 +39,7 @@ constexpr BuiltinFile kBuiltinFiles[] = {
     {&BuiltinImages::captionStrip2, "caption_strip_2.png"},
     {&BuiltinImages::closeEffectImage, "close_effect_line.png"},
     {&BuiltinImages::dialogButtonStrip, "dialog_button_strip.png"},
+    {&BuiltinImages::messageIconStrip, "message_icon_strip.png"},
 };
 constexpr ColorRef kRadioKeyColour{0x7F007F};
 // The system colour COLOR_BTNFACE (15) + 1, as a class background brush.

@@ -34,6 +34,9 @@ struct BuiltinImages {
     std::string captionStrip2;      // 554 x 20, second caption style
     std::string closeEffectImage;   // 481 x 7 thin grey bar
     std::string dialogButtonStrip;  // 41 x 24, three nine-grid button frames (key 0x7F007F)
+    // 131 x 32, the message dialog's question, information, warning and error icons
+    // (key 0xFF00FF), shown when a caller gives no icons of its own
+    std::string messageIconStrip;
 };
 
 struct UiLibraryGlobals {

@@ -636,6 +636,9 @@ private:
     friend struct ListViewPostBox;
     // Input helpers (listview_hit.cpp, listview_input.cpp).
     ListViewCellButton* buttonOf(const CellButtonRef& ref);
+    CellButtonRef buttonUnder(int x, int y) const;
+    template <typename Visit>
+    int walkCellButtons(int item, const Visit& visit) const;
     ScrollPart scrollPartAt(int x, int y);
     // One row's changed selection on screen: the row alone, or the whole element when a
     // selected row's height differs from the others'.

@@ -82,42 +82,44 @@ int ListViewElement::columnAtPoint(int hx, int hy) const {
     return 0;
 }
 
-// Column c's buttons are the row's own for c = 1 and those of cell c - 1 (entry c - 2 of
-// the row's cells) after it, as the layout and the painters take them.
-int ListViewElement::cellButtonAt(int item, int hx, int hy, int& column) const {
+// Visits the columns' buttons of a row in order, column c's being the row's own for c = 1
+// and those of cell c - 1 (entry c - 2 of the row's cells) after it, as the layout and the
+// painters take them. The first visit that answers ends the walk with its answer.
+template <typename Visit>
+int ListViewElement::walkCellButtons(int item, const Visit& visit) const {
     if (!validItem(item)) return 0;
-    const int x = toLocalX(hx), y = toLocalY(hy);
     const ListViewItem& row = at(item);
     for (int c = 1; c <= getColumnCount(); ++c) {
         const ListViewCell* holder = c == 1 ? nullptr : cell(item, c);
         if (c >= 2 && holder == nullptr) break;
         const auto& buttons = holder ? holder->buttons : row.buttons;
         const auto& rects = holder ? holder->buttonRects : row.buttonRects;
-        for (std::size_t b = 0; b < buttons.size() && b < rects.size(); ++b) {
-            if (!inRect(x, y, rects[b])) continue;
-            column = c;
-            return buttons[b].present != 0 && buttons[b].hidden == 0 ? static_cast<int>(b) + 1 : 0;
+        for (std::size_t b = 0; b < buttons.size(); ++b) {
+            const Rect* rect = b < rects.size() ? &rects[b] : nullptr;
+            if (const std::optional<int> answer = visit(c, static_cast<int>(b) + 1, buttons[b], rect)) return *answer;
         }
     }
     return 0;
 }
 
-int ListViewElement::cellButtonBadgeAt(int item, int& column, int& button, int hx, int hy) const {
-    if (!validItem(item)) return 0;
+int ListViewElement::cellButtonAt(int item, int hx, int hy, int& column) const {
     const int x = toLocalX(hx), y = toLocalY(hy);
-    const ListViewItem& row = at(item);
-    for (int c = 1; c <= getColumnCount(); ++c) {
-        const ListViewCell* holder = c == 1 ? nullptr : cell(item, c);
-        if (c >= 2 && holder == nullptr) break;
-        const auto& buttons = holder ? holder->buttons : row.buttons;
-        for (std::size_t b = 0; b < buttons.size(); ++b) {
-            if (buttons[b].hasBadge == 0 || !inRect(x, y, buttons[b].badgeRect)) continue;
-            column = c;
-            button = static_cast<int>(b) + 1;
-            return 1;
-        }
-    }
-    return 0;
+    return walkCellButtons(item, [&](int c, int b, const ListViewCellButton& button, const Rect* rect) -> std::optional<int> {
+        if (rect == nullptr || !inRect(x, y, *rect)) return std::nullopt;
+        // The first button whose rectangle holds the point ends the search, shown or not.
+        column = c;
+        return button.present != 0 && button.hidden == 0 ? b : 0;
+    });
+}
+
+int ListViewElement::cellButtonBadgeAt(int item, int& column, int& button, int hx, int hy) const {
+    const int x = toLocalX(hx), y = toLocalY(hy);
+    return walkCellButtons(item, [&](int c, int b, const ListViewCellButton& entry, const Rect*) -> std::optional<int> {
+        if (entry.hasBadge == 0 || !inRect(x, y, entry.badgeRect)) return std::nullopt;
+        column = c;
+        button = b;
+        return 1;
+    });
 }
 
 int ListViewElement::isOverItemIcon(int item, int hx, int hy) const {
@@ -213,12 +215,19 @@ void ListViewElement::selectAtPoint(WPARAM keyState, LPARAM packedPoint) {
     if (s_.pressedLook != 0 && row) at(sel).pressed = 1;
     if (s_.multiSelect != 0) {
         if (sel != s_.previousSelectedItem && row) {
+            std::vector<int> changed = selectedItems_;
             clearSelection();
-            if (validItem(s_.previousSelectedItem)) at(s_.previousSelectedItem).selected = 0;
+            if (validItem(s_.previousSelectedItem)) {
+                at(s_.previousSelectedItem).selected = 0;
+                changed.push_back(s_.previousSelectedItem);
+            }
             selectedItems_.push_back(sel);
             at(sel).selected = 1;
+            changed.push_back(sel);
+            // Only the rows whose look changed are drawn again (those out of view draw
+            // nothing), not the whole element.
             if (icons || s_.selectedRowHeight == s_.rowHeight) {
-                paint(9);
+                for (int item : changed) repaintRow(item);
             } else {
                 redraw();
             }

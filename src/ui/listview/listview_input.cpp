@@ -180,10 +180,27 @@ void ListViewElement::callAtPoint(Routine routine, LPARAM lParam) {
     callHandler(routine, {hit});
 }
 
+// The hot row's badge or else cell button under the point; column and button keep the
+// last hot button's where none is found.
+CellButtonRef ListViewElement::buttonUnder(int x, int y) const {
+    int column = s_.hotButton.column, button = s_.hotButton.button;
+    const int onBadge = cellButtonBadgeAt(s_.hotItem, column, button, x, y);
+    if (onBadge == 0) button = cellButtonAt(s_.hotItem, x, y, column);
+    return {s_.hotItem, column, button, onBadge};
+}
+
 // ---- Moves ----------------------------------------------------------------------------------
 
 void ListViewElement::onMouseMove(WPARAM wParam, LPARAM lParam) {
     const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    if ((wParam & MK_LBUTTON) == 0) {
+        // The release went elsewhere (a handler ran a modal loop, or the window hid): the
+        // press's hold on the host's mouse ends here, so the next press reaches whatever
+        // element lies under it.
+        s_.leftButtonHeld = 0;
+        const HostRecord* host = hostTable().recordOfWindow(hwnd_);
+        if (host && host->cursorElement == elementIndex_ && s_.resizingColumnEdge == 0) clearCursorElement(hwnd_);
+    }
     ItemLock* lock = getLock();
     if (tryEnterLock(lock) == 0) {
         s_.mouseColumn = columnAtPoint(x, y);
@@ -243,10 +260,8 @@ void ListViewElement::onMouseMove(WPARAM wParam, LPARAM lParam) {
 // The cell button (or badge) under the mouse in a report, its cursor and its tip.
 void ListViewElement::trackHotButton(int x, int y, ScrollPart part) {
     s_.hotColumn = columnAtPoint(x, y);
-    int column = s_.hotButton.column, button = s_.hotButton.button;
-    const int onBadge = cellButtonBadgeAt(s_.hotItem, column, button, x, y);
-    if (onBadge == 0) button = cellButtonAt(s_.hotItem, x, y, column);
-    s_.hotButton = {s_.hotItem, column, button, onBadge};
+    s_.hotButton = buttonUnder(x, y);
+    const auto [hotItem, column, button, onBadge] = s_.hotButton;
     bool handCursor = isOverItemIcon(s_.hotItem, x, y) != 0 && s_.buttonCursorOn != 0;
     const auto tool = static_cast<std::uintptr_t>(elementIndex_);
     if (button >= 1) {
@@ -266,7 +281,12 @@ void ListViewElement::trackHotButton(int x, int y, ScrollPart part) {
     } else {
         tooltip_.setToolRect(tool, {});
         tooltip_.updateTipText(tool, "");
-        clearHoverButton(1);
+        // Off a button: its row is drawn again without the hover, not the whole element.
+        const CellButtonRef left = s_.lastHotButton;
+        if (buttonOf(left) != nullptr) {
+            clearHoverButton();
+            repaintRow(left.item);
+        }
     }
     if (handCursor) {
         showCursor(s_.buttonCursor ? s_.buttonCursor : uiLibrary().handCursor);
@@ -413,23 +433,20 @@ void ListViewElement::onLeftButtonDown(WPARAM wParam, LPARAM lParam) {
 
 // A press on the clickable row icon, a cell button or its badge; false when it was on none.
 bool ListViewElement::pressCellButton(int x, int y) {
-    int column = s_.hotButton.column, button = s_.hotButton.button;
-    const int onBadge = cellButtonBadgeAt(s_.hotItem, column, button, x, y);
-    if (onBadge == 0) button = cellButtonAt(s_.hotItem, x, y, column);
-    s_.hotButton = {s_.hotItem, column, button, onBadge};
-    if (isOverItemIcon(s_.hotItem, x, y) != 0 && s_.buttonCursorOn != 0) {
+    s_.hotButton = buttonUnder(x, y);
+    const auto [item, column, button, onBadge] = s_.hotButton;
+    if (isOverItemIcon(item, x, y) != 0 && s_.buttonCursorOn != 0) {
         int firstColumn = 0;
-        const int under = cellButtonAt(s_.hotItem, x, y, firstColumn);
-        const ListViewCellButton* b = under >= 1 && firstColumn == 1 ? buttonOf({s_.hotItem, 1, under, 0}) : nullptr;
+        const int under = cellButtonAt(item, x, y, firstColumn);
+        const ListViewCellButton* b = under >= 1 && firstColumn == 1 ? buttonOf({item, 1, under, 0}) : nullptr;
         if (b == nullptr || b->kind == 0) showCursor(s_.buttonCursor);
-        callHandler(s_.iconClickHandler, {s_.hotItem});
+        callHandler(s_.iconClickHandler, {item});
         return true;
     }
     if (button < 1) return false;
     ListViewCellButton* b = buttonOf(s_.hotButton);
     if (b == nullptr) return false;
     if (b->disabled == 0 && b->kind == 0) showCursor(s_.buttonCursor);
-    const int item = s_.hotItem;
     if (onBadge == 1) {
         s_.pressedButton = s_.hotButton;
         b->badgePressed = 1;

@@ -107,11 +107,9 @@ int ListViewElement::selectItem(int index, std::optional<int> selected) {
         }
         if (wasSelected != 0) removeSelectedIndex(index);
     }
-    if (s_.keepSelectionVisible != 0) {
-        ensureItemVisible();
-    } else {
-        showSelectionChange(index);
-    }
+    // The row is drawn in any case: scrolling it into view paints only when the view moves.
+    showSelectionChange(index);
+    if (s_.keepSelectionVisible != 0) ensureItemVisible();
     return 1;
 }
 

@@ -139,6 +139,9 @@ public:
     // focus and anchor element numbers): it has no window until it creates or binds one,
     // and either object may go first.
     std::unique_ptr<HostWindow> copy() const;
+    // The same copy into a host that exists and has never had a window (a member of
+    // another object that is being copied).
+    void copyFrom(const HostWindow& other);
 
     // ---- Creating and binding -----------------------------------------------------------
     // Makes the window; its handle, or 0 when the host is still bound to a live window or

@@ -11,76 +11,79 @@ namespace sonivex {
 
 std::unique_ptr<HostWindow> HostWindow::copy() const {
     auto twin = std::make_unique<HostWindow>();
-    HostWindow& t = *twin;
-    t.copyComponentFrom(*this);
+    twin->copyFrom(*this);
+    return twin;
+}
+
+void HostWindow::copyFrom(const HostWindow& other) {
+    copyComponentFrom(other);
 
     // Owned members: each the copy's own.
-    t.imageEntries_ = imageEntries_;
-    t.captionButtons_.copyFrom(captionButtons_);
-    t.backgroundSkin_ = backgroundSkin_;
-    t.titleTextRect_ = titleTextRect_;
-    t.captionImageList_ = captionImageList_;
-    t.backgroundImage_ = backgroundImage_;
-    t.titleFont_ = titleFont_;
-    t.titleIconBytes_ = titleIconBytes_;
-    t.titleIconRect_ = titleIconRect_;
-    t.eventText_ = eventText_;
+    imageEntries_ = other.imageEntries_;
+    captionButtons_.copyFrom(other.captionButtons_);
+    backgroundSkin_ = other.backgroundSkin_;
+    titleTextRect_ = other.titleTextRect_;
+    captionImageList_ = other.captionImageList_;
+    backgroundImage_ = other.backgroundImage_;
+    titleFont_ = other.titleFont_;
+    titleIconBytes_ = other.titleIconBytes_;
+    titleIconRect_ = other.titleIconRect_;
+    eventText_ = other.eventText_;
 
     // Values: the owner is another window, named and never freed by a host.
-    t.ownerWindow_ = ownerWindow_;
-    t.backgroundMode_ = backgroundMode_;
-    t.backgroundNineGrid_ = backgroundNineGrid_;
-    t.backgroundColor_ = backgroundColor_;
-    t.opacity_ = opacity_;
-    t.backgroundImageX_ = backgroundImageX_;
-    t.backgroundImageY_ = backgroundImageY_;
-    t.edgeResizing_ = edgeResizing_;
-    t.edgeBandWidth_ = edgeBandWidth_;
-    t.frameColor_ = frameColor_;
-    t.frameAlpha_ = frameAlpha_;
-    t.frameColor2_ = frameColor2_;
-    t.frameAlpha2_ = frameAlpha2_;
-    t.cornerRadius2_ = cornerRadius2_;
-    t.dragMove_ = dragMove_;
-    t.borderWidth_ = borderWidth_;
-    t.followsOwner_ = followsOwner_;
-    t.modal_ = modal_;
-    t.showEffect_ = showEffect_;
-    t.closeEffect_ = closeEffect_;
-    t.layered_ = layered_;
-    t.opaqueWindow_ = opaqueWindow_;
-    t.frameBorder_ = frameBorder_;
-    t.roundCorners_ = roundCorners_;
-    t.frameStyle_ = frameStyle_;
-    t.sizeLimitsOn_ = sizeLimitsOn_;
-    t.minWidth_ = minWidth_;
-    t.minHeight_ = minHeight_;
-    t.maxWidth_ = maxWidth_;
-    t.maxHeight_ = maxHeight_;
-    t.layerWidth_ = layerWidth_;
-    t.layerHeight_ = layerHeight_;
-    t.showTitle_ = showTitle_;
-    t.titleIconAlign_ = titleIconAlign_;
-    t.captionStyle_ = captionStyle_;
-    t.captionButtonMask_ = captionButtonMask_;
-    t.maximizeItem_ = maximizeItem_;
-    t.captionCommandsDisabled_ = captionCommandsDisabled_;
-    t.dblClickMaximizeHeight_ = dblClickMaximizeHeight_;
+    ownerWindow_ = other.ownerWindow_;
+    backgroundMode_ = other.backgroundMode_;
+    backgroundNineGrid_ = other.backgroundNineGrid_;
+    backgroundColor_ = other.backgroundColor_;
+    opacity_ = other.opacity_;
+    backgroundImageX_ = other.backgroundImageX_;
+    backgroundImageY_ = other.backgroundImageY_;
+    edgeResizing_ = other.edgeResizing_;
+    edgeBandWidth_ = other.edgeBandWidth_;
+    frameColor_ = other.frameColor_;
+    frameAlpha_ = other.frameAlpha_;
+    frameColor2_ = other.frameColor2_;
+    frameAlpha2_ = other.frameAlpha2_;
+    cornerRadius2_ = other.cornerRadius2_;
+    dragMove_ = other.dragMove_;
+    borderWidth_ = other.borderWidth_;
+    followsOwner_ = other.followsOwner_;
+    modal_ = other.modal_;
+    showEffect_ = other.showEffect_;
+    closeEffect_ = other.closeEffect_;
+    layered_ = other.layered_;
+    opaqueWindow_ = other.opaqueWindow_;
+    frameBorder_ = other.frameBorder_;
+    roundCorners_ = other.roundCorners_;
+    frameStyle_ = other.frameStyle_;
+    sizeLimitsOn_ = other.sizeLimitsOn_;
+    minWidth_ = other.minWidth_;
+    minHeight_ = other.minHeight_;
+    maxWidth_ = other.maxWidth_;
+    maxHeight_ = other.maxHeight_;
+    layerWidth_ = other.layerWidth_;
+    layerHeight_ = other.layerHeight_;
+    showTitle_ = other.showTitle_;
+    titleIconAlign_ = other.titleIconAlign_;
+    captionStyle_ = other.captionStyle_;
+    captionButtonMask_ = other.captionButtonMask_;
+    maximizeItem_ = other.maximizeItem_;
+    captionCommandsDisabled_ = other.captionCommandsDisabled_;
+    dblClickMaximizeHeight_ = other.dblClickMaximizeHeight_;
 
     // Routines of the application, called with the copy's own window once it has one.
-    t.createdHandler_ = createdHandler_;
-    t.closingHandler_ = closingHandler_;
-    t.sizeChangingHandler_ = sizeChangingHandler_;
-    t.positionChangingHandler_ = positionChangingHandler_;
-    t.destroyRoutine_ = destroyRoutine_;
-    t.dropFilesHandler_ = dropFilesHandler_;
-    t.mouseStayHandler_ = mouseStayHandler_;
-    t.closeButtonHandler_ = closeButtonHandler_;
-    t.minimizeButtonHandler_ = minimizeButtonHandler_;
-    t.maximizeButtonHandler_ = maximizeButtonHandler_;
-    t.skinButtonHandler_ = skinButtonHandler_;
-    t.menuButtonHandler_ = menuButtonHandler_;
-    return twin;
+    createdHandler_ = other.createdHandler_;
+    closingHandler_ = other.closingHandler_;
+    sizeChangingHandler_ = other.sizeChangingHandler_;
+    positionChangingHandler_ = other.positionChangingHandler_;
+    destroyRoutine_ = other.destroyRoutine_;
+    dropFilesHandler_ = other.dropFilesHandler_;
+    mouseStayHandler_ = other.mouseStayHandler_;
+    closeButtonHandler_ = other.closeButtonHandler_;
+    minimizeButtonHandler_ = other.minimizeButtonHandler_;
+    maximizeButtonHandler_ = other.maximizeButtonHandler_;
+    skinButtonHandler_ = other.skinButtonHandler_;
+    menuButtonHandler_ = other.menuButtonHandler_;
 }
 
 }  // namespace sonivex

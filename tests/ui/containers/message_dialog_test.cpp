@@ -7,6 +7,8 @@
 #include "container_scene.h"
 #include "platform/trace.h"
 #include "ui/containers/MessageDialog.h"
+#include "ui/draw/ConstructionTrace.h"
+#include "ui/draw/ImageList.h"
 #include "ui/draw/TextMeasure.h"
 #include "ui/draw/draw_fixtures.h"
 
@@ -18,6 +20,11 @@ using testing::ContainerScene;
 
 class MessageDialogs : public ContainerScene {
 protected:
+    // Every test starts with the pool as start-up builds it.
+    void SetUp() override {
+        ContainerScene::SetUp();
+        buildMessageDialogs();
+    }
     void TearDown() override {
         freeMessageDialogs();
         ContainerScene::TearDown();
@@ -43,6 +50,126 @@ protected:
         return whenShown([n](Hwnd w) { clickButton(w, n); });
     }
 };
+
+// ---- Construction, the pool and copies -----------------------------------------------------------
+
+// Each member object is built with its own initialisers, in declaration order, before the
+// dialog's own initialiser runs.
+TEST(MessageDialogConstruction, MembersAreBuiltInOrderBeforeTheDialogsInitialiser) {
+    std::vector<std::pair<std::string, const void*>> steps;
+    setConstructionSink([&steps](std::string_view name, const void* object) { steps.emplace_back(name, object); });
+    MessageDialog dialog;
+    setConstructionSink(nullptr);
+    // The initialisers that ran on the dialog and on its own member objects (theirs in turn
+    // are the classes' concern).
+    const std::vector<const void*> members = {&dialog.host(),      &dialog.label(),     &dialog.iconPicture(),
+                                              &dialog.button(1),   &dialog.button(2),   &dialog.button(3),
+                                              &dialog.checkBox(),  &dialog.buttonBar(), &dialog.body(), &dialog};
+    std::vector<std::pair<std::string, const void*>> seen;
+    for (const auto& step : steps)
+        if (std::find(members.begin(), members.end(), step.second) != members.end()) seen.push_back(step);
+    std::vector<std::pair<std::string, const void*>> expected = {{"initComponentBase", &dialog.host()},
+                                                                 {"initHostWindow", &dialog.host()}};
+    for (std::size_t i = 1; i + 1 < members.size(); ++i) {
+        expected.emplace_back("initComponentBase", members[i]);
+        expected.emplace_back("initElementBase", members[i]);
+        if (i >= 3 && i <= 5) expected.emplace_back("initButtonElement", members[i]);  // the buttons
+    }
+    expected.emplace_back("initMessageDialog", &dialog);
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(MessageDialogs, TheFirstShowUsesTheDialogBuiltAtStartUp) {
+    ASSERT_EQ(messageDialogs().size(), 1u);
+    const MessageDialog* built = messageDialogs()[0].get();
+    const MessageDialog* shown = nullptr;
+    MessageDialogArgs args;
+    args.shownHandler = whenShown([&](Hwnd w) {
+        shown = dialogOf(w);
+        clickButton(w, 1);
+    });
+    EXPECT_EQ(showMessageDialog(args), MSGDLG_RESULT_OK);
+    EXPECT_EQ(shown, built);
+    EXPECT_EQ(messageDialogs().size(), 1u);
+    freeMessageDialogs();
+    EXPECT_TRUE(messageDialogs().empty());
+}
+
+// A caller that gives no icons gets the library's own, one frame for each icon kind.
+TEST_F(MessageDialogs, WithoutIconsOfTheCallersTheLibrarysOwnAreShown) {
+    ImageList icons;
+    ASSERT_EQ(icons.loadStrip(uiLibrary().images.messageIconStrip), 4);
+    const struct {
+        const char* name;
+        int style;
+        int frame;
+    } rows[] = {
+        {"question", MSGDLG_OKCANCEL | MSGDLG_ICON_QUESTION, 1},
+        {"information", MSGDLG_ICON_INFORMATION, 2},
+        {"warning", MSGDLG_ICON_WARNING, 3},
+        {"stop", MSGDLG_ICON_STOP, 3},
+    };
+    for (const auto& row : rows) {
+        MessageDialogArgs args;
+        args.messageText = "text";
+        args.dialogStyle = row.style;
+        args.dialogWidth = 400;
+        args.dialogHeight = 150;
+        args.shownHandler = whenShown([&](Hwnd w) {
+            PictureElement& icon = dialogOf(w)->iconPicture();
+            ASSERT_EQ(icon.isCreated(), 1) << row.name;
+            EXPECT_EQ(icon.getImage(), icons.frameBytes(row.frame)) << row.name;
+            EXPECT_EQ(icon.getHostRect(), (Rect{1, 56, 33, 88})) << row.name;
+            clickButton(w, 1);
+        });
+        showMessageDialog(args);
+    }
+}
+
+// A copy made while the dialog is on screen is an idle dialog of its own; whichever goes
+// first, the other keeps working.
+TEST_F(MessageDialogs, ACopyTakesTheDialogsSettingsAndElementsButNotItsShow) {
+    bool remembered = false;
+    std::unique_ptr<MessageDialog> survivor;
+    MessageDialogArgs args;
+    args.ownerWindow = owner;
+    args.messageText = "复制";
+    args.windowTitle = "标题";
+    args.dialogStyle = MSGDLG_YESNO | MSGDLG_ICON_INFORMATION;
+    args.showCheckBox = 1;
+    args.checkBoxResult = &remembered;
+    args.shownHandler = whenShown([&](Hwnd w) {
+        MessageDialog& d = *dialogOf(w);
+        auto twin = d.copy();
+        EXPECT_EQ(twin->isBusy(), 0);
+        EXPECT_FALSE(twin->window());
+        EXPECT_FALSE(twin->host().getHwnd());
+        EXPECT_EQ(twin->host().getCaptionText(), "标题");
+        EXPECT_EQ(twin->label().getCaptionText(), "复制");
+        EXPECT_EQ(twin->button(2).getCaptionText(), "否");
+        EXPECT_EQ(twin->button(2).isCreated(), 0);
+        EXPECT_EQ(twin->iconStrip(), d.iconStrip());
+        EXPECT_EQ(twin->messageFont(), d.messageFont());
+        EXPECT_EQ(twin->checkBoxWidth(), d.checkBoxWidth());
+        const auto no = d.buttonCopy(2);
+        EXPECT_EQ(no->getCaptionText(), "否");
+        EXPECT_EQ(no->isCreated(), 0);
+        twin.reset();
+        survivor = d.copy();
+        d.checkBox().checked(1);
+        clickButton(w, 2);  // the original's buttons still answer through its own thunks
+    });
+    EXPECT_EQ(showMessageDialog(args), MSGDLG_RESULT_NO);
+    EXPECT_TRUE(remembered);
+
+    freeMessageDialogs();  // the original goes first
+    ASSERT_TRUE(survivor);
+    MessageDialogArgs again;
+    again.dialogStyle = MSGDLG_YESNO;
+    again.shownHandler = whenShown([&](Hwnd) { survivor->pressButton(1); });
+    EXPECT_EQ(survivor->run(again), MSGDLG_RESULT_YES);
+    EXPECT_EQ(survivor->isBusy(), 0);
+}
 
 // ---- Results ------------------------------------------------------------------------------------
 

@@ -48,6 +48,7 @@ TEST_F(UiLibraryTest, BuiltInImagesHaveTheirSizes) {
         {"caption strip 2", images.captionStrip2, 554, 20},
         {"close effect image", images.closeEffectImage, 481, 7},
         {"dialog button strip", images.dialogButtonStrip, 41, 24},
+        {"message icon strip", images.messageIconStrip, 131, 32},
     };
     for (const Row& row : rows) {
         const PngPixels png = decodePng(row.bytes);
@@ -63,16 +64,18 @@ TEST_F(UiLibraryTest, StripsCutIntoTheirFrames) {
     const UiLibraryGlobals& g = uiLibrary();
     EXPECT_EQ(g.switchImages.frameCount(), 6);
     EXPECT_EQ(g.radioImages.frameCount(), 5);
-    ImageList caption1, caption2, tabClose, dialogButtons;
+    ImageList caption1, caption2, tabClose, dialogButtons, messageIcons;
     EXPECT_EQ(caption1.loadStrip(g.images.captionStrip, ColorRef(0x7F007F)), 30);
     EXPECT_EQ(caption2.loadStrip(g.images.captionStrip2), 18);
     EXPECT_EQ(tabClose.loadStrip(g.images.tabCloseStrip, ColorRef(0x7F007F)), 3);
     EXPECT_EQ(dialogButtons.loadStrip(g.images.dialogButtonStrip, ColorRef(0x7F007F)), 3);
+    EXPECT_EQ(messageIcons.loadStrip(g.images.messageIconStrip), 4);
     // Frame widths: the first style's close frames are 42 px, the others 28.
     EXPECT_EQ(decodePng(caption1.frameBytes(1)).width, 28);
     EXPECT_EQ(decodePng(caption1.frameBytes(27)).width, 42);
     EXPECT_EQ(decodePng(caption2.frameBytes(1)).width, 39);
     EXPECT_EQ(decodePng(g.switchImages.frameBytes(2)).width, 21);
+    EXPECT_EQ(decodePng(messageIcons.frameBytes(4)).width, 32);
 }
 
 TEST_F(UiLibraryTest, CursorsFontAndPaintText) {

@@ -4,9 +4,10 @@
 // the rows or destroy the host in the middle of a message.
 #include <gtest/gtest.h>
 
-#include <future>
+#include <algorithm>
 #include <thread>
 
+#include "platform/backend/headless/Headless.h"
 #include "ui/core/ItemLock.h"
 #include "ui/listview/list_view_input_scene.h"
 
@@ -119,6 +120,27 @@ TEST_F(ListViewInputTest, TheHoveredRowShowsItsLookAndLosesItOnLeaving) {
     EXPECT_EQ(pixel(5), selected);
 }
 
+// A move from one row to the next shows those two rows on the screen, not the element.
+TEST_F(ListViewInputTest, AHoverChangeShowsOnlyTheTwoRowsItChanged) {
+    makeList();
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    pump();
+    move(onRow(2));
+    headless::takePresentedAreas(window);
+    move(onRow(3));
+    const std::vector<Rect> shown = headless::takePresentedAreas(window);
+    const auto covers = [&](int row) {
+        const int x = kLeft + 50, y = kTop + 21 + (row - 1) * 26 + 13;
+        return std::any_of(shown.begin(), shown.end(), [&](const Rect& r) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        });
+    };
+    EXPECT_TRUE(covers(2)) << "the row that lost the mouse kept its hot look on the screen";
+    EXPECT_TRUE(covers(3));
+    EXPECT_FALSE(covers(5));
+    EXPECT_FALSE(covers(1));
+}
+
 TEST_F(ListViewInputTest, AMoveOverTheVerticalBarEndsTheHover) {
     ReportModeArgs args;
     args.firstColumnWidth = 196;  // rows reach under the bar at x 186..198
@@ -205,6 +227,20 @@ TEST_F(ListViewInputTest, AColumnDragEndsWhenItsReleaseOrCaptureIsLost) {
     }
 }
 
+// A press holds the host's mouse until its release; a release that went elsewhere (a
+// handler's modal loop ate it) ends the hold at the next move without the button.
+TEST_F(ListViewInputTest, APressWhoseReleaseWasLostLetsGoOfTheMouse) {
+    makeList();
+    viaHost(WM_MOUSEMOVE, 0, onRow(2));
+    viaHost(WM_LBUTTONDOWN, MK_LBUTTON, onRow(2));
+    EXPECT_EQ(hostRec().cursorElement, list.getIndex());
+    viaHost(WM_MOUSEMOVE, MK_LBUTTON, onRow(3));
+    EXPECT_EQ(hostRec().cursorElement, list.getIndex());
+    viaHost(WM_MOUSEMOVE, 0, onRow(3));
+    EXPECT_EQ(hostRec().cursorElement, 0);
+    EXPECT_EQ(list.state().leftButtonHeld, 0);
+}
+
 TEST_F(ListViewInputTest, TheWheelMovesTheBarByARowOnlyWhenItIsShownAndCanMove) {
     makeList();
     RecordingRoutine scrolled;
@@ -256,6 +292,10 @@ TEST_F(ListViewInputTest, KeepingTheSelectionVisibleScrollsARowIntoView) {
     ASSERT_GT(makeReport(args), 0);
     addRows(100);
     list.setKeepSelectionVisible(1);
+    // A row in view is drawn selected although nothing scrolls.
+    const std::uint32_t plain = bufferPixel(list.getIndex(), 100, 21 + 26 + 13);
+    list.selectItem(2);
+    EXPECT_NE(bufferPixel(list.getIndex(), 100, 21 + 26 + 13), plain);
     list.selectItem(40);
     const Rect r = list.itemRect(40);
     EXPECT_GT(r.top, 0);
@@ -288,20 +328,12 @@ TEST_F(ListViewInputTest, TheItemLockDropsAClickWhileBusyAndLetsHandlersReenter)
         std::thread probe([&] { otherThread = tryEnterLock(&lock); });
         probe.join();
     }));
-    std::promise<void> held, release;
-    std::thread holder([&] {
-        lock.enter();
-        held.set_value();
-        release.get_future().wait();
-        lock.leave();
-    });
-    held.get_future().wait();
+    ForeignLockHolder holder(lock);
     click(onRow(2));
     EXPECT_TRUE(journal.entries.empty());
     EXPECT_TRUE(list.selectedItems().empty());
     EXPECT_EQ(list.state().hotItem, 2);  // the hit test itself is not dropped
-    release.set_value();
-    holder.join();
+    holder.release();
     click(onRow(2));
     EXPECT_EQ(journal.entries, std::vector<std::string>{"item 2 1"});
     EXPECT_EQ(list.selectedItems(), std::vector<int>{2});

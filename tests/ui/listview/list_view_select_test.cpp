@@ -273,5 +273,27 @@ TEST_F(ListViewSelectTest, RowColoursGoToTheRowTheCellOrBoth) {
     EXPECT_NE(list.cell(3, 2)->fontSize, 20);
 }
 
+TEST_F(ListViewSelectTest, TheHeaderColourIsRedrawnAtOnceInReportsOnly) {
+    makeList();
+    const int index = list.getIndex();
+    const std::uint32_t before = bufferPixel(index, 50, 10);
+    EXPECT_EQ(list.setHeaderColour(0x0000FF, 255, 0), 1);
+    EXPECT_EQ(bufferPixel(index, 50, 10), before) << "redraw 0 drew";
+    EXPECT_EQ(list.setHeaderColour(0x0000FF), 1);
+    const std::uint32_t red = bufferPixel(index, 50, 10);
+    EXPECT_NE(red, before);
+    EXPECT_GT((red >> 16) & 0xFF, ((red >> 8) & 0xFF) + 40) << std::hex << red;
+    EXPECT_GT((red >> 16) & 0xFF, (red & 0xFF) + 40) << std::hex << red;
+    EXPECT_EQ(list.setColumnColours(0, 0x00FF00), 0);
+    EXPECT_EQ(list.setColumnColours(3, 0x00FF00), 0);
+    EXPECT_EQ(list.setColumnColours(2, 0x00FF00), 1);
+    EXPECT_EQ(list.column(2)->textColour, 0x00FF00);
+    EXPECT_EQ(list.column(2)->backColour, kNoColour);
+    list.destroyElement();
+    ASSERT_GT(makeIcons(), 0);
+    EXPECT_EQ(list.setHeaderColour(0x0000FF), 0);
+    EXPECT_EQ(list.setColumnColours(1, 0x00FF00), 0);
+}
+
 }  // namespace
 }  // namespace sonivex::testing
