@@ -6,7 +6,9 @@
 // picture cleared to the background, the face (a rounded gradient, two borders, the
 // caption) painted over it at the frame's alpha, and the area copied to a second
 // window-sized picture that stands for the screen. A frame should cost the same whatever
-// the window's size and however many other elements the host holds.
+// the window's size and however many other elements the host holds. The button keeps its
+// faces between hovers; a fourth argument of 1 changes its caption before every hover, so
+// that each hover draws its face anew, as the first hover of a button does.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -103,9 +105,17 @@ struct HoverScene {
 void BM_HoverFrame(benchmark::State& state) {
     HoverScene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
                      static_cast<int>(state.range(2)));
-    std::int64_t frames = 0;
+    const bool newFaces = state.range(3) != 0;
+    std::int64_t frames = 0, hovers = 0;
     std::vector<double> frameTimes;
-    for (auto _ : state) frames += scene.hoverInAndOut(frameTimes);
+    for (auto _ : state) {
+        if (newFaces) {
+            state.PauseTiming();
+            scene.buttons[0]->caption(std::string(++hovers % 2 ? "Go" : "OK"));
+            state.ResumeTiming();
+        }
+        frames += scene.hoverInAndOut(frameTimes);
+    }
     const auto iterations = static_cast<double>(state.iterations());
     state.counters["frames_per_hover"] = static_cast<double>(frames) / 2 / iterations;
     state.counters["us_per_frame"] =
@@ -116,9 +126,10 @@ void BM_HoverFrame(benchmark::State& state) {
     state.counters["worst_frame_us"] = worst;
 }
 BENCHMARK(BM_HoverFrame)
-    ->Args({650, 520, 10})
-    ->Args({650, 520, 50})
-    ->Args({1280, 1000, 50})
+    ->Args({650, 520, 10, 0})
+    ->Args({650, 520, 50, 0})
+    ->Args({1280, 1000, 50, 0})
+    ->Args({650, 520, 50, 1})
     ->Unit(benchmark::kMicrosecond);
 
 // ---- The same frames by hand ----------------------------------------------------------------

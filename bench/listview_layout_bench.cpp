@@ -10,46 +10,24 @@
 #include <string>
 #include <vector>
 
-#include "headless_host.h"
-#include "ui/core/UiLibrary.h"
-#include "ui/listview/ListViewElement.h"
+#include "listview_scene.h"
 
 namespace {
 
 using namespace sonivex;
 using namespace platform;
 
-struct Scene {
+struct Scene : ListViewBenchScene {
     explicit Scene(int rows, bool icons = false) {
-        window = startHeadlessHost(host, 650, 520);
-        initUiLibrary();
-        list = std::make_unique<ListViewElement>();
         if (icons) {
             ListModeArgs args;
             args.width = 600;
             args.height = 480;
             list->createListMode(window, args);
         } else {
-            ReportModeArgs args;
-            args.width = 600;
-            args.height = 480;
-            args.firstColumnWidth = 300;
-            list->createReportMode(window, args);
-            for (int w : {100, 80, 80}) {
-                ColumnArgs c;
-                c.width = w;
-                c.redraw = 0;
-                list->insertColumn(c);
-            }
+            makeReport(300, {100, 80, 80});
         }
         fill(rows);
-    }
-    ~Scene() {
-        list.reset();
-        freeUiLibrary();
-        DestroyWindow(window);
-        freeModuleGlobals();
-        ShutdownWindowSystem();
     }
     void fill(int rows) {
         for (int i = 1; i <= rows; ++i) {
@@ -61,9 +39,6 @@ struct Scene {
         }
         list->redraw();
     }
-    HostWindow host;
-    Hwnd window;
-    std::unique_ptr<ListViewElement> list;
 };
 
 void BM_FillReport(benchmark::State& state) {

@@ -1,6 +1,7 @@
 // Painting a 600x480 report of Chinese rows (four columns, 19 rows in view) holding 100
 // and 10,000 rows: the whole visible page, scrolling by one row and by one page (layout
-// and paint), and a hover change, which repaints the two rows it concerns. Beside them,
+// and paint), a hover change, which repaints the two rows it concerns (also as the mouse
+// makes it, with moves that stay on a row and clicks that move the selection). Beside them,
 // the bare floor: bare Cairo and Pango drawing the same page (background, header cells,
 // one row look, every cell's text) into a surface of the same size.
 #include <benchmark/benchmark.h>
@@ -11,8 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "headless_host.h"
+#include "listview_scene.h"
 #include "platform/kernel/codepage.h"
+#include "platform/win/messages.h"
+#include "ui/core/Events.h"
 #include "ui/core/UiLibrary.h"
 #include "ui/listview/ListViewElement.h"
 
@@ -29,25 +32,10 @@ std::string rowText(int row, int column) {
     return std::to_string(row * column) + " 秒";
 }
 
-struct Scene {
+struct Scene : ListViewBenchScene {
     explicit Scene(int rows) {
-        window = startHeadlessHost(host, 650, 520);
-        initUiLibrary();
-        list = std::make_unique<ListViewElement>();
-        ReportModeArgs args;
-        args.width = kWidth;
-        args.height = kHeight;
-        args.firstColumnWidth = kColumnWidths[0];
-        args.backColour = 0xFFFFFF;
-        args.backAlpha = 255;
-        list->createReportMode(window, args);
-        for (int c = 1; c < 4; ++c) {
-            ColumnArgs column;
-            column.width = kColumnWidths[c];
-            column.headerText = "列" + std::to_string(c + 1);
-            column.redraw = 0;
-            list->insertColumn(column);
-        }
+        makeReport(kColumnWidths[0], {kColumnWidths[1], kColumnWidths[2], kColumnWidths[3]}, true);
+        for (int c = 2; c <= 4; ++c) list->setColumnHeader(c, "列" + std::to_string(c), {}, 0);
         list->setColumnHeader(1, "名称", {}, 0);
         for (int i = 1; i <= rows; ++i) {
             ItemArgs row;
@@ -58,16 +46,6 @@ struct Scene {
         }
         list->redraw();
     }
-    ~Scene() {
-        list.reset();
-        freeUiLibrary();
-        DestroyWindow(window);
-        freeModuleGlobals();
-        ShutdownWindowSystem();
-    }
-    HostWindow host;
-    Hwnd window;
-    std::unique_ptr<ListViewElement> list;
 };
 
 void BM_PaintPage(benchmark::State& state) {
@@ -109,6 +87,50 @@ void BM_HoverChange(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HoverChange)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The same change as the mouse makes it: a move message from row 3 to row 4 and back,
+// through the element's message procedure (hit test, hot tracking, the two rows drawn).
+LPARAM rowPoint(ListViewElement& list, int row) {
+    const RectF r = list.getItemRect(row);
+    return MAKELPARAM(list.getHostLeft() + static_cast<int>(r.x) + 40, list.getHostTop() + static_cast<int>(r.y) + 10);
+}
+
+void BM_HoverByMouse(benchmark::State& state) {
+    Scene scene(static_cast<int>(state.range(0)));
+    ListViewElement& list = *scene.list;
+    const LPARAM points[] = {rowPoint(list, 3), rowPoint(list, 4)};
+    int k = 0;
+    for (auto _ : state) {
+        k ^= 1;
+        sendElementEvent(list.getIndex(), scene.window, WM_MOUSEMOVE, 0, points[k]);
+    }
+}
+BENCHMARK(BM_HoverByMouse)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Moves that stay on the hot row draw nothing.
+void BM_MoveWithinRow(benchmark::State& state) {
+    Scene scene(static_cast<int>(state.range(0)));
+    ListViewElement& list = *scene.list;
+    const LPARAM a = rowPoint(list, 3), b = a + 5;
+    sendElementEvent(list.getIndex(), scene.window, WM_MOUSEMOVE, 0, a);
+    int k = 0;
+    for (auto _ : state) sendElementEvent(list.getIndex(), scene.window, WM_MOUSEMOVE, 0, (k ^= 1) != 0 ? b : a);
+}
+BENCHMARK(BM_MoveWithinRow)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A plain click that moves the selection between rows 3 and 4.
+void BM_ClickSelect(benchmark::State& state) {
+    Scene scene(static_cast<int>(state.range(0)));
+    ListViewElement& list = *scene.list;
+    const LPARAM points[] = {rowPoint(list, 3), rowPoint(list, 4)};
+    int k = 0;
+    for (auto _ : state) {
+        k ^= 1;
+        sendElementEvent(list.getIndex(), scene.window, WM_LBUTTONDOWN, MK_LBUTTON, points[k]);
+        sendElementEvent(list.getIndex(), scene.window, WM_LBUTTONUP, 0, points[k]);
+    }
+}
+BENCHMARK(BM_ClickSelect)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_BareCairoPage(benchmark::State& state) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);

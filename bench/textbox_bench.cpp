@@ -73,7 +73,7 @@ void BM_BareCairoVisibleLines(benchmark::State& state) {
     const TextBoxElement& box = *scene.box;
     std::vector<std::string> lines;
     for (int p = box.firstVisible().para; p <= box.lastVisible().para; ++p)
-        lines.push_back(gbkToUtf8(TextBoxElement::fromWide(box.paragraph(p)->text)));
+        lines.push_back(gbkToUtf8(TextBoxElement::fromWide(box.paragraph(p)->text.whole())));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kBoxWidth, kBoxHeight);
     for (auto _ : state) {
         cairo_t* cr = cairo_create(surface);

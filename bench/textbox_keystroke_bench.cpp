@@ -39,10 +39,10 @@ std::string textOf(Shape shape) {
             }
             return text;
         case kLongParagraph:
-            while (countChars(text) < 100000) text += piece;
-            return text;
         case kLongSingleLine:
-            while (countChars(text) < 20000) text += piece;
+            for (int n = 0, target = shape == kLongParagraph ? 100000 : 20000; n < target; n += countChars(piece)) {
+                text += piece;
+            }
             return text;
     }
     return text;
@@ -103,7 +103,7 @@ void BM_KeystrokeFloor(benchmark::State& state) {
         Scene scene(shape);
         const TextBoxElement& box = *scene.box;
         const TextPlace caret = box.caret();
-        paragraph = box.paragraph(caret.para)->text;
+        paragraph = box.paragraph(caret.para)->text.whole();
         at = static_cast<std::size_t>(box.charIndexAt(caret.para, caret.line, caret.column));
     }
     const std::size_t lineChars = 40;  // what one line of the box shows, at most

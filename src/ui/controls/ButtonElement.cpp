@@ -5,9 +5,13 @@
 #include "ui/controls/ElementPaintTarget.h"
 #include "ui/core/Events.h"
 #include "ui/core/WindowProperties.h"
+#include "ui/core/HostTable.h"
+#include "ui/core/WindowUtils.h"
 #include "ui/draw/Canvas.h"
+#include "ui/draw/DrawHook.h"
 #include "ui/draw/ConstructionTrace.h"
 #include "ui/draw/GdiImage.h"
+#include "ui/window/HostComposition.h"
 #include "ui/window/HostWindow.h"
 #include "ui/window/PresentElement.h"
 
@@ -40,6 +44,8 @@ ButtonElement::ButtonElement() {
     initElementBase();
     initButtonElement();
 }
+
+ButtonElement::~ButtonElement() { dropKeptFaces(); }
 
 // Changes nothing an operation reads; construction order is traced for tests.
 void ButtonElement::initButtonElement() { traceConstruction("initButtonElement", this); }
@@ -170,6 +176,7 @@ void ButtonElement::setColors(std::int32_t accentColor, std::optional<std::int32
 void ButtonElement::resetButtonMembers() {
     mode_ = framed_ = accentColor_ = outlineColor_ = imageAbove_ = hotTrack_ = 0;
     paintDc_ = Hdc();
+    dropKeptFaces();
     image_.clear();
     normalImage_.clear();
     hoverImage_.clear();
@@ -204,9 +211,8 @@ void ButtonElement::syncTooltip() {
 
 // ---- Faces ------------------------------------------------------------------------------
 
-void ButtonElement::drawFace(Canvas& canvas, int paintMode, bool transition, int hover) {
+ButtonFaceArgs ButtonElement::faceArgs(StateSkin& look, int paintMode, bool transition, int hover) {
     const FontSpec font = getFont();
-    StateSkin look;
     ButtonFaceArgs face;
     face.skinEnabled = skin(&look);
     face.skin = &look;
@@ -249,6 +255,12 @@ void ButtonElement::drawFace(Canvas& canvas, int paintMode, bool transition, int
         // The pressed face outlines in the style's normal fill colour.
         if (paintMode == kPaintPressed) face.outlineColor.reset();
     }
+    return face;
+}
+
+void ButtonElement::drawFace(Canvas& canvas, int paintMode, bool transition, int hover) {
+    StateSkin look;
+    ButtonFaceArgs face = faceArgs(look, paintMode, transition, hover);
     drawButtonFace(canvas, face);
 }
 
@@ -266,14 +278,50 @@ std::intptr_t ButtonElement::paint(int mode) {
     return 0;
 }
 
+bool ButtonElement::faceIsKeepable(const ButtonFaceArgs& face) {
+    // A skin may follow its owner window's state or another window's size, a state frame
+    // replaces the element's buffer, and a hook may draw anything: none of them is in the
+    // arguments.
+    if (face.skinEnabled != 0 || getDrawHook(0) != 0) return false;
+    HostRecord* host = hostRecord();
+    const ElementRecord* element = host ? host->element(elementIndex_) : nullptr;
+    if (!element || element->stateStyle.size > 0) return false;
+    const DrawHookRegistry& hooks = drawHookRegistry();
+    const int hostIndex = hooks.hostIndexOfWindow(hwnd_);
+    if (hostIndex < 1 || hostIndex > hooks.hostCount()) return true;
+    const bool ownHook = elementIndex_ >= 1 && elementIndex_ <= hooks.elementCount(hostIndex);
+    return !(ownHook ? hooks.elementHook(hostIndex, elementIndex_) : hooks.hostHook(hostIndex)).registered();
+}
+
+void ButtonElement::dropKeptFaces() {
+    for (KeptFace& kept : keptFaces_) {
+        if (kept.dc) deleteDc(kept.dc);
+        kept = KeptFace{};
+    }
+}
+
 Hdc ButtonElement::renderFace(int hover) {
     if (disabled() != 0) return Hdc();
+    StateSkin look;
+    ButtonFaceArgs face = faceArgs(look, 0, true, hover);
+    face.skin = nullptr;  // the local skin; faces with a skin are never kept
+    KeptFace& kept = keptFaces_[hover != 0 ? 1 : 0];
+    const bool keepable = faceIsKeepable(face);
     const Hdc dc = createBuffer();
+    if (keepable && kept.dc && kept.args == face) {
+        BitBlt(dc, 0, 0, face.width, face.height, kept.dc, 0, 0, SRCCOPY);
+        return dc;
+    }
+    const ButtonFaceArgs drawnFrom = face;
+    face.skin = &look;
     Canvas canvas;
     if (!canvas.beginOnDc(dc, {}, elementIndex_, hwnd_)) return dc;
-    drawFace(canvas, 0, true, hover);
+    drawButtonFace(canvas, face);
     presentElement(hwnd_, getDrawHook(0), getDrawHook(1), elementIndex_, canvas.graphics(), dc);
     canvas.end();
+    if (kept.dc) deleteDc(kept.dc);
+    kept = KeptFace{};
+    if (keepable) kept = {drawnFrom, copyToMemoryDc(dc, drawnFrom.width, drawnFrom.height, false)};
     return dc;
 }
 

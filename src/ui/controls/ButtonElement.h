@@ -8,6 +8,7 @@
 // button raises the click itself when the space key is released over it.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <cstdint>
 #include <optional>
@@ -63,6 +64,7 @@ struct ButtonStateImages {
 class ButtonElement final : public ElementBase {
 public:
     ButtonElement();
+    ~ButtonElement() override;
     // A copy of its own (control_copies.cpp): every value and owned member, nothing native
     // (buffer, timers, tooltip window); no element until it is created.
     std::unique_ptr<ButtonElement> copy() const;
@@ -78,7 +80,9 @@ public:
 
     void setImage(const std::string& image, std::optional<int> imageAbove = {}, std::optional<int> hotTrack = {},
                   std::optional<int> framed = {}, int redraw = 1);
-    // The normal or hover face in a new memory DC the caller owns; 0 while disabled.
+    // The normal or hover face in a new memory DC the caller owns; 0 while disabled. Each
+    // face is kept once drawn and copied while everything it is drawn from stays the same;
+    // a face with a skin, a state frame or a draw hook is drawn anew every time.
     platform::Hdc renderFace(int hover);
     // State-image buttons only (else 0, nothing changed); images not given stay. With
     // redraw the button paints and goes back to its normal face.
@@ -126,8 +130,15 @@ private:
     void attachTooltip();
     // Puts the tool on the button's host rectangle with the current text.
     void syncTooltip();
+    // What the face of the paint mode (or of renderFace) is drawn from; `look` receives
+    // the skin the arguments point to.
+    ButtonFaceArgs faceArgs(StateSkin& look, int paintMode, bool transition, int hover);
     // The face of the paint mode (or of renderFace) drawn on the canvas.
     void drawFace(Canvas& canvas, int paintMode, bool transition, int hover);
+    // Whether a transition face drawn from these arguments may be kept: nothing but the
+    // arguments decides its pixels.
+    bool faceIsKeepable(const ButtonFaceArgs& face);
+    void dropKeptFaces();
     // Cross-fades the face (which the fade then owns) into the buffer, rounded to the
     // text button's corners.
     void fadeIn(platform::Hdc face);
@@ -145,6 +156,13 @@ private:
     platform::Hdc paintDc_;
     ButtonStyle style_{};
     std::int32_t drawTextOnImages_ = 0;
+    // The transition faces last drawn (normal, hover) with the arguments they were drawn
+    // from, so that a hover only copies its face.
+    struct KeptFace {
+        ButtonFaceArgs args;
+        platform::Hdc dc;
+    };
+    std::array<KeptFace, 2> keptFaces_{};
 };
 
 }  // namespace sonivex

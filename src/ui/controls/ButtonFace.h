@@ -106,6 +106,7 @@ struct ButtonFaceArgs {
     int noClip = 0;
     ButtonStyle style;  // when not given, a default style is written here and used
     bool styleGiven = false;
+    friend bool operator==(const ButtonFaceArgs&, const ButtonFaceArgs&) = default;
 };
 
 // Colour that means "no extra outline".

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "ui/controls/GapBuffer.h"
 #include "ui/controls/ScrollBar.h"
 #include "ui/controls/SpinButton.h"
 #include "ui/core/ElementBase.h"
@@ -89,11 +90,13 @@ struct TextLine {
 struct TextParagraph {
     int top = 0;
     int height = 0;
-    std::u16string text;            // without line break
-    std::vector<float> charWidths;  // one per code unit
+    // The three run along the text together; each keeps a gap at its last edit, so that
+    // typing in a long paragraph does not move the paragraph's tail.
+    GapBuffer<char16_t, std::u16string> text;  // without line break
+    GapBuffer<float> charWidths;                // one per code unit
     // One per code unit: the running width of its display line through it, truncated as
     // it goes, as the wrap summed it. Every x within a line is read from here.
-    std::vector<int> edges;
+    GapBuffer<int> edges;
     int lineCount = 0;
     std::vector<TextLine> lines;    // lineCount records
     int charCount() const { return static_cast<int>(charWidths.size()); }

@@ -19,8 +19,8 @@ void TextBoxElement::deleteChars(int p, int from, int to, int relayoutFlag, std:
     if (removed > 0) {
         paragraph->text.erase(static_cast<std::size_t>(f - 1), static_cast<std::size_t>(removed));
         if (paragraph->edges.size() == paragraph->charWidths.size())
-            paragraph->edges.erase(paragraph->edges.begin() + (f - 1), paragraph->edges.begin() + to);
-        paragraph->charWidths.erase(paragraph->charWidths.begin() + (f - 1), paragraph->charWidths.begin() + to);
+            paragraph->edges.erase(static_cast<std::size_t>(f - 1), static_cast<std::size_t>(removed));
+        paragraph->charWidths.erase(static_cast<std::size_t>(f - 1), static_cast<std::size_t>(removed));
         if (caretIndex >= to)
             caretIndex -= removed;
         else if (caretIndex >= f)
@@ -45,8 +45,8 @@ void TextBoxElement::deleteParagraphs(int first, std::optional<int> last, int re
         TextParagraph& before = paragraphs_[static_cast<std::size_t>(first - 2)];
         const TextParagraph& moved = paragraphs_[static_cast<std::size_t>(end - 1)];
         const int oldCount = before.charCount();
-        before.text += moved.text;
-        before.charWidths.insert(before.charWidths.end(), moved.charWidths.begin(), moved.charWidths.end());
+        before.text.append(moved.text);
+        before.charWidths.append(moved.charWidths);
         if (before.charCount() > oldCount) measureChars(first - 1, oldCount + 1, before.charCount());
         wrapParagraphs(first - 1);
     }
@@ -98,15 +98,15 @@ void TextBoxElement::deleteRange(int a, int b, int c, int d, int e, int f) {
         TextParagraph& endPara = *para(d);
         if (endPara.charCount() > 0) {
             deleteChars(d, 1, charIndexAt(d, e, f), 0);
-            restText = endPara.text;
-            restWidths = endPara.charWidths;
+            restText = endPara.text.whole();
+            restWidths = endPara.charWidths.whole();
         }
         deleteParagraphs(a + 1, d, 0, 0);
         if (!restText.empty()) {
             TextParagraph& start = *para(a);
             const int oldCount = start.charCount();
-            start.text += restText;
-            start.charWidths.insert(start.charWidths.end(), restWidths.begin(), restWidths.end());
+            start.text.append(restText);
+            start.charWidths.append(restWidths);
             measureChars(a, oldCount + 1, start.charCount());
             wrapParagraphs(a);
         }

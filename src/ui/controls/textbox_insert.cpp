@@ -96,8 +96,8 @@ int TextBoxElement::insertText(const std::string& text, std::optional<int> p, st
     std::u16string rightText;
     std::vector<float> rightWidths;
     if (parts.size() > 1) {
-        rightText = paragraph->text.substr(static_cast<std::size_t>(i));
-        rightWidths.assign(paragraph->charWidths.begin() + i, paragraph->charWidths.end());
+        rightText = paragraph->text.slice(static_cast<std::size_t>(i));
+        rightWidths = paragraph->charWidths.slice(static_cast<std::size_t>(i));
         paragraph->text.resize(static_cast<std::size_t>(i));
         paragraph->charWidths.resize(static_cast<std::size_t>(i));
         wrapParagraphs(target);
@@ -113,8 +113,8 @@ int TextBoxElement::insertText(const std::string& text, std::optional<int> p, st
         insertParagraph(part, target + k - 1);
         if (k == partCount) {
             TextParagraph& last = *para(target + k - 1);
-            last.text += rightText;
-            last.charWidths.insert(last.charWidths.end(), rightWidths.begin(), rightWidths.end());
+            last.text.append(rightText);
+            last.charWidths.append(rightWidths);
             wrapParagraphs(target + k - 1);
             i = static_cast<int>(part.size());
         }
@@ -142,10 +142,9 @@ void TextBoxElement::insertIntoParagraph(int p, int i, const std::u16string& tex
     const int count = paragraph->charCount();
     i = std::clamp(i, 0, count);
     paragraph->text.insert(static_cast<std::size_t>(i), text);
-    paragraph->charWidths.insert(paragraph->charWidths.begin() + i, static_cast<std::size_t>(n),
-                                 static_cast<float>(n));
+    paragraph->charWidths.insert(static_cast<std::size_t>(i), static_cast<std::size_t>(n), static_cast<float>(n));
     if (paragraph->edges.size() + static_cast<std::size_t>(n) == paragraph->charWidths.size())
-        paragraph->edges.insert(paragraph->edges.begin() + i, static_cast<std::size_t>(n), 0);
+        paragraph->edges.insert(static_cast<std::size_t>(i), static_cast<std::size_t>(n), 0);
     if (n > 0) measureChars(p, i + 1, i + n);
     rewrapAfterEdit(p, i, n);
 }

@@ -167,8 +167,9 @@ void TextBoxElement::rewrapAfterEdit(int p, int at, int delta) {
     std::vector<TextLine>& lines = paragraph->lines;
     // A line whose characters, and the one after them that decided its break, all stand
     // before the edit keeps its break.
-    std::size_t kept = 0;
-    while (kept < lines.size() && lines[kept].lastChar < at) ++kept;
+    const auto firstTouched = std::partition_point(lines.begin(), lines.end(),
+                                                   [at](const TextLine& line) { return line.lastChar < at; });
+    const std::size_t kept = static_cast<std::size_t>(firstTouched - lines.begin());
     const int n = paragraph->charCount();
     const int editEnd = at + std::max(delta, 0);
     std::vector<TextLine> fresh;
@@ -231,7 +232,12 @@ int TextBoxElement::positionParagraphs(std::optional<int> from, std::optional<in
         // later one in place too: an edit that keeps the heights moves nothing below it.
         if (through && k > *through && top == paragraph.top) break;
         paragraph.top = top;
-        for (TextLine& line : paragraph.lines) {
+        // The old lines after those the last edit wrapped again moved together: the first
+        // of them in its place leaves the rest in place.
+        const bool rewrapped = through && k == rewrapPara_;
+        for (std::size_t l = 0; l < paragraph.lines.size(); ++l) {
+            TextLine& line = paragraph.lines[l];
+            if (rewrapped && static_cast<int>(l) >= rewrapLast_ && line.top == top) break;
             line.top = top;
             top += line.height + lineSpacing_;
         }

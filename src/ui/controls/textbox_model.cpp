@@ -177,7 +177,7 @@ std::string TextBoxElement::text() const {
     std::u16string joined;
     for (std::size_t i = 0; i < paragraphs_.size(); ++i) {
         if (i > 0) joined += u"\r\n";
-        joined += paragraphs_[i].text;
+        paragraphs_[i].text.appendTo(joined);
     }
     return fromWide(joined);
 }

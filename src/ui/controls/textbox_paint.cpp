@@ -132,7 +132,7 @@ void TextBoxElement::paintLine(Canvas& canvas, int p, int l, const FontSpec& fon
     setDrawContext(p, l, 0, 0, "段索引|行索引");
     const TextParagraph& paragraph = *this->paragraph(p);
     const std::u16string text =
-        paragraph.text.substr(static_cast<std::size_t>(line->firstChar - 1 + first), points.size());
+        paragraph.text.slice(static_cast<std::size_t>(line->firstChar - 1 + first), points.size());
     const Argb fontColour = colourOf(font.colour, 254);
     const Argb plain = isDisabled() ? colourOf(disabledTextColor_, disabledTextAlpha_) : fontColour;
     applyFontRenderQuality(canvas, font);

@@ -42,7 +42,7 @@ std::string TextBoxElement::paragraphsText(int n, int upTo) const {
     for (int i = 1; i <= paragraphCount(); ++i) {
         if (upTo ? i > n : i < n) continue;
         if (!first) joined += u"\r\n";
-        joined += paragraph(i)->text;
+        paragraph(i)->text.appendTo(joined);
         first = false;
     }
     return fromWide(joined);
@@ -100,17 +100,17 @@ int TextBoxElement::isInSelection(int p, int i) const {
 
 std::string TextBoxElement::paragraphText(int p) const {
     const TextParagraph* target = paragraph(p);
-    return target ? fromWide(target->text) : std::string("-1");
+    return target ? fromWide(target->text.whole()) : std::string("-1");
 }
 
 std::string TextBoxElement::lineText(int p, int l) const {
     const TextParagraph* target = paragraph(p);
     if (!target) return {};
-    if (l == 0) return fromWide(target->text);
+    if (l == 0) return fromWide(target->text.whole());
     const TextLine* wanted = line(p, l);
     if (!wanted || wanted->firstChar < 1) return {};
-    return fromWide(target->text.substr(static_cast<std::size_t>(wanted->firstChar - 1),
-                                        static_cast<std::size_t>(wanted->charCount)));
+    return fromWide(target->text.slice(static_cast<std::size_t>(wanted->firstChar - 1),
+                                       static_cast<std::size_t>(wanted->charCount)));
 }
 
 int TextBoxElement::paragraphLineCount(int p) const {
@@ -143,7 +143,7 @@ std::string TextBoxElement::textBetween(int a, int b, int c, int d, int e, int f
     const int to = charIndexAt(d, e, f);
     std::u16string cut;
     for (int p = a; p <= d && p <= paragraphCount(); ++p) {
-        const std::u16string& text = paragraph(p)->text;
+        const std::u16string text = paragraph(p)->text.whole();
         const int first = p == a ? from : 1;
         const int last = p == d ? to : static_cast<int>(text.size());
         if (p > a) cut += u"\r\n";

@@ -11,10 +11,13 @@
 //
 // The class is split by concern: creation, painting entry points and messages
 // (grouplist_create.cpp, grouplist_input.cpp), insertion and reading
-// (grouplist_model.cpp), and the layout, hit tests and painters (grouplist_layout.cpp).
+// (grouplist_model.cpp), the model operations (grouplist_ops.cpp), the buttons, pictures
+// and disabled items (grouplist_buttons.cpp), the layout and hit tests
+// (grouplist_layout.cpp), and the painters (grouplist_paint.cpp, grouplist_button_paint.cpp).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,11 +80,42 @@ struct GroupItemChange {
     std::optional<std::string> secondText{};
 };
 
+// addButton's arguments after the part and the group; what is not given counts as empty
+// or 0, a missing size takes the row's (and follows it at each layout).
+struct GroupButtonArgs {
+    int item = 0;  // 0 = the header
+    std::string icon{}, text{};
+    std::optional<int> width{}, height{};
+    std::string tip{};
+    int textBelowIcon = 0;
+    int kind = 0;  // 0 image face, 1 text face, 2 four state images (the normal one required)
+    std::string normalImage{};
+    std::optional<std::string> hotImage{}, pressedImage{}, disabledImage{};  // the normal one when not given
+    std::optional<int> redraw{};  // 1
+};
+
+// Which buttons a button setter changes. Part 1 is the header's or item's own list, part
+// k >= 2 that of cell k - 1; with part k >= 2 a group below 1 means that cell of every
+// header and item. A button below 1 means every button of the list.
+struct GroupButtonAddress {
+    int part = 0;
+    int group = 0;
+    int item = 0;  // 0 = the header
+    int button = 0;
+};
+
+// setPictureRect's values; each one given replaces its edge, the right and bottom edges
+// counted from the left and top as they are then.
+struct PictureRect {
+    std::optional<int> x{}, y{}, width{}, height{};
+    int redraw = 0;  // exactly 1 redraws the element
+};
+
 // The scalar members of a group list, zero when built.
 struct GroupListState {
     platform::Hwnd hostWindow;  // non-zero: created
     platform::Hdc memoryDc;
-    std::int32_t drawOption = 0;
+    std::int32_t drawOption = 0;  // non-zero: the two-line border
     std::int32_t groupHeaderHeight = 0, itemHeight = 0;
     std::int32_t selectedColour = 0, selectedAlpha = 0;
     std::int32_t hotColour = 0, hotAlpha = 0;
@@ -92,7 +126,7 @@ struct GroupListState {
             rightButtonDownHandler = 0, rightButtonUpHandler = 0;
     Routine scrollThunk = 0;
     std::int32_t contentLeft = 0, contentTop = 0, contentWidth = 0, contentHeight = 0;
-    std::int32_t contentTotal = 0, layoutWord2 = 0;
+    std::int32_t rowWidth = 0, columnSpace = 0;  // the width rows and columns share
     std::int32_t mouseDown = 0;
     std::int32_t hotGroup = 0, hotItem = 0;
     std::int32_t selectedGroup = 0, selectedItem = 0;
@@ -101,14 +135,14 @@ struct GroupListState {
     std::int32_t fontSize = 0, fontGlow = 0, fontGlowColour = 0, fontStyle = 0;
     std::int32_t textColour = 0, secondaryTextColour = 0, thirdTextColour = 0;
     std::int32_t invertTextColour = 0;
-    std::int32_t painterWord = 0;
+    std::int32_t painterWord = 0;  // non-zero: items drawn as tiles, icon over text
     std::int32_t separatorShown = 0, separatorColour = 0, separatorAlpha = 0;
-    std::int32_t linksEnabled = 0;
+    std::int32_t linksEnabled = 0;  // the icons are clickable (hand cursor, link handler)
     std::int32_t mouseInside = 0;
-    std::int32_t paintOption = 0;
-    std::int32_t layoutValid = 0;
+    std::int32_t paintOption = 0;  // non-zero: square highlights without an outline
+    std::int32_t layoutValid = 0;  // 0 after WM_SIZE: the next layout places the scroll bar
     std::int32_t scrollBarWidth = 0;
-    std::int32_t animationMode = 0;
+    std::int32_t animationMode = 0;  // single-row repaints fade in through the element's animations
     std::int32_t inAuxiliaryCallback = 0;
 };
 
@@ -159,6 +193,82 @@ public:
     int setItem(int group, const GroupItemChange& change);
     // Scrolls the item towards the view and lays out again.
     int scrollToItem(int group, int item);
+    // Stores the flag and repaints the item; the first disabling makes the grey copy of
+    // the item's image, kept from then on.
+    int setItemDisabled(int group, int item, std::optional<int> disabled = {});
+    // A picture with its tip along the item's bottom edge, at the position (-1 appends).
+    // 0 for an item that is not there or a position outside 1..count + 1.
+    int addPicture(int group, int item, const std::string& image, const std::string& text,
+                   std::optional<int> position = {});
+    int addItemPart(int group, int item, const std::string& image, const std::string& text,
+                    std::optional<int> position = {}) {
+        return addPicture(group, item, image, text, position);
+    }
+
+    // ---- Buttons (grouplist_buttons.cpp); 0 for a part, group, item or button not there ----
+    int addButton(int part, int group, const GroupButtonArgs& args = {});
+    int setButtonColours(const GroupButtonAddress& at, std::optional<std::int32_t> fill = {},
+                         std::optional<std::int32_t> text = {}, std::optional<std::int32_t> disabledText = {});
+    // A non-empty icon gets its grey copy made anew; an empty one keeps the old grey copy.
+    int setButtonContent(const GroupButtonAddress& at, const std::optional<std::string>& text = {},
+                         const std::optional<std::string>& icon = {});
+    int setButtonDisabled(const GroupButtonAddress& at, std::optional<int> disabled = {});
+    // The images are stored only with kind 2 (which needs the normal one).
+    int setButtonImages(const GroupButtonAddress& at, std::optional<int> kind = {},
+                        const std::optional<std::string>& normal = {}, const std::optional<std::string>& hot = {},
+                        const std::optional<std::string>& pressed = {},
+                        const std::optional<std::string>& disabled = {});
+    // Placements 3 to 6 dock the button beside a text when that place is free.
+    int setButtonLayout(const GroupButtonAddress& at, std::optional<int> placement = {},
+                        std::optional<int> rowAlignment = {}, std::optional<int> redraw = {});
+    int setButtonHotEffect(const GroupButtonAddress& at, std::optional<int> hotEffect = {});
+    // The caption ("" for a button not there); the icon goes to `icon` when the button is.
+    std::string buttonContent(int part, int group, int item, int button, std::string* icon = nullptr) const;
+    // -1 for a button that is not there.
+    int isButtonDisabled(int part, int group, int item, int button) const;
+    std::int32_t buttonFillColour(int part, int group, int item, int button) const;
+    std::int32_t buttonTextColour(int part, int group, int item, int button) const;
+    std::string buttonTip(int part, int group, int item, int button) const;
+
+    // Whether single-row repaints fade in; the value after an optional set.
+    int animatedRowRepaint(std::optional<int> value = {}) {
+        if (value) s_.animationMode = *value;
+        return s_.animationMode;
+    }
+
+    // ---- Style setters and cell accessors (grouplist_accessors.cpp) ------------------------
+    // Not given: shown, grey, opaque.
+    int setSeparatorLine(std::optional<int> show = {}, std::optional<std::int32_t> colour = {},
+                         std::optional<int> alpha = {});
+    // Each value given replaces its own; nothing is repainted.
+    int setStateColors(std::optional<std::int32_t> hotColour = {}, std::optional<int> hotAlpha = {},
+                       std::optional<std::int32_t> selectedColour = {}, std::optional<int> selectedAlpha = {});
+    // The element's expander images (the open one is the closed one when not given), and
+    // the group's own too when `group` names one.
+    int setGroupIcons(const std::string& collapsed, const std::optional<std::string>& expanded = {}, int group = 0);
+    // Switches the icon clicks (on when not given); the routine is kept only while on.
+    int setIconClickHandler(std::optional<int> enabled, Routine routine);
+    // Button 0 (or none) removes every button of the list; 0 for a part, group, item or
+    // button that is not there.
+    int removeButton(int part, int group, std::optional<int> item = {}, std::optional<int> button = {});
+    int getHeaderHeight() const { return s_.groupHeaderHeight; }
+    int getItemHeight() const { return s_.itemHeight; }
+    // The caption after an optional set; "" for a group that is not there.
+    std::string groupCaption(int group, const std::optional<std::string>& text = {});
+    // Part 1 of an item: the second text's font, or else the third text's; part k >= 2:
+    // the second font of cell k - 1 of the header (item 0) or the item.
+    int setCellFont(int group, int item, std::optional<int> part, const std::optional<FontSpec>& font = {},
+                    const std::optional<FontSpec>& secondFont = {});
+    // The column's width after an optional set; -1 for a column that is not there.
+    int columnWidth(int column, std::optional<int> width = {}, std::optional<int> autoWidth = {});
+    int setPictureRect(int group, int item, int picture, const PictureRect& rect);
+    std::string itemRightText(int group, int item) const;
+    // Frees every group and column and the tip window; the host is not touched.
+    void destroy();
+    // An independent group list with the same model, settings and handlers. It names the
+    // same host window but owns no window of its own: its tooltip and scroll bar are fresh
+    // objects, so neither list can destroy what the other shows.
+    std::unique_ptr<GroupListElement> copy() const;
 
     // ---- Handlers -------------------------------------------------------------------------
     int setClickHandler(Routine r) { s_.clickHandler = r; return 1; }
@@ -172,19 +282,55 @@ public:
     int setRightButtonDownHandler(Routine r) { s_.rightButtonDownHandler = r; return 1; }
     int setRightButtonUpHandler(Routine r) { s_.rightButtonUpHandler = r; return 1; }
 
-    // ---- Layout, hit tests and painters (grouplist_layout.cpp) ----------------------------
-    // Places every header and item of the model in the view, the scroll bar with them.
+    // ---- Layout and hit tests (grouplist_layout.cpp) --------------------------------------
+    // Places every header, item, cell, button and picture, and shows, hides and ranges the
+    // scroll bar for the content.
     void layout();
-    void paintContent(Canvas& canvas);
-    // Without a canvas: draws the piece alone into the element's buffer and presents it.
-    void paintGroupHeader(int group, Canvas* ready = nullptr);
-    void paintItem(int group, int item, Canvas* ready = nullptr);
-    // Element coordinates; item 0 for a header.
-    bool hitTest(int x, int y, int& group, int& item) const;
+    // Shares the column space: the auto-width columns split what the fixed ones leave, or
+    // the fixed ones shrink in proportion when they do not fit.
+    void fitColumns();
+    // The column's width (-1 for a column not there); a width given fixes it.
+    int setColumnWidth(int column, std::optional<int> width = {}, std::optional<int> redraw = {});
+    // Host coordinates; 1 on a header (item left as it was, so start it at 0) or an item
+    // of an expanded group. Edges count as inside.
+    int hitTest(int x, int y, int& group, int& item) const;
+    // The buttons of a header (forItem 0) or an item in one row, and of a cell in one stack.
+    void layoutButtons(int group, int item, int forItem);
+    void layoutItemSubItemButtons(int group, int item, int cell);
+    void layoutGroupSubItemButtons(int group, int cell);
+    // The button under the host point, its own before its cells'; points the tip at it.
+    int showButtonTip(int x, int y, int group, int item, GroupListButtonRef& hit);
+    // Moves a docked button beside the measured text (second text); the button's new bottom,
+    // 0 for a cell or button not there.
+    int placeTextButton(int part, int group, int item, int button);
+    int placeSecondTextButton(int part, int group, int item, int button);
+    // The width of the button docked before the text (A), after it (B), before the second
+    // text (C) or after it (D); 0 when none.
+    int buttonWidthA(int part, int group, int item) const { return dockedWidth(part, group, item, 3); }
+    int buttonWidthB(int part, int group, int item) const { return dockedWidth(part, group, item, 4); }
+    int buttonWidthC(int part, int group, int item) const { return dockedWidth(part, group, item, 5); }
+    int buttonWidthD(int part, int group, int item) const { return dockedWidth(part, group, item, 6); }
+    // The pictures in a row along the item's bottom edge; their number.
+    int layoutPictures(int group, int item);
+    // The picture under the host point (1-based, 0 none); points the tip at it.
+    int showPictureTip(int group, int item, int x, int y);
+    // Host coordinates: 1 on the icon of the header (item 0) or item while icons are links.
     int isOverLink(int x, int y, int group, int item) const;
-    GroupListButtonRef buttonAt(int x, int y, int group, int item) const;
-    int itemPartAt(int group, int item, int x, int y) const;
     int isGroupExpanded(int group) const;
+
+    // ---- Painters (grouplist_paint.cpp, grouplist_button_paint.cpp) ---------------------------
+    // The frame and every row in view.
+    void paintContent(Canvas& canvas);
+    // With a canvas: draws onto it. Without: draws the row alone into the element's buffer
+    // and presents it, or with `animate` non-zero fades it in through an animation.
+    void paintGroupHeader(int group, Canvas* ready = nullptr, std::optional<int> animate = {});
+    void paintItem(int group, int item, Canvas* ready = nullptr, std::optional<int> animate = {});
+    void drawGroupSubItem(int group, int cell, Canvas& canvas);
+    void drawItemSubItem(int group, int item, int cell, Canvas& canvas);
+    void drawGroupButton(int group, int button, Canvas& canvas);
+    void drawItemButton(int group, int item, int button, Canvas& canvas);
+    void drawGroupSubItemButton(int cell, int group, int button, Canvas& canvas);
+    void drawItemSubItemButton(int cell, int group, int item, int button, Canvas& canvas);
 
     // ---- Reading --------------------------------------------------------------------------
     const GroupListState& state() const { return s_; }
@@ -195,6 +341,9 @@ public:
     const GroupListGroup* group(int index) const;
     const GroupListItem* item(int group, int index) const;
     const GroupListColumn* column(int index) const;
+    // The button list of part 1 (the header's or item's own) or of cell part - 1; nullptr
+    // when any index is out of range.
+    const GroupListButtonRow* buttonRow(int part, int group, int item) const;
     // The records themselves, for the operations that change their buttons and cells;
     // nullptr out of range.
     GroupListGroup* groupRecord(int index) { return validGroup(index) ? &groupAt(index) : nullptr; }
@@ -219,25 +368,61 @@ private:
     // The main (or third) text of part 1 or of cell `part` - 1; "" out of range.
     std::string partText(int group, int item, int part, bool third) const;
     // Input (grouplist_input.cpp).
+    GroupListButtonRow* buttonRow(int part, int group, int item);
     void onMouseMove(platform::LPARAM lParam);
     void onMouseLeave();
     void onWheel(platform::WPARAM wParam);
     void callAtPoint(Routine handler, platform::LPARAM lParam);
-    void unhot(int group, int item);
+    void unhot(int group, int item, std::optional<int> animate);
     void onLeftButtonDown(platform::LPARAM lParam);
     void onLeftButtonUp();
     GroupListButton* buttonOf(const GroupListButtonRef& ref);
-    void repaintOwner(const GroupListButtonRef& ref);
-    void clearHotButton();
+    void repaintOwner(const GroupListButtonRef& ref, std::optional<int> animate);
+    // Takes the hot look off the button under the mouse and forgets it.
+    void clearHotButton(std::optional<int> animate = {});
+    // Moves the selection with its flags and repaints the old and the new row.
     void selectRecord(int group, int item);
+    // Clears the selection's flag and repaints it; true when it was an item.
+    bool deselect(std::optional<int> itemAnimate);
+    bool callOnRow(Routine handler, std::initializer_list<std::intptr_t> values, int group, int item);
+    void pressButton(const GroupListButtonRef& hit);
+    void pressHeader(int group);
     // The full reset after the host said WM_DESTROY.
     void resetStyle();
-    // Painters' steps (grouplist_layout.cpp).
-    bool beginPiece(Canvas& canvas, const platform::Rect& clip);
+    // Layout steps (grouplist_layout.cpp).
+    bool inView(const platform::Rect& row) const;
+    int dockedWidth(int part, int group, int item, int placement) const;
+    int placeDocked(int part, int group, int item, int button, bool second);
+    void layoutCells(std::vector<GroupListSubItem>& cells, const platform::Rect& row, int height);
+    void layoutStack(GroupListSubItem& cell, int align, int rightInset);
+    // Painters' steps (grouplist_paint.cpp).
+    bool beginPiece(Canvas& canvas, const platform::Rect& clip, std::optional<int> animate, platform::Hdc& dc);
+    void finishPiece(Canvas& canvas, platform::Hdc dc, const platform::Rect& clip, const platform::Rect& row,
+                     std::intptr_t key, std::optional<int> animate);
+    platform::Rect headerClip(const platform::Rect& bounds) const;
+    platform::Rect itemClip(const platform::Rect& bounds) const;
+    bool rowOutOfView(const platform::Rect& bounds) const;
     void drawHeader(Canvas& canvas, int group);
     void drawItem(Canvas& canvas, int group, int item);
+    void drawItemTexts(Canvas& canvas, int group, int item, int iconWidth);
+    void drawPictures(Canvas& canvas, const GroupListItem& it);
+    // Only an item cell's buttons move beside the second text.
+    void drawButtonOf(GroupListButtonRow& row, int button, bool secondDocking, int part, int group, int item,
+                      StateSkin* skin, Canvas& canvas);
+    // Buttons (grouplist_buttons.cpp).
+    struct ButtonTarget;
+    bool chooseButtons(const GroupButtonAddress& at, std::vector<ButtonTarget>& out, bool& everyGroup);
+    void refreshButtons(const std::vector<ButtonTarget>& targets, bool everyGroup, bool relayout);
+    // Applies the change to every chosen button, then repaints their owners (the whole
+    // element for every group); 0 when the address names nothing.
+    int changeButtons(const GroupButtonAddress& at, const std::function<void(GroupListButton&)>& change,
+                      bool repaint = true);
+    const GroupListButton* findButton(int part, int group, int item, int button) const;
 
     GroupListState s_;
+    // Counts the changes that add or remove groups or items: a press that calls a handler
+    // goes on only while the rows it found are still the same.
+    std::uint32_t rowsChanged_ = 0;
     std::unique_ptr<VScrollBarElement> scrollBar_ = std::make_unique<VScrollBarElement>();
     std::vector<GroupListGroup> groups_;
     std::vector<GroupListColumn> columns_;

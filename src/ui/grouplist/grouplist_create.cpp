@@ -38,6 +38,7 @@ GroupListElement::~GroupListElement() {
 void GroupListElement::initGroupListElement() {
     groups_ = {};
     columns_ = {};
+    ++rowsChanged_;
 }
 
 void GroupListElement::buildExpanderImages() {
@@ -110,6 +111,8 @@ int GroupListElement::create(Hwnd hostWindow, const GroupListCreateArgs& args) {
     scrollBar_->visible(0, 0);
     scrollBar_->setScrollHandler(s_.scrollThunk);
 
+    // The bar stands where it was made until the element is sized.
+    s_.layoutValid = 1;
     layout();
     paintFirstFrame();
     return index;
@@ -148,7 +151,16 @@ void GroupListElement::resetStyle() {
     tooltip_.destroyWindow();
     extraSkin_.clear();
     initGroupListElement();
+    // The object goes back to a list never created, but for its scroll bar and what
+    // sizes and scrolls its rows.
+    const GroupListState kept = s_;
     s_ = GroupListState{};
+    s_.contentWidth = kept.contentWidth;
+    s_.contentHeight = kept.contentHeight;
+    s_.layoutValid = kept.layoutValid;
+    s_.scrollBarWidth = kept.scrollBarWidth;
+    s_.animationMode = kept.animationMode;
+    s_.inAuxiliaryCallback = kept.inAuxiliaryCallback;
     s_.fontFace = "宋体";
     s_.fontSize = 12;
     s_.fontGlowColour = 0xFFFFFF;

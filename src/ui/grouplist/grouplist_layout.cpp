@@ -1,12 +1,11 @@
-// Where the headers and items sit in the view, what lies under a point, and the painters
-// of the whole content and of one header or item alone.
+// Where the headers, items, cells, buttons and pictures sit in the view, the scroll bar's
+// range, and what lies under a point. Every containment test counts the edges as inside;
+// positions are worked out in floating point and each stored value is truncated.
 #include <algorithm>
+#include <cmath>
 
-#include "platform/gdiplus/gdiplus.h"
-#include "ui/draw/Canvas.h"
-#include "ui/draw/GdiImage.h"
+#include "platform/gdi/gdi.h"
 #include "ui/grouplist/GroupListElement.h"
-#include "ui/listview/listview_paint_tools.h"
 
 namespace sonivex {
 
@@ -14,212 +13,377 @@ using namespace platform;
 
 namespace {
 
-bool inside(const Rect& r, int x, int y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
-bool insideRow(const Rect& r, int x, int y) { return !r.empty() && x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool contains(const Rect& r, int x, int y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
+
+int trunc(double v) { return static_cast<int>(v); }
+
+// The tip of the element's one tool says the text over the rectangle (element coordinates).
+void pointTip(TooltipControl& tip, const Rect& local, const Rect& host, int index, const std::string& text) {
+    Rect r = local;
+    OffsetRect(&r, host.left, host.top);
+    tip.updateTipText(static_cast<std::uintptr_t>(index), text);
+    tip.setToolRect(static_cast<std::uintptr_t>(index), r);
+}
 
 }  // namespace
 
+// ---- Rows and the scroll bar ----------------------------------------------------------------
+
 void GroupListElement::layout() {
+    const int W = width_, H = height_;
+    const int m = s_.contentTop, x0 = s_.contentLeft;
+    s_.contentWidth = W - 6;
+    s_.contentHeight = H - 6;
     int total = 0;
     for (const GroupListGroup& g : groups_) {
         total += s_.groupHeaderHeight;
         if (g.expanded != 0) total += s_.itemHeight * static_cast<int>(g.items.size());
     }
-    s_.contentTotal = total;
-    s_.scrollable = total > s_.contentHeight ? 1 : 0;
-    const int range = std::max(total - s_.contentHeight, 0);
-    int offset = 0;
-    if (scrollBar_->isCreated()) {
-        scrollBar_->setRange(0, range, std::max(s_.itemHeight, 1), std::max(s_.contentHeight, 1));
-        if (scrollBar_->position() > range) scrollBar_->position(range, 0);
-        offset = s_.scrollable != 0 ? scrollBar_->position() : 0;
-        if (scrollBar_->visible() != s_.scrollable) scrollBar_->visible(s_.scrollable, 0);
-    }
-    const int left = s_.contentLeft;
-    const int right = left + s_.contentWidth - (s_.scrollable != 0 ? s_.scrollBarWidth : 0);
-    int y = s_.contentTop - offset;
-    for (GroupListGroup& g : groups_) {
-        const int top = y;
-        g.headerRect = {left, y, right, y + s_.groupHeaderHeight};
-        y += s_.groupHeaderHeight;
-        for (GroupListItem& it : g.items) {
-            if (g.expanded != 0) {
-                it.itemRect = {left, y, right, y + s_.itemHeight};
-                y += s_.itemHeight;
-            } else {
-                it.itemRect = {};
-            }
+    int reserved = 0;
+    const bool bar = scrollBar_->isCreated() != 0;
+    if (total - (H - 2 * m) > 0) {
+        s_.scrollable = 1;
+        reserved = s_.scrollBarWidth + 5;
+        if (bar) {
+            if (scrollBar_->visible() == 0) scrollBar_->visible(1, 0);
+            // One more than the overflow: at the last position the last row ends on the
+            // bottom margin instead of a pixel under it (the first position is 1).
+            const int maximum = total - H + 2 * m + 1;
+            scrollBar_->setRange({}, maximum, {}, H - 2 * m, {}, s_.itemHeight);
+            // A list that shrank keeps no position past its new end.
+            if (scrollBar_->position() > maximum) scrollBar_->position(maximum, 0);
+            const int thumb = trunc(static_cast<double>(H - 2 * scrollBar_->getArrowLength()) * (H - m) / total);
+            scrollBar_->setThumbLength(std::max(thumb, 10));
         }
-        g.groupRect = {left, top, right, y};
+    } else {
+        s_.scrollable = 0;
+        if (bar) {
+            scrollBar_->setRange(1, 1, {}, {}, 1);
+            if (scrollBar_->visible() != 0) scrollBar_->visible(0, 0);
+        }
     }
-    // The auto-width column takes what the fixed ones leave.
-    int fixed = 0;
-    for (const GroupListColumn& c : columns_) fixed += c.autoWidth != 0 ? 0 : c.width;
-    for (GroupListColumn& c : columns_) {
-        if (c.autoWidth != 0) c.width = std::max(right - left - fixed, 0);
+    if (s_.layoutValid == 0 && bar) {
+        s_.layoutValid = 1;
+        scrollBar_->move(W - s_.scrollBarWidth - 2, 2, s_.scrollBarWidth, H - m);
     }
-    s_.layoutValid = 1;
-}
+    s_.rowWidth = W - 2 * x0 - reserved;
+    s_.columnSpace = s_.rowWidth - 2;
+    fitColumns();
 
-bool GroupListElement::hitTest(int x, int y, int& group, int& item) const {
-    group = item = 0;
-    const Rect view{s_.contentLeft, s_.contentTop, s_.contentLeft + s_.contentWidth, s_.contentTop + s_.contentHeight};
-    if (!insideRow(view, x, y)) return false;
+    const int position = bar && s_.scrollable != 0 ? scrollBar_->position() : 1;
+    int y = m - position + 1;
+    const int right = W - x0 - reserved;
     for (int g = 1; g <= getGroupCount(); ++g) {
-        const GroupListGroup& rec = groupAt(g);
-        if (!insideRow(rec.groupRect, x, y) && !insideRow(rec.headerRect, x, y)) continue;
-        if (insideRow(rec.headerRect, x, y)) {
-            group = g;
-            return true;
+        GroupListGroup& rec = groupAt(g);
+        if (g > 1) {
+            const GroupListGroup& before = groupAt(g - 1);
+            y += before.expanded != 0 && !before.items.empty() ? s_.itemHeight : s_.groupHeaderHeight;
+        }
+        rec.headerRect = {x0, y, right, y + s_.groupHeaderHeight};
+        rec.stripRect = {x0, y, x0 + 10, y + s_.groupHeaderHeight};
+        if (inView(rec.headerRect)) {
+            layoutButtons(g, 0, 0);
+            layoutCells(rec.subItems, rec.headerRect, s_.groupHeaderHeight);
+            for (int c = 1; c <= static_cast<int>(rec.subItems.size()); ++c) layoutGroupSubItemButtons(g, c);
         }
         for (int i = 1; i <= static_cast<int>(rec.items.size()); ++i) {
-            if (insideRow(itemAt(g, i).itemRect, x, y)) {
+            GroupListItem& it = itemAt(g, i);
+            if (rec.expanded == 0) {
+                // A hidden item keeps no place that a repaint could draw into.
+                it.itemRect = {};
+                continue;
+            }
+            y += i == 1 ? s_.groupHeaderHeight : s_.itemHeight;
+            it.itemRect = {x0 + 2, y, right, y + s_.itemHeight};
+            if (!inView(it.itemRect)) continue;
+            layoutPictures(g, i);
+            layoutButtons(g, i, 1);
+            layoutCells(it.subItems, it.itemRect, s_.itemHeight);
+            for (int c = 1; c <= static_cast<int>(it.subItems.size()); ++c) layoutItemSubItemButtons(g, i, c);
+        }
+    }
+}
+
+// The pieces of a row (cells, buttons, pictures) are placed only while some of the row
+// lies on the element: only those rows are painted or pointed at, and a long list scrolls
+// at the cost of its page, not of its length.
+bool GroupListElement::inView(const Rect& row) const { return row.bottom >= 0 && row.top <= height_; }
+
+// Cell k lies in column k + 1, after the widths of columns 1..k; a cell without a column
+// (more cells than columns) is given no width.
+void GroupListElement::layoutCells(std::vector<GroupListSubItem>& cells, const Rect& row, int height) {
+    int x = 0;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const GroupListColumn* before = column(static_cast<int>(k) + 1);
+        const GroupListColumn* own = column(static_cast<int>(k) + 2);
+        x += before != nullptr ? before->width : 0;
+        const int w = own != nullptr ? own->width : 0;
+        cells[k].cellRect = {row.left + x, row.top, row.left + x + w, row.top + height};
+    }
+}
+
+void GroupListElement::fitColumns() {
+    const int space = s_.columnSpace;
+    int fixed = 0, shared = 0;
+    for (const GroupListColumn& c : columns_) {
+        if (c.autoWidth != 0) {
+            ++shared;
+        } else {
+            fixed += c.width;
+        }
+    }
+    if (fixed < space) {
+        if (shared == 0) return;
+        for (GroupListColumn& c : columns_) {
+            if (c.autoWidth != 0) c.width = (space - fixed) / shared;
+        }
+        return;
+    }
+    for (GroupListColumn& c : columns_) {
+        if (c.autoWidth != 0) {
+            c.width = 0;
+        } else if (fixed != 0) {
+            const double w = c.width;
+            c.width = trunc(w - (w / fixed) * (fixed - space));
+        }
+    }
+}
+
+int GroupListElement::setColumnWidth(int column, std::optional<int> width, std::optional<int> redraw) {
+    if (column < 1 || column > getColumnCount()) return -1;
+    GroupListColumn& c = columns_[static_cast<std::size_t>(column - 1)];
+    if (width) {
+        c.width = *width;
+        c.autoWidth = 0;
+        if (redraw.value_or(1) != 0) this->redraw();
+    }
+    return c.width;
+}
+
+// ---- Hit tests -------------------------------------------------------------------------------
+
+int GroupListElement::hitTest(int x, int y, int& group, int& item) const {
+    const int lx = x - hostLeft_, ly = y - hostTop_;
+    for (int g = 1; g <= getGroupCount(); ++g) {
+        const GroupListGroup& rec = groupAt(g);
+        if (contains(rec.headerRect, lx, ly)) {
+            group = g;
+            return 1;
+        }
+        // The layout stacks a group's items under its header: a point outside that run
+        // lies on none of them.
+        if (rec.expanded == 0 || rec.items.empty() || ly < rec.headerRect.top || ly > rec.items.back().itemRect.bottom) {
+            continue;
+        }
+        for (int i = 1; i <= static_cast<int>(rec.items.size()); ++i) {
+            if (contains(itemAt(g, i).itemRect, lx, ly)) {
                 group = g;
                 item = i;
-                return true;
+                return 1;
             }
         }
-    }
-    return false;
-}
-
-int GroupListElement::isOverLink(int x, int y, int group, int item) const {
-    if (s_.linksEnabled == 0 || !validGroup(group)) return 0;
-    const Rect* link = item == 0 ? &groupAt(group).linkRect : validItem(group, item) ? &itemAt(group, item).linkRect : nullptr;
-    return link != nullptr && !link->empty() && inside(*link, x, y) ? 1 : 0;
-}
-
-GroupListButtonRef GroupListElement::buttonAt(int x, int y, int group, int item) const {
-    const GroupListButtonRow* row = item == 0 ? static_cast<const GroupListButtonRow*>(this->group(group))
-                                              : static_cast<const GroupListButtonRow*>(this->item(group, item));
-    if (row == nullptr) return {};
-    for (std::size_t b = 0; b < row->buttons.size() && b < row->buttonRects.size(); ++b) {
-        if (row->buttons[b].present != 0 && insideRow(row->buttonRects[b], x, y)) {
-            return {1, group, item, static_cast<std::int32_t>(b + 1)};
-        }
-    }
-    return {};
-}
-
-int GroupListElement::itemPartAt(int group, int item, int x, int y) const {
-    const GroupListItem* it = this->item(group, item);
-    if (it == nullptr) return 0;
-    for (std::size_t p = 0; p < it->partRects.size(); ++p) {
-        if (insideRow(it->partRects[p], x, y)) return static_cast<int>(p + 1);
     }
     return 0;
 }
 
+int GroupListElement::isOverLink(int x, int y, int group, int item) const {
+    if (s_.linksEnabled == 0 || group <= 0) return 0;
+    const Rect* icon = item >= 1 ? (validItem(group, item) ? &itemAt(group, item).iconRect : nullptr)
+                                 : (validGroup(group) ? &groupAt(group).iconRect : nullptr);
+    return icon != nullptr && contains(*icon, x - hostLeft_, y - hostTop_) ? 1 : 0;
+}
+
 int GroupListElement::isGroupExpanded(int group) const { return validGroup(group) ? groupAt(group).expanded : 0; }
 
-// ---- Painters -------------------------------------------------------------------------------
-
-void GroupListElement::paintContent(Canvas& canvas) {
-    const Rect view{s_.contentLeft, s_.contentTop, s_.contentLeft + s_.contentWidth, s_.contentTop + s_.contentHeight};
-    for (int g = 1; g <= getGroupCount(); ++g) {
-        const GroupListGroup& rec = groupAt(g);
-        if (rec.groupRect.bottom <= view.top) continue;
-        if (rec.groupRect.top >= view.bottom) break;
-        drawHeader(canvas, g);
-        if (rec.expanded == 0) continue;
-        for (int i = 1; i <= static_cast<int>(rec.items.size()); ++i) drawItem(canvas, g, i);
+int GroupListElement::showButtonTip(int x, int y, int group, int item, GroupListButtonRef& hit) {
+    const int lx = x - hostLeft_, ly = y - hostTop_;
+    GroupListButtonRow* own = buttonRow(1, group, item);
+    if (own == nullptr) return 0;
+    const std::vector<GroupListSubItem>& cells = item >= 1 ? itemAt(group, item).subItems : groupAt(group).subItems;
+    const int parts = 1 + static_cast<int>(cells.size());
+    for (int part = 1; part <= parts; ++part) {
+        GroupListButtonRow* row = buttonRow(part, group, item);
+        if (row == nullptr) continue;
+        const std::size_t n = std::min(row->buttons.size(), row->buttonRects.size());
+        for (std::size_t k = 0; k < n; ++k) {
+            // A blank slot is no button, whatever rectangle the layout gave it.
+            if (row->buttons[k].present == 0 || !contains(row->buttonRects[k], lx, ly)) continue;
+            hit = {part, group, std::max(item, 0), static_cast<std::int32_t>(k + 1)};
+            pointTip(tooltip_, row->buttonRects[k], getHostRect(), elementIndex_, row->buttons[k].tip);
+            return 1;
+        }
     }
-    GdipResetClip(canvas.graphics());
+    return 0;
 }
 
-bool GroupListElement::beginPiece(Canvas& canvas, const Rect& clip) {
-    const Hdc dc = s_.animationMode != 0 ? createBuffer() : s_.memoryDc;
-    if (!dc || clip.empty() || !canvas.beginOnDc(dc, {}, elementIndex_, hwnd_)) return false;
-    GpGraphics* g = canvas.graphics();
-    GdipSetClipRectI(g, clip.left, clip.top, clip.width(), clip.height(), CombineMode::Replace);
-    GdipGraphicsClear(g, Argb(0));
-    GdipSetTextRenderingHint(g, TextRenderingHint::AntiAliasGridFit);
-    return true;
+// ---- Buttons in rows and stacks --------------------------------------------------------------
+
+void GroupListElement::layoutButtons(int group, int item, int forItem) {
+    GroupListButtonRow* row = buttonRow(1, group, forItem != 0 ? item : 0);
+    if (row == nullptr) return;
+    const bool header = forItem == 0;
+    const Rect bounds = header ? groupAt(group).headerRect : itemAt(group, item).itemRect;
+    const int W = bounds.width(), H = bounds.height();
+    std::vector<GroupListButton>& buttons = row->buttons;
+    const int n = static_cast<int>(buttons.size());
+    row->buttonRects.resize(buttons.size());
+    int total = 0, docked = 0;
+    for (GroupListButton& b : buttons) {
+        if (isDockedPlacement(b.placement)) {
+            ++docked;
+            continue;
+        }
+        if (b.autoWidth != 0) b.width = header ? W : W - 2;
+        if (b.autoHeight != 0) b.height = H - 2;
+        total += b.width;
+    }
+    total += 3 * (n - docked);
+    const int edge = header ? 3 : 1;
+    int x0 = bounds.left;
+    if (row->buttonRowAlignment == 2) {
+        x0 = bounds.left + W - total + edge;
+    } else if (row->buttonRowAlignment != 1) {
+        x0 = bounds.left + (W - total) / 2 + (header ? 2 : 1);
+    }
+    int x = x0;
+    for (int k = 0; k < n; ++k) {
+        const GroupListButton& b = buttons[static_cast<std::size_t>(k)];
+        if (k > 0 && !isDockedPlacement(buttons[static_cast<std::size_t>(k - 1)].placement)) {
+            x = row->buttonRects[static_cast<std::size_t>(k - 1)].right + 3;
+        }
+        int y = bounds.top + (H - b.height) / 2;
+        if (b.placement == 1) y = bounds.top;
+        if (b.placement == 2) y = bounds.top + H - b.height - 2;
+        row->buttonRects[static_cast<std::size_t>(k)] = {x, y, x + b.width, y + b.height};
+    }
 }
 
-void GroupListElement::paintGroupHeader(int group, Canvas* ready) {
+void GroupListElement::layoutStack(GroupListSubItem& cell, int align, int rightInset) {
+    const Rect& bounds = cell.cellRect;
+    const int X = bounds.left, Y = bounds.top, Wc = bounds.width(), Hc = bounds.height();
+    std::vector<GroupListButton>& buttons = cell.buttons;
+    const int n = static_cast<int>(buttons.size());
+    cell.buttonRects.resize(buttons.size());
+    int total = 0, docked = 0;
+    for (const GroupListButton& b : buttons) {
+        if (isDockedPlacement(b.placement)) {
+            ++docked;
+        } else {
+            total += b.height;
+        }
+    }
+    total += 3 * (n - docked);
+    int y0 = Y + (Hc - total) / 2;
+    if (align == 1) y0 = Y + 1;
+    if (align == 2) y0 = Y + Hc - total - 1;
+    int y = y0;
+    for (int k = 0; k < n; ++k) {
+        const GroupListButton& b = buttons[static_cast<std::size_t>(k)];
+        if (k > 0 && !isDockedPlacement(buttons[static_cast<std::size_t>(k - 1)].placement)) {
+            y = cell.buttonRects[static_cast<std::size_t>(k - 1)].bottom + 3;
+        }
+        int x = X + (Wc - b.width) / 2 - 2;
+        if (b.placement == 1) x = X;
+        if (b.placement == 2) x = X + Wc - b.width - rightInset;
+        cell.buttonRects[static_cast<std::size_t>(k)] = {x, y, x + b.width, y + b.height};
+    }
+}
+
+void GroupListElement::layoutItemSubItemButtons(int group, int item, int cell) {
+    if (!validItem(group, item)) return;
+    std::vector<GroupListSubItem>& cells = itemAt(group, item).subItems;
+    if (cell < 1 || cell > static_cast<int>(cells.size())) return;
+    GroupListSubItem& c = cells[static_cast<std::size_t>(cell - 1)];
+    layoutStack(c, c.buttonRowAlignment, 3);
+}
+
+void GroupListElement::layoutGroupSubItemButtons(int group, int cell) {
     if (!validGroup(group)) return;
-    if (ready != nullptr) {
-        drawHeader(*ready, group);
-        return;
-    }
-    Canvas own;
-    if (!beginPiece(own, groupAt(group).headerRect)) return;
-    drawHeader(own, group);
-    own.end();
-    presentArea(groupAt(group).headerRect);
+    GroupListGroup& g = groupAt(group);
+    if (cell < 1 || cell > static_cast<int>(g.subItems.size())) return;
+    layoutStack(g.subItems[static_cast<std::size_t>(cell - 1)], g.subItemButtonAlign, 2);
 }
 
-void GroupListElement::paintItem(int group, int item, Canvas* ready) {
-    if (!validItem(group, item) || groupAt(group).expanded == 0) return;
-    if (ready != nullptr) {
-        drawItem(*ready, group, item);
-        return;
-    }
-    Canvas own;
-    if (!beginPiece(own, itemAt(group, item).itemRect)) return;
-    drawItem(own, group, item);
-    own.end();
-    presentArea(itemAt(group, item).itemRect);
-}
+// ---- Docked buttons --------------------------------------------------------------------------
 
 namespace {
 
-// The selected look over the hot one: a row may be both.
-void drawRowLook(Canvas& canvas, const Rect& r, int hot, int selected, const GroupListState& s) {
-    const float x = static_cast<float>(r.left), y = static_cast<float>(r.top);
-    const float w = static_cast<float>(r.width()), h = static_cast<float>(r.height());
-    if (hot != 0) fillListRect(canvas, x, y, w, h, listColour(s.hotColour, s.hotAlpha));
-    if (selected != 0) fillListRect(canvas, x, y, w, h, listColour(s.selectedColour, s.selectedAlpha));
-}
-
-ListText mainFont(const GroupListState& s) {
-    return {s.fontFace.empty() ? std::string("宋体") : s.fontFace, s.fontSize > 0 ? s.fontSize : 12, s.fontStyle,
-            s.textColour, s.fontGlow, s.fontGlowColour};
-}
-
-void drawRowText(Canvas& canvas, const std::string& text, float left, const Rect& r, const ListText& font) {
-    if (text.empty()) return;
-    OwnedFormat format(newStringFormat(0x1000, 0, 1, true));
-    const RectF box{left, static_cast<float>(r.top), static_cast<float>(r.right) - left, static_cast<float>(r.height())};
-    drawListText(canvas, text, box, font, format.get());
+std::int32_t dockedIndex(const GroupListButtonRow& row, int placement) {
+    switch (placement) {
+        case 3: return row.dockedButton3;
+        case 4: return row.dockedButton4;
+        case 5: return row.dockedButton5;
+        default: return row.dockedButton6;
+    }
 }
 
 }  // namespace
 
-void GroupListElement::drawHeader(Canvas& canvas, int group) {
-    const GroupListGroup& g = groupAt(group);
-    const Rect& r = g.headerRect;
-    if (r.empty()) return;
-    GdipSetClipRectI(canvas.graphics(), r.left, r.top, r.width(), r.height(), CombineMode::Replace);
-    drawRowLook(canvas, r, g.hot, g.selected, s_);
-    const std::string& own = g.expanded != 0 ? g.expandedImage : g.collapsedImage;
-    const std::string& expander = !own.empty() ? own : g.expanded != 0 ? s_.expandedImage : s_.collapsedImage;
-    float textLeft = static_cast<float>(r.left) + 4;
-    GdiImage image;
-    if (!expander.empty() && image.loadFromBytes(expander) == 0 && image.handle() != nullptr) {
-        const int top = r.top + (r.height() - image.height()) / 2;
-        canvas.drawImageAtI(image.handle(), r.left + 4, top);
-        textLeft += static_cast<float>(image.width()) + 4;
-    }
-    drawRowText(canvas, g.caption, textLeft, r, mainFont(s_));
+int GroupListElement::dockedWidth(int part, int group, int item, int placement) const {
+    const GroupListButtonRow* row = buttonRow(part, group, item);
+    if (row == nullptr) return 0;
+    const int index = dockedIndex(*row, placement);
+    // A docked index left behind by removed buttons names nothing.
+    if (index < 1 || static_cast<std::size_t>(index) > row->buttonRects.size()) return 0;
+    return row->buttonRects[static_cast<std::size_t>(index - 1)].width();
 }
 
-void GroupListElement::drawItem(Canvas& canvas, int group, int item) {
-    const GroupListItem& it = itemAt(group, item);
-    const Rect& r = it.itemRect;
-    if (r.empty()) return;
-    GdipSetClipRectI(canvas.graphics(), r.left, r.top, r.width(), r.height(), CombineMode::Replace);
-    drawRowLook(canvas, r, it.hot, it.selected, s_);
-    float textLeft = static_cast<float>(r.left) + 20;
-    GdiImage image;
-    if (!it.image.empty() && image.loadFromBytes(it.image) == 0 && image.handle() != nullptr) {
-        const int side = std::max(r.height() - 6, 1);
-        canvas.drawImageScaled(image.handle(), textLeft, static_cast<float>(r.top + 3), static_cast<float>(side),
-                               static_cast<float>(side));
-        textLeft += static_cast<float>(side) + 4;
+int GroupListElement::placeDocked(int part, int group, int item, int button, bool second) {
+    GroupListButtonRow* row = buttonRow(part, group, item);
+    if (row == nullptr || button < 1 || static_cast<std::size_t>(button) > row->buttons.size() ||
+        static_cast<std::size_t>(button) > row->buttonRects.size()) {
+        return 0;
     }
-    drawRowText(canvas, it.text, textLeft, r, mainFont(s_));
+    Rect& r = row->buttonRects[static_cast<std::size_t>(button - 1)];
+    const int w = r.width(), h = r.height();
+    const RectF& text = second ? row->secondTextRect : row->textRect;
+    const int x = trunc(text.x), y = trunc(text.y), tw = trunc(text.w), th = trunc(text.h);
+    const int placement = row->buttons[static_cast<std::size_t>(button - 1)].placement;
+    const int before = second ? 5 : 3;
+    int left = r.left, top = r.top;
+    if (placement == before || placement == before + 1) {
+        top = trunc(y - (h - th) / 2.0 - 1);
+        left = placement == before ? x - w : x + tw - 2;
+    }
+    r = {left, top, left + w, top + h};
+    return top + h;
+}
+
+int GroupListElement::placeTextButton(int part, int group, int item, int button) {
+    return placeDocked(part, group, item, button, false);
+}
+
+int GroupListElement::placeSecondTextButton(int part, int group, int item, int button) {
+    return placeDocked(part, group, item, button, true);
+}
+
+// ---- Pictures --------------------------------------------------------------------------------
+
+int GroupListElement::layoutPictures(int group, int item) {
+    if (!validItem(group, item)) return 0;
+    GroupListItem& it = itemAt(group, item);
+    const int offset = trunc(0.7 * s_.itemHeight);
+    it.pictureRects.resize(it.pictures.size());
+    for (std::size_t k = 0; k < it.pictures.size(); ++k) {
+        const int left = it.itemRect.left + offset + static_cast<int>(k) * 20 + 6;
+        const int top = it.itemRect.bottom - 20;
+        it.pictureRects[k] = {left, top, left + 19, top + 18};
+    }
+    return static_cast<int>(it.pictures.size());
+}
+
+int GroupListElement::showPictureTip(int group, int item, int x, int y) {
+    if (!validItem(group, item)) return 0;
+    GroupListItem& it = itemAt(group, item);
+    const int lx = x - hostLeft_, ly = y - hostTop_;
+    const std::size_t n = std::min({it.pictures.size(), it.pictureRects.size(), it.pictureTexts.size()});
+    for (std::size_t k = 0; k < n; ++k) {
+        // A free place holds no picture to point at.
+        if (it.pictures[k].empty() || !contains(it.pictureRects[k], lx, ly)) continue;
+        pointTip(tooltip_, it.pictureRects[k], getHostRect(), elementIndex_, it.pictureTexts[k]);
+        return static_cast<int>(k + 1);
+    }
+    return 0;
 }
 
 }  // namespace sonivex

@@ -40,6 +40,7 @@ int GroupListElement::insertGroup(const std::string& caption, int expanded, std:
     made.expanded = expanded;
     fillSubItems(made.subItems);
     groups_.insert(groups_.begin() + (at - 1), std::move(made));
+    ++rowsChanged_;
     // Kept indexes name the same group after the ones from `at` on moved up.
     if (s_.selectedGroup >= at) ++s_.selectedGroup;
     if (s_.hotGroup >= at) ++s_.hotGroup;
@@ -70,6 +71,7 @@ int GroupListElement::insertItem(int group, const GroupItemArgs& args) {
     made.secondTextFont = args.secondTextFont.value_or(made.thirdTextFont);
     fillSubItems(made.subItems);
     g.items.insert(g.items.begin() + (at - 1), std::move(made));
+    ++rowsChanged_;
     if (s_.selectedGroup == group && s_.selectedItem >= at) ++s_.selectedItem;
     if (s_.hotGroup == group && s_.hotItem >= at) ++s_.hotItem;
     for (GroupListButtonRef* ref : {&s_.hotButton, &s_.pressedButton}) {

@@ -75,6 +75,7 @@ int GroupListElement::deleteGroup(int group, std::optional<int> redraw) {
         if (ref->group == 0) *ref = {};
     }
     groups_.erase(groups_.begin() + (group - 1));
+    ++rowsChanged_;
     redrawIf(*this, redraw);
     return 1;
 }
@@ -94,12 +95,14 @@ int GroupListElement::deleteItem(int group, int item, std::optional<int> redraw)
     }
     GroupListGroup& g = groupAt(group);
     g.items.erase(g.items.begin() + (item - 1));
+    ++rowsChanged_;
     redrawIf(*this, redraw);
     return 1;
 }
 
 int GroupListElement::clearGroups(std::optional<int> redraw) {
     groups_ = {};
+    ++rowsChanged_;
     s_.selectedGroup = s_.selectedItem = 0;
     s_.hotGroup = s_.hotItem = 0;
     s_.hotButton = s_.pressedButton = {};
@@ -110,6 +113,7 @@ int GroupListElement::clearGroups(std::optional<int> redraw) {
 int GroupListElement::clearGroupItems(int group, std::optional<int> redraw) {
     if (!validGroup(group)) return 0;
     groupAt(group).items = {};
+    ++rowsChanged_;
     if (s_.hotGroup == group) s_.hotItem = 0;
     if (s_.selectedGroup == group && s_.selectedItem != 0) {
         s_.selectedItem = 0;
@@ -169,11 +173,6 @@ int GroupListElement::selectItem(int group, std::optional<int> item, std::option
     // An item that is not there selects nothing rather than leave the pair and the flags apart.
     if (!validGroup(group) || (i != 0 && !validItem(group, i))) return 0;
     if (group != s_.selectedGroup || i != s_.selectedItem) selectRecord(group, i);
-    if (i == 0) {
-        paintGroupHeader(group);
-    } else {
-        paintItem(group, i);
-    }
     if (ensureVisible.value_or(0) != 0) {
         expandGroup(group);
         scrollToItem(group, i);
@@ -263,8 +262,8 @@ int GroupListElement::setItem(int group, const GroupItemChange& change) {
 }
 
 int GroupListElement::scrollToItem(int group, int item) {
-    if (!validGroup(group) || (item != 0 && !validItem(group, item)) || !scrollBar_->isCreated()) return 0;
-    scrollBar_->position(item * s_.itemHeight - s_.contentHeight + s_.itemHeight + 2, 0);
+    if (!validItem(group, item) || !scrollBar_->isCreated()) return 0;
+    scrollBar_->position(item * s_.itemHeight - s_.contentHeight + s_.itemHeight + 2);
     auxiliaryCallback(0, 0, 0);
     return 1;
 }

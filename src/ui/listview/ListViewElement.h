@@ -14,7 +14,12 @@
 // creation and the base overrides (listview_create.cpp), columns (listview_columns.cpp),
 // items (listview_items.cpp), the icon-list and report layouts (listview_layout.cpp), the
 // cell-button layout (listview_buttons.cpp), the paint path and header (listview_paint.cpp),
-// icon tiles (listview_icon_paint.cpp) and report rows (listview_row_paint.cpp).
+// icon tiles (listview_icon_paint.cpp), report rows (listview_row_paint.cpp), selection and
+// item properties (listview_select.cpp), hit tests and selection by mouse
+// (listview_hit.cpp), the mouse, wheel and key messages (listview_input.cpp), cells and
+// cell buttons (listview_cells.cpp), their setters (listview_cell_style.cpp) and painters
+// (listview_cell_paint.cpp), progress cells (listview_progress.cpp), the cell editor and
+// small accessors (listview_edit.cpp) and the row sort (listview_sort.cpp).
 #pragma once
 
 #include <cstdint>
@@ -29,11 +34,14 @@
 #include "ui/controls/TextBoxElement.h"
 #include "ui/controls/Tooltip.h"
 #include "ui/core/ElementBase.h"
+#include "ui/listview/ListViewCellArgs.h"
 #include "ui/listview/ListViewRecords.h"
+#include "ui/listview/listview_holder.h"
 
 namespace sonivex {
 
 class Canvas;
+class ItemLock;
 struct ListText;
 
 inline constexpr int kIconListMode = 0;
@@ -126,6 +134,27 @@ struct ItemChange {
     std::optional<std::string> markImage0, markImage1, markImage2;
     std::optional<ValuePair> markOffset;
     std::optional<std::int32_t> markVisible;
+};
+
+// setHighlightColours' arguments: each one given replaces its member.
+struct HighlightColours {
+    std::optional<std::int32_t> hotColour = {}, hotAlpha = {}, selectColour = {}, selectAlpha = {}, tileColour = {},
+                                tileAlpha = {};
+};
+
+// setRowColours' arguments after the row: without a column the row and all its cells.
+struct RowColours {
+    std::optional<int> column = {};
+    std::optional<std::int32_t> textColour = {}, backColour = {}, backAlpha = {}, subTextColour = {};
+    std::optional<int> redraw = {};  // 1
+};
+
+// setRowFont's arguments after the row, addressed as setRowColours.
+struct RowFont {
+    std::optional<int> column = {};
+    std::optional<std::string> fontName = {};
+    std::optional<std::int32_t> fontSize = {}, fontStyle = {}, textEffect = {}, effectColour = {}, textColour = {};
+    std::optional<int> redraw = {};  // 1
 };
 
 // The scalar members of a list view, zero when built.
@@ -285,6 +314,137 @@ public:
     void layoutCellButtons(int item, int column, int button = 0, bool buttonGiven = false);
     void placeBadge(int item, int column, int button);
 
+    // ==== Cells, cell buttons, progress cells, editing and sorting ==========================
+    // Columns count from 1 (column 1 is the row's own fields); a column, row or button out
+    // of range gives the failure result and changes nothing.
+
+    // ---- Cells and cell buttons (listview_cells.cpp) -----------------------------------------
+    // 1, or 0 for a row out of range or (report mode) a column beyond the last. In icon mode
+    // the column is ignored and the row's own fields change.
+    int setCell(int item, const CellChange& change);
+    // The button's number within its cell, or -1 (icon mode, row or column out of range,
+    // kind 2 without a normal image). The first button reuses a fresh cell's blank slot.
+    int addCellButton(int item, int column, const CellButtonArgs& args = {});
+    // Button records counted, the blank one of a fresh cell included; -1 out of range.
+    int getCellButtonCount(int column, int item) const;
+    int isCellButtonDisabled(int column, int item, int button) const;
+    // -1 also for a button without badge.
+    int isCellButtonBadgeDisabled(int column, int item, int button) const;
+    // The caption, and the icon into `icon` when given; "-1" (icon untouched) when refused.
+    std::string getCellButtonText(int column, int item, int button, std::string* icon = nullptr) const;
+    platform::Rect getCellButtonRect(int column, int item, int button) const;
+    // Until the next button layout.
+    void setCellButtonRect(int column, int item, int button, const platform::Rect& rect);
+    std::int32_t getCellButtonTextColour(int column, int item, int button) const;
+    std::int32_t getCellButtonFillColour(int column, int item, int button) const;
+    std::string getCellButtonTip(int column, int item, int button) const;
+    // The icon of a cell of column 2 or later; empty for column 1 and out of range.
+    std::string getCellIcon(int item, int column) const;
+    int setCellBackImage(int item, int column, const std::string& image, std::optional<int> mode = {},
+                         std::optional<int> repaint = {});
+    // Report mode, columns 2 and later: the column and every row's cell of it go.
+    int deleteColumn(int column, std::optional<int> repaint = {});
+    int setSpareHandler(Routine routine);
+    void setAuxiliaryHandler(Routine routine) { s_.auxiliaryRoutine = routine; }
+
+    // ---- Cell-button styles (listview_cell_style.cpp) -----------------------------------------
+    // Buttons are chosen by (column, item, button): item 0 and button 0 every button of the
+    // column; button 0 every button of the row's cell; else that one button (a number above
+    // the cell's count changes nothing, result 1). 0 for a column out of range, a button
+    // without its row, or a row out of range.
+    int setCellButtonColours(int column, int item, int button, std::optional<std::int32_t> fill = {},
+                             std::optional<std::int32_t> text = {}, std::optional<std::int32_t> disabledText = {},
+                             std::optional<int> repaint = {});
+    // Kind 2 (given or not) needs image 1 and takes it for each of images 2..4 not given.
+    int setCellButtonImages(int column, int item, int button, std::optional<int> kind, const std::string& image1,
+                            const std::optional<std::string>& image2 = {}, const std::optional<std::string>& image3 = {},
+                            const std::optional<std::string>& image4 = {}, std::optional<int> repaint = {});
+    int setCellButtonLayout(int column, int item, int button, std::optional<int> placement = {},
+                            std::optional<int> align = {}, std::optional<int> flow = {}, std::optional<int> gap = {},
+                            std::optional<int> relayout = {});
+    // Button not given or <= 0: every button of the cell.
+    int deleteCellButton(int column, int item, std::optional<int> button = {}, std::optional<int> repaint = {});
+    int setCellButtonDisabled(int column, int item, int button, std::optional<int> disabled = {},
+                              std::optional<int> badgeDisabled = {}, std::optional<int> repaint = {});
+    int setCellButtonHidden(int column, int item, int button, std::optional<int> hidden = {},
+                            std::optional<int> repaint = {});
+    int setCellButtonHotEffect(int column, int item, int button, std::optional<int> hotEffect = {});
+    int setCellButtonContent(int column, int item, int button, const std::optional<std::string>& text = {},
+                             const std::optional<std::string>& icon = {}, std::optional<int> textAlign = {},
+                             std::optional<int> repaint = {});
+
+    // ---- Cell buttons and progress cells painted (listview_cell_paint.cpp) ------------------
+    // The cell's rectangle (integers); all zero out of range.
+    platform::Rect cellRectangle(int item, int column) const;
+    // Button b of cell j (column j + 1), and button k of column 1, drawn on the row's canvas.
+    void drawCellButton(int j, int item, int b, Canvas& canvas, const platform::Rect& clip);
+    void drawItemButton(int item, int k, Canvas& canvas, const platform::Rect& clip);
+    // Moves a docked button beside the measured text or second text of its cell.
+    void dockButtonToText(int item, int column, int b);
+    void dockButtonToSubText(int item, int column, int b);
+    // The progress bar of column 1 (no cell) or of cell `cell` (column cell + 1).
+    void drawProgressCell(int item, std::optional<int> cell, Canvas& canvas);
+
+    // ---- Progress cells (listview_progress.cpp) -----------------------------------------------
+    // Where the bar sits inside its cell (column 1 when not given).
+    void layoutProgressBar(int item, std::optional<int> column = {});
+    // Report mode; 0 when the cell is a progress cell already (remove it first).
+    int setProgressCellStyle(int item, std::optional<int> column, const ProgressStyleArgs& args = {});
+    int removeProgressCell(int item, std::optional<int> column = {}, std::optional<int> repaint = {});
+    // Stored no higher than the maximum; a repaint draws the one cell alone.
+    int setProgressPosition(int item, std::optional<int> column, int position, std::optional<int> repaint = {});
+    int getProgressPosition(int item, std::optional<int> column = {}) const;
+    int getProgressMaximum(int item, std::optional<int> column = {}) const;
+    int setProgressMaximum(int item, std::optional<int> column, int maximum);
+    int setProgressColours(int item, std::optional<int> column, const ProgressColours& colours);
+
+    // ---- Editing and small accessors (listview_edit.cpp) --------------------------------------
+    // Opens the editor over the cell; an edit still open is committed to its own cell first.
+    void beginCellEdit(const CellEditArgs& args = {});
+    // The editor's rectangle {x, y, width, height} in host coordinates (local 1: element).
+    platform::RectF cellEditRect(int column = 0, int item = 0, int local = 0);
+    // Writes the editor's text into its cell when it changed, closes the editor and tells
+    // the host (EVT_REDRAW_STATE).
+    void commitCellEdit();
+    // The width of the button holding placement 3..6 in the row's column 1 (no cell) or
+    // in cell k (column k + 1); 0 when no button holds it.
+    int dockedButtonWidth(int placement, int item, std::optional<int> cell = {}) const;
+    int dockedButton3Width(int item, std::optional<int> cell = {}) const { return dockedButtonWidth(3, item, cell); }
+    int dockedButton4Width(int item, std::optional<int> cell = {}) const { return dockedButtonWidth(4, item, cell); }
+    int dockedButton5Width(int item, std::optional<int> cell = {}) const { return dockedButtonWidth(5, item, cell); }
+    int dockedButton6Width(int item, std::optional<int> cell = {}) const { return dockedButtonWidth(6, item, cell); }
+    int clearHotItem(std::optional<int> item = {});
+    int getSavedHScrollPos() const { return s_.hScrollPos; }
+    int getSavedVScrollPos() const { return s_.vScrollPos; }
+    int setItemMark(int item, const std::optional<std::string>& image0 = {},
+                    const std::optional<std::string>& image1 = {}, const std::optional<std::string>& image2 = {},
+                    std::optional<ValuePair> offset = {}, std::optional<int> visible = {});
+    // Every value is stored, given or not (an empty face and size 0 paint as "宋体" 12).
+    void setHeaderFont(const std::string& face = {}, std::int32_t colour = 0, int size = 0, int style = 0);
+    void setImageMargins(std::optional<int> x, std::optional<int> y = {}, std::optional<int> w = {},
+                         std::optional<int> h = {});
+    void setTextMargins(std::optional<int> x, std::optional<int> y = {}, std::optional<int> w = {},
+                        std::optional<int> h = {});
+    std::int32_t itemBackColour(int item, std::optional<std::int32_t> colour = {});
+    // The icon list's gap settings; a vertical gap of 0 or none given is 1.
+    void setRowMetrics(int gapAdjust, std::optional<int> gapY = {}, std::optional<int> adds = {});
+    void setMargins(int left, int top) { s_.marginX = left, s_.marginY = top; }
+    int columnsOverflow() const;
+    void setIdleBorder(std::optional<std::int32_t> colour, std::optional<int> alpha = {});
+    int hotWholeRow(std::optional<int> value = {});
+    std::int32_t getScrollMaximum(std::optional<int> horizontal = {});
+    std::int32_t getScrollPosition(std::optional<int> horizontal = {});
+    PartRects getScrollBarPartRects(std::optional<int> horizontal = {});
+    // Deep copies of the embedded scroll bars.
+    std::unique_ptr<HScrollBarElement> copyHScrollBar() const { return hScrollBar_->copy(); }
+    std::unique_ptr<VScrollBarElement> copyVScrollBar() const { return vScrollBar_->copy(); }
+
+    // ---- Sorting (listview_sort.cpp) ----------------------------------------------------------
+    // Orders the rows by the texts of a column, byte-wise on unsigned bytes (an empty text
+    // first), stable, ascending unless descending is 1. Whole rows move, each with its data,
+    // looks, buttons and flags; the selected and other kept indexes follow their rows.
+    void sortRows(int column, std::optional<int> descending = {}, std::optional<int> redraw = {});
+
     // ---- Reading -------------------------------------------------------------------------
     const ListViewState& state() const { return s_; }
     int getItemCount() const { return s_.itemCount; }
@@ -310,10 +470,6 @@ public:
     static std::uintptr_t rowToolId(int row);
 
     // ---- Setters the layout reads (whole settings of later operations) ------------------
-    void setSelectedState(int selectedItem, std::vector<int> selected);
-    void setHotState(int hotItem, int lastHotItem);
-    void setAnchorItem(int item) { s_.anchorItem = item; }
-    void setHotButton(const CellButtonRef& ref) { s_.hotButton = ref; }
     void setTextColourOverride(std::int32_t colour) { s_.textColourOverride = colour; }
     // The idle look of icon tiles; nothing is drawn for it while the alpha is 0.
     void setTileColours(std::int32_t colour, int alpha, std::int32_t borderColour, int borderAlpha) {
@@ -322,7 +478,87 @@ public:
         s_.tileBorderColour = borderColour;
         s_.tileBorderAlpha = borderAlpha;
     }
-    void setRowMetrics(int tileGapY, int adjust, int adjustAdds);
+
+    // ---- Selection and item properties (listview_select.cpp) -------------------------------
+    // Points are in host client coordinates, as the mouse messages carry them.
+    int itemAtPoint(int x, int y) const;
+    int getColumnAtPoint(int x, int y) const;
+    // Clears every selected row; no row is current afterwards.
+    int deselectAll();
+    int setHighlightColours(const HighlightColours& colours);
+    int setAccentColour(std::int32_t colour);
+    int setTextColours(std::optional<std::int32_t> textColourOverride, std::optional<std::int32_t> accentColour = {},
+                       std::optional<int> redraw = {});
+    int setCellButtonHandler(Routine routine);
+    int setCellButtonHandler2(Routine routine);
+    int setItemClickHandler(Routine routine);
+    int setHeaderClickHandler(Routine routine);
+    int setRightButtonUpHandler(Routine routine);
+    int setRightButtonDownHandler(Routine routine);
+    int setSelectionHandler(Routine routine);
+    int setDoubleClickHandler(Routine routine);
+    // Appends the selected rows' indexes, lowest first; the number appended.
+    int getSelectedItems(std::vector<int>& out) const;
+    int setKeepSelectionVisible(std::optional<int> value = {}, std::optional<int> redraw = {});
+    int scrollToItem(int index);
+    // Selects (or with 0 deselects) a row; a single-select list keeps one row selected.
+    int selectItem(int index, std::optional<int> selected = {});
+    int isItemSelected(int index) const;
+    int getItemValue(int index) const;
+    int setItemValue(int index, std::int32_t value);
+    std::string getItemData(int index) const;
+    std::string getItemIcon(int index) const;
+    // Column 1 is the row itself; a column outside the report's gives "" (setter: 0).
+    std::string getCellText(int item, std::optional<int> column = {}) const;
+    std::string getCellTip(int item, std::optional<int> column = {}) const;
+    int setCellTip(int item, std::optional<int> column, const std::string& text);
+    std::string getCellSubText(int item, std::optional<int> column = {}) const;
+    // The first row from `start` whose text equals (exact) or starts with the text,
+    // byte for byte; -1 when none.
+    int findItem(const std::string& text, std::optional<int> column = {}, std::optional<int> start = {},
+                 std::optional<int> exact = {}) const;
+    int getSelectedIndex() const { return s_.selectedItem; }
+    int setColumnColours(int column, std::optional<std::int32_t> textColour, std::optional<std::int32_t> backColour = {});
+    int setRowColours(int item, const RowColours& colours);
+    int setRowFont(int item, const RowFont& font);
+    int setHeaderColour(std::int32_t colour, std::optional<int> alpha = {}, std::optional<int> redraw = {});
+    platform::Hdc getPaintDc() const { return s_.paintDc; }
+
+    // ---- Hit tests and selection by mouse (listview_hit.cpp) -------------------------------
+    // -2 on a column's grip (gripColumn names it), -1 elsewhere in the header, an item, or 0.
+    int hitTest(int x, int y, int& gripColumn) const;
+    // The column under the point: of the hot row while there is one, else of the header.
+    int columnAtPoint(int x, int y) const;
+    // The cell button under the point (column written), 0 when none or hidden.
+    int cellButtonAt(int item, int x, int y, int& column) const;
+    // 1 when the point is on a button's badge (column and button written).
+    int cellButtonBadgeAt(int item, int& column, int& button, int x, int y) const;
+    int isOverItemIcon(int item, int x, int y) const;
+    platform::Rect itemRect(int item) const;
+    // A click's selection by the exact key state: 9 Ctrl, 5 Shift, anything else plain.
+    void selectAtPoint(platform::WPARAM keyState, platform::LPARAM packedPoint);
+    int firstSelectedItem() const;
+    int clearSelection(std::optional<int> redraw = {});
+    // Scrolls the row (the current one when none is given) into view when wholly outside.
+    void ensureItemVisible(std::optional<int> item = {});
+    // Back to the uncreated state when the host says WM_DESTROY; the settings stay.
+    void resetState();
+
+    // ---- Message handling (listview_input.cpp) ---------------------------------------------
+    int setHotChangedHandler(Routine routine);
+    int setIconClickHandler(Routine routine);
+    int setIconClickable(std::optional<int> flag = {});
+    int setColumnResizeHandler(Routine routine);
+    int setMarkClickHandler(Routine routine);
+    void setItemLock(ItemLock* lock) { setLock(lock); }
+    void clearItemLock() { clearLock(); }
+    int getCurrentColumn(std::optional<int> pressed = {}) const;
+    int getCurrentItem(std::optional<int> selected = {}) const;
+    // The arrow keys move the current row (report: up and down; icons: all four).
+    void handleKeyDown(platform::WPARAM key);
+    void clearHoverButton(std::optional<int> repaint = {});
+    void releasePressedButton();
+    void repaintIfNoPendingUpdate();
 
 protected:
     std::optional<platform::LRESULT> onMessage(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
@@ -342,8 +578,6 @@ private:
         std::int32_t backAlpha;
     };
     int createCommon(platform::Hwnd hostWindow, const CommonCreate& c, int classCode);
-    // Back to the state before creation, after the host said WM_DESTROY.
-    void teardownList();
     void layoutForMode();
     // The report's layout steps.
     void placeReportScrollBars(int total, int hdr);
@@ -369,7 +603,6 @@ private:
     bool beginPiece(Canvas& canvas, const platform::Rect& clip);
     void endPiece(Canvas& canvas);
     platform::Rect rowClip(int item) const;
-    int dockedWidth(const std::vector<ListViewCellButton>& buttons, int number) const;
     void drawRowBackgrounds(Canvas& canvas, int item, const platform::Rect& clip);
     void drawRowLook(Canvas& canvas, int item);
     ListText rowTextFont(const ListViewCell& fields, int column, bool selected) const;
@@ -377,7 +610,55 @@ private:
     void drawCellContent(Canvas& canvas, int item, int cell);
     TextBoxes drawColumnTexts(Canvas& canvas, const ListViewCell& fields, int column, bool selected, float left,
                               float room, int docked3, int docked5, float top, float height, bool firstColumn);
+    // ---- Cells, cell buttons and progress cells -----------------------------------------------
+    // The row's column as the cell operations see it; empty out of range.
+    CellHolder holder(int item, int column);
+    CellHolder holder(int item, int column) const { return const_cast<ListViewElement*>(this)->holder(item, column); }
+    // The one button (column, item, button) names; nullptr out of range.
+    const ListViewCellButton* cellButton(int column, int item, int button) const;
+    // Runs `visit` on every button (column, item, button) chooses; the selection's case
+    // (2 every row, 3 one row, 4 one button), 0 when refused.
+    int forSelectedButtons(int column, int item, int button,
+                           const std::function<void(CellHolder&, ListViewCellButton&, int)>& visit);
+    // The style setters' repaint: the whole element for every row, else the row alone.
+    void repaintSelection(int selection, int item, bool underLock, bool wholeIsRedraw);
+    void applyButtonFace(ListViewCellButton& b, const platform::Rect& face, Canvas& canvas, const platform::Rect& clip,
+                         bool withFont, bool pressedByBadge);
+    void drawBadge(ListViewCellButton& b, Canvas& canvas, const platform::Rect& clip);
+    void dockButton(int item, int column, int b, bool toSubText);
+    // Draws and presents one cell of a row alone, under the item lock (nothing while
+    // another thread holds it).
+    void repaintCell(int item, int column);
+    ProgressCellState* progressOf(int item, std::optional<int> column);
+    // Bookkeeping after whole rows moved: every kept index follows its row.
+    void remapRowIndexes(const std::vector<int>& newIndexOf);
     friend struct ListViewPostBox;
+    // Input helpers (listview_hit.cpp, listview_input.cpp).
+    ListViewCellButton* buttonOf(const CellButtonRef& ref);
+    CellButtonRef buttonUnder(int x, int y) const;
+    template <typename Visit>
+    int walkCellButtons(int item, const Visit& visit) const;
+    ScrollPart scrollPartAt(int x, int y);
+    // One row's changed selection on screen: the row alone, or the whole element when a
+    // selected row's height differs from the others'.
+    void showSelectionChange(int item);
+    // The current row names a selected row or none.
+    void settleCurrentRow();
+    void callHandler(Routine routine, std::vector<std::intptr_t> values);
+    void showCursor(platform::Hcursor cursor);
+    void restoreCursor();
+    void endColumnDrag();
+    void onMouseMove(platform::WPARAM wParam, platform::LPARAM lParam);
+    void trackHotButton(int x, int y, ScrollPart part);
+    void onHotItemChanged();
+    void onHotButtonMoved();
+    void onMouseLeave();
+    void onLeftButtonUp(platform::LPARAM lParam);
+    void onLeftButtonDown(platform::WPARAM wParam, platform::LPARAM lParam);
+    bool pressCellButton(int x, int y);
+    void onWheel(platform::WPARAM wParam);
+    void onDoubleClick(platform::LPARAM lParam);
+    void callAtPoint(Routine routine, platform::LPARAM lParam);
 
     ListViewState s_;
     std::unique_ptr<VScrollBarElement> vScrollBar_ = std::make_unique<VScrollBarElement>();
@@ -392,6 +673,10 @@ private:
     std::vector<char> rowTools_;
     // The buffer area a single-piece repaint draws, presented alone when it ends.
     platform::Rect pieceClip_{};
+    // While set, a row painted alone draws and presents no more than this area.
+    std::optional<platform::Rect> rowAreaLimit_;
+    // The element's cursor before the input showed a sizing or button cursor over it.
+    std::optional<platform::Hcursor> restCursor_;
 };
 
 }  // namespace sonivex

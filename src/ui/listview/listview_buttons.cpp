@@ -3,32 +3,13 @@
 // on its own; docked buttons (beside a text) take no share of the flow. A badge sits on a
 // corner of its button.
 #include "ui/listview/ListViewElement.h"
+#include "ui/listview/listview_holder.h"
 
 namespace sonivex {
 
 using namespace platform;
 
 namespace {
-
-// One column's buttons, wherever the row keeps them.
-struct ButtonColumn {
-    std::vector<ListViewCellButton>* buttons = nullptr;
-    std::vector<Rect>* rects = nullptr;
-    const ValuePairs* offsets = nullptr;  // cells only
-    RectF area;
-    int flow = 0, align = 0, gap = 0;
-};
-
-ButtonColumn buttonColumn(ListViewItem& row, int column) {
-    ButtonColumn out;
-    if (column == 1) {
-        out = {&row.buttons, &row.buttonRects, nullptr, row.rect, row.buttonFlow, row.buttonAlign, row.buttonGap};
-    } else if (column >= 2 && static_cast<std::size_t>(column - 1) <= row.cells.size()) {
-        ListViewCell& c = row.cells[static_cast<std::size_t>(column - 2)];
-        out = {&c.buttons, &c.buttonRects, &c.buttonOffsets, c.rect, c.buttonFlow, c.buttonAlign, c.buttonGap};
-    }
-    return out;
-}
 
 // Where a group of `sum` pixels starts along an edge of `length` pixels from `start`.
 int groupStart(int align, int start, int length, int sum) {
@@ -48,16 +29,16 @@ int acrossStart(int placement, int start, int length, int size) {
 
 void ListViewElement::layoutCellButtons(int item, int column, int button, bool buttonGiven) {
     if (!validItem(item)) return;
-    ListViewItem& row = at(item);
-    const ButtonColumn col = buttonColumn(row, column);
-    if (!col.buttons) return;
+    const CellHolder col = holderOf(at(item), column);
+    if (!col) return;
     std::vector<ListViewCellButton>& buttons = *col.buttons;
     const int n = static_cast<int>(buttons.size());
     if (buttonGiven && (button < 1 || button > n)) return;
     if (col.rects->size() < buttons.size()) col.rects->resize(buttons.size());
-    const int left = static_cast<int>(col.area.x), top = static_cast<int>(col.area.y);
-    const int width = static_cast<int>(col.area.w), height = static_cast<int>(col.area.h);
-    const bool sideBySide = col.flow == 1;
+    const int left = static_cast<int>(col.rect->x), top = static_cast<int>(col.rect->y);
+    const int width = static_cast<int>(col.rect->w), height = static_cast<int>(col.rect->h);
+    const bool sideBySide = *col.flow == 1;
+    const int gap = *col.gap;
 
     int sum = 0, docked = 0;
     for (const ListViewCellButton& b : buttons) {
@@ -67,8 +48,8 @@ void ListViewElement::layoutCellButtons(int item, int column, int button, bool b
             sum += sideBySide ? b.width : b.height;
         }
     }
-    sum += (n - docked) * col.gap;
-    int next = sideBySide ? groupStart(col.align, left, width, sum) : groupStart(col.align, top, height, sum);
+    sum += (n - docked) * gap;
+    int next = sideBySide ? groupStart(*col.align, left, width, sum) : groupStart(*col.align, top, height, sum);
 
     for (int b = 1; b <= n; ++b) {
         ListViewCellButton& entry = buttons[static_cast<std::size_t>(b - 1)];
@@ -85,7 +66,7 @@ void ListViewElement::layoutCellButtons(int item, int column, int button, bool b
         if (!buttonGiven) {
             (sideBySide ? x : y) = next;
             // After a docked button the next one starts where it started.
-            if (!entry.docked()) next += (sideBySide ? entry.width : entry.height) + col.gap;
+            if (!entry.docked()) next += (sideBySide ? entry.width : entry.height) + gap;
         }
         if (col.offsets && static_cast<std::size_t>(b) <= col.offsets->size()) {
             const ValuePair offset = (*col.offsets)[static_cast<std::size_t>(b - 1)];
@@ -101,14 +82,12 @@ void ListViewElement::layoutCellButtons(int item, int column, int button, bool b
 
 void ListViewElement::placeBadge(int item, int column, int button) {
     if (!validItem(item)) return;
-    const ButtonColumn col = buttonColumn(at(item), column);
-    if (!col.buttons || button < 1 || button > static_cast<int>(col.buttons->size()) ||
-        static_cast<std::size_t>(button) > col.rects->size()) {
-        return;
-    }
-    ListViewCellButton& entry = (*col.buttons)[static_cast<std::size_t>(button - 1)];
-    if (entry.hasBadge == 0) return;
-    const Rect r = (*col.rects)[static_cast<std::size_t>(button - 1)];
+    const CellHolder col = holderOf(at(item), column);
+    ListViewCellButton* found = col.button(button);
+    const Rect* rect = col.buttonRect(button);
+    if (!found || !rect || found->hasBadge == 0) return;
+    ListViewCellButton& entry = *found;
+    const Rect r = *rect;
     const CellButtonBadge& badge = entry.badge;
     const int w = r.width(), h = r.height();
     // A bottom badge of a cell sits one pixel higher than one of the row's own buttons.

@@ -171,6 +171,7 @@ std::intptr_t ListViewElement::auxiliaryCallback(std::intptr_t, std::intptr_t, s
         layoutIconItems();
         paint(9);
     } else if (isReport()) {
+        if (s_.editCommitOnScroll == 1 && editBox_->isCreated() == 1) commitCellEdit();
         if (s_.auxiliaryRoutine != 0) {
             const int pos = static_cast<int>(position);
             // All three at 1 says nothing about the axis: the previous answer stands.
@@ -226,23 +227,28 @@ void ListViewElement::fitScrollBars() {
     }
 }
 
-void ListViewElement::teardownList() {
-    tooltip_.destroyWindow();
-    buttonSkin_.clear();
-    s_ = ListViewState{};
-    initListViewElement();
-    rowTools_.clear();
-}
-
-std::optional<LRESULT> ListViewElement::onMessage(Hwnd, UINT msg, WPARAM wParam, LPARAM) {
+// The class's own messages, tested in this order; the mouse and key work lives in
+// listview_input.cpp.
+std::optional<LRESULT> ListViewElement::onMessage(Hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_DESTROY: teardownList(); break;
+        case WM_DESTROY: resetState(); break;
+        case WM_MOUSEMOVE: onMouseMove(wParam, lParam); break;
+        case WM_MOUSEHOVER: s_.mouseInside = 1; break;
+        case WM_MOUSELEAVE: onMouseLeave(); break;
         case WM_SIZE:
             s_.hScrollPlaced = s_.vScrollPlaced = 0;
             layoutForMode();
             if (vScrollBar_->isCreated()) vScrollBar_->paint(0);
             if (isReport() && hScrollBar_->isCreated()) hScrollBar_->paint(0);
             break;
+        case WM_LBUTTONUP: onLeftButtonUp(lParam); break;
+        case WM_LBUTTONDOWN: onLeftButtonDown(wParam, lParam); break;
+        case WM_KEYDOWN: handleKeyDown(wParam); break;
+        case WM_MOUSEWHEEL: onWheel(wParam); break;
+        case WM_RBUTTONDOWN: callAtPoint(s_.rightButtonDownHandler, lParam); break;
+        case WM_RBUTTONUP: callAtPoint(s_.rightButtonUpHandler, lParam); break;
+        case WM_LBUTTONDBLCLK: onDoubleClick(lParam); break;
+        case MSG_LIST_FIT_SCROLL_BARS: fitScrollBars(); break;
         case EVT_VISIBILITY_CHANGED:
             if (wParam != 1) break;
             if (s_.displayMode == kIconListMode) {
@@ -251,7 +257,6 @@ std::optional<LRESULT> ListViewElement::onMessage(Hwnd, UINT msg, WPARAM wParam,
                 relayoutReport();
             }
             break;
-        case MSG_LIST_FIT_SCROLL_BARS: fitScrollBars(); break;
         default: break;
     }
     return std::nullopt;

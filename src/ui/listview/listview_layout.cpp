@@ -245,6 +245,7 @@ void ListViewElement::layoutReportRow(int row, float x, float& y, int total) {
     if (!target.data.empty() && !columns_.empty()) {
         setRowTool(row, {x, y, static_cast<float>(columns_[0].width), static_cast<float>(height)}, target.data);
     }
+    if (target.progress.visible != 0) layoutProgressBar(row);
     const int perRow = static_cast<int>(columns_.size());
     float running = 0;
     for (int c = 1; c <= perRow; ++c) {
@@ -258,6 +259,8 @@ void ListViewElement::layoutReportRow(int row, float x, float& y, int total) {
             }
         }
         layoutCellButtons(row, c);
+        const CellHolder cell = c >= 2 ? holderOf(target, c) : CellHolder{};
+        if (cell && cell.progress->visible != 0) layoutProgressBar(row, c);
     }
     y += static_cast<float>(height);
 }

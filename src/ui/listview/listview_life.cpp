@@ -156,26 +156,4 @@ RectF ListViewElement::columnHeaderRect(int column) const {
     return validColumn(column) ? columns_[static_cast<std::size_t>(column - 1)].headerRect : RectF{};
 }
 
-void ListViewElement::setSelectedState(int selectedItem, std::vector<int> selected) {
-    const int n = static_cast<int>(items_.size());
-    for (ListViewItem& row : items_) row.selected = 0;
-    std::erase_if(selected, [n](int s) { return s < 1 || s > n; });
-    for (int s : selected) at(s).selected = 1;
-    selectedItems_ = std::move(selected);
-    s_.selectedItem = selectedItem >= 1 && selectedItem <= n ? selectedItem : 0;
-}
-
-void ListViewElement::setHotState(int hotItem, int lastHotItem) {
-    const int n = static_cast<int>(items_.size());
-    s_.hotItem = hotItem >= 1 && hotItem <= n ? hotItem : 0;
-    s_.lastHotItem = lastHotItem >= 1 && lastHotItem <= n ? lastHotItem : 0;
-}
-
-void ListViewElement::setRowMetrics(int tileGapY, int adjust, int adjustAdds) {
-    // A gap of 0 would stack the rows of tiles onto each other.
-    s_.tileGapY = tileGapY == 0 ? 1.0f : static_cast<float>(tileGapY);
-    s_.tileGapAdjust = adjust;
-    s_.tileGapAdjustAdds = adjustAdds;
-}
-
 }  // namespace sonivex

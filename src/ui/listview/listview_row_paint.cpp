@@ -91,13 +91,13 @@ Rect ListViewElement::rowClip(int item) const {
     } else if (v.top <= s_.marginY) {
         v.top = s_.bordered != 0 ? s_.marginY + 1 : 0;
     }
+    if (rowAreaLimit_) {
+        v = {std::max(v.left, rowAreaLimit_->left), std::max(v.top, rowAreaLimit_->top),
+             std::min(v.right, rowAreaLimit_->right), std::min(v.bottom, rowAreaLimit_->bottom)};
+        if (v.right < v.left) v.right = v.left;
+        if (v.bottom < v.top) v.bottom = v.top;
+    }
     return v;
-}
-
-int ListViewElement::dockedWidth(const std::vector<ListViewCellButton>& buttons, int number) const {
-    if (number < 1 || number > static_cast<int>(buttons.size())) return 0;
-    const ListViewCellButton& b = buttons[static_cast<std::size_t>(number - 1)];
-    return b.present != 0 ? b.width : 0;
 }
 
 void ListViewElement::drawReportRow(int item, Canvas* ready, bool skipIfPending, bool presentWhenDone) {
@@ -133,9 +133,20 @@ void ListViewElement::drawReportRow(int item, Canvas* ready, bool skipIfPending,
     clipToRow();
     drawFirstColumn(canvas, item);
     clipToRow();
+    // Column 1 draws its progress bar under its buttons; further cells draw it over them.
+    drawProgressCell(item, {}, canvas);
+    clipToRow();
+    for (int k = 1; k <= static_cast<int>(row.buttons.size()); ++k) drawItemButton(item, k, canvas, v);
+    clipToRow();
     if (getColumnCount() > 1) {
         for (std::size_t j = 1; j <= row.cells.size(); ++j) {
-            drawCellContent(canvas, item, static_cast<int>(j));
+            const int cell = static_cast<int>(j);
+            drawCellContent(canvas, item, cell);
+            clipToRow();
+            for (int b = 1; b <= static_cast<int>(row.cells[j - 1].buttons.size()); ++b) {
+                drawCellButton(cell, item, b, canvas, v);
+            }
+            drawProgressCell(item, cell, canvas);
             clipToRow();
         }
     }
@@ -290,8 +301,7 @@ void ListViewElement::drawFirstColumn(Canvas& canvas, int item) {
     if (row.text.empty()) return;
     const ListViewCell fields = firstColumnFields(row);
     const TextBoxes boxes = drawColumnTexts(canvas, fields, 1, row.selected != 0, L + iw, c1w - iw,
-                                            dockedWidth(row.buttons, row.dockedButton3),
-                                            dockedWidth(row.buttons, row.dockedButton5), T + 3, H - 4, true);
+                                            dockedButton3Width(item), dockedButton5Width(item), T + 3, H - 4, true);
     row.textRect = boxes.text;
     row.subTextRect = boxes.subText;
 }
@@ -317,8 +327,8 @@ void ListViewElement::drawCellContent(Canvas& canvas, int item, int j) {
     }
     if (cell.text.empty()) return;
     const TextBoxes boxes =
-        drawColumnTexts(canvas, cell, j + 1, row.selected != 0, cx, cw - iw, dockedWidth(cell.buttons, cell.dockedButton3),
-                        dockedWidth(cell.buttons, cell.dockedButton5), cy + 2, ch - 2, false);
+        drawColumnTexts(canvas, cell, j + 1, row.selected != 0, cx, cw - iw, dockedButton3Width(item, j),
+                        dockedButton5Width(item, j), cy + 2, ch - 2, false);
     cell.textRect = boxes.text;
     cell.subTextRect = boxes.subText;
 }

@@ -77,8 +77,10 @@ void composeElements(Hwnd window, HostRecord& host, Hdc result, const Rect& wind
     }
 }
 
+Hdc recomposeKeptLayer(Hwnd window, const RenderRequest& request, Rect* composed);
+
 // Child hosts of a layered host: each is composed (in the partial modes only where it
-// meets the dirty rectangle) and blended at its place.
+// meets the dirty rectangle) into the layer it keeps, and blended at its place.
 void composeChildHosts(Hwnd window, HostRecord& host, Hdc result, const std::optional<Rect>& dirty) {
     const std::vector<Hwnd> children = host.childWindows;
     for (Hwnd child : children) {
@@ -90,12 +92,12 @@ void composeChildHosts(Hwnd window, HostRecord& host, Hdc result, const std::opt
         const int my = inParent.top < 0 ? -inParent.top : 0;
         Rect meet;
         if (!dirty) {
-            replaceDcProperty(child, prop::Fcsx_gycj, renderChildren(child, RenderRequest{}));
+            recomposeKeptLayer(child, RenderRequest{}, nullptr);
         } else if (intersectRectangles(placed, *dirty, meet)) {
             RenderRequest part;
             part.dirtyRect = Rect{meet.left - placed.left, meet.top - placed.top, meet.right - placed.left,
                                   meet.bottom - placed.top};
-            replaceDcProperty(child, prop::Fcsx_gycj, renderChildren(child, part));
+            recomposeKeptLayer(child, part, nullptr);
         }
         alphaBlend(result, placed.left + mx, placed.top + my, visible.width(), visible.height(),
                    dcProperty(child, prop::Fcsx_gycj), mx, my, visible.width(), visible.height());
@@ -335,6 +337,13 @@ Hdc renderChildren(Hwnd window, const RenderRequest& request) {
 
 Hdc recomposeLayer(Hwnd window, const RenderRequest& request, Rect* composed) {
     if (composedByParent(window)) return Hdc();
+    return recomposeKeptLayer(window, request, composed);
+}
+
+namespace {
+
+// recomposeLayer for any window, a child its parent composes too.
+Hdc recomposeKeptLayer(Hwnd window, const RenderRequest& request, Rect* composed) {
     const Rect whole = windowArea(window);
     HostRecord* host = hostTable().recordOfWindow(window);
     const Hdc layer = dcProperty(window, prop::Fcsx_gycj);
@@ -358,5 +367,7 @@ Hdc recomposeLayer(Hwnd window, const RenderRequest& request, Rect* composed) {
     composeLayers(window, host, layer, request, whole, dirty);
     return layer;
 }
+
+}  // namespace
 
 }  // namespace sonivex

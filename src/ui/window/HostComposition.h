@@ -6,7 +6,9 @@
 //
 // Three modes: full (the whole window), element (the element's area, grown by its state
 // frame) and rectangle (a dirty rectangle). The partial modes recompose only inside the
-// dirty rectangle and keep the previous composition outside it.
+// dirty rectangle and keep the previous composition outside it. A child host of a layered
+// host is composed in place into the layer it keeps, which is made anew only when the
+// child's size changes.
 #pragma once
 
 #include <optional>

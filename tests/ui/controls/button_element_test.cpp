@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "ui/core/WindowUtils.h"
 #include "ui/core/png_pixels.h"
 #include "ui/draw/ImageEncoding.h"
+#include "ui/draw/StateSkin.h"
 #include "ui/support/TestElement.h"
 
 namespace sonivex {
@@ -269,6 +271,64 @@ TEST_F(ButtonTest, ThePressedFaceShowsOnTheDownAndTheHoverFaceAfterTheClick) {
     wait(8 * 45);
     EXPECT_EQ(clicked.calls.size(), 1u);
     EXPECT_EQ(shown(button), hovered);
+}
+
+// A hover copies the face kept from the last one; whatever the face is drawn from must
+// make it drawn again. Each row changes one thing on a button whose faces are kept and on
+// a twin that has drawn nothing yet: both must then show the same faces.
+TEST_F(ButtonTest, AKeptFaceIsDrawnAgainWhenWhatItIsDrawnFromChanges) {
+    StateSkin outlined;
+    outlined.setColorMode(Argb(0xFF20C040), {}, {}, {}, 0, 2, 0);
+    ButtonStyle flat = makeColourButtonStyle(ColorRef(0x4080C0));
+    struct Row {
+        const char* name;
+        std::function<void(ButtonElement&)> change;
+        bool looksDifferent;
+    };
+    const Row rows[] = {
+        {"nothing", [](ButtonElement&) {}, false},
+        {"the caption", [](ButtonElement& b) { b.caption(std::string("Cancel")); }, true},
+        {"the size", [](ButtonElement& b) { b.setBounds({}, {}, 120, 30); }, true},
+        {"the looks", [&](ButtonElement& b) { b.style(flat); }, true},
+        {"the font", [](ButtonElement& b) { b.setFont({.size = 18}); }, true},
+        {"the skin", [&](ButtonElement& b) { b.setSkin(outlined); }, true},
+        {"the colours", [](ButtonElement& b) { b.setColors(0x0000FF, 0x00FF00); }, false},
+    };
+    const auto whole = [](ButtonElement& b, int hover) {
+        const Hdc dc = b.renderFace(hover);
+        std::vector<std::uint32_t> out = pixelsOf(dc);
+        deleteDc(dc);
+        return out;
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ButtonElement button, twin;
+        textButton(button);
+        TextButtonArgs args;
+        args.left = 150, args.top = 20, args.width = 100, args.height = 40, args.caption = "OK";
+        ASSERT_GT(twin.createTextButton(window, args), 0);
+        const std::vector<std::uint32_t> before[2] = {whole(button, 0), whole(button, 1)};
+        EXPECT_EQ(whole(button, 1), before[1]) << "a kept face differs from its drawing";
+        r.change(button);
+        r.change(twin);
+        for (int hover : {0, 1}) {
+            const std::vector<std::uint32_t> after = whole(button, hover);
+            EXPECT_EQ(after, whole(twin, hover)) << "hover " << hover;
+            if (r.looksDifferent) {
+                EXPECT_NE(after, before[hover]) << "hover " << hover;
+            }
+        }
+    }
+}
+
+TEST_F(ButtonTest, AFaceWithADrawHookIsDrawnForEveryHover) {
+    ButtonElement button;
+    textButton(button);
+    RecordingRoutine hook(0, 16);
+    button.setDrawHook(hook.handle, 0);
+    for (int round = 0; round < 2; ++round) deleteDc(button.renderFace(1));
+    EXPECT_EQ(hook.calls.size(), 2u);
+    button.setDrawHook(0, 0);
 }
 
 TEST_F(ButtonTest, ADisabledButtonRendersNoTransitionFace) {

@@ -75,7 +75,7 @@ TEST(TextBoxKeys, PasswordBackspaceAndDeleteKeepTheRealTextInStep) {
     EXPECT_EQ(box->text(), "acd");
     box->onKeyDownWith(DEL, 0);
     EXPECT_EQ(box->text(), "ad");
-    EXPECT_EQ(TextBoxElement::fromWide(box->paragraph(1)->text), "**");
+    EXPECT_EQ(TextBoxElement::fromWide(box->paragraph(1)->text.whole()), "**");
 }
 
 TEST(TextBoxKeys, ShiftArrowSelectsFromTheAnchorAndArrowAloneClears) {

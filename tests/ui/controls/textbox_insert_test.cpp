@@ -10,7 +10,7 @@ namespace {
 
 std::vector<std::string> paragraphTexts(const TextBoxElement& box) {
     std::vector<std::string> out;
-    for (const TextParagraph& p : box.paragraphs()) out.push_back(TextBoxElement::fromWide(p.text));
+    for (const TextParagraph& p : box.paragraphs()) out.push_back(TextBoxElement::fromWide(p.text.whole()));
     return out;
 }
 
@@ -109,7 +109,7 @@ TEST(TextBoxInsert, PasswordBoxShowsMaskAndKeepsTheRealText) {
     auto box = makeBox({.multiLine = 0, .mode = TEXT_MODE_PASSWORD}, "cd");
     box->setCaretPlace({1, 1, 0});
     box->insertText("ab");
-    EXPECT_EQ(TextBoxElement::fromWide(box->paragraph(1)->text), "****");
+    EXPECT_EQ(TextBoxElement::fromWide(box->paragraph(1)->text.whole()), "****");
     EXPECT_EQ(box->text(), "abcd");
     // Nothing before index 0: deleting "character 0" removes nothing.
     box->deletePasswordChars(0, 0);
@@ -154,7 +154,7 @@ TEST(TextBoxModel, ReplacedParagraphIsMeasuredAndWrappedAgain) {
     auto box = makeBox({.multiLine = 1, .fontSize = 12, .width = 31}, "abcdef\r\nz");
     ASSERT_EQ(box->setParagraphText(1, "中"), 1);
     const TextParagraph& p = *box->paragraph(1);
-    EXPECT_EQ(p.charWidths, std::vector<float>{12});
+    EXPECT_EQ(p.charWidths.whole(), std::vector<float>{12});
     EXPECT_EQ(p.lineCount, 1);
     EXPECT_EQ(p.lines[0].lastChar, 1);
     EXPECT_EQ(box->setParagraphText(3, "x"), 0);

@@ -8,7 +8,7 @@ namespace {
 
 TEST(TextBoxLayout, FixedWidthRuleGivesHalfSizeBelowU0100AndFullSizeAbove) {
     auto box = makeBox({.multiLine = 1, .fontSize = 12}, "ab中");
-    EXPECT_EQ(box->paragraph(1)->charWidths, (std::vector<float>{6, 6, 12}));
+    EXPECT_EQ(box->paragraph(1)->charWidths.whole(), (std::vector<float>{6, 6, 12}));
     auto odd = makeBox({.multiLine = 1, .fontSize = 15}, "x");
     EXPECT_FLOAT_EQ(odd->paragraph(1)->charWidths[0], 7.5f);
 }
@@ -17,7 +17,7 @@ TEST(TextBoxLayout, MeasuredFaceGivesEachCharacterItsOwnWidth) {
     auto box = makeBox({.multiLine = 1, .fontSize = 16});
     box->setLayoutFont(kMeasuredFace, 16);
     box->insertText("il中");
-    const auto& widths = box->paragraph(1)->charWidths;
+    const std::vector<float> widths = box->paragraph(1)->charWidths.whole();
     ASSERT_EQ(widths.size(), 3u);
     for (float w : widths) EXPECT_GT(w, 0);
     EXPECT_GT(widths[2], widths[0]);  // a CJK ideograph is wider than "i"

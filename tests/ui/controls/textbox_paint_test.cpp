@@ -107,7 +107,7 @@ TEST_F(TextBoxOnHost, CreationWithTextAndPasswordAndAWindowThatIsNoHost) {
 
     TextBoxElement secret;
     ASSERT_GT(secret.create(window, {.text = "pw", .inputMode = 2, .passwordChar = "#"}), 0);
-    EXPECT_EQ(TextBoxElement::fromWide(secret.paragraph(1)->text), "##");
+    EXPECT_EQ(TextBoxElement::fromWide(secret.paragraph(1)->text.whole()), "##");
     EXPECT_EQ(secret.caption(), "pw");
 
     TextBoxElement stray;
@@ -402,13 +402,13 @@ TEST_F(TextBoxOnHost, NewFontSizeMeasuresTheCharactersAgainAndAColourKeepsTheLay
     TextBoxElement box;
     ASSERT_GT(box.create(window, {.width = 200, .text = "ab"}), 0);
     box.setFont({.face = "宋体", .size = 12});
-    EXPECT_EQ(box.paragraph(1)->charWidths, (std::vector<float>{6, 6}));
+    EXPECT_EQ(box.paragraph(1)->charWidths.whole(), (std::vector<float>{6, 6}));
     box.setFont({.size = 20});
-    EXPECT_EQ(box.paragraph(1)->charWidths, (std::vector<float>{10, 10}));
+    EXPECT_EQ(box.paragraph(1)->charWidths.whole(), (std::vector<float>{10, 10}));
     EXPECT_FLOAT_EQ(box.lineHeight(), 20.0f);
     EXPECT_EQ(box.caretHeight(), 20);
     box.setFont({.colour = 0x0000FF});
-    EXPECT_EQ(box.paragraph(1)->charWidths, (std::vector<float>{10, 10}));
+    EXPECT_EQ(box.paragraph(1)->charWidths.whole(), (std::vector<float>{10, 10}));
     EXPECT_EQ(box.getFont().colour, 0x0000FF);
 }
 

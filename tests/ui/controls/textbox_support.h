@@ -37,7 +37,7 @@ inline std::vector<std::string> lineTexts(const TextBoxElement& box, int p) {
     const TextParagraph* paragraph = box.paragraph(p);
     for (const TextLine& line : paragraph->lines)
         out.push_back(line.firstChar < 1 ? std::string()
-                                         : TextBoxElement::fromWide(paragraph->text.substr(
+                                         : TextBoxElement::fromWide(paragraph->text.slice(
                                                static_cast<std::size_t>(line.firstChar - 1),
                                                static_cast<std::size_t>(line.charCount))));
     return out;

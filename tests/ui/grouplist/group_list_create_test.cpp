@@ -66,10 +66,10 @@ TEST_F(GroupListCreateTest, CreateTakesItsDefaults) {
     EXPECT_EQ(s.fontFace, list.getFont().face);
     EXPECT_EQ(s.fontSize, list.getFont().size);
     EXPECT_NE(s.scrollThunk, 0);
-    // One column that takes the whole usable width.
+    // One column that takes the column space: the 194-pixel row less 2.
     ASSERT_EQ(list.getColumnCount(), 1);
     EXPECT_EQ(list.column(1)->autoWidth, 1);
-    EXPECT_EQ(list.column(1)->width, 194);
+    EXPECT_EQ(list.column(1)->width, 192);
     EXPECT_TRUE(IsWindow(list.tooltip().getWindow()));
     EXPECT_EQ(list.tooltip().getToolCount(), 1);
 }
@@ -140,16 +140,39 @@ TEST_F(GroupListCreateTest, TeardownResetsTheElementAndAllowsANewCreate) {
     fill(2, 3);
     const Hwnd tip = list.tooltip().getWindow();
     send(list, WM_MOUSEMOVE, 0, over(1, 1));
+    list.setClickHandler(99);
+    list.setSeparatorLine(1, 0x123456, 200);
+    list.setTextFont({.face = "微软雅黑", .size = 20, .glowColour = 0x10});
+    list.animatedRowRepaint(1);
+    const GroupListState before = list.state();
     list.destroyElement();
+    const GroupListState& s = list.state();
     EXPECT_FALSE(IsWindow(tip));
-    EXPECT_FALSE(list.state().hostWindow);
+    EXPECT_FALSE(s.hostWindow);
     EXPECT_EQ(list.getGroupCount(), 0);
     EXPECT_EQ(list.getColumnCount(), 0);
-    EXPECT_EQ(list.state().hotGroup, 0);
-    EXPECT_EQ(list.state().fontFace, "宋体");
-    EXPECT_EQ(list.state().fontSize, 12);
-    EXPECT_EQ(list.state().secondaryTextColour, 0x808080);
-    EXPECT_EQ(list.state().separatorAlpha, 254);
+    // Back to a list never created: handlers, indexes, colours and switches are 0 ...
+    EXPECT_EQ(s.clickHandler, 0);
+    EXPECT_EQ(s.scrollThunk, 0);
+    EXPECT_EQ(s.hotGroup, 0);
+    EXPECT_EQ(s.selectedColour, 0);
+    EXPECT_EQ(s.groupHeaderHeight, 0);
+    EXPECT_EQ(s.separatorShown, 0);
+    EXPECT_EQ(s.separatorColour, 0);
+    EXPECT_EQ(s.contentLeft, 0);
+    EXPECT_TRUE(s.collapsedImage.empty());
+    // ... but for the text style's defaults ...
+    EXPECT_EQ(s.fontFace, "宋体");
+    EXPECT_EQ(s.fontSize, 12);
+    EXPECT_EQ(s.fontGlowColour, 0xFFFFFF);
+    EXPECT_EQ(s.secondaryTextColour, 0x808080);
+    EXPECT_EQ(s.separatorAlpha, 254);
+    // ... and what sizes and scrolls the rows, with the scroll bar itself.
+    EXPECT_EQ(s.contentWidth, before.contentWidth);
+    EXPECT_EQ(s.contentHeight, before.contentHeight);
+    EXPECT_EQ(s.scrollBarWidth, before.scrollBarWidth);
+    EXPECT_EQ(s.layoutValid, before.layoutValid);
+    EXPECT_EQ(s.animationMode, 1);
     ASSERT_GT(make(), 0);
     EXPECT_EQ(list.getColumnCount(), 1);
 }

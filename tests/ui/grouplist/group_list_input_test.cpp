@@ -155,7 +155,7 @@ TEST_F(GroupListInputTest, TheWheelScrollsOnlyWhileTheContentOverflows) {
     // Three rows in 394 pixels: nothing to scroll.
     send(list, WM_MOUSEWHEEL, static_cast<WPARAM>(MAKELPARAM(0, -120)), over(1, 1));
     EXPECT_EQ(list.state().scrollable, 0);
-    EXPECT_EQ(list.scrollBar().position(), 0);
+    EXPECT_EQ(list.scrollBar().position(), 1);
     EXPECT_EQ(list.scrollBar().visible(), 0);
     for (int i = 0; i < 20; ++i) list.insertItem(1, {.text = "more", .redraw = 0});
     list.redraw();
@@ -165,8 +165,9 @@ TEST_F(GroupListInputTest, TheWheelScrollsOnlyWhileTheContentOverflows) {
     // A delta of 0 scrolls down, like a turn towards the user; up comes back.
     send(list, WM_MOUSEWHEEL, 0, over(1, 1));
     const int down = list.scrollBar().position();
-    EXPECT_GT(down, 0);
-    EXPECT_EQ(list.group(1)->headerRect.top, top - down);
+    EXPECT_GT(down, 1);
+    // The first position is 1: the rows moved by the steps beyond it.
+    EXPECT_EQ(list.group(1)->headerRect.top, top - (down - 1));
     send(list, WM_MOUSEWHEEL, static_cast<WPARAM>(MAKELPARAM(0, 120)), over(1, 1));
     EXPECT_LT(list.scrollBar().position(), down);
 }

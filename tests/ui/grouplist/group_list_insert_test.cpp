@@ -104,9 +104,9 @@ TEST_F(GroupListInsertTest, NewRecordsHaveTheirInitialShape) {
         ASSERT_EQ(row->buttonRects.size(), 1u);
         EXPECT_TRUE(row->buttonRects[0].empty());
     }
-    EXPECT_EQ(it.partTexts.size(), 1u);
-    EXPECT_EQ(it.partRects.size(), 1u);
-    EXPECT_EQ(it.partTexts2.size(), 1u);
+    EXPECT_EQ(it.pictures.size(), 1u);
+    EXPECT_EQ(it.pictureRects.size(), 1u);
+    EXPECT_EQ(it.pictureTexts.size(), 1u);
     EXPECT_EQ(it.image, "png");
     EXPECT_EQ(it.secondText, "two");
     EXPECT_EQ(it.thirdText, "three");

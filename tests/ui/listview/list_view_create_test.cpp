@@ -3,7 +3,6 @@
 // worker's change takes to the window thread.
 #include <gtest/gtest.h>
 
-#include <future>
 #include <thread>
 
 #include "platform/gdi/gdi.h"
@@ -241,18 +240,10 @@ TEST_F(ListViewCreateTest, AScrollWhileAnotherThreadHoldsTheLockDoesNothing) {
     list.setAuxiliaryRoutine(routine.handle);
     ItemLock lock;
     list.setLock(&lock);
-    std::promise<void> held, release;
-    std::thread holder([&] {
-        lock.enter();
-        held.set_value();
-        release.get_future().wait();
-        lock.leave();
-    });
-    held.get_future().wait();
+    ForeignLockHolder holder(lock);
     list.auxiliaryCallback(window.raw(), list.getIndex(), 5);
     EXPECT_TRUE(routine.calls.empty());
-    release.set_value();
-    holder.join();
+    holder.release();
     list.auxiliaryCallback(window.raw(), list.getIndex(), 5);
     EXPECT_EQ(routine.calls.size(), 1u);
     list.clearLock();

@@ -160,43 +160,43 @@ TEST_F(ListViewItemsTest, OperationsOnRowsThatAreNotThereAreRefused) {
     EXPECT_EQ(texts(), (std::vector<std::string>{"1", "2", "3"}));
 }
 
-// Every kept index after an operation on a five-row list with rows 2, 3 and 5 selected
-// (3 current, 2 previous), row 4 hot after row 5, the anchor at 5 and a button of row 5
-// hot.
+// Every kept index after an operation on a five-row report with rows 2, 5 and 3 selected
+// in that order (3 current and anchor) and the mouse over row 4.
 TEST_F(ListViewItemsTest, StoredIndexesFollowTheirRows) {
     struct Row {
         const char* name;
         std::function<void(ListViewElement&)> operation;
         std::vector<int> selected;
-        int selectedItem, hotItem, lastHotItem;
-        int hotButtonItem;
+        int selectedItem, anchorItem, hotItem;
     };
     const Row rows[] = {
         {"insert before them", [](ListViewElement& l) { ItemArgs a; a.position = 1; a.redraw = 0; l.insertItem(a); },
-         {3, 4, 6}, 4, 5, 6, 6},
+         {3, 6, 4}, 4, 4, 5},
         {"insert after them", [](ListViewElement& l) { ItemArgs a; a.redraw = 0; l.insertItem(a); },
-         {2, 3, 5}, 3, 4, 5, 5},
-        {"delete before them", [](ListViewElement& l) { l.deleteItem(1, 0); }, {1, 2, 4}, 2, 3, 4, 4},
-        {"delete the current one", [](ListViewElement& l) { l.deleteItem(3, 0); }, {2, 4}, 0, 3, 4, 4},
-        {"delete the hot button's row", [](ListViewElement& l) { l.deleteItem(5, 0); }, {2, 3}, 3, 4, 0, 0},
-        {"clear", [](ListViewElement& l) { l.clearItems(0); }, {}, 0, 0, 0, 0},
+         {2, 5, 3}, 3, 3, 4},
+        {"delete before them", [](ListViewElement& l) { l.deleteItem(1, 0); }, {1, 4, 2}, 2, 2, 3},
+        {"delete the current one", [](ListViewElement& l) { l.deleteItem(3, 0); }, {2, 4}, 0, 0, 3},
+        {"delete the hot row", [](ListViewElement& l) { l.deleteItem(4, 0); }, {2, 4, 3}, 3, 3, 0},
+        {"clear", [](ListViewElement& l) { l.clearItems(0); }, {}, 0, 0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         list.destroyElement();
-        ASSERT_GT(makeIcons(), 0);
+        ReportModeArgs args;
+        args.height = 200;
+        ASSERT_GT(makeReport(args), 0);
         addRows(5);
-        list.setSelectedState(3, {2, 3, 5});
-        list.setHotState(4, 5);
-        list.setAnchorItem(5);
-        list.setHotButton({5, 1, 1, 0});
+        for (int s : {2, 5, 3}) list.selectItem(s);
+        const platform::RectF hot = list.getItemRect(4);
+        send(list, platform::WM_MOUSEMOVE, 0, at(list, static_cast<int>(hot.x + 20), static_cast<int>(hot.y + 10)));
+        ASSERT_EQ(list.state().hotButton.item, 4);
         row.operation(list);
         EXPECT_EQ(list.selectedItems(), row.selected);
         EXPECT_EQ(list.state().selectedItem, row.selectedItem);
+        EXPECT_EQ(list.state().anchorItem, row.anchorItem);
         EXPECT_EQ(list.state().hotItem, row.hotItem);
-        EXPECT_EQ(list.state().lastHotItem, row.lastHotItem);
-        EXPECT_EQ(list.state().anchorItem, row.lastHotItem);  // both started at row 5
-        EXPECT_EQ(list.state().hotButton.item, row.hotButtonItem);
+        EXPECT_EQ(list.state().lastHotItem, row.hotItem);
+        EXPECT_EQ(list.state().hotButton.item, row.hotItem);
         for (int s : row.selected) EXPECT_EQ(list.item(s)->selected, 1) << s;
         EXPECT_EQ(list.getItemCount(), static_cast<int>(texts().size()));
     }

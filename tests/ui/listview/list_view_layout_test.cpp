@@ -113,8 +113,7 @@ TEST_F(ListViewLayoutTest, ATallerSelectedRowPushesTheRowsBelowIt) {
     args.selectedRowHeight = 40;
     makeReportFixture(10, args);
     const int plainMaximum = list.vScrollBar().getMaximum();
-    list.setSelectedState(2, {2});
-    list.redraw();
+    list.selectItem(2);
     EXPECT_EQ(list.getItemRect(2), (RectF{1, 46, 150, 40}));
     EXPECT_EQ(list.getItemRect(3).y, 86);
     EXPECT_EQ(list.vScrollBar().getMaximum(), plainMaximum + 14);

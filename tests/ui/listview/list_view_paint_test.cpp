@@ -99,7 +99,7 @@ TEST_F(ListViewPaintTest, ReportRowsShowTheirHotAndSelectedLooks) {
     args.height = 140;
     ASSERT_GT(makeReport(args), 0);
     addRows(4);
-    list.setSelectedState(2, {2});
+    list.selectItem(2);
     list.itemRecord(3)->hot = 1;
     list.itemRecord(2)->hot = 1;  // a selected row shows only the selected look
     list.redraw();
@@ -160,7 +160,7 @@ TEST_F(ListViewPaintTest, ARowDrawnAloneChangesOnlyItsPartOfTheBuffer) {
     addRows(2);
     const int index = list.getIndex();
     const std::uint32_t before1 = bufferPixel(index, 140, 34), before2 = bufferPixel(index, 140, 60);
-    list.setSelectedState(2, {2});
+    list.selectItem(2);
     platform::ShowWindow(window, platform::SW_SHOWNOACTIVATE);
     pump();
     platform::headless::takePresentedAreas(window);

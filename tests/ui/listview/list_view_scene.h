@@ -2,12 +2,42 @@
 // list view test takes: creating it in either mode and filling it without redraws.
 #pragma once
 
+#include <future>
 #include <string>
+#include <thread>
 
 #include "ui/controls/control_scene.h"
+#include "ui/core/ItemLock.h"
 #include "ui/listview/ListViewElement.h"
 
 namespace sonivex::testing {
+
+// Holds an item lock from another thread, as a worker filling the list would, until
+// release() or its end.
+class ForeignLockHolder {
+public:
+    explicit ForeignLockHolder(ItemLock& lock)
+        : thread_([this, &lock] {
+              lock.enter();
+              held_.set_value();
+              release_.get_future().wait();
+              lock.leave();
+          }) {
+        held_.get_future().wait();
+    }
+    ForeignLockHolder(const ForeignLockHolder&) = delete;
+    ForeignLockHolder& operator=(const ForeignLockHolder&) = delete;
+    ~ForeignLockHolder() { release(); }
+    void release() {
+        if (!thread_.joinable()) return;
+        release_.set_value();
+        thread_.join();
+    }
+
+private:
+    std::promise<void> held_, release_;
+    std::thread thread_;
+};
 
 class ListViewScene : public ControlScene {
 protected:

@@ -1,88 +1,58 @@
 // A report of Chinese rows and an icon list on hosts of the program's own X11 back end,
-// under an Xvfb the test starts itself: a row and a tile are selected and made hot the way
-// the list view's input does it (the flag set, the row drawn alone), the pointer is moved
-// over them with XTest, and the screen must show what the host composes from the list
-// view's buffers. The screenshots are kept as PNGs in the build folder's artifacts/.
+// under an Xvfb the test starts itself: rows and tiles are selected with XTest clicks
+// (plain, Ctrl and Shift), hovered, scrolled with the wheel and a column edge dragged, and
+// the screen must show what the host composes from the list view's buffers. The
+// screenshots are kept as PNGs in the build folder's artifacts/.
 #include <gtest/gtest.h>
 
-// The window system first: the X headers define macros its names would trip on.
-#include "platform/win/win.h"
-#include "ui/core/ModuleGlobals.h"
-#include "ui/core/UiLibrary.h"
+#include "ui/listview/list_view_x11_scene.h"
 #include "ui/draw/draw_fixtures.h"
-#include "ui/listview/ListViewElement.h"
-#include "ui/window/HostComposition.h"
-#include "ui/window/HostWindow.h"
-#include "ui/support/HostXvfbSuite.h"
+#include "ui/support/TestElement.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 namespace sonivex {
 namespace {
 
 using namespace platform;
 
-constexpr int kLeft = 100, kTop = 80, kWidth = 320, kHeight = 220;
-
-class ListViewX11 : public testing::HostXvfbSuite {
+class ListViewX11 : public testing::ListViewX11Scene {
 protected:
-    void SetUp() override {
-        HostXvfbSuite::SetUp();
-        if (!x11Ready()) return;
-        initUiLibrary();
-        HostCreateArgs args;
-        args.x = kLeft, args.y = kTop, args.width = kWidth, args.height = kHeight;
-        args.backgroundColor = 0xF0F0F0;
-        args.topmost = 1;
-        window = host.create(args);
-    }
-    void TearDown() override {
-        list.destroy();
-        if (IsWindow(window)) DestroyWindow(window);
-        freeUiLibrary();
-        HostXvfbSuite::TearDown();
-    }
-    std::vector<std::uint32_t> composition() {
-        const Hdc dc = renderChildren(window, RenderRequest{});
-        const Surface* surface = dc ? GetDCSurface(dc) : nullptr;
-        std::vector<std::uint32_t> pixels;
-        if (surface && surface->width >= kWidth && surface->height >= kHeight)
-            for (int y = 0; y < kHeight; ++y)
-                for (int x = 0; x < kWidth; ++x) pixels.push_back(surface->row(y)[x] & 0xFFFFFF);
-        if (dc) DeleteDC(dc);
-        return pixels;
-    }
-    void pointer(int x, int y) {
-        XTestFakeMotionEvent(probe, DefaultScreen(probe), kLeft + x, kTop + y, 0);
-        XFlush(probe);
+    ListViewX11() : ListViewX11Scene(320, 220) {}
+    void settle() {
         int rounds = 0;
         pumpUntil([&] { return ++rounds > 20; });
     }
-    // The screen matches the composition but for a few pixels (glyph edges that the two
-    // paths may round apart); the screenshot is saved either way.
-    void expectScreenShowsTheComposition(const char* name) {
-        const std::vector<std::uint32_t> wanted = composition();
-        ASSERT_EQ(wanted.size(), static_cast<std::size_t>(kWidth * kHeight));
-        std::vector<std::uint32_t> shot;
-        std::size_t differing = 0;
-        pumpUntil([&] {
-            shot = screenPixels(kLeft, kTop, kWidth, kHeight);
-            if (shot.size() != wanted.size()) return false;
-            differing = 0;
-            for (std::size_t i = 0; i < shot.size(); ++i) differing += shot[i] != wanted[i] ? 1 : 0;
-            return differing * 200 < shot.size();
-        });
-        savePixels(shot, kWidth, kHeight, name);
-        EXPECT_LT(differing * 200, wanted.size()) << differing << " pixels differ";
+    void pointer(int x, int y) {
+        XTestFakeMotionEvent(probe, DefaultScreen(probe), kScreenLeft + x, kScreenTop + y, 0);
+        XFlush(probe);
+        settle();
     }
-
-    HostWindow host;
-    ListViewElement list;
+    void button(unsigned number, bool down) {
+        XTestFakeButtonEvent(probe, number, down ? True : False, 0);
+        XFlush(probe);
+        settle();
+    }
+    // A left click at a point of the host, with a modifier key held when one is given.
+    void clickAt(int x, int y, KeySym modifier = NoSymbol) {
+        const KeyCode key = modifier != NoSymbol ? XKeysymToKeycode(probe, modifier) : 0;
+        pointer(x, y);
+        if (key) XTestFakeKeyEvent(probe, key, True, 0);
+        button(1, true);
+        button(1, false);
+        if (key) XTestFakeKeyEvent(probe, key, False, 0);
+        XFlush(probe);
+        settle();
+    }
+    // The host point in the middle of row k's first column.
+    std::pair<int, int> rowPoint(int k) {
+        const RectF r = list.getItemRect(k);
+        return {list.getHostLeft() + static_cast<int>(r.x) + 40, list.getHostTop() + static_cast<int>(r.y + r.h / 2)};
+    }
 };
 
 TEST_F(ListViewX11, AReportOfChineseRowsShowsItsSelectedAndHotRows) {
@@ -107,12 +77,54 @@ TEST_F(ListViewX11, AReportOfChineseRowsShowsItsSelectedAndHotRows) {
         list.itemRecord(index)->cells[0].text = std::to_string(index) + " 秒";
     }
     list.redraw();
-    pointer(100, 90);
-    list.setSelectedState(2, {2});
-    list.repaintRow(2);
-    list.itemRecord(3)->hot = 1;
-    list.repaintRow(3);
+    ASSERT_EQ(list.state().vScrollShown, 0);
+    testing::RecordingRoutine selections;
+    list.setSelectionHandler(selections.handle);
+    // A plain click, a Ctrl+click and a Shift+click from the anchor.
+    auto [x2, y2] = rowPoint(2);
+    clickAt(x2, y2);
+    EXPECT_EQ(list.selectedItems(), std::vector<int>{2});
+    auto [x4, y4] = rowPoint(4);
+    clickAt(x4, y4, XK_Control_L);
+    EXPECT_EQ(list.selectedItems(), (std::vector<int>{2, 4}));
+    auto [x6, y6] = rowPoint(6);
+    clickAt(x6, y6, XK_Shift_L);
+    EXPECT_EQ(list.selectedItems(), (std::vector<int>{6, 4, 5}));
+    EXPECT_EQ(list.getSelectedIndex(), 6);
+    EXPECT_EQ(selections.calls.size(), 2u);
+    auto [x1, y1] = rowPoint(1);
+    pointer(x1, y1);
+    EXPECT_EQ(list.state().hotItem, 1);
+    EXPECT_EQ(list.item(1)->hot, 1);
     expectScreenShowsTheComposition("list_view_report.png");
+
+    // The first column's right edge dragged 40 pixels to the right.
+    const RectF header = list.columnHeaderRect(1);
+    const int edgeX = list.getHostLeft() + static_cast<int>(header.x + header.w) - 1;
+    const int edgeY = list.getHostTop() + static_cast<int>(header.y + header.h / 2);
+    pointer(edgeX, edgeY);
+    button(1, true);
+    for (int dx = 10; dx <= 40; dx += 10) pointer(edgeX + dx, edgeY);
+    button(1, false);
+    EXPECT_EQ(list.getColumnWidth(1), 200);
+    EXPECT_EQ(list.state().resizingColumnEdge, 0);
+    expectScreenShowsTheComposition("list_view_report_resized.png");
+
+    // More rows than the view holds: the wheel scrolls by a row.
+    for (int i = 7; i <= 20; ++i) {
+        ItemArgs row;
+        row.text = "音效 " + std::to_string(i);
+        row.redraw = 0;
+        list.insertItem(row);
+    }
+    list.redraw();
+    ASSERT_EQ(list.state().vScrollShown, 1);
+    pointer(x1, y1);
+    button(5, true);
+    button(5, false);
+    EXPECT_EQ(list.vScrollBar().position(), 1 + 26);
+    EXPECT_EQ(list.state().firstVisibleItem, 2);
+    expectScreenShowsTheComposition("list_view_report_scrolled.png");
 }
 
 TEST_F(ListViewX11, AnIconListShowsItsSelectedAndHotTiles) {
@@ -130,11 +142,19 @@ TEST_F(ListViewX11, AnIconListShowsItsSelectedAndHotTiles) {
         list.insertItem(tile);
     }
     list.redraw();
-    pointer(60, 40);
-    list.setSelectedState(1, {1});
-    list.repaintRow(1);
-    list.itemRecord(2)->hot = 1;
-    list.repaintRow(2);
+    const auto tilePoint = [&](int k) {
+        const RectF r = list.getItemRect(k);
+        return std::pair<int, int>{list.getHostLeft() + static_cast<int>(r.x + r.w / 2),
+                                   list.getHostTop() + static_cast<int>(r.y + r.h / 2)};
+    };
+    auto [x1, y1] = tilePoint(1);
+    clickAt(x1, y1);
+    auto [x3, y3] = tilePoint(3);
+    clickAt(x3, y3, XK_Control_L);
+    EXPECT_EQ(list.selectedItems(), (std::vector<int>{1, 3}));
+    auto [x2, y2] = tilePoint(2);
+    pointer(x2, y2);
+    EXPECT_EQ(list.item(2)->hot, 1);
     expectScreenShowsTheComposition("list_view_icons.png");
 }
 

@@ -275,5 +275,50 @@ TEST_F(HostPaint, PaintWithoutPresentRenewsTheBackgroundLayerOnly) {
     EXPECT_EQ(headless::presentCount(w), presented + 1);
 }
 
+// A child host of the layered host is composed into the layer it keeps, the same picture
+// while its size stays, and the parent's picture is what a fresh composition gives.
+TEST_F(HostPaint, AChildHostIsComposedInTheLayerItKeeps) {
+    const Hwnd page = plainWindow({90, 40, 170, 100}, WS_CHILD | WS_VISIBLE, w);
+    HostWindow child;
+    HostCreateArgs args;
+    args.owner = w;
+    ASSERT_EQ(child.attachAsChild(page, args), page);
+    PaintedElement inPage(kBlue);
+    ASSERT_EQ(inPage.create(page, 0, {5, 5, 45, 45}), 1);
+    inPage.paint(0);
+    const auto sameAsFresh = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const Hdc fresh = render();
+        EXPECT_EQ(GetDCSurface(composedLayer())->pixels, GetDCSurface(fresh)->pixels);
+    };
+    recomposeLayer(w, RenderRequest{});
+    const Hdc kept(GetProp(page, prop::Fcsx_gycj));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(pixel(composedLayer(), 100, 50), kBlue);
+    sameAsFresh("whole");
+
+    inPage.colour = kRed;
+    inPage.paint(0);
+    RenderRequest part;
+    part.dirtyRect = Rect{95, 45, 115, 65};  // the page's element, in part
+    recomposeLayer(w, part);
+    EXPECT_EQ(Hdc(GetProp(page, prop::Fcsx_gycj)), kept);
+    EXPECT_EQ(pixel(composedLayer(), 100, 50), kRed);
+    EXPECT_EQ(pixel(composedLayer(), 130, 80), kBlue) << "outside the dirty area the last composition stays";
+    inPage.paint(0);
+    recomposeLayer(w, RenderRequest{});
+    EXPECT_EQ(Hdc(GetProp(page, prop::Fcsx_gycj)), kept);
+    sameAsFresh("partial");
+
+    SetWindowPos(page, Hwnd(), 0, 0, 100, 70, SWP_NOMOVE | SWP_NOZORDER);
+    recomposeLayer(w, RenderRequest{});
+    const Surface* grown = GetDCSurface(Hdc(GetProp(page, prop::Fcsx_gycj)));
+    ASSERT_TRUE(grown);
+    EXPECT_EQ(grown->width, 100);
+    EXPECT_EQ(grown->height, 70);
+    sameAsFresh("resized");
+    DestroyWindow(page);
+}
+
 }  // namespace
 }  // namespace sonivex
