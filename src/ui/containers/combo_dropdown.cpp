@@ -114,7 +114,7 @@ void ComboBoxElement::fillDropList() {
         row.redraw = 0;
         dropList_->insertItem(row);
     }
-    if (currentIndex_ > 0) dropList_->setSelectedState(currentIndex_, {currentIndex_});
+    if (currentIndex_ > 0) dropList_->selectItem(currentIndex_);
 }
 
 int ComboBoxElement::onListItemClicked(Hwnd, int, int item, int) {

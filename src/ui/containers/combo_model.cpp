@@ -243,7 +243,7 @@ std::unique_ptr<ComboBoxElement> ComboBoxElement::copy() const {
     twin->borderWidth_ = borderWidth_;
     twin->borderColour_ = borderColour_;
     twin->dropList_ = dropList_->copy();
-    twin->edit_ = std::make_unique<TextBoxElement>(*edit_);
+    twin->edit_ = edit_->copy();
     twin->buttonWidth_ = buttonWidth_;
     twin->buttonRect_ = buttonRect_;
     twin->iconRect_ = iconRect_;
