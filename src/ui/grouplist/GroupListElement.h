@@ -179,6 +179,7 @@ public:
     int clearGroupItems(int group, std::optional<int> redraw = {});
     int expandGroup(int group, std::optional<int> redraw = {});
     int collapseGroup(int group);
+    // Host coordinates, as hitTest.
     int itemAtPoint(int x, int y, int& group, int& item) const;
     // The first selected header or item in display order; a header leaves `item` alone.
     int getSelection(int& group, int& item) const;
@@ -404,6 +405,8 @@ private:
     bool rowOutOfView(const platform::Rect& bounds) const;
     void drawHeader(Canvas& canvas, int group);
     void drawItem(Canvas& canvas, int group, int item);
+    void drawItemLook(Canvas& canvas, const GroupListItem& it);
+    int drawItemIcon(Canvas& canvas, GroupListItem& it);
     void drawItemTexts(Canvas& canvas, int group, int item, int iconWidth);
     void drawPictures(Canvas& canvas, const GroupListItem& it);
     // Only an item cell's buttons move beside the second text.

@@ -87,6 +87,19 @@ struct GroupListButtonRow {
     std::int32_t dockedButton5 = 0, dockedButton6 = 0;
 };
 
+// The field that holds docked place 3, 4, 5 or 6 of a list.
+inline std::int32_t& dockedButton(GroupListButtonRow& row, int placement) {
+    switch (placement) {
+        case 3: return row.dockedButton3;
+        case 4: return row.dockedButton4;
+        case 5: return row.dockedButton5;
+        default: return row.dockedButton6;
+    }
+}
+inline std::int32_t dockedButton(const GroupListButtonRow& row, int placement) {
+    return dockedButton(const_cast<GroupListButtonRow&>(row), placement);
+}
+
 // A cell of a header or an item.
 struct GroupListSubItem : GroupListButtonRow {
     platform::Rect cellRect;

@@ -204,19 +204,6 @@ int GroupListElement::setButtonHotEffect(const GroupButtonAddress& at, std::opti
             false);
 }
 
-namespace {
-
-std::int32_t& dockedField(GroupListButtonRow& row, int placement) {
-    switch (placement) {
-        case 3: return row.dockedButton3;
-        case 4: return row.dockedButton4;
-        case 5: return row.dockedButton5;
-        default: return row.dockedButton6;
-    }
-}
-
-}  // namespace
-
 int GroupListElement::setButtonLayout(const GroupButtonAddress& at, std::optional<int> placement,
                                       std::optional<int> rowAlignment, std::optional<int> redraw) {
     std::vector<ButtonTarget> targets;
@@ -230,13 +217,13 @@ int GroupListElement::setButtonLayout(const GroupButtonAddress& at, std::optiona
             if (isDockedPlacement(wanted)) {
                 // A docked place is free while nobody holds it or its holder was laid out
                 // without width.
-                std::int32_t& holder = dockedField(*t.row, wanted);
+                std::int32_t& holder = dockedButton(*t.row, wanted);
                 if (holder != 0 && dockedWidth(t.part, t.group, t.item, wanted) > 0) continue;
                 b.placement = wanted;
                 holder = static_cast<std::int32_t>(k + 1);
                 continue;
             }
-            if (isDockedPlacement(b.placement)) dockedField(*t.row, b.placement) = 0;
+            if (isDockedPlacement(b.placement)) dockedButton(*t.row, b.placement) = 0;
             if (placement) b.placement = wanted;
         }
     }

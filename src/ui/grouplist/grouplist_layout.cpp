@@ -306,23 +306,10 @@ void GroupListElement::layoutGroupSubItemButtons(int group, int cell) {
 
 // ---- Docked buttons --------------------------------------------------------------------------
 
-namespace {
-
-std::int32_t dockedIndex(const GroupListButtonRow& row, int placement) {
-    switch (placement) {
-        case 3: return row.dockedButton3;
-        case 4: return row.dockedButton4;
-        case 5: return row.dockedButton5;
-        default: return row.dockedButton6;
-    }
-}
-
-}  // namespace
-
 int GroupListElement::dockedWidth(int part, int group, int item, int placement) const {
     const GroupListButtonRow* row = buttonRow(part, group, item);
     if (row == nullptr) return 0;
-    const int index = dockedIndex(*row, placement);
+    const int index = dockedButton(*row, placement);
     // A docked index left behind by removed buttons names nothing.
     if (index < 1 || static_cast<std::size_t>(index) > row->buttonRects.size()) return 0;
     return row->buttonRects[static_cast<std::size_t>(index - 1)].width();

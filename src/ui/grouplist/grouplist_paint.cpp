@@ -266,85 +266,93 @@ void GroupListElement::drawItem(Canvas& canvas, int group, int item) {
     GroupListItem& it = itemAt(group, item);
     const Rect bounds = it.itemRect;
     if (rowOutOfView(bounds)) return;
-    const bool tile = s_.painterWord != 0;
-    const float L = static_cast<float>(bounds.left), T = static_cast<float>(bounds.top);
-    const float Wr = static_cast<float>(bounds.width()), Hr = static_cast<float>(bounds.height());
-    const float S = Hr, Xt = static_cast<float>(bounds.left + (bounds.width() - bounds.height()) / 2), Yt = T;
     setDrawContext(group, item, {}, {}, std::string("分组索引|项目索引"));
     GpGraphics* gr = canvas.graphics();
     GdipSetInterpolationMode(gr, InterpolationMode::HighQuality);
     GdipSetSmoothingMode(gr, SmoothingMode::AntiAlias);
     const Rect clip = itemClip(bounds);
     GdipSetClipRectI(gr, clip.left, clip.top, clip.width(), clip.height(), CombineMode::Replace);
-
-    if (it.selected != 0 || it.hot != 0) {
-        const Argb fill = it.selected != 0 ? listColour(s_.selectedColour, s_.selectedAlpha)
-                                           : listColour(s_.hotColour, s_.hotAlpha);
-        const bool square = s_.paintOption != 0;
-        const float e = s_.drawOption != 0 ? 3 : 5;
-        RectF outline;
-        if (tile) {
-            fillShape(canvas, {Xt, Yt, S - 1, S - 1}, false, fill);
-            outline = {Xt, Yt, S - 2, S - 2};
-        } else if (s_.separatorShown != 0) {
-            fillShape(canvas, {L - e, T, Wr - 1 + e + 3, square ? Hr - 2 : Hr - 1}, square, fill);
-            outline = {L - e, T, Wr - 2 + e + 3, Hr - 2};
-        } else {
-            fillShape(canvas, {L, T, Wr - 1, Hr - 1}, square, fill);
-            outline = {L, T, Wr - 2, Hr - 2};
-        }
-        if (!square) outlineRounded(canvas, outline, kRowCorner, listColour(0, 50));
-    }
-
-    int wi = 0;
-    const bool textless = it.text.empty() && it.thirdText.empty() && it.secondText.empty();
-    GdiImage image;
-    const std::string& picture = it.disabled != 0 && !it.greyImage.empty() ? it.greyImage : it.image;
-    if (!it.image.empty() && loadImage(image, picture)) {
-        wi = image.width();
-        int hi = image.height();
-        if (tile) {
-            const float side = it.text.empty() ? S - 4 : S - 24;
-            const float x = it.text.empty() ? Xt + 2 : Xt + 12;
-            canvas.drawImageScaled(image.handle(), x, Yt + 2, side, side);
-            it.iconRect = {trunc(x), trunc(Yt + 2), trunc(x + side), trunc(Yt + 2 + side)};
-        } else {
-            if (hi > s_.itemHeight - 4) wi = hi = s_.itemHeight - 4;
-            const GroupListColumn* first = column(1);
-            const int c1 = first != nullptr ? first->width : 0;
-            if (textless) {
-                const int x = bounds.left + (c1 - wi) / 2, y = bounds.top + (bounds.height() - hi) / 2;
-                // Shown at its own size; the icon rectangle keeps the clamped one.
-                canvas.drawImageRect(image.handle(), static_cast<float>(x), static_cast<float>(y));
-                it.iconRect = {x, y, x + wi, y + hi};
-            } else {
-                const int y = bounds.top + (s_.itemHeight - hi) / 2;
-                canvas.drawImageScaled(image.handle(), L + 3, static_cast<float>(y), static_cast<float>(wi),
-                                       static_cast<float>(hi));
-                it.iconRect = {bounds.left + 3, y, bounds.left + 3 + wi, y + hi};
-            }
-        }
-    } else {
-        wi = 0;
-    }
-    if (!it.text.empty()) drawItemTexts(canvas, group, item, wi);
+    if (it.selected != 0 || it.hot != 0) drawItemLook(canvas, it);
+    const int iconWidth = drawItemIcon(canvas, it);
+    if (!it.text.empty()) drawItemTexts(canvas, group, item, iconWidth);
 
     for (int k = 1; k <= static_cast<int>(it.buttons.size()); ++k) {
         setDrawContext(group, item, k, {}, std::string("分组索引|项目索引|按钮索引"));
         drawItemButton(group, item, k, canvas);
     }
     setDrawContext(group, item, {}, {}, std::string("分组索引|项目索引"));
-    if (it.hot != 0 && !tile) drawPictures(canvas, it);
+    if (it.hot != 0 && s_.painterWord == 0) drawPictures(canvas, it);
     for (int k = 1; k <= static_cast<int>(it.subItems.size()); ++k) {
         setDrawContext(group, item, k, {}, std::string("分组索引|项目索引|子项目索引"));
         drawItemSubItem(group, item, k, canvas);
     }
     setDrawContext();
     if (s_.separatorShown != 0) {
+        const float L = static_cast<float>(bounds.left), bottom = static_cast<float>(bounds.bottom - 1);
         const int barWidth = scrollBar_->isCreated() != 0 && scrollBar_->visible() != 0 ? s_.scrollBarWidth : 0;
-        drawLine(canvas, L - 12, T + Hr - 1, L + Wr + 13 - static_cast<float>(barWidth), s_.separatorColour,
+        drawLine(canvas, L - 12, bottom, L + static_cast<float>(bounds.width() + 13 - barWidth), s_.separatorColour,
                  s_.separatorAlpha);
     }
+}
+
+// The selected look over the hot one: a tile's square, or the row, reaching left under the
+// separators' start when they are shown.
+void GroupListElement::drawItemLook(Canvas& canvas, const GroupListItem& it) {
+    const Rect& b = it.itemRect;
+    const float L = static_cast<float>(b.left), T = static_cast<float>(b.top);
+    const float Wr = static_cast<float>(b.width()), Hr = static_cast<float>(b.height());
+    const Argb fill = it.selected != 0 ? listColour(s_.selectedColour, s_.selectedAlpha)
+                                       : listColour(s_.hotColour, s_.hotAlpha);
+    const bool square = s_.paintOption != 0;
+    const float e = s_.drawOption != 0 ? 3 : 5;
+    RectF outline;
+    if (s_.painterWord != 0) {
+        const float Xt = static_cast<float>(b.left + (b.width() - b.height()) / 2);
+        fillShape(canvas, {Xt, T, Hr - 1, Hr - 1}, false, fill);
+        outline = {Xt, T, Hr - 2, Hr - 2};
+    } else if (s_.separatorShown != 0) {
+        fillShape(canvas, {L - e, T, Wr - 1 + e + 3, square ? Hr - 2 : Hr - 1}, square, fill);
+        outline = {L - e, T, Wr - 2 + e + 3, Hr - 2};
+    } else {
+        fillShape(canvas, {L, T, Wr - 1, Hr - 1}, square, fill);
+        outline = {L, T, Wr - 2, Hr - 2};
+    }
+    if (!square) outlineRounded(canvas, outline, kRowCorner, listColour(0, 50));
+}
+
+// The item's image (grey while disabled), over the text in a tile, at the row's start in
+// the list look or alone in the middle of the first column; the width the texts make room
+// for.
+int GroupListElement::drawItemIcon(Canvas& canvas, GroupListItem& it) {
+    const Rect& b = it.itemRect;
+    GdiImage image;
+    const std::string& picture = it.disabled != 0 && !it.greyImage.empty() ? it.greyImage : it.image;
+    if (it.image.empty() || !loadImage(image, picture)) return 0;
+    int wi = image.width(), hi = image.height();
+    if (s_.painterWord != 0) {
+        const int S = b.height(), Xt = b.left + (b.width() - b.height()) / 2;
+        const int side = it.text.empty() ? S - 4 : S - 24;
+        const int x = it.text.empty() ? Xt + 2 : Xt + 12;
+        canvas.drawImageScaled(image.handle(), static_cast<float>(x), static_cast<float>(b.top + 2),
+                               static_cast<float>(side), static_cast<float>(side));
+        it.iconRect = {x, b.top + 2, x + side, b.top + 2 + side};
+        return wi;
+    }
+    if (hi > s_.itemHeight - 4) wi = hi = s_.itemHeight - 4;
+    if (it.text.empty() && it.thirdText.empty() && it.secondText.empty()) {
+        const GroupListColumn* first = column(1);
+        const int c1 = first != nullptr ? first->width : 0;
+        const int x = b.left + (c1 - wi) / 2, y = b.top + (b.height() - hi) / 2;
+        // Shown at its own size; the icon rectangle keeps the clamped one.
+        canvas.drawImageRect(image.handle(), static_cast<float>(x), static_cast<float>(y));
+        it.iconRect = {x, y, x + wi, y + hi};
+        return wi;
+    }
+    const int y = b.top + (s_.itemHeight - hi) / 2;
+    canvas.drawImageScaled(image.handle(), static_cast<float>(b.left + 3), static_cast<float>(y),
+                           static_cast<float>(wi), static_cast<float>(hi));
+    it.iconRect = {b.left + 3, y, b.left + 3 + wi, y + hi};
+    return wi;
 }
 
 void GroupListElement::drawItemTexts(Canvas& canvas, int group, int item, int iconWidth) {
