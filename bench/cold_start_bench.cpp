@@ -31,8 +31,9 @@
 #include "ui/controls/Slider.h"
 #include "ui/controls/SwitchElement.h"
 #include "ui/controls/TextBoxElement.h"
-#include "ui/core/ModuleGlobals.h"
 #include "ui/window/HostWindow.h"
+
+#include "headless_host.h"
 
 extern char** environ;
 
@@ -110,16 +111,12 @@ struct TwentyElements {
 
 // False when no frame was presented (nothing to measure).
 bool libraryFirstFrame() {
-    InitWindowSystem(BackendKind::Headless);
-    headless::setScreen({0, 0, 1280, 1024}, {0, 0, 1280, 1024});
-    initModuleGlobals();
     HostWindow host;
     HostCreateArgs args;
-    args.x = 0, args.y = 0, args.width = kWidth, args.height = kHeight;
-    args.backgroundColor = 0x202020;
+    args.width = kWidth, args.height = kHeight;
     args.visible = 0;
     args.title = "声音板";
-    const Hwnd window = host.create(args);
+    const Hwnd window = startHeadlessHost(host, args);
     TwentyElements elements;
     elements.create(window);
     ShowWindow(window, SW_SHOW);

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "headless_host.h"
-#include "ui/core/UiLibrary.h"
+#include "support/headless_scene.h"
 #include "ui/grouplist/GroupListElement.h"
 
 namespace {
@@ -17,22 +16,12 @@ namespace {
 using namespace sonivex;
 using namespace platform;
 
-struct Scene {
-    Scene() {
-        window = startHeadlessHost(host, 650, 520);
-        initUiLibrary();
-        list = std::make_unique<GroupListElement>();
+struct Scene : HeadlessScene {
+    Scene() : HeadlessScene(650, 520, BenchLibrary::On) {
         GroupListCreateArgs args;
         args.width = 600;
         args.height = 480;
         list->create(window, args);
-    }
-    ~Scene() {
-        list.reset();
-        freeUiLibrary();
-        DestroyWindow(window);
-        freeModuleGlobals();
-        ShutdownWindowSystem();
     }
     void fill(int side) {
         for (int g = 1; g <= side; ++g) {
@@ -47,9 +36,7 @@ struct Scene {
         }
         list->redraw();
     }
-    HostWindow host;
-    Hwnd window;
-    std::unique_ptr<GroupListElement> list;
+    std::unique_ptr<GroupListElement> list = std::make_unique<GroupListElement>();
 };
 
 void BM_FillAndDraw(benchmark::State& state) {

@@ -27,7 +27,7 @@
 #include "ui/core/virtual_time.h"
 #include "ui/window/HostWindow.h"
 
-#include "headless_host.h"
+#include "support/headless_scene.h"
 
 namespace {
 
@@ -36,9 +36,13 @@ using namespace platform;
 constexpr Rect kTarget{200, 150, 300, 180};
 constexpr int kFadeSteps = 9;
 
-struct HoverScene {
-    HoverScene(int width, int height, int elements) {
-        window = startHeadlessHost(host, width, height);
+// The virtual clock stands from before the window system starts until after it stops.
+struct VirtualTime {
+    ScopedVirtualClock clock;
+};
+
+struct HoverScene : VirtualTime, HeadlessScene {
+    HoverScene(int width, int height, int elements) : HeadlessScene(width, height) {
         for (int i = 0; i < elements; ++i) buttons.push_back(std::make_unique<sonivex::ButtonElement>());
         place(*buttons[0], kTarget);
         // The others in rows of ten, below the target's row.
@@ -47,12 +51,6 @@ struct HoverScene {
             place(*buttons[static_cast<std::size_t>(i)], {left, top, left + 56, top + 30});
         }
         settle();
-    }
-    ~HoverScene() {
-        DestroyWindow(window);
-        buttons.clear();
-        sonivex::freeModuleGlobals();
-        ShutdownWindowSystem();
     }
     void place(sonivex::ButtonElement& button, Rect r) {
         sonivex::TextButtonArgs args;
@@ -96,9 +94,6 @@ struct HoverScene {
         return headless::presentCount(window) - before;
     }
 
-    ScopedVirtualClock clock;
-    sonivex::HostWindow host;
-    Hwnd window;
     std::vector<std::unique_ptr<sonivex::ButtonElement>> buttons;
 };
 

@@ -1,29 +1,16 @@
 // The list view benchmarks' scene: a headless host of 650x520 with one 600x480 list view,
-// the library's globals made for it and everything taken down again in order.
+// the library's globals made for it and everything taken down again in order (the list
+// first, then the scene it stands on).
 #pragma once
 
 #include <initializer_list>
 #include <memory>
 
-#include "headless_host.h"
-#include "ui/core/UiLibrary.h"
+#include "support/headless_scene.h"
 #include "ui/listview/ListViewElement.h"
 
-struct ListViewBenchScene {
-    ListViewBenchScene() {
-        window = startHeadlessHost(host, 650, 520);
-        sonivex::initUiLibrary();
-        list = std::make_unique<sonivex::ListViewElement>();
-    }
-    ~ListViewBenchScene() {
-        list.reset();
-        sonivex::freeUiLibrary();
-        platform::DestroyWindow(window);
-        sonivex::freeModuleGlobals();
-        platform::ShutdownWindowSystem();
-    }
-    ListViewBenchScene(const ListViewBenchScene&) = delete;
-    ListViewBenchScene& operator=(const ListViewBenchScene&) = delete;
+struct ListViewBenchScene : HeadlessScene {
+    ListViewBenchScene() : HeadlessScene(650, 520, BenchLibrary::On) {}
 
     // A report whose first column and further columns have the widths given; white rows
     // when asked.
@@ -45,7 +32,5 @@ struct ListViewBenchScene {
         }
     }
 
-    sonivex::HostWindow host;
-    platform::Hwnd window;
-    std::unique_ptr<sonivex::ListViewElement> list;
+    std::unique_ptr<sonivex::ListViewElement> list = std::make_unique<sonivex::ListViewElement>();
 };

@@ -22,11 +22,7 @@
 
 namespace sonivex {
 
-std::unique_ptr<ButtonElement> ButtonElement::copy() const {
-    auto twin = std::make_unique<ButtonElement>();
-    twin->copyFrom(*this);
-    return twin;
-}
+std::unique_ptr<ButtonElement> ButtonElement::copy() const { return copyOf(*this); }
 
 void ButtonElement::copyFrom(const ButtonElement& other) {
     copyElementFrom(other);
@@ -46,11 +42,7 @@ void ButtonElement::copyFrom(const ButtonElement& other) {
     drawTextOnImages_ = other.drawTextOnImages_;
 }
 
-std::unique_ptr<LabelElement> LabelElement::copy() const {
-    auto twin = std::make_unique<LabelElement>();
-    twin->copyFrom(*this);
-    return twin;
-}
+std::unique_ptr<LabelElement> LabelElement::copy() const { return copyOf(*this); }
 
 void LabelElement::copyFrom(const LabelElement& other) {
     copyElementFrom(other);
@@ -60,11 +52,7 @@ void LabelElement::copyFrom(const LabelElement& other) {
     ellipsis_ = other.ellipsis_;
 }
 
-std::unique_ptr<SwitchElement> SwitchElement::copy() const {
-    auto twin = std::make_unique<SwitchElement>();
-    twin->copyFrom(*this);
-    return twin;
-}
+std::unique_ptr<SwitchElement> SwitchElement::copy() const { return copyOf(*this); }
 
 void SwitchElement::copyFrom(const SwitchElement& other) {
     copyElementFrom(other);
@@ -98,11 +86,7 @@ void SwitchElement::copyFrom(const SwitchElement& other) {
     textFormatFlags_ = other.textFormatFlags_;
 }
 
-std::unique_ptr<PictureElement> PictureElement::copy() const {
-    auto twin = std::make_unique<PictureElement>();
-    twin->copyFrom(*this);
-    return twin;
-}
+std::unique_ptr<PictureElement> PictureElement::copy() const { return copyOf(*this); }
 
 void PictureElement::copyFrom(const PictureElement& other) {
     copyElementFrom(other);
@@ -119,11 +103,7 @@ void PictureElement::copyFrom(const PictureElement& other) {
     if (!image_.empty()) imageDc_.loadFromBytes(image_, rotationAngle_);
 }
 
-std::unique_ptr<ToolbarElement> ToolbarElement::copy() const {
-    auto twin = std::make_unique<ToolbarElement>();
-    twin->copyFrom(*this);
-    return twin;
-}
+std::unique_ptr<ToolbarElement> ToolbarElement::copy() const { return copyOf(*this); }
 
 void ToolbarElement::copyFrom(const ToolbarElement& other) {
     copyElementFrom(other);
@@ -187,11 +167,7 @@ std::unique_ptr<LinkLabelElement> LinkLabelElement::copy() const {
     return twin;
 }
 
-std::unique_ptr<ShapeElement> ShapeElement::copy() const {
-    auto twin = std::make_unique<ShapeElement>();
-    twin->copyFrom(*this);
-    return twin;
-}
+std::unique_ptr<ShapeElement> ShapeElement::copy() const { return copyOf(*this); }
 
 void ShapeElement::copyFrom(const ShapeElement& other) {
     copyElementFrom(other);

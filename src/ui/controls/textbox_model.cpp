@@ -28,11 +28,7 @@ TextBoxElement::~TextBoxElement() {
     releaseNative();
 }
 
-std::unique_ptr<TextBoxElement> TextBoxElement::copy() const {
-    auto twin = std::make_unique<TextBoxElement>();
-    twin->copyFrom(*this);
-    return twin;
-}
+std::unique_ptr<TextBoxElement> TextBoxElement::copy() const { return copyOf(*this); }
 
 void TextBoxElement::copyFrom(const TextBoxElement& other) {
     copyElementFrom(other);

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -224,5 +225,13 @@ struct ShadowWindowSeam {
     void (*sync)(platform::Hwnd host, bool shown) = nullptr;
 };
 ShadowWindowSeam& shadowWindowSeam();
+
+// A class's explicit copy: a new object made a copy of `original` by the class's copyFrom.
+template <typename T>
+std::unique_ptr<T> copyOf(const T& original) {
+    auto twin = std::make_unique<T>();
+    twin->copyFrom(original);
+    return twin;
+}
 
 }  // namespace sonivex

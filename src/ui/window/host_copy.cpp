@@ -9,11 +9,7 @@
 
 namespace sonivex {
 
-std::unique_ptr<HostWindow> HostWindow::copy() const {
-    auto twin = std::make_unique<HostWindow>();
-    twin->copyFrom(*this);
-    return twin;
-}
+std::unique_ptr<HostWindow> HostWindow::copy() const { return copyOf(*this); }
 
 void HostWindow::copyFrom(const HostWindow& other) {
     copyComponentFrom(other);
