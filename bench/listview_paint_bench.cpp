@@ -95,15 +95,22 @@ LPARAM rowPoint(ListViewElement& list, int row) {
     return MAKELPARAM(list.getHostLeft() + static_cast<int>(r.x) + 40, list.getHostTop() + static_cast<int>(r.y) + 10);
 }
 
-void BM_HoverByMouse(benchmark::State& state) {
-    Scene scene(static_cast<int>(state.range(0)));
-    ListViewElement& list = *scene.list;
+// Runs `send` at rows 3 and 4 in turn.
+template <typename Send>
+void alternateRows(benchmark::State& state, ListViewElement& list, const Send& send) {
     const LPARAM points[] = {rowPoint(list, 3), rowPoint(list, 4)};
     int k = 0;
     for (auto _ : state) {
         k ^= 1;
-        sendElementEvent(list.getIndex(), scene.window, WM_MOUSEMOVE, 0, points[k]);
+        send(points[k]);
     }
+}
+
+void BM_HoverByMouse(benchmark::State& state) {
+    Scene scene(static_cast<int>(state.range(0)));
+    ListViewElement& list = *scene.list;
+    alternateRows(state, list,
+                  [&](LPARAM point) { sendElementEvent(list.getIndex(), scene.window, WM_MOUSEMOVE, 0, point); });
 }
 BENCHMARK(BM_HoverByMouse)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -122,13 +129,10 @@ BENCHMARK(BM_MoveWithinRow)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond)
 void BM_ClickSelect(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
     ListViewElement& list = *scene.list;
-    const LPARAM points[] = {rowPoint(list, 3), rowPoint(list, 4)};
-    int k = 0;
-    for (auto _ : state) {
-        k ^= 1;
-        sendElementEvent(list.getIndex(), scene.window, WM_LBUTTONDOWN, MK_LBUTTON, points[k]);
-        sendElementEvent(list.getIndex(), scene.window, WM_LBUTTONUP, 0, points[k]);
-    }
+    alternateRows(state, list, [&](LPARAM point) {
+        sendElementEvent(list.getIndex(), scene.window, WM_LBUTTONDOWN, MK_LBUTTON, point);
+        sendElementEvent(list.getIndex(), scene.window, WM_LBUTTONUP, 0, point);
+    });
 }
 BENCHMARK(BM_ClickSelect)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

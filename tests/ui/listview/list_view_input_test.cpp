@@ -141,6 +141,50 @@ TEST_F(ListViewInputTest, AHoverChangeShowsOnlyTheTwoRowsItChanged) {
     EXPECT_FALSE(covers(1));
 }
 
+// With the hot look on the cell alone, a move to another column of the hot row moves it.
+TEST_F(ListViewInputTest, TheHotCellFollowsTheMouseAcrossTheColumns) {
+    ReportModeArgs args;
+    args.hotWholeRow = 0;
+    args.backColour = 0xFFFFFF;
+    args.backAlpha = 255;
+    makeList(args);
+    const int index = list.getIndex();
+    const int y = 21 + 26 + 13;
+    const std::uint32_t plain = bufferPixel(index, 130, y);
+    move(onRow(2, 50));
+    EXPECT_EQ(list.state().hotColumn, 1);
+    EXPECT_NE(bufferPixel(index, 50, y), plain);
+    EXPECT_EQ(bufferPixel(index, 130, y), plain);
+    move(onRow(2, 130));
+    EXPECT_EQ(list.state().hotColumn, 2);
+    EXPECT_EQ(bufferPixel(index, 50, y), plain);
+    EXPECT_NE(bufferPixel(index, 130, y), plain);
+}
+
+// A tile with the pressed look shows it while the button is down and its selected look
+// after the release.
+TEST_F(ListViewInputTest, ATileLooksPressedUntilTheRelease) {
+    ListModeArgs args;
+    args.pressedLook = 1;
+    args.backColour = 0xFFFFFF;
+    args.backAlpha = 255;
+    ASSERT_GT(makeIcons(args), 0);
+    addRows(3);
+    const RectF r = list.getItemRect(2);
+    const int px = static_cast<int>(r.x) + 10, py = static_cast<int>(r.y) + 60;
+    const LPARAM point = at(list, px, py);
+    move(point);
+    const std::uint32_t hot = bufferPixel(list.getIndex(), px, py);
+    send(list, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    const std::uint32_t pressed = bufferPixel(list.getIndex(), px, py);
+    send(list, WM_LBUTTONUP, 0, point);
+    const std::uint32_t released = bufferPixel(list.getIndex(), px, py);
+    EXPECT_NE(pressed, hot);
+    EXPECT_NE(released, pressed);
+    EXPECT_EQ(list.item(2)->pressed, 0);
+    EXPECT_EQ(list.selectedItems(), std::vector<int>{2});
+}
+
 TEST_F(ListViewInputTest, AMoveOverTheVerticalBarEndsTheHover) {
     ReportModeArgs args;
     args.firstColumnWidth = 196;  // rows reach under the bar at x 186..198
@@ -239,6 +283,19 @@ TEST_F(ListViewInputTest, APressWhoseReleaseWasLostLetsGoOfTheMouse) {
     viaHost(WM_MOUSEMOVE, 0, onRow(3));
     EXPECT_EQ(hostRec().cursorElement, 0);
     EXPECT_EQ(list.state().leftButtonHeld, 0);
+}
+
+// Through the host: a click focuses the list, and the arrow keys then reach it.
+TEST_F(ListViewInputTest, AClickedListTakesTheArrowKeys) {
+    makeList();
+    RecordingRoutine selected(0, 3);
+    list.setSelectionHandler(selected.handle);
+    viaHost(WM_MOUSEMOVE, 0, onRow(2));
+    viaHost(WM_LBUTTONDOWN, MK_LBUTTON, onRow(2));
+    viaHost(WM_LBUTTONUP, 0, onRow(2));
+    viaHost(WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(list.getSelectedIndex(), 3);
+    EXPECT_EQ(thirdValues(selected), (std::vector<std::intptr_t>{2, 3}));
 }
 
 TEST_F(ListViewInputTest, TheWheelMovesTheBarByARowOnlyWhenItIsShownAndCanMove) {
@@ -390,6 +447,29 @@ TEST_F(ListViewInputTest, HandlersMayChangeTheRowsInTheMiddleOfAMessage) {
         EXPECT_TRUE(current == 0 || (list.item(current) && list.item(current)->selected == 1)) << current;
         EXPECT_LE(list.state().anchorItem, list.getItemCount());
     }
+}
+
+// A destroy in the middle of a hover and a press leaves nothing of them for the next
+// creation; the settings that name no row stay.
+TEST_F(ListViewInputTest, ADestroyedListStartsAfreshWhenCreatedAgain) {
+    makeList();
+    RecordingRoutine resized(1), rightDown;
+    list.setColumnResizeHandler(resized.handle);
+    list.setRightButtonDownHandler(rightDown.handle);
+    move(onRow(2));
+    send(list, WM_LBUTTONDOWN, MK_LBUTTON, onRow(2));
+    list.destroyElement();
+    EXPECT_EQ(list.getItemCount(), 0);
+    EXPECT_TRUE(list.selectedItems().empty());
+    EXPECT_EQ(list.state().hotItem, 0);
+    EXPECT_EQ(list.state().selectedItem, 0);
+    EXPECT_EQ(list.state().columnResizeHandler, resized.handle);
+    EXPECT_EQ(list.state().rightButtonDownHandler, rightDown.handle);
+    EXPECT_EQ(list.state().selectionHandler, 0);
+    makeList();
+    click(onRow(3));
+    EXPECT_EQ(list.selectedItems(), std::vector<int>{3});
+    EXPECT_EQ(list.item(3)->hot, 1);
 }
 
 TEST_F(ListViewInputTest, HandlersMayDestroyTheHostInTheMiddleOfAMessage) {
