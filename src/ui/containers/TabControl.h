@@ -289,6 +289,8 @@ public:
     // 1 when it ran, 0 when it had nothing to do.
     int applyCurrentPage();
     void placeBound(int fit, int isWindow, std::intptr_t target);
+    // The shown page's fitted items placed again (after a change of size).
+    void refitCurrentPage();
     void showCurrentBound();
     void hideCurrentBound();
     // Element coordinates.

@@ -2,7 +2,6 @@
 // and created on each opening below the field (above it where it would end below the
 // work area), holding a report-mode list view with one row per item; a press on a row
 // picks it, and deactivation closes the window.
-#include <cmath>
 
 #include "platform/win/win.h"
 #include "ui/containers/ComboBox.h"
@@ -97,9 +96,16 @@ int ComboBoxElement::onDropHostCreated() {
     dropList_->setGridLineColour(kGridColour, 0);
     const FontSpec font = listFont_.face.empty() ? getFont() : listFont_;
     dropList_->setFont({font.face, font.colour, font.size, font.style, font.glow, font.glowColour, font.glowRadius});
+    HighlightColours colours;
+    colours.hotColour = highlightColour_;
+    colours.hotAlpha = backAlpha_;
+    colours.selectColour = highlightColour_;
+    dropList_->setHighlightColours(colours);
+    dropList_->setKeepSelectionVisible(1, 1);
     fillDropList();
     dropList_->repaintBuffer();
     dropOpen_ = 1;
+    dropList_->setItemClickHandler(makeOwnMethodThunk(2, 4));
     host.setKillFocusHandler(makeOwnMethodThunk(3, 2));
     dropList_->redraw();
     return 0;
@@ -118,9 +124,7 @@ void ComboBoxElement::fillDropList() {
 }
 
 int ComboBoxElement::onListItemClicked(Hwnd, int, int item, int) {
-    const ListViewItem* row = dropList_->item(item);
-    const std::string text = row ? row->text : std::string();
-    const std::string icon = row ? row->icon : std::string();
+    const std::string text = dropList_->getCellText(item, 1);
     setCaptionText(text);
     if (listOnly_ != 0) {
         caption(text);
@@ -130,7 +134,7 @@ int ComboBoxElement::onListItemClicked(Hwnd, int, int item, int) {
     }
     dropOpen_ = 0;
     currentIndex_ = item;
-    setIcon(icon, 1);
+    setIcon(dropList_->getItemIcon(item), 1);
     if (selectionHandler_) callRoutine(selectionHandler_, {hwnd_.raw(), elementIndex_, item});
     // A selection handler may have closed the list itself (hideDropDown): closed once, it
     // is not closed again, nor is the closed handler told twice.

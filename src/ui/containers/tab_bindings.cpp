@@ -192,6 +192,19 @@ int TabControlElement::applyCurrentPage() {
     return 1;
 }
 
+void TabControlElement::refitCurrentPage() {
+    const int current = f_.currentPage;
+    if (visible_ == 0 || f_.layingOut == 1 || current < 1 || current > static_cast<int>(f_.bindings.size()) ||
+        f_.shownPage != current) {
+        return;
+    }
+    const PageBinding record = f_.bindings[static_cast<std::size_t>(current - 1)];
+    for (int k = 0; k < record.size(); ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        if (record.targets[i] != 0) placeBound(record.fitToPage[i], record.targetIsWindow[i], record.targets[i]);
+    }
+}
+
 void TabControlElement::showCurrentBound() { showOrHideCurrentBound(true); }
 
 void TabControlElement::hideCurrentBound() { showOrHideCurrentBound(false); }

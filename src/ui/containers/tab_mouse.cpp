@@ -167,8 +167,11 @@ std::optional<LRESULT> TabControlElement::onMessage(Hwnd hwnd, UINT msg, WPARAM 
             applyCurrentPage();
             redraw();
             break;
-        case WM_MOVE:
-        case WM_SIZE: applyCurrentPage(); break;
+        case WM_MOVE: applyCurrentPage(); break;
+        case WM_SIZE:
+            // The size is the new one here: items fitted to the page follow it.
+            if (applyCurrentPage() == 0) refitCurrentPage();
+            break;
         case WM_DESTROY: resetOnDestroy(); break;
         case WM_MOUSEMOVE:
             if (f_.hoverSeen == 0) {

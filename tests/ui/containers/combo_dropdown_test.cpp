@@ -1,6 +1,7 @@
 // The combo box's drop-down on the headless desktop: its height and place below or above
 // the field, one row per item with the current one selected, the pick with its handlers
-// in order, closing by deactivation, and the arrow of an open list that does not reopen it.
+// in order (a press on a row), closing by deactivation, and the arrow of an open list that
+// does not reopen it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -124,7 +125,9 @@ TEST_F(ComboDropDown, APickShowsTheItemAndCallsTheHandlersInOrder) {
         box.showDropDown();
         pump();
         ASSERT_EQ(box.dropOpen(), 1);
-        EXPECT_EQ(box.onListItemClicked(box.dropHost().getHwnd(), box.dropList().getIndex(), 2, 1), 1);
+        // A press on the second row of the list (rows of 20 pixels below the field).
+        const Rect drop = windowRect(box.dropHost().getHwnd());
+        clickAt({drop.left + 30, drop.top + 1 + 20 + 10});
         EXPECT_EQ(calls, row.expected);
         EXPECT_EQ(box.currentIndex(), 2);
         EXPECT_EQ(box.caption(), "second");
@@ -214,6 +217,27 @@ TEST_F(ComboDropDown, OpeningTwiceMakesOneWindowAndAnInvisibleComboOpensInPlace)
     combo.hideDropDown();
     combo.showDropDown();
     EXPECT_EQ(dropWindow(), first) << "a closing list is not opened again";
+}
+
+TEST_F(ComboDropDown, TheRowsTakeTheListFontOrElseTheFieldsOwn) {
+    make({"a"});
+    combo.setFont({"宋体", 0x0000FF, 13});
+    combo.showDropDown();
+    pump();
+    FontSpec rows = combo.dropList().getFont();
+    EXPECT_EQ(rows.face, "宋体");
+    EXPECT_EQ(rows.size, 13);
+    EXPECT_EQ(rows.colour, 0x0000FF);
+    combo.hideDropDown();
+    finishClose();
+
+    combo.setListFont({"宋体", 16, 1, 0x00FF00});
+    combo.showDropDown();
+    pump();
+    rows = combo.dropList().getFont();
+    EXPECT_EQ(rows.size, 16);
+    EXPECT_EQ(rows.style, 1);
+    EXPECT_EQ(rows.colour, 0x00FF00);
 }
 
 }  // namespace

@@ -229,7 +229,11 @@ TEST_F(ComboModel, DestroyingTheElementResetsItsState) {
     combo.currentIndex(1);
     combo.setSelectionHandler(7);
     combo.setMouseLocked(1);
+    combo.showDropDown();
+    ASSERT_EQ(combo.dropOpen(), 1);
     combo.destroyElement();
+    finishClose();
+    EXPECT_FALSE(IsWindow(combo.dropHost().getHwnd())) << "an open list goes with its field";
     EXPECT_EQ(combo.itemCount(), 0);
     EXPECT_EQ(combo.currentIndex(), 0);
     EXPECT_EQ(combo.listOnly(), 0);

@@ -38,7 +38,7 @@ protected:
     ScrollPanelElement panel;
 };
 
-TEST_F(ComboPanelX11, AComboListOpensBelowItsFieldAndClosesByAClickElsewhere) {
+TEST_F(ComboPanelX11, AComboListOpensScrollsIsPickedAndClosesByAClickElsewhere) {
     ComboCreateArgs args;
     args.left = 20, args.top = 30, args.width = 180, args.listOnly = 1, args.text = "输出设备";
     ASSERT_GT(combo.create(owner, args), 0);
@@ -58,10 +58,33 @@ TEST_F(ComboPanelX11, AComboListOpensBelowItsFieldAndClosesByAClickElsewhere) {
     EXPECT_EQ(drop.height(), 160);
     screenshot("combo_x11_open");
 
+    ListViewElement& list = combo.dropList();
+    pointerTo({drop.left + 40, drop.top + 50});
+    press(5);  // the wheel, down
+    ASSERT_TRUE(pumpUntil([&] { return list.state().vScrollPos > list.vScrollBar().getMinimum(); }))
+        << "the list scrolls by the wheel";
+    screenshot("combo_x11_scrolled");
+
+    // Pick the row under the pointer: one the wheel brought into view.
+    const Point rowPoint{drop.left + 40, drop.top + 150};
+    const int row = list.itemAtPoint(rowPoint.x - drop.left, rowPoint.y - drop.top);
+    ASSERT_GT(row, 8) << "a row below the first page";
+    clickAt(rowPoint);
+    ASSERT_TRUE(pumpUntil([&] { return !picked.calls.empty(); }));
+    EXPECT_EQ(picked.calls[0][2], row);
+    EXPECT_EQ(combo.currentIndex(), row);
+    EXPECT_EQ(combo.caption(), combo.itemText(row));
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindow(combo.dropHost().getHwnd()); }));
+    screenshot("combo_x11_picked");
+
+    pumpUntil([] { return false; }, 600);  // no double click on the arrow
+    clickAt(arrow);
+    ASSERT_TRUE(pumpUntil([&] { return combo.dropOpen() == 1; }));
+    EXPECT_TRUE(list.isItemSelected(row)) << "the current row is selected when the list opens again";
+    screenshot("combo_x11_reopened");
     clickAt({kOwnerLeft + 300, kOwnerTop + 350});  // the owner's empty area
     EXPECT_TRUE(pumpUntil([&] { return combo.dropOpen() == 0 && !IsWindow(combo.dropHost().getHwnd()); }));
-    EXPECT_TRUE(picked.calls.empty()) << "closing picks nothing";
-    EXPECT_EQ(combo.currentIndex(), -1);
+    EXPECT_EQ(picked.calls.size(), 1u) << "closing picks nothing";
 }
 
 TEST_F(ComboPanelX11, APanelScrollsByTheWheelAndByItsBar) {

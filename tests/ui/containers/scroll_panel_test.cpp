@@ -170,6 +170,26 @@ TEST_F(ScrollPanelTest, TheWheelScrollsOverThePanelAndOverChildrenOnlyWhenForwar
     EXPECT_EQ(panel.filterWheelMessage(owner, WM_MOUSEMOVE, 0, 0), 0);
 }
 
+TEST_F(ScrollPanelTest, SidewaysTheRangeFollowsTheChildThatStartsFarthestRight) {
+    makePanel(300, 200);
+    TestElement& a = child({10, 0, 110, 50});
+    TestElement& b = child({500, 0, 700, 50});
+    ASSERT_EQ(panel.horizontalBar().visible(), 1);
+    EXPECT_EQ(panel.horizontalPosition(100), 100);
+    EXPECT_EQ(at(a), (Rect{10 - 99, 0, 110 - 99, 50}));
+    EXPECT_EQ(at(b), (Rect{500 - 99, 0, 700 - 99, 50}));
+    EXPECT_EQ(panel.horizontalMaximum(), 700 - 300 + 2);
+    EXPECT_EQ(panel.horizontalPosition(0), 100) << "0 only reads";
+
+    b.move(200, 0);  // the farthest child moves in, and one more comes
+    child({30, 60, 130, 100});
+    EXPECT_EQ(panel.horizontalPosition(50), 50);
+    EXPECT_EQ(panel.horizontalMaximum(), 400 - 300 + 2) << "measured again from nothing";
+    EXPECT_EQ(at(b).left, 200 - 49);
+    EXPECT_EQ(panel.horizontalPosition(-530), 1);
+    EXPECT_EQ(at(a).left, 10) << "home";
+}
+
 TEST_F(ScrollPanelTest, ABarPressScrollsTheChildren) {
     makePanel(400, 300);
     TestElement& a = child({10, 100, 110, 200});

@@ -123,6 +123,21 @@ TEST_F(TabBindings, ItemsAreShownHiddenAndFittedOnEveryPageChange) {
     EXPECT_EQ(rec(b).rect, (Rect{11, 41, 309, 269}));
 }
 
+TEST_F(TabBindings, FittedItemsFollowTheControlsSize) {
+    TabControlElement tab;
+    make(tab, {"A", "B"});
+    const Hwnd w = child();
+    TestElement e;
+    const int fitted = e.create(window, 0, {5, 5, 20, 20});
+    tab.bindWindow(2, w.raw(), 1, 1);
+    tab.bindWindow(2, fitted, 0, 1);
+    tab.selectPage(2);
+    tab.width(200);
+    tab.height(150);
+    EXPECT_EQ(windowRectInHost(w), (Rect{12, 42, 208, 158}));
+    EXPECT_EQ(rec(fitted).rect, (Rect{11, 41, 209, 159}));
+}
+
 TEST_F(TabBindings, AnElementTheApplicationHidStaysHiddenWithItsPage) {
     TabControlElement tab;
     make(tab, {"A", "B"});
