@@ -19,30 +19,14 @@
 #include "app/screens/MainStartup.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/process.h"
+#include "support/EnvVar.h"
 
 namespace sonivex {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using ScopedEnv = testutil::EnvVar;
 
 class MainStartupTest : public ::testing::Test {
 protected:
