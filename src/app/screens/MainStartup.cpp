@@ -4,9 +4,11 @@
 #include <thread>
 
 #include "app/core/ProgramEntry.h"
+#include "app/screens/AppLook.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/process.h"
+#include "platform/kernel/profile.h"
 
 namespace sonivex {
 
@@ -46,6 +48,35 @@ std::string prepareDataFolder() {
     platform::setRunDirectory(folder);
     platform::setCurrentDirectory(folder);
     return folder;
+}
+
+StartupConfig& startupConfig() {
+    static StartupConfig config;
+    return config;
+}
+
+platform::ColorRef parseSkinColour(std::string_view stored) {
+    std::size_t i = 0;
+    if (i < stored.size() && stored[i] == '+') ++i;
+    std::uint32_t value = 0;
+    const std::size_t digitsStart = i;
+    for (; i < stored.size() && stored[i] >= '0' && stored[i] <= '9'; ++i) {
+        value = value * 10 + static_cast<std::uint32_t>(stored[i] - '0');
+        if (value > 0xFFFFFF) return kDefaultSkinColour;
+    }
+    return i == digitsStart ? kDefaultSkinColour : platform::ColorRef(value);
+}
+
+void loadStartupSettings() {
+    StartupConfig& config = startupConfig();
+    const std::string runDirectory = platform::runDirectory();
+    config.settingsPath = runDirectory + "\\qvdat.dll";
+    const std::string folder = platform::GetPrivateProfileString("yinxiao", "mulu", "", config.settingsPath);
+    config.soundFolder = folder.empty() ? runDirectory + "\\mp3cf\\" : folder;
+    AppLook& look = appLook();
+    look.skinColour = parseSkinColour(platform::GetPrivateProfileString("ysz", "zhi", "", config.settingsPath));
+    look.uiFontName = pickInterfaceFont();
+    look.textColour = platform::ColorRef(0x515151);
 }
 
 }  // namespace sonivex

@@ -16,9 +16,11 @@
 #include <string>
 #include <thread>
 
+#include "app/screens/AppLook.h"
 #include "app/screens/MainStartup.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/process.h"
+#include "platform/kernel/profile.h"
 #include "support/EnvVar.h"
 
 namespace sonivex {
@@ -140,6 +142,50 @@ TEST_F(MainStartupTest, AFolderThatCannotBeMadeLeavesTheRunDirectory) {
     const ScopedEnv dataHome("XDG_DATA_HOME", (root_ / "file").string());
     EXPECT_EQ(prepareDataFolder(), "");
     EXPECT_EQ(platform::runDirectory(), before);
+}
+
+TEST(SkinColourSetting, TheStoredNumberOrTheDefaultSkin) {
+    const struct {
+        const char* stored;
+        std::uint32_t colour;
+    } rows[] = {
+        {"", 0xF25845},         {"255", 0x0000FF},         {"15882309", 0xF25845}, {"+4096", 0x001000},
+        {"12abc", 12},          {"abc", 0xF25845},         {"-1", 0xF25845},       {"16777215", 0xFFFFFF},
+        {"16777216", 0xF25845}, {"99999999999999999999", 0xF25845},
+    };
+    for (const auto& row : rows) EXPECT_EQ(parseSkinColour(row.stored).value, row.colour) << row.stored;
+}
+
+TEST_F(MainStartupTest, SettingsGiveTheSkinAndTheSoundFolderOrTheirDefaults) {
+    const std::string run = (root_ / "run").string();
+    fs::create_directories(run);
+    platform::setRunDirectory(run);
+    const std::string settings = run + "\\qvdat.dll";
+    const struct {
+        const char* name;
+        const char* skin;    // nullptr: no key
+        const char* folder;  // nullptr: no key
+        std::uint32_t colour;
+        std::string soundFolder;
+    } rows[] = {
+        {"empty skin, no folder", "", nullptr, 0xF25845, run + "\\mp3cf\\"},
+        {"red skin, stored folder", "255", "D:\\音效\\", 0x0000FF, "D:\\音效\\"},
+        {"no skin, empty folder", nullptr, "", 0xF25845, run + "\\mp3cf\\"},
+    };
+    for (const auto& row : rows) {
+        fs::remove(root_ / "run" / "qvdat.dll");
+        platform::WritePrivateProfileString("other", "x", "1", settings);
+        if (row.skin) platform::WritePrivateProfileString("ysz", "zhi", row.skin, settings);
+        if (row.folder) platform::WritePrivateProfileString("yinxiao", "mulu", row.folder, settings);
+        appLook() = AppLook{};
+        appLook().skinColour = platform::ColorRef(1);
+        loadStartupSettings();
+        EXPECT_EQ(startupConfig().settingsPath, settings) << row.name;
+        EXPECT_EQ(appLook().skinColour.value, row.colour) << row.name;
+        EXPECT_EQ(startupConfig().soundFolder, row.soundFolder) << row.name;
+        EXPECT_EQ(appLook().textColour.value, 0x515151u) << row.name;
+    }
+    appLook() = AppLook{};
 }
 
 }  // namespace
