@@ -19,6 +19,7 @@ namespace {
 constexpr std::array<int, 5> kBand5 = {15, 31, 53, 79, 111};
 constexpr std::array<int, 10> kBand10 = {11, 19, 28, 40, 53, 68, 85, 105, 122, 137};
 constexpr int kBuiltinSide = 100;
+constexpr int kMaxShadowSize = 1000;
 
 Hwnd shadowOf(Hwnd owner) { return Hwnd(GetProp(owner, kShadowProp)); }
 
@@ -108,7 +109,9 @@ int setWindowShadow(Hwnd window, std::optional<ColorRef> colour, std::optional<i
     const Hwnd shadow = createDropShadowWindow(window);
     if (!shadow) return 0;
     SetProp(shadow, kShadowColourProp, colour.value_or(ColorRef(0)).value);
-    SetProp(shadow, kShadowSizeProp, size.value_or(5));
+    // Rings beyond 150 pixels are fully transparent; the cap keeps a wild size from making
+    // a window (and a picture) larger than any screen, or overflowing the arithmetic.
+    SetProp(shadow, kShadowSizeProp, std::min(size.value_or(5), kMaxShadowSize));
     placeDropShadow(window);
     if (!GetProp(window, kShadowProcProp))
         SetProp(window, kShadowProcProp,

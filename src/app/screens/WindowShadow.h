@@ -28,7 +28,7 @@ inline constexpr const char* kDropShadowClass = "Pelox.Shadow";
 
 // Attaches or updates the shadow: 1 when it is attached, 0 when the window is no window or
 // the shadow cannot be made. A size below 1 removes the shadow and the subclass (result 0).
-// An omitted colour is black, an omitted size 5.
+// An omitted colour is black, an omitted size 5; sizes above 1000 count as 1000.
 int setWindowShadow(platform::Hwnd window, std::optional<platform::ColorRef> colour = {},
                     std::optional<int> size = {});
 

@@ -85,6 +85,7 @@ TEST_F(WindowShadowTest, SizeAndColourChooseThePicture) {
         {"black 8", ColorRef(0), 8, 8, {}, 96},
         {"size 9", ColorRef(0x606060), 9, 9, {}, 144},
         {"size 151", ColorRef(0x606060), 151, 151, {}, 0},
+        {"wild size", ColorRef(0x606060), 1 << 30, 1000, {}, 0},
     };
     for (const auto& row : rows) {
         const Hwnd w = plainWindow({300, 300, 500, 450});
