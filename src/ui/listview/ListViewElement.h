@@ -625,6 +625,7 @@ private:
     void applyButtonFace(ListViewCellButton& b, const platform::Rect& face, Canvas& canvas, const platform::Rect& clip,
                          bool withFont, bool pressedByBadge);
     void drawBadge(ListViewCellButton& b, Canvas& canvas, const platform::Rect& clip);
+    void drawRowContent(Canvas& canvas, int item, const platform::Rect& clip);
     void dockButton(int item, int column, int b, bool toSubText);
     // Draws and presents one cell of a row alone, under the item lock (nothing while
     // another thread holds it).

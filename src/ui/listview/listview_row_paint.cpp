@@ -131,25 +131,7 @@ void ListViewElement::drawReportRow(int item, Canvas* ready, bool skipIfPending,
     drawRowBackgrounds(canvas, item, v);
     drawRowLook(canvas, item);
     clipToRow();
-    drawFirstColumn(canvas, item);
-    clipToRow();
-    // Column 1 draws its progress bar under its buttons; further cells draw it over them.
-    drawProgressCell(item, {}, canvas);
-    clipToRow();
-    for (int k = 1; k <= static_cast<int>(row.buttons.size()); ++k) drawItemButton(item, k, canvas, v);
-    clipToRow();
-    if (getColumnCount() > 1) {
-        for (std::size_t j = 1; j <= row.cells.size(); ++j) {
-            const int cell = static_cast<int>(j);
-            drawCellContent(canvas, item, cell);
-            clipToRow();
-            for (int b = 1; b <= static_cast<int>(row.cells[j - 1].buttons.size()); ++b) {
-                drawCellButton(cell, item, b, canvas, v);
-            }
-            drawProgressCell(item, cell, canvas);
-            clipToRow();
-        }
-    }
+    drawRowContent(canvas, item, v);
 
     if (s_.gridLines >= 1 && s_.gridLines <= 3) {
         OwnedPen pen(newPen(ColorRef(static_cast<std::uint32_t>(s_.gridColour) & 0xFFFFFFu), kGridAlpha));
@@ -169,6 +151,29 @@ void ListViewElement::drawReportRow(int item, Canvas* ready, bool skipIfPending,
         } else {
             canvas.end();
         }
+    }
+}
+
+// The icons, texts, buttons and progress bars of every column, each piece within the row.
+void ListViewElement::drawRowContent(Canvas& canvas, int item, const Rect& v) {
+    const ListViewItem& row = at(item);
+    GpGraphics* g = canvas.graphics();
+    auto clipToRow = [&] { GdipSetClipRectI(g, v.left, v.top, v.width(), v.height(), CombineMode::Replace); };
+    drawFirstColumn(canvas, item);
+    clipToRow();
+    // Column 1 draws its progress bar under its buttons; further cells draw it over them.
+    drawProgressCell(item, {}, canvas);
+    clipToRow();
+    for (int k = 1; k <= static_cast<int>(row.buttons.size()); ++k) drawItemButton(item, k, canvas, v);
+    clipToRow();
+    if (getColumnCount() <= 1) return;
+    for (std::size_t j = 1; j <= row.cells.size(); ++j) {
+        const int cell = static_cast<int>(j);
+        drawCellContent(canvas, item, cell);
+        clipToRow();
+        for (int b = 1; b <= static_cast<int>(row.cells[j - 1].buttons.size()); ++b) drawCellButton(cell, item, b, canvas, v);
+        drawProgressCell(item, cell, canvas);
+        clipToRow();
     }
 }
 

@@ -11,11 +11,7 @@
 #include "ui/controls/ShapeElement.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/UiLibrary.h"
-#include "ui/window/HostWindow.h"
-#include "ui/support/HostXvfbSuite.h"
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "ui/support/HostX11Scene.h"
 
 #include <array>
 #include <cstdint>
@@ -27,34 +23,14 @@ namespace {
 
 using namespace platform;
 
-constexpr int kLeft = 100, kTop = 80, kWidth = 440, kHeight = 320;
 // The content rectangle every page fills with a colour of its own (host coordinates).
 constexpr Rect kContent{40, 80, 240, 180};
 
-class TabControlX11 : public testing::HostXvfbSuite {
+class TabControlX11 : public testing::HostX11Scene {
 protected:
-    void SetUp() override {
-        HostXvfbSuite::SetUp();
-        if (!x11Ready()) return;
-        initUiLibrary();
-        HostCreateArgs args;
-        args.x = kLeft, args.y = kTop, args.width = kWidth, args.height = kHeight;
-        args.backgroundColor = 0xF0F0F0;
-        args.topmost = 1;
-        window = host.create(args);
-    }
-    void TearDown() override {
-        if (IsWindow(window)) DestroyWindow(window);
-        freeUiLibrary();
-        HostXvfbSuite::TearDown();
-    }
+    TabControlX11() : HostX11Scene(440, 320) {}
 
-    void click(Point hostPoint) {
-        XTestFakeMotionEvent(probe, DefaultScreen(probe), kLeft + hostPoint.x, kTop + hostPoint.y, 0);
-        XTestFakeButtonEvent(probe, 1, True, 0);
-        XTestFakeButtonEvent(probe, 1, False, 0);
-        XFlush(probe);
-    }
+    void click(Point hostPoint) { clickAt(hostPoint.x, hostPoint.y); }
     // The middle of a page's tab, host coordinates.
     Point tabPoint(int page) const {
         const Rect t = tabs.getTabRect(page);
@@ -64,14 +40,9 @@ protected:
     // The screen colour in the middle of the content rectangle.
     std::uint32_t contentColour() {
         const std::vector<std::uint32_t> px =
-            screenPixels(kLeft + (kContent.left + kContent.right) / 2, kTop + (kContent.top + kContent.bottom) / 2, 1, 1);
+            screenPixels(kScreenLeft + (kContent.left + kContent.right) / 2, kScreenTop + (kContent.top + kContent.bottom) / 2, 1, 1);
         return px.empty() ? 0 : px[0];
     }
-    void shoot(const std::string& name) {
-        savePixels(screenPixels(kLeft, kTop, kWidth, kHeight), kWidth, kHeight, name);
-    }
-
-    HostWindow host;
     TabControlElement tabs;
 };
 
@@ -134,12 +105,12 @@ TEST_F(TabControlX11, PagesAreSwitchedByClicksOnTheStripWithTheirElements) {
             EXPECT_EQ(record->element(panels[static_cast<std::size_t>(i)].getIndex())->shown, current ? 1 : 0);
             EXPECT_EQ(record->element(labels[static_cast<std::size_t>(i)].getIndex())->shown, current ? 1 : 0);
         }
-        shoot("tab_control_page" + std::to_string(page) + "_clicked.png");
+        shoot(("tab_control_page" + std::to_string(page) + "_clicked.png").c_str());
     }
 
     // The pointer resting on another tab makes it hot, with its close button.
     const Point over = tabPoint(3);
-    XTestFakeMotionEvent(probe, DefaultScreen(probe), kLeft + over.x, kTop + over.y, 0);
+    XTestFakeMotionEvent(probe, DefaultScreen(probe), kScreenLeft + over.x, kScreenTop + over.y, 0);
     XFlush(probe);
     ASSERT_TRUE(pumpUntil([&] { return tabs.hotPage() == 3; }));
     EXPECT_EQ(tabs.currentPage(), 1);

@@ -11,12 +11,7 @@
 #include "ui/core/UiLibrary.h"
 #include "ui/draw/draw_fixtures.h"
 #include "ui/grouplist/GroupListElement.h"
-#include "ui/support/HostXvfbSuite.h"
-#include "ui/window/HostComposition.h"
-#include "ui/window/HostWindow.h"
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "ui/support/HostX11Scene.h"
 
 #include <cstdint>
 #include <string>
@@ -27,26 +22,11 @@ namespace {
 
 using namespace platform;
 
-constexpr int kLeft = 100, kTop = 80, kWidth = 320, kHeight = 260;
 constexpr int kListLeft = 10, kListTop = 10;
 
-class GroupListX11 : public testing::HostXvfbSuite {
+class GroupListX11 : public testing::HostX11Scene {
 protected:
-    void SetUp() override {
-        HostXvfbSuite::SetUp();
-        if (!x11Ready()) return;
-        initUiLibrary();
-        HostCreateArgs args;
-        args.x = kLeft, args.y = kTop, args.width = kWidth, args.height = kHeight;
-        args.backgroundColor = 0xF0F0F0;
-        args.topmost = 1;
-        window = host.create(args);
-    }
-    void TearDown() override {
-        if (IsWindow(window)) DestroyWindow(window);
-        freeUiLibrary();
-        HostXvfbSuite::TearDown();
-    }
+    GroupListX11() : HostX11Scene(320, 260) {}
     // Three categories of sounds, the first expanded.
     void fill(GroupListElement& list) {
         const char* groups[] = {"常用音效", "搞笑", "掌声欢呼"};
@@ -60,52 +40,12 @@ protected:
         }
         list.redraw();
     }
-    std::vector<std::uint32_t> composition() {
-        const Hdc dc = renderChildren(window, RenderRequest{});
-        const Surface* surface = dc ? GetDCSurface(dc) : nullptr;
-        std::vector<std::uint32_t> pixels;
-        if (surface && surface->width >= kWidth && surface->height >= kHeight)
-            for (int y = 0; y < kHeight; ++y)
-                for (int x = 0; x < kWidth; ++x) pixels.push_back(surface->row(y)[x] & 0xFFFFFF);
-        if (dc) DeleteDC(dc);
-        return pixels;
-    }
-    void settle() {
-        int rounds = 0;
-        pumpUntil([&] { return ++rounds > 20; });
-    }
     // A left click at a point of the list, through the X server.
-    void click(const GroupListElement& list, int x, int y) {
-        XTestFakeMotionEvent(probe, DefaultScreen(probe), kLeft + list.getHostLeft() + x, kTop + list.getHostTop() + y,
-                             0);
-        XTestFakeButtonEvent(probe, 1, True, 0);
-        XTestFakeButtonEvent(probe, 1, False, 0);
-        XFlush(probe);
-        settle();
-    }
+    void click(const GroupListElement& list, int x, int y) { clickAt(list.getHostLeft() + x, list.getHostTop() + y); }
     void clickHeader(const GroupListElement& list, int group) {
         const Rect& r = list.group(group)->headerRect;
         click(list, r.left + 60, (r.top + r.bottom) / 2);
     }
-    // The screen matches the composition but for a few pixels (glyph edges that the two
-    // paths may round apart); the screenshot is saved either way.
-    void expectScreenShowsTheComposition(const char* name) {
-        const std::vector<std::uint32_t> wanted = composition();
-        ASSERT_EQ(wanted.size(), static_cast<std::size_t>(kWidth * kHeight));
-        std::vector<std::uint32_t> shot;
-        std::size_t differing = 0;
-        pumpUntil([&] {
-            shot = screenPixels(kLeft, kTop, kWidth, kHeight);
-            if (shot.size() != wanted.size()) return false;
-            differing = 0;
-            for (std::size_t i = 0; i < shot.size(); ++i) differing += shot[i] != wanted[i] ? 1 : 0;
-            return differing * 200 < shot.size();
-        });
-        savePixels(shot, kWidth, kHeight, name);
-        EXPECT_LT(differing * 200, wanted.size()) << differing << " pixels differ";
-    }
-
-    HostWindow host;
 };
 
 TEST_F(GroupListX11, ClicksOnChineseHeadersExpandAndCollapseTheirGroups) {

@@ -112,6 +112,11 @@ TEST_F(ListViewCellsTest, TheResultListsButtonsTakeTheirStateImagesAndOffset) {
     EXPECT_EQ(b.tip, "播放");
     EXPECT_EQ(list.cell(2, 3)->buttonOffsets[0], (ValuePair{5, 14}));
     EXPECT_EQ(list.getCellButtonTip(3, 2, 1), "播放");
+    EXPECT_TRUE(presentedRows().empty()) << "redraw 0 repaints nothing";
+    CellButtonArgs shown;
+    shown.width = 20;
+    EXPECT_EQ(list.addCellButton(3, 3, shown), 1);
+    EXPECT_EQ(presentedRows(), std::vector<int>{3}) << "a redraw repaints the one row";
 
     CellButtonArgs empty = quiet();
     empty.kind = 2;

@@ -23,31 +23,6 @@ using namespace platform;
 class ListViewX11 : public testing::ListViewX11Scene {
 protected:
     ListViewX11() : ListViewX11Scene(320, 220) {}
-    void settle() {
-        int rounds = 0;
-        pumpUntil([&] { return ++rounds > 20; });
-    }
-    void pointer(int x, int y) {
-        XTestFakeMotionEvent(probe, DefaultScreen(probe), kScreenLeft + x, kScreenTop + y, 0);
-        XFlush(probe);
-        settle();
-    }
-    void button(unsigned number, bool down) {
-        XTestFakeButtonEvent(probe, number, down ? True : False, 0);
-        XFlush(probe);
-        settle();
-    }
-    // A left click at a point of the host, with a modifier key held when one is given.
-    void clickAt(int x, int y, KeySym modifier = NoSymbol) {
-        const KeyCode key = modifier != NoSymbol ? XKeysymToKeycode(probe, modifier) : 0;
-        pointer(x, y);
-        if (key) XTestFakeKeyEvent(probe, key, True, 0);
-        button(1, true);
-        button(1, false);
-        if (key) XTestFakeKeyEvent(probe, key, False, 0);
-        XFlush(probe);
-        settle();
-    }
     // The host point in the middle of row k's first column.
     std::pair<int, int> rowPoint(int k) {
         const RectF r = list.getItemRect(k);
