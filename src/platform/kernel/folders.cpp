@@ -74,9 +74,18 @@ std::string runDirectory() {
     return programPath(utf8Folder(executablePathUtf8())).value_or(".");
 }
 
-void setRunDirectoryForTesting(std::string_view gbkFolder) {
+void setRunDirectoryForTesting(std::string_view gbkFolder) { setRunDirectory(gbkFolder); }
+
+void setRunDirectory(std::string_view gbkFolder) {
     std::lock_guard lock(overrideMutex());
     runDirectoryOverride() = std::string(gbkFolder);
+}
+
+std::string userDataFolder(std::string_view utf8Name) {
+    std::string base = envOr("XDG_DATA_HOME", "");
+    if (base.empty() || base.front() != '/') base = homeFolderUtf8() + "/.local/share";
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    return programPath(base + "/" + std::string(utf8Name)).value_or("");
 }
 
 std::string tempFolder() {

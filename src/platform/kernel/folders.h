@@ -17,6 +17,16 @@ std::string executablePath();
 // The same path in UTF-8, as the system names it (for autostart entries).
 std::string executablePathUtf8();
 
+// ---- the per-user data folder ----
+// Where a program keeps its data when its executable may stand in a read-only place:
+// $XDG_DATA_HOME/<name>, or $HOME/.local/share/<name> when that variable is unset or not
+// an absolute path (as the XDG rules say); GBK, without a trailing separator. Empty when
+// the path has no GBK form. Nothing is created.
+std::string userDataFolder(std::string_view utf8Name);
+// Makes `gbkFolder` the run directory for the rest of the process (the empty text goes
+// back to the executable's folder).
+void setRunDirectory(std::string_view gbkFolder);
+
 // GetTempPathA: $TMPDIR or /tmp, ending in a separator.
 std::string tempFolder();
 

@@ -32,9 +32,13 @@ public:
     bool acquired() const { return fd_ >= 0; }
     // The lock file's path (UTF-8).
     const std::string& path() const { return path_; }
+    // True only when another holder has the lock; false also when the file cannot be
+    // opened, which the Windows mutex reports as an error, not as a running instance.
+    bool heldElsewhere() const { return heldElsewhere_; }
 
 private:
     int fd_ = -1;
+    bool heldElsewhere_ = false;
     std::string path_;
 };
 

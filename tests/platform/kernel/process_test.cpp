@@ -10,29 +10,12 @@
 #include <optional>
 
 #include "platform/kernel/temp_folder.h"
+#include "support/EnvVar.h"
 
 namespace platform {
 namespace {
 
-// Sets an environment variable for one scope.
-class EnvVar {
-public:
-    EnvVar(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvVar() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testutil::EnvVar;
 
 TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstGoes) {
     testutil::TempFolder runtime;

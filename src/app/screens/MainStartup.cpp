@@ -1,0 +1,82 @@
+#include "app/screens/MainStartup.h"
+
+#include <memory>
+#include <thread>
+
+#include "app/core/ProgramEntry.h"
+#include "app/screens/AppLook.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/folders.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/profile.h"
+
+namespace sonivex {
+
+namespace {
+
+std::unique_ptr<platform::InstanceLock>& heldLock() {
+    static std::unique_ptr<platform::InstanceLock> lock;
+    return lock;
+}
+
+}  // namespace
+
+bool acquireSingleInstance(std::string_view name) {
+    if (heldLock() && heldLock()->acquired()) return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kInstanceLockWaitMs);
+    for (;;) {
+        auto lock = std::make_unique<platform::InstanceLock>(name);
+        if (lock->acquired()) {
+            heldLock() = std::move(lock);
+            return true;
+        }
+        if (!lock->heldElsewhere()) return true;  // no lock can be made: an error, not a running instance
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void ensureSingleInstance(std::string_view name) {
+    if (!acquireSingleInstance(name)) endProgram(0);
+}
+
+void releaseSingleInstance() { heldLock().reset(); }
+
+std::string prepareDataFolder() {
+    const std::string folder = platform::userDataFolder("sonivex");
+    if (folder.empty() || !platform::createFolders(folder)) return {};
+    platform::setRunDirectory(folder);
+    platform::setCurrentDirectory(folder);
+    return folder;
+}
+
+StartupConfig& startupConfig() {
+    static StartupConfig config;
+    return config;
+}
+
+platform::ColorRef parseSkinColour(std::string_view stored) {
+    std::size_t i = 0;
+    if (i < stored.size() && stored[i] == '+') ++i;
+    std::uint32_t value = 0;
+    const std::size_t digitsStart = i;
+    for (; i < stored.size() && stored[i] >= '0' && stored[i] <= '9'; ++i) {
+        value = value * 10 + static_cast<std::uint32_t>(stored[i] - '0');
+        if (value > 0xFFFFFF) return kDefaultSkinColour;
+    }
+    return i == digitsStart ? kDefaultSkinColour : platform::ColorRef(value);
+}
+
+void loadStartupSettings() {
+    StartupConfig& config = startupConfig();
+    const std::string runDirectory = platform::runDirectory();
+    config.settingsPath = runDirectory + "\\qvdat.dll";
+    const std::string folder = platform::GetPrivateProfileString("yinxiao", "mulu", "", config.settingsPath);
+    config.soundFolder = folder.empty() ? runDirectory + "\\mp3cf\\" : folder;
+    AppLook& look = appLook();
+    look.skinColour = parseSkinColour(platform::GetPrivateProfileString("ysz", "zhi", "", config.settingsPath));
+    look.uiFontName = pickInterfaceFont();
+    look.textColour = platform::ColorRef(0x515151);
+}
+
+}  // namespace sonivex

@@ -1,0 +1,52 @@
+// The first steps of the main window's start-up: only one instance of the program runs,
+// and the program's data lives in a per-user folder that becomes its run directory.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/types.h"
+
+namespace sonivex {
+
+// How long a start waits for the lock before it gives way to the instance that holds it.
+inline constexpr int kInstanceLockWaitMs = 100;
+
+// Takes the single-instance lock of that name, trying for up to kInstanceLockWaitMs: true
+// when this process holds it (for the rest of its life: the lock goes with the process, so
+// a killed instance does not block the next start), false when another process holds it.
+// A lock that cannot be made at all lets the start go on.
+bool acquireSingleInstance(std::string_view name);
+// Returns only when this process holds the lock; otherwise the program ends quietly with
+// exit code 0 through the exit road, before any window exists.
+void ensureSingleInstance(std::string_view name);
+// Gives the lock up (tests; the program keeps it to the end).
+void releaseSingleInstance();
+
+// The folder of the program's data ("sonivex" in the user's data home), made when it is
+// missing and taken as the run directory and the current directory; its path, or empty
+// when it cannot be made, in which case the executable's folder stays the run directory.
+std::string prepareDataFolder();
+
+// The identity and the two settings the interface is built from. Paths keep backslash
+// separators, as every stored path of the program does.
+struct StartupConfig {
+    std::string productName = "Sonivex";
+    std::string makerName = "Tarnelsoft";
+    std::string programVersion = "V6.0";
+    std::string settingsPath;  // "qvdat.dll" in the run directory
+    std::string soundFolder;   // as stored, else "mp3cf" in the run directory, ending in a separator
+};
+StartupConfig& startupConfig();
+
+inline constexpr platform::ColorRef kDefaultSkinColour{0xF25845};
+// The stored skin colour: a decimal number as the settings file keeps it. Empty, not a
+// number or not a colour (below 0, above 0xFFFFFF) gives the default skin.
+platform::ColorRef parseSkinColour(std::string_view stored);
+
+// Fills the start-up values from the run directory and the settings file ("ysz"/"zhi" the
+// skin colour, "yinxiao"/"mulu" the sound folder), and the shared look: the skin colour,
+// the interface font and the text colour.
+void loadStartupSettings();
+
+}  // namespace sonivex
