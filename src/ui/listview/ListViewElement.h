@@ -522,6 +522,10 @@ public:
     int setRowColours(int item, const RowColours& colours);
     int setRowFont(int item, const RowFont& font);
     int setHeaderColour(std::int32_t colour, std::optional<int> alpha = {}, std::optional<int> redraw = {});
+    // The alpha comes first: it is also the alpha of the cells made from now on. The
+    // colour is kept when not given. Hides the element's (colour, alpha) setter on
+    // purpose; code that holds the list view as an element still reaches that one.
+    int setBackground(int alpha, std::optional<std::int32_t> colour = {});
     platform::Hdc getPaintDc() const { return s_.paintDc; }
 
     // ---- Hit tests and selection by mouse (listview_hit.cpp) -------------------------------

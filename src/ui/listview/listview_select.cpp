@@ -260,4 +260,12 @@ int ListViewElement::setHeaderColour(std::int32_t colour, std::optional<int> alp
     return 1;
 }
 
+int ListViewElement::setBackground(int alpha, std::optional<std::int32_t> colour) {
+    s_.cellBackAlpha = alpha;
+    if (colour) s_.backColour = *colour;
+    ElementBase::setBackground(s_.backColour, s_.cellBackAlpha);
+    applyRect({}, {}, {}, {});
+    return 1;
+}
+
 }  // namespace sonivex

@@ -295,5 +295,29 @@ TEST_F(ListViewSelectTest, TheHeaderColourIsRedrawnAtOnceInReportsOnly) {
     EXPECT_EQ(list.setColumnColours(1, 0x00FF00), 0);
 }
 
+TEST_F(ListViewSelectTest, TheBackgroundTakesAlphaFirstAndGivesItToNewCells) {
+    makeList();
+    EXPECT_EQ(list.setBackground(180, 0x00FF00), 1);
+    EXPECT_EQ(list.state().cellBackAlpha, 180);
+    EXPECT_EQ(list.state().backColour, 0x00FF00);
+    EXPECT_EQ(list.backColor(), 0x00FF00);
+    EXPECT_EQ(list.backAlpha(), 180);
+    // Without a colour the colour stays; rows made from now on carry the new alpha.
+    EXPECT_EQ(list.setBackground(90), 1);
+    EXPECT_EQ(list.backColor(), 0x00FF00);
+    EXPECT_EQ(list.backAlpha(), 90);
+    ItemArgs row;
+    row.text = "new";
+    const int added = list.insertItem(row);
+    ASSERT_GT(added, 0);
+    EXPECT_EQ(list.item(added)->backAlpha, 90);
+    EXPECT_EQ(list.cell(added, 2)->backAlpha, 90);
+    // Held as an element, the list view keeps the element's (colour, alpha) order.
+    ElementBase& element = list;
+    element.setBackground(0x0000FF, 40);
+    EXPECT_EQ(list.backColor(), 0x0000FF);
+    EXPECT_EQ(list.backAlpha(), 40);
+}
+
 }  // namespace
 }  // namespace sonivex::testing
