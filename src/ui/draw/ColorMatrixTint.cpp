@@ -48,7 +48,7 @@ platform::GpImageAttributes* tintAttributes(platform::ColorRef colour, int alpha
 }
 
 // Draws the source over (0, 0, width, height) of the graphics through the attributes.
-void drawTinted(platform::GpGraphics* graphics, platform::GpImage* source, int width, int height,
+void drawThrough(platform::GpGraphics* graphics, platform::GpImage* source, int width, int height,
                 platform::GpImageAttributes* attributes) {
     float sourceWidth = 0;
     float sourceHeight = 0;
@@ -56,6 +56,21 @@ void drawTinted(platform::GpGraphics* graphics, platform::GpImage* source, int w
     platform::GdipSetSmoothingMode(graphics, platform::SmoothingMode::AntiAlias);
     platform::GdipDrawImageRectRect(graphics, source, 0, 0, static_cast<float>(width), static_cast<float>(height), 0,
                                     0, sourceWidth, sourceHeight, platform::GpUnit::Pixel, attributes, nullptr, nullptr);
+}
+
+// A new width x height PNG with the source (when there is one) drawn over it through the
+// attributes; empty when no picture can be made.
+std::string drawnCopy(platform::GpImage* source, int width, int height, platform::GpImageAttributes* attributes) {
+    platform::GpBitmap* bitmap = nullptr;
+    platform::GdipCreateBitmapFromScan0(width, height, 0, platform::PixelFormat32bppARGB, nullptr, &bitmap);
+    if (bitmap == nullptr) return {};
+    platform::GpGraphics* graphics = nullptr;
+    platform::GdipGetImageGraphicsContext(bitmap, &graphics);
+    if (graphics != nullptr && source != nullptr) drawThrough(graphics, source, width, height, attributes);
+    if (graphics != nullptr) platform::GdipDeleteGraphics(graphics);
+    std::string bytes = imageToBytes(bitmap);
+    platform::GdipDisposeImage(bitmap);
+    return bytes;
 }
 
 }  // namespace
@@ -73,21 +88,12 @@ std::string tintedImageCopy(int width, int height, const std::string& imageBytes
         platform::GdipGetImageGraphicsContext(source.handle(), &graphics);
         if (graphics != nullptr) {
             platform::GdipSetCompositingMode(graphics, platform::CompositingMode::SourceCopy);
-            drawTinted(graphics, source.handle(), width, height, attributes);
+            drawThrough(graphics, source.handle(), width, height, attributes);
             platform::GdipDeleteGraphics(graphics);
             bytes = imageToBytes(source.handle());
         }
     } else {
-        platform::GpBitmap* bitmap = nullptr;
-        platform::GdipCreateBitmapFromScan0(width, height, 0, platform::PixelFormat32bppARGB, nullptr, &bitmap);
-        if (bitmap != nullptr) {
-            platform::GpGraphics* graphics = nullptr;
-            platform::GdipGetImageGraphicsContext(bitmap, &graphics);
-            if (graphics != nullptr && source.handle() != nullptr) drawTinted(graphics, source.handle(), width, height, attributes);
-            if (graphics != nullptr) platform::GdipDeleteGraphics(graphics);
-            bytes = imageToBytes(bitmap);
-            platform::GdipDisposeImage(bitmap);
-        }
+        bytes = drawnCopy(source.handle(), width, height, attributes);
     }
     if (attributes != nullptr) platform::GdipDisposeImageAttributes(attributes);
     source.dispose();
@@ -110,23 +116,7 @@ std::string colorMatrixImageCopy(const std::string& imageBytes) {
     platform::GpImageAttributes* attributes = nullptr;
     platform::GdipCreateImageAttributes(&attributes);
     applyColorMatrix(attributes, grey);
-    std::string bytes;
-    platform::GpBitmap* bitmap = nullptr;
-    platform::GdipCreateBitmapFromScan0(source.width(), source.height(), 0, platform::PixelFormat32bppARGB, nullptr,
-                                        &bitmap);
-    if (bitmap != nullptr) {
-        platform::GpGraphics* graphics = nullptr;
-        platform::GdipGetImageGraphicsContext(bitmap, &graphics);
-        if (graphics != nullptr) {
-            const auto width = static_cast<float>(source.width());
-            const auto height = static_cast<float>(source.height());
-            platform::GdipDrawImageRectRect(graphics, source.handle(), 0, 0, width, height, 0, 0, width, height,
-                                            platform::GpUnit::Pixel, attributes, nullptr, nullptr);
-            platform::GdipDeleteGraphics(graphics);
-            bytes = imageToBytes(bitmap);
-        }
-        platform::GdipDisposeImage(bitmap);
-    }
+    const std::string bytes = drawnCopy(source.handle(), source.width(), source.height(), attributes);
     if (attributes != nullptr) platform::GdipDisposeImageAttributes(attributes);
     source.dispose();
     return bytes;
