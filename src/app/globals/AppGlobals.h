@@ -1,0 +1,155 @@
+// The program's long-lived objects: the element objects of every screen, the popup menus,
+// the image lists, the player objects and the plain program values. They are built once,
+// empty, by initGlobals before any window exists, and freed by freeGlobals at exit; the
+// screens find them ready and create their elements in them.
+//
+// Arrays keep the indexes the screens use (0-based); members are declared in construction
+// order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "app/core/PlayerConfig.h"
+#include "app/core/PlayerEngine.h"
+#include "platform/types.h"
+#include "ui/containers/ComboBox.h"
+#include "ui/containers/PopupMenu.h"
+#include "ui/containers/ScrollPanel.h"
+#include "ui/containers/TabControl.h"
+#include "ui/controls/AnimatedImage.h"
+#include "ui/controls/ButtonElement.h"
+#include "ui/controls/ColourPicker.h"
+#include "ui/controls/LabelElement.h"
+#include "ui/controls/LinkLabel.h"
+#include "ui/controls/MovableText.h"
+#include "ui/controls/PictureElement.h"
+#include "ui/controls/ProgressBar.h"
+#include "ui/controls/RadioButton.h"
+#include "ui/controls/ShapeElement.h"
+#include "ui/controls/Slider.h"
+#include "ui/controls/SwitchElement.h"
+#include "ui/controls/TextBoxElement.h"
+#include "ui/controls/ToolbarElement.h"
+#include "ui/draw/ImageList.h"
+#include "ui/draw/MemoryImage.h"
+#include "ui/draw/StateSkin.h"
+#include "ui/grouplist/GroupListElement.h"
+#include "ui/listview/ListViewElement.h"
+#include "ui/window/HostWindow.h"
+
+namespace sonivex {
+
+// Positions of the popup menus in AppGlobals::popupMenus.
+enum MenuIndex : int {
+    MENU_SOUND_ITEM = 0,
+    MENU_SOUND_LIST = 1,
+    MENU_CATEGORY = 2,
+    MENU_MOVE_SOUND = 3,
+    MENU_MOVE_ALL = 4,
+    MENU_MAIN = 5,
+    MENU_SKIN = 6,
+};
+
+inline constexpr int kHotkeyRowCount = 100;
+inline constexpr int kHotTagCount = 33;
+
+// The values of the program that the screens read and write; texts "" and numbers 0 at start.
+struct ProgramValues {
+    int currentCategory = 0;
+    int playingSoundRow = 0;
+    int playingResultRow = 0;
+    int hoverSoundRow = 0;
+    int selectedCategoryRow = 0;
+    int hotkeyCaptureMode = 0;
+    std::string inputResult;
+    std::string helpUrl;
+    int currentResultPage = 0;
+    int resultPageCount = 0;
+    std::string playingFilePath;
+    int selectedMiniSlot = 0;
+    std::string searchWord;
+    int searchRunning = 0;
+    std::uint32_t searchStartTime = 0;
+    std::string searchPageText;
+    std::string hotTagsBlock;
+    int downloadBusy = 0;
+    int downloadRow = 0;
+    std::string downloadTargetPath;
+    std::string downloadDir;
+    std::string downloadFileName;
+    std::string downloadTempName;
+    std::int64_t resumeOffset = 0;
+    std::int64_t updateTotalSize = 0;
+    std::string newVersionUrl;
+    std::string newVersionNotes;
+};
+
+struct AppGlobals {
+    // The main window's lists: [0] soundList, [1] resultList, [2] categoryList.
+    std::array<ListViewElement, 3> soundLists;
+    GroupListElement soundGroupList;  // the hidden store of categories and sounds
+    PlayerEngine playerEngine;
+    ProgressBarElement playProgressBar;
+    HostWindow miniWindowFrame;
+    std::array<PopupMenuElement, 8> popupMenus;  // [MENU_SOUND_ITEM] .. [MENU_SKIN]
+    HostWindow mainFrame;
+    std::array<PictureElement, 16> mainPictures;
+    std::array<ButtonElement, 20> mainButtons;
+    std::array<StateSkin, 10> mainSkins;
+    std::array<TextBoxElement, 2> mainTextBoxes;  // [0] search word, [1] download folder
+    ImageList titleBarImages;
+    ToolbarElement titleBarToolbar;
+    std::array<TabControlElement, 1> pageTabs;
+    AnimatedImageElement searchAnimation;
+    std::array<ShapeElement, 7> hotTagFrames;
+    std::array<LabelElement, 31> mainLabels;
+    std::array<LinkLabelElement, 5> linkLabels;
+    std::array<RadioButtonElement, 8> navButtons;  // [0] .. [4] the navigation pages
+    std::array<ComboBoxElement, 2> mainCombos;     // [0] output device, [1] result page
+    std::array<SwitchElement, 11> optionSwitches;
+    SliderElement volumeSlider;
+    ColorPickerElement skinColourPicker;
+    std::array<ImageList, 4> menuImageLists;
+    MemoryImage shadowImage5;
+    MemoryImage shadowImage10;
+    std::array<ScrollPanelElement, 3> settingsPanels;
+    std::array<MovableTextElement, 8> settingsMovableTexts;
+    std::array<LinkLabelElement, 40> hotTagLinks;
+    std::array<int, kHotkeyRowCount> hotkeyIds{};
+    std::array<std::string, 20> skinIcons;  // PNG bytes re-tinted in the skin colour
+    HostWindow inputBoxFrame;
+    PictureElement inputBoxPicture;
+    std::array<LabelElement, 3> inputBoxLabels;
+    std::array<ButtonElement, 2> inputBoxButtons;
+    TextBoxElement inputBoxEdit;
+    HostWindow updateFrame;
+    ButtonElement manualDownloadButton;
+    HostWindow linksFrame;
+    PlayerConfig playerConfig;
+    std::array<PictureElement, 2> miniPictures;
+    std::array<SwitchElement, 6> miniSlotSwitches;
+    std::array<MovableTextElement, 6> miniSlotTexts;
+    std::array<ButtonElement, 2> miniButtons;
+    ComboBoxElement miniSoundCombo;
+    HostWindow carouselFrame;
+    PictureElement updatePicture;
+    TextBoxElement updateTextBox;
+    ProgressBarElement updateProgressBar;
+    std::array<LabelElement, 3> updateLabels;
+    std::array<LabelElement, 2> carouselCounters;
+    std::array<ButtonElement, 8> linksButtons;
+
+    ProgramValues values;
+};
+
+// The objects; only between initGlobals and freeGlobals.
+AppGlobals& globals();
+bool globalsBuilt();
+// Builds every object empty, in declaration order; a second call does nothing.
+void initGlobals();
+// Frees them again (the exit routine); nothing when they were never built.
+void freeGlobals();
+
+}  // namespace sonivex
