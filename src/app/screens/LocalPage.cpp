@@ -1,0 +1,7 @@
+#include "app/screens/MainWindow.h"
+
+namespace sonivex {
+
+void buildLocalPage() {}
+
+}  // namespace sonivex
