@@ -19,6 +19,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import app_page_pictures  # noqa: E402
+import app_window_pictures  # noqa: E402
+from gif_write import gif_bytes  # noqa: E402
 from png_draw import (MAGENTA, Image, arc, box_outline, disc, minus, polygon, read_png, rgb, ring,  # noqa: E402
                       rounded_box, stroke, strip, union, vertical)
 
@@ -142,6 +145,11 @@ def briefcase(alpha):
     return img
 
 
+# The navigation icons are a light grey-white: the skin pass's tint adds the skin colour in
+# proportion to each pixel's opacity, which lifts them to pure white on hover.
+NAV_WHITE = rgb(0xDCE0E8)
+
+
 def nav_icon(kind):
     """A 72 x 50 navigation button face: a white line icon of about 26 x 26 in its middle."""
     img = Image(72, 50)
@@ -150,34 +158,34 @@ def nav_icon(kind):
     if kind == "home":
         lines(img, [[(cx - 13, cy - 0.5), (cx, cy - 12), (cx + 13, cy - 0.5)],
                     [(cx - 9, cy - 3.5), (cx - 9, cy + 11), (cx + 9, cy + 11), (cx + 9, cy - 3.5)],
-                    [(cx - 3, cy + 11), (cx - 3, cy + 4), (cx + 3, cy + 4), (cx + 3, cy + 11)]], w, WHITE)
+                    [(cx - 3, cy + 11), (cx - 3, cy + 4), (cx + 3, cy + 4), (cx + 3, cy + 11)]], w, NAV_WHITE)
     elif kind == "local":
         x0, y0, x1, y1 = cx - 10, cy - 12.5, cx + 10, cy + 12.5
         lines(img, [[(x1 - 6, y0), (x0 + 1.5, y0), (x0, y0 + 1.5), (x0, y1 - 1.5), (x0 + 1.5, y1), (x1 - 1.5, y1),
-                     (x1, y1 - 1.5), (x1, y0 + 6), (x1 - 6, y0), (x1 - 6, y0 + 6), (x1, y0 + 6)]], w, WHITE)
-        img.shape(disc(cx - 2.6, cy + 6.2, 2.6), WHITE)
-        lines(img, [[(cx - 0.1, cy + 6), (cx - 0.1, cy - 5), (cx + 4.5, cy - 3.2)]], 1.8, WHITE)
+                     (x1, y1 - 1.5), (x1, y0 + 6), (x1 - 6, y0), (x1 - 6, y0 + 6), (x1, y0 + 6)]], w, NAV_WHITE)
+        img.shape(disc(cx - 2.6, cy + 6.2, 2.6), NAV_WHITE)
+        lines(img, [[(cx - 0.1, cy + 6), (cx - 0.1, cy - 5), (cx + 4.5, cy - 3.2)]], 1.8, NAV_WHITE)
     elif kind == "online":
         rim = outline_of_discs([(cx - 7, cy - 1, 6.5), (cx + 1, cy - 5, 8.5), (cx + 8.5, cy + 0.5, 5.5)], w,
                                (lambda x, y: cx - 13.5 <= x <= cx + 14 and cy - 1 <= y <= cy + 6,
                                 lambda x, y: cx - 11.5 <= x <= cx + 12 and cy - 1 <= y <= cy + 6 - w))
         img.shape(minus(rim, lambda x, y: (cx - 6.5 <= x <= cx - 1.5 or cx + 1.5 <= x <= cx + 6.5) and y > cy + 2),
-                  WHITE)
+                  NAV_WHITE)
         lines(img, [[(cx - 4, cy + 12.5), (cx - 4, cy + 1)], [(cx - 7, cy + 4), (cx - 4, cy + 1), (cx - 1, cy + 4)],
                     [(cx + 4, cy + 1), (cx + 4, cy + 12.5)], [(cx + 1, cy + 9.5), (cx + 4, cy + 12.5),
-                                                            (cx + 7, cy + 9.5)]], w, WHITE)
+                                                            (cx + 7, cy + 9.5)]], w, NAV_WHITE)
     elif kind == "settings":
         rim = []
         for i in range(8):
             for radius, turn in ((9.0, -15.5), (12.6, -8.5), (12.6, 8.5), (9.0, 15.5)):
                 a = math.radians(i * 45 + turn)
                 rim.append((cx + radius * math.cos(a), cy + radius * math.sin(a)))
-        img.shape(stroke(rim + rim[:1], w), WHITE)
-        img.shape(ring(cx, cy, 4.6, w), WHITE)
+        img.shape(stroke(rim + rim[:1], w), NAV_WHITE)
+        img.shape(ring(cx, cy, 4.6, w), NAV_WHITE)
     else:
-        img.shape(ring(cx, cy, 12.5, w), WHITE)
-        img.shape(stroke([(cx, cy - 6.5), (cx, cy + 2.5)], 2.4), WHITE)
-        img.shape(disc(cx, cy + 6.8, 1.5), WHITE)
+        img.shape(ring(cx, cy, 12.5, w), NAV_WHITE)
+        img.shape(stroke([(cx, cy - 6.5), (cx, cy + 2.5)], 2.4), NAV_WHITE)
+        img.shape(disc(cx, cy + 6.8, 1.5), NAV_WHITE)
     return img
 
 
@@ -273,19 +281,30 @@ FIRST_BATCH = {
 }
 
 
+def write(name, data):
+    with open(os.path.join(OUT, name), "wb") as f:
+        f.write(data)
+
+
 def main(names=None):
+    """Draws every picture, or only the named files."""
     os.makedirs(OUT, exist_ok=True)
+    wanted = lambda name: not names or name in names
     pictures = dict(FIRST_BATCH)
+    pictures.update(app_page_pictures.PICTURES)
+    pictures.update(app_window_pictures.PICTURES)
     for name, draw in pictures.items():
-        if names and name not in names:
-            continue
-        img = draw()
-        img.save(os.path.join(OUT, name))
-        print(f"{name}: {img.w} x {img.h}")
-    if not names or "app_icon.ico" in names:
-        with open(os.path.join(OUT, "app_icon.ico"), "wb") as f:
-            f.write(ico_bytes([app_icon(s) for s in (256, 64, 48, 32, 24, 16)]))
+        if wanted(name):
+            img = draw()
+            img.save(os.path.join(OUT, name))
+            print(f"{name}: {img.w} x {img.h}")
+    if wanted("app_icon.ico"):
+        write("app_icon.ico", ico_bytes([app_icon(s) for s in (256, 64, 48, 32, 24, 16)]))
         print("app_icon.ico: 256 (PNG), 64, 48, 32, 24, 16")
+    if wanted("page_number.gif"):
+        palette = [(255, 255, 255), (0xD4, 0xD7, 0xDC)]
+        write("page_number.gif", gif_bytes(28, 28, palette, [(0, 0, 28, 28, app_page_pictures.page_number_indexes())]))
+        print("page_number.gif: 28 x 28")
 
 
 if __name__ == "__main__":
