@@ -21,6 +21,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import app_page_pictures  # noqa: E402
 import app_window_pictures  # noqa: E402
+import search_animation  # noqa: E402
 from gif_write import gif_bytes  # noqa: E402
 from png_draw import (MAGENTA, Image, arc, box_outline, disc, minus, polygon, read_png, rgb, ring,  # noqa: E402
                       rounded_box, stroke, strip, union, vertical)
@@ -305,6 +306,11 @@ def main(names=None):
         palette = [(255, 255, 255), (0xD4, 0xD7, 0xDC)]
         write("page_number.gif", gif_bytes(28, 28, palette, [(0, 0, 28, 28, app_page_pictures.page_number_indexes())]))
         print("page_number.gif: 28 x 28")
+    if wanted("search_animation.gif"):
+        colours, frames = search_animation.gif_frames(text_picture("正在搜索音效", 14, "#515151"))
+        write("search_animation.gif", gif_bytes(search_animation.W, search_animation.H, colours, frames,
+                                                delay_cs=4, loop=True))
+        print(f"search_animation.gif: {search_animation.W} x {search_animation.H}, {len(frames)} frames")
 
 
 if __name__ == "__main__":
