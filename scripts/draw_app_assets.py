@@ -54,15 +54,17 @@ def outline_of_discs(discs, width, extra=None):
 # ---- the program's icon ----------------------------------------------------------------
 
 def app_icon(size):
-    """A white loudspeaker with two sound waves and a small sound-board grid on a rounded
-    skin-blue tile, drawn on a 32-unit grid scaled to the size."""
+    """A white loudspeaker with two sound waves on a rounded skin-blue tile, drawn on a
+    32-unit grid scaled to the size."""
     k = size / 32.0
     img = Image(size, size)
     img.shape(rounded_box(0.5 * k, 0.5 * k, 31.5 * k, 31.5 * k, 7 * k), vertical(rgb(0x6174FF), rgb(0x3346D9), 0, size))
     img.shape(polygon([(6 * k, 12.5 * k), (10 * k, 12.5 * k), (16 * k, 7 * k), (16 * k, 25 * k), (10 * k, 19.5 * k),
                        (6 * k, 19.5 * k)]), WHITE)
-    width = max(1.3, 2.2 * k)
-    for radius, sweep in ((5.0, 42), (9.5, 46)):
+    # Small sizes keep one bolder wave: two would run together.
+    waves = ((5.0, 42), (9.5, 46)) if size > 24 else ((7.0, 45),)
+    width = 2.2 * k if size > 24 else 3.0 * k
+    for radius, sweep in waves:
         img.shape(arc(16.5 * k, 16 * k, radius * k, width, -sweep, sweep), WHITE)
     return img
 
