@@ -207,8 +207,9 @@ def menu_glyph(img, kind, c, w=1.4):
             ca, sa = math.cos(math.radians(a)), math.sin(math.radians(a))
             img.shape(stroke([(cx + 3 * ca, cy + 3 * sa), (cx + 6.8 * ca, cy + 6.8 * sa)], 2.0), c)
     elif kind == "heart":
-        top = [(cx, cy - 2.5)] + [(cx - 3.2 + 3.2 * math.cos(math.radians(a)), cy - 3.2 - 3.2 * math.sin(math.radians(a)))
-                                  for a in range(0, 200, 20)]
+        lobe = [(cx - 3.2 + 3.2 * math.cos(math.radians(a)), cy - 3.2 - 3.2 * math.sin(math.radians(a)))
+                for a in range(0, 200, 20)]
+        top = [(cx, cy - 2.5)] + lobe
         left = top + [(cx - 6.2, cy - 1.5), (cx, cy + 6.5)]
         img.shape(stroke(left, w), c)
         img.shape(stroke([(p[0] * -1 + 2 * cx, p[1]) for p in left], w), c)

@@ -5,7 +5,7 @@ motion is periodic in the 44 frames, so the loop has no seam.
 """
 import math
 
-from png_draw import Image, disc, rgb, rounded_box, stroke
+from png_draw import Image, disc, rgb, stroke
 
 W, H, FRAMES = 421, 258, 44
 BAR_COUNT, BAR_WIDTH, BAR_PITCH = 21, 6.0, 12.0
@@ -100,8 +100,7 @@ def indexes(img, colours, cache):
             key = (r, g, b)
             index = cache.get(key)
             if index is None:
-                index = min(range(len(colours)),
-                            key=lambda k: (colours[k][0] - r) ** 2 + (colours[k][1] - g) ** 2 + (colours[k][2] - b) ** 2)
+                index = min(range(len(colours)), key=lambda k: sum((c - v) ** 2 for c, v in zip(colours[k], key)))
                 cache[key] = index
             out.append(index)
     return out
