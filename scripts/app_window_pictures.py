@@ -180,6 +180,27 @@ def links_icon(kind):
     return img
 
 
+def home_banner():
+    """600 x 185: the home page's top band where no web page shows: a diagonal skin-blue
+    gradient, soft light circles, and translucent sound-wave bars on the right; the left
+    stays calm for the two white counter lines written over it."""
+    img = Image(600, 185)
+    top, bottom = rgb(SKIN_TOP), rgb(SKIN_BOTTOM)
+
+    def shade(x, y):
+        t = min(1.0, max(0.0, (x / 600 + y / 185) / 2))
+        return tuple(int(round(a + (b - a) * t)) for a, b in zip(top, bottom))
+    img.shape(lambda x, y: True, shade)
+    for cx, cy, r, alpha in ((520, 20, 70, 18), (585, 160, 55, 14), (430, 175, 40, 12), (40, 170, 30, 10)):
+        img.shape(disc(cx, cy, r), rgb(0xFFFFFF, alpha), (cx - r - 1, cy - r - 1, cx + r + 1, cy + r + 1))
+    for i in range(17):
+        x = 418 + i * 10
+        half = 8 + 46 * math.exp(-((i - 8) / 4.2) ** 2) * (0.6 + 0.4 * abs(math.sin(i * 1.7)))
+        img.shape(rounded_box(x, 92 - half, x + 5, 92 + half, 2.5), rgb(0xFFFFFF, 70),
+                  (x - 1, 92 - half - 1, x + 6, 92 + half + 1))
+    return img
+
+
 LINKS_KINDS = ["video", "voice", "music", "record", "photo", "text", "chat"]
 
 PICTURES = {
@@ -192,6 +213,7 @@ PICTURES = {
     "mini_return.png": lambda: mini_return(False),
     "mini_return_highlight.png": lambda: mini_return(True),
     "about_emblem.png": about_emblem,
+    "home_banner.png": home_banner,
     "links_callout.png": links_callout,
     "links_more.png": lambda: links_icon("more"),
 }

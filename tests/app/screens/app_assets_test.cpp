@@ -85,6 +85,7 @@ const PictureSize kPictures[] = {
     {"mini_return.png", 40, 45},
     {"mini_return_highlight.png", 40, 45},
     {"about_emblem.png", 90, 90},
+    {"home_banner.png", 600, 185},
     {"links_callout.png", 336, 220},
     {"links_app_1.png", 60, 60},
     {"links_app_2.png", 60, 60},
