@@ -150,7 +150,7 @@ def briefcase(alpha):
 
 # The navigation icons are a light grey-white: the skin pass's tint adds the skin colour in
 # proportion to each pixel's opacity, which lifts them to pure white on hover.
-NAV_WHITE = rgb(0xDCE0E8)
+NAV_WHITE = rgb(0xC6CCD6)
 
 
 def nav_icon(kind):
