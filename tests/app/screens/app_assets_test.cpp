@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/screens/AppAssets.h"
@@ -272,8 +273,16 @@ TEST(AppAssets, AnimationsHaveTheirFramesAndDelays) {
         const std::vector<std::int64_t> delays = picture.property(PropertyTagFrameDelay);
         EXPECT_EQ(delays, std::vector<std::int64_t>(row.frames, row.delay));
         EXPECT_EQ(picture.property(PropertyTagLoopCount), std::vector<std::int64_t>{0});  // loops without end
-        // The last frame decodes too: every frame's data is whole.
-        EXPECT_EQ(GdipImageSelectActiveFrame(picture.get(), &FrameDimensionTime, frames - 1), GpStatus::Ok);
+        // Frames after the first hold only the part that changed: each still shows whole,
+        // the white ground at its corners kept from the frames before it.
+        for (UINT frame = 0; frame < frames; ++frame) {
+            ASSERT_EQ(GdipImageSelectActiveFrame(picture.get(), &FrameDimensionTime, frame), GpStatus::Ok);
+            for (const auto& [x, y] : {std::pair{0, 0}, std::pair{picture.width() - 1, picture.height() - 1}}) {
+                Argb pixel;
+                GdipBitmapGetPixel(picture.get(), x, y, &pixel);
+                EXPECT_EQ(pixel, Argb(0xFFFFFFFF)) << "frame " << frame << " at " << x << "," << y;
+            }
+        }
     }
 }
 
