@@ -36,6 +36,10 @@ struct StartupConfig {
     std::string programVersion = "V6.0";
     std::string settingsPath;  // "qvdat.dll" in the run directory
     std::string soundFolder;   // as stored, else "mp3cf" in the run directory, ending in a separator
+
+    // The maker's home site: a host name, without scheme and trailing "/" (the footer's
+    // maker link opens it).
+    std::string makerSiteUrl = "www.tarnelsoft.com";
 };
 StartupConfig& startupConfig();
 
