@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/globals/AppGlobals.h"
 #include "app/screens/AppLook.h"
 #include "app/screens/MainWindow.h"
 #include "platform/backend/headless/Headless.h"
+#include "support/Artifacts.h"
 #include "ui/core/UiLibrary.h"
 #include "ui/support/HostDesktop.h"
 
@@ -30,6 +34,8 @@ protected:
         frame.backgroundColor = 0xFFFFFF;
         frame.layered = 0;
         frame.showTitle = 0;
+        // Shown when the build is complete, as the program does.
+        frame.visible = 0;
         host = g.mainFrame.create(frame);
         ASSERT_TRUE(host);
         picture(g.mainPictures[1], {0, 0, 70, 520}, 0x302823, 255);
@@ -57,6 +63,10 @@ protected:
         ASSERT_GT(element.create(host, args), 0);
     }
 
+    void showWindow() {
+        platform::ShowWindow(host, platform::SW_SHOW);
+        pump();
+    }
     // The window as the desktop shows it, after everything waiting is handled.
     const platform::Surface& shown() {
         pump();
@@ -64,6 +74,14 @@ protected:
         EXPECT_NE(s, nullptr);
         static const platform::Surface none;
         return s ? *s : none;
+    }
+    // The window as a PNG in artifacts/.
+    void saveShot(const std::string& name) {
+        const platform::Surface& picture = shown();
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) pixels.push_back(picture.row(y)[x] & 0xFFFFFF);
+        sxtest::saveArtifactPng(pixels, picture.width, picture.height, name);
     }
     // The pixel at a client point, as 0xRRGGBB.
     std::uint32_t rgbAt(int x, int y) { return shown().row(y)[x] & 0xFFFFFF; }

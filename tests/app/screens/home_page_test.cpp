@@ -98,6 +98,7 @@ TEST_F(HomePageTest, NavigationButtonsAreOneUncheckedGroupWithTips) {
     EXPECT_GT(g.mainButtons[13].top(), g.navButtons[4].top() + 50) << "the links button lies below them";
 
     // A click on one button checks it and unchecks the others of the strip.
+    showWindow();
     for (int pick : {2, 0, 4}) {
         const Rect r = g.navButtons[pick].getHostRect();
         headless::click({50 + (r.left + r.right) / 2, 50 + (r.top + r.bottom) / 2});
@@ -142,6 +143,9 @@ TEST_F(HomePageTest, RibbonsAreLayersWithTheirOwnLook) {
 // The window as it comes out: the strip's colour around its icons, the white bands, the
 // dotted frame borders over the page, and nothing of the hidden animation.
 TEST_F(HomePageTest, TheWindowShowsStripBandsAndDottedFrames) {
+    applyMainWindowFonts();
+    showWindow();
+    saveShot("home_page.png");
     const Surface& picture = shown();
     ASSERT_EQ(picture.width, 650);
     ASSERT_EQ(picture.height, 520);
