@@ -19,19 +19,14 @@ using namespace platform;
 namespace {
 
 constexpr int kHandCursor = 12;
-// The footer bands of the pages lie over the bottom of the page area, on the host.
-constexpr Rect kFooterBand{70, 480, 650, 520};
-constexpr std::int32_t kBandColour = 0xFFFFFF;
-constexpr int kHotTagFrameTop = 216;
-constexpr Size kHotTagFrameSize{175, 187};
-constexpr int kFirstNavButtonTop = 85;
-constexpr int kNavButtonPitch = 65;
-constexpr Size kNavButtonSize{72, 50};
 
-Hwnd mainHost() { return globals().mainFrame.getHwnd(); }
+// Where an element lies on its parent, as the layout tables give it.
+struct Place {
+    int left, top, width, height;
+};
 
-// Each button's top is the one above it plus the pitch.
-int navButtonTop(int n) { return kFirstNavButtonTop + n * kNavButtonPitch; }
+// The footer bands of the pages lie on the host over the bottom of the page area.
+constexpr Place kFooterBand{70, 480, 580, 40};
 
 // The three hot-tag frames, left to right, each with its ribbon look and picture.
 struct HotTagFrameRow {
@@ -45,9 +40,11 @@ constexpr std::array<HotTagFrameRow, 3> kHotTagFrames{{
     {202, 0xF39E18, 3, "ribbon_recommended.png"},
     {389, 0x1188F1, 4, "ribbon_popular.png"},
 }};
+constexpr int kHotTagFrameTop = 216;
 constexpr int kFirstRibbonLabel = 26;
 
-// The navigation buttons from the top of the strip down.
+// The navigation buttons from the top of the strip down; each lies the pitch below the
+// one above it.
 struct NavButtonRow {
     const char* icon;
     const char* tip;
@@ -59,20 +56,49 @@ constexpr std::array<NavButtonRow, 5> kNavButtons{{
     {"nav_settings.png", "选项设置"},
     {"nav_about.png", "关于我们"},
 }};
+constexpr int kFirstNavButtonTop = 85;
+constexpr int kNavButtonPitch = 65;
+
+Hwnd mainHost() { return globals().mainFrame.getHwnd(); }
+
+// The create arguments of an element kind with its parent and place filled in.
+template <class Args>
+Args placed(int parentIndex, Place at) {
+    Args args{};
+    args.parentIndex = parentIndex;
+    args.left = at.left;
+    args.top = at.top;
+    args.width = at.width;
+    args.height = at.height;
+    return args;
+}
+
+// A button showing one of four whole images; the disabled state shows the normal one.
+void createStateImageButton(ButtonElement& button, int parentIndex, Place at, const std::string& caption,
+                            const std::string& normal, const std::string& hover, const std::string& pressed) {
+    auto args = placed<StateImageButtonArgs>(parentIndex, at);
+    args.normalImage = normal;
+    args.hoverImage = hover;
+    args.pressedImage = pressed;
+    args.disabledStateImage = normal;
+    args.caption = caption;
+    button.createFromImage(mainHost(), args);
+}
+
+void createFooterBand(PictureElement& band) {
+    auto args = placed<PictureCreateArgs>(0, kFooterBand);
+    args.backColor = 0xFFFFFF;
+    args.backAlpha = 255;
+    band.create(mainHost(), args);
+}
 
 void buildSearchAnimation() {
-    AppGlobals& g = globals();
-    AnimatedImageCreateArgs args;
+    auto args = placed<AnimatedImageCreateArgs>(globals().mainPictures[6].getIndex(), {60, 65, 421, 258});
     args.host = mainHost();
-    args.parentIndex = g.mainPictures[6].getIndex();
-    args.left = 60;
-    args.top = 65;
-    args.width = 421;
-    args.height = 258;
     args.image = appAssetBytes("search_animation.gif");
     // Shown only while a search runs.
     args.visible = 0;
-    g.searchAnimation.create(args);
+    globals().searchAnimation.create(args);
 }
 
 void buildHotTagFrames() {
@@ -80,13 +106,9 @@ void buildHotTagFrames() {
     for (const HotTagFrameRow& row : kHotTagFrames)
         g.mainSkins[row.ribbonSkin].setNineGridMode(appAssetBytes(row.ribbon));
     for (std::size_t k = 0; k < kHotTagFrames.size(); ++k) {
-        ShapeCreateArgs frame;
+        auto frame =
+            placed<ShapeCreateArgs>(g.mainPictures[3].getIndex(), {kHotTagFrames[k].left, kHotTagFrameTop, 175, 187});
         frame.host = mainHost();
-        frame.parentIndex = g.mainPictures[3].getIndex();
-        frame.left = kHotTagFrames[k].left;
-        frame.top = kHotTagFrameTop;
-        frame.width = kHotTagFrameSize.cx;
-        frame.height = kHotTagFrameSize.cy;
         frame.backColor = kHotTagFrames[k].backColour;
         frame.backAlpha = 0;
         frame.shapeKind = SHAPE_ROUNDED;
@@ -97,12 +119,7 @@ void buildHotTagFrames() {
         g.hotTagFrames[k].create(frame);
     }
     for (std::size_t k = 0; k < kHotTagFrames.size(); ++k) {
-        LabelCreateArgs ribbon;
-        ribbon.parentIndex = g.hotTagFrames[k].getIndex();
-        ribbon.left = 105;
-        ribbon.top = 117;
-        ribbon.width = 70;
-        ribbon.height = 70;
+        auto ribbon = placed<LabelCreateArgs>(g.hotTagFrames[k].getIndex(), {105, 117, 70, 70});
         ribbon.skin = &g.mainSkins[kHotTagFrames[k].ribbonSkin];
         ribbon.horizontalAlignment = 1;
         g.mainLabels[kFirstRibbonLabel + k].create(mainHost(), ribbon);
@@ -113,45 +130,20 @@ void buildHotTagFrames() {
 
 void buildFooter() {
     AppGlobals& g = globals();
-    PictureCreateArgs band;
-    band.left = kFooterBand.left;
-    band.top = kFooterBand.top;
-    band.width = kFooterBand.width();
-    band.height = kFooterBand.height();
-    band.backColor = kBandColour;
-    band.backAlpha = 255;
-    g.mainPictures[11].create(mainHost(), band);
+    createFooterBand(g.mainPictures[11]);
     const int bandIndex = g.mainPictures[11].getIndex();
 
     const std::string mark = appAssetBytes("footer_mark.png");
-    StateImageButtonArgs markButton;
-    markButton.parentIndex = bandIndex;
-    markButton.left = 8;
-    markButton.top = 12;
-    markButton.width = 16;
-    markButton.height = 16;
-    markButton.normalImage = mark;
-    markButton.hoverImage = markButton.pressedImage = markButton.disabledStateImage = mark;
-    g.mainButtons[6].createFromImage(mainHost(), markButton);
+    createStateImageButton(g.mainButtons[6], bandIndex, {8, 12, 16, 16}, "", mark, mark, mark);
 
     // The maker's line beside the mark; it opens the maker's site itself.
-    LinkLabelCreateArgs maker;
+    auto maker = placed<LinkLabelCreateArgs>(bandIndex, {30, 12, 200, 16});
     maker.host = mainHost();
-    maker.parentIndex = bandIndex;
-    maker.left = 30;
-    maker.top = 12;
-    maker.width = 200;
-    maker.height = 16;
     maker.caption = startupConfig().makerName + " 出品";
     maker.address = "https://" + startupConfig().makerSiteUrl;
     g.linkLabels[0].create(maker);
 
-    ImageButtonArgs feedback;
-    feedback.parentIndex = bandIndex;
-    feedback.left = 485;
-    feedback.top = 7;
-    feedback.width = 80;
-    feedback.height = 26;
+    auto feedback = placed<ImageButtonArgs>(bandIndex, {485, 7, 80, 26});
     feedback.caption = "问题反馈";
     feedback.image = appAssetBytes("feedback_globe.png");
     g.mainButtons[1].createImageButton(mainHost(), feedback);
@@ -164,10 +156,10 @@ void buildNavigation() {
         RadioStateImagesArgs nav;
         nav.common.host = mainHost();
         nav.common.left = 0;
-        nav.common.top = navButtonTop(static_cast<int>(k));
-        nav.common.width = kNavButtonSize.cx;
-        nav.common.height = kNavButtonSize.cy;
-        // Hover and pressed take the normal icon until the skin colour tints them.
+        nav.common.top = kFirstNavButtonTop + static_cast<int>(k) * kNavButtonPitch;
+        nav.common.width = 72;
+        nav.common.height = 50;
+        // Hover and pressed show the normal icon until the skin colour tints them.
         nav.normal = appAssetBytes(kNavButtons[k].icon);
         nav.tooltip = kNavButtons[k].tip;
         g.navButtons[k].create(nav);
@@ -177,14 +169,7 @@ void buildNavigation() {
 
 void buildOnlineFooter() {
     PictureElement& band = globals().mainPictures[12];
-    PictureCreateArgs args;
-    args.left = kFooterBand.left;
-    args.top = kFooterBand.top;
-    args.width = kFooterBand.width();
-    args.height = kFooterBand.height();
-    args.backColor = kBandColour;
-    args.backAlpha = 255;
-    band.create(mainHost(), args);
+    createFooterBand(band);
     // The navigation shows it only on the online page.
     band.visible(0);
 }
@@ -193,27 +178,15 @@ void buildOnlineFooter() {
 
 void buildLeftStripItems() {
     AppGlobals& g = globals();
-    PictureCreateArgs logo;
-    logo.left = 20;
-    logo.top = 20;
-    logo.width = 30;
-    logo.height = 30;
+    auto logo = placed<PictureCreateArgs>(0, {20, 20, 30, 30});
     logo.image = appAssetBytes("logo_star.png");
     logo.drawMode = PICTURE_STRETCHED;
     g.mainPictures[9].create(mainHost(), logo);
     g.mainPictures[9].setCursorFromFile(kHandCursor);
 
-    StateImageButtonArgs links;
-    links.parentIndex = g.mainPictures[1].getIndex();
-    links.left = 10;
-    links.top = 480;
-    links.width = 60;
-    links.height = 24;
-    links.normalImage = appAssetBytes("links_briefcase_dim.png");
-    links.hoverImage = links.pressedImage = appAssetBytes("links_briefcase.png");
-    links.disabledStateImage = links.normalImage;
-    links.caption = "   应用";
-    g.mainButtons[13].createFromImage(mainHost(), links);
+    const std::string full = appAssetBytes("links_briefcase.png");
+    createStateImageButton(g.mainButtons[13], g.mainPictures[1].getIndex(), {10, 480, 60, 24}, "   应用",
+                           appAssetBytes("links_briefcase_dim.png"), full, full);
     g.mainButtons[13].setCursorFromFile(kHandCursor);
 }
 
@@ -223,12 +196,7 @@ void buildSearchBox() {
     g.mainSkins[0].setNineGridMode(boxLook, boxLook, boxLook);
 
     const int barIndex = g.mainPictures[2].getIndex();
-    TextBoxCreateArgs box;
-    box.parentIndex = barIndex;
-    box.left = 25;
-    box.top = 16;
-    box.width = 170;
-    box.height = 35;
+    auto box = placed<TextBoxCreateArgs>(barIndex, {25, 16, 170, 35});
     // The look draws the box.
     box.backAlpha = 0;
     box.skin = &g.mainSkins[0];
@@ -238,17 +206,8 @@ void buildSearchBox() {
 
     // Laid over the right end of the box.
     const std::string block = appAssetBytes("search_button.png");
-    StateImageButtonArgs search;
-    search.parentIndex = barIndex;
-    search.left = 178;
-    search.top = 16;
-    search.width = 40;
-    search.height = 34;
-    search.normalImage = block;
-    search.hoverImage = appAssetBytes("search_button_hover.png");
-    search.pressedImage = search.disabledStateImage = block;
-    search.caption = "搜索";
-    g.mainButtons[5].createFromImage(mainHost(), search);
+    createStateImageButton(g.mainButtons[5], barIndex, {178, 16, 40, 34}, "搜索", block,
+                           appAssetBytes("search_button_hover.png"), block);
     g.mainButtons[5].setCursorFromFile(kHandCursor);
 }
 
