@@ -3,6 +3,8 @@
 // composed as layers, and the pixels of the window that come out.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <string>
 #include <vector>
 
@@ -172,17 +174,49 @@ TEST_F(HomePageTest, TheWindowShowsStripBandsAndDottedFrames) {
     }
 }
 
-// Where the ribbon picture ships, each ribbon's corner triangle shows in its frame's lower
-// right corner and not in the upper left half of the ribbon.
+// A ribbon picture of the test's own for where none ships: a 70 x 70 lower right triangle
+// in orange at alpha 153 on a transparent ground.
+std::string drawnRibbon() {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 70, 70);
+    cairo_t* cr = cairo_create(surface);
+    cairo_move_to(cr, 70, 0);
+    cairo_line_to(cr, 70, 70);
+    cairo_line_to(cr, 0, 70);
+    cairo_close_path(cr);
+    cairo_set_source_rgba(cr, 1.0, 0x60 / 255.0, 0, 0.6);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    std::string png;
+    cairo_surface_write_to_png_stream(
+        surface,
+        [](void* out, const unsigned char* data, unsigned int length) {
+            static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
+    cairo_surface_destroy(surface);
+    return png;
+}
+
+// Each ribbon's half-transparent triangle blends over its frame's lower right corner, and the
+// upper left half of the ribbon shows the page.
 TEST_F(HomePageTest, RibbonsShowInTheFramesCorners) {
-    if (appAssetBytes("ribbon_random.png").empty()) GTEST_SKIP() << "the ribbon pictures are not drawn yet";
+    AppGlobals& g = globals();
+    if (appAssetBytes("ribbon_random.png").empty()) {
+        StateSkin look;
+        look.setNineGridMode(drawnRibbon());
+        for (int k = 0; k < 3; ++k) g.mainLabels[26 + k].setSkin(look);
+    }
+    showWindow();
     for (int frameLeft : {15, 202, 389}) {
         SCOPED_TRACE(frameLeft);
         const int ribbonLeft = 70 + frameLeft + 105, ribbonTop = 64 + 216 + 117;
         const std::uint32_t corner = rgbAt(ribbonLeft + 62, ribbonTop + 62);
         EXPECT_NE(corner, 0xFFFFFFu) << "the triangle in the lower right";
+        EXPECT_GT(corner & 0xFF, 0x20u) << "blended over the page, not opaque";
         EXPECT_EQ(rgbAt(ribbonLeft + 8, ribbonTop + 8), 0xFFFFFFu) << "the page in the upper left";
     }
+    saveShot("home_page_ribbons.png");
 }
 
 }  // namespace
