@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/screens/AppAssets.h"
+#include "app/screens/MainStartup.h"
 #include "home_page_scene.h"
 #include "platform/win/win.h"
 
@@ -80,7 +81,7 @@ TEST_F(HomePageTest, LooksAndStatesOfTheTopBarAndFooter) {
     EXPECT_EQ(g.mainPictures[11].backAlpha(), 255);
     EXPECT_EQ(g.mainPictures[12].backColor(), 0xFFFFFF);
     EXPECT_EQ(g.mainPictures[12].backAlpha(), 255);
-    EXPECT_EQ(g.linkLabels[0].address(), "https://www.tarnelsoft.com");
+    EXPECT_EQ(g.linkLabels[0].address(), "https://" + startupConfig().makerSiteUrl) << "an address the link opens";
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(g.hotTagFrames[k].backAlpha(), 0) << "the frames show the page through";
