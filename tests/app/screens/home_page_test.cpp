@@ -88,6 +88,49 @@ TEST_F(HomePageTest, LooksAndStatesOfTheTopBarAndFooter) {
     }
 }
 
+// Each element holds the shipped picture its table names, in the state it names; a
+// picture not drawn yet is passed over.
+TEST_F(HomePageTest, ElementsHoldTheirPictures) {
+    AppGlobals& g = globals();
+    const ButtonStateImages links = g.mainButtons[13].getStateImages();
+    const ButtonStateImages search = g.mainButtons[5].getStateImages();
+    const ButtonStateImages mark = g.mainButtons[6].getStateImages();
+    const struct {
+        const char* name;
+        std::string held;
+        const char* file;
+    } rows[] = {
+        {"logo", g.mainPictures[9].getImage(), "logo_star.png"},
+        {"links normal", links.normal, "links_briefcase_dim.png"},
+        {"links hover", links.hover, "links_briefcase.png"},
+        {"links pressed", links.pressed, "links_briefcase.png"},
+        {"links disabled", links.disabled, "links_briefcase_dim.png"},
+        {"search normal", search.normal, "search_button.png"},
+        {"search hover", search.hover, "search_button_hover.png"},
+        {"search pressed", search.pressed, "search_button.png"},
+        {"search disabled", search.disabled, "search_button.png"},
+        {"mark normal", mark.normal, "footer_mark.png"},
+        {"mark hover", mark.hover, "footer_mark.png"},
+        {"mark pressed", mark.pressed, "footer_mark.png"},
+        {"mark disabled", mark.disabled, "footer_mark.png"},
+        {"search animation", g.searchAnimation.image(), "search_animation.gif"},
+        {"nav home", g.navButtons[0].stateImages()[0], "nav_home.png"},
+        {"nav local", g.navButtons[1].stateImages()[0], "nav_local.png"},
+        {"nav online", g.navButtons[2].stateImages()[0], "nav_online.png"},
+        {"nav settings", g.navButtons[3].stateImages()[0], "nav_settings.png"},
+        {"nav about", g.navButtons[4].stateImages()[0], "nav_about.png"},
+        {"nav home hover", g.navButtons[0].stateImages()[1], "nav_home.png"},
+    };
+    int shipped = 0;
+    for (const auto& row : rows) {
+        const std::string file = appAssetBytes(row.file);
+        if (file.empty()) continue;
+        ++shipped;
+        EXPECT_TRUE(row.held == file) << row.name << " holds " << row.file;
+    }
+    if (shipped == 0) GTEST_SKIP() << "the program's pictures are not drawn yet";
+}
+
 TEST_F(HomePageTest, NavigationButtonsAreOneUncheckedGroupWithTips) {
     AppGlobals& g = globals();
     const char* tips[] = {"软件首页", "本地音效", "云端音效", "选项设置", "关于我们"};
