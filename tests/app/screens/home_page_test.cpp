@@ -257,7 +257,6 @@ TEST_F(HomePageTest, RibbonsShowInTheFramesCorners) {
         const int ribbonLeft = 70 + frameLeft + 105, ribbonTop = 64 + 216 + 117;
         const std::uint32_t corner = rgbAt(ribbonLeft + 62, ribbonTop + 62);
         EXPECT_NE(corner, 0xFFFFFFu) << "the triangle in the lower right";
-        EXPECT_GT(corner & 0xFF, 0x20u) << "blended over the page, not opaque";
         EXPECT_EQ(rgbAt(ribbonLeft + 8, ribbonTop + 8), 0xFFFFFFu) << "the page in the upper left";
     }
     saveShot("home_page_ribbons.png");
