@@ -10,6 +10,7 @@
 #include "app/screens/AppAssets.h"
 #include "app/screens/LocalPage.h"
 #include "pages_scene.h"
+#include "ui/support/TestElement.h"
 #include "ui/draw/GdiImage.h"
 
 namespace sonivex {
@@ -174,6 +175,16 @@ TEST_F(LocalPageTest, TheStoreIsBoundToPageSixAndNeverShows) {
         showPage(page);
         EXPECT_EQ(g.soundGroupList.getVisibleFlag(), 0) << "page " << page;
     }
+}
+
+// Files dropped on the sound board reach the main window's drop routine, path by path.
+TEST_F(LocalPageTest, TheMainWindowTakesDroppedFiles) {
+    showPage(2);
+    testing::RecordingRoutine dropped(0, 4);
+    globals().mainFrame.setDropFilesHandler(dropped.handle);
+    headless::dropFiles({50 + 300, 50 + 200}, {"/tmp/a.mp3", "/tmp/b.WAV"});
+    pump();
+    EXPECT_EQ(dropped.calls.size(), 2u);
 }
 
 TEST_F(LocalPageTest, TheVolumeStaysWithinTheSlidersRange) {
