@@ -13,6 +13,7 @@
 #include "app/screens/AppAssets.h"
 #include "app/screens/AppLook.h"
 #include "app/screens/MainWindow.h"
+#include "app/screens/ScreenElements.h"
 #include "platform/win/win.h"
 
 namespace sonivex {
@@ -24,8 +25,6 @@ constexpr std::int32_t kRuleColour = 0xECECEC;
 // The page a store that is never shown is bound to: the program selects only 1 to 5.
 constexpr int kStorePage = 6;
 
-platform::Hwnd mainWindow() { return globals().mainFrame.getHwnd(); }
-
 // Four tiles of 123 x 38 to a row, 124 apart across and 58 down.
 void buildSoundBoard() {
     ListViewElement& board = globals().soundLists[0];
@@ -36,7 +35,7 @@ void buildSoundBoard() {
     args.tileWidth = 123, args.tileHeight = 38;
     args.scrollBarColour = kLineColour;
     args.iconWidth = 125, args.iconHeight = 40;
-    board.createListMode(mainWindow(), args);
+    board.createListMode(mainHostWindow(), args);
     board.setRowMetrics(0, 20);
     board.setTextMargins(0, -1);
     board.setImageMargins(15, 2);
@@ -54,7 +53,7 @@ void buildCategoryList() {
     args.hotTracking = 1, args.gridLines = 1, args.bordered = 0;
     args.backColour = kRuleColour;
     args.backAlpha = 150;
-    categories.createReportMode(mainWindow(), args);
+    categories.createReportMode(mainHostWindow(), args);
     categories.setGridLineColour(kLineColour);
     categories.setColumnWidth(1, 140);
 }
@@ -63,27 +62,18 @@ void buildSoundStore() {
     AppGlobals& g = globals();
     GroupListCreateArgs args;
     args.parent = g.pageTabs[0].getIndex();
-    const int index = g.soundGroupList.create(mainWindow(), args);
+    const int index = g.soundGroupList.create(mainHostWindow(), args);
     g.soundGroupList.visible(0);
     g.pageTabs[0].bindWindow(kStorePage, index);
 }
 
 void buildPlayStrip() {
     AppGlobals& g = globals();
-    PictureCreateArgs strip;
-    strip.left = 70, strip.top = 480, strip.width = 580, strip.height = 40;
-    strip.backColor = 0xFFFFFF;
-    strip.backAlpha = 255;
-    const int parent = g.mainPictures[4].create(mainWindow(), strip);
-
-    LabelCreateArgs progressCaption;
-    progressCaption.parentIndex = parent;
-    progressCaption.left = 20, progressCaption.top = 10, progressCaption.width = 57, progressCaption.height = 22;
-    progressCaption.caption = "播放进度";
-    g.mainLabels[2].create(mainWindow(), progressCaption);
+    const int parent = placeFilledPicture(g.mainPictures[4], 0, {70, 480, 580, 40}, 0xFFFFFF);
+    placeLabel(g.mainLabels[2], parent, {20, 10, 57, 22}, "播放进度");
 
     ProgressBarCreateArgs progress;
-    progress.host = mainWindow();
+    progress.host = mainHostWindow();
     progress.parentIndex = parent;
     progress.left = 80, progress.top = 16, progress.width = 180, progress.height = 10;
     progress.minimum = 20;
@@ -94,21 +84,17 @@ void buildPlayStrip() {
     progress.barStyle = 2;
     g.playProgressBar.create(progress);
 
-    LabelCreateArgs volume;
-    volume.parentIndex = parent;
-    volume.left = 315, volume.top = 10, volume.width = 56, volume.height = 22;
-    volume.caption = volumeCaption(kMaxVolume);
-    g.mainLabels[3].create(mainWindow(), volume);
+    placeLabel(g.mainLabels[3], parent, {315, 10, 56, 22}, volumeCaption(kMaxVolume));
 
     SwitchCapsuleArgs speaker;
     speaker.place = {parent, 370, 9, 19, 19};
     speaker.onColor = 0x00FF00;
     speaker.checkedImage = appAssetBytes("volume_on.png");
     speaker.uncheckedImage = appAssetBytes("volume_off.png");
-    g.optionSwitches[0].createWithImages(mainWindow(), speaker);
+    g.optionSwitches[0].createWithImages(mainHostWindow(), speaker);
 
     SliderCreateArgs slider;
-    slider.host = mainWindow();
+    slider.host = mainHostWindow();
     slider.parentIndex = parent;
     slider.left = 390, slider.top = 10, slider.width = 160, slider.height = 22;
     slider.minimum = kMinVolume, slider.maximum = kMaxVolume;
@@ -122,17 +108,12 @@ void buildFoldHandle() {
     args.parentIndex = globals().mainPictures[5].getIndex();
     args.left = 0, args.top = 120, args.width = 13, args.height = 140;
     args.tooltipText = "音效分组";
-    globals().mainButtons[12].createFromImage(mainWindow(), args);
+    globals().mainButtons[12].createFromImage(mainHostWindow(), args);
 }
 
 // The line between the titles and the board while the list is unfolded.
 void buildCategoryRule() {
-    PictureCreateArgs args;
-    args.parentIndex = globals().soundLists[2].getIndex();
-    args.left = 124, args.top = 0, args.width = 1, args.height = 423;
-    args.backColor = kRuleColour;
-    args.backAlpha = 255;
-    globals().mainPictures[7].create(mainWindow(), args);
+    placeFilledPicture(globals().mainPictures[7], globals().soundLists[2].getIndex(), {124, 0, 1, 423}, kRuleColour);
 }
 
 }  // namespace
@@ -162,7 +143,7 @@ int showVolume(int volume) {
 
 void buildLocalPage() {
     // Files dropped anywhere on the main window reach the drop handler.
-    platform::DragAcceptFiles(mainWindow(), 1);
+    platform::DragAcceptFiles(mainHostWindow(), 1);
     buildSoundBoard();
     buildCategoryList();
     buildSoundStore();

@@ -8,6 +8,7 @@
 #include "app/globals/AppGlobals.h"
 #include "app/screens/AppAssets.h"
 #include "app/screens/MainWindow.h"
+#include "app/screens/ScreenElements.h"
 
 namespace sonivex {
 
@@ -27,22 +28,16 @@ constexpr std::array<ResultColumn, 5> kResultColumns{{
 // The page buttons "1" to "6".
 constexpr std::array<int, 6> kPageButtons{3, 4, 7, 9, 10, 15};
 
-platform::Hwnd mainWindow() { return globals().mainFrame.getHwnd(); }
-
 void buildStatusLine() {
     AppGlobals& g = globals();
     const int strip = g.mainPictures[12].getIndex();
-    LabelCreateArgs status;
-    status.parentIndex = strip;
-    status.left = 24, status.top = 10, status.width = 520, status.height = 24;
-    status.caption = "状态提示:准备就绪,可以输入关键词搜索";
-    g.mainLabels[4].create(mainWindow(), status);
+    placeLabel(g.mainLabels[4], strip, {24, 10, 520, 24}, "状态提示:准备就绪,可以输入关键词搜索");
 
     StateImageButtonArgs hint;
     hint.parentIndex = strip;
     hint.left = 8, hint.top = 14, hint.width = 22, hint.height = 22;
     hint.normalImage = appAssetBytes("status_hint.png");
-    g.mainButtons[8].createFromImage(mainWindow(), hint);
+    g.mainButtons[8].createFromImage(mainHostWindow(), hint);
 }
 
 void buildResultList() {
@@ -57,7 +52,7 @@ void buildResultList() {
     args.backColour = 0xFFFFFF;
     args.scrollBarColour = kGridColour;
     args.hotWholeRow = 1, args.headerGradient = 0, args.gloss = 1;
-    list.createReportMode(mainWindow(), args);
+    list.createReportMode(mainHostWindow(), args);
     list.setGridLineColour(kGridColour);
 
     list.setColumnHeader(1, kResultColumns[0].header);
@@ -84,7 +79,7 @@ void buildPager() {
         args.left = left, args.top = kPagerTop, args.width = width, args.height = 25;
         args.normalImage = face;
         args.caption = caption;
-        button.createFromImage(mainWindow(), args);
+        button.createFromImage(mainHostWindow(), args);
         return button.left();
     };
 
@@ -99,18 +94,9 @@ void buildPager() {
     chooser.maxListHeight = 260;
     chooser.listOnly = 1;
     chooser.borderColour = kGridColour;
-    g.mainCombos[1].create(mainWindow(), chooser);
+    g.mainCombos[1].create(mainHostWindow(), chooser);
 
     pagerButton(g.mainButtons[16], g.mainCombos[1].left() + 55, 60, "下一页", pagerFace);
-}
-
-void buildRule(PictureElement& rule, int parent, int left, int top) {
-    PictureCreateArgs args;
-    args.parentIndex = parent;
-    args.left = left, args.top = top, args.width = 580, args.height = 1;
-    args.backColor = kRuleColour;
-    args.backAlpha = 255;
-    rule.create(mainWindow(), args);
 }
 
 }  // namespace
@@ -119,8 +105,9 @@ void buildOnlinePage() {
     buildStatusLine();
     buildResultList();
     buildPager();
-    buildRule(globals().mainPictures[0], globals().mainPictures[2].getIndex(), 0, 63);
-    buildRule(globals().mainPictures[14], 0, 70, 479);
+    AppGlobals& g = globals();
+    placeFilledPicture(g.mainPictures[0], g.mainPictures[2].getIndex(), {0, 63, 580, 1}, kRuleColour);
+    placeFilledPicture(g.mainPictures[14], 0, {70, 479, 580, 1}, kRuleColour);
 }
 
 }  // namespace sonivex

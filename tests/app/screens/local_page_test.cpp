@@ -3,7 +3,6 @@
 // volume's range, and the page as it is drawn with three sounds on it.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,22 +31,13 @@ protected:
     }
 };
 
-struct Placed {
-    const char* name;
-    const ElementBase& element;
-    const ElementBase* parent;  // nullptr: the window itself
-    Rect rect;                  // left, top, right, bottom in the parent
-    int visible;
-    std::optional<std::string> caption;
-};
-
 TEST_F(LocalPageTest, EveryElementStandsInItsParentAtItsPlace) {
     AppGlobals& g = globals();
     EXPECT_EQ(g.mainPictures[4].getVisibleFlag(), 0) << "the strip shows with its page only";
     showPage(2);
     const ElementBase* page = &g.mainPictures[5];
     const ElementBase* strip = &g.mainPictures[4];
-    const Placed rows[] = {
+    const testing::Placed rows[] = {
         {"soundList", board(), page, {5, 5, 575, 411}, 1, {}},
         {"categoryList", categories(), page, {-2, -4, -2, 419}, 1, {}},
         {"fold handle", g.mainButtons[12], page, {0, 120, 13, 260}, 1, ""},
@@ -59,16 +49,7 @@ TEST_F(LocalPageTest, EveryElementStandsInItsParentAtItsPlace) {
         {"speaker switch", g.optionSwitches[0], strip, {370, 9, 389, 28}, 1, {}},
         {"volumeSlider", g.volumeSlider, strip, {390, 10, 550, 32}, 1, {}},
     };
-    for (const Placed& row : rows) {
-        SCOPED_TRACE(row.name);
-        ASSERT_TRUE(row.element.isCreated());
-        EXPECT_EQ(row.element.getParentIndex(), row.parent ? row.parent->getIndex() : 0);
-        EXPECT_EQ(row.element.getLocalRect(), row.rect);
-        EXPECT_EQ(row.element.getVisibleFlag(), row.visible);
-        if (row.caption) {
-            EXPECT_EQ(row.element.getCaptionText(), *row.caption);
-        }
-    }
+    for (const testing::Placed& row : rows) testing::expectPlaced(row);
     EXPECT_EQ(g.mainButtons[12].tooltipText(), "音效分组");
     EXPECT_EQ(g.mainButtons[12].getStateImages().normal, "") << "the skin pass gives the images";
 }

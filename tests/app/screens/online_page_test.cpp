@@ -3,7 +3,6 @@
 // two result rows.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "app/screens/AppAssets.h"
@@ -43,46 +42,29 @@ protected:
     }
 };
 
-struct Placed {
-    const char* name;
-    const ElementBase& element;
-    const ElementBase* parent;  // nullptr: the window itself
-    Rect rect;                  // left, top, right, bottom in the parent
-    std::optional<std::string> caption;
-};
-
 TEST_F(OnlinePageTest, EveryElementStandsInItsParentAtItsPlace) {
     AppGlobals& g = globals();
     const ElementBase* strip = &g.mainPictures[12];
     const ElementBase* page = &g.mainPictures[6];
     EXPECT_EQ(g.mainPictures[12].getVisibleFlag(), 0) << "the status strip shows with its page only";
     showPage(3);
-    const Placed rows[] = {
-        {"status line", g.mainLabels[4], strip, {24, 10, 544, 34}, "状态提示:准备就绪,可以输入关键词搜索"},
-        {"hint icon", g.mainButtons[8], strip, {8, 14, 30, 36}, ""},
-        {"resultList", results(), page, {10, 5, 570, 361}, {}},
-        {"上一页", g.mainButtons[2], page, {110, 373, 170, 398}, "上一页"},
-        {"page 1", g.mainButtons[3], page, {175, 373, 200, 398}, "1"},
-        {"page 2", g.mainButtons[4], page, {205, 373, 230, 398}, "2"},
-        {"page 3", g.mainButtons[7], page, {235, 373, 260, 398}, "3"},
-        {"page 4", g.mainButtons[9], page, {265, 373, 290, 398}, "4"},
-        {"page 5", g.mainButtons[10], page, {295, 373, 320, 398}, "5"},
-        {"page 6", g.mainButtons[15], page, {325, 373, 350, 398}, "6"},
-        {"page chooser", g.mainCombos[1], page, {355, 373, 405, 398}, {}},
-        {"下一页", g.mainButtons[16], page, {410, 373, 470, 398}, "下一页"},
-        {"rule under the top bar", g.mainPictures[0], &g.mainPictures[2], {0, 63, 580, 64}, {}},
-        {"rule above the strips", g.mainPictures[14], nullptr, {70, 479, 650, 480}, {}},
+    const testing::Placed rows[] = {
+        {"status line", g.mainLabels[4], strip, {24, 10, 544, 34}, 1, "状态提示:准备就绪,可以输入关键词搜索"},
+        {"hint icon", g.mainButtons[8], strip, {8, 14, 30, 36}, 1, ""},
+        {"resultList", results(), page, {10, 5, 570, 361}, 1, {}},
+        {"上一页", g.mainButtons[2], page, {110, 373, 170, 398}, 1, "上一页"},
+        {"page 1", g.mainButtons[3], page, {175, 373, 200, 398}, 1, "1"},
+        {"page 2", g.mainButtons[4], page, {205, 373, 230, 398}, 1, "2"},
+        {"page 3", g.mainButtons[7], page, {235, 373, 260, 398}, 1, "3"},
+        {"page 4", g.mainButtons[9], page, {265, 373, 290, 398}, 1, "4"},
+        {"page 5", g.mainButtons[10], page, {295, 373, 320, 398}, 1, "5"},
+        {"page 6", g.mainButtons[15], page, {325, 373, 350, 398}, 1, "6"},
+        {"page chooser", g.mainCombos[1], page, {355, 373, 405, 398}, 1, {}},
+        {"下一页", g.mainButtons[16], page, {410, 373, 470, 398}, 1, "下一页"},
+        {"rule under the top bar", g.mainPictures[0], &g.mainPictures[2], {0, 63, 580, 64}, 1, {}},
+        {"rule above the strips", g.mainPictures[14], nullptr, {70, 479, 650, 480}, 1, {}},
     };
-    for (const Placed& row : rows) {
-        SCOPED_TRACE(row.name);
-        ASSERT_TRUE(row.element.isCreated());
-        EXPECT_EQ(row.element.getParentIndex(), row.parent ? row.parent->getIndex() : 0);
-        EXPECT_EQ(row.element.getLocalRect(), row.rect);
-        EXPECT_EQ(row.element.getVisibleFlag(), 1);
-        if (row.caption) {
-            EXPECT_EQ(row.element.getCaptionText(), *row.caption);
-        }
-    }
+    for (const testing::Placed& row : rows) testing::expectPlaced(row);
     EXPECT_EQ(g.mainButtons[8].tooltipText(), "");
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,27 @@
 #include "ui/support/HostDesktop.h"
 
 namespace sonivex::testing {
+
+// One row of a page's element table: where an element stands, and whether it shows.
+struct Placed {
+    const char* name;
+    const ElementBase& element;
+    const ElementBase* parent;  // nullptr: the window itself
+    platform::Rect rect;        // left, top, right, bottom in the parent
+    int visible;
+    std::optional<std::string> caption;
+};
+
+inline void expectPlaced(const Placed& row) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(row.element.isCreated());
+    EXPECT_EQ(row.element.getParentIndex(), row.parent ? row.parent->getIndex() : 0);
+    EXPECT_EQ(row.element.getLocalRect(), row.rect);
+    EXPECT_EQ(row.element.getVisibleFlag(), row.visible);
+    if (row.caption) {
+        EXPECT_EQ(row.element.getCaptionText(), *row.caption);
+    }
+}
 
 class PagesScene : public HostDesktop {
 protected:
