@@ -188,6 +188,24 @@ TEST_F(LocalPageTest, TheVolumeStaysWithinTheSlidersRange) {
     }
 }
 
+// The keys move the thumb by one or by a page and stop at either end of the range.
+TEST_F(LocalPageTest, TheKeysKeepTheVolumeWithinTheRange) {
+    showPage(2);
+    SliderElement& slider = globals().volumeSlider;
+    const Rect track = slider.getHostRect();
+    headless::click({50 + track.left + 2, 50 + (track.top + track.bottom) / 2});
+    pump();
+    for (int n = 0; n < 5; ++n) headless::pressKey(VK_LEFT);
+    pump();
+    EXPECT_EQ(slider.position(), 20);
+    for (int n = 0; n < 20; ++n) headless::pressKey(VK_NEXT);
+    pump();
+    EXPECT_EQ(slider.position(), 99);
+    headless::pressKey(VK_RIGHT);
+    pump();
+    EXPECT_EQ(slider.position(), 99);
+}
+
 // The page on screen with three sounds: the tiles at their pitch, the folded category list
 // showing nothing, and the play strip along the bottom.
 TEST_F(LocalPageTest, ThePageDrawsThreeTiles) {
