@@ -210,7 +210,7 @@ TEST_F(LocalPageTest, TheKeysKeepTheVolumeWithinTheRange) {
 // showing nothing, and the play strip along the bottom.
 TEST_F(LocalPageTest, ThePageDrawsThreeTiles) {
     showPage(2);
-    addTiles(3, plainPicture(90, 24, 0xE04040));
+    addTiles(3, testing::plainPicture(90, 24, 0xE04040));
     board().redraw();
     pump();
     saveShot("local_page.png");
@@ -229,8 +229,8 @@ TEST_F(LocalPageTest, ThePageDrawsThreeTiles) {
     const Point fourth = tilePoint(3, 0), below = tilePoint(0, 1);
     EXPECT_EQ(shownPixel(fourth.x, fourth.y), 0xFFFFFFu) << "no fourth tile";
     EXPECT_EQ(shownPixel(below.x, below.y), 0xFFFFFFu) << "no second line";
-    EXPECT_EQ(shownPixel(kPageLeft + 1, 300), 0xFFFFFFu) << "the folded category list shows nothing";
-    EXPECT_EQ(shownPixel(kPageLeft + 122, 300), 0xFFFFFFu) << "nor does its rule";
+    EXPECT_EQ(shownPixel(testing::kPageLeft + 1, 300), 0xFFFFFFu) << "the folded category list shows nothing";
+    EXPECT_EQ(shownPixel(testing::kPageLeft + 122, 300), 0xFFFFFFu) << "nor does its rule";
     EXPECT_NE(shownPixel(70 + 390 + 80, 480 + 21), 0xFFFFFFu) << "the slider in the bottom strip";
 }
 
