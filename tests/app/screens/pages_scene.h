@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screens/Navigation.h"
 #include "pages_parents.h"
 #include "platform/backend/headless/Headless.h"
 #include "ui/support/HostDesktop.h"
@@ -43,7 +44,11 @@ protected:
         HostDesktop::SetUp();
         window = buildPagesWindow();
         ASSERT_TRUE(window);
-        pump();
+        // Past the window's fade-in.
+        for (int ms = 0; ms < 1000; ms += 20) {
+            clock_->advance(20);
+            pump();
+        }
     }
     void TearDown() override {
         freePagesWindow();
@@ -51,6 +56,7 @@ protected:
         freeUiLibrary();
     }
 
+    // Shows navigation page n as the navigation buttons do: its tab page and its footer band.
     void showPage(int page) {
         showNavigationPage(page);
         pump();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 // The window system first: the X headers define macros its names would trip on.
+#include "app/screens/Navigation.h"
 #include "pages_parents.h"
 #include "platform/win/win.h"
 #include "ui/support/HostXvfbSuite.h"
@@ -43,7 +44,7 @@ protected:
 TEST_F(PagesX11, TheBoardShowsItsTilesBesideTheUnfoldedCategories) {
     if (!x11Ready()) return;
     AppGlobals& g = globals();
-    testing::showNavigationPage(2);
+    showNavigationPage(2);
     // Unfolded: the category list takes 125 pixels and the board moves over by as much.
     g.soundLists[2].width(125);
     g.soundLists[0].left(125);
@@ -62,7 +63,6 @@ TEST_F(PagesX11, TheBoardShowsItsTilesBesideTheUnfoldedCategories) {
     }
     g.soundLists[0].redraw();
     g.soundLists[2].redraw();
-    ShowWindow(window, SW_SHOW);
 
     // Three tiles to a row of the narrowed board; a tile's picture starts 15 across and
     // 2 down in it.

@@ -161,6 +161,7 @@ TEST_F(SoundRowTest, TilesChangeBetweenIdleAndPlaying) {
 
 TEST_F(SoundRowTest, ARemovedHotkeyMarkLeavesClearPictures) {
     const int row = appendSoundRow("掌声【快捷键F1】", "C:\\掌声.mp3");
+    const int plain = appendSoundRow("笑声", "C:\\笑声.mp3");
     showHotkeyMark(row, false);
     const ListViewItem& tile = *board().item(row);
     for (const std::string* mark : {&tile.markImage0, &tile.markImage1, &tile.markImage2}) {
@@ -171,12 +172,17 @@ TEST_F(SoundRowTest, ARemovedHotkeyMarkLeavesClearPictures) {
     }
     showPage(2);
     board().redraw();
-    const platform::RectF r = board().getItemRect(row);
-    const int x = 75 + static_cast<int>(r.x) + 102 + 5, y = 69 + static_cast<int>(r.y) + 17 + 5;
-    EXPECT_EQ(shownPixel(x, y), 0xFFFFFFu) << "nothing shows where the mark was";
+    // The mark's place in a tile, in window coordinates.
+    const auto markPoint = [&](int r) {
+        const platform::RectF t = board().getItemRect(r);
+        return platform::Point{75 + static_cast<int>(t.x) + 102 + 5, 69 + static_cast<int>(t.y) + 17 + 5};
+    };
+    const platform::Point marked = markPoint(row), unmarked = markPoint(plain);
+    EXPECT_EQ(shownPixel(marked.x, marked.y), shownPixel(unmarked.x, unmarked.y))
+        << "the tile looks like one that never had a mark";
     showHotkeyMark(row, true);
     board().redraw();
-    EXPECT_EQ(shownPixel(x, y), 0x2060E0u) << "the mark";
+    EXPECT_EQ(shownPixel(marked.x, marked.y), 0x2060E0u) << "the mark";
 }
 
 }  // namespace
