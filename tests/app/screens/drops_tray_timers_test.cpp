@@ -10,6 +10,7 @@
 #include "app/screens/DropsTrayTimers.h"
 #include "app/screens/MainWindow.h"
 #include "app_screen_scene.h"
+#include "sound_board_lists.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/audio_fixtures.h"
 #include "support/EnvVar.h"
@@ -18,6 +19,7 @@ namespace sonivex {
 namespace {
 
 using namespace platform;
+using namespace testing;
 
 // What a playing row shows in place of its idle tile, told apart from every shipped tile.
 const std::string kPlayingMark = "playing tile";
@@ -26,22 +28,10 @@ class DropsTrayTimersTest : public testing::AppScreenScene {
 protected:
     void SetUp() override {
         AppScreenScene::SetUp();
-        AppGlobals& g = globals();
-        ListModeArgs tiles;
-        tiles.width = 560, tiles.height = 300, tiles.tileWidth = 123, tiles.tileHeight = 38;
-        ASSERT_GT(soundList().createListMode(mainWindow, tiles), 0);
-        ReportModeArgs report;
-        report.top = 300, report.width = 150, report.height = 200;
-        ASSERT_GT(categoryList().createReportMode(mainWindow, report), 0);
-        GroupListCreateArgs store;
-        store.left = 600, store.width = 40, store.height = 40;
-        ASSERT_GT(g.soundGroupList.create(mainWindow, store), 0);
-        addCategory("默认音效(2)", {"C:\\音效\\掌声.mp3", "C:\\音效\\欢呼.mp3"});
-        addCategory("铃声(空)", {});
-        g.values.currentCategory = 1;
+        buildSoundBoardLists(mainWindow);
         ProgressBarCreateArgs bar;
         bar.host = mainWindow, bar.top = 500, bar.width = 200;
-        ASSERT_GT(g.playProgressBar.create(bar), 0);
+        ASSERT_GT(globals().playProgressBar.create(bar), 0);
     }
     void TearDown() override {
         setLocalPlayTimer(0);
@@ -50,40 +40,6 @@ protected:
         AppScreenScene::TearDown();
     }
 
-    static ListViewElement& soundList() { return globals().soundLists[0]; }
-    static ListViewElement& resultList() { return globals().soundLists[1]; }
-    static ListViewElement& categoryList() { return globals().soundLists[2]; }
-    static GroupListElement& store() { return globals().soundGroupList; }
-
-    // A category as start-up builds it: a group of the store, a row of categoryList, and
-    // while it is the first, its sounds as rows of soundList.
-    static void addCategory(const std::string& title, const std::vector<std::string>& paths) {
-        const int group = store().insertGroup(title);
-        ItemArgs row;
-        row.text = title;
-        categoryList().insertItem(row);
-        for (const std::string& path : paths) {
-            GroupItemArgs item;
-            item.text = path;
-            item.dataText = path;
-            store().insertItem(group, item);
-            if (group == 1) {
-                ItemArgs tile;
-                tile.text = path;
-                tile.tip = path;
-                soundList().insertItem(tile);
-            }
-        }
-    }
-    static void switchToCategory(int n) {
-        globals().values.currentCategory = n;
-        soundList().clearItems();
-        for (int i = 1; i <= store().getItemCount(n); ++i) {
-            ItemArgs tile;
-            tile.tip = store().getItemData(n, i);
-            soundList().insertItem(tile);
-        }
-    }
     static std::string joined(const std::vector<std::string>& paths) {
         std::string text;
         for (const std::string& p : paths) text += (text.empty() ? "" : "\r\n") + p;
@@ -124,7 +80,7 @@ TEST_F(DropsTrayTimersTest, DroppedSoundsJoinTheCurrentCategory) {
     onSoundFilesDropped(joined({a, b, folder_.file("pack.mp3"), "C:\\下载\\文档.txt", "C:\\下载\\无扩展名",
                                 "C:\\下载\\", "", c}));
     ASSERT_EQ(soundList().getItemCount(), 5) << "two sounds there, three dropped ones added";
-    ASSERT_EQ(store().getItemCount(1), 5);
+    ASSERT_EQ(soundStore().getItemCount(1), 5);
     const struct {
         int row;
         std::string text, data, tip;
@@ -135,12 +91,12 @@ TEST_F(DropsTrayTimersTest, DroppedSoundsJoinTheCurrentCategory) {
         EXPECT_EQ(soundList().getItemData(r.row), r.data);
         EXPECT_EQ(soundList().getCellTip(r.row), r.tip);
         EXPECT_EQ(soundList().getItemIcon(r.row), idleSoundTile());
-        EXPECT_EQ(store().getText(1, r.row), r.data);
-        EXPECT_EQ(store().getItemData(1, r.row), r.tip);
+        EXPECT_EQ(soundStore().getText(1, r.row), r.data);
+        EXPECT_EQ(soundStore().getItemData(1, r.row), r.tip);
     }
     EXPECT_EQ(categoryList().getCellText(1), "默认音效(5)");
-    EXPECT_EQ(store().groupCaption(1), "默认音效(5)");
-    EXPECT_EQ(store().getItemCount(2), 0) << "other categories untouched";
+    EXPECT_EQ(soundStore().groupCaption(1), "默认音效(5)");
+    EXPECT_EQ(soundStore().getItemCount(2), 0) << "other categories untouched";
     EXPECT_EQ(categoryList().getCellText(2), "铃声(空)");
 }
 
@@ -154,7 +110,7 @@ TEST_F(DropsTrayTimersTest, ARowShowsFourCharactersOfTheName) {
     EXPECT_EQ(soundList().getItemData(1), "我的音效文件");
     EXPECT_EQ(soundList().getCellTip(1), path);
     EXPECT_EQ(categoryList().getCellText(2), "铃声(2)");
-    EXPECT_EQ(store().groupCaption(2), "铃声(2)");
+    EXPECT_EQ(soundStore().groupCaption(2), "铃声(2)");
     EXPECT_EQ(categoryList().getCellText(1), "默认音效(2)");
 }
 
@@ -170,7 +126,7 @@ TEST_F(DropsTrayTimersTest, NothingJoinsWithoutACurrentCategoryOrASoundFile) {
         globals().values.currentCategory = row.category;
         onSoundFilesDropped(row.paths);
         EXPECT_EQ(soundList().getItemCount(), 2) << row.name;
-        EXPECT_EQ(store().getItemCount(1) + store().getItemCount(2), 2) << row.name;
+        EXPECT_EQ(soundStore().getItemCount(1) + soundStore().getItemCount(2), 2) << row.name;
         EXPECT_EQ(categoryList().getCellText(1), "默认音效(2)") << row.name;
     }
 }
