@@ -2,6 +2,7 @@
 // the sound lists, the store and the player engine (SDL's dummy driver) in the main window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -48,10 +49,11 @@ protected:
 
     // Lets the virtual clock run in steps of the timer's period while the engine plays in
     // real time, until the timer stops or `limitMs` of real time passed; `midway` runs once
-    // after `midwayMs`.
-    void runTimer(int (*period)(), int limitMs, int midwayMs = -1, const std::function<void()>& midway = {}) {
+    // after `midwayMs` (never when it is below 0), `each` after every step.
+    void runTimer(int (*period)(), int limitMs, int midwayMs = -1, const std::function<void()>& midway = {},
+                  const std::function<void()>& each = {}) {
         const auto start = std::chrono::steady_clock::now();
-        bool midwayDone = midway == nullptr;
+        bool midwayDone = midway == nullptr || midwayMs < 0;
         for (;;) {
             const auto elapsed =
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
@@ -62,9 +64,11 @@ protected:
             }
             clock_->advance(static_cast<std::uint64_t>(period()));
             pump();
+            if (each) each();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
+    static bool enginePlays() { return globals().playerEngine.state() == PLAYER_STATE_PLAYING; }
     void createEngine() { ASSERT_GE(globals().playerEngine.create(mainWindow, 0, 0, 0, 0), 0); }
     std::string wav(const std::string& name, int frames) {
         return folder_.write(name, sxtest::wavBytes(8000, 1, sxtest::squareWave(frames, 8000)));
@@ -202,8 +206,8 @@ TEST_F(DropsTrayTimersTest, TheLocalTimerEndsWithTheSoundAndRestoresTheTile) {
         Midway midway;
         int maximum;  // the bar's maximum at the end
     } rows[] = {
-        {"plays to its end", wav("end.wav", 12000), 300, kNothing, 1},
-        {"shorter than a second", wav("short.wav", 2000), 100, kNothing, 0},
+        {"plays to its end", wav("end.wav", 12000), -1, kNothing, 1},
+        {"shorter than a second", wav("short.wav", 2000), -1, kNothing, 0},
         {"closed on the way", wav("closed.wav", 40000), 400, kClose, 0},
         {"its file cut short while it plays", wav("cut.wav", 40000), 300, kCutTheFile, 1},
     };
@@ -216,17 +220,23 @@ TEST_F(DropsTrayTimersTest, TheLocalTimerEndsWithTheSoundAndRestoresTheTile) {
         globals().playerEngine.open(row.file);
         setLocalPlayTimer(kLocalPlayTimerMs);
         ASSERT_EQ(localPlayTimerPeriod(), kLocalPlayTimerMs);
-        int midwayPeriod = -1;
-        std::string midwayIcon;
-        runTimer(&localPlayTimerPeriod, 10000, row.midwayMs, [&] {
-            midwayPeriod = localPlayTimerPeriod();
-            midwayIcon = soundList().getItemIcon(2);
-            if (row.midway == kClose) globals().playerEngine.close();
-            if (row.midway == kCutTheFile) std::filesystem::resize_file(row.file, 44 + 2 * 8000);
-        });
+        // A tick that found the engine playing leaves the timer and the playing tile.
+        int stepsWhilePlaying = 0, stoppedWhilePlaying = 0;
+        runTimer(
+            &localPlayTimerPeriod, 10000, row.midwayMs,
+            [&] {
+                if (row.midway == kClose) globals().playerEngine.close();
+                if (row.midway == kCutTheFile) std::filesystem::resize_file(row.file, 44 + 2 * 8000);
+            },
+            [&] {
+                if (!enginePlays()) return;
+                ++stepsWhilePlaying;
+                if (localPlayTimerPeriod() != kLocalPlayTimerMs || soundList().getItemIcon(2) != kPlayingMark)
+                    ++stoppedWhilePlaying;
+            });
         EXPECT_EQ(localPlayTimerPeriod(), 0) << "stopped";
-        EXPECT_EQ(midwayPeriod, kLocalPlayTimerMs) << "running while the sound plays";
-        EXPECT_EQ(midwayIcon, kPlayingMark);
+        EXPECT_GT(stepsWhilePlaying, 0);
+        EXPECT_EQ(stoppedWhilePlaying, 0) << "running while the sound plays";
         EXPECT_EQ(soundList().getItemIcon(2), idleSoundTile());
         EXPECT_EQ(soundList().getItemIcon(1), "") << "other rows untouched";
         EXPECT_EQ(globals().playProgressBar.getMaximum(), row.maximum);
@@ -269,9 +279,9 @@ TEST_F(DropsTrayTimersTest, ThePreviewTimerEndsWithTheSoundAndRestoresTheRow) {
     const struct {
         const char* name;
         std::string file;
-        int closeAfterMs;
+        int closeAfterMs;  // -1: plays to its end
         int maximum;
-        int midwayPosition;
+        int highestPosition;  // the most the cell showed while the sound played
     } rows[] = {{"plays to its end", wav("end.wav", 12000), -1, 1, 1},
                 {"stopped on the way", wav("stopped.wav", 40000), 400, 0, 0}};
     for (const auto& row : rows) {
@@ -283,14 +293,15 @@ TEST_F(DropsTrayTimersTest, ThePreviewTimerEndsWithTheSoundAndRestoresTheRow) {
         globals().values.playingResultRow = 2;
         globals().playerEngine.open(row.file);
         setResultPlayTimer(kResultPlayTimerMs);
-        int midwayPosition = -1;
-        runTimer(&resultPlayTimerPeriod, 10000, row.closeAfterMs >= 0 ? row.closeAfterMs : row.midwayPosition * 1100, [&] {
-            midwayPosition = resultList().getProgressPosition(2, 4);
-            if (row.closeAfterMs >= 0) globals().playerEngine.close();
-        });
+        int highest = -1;
+        runTimer(
+            &resultPlayTimerPeriod, 10000, row.closeAfterMs, [&] { globals().playerEngine.close(); },
+            [&] {
+                if (enginePlays()) highest = std::max(highest, resultList().getProgressPosition(2, 4));
+            });
         EXPECT_EQ(resultPlayTimerPeriod(), 0) << "stopped";
         EXPECT_EQ(resultList().getProgressMaximum(2, 4), row.maximum);
-        EXPECT_EQ(midwayPosition, row.midwayPosition) << "whole seconds while it played";
+        EXPECT_EQ(highest, row.highestPosition) << "whole seconds while it played";
         EXPECT_EQ(resultList().getProgressPosition(2, 4), 0) << "back to the start";
         EXPECT_EQ(resultList().cell(2, 2)->subText, "") << "the note is cleared";
         EXPECT_EQ(resultList().getCellText(2, 2), "掌声2");
