@@ -39,7 +39,8 @@ int addSoundRow(std::string_view text, std::string_view path) {
     row.hoverImage = hotTile;
     row.pressedImage = hotTile;
     row.redraw = 0;
-    return globals().soundLists[0].insertItem(row);
+    ListViewElement& board = globals().soundLists[0];
+    return board.isCreated() ? board.insertItem(row) : 0;
 }
 
 ResultRowPictures ResultRowPictures::load() {
@@ -51,6 +52,7 @@ ResultRowPictures ResultRowPictures::load() {
 
 int addResultRow(const std::vector<std::string>& fields, const ResultRowPictures& pictures) {
     ListViewElement& list = globals().soundLists[1];
+    if (!list.isCreated()) return 0;
     const AppLook& look = appLook();
     ItemArgs args;
     args.font = makeFontSpec(look.uiFontName, static_cast<std::int32_t>(look.textColour.value), 0, kResultFontSize, 0,

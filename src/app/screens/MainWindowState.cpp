@@ -1,5 +1,6 @@
 #include "app/screens/MainWindowState.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -11,9 +12,11 @@
 #include "app/screens/AppAssets.h"
 #include "app/screens/ListRows.h"
 #include "app/screens/MainStartup.h"
+#include "app/screens/Navigation.h"
 #include "base/FileUtils.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
+#include "platform/win/win.h"
 
 namespace sonivex {
 namespace {
@@ -70,6 +73,76 @@ void installBuiltInSounds(const SettingsFile& settings) {
     for (int slot = 1; slot <= settings::kMiniSlotCount; ++slot) settings.writeMiniSlot(slot, presets[slot - 1]);
 }
 
+// The page combo gets one item per stored page, and the stored page as its current item.
+void restorePager(const SettingsFile& settings) {
+    AppGlobals& g = globals();
+    g.values.resultPageCount = std::clamp(settings.readNumber(settings::kResultPageCount), 0, kMaxResultPages);
+    g.values.currentResultPage = settings.readNumber(settings::kResultPage);
+    ComboBoxElement& pages = g.mainCombos[1];
+    if (!pages.isCreated()) return;
+    for (int page = 1; page <= g.values.resultPageCount; ++page) pages.addItem(std::to_string(page));
+    pages.currentIndex(g.values.currentResultPage);  // a page outside the items changes nothing
+}
+
+void restoreVolume(const SettingsFile& settings) {
+    AppGlobals& g = globals();
+    const std::string stored = settings.read(settings::kVolume);
+    const int volume = stored.empty() ? settings::kDefaultVolume : settingNumber(stored);
+    if (g.mainLabels[3].isCreated()) g.mainLabels[3].caption("音量%" + (stored.empty() ? std::to_string(volume) : stored));
+    if (g.volumeSlider.isCreated()) g.volumeSlider.position(volume);
+}
+
+void switchOn(int switchIndex, int state = 1) {
+    SwitchElement& element = globals().optionSwitches[static_cast<std::size_t>(switchIndex)];
+    if (element.isCreated()) element.checked(state);
+}
+
+bool storedOn(const SettingsFile& settings, int switchIndex) {
+    const OptionSwitchKey* entry = optionSwitchKey(switchIndex);
+    return entry != nullptr && settings.readFlag(entry->key, entry->words);
+}
+
+void openCategoryList() {
+    AppGlobals& g = globals();
+    ListViewElement& categories = g.soundLists[2];
+    ListViewElement& board = g.soundLists[0];
+    if (categories.isCreated()) categories.width(kOpenCategoryListWidth);
+    if (board.isCreated()) {
+        const int width = board.width();
+        board.left(kOpenCategoryListWidth);
+        board.width(width - kOpenCategoryListWidth);
+    }
+    switchOn(3);
+}
+
+void restoreNavigation(const SettingsFile& settings) {
+    if (!settings.readFlag(settings::kRestoreNavPage, FlagWords::ShiFou)) {
+        restoreNavPage(1);
+        return;
+    }
+    const std::string page = settings.read(settings::kNavPage);
+    // Only "1" to "5" name a page; anything else leaves the page as it is.
+    if (page.size() == 1 && page[0] >= '1' && page[0] <= '5') {
+        const int n = page[0] - '0';
+        restoreNavPage(n);
+        if (n == 3 && globals().soundLists[1].isCreated()) globals().soundLists[1].redraw();
+    }
+    switchOn(4);
+}
+
+void restoreSwitches(const SettingsFile& settings) {
+    AppGlobals& g = globals();
+    for (const int index : {5, 6, 9})
+        if (storedOn(settings, index)) switchOn(index);
+    // Dock auto-hide is set either way, so the switch never shows a state the file lacks.
+    switchOn(7, storedOn(settings, 7) ? 1 : 0);
+    if (storedOn(settings, 8)) {
+        switchOn(8);
+        g.mainFrame.setTopmost(1);
+    }
+    if (storedOn(settings, 1)) switchOn(1);
+}
+
 }  // namespace
 
 std::string soundBoardFilePath() { return platform::runDirectory() + std::string(kSoundBoardFileName); }
@@ -113,6 +186,7 @@ void installDefaultSounds() {
 void rebuildCategoryList() {
     AppGlobals& g = globals();
     ListViewElement& categories = g.soundLists[2];
+    if (!categories.isCreated()) return;
     static const std::string icon = appAssetBytes("category_icon.png");
     categories.clearItems(0);
     for (int group = 1; group <= g.soundGroupList.getGroupCount(); ++group) {
@@ -127,6 +201,7 @@ void rebuildCategoryList() {
 }
 
 void loadResultList() {
+    if (!globals().soundLists[1].isCreated()) return;
     const std::string path = resultListFilePath();
     const auto results = readResultListFile(path);
     reportSkipped(path, results.skipped);
@@ -145,6 +220,42 @@ bool saveResultList() {
         rows.push_back(std::move(cells));
     }
     return writeResultListFile(resultListFilePath(), rows);
+}
+
+}  // namespace sonivex
+
+namespace sonivex {
+
+void loadMainWindowState() {
+    AppGlobals& g = globals();
+    const SettingsFile settings = settingsFile();
+    const std::string soundFolder = platform::runDirectory() + "\\mp3cf";
+    if (!platform::isFolder(soundFolder)) platform::createFolder(soundFolder);
+    g.values.currentCategory = settings.readNumber(settings::kCurrentCategory);
+    // Without the store the first run could not keep the built-in sounds it marks as done.
+    if (g.soundGroupList.isCreated()) {
+        loadSoundBoard();
+        installDefaultSounds();
+    }
+    rebuildCategoryList();
+    loadResultList();
+    restorePager(settings);
+    if (g.mainLabels[4].isCreated()) g.mainLabels[4].caption(settings.read(settings::kSearchSummary));
+    restoreVolume(settings);
+    // The mini window is not part of this build yet: a start that asks for it shows the
+    // main window, with its switch on, rather than leave only the tray icon.
+    if (settings.readFlag(settings::kStartInMini, FlagWords::YesNo)) switchOn(2);
+    showMainWindowAtStart();
+    PopupMenuElement& skinMenu = g.popupMenus[MENU_SKIN];
+    const int skinItem = settings.read(settings::kSkinMenuItem) == "2" ? 2 : 1;
+    if (skinMenu.itemCount() >= 2) {
+        skinMenu.itemChecked(skinItem, 1);
+        skinMenu.itemChecked(3 - skinItem, 0);
+    }
+    if (settings.readFlag(settings::kCategoryListOpen, FlagWords::YesNo)) openCategoryList();
+    restoreNavigation(settings);
+    if (g.mainTextBoxes[1].isCreated()) g.mainTextBoxes[1].text(startupConfig().soundFolder);
+    restoreSwitches(settings);
 }
 
 }  // namespace sonivex

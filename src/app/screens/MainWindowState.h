@@ -36,4 +36,17 @@ void loadResultList();
 // when it has none; false when it cannot be written.
 bool saveResultList();
 
+// A page count read back from the settings file fills the page combo one item per page;
+// the file is written from a web page's count, so a wild count stops here.
+inline constexpr int kMaxResultPages = 1000;
+// The category list's width when it starts opened.
+inline constexpr int kOpenCategoryListWidth = 125;
+
+// The start-up restore, once, after the main window is built and before the skin colour
+// is applied: the lists, the pager, the status line, the volume, the skin menu's mark, the
+// category list, the saved page, the download folder and the option switches. Switches are
+// set without their click handler, so nothing is written to the settings file but the
+// first-run marks.
+void loadMainWindowState();
+
 }  // namespace sonivex

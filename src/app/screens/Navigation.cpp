@@ -5,6 +5,7 @@
 #include "app/core/ProgramEntry.h"
 #include "app/globals/AppGlobals.h"
 #include "app/screens/MainStartup.h"
+#include "app/screens/MainWindowState.h"
 #include "app/screens/TrayIcon.h"
 #include "platform/kernel/profile.h"
 #include "platform/win/win.h"
@@ -116,6 +117,8 @@ void saveBeforeExit() {
     // rather than an empty text that would lose a chosen folder.
     const TextBoxElement& folderBox = g.mainTextBoxes[1];
     writeSetting("yinxiao", "mulu", folderBox.isCreated() ? folderBox.text() : startupConfig().soundFolder);
+    if (g.soundLists[1].isCreated()) saveResultList();
+    if (g.soundGroupList.isCreated()) saveCategories();
 }
 
 void saveAndExit() {
