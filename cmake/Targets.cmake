@@ -21,7 +21,7 @@ sx_module(sx_gdi DIRS src/platform/gdi src/platform/gdiplus
 sx_module(sx_win DIRS src/platform/win src/platform/backend/headless src/platform/backend/x11
   DEPS sx_gdi sx_kernel PkgConfig::X11LIBS)
 sx_module(sx_audio DIRS src/platform/audio
-  DEPS sx_win sx_kernel PkgConfig::AUDIO PkgConfig::CURL)
+  DEPS sx_win sx_kernel sx_net PkgConfig::AUDIO PkgConfig::CURL)
 sx_module(sx_net DIRS src/platform/net
   DEPS sx_kernel PkgConfig::CURL PkgConfig::PCRE2)
 sx_module(sx_platform DEPS sx_kernel sx_gdi sx_win sx_audio sx_net)
