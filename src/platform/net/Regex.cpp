@@ -4,6 +4,8 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/kernel/charset_codecs.h"
 #include "platform/kernel/codepage.h"
@@ -24,50 +26,75 @@ struct Utf8Subject {
     std::string text;
     std::vector<Anchor> anchors{Anchor{}};
 
-    Anchor locate(std::size_t utf8Offset) const {
-        auto after = std::upper_bound(anchors.begin(), anchors.end(), utf8Offset,
-                                      [](std::size_t offset, const Anchor& a) { return offset < a.utf8; });
-        const Anchor& base = *(after - 1);
+    // cursor is the index of an anchor at or before an offset looked up earlier: matches
+    // come in order, so the walk from it is short and the whole run stays linear.
+    Anchor locate(std::size_t utf8Offset, std::size_t& cursor) const {
+        if (anchors[cursor].utf8 > utf8Offset) {
+            const auto after = std::upper_bound(anchors.begin(), anchors.end(), utf8Offset,
+                                                [](std::size_t offset, const Anchor& a) { return offset < a.utf8; });
+            cursor = static_cast<std::size_t>(after - anchors.begin()) - 1;
+        }
+        while (cursor + 1 < anchors.size() && anchors[cursor + 1].utf8 <= utf8Offset) ++cursor;
+        const Anchor& base = anchors[cursor];
         const std::size_t ascii = utf8Offset - base.utf8;
         return {utf8Offset, base.gbk + ascii, base.utf16 + ascii};
     }
 };
 
-void appendUtf8(char32_t c, std::string& out) {
+// Writes c as UTF-8 at out; returns the bytes written.
+std::size_t putUtf8(char32_t c, char* out) {
     if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        out[0] = static_cast<char>(c);
+        return 1;
     }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (c >> 18));
+    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
+}
+
+// The end of the run of ASCII bytes that starts at at, eight bytes at a time: pages are
+// mostly markup.
+std::size_t asciiRunEnd(std::string_view text, std::size_t at) {
+    while (at + 8 <= text.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        if ((word & 0x8080808080808080ull) != 0) break;
+        at += 8;
+    }
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+    return at;
 }
 
 // Bytes that are no GBK character become one "?" each, as the lossy conversion makes
 // them, so a page with broken bytes is still searched.
 Utf8Subject toUtf8Subject(std::string_view gbk) {
     Utf8Subject subject;
-    subject.text.reserve(gbk.size() + gbk.size() / 4);
+    subject.text.reserve(gbk.size() + gbk.size() / 2 + 4);
     std::size_t utf16 = 0;
     std::size_t at = 0;
     while (at < gbk.size()) {
-        std::size_t run = at;
-        while (run < gbk.size() && static_cast<unsigned char>(gbk[run]) < 0x80) ++run;
+        const std::size_t run = asciiRunEnd(gbk, at);
         subject.text.append(gbk.data() + at, run - at);
         utf16 += run - at;
         at = run;
         if (at == gbk.size()) break;
         const codecs::ReadChar read = codecs::readChar(codecs::Charset::Gbk, gbk, at);
         const char32_t c = read.valid ? read.codePoint : U'?';
-        appendUtf8(c, subject.text);
+        char bytes[4];
+        subject.text.append(bytes, putUtf8(c, bytes));
         utf16 += c >= 0x10000 ? 2 : 1;
         at += read.length;
         subject.anchors.push_back({subject.text.size(), at, utf16});
@@ -133,6 +160,7 @@ std::optional<std::vector<RegexMatch>> Regex::matchAll(std::string_view gbkSubje
     pcre2_match_data* data = pcre2_match_data_create_from_pattern(compiled_->code, nullptr);
     std::vector<RegexMatch> matches;
     std::size_t start = 0;
+    std::size_t cursor = 0;
     bool failed = false;
     while (start <= length) {
         const int rc = pcre2_match(compiled_->code, text, length, start, PCRE2_NO_UTF_CHECK, data, nullptr);
@@ -144,11 +172,13 @@ std::optional<std::vector<RegexMatch>> Regex::matchAll(std::string_view gbkSubje
         const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
         RegexMatch match;
         match.groups.resize(compiled_->groups + 1);
+        match.firstIndex = subject.locate(ovector[0], cursor).utf16;
         for (std::size_t g = 0; g <= compiled_->groups; ++g) {
             if (g >= static_cast<std::size_t>(rc) || ovector[2 * g] == PCRE2_UNSET) continue;
-            match.groups[g] = {subject.locate(ovector[2 * g]).gbk, subject.locate(ovector[2 * g + 1]).gbk, true};
+            std::size_t groupCursor = cursor;
+            const std::size_t begin = subject.locate(ovector[2 * g], groupCursor).gbk;
+            match.groups[g] = {begin, subject.locate(ovector[2 * g + 1], groupCursor).gbk, true};
         }
-        match.firstIndex = subject.locate(ovector[0]).utf16;
         matches.push_back(std::move(match));
         if (!compiled_->options.global) break;
         // After an empty match the next search starts one character further on.
