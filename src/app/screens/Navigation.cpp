@@ -6,6 +6,7 @@
 #include "app/globals/AppGlobals.h"
 #include "app/screens/MainForm.h"
 #include "app/screens/MainStartup.h"
+#include "app/screens/MainWindowState.h"
 #include "app/screens/TrayIcon.h"
 #include "platform/kernel/profile.h"
 #include "platform/win/win.h"
@@ -114,6 +115,8 @@ void saveBeforeExit() {
     // rather than an empty text that would lose a chosen folder.
     const TextBoxElement& folderBox = g.mainTextBoxes[1];
     writeSetting("yinxiao", "mulu", folderBox.isCreated() ? folderBox.text() : startupConfig().soundFolder);
+    if (g.soundLists[1].isCreated()) saveResultList();
+    if (g.soundGroupList.isCreated()) saveCategories();
 }
 
 void saveAndExit() {
