@@ -133,6 +133,9 @@ void runMessageLoop() {
 void installStartupServices() {
     StartupServices& services = startupServices();
     services.finishRuntimeInit = [] {
+        // A second start gives way before it builds anything; the main window's start-up
+        // asks again and finds the lock held.
+        ensureSingleInstance(startupConfig().productName);
         platform::InitWindowSystem(platform::DefaultBackendKind());
         prepareDataFolder();
     };

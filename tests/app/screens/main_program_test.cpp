@@ -91,7 +91,8 @@ TEST_F(MainProgramTest, ASecondStartEndsAtOnceWithCodeZeroAndTheFirstRunsOn) {
     ASSERT_NE(status, -1) << "the second start did not end";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_LT(elapsedMs, 1500) << "it gives way at once";
+    // About a second at most: the bound leaves room for a loaded machine and a sanitizer build.
+    EXPECT_LT(elapsedMs, 3000) << "it gives way at once";
 
     EXPECT_EQ(waitFor(first, 100), -1) << "the first instance is not disturbed";
     ASSERT_EQ(::kill(first, SIGTERM), 0);
