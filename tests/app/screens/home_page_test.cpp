@@ -192,6 +192,21 @@ TEST_F(HomePageTest, TheWindowShowsStripBandsAndDottedFrames) {
     EXPECT_EQ(rgbAt(35, 70), 0x232830u) << "between the logo and the first button";
     EXPECT_EQ(rgbAt(600, 40), 0xFFFFFFu) << "the top bar";
     EXPECT_EQ(rgbAt(350, 505), 0xFFFFFFu) << "the footer band";
+    EXPECT_EQ(rgbAt(70 + 178 + 30, 16 + 4), 0x232830u) << "the search button's dark block";
+
+    // Across the search box's middle row: the look's light grey border (0xC4C4C4), not a dark
+    // line, then the white box inside.
+    const int boxRow = 16 + 17;
+    int lightGrey = 0, dark = 0;
+    for (int x = 70 + 25; x < 70 + 25 + 8; ++x) {
+        const std::uint32_t p = rgbAt(x, boxRow);
+        const int r = (p >> 16) & 0xFF, gr = (p >> 8) & 0xFF, b = p & 0xFF;
+        lightGrey += r >= 0xA0 && r < 0xE8 && gr >= 0xA0 && gr < 0xE8 && b >= 0xA0 && b < 0xE8;
+        dark += r < 0x80;
+    }
+    EXPECT_GT(lightGrey, 0) << "the look's border on the left of the box";
+    EXPECT_EQ(dark, 0);
+    EXPECT_EQ(rgbAt(70 + 25 + 60, boxRow), 0xFFFFFFu) << "inside the box";
 
     // Along the top edge of each frame the dotted border alternates grey and the page.
     for (int frameLeft : {15, 202, 389}) {
