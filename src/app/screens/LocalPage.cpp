@@ -25,12 +25,17 @@ constexpr std::int32_t kRuleColour = 0xECECEC;
 // The page a store that is never shown is bound to: the program selects only 1 to 5.
 constexpr int kStorePage = 6;
 
-// Four tiles of 123 x 38 to a row, 124 apart across and 58 down.
+// The board's place on its page while the category list is folded.
+constexpr Place kBoardPlace{5, 5, 570, 406};
+
+// Tiles of 123 x 38, four to a row, the rows 58 apart; the free width of a row is shared
+// among its gaps.
 void buildSoundBoard() {
     ListViewElement& board = globals().soundLists[0];
     ListModeArgs args;
     args.parent = globals().mainPictures[5].getIndex();
-    args.left = 5, args.top = 5, args.width = 570, args.height = 406;
+    args.left = kBoardPlace.left, args.top = kBoardPlace.top;
+    args.width = kBoardPlace.width, args.height = kBoardPlace.height;
     args.bordered = 0;
     args.tileWidth = 123, args.tileHeight = 38;
     args.scrollBarColour = kLineColour;
@@ -140,6 +145,15 @@ int showVolume(int volume) {
     g.mainLabels[3].caption(volumeCaption(shown), 1);
     return shown;
 }
+
+void showCategoryList(bool unfolded) {
+    AppGlobals& g = globals();
+    const int shift = unfolded ? kUnfoldedCategoryWidth : 0;
+    g.soundLists[2].move({}, {}, shift, {}, 1);
+    g.soundLists[0].move(unfolded ? shift : kBoardPlace.left, {}, kBoardPlace.width - shift, {}, 1);
+}
+
+bool categoryListUnfolded() { return globals().soundLists[2].width() > 0; }
 
 void buildLocalPage() {
     // Files dropped anywhere on the main window reach the drop handler.

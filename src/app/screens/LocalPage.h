@@ -1,5 +1,5 @@
 // What the local sounds page offers the code that restores and changes it: the volume
-// shown by the slider and its caption.
+// shown by the slider and its caption, and the category list folded or unfolded.
 #pragma once
 
 #include <string>
@@ -21,5 +21,13 @@ std::string volumeCaption(int volume);
 // Puts the volume, kept within the slider's range, on the slider and its caption; the
 // volume shown.
 int showVolume(int volume);
+
+// The category list beside the board. Unfolded it is 125 pixels wide and the board stands
+// right of it, narrower by as much; folded it has no width and the board is back at the
+// place it was built at, so folding and unfolding in either order return to where they
+// started.
+inline constexpr int kUnfoldedCategoryWidth = 125;
+void showCategoryList(bool unfolded);
+bool categoryListUnfolded();
 
 }  // namespace sonivex
