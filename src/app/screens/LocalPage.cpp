@@ -21,7 +21,8 @@ namespace sonivex {
 namespace {
 
 constexpr std::int32_t kLineColour = 0xC0C0C0;
-constexpr std::int32_t kRuleColour = 0xECECEC;
+// The category list's ground and the rule between its titles and the board.
+constexpr std::int32_t kCategoryGrey = 0xECECEC;
 // The page a store that is never shown is bound to: the program selects only 1 to 5.
 constexpr int kStorePage = 6;
 
@@ -56,7 +57,7 @@ void buildCategoryList() {
     args.headerVisible = 0;
     args.multiSelect = 0;
     args.hotTracking = 1, args.gridLines = 1, args.bordered = 0;
-    args.backColour = kRuleColour;
+    args.backColour = kCategoryGrey;
     args.backAlpha = 150;
     categories.createReportMode(mainHostWindow(), args);
     categories.setGridLineColour(kLineColour);
@@ -118,7 +119,7 @@ void buildFoldHandle() {
 
 // The line between the titles and the board while the list is unfolded.
 void buildCategoryRule() {
-    placeFilledPicture(globals().mainPictures[7], globals().soundLists[2].getIndex(), {124, 0, 1, 423}, kRuleColour);
+    placeFilledPicture(globals().mainPictures[7], globals().soundLists[2].getIndex(), {124, 0, 1, 423}, kCategoryGrey);
 }
 
 }  // namespace
