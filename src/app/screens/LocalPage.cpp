@@ -5,10 +5,8 @@
 #include "app/screens/LocalPage.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
-#include <system_error>
 
+#include "app/core/SettingsFile.h"
 #include "app/globals/AppGlobals.h"
 #include "app/screens/AppAssets.h"
 #include "app/screens/AppLook.h"
@@ -125,16 +123,10 @@ void buildCategoryRule() {
 }  // namespace
 
 int volumeFromSetting(std::string_view saved) {
-    if (saved.empty()) return kDefaultVolume;
-    std::size_t start = 0;
-    while (start < saved.size() && std::isspace(static_cast<unsigned char>(saved[start]))) ++start;
-    long long value = 0;
-    // A text that starts with no number reads as 0, as the settings reader's conversion
-    // takes it; the range then makes it the quietest volume.
-    const char* first = saved.data() + start;
-    if (start < saved.size() && saved[start] == '+') ++first;
-    if (std::from_chars(first, saved.data() + saved.size(), value).ec == std::errc::result_out_of_range) value = *first == '-' ? kMinVolume : kMaxVolume;
-    return static_cast<int>(std::clamp<long long>(value, kMinVolume, kMaxVolume));
+    if (saved.empty()) return settings::kDefaultVolume;
+    // A text that starts with no number reads as 0, as every number of the settings file
+    // does; the range then makes it the quietest volume.
+    return std::clamp(settingNumber(saved), kMinVolume, kMaxVolume);
 }
 
 std::string volumeCaption(int volume) { return "音量%" + std::to_string(volume); }
@@ -142,8 +134,8 @@ std::string volumeCaption(int volume) { return "音量%" + std::to_string(volume
 int showVolume(int volume) {
     const int shown = std::clamp(volume, kMinVolume, kMaxVolume);
     AppGlobals& g = globals();
-    g.volumeSlider.position(shown);
-    g.mainLabels[3].caption(volumeCaption(shown), 1);
+    if (g.volumeSlider.isCreated()) g.volumeSlider.position(shown);
+    if (g.mainLabels[3].isCreated()) g.mainLabels[3].caption(volumeCaption(shown), 1);
     return shown;
 }
 

@@ -10,9 +10,8 @@ namespace sonivex {
 // The slider's range: the player never goes quieter than 20 nor louder than 99.
 inline constexpr int kMinVolume = 20;
 inline constexpr int kMaxVolume = 99;
-inline constexpr int kDefaultVolume = 80;
 
-// The volume a saved setting gives: 80 when nothing is saved, otherwise its leading
+// The volume a saved setting gives: the default (80) when nothing is saved, otherwise its
 // number kept within the slider's range, so that the slider, its caption and the player
 // all use one value.
 int volumeFromSetting(std::string_view saved);

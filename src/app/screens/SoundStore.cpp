@@ -26,8 +26,6 @@ ListViewElement& board() { return globals().soundLists[0]; }
 
 std::string newCategoryTitle(std::string_view name) { return std::string(name) + "(空)"; }
 
-std::string defaultCategoryTitle(int count) { return "默认音效(" + std::to_string(count) + ")"; }
-
 void renewCategoryCount(int category) {
     AppGlobals& g = globals();
     if (category < 1 || category > g.soundGroupList.getGroupCount()) return;

@@ -18,8 +18,6 @@ namespace sonivex {
 // ---- Category titles ----------------------------------------------------------------------
 // The title of a category made just now, before it holds a sound: the name and "(空)".
 std::string newCategoryTitle(std::string_view name);
-// The default category's title with its count.
-std::string defaultCategoryTitle(int count);
 // After sounds were added to or removed from the category shown on the board: writes the
 // board's row count into the category's group caption and its row of the category list.
 // Nothing for a category that is not in the store.

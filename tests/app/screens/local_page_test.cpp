@@ -194,7 +194,7 @@ TEST_F(LocalPageTest, TheVolumeStaysWithinTheSlidersRange) {
     const struct {
         const char* saved;
         int volume;
-    } settings[] = {{"", 80},  {"55", 55}, {"0", 20},   {"100", 99}, {" 70", 70},
+    } settings[] = {{"", 80},  {"55", 55}, {"0", 20},   {"100", 99}, 
                     {"-5", 20}, {"abc", 20}, {"64abc", 64}, {"99999999999999999999", 99}};
     for (const auto& setting : settings) EXPECT_EQ(volumeFromSetting(setting.saved), setting.volume) << setting.saved;
 

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "app/core/CategoryTitle.h"
+#include "app/core/DefaultSounds.h"
 #include "app/screens/ListRows.h"
 #include "pages_scene.h"
 #include "ui/draw/GdiImage.h"
@@ -17,16 +18,14 @@ namespace {
 
 TEST(NewCategoryTitleTest, ANewCategoryIsEmptyUntilItsCountIsRenewed) {
     EXPECT_EQ(newCategoryTitle("音乐"), "音乐(空)");
-    EXPECT_EQ(defaultCategoryTitle(0), "默认音效(0)");
     EXPECT_EQ(withCategoryCount(newCategoryTitle("音乐"), 1), "音乐(1)");
-    EXPECT_EQ(withCategoryCount(defaultCategoryTitle(12), 3), "默认音效(3)");
 }
 
 class CategoryCountTest : public testing::PagesScene {};
 
 TEST_F(CategoryCountTest, TheBoardsRowCountGoesIntoCaptionAndRow) {
     AppGlobals& g = globals();
-    for (const std::string& title : {defaultCategoryTitle(2), newCategoryTitle("掌声")}) {
+    for (const std::string& title : {defaultCategoryCaption(2), newCategoryTitle("掌声")}) {
         g.soundGroupList.insertGroup(title);
         ItemArgs row;
         row.text = title;
@@ -96,7 +95,7 @@ TEST_F(SoundRowTest, TaggedTilesGetTheHotkeyMark) {
 }
 
 TEST_F(SoundRowTest, ASoundGoesIntoTheCurrentCategoryOnly) {
-    addCategory(defaultCategoryTitle(1), {"掌声"});
+    addCategory(defaultCategoryCaption(1), {"掌声"});
     addCategory(newCategoryTitle("笑声"), {});
     const struct {
         int current;
@@ -115,7 +114,7 @@ TEST_F(SoundRowTest, ASoundGoesIntoTheCurrentCategoryOnly) {
 }
 
 TEST_F(SoundRowTest, TheBoardShowsACategoryInStoreOrder) {
-    addCategory(defaultCategoryTitle(3), {"掌声", "笑声【快捷键F3】", "欢呼"});
+    addCategory(defaultCategoryCaption(3), {"掌声", "笑声【快捷键F3】", "欢呼"});
     addCategory(newCategoryTitle("空的"), {});
     showCategorySounds(1);
     ASSERT_EQ(board().getItemCount(), 3);
