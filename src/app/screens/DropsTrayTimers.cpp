@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstdint>
 
-#include "app/core/CategoryTitle.h"
 #include "app/globals/AppGlobals.h"
 #include "app/screens/AppAssets.h"
+#include "app/screens/SoundStore.h"
 #include "base/TextUtils.h"
 #include "platform/kernel/files.h"
 #include "platform/win/win.h"
@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::intptr_t kLocalPlayTimerId = 2;
 constexpr std::intptr_t kResultPlayTimerId = 3;
-constexpr int kShortNameChars = 4;
 constexpr int kProgressColumn = 4;
 constexpr int kTitleColumn = 2;
 constexpr int kButtonColumn = 5;
@@ -77,35 +76,6 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
-void addDroppedSound(const std::string& path, int category) {
-    AppGlobals& g = globals();
-    const std::string name = fileNameFromPath(path);
-    ItemArgs row;
-    row.icon = idleSoundTile();
-    row.text = cutToFullWidth(name, kShortNameChars);
-    row.data = name;
-    row.tip = path;
-    row.hoverImage = row.pressedImage = idleSoundTileSecond();
-    row.redraw = 0;
-    g.soundLists[0].insertItem(row);
-    GroupItemArgs item;
-    item.text = name;
-    item.dataText = path;
-    item.redraw = 0;
-    g.soundGroupList.insertItem(category, item);
-}
-
-void renewCategoryCount(int category) {
-    AppGlobals& g = globals();
-    ListViewElement& categories = g.soundLists[2];
-    const std::string title = withCategoryCount(categories.getCellText(category, 1), g.soundLists[0].getItemCount());
-    CellChange cell;
-    cell.column = 1;
-    cell.text = title;
-    categories.setCell(category, cell);
-    g.soundGroupList.groupCaption(category, title);
-}
-
 }  // namespace
 
 std::string idleSoundTile() { return appAssetBytes("sound_tile.png"); }
@@ -123,7 +93,7 @@ void onSoundFilesDropped(const std::string& paths) {
     bool added = false;
     for (const std::string& path : splitLines(paths)) {
         if (!categoryValid || !acceptedSoundFile(path)) continue;
-        addDroppedSound(path, category);
+        addSoundToCurrentCategory(fileNameFromPath(path), path);
         added = true;
     }
     if (added) renewCategoryCount(category);

@@ -11,6 +11,7 @@
 #include "app/globals/AppGlobals.h"
 #include "app/screens/AppAssets.h"
 #include "app/screens/ListRows.h"
+#include "app/screens/LocalPage.h"
 #include "app/screens/MainStartup.h"
 #include "app/screens/Navigation.h"
 #include "base/FileUtils.h"
@@ -84,13 +85,8 @@ void restorePager(const SettingsFile& settings) {
     pages.currentIndex(g.values.currentResultPage);  // a page outside the items changes nothing
 }
 
-void restoreVolume(const SettingsFile& settings) {
-    AppGlobals& g = globals();
-    const std::string stored = settings.read(settings::kVolume);
-    const int volume = stored.empty() ? settings::kDefaultVolume : settingNumber(stored);
-    if (g.mainLabels[3].isCreated()) g.mainLabels[3].caption("音量%" + (stored.empty() ? std::to_string(volume) : stored));
-    if (g.volumeSlider.isCreated()) g.volumeSlider.position(volume);
-}
+// The slider, its caption and the player take one value, kept within the slider's range.
+void restoreVolume(const SettingsFile& settings) { showVolume(volumeFromSetting(settings.read(settings::kVolume))); }
 
 void switchOn(int switchIndex, int state = 1) {
     SwitchElement& element = globals().optionSwitches[static_cast<std::size_t>(switchIndex)];
