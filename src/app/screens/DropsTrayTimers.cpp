@@ -6,6 +6,7 @@
 #include "app/core/CategoryTitle.h"
 #include "app/globals/AppGlobals.h"
 #include "app/screens/AppAssets.h"
+#include "app/screens/TrayIcon.h"
 #include "base/TextUtils.h"
 #include "platform/kernel/files.h"
 #include "platform/win/win.h"
@@ -111,8 +112,8 @@ void renewCategoryCount(int category) {
 std::string idleSoundTile() { return appAssetBytes("sound_tile.png"); }
 std::string idleSoundTileSecond() { return appAssetBytes("sound_tile_hot.png"); }
 std::string playingSoundTile() { return appAssetBytes("sound_tile_playing.png"); }
-std::string resultPlayIcon() { return appAssetBytes("result_play.png"); }
-std::string resultPlayIconHover() { return appAssetBytes("result_play_hover.png"); }
+std::string resultPlayIcon() { return appAssetBytes("play_button.png"); }
+std::string resultPlayIconHover() { return appAssetBytes("play_button_hot.png"); }
 
 void onSoundFilesDropped(const std::string& paths) {
     AppGlobals& g = globals();
@@ -131,14 +132,26 @@ void onSoundFilesDropped(const std::string& paths) {
     g.soundGroupList.redraw();
 }
 
-std::intptr_t soundFileDropRoutine() {
-    static const std::intptr_t routine = RegisterCallable(
-        [](const std::intptr_t* a, int) -> std::intptr_t {
-            onSoundFilesDropped(reinterpret_cast<const char*>(a[1]));
-            return 0;
-        },
-        4);
-    return routine;
+bool handleMainFormEvent(Hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message == kTrayCallbackMessage) {
+        onTrayEvent(static_cast<int>(lParam));
+        result = 0;
+        return true;
+    }
+    if (message != WM_DROPFILES) return false;
+    const auto drop = static_cast<std::intptr_t>(wParam);
+    std::string paths;
+    const UINT count = DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::string path(DragQueryFile(drop, i, nullptr, 0), '\0');
+        DragQueryFile(drop, i, path.data(), static_cast<UINT>(path.size() + 1));
+        if (i > 0) paths += "\r\n";
+        paths += path;
+    }
+    DragFinish(drop);
+    onSoundFilesDropped(paths);
+    result = 0;
+    return true;
 }
 
 void onTrayEvent(int code) {

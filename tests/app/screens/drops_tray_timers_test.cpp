@@ -10,6 +10,7 @@
 
 #include "app/screens/DropsTrayTimers.h"
 #include "app/screens/MainWindow.h"
+#include "app/screens/TrayIcon.h"
 #include "app_screen_scene.h"
 #include "sound_board_lists.h"
 #include "platform/audio/AudioEngine.h"
@@ -135,10 +136,8 @@ TEST_F(DropsTrayTimersTest, NothingJoinsWithoutACurrentCategoryOrASoundFile) {
     }
 }
 
-// A drop onto the main window reaches the handler through the library's drop routine.
+// A drop anywhere on the main window reaches the handler as one text of paths.
 TEST_F(DropsTrayTimersTest, AFileDroppedOnTheMainWindowJoins) {
-    globals().mainFrame.setDropFilesHandler(soundFileDropRoutine());
-    DragAcceptFiles(mainWindow, 1);
     headless::dropFiles({300, 300}, {"C:\\下载\\鼓声.mp3", "C:\\下载\\说明.txt", "C:\\下载\\号角.wav"});
     pump();
     ASSERT_EQ(soundList().getItemCount(), 4);
@@ -181,10 +180,11 @@ TEST_F(DropsTrayTimersTest, TrayCodesShowOrHideTheMainWindowOrOpenTheMainMenu) {
 
 TEST_F(DropsTrayTimersTest, ARightClickOnTheTrayOpensTheMainMenuBelowTheMouse) {
     buildPopupMenus();
+    ASSERT_TRUE(TraySetIcon(mainWindow, kTrayCallbackMessage, "", "Sonivex"));
     const Point mouse{500, 300};
     headless::mouseMove(mouse);
     pump();
-    onTrayEvent(kTrayRightClick);
+    headless::trayClick(kTrayRightClick, mainWindow);
     pump();
     const Hwnd menu = globals().popupMenus[MENU_MAIN].getWindow();
     ASSERT_TRUE(IsWindowVisible(menu));
@@ -290,6 +290,7 @@ TEST_F(DropsTrayTimersTest, ThePreviewTimerEndsWithTheSoundAndRestoresTheRow) {
         note.column = 2;
         note.secondText = "      正在播放中";
         resultList().setCell(2, note);
+        resultList().setCellButtonImages(5, 2, 1, 2, kPlayingMark);
         globals().values.playingResultRow = 2;
         globals().playerEngine.open(row.file);
         setResultPlayTimer(kResultPlayTimerMs);
@@ -304,6 +305,8 @@ TEST_F(DropsTrayTimersTest, ThePreviewTimerEndsWithTheSoundAndRestoresTheRow) {
         EXPECT_EQ(highest, row.highestPosition) << "whole seconds while it played";
         EXPECT_EQ(resultList().getProgressPosition(2, 4), 0) << "back to the start";
         EXPECT_EQ(resultList().cell(2, 2)->subText, "") << "the note is cleared";
+        EXPECT_EQ(resultList().cell(2, 5)->buttons[0].normalImage, resultPlayIcon()) << "the idle 播放 button";
+        EXPECT_EQ(resultList().cell(2, 5)->buttons[0].hotImage, resultPlayIconHover());
         EXPECT_EQ(resultList().getCellText(2, 2), "掌声2");
         EXPECT_EQ(resultList().getProgressMaximum(1, 4), 100) << "other rows untouched";
     }
