@@ -8,6 +8,7 @@
 #include "app/screens/AppLook.h"
 #include "app/screens/MainForm.h"
 #include "app/screens/MainWindow.h"
+#include "app/screens/MainWindowState.h"
 #include "app/screens/Navigation.h"
 #include "app/screens/TrayIcon.h"
 #include "platform/gdiplus/text.h"
@@ -100,7 +101,7 @@ void onMainWindowCreated(platform::Hwnd form) {
     loadStartupConfig(form);
     installShippedSounds();
     buildMainWindow(form);
-    showMainWindowAtStart();
+    loadMainWindowState();
     addTrayIcon(form);
 }
 

@@ -4,7 +4,9 @@
 
 #include "app/core/ProgramEntry.h"
 #include "app/globals/AppGlobals.h"
+#include "app/screens/MainForm.h"
 #include "app/screens/MainStartup.h"
+#include "app/screens/MainWindowState.h"
 #include "app/screens/TrayIcon.h"
 #include "platform/kernel/profile.h"
 #include "platform/win/win.h"
@@ -75,10 +77,7 @@ void restoreNavPage(int n) {
 
 void showMainWindowAtStart() {
     restoreNavPage(1);
-    const platform::Hwnd window = mainWindow();
-    if (!window) return;
-    platform::ShowWindow(window, platform::SW_SHOWNORMAL);
-    platform::SetForegroundWindow(window);
+    showMainForm(mainWindow());
 }
 
 void onSettingsChanged(platform::Hwnd, int elementIndex) {
@@ -116,6 +115,8 @@ void saveBeforeExit() {
     // rather than an empty text that would lose a chosen folder.
     const TextBoxElement& folderBox = g.mainTextBoxes[1];
     writeSetting("yinxiao", "mulu", folderBox.isCreated() ? folderBox.text() : startupConfig().soundFolder);
+    if (g.soundLists[1].isCreated()) saveResultList();
+    if (g.soundGroupList.isCreated()) saveCategories();
 }
 
 void saveAndExit() {

@@ -53,7 +53,8 @@ void onSettingsChanged(platform::Hwnd host, int elementIndex);
 void onTitleBarCommand(platform::Hwnd host, int elementIndex, int item);
 
 // What the exit saves: the tray icon removed, then the current category, the current page
-// and the download folder written to the settings file.
+// and the download folder written to the settings file, then the last result list and the
+// category file.
 void saveBeforeExit();
 // saveBeforeExit, then the process ends at once with exit code 0 (no exit routine runs).
 void saveAndExit();
