@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstdint>
 
-#include "app/core/CategoryTitle.h"
 #include "app/globals/AppGlobals.h"
-#include "app/screens/AppAssets.h"
+#include "app/screens/ListRows.h"
+#include "app/screens/SoundStore.h"
 #include "app/screens/TrayIcon.h"
 #include "base/TextUtils.h"
 #include "platform/kernel/files.h"
@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::intptr_t kLocalPlayTimerId = 2;
 constexpr std::intptr_t kResultPlayTimerId = 3;
-constexpr int kShortNameChars = 4;
 constexpr int kProgressColumn = 4;
 constexpr int kTitleColumn = 2;
 constexpr int kButtonColumn = 5;
@@ -78,53 +77,15 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
-void addDroppedSound(const std::string& path, int category) {
-    AppGlobals& g = globals();
-    const std::string name = fileNameFromPath(path);
-    ItemArgs row;
-    row.icon = idleSoundTile();
-    row.text = cutToFullWidth(name, kShortNameChars);
-    row.data = name;
-    row.tip = path;
-    row.hoverImage = row.pressedImage = idleSoundTileSecond();
-    row.redraw = 0;
-    g.soundLists[0].insertItem(row);
-    GroupItemArgs item;
-    item.text = name;
-    item.dataText = path;
-    item.redraw = 0;
-    g.soundGroupList.insertItem(category, item);
-}
-
-void renewCategoryCount(int category) {
-    AppGlobals& g = globals();
-    ListViewElement& categories = g.soundLists[2];
-    const std::string title = withCategoryCount(categories.getCellText(category, 1), g.soundLists[0].getItemCount());
-    CellChange cell;
-    cell.column = 1;
-    cell.text = title;
-    categories.setCell(category, cell);
-    g.soundGroupList.groupCaption(category, title);
-}
-
 }  // namespace
-
-std::string idleSoundTile() { return appAssetBytes("sound_tile.png"); }
-std::string idleSoundTileSecond() { return appAssetBytes("sound_tile_hot.png"); }
-std::string playingSoundTile() { return appAssetBytes("sound_tile_playing.png"); }
-std::string resultPlayIcon() { return appAssetBytes("play_button.png"); }
-std::string resultPlayIconHover() { return appAssetBytes("play_button_hot.png"); }
 
 void onSoundFilesDropped(const std::string& paths) {
     AppGlobals& g = globals();
     const int category = g.values.currentCategory;
-    // Without a current category a dropped sound would show in the list but belong to no
-    // category, and be gone at the next save.
-    const bool categoryValid = category >= 1 && category <= g.soundGroupList.getGroupCount();
     bool added = false;
     for (const std::string& path : splitLines(paths)) {
-        if (!categoryValid || !acceptedSoundFile(path)) continue;
-        addDroppedSound(path, category);
+        if (!acceptedSoundFile(path)) continue;
+        addSoundToCurrentCategory(fileNameFromPath(path), path);
         added = true;
     }
     if (added) renewCategoryCount(category);
@@ -182,10 +143,7 @@ void onLocalPlayTimer() {
     g.playProgressBar.setPosition(engine.position() / 1000);
     if (!soundEnded(engine)) return;
     setLocalPlayTimer(0);
-    ItemChange idle;
-    idle.icon = idleSoundTile();
-    idle.hoverImage = idle.pressedImage = idleSoundTileSecond();
-    g.soundLists[0].setItem(g.values.playingSoundRow, idle);
+    showIdleTile(g.values.playingSoundRow);
     g.soundLists[0].redraw();
 }
 
@@ -198,8 +156,9 @@ void onResultPlayTimer() {
     results.setProgressPosition(row, kProgressColumn, engine.position() / 1000);
     if (!soundEnded(engine)) return;
     setResultPlayTimer(0);
-    const std::string play = resultPlayIcon();
-    if (!play.empty()) results.setCellButtonImages(kButtonColumn, row, 1, 2, play, resultPlayIconHover(), play);
+    const ResultRowPictures pictures = ResultRowPictures::load();
+    if (!pictures.play.empty())
+        results.setCellButtonImages(kButtonColumn, row, 1, 2, pictures.play, pictures.playHot, pictures.play);
     CellChange note;
     note.column = kTitleColumn;
     note.secondText = std::string();

@@ -19,14 +19,6 @@ inline constexpr int kTrayMenuOffset = 20;
 inline constexpr int kLocalPlayTimerMs = 10;
 inline constexpr int kResultPlayTimerMs = 20;
 
-// The sound tiles of a local sound row: idle, its hover and pressed look, and playing.
-std::string idleSoundTile();
-std::string idleSoundTileSecond();
-std::string playingSoundTile();
-// The three images of a result row's "播放" button: normal, hover, pressed.
-std::string resultPlayIcon();
-std::string resultPlayIconHover();
-
 // The full paths of the dropped files joined by CR LF. ".mp3" and ".wav" files (in any
 // letter case) join the current category, in order, as rows of soundList and items of the
 // store; folders and other files are skipped. The category's title shows the new count.

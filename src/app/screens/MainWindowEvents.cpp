@@ -2,7 +2,6 @@
 #include "app/screens/MainWindow.h"
 #include "app/screens/Navigation.h"
 #include "platform/win/Callables.h"
-#include "platform/win/win.h"
 
 namespace sonivex {
 
@@ -36,10 +35,6 @@ void bindMainWindowEvents() {
     AppGlobals& g = globals();
     for (int n = 0; n < kNavButtonCount; ++n) g.navButtons[static_cast<std::size_t>(n)].setClickHandler(settingsChangedRoutine());
     g.titleBarToolbar.setItemClickHandler(titleBarCommandRoutine());
-
-    // The form's own events: the tray icon's clicks come to the form by themselves; dropped
-    // files do once the form takes them.
-    platform::DragAcceptFiles(g.mainFrame.getHwnd(), 1);
 }
 
 }  // namespace sonivex

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/screens/AppAssets.h"
 #include "app/screens/DropsTrayTimers.h"
 #include "app/screens/MainWindow.h"
 #include "app/screens/TrayIcon.h"
@@ -95,7 +96,7 @@ TEST_F(DropsTrayTimersTest, DroppedSoundsJoinTheCurrentCategory) {
         EXPECT_EQ(soundList().getCellText(r.row), r.text);
         EXPECT_EQ(soundList().getItemData(r.row), r.data);
         EXPECT_EQ(soundList().getCellTip(r.row), r.tip);
-        EXPECT_EQ(soundList().getItemIcon(r.row), idleSoundTile());
+        EXPECT_EQ(soundList().getItemIcon(r.row), appAssetBytes("sound_tile.png"));
         EXPECT_EQ(soundStore().getText(1, r.row), r.data);
         EXPECT_EQ(soundStore().getItemData(1, r.row), r.tip);
     }
@@ -237,7 +238,7 @@ TEST_F(DropsTrayTimersTest, TheLocalTimerEndsWithTheSoundAndRestoresTheTile) {
         EXPECT_EQ(localPlayTimerPeriod(), 0) << "stopped";
         EXPECT_GT(stepsWhilePlaying, 0);
         EXPECT_EQ(stoppedWhilePlaying, 0) << "running while the sound plays";
-        EXPECT_EQ(soundList().getItemIcon(2), idleSoundTile());
+        EXPECT_EQ(soundList().getItemIcon(2), appAssetBytes("sound_tile.png"));
         EXPECT_EQ(soundList().getItemIcon(1), "") << "other rows untouched";
         EXPECT_EQ(globals().playProgressBar.getMaximum(), row.maximum);
     }
@@ -305,8 +306,8 @@ TEST_F(DropsTrayTimersTest, ThePreviewTimerEndsWithTheSoundAndRestoresTheRow) {
         EXPECT_EQ(highest, row.highestPosition) << "whole seconds while it played";
         EXPECT_EQ(resultList().getProgressPosition(2, 4), 0) << "back to the start";
         EXPECT_EQ(resultList().cell(2, 2)->subText, "") << "the note is cleared";
-        EXPECT_EQ(resultList().cell(2, 5)->buttons[0].normalImage, resultPlayIcon()) << "the idle 播放 button";
-        EXPECT_EQ(resultList().cell(2, 5)->buttons[0].hotImage, resultPlayIconHover());
+        EXPECT_EQ(resultList().cell(2, 5)->buttons[0].normalImage, appAssetBytes("play_button.png")) << "the idle 播放 button";
+        EXPECT_EQ(resultList().cell(2, 5)->buttons[0].hotImage, appAssetBytes("play_button_hot.png"));
         EXPECT_EQ(resultList().getCellText(2, 2), "掌声2");
         EXPECT_EQ(resultList().getProgressMaximum(1, 4), 100) << "other rows untouched";
     }

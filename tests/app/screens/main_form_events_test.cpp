@@ -12,7 +12,11 @@ namespace {
 using namespace platform;
 using namespace testing;
 
-class MainFormEventsTest : public testing::MainWindowScene {};
+class MainFormEventsTest : public testing::MainWindowScene {
+protected:
+    // The last run left the default category current.
+    void prepare() override { writeSetting("yinxia0", "fenlei", "1"); }
+};
 
 TEST_F(MainFormEventsTest, TheTrayIconShowsAndHidesTheWindowAndOpensTheMainMenu) {
     ASSERT_TRUE(IsWindowVisible(form()));
@@ -36,15 +40,20 @@ TEST_F(MainFormEventsTest, TheTrayIconShowsAndHidesTheWindowAndOpensTheMainMenu)
     EXPECT_EQ(r.left, mouse.x - r.width()) << "to the left of the mouse at the screen's edge";
 }
 
+// Start-up leaves the default category current with the shipped sounds in it.
 TEST_F(MainFormEventsTest, FilesDroppedAnywhereOnTheWindowJoinTheCurrentCategory) {
-    buildSoundBoardLists(form());
+    ASSERT_EQ(g().values.currentCategory, 1);
+    const int before = soundList().getItemCount();
+    ASSERT_GT(before, 0);
+    const std::string title = "默认音效(" + std::to_string(before + 1) + ")";
     const Rect r = windowRect(form());
     headless::dropFiles({r.left + 35, r.top + 400}, {"C:\\下载\\鼓声.MP3", "C:\\下载\\说明.txt"});
     pump();
-    ASSERT_EQ(soundList().getItemCount(), 3) << "dropped on the left strip, far from the list";
-    EXPECT_EQ(soundList().getCellTip(3), "C:\\下载\\鼓声.MP3");
-    EXPECT_EQ(categoryList().getCellText(1), "默认音效(3)");
-    EXPECT_EQ(soundStore().groupCaption(1), "默认音效(3)");
+    ASSERT_EQ(soundList().getItemCount(), before + 1) << "dropped on the left strip, far from the list";
+    EXPECT_EQ(soundList().getCellTip(before + 1), "C:\\下载\\鼓声.MP3");
+    EXPECT_EQ(soundStore().getItemCount(1), before + 1);
+    EXPECT_EQ(categoryList().getCellText(1), title);
+    EXPECT_EQ(soundStore().groupCaption(1), title);
 }
 
 }  // namespace
