@@ -4,8 +4,9 @@
 #include <cstdint>
 
 #include "app/globals/AppGlobals.h"
-#include "app/screens/AppAssets.h"
+#include "app/screens/ListRows.h"
 #include "app/screens/SoundStore.h"
+#include "app/screens/TrayIcon.h"
 #include "base/TextUtils.h"
 #include "platform/kernel/files.h"
 #include "platform/win/win.h"
@@ -78,21 +79,12 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 }  // namespace
 
-std::string idleSoundTile() { return appAssetBytes("sound_tile.png"); }
-std::string idleSoundTileSecond() { return appAssetBytes("sound_tile_hot.png"); }
-std::string playingSoundTile() { return appAssetBytes("sound_tile_playing.png"); }
-std::string resultPlayIcon() { return appAssetBytes("result_play.png"); }
-std::string resultPlayIconHover() { return appAssetBytes("result_play_hover.png"); }
-
 void onSoundFilesDropped(const std::string& paths) {
     AppGlobals& g = globals();
     const int category = g.values.currentCategory;
-    // Without a current category a dropped sound would show in the list but belong to no
-    // category, and be gone at the next save.
-    const bool categoryValid = category >= 1 && category <= g.soundGroupList.getGroupCount();
     bool added = false;
     for (const std::string& path : splitLines(paths)) {
-        if (!categoryValid || !acceptedSoundFile(path)) continue;
+        if (!acceptedSoundFile(path)) continue;
         addSoundToCurrentCategory(fileNameFromPath(path), path);
         added = true;
     }
@@ -101,14 +93,26 @@ void onSoundFilesDropped(const std::string& paths) {
     g.soundGroupList.redraw();
 }
 
-std::intptr_t soundFileDropRoutine() {
-    static const std::intptr_t routine = RegisterCallable(
-        [](const std::intptr_t* a, int) -> std::intptr_t {
-            onSoundFilesDropped(reinterpret_cast<const char*>(a[1]));
-            return 0;
-        },
-        4);
-    return routine;
+bool handleMainFormEvent(Hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message == kTrayCallbackMessage) {
+        onTrayEvent(static_cast<int>(lParam));
+        result = 0;
+        return true;
+    }
+    if (message != WM_DROPFILES) return false;
+    const auto drop = static_cast<std::intptr_t>(wParam);
+    std::string paths;
+    const UINT count = DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::string path(DragQueryFile(drop, i, nullptr, 0), '\0');
+        DragQueryFile(drop, i, path.data(), static_cast<UINT>(path.size() + 1));
+        if (i > 0) paths += "\r\n";
+        paths += path;
+    }
+    DragFinish(drop);
+    onSoundFilesDropped(paths);
+    result = 0;
+    return true;
 }
 
 void onTrayEvent(int code) {
@@ -139,10 +143,7 @@ void onLocalPlayTimer() {
     g.playProgressBar.setPosition(engine.position() / 1000);
     if (!soundEnded(engine)) return;
     setLocalPlayTimer(0);
-    ItemChange idle;
-    idle.icon = idleSoundTile();
-    idle.hoverImage = idle.pressedImage = idleSoundTileSecond();
-    g.soundLists[0].setItem(g.values.playingSoundRow, idle);
+    showIdleTile(g.values.playingSoundRow);
     g.soundLists[0].redraw();
 }
 
@@ -155,8 +156,9 @@ void onResultPlayTimer() {
     results.setProgressPosition(row, kProgressColumn, engine.position() / 1000);
     if (!soundEnded(engine)) return;
     setResultPlayTimer(0);
-    const std::string play = resultPlayIcon();
-    if (!play.empty()) results.setCellButtonImages(kButtonColumn, row, 1, 2, play, resultPlayIconHover(), play);
+    const ResultRowPictures pictures = ResultRowPictures::load();
+    if (!pictures.play.empty())
+        results.setCellButtonImages(kButtonColumn, row, 1, 2, pictures.play, pictures.playHot, pictures.play);
     CellChange note;
     note.column = kTitleColumn;
     note.secondText = std::string();

@@ -7,7 +7,7 @@
 // The window system first: the X headers define macros its names would trip on.
 #include "app/globals/AppGlobals.h"
 #include "app/screens/AppLook.h"
-#include "app/screens/DropsTrayTimers.h"
+#include "app/screens/MainForm.h"
 #include "platform/win/win.h"
 #include "sound_board_lists.h"
 #include "ui/core/UiLibrary.h"
@@ -45,15 +45,17 @@ protected:
 
 TEST_F(DropsX11, FilesDraggedFromAnotherProgramJoinTheCurrentCategory) {
     if (!x11Ready()) return;
+    const Hwnd main = loadMainForm(nullptr);
+    ASSERT_TRUE(main);
+    window = main;
     HostCreateArgs args;
-    args.x = 50, args.y = 50, args.width = 650, args.height = 520;
     args.backgroundColor = 0xFFFFFF;
     args.layered = 0;
-    args.acceptFiles = 1;
-    const Hwnd main = globals().mainFrame.create(args);
-    ASSERT_TRUE(main);
+    args.showTitle = 0;
+    ASSERT_TRUE(globals().mainFrame.attach(main, args));
+    ShowWindow(main, SW_SHOW);
+    DragAcceptFiles(main, 1);
     buildSoundBoardLists(main);
-    globals().mainFrame.setDropFilesHandler(soundFileDropRoutine());
     std::filesystem::create_directories(folder_ / "pack.mp3");
     const std::string base = "file://" + folder_.string();
     pumpUntil([] { return false; }, 20);
