@@ -8,20 +8,28 @@ namespace {
 
 // Every keeper, so that one whose open is refused can ask the others for their idle
 // devices: drivers with a single device (SDL's dummy and disk drivers) refuse a second one.
-std::mutex registryMutex;
-std::vector<DeviceKeeper*> keepers;
+// Never destroyed: a keeper held by an engine that static destruction reaches later still
+// takes itself out of it.
+std::mutex& registryMutex() {
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
+}
+std::vector<DeviceKeeper*>& keepers() {
+    static std::vector<DeviceKeeper*>* list = new std::vector<DeviceKeeper*>;
+    return *list;
+}
 
 }  // namespace
 
 DeviceKeeper::DeviceKeeper() {
-    std::lock_guard<std::mutex> guard(registryMutex);
-    keepers.push_back(this);
+    std::lock_guard<std::mutex> guard(registryMutex());
+    keepers().push_back(this);
 }
 
 DeviceKeeper::~DeviceKeeper() {
     {
-        std::lock_guard<std::mutex> guard(registryMutex);
-        keepers.erase(std::remove(keepers.begin(), keepers.end(), this), keepers.end());
+        std::lock_guard<std::mutex> guard(registryMutex());
+        keepers().erase(std::remove(keepers().begin(), keepers().end(), this), keepers().end());
     }
     closeDevice();
 }
@@ -63,8 +71,8 @@ std::shared_ptr<OutputDevice> DeviceKeeper::openDevice(const std::string& utf8Na
     if (device || stop.load()) return device;
     bool freed = false;
     {
-        std::lock_guard<std::mutex> guard(registryMutex);
-        for (DeviceKeeper* other : keepers) {
+        std::lock_guard<std::mutex> guard(registryMutex());
+        for (DeviceKeeper* other : keepers()) {
             if (other != this) freed = other->closeIfIdle() || freed;
         }
     }
