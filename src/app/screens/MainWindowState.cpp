@@ -24,8 +24,6 @@ namespace {
 // A report names this many left-out pieces at most; the copy of the file keeps them all.
 constexpr std::size_t kReportedPieces = 20;
 
-SettingsFile settingsFile() { return SettingsFile(startupConfig().settingsPath); }
-
 // Says what a damaged file lost and keeps the file as it was beside it.
 void reportSkipped(const std::string& path, const std::vector<SkippedText>& skipped) {
     if (skipped.empty()) return;
@@ -170,7 +168,7 @@ bool saveCategories() {
 
 void installDefaultSounds() {
     AppGlobals& g = globals();
-    const SettingsFile settings = settingsFile();
+    const SettingsFile settings = appSettings();
     if (settings.read(settings::kFirstRunMark).empty()) {
         installBuiltInSounds(settings);
     } else {
@@ -228,7 +226,7 @@ namespace sonivex {
 
 void loadMainWindowState() {
     AppGlobals& g = globals();
-    const SettingsFile settings = settingsFile();
+    const SettingsFile settings = appSettings();
     const std::string soundFolder = platform::runDirectory() + "\\mp3cf";
     if (!platform::isFolder(soundFolder)) platform::createFolder(soundFolder);
     g.values.currentCategory = settings.readNumber(settings::kCurrentCategory);
