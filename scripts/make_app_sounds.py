@@ -231,7 +231,8 @@ def main(names=None):
         for name, make in SOUNDS.items():
             if names and name + ".mp3" not in names:
                 continue
-            samples = normalised(make())
+            # Every sound starts and ends at silence, so no player hears a click at its edges.
+            samples = normalised(fade(make(), 0.002, 0.02))
             wav = os.path.join(folder, "sound.wav")
             write_wav(wav, samples)
             target = os.path.join(OUT, name + ".mp3")

@@ -8,6 +8,8 @@ namespace {
 
 using namespace platform;
 
+constexpr const char* kShownOnceProp = "Sonivex.FormShown";
+
 Hwnd& formWindow() {
     static Hwnd window;
     return window;
@@ -47,5 +49,17 @@ Hwnd loadMainForm(FormCreatedHandler created) {
 }
 
 Hwnd mainForm() { return IsWindow(formWindow()) ? formWindow() : Hwnd(); }
+
+void showMainForm(Hwnd form) {
+    if (!IsWindow(form)) return;
+    const bool firstShow = GetProp(form, kShownOnceProp) == 0;
+    ShowWindow(form, SW_SHOWNORMAL);
+    SetForegroundWindow(form);
+    if (!firstShow) return;
+    SetProp(form, kShownOnceProp, 1);
+    Rect client;
+    GetClientRect(form, &client);
+    SendMessage(form, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.width(), client.height()));
+}
 
 }  // namespace sonivex

@@ -19,5 +19,9 @@ using FormCreatedHandler = void (*)(platform::Hwnd form);
 platform::Hwnd loadMainForm(FormCreatedHandler created);
 // The form's window while it exists, else 0.
 platform::Hwnd mainForm();
+// Shows the form and makes it the active window. The first show also gives the form the
+// size report that Win32 sends a window created hidden when it first shows: a plain
+// window bound to a host paints its first picture on it.
+void showMainForm(platform::Hwnd form);
 
 }  // namespace sonivex

@@ -4,6 +4,7 @@
 
 #include "app/core/ProgramEntry.h"
 #include "app/globals/AppGlobals.h"
+#include "app/screens/MainForm.h"
 #include "app/screens/MainStartup.h"
 #include "app/screens/MainWindowState.h"
 #include "app/screens/TrayIcon.h"
@@ -67,10 +68,7 @@ void restoreNavPage(int n) {
 
 void showMainWindowAtStart() {
     restoreNavPage(1);
-    const platform::Hwnd window = mainWindow();
-    if (!window) return;
-    platform::ShowWindow(window, platform::SW_SHOWNORMAL);
-    platform::SetForegroundWindow(window);
+    showMainForm(mainWindow());
 }
 
 void onSettingsChanged(platform::Hwnd, int elementIndex) {

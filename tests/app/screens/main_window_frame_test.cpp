@@ -17,6 +17,12 @@ using testing::MainWindowScene;
 
 class MainWindowFrameTest : public MainWindowScene {
 protected:
+    // What the desktop shows of the form at a client point, as 0xRRGGBB.
+    std::uint32_t shownRgb(int x, int y) {
+        const Surface* picture = headless::shownPicture(form());
+        if (picture == nullptr || x >= picture->width || y >= picture->height) return 0xBAD0BAD;
+        return picture->row(y)[x] & 0xFFFFFF;
+    }
     static Hwnd shadowOf(Hwnd window) { return Hwnd(GetProp(window, kShadowProp)); }
 };
 
@@ -79,6 +85,11 @@ TEST_F(MainWindowFrameTest, BandsAndPageAreaStandAtTheirPlaces) {
     EXPECT_EQ(g().mainPictures[1].backColor(), 0x302823);
     EXPECT_EQ(g().mainPictures[1].getBackAlpha(), 255);
     EXPECT_EQ(g().mainPictures[2].backColor(), 0xFFFFFF);
+
+    // What the first show puts on the screen: the dark strip on the left, white beside it.
+    EXPECT_EQ(shownRgb(35, 300), 0x232830u) << "the strip's colour 0x302823 is BGR";
+    EXPECT_EQ(shownRgb(300, 30), 0xFFFFFFu) << "top bar";
+    EXPECT_EQ(shownRgb(300, 250), 0xFFFFFFu) << "home page background";
 
 }
 

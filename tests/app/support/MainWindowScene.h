@@ -23,6 +23,7 @@
 #include "app/globals/AppGlobals.h"
 #include "app/screens/MainForm.h"
 #include "app/screens/MainStartup.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/backend/headless/Headless.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/profile.h"
@@ -60,6 +61,8 @@ protected:
     }
 
     void TearDown() override {
+        // The program keeps its engine to the end of the process; a scene gives it back.
+        platform::AudioDestroy(globals().playerEngine.handle());
         for (platform::Hwnd w : platform::headless::zOrder()) platform::DestroyWindow(w);
         pump();
         freeMessageDialogs();
