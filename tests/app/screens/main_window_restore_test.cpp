@@ -11,6 +11,7 @@
 #include "app/globals/AppGlobals.h"
 #include "app/screens/LocalPage.h"
 #include "app/screens/MainStartup.h"
+#include "app/screens/MainWindowState.h"
 #include "app/screens/Navigation.h"
 #include "base/FileUtils.h"
 #include "base/TextUtils.h"
@@ -197,6 +198,51 @@ TEST_F(MainWindowFirstRun, ExitSavesTheListsTheNextStartReads) {
     EXPECT_EQ(board->rfind("{默认音效(", 0), 0u);
     EXPECT_EQ(platform::readWholeFile(runDirectory() + "/datlieb2.dll"), "") << "no results yet: an empty file";
     EXPECT_EQ(appSettings().read(settings::kCurrentCategory), "1");
+}
+
+}  // namespace
+}  // namespace sonivex
+
+namespace sonivex {
+namespace {
+
+// Files that no run of the program wrote: binary noise around valid entries, 50 MB of it.
+class MainWindowDamagedFiles : public MainWindowScene {
+protected:
+    static std::string noise(std::size_t size) {
+        std::string bytes(size, '\0');
+        std::uint32_t state = 12345;
+        for (auto& b : bytes) {
+            state = state * 1103515245u + 12345u;
+            b = static_cast<char>(state >> 24);
+        }
+        for (auto& b : bytes)
+            if (b == '{' || b == '}' || b == '[' || b == '\r' || b == '\n') b = 'x';
+        return bytes;
+    }
+    void prepare() override {
+        board = noise(50u << 20) + "{有效\r\n鼓掌←→/s/a.mp3\r\n}\r\n" + noise(1 << 10);
+        ASSERT_TRUE(platform::writeWholeFile(runDirectory() + "/datlieb1.dll", board));
+        ASSERT_TRUE(platform::writeWholeFile(runDirectory() + "/datlieb2.dll", noise(1 << 20) + "\r\n1←→t←→u←→\r\n"));
+        ASSERT_TRUE(platform::writeWholeFile(
+            settingsPath(), noise(1 << 20) + "\r\n[shifou]\r\nshouci=2016\r\n[yinliang]\r\ndaxiao=55\r\n[yinxia0]\r\nfenlei=1\r\n"));
+    }
+    std::string board;
+};
+
+TEST_F(MainWindowDamagedFiles, StartWithWhatIsValidAndKeepTheRestAside) {
+    AppGlobals& g = globals();
+    EXPECT_TRUE(platform::IsWindowVisible(form()));
+    EXPECT_EQ(g.volumeSlider.position(), 55);
+    ASSERT_EQ(g.soundGroupList.getGroupCount(), 1);
+    EXPECT_EQ(g.soundGroupList.getText(1, 1), "鼓掌");
+    EXPECT_EQ(g.soundLists[0].getItemCount(), 1);
+    EXPECT_EQ(g.soundLists[1].getCellText(g.soundLists[1].getItemCount(), 2), "t");
+    EXPECT_TRUE(platform::readWholeFile(runDirectory() + "/datlieb1.dll.bak") == board) << "the damaged file is kept";
+
+    // The next save keeps every valid entry.
+    ASSERT_TRUE(saveCategories());
+    EXPECT_EQ(platform::readWholeFile(runDirectory() + "/datlieb1.dll"), "{默认音效(1)\r\n鼓掌←→/s/a.mp3\r\n}\r\n");
 }
 
 }  // namespace
