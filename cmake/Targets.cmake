@@ -21,7 +21,7 @@ sx_module(sx_gdi DIRS src/platform/gdi src/platform/gdiplus
 sx_module(sx_win DIRS src/platform/win src/platform/backend/headless src/platform/backend/x11
   DEPS sx_gdi sx_kernel PkgConfig::X11LIBS)
 sx_module(sx_audio DIRS src/platform/audio
-  DEPS sx_win sx_kernel PkgConfig::AUDIO PkgConfig::CURL)
+  DEPS sx_win sx_kernel sx_net PkgConfig::AUDIO PkgConfig::CURL)
 sx_module(sx_net DIRS src/platform/net
   DEPS sx_kernel PkgConfig::CURL PkgConfig::PCRE2)
 sx_module(sx_platform DEPS sx_kernel sx_gdi sx_win sx_audio sx_net)
@@ -38,19 +38,24 @@ sx_module(sx_app_core DIRS src/app/core DEPS sx_base sx_platform)
 sx_module(sx_app DIRS src/app/screens src/app/online src/app/globals
   DEPS sx_ui sx_ui_draw sx_app_core sx_base sx_platform)
 
+# The local sound site the online tests and benchmarks run against.
+add_library(sx_sound_site STATIC ${PROJECT_SOURCE_DIR}/tests/support/SoundSite.cpp)
+target_include_directories(sx_sound_site PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(sx_sound_site PUBLIC Threads::Threads)
+
 # Tests, one executable per module.
 sx_tests(test_kernel DIRS tests/platform tests/platform/kernel tests/platform/shell DEPS sx_kernel)
 sx_tests(test_gdi DIRS tests/platform/gdi tests/platform/gdiplus DEPS sx_gdi)
 sx_tests(test_win DIRS tests/platform/win tests/platform/backend/headless DEPS sx_win)
 sx_tests(test_x11 DIRS tests/platform/backend/x11 DEPS sx_win)
 sx_tests(test_audio DIRS tests/platform/audio DEPS sx_audio PkgConfig::OPENSSL)
-sx_tests(test_net DIRS tests/platform/net DEPS sx_net)
+sx_tests(test_net DIRS tests/platform/net DEPS sx_net sx_sound_site)
 sx_tests(test_base DIRS tests/base DEPS sx_base)
 sx_tests(test_app_core DIRS tests/app/core DEPS sx_app_core)
 sx_tests(test_ui_draw DIRS tests/ui/draw DEPS sx_ui_draw)
 sx_tests(test_ui DIRS tests/ui/core tests/ui/window tests/ui/controls tests/ui/listview
   tests/ui/grouplist tests/ui/containers DEPS sx_ui)
-sx_tests(test_app DIRS tests/app/screens tests/app/online tests/app/globals DEPS sx_app)
+sx_tests(test_app DIRS tests/app/screens tests/app/online tests/app/globals DEPS sx_app sx_sound_site)
 
 # Benchmarks: one executable per file under bench/, named after it.
 file(GLOB bench_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*.cpp)

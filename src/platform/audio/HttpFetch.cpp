@@ -1,9 +1,9 @@
 #include "platform/audio/HttpFetch.h"
 
-#include <curl/curl.h>
-
 #include <cstdio>
-#include <mutex>
+
+#include "platform/net/Address.h"
+#include "platform/net/CurlTransfer.h"
 
 namespace platform::audio {
 namespace {
@@ -53,36 +53,7 @@ int progressCallback(void* user, curl_off_t total, curl_off_t now, curl_off_t, c
     return (transfer->cancelled() || transfer->tooLarge) ? 1 : 0;
 }
 
-bool isAddressPrefix(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
-
 }  // namespace
-
-bool isWebAddress(std::string_view text) {
-    return isAddressPrefix(text, "http://") || isAddressPrefix(text, "https://");
-}
-
-std::string escapeAddress(std::string_view utf8Address) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : utf8Address) {
-        if (c <= 0x20 || c >= 0x7F) {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
 
 std::optional<std::string> fetchAddress(const std::string& utf8Address, const AudioFetchLimits& limits,
                                         const std::atomic<bool>& cancel, std::atomic<int>& percent) {
@@ -93,9 +64,8 @@ std::optional<std::string> fetchAddress(const std::string& utf8Address, const Au
 
 bool streamAddress(const std::string& utf8Address, const AudioFetchLimits& limits, const std::atomic<bool>& cancel,
                    std::atomic<int>& percent, StreamBuffer& into) {
-    static std::once_flag initOnce;
-    std::call_once(initOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    CURL* curl = curl_easy_init();
+    net::CurlTransfer handle;
+    CURL* curl = handle.handle();
     if (curl == nullptr) {
         into.finish(false);
         return false;
@@ -107,18 +77,13 @@ bool streamAddress(const std::string& utf8Address, const AudioFetchLimits& limit
     transfer.maxBytes = limits.maxBytes;
     transfer.cancel = &cancel;
     transfer.percent = &percent;
-    const std::string address = escapeAddress(utf8Address);
+    const std::string address = net::escapeAddress(utf8Address);
     const long stallSeconds = limits.stallTimeoutMs <= 0 ? 1 : (limits.stallTimeoutMs + 999) / 1000;
 
     curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeoutMs));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalTimeoutMs));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -134,7 +99,6 @@ bool streamAddress(const std::string& utf8Address, const AudioFetchLimits& limit
     // the decoder reads, which lets it play a sound that is still arriving.
 
     const CURLcode result = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
     const bool ok = result == CURLE_OK && !transfer.tooLarge && !transfer.cancelled();
     if (ok) percent.store(100);
     into.finish(ok);

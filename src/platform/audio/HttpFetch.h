@@ -10,10 +10,11 @@
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/StreamBuffer.h"
+#include "platform/net/Address.h"
 
 namespace platform::audio {
 
-bool isWebAddress(std::string_view text);
+using net::isWebAddress;
 
 // Trace kind of a fetch: while tracing records, the address (GBK) is recorded and
 // nothing is fetched, so the sound ends without playing.
@@ -32,7 +33,6 @@ std::optional<std::string> fetchAddress(const std::string& utf8Address, const Au
 bool streamAddress(const std::string& utf8Address, const AudioFetchLimits& limits, const std::atomic<bool>& cancel,
                    std::atomic<int>& percent, StreamBuffer& into);
 
-// An address as curl takes it: bytes outside printable ASCII and spaces percent-encoded.
-std::string escapeAddress(std::string_view utf8Address);
+using net::escapeAddress;
 
 }  // namespace platform::audio

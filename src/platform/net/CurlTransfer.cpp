@@ -1,0 +1,51 @@
+#include "platform/net/CurlTransfer.h"
+
+#include <mutex>
+
+#include "platform/net/ConnectTo.h"
+
+namespace platform::net {
+namespace {
+
+std::mutex& mappingMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<std::string>& mapping() {
+    static std::vector<std::string> entries;
+    return entries;
+}
+
+}  // namespace
+
+void setConnectTo(std::vector<std::string> entries) {
+    std::lock_guard<std::mutex> guard(mappingMutex());
+    mapping() = std::move(entries);
+}
+
+std::vector<std::string> connectTo() {
+    std::lock_guard<std::mutex> guard(mappingMutex());
+    return mapping();
+}
+
+CurlTransfer::CurlTransfer() {
+    static std::once_flag initOnce;
+    std::call_once(initOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    curl_ = curl_easy_init();
+    if (curl_ == nullptr) return;
+    for (const std::string& entry : connectTo()) connectTo_ = curl_slist_append(connectTo_, entry.c_str());
+    curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+    if (connectTo_ != nullptr) curl_easy_setopt(curl_, CURLOPT_CONNECT_TO, connectTo_);
+}
+
+CurlTransfer::~CurlTransfer() {
+    if (curl_ != nullptr) curl_easy_cleanup(curl_);
+    curl_slist_free_all(connectTo_);
+}
+
+}  // namespace platform::net

@@ -1,0 +1,185 @@
+#include "platform/net/HttpRequest.h"
+
+#include <strings.h>
+
+#include "platform/kernel/codepage.h"
+#include "platform/net/Address.h"
+#include "platform/net/CurlTransfer.h"
+#include "platform/trace.h"
+
+namespace platform::net {
+namespace {
+
+struct Received {
+    std::string headers;
+    std::string body;
+    std::size_t maxBodyBytes = 0;
+    bool tooLarge = false;
+    bool headersEnded = false;
+};
+
+// Headers of every response of the request arrive here, redirects and "100 Continue"
+// included: a status line starts the block afresh, so the final response's block is left.
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* received = static_cast<Received*>(user);
+    const std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        received->headers.clear();
+        received->headersEnded = false;
+    }
+    received->headers.append(line);
+    if (line == "\r\n" || line == "\n") received->headersEnded = true;
+    return size * count;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* received = static_cast<Received*>(user);
+    const size_t bytes = size * count;
+    if (received->body.size() + bytes > received->maxBodyBytes) {
+        received->tooLarge = true;
+        return 0;  // ends the transfer with a write error
+    }
+    received->body.append(data, bytes);
+    return bytes;
+}
+
+bool hasHeader(const std::vector<std::string>& lines, std::string_view name) {
+    for (const std::string& line : lines) {
+        if (line.size() > name.size() && line[name.size()] == ':' &&
+            strncasecmp(line.data(), name.data(), name.size()) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The header list curl sends: the caller's lines, and an empty "Name:" for each header
+// curl would add by itself (so only what the caller asked for goes out, besides Host).
+curl_slist* headerList(const HttpRequest& request, bool sendsBody) {
+    curl_slist* list = nullptr;
+    for (const std::string& line : request.headers) list = curl_slist_append(list, line.c_str());
+    if (!hasHeader(request.headers, "Accept")) list = curl_slist_append(list, "Accept:");
+    if (sendsBody && !hasHeader(request.headers, "Content-Type")) list = curl_slist_append(list, "Content-Type:");
+    list = curl_slist_append(list, "Expect:");
+    return list;
+}
+
+void setMethodAndBody(CURL* curl, const HttpRequest& request) {
+    if (request.method == "HEAD") {
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        return;
+    }
+    if (!request.body.empty() || request.method == "POST") {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
+        // A POST answered by 301, 302 or 303 is followed by a GET, as browsers do.
+    }
+    if (request.method != "GET" && request.method != "POST") {
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    } else if (request.method == "GET" && !request.body.empty()) {
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "GET");
+    }
+}
+
+void setCredentials(CURL* curl, const HttpRequest& request) {
+    if (!request.user.empty() && !request.password.empty()) {
+        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+        curl_easy_setopt(curl, CURLOPT_USERNAME, request.user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, request.password.c_str());
+    }
+    // An empty proxy text switches off proxies named by the environment as well.
+    curl_easy_setopt(curl, CURLOPT_PROXY, request.proxy.c_str());
+    if (!request.proxyUser.empty() && !request.proxyPassword.empty()) {
+        curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, request.proxyUser.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, request.proxyPassword.c_str());
+    }
+}
+
+void setLimits(CURL* curl, const HttpRequest& request) {
+    const long timeoutMs = request.timeoutMs > 0 ? request.timeoutMs : 30000;
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    // No byte for the time-out ends the request, while headers or body are awaited.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, (timeoutMs + 999) / 1000);
+    if (request.totalTimeoutMs > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
+    // An announced length above the cap is refused before the body is read.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
+}
+
+HttpOutcome outcomeOf(CURLcode code, const Received& received) {
+    if (code == CURLE_OK) return HttpOutcome::Done;
+    if (received.tooLarge || code == CURLE_FILESIZE_EXCEEDED) return HttpOutcome::BodyTooLarge;
+    if (code == CURLE_TOO_MANY_REDIRECTS) return HttpOutcome::TooManyRedirects;
+    if (code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL) return HttpOutcome::BadAddress;
+    if (received.headersEnded) return HttpOutcome::ReadFailed;
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SEND_ERROR:
+            return HttpOutcome::NotSent;
+        default:
+            return HttpOutcome::NoResponse;
+    }
+}
+
+std::string statusLineOf(const std::string& headers) {
+    const std::size_t end = headers.find("\r\n");
+    return headers.substr(0, end == std::string::npos ? headers.find('\n') : end);
+}
+
+}  // namespace
+
+std::string statusTextOf(std::string_view statusLine) {
+    if (statusLine.ends_with("\r\n")) statusLine.remove_suffix(2);
+    const std::size_t space = statusLine.find(' ');
+    if (!statusLine.starts_with("HTTP/") || space == std::string_view::npos) return {};
+    return std::string(statusLine.substr(space + 1));
+}
+
+HttpResponse performRequest(const HttpRequest& request) {
+    HttpResponse response;
+    if (trace::record(kTraceHttpRequest, request.method + " " + request.address)) {
+        response.outcome = HttpOutcome::Traced;
+        return response;
+    }
+    const std::string address = escapeAddress(gbkToUtf8(request.address));
+    if (!isWebAddress(address)) {
+        response.outcome = HttpOutcome::BadAddress;
+        return response;
+    }
+    CurlTransfer transfer;
+    CURL* curl = transfer.handle();
+    if (curl == nullptr) return response;
+
+    Received received;
+    received.maxBodyBytes = request.maxBodyBytes;
+    const bool sendsBody = !request.body.empty() || request.method == "POST";
+    curl_slist* headers = headerList(request, sendsBody);
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &received);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
+    setMethodAndBody(curl, request);
+    setCredentials(curl, request);
+    setLimits(curl, request);
+
+    const CURLcode code = curl_easy_perform(curl);
+    curl_slist_free_all(headers);
+    response.outcome = outcomeOf(code, received);
+    if (received.headersEnded) {
+        response.rawHeaders = std::move(received.headers);
+        response.status = statusTextOf(statusLineOf(response.rawHeaders));
+    }
+    response.body = std::move(received.body);
+    return response;
+}
+
+}  // namespace platform::net

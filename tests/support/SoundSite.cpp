@@ -1,0 +1,252 @@
+#include "support/SoundSite.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+#include "support/SitePages.h"
+
+namespace sxtest {
+namespace {
+
+std::string pathOf(const std::string& target) { return target.substr(0, target.find('?')); }
+
+// The value of name=... in the query of target, "" when absent.
+std::string queryValue(const std::string& target, const std::string& name) {
+    const std::size_t query = target.find('?');
+    if (query == std::string::npos) return {};
+    std::size_t at = query + 1;
+    while (at < target.size()) {
+        const std::size_t end = std::min(target.find('&', at), target.size());
+        const std::string pair = target.substr(at, end - at);
+        if (pair.starts_with(name + "=")) return pair.substr(name.size() + 1);
+        at = end + 1;
+    }
+    return {};
+}
+
+int listenOnLoopback(int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd, 64);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+}  // namespace
+
+std::string SoundSite::Request::header(std::string_view name) const {
+    std::size_t at = raw.find("\r\n");
+    while (at != std::string::npos && at + 2 < raw.size()) {
+        const std::size_t end = raw.find("\r\n", at + 2);
+        const std::string line = raw.substr(at + 2, end - at - 2);
+        if (line.empty()) break;
+        if (line.size() > name.size() && line[name.size()] == ':' &&
+            strncasecmp(line.data(), name.data(), name.size()) == 0) {
+            const std::size_t value = line.find_first_not_of(' ', name.size() + 1);
+            return value == std::string::npos ? std::string() : line.substr(value);
+        }
+        at = end;
+    }
+    return {};
+}
+
+SoundSite::SoundSite() {
+    listener_ = listenOnLoopback(port_);
+    hotTags_ = {{"/yinxiao/zhangsheng/", "掌声"}, {"/yinxiao/xiaosheng/", "<b>笑声</b>"}};
+    acceptor_ = std::thread([this] { acceptLoop(); });
+}
+
+SoundSite::~SoundSite() {
+    stop_ = true;
+    acceptor_.join();
+    std::vector<std::thread> connections;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        connections.swap(connections_);
+    }
+    for (std::thread& connection : connections) connection.join();
+    ::close(listener_);
+}
+
+std::string SoundSite::address(const std::string& target) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + target;
+}
+
+std::string SoundSite::connectToEntry(const std::string& host, int hostPort) const {
+    return host + ":" + std::to_string(hostPort) + ":127.0.0.1:" + std::to_string(port_);
+}
+
+void SoundSite::setResults(int entriesPerPage, int pageCount) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    entriesPerPage_ = entriesPerPage;
+    pageCount_ = pageCount;
+}
+
+void SoundSite::setHotTags(std::vector<std::pair<std::string, std::string>> tags) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    hotTags_ = std::move(tags);
+}
+
+void SoundSite::serve(const std::string& path, std::string body, std::string status, std::vector<std::string> headers) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    pages_[path] = Answer{std::move(status), std::move(headers), std::move(body)};
+}
+
+void SoundSite::misbehave(const std::string& path, Misbehaviour misbehaviour) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    misbehaviours_[path] = misbehaviour;
+}
+
+std::vector<SoundSite::Request> SoundSite::requests() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return requests_;
+}
+
+bool SoundSite::waitForRequests(std::size_t count, int timeoutMs) const {
+    for (int waited = 0; waited < timeoutMs; waited += 10) {
+        if (requests().size() >= count) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return requests().size() >= count;
+}
+
+int SoundSite::refusedPort() {
+    int port = 0;
+    const int fd = listenOnLoopback(port);
+    ::close(fd);
+    return port;
+}
+
+bool SoundSite::pause(int ms) const {
+    for (int waited = 0; waited < ms && !stop_; waited += 10) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !stop_;
+}
+
+void SoundSite::acceptLoop() {
+    while (!stop_) {
+        pollfd waiting{listener_, POLLIN, 0};
+        if (::poll(&waiting, 1, 20) <= 0) continue;
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        std::lock_guard<std::mutex> guard(mutex_);
+        connections_.emplace_back([this, fd] {
+            handle(fd);
+            ::close(fd);
+        });
+    }
+}
+
+bool SoundSite::sendAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        pollfd writable{fd, POLLOUT, 0};
+        if (stop_) return false;
+        if (::poll(&writable, 1, 20) <= 0) continue;
+        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0) return false;  // the client has gone
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+void SoundSite::handle(int fd) {
+    Request request;
+    char buffer[4096];
+    std::size_t headerEnd = std::string::npos;
+    std::size_t wanted = 0;
+    while (!stop_) {
+        if (headerEnd != std::string::npos && request.raw.size() >= headerEnd + 4 + wanted) break;
+        pollfd readable{fd, POLLIN, 0};
+        if (::poll(&readable, 1, 20) <= 0) continue;
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0) return;
+        request.raw.append(buffer, static_cast<std::size_t>(got));
+        if (headerEnd == std::string::npos && (headerEnd = request.raw.find("\r\n\r\n")) != std::string::npos) {
+            const std::string length = request.header("Content-Length");
+            wanted = length.empty() ? 0 : std::stoul(length);
+        }
+    }
+    if (stop_) return;
+    const std::size_t space = request.raw.find(' ');
+    request.method = request.raw.substr(0, space);
+    request.target = request.raw.substr(space + 1, request.raw.find(' ', space + 1) - space - 1);
+    std::optional<Misbehaviour> misbehaviour;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        requests_.push_back(request);
+        const auto found = misbehaviours_.find(pathOf(request.target));
+        if (found != misbehaviours_.end()) misbehaviour = found->second;
+    }
+    if (misbehaviour) {
+        misbehaveOn(fd, request, *misbehaviour);
+        return;
+    }
+    const Answer answer = answerFor(request);
+    std::string head = "HTTP/1.1 " + answer.status + "\r\nContent-Type: text/html\r\nContent-Length: " +
+                       std::to_string(answer.body.size()) + "\r\nConnection: close\r\n";
+    for (const std::string& line : answer.headers) head += line + "\r\n";
+    sendAll(fd, head + "\r\n" + (request.method == "HEAD" ? std::string() : answer.body));
+}
+
+SoundSite::Answer SoundSite::answerFor(const Request& request) const {
+    const std::string path = pathOf(request.target);
+    std::lock_guard<std::mutex> guard(mutex_);
+    const auto page = pages_.find(path);
+    if (page != pages_.end()) return page->second;
+    if (path == "/query.aspx") {
+        const std::string number = queryValue(request.target, "page");
+        const int current = number.empty() ? 1 : std::atoi(number.c_str());
+        const auto entries = site::numberedEntries(entriesPerPage_, (current - 1) * entriesPerPage_ + 1);
+        return {"200 OK", {}, site::resultPage(entries, queryValue(request.target, "keyword"), current, pageCount_)};
+    }
+    if (path == "/yinxiao/") return {"200 OK", {}, site::hotTagIndex(hotTags_)};
+    return {"404 Not Found", {}, "<html><body>404</body></html>"};
+}
+
+void SoundSite::misbehaveOn(int fd, const Request& request, Misbehaviour misbehaviour) {
+    static const std::string kOpenHead = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n";
+    switch (misbehaviour) {
+        case Misbehaviour::HugePage: {
+            if (!sendAll(fd, kOpenHead)) return;
+            const std::string chunk(64 << 10, 'x');
+            for (int sent = 0; sent < 800 && sendAll(fd, chunk); ++sent) {
+            }
+            return;
+        }
+        case Misbehaviour::EndlessPage:
+            if (!sendAll(fd, kOpenHead + site::pageHead())) return;
+            while (pause(50) && sendAll(fd, "<p>..</p>\r\n")) {
+            }
+            return;
+        case Misbehaviour::StallMidBody:
+            if (!sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 10000\r\n\r\n" +
+                                 std::string(3000, 'x'))) {
+                return;
+            }
+            while (pause(50)) {
+            }
+            return;
+        case Misbehaviour::RedirectLoop:
+            sendAll(fd, "HTTP/1.1 302 Found\r\nLocation: " + request.target +
+                            "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            return;
+        case Misbehaviour::NeverAnswers:
+            while (pause(50)) {
+            }
+            return;
+    }
+}
+
+}  // namespace sxtest

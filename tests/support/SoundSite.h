@@ -1,0 +1,94 @@
+// The local sound site: an HTTP server on 127.0.0.1, on threads of the test process, that
+// serves result pages, the pager and the hot-tag index in the site's format (SitePages.h),
+// logs every raw request, and misbehaves on demand. The program reaches it under the
+// site's own host names through the platform's connect-to mapping (connectToEntry), so
+// requests carry the site's Host header.
+//
+// Routes by path (the text before "?"): a misbehaviour set for the path, else a page set
+// with serve(), else "/query.aspx" (the result page of the query's page number) and
+// "/yinxiao/" (the hot-tag index); anything else is 404. One request per connection.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace sxtest {
+
+class SoundSite {
+public:
+    enum class Misbehaviour {
+        HugePage,      // 50 MB of page, no length announced
+        EndlessPage,   // a page that never ends: a few bytes every 50 ms, for ever
+        StallMidBody,  // a length of 10000 announced, 3000 bytes sent, then silence
+        RedirectLoop,  // 302 back to the same address
+        NeverAnswers,  // the request is read and never answered
+    };
+
+    struct Request {
+        std::string raw;  // request line, headers and body as received
+        std::string method;
+        std::string target;  // as on the request line: path and query
+        std::string header(std::string_view name) const;  // value of the first such header, "" if none
+    };
+
+    SoundSite();
+    ~SoundSite();
+    SoundSite(const SoundSite&) = delete;
+    SoundSite& operator=(const SoundSite&) = delete;
+
+    int port() const { return port_; }
+    std::string address(const std::string& target) const;  // "http://127.0.0.1:PORT" + target
+    // The connect-to entry that sends host:hostPort to this server.
+    std::string connectToEntry(const std::string& host, int hostPort = 80) const;
+
+    // The result pages of "/query.aspx": entriesPerPage results on every page (numbered
+    // across pages) and a pager of pageCount pages; results 0 gives a page without any.
+    void setResults(int entriesPerPage, int pageCount);
+    void setHotTags(std::vector<std::pair<std::string, std::string>> tags);
+    // A fixed answer for a path: the status line's code and reason, extra header lines,
+    // and the body.
+    void serve(const std::string& path, std::string body, std::string status = "200 OK",
+               std::vector<std::string> headers = {});
+    void misbehave(const std::string& path, Misbehaviour misbehaviour);
+
+    std::vector<Request> requests() const;
+    // Waits (up to timeoutMs) until count requests have arrived.
+    bool waitForRequests(std::size_t count, int timeoutMs = 5000) const;
+
+    // A port on 127.0.0.1 where nothing listens: connections are refused.
+    static int refusedPort();
+
+private:
+    struct Answer {
+        std::string status;
+        std::vector<std::string> headers;
+        std::string body;
+    };
+
+    void acceptLoop();
+    void handle(int fd);
+    Answer answerFor(const Request& request) const;
+    void misbehaveOn(int fd, const Request& request, Misbehaviour misbehaviour);
+    bool sendAll(int fd, std::string_view bytes);
+    bool pause(int ms) const;  // false when the site is stopping
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread acceptor_;
+    mutable std::mutex mutex_;
+    std::vector<std::thread> connections_;
+    std::vector<Request> requests_;
+    std::map<std::string, Answer> pages_;
+    std::map<std::string, Misbehaviour> misbehaviours_;
+    std::vector<std::pair<std::string, std::string>> hotTags_;
+    int entriesPerPage_ = 24;
+    int pageCount_ = 7;
+};
+
+}  // namespace sxtest
