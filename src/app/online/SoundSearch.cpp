@@ -12,8 +12,6 @@
 namespace sonivex {
 namespace {
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool isUnreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
            c == '.' || c == '~';
@@ -70,20 +68,8 @@ FetchedPage fetchSearchPage(std::string_view searchWord, int page) {
 }
 
 std::string mirrorAddress(std::string_view address) {
-    std::string out;
-    const std::size_t hostLength = kSoundFileHost.size();
-    std::size_t at = 0;
-    while (at < address.size()) {
-        bool host = at + hostLength <= address.size();
-        for (std::size_t i = 0; host && i < hostLength; ++i) host = lowerAscii(address[at + i]) == kSoundFileHost[i];
-        if (host) {
-            out += kSoundMirrorHost;
-            at += hostLength;
-        } else {
-            out += address[at++];
-        }
-    }
-    return out;
+    return replaceTexts(address, std::nullopt, 1, false,
+                        {{std::string(kSoundFileHost), std::string(kSoundMirrorHost)}});
 }
 
 ParsedResults parseSearchPage(std::string_view page, int currentPage) {
