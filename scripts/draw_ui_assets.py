@@ -10,139 +10,11 @@ Run: python3 scripts/draw_ui_assets.py   (writes assets/ui/*.png)
 """
 import math
 import os
-import struct
-import zlib
+
+from png_draw import (DARK_MAGENTA, MAGENTA, Image, box_outline, disc, polygon, ring, rgb, rounded_box,
+                      stroke, strip, vertical)
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "ui")
-MAGENTA = (255, 0, 255, 255)
-DARK_MAGENTA = (127, 0, 127, 255)
-
-
-class Image:
-    def __init__(self, width, height):
-        self.w, self.h = width, height
-        self.px = [[(0, 0, 0, 0)] * width for _ in range(height)]
-
-    def over(self, x, y, colour, coverage):
-        if not (0 <= x < self.w and 0 <= y < self.h) or coverage <= 0:
-            return
-        r, g, b, a = colour
-        sa = a / 255.0 * min(coverage, 1.0)
-        dr, dg, db, da = self.px[y][x]
-        da /= 255.0
-        oa = sa + da * (1 - sa)
-        if oa <= 0:
-            self.px[y][x] = (0, 0, 0, 0)
-            return
-        mix = lambda s, d: int(round((s * sa + d * da * (1 - sa)) / oa))
-        self.px[y][x] = (mix(r, dr), mix(g, dg), mix(b, db), int(round(oa * 255)))
-
-    def put(self, x, y, colour):
-        if 0 <= x < self.w and 0 <= y < self.h:
-            self.px[y][x] = colour
-
-    def shape(self, inside, colour, box=None):
-        """Paints where inside(x, y) holds; colour may be a function of (x, y)."""
-        x0, y0, x1, y1 = box or (0, 0, self.w, self.h)
-        for y in range(max(0, int(y0)), min(self.h, int(math.ceil(y1)))):
-            for x in range(max(0, int(x0)), min(self.w, int(math.ceil(x1)))):
-                hits = sum(1 for i in range(4) for j in range(4)
-                           if inside(x + (i + 0.5) / 4, y + (j + 0.5) / 4))
-                if hits:
-                    c = colour(x + 0.5, y + 0.5) if callable(colour) else colour
-                    self.over(x, y, c, hits / 16.0)
-
-    def blit(self, other, dx):
-        for y in range(other.h):
-            for x in range(other.w):
-                self.put(dx + x, y, other.px[y][x])
-
-    def save(self, name):
-        raw = b"".join(b"\0" + bytes(c for p in row for c in p) for row in self.px)
-        def chunk(kind, data):
-            body = kind + data
-            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-        png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 6, 0, 0, 0))
-               + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-        with open(os.path.join(OUT, name), "wb") as f:
-            f.write(png)
-
-
-# ---- shapes ---------------------------------------------------------------------------
-
-def polygon(points):
-    def inside(x, y):
-        crossings = False
-        n = len(points)
-        for i in range(n):
-            (ax, ay), (bx, by) = points[i], points[(i + 1) % n]
-            if (ay > y) != (by > y) and x < ax + (y - ay) * (bx - ax) / (by - ay):
-                crossings = not crossings
-        return crossings
-    return inside
-
-
-def disc(cx, cy, r):
-    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
-
-
-def ring(cx, cy, r, width):
-    return lambda x, y: (r - width) ** 2 <= (x - cx) ** 2 + (y - cy) ** 2 <= r * r
-
-
-def segment_distance(x, y, ax, ay, bx, by):
-    dx, dy = bx - ax, by - ay
-    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
-    return math.hypot(x - ax - t * dx, y - ay - t * dy)
-
-
-def stroke(points, width):
-    def inside(x, y):
-        return any(segment_distance(x, y, *points[i], *points[i + 1]) <= width / 2
-                   for i in range(len(points) - 1))
-    return inside
-
-
-def rounded_box(x0, y0, x1, y1, radius):
-    def inside(x, y):
-        if not (x0 <= x <= x1 and y0 <= y <= y1):
-            return False
-        cx = min(max(x, x0 + radius), x1 - radius)
-        cy = min(max(y, y0 + radius), y1 - radius)
-        return (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius
-    return inside
-
-
-def box_outline(x0, y0, x1, y1, radius, width):
-    outer, inner = rounded_box(x0, y0, x1, y1, radius), rounded_box(x0 + width, y0 + width, x1 - width,
-                                                                     y1 - width, max(0, radius - width))
-    return lambda x, y: outer(x, y) and not inner(x, y)
-
-
-def vertical(top, bottom, y0, y1):
-    def colour(x, y):
-        t = max(0.0, min(1.0, (y - y0) / max(1e-6, y1 - y0)))
-        return tuple(int(round(a + (b - a) * t)) for a, b in zip(top, bottom))
-    return colour
-
-
-def rgb(value, alpha=255):
-    return ((value >> 16) & 255, (value >> 8) & 255, value & 255, alpha)
-
-
-def strip(frames, separator):
-    """Frames side by side with one separator column between neighbours."""
-    width = sum(f.w for f in frames) + len(frames) - 1
-    out = Image(width, frames[0].h)
-    x = 0
-    for i, frame in enumerate(frames):
-        out.blit(frame, x)
-        x += frame.w
-        if i < len(frames) - 1:
-            for y in range(out.h):
-                out.put(x, y, separator)
-            x += 1
-    return out
 
 
 # ---- the pictures ----------------------------------------------------------------------
@@ -365,7 +237,7 @@ def main():
                                         MAGENTA),
     }
     for name, img in pictures.items():
-        img.save(name)
+        img.save(os.path.join(OUT, name))
         print(f"{name}: {img.w} x {img.h}")
 
 

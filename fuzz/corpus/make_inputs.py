@@ -135,6 +135,17 @@ def main():
     put("fuzz_ini", "value_with_lead_byte_before_line_break", fields(b"s", b"k", b"a\x81\r\nb\xb0\r\n", b"[s]\r\nk=x\x81{\\r\\n}y"))
     put("fuzz_ini", "number_of_400_digits_with_negative_exponent", fields(b"s", b"n", b"1" + b"0" * 400 + b"e-10", b""))
 
+    # List files: the whole input is the category or result file (GBK).
+    sep = "←→".encode("gbk")
+    put("fuzz_list_files", "board_two_categories_with_hotkey",
+        "{默认音效(2)\r\n鼓掌←→D:\\s\\a.mp3\r\n大笑【快捷键Ctrl + A】←→D:\\s\\b.mp3\r\n}\r\n{流行-[3]\r\n}\r\n".encode("gbk"))
+    put("fuzz_list_files", "board_brace_in_old_path_and_open_block",
+        b"{c\r\nn" + sep + b"D:\\{x}\\a.mp3\r\n}\r\n{d\r\nq" + sep + b"r")
+    put("fuzz_list_files", "board_escapes_known_unknown_and_cut", b"{\xff(t\xff)\r\na\xffZ" + sep + b"p\xff\r\n}")
+    put("fuzz_list_files", "results_with_empty_line_and_extra_fields",
+        b"1" + sep + b"t" + sep + b"u" + sep + b"\r\n\r\n2" + sep * 20 + b"\r\n")
+    put("fuzz_list_files", "brace_trail_bytes_and_separator_across_characters", b"{\x81{\x81}\r\nx\x81\xa1\xfb\xa1\xfa\x41}")
+
     # ByteBuffer scripts: operation, position and count (0x80 is 0), bytes; NUL between them.
     put("fuzz_byte_buffer", "copy_of_empty_then_find", fields(b"\x01\x80\x80abc", b"\x07\x80\x80", b"\x06\x80\x80"))
     put("fuzz_byte_buffer", "append_with_failing_allocation",

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/win.h"
+#include "support/Artifacts.h"
 #include "support/Xvfb.h"
 
 #include <X11/Xlib.h>
@@ -22,13 +23,6 @@
 #include <vector>
 
 namespace sxtest {
-
-// The folder the test program lives in (the build folder) with artifacts/ added.
-inline std::filesystem::path artifactsFolder() {
-    const auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "artifacts";
-    std::filesystem::create_directories(folder);
-    return folder;
-}
 
 class XvfbSuite : public ::testing::Test {
 protected:
@@ -87,18 +81,8 @@ protected:
         XDestroyImage(shot);
         return pixels;
     }
-    // Such pixels as a PNG in artifacts/, for people to look at.
     static void savePixels(const std::vector<std::uint32_t>& pixels, int width, int height, const std::string& name) {
-        if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return;
-        cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-        auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(png));
-        const int stride = cairo_image_surface_get_stride(png) / 4;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                data[y * stride + x] = 0xFF000000u | pixels[static_cast<std::size_t>(y * width + x)];
-        cairo_surface_mark_dirty(png);
-        EXPECT_EQ(cairo_surface_write_to_png(png, (artifactsFolder() / name).c_str()), CAIRO_STATUS_SUCCESS);
-        cairo_surface_destroy(png);
+        saveArtifactPng(pixels, width, height, name);
     }
 
     static Xvfb*& xvfb() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/core/HotkeyText.h"
 #include "app/core/PlayerConfig.h"
 #include "app/core/PlayerEngine.h"
 #include "platform/types.h"
@@ -84,6 +85,10 @@ struct ProgramValues {
     std::int64_t updateTotalSize = 0;
     std::string newVersionUrl;
     std::string newVersionNotes;
+
+    // The input box's hotkey capture: the combination typed so far, kept between key
+    // presses and between boxes for the whole run.
+    HotkeyCapture hotkeyCapture;
 };
 
 struct AppGlobals {

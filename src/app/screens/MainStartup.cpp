@@ -4,11 +4,23 @@
 #include <thread>
 
 #include "app/core/ProgramEntry.h"
+#include "app/globals/AppGlobals.h"
 #include "app/screens/AppLook.h"
+#include "app/screens/MainForm.h"
+#include "app/screens/MainWindow.h"
+#include "app/screens/MainWindowState.h"
+#include "app/screens/Navigation.h"
+#include "app/screens/TrayIcon.h"
+#include "platform/gdiplus/text.h"
+#include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/profile.h"
+#include "platform/win/win.h"
+#include "ui/containers/MessageDialog.h"
+#include "ui/core/ModuleGlobals.h"
+#include "ui/core/UiLibrary.h"
 
 namespace sonivex {
 
@@ -77,6 +89,69 @@ void loadStartupSettings() {
     look.skinColour = parseSkinColour(platform::GetPrivateProfileString("ysz", "zhi", "", config.settingsPath));
     look.uiFontName = pickInterfaceFont();
     look.textColour = platform::ColorRef(0x515151);
+}
+
+void loadStartupConfig(platform::Hwnd form) {
+    ensureSingleInstance(startupConfig().productName);
+    loadStartupSettings();
+    globals().playerEngine.create(form, 0, 0, 0, 0);
+}
+
+void onMainWindowCreated(platform::Hwnd form) {
+    loadStartupConfig(form);
+    installShippedSounds();
+    buildMainWindow(form);
+    loadMainWindowState();
+    addTrayIcon(form);
+}
+
+int installShippedSounds() {
+    const std::string shipped = platform::utf8ToGbk(platform::assetsDir() + "/sounds");
+    const std::string folder = platform::runDirectory() + "\\mp3cf";
+    if (!platform::isFolder(shipped) || !platform::createFolders(folder)) return 0;
+    int copied = 0;
+    for (const platform::FoundEntry& entry : platform::findEntries(shipped, "*.mp3")) {
+        const std::string target = folder + "\\" + entry.name;
+        if (platform::pathExists(target)) continue;
+        if (platform::copyFile(shipped + "\\" + entry.name, target, true)) ++copied;
+    }
+    return copied;
+}
+
+namespace {
+
+void runMessageLoop() {
+    platform::MSG message;
+    while (platform::GetMessage(&message, platform::Hwnd(), 0, 0) > 0) {
+        platform::TranslateMessage(&message);
+        platform::DispatchMessage(&message);
+    }
+}
+
+}  // namespace
+
+void installStartupServices() {
+    StartupServices& services = startupServices();
+    services.finishRuntimeInit = [] {
+        platform::InitWindowSystem(platform::DefaultBackendKind());
+        prepareDataFolder();
+    };
+    // The message dialogs' pool belongs to the program's objects: built with them, freed
+    // with them; the library's own resources go after the elements that use them.
+    services.initGlobals = [] {
+        initGlobals();
+        buildMessageDialogs();
+    };
+    services.freeGlobals = [] {
+        freeMessageDialogs();
+        freeGlobals();
+        freeUiLibrary();
+    };
+    services.initModuleGlobals = initModuleGlobals;
+    services.freeModuleGlobals = freeModuleGlobals;
+    services.initUiLibrary = [] { initUiLibrary(); };
+    services.loadMainWindow = [] { loadMainForm(&onMainWindowCreated); };
+    services.runMessageLoop = runMessageLoop;
 }
 
 }  // namespace sonivex

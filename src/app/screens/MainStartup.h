@@ -36,6 +36,13 @@ struct StartupConfig {
     std::string programVersion = "V6.0";
     std::string settingsPath;  // "qvdat.dll" in the run directory
     std::string soundFolder;   // as stored, else "mp3cf" in the run directory, ending in a separator
+
+    // Where the program reaches its maker and the sound site; tests point them at a local
+    // site. Host names have no scheme and no trailing "/"; the sound site's base has a scheme.
+    std::string makerContact = "80061375";
+    std::string helpSiteUrl = "help.sonivex.example";
+    std::string makerSiteUrl = "www.sonivex.example";
+    std::string soundSiteBase = "http://sounds.sonivex.example";
 };
 StartupConfig& startupConfig();
 
@@ -48,5 +55,24 @@ platform::ColorRef parseSkinColour(std::string_view stored);
 // skin colour, "yinxiao"/"mulu" the sound folder), and the shared look: the skin colour,
 // the interface font and the text colour.
 void loadStartupSettings();
+
+// ---- The start-up of the main window --------------------------------------------------
+
+// The start-up values, the single-instance check (a second start ends here), the settings
+// and the look, then the player engine as an invisible child of the form.
+void loadStartupConfig(platform::Hwnd form);
+// The created notification of the main window's form: the start-up values, the shipped
+// sounds, the whole main window, the window shown on its home page, the tray icon.
+void onMainWindowCreated(platform::Hwnd form);
+
+// Copies the sounds the program ships into the "mp3cf" folder of the run directory, each
+// only when that folder has no file of its name: a user's file is never replaced. The
+// number of files copied.
+int installShippedSounds();
+
+// The program's own start-up services (ProgramEntry.h): the window system (X11 when a
+// display is named, else headless), the data folder as run directory, the global objects,
+// the component library, the message dialogs, the main window's form and the message loop.
+void installStartupServices();
 
 }  // namespace sonivex

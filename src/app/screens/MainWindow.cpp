@@ -1,12 +1,141 @@
 #include "app/screens/MainWindow.h"
 
+#include <array>
+
+#include "app/globals/AppGlobals.h"
+#include "app/screens/AppAssets.h"
+#include "app/screens/MainStartup.h"
+#include "app/screens/WindowShadow.h"
+#include "platform/win/win.h"
+#include "ui/window/HostAnimation.h"
+
 namespace sonivex {
 
-void bindMainFrame(platform::Hwnd) {}
-void buildLeftStrip() {}
-void buildTopBar() {}
-void buildTitleBar() {}
-void buildPageArea() {}
+namespace {
+
+using platform::ColorRef;
+
+constexpr ColorRef kDropShadowColour{0x606060};
+constexpr int kDropShadowSize = 8;
+constexpr std::int32_t kLeftStripColour = 0x302823;
+constexpr std::int32_t kWhite = 0xFFFFFF;
+constexpr ColorRef kTitleBarKeyColour{0xFF00FF};
+
+// The title bar's items, in display order: the item's own image, the coloured one it shows
+// when hovered, pressed or disabled, and its tip.
+struct TitleBarItem {
+    int normalImage;
+    int activeImage;
+    const char* tip;
+};
+constexpr std::array<TitleBarItem, 5> kTitleBarItems = {{
+    {1, 6, "皮肤"},
+    {2, 7, ""},  // the separator bar
+    {3, 8, "迷你模式"},
+    {4, 9, "最小化"},
+    {5, 10, "关闭"},
+}};
+// The toolbar ends one pixel short of the top bar's right end.
+constexpr int kTitleBarRightInset = 119;
+constexpr int kTitleBarTop = 4;
+constexpr int kTitleBarWidth = 120;
+constexpr int kTitleBarHeight = 24;
+
+constexpr platform::Rect kPageArea{70, 64, 650, 481};
+constexpr int kPageCount = 6;
+// The page backgrounds reach two pixels below the page area, onto the footer band's edge.
+constexpr int kPageBackgroundHeight = 419;
+constexpr int kPageBackgroundAlpha = 245;
+
+// Page n of the page area and the picture that is its background.
+struct PageBackground {
+    int page;
+    int picture;
+};
+constexpr std::array<PageBackground, 4> kPageBackgrounds = {{{1, 3}, {2, 5}, {3, 6}, {5, 10}}};
+
+// A plain picture without image: a coloured band on its parent.
+void createBand(PictureElement& picture, platform::Hwnd host, int parentIndex, platform::Rect r,
+                std::int32_t colour, int alpha) {
+    PictureCreateArgs args;
+    args.parentIndex = parentIndex;
+    args.left = r.left;
+    args.top = r.top;
+    args.width = r.width();
+    args.height = r.height();
+    args.backColor = colour;
+    args.backAlpha = alpha;
+    picture.create(host, args);
+}
+
+platform::Hwnd mainWindow() { return globals().mainFrame.getHwnd(); }
+
+}  // namespace
+
+void bindMainFrame(platform::Hwnd form) {
+    const StartupConfig& config = startupConfig();
+    platform::SetWindowText(form, config.productName + config.programVersion);
+    HostCreateArgs args;
+    args.backgroundColor = kWhite;
+    args.opacity = 255;
+    args.dragMove = 1;
+    args.layered = 0;
+    args.roundCorners = 0;
+    args.showEffect = SHOW_FADE;
+    args.closeEffect = CLOSE_FADE;
+    args.showTitle = 0;
+    args.edgeBand = 7;
+    globals().mainFrame.attach(form, args);
+    setWindowShadow(form, kDropShadowColour, kDropShadowSize);
+}
+
+void buildLeftStrip() {
+    createBand(globals().mainPictures[1], mainWindow(), 0, {0, 0, 70, 520}, kLeftStripColour, 255);
+}
+
+void buildTopBar() {
+    createBand(globals().mainPictures[2], mainWindow(), 0, {70, 0, 650, 64}, kWhite, 255);
+}
+
+void buildTitleBar() {
+    AppGlobals& g = globals();
+    g.titleBarImages.loadStrip(appAssetBytes("title_bar_strip.png"), kTitleBarKeyColour);
+    ToolbarCreateArgs args;
+    args.parentIndex = g.mainPictures[2].getIndex();
+    args.left = g.mainPictures[2].width() - kTitleBarRightInset;
+    args.top = kTitleBarTop;
+    args.width = kTitleBarWidth;
+    args.height = kTitleBarHeight;
+    args.checkMode = 0;
+    if (g.titleBarToolbar.create(mainWindow(), g.titleBarImages, args) == 0) return;
+    for (const TitleBarItem& item : kTitleBarItems) {
+        ToolbarItemArgs itemArgs;
+        itemArgs.hoverImage = itemArgs.pressedImage = itemArgs.disabledImage = item.activeImage;
+        itemArgs.tipText = item.tip;
+        g.titleBarToolbar.addItem(item.normalImage, itemArgs);
+    }
+}
+
+void buildPageArea() {
+    AppGlobals& g = globals();
+    TabControlElement& pages = g.pageTabs[0];
+    TabControlCreateArgs args;
+    args.host = mainWindow();
+    args.left = kPageArea.left;
+    args.top = kPageArea.top;
+    args.width = kPageArea.width();
+    args.height = kPageArea.height();
+    args.tabWidth = 0;
+    args.tabHeight = 0;
+    if (pages.create(args) == 0) return;
+    pages.setPage(1, std::string());
+    for (int n = 2; n <= kPageCount; ++n) pages.addPage(TabPageArgs{});
+    for (const PageBackground& background : kPageBackgrounds)
+        createBand(g.mainPictures[background.picture], mainWindow(), pages.getIndex(),
+                   {0, 0, kPageArea.width(), kPageBackgroundHeight}, kWhite, kPageBackgroundAlpha);
+    for (const PageBackground& background : kPageBackgrounds)
+        pages.bindWindow(background.page, g.mainPictures[background.picture].getIndex());
+}
 
 void buildMainWindow(platform::Hwnd form) {
     bindMainFrame(form);

@@ -1,7 +1,40 @@
+#include "app/globals/AppGlobals.h"
 #include "app/screens/MainWindow.h"
+#include "app/screens/Navigation.h"
+#include "platform/win/Callables.h"
 
 namespace sonivex {
 
-void bindMainWindowEvents() {}
+namespace {
+
+// The handlers as routines, made once for the life of the process: the elements keep only
+// their numbers.
+Routine settingsChangedRoutine() {
+    static const Routine routine = platform::RegisterCallable(
+        [](const std::intptr_t* args, int) -> std::intptr_t {
+            onSettingsChanged(platform::Hwnd(args[0]), static_cast<int>(args[1]));
+            return 0;
+        },
+        2);
+    return routine;
+}
+
+Routine titleBarCommandRoutine() {
+    static const Routine routine = platform::RegisterCallable(
+        [](const std::intptr_t* args, int) -> std::intptr_t {
+            onTitleBarCommand(platform::Hwnd(args[0]), static_cast<int>(args[1]), static_cast<int>(args[2]));
+            return 0;
+        },
+        3);
+    return routine;
+}
+
+}  // namespace
+
+void bindMainWindowEvents() {
+    AppGlobals& g = globals();
+    for (int n = 0; n < kNavButtonCount; ++n) g.navButtons[static_cast<std::size_t>(n)].setClickHandler(settingsChangedRoutine());
+    g.titleBarToolbar.setItemClickHandler(titleBarCommandRoutine());
+}
 
 }  // namespace sonivex

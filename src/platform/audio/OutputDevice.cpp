@@ -12,7 +12,12 @@ namespace {
 
 class SdlBackend final : public AudioBackend {
 public:
-    bool startSystem() override { return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
+    bool startSystem() override {
+        // SDL would take SIGINT and SIGTERM for an event queue nobody reads, and the program
+        // could then no longer be ended by a signal.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
     void stopSystem() override { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
 
     std::vector<std::string> deviceNames() override {

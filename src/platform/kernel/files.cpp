@@ -74,6 +74,13 @@ bool replaceAtomically(const std::string& target, std::string_view bytes, mode_t
         ::unlink(temp.c_str());
         return false;
     }
+    // The rename lives in the folder: flushing it makes the new file survive a power cut as
+    // well as a crash. The file itself is complete either way, so a folder that cannot be
+    // flushed does not fail the write.
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    Fd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.fd >= 0) ::fsync(folderFd.fd);
     return true;
 }
 

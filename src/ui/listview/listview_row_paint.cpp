@@ -317,6 +317,9 @@ void ListViewElement::drawCellContent(Canvas& canvas, int item, int j) {
     setDrawContext(item, j, {}, {}, std::string("表项索引|列索引"));
     const float cx = static_cast<float>(truncate(cell.rect.x)), cy = static_cast<float>(truncate(cell.rect.y));
     const float cw = static_cast<float>(truncate(cell.rect.w)), ch = static_cast<float>(truncate(cell.rect.h));
+    // A column narrowed to nothing hides what its cells hold (an unbounded text box would
+    // draw the text over the columns to its right).
+    if (cw <= 0) return;
     float iw = 0;
     if (!cell.icon.empty()) {
         GdiImage image;

@@ -352,6 +352,9 @@ void HostWindow::onShowWindow(Hwnd hwnd, WPARAM show) {
         });
     }
     if (record) record->hidden = 0;
+    // A bound top-level window that is not layered shows its composed picture from its
+    // first show on: it was sized while hidden, so no later size change would release it.
+    opaqueWindow_ = 0;
     if (childMode_ && firstShowPending_) {
         firstShowPending_ = 0;
         SetProp(hwnd, prop::Fc_Ckscxswc, 1);

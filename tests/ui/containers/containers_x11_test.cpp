@@ -9,16 +9,11 @@
 #include "platform/win/win.h"
 #include "ui/containers/MessageDialog.h"
 #include "ui/containers/PopupMenu.h"
-#include "ui/core/ModuleGlobals.h"
-#include "ui/core/UiLibrary.h"
 #include "routines.h"
 #include "ui/support/TestElement.h"
-#include "ui/window/HostWindow.h"
-
-#include "platform/backend/x11/DesktopSession.h"
+#include "openbox_suite.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 
 namespace sonivex {
@@ -27,65 +22,14 @@ namespace {
 using namespace platform;
 using testing::RecordingRoutine;
 
-const sxtest::WindowManager kOpenbox{"openbox", {"openbox", "--sm-disable"}, false};
-
-class ContainersX11 : public ::testing::Test {
+class ContainersX11 : public testing::OpenboxSuite {
 protected:
-    static std::unique_ptr<sxtest::DesktopSession>& session() {
-        static std::unique_ptr<sxtest::DesktopSession> desk;
-        return desk;
-    }
-    static void TearDownTestSuite() { session().reset(); }
-
-    void SetUp() override {
-        auto& desk = session();
-        if (!desk) {
-            desk = std::make_unique<sxtest::DesktopSession>();
-            if (!desk->start(kOpenbox)) desk->stop();
-        }
-        if (!desk->probe()) GTEST_SKIP() << "openbox cannot run here: " << desk->why();
-        setenv("DISPLAY", desk->display().c_str(), 1);
-        ASSERT_TRUE(InitWindowSystem(BackendKind::X11));
-        initModuleGlobals();
-        initUiLibrary();
-        HostCreateArgs args;
-        args.x = 100, args.y = 100, args.width = 500, args.height = 400;
-        args.backgroundColor = 0x404040;
-        owner = ownerHost.create(args);
-        ASSERT_TRUE(owner);
-        ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(owner) != 0; }));
-        // The window manager activates the owner on its own time; an activation that came in
-        // after a menu showed would close it (the menu closes whenever the program's
-        // activation changes), so the tests start once the owner is the active window.
-        ASSERT_TRUE(pumpUntil([&] { return GetForegroundWindow() == owner; }));
-        pumpUntil([] { return false; }, 100);
-    }
+    void SetUp() override { startDesktop(500, 400, 0x404040); }
     void TearDown() override {
-        if (!session() || !session()->probe()) return;
-        freeMessageDialogs();
-        if (IsWindow(owner)) DestroyWindow(owner);
-        freeUiLibrary();
-        freeModuleGlobals();
-        ShutdownWindowSystem();
+        if (session() && session()->probe()) freeMessageDialogs();
+        stopDesktop();
     }
 
-    bool pumpUntil(const std::function<bool()>& done, int ms = 5000) {
-        return sxtest::waitFor(
-            [&] {
-                MsgWaitForCondition(done, 0);
-                MSG m;
-                while (PeekMessage(&m, Hwnd(), 0, 0, PM_REMOVE)) {
-                    TranslateMessage(&m);
-                    DispatchMessage(&m);
-                }
-                return done();
-            },
-            ms);
-    }
-    void pointerTo(Point p) { session()->run({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y)}); }
-    void clickAt(Point p) {
-        session()->run({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y), "click", "1"});
-    }
     static Point itemPoint(const PopupMenuElement& menu, int index) {
         Rect w;
         GetWindowRect(menu.getWindow(), &w);
@@ -106,8 +50,6 @@ protected:
     }
 
     testing::Routines routines;
-    HostWindow ownerHost;
-    Hwnd owner;
 };
 
 TEST_F(ContainersX11, ASubmenuOpensOnHoverAndItsItemIsPickedByThePointer) {
@@ -132,7 +74,7 @@ TEST_F(ContainersX11, ASubmenuOpensOnHoverAndItsItemIsPickedByThePointer) {
     pointerTo(itemPoint(sub, 1));
     ASSERT_TRUE(pumpUntil([&] { return sub.fields().hotItem == 1; }));
     pumpUntil([] { return false; }, 200);  // let the server show the last repaint
-    sxtest::saveScreenshot(session()->probe(), "popup_menu_x11_submenu");
+    sxtest::saveScreenshot(probe(), "popup_menu_x11_submenu");
 
     clickAt(itemPoint(sub, 1));
     ASSERT_TRUE(pumpUntil([&] { return !subClicks.calls.empty(); }));
@@ -151,7 +93,7 @@ TEST_F(ContainersX11, AClickOutsideTheMenuClosesIt) {
     menu.setClickHandler(clicks.handle);
     menu.popup(300, 200, 1);
     ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(menu.getWindow()) != 0; }));
-    sxtest::saveScreenshot(session()->probe(), "popup_menu_x11_open");
+    sxtest::saveScreenshot(probe(), "popup_menu_x11_open");
     clickAt({150, 450});  // on the owner, away from the menu
     EXPECT_TRUE(pumpUntil([&] { return !IsWindowVisible(menu.getWindow()); }));
     EXPECT_TRUE(clicks.calls.empty());
@@ -169,7 +111,7 @@ TEST_F(ContainersX11, ADialogWithChineseTextIsAnsweredByAClick) {
     args.checkBoxCaption = "不再提示";
     args.shownHandler = whenShown([&](Hwnd w) {
         ownerDisabled = IsWindowEnabled(owner) == 0;
-        sxtest::saveScreenshot(session()->probe(), "message_dialog_x11_question");
+        sxtest::saveScreenshot(probe(), "message_dialog_x11_question");
         clickAt(buttonPoint(w, 1));
     });
     EXPECT_EQ(showMessageDialog(args), MSGDLG_RESULT_YES);
@@ -184,7 +126,7 @@ TEST_F(ContainersX11, ADialogClosesByItsCountdown) {
     args.messageText = "保存完毕，窗口将自动关闭。";
     args.dialogStyle = MSGDLG_ICON_INFORMATION;
     args.countdownSeconds = 2;
-    args.shownHandler = whenShown([&](Hwnd) { sxtest::saveScreenshot(session()->probe(), "message_dialog_x11_countdown"); });
+    args.shownHandler = whenShown([&](Hwnd) { sxtest::saveScreenshot(probe(), "message_dialog_x11_countdown"); });
     EXPECT_EQ(showMessageDialog(args), MSGDLG_RESULT_NONE);
     EXPECT_EQ(findIdleMessageDialog(), 1);
 }

@@ -152,6 +152,29 @@ TEST_F(ListViewCellPaintTest, DockedButtonsSitBesideTheMeasuredTexts) {
     EXPECT_EQ(list.dockedButton5Width(1, 1), 0);
 }
 
+// A column narrowed to nothing keeps its cells' texts and icons as data only: the row looks
+// the same with them and without them.
+TEST_F(ListViewCellPaintTest, AZeroWideColumnShowsNoneOfItsCell) {
+    makeTable();
+    ASSERT_EQ(list.setColumnWidth(2, 0), 1);
+    list.redraw();
+    const PngPixels empty = shot();
+    CellChange hidden;
+    hidden.column = 2;
+    hidden.text = "WWWWWWWWWWWWWWWWWWWW";
+    hidden.icon = fixtures::solidPng(16, 16, kRed);
+    list.setCell(1, hidden);
+    list.redraw();
+    const PngPixels filled = shot();
+    ASSERT_EQ(filled.width, empty.width);
+    ASSERT_EQ(filled.height, empty.height);
+    int differing = 0;
+    for (int y = 0; y < empty.height; ++y)
+        for (int x = 0; x < empty.width; ++x) differing += filled.at(x, y) != empty.at(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(list.getCellText(1, 2), hidden.text);
+}
+
 TEST_F(ListViewCellPaintTest, TheProgressFillIsComputedInFloatingPoint) {
     makeTable();
     struct Case {

@@ -5,6 +5,9 @@
 #include "platform/win/win.h"
 #include "ui/core/ComponentFonts.h"
 #include "ui/core/HostTable.h"
+#include "ui/core/UiLibrary.h"
+#include "ui/controls/PictureElement.h"
+#include "platform/backend/headless/Headless.h"
 #include "ui/core/WindowProperties.h"
 #include "ui/draw/draw_fixtures.h"
 #include "ui/support/HostDesktop.h"
@@ -203,6 +206,42 @@ TEST_F(HostBind, AChildHostThatHidesLeavesItsLayeredOwnersPicture) {
     ShowWindow(w, SW_HIDE);
     pump();
     EXPECT_EQ(parent.fullRedraws(), redraws + 1);
+}
+
+// A form is sized when it is made, while still hidden: the host it is bound to shows its
+// picture from the form's first show on, layered or not, with or without a show effect.
+TEST_F(HostBind, AHiddenFormBoundToAHostShowsItsPictureWhenFirstShown) {
+    initUiLibrary();
+    for (const int layered : {0, 1}) {
+        for (const int effect : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << "layered " << layered << ", show effect " << effect);
+            const Hwnd w = plainWindow({50, 50, 250, 190}, kPopup);
+            HostWindow host;
+            HostCreateArgs args;
+            args.layered = layered;
+            args.backgroundColor = 0xFFFFFF;
+            args.showEffect = effect;
+            ASSERT_EQ(host.attach(w, args), w);
+            PictureElement band;
+            PictureCreateArgs strip;
+            strip.width = 40, strip.height = 140;
+            strip.backColor = 0x302823;
+            strip.backAlpha = 255;
+            ASSERT_GT(band.create(w, strip), 0);
+            ShowWindow(w, SW_SHOWNORMAL);
+            for (int ms = 0; ms < 1000; ms += 20) {
+                clock_->advance(20);
+                pump();
+            }
+            const Surface* shown = headless::shownPicture(w);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->at(20, 70) & 0xFFFFFF, 0x232830u) << "the band";
+            EXPECT_EQ(shown->at(120, 70) & 0xFFFFFF, 0xFFFFFFu) << "the background";
+            DestroyWindow(w);
+            pump();
+        }
+    }
+    freeUiLibrary();
 }
 
 TEST_F(HostBind, AChildWindowKeepsItsPlaceInItsParent) {

@@ -8,6 +8,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
 #include "support/Xvfb.h"
+#include "support/XdndSource.h"
 
 #include "platform/backend/x11/DesktopSession.h"
 #include "platform/backend/x11/x11_fixtures.h"
@@ -34,25 +35,9 @@
 namespace {
 
 using namespace platform;
+using sxtest::answerSelectionRequest;
 using sxtest::kXvfb;
 using sxtest::Xvfb;
-
-// Plays the other program's part of a selection transfer: stores the data on the
-// requestor's property and tells it so.
-void answerSelectionRequest(Display* display, const XSelectionRequestEvent& r, Atom type, const std::string& data) {
-    XChangeProperty(display, r.requestor, r.property, type, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
-    XEvent n{};
-    n.xselection.type = SelectionNotify;
-    n.xselection.requestor = r.requestor;
-    n.xselection.selection = r.selection;
-    n.xselection.target = r.target;
-    n.xselection.property = r.property;
-    n.xselection.time = r.time;
-    XSendEvent(display, r.requestor, False, NoEventMask, &n);
-    XFlush(display);
-}
-
 
 // Plays the program that owns the clipboard, on a thread of its own for up to two seconds:
 // `answer` handles each request for it and says whether that was the last one.
@@ -267,48 +252,12 @@ TEST_F(X11Smoke, FilesDraggedFromAnotherProgramArriveAsADrop) {
     Hwnd board = CreateWindowEx(0, "X11Smoke", "board", WS_POPUP | WS_VISIBLE, 300, 300, 200, 200, Hwnd(), 0,
                                 Hmodule(), 0);
     DragAcceptFiles(board, 1);
-    std::vector<std::string> paths;
     pumpUntil([] { return false; }, 10);
-    ::Window root = DefaultRootWindow(probe), target = 0;
-    int tx, ty;
-    XTranslateCoordinates(probe, root, root, 350, 350, &tx, &ty, &target);
-    ASSERT_NE(target, 0u);
-    auto atom = [&](const char* name) { return XInternAtom(probe, name, False); };
-    ::Window source = XCreateSimpleWindow(probe, root, 0, 0, 1, 1, 0, 0, 0);
-    XSetSelectionOwner(probe, atom("XdndSelection"), source, CurrentTime);
-    auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = target;
-        e.xclient.message_type = atom(type);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(source);
-        e.xclient.data.l[1] = l1, e.xclient.data.l[2] = l2, e.xclient.data.l[3] = l3, e.xclient.data.l[4] = l4;
-        XSendEvent(probe, target, False, NoEventMask, &e);
-        XFlush(probe);
-    };
-    long accepted = -1;
-    bool finished = false;
-    // Answers the drop target's requests on the source side.
-    auto serveSource = [&] {
-        while (XPending(probe)) {
-            XEvent e;
-            XNextEvent(probe, &e);
-            if (e.type == ClientMessage && e.xclient.message_type == atom("XdndStatus")) accepted = e.xclient.data.l[1] & 1;
-            if (e.type == ClientMessage && e.xclient.message_type == atom("XdndFinished")) finished = true;
-            if (e.type == SelectionRequest) {
-                const char* uris = "file:///tmp/a%20b.mp3\r\nfile:///tmp/%E5%A3%B0.wav\r\nhttp://x/y.mp3\r\n";
-                answerSelectionRequest(probe, e.xselectionrequest, e.xselectionrequest.target, uris);
-            }
-        }
-        return false;
-    };
-    send("XdndEnter", 5L << 24, static_cast<long>(atom("text/uri-list")), 0, 0);
-    send("XdndPosition", 0, (350L << 16) | 350, CurrentTime, static_cast<long>(atom("XdndActionCopy")));
-    ASSERT_TRUE(pumpUntil([&] { return serveSource() || accepted >= 0; }));
-    EXPECT_EQ(accepted, 1);
-    send("XdndDrop", 0, CurrentTime, 0, 0);
-    ASSERT_TRUE(pumpUntil([&] { return serveSource() || (finished && first(WM_DROPFILES)); }));
+    sxtest::XdndSource source(probe, [this](const std::function<bool()>& done) { return pumpUntil(done); });
+    ASSERT_TRUE(source.dragOver(350, 350, "file:///tmp/a%20b.mp3\r\nfile:///tmp/%E5%A3%B0.wav\r\nhttp://x/y.mp3\r\n"));
+    EXPECT_EQ(source.accepted(), 1);
+    ASSERT_TRUE(source.drop());
+    ASSERT_TRUE(pumpUntil([&] { return first(WM_DROPFILES) != nullptr; }));
     std::intptr_t drop = first(WM_DROPFILES)->wParam;
     ASSERT_EQ(DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0), 2u);
     char buf[64];
@@ -317,7 +266,6 @@ TEST_F(X11Smoke, FilesDraggedFromAnotherProgramArriveAsADrop) {
     DragQueryFile(drop, 1, buf, sizeof buf);
     EXPECT_EQ(std::string(buf), "/tmp/声.wav");  // GBK, as program text is
     DragFinish(drop);
-    XDestroyWindow(probe, source);
 }
 
 // Clipboard text crosses to and from another program as UTF-8 with LF line ends; the

@@ -1,0 +1,44 @@
+#include "app/core/DefaultSounds.h"
+
+#include <unordered_set>
+
+#include "base/TextUtils.h"
+
+namespace sonivex {
+
+std::string builtInSoundFolder(std::string_view runDirectory) {
+    return std::string(runDirectory) + "\\mp3cf\\";
+}
+
+std::vector<SoundRecord> defaultSoundsFrom(const std::vector<std::string>& listedPaths) {
+    std::vector<SoundRecord> sounds;
+    for (const auto& path : listedPaths) {
+        std::string name = fileNameFromPath(path);
+        if (name.find(kNotASoundMark) != std::string::npos) continue;
+        sounds.push_back({std::move(name), path});
+    }
+    return sounds;
+}
+
+std::vector<SoundRecord> mergeDefaultSounds(const std::vector<SoundRecord>& defaults,
+                                            const std::vector<SoundRecord>& existing) {
+    std::vector<SoundRecord> merged = defaults;
+    std::unordered_set<std::string> installed;
+    for (const auto& sound : defaults) installed.insert(sound.path);
+    for (const auto& sound : existing)
+        if (installed.count(sound.path) == 0) merged.push_back(sound);
+    return merged;
+}
+
+std::array<std::string, 6> miniSlotPresets(std::string_view runDirectory) {
+    std::array<std::string, 6> paths;
+    const std::string folder = builtInSoundFolder(runDirectory);
+    for (std::size_t i = 0; i < paths.size(); ++i) paths[i] = folder + std::string(kMiniSlotPresetFiles[i]);
+    return paths;
+}
+
+std::string defaultCategoryCaption(std::size_t soundCount) {
+    return "默认音效(" + std::to_string(soundCount) + ")";
+}
+
+}  // namespace sonivex

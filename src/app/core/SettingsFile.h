@@ -1,0 +1,101 @@
+// The settings file "qvdat.dll" in the run directory: an INI file in GBK, read and written
+// key by key when a value is used, through the private-profile functions. Nothing is
+// cached. A read passes no default, so a missing file, section or key reads as the empty
+// text; a write always passes the value ("key=" for the empty one), and no key is deleted.
+//
+// Every section and key the program keeps is named here once; the option switches of the
+// settings page and their words are one table (kOptionSwitchKeys).
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace sonivex {
+
+struct SettingsKey {
+    std::string_view section;
+    std::string_view key;
+};
+
+namespace settings {
+inline constexpr SettingsKey kSkinColour{"ysz", "zhi"};           // decimal COLORREF
+inline constexpr SettingsKey kSkinMenuItem{"piflx", "zhi"};       // "1" default skin, "2" custom
+inline constexpr SettingsKey kSoundFolder{"yinxiao", "mulu"};     // ends in "\"
+inline constexpr SettingsKey kHotkeysOn{"rejian", "qiyong"};      // shi / fou
+inline constexpr SettingsKey kFirstRunMark{"shifou", "shouci"};   // "2016" once installed
+inline constexpr SettingsKey kCurrentCategory{"yinxia0", "fenlei"};  // the section ends in a zero
+inline constexpr SettingsKey kExitPage{"dangqian", "zijia"};      // written at exit, never read
+inline constexpr SettingsKey kRestoreNavPage{"dangqian", "shihoubaocun"};  // shi / fou
+inline constexpr SettingsKey kNavPage{"daohan", "weizhi"};        // "1" to "5"
+inline constexpr SettingsKey kStartInMini{"chuangkou", "jiyi"};   // yes / no
+inline constexpr SettingsKey kCategoryListOpen{"fenlei", "zhankai"};  // yes / no
+inline constexpr SettingsKey kStartWithSystem{"kaiji", "qidong"};     // shi / fou
+inline constexpr SettingsKey kDockAutoHide{"chuangkou", "kaobianyinchan"};  // zhen / jia
+inline constexpr SettingsKey kAlwaysOnTop{"chuangkou", "zuiqian"};          // zhen / jia
+inline constexpr SettingsKey kCloseToTray{"chuangkou", "zzhijieguanbi"};    // zhen / jia
+inline constexpr SettingsKey kUpdateNotice{"gxts", "zhi"};                  // zhen / jia
+inline constexpr SettingsKey kVolume{"yinliang", "daxiao"};                 // 0 to 100
+inline constexpr SettingsKey kOutputDevice{"shengyin", "xuanzhetongdao"};
+inline constexpr std::string_view kMiniSlotSection = "minilujian";          // keys "1" to "6"
+inline constexpr SettingsKey kPagerButton{"dqym", "zhi"};
+inline constexpr SettingsKey kSearchWord{"sousuoci", "shi"};
+inline constexpr SettingsKey kResultPage{"zsm", "zhi"};
+inline constexpr SettingsKey kResultPageCount{"zszs", "zhi"};
+inline constexpr SettingsKey kSearchSummary{"sous", "jieguo"};
+
+inline constexpr std::string_view kFirstRunDone = "2016";
+inline constexpr int kDefaultVolume = 80;
+inline constexpr int kMiniSlotCount = 6;
+}  // namespace settings
+
+// The three word pairs of the flags; a value other than the "on" word, compared byte for
+// byte ("YES" too), means off.
+enum class FlagWords { ShiFou, ZhenJia, YesNo };
+std::string_view flagWord(FlagWords words, bool on);
+
+// One option switch of the settings page: its index in optionSwitches, its key and words.
+struct OptionSwitchKey {
+    int switchIndex;
+    SettingsKey key;
+    FlagWords words;
+};
+inline constexpr std::array<OptionSwitchKey, 9> kOptionSwitchKeys{{
+    {1, settings::kHotkeysOn, FlagWords::ShiFou},
+    {2, settings::kStartInMini, FlagWords::YesNo},
+    {3, settings::kCategoryListOpen, FlagWords::YesNo},
+    {4, settings::kRestoreNavPage, FlagWords::ShiFou},
+    {5, settings::kUpdateNotice, FlagWords::ZhenJia},
+    {6, settings::kStartWithSystem, FlagWords::ShiFou},
+    {7, settings::kDockAutoHide, FlagWords::ZhenJia},
+    {8, settings::kAlwaysOnTop, FlagWords::ZhenJia},
+    {9, settings::kCloseToTray, FlagWords::ZhenJia},
+}};
+// The entry of that switch, or nullptr.
+const OptionSwitchKey* optionSwitchKey(int switchIndex);
+
+// A stored number: an optional sign and the digits that follow it at the start of the text;
+// anything else, the empty text included, reads as 0. Values beyond int are clamped.
+int settingNumber(std::string_view text);
+
+// The settings file at one path (settingsPath of the start-up values).
+class SettingsFile {
+public:
+    explicit SettingsFile(std::string path) : path_(std::move(path)) {}
+
+    const std::string& path() const { return path_; }
+    std::string read(SettingsKey key) const;
+    int readNumber(SettingsKey key) const { return settingNumber(read(key)); }
+    bool readFlag(SettingsKey key, FlagWords words) const { return read(key) == flagWord(words, true); }
+    // False when the file cannot be written.
+    bool write(SettingsKey key, std::string_view value) const;
+    bool writeFlag(SettingsKey key, FlagWords words, bool on) const { return write(key, flagWord(words, on)); }
+
+    std::string readMiniSlot(int slot) const;
+    bool writeMiniSlot(int slot, std::string_view path) const;
+
+private:
+    std::string path_;
+};
+
+}  // namespace sonivex

@@ -1,0 +1,55 @@
+// Four handlers of the main window: sound files dropped onto it, the tray icon's clicks,
+// and the two play-progress timers (local playback every 10 ms, the preview of an online
+// result every 20 ms), each of which stops itself once the sound has ended.
+#pragma once
+
+#include <string>
+
+#include "platform/types.h"
+
+namespace sonivex {
+
+// The tray icon's codes.
+inline constexpr int kTrayLeftClick = 1;
+inline constexpr int kTrayDoubleClick = 2;
+inline constexpr int kTrayRightClick = 3;
+// How far below the mouse the main menu opens from the tray.
+inline constexpr int kTrayMenuOffset = 20;
+
+inline constexpr int kLocalPlayTimerMs = 10;
+inline constexpr int kResultPlayTimerMs = 20;
+
+// The sound tiles of a local sound row: idle, its hover and pressed look, and playing.
+std::string idleSoundTile();
+std::string idleSoundTileSecond();
+std::string playingSoundTile();
+// The three images of a result row's "播放" button: normal, hover, pressed.
+std::string resultPlayIcon();
+std::string resultPlayIconHover();
+
+// The full paths of the dropped files joined by CR LF. ".mp3" and ".wav" files (in any
+// letter case) join the current category, in order, as rows of soundList and items of the
+// store; folders and other files are skipped. The category's title shows the new count.
+// Nothing is added while no category is current.
+void onSoundFilesDropped(const std::string& paths);
+// The library's drop routine for the main window: each dropped path reaches
+// onSoundFilesDropped.
+std::intptr_t soundFileDropRoutine();
+
+// 1 shows the hidden main window (closing the mini window) or hides the shown one; 3
+// opens the main menu at the mouse; other codes do nothing.
+void onTrayEvent(int code);
+
+// The main window's play-progress timers: a period starts (or restarts) one, 0 stops it.
+void setLocalPlayTimer(int periodMs);
+void setResultPlayTimer(int periodMs);
+int localPlayTimerPeriod();
+int resultPlayTimerPeriod();
+
+// One tick of each: the progress follows the engine in whole seconds; once the engine
+// reports that nothing plays (state 0, however the sound ended) the timer stops and the
+// playing row gets its idle look back.
+void onLocalPlayTimer();
+void onResultPlayTimer();
+
+}  // namespace sonivex

@@ -1,0 +1,25 @@
+// What the local sounds page offers the code that restores and changes it: the volume
+// shown by the slider and its caption.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sonivex {
+
+// The slider's range: the player never goes quieter than 20 nor louder than 99.
+inline constexpr int kMinVolume = 20;
+inline constexpr int kMaxVolume = 99;
+inline constexpr int kDefaultVolume = 80;
+
+// The volume a saved setting gives: 80 when nothing is saved, otherwise its leading
+// number kept within the slider's range, so that the slider, its caption and the player
+// all use one value.
+int volumeFromSetting(std::string_view saved);
+// "音量%" and the volume.
+std::string volumeCaption(int volume);
+// Puts the volume, kept within the slider's range, on the slider and its caption; the
+// volume shown.
+int showVolume(int volume);
+
+}  // namespace sonivex

@@ -1,0 +1,261 @@
+#include "app/screens/MainWindowState.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "app/core/DefaultSounds.h"
+#include "app/core/ResultListFile.h"
+#include "app/core/SettingsFile.h"
+#include "app/core/SoundBoardFile.h"
+#include "app/globals/AppGlobals.h"
+#include "app/screens/AppAssets.h"
+#include "app/screens/ListRows.h"
+#include "app/screens/MainStartup.h"
+#include "app/screens/Navigation.h"
+#include "base/FileUtils.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/folders.h"
+#include "platform/win/win.h"
+
+namespace sonivex {
+namespace {
+
+// A report names this many left-out pieces at most; the copy of the file keeps them all.
+constexpr std::size_t kReportedPieces = 20;
+
+SettingsFile settingsFile() { return SettingsFile(startupConfig().settingsPath); }
+
+// Says what a damaged file lost and keeps the file as it was beside it.
+void reportSkipped(const std::string& path, const std::vector<SkippedText>& skipped) {
+    if (skipped.empty()) return;
+    platform::copyFile(path, path + ".bak", false);
+    std::fprintf(stderr, "%s: %zu damaged part(s) left out, the file is kept as %s.bak\n", path.c_str(),
+                 skipped.size(), path.c_str());
+    for (std::size_t i = 0; i < skipped.size() && i < kReportedPieces; ++i)
+        std::fprintf(stderr, "  at byte %zu: %s\n", skipped[i].offset, skipped[i].reason.c_str());
+}
+
+std::vector<SoundRecord> soundsOf(int category) {
+    const GroupListElement& store = globals().soundGroupList;
+    std::vector<SoundRecord> sounds;
+    const int count = store.getItemCount(category);
+    for (int item = 1; item <= count; ++item)
+        sounds.push_back({store.getText(category, item), store.getItemData(category, item)});
+    return sounds;
+}
+
+void appendSound(int category, const SoundRecord& sound) {
+    GroupItemArgs item;
+    item.text = sound.text;
+    item.dataText = sound.path;
+    item.redraw = 0;
+    globals().soundGroupList.insertItem(category, item);
+}
+
+void installBuiltInSounds(const SettingsFile& settings) {
+    GroupListElement& store = globals().soundGroupList;
+    settings.write(settings::kFirstRunMark, settings::kFirstRunDone);
+    const std::string runDirectory = platform::runDirectory();
+    std::vector<std::string> listed;
+    listFiles(builtInSoundFolder(runDirectory), kBuiltInSoundPattern, listed, true, false);
+    const auto defaults = defaultSoundsFrom(listed);
+    // Without a category the sounds would be shown but kept nowhere, and the first-run mark
+    // would stop them from ever being installed again.
+    if (store.getGroupCount() == 0) store.insertGroup(defaultCategoryCaption(0), 0, {}, 0);
+    const auto sounds = mergeDefaultSounds(defaults, soundsOf(1));
+    store.clearGroupItems(1, 0);
+    for (const auto& sound : sounds) {
+        appendSound(1, sound);
+        addSoundRow(sound.text, sound.path);
+    }
+    const auto presets = miniSlotPresets(runDirectory);
+    for (int slot = 1; slot <= settings::kMiniSlotCount; ++slot) settings.writeMiniSlot(slot, presets[slot - 1]);
+}
+
+// The page combo gets one item per stored page, and the stored page as its current item.
+void restorePager(const SettingsFile& settings) {
+    AppGlobals& g = globals();
+    g.values.resultPageCount = std::clamp(settings.readNumber(settings::kResultPageCount), 0, kMaxResultPages);
+    g.values.currentResultPage = settings.readNumber(settings::kResultPage);
+    ComboBoxElement& pages = g.mainCombos[1];
+    if (!pages.isCreated()) return;
+    for (int page = 1; page <= g.values.resultPageCount; ++page) pages.addItem(std::to_string(page));
+    pages.currentIndex(g.values.currentResultPage);  // a page outside the items changes nothing
+}
+
+void restoreVolume(const SettingsFile& settings) {
+    AppGlobals& g = globals();
+    const std::string stored = settings.read(settings::kVolume);
+    const int volume = stored.empty() ? settings::kDefaultVolume : settingNumber(stored);
+    if (g.mainLabels[3].isCreated()) g.mainLabels[3].caption("音量%" + (stored.empty() ? std::to_string(volume) : stored));
+    if (g.volumeSlider.isCreated()) g.volumeSlider.position(volume);
+}
+
+void switchOn(int switchIndex, int state = 1) {
+    SwitchElement& element = globals().optionSwitches[static_cast<std::size_t>(switchIndex)];
+    if (element.isCreated()) element.checked(state);
+}
+
+bool storedOn(const SettingsFile& settings, int switchIndex) {
+    const OptionSwitchKey* entry = optionSwitchKey(switchIndex);
+    return entry != nullptr && settings.readFlag(entry->key, entry->words);
+}
+
+void openCategoryList() {
+    AppGlobals& g = globals();
+    ListViewElement& categories = g.soundLists[2];
+    ListViewElement& board = g.soundLists[0];
+    if (categories.isCreated()) categories.width(kOpenCategoryListWidth);
+    if (board.isCreated()) {
+        const int width = board.width();
+        board.left(kOpenCategoryListWidth);
+        board.width(width - kOpenCategoryListWidth);
+    }
+    switchOn(3);
+}
+
+void restoreNavigation(const SettingsFile& settings) {
+    if (!settings.readFlag(settings::kRestoreNavPage, FlagWords::ShiFou)) {
+        restoreNavPage(1);
+        return;
+    }
+    const std::string page = settings.read(settings::kNavPage);
+    // Only "1" to "5" name a page; anything else leaves the page as it is.
+    if (page.size() == 1 && page[0] >= '1' && page[0] <= '5') {
+        const int n = page[0] - '0';
+        restoreNavPage(n);
+        if (n == 3 && globals().soundLists[1].isCreated()) globals().soundLists[1].redraw();
+    }
+    switchOn(4);
+}
+
+void restoreSwitches(const SettingsFile& settings) {
+    AppGlobals& g = globals();
+    for (const int index : {5, 6, 9})
+        if (storedOn(settings, index)) switchOn(index);
+    // Dock auto-hide is set either way, so the switch never shows a state the file lacks.
+    switchOn(7, storedOn(settings, 7) ? 1 : 0);
+    if (storedOn(settings, 8)) {
+        switchOn(8);
+        g.mainFrame.setTopmost(1);
+    }
+    if (storedOn(settings, 1)) switchOn(1);
+}
+
+}  // namespace
+
+std::string soundBoardFilePath() { return platform::runDirectory() + std::string(kSoundBoardFileName); }
+std::string resultListFilePath() { return platform::runDirectory() + std::string(kResultListFileName); }
+
+void loadSoundBoard() {
+    const std::string path = soundBoardFilePath();
+    const auto board = readSoundBoardFile(path);
+    reportSkipped(path, board.skipped);
+    GroupListElement& store = globals().soundGroupList;
+    for (const auto& category : board.categories) {
+        const int group = store.insertGroup(category.title, 0, {}, 0);
+        for (const auto& sound : category.sounds) appendSound(group, sound);
+    }
+    store.redraw();
+}
+
+bool saveCategories() {
+    const GroupListElement& store = globals().soundGroupList;
+    std::vector<CategoryRecord> board;
+    for (int group = 1; group <= store.getGroupCount(); ++group)
+        board.push_back({store.getText(group), soundsOf(group)});
+    return writeSoundBoardFile(soundBoardFilePath(), board);
+}
+
+void installDefaultSounds() {
+    AppGlobals& g = globals();
+    const SettingsFile settings = settingsFile();
+    if (settings.read(settings::kFirstRunMark).empty()) {
+        installBuiltInSounds(settings);
+    } else {
+        for (const auto& sound : soundsOf(settings.readNumber(settings::kCurrentCategory)))
+            addSoundRow(sound.text, sound.path);
+    }
+    // Category 1's own count, whichever category the board shows.
+    g.soundGroupList.groupCaption(1, defaultCategoryCaption(static_cast<std::size_t>(g.soundGroupList.getItemCount(1))));
+    g.soundGroupList.redraw();
+    g.soundLists[0].redraw();
+}
+
+void rebuildCategoryList() {
+    AppGlobals& g = globals();
+    ListViewElement& categories = g.soundLists[2];
+    if (!categories.isCreated()) return;
+    static const std::string icon = appAssetBytes("category_icon.png");
+    categories.clearItems(0);
+    for (int group = 1; group <= g.soundGroupList.getGroupCount(); ++group) {
+        ItemArgs row;
+        row.text = g.soundGroupList.groupCaption(group);
+        row.icon = icon;
+        row.redraw = 0;
+        categories.insertItem(row);
+    }
+    categories.redraw();
+    categories.selectItem(g.values.currentCategory);
+}
+
+void loadResultList() {
+    if (!globals().soundLists[1].isCreated()) return;
+    const std::string path = resultListFilePath();
+    const auto results = readResultListFile(path);
+    reportSkipped(path, results.skipped);
+    const auto pictures = ResultRowPictures::load();
+    for (const auto& row : results.rows) addResultRow(row, pictures);
+    globals().soundLists[1].redraw();
+}
+
+bool saveResultList() {
+    const ListViewElement& list = globals().soundLists[1];
+    std::vector<ResultCells> rows;
+    for (int row = 1; row <= list.getItemCount(); ++row) {
+        ResultCells cells;
+        for (int column = 1; column <= kResultFileColumns; ++column)
+            cells[column - 1] = list.getCellText(row, column);
+        rows.push_back(std::move(cells));
+    }
+    return writeResultListFile(resultListFilePath(), rows);
+}
+
+}  // namespace sonivex
+
+namespace sonivex {
+
+void loadMainWindowState() {
+    AppGlobals& g = globals();
+    const SettingsFile settings = settingsFile();
+    const std::string soundFolder = platform::runDirectory() + "\\mp3cf";
+    if (!platform::isFolder(soundFolder)) platform::createFolder(soundFolder);
+    g.values.currentCategory = settings.readNumber(settings::kCurrentCategory);
+    // Without the store the first run could not keep the built-in sounds it marks as done.
+    if (g.soundGroupList.isCreated()) {
+        loadSoundBoard();
+        installDefaultSounds();
+    }
+    rebuildCategoryList();
+    loadResultList();
+    restorePager(settings);
+    if (g.mainLabels[4].isCreated()) g.mainLabels[4].caption(settings.read(settings::kSearchSummary));
+    restoreVolume(settings);
+    // The mini window is not part of this build yet: a start that asks for it shows the
+    // main window, with its switch on, rather than leave only the tray icon.
+    if (settings.readFlag(settings::kStartInMini, FlagWords::YesNo)) switchOn(2);
+    showMainWindowAtStart();
+    PopupMenuElement& skinMenu = g.popupMenus[MENU_SKIN];
+    const int skinItem = settings.read(settings::kSkinMenuItem) == "2" ? 2 : 1;
+    if (skinMenu.itemCount() >= 2) {
+        skinMenu.itemChecked(skinItem, 1);
+        skinMenu.itemChecked(3 - skinItem, 0);
+    }
+    if (settings.readFlag(settings::kCategoryListOpen, FlagWords::YesNo)) openCategoryList();
+    restoreNavigation(settings);
+    if (g.mainTextBoxes[1].isCreated()) g.mainTextBoxes[1].text(startupConfig().soundFolder);
+    restoreSwitches(settings);
+}
+
+}  // namespace sonivex

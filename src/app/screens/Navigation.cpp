@@ -1,0 +1,127 @@
+#include "app/screens/Navigation.h"
+
+#include <string>
+
+#include "app/core/ProgramEntry.h"
+#include "app/globals/AppGlobals.h"
+#include "app/screens/MainForm.h"
+#include "app/screens/MainStartup.h"
+#include "app/screens/MainWindowState.h"
+#include "app/screens/TrayIcon.h"
+#include "platform/kernel/profile.h"
+#include "platform/win/win.h"
+
+namespace sonivex {
+
+namespace {
+
+enum TitleBarCommand : int { TITLE_SKIN = 1, TITLE_SEPARATOR = 2, TITLE_MINI = 3, TITLE_MINIMISE = 4, TITLE_CLOSE = 5 };
+
+std::string readSetting(const char* section, const char* key) {
+    return platform::GetPrivateProfileString(section, key, "", startupConfig().settingsPath);
+}
+
+void writeSetting(const char* section, const char* key, const std::string& value) {
+    platform::WritePrivateProfileString(section, key, value, startupConfig().settingsPath);
+}
+
+platform::Hwnd mainWindow() { return globals().mainFrame.getHwnd(); }
+
+// The navigation button (1 to 5) with that element index, else 0.
+int navButtonOfIndex(int elementIndex) {
+    auto& buttons = globals().navButtons;
+    for (int n = 1; n <= kNavButtonCount; ++n) {
+        const RadioButtonElement& button = buttons[static_cast<std::size_t>(n - 1)];
+        if (button.isCreated() && button.getIndex() == elementIndex) return n;
+    }
+    return 0;
+}
+
+// The lists are drawn again when their page comes back, so that rows changed while it was
+// hidden show as they are now.
+void redrawPageList(int n) {
+    ListViewElement* list = n == 2 ? &globals().soundLists[0] : n == 3 ? &globals().soundLists[1] : nullptr;
+    if (list != nullptr && list->isCreated()) list->redraw();
+}
+
+}  // namespace
+
+void showNavPage(RadioButtonElement& button) {
+    auto& buttons = globals().navButtons;
+    for (int n = 0; n < kNavButtonCount; ++n) {
+        RadioButtonElement& other = buttons[static_cast<std::size_t>(n)];
+        if (other.isCreated()) other.checked(0);
+    }
+    if (button.isCreated()) button.checked(1);
+}
+
+void showNavigationPage(int n) {
+    if (n < 1 || n > kNavButtonCount) return;
+    AppGlobals& g = globals();
+    const NavPage& target = kNavPages[n - 1];
+    for (int band : kFooterBands) {
+        PictureElement& picture = g.mainPictures[static_cast<std::size_t>(band)];
+        if (picture.isCreated()) picture.visible(band == target.footerBand ? 1 : 0);
+    }
+    ScrollPanelElement& panel = g.settingsPanels[1];
+    if (target.panelPosition && panel.isCreated()) panel.verticalPosition(*target.panelPosition);
+    TabControlElement& pages = g.pageTabs[0];
+    if (pages.isCreated()) pages.selectPage(target.page);
+}
+
+void restoreNavPage(int n) {
+    if (n < 1 || n > kNavButtonCount) return;
+    showNavPage(globals().navButtons[static_cast<std::size_t>(n - 1)]);
+    showNavigationPage(n);
+}
+
+void showMainWindowAtStart() {
+    restoreNavPage(1);
+    showMainForm(mainWindow());
+}
+
+void onSettingsChanged(platform::Hwnd, int elementIndex) {
+    const int n = navButtonOfIndex(elementIndex);
+    if (n == 0) return;
+    showNavigationPage(n);
+    redrawPageList(n);
+    writeSetting("daohan", "weizhi", std::to_string(n));
+}
+
+void onTitleBarCommand(platform::Hwnd, int, int item) {
+    AppGlobals& g = globals();
+    switch (item) {
+    case TITLE_SKIN:
+        if (g.popupMenus[MENU_SKIN].getWindow()) g.popupMenus[MENU_SKIN].popup({}, {}, 1);
+        break;
+    case TITLE_MINIMISE:
+        platform::CloseWindow(mainWindow());
+        break;
+    case TITLE_CLOSE:
+        g.mainFrame.visible(0);
+        if (readSetting("chuangkou", "zzhijieguanbi") != "zhen") saveAndExit();
+        break;
+    default:  // the separator; the mini window comes with its own screen
+        break;
+    }
+}
+
+void saveBeforeExit() {
+    AppGlobals& g = globals();
+    removeTrayIcon(mainWindow());
+    writeSetting("yinxia0", "fenlei", std::to_string(g.values.currentCategory));
+    if (g.pageTabs[0].isCreated()) writeSetting("dangqian", "zijia", std::to_string(g.pageTabs[0].currentPage()));
+    // The folder box holds what the user typed; before it exists, the folder in use is kept
+    // rather than an empty text that would lose a chosen folder.
+    const TextBoxElement& folderBox = g.mainTextBoxes[1];
+    writeSetting("yinxiao", "mulu", folderBox.isCreated() ? folderBox.text() : startupConfig().soundFolder);
+    if (g.soundLists[1].isCreated()) saveResultList();
+    if (g.soundGroupList.isCreated()) saveCategories();
+}
+
+void saveAndExit() {
+    saveBeforeExit();
+    terminateOwnProcess();
+}
+
+}  // namespace sonivex

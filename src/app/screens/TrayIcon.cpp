@@ -1,0 +1,17 @@
+#include "app/screens/TrayIcon.h"
+
+#include "app/screens/AppAssets.h"
+#include "app/screens/MainStartup.h"
+#include "platform/win/win.h"
+
+namespace sonivex {
+
+int addTrayIcon(platform::Hwnd window) {
+    return platform::TraySetIcon(window, kTrayCallbackMessage, appAssetBytes(kTrayIconFile),
+                                 startupConfig().productName);
+}
+
+// The tray facility's own way to take an icon away: an empty icon with an empty tip.
+void removeTrayIcon(platform::Hwnd window) { platform::TraySetIcon(window, kTrayCallbackMessage, {}, {}); }
+
+}  // namespace sonivex

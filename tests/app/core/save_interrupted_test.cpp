@@ -1,0 +1,99 @@
+// A save that dies part-way: a child process writes a file and is stopped and killed at
+// each of its system calls in turn, from the first to the last. Whatever step it dies at,
+// the file holds either the old or the new content, never a mix or nothing.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "app/core/SettingsFile.h"
+#include "app/core/SoundBoardFile.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/temp_folder.h"
+
+namespace sonivex {
+namespace {
+
+enum class Outcome { Killed, Finished, Failed };
+
+// Runs save in a traced child and kills it at its stopIndex-th system-call stop (entry or
+// exit); Finished when it ended by itself first.
+Outcome runAndKillAt(const std::function<bool()>& save, int stopIndex) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        ::raise(SIGSTOP);
+        ::_exit(save() ? 0 : 1);
+    }
+    if (child < 0) return Outcome::Failed;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFSTOPPED(status)) return Outcome::Failed;
+    for (int stop = 0; stop < stopIndex; ++stop) {
+        ::ptrace(PTRACE_SYSCALL, child, nullptr, nullptr);
+        ::waitpid(child, &status, 0);
+        if (WIFEXITED(status)) return WEXITSTATUS(status) == 0 ? Outcome::Finished : Outcome::Failed;
+        if (WIFSIGNALED(status)) return Outcome::Failed;
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return Outcome::Killed;
+}
+
+std::string bigBoardName(char fill) { return std::string(256 << 10, fill); }
+
+TEST(SaveInterrupted, LeavesTheOldOrTheNewFileAtEveryStep) {
+    testutil::TempFolder folder;
+    const std::string boardPath = folder.path() + std::string(kSoundBoardFileName);
+    const std::string settingsPath = folder.path() + "/qvdat.dll";
+    const std::vector<CategoryRecord> oldBoard{{"旧", {{bigBoardName('a'), "D:\\a.mp3"}}}};
+    const std::vector<CategoryRecord> newBoard{CategoryRecord{"新", {SoundRecord{bigBoardName('b'), "D:\\b.mp3"}}},
+                                               CategoryRecord{"二", {}}};
+    const SettingsFile settings(settingsPath);
+
+    const struct {
+        const char* name;
+        std::string path;
+        std::function<bool()> writeOld;
+        std::function<bool()> writeNew;
+    } saves[] = {
+        {"category file", boardPath, [&] { return writeSoundBoardFile(boardPath, oldBoard); },
+         [&] { return writeSoundBoardFile(boardPath, newBoard); }},
+        {"settings key", settingsPath, [&] { return settings.write(settings::kSearchSummary, bigBoardName('o')); },
+         [&] { return settings.write(settings::kSearchSummary, bigBoardName('n')); }},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.name);
+        ASSERT_TRUE(save.writeNew());
+        const auto newBytes = platform::readWholeFile(save.path);
+        ASSERT_TRUE(save.writeOld());
+        const auto oldBytes = platform::readWholeFile(save.path);
+        ASSERT_TRUE(oldBytes && newBytes && *oldBytes != *newBytes);
+
+        int killedWithOld = 0;
+        Outcome outcome = Outcome::Killed;
+        for (int stop = 0; outcome == Outcome::Killed; ++stop) {
+            outcome = runAndKillAt(save.writeNew, stop);
+            ASSERT_NE(outcome, Outcome::Failed) << "stop " << stop;
+            const auto now = platform::readWholeFile(save.path);
+            ASSERT_TRUE(now == oldBytes || now == newBytes) << "stop " << stop;
+            if (now == oldBytes) {
+                ++killedWithOld;
+            } else if (outcome == Outcome::Killed) {
+                ASSERT_TRUE(save.writeOld());  // the next run starts from the old file again
+            }
+        }
+        // The kills landed before the rename at least once, and the last run finished it.
+        EXPECT_GT(killedWithOld, 1);
+        EXPECT_EQ(outcome, Outcome::Finished);
+        EXPECT_EQ(platform::readWholeFile(save.path), newBytes);
+    }
+}
+
+}  // namespace
+}  // namespace sonivex

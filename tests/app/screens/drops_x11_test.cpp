@@ -1,0 +1,82 @@
+// Sound files dragged from another program onto the main window on the program's own X11
+// back end, under an Xvfb the test starts itself: the XDND drop reaches the drop handler
+// and the sounds join the current category. The screenshot is kept in the build folder's
+// artifacts/.
+#include <gtest/gtest.h>
+
+// The window system first: the X headers define macros its names would trip on.
+#include "app/globals/AppGlobals.h"
+#include "app/screens/AppLook.h"
+#include "app/screens/DropsTrayTimers.h"
+#include "platform/win/win.h"
+#include "sound_board_lists.h"
+#include "ui/core/UiLibrary.h"
+#include "ui/support/HostXvfbSuite.h"
+#include "support/XdndSource.h"
+
+#include <filesystem>
+#include <string>
+
+namespace sonivex {
+namespace {
+
+using namespace platform;
+using namespace testing;
+
+class DropsX11 : public HostXvfbSuite {
+protected:
+    void SetUp() override {
+        HostXvfbSuite::SetUp();
+        if (!x11Ready()) return;
+        initUiLibrary();
+        appLook() = AppLook{};
+        initGlobals();
+    }
+    void TearDown() override {
+        if (globalsBuilt()) {
+            freeGlobals();
+            freeUiLibrary();
+        }
+        std::filesystem::remove_all(folder_);
+        HostXvfbSuite::TearDown();
+    }
+    std::filesystem::path folder_ = std::filesystem::temp_directory_path() / "sx-drops-x11";
+};
+
+TEST_F(DropsX11, FilesDraggedFromAnotherProgramJoinTheCurrentCategory) {
+    if (!x11Ready()) return;
+    HostCreateArgs args;
+    args.x = 50, args.y = 50, args.width = 650, args.height = 520;
+    args.backgroundColor = 0xFFFFFF;
+    args.layered = 0;
+    args.acceptFiles = 1;
+    const Hwnd main = globals().mainFrame.create(args);
+    ASSERT_TRUE(main);
+    buildSoundBoardLists(main);
+    globals().mainFrame.setDropFilesHandler(soundFileDropRoutine());
+    std::filesystem::create_directories(folder_ / "pack.mp3");
+    const std::string base = "file://" + folder_.string();
+    pumpUntil([] { return false; }, 20);
+
+    sxtest::XdndSource source(probe, [this](const std::function<bool()>& done) { return pumpUntil(done); });
+    ASSERT_TRUE(source.dragOver(300, 250, base + "/a.mp3\r\n" + base + "/b.WAV\r\n" + base + "/pack.mp3\r\n" + base +
+                                             "/notes.txt\r\n"));
+    EXPECT_EQ(source.accepted(), 1);
+    ASSERT_TRUE(source.drop());
+    EXPECT_TRUE(pumpUntil([] { return soundList().getItemCount() == 4; }));
+
+    EXPECT_EQ(soundList().getCellTip(3), folder_.string() + "/a.mp3");
+    EXPECT_EQ(soundList().getCellText(3), "a");
+    EXPECT_EQ(soundList().getCellTip(4), folder_.string() + "/b.WAV");
+    EXPECT_EQ(soundStore().getItemCount(1), 4);
+    EXPECT_EQ(categoryList().getCellText(1), "默认音效(4)");
+    std::vector<std::uint32_t> shot;
+    pumpUntil([&] {
+        shot = screenPixels(50, 50, 650, 520);
+        return false;
+    }, 10);
+    savePixels(shot, 650, 520, "drops_x11_after_drop.png");
+}
+
+}  // namespace
+}  // namespace sonivex

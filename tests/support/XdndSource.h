@@ -1,0 +1,102 @@
+// Plays another program that drags files onto one of ours through XDND: it owns the
+// XdndSelection, sends enter, position and drop to the window under a screen point, and
+// hands over the file list as text/uri-list when the target asks for it. Include it after
+// the window system's headers: the X headers define macros that its names would trip on.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <functional>
+#include <string>
+
+namespace sxtest {
+
+// Plays the other program's part of a selection transfer: stores the data on the
+// requestor's property and tells it so.
+inline void answerSelectionRequest(Display* display, const XSelectionRequestEvent& r, Atom type,
+                                   const std::string& data) {
+    XChangeProperty(display, r.requestor, r.property, type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+    XEvent n{};
+    n.xselection.type = SelectionNotify;
+    n.xselection.requestor = r.requestor;
+    n.xselection.selection = r.selection;
+    n.xselection.target = r.target;
+    n.xselection.property = r.property;
+    n.xselection.time = r.time;
+    XSendEvent(display, r.requestor, False, NoEventMask, &n);
+    XFlush(display);
+}
+
+class XdndSource {
+public:
+    // Waits, handling the program's messages, until the condition holds; false on time-out.
+    using PumpUntil = std::function<bool(const std::function<bool()>&)>;
+
+    XdndSource(Display* display, PumpUntil pumpUntil) : display_(display), pumpUntil_(std::move(pumpUntil)) {
+        source_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(display_, atom("XdndSelection"), source_, CurrentTime);
+    }
+    ~XdndSource() { XDestroyWindow(display_, source_); }
+    XdndSource(const XdndSource&) = delete;
+    XdndSource& operator=(const XdndSource&) = delete;
+
+    // Drags over the window under the screen point: true once the target answered, with
+    // accepted() telling whether it takes the drop.
+    bool dragOver(int x, int y, const std::string& uriList) {
+        uriList_ = uriList;
+        ::Window root = DefaultRootWindow(display_);
+        int tx = 0, ty = 0;
+        target_ = 0;
+        XTranslateCoordinates(display_, root, root, x, y, &tx, &ty, &target_);
+        if (target_ == 0) return false;
+        send("XdndEnter", 5L << 24, static_cast<long>(atom("text/uri-list")), 0, 0);
+        send("XdndPosition", 0, (static_cast<long>(x) << 16) | y, CurrentTime,
+             static_cast<long>(atom("XdndActionCopy")));
+        return pumpUntil_([&] { return serve() || accepted_ >= 0; });
+    }
+    // Drops on the target of the last drag: true once the target reported it finished.
+    bool drop() {
+        send("XdndDrop", 0, CurrentTime, 0, 0);
+        return pumpUntil_([&] { return serve() || finished_; });
+    }
+    long accepted() const { return accepted_; }
+    ::Window target() const { return target_; }
+
+private:
+    Atom atom(const char* name) { return XInternAtom(display_, name, False); }
+    void send(const char* type, long l1, long l2, long l3, long l4) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = target_;
+        e.xclient.message_type = atom(type);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(source_);
+        e.xclient.data.l[1] = l1, e.xclient.data.l[2] = l2, e.xclient.data.l[3] = l3, e.xclient.data.l[4] = l4;
+        XSendEvent(display_, target_, False, NoEventMask, &e);
+        XFlush(display_);
+    }
+    // Answers the target's requests on the source side; never ends a wait by itself.
+    bool serve() {
+        while (XPending(display_)) {
+            XEvent e;
+            XNextEvent(display_, &e);
+            if (e.type == ClientMessage && e.xclient.message_type == atom("XdndStatus"))
+                accepted_ = e.xclient.data.l[1] & 1;
+            if (e.type == ClientMessage && e.xclient.message_type == atom("XdndFinished")) finished_ = true;
+            if (e.type == SelectionRequest)
+                answerSelectionRequest(display_, e.xselectionrequest, e.xselectionrequest.target, uriList_);
+        }
+        return false;
+    }
+
+    Display* display_;
+    PumpUntil pumpUntil_;
+    ::Window source_ = 0;
+    ::Window target_ = 0;
+    std::string uriList_;
+    long accepted_ = -1;
+    bool finished_ = false;
+};
+
+}  // namespace sxtest
