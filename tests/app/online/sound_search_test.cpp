@@ -56,14 +56,19 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"NoResults", site::resultPage({}, "x", 1, 0), 1, 0, std::nullopt},
         PageCase{"BlocksWith39BlanksAreNoResults", site::resultPage(site::numberedEntries(3), "x", 1, 7, 39), 1, 0,
                  std::nullopt},
-        PageCase{"EmptyPage", "", 1, 0, std::nullopt}),
+        PageCase{"EmptyPage", "", 1, 0, std::nullopt},
+        PageCase{"BrokenGbkInATitle", site::resultPage({{"\x81 坏\xff", "http://a/1.mp3"}}, "x", 1, 1), 1, 1, "1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SoundSearchPage, RowsCarryTitlesAndMirrorAddresses) {
     const std::string page =
-        site::resultPage({{"鼓声", "http://FILE.Sound-Site.test/a.mp3"}, {"笑声", "http://other.test/b.mp3"}}, "x", 1, 1);
+        site::resultPage({{"鼓声", "http://FILE.Sound-Site.test/a.mp3"},
+                          {"笑声", "http://other.test/b.mp3"},
+                          {"\x81 坏\xff", "http://other.test/c.mp3"}},
+                         "x", 1, 1);
     const ParsedResults parsed = parseSearchPage(page, 1);
-    ASSERT_EQ(parsed.rows.size(), 2u);
+    ASSERT_EQ(parsed.rows.size(), 3u);
+    EXPECT_EQ(parsed.rows[2].title, "\x81 坏\xff") << "a title's bytes as the site sent them";
     EXPECT_EQ(parsed.rows[0].title, "鼓声");
     EXPECT_EQ(parsed.rows[0].address, "http://" + std::string(kSoundMirrorHost) + "/a.mp3");
     EXPECT_EQ(parsed.rows[1].address, "http://other.test/b.mp3");
