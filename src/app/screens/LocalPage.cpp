@@ -123,7 +123,7 @@ void buildCategoryRule() {
 }  // namespace
 
 int volumeFromSetting(std::string_view saved) {
-    if (saved.empty()) return settings::kDefaultVolume;
+    if (saved.empty()) return kDefaultVolume;
     // A text that starts with no number reads as 0, as every number of the settings file
     // does; the range then makes it the quietest volume.
     return std::clamp(settingNumber(saved), kMinVolume, kMaxVolume);

@@ -10,6 +10,7 @@ namespace sonivex {
 // The slider's range: the player never goes quieter than 20 nor louder than 99.
 inline constexpr int kMinVolume = 20;
 inline constexpr int kMaxVolume = 99;
+inline constexpr int kDefaultVolume = 80;
 
 // The volume a saved setting gives: the default (80) when nothing is saved, otherwise its
 // number kept within the slider's range, so that the slider, its caption and the player

@@ -1,7 +1,7 @@
 #include "app/screens/SoundStore.h"
 
-#include "app/core/CategoryTitle.h"
 #include "app/globals/AppGlobals.h"
+#include "app/screens/AppAssets.h"
 #include "app/screens/ListRows.h"
 
 namespace sonivex {
@@ -26,14 +26,25 @@ ListViewElement& board() { return globals().soundLists[0]; }
 
 std::string newCategoryTitle(std::string_view name) { return std::string(name) + "(空)"; }
 
+std::string defaultCategoryTitle(int count) { return "默认音效(" + std::to_string(count) + ")"; }
+
+// "(" and ")" are below GBK's trail bytes, so a byte search cannot land inside a character.
+std::string titleWithCount(std::string_view title, int count) {
+    const std::size_t open = title.find('(');
+    if (open == std::string_view::npos) return std::string(title);
+    const std::size_t close = title.find(')', open + 1);
+    if (close == std::string_view::npos) return std::string(title);
+    return std::string(title.substr(0, open + 1)) + std::to_string(count) + std::string(title.substr(close));
+}
+
 void renewCategoryCount(int category) {
     AppGlobals& g = globals();
     if (category < 1 || category > g.soundGroupList.getGroupCount()) return;
     const int count = board().getItemCount();
-    g.soundGroupList.groupCaption(category, withCategoryCount(g.soundGroupList.groupCaption(category), count));
+    g.soundGroupList.groupCaption(category, titleWithCount(g.soundGroupList.groupCaption(category), count));
     ListViewElement& categories = g.soundLists[2];
     CellChange row;
-    row.text = withCategoryCount(categories.getCellText(category), count);
+    row.text = titleWithCount(categories.getCellText(category), count);
     categories.setCell(category, row);
 }
 
@@ -62,6 +73,15 @@ void showCategorySounds(int category) {
     for (int item = 1; item <= count; ++item) addSoundRow(store.getText(category, item), store.getItemData(category, item));
     markHotkeyRows();
     board().redraw();
+}
+
+void showIdleTile(int row) {
+    static const std::string tile = appAssetBytes("sound_tile.png");
+    static const std::string hotTile = appAssetBytes("sound_tile_hot.png");
+    ItemChange change;
+    change.icon = tile;
+    change.hoverImage = change.pressedImage = hotTile;
+    board().setItem(row, change);
 }
 
 void markHotkeyRows() {

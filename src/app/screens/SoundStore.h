@@ -4,10 +4,9 @@
 // sound file. `soundList` shows the current category, one tile per item in store order
 // (the tiles themselves are made by addSoundRow, ListRows.h).
 //
-// A category's title is its name followed by its sound count in brackets, "默认音效(12)"
-// (withCategoryCount, app/core/CategoryTitle.h); the same title is the caption of the
-// category's group in the store and the text of its row in `categoryList` (group n is
-// row n).
+// A category's title is its name followed by its sound count in brackets, "默认音效(12)";
+// the same title is the caption of the category's group in the store and the text of its
+// row in `categoryList` (group n is row n).
 #pragma once
 
 #include <string>
@@ -18,6 +17,12 @@ namespace sonivex {
 // ---- Category titles ----------------------------------------------------------------------
 // The title of a category made just now, before it holds a sound: the name and "(空)".
 std::string newCategoryTitle(std::string_view name);
+// The default category's title with its count.
+std::string defaultCategoryTitle(int count);
+// The title with the text between its first "(" and the first ")" after it replaced by
+// the count: "默认音效(12)" gives "默认音效(13)", "铃声(空)" gives "铃声(1)". A title
+// without such a pair comes back unchanged.
+std::string titleWithCount(std::string_view title, int count);
 // After sounds were added to or removed from the category shown on the board: writes the
 // board's row count into the category's group caption and its row of the category list.
 // Nothing for a category that is not in the store.
@@ -35,6 +40,8 @@ void addSoundToCurrentCategory(const std::string& itemText, const std::string& p
 // the sounds with a hotkey, and redraws it; an empty board for a category that is not in
 // the store.
 void showCategorySounds(int category);
+// The row's idle tile pictures again: its own and the hovered one (after it played).
+void showIdleTile(int row);
 // Gives every tile whose text carries the hotkey tag the hotkey mark.
 void markHotkeyRows();
 // Puts the hotkey mark on the row, or takes it off (three clear pictures in its place).

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <vector>
 
-#include "app/core/CategoryTitle.h"
-#include "app/core/DefaultSounds.h"
+#include "app/screens/AppAssets.h"
 #include "app/screens/ListRows.h"
 #include "pages_scene.h"
 #include "ui/draw/GdiImage.h"
@@ -16,16 +16,26 @@
 namespace sonivex {
 namespace {
 
-TEST(NewCategoryTitleTest, ANewCategoryIsEmptyUntilItsCountIsRenewed) {
+TEST(CategoryTitleTest, TheCountReplacesTheTextInTheFirstBrackets) {
+    const struct {
+        const char* title;
+        const char* renewed;
+    } titles[] = {
+        {"默认音效(3)", "默认音效(7)"},  {"新分类(空)", "新分类(7)"},  {"笑声(12)", "笑声(7)"},
+        {"a(b)c(3)", "a(7)c(3)"},        {")x(y)", ")x(7)"},          {"()", "(7)"},
+        {"无括号", "无括号"},            {"只开(不关", "只开(不关"}, {"", ""},
+    };
+    for (const auto& row : titles) EXPECT_EQ(titleWithCount(row.title, 7), row.renewed) << row.title;
     EXPECT_EQ(newCategoryTitle("音乐"), "音乐(空)");
-    EXPECT_EQ(withCategoryCount(newCategoryTitle("音乐"), 1), "音乐(1)");
+    EXPECT_EQ(defaultCategoryTitle(0), "默认音效(0)");
+    EXPECT_EQ(titleWithCount(newCategoryTitle("音乐"), 1), "音乐(1)");
 }
 
 class CategoryCountTest : public testing::PagesScene {};
 
 TEST_F(CategoryCountTest, TheBoardsRowCountGoesIntoCaptionAndRow) {
     AppGlobals& g = globals();
-    for (const std::string& title : {defaultCategoryCaption(2), newCategoryTitle("掌声")}) {
+    for (const std::string& title : {defaultCategoryTitle(2), newCategoryTitle("掌声")}) {
         g.soundGroupList.insertGroup(title);
         ItemArgs row;
         row.text = title;
@@ -95,7 +105,7 @@ TEST_F(SoundRowTest, TaggedTilesGetTheHotkeyMark) {
 }
 
 TEST_F(SoundRowTest, ASoundGoesIntoTheCurrentCategoryOnly) {
-    addCategory(defaultCategoryCaption(1), {"掌声"});
+    addCategory(defaultCategoryTitle(1), {"掌声"});
     addCategory(newCategoryTitle("笑声"), {});
     const struct {
         int current;
@@ -114,7 +124,7 @@ TEST_F(SoundRowTest, ASoundGoesIntoTheCurrentCategoryOnly) {
 }
 
 TEST_F(SoundRowTest, TheBoardShowsACategoryInStoreOrder) {
-    addCategory(defaultCategoryCaption(3), {"掌声", "笑声【快捷键F3】", "欢呼"});
+    addCategory(defaultCategoryTitle(3), {"掌声", "笑声【快捷键F3】", "欢呼"});
     addCategory(newCategoryTitle("空的"), {});
     showCategorySounds(1);
     ASSERT_EQ(board().getItemCount(), 3);
@@ -127,6 +137,25 @@ TEST_F(SoundRowTest, TheBoardShowsACategoryInStoreOrder) {
     for (int category : {2, 7, 0}) {
         showCategorySounds(category);
         EXPECT_EQ(board().getItemCount(), 0) << category;
+    }
+}
+
+TEST_F(SoundRowTest, ATileGetsItsIdlePicturesBack) {
+    const int row = addSoundRow("掌声", "C:\\掌声.mp3");
+    const std::string idle = appAssetBytes("sound_tile.png"), hot = appAssetBytes("sound_tile_hot.png");
+    ItemChange playing;
+    playing.icon = playing.hoverImage = playing.pressedImage = appAssetBytes("sound_tile_playing.png");
+    board().setItem(row, playing);
+    showIdleTile(row);
+    const ListViewItem& tile = *board().item(row);
+    EXPECT_EQ((std::vector<std::string>{tile.icon, tile.hoverImage, tile.pressedImage}),
+              (std::vector<std::string>{idle, hot, hot}));
+    if (idle.empty() || hot.empty()) GTEST_SKIP() << "tile pictures not drawn yet";
+    for (const std::string* bytes : {&idle, &hot}) {
+        GdiImage picture;
+        ASSERT_EQ(picture.loadFromBytes(*bytes), 0);
+        EXPECT_EQ(picture.width(), 135);
+        EXPECT_EQ(picture.height(), 40);
     }
 }
 
