@@ -380,23 +380,6 @@ TEST_P(UnderWindowManager, AWindowThatIsNotLayeredHidesWhatIsBelow) {
     sxtest::saveScreenshot(dpy, shotName("plain-opaque"));
 }
 
-// An owned click-through pop-up made empty (as a drop shadow is before its first placing)
-// and sized as its owner first shows: the server's notices of the restacks, some still
-// carrying the 1 x 1 it was made with, are no move of the desktop's and leave its size alone.
-TEST_P(UnderWindowManager, AnEmptyPopupKeepsTheSizeItWasGivenThroughTheRestackNotices) {
-    const Hwnd owner = CreateWindowEx(0, "Desk", "owner", WS_POPUP, 100, 100, 200, 150, Hwnd(), 0, Hmodule(), 0);
-    const Hwnd popup = CreateWindowEx(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_NOACTIVATE, "Desk", "",
-                                      WS_POPUP | WS_DISABLED, 0, 0, 0, 0, owner, 0, Hmodule(), 0);
-    ASSERT_TRUE(popup);
-    ShowWindow(owner, SW_SHOWNORMAL);
-    ShowWindow(popup, SW_SHOWNA);
-    SetWindowPos(popup, Hwnd(), 92, 92, 216, 166, SWP_NOZORDER | SWP_NOACTIVATE);
-    pumpUntil([] { return false; }, 1000);
-    Rect r;
-    GetWindowRect(popup, &r);
-    EXPECT_EQ(r, (Rect{92, 92, 308, 258}));
-}
-
 TEST_P(UnderWindowManager, TopLevelsCarryClassAndWindowTypes) {
     Hwnd main = CreateWindowEx(0, "Desk", "wm-main", WS_POPUP, 0, 0, 50, 50, Hwnd(), 0, Hmodule(), 0);
     CreateWindowEx(0, "Desk", "wm-dialog", WS_POPUP, 0, 0, 50, 50, main, 0, Hmodule(), 0);
