@@ -33,7 +33,8 @@ Routine titleBarCommandRoutine() {
 
 void bindMainWindowEvents() {
     AppGlobals& g = globals();
-    for (int n = 0; n < kNavButtonCount; ++n) g.navButtons[static_cast<std::size_t>(n)].setClickHandler(settingsChangedRoutine());
+    for (int n = 0; n < kNavButtonCount; ++n)
+        g.navButtons[static_cast<std::size_t>(n)].setClickHandler(settingsChangedRoutine());
     g.titleBarToolbar.setItemClickHandler(titleBarCommandRoutine());
 }
 

@@ -1,8 +1,8 @@
 #include "app/screens/SoundStore.h"
 
+#include "app/core/CategoryTitle.h"
 #include "app/globals/AppGlobals.h"
-#include "app/screens/AppAssets.h"
-#include "base/TextUtils.h"
+#include "app/screens/ListRows.h"
 
 namespace sonivex {
 
@@ -22,40 +22,18 @@ constexpr char kClearMark[] =
 
 ListViewElement& board() { return globals().soundLists[0]; }
 
-// The tile pictures, read once: every row carries the same bytes.
-struct TilePictures {
-    std::string idle = appAssetBytes("sound_tile.png");
-    std::string hot = appAssetBytes("sound_tile_hot.png");
-    std::string playing = appAssetBytes("sound_tile_playing.png");
-};
-const TilePictures& tilePictures() {
-    static const TilePictures pictures;
-    return pictures;
-}
-
 }  // namespace
 
 std::string newCategoryTitle(std::string_view name) { return std::string(name) + "(空)"; }
-
-std::string defaultCategoryTitle(int count) { return "默认音效(" + std::to_string(count) + ")"; }
-
-// "(" and ")" are below GBK's trail bytes, so a byte search cannot land inside a character.
-std::string titleWithCount(std::string_view title, int count) {
-    const std::size_t open = title.find('(');
-    if (open == std::string_view::npos) return std::string(title);
-    const std::size_t close = title.find(')', open + 1);
-    if (close == std::string_view::npos) return std::string(title);
-    return std::string(title.substr(0, open + 1)) + std::to_string(count) + std::string(title.substr(close));
-}
 
 void renewCategoryCount(int category) {
     AppGlobals& g = globals();
     if (category < 1 || category > g.soundGroupList.getGroupCount()) return;
     const int count = board().getItemCount();
-    g.soundGroupList.groupCaption(category, titleWithCount(g.soundGroupList.groupCaption(category), count));
+    g.soundGroupList.groupCaption(category, withCategoryCount(g.soundGroupList.groupCaption(category), count));
     ListViewElement& categories = g.soundLists[2];
     CellChange row;
-    row.text = titleWithCount(categories.getCellText(category), count);
+    row.text = withCategoryCount(categories.getCellText(category), count);
     categories.setCell(category, row);
 }
 
@@ -65,29 +43,11 @@ std::string hotkeyTag(std::string_view hotkeyText) {
 
 bool hasHotkeyTag(std::string_view itemText) { return itemText.find(kTagStart) != std::string_view::npos; }
 
-int appendSoundRow(const std::string& itemText, const std::string& path) {
-    const std::size_t tag = itemText.find(kTagStart);
-    const std::string_view display = std::string_view(itemText).substr(0, tag);
-    ItemArgs args;
-    args.text = cutToFullWidth(display, 4);
-    args.data = itemText;
-    args.tip = path;
-    args.redraw = 0;
-    args.icon = tilePictures().idle;
-    args.hoverImage = args.pressedImage = tilePictures().hot;
-    if (tag != std::string::npos) {
-        args.markImage0 = args.markImage1 = args.markImage2 = globals().skinIcons[kHotkeyMarkIcon];
-        args.markOffset = kMarkPlace;
-        args.markVisible = 1;
-    }
-    return board().insertItem(args);
-}
-
 void addSoundToCurrentCategory(const std::string& itemText, const std::string& path) {
     AppGlobals& g = globals();
     const int category = g.values.currentCategory;
     if (category < 1 || category > g.soundGroupList.getGroupCount()) return;
-    appendSoundRow(itemText, path);
+    addSoundRow(itemText, path);
     GroupItemArgs item;
     item.text = itemText;
     item.dataText = path;
@@ -99,21 +59,16 @@ void showCategorySounds(int category) {
     GroupListElement& store = globals().soundGroupList;
     board().clearItems(0);
     const int count = store.getItemCount(category);
-    for (int item = 1; item <= count; ++item) appendSoundRow(store.getText(category, item), store.getItemData(category, item));
+    for (int item = 1; item <= count; ++item) addSoundRow(store.getText(category, item), store.getItemData(category, item));
+    markHotkeyRows();
     board().redraw();
 }
 
-void showIdleTile(int row) {
-    ItemChange change;
-    change.icon = tilePictures().idle;
-    change.hoverImage = change.pressedImage = tilePictures().hot;
-    board().setItem(row, change);
-}
-
-void showPlayingTile(int row) {
-    ItemChange change;
-    change.icon = change.hoverImage = change.pressedImage = tilePictures().playing;
-    board().setItem(row, change);
+void markHotkeyRows() {
+    ListViewElement& tiles = board();
+    for (int row = 1; row <= tiles.getItemCount(); ++row) {
+        if (hasHotkeyTag(tiles.getItemData(row))) showHotkeyMark(row, true);
+    }
 }
 
 void showHotkeyMark(int row, bool shown) {

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,14 +65,15 @@ protected:
         }
         return -1;
     }
-    // Whether a running program holds the single-instance lock, waiting up to limitMs for it.
-    static bool instanceRuns(int limitMs) {
+    // Whether the condition comes true within limitMs.
+    static bool comesTrue(const std::function<bool()>& condition, int limitMs) {
         for (int waited = 0; waited <= limitMs; waited += 20) {
-            if (platform::InstanceLock("Sonivex").heldElsewhere()) return true;
+            if (condition()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
     }
+    static bool instanceHoldsTheLock() { return platform::InstanceLock("Sonivex").heldElsewhere(); }
 
     fs::path root_;
     std::unique_ptr<testutil::EnvVar> runtime_;
@@ -81,8 +83,9 @@ protected:
 TEST_F(MainProgramTest, ASecondStartEndsAtOnceWithCodeZeroAndTheFirstRunsOn) {
     const pid_t first = start();
     ASSERT_GT(first, 0);
-    ASSERT_TRUE(instanceRuns(20000)) << "the first start took the lock";
-    EXPECT_TRUE(fs::is_directory(root_ / "data" / "sonivex")) << "the data folder is made at first start";
+    ASSERT_TRUE(comesTrue(instanceHoldsTheLock, 20000)) << "the first start took the lock";
+    EXPECT_TRUE(comesTrue([this] { return fs::is_directory(root_ / "data" / "sonivex"); }, 5000))
+        << "the data folder is made at first start";
 
     const pid_t second = start();
     ASSERT_GT(second, 0);
@@ -91,7 +94,8 @@ TEST_F(MainProgramTest, ASecondStartEndsAtOnceWithCodeZeroAndTheFirstRunsOn) {
     ASSERT_NE(status, -1) << "the second start did not end";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_LT(elapsedMs, 1500) << "it gives way at once";
+    // About a second at most: the bound leaves room for a loaded machine and a sanitizer build.
+    EXPECT_LT(elapsedMs, 3000) << "it gives way at once";
 
     EXPECT_EQ(waitFor(first, 100), -1) << "the first instance is not disturbed";
     ASSERT_EQ(::kill(first, SIGTERM), 0);

@@ -87,10 +87,10 @@ TEST_F(MainWindowFrameTest, BandsAndPageAreaStandAtTheirPlaces) {
     EXPECT_EQ(g().mainPictures[2].backColor(), 0xFFFFFF);
 
     // What the first show puts on the screen: the dark strip on the left, white beside it.
-    // Below the navigation buttons and above the links button.
-    EXPECT_EQ(shownRgb(35, 440), 0x232830u) << "the strip's colour 0x302823 is BGR";
-    EXPECT_EQ(shownRgb(300, 30), 0xFFFFFFu) << "top bar";
-    EXPECT_EQ(shownRgb(300, 250), 0xFFFFFFu) << "home page background";
+    // The points lie beside what the pages put on the bands.
+    EXPECT_EQ(shownRgb(5, 300), 0x232830u) << "the strip's colour 0x302823 is BGR";
+    EXPECT_EQ(shownRgb(420, 30), 0xFFFFFFu) << "top bar";
+    EXPECT_EQ(shownRgb(420, 200), 0xFFFFFFu) << "home page background";
 
 }
 

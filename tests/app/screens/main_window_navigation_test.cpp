@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/core/ProgramEntry.h"
 #include "app/screens/AppAssets.h"
 #include "app/screens/MainWindow.h"
 #include "app/screens/Navigation.h"
@@ -200,6 +201,25 @@ TEST_F(NavigationTest, ClickingTheMinimiseItemMinimises) {
     const Rect bar = g().titleBarToolbar.getHostRect();
     clickAt(screenPoint(bar.left + (item.left + item.right) / 2, bar.top + (item.top + item.bottom) / 2));
     EXPECT_TRUE(IsIconic(form()));
+}
+
+// The window system's own close (the window manager's close button) ends the message loop;
+// the program then ends by itself through its exit routines.
+TEST_F(NavigationTest, TheWindowSystemsCloseEndsTheLoopAndTheExitRoutinesRun) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        installStartupServices();
+        PostMessage(form(), WM_CLOSE, 0, 0);
+        startupServices().runMessageLoop();
+        const int code = IsWindow(form()) ? 98 : 0;
+        exitRoutine();
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

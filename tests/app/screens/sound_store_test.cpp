@@ -1,36 +1,31 @@
-// The category titles: the count between the first "(" and the ")" after it, renewed in
-// the store's group caption and the category list's row alike.
+// The sound store and the board: the category titles with their counts, renewed in the
+// store's group caption and the category list's row alike; sounds added to the current
+// category only; the board refilled from a category; the hotkey marks of the tiles.
 #include "app/screens/SoundStore.h"
 
 #include <gtest/gtest.h>
 
-#include "app/screens/AppAssets.h"
+#include <iterator>
+
+#include "app/core/CategoryTitle.h"
+#include "app/core/DefaultSounds.h"
+#include "app/screens/ListRows.h"
 #include "pages_scene.h"
 #include "ui/draw/GdiImage.h"
 
 namespace sonivex {
 namespace {
 
-TEST(CategoryTitleTest, TheCountReplacesTheTextInTheFirstBrackets) {
-    const struct {
-        const char* title;
-        const char* renewed;
-    } titles[] = {
-        {"默认音效(3)", "默认音效(7)"},  {"新分类(空)", "新分类(7)"},  {"笑声(12)", "笑声(7)"},
-        {"a(b)c(3)", "a(7)c(3)"},        {")x(y)", ")x(7)"},          {"()", "(7)"},
-        {"无括号", "无括号"},            {"只开(不关", "只开(不关"}, {"", ""},
-    };
-    for (const auto& row : titles) EXPECT_EQ(titleWithCount(row.title, 7), row.renewed) << row.title;
+TEST(NewCategoryTitleTest, ANewCategoryIsEmptyUntilItsCountIsRenewed) {
     EXPECT_EQ(newCategoryTitle("音乐"), "音乐(空)");
-    EXPECT_EQ(defaultCategoryTitle(0), "默认音效(0)");
-    EXPECT_EQ(titleWithCount(newCategoryTitle("音乐"), 1), "音乐(1)");
+    EXPECT_EQ(withCategoryCount(newCategoryTitle("音乐"), 1), "音乐(1)");
 }
 
 class CategoryCountTest : public testing::PagesScene {};
 
 TEST_F(CategoryCountTest, TheBoardsRowCountGoesIntoCaptionAndRow) {
     AppGlobals& g = globals();
-    for (const std::string& title : {defaultCategoryTitle(2), newCategoryTitle("掌声")}) {
+    for (const std::string& title : {defaultCategoryCaption(2), newCategoryTitle("掌声")}) {
         g.soundGroupList.insertGroup(title);
         ItemArgs row;
         row.text = title;
@@ -73,26 +68,24 @@ protected:
     }
 };
 
-TEST_F(SoundRowTest, ATileShowsFourCharactersAndKeepsTheWholeText) {
+// Only the tiles whose text carries the hotkey tag get the mark, at its place in the tile.
+TEST_F(SoundRowTest, TaggedTilesGetTheHotkeyMark) {
     const struct {
         const char* itemText;
-        const char* tileText;
         bool marked;
-    } rows[] = {{"掌声雷动欢呼", "掌声雷动", false},
-                {"ab" "【快捷键Ctrl + A】", "ab", true},
-                {"多人大笑声【快捷键F2】", "多人大笑", true},
-                {"Mr.Bean", "Mr.B", false},
-                {"", "", false}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.itemText);
-        const int r = appendSoundRow(row.itemText, "D:\\a\\b.mp3");
+    } rows[] = {{"掌声雷动欢呼", false},
+                {"ab" "【快捷键Ctrl + A】", true},
+                {"多人大笑声【快捷键F2】", true},
+                {"【快捷", false},
+                {"", false}};
+    for (const auto& row : rows) addSoundRow(row.itemText, "D:\\a\\b.mp3");
+    markHotkeyRows();
+    for (int r = 1; r <= static_cast<int>(std::size(rows)); ++r) {
+        SCOPED_TRACE(rows[r - 1].itemText);
         const ListViewItem& tile = *board().item(r);
-        EXPECT_EQ(tile.text, row.tileText);
-        EXPECT_EQ(board().getItemData(r), row.itemText);
-        EXPECT_EQ(board().getCellTip(r), "D:\\a\\b.mp3");
-        EXPECT_EQ(hasHotkeyTag(row.itemText), row.marked);
-        EXPECT_EQ(tile.markVisible, row.marked ? 1 : 0);
-        if (row.marked) {
+        EXPECT_EQ(hasHotkeyTag(rows[r - 1].itemText), rows[r - 1].marked);
+        EXPECT_EQ(tile.markVisible, rows[r - 1].marked ? 1 : 0);
+        if (rows[r - 1].marked) {
             EXPECT_EQ(tile.markImage0, globals().skinIcons[8]);
             EXPECT_EQ(tile.markImage2, globals().skinIcons[8]);
             EXPECT_EQ(tile.markOffset, (ValuePair{102, 17}));
@@ -102,7 +95,7 @@ TEST_F(SoundRowTest, ATileShowsFourCharactersAndKeepsTheWholeText) {
 }
 
 TEST_F(SoundRowTest, ASoundGoesIntoTheCurrentCategoryOnly) {
-    addCategory(defaultCategoryTitle(1), {"掌声"});
+    addCategory(defaultCategoryCaption(1), {"掌声"});
     addCategory(newCategoryTitle("笑声"), {});
     const struct {
         int current;
@@ -121,7 +114,7 @@ TEST_F(SoundRowTest, ASoundGoesIntoTheCurrentCategoryOnly) {
 }
 
 TEST_F(SoundRowTest, TheBoardShowsACategoryInStoreOrder) {
-    addCategory(defaultCategoryTitle(3), {"掌声", "笑声【快捷键F3】", "欢呼"});
+    addCategory(defaultCategoryCaption(3), {"掌声", "笑声【快捷键F3】", "欢呼"});
     addCategory(newCategoryTitle("空的"), {});
     showCategorySounds(1);
     ASSERT_EQ(board().getItemCount(), 3);
@@ -137,31 +130,10 @@ TEST_F(SoundRowTest, TheBoardShowsACategoryInStoreOrder) {
     }
 }
 
-TEST_F(SoundRowTest, TilesChangeBetweenIdleAndPlaying) {
-    const int row = appendSoundRow("掌声", "C:\\掌声.mp3");
-    const std::string idle = appAssetBytes("sound_tile.png"), hot = appAssetBytes("sound_tile_hot.png");
-    const std::string playing = appAssetBytes("sound_tile_playing.png");
-    const auto looks = [&] {
-        const ListViewItem& tile = *board().item(row);
-        return std::vector<std::string>{tile.icon, tile.hoverImage, tile.pressedImage};
-    };
-    EXPECT_EQ(looks(), (std::vector<std::string>{idle, hot, hot}));
-    showPlayingTile(row);
-    EXPECT_EQ(looks(), (std::vector<std::string>{playing, playing, playing}));
-    showIdleTile(row);
-    EXPECT_EQ(looks(), (std::vector<std::string>{idle, hot, hot}));
-    if (idle.empty() || playing.empty()) GTEST_SKIP() << "tile pictures not drawn yet";
-    for (const std::string* bytes : {&idle, &hot, &playing}) {
-        GdiImage picture;
-        ASSERT_EQ(picture.loadFromBytes(*bytes), 0);
-        EXPECT_EQ(picture.width(), 135);
-        EXPECT_EQ(picture.height(), 40);
-    }
-}
-
 TEST_F(SoundRowTest, ARemovedHotkeyMarkLeavesClearPictures) {
-    const int row = appendSoundRow("掌声【快捷键F1】", "C:\\掌声.mp3");
-    const int plain = appendSoundRow("笑声", "C:\\笑声.mp3");
+    const int row = addSoundRow("掌声【快捷键F1】", "C:\\掌声.mp3");
+    const int plain = addSoundRow("笑声", "C:\\笑声.mp3");
+    markHotkeyRows();
     showHotkeyMark(row, false);
     const ListViewItem& tile = *board().item(row);
     for (const std::string* mark : {&tile.markImage0, &tile.markImage1, &tile.markImage2}) {
