@@ -92,10 +92,20 @@ void onTitleBarCommand(platform::Hwnd, int, int item) {
         g.mainFrame.visible(0);
         if (!appSettings().readFlag(settings::kCloseToTray, FlagWords::ZhenJia)) saveAndExit();
         break;
-    default:  // the separator; the mini window comes with its own screen
+    case TITLE_MINI:
+        // Only the category file: the mini window plays from the categories, and the rest
+        // is saved at exit.
+        if (g.soundGroupList.isCreated()) saveCategories();
+        g.mainFrame.visible(0);
+        g.playerEngine.close();
+        enterMiniMode();
+        break;
+    default:  // the separator
         break;
     }
 }
+
+void enterMiniMode() {}
 
 void saveBeforeExit() {
     AppGlobals& g = globals();
