@@ -7,6 +7,7 @@
 #include "app/screens/MainForm.h"
 #include "app/screens/MainStartup.h"
 #include "app/screens/MainWindowState.h"
+#include "app/screens/OptionSwitches.h"
 #include "app/screens/TrayIcon.h"
 #include "platform/win/win.h"
 
@@ -72,6 +73,7 @@ void showMainWindowAtStart() {
 }
 
 void onSettingsChanged(platform::Hwnd, int elementIndex) {
+    if (onOptionSwitchChanged(elementIndex)) return;
     const int n = navButtonOfIndex(elementIndex);
     if (n == 0) return;
     showNavigationPage(n);
