@@ -24,8 +24,9 @@ constexpr int kTitleColumn = 2;
 constexpr int kButtonColumn = 5;
 
 struct PlayTimer {
-    std::intptr_t id;
+    std::intptr_t id;        // the main window's timer number
     Hwnd window;
+    std::intptr_t made = 0;  // the number SetTimer gave: the system's own for a thread timer
     int period = 0;
 };
 
@@ -40,18 +41,16 @@ PlayTimer& resultTimer() {
 }
 
 void setPlayTimer(PlayTimer& timer, int periodMs, void (*tick)()) {
-    if (timer.period > 0) KillTimer(timer.window, timer.id);
+    if (timer.period > 0) KillTimer(timer.window, timer.made);
     timer.period = 0;
     if (periodMs <= 0) return;
     static const TIMERPROC local = MakeTimerProc([](Hwnd, UINT, std::intptr_t, DWORD) { onLocalPlayTimer(); });
     static const TIMERPROC result = MakeTimerProc([](Hwnd, UINT, std::intptr_t, DWORD) { onResultPlayTimer(); });
     // A thread timer when the main window is not there: its number is the system's.
     timer.window = globalsBuilt() ? globals().mainFrame.getHwnd() : Hwnd();
-    const std::intptr_t made = SetTimer(timer.window, timer.id, static_cast<UINT>(periodMs),
-                                        tick == &onLocalPlayTimer ? local : result);
-    if (made == 0) return;
-    if (!timer.window) timer.id = made;
-    timer.period = periodMs;
+    const TIMERPROC routine = tick == &onLocalPlayTimer ? local : result;
+    timer.made = SetTimer(timer.window, timer.id, static_cast<UINT>(periodMs), routine);
+    if (timer.made != 0) timer.period = periodMs;
 }
 
 // The engine has nothing playing any more: the sound reached its end, or it was closed or

@@ -31,11 +31,7 @@ constexpr int kNavCentreX = 36, kFirstNavCentreY = 110, kNavPitch = 65, kNavButt
 constexpr int kCloseX = 639, kCloseY = 16;
 constexpr int kBodyX = 35, kBodyY = 470;
 
-struct Box {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-};
+using Box = platform::Rect;
 
 class ProgramLaunchTest : public ::testing::Test {
 protected:
@@ -87,14 +83,7 @@ protected:
         return status;
     }
 
-    Box onScreen(::Window xw) {
-        XWindowAttributes attrs{};
-        int x = 0, y = 0;
-        ::Window child;
-        if (!XGetWindowAttributes(dpy_, xw, &attrs)) return {};
-        XTranslateCoordinates(dpy_, xw, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child);
-        return {x, y, x + attrs.width, y + attrs.height};
-    }
+    Box onScreen(::Window xw) { return x11test::onScreen(dpy_, xw); }
     bool viewable(::Window xw) {
         XWindowAttributes attrs{};
         return xw && XGetWindowAttributes(dpy_, xw, &attrs) && attrs.map_state == IsViewable;

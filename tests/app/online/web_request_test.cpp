@@ -10,6 +10,7 @@
 #include "app/online/WebRequest.h"
 #include "platform/kernel/codepage.h"
 #include "platform/net/ConnectTo.h"
+#include "platform/trace.h"
 #include "support/SitePages.h"
 #include "support/SoundSite.h"
 
@@ -319,6 +320,16 @@ TEST_F(WebRequestSiteTest, EndlessPageEndsAsAReadFailureWithWhatArrived) {
     EXPECT_EQ(args.status, kStatusReadFailed);
     EXPECT_TRUE(result.starts_with("<!DOCTYPE html>"));
     EXPECT_TRUE(args.responseHeaders.starts_with("HTTP/1.1 200 OK"));
+}
+
+TEST_F(WebRequestSiteTest, TracedRequestIsRecordedAndNotMade) {
+    platform::trace::Scope tracing;
+    WebRequestArgs args = argsFor("/query.aspx?keyword=掌声&page=1");
+    args.method = 1;
+    EXPECT_EQ(webRequest(args), "");
+    EXPECT_EQ(platform::trace::texts(platform::net::kTraceHttpRequest),
+              std::vector<std::string>{"POST http://www.sound-site.test/query.aspx?keyword=掌声&page=1"});
+    EXPECT_TRUE(site_.requests().empty());
 }
 
 TEST_F(WebRequestSiteTest, InvalidGbkComesBackAsReceived) {

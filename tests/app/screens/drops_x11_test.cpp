@@ -10,8 +10,7 @@
 #include "app/screens/MainForm.h"
 #include "platform/win/win.h"
 #include "sound_board_lists.h"
-#include "ui/core/UiLibrary.h"
-#include "ui/support/HostXvfbSuite.h"
+#include "app_xvfb_suite.h"
 #include "support/XdndSource.h"
 
 #include <filesystem>
@@ -23,22 +22,11 @@ namespace {
 using namespace platform;
 using namespace testing;
 
-class DropsX11 : public HostXvfbSuite {
+class DropsX11 : public AppXvfbSuite {
 protected:
-    void SetUp() override {
-        HostXvfbSuite::SetUp();
-        if (!x11Ready()) return;
-        initUiLibrary();
-        appLook() = AppLook{};
-        initGlobals();
-    }
     void TearDown() override {
-        if (globalsBuilt()) {
-            freeGlobals();
-            freeUiLibrary();
-        }
         std::filesystem::remove_all(folder_);
-        HostXvfbSuite::TearDown();
+        AppXvfbSuite::TearDown();
     }
     std::filesystem::path folder_ = std::filesystem::temp_directory_path() / "sx-drops-x11";
 };

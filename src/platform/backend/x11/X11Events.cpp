@@ -70,16 +70,18 @@ void X11Backend::configured(Native& n, const XConfigureEvent& c) {
         XTranslateCoordinates(dpy_, n.xw, root_, 0, 0, &x, &y, &child);
     }
     Rect now{x, y, x + c.width, y + c.height};
-    // Nobody but us places a window the manager leaves alone: a notice that repeats the
-    // last geometry while our requests are on their way comes from a restack, and taking
-    // it as a move would replay every request still in flight as a move of the desktop's.
-    if (n.overrideRedirect && now == n.known && !n.asked.empty()) return;
-    n.known = now;
     auto mine = std::find(n.asked.begin(), n.asked.end(), now);
     if (mine != n.asked.end()) {
+        n.known = now;
         n.asked.erase(n.asked.begin(), mine + 1);  // our own request, carried out
         return;
     }
+    // Nobody but us places a window the manager leaves alone: any other notice about it
+    // comes from a restack and repeats a geometry our requests have replaced since (the
+    // 1 x 1 an empty window is made with, among them). Taken as a move of the desktop's it
+    // would undo those requests and leave the window's picture cleared.
+    if (n.overrideRedirect) return;
+    n.known = now;
     if (!n.asked.empty() && c.width == n.asked.back().width() && c.height == n.asked.back().height() &&
         !c.send_event && n.parent != root_)
         return;  // the frame-relative echo of a request whose root position follows
