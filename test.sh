@@ -18,7 +18,7 @@ export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:supp
 
 # The test programs whose code starts threads (the audio engine, threads and waits, the worker
 # timer): the only ones the ThreadSanitizer run builds.
-TSAN_TARGETS=(test_audio test_base test_app_core test_ui)
+TSAN_TARGETS=(test_audio test_base test_app_core test_ui test_net)
 
 # Every run goes ahead when one before it failed, so that one report shows all three;
 # the script fails at the end if any did.

@@ -9,9 +9,6 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,8 +31,7 @@
 #include "ui/window/HostWindow.h"
 
 #include "headless_host.h"
-
-extern char** environ;
+#include "support/child_start.h"
 
 namespace {
 
@@ -45,15 +41,6 @@ using namespace platform;
 constexpr int kWidth = 650;
 constexpr int kHeight = 520;
 constexpr const char* kChildVariable = "SX_COLD_START_CHILD";
-
-long residentKb() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 // The twenty elements of the host, kept alive until the frame is presented.
 struct TwentyElements {
@@ -174,50 +161,8 @@ bool bareFirstFrame() {
     return true;
 }
 
-// One cold start: this binary again in child mode; the child writes its resident memory
-// at the first frame to the pipe, and the time runs until that line arrives.
-void coldStart(benchmark::State& state, const char* variant) {
-    long residentTotal = 0;
-    for (auto _ : state) {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            state.SkipWithError("no pipe");
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
-        env.push_back(std::string(kChildVariable) + "=" + variant);
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        char self[] = "/proc/self/exe";
-        char* argv[] = {self, nullptr};
-        const auto start = std::chrono::steady_clock::now();
-        pid_t child = 0;
-        const int spawned = posix_spawn(&child, self, &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        char line[64] = {};
-        const ssize_t got = spawned == 0 ? read(fds[0], line, sizeof line - 1) : -1;
-        const auto end = std::chrono::steady_clock::now();
-        close(fds[0]);
-        if (spawned == 0) waitpid(child, nullptr, 0);
-        if (got <= 0) {
-            state.SkipWithError("the child gave no frame");
-            return;
-        }
-        residentTotal += std::atol(line);
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    }
-    state.counters["resident_kb"] = static_cast<double>(residentTotal) / static_cast<double>(state.iterations());
-}
-
-void BM_ColdStartLibrary(benchmark::State& state) { coldStart(state, "library"); }
-void BM_ColdStartBare(benchmark::State& state) { coldStart(state, "bare"); }
+void BM_ColdStartLibrary(benchmark::State& state) { timeChildStarts(state, kChildVariable, "library"); }
+void BM_ColdStartBare(benchmark::State& state) { timeChildStarts(state, kChildVariable, "bare"); }
 BENCHMARK(BM_ColdStartLibrary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ColdStartBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -225,10 +170,7 @@ BENCHMARK(BM_ColdStartBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 
 int main(int argc, char** argv) {
     if (const char* variant = std::getenv(kChildVariable)) {
-        const bool framed = std::strcmp(variant, "library") == 0 ? libraryFirstFrame() : bareFirstFrame();
-        if (framed) std::printf("%ld\n", residentKb());
-        std::fflush(stdout);
-        _exit(framed ? 0 : 1);
+        reportAndExit(std::strcmp(variant, "library") == 0 ? libraryFirstFrame() : bareFirstFrame());
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

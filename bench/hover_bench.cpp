@@ -8,7 +8,10 @@
 // window-sized picture that stands for the screen. A frame should cost the same whatever
 // the window's size and however many other elements the host holds. The button keeps its
 // faces between hovers; a fourth argument of 1 changes its caption before every hover, so
-// that each hover draws its face anew, as the first hover of a button does.
+// that each hover meets faces drawn from other arguments, as the first hover of a button
+// does. The button draws its transition faces when the loop is next idle after its normal
+// face: that idle moment passes untimed before the hover, and its cost is the counter
+// idle_us.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -102,11 +105,15 @@ void BM_HoverFrame(benchmark::State& state) {
                      static_cast<int>(state.range(2)));
     const bool newFaces = state.range(3) != 0;
     std::int64_t frames = 0, hovers = 0;
+    double idleMicros = 0;
     std::vector<double> frameTimes;
     for (auto _ : state) {
         if (newFaces) {
             state.PauseTiming();
             scene.buttons[0]->caption(std::string(++hovers % 2 ? "Go" : "OK"));
+            const auto start = std::chrono::steady_clock::now();
+            sonivex::testing::runFor(scene.clock, 50);
+            idleMicros += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
             state.ResumeTiming();
         }
         frames += scene.hoverInAndOut(frameTimes);
@@ -119,6 +126,7 @@ void BM_HoverFrame(benchmark::State& state) {
     double worst = 0;
     for (double total : frameTimes) worst = std::max(worst, total / iterations);
     state.counters["worst_frame_us"] = worst;
+    if (newFaces) state.counters["idle_us"] = idleMicros / iterations;
 }
 BENCHMARK(BM_HoverFrame)
     ->Args({650, 520, 10, 0})

@@ -126,8 +126,9 @@ def slider_thumb():
 
 
 # The list draws a tile's picture at (15, 2) of its 123 x 38 cell, 135 wide scaled to 125,
-# and clips it to the cell: the frame fills the part that shows (117 x 36 of the picture).
-TILE_FRAME = (0.5, 0.5, 116.5, 35.5)
+# and clips it to the cell; it centres the caption on row 14 of the cell. The frame spans
+# the 117 columns that show and 28 rows, so that its middle meets the caption's.
+TILE_FRAME = (0.5, 0.5, 116.5, 27.5)
 
 
 def sound_tile(kind):
@@ -137,16 +138,16 @@ def sound_tile(kind):
     fill, rim = {"idle": (0xF5F6F8, 0xDDE0E5), "hot": (0xEEF0FE, SKIN_BLUE), "playing": (0xFFF2F2, RED)}[kind]
     img.shape(rounded_box(*TILE_FRAME, 5), rgb(fill))
     img.shape(box_outline(*TILE_FRAME, 5, 1.2 if kind != "idle" else 1.0), rgb(rim))
-    cx, cy, r = 13.5, 18, 7.5
+    cx, cy, r = 11.0, 14, 6.2
     if kind == "idle":
         img.shape(ring(cx, cy, r, 1.3), rgb(SKIN_BLUE))
-        img.shape(polygon([(cx - 2.2, cy - 3.6), (cx + 3.8, cy), (cx - 2.2, cy + 3.6)]), rgb(SKIN_BLUE))
+        img.shape(polygon([(cx - 1.9, cy - 3.1), (cx + 3.3, cy), (cx - 1.9, cy + 3.1)]), rgb(SKIN_BLUE))
     elif kind == "hot":
         img.shape(disc(cx, cy, r), rgb(SKIN_BLUE))
-        img.shape(polygon([(cx - 2.2, cy - 3.6), (cx + 3.8, cy), (cx - 2.2, cy + 3.6)]), WHITE)
+        img.shape(polygon([(cx - 1.9, cy - 3.1), (cx + 3.3, cy), (cx - 1.9, cy + 3.1)]), WHITE)
     else:
         img.shape(disc(cx, cy, r), rgb(RED))
-        img.shape(rounded_box(cx - 3, cy - 3, cx + 3, cy + 3, 0.8), WHITE)
+        img.shape(rounded_box(cx - 2.5, cy - 2.5, cx + 2.5, cy + 2.5, 0.7), WHITE)
     return img
 
 
@@ -165,9 +166,11 @@ def category_icon():
 
 
 def hotkey_mark():
-    """20 x 20: a black lightning bolt on a transparent ground; the skin pass tints it."""
+    """20 x 20: a black lightning bolt on a transparent ground; the skin pass tints it. The
+    list puts the mark at (102, 17) of a tile's cell, so the bolt keeps to the mark's upper
+    rows to stay inside the tile's frame."""
     img = Image(20, 20)
-    img.shape(polygon([(11.8, 1.5), (4.5, 11.2), (9.4, 11.2), (7.6, 18.5), (15.5, 8.4), (10.4, 8.4)]),
+    img.shape(polygon([(11.5, 0.5), (5.0, 6.6), (8.9, 6.6), (7.4, 11.5), (14.0, 5.0), (10.1, 5.0)]),
               rgb(0x000000))
     return img
 

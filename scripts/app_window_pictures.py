@@ -96,8 +96,8 @@ def about_emblem():
     img.shape(lambda x, y: ((x - 45) / 28) ** 2 + ((y - 82) / 4.5) ** 2 <= 1,
               lambda x, y: (0, 0, 0, int(70 * max(0.0, 1 - ((x - 45) / 28) ** 2 - ((y - 82) / 4.5) ** 2))))
     img.shape(smiling_star(45, 46, 40), vertical(rgb(0x3A4150), rgb(STRIP_DARK), 6, 80))
-    img.shape(disc(28.5, 49, 3.2), rgb(0x4558F2, 150))
-    img.shape(disc(61.5, 49, 3.2), rgb(0x4558F2, 150))
+    img.shape(disc(30, 48.5, 2.6), rgb(0x4558F2, 150))
+    img.shape(disc(60, 48.5, 2.6), rgb(0x4558F2, 150))
     return img
 
 

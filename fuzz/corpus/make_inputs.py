@@ -167,6 +167,23 @@ def main():
         b"\xef\xbb\xbf#EXTM3U\r\n#EXTINF:1,x\r\nsong.mp3\r\n  /abs/path.wav \n\n\t\r..\\up.mp3\rhttp://example.com/a.mp3")
     put("fuzz_playlist", "only_a_bom", b"\xef\xbb\xbf")
 
+    # Search pages: a pattern, NUL, then the page (GBK, CR LF, the site's indentation).
+    b40, b36 = b" " * 40, b" " * 36
+    result = (b'<p class="bq" thumb="http://file.sound-site.test/1.mp3">\r\n' + b40 +
+              b'<a target="_blank" href="/play/1.html" title="' + "正在加载播放，请稍等片刻…".encode("gbk") +
+              b'" class="audio-player">\r\n' + b40 + b"</a>\r\n" + b36 + b"</p>\r\n" + b36 +
+              b'<p class="z">\r\n' + b40 + b'<a target="_blank" href="/sound/1.html" title="' +
+              "掌声".encode("gbk") + b'">\r\n')
+    pager = b"".join(b'<a href="/query.aspx?keyword=x&issale=&classID=14&page=%d">%d</a>\r\n' % (p, p)
+                     for p in range(1, 8))
+    pager += b'<a href="/query.aspx?keyword=x&issale=&classID=14&page=2" class="nextpage">' + \
+        "下一页".encode("gbk") + b"</a>\r\n"
+    put("fuzz_search_page", "result_block_and_pager",
+        fields(b"(.)(x)?", b'<meta charset="gb2312">\r\n' + result + pager))
+    put("fuzz_search_page", "broken_gbk_and_empty_matches",
+        fields(b"x*|\\w+", b"\x81 \xff" + "中文".encode("gbk") + b"ab\r\n\x80"))
+    put("fuzz_search_page", "refused_pattern", fields(b"(", b"abc"))
+
 
 if __name__ == "__main__":
     main()

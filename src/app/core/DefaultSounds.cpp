@@ -37,8 +37,4 @@ std::array<std::string, 6> miniSlotPresets(std::string_view runDirectory) {
     return paths;
 }
 
-std::string defaultCategoryCaption(std::size_t soundCount) {
-    return "默认音效(" + std::to_string(soundCount) + ")";
-}
-
 }  // namespace sonivex

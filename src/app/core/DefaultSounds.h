@@ -39,7 +39,4 @@ std::vector<SoundRecord> mergeDefaultSounds(const std::vector<SoundRecord>& defa
 // The six preset paths of the mini-window slots, in slot order.
 std::array<std::string, 6> miniSlotPresets(std::string_view runDirectory);
 
-// "默认音效(" + count + ")": the caption of category 1.
-std::string defaultCategoryCaption(std::size_t soundCount);
-
 }  // namespace sonivex

@@ -45,7 +45,6 @@ inline constexpr SettingsKey kResultPageCount{"zszs", "zhi"};
 inline constexpr SettingsKey kSearchSummary{"sous", "jieguo"};
 
 inline constexpr std::string_view kFirstRunDone = "2016";
-inline constexpr int kDefaultVolume = 80;
 inline constexpr int kMiniSlotCount = 6;
 }  // namespace settings
 

@@ -133,24 +133,6 @@ std::string_view failureStatus(platform::net::HttpOutcome outcome) {
     }
 }
 
-platform::net::HttpRequest requestOf(const WebRequestArgs& args, std::vector<std::string> headerLines) {
-    platform::net::HttpRequest request;
-    request.method = std::string(methodVerb(args.method));
-    request.address = args.url;
-    request.headers = std::move(headerLines);
-    request.body = args.bodyBytes.empty() ? args.bodyText : args.bodyBytes;
-    request.followRedirects = !args.noRedirect;
-    request.user = args.user;
-    request.password = args.password;
-    request.proxy = args.proxy;
-    request.proxyUser = args.proxyUser;
-    request.proxyPassword = args.proxyPassword;
-    request.timeoutMs = (args.timeoutSeconds > 0 ? args.timeoutSeconds : 30) * 1000L;
-    request.totalTimeoutMs = request.timeoutMs * 4;
-    request.maxBodyBytes = kWebResponseCap;
-    return request;
-}
-
 }  // namespace
 
 std::string_view methodVerb(int method) {
@@ -217,6 +199,24 @@ std::string mergeCookies(std::string& cookieText, std::string& receivedCookies) 
     return result;
 }
 
+platform::net::HttpRequest httpRequestOf(const WebRequestArgs& args, std::vector<std::string> headerLines) {
+    platform::net::HttpRequest request;
+    request.method = std::string(methodVerb(args.method));
+    request.address = args.url;
+    request.headers = std::move(headerLines);
+    request.body = args.bodyBytes.empty() ? args.bodyText : args.bodyBytes;
+    request.followRedirects = !args.noRedirect;
+    request.user = args.user;
+    request.password = args.password;
+    request.proxy = args.proxy;
+    request.proxyUser = args.proxyUser;
+    request.proxyPassword = args.proxyPassword;
+    request.timeoutMs = (args.timeoutSeconds > 0 ? args.timeoutSeconds : 30) * 1000L;
+    request.totalTimeoutMs = request.timeoutMs * 4;
+    request.maxBodyBytes = kWebResponseCap;
+    return request;
+}
+
 std::string webRequest(WebRequestArgs& args) {
     const std::string block = buildRequestHeaders(args);
     std::vector<std::string> lines;
@@ -228,7 +228,7 @@ std::string webRequest(WebRequestArgs& args) {
         }
         lines.emplace_back(line);
     }
-    const platform::net::HttpResponse response = platform::net::performRequest(requestOf(args, std::move(lines)));
+    const platform::net::HttpResponse response = platform::net::performRequest(httpRequestOf(args, std::move(lines)));
     using platform::net::HttpOutcome;
     if (response.outcome != HttpOutcome::Done && response.outcome != HttpOutcome::ReadFailed) {
         args.status = failureStatus(response.outcome);

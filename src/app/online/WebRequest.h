@@ -12,6 +12,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/net/HttpRequest.h"
 
 namespace sonivex {
 
@@ -58,6 +61,11 @@ std::string_view methodVerb(int method);
 // The header block the request sends: the extra headers, the default headers the block
 // lacks, names normalised, keep-alive left to the platform and the cookie line added.
 std::string buildRequestHeaders(const WebRequestArgs& args);
+
+// The platform request for the arguments and the header block's lines: the verb, the
+// body (bytes before text), redirects, credentials, proxy, time-outs (a whole request may
+// take four time-outs) and the response cap.
+platform::net::HttpRequest httpRequestOf(const WebRequestArgs& args, std::vector<std::string> headerLines);
 
 // Every header name's "-"-separated words with their first letter upper-cased; lines
 // without ":" dropped; lines joined by CR LF with none at the end.

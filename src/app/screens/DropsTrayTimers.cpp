@@ -3,9 +3,10 @@
 #include <cctype>
 #include <cstdint>
 
-#include "app/core/CategoryTitle.h"
 #include "app/globals/AppGlobals.h"
-#include "app/screens/AppAssets.h"
+#include "app/screens/ListRows.h"
+#include "app/screens/SoundStore.h"
+#include "app/screens/TrayIcon.h"
 #include "base/TextUtils.h"
 #include "platform/kernel/files.h"
 #include "platform/win/win.h"
@@ -18,14 +19,14 @@ namespace {
 
 constexpr std::intptr_t kLocalPlayTimerId = 2;
 constexpr std::intptr_t kResultPlayTimerId = 3;
-constexpr int kShortNameChars = 4;
 constexpr int kProgressColumn = 4;
 constexpr int kTitleColumn = 2;
 constexpr int kButtonColumn = 5;
 
 struct PlayTimer {
-    std::intptr_t id;
+    std::intptr_t id;        // the main window's timer number
     Hwnd window;
+    std::intptr_t made = 0;  // the number SetTimer gave: the system's own for a thread timer
     int period = 0;
 };
 
@@ -40,18 +41,16 @@ PlayTimer& resultTimer() {
 }
 
 void setPlayTimer(PlayTimer& timer, int periodMs, void (*tick)()) {
-    if (timer.period > 0) KillTimer(timer.window, timer.id);
+    if (timer.period > 0) KillTimer(timer.window, timer.made);
     timer.period = 0;
     if (periodMs <= 0) return;
     static const TIMERPROC local = MakeTimerProc([](Hwnd, UINT, std::intptr_t, DWORD) { onLocalPlayTimer(); });
     static const TIMERPROC result = MakeTimerProc([](Hwnd, UINT, std::intptr_t, DWORD) { onResultPlayTimer(); });
     // A thread timer when the main window is not there: its number is the system's.
     timer.window = globalsBuilt() ? globals().mainFrame.getHwnd() : Hwnd();
-    const std::intptr_t made = SetTimer(timer.window, timer.id, static_cast<UINT>(periodMs),
-                                        tick == &onLocalPlayTimer ? local : result);
-    if (made == 0) return;
-    if (!timer.window) timer.id = made;
-    timer.period = periodMs;
+    const TIMERPROC routine = tick == &onLocalPlayTimer ? local : result;
+    timer.made = SetTimer(timer.window, timer.id, static_cast<UINT>(periodMs), routine);
+    if (timer.made != 0) timer.period = periodMs;
 }
 
 // The engine has nothing playing any more: the sound reached its end, or it was closed or
@@ -77,53 +76,15 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
-void addDroppedSound(const std::string& path, int category) {
-    AppGlobals& g = globals();
-    const std::string name = fileNameFromPath(path);
-    ItemArgs row;
-    row.icon = idleSoundTile();
-    row.text = cutToFullWidth(name, kShortNameChars);
-    row.data = name;
-    row.tip = path;
-    row.hoverImage = row.pressedImage = idleSoundTileSecond();
-    row.redraw = 0;
-    g.soundLists[0].insertItem(row);
-    GroupItemArgs item;
-    item.text = name;
-    item.dataText = path;
-    item.redraw = 0;
-    g.soundGroupList.insertItem(category, item);
-}
-
-void renewCategoryCount(int category) {
-    AppGlobals& g = globals();
-    ListViewElement& categories = g.soundLists[2];
-    const std::string title = withCategoryCount(categories.getCellText(category, 1), g.soundLists[0].getItemCount());
-    CellChange cell;
-    cell.column = 1;
-    cell.text = title;
-    categories.setCell(category, cell);
-    g.soundGroupList.groupCaption(category, title);
-}
-
 }  // namespace
-
-std::string idleSoundTile() { return appAssetBytes("sound_tile.png"); }
-std::string idleSoundTileSecond() { return appAssetBytes("sound_tile_hot.png"); }
-std::string playingSoundTile() { return appAssetBytes("sound_tile_playing.png"); }
-std::string resultPlayIcon() { return appAssetBytes("result_play.png"); }
-std::string resultPlayIconHover() { return appAssetBytes("result_play_hover.png"); }
 
 void onSoundFilesDropped(const std::string& paths) {
     AppGlobals& g = globals();
     const int category = g.values.currentCategory;
-    // Without a current category a dropped sound would show in the list but belong to no
-    // category, and be gone at the next save.
-    const bool categoryValid = category >= 1 && category <= g.soundGroupList.getGroupCount();
     bool added = false;
     for (const std::string& path : splitLines(paths)) {
-        if (!categoryValid || !acceptedSoundFile(path)) continue;
-        addDroppedSound(path, category);
+        if (!acceptedSoundFile(path)) continue;
+        addSoundToCurrentCategory(fileNameFromPath(path), path);
         added = true;
     }
     if (added) renewCategoryCount(category);
@@ -131,14 +92,26 @@ void onSoundFilesDropped(const std::string& paths) {
     g.soundGroupList.redraw();
 }
 
-std::intptr_t soundFileDropRoutine() {
-    static const std::intptr_t routine = RegisterCallable(
-        [](const std::intptr_t* a, int) -> std::intptr_t {
-            onSoundFilesDropped(reinterpret_cast<const char*>(a[1]));
-            return 0;
-        },
-        4);
-    return routine;
+bool handleMainFormEvent(Hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message == kTrayCallbackMessage) {
+        onTrayEvent(static_cast<int>(lParam));
+        result = 0;
+        return true;
+    }
+    if (message != WM_DROPFILES) return false;
+    const auto drop = static_cast<std::intptr_t>(wParam);
+    std::string paths;
+    const UINT count = DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::string path(DragQueryFile(drop, i, nullptr, 0), '\0');
+        DragQueryFile(drop, i, path.data(), static_cast<UINT>(path.size() + 1));
+        if (i > 0) paths += "\r\n";
+        paths += path;
+    }
+    DragFinish(drop);
+    onSoundFilesDropped(paths);
+    result = 0;
+    return true;
 }
 
 void onTrayEvent(int code) {
@@ -169,10 +142,7 @@ void onLocalPlayTimer() {
     g.playProgressBar.setPosition(engine.position() / 1000);
     if (!soundEnded(engine)) return;
     setLocalPlayTimer(0);
-    ItemChange idle;
-    idle.icon = idleSoundTile();
-    idle.hoverImage = idle.pressedImage = idleSoundTileSecond();
-    g.soundLists[0].setItem(g.values.playingSoundRow, idle);
+    showIdleTile(g.values.playingSoundRow);
     g.soundLists[0].redraw();
 }
 
@@ -185,8 +155,9 @@ void onResultPlayTimer() {
     results.setProgressPosition(row, kProgressColumn, engine.position() / 1000);
     if (!soundEnded(engine)) return;
     setResultPlayTimer(0);
-    const std::string play = resultPlayIcon();
-    if (!play.empty()) results.setCellButtonImages(kButtonColumn, row, 1, 2, play, resultPlayIconHover(), play);
+    const ResultRowPictures pictures = ResultRowPictures::load();
+    if (!pictures.play.empty())
+        results.setCellButtonImages(kButtonColumn, row, 1, 2, pictures.play, pictures.playHot, pictures.play);
     CellChange note;
     note.column = kTitleColumn;
     note.secondText = std::string();

@@ -19,22 +19,17 @@ inline constexpr int kTrayMenuOffset = 20;
 inline constexpr int kLocalPlayTimerMs = 10;
 inline constexpr int kResultPlayTimerMs = 20;
 
-// The sound tiles of a local sound row: idle, its hover and pressed look, and playing.
-std::string idleSoundTile();
-std::string idleSoundTileSecond();
-std::string playingSoundTile();
-// The three images of a result row's "播放" button: normal, hover, pressed.
-std::string resultPlayIcon();
-std::string resultPlayIconHover();
-
 // The full paths of the dropped files joined by CR LF. ".mp3" and ".wav" files (in any
 // letter case) join the current category, in order, as rows of soundList and items of the
 // store; folders and other files are skipped. The category's title shows the new count.
 // Nothing is added while no category is current.
 void onSoundFilesDropped(const std::string& paths);
-// The library's drop routine for the main window: each dropped path reaches
-// onSoundFilesDropped.
-std::intptr_t soundFileDropRoutine();
+
+// The main window's form events: the tray icon's clicks (kTrayCallbackMessage) and the
+// files dropped on it (WM_DROPFILES, handed on as one text). True when the message was
+// one of them; `result` is then its answer.
+bool handleMainFormEvent(platform::Hwnd form, platform::UINT message, platform::WPARAM wParam,
+                         platform::LPARAM lParam, platform::LRESULT& result);
 
 // 1 shows the hidden main window (closing the mini window) or hides the shown one; 3
 // opens the main menu at the mouse; other codes do nothing.

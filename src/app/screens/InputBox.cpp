@@ -1,14 +1,13 @@
 #include "app/screens/InputBox.h"
 
 #include <cstdint>
-#include <vector>
 
 #include "app/globals/AppGlobals.h"
+#include "app/screens/AppAssets.h"
 #include "app/screens/AppLook.h"
 #include "app/screens/MainStartup.h"
 #include "base/Threads.h"
 #include "platform/win/win.h"
-#include "ui/draw/ImageEncoding.h"
 
 namespace sonivex {
 
@@ -17,31 +16,6 @@ using namespace platform;
 namespace {
 
 constexpr int kVkEscape = 27;
-constexpr int kCrossSide = 26;
-constexpr int kCrossArm = 12;
-constexpr std::uint32_t kCrossWhite = 0xFFFFFFFF;
-constexpr std::uint32_t kCrossDarkGrey = 0xFF404040;
-
-// A 26 x 26 picture holding a 12 x 12 cross of two-pixel strokes in the middle, transparent
-// around it.
-std::string closeCrossPicture(std::uint32_t argb) {
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kCrossSide * kCrossSide), 0);
-    const int first = (kCrossSide - kCrossArm) / 2;
-    for (int i = 0; i < kCrossArm; ++i) {
-        const int y = first + i;
-        for (int x : {first + i, first + kCrossArm - 1 - i}) {
-            pixels[static_cast<std::size_t>(y * kCrossSide + x)] = argb;
-            if (x + 1 < first + kCrossArm) pixels[static_cast<std::size_t>(y * kCrossSide + x + 1)] = argb;
-        }
-    }
-    GpBitmap* bitmap = nullptr;
-    GdipCreateBitmapFromScan0(kCrossSide, kCrossSide, kCrossSide * 4, PixelFormat32bppARGB,
-                              reinterpret_cast<std::uint8_t*>(pixels.data()), &bitmap);
-    if (!bitmap) return {};
-    std::string bytes = imageToBytes(bitmap);
-    GdipDisposeImage(bitmap);
-    return bytes;
-}
 
 std::intptr_t buttonRoutine() {
     static const std::intptr_t routine = RegisterCallable(
@@ -120,8 +94,8 @@ void createBoxElements(Hwnd window, const std::string& title, const std::string&
     g.inputBoxButtons[0].createTextButton(window, ok);
     StateImageButtonArgs close;
     close.left = 328, close.top = 7, close.width = 26, close.height = 26;
-    close.normalImage = closeCrossPicture(kCrossWhite);
-    close.hoverImage = close.pressedImage = closeCrossPicture(kCrossDarkGrey);
+    close.normalImage = appAssetBytes("input_close.png");
+    close.hoverImage = close.pressedImage = appAssetBytes("input_close_hot.png");
     g.inputBoxButtons[1].createFromImage(window, close);
 
     TextBoxCreateArgs edit;

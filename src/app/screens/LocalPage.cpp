@@ -5,10 +5,8 @@
 #include "app/screens/LocalPage.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
-#include <system_error>
 
+#include "app/core/SettingsFile.h"
 #include "app/globals/AppGlobals.h"
 #include "app/screens/AppAssets.h"
 #include "app/screens/AppLook.h"
@@ -21,16 +19,22 @@ namespace sonivex {
 namespace {
 
 constexpr std::int32_t kLineColour = 0xC0C0C0;
-constexpr std::int32_t kRuleColour = 0xECECEC;
+// The category list's ground and the rule between its titles and the board.
+constexpr std::int32_t kCategoryGrey = 0xECECEC;
 // The page a store that is never shown is bound to: the program selects only 1 to 5.
 constexpr int kStorePage = 6;
 
-// Four tiles of 123 x 38 to a row, 124 apart across and 58 down.
+// The board's place on its page while the category list is folded.
+constexpr Place kBoardPlace{5, 5, 570, 406};
+
+// Tiles of 123 x 38, four to a row, the rows 58 apart; the free width of a row is shared
+// among its gaps.
 void buildSoundBoard() {
     ListViewElement& board = globals().soundLists[0];
     ListModeArgs args;
     args.parent = globals().mainPictures[5].getIndex();
-    args.left = 5, args.top = 5, args.width = 570, args.height = 406;
+    args.left = kBoardPlace.left, args.top = kBoardPlace.top;
+    args.width = kBoardPlace.width, args.height = kBoardPlace.height;
     args.bordered = 0;
     args.tileWidth = 123, args.tileHeight = 38;
     args.scrollBarColour = kLineColour;
@@ -51,7 +55,7 @@ void buildCategoryList() {
     args.headerVisible = 0;
     args.multiSelect = 0;
     args.hotTracking = 1, args.gridLines = 1, args.bordered = 0;
-    args.backColour = kRuleColour;
+    args.backColour = kCategoryGrey;
     args.backAlpha = 150;
     categories.createReportMode(mainHostWindow(), args);
     categories.setGridLineColour(kLineColour);
@@ -113,22 +117,16 @@ void buildFoldHandle() {
 
 // The line between the titles and the board while the list is unfolded.
 void buildCategoryRule() {
-    placeFilledPicture(globals().mainPictures[7], globals().soundLists[2].getIndex(), {124, 0, 1, 423}, kRuleColour);
+    placeFilledPicture(globals().mainPictures[7], globals().soundLists[2].getIndex(), {124, 0, 1, 423}, kCategoryGrey);
 }
 
 }  // namespace
 
 int volumeFromSetting(std::string_view saved) {
     if (saved.empty()) return kDefaultVolume;
-    std::size_t start = 0;
-    while (start < saved.size() && std::isspace(static_cast<unsigned char>(saved[start]))) ++start;
-    long long value = 0;
-    // A text that starts with no number reads as 0, as the settings reader's conversion
-    // takes it; the range then makes it the quietest volume.
-    const char* first = saved.data() + start;
-    if (start < saved.size() && saved[start] == '+') ++first;
-    if (std::from_chars(first, saved.data() + saved.size(), value).ec == std::errc::result_out_of_range) value = *first == '-' ? kMinVolume : kMaxVolume;
-    return static_cast<int>(std::clamp<long long>(value, kMinVolume, kMaxVolume));
+    // A text that starts with no number reads as 0, as every number of the settings file
+    // does; the range then makes it the quietest volume.
+    return std::clamp(settingNumber(saved), kMinVolume, kMaxVolume);
 }
 
 std::string volumeCaption(int volume) { return "音量%" + std::to_string(volume); }
@@ -136,10 +134,19 @@ std::string volumeCaption(int volume) { return "音量%" + std::to_string(volume
 int showVolume(int volume) {
     const int shown = std::clamp(volume, kMinVolume, kMaxVolume);
     AppGlobals& g = globals();
-    g.volumeSlider.position(shown);
-    g.mainLabels[3].caption(volumeCaption(shown), 1);
+    if (g.volumeSlider.isCreated()) g.volumeSlider.position(shown);
+    if (g.mainLabels[3].isCreated()) g.mainLabels[3].caption(volumeCaption(shown), 1);
     return shown;
 }
+
+void showCategoryList(bool unfolded) {
+    AppGlobals& g = globals();
+    const int shift = unfolded ? kUnfoldedCategoryWidth : 0;
+    g.soundLists[2].move({}, {}, shift, {}, 1);
+    g.soundLists[0].move(unfolded ? shift : kBoardPlace.left, {}, kBoardPlace.width - shift, {}, 1);
+}
+
+bool categoryListUnfolded() { return globals().soundLists[2].width() > 0; }
 
 void buildLocalPage() {
     // Files dropped anywhere on the main window reach the drop handler.

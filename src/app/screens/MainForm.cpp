@@ -1,5 +1,6 @@
 #include "app/screens/MainForm.h"
 
+#include "app/screens/DropsTrayTimers.h"
 #include "platform/win/win.h"
 
 namespace sonivex {
@@ -15,8 +16,10 @@ Hwnd& formWindow() {
     return window;
 }
 
-// What the host binding does not take is the form's own: its end ends the program.
+// What the host binding does not take is the form's own: its end ends the program, and
+// the tray icon's clicks and the dropped files reach the main window's handlers.
 LRESULT formProc(Hwnd window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (LRESULT result = 0; handleMainFormEvent(window, message, wParam, lParam, result)) return result;
     if (message == WM_DESTROY && window == formWindow()) {
         formWindow() = Hwnd();
         PostQuitMessage(0);

@@ -16,7 +16,6 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/process.h"
-#include "platform/kernel/profile.h"
 #include "platform/win/win.h"
 #include "ui/containers/MessageDialog.h"
 #include "ui/core/ModuleGlobals.h"
@@ -83,10 +82,10 @@ void loadStartupSettings() {
     StartupConfig& config = startupConfig();
     const std::string runDirectory = platform::runDirectory();
     config.settingsPath = runDirectory + "\\qvdat.dll";
-    const std::string folder = platform::GetPrivateProfileString("yinxiao", "mulu", "", config.settingsPath);
+    const std::string folder = appSettings().read(settings::kSoundFolder);
     config.soundFolder = folder.empty() ? runDirectory + "\\mp3cf\\" : folder;
     AppLook& look = appLook();
-    look.skinColour = parseSkinColour(platform::GetPrivateProfileString("ysz", "zhi", "", config.settingsPath));
+    look.skinColour = parseSkinColour(appSettings().read(settings::kSkinColour));
     look.uiFontName = pickInterfaceFont();
     look.textColour = platform::ColorRef(0x515151);
 }
@@ -96,6 +95,8 @@ void loadStartupConfig(platform::Hwnd form) {
     loadStartupSettings();
     globals().playerEngine.create(form, 0, 0, 0, 0);
 }
+
+SettingsFile appSettings() { return SettingsFile(startupConfig().settingsPath); }
 
 void onMainWindowCreated(platform::Hwnd form) {
     loadStartupConfig(form);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/SettingsFile.h"
 #include "platform/types.h"
 
 namespace sonivex {
@@ -74,5 +75,10 @@ int installShippedSounds();
 // display is named, else headless), the data folder as run directory, the global objects,
 // the component library, the message dialogs, the main window's form and the message loop.
 void installStartupServices();
+
+// ---- The settings file -------------------------------------------------------------------
+
+// The settings file of this run ("qvdat.dll" at settingsPath), read and written key by key.
+SettingsFile appSettings();
 
 }  // namespace sonivex

@@ -5,6 +5,7 @@
 #include "app/globals/AppGlobals.h"
 #include "app/screens/AppAssets.h"
 #include "app/screens/MainStartup.h"
+#include "app/screens/ScreenElements.h"
 #include "app/screens/WindowShadow.h"
 #include "platform/win/win.h"
 #include "ui/window/HostAnimation.h"
@@ -54,22 +55,6 @@ struct PageBackground {
 };
 constexpr std::array<PageBackground, 4> kPageBackgrounds = {{{1, 3}, {2, 5}, {3, 6}, {5, 10}}};
 
-// A plain picture without image: a coloured band on its parent.
-void createBand(PictureElement& picture, platform::Hwnd host, int parentIndex, platform::Rect r,
-                std::int32_t colour, int alpha) {
-    PictureCreateArgs args;
-    args.parentIndex = parentIndex;
-    args.left = r.left;
-    args.top = r.top;
-    args.width = r.width();
-    args.height = r.height();
-    args.backColor = colour;
-    args.backAlpha = alpha;
-    picture.create(host, args);
-}
-
-platform::Hwnd mainWindow() { return globals().mainFrame.getHwnd(); }
-
 }  // namespace
 
 void bindMainFrame(platform::Hwnd form) {
@@ -90,11 +75,11 @@ void bindMainFrame(platform::Hwnd form) {
 }
 
 void buildLeftStrip() {
-    createBand(globals().mainPictures[1], mainWindow(), 0, {0, 0, 70, 520}, kLeftStripColour, 255);
+    placeFilledPicture(globals().mainPictures[1], 0, {0, 0, 70, 520}, kLeftStripColour);
 }
 
 void buildTopBar() {
-    createBand(globals().mainPictures[2], mainWindow(), 0, {70, 0, 650, 64}, kWhite, 255);
+    placeFilledPicture(globals().mainPictures[2], 0, {70, 0, 580, 64}, kWhite);
 }
 
 void buildTitleBar() {
@@ -107,7 +92,7 @@ void buildTitleBar() {
     args.width = kTitleBarWidth;
     args.height = kTitleBarHeight;
     args.checkMode = 0;
-    if (g.titleBarToolbar.create(mainWindow(), g.titleBarImages, args) == 0) return;
+    if (g.titleBarToolbar.create(mainHostWindow(), g.titleBarImages, args) == 0) return;
     for (const TitleBarItem& item : kTitleBarItems) {
         ToolbarItemArgs itemArgs;
         itemArgs.hoverImage = itemArgs.pressedImage = itemArgs.disabledImage = item.activeImage;
@@ -120,7 +105,7 @@ void buildPageArea() {
     AppGlobals& g = globals();
     TabControlElement& pages = g.pageTabs[0];
     TabControlCreateArgs args;
-    args.host = mainWindow();
+    args.host = mainHostWindow();
     args.left = kPageArea.left;
     args.top = kPageArea.top;
     args.width = kPageArea.width();
@@ -131,8 +116,8 @@ void buildPageArea() {
     pages.setPage(1, std::string());
     for (int n = 2; n <= kPageCount; ++n) pages.addPage(TabPageArgs{});
     for (const PageBackground& background : kPageBackgrounds)
-        createBand(g.mainPictures[background.picture], mainWindow(), pages.getIndex(),
-                   {0, 0, kPageArea.width(), kPageBackgroundHeight}, kWhite, kPageBackgroundAlpha);
+        placeFilledPicture(g.mainPictures[background.picture], pages.getIndex(),
+                           {0, 0, kPageArea.width(), kPageBackgroundHeight}, kWhite, kPageBackgroundAlpha);
     for (const PageBackground& background : kPageBackgrounds)
         pages.bindWindow(background.page, g.mainPictures[background.picture].getIndex());
 }

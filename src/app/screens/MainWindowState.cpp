@@ -11,8 +11,10 @@
 #include "app/globals/AppGlobals.h"
 #include "app/screens/AppAssets.h"
 #include "app/screens/ListRows.h"
+#include "app/screens/LocalPage.h"
 #include "app/screens/MainStartup.h"
 #include "app/screens/Navigation.h"
+#include "app/screens/SoundStore.h"
 #include "base/FileUtils.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
@@ -23,8 +25,6 @@ namespace {
 
 // A report names this many left-out pieces at most; the copy of the file keeps them all.
 constexpr std::size_t kReportedPieces = 20;
-
-SettingsFile settingsFile() { return SettingsFile(startupConfig().settingsPath); }
 
 // Says what a damaged file lost and keeps the file as it was beside it.
 void reportSkipped(const std::string& path, const std::vector<SkippedText>& skipped) {
@@ -62,7 +62,7 @@ void installBuiltInSounds(const SettingsFile& settings) {
     const auto defaults = defaultSoundsFrom(listed);
     // Without a category the sounds would be shown but kept nowhere, and the first-run mark
     // would stop them from ever being installed again.
-    if (store.getGroupCount() == 0) store.insertGroup(defaultCategoryCaption(0), 0, {}, 0);
+    if (store.getGroupCount() == 0) store.insertGroup(defaultCategoryTitle(0), 0, {}, 0);
     const auto sounds = mergeDefaultSounds(defaults, soundsOf(1));
     store.clearGroupItems(1, 0);
     for (const auto& sound : sounds) {
@@ -84,12 +84,10 @@ void restorePager(const SettingsFile& settings) {
     pages.currentIndex(g.values.currentResultPage);  // a page outside the items changes nothing
 }
 
+// One value for the slider, its caption and the player: the saved volume kept within the
+// slider's range (80 when none is saved).
 void restoreVolume(const SettingsFile& settings) {
-    AppGlobals& g = globals();
-    const std::string stored = settings.read(settings::kVolume);
-    const int volume = stored.empty() ? settings::kDefaultVolume : settingNumber(stored);
-    if (g.mainLabels[3].isCreated()) g.mainLabels[3].caption("音量%" + (stored.empty() ? std::to_string(volume) : stored));
-    if (g.volumeSlider.isCreated()) g.volumeSlider.position(volume);
+    if (globals().volumeSlider.isCreated()) showVolume(volumeFromSetting(settings.read(settings::kVolume)));
 }
 
 void switchOn(int switchIndex, int state = 1) {
@@ -170,7 +168,7 @@ bool saveCategories() {
 
 void installDefaultSounds() {
     AppGlobals& g = globals();
-    const SettingsFile settings = settingsFile();
+    const SettingsFile settings = appSettings();
     if (settings.read(settings::kFirstRunMark).empty()) {
         installBuiltInSounds(settings);
     } else {
@@ -178,7 +176,7 @@ void installDefaultSounds() {
             addSoundRow(sound.text, sound.path);
     }
     // Category 1's own count, whichever category the board shows.
-    g.soundGroupList.groupCaption(1, defaultCategoryCaption(static_cast<std::size_t>(g.soundGroupList.getItemCount(1))));
+    g.soundGroupList.groupCaption(1, defaultCategoryTitle(g.soundGroupList.getItemCount(1)));
     g.soundGroupList.redraw();
     g.soundLists[0].redraw();
 }
@@ -228,7 +226,7 @@ namespace sonivex {
 
 void loadMainWindowState() {
     AppGlobals& g = globals();
-    const SettingsFile settings = settingsFile();
+    const SettingsFile settings = appSettings();
     const std::string soundFolder = platform::runDirectory() + "\\mp3cf";
     if (!platform::isFolder(soundFolder)) platform::createFolder(soundFolder);
     g.values.currentCategory = settings.readNumber(settings::kCurrentCategory);
@@ -248,10 +246,8 @@ void loadMainWindowState() {
     showMainWindowAtStart();
     PopupMenuElement& skinMenu = g.popupMenus[MENU_SKIN];
     const int skinItem = settings.read(settings::kSkinMenuItem) == "2" ? 2 : 1;
-    if (skinMenu.itemCount() >= 2) {
-        skinMenu.itemChecked(skinItem, 1);
-        skinMenu.itemChecked(3 - skinItem, 0);
-    }
+    // The two skin items are one radio run: checking one clears the other.
+    if (skinMenu.itemCount() >= 2) skinMenu.itemChecked(skinItem, 1);
     if (settings.readFlag(settings::kCategoryListOpen, FlagWords::YesNo)) openCategoryList();
     restoreNavigation(settings);
     if (g.mainTextBoxes[1].isCreated()) g.mainTextBoxes[1].text(startupConfig().soundFolder);

@@ -8,7 +8,6 @@
 #include "app/screens/MainStartup.h"
 #include "app/screens/MainWindowState.h"
 #include "app/screens/TrayIcon.h"
-#include "platform/kernel/profile.h"
 #include "platform/win/win.h"
 
 namespace sonivex {
@@ -16,14 +15,6 @@ namespace sonivex {
 namespace {
 
 enum TitleBarCommand : int { TITLE_SKIN = 1, TITLE_SEPARATOR = 2, TITLE_MINI = 3, TITLE_MINIMISE = 4, TITLE_CLOSE = 5 };
-
-std::string readSetting(const char* section, const char* key) {
-    return platform::GetPrivateProfileString(section, key, "", startupConfig().settingsPath);
-}
-
-void writeSetting(const char* section, const char* key, const std::string& value) {
-    platform::WritePrivateProfileString(section, key, value, startupConfig().settingsPath);
-}
 
 platform::Hwnd mainWindow() { return globals().mainFrame.getHwnd(); }
 
@@ -85,7 +76,7 @@ void onSettingsChanged(platform::Hwnd, int elementIndex) {
     if (n == 0) return;
     showNavigationPage(n);
     redrawPageList(n);
-    writeSetting("daohan", "weizhi", std::to_string(n));
+    appSettings().write(settings::kNavPage, std::to_string(n));
 }
 
 void onTitleBarCommand(platform::Hwnd, int, int item) {
@@ -99,7 +90,7 @@ void onTitleBarCommand(platform::Hwnd, int, int item) {
         break;
     case TITLE_CLOSE:
         g.mainFrame.visible(0);
-        if (readSetting("chuangkou", "zzhijieguanbi") != "zhen") saveAndExit();
+        if (!appSettings().readFlag(settings::kCloseToTray, FlagWords::ZhenJia)) saveAndExit();
         break;
     default:  // the separator; the mini window comes with its own screen
         break;
@@ -109,12 +100,13 @@ void onTitleBarCommand(platform::Hwnd, int, int item) {
 void saveBeforeExit() {
     AppGlobals& g = globals();
     removeTrayIcon(mainWindow());
-    writeSetting("yinxia0", "fenlei", std::to_string(g.values.currentCategory));
-    if (g.pageTabs[0].isCreated()) writeSetting("dangqian", "zijia", std::to_string(g.pageTabs[0].currentPage()));
+    const SettingsFile settings = appSettings();
+    settings.write(settings::kCurrentCategory, std::to_string(g.values.currentCategory));
+    if (g.pageTabs[0].isCreated()) settings.write(settings::kExitPage, std::to_string(g.pageTabs[0].currentPage()));
     // The folder box holds what the user typed; before it exists, the folder in use is kept
     // rather than an empty text that would lose a chosen folder.
     const TextBoxElement& folderBox = g.mainTextBoxes[1];
-    writeSetting("yinxiao", "mulu", folderBox.isCreated() ? folderBox.text() : startupConfig().soundFolder);
+    settings.write(settings::kSoundFolder, folderBox.isCreated() ? folderBox.text() : startupConfig().soundFolder);
     if (g.soundLists[1].isCreated()) saveResultList();
     if (g.soundGroupList.isCreated()) saveCategories();
 }

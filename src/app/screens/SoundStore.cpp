@@ -2,7 +2,7 @@
 
 #include "app/globals/AppGlobals.h"
 #include "app/screens/AppAssets.h"
-#include "base/TextUtils.h"
+#include "app/screens/ListRows.h"
 
 namespace sonivex {
 
@@ -21,17 +21,6 @@ constexpr char kClearMark[] =
     "\x00\x01\x32\xC7\xC2\x0E\x00\x00\x00\x00\x49\x45\x4E\x44\xAE\x42\x60\x82";
 
 ListViewElement& board() { return globals().soundLists[0]; }
-
-// The tile pictures, read once: every row carries the same bytes.
-struct TilePictures {
-    std::string idle = appAssetBytes("sound_tile.png");
-    std::string hot = appAssetBytes("sound_tile_hot.png");
-    std::string playing = appAssetBytes("sound_tile_playing.png");
-};
-const TilePictures& tilePictures() {
-    static const TilePictures pictures;
-    return pictures;
-}
 
 }  // namespace
 
@@ -65,29 +54,11 @@ std::string hotkeyTag(std::string_view hotkeyText) {
 
 bool hasHotkeyTag(std::string_view itemText) { return itemText.find(kTagStart) != std::string_view::npos; }
 
-int appendSoundRow(const std::string& itemText, const std::string& path) {
-    const std::size_t tag = itemText.find(kTagStart);
-    const std::string_view display = std::string_view(itemText).substr(0, tag);
-    ItemArgs args;
-    args.text = cutToFullWidth(display, 4);
-    args.data = itemText;
-    args.tip = path;
-    args.redraw = 0;
-    args.icon = tilePictures().idle;
-    args.hoverImage = args.pressedImage = tilePictures().hot;
-    if (tag != std::string::npos) {
-        args.markImage0 = args.markImage1 = args.markImage2 = globals().skinIcons[kHotkeyMarkIcon];
-        args.markOffset = kMarkPlace;
-        args.markVisible = 1;
-    }
-    return board().insertItem(args);
-}
-
 void addSoundToCurrentCategory(const std::string& itemText, const std::string& path) {
     AppGlobals& g = globals();
     const int category = g.values.currentCategory;
     if (category < 1 || category > g.soundGroupList.getGroupCount()) return;
-    appendSoundRow(itemText, path);
+    addSoundRow(itemText, path);
     GroupItemArgs item;
     item.text = itemText;
     item.dataText = path;
@@ -99,21 +70,25 @@ void showCategorySounds(int category) {
     GroupListElement& store = globals().soundGroupList;
     board().clearItems(0);
     const int count = store.getItemCount(category);
-    for (int item = 1; item <= count; ++item) appendSoundRow(store.getText(category, item), store.getItemData(category, item));
+    for (int item = 1; item <= count; ++item) addSoundRow(store.getText(category, item), store.getItemData(category, item));
+    markHotkeyRows();
     board().redraw();
 }
 
 void showIdleTile(int row) {
+    static const std::string tile = appAssetBytes("sound_tile.png");
+    static const std::string hotTile = appAssetBytes("sound_tile_hot.png");
     ItemChange change;
-    change.icon = tilePictures().idle;
-    change.hoverImage = change.pressedImage = tilePictures().hot;
+    change.icon = tile;
+    change.hoverImage = change.pressedImage = hotTile;
     board().setItem(row, change);
 }
 
-void showPlayingTile(int row) {
-    ItemChange change;
-    change.icon = change.hoverImage = change.pressedImage = tilePictures().playing;
-    board().setItem(row, change);
+void markHotkeyRows() {
+    ListViewElement& tiles = board();
+    for (int row = 1; row <= tiles.getItemCount(); ++row) {
+        if (hasHotkeyTag(tiles.getItemData(row))) showHotkeyMark(row, true);
+    }
 }
 
 void showHotkeyMark(int row, bool shown) {

@@ -8,20 +8,29 @@ namespace {
 
 // Every keeper, so that one whose open is refused can ask the others for their idle
 // devices: drivers with a single device (SDL's dummy and disk drivers) refuse a second one.
-std::mutex registryMutex;
-std::vector<DeviceKeeper*> keepers;
+// The registry is never destroyed: a keeper that is still alive when the process ends
+// (an engine left open) leaves it during the static destructors, in whatever order they run.
+std::mutex& registryMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+std::vector<DeviceKeeper*>& keepers() {
+    static auto* all = new std::vector<DeviceKeeper*>;
+    return *all;
+}
 
 }  // namespace
 
 DeviceKeeper::DeviceKeeper() {
-    std::lock_guard<std::mutex> guard(registryMutex);
-    keepers.push_back(this);
+    std::lock_guard<std::mutex> guard(registryMutex());
+    keepers().push_back(this);
 }
 
 DeviceKeeper::~DeviceKeeper() {
     {
-        std::lock_guard<std::mutex> guard(registryMutex);
-        keepers.erase(std::remove(keepers.begin(), keepers.end(), this), keepers.end());
+        std::lock_guard<std::mutex> guard(registryMutex());
+        std::vector<DeviceKeeper*>& all = keepers();
+        all.erase(std::remove(all.begin(), all.end(), this), all.end());
     }
     closeDevice();
 }
@@ -63,8 +72,8 @@ std::shared_ptr<OutputDevice> DeviceKeeper::openDevice(const std::string& utf8Na
     if (device || stop.load()) return device;
     bool freed = false;
     {
-        std::lock_guard<std::mutex> guard(registryMutex);
-        for (DeviceKeeper* other : keepers) {
+        std::lock_guard<std::mutex> guard(registryMutex());
+        for (DeviceKeeper* other : keepers()) {
             if (other != this) freed = other->closeIfIdle() || freed;
         }
     }

@@ -137,6 +137,8 @@ std::string statusLineOf(const std::string& headers) {
 
 std::string statusTextOf(std::string_view statusLine) {
     if (statusLine.ends_with("\r\n")) statusLine.remove_suffix(2);
+    // An HTTP/2 status line has no reason phrase; curl writes it with a blank after the code.
+    while (statusLine.ends_with(' ')) statusLine.remove_suffix(1);
     const std::size_t space = statusLine.find(' ');
     if (!statusLine.starts_with("HTTP/") || space == std::string_view::npos) return {};
     return std::string(statusLine.substr(space + 1));

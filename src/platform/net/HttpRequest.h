@@ -59,7 +59,7 @@ struct HttpResponse {
 HttpResponse performRequest(const HttpRequest& request);
 
 // The status line's text after the protocol: "HTTP/1.1 200 OK" and "HTTP/2 200" give
-// "200 OK" and "200". A line ended by CR LF loses it.
+// "200 OK" and "200". A line ended by CR LF loses it, and blanks at its end.
 std::string statusTextOf(std::string_view statusLine);
 
 }  // namespace platform::net

@@ -37,7 +37,7 @@ struct Window {
     std::intptr_t userData = 0;
     Rect rect;  // screen coordinates for top-levels, parent-client coordinates for children
     std::vector<Hwnd> children;  // z-order, topmost first
-    std::map<std::string, std::intptr_t> props;
+    std::map<std::string, std::intptr_t, std::less<>> props;  // found by a view: no key string per look-up
     bool alive = true;       // false once WM_NCDESTROY has been sent
     bool destroying = false;
     bool minimized = false;

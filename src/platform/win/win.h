@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gdi/Surface.h"
@@ -147,8 +148,8 @@ LRESULT CallWindowProc(WNDPROC proc, Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM 
 LRESULT DefWindowProc(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 BOOL SetProp(Hwnd hwnd, const std::string& name, std::intptr_t value);
-std::intptr_t GetProp(Hwnd hwnd, const std::string& name);  // unset reads 0
-std::intptr_t RemoveProp(Hwnd hwnd, const std::string& name);
+std::intptr_t GetProp(Hwnd hwnd, std::string_view name);  // unset reads 0
+std::intptr_t RemoveProp(Hwnd hwnd, std::string_view name);
 
 BOOL SetWindowText(Hwnd hwnd, const std::string& text);
 int GetWindowTextLength(Hwnd hwnd);

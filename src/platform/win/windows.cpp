@@ -470,14 +470,14 @@ BOOL SetProp(Hwnd hwnd, const std::string& name, std::intptr_t value) {
     return 1;
 }
 
-std::intptr_t GetProp(Hwnd hwnd, const std::string& name) {
+std::intptr_t GetProp(Hwnd hwnd, std::string_view name) {
     Window* w = win(hwnd);
     if (!w) return 0;
     auto it = w->props.find(name);
     return it == w->props.end() ? 0 : it->second;
 }
 
-std::intptr_t RemoveProp(Hwnd hwnd, const std::string& name) {
+std::intptr_t RemoveProp(Hwnd hwnd, std::string_view name) {
     Window* w = win(hwnd);
     if (!w) return 0;
     auto it = w->props.find(name);

@@ -112,14 +112,10 @@ int ComboBoxElement::onDropHostCreated() {
 }
 
 void ComboBoxElement::fillDropList() {
-    for (const ComboItem& item : items_) {
-        ItemArgs row;
-        row.icon = item.icon;
-        row.text = item.text;
-        row.data = item.text;
-        row.redraw = 0;
-        dropList_->insertItem(row);
-    }
+    dropList_->appendItems(items_.size(), [this](std::size_t i, ItemArgs& row) {
+        row.icon = items_[i].icon;
+        row.text = row.data = items_[i].text;
+    });
     if (currentIndex_ > 0) dropList_->selectItem(currentIndex_);
 }
 

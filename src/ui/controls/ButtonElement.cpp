@@ -33,6 +33,8 @@ constexpr std::uint32_t kDisabledTextColour = 0x808080;
 constexpr int kTextHintAntiAliasGridFit = 3;
 constexpr int kTextButtonFadeCorner = 5;
 constexpr int kPaintHover = 1, kPaintPressed = 3;
+// The shortest timer: it fires once the message loop has nothing else to do.
+constexpr int kKeptFaceDelayMs = 10;
 constexpr WPARAM kSpaceKey = 0x20;
 
 ColorRef colourOf(std::int32_t value) { return ColorRef(static_cast<std::uint32_t>(value)); }
@@ -45,7 +47,10 @@ ButtonElement::ButtonElement() {
     initButtonElement();
 }
 
-ButtonElement::~ButtonElement() { dropKeptFaces(); }
+ButtonElement::~ButtonElement() {
+    stopKeptFaceTimer();
+    dropKeptFaces();
+}
 
 // Changes nothing an operation reads; construction order is traced for tests.
 void ButtonElement::initButtonElement() { traceConstruction("initButtonElement", this); }
@@ -176,6 +181,7 @@ void ButtonElement::setColors(std::int32_t accentColor, std::optional<std::int32
 void ButtonElement::resetButtonMembers() {
     mode_ = framed_ = accentColor_ = outlineColor_ = imageAbove_ = hotTrack_ = 0;
     paintDc_ = Hdc();
+    stopKeptFaceTimer();
     dropKeptFaces();
     image_.clear();
     normalImage_.clear();
@@ -275,6 +281,9 @@ std::intptr_t ButtonElement::paint(int mode) {
     setDrawContext();
     drawFace(canvas, mode, false, 0);
     if (target.finish(canvas, *this, paintDc_) && mode != 0) present();
+    // After the normal face, the transition faces are brought up to date at the next idle
+    // moment (they are only drawn where what they are drawn from changed).
+    if (mode != kPaintHover && mode != kPaintPressed) scheduleKeptFaces();
     return 0;
 }
 
@@ -302,27 +311,63 @@ void ButtonElement::dropKeptFaces() {
 
 Hdc ButtonElement::renderFace(int hover) {
     if (disabled() != 0) return Hdc();
+    return transitionFace(hover, true);
+}
+
+Hdc ButtonElement::transitionFace(int hover, bool forCaller) {
     StateSkin look;
     ButtonFaceArgs face = faceArgs(look, 0, true, hover);
     face.skin = nullptr;  // the local skin; faces with a skin are never kept
     KeptFace& kept = keptFaces_[hover != 0 ? 1 : 0];
     const bool keepable = faceIsKeepable(face);
+    const bool current = keepable && kept.dc && kept.args == face;
+    if (!forCaller && (current || !keepable)) return Hdc();
     const Hdc dc = createBuffer();
-    if (keepable && kept.dc && kept.args == face) {
+    if (current) {
         BitBlt(dc, 0, 0, face.width, face.height, kept.dc, 0, 0, SRCCOPY);
         return dc;
     }
     const ButtonFaceArgs drawnFrom = face;
     face.skin = &look;
     Canvas canvas;
-    if (!canvas.beginOnDc(dc, {}, elementIndex_, hwnd_)) return dc;
+    if (!canvas.beginOnDc(dc, {}, elementIndex_, hwnd_)) {
+        if (forCaller) return dc;
+        deleteDc(dc);
+        return Hdc();
+    }
     drawButtonFace(canvas, face);
     presentElement(hwnd_, getDrawHook(0), getDrawHook(1), elementIndex_, canvas.graphics(), dc);
     canvas.end();
     if (kept.dc) deleteDc(kept.dc);
     kept = KeptFace{};
-    if (keepable) kept = {drawnFrom, copyToMemoryDc(dc, drawnFrom.width, drawnFrom.height, false)};
+    if (!keepable) return dc;
+    if (!forCaller) {
+        kept = {drawnFrom, dc};
+        return Hdc();
+    }
+    kept = {drawnFrom, copyToMemoryDc(dc, drawnFrom.width, drawnFrom.height, false)};
     return dc;
+}
+
+void ButtonElement::scheduleKeptFaces() {
+    if (faceTimer_ == 0) faceTimer_ = startTimer(kKeptFaceDelayMs);
+}
+
+void ButtonElement::stopKeptFaceTimer() {
+    if (faceTimer_ != 0) stopTimer(faceTimer_);
+    faceTimer_ = 0;
+}
+
+std::intptr_t ButtonElement::onTimer(Hwnd, UINT, std::intptr_t id, DWORD) {
+    if (id != faceTimer_ || faceTimer_ == 0) return 0;
+    stopKeptFaceTimer();
+    // The faces a hover and its leaving fade in, drawn while nothing else waits, so that
+    // the first hover after the face changed copies its face like every later one.
+    if (disabled() == 0 && IsWindow(hwnd_)) {
+        transitionFace(1, false);
+        transitionFace(0, false);
+    }
+    return 0;
 }
 
 // ---- Fades ------------------------------------------------------------------------------

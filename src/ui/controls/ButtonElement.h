@@ -84,6 +84,9 @@ public:
     // face is kept once drawn and copied while everything it is drawn from stays the same;
     // a face with a skin, a state frame or a draw hook is drawn anew every time.
     platform::Hdc renderFace(int hover);
+    // The kept normal or hover face (null when none is kept). After the button paints its
+    // normal face, both are brought up to date at the next idle moment.
+    platform::Hdc keptFace(int hover) const { return keptFaces_[hover != 0 ? 1 : 0].dc; }
     // State-image buttons only (else 0, nothing changed); images not given stay. With
     // redraw the button paints and goes back to its normal face.
     int setStateImages(const std::optional<std::string>& normal, const std::optional<std::string>& hover = {},
@@ -114,6 +117,7 @@ public:
     // Mode 1 the hover face, 3 the pressed face, any other the normal face; every mode
     // but 0 presents the result on the host.
     std::intptr_t paint(int mode) override;
+    std::intptr_t onTimer(platform::Hwnd hwnd, platform::UINT msg, std::intptr_t id, platform::DWORD time) override;
 
 protected:
     std::optional<platform::LRESULT> onMessage(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
@@ -139,6 +143,13 @@ private:
     // arguments decides its pixels.
     bool faceIsKeepable(const ButtonFaceArgs& face);
     void dropKeptFaces();
+    // The transition face (hover or normal) brought up to date in its kept place when it
+    // may be kept. With `forCaller` a new buffer holding it for the caller, drawn there
+    // when it may not be kept; without, nothing (null).
+    platform::Hdc transitionFace(int hover, bool forCaller);
+    // One idle-time timer that draws the transition faces whose arguments changed.
+    void scheduleKeptFaces();
+    void stopKeptFaceTimer();
     // Cross-fades the face (which the fade then owns) into the buffer, rounded to the
     // text button's corners.
     void fadeIn(platform::Hdc face);
@@ -163,6 +174,7 @@ private:
         platform::Hdc dc;
     };
     std::array<KeptFace, 2> keptFaces_{};
+    std::intptr_t faceTimer_ = 0;
 };
 
 }  // namespace sonivex

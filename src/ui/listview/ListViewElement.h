@@ -301,6 +301,11 @@ public:
     // ---- Items (listview_items.cpp) --------------------------------------------------------
     // The new row's index; 0 when refused.
     int insertItem(const ItemArgs& args = {});
+    // Appends `count` rows without redrawing, as insertItem with no position and redraw
+    // 0 would one by one. `describe` fills row i's arguments into one kept ItemArgs,
+    // which holds whatever the previous row left in it. Returns how many went in (0
+    // when refused).
+    int appendItems(std::size_t count, const std::function<void(std::size_t, ItemArgs&)>& describe);
     int setItem(int index, const ItemChange& change);
     int deleteItem(int index, std::optional<int> redraw = {});
     int clearItems(std::optional<int> redraw = {});
@@ -591,7 +596,12 @@ private:
     // Row tips: a tool per row, added the first time a row has one.
     void setRowTool(int row, const platform::RectF& rect, const std::string& text);
     void dropRowTools();
-    void applyFont(ListViewItem& row, const FontSpec& font);
+    static void applyFont(ListViewItem& row, const FontSpec& font);
+    // Fills a fresh row from insertItem's arguments, with `elementFont` standing for the
+    // element's font where the arguments give none.
+    void fillRow(ListViewItem& row, const ItemArgs& args, const FontSpec& elementFont) const;
+    bool takesRows() const;
+    void clearRowTip(int index);
     // Makes sure the window that runs workers' changes exists (window thread).
     static void preparePostBox();
     // The painters' steps.

@@ -5,10 +5,14 @@
 //
 // A fresh row or cell is not empty: it holds one blank button (`present` 0) with one
 // rectangle (and, for a cell, one offset pair), which the first button added reuses.
+// That blank entry is only made when something writes to its list (see SlotList), so a
+// row that never gets a button costs no button record.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,43 @@
 #include "ui/draw/StateSkin.h"
 
 namespace sonivex {
+
+// A list that starts out holding one default entry. The entry is made only when the list
+// is first written to (`edit`); until then readers see a shared default value, so a
+// thousand fresh rows cost no button records and no allocations for them.
+template <typename T>
+class SlotList {
+public:
+    std::size_t size() const { return blank_ ? 1 : items_.size(); }
+    bool empty() const { return size() == 0; }
+    std::span<const T> view() const {
+        return blank_ ? std::span<const T>(&blankEntry(), 1) : std::span<const T>(items_);
+    }
+    const T& operator[](std::size_t i) const { return view()[i]; }
+    const T& at(std::size_t i) const {
+        if (i >= size()) throw std::out_of_range("SlotList::at");
+        return view()[i];
+    }
+    auto begin() const { return view().begin(); }
+    auto end() const { return view().end(); }
+    // The list for writing; the pending default entry becomes a real one first.
+    std::vector<T>& edit() {
+        if (blank_) {
+            items_.emplace_back();
+            blank_ = false;
+        }
+        return items_;
+    }
+
+private:
+    static const T& blankEntry() {
+        static const T entry{};
+        return entry;
+    }
+
+    std::vector<T> items_;
+    bool blank_ = true;
+};
 
 // A colour field that holds no colour: the next source applies.
 inline constexpr std::int32_t kNoColour = -1;
@@ -93,8 +134,6 @@ struct ListViewCellButton {
     bool docked() const { return placement >= kDockBeforeText && placement <= kDockAfterSubText; }
 };
 
-using ValuePairs = std::vector<ValuePair>;
-
 // An image's pixel size as the drawing layer reports it.
 struct ImageSizeF {
     float width = 0;
@@ -118,9 +157,9 @@ struct ListViewCell {
     std::string backImage;
     std::int32_t backImageMode = 0;
     std::int32_t buttonFlow = 0;  // 1 side by side, other stacked
-    std::vector<ListViewCellButton> buttons{ListViewCellButton{}};
-    std::vector<platform::Rect> buttonRects{platform::Rect{}};
-    ValuePairs buttonOffsets{ValuePair{}};  // a fixed place inside the cell when both are non-zero
+    SlotList<ListViewCellButton> buttons;
+    SlotList<platform::Rect> buttonRects;
+    SlotList<ValuePair> buttonOffsets;  // a fixed place inside the cell when both are non-zero
     std::int32_t buttonGap = 0;
     std::int32_t buttonAlign = 0;  // 1 start, 2 end, other centred
     std::int32_t dockedButton3 = 0, dockedButton4 = 0;
@@ -150,15 +189,15 @@ struct ListViewItem {
     std::int32_t fontSize = 0, fontStyle = 0, textEffect = 0;
     std::int32_t effectColour = 0;
     std::int32_t buttonAlign = 0;
-    std::vector<ListViewCellButton> buttons{ListViewCellButton{}};
-    std::vector<platform::Rect> buttonRects{platform::Rect{}};
+    SlotList<ListViewCellButton> buttons;
+    SlotList<platform::Rect> buttonRects;
     std::array<std::int32_t, 4> iconRect{};
     std::int32_t buttonFlow = 0;
     std::int32_t buttonGap = 0;
     std::int32_t dockedButton3 = 0, dockedButton4 = 0;
     platform::RectF textRect, subTextRect;
     std::int32_t dockedButton5 = 0, dockedButton6 = 0;
-    std::vector<ListViewCell> cells{ListViewCell{}};
+    std::vector<ListViewCell> cells;  // an icon-list row holds one, a report row one per further column
     ProgressCellState progress;
     std::string tip;
     std::string hoverImage, pressedImage;

@@ -31,10 +31,12 @@ void ListViewElement::layoutCellButtons(int item, int column, int button, bool b
     if (!validItem(item)) return;
     const CellHolder col = holderOf(at(item), column);
     if (!col) return;
-    std::vector<ListViewCellButton>& buttons = *col.buttons;
+    // The layout reads the buttons and writes only their rectangles: a blank slot stays
+    // unmade.
+    const SlotList<ListViewCellButton>& buttons = *col.buttons;
     const int n = static_cast<int>(buttons.size());
     if (buttonGiven && (button < 1 || button > n)) return;
-    if (col.rects->size() < buttons.size()) col.rects->resize(buttons.size());
+    if (col.rects->size() < buttons.size()) col.rects->edit().resize(buttons.size());
     const int left = static_cast<int>(col.rect->x), top = static_cast<int>(col.rect->y);
     const int width = static_cast<int>(col.rect->w), height = static_cast<int>(col.rect->h);
     const bool sideBySide = *col.flow == 1;
@@ -52,7 +54,7 @@ void ListViewElement::layoutCellButtons(int item, int column, int button, bool b
     int next = sideBySide ? groupStart(*col.align, left, width, sum) : groupStart(*col.align, top, height, sum);
 
     for (int b = 1; b <= n; ++b) {
-        ListViewCellButton& entry = buttons[static_cast<std::size_t>(b - 1)];
+        const ListViewCellButton& entry = buttons[static_cast<std::size_t>(b - 1)];
         if (buttonGiven && b != button) {
             // The flow position of a button before the given one is not needed.
             continue;
@@ -75,7 +77,8 @@ void ListViewElement::layoutCellButtons(int item, int column, int button, bool b
                 y = top + offset[1];
             }
         }
-        (*col.rects)[static_cast<std::size_t>(b - 1)] = {x, y, x + entry.width, y + entry.height};
+        const platform::Rect placed{x, y, x + entry.width, y + entry.height};
+        if ((*col.rects)[static_cast<std::size_t>(b - 1)] != placed) *col.buttonRect(b) = placed;
         placeBadge(item, column, b);
     }
 }
@@ -83,10 +86,10 @@ void ListViewElement::layoutCellButtons(int item, int column, int button, bool b
 void ListViewElement::placeBadge(int item, int column, int button) {
     if (!validItem(item)) return;
     const CellHolder col = holderOf(at(item), column);
-    ListViewCellButton* found = col.button(button);
-    const Rect* rect = col.buttonRect(button);
+    const ListViewCellButton* found = col.find(button);
+    const Rect* rect = col.findRect(button);
     if (!found || !rect || found->hasBadge == 0) return;
-    ListViewCellButton& entry = *found;
+    ListViewCellButton& entry = *col.button(button);
     const Rect r = *rect;
     const CellButtonBadge& badge = entry.badge;
     const int w = r.width(), h = r.height();

@@ -106,8 +106,9 @@ void ListViewElement::drawBadge(ListViewCellButton& b, Canvas& canvas, const Rec
 void ListViewElement::drawCellButton(int j, int item, int b, Canvas& canvas, const Rect& clip) {
     const int column = j + 1;
     CellHolder h = holder(item, column);
+    const ListViewCellButton* seen = h.find(b);
+    if (!seen || seen->present == 0 || seen->hidden != 0 || !h.findRect(b)) return;
     ListViewCellButton* button = h.button(b);
-    if (!button || button->present == 0 || button->hidden != 0 || !h.buttonRect(b)) return;
     setDrawContext(item, j, b, {}, std::string("表项索引|列索引|按钮索引"));
     setClip(canvas, clip);
     if (button->docked()) {
@@ -122,9 +123,10 @@ void ListViewElement::drawCellButton(int j, int item, int b, Canvas& canvas, con
 
 void ListViewElement::drawItemButton(int item, int k, Canvas& canvas, const Rect& clip) {
     CellHolder h = holder(item, 1);
-    ListViewCellButton* button = h.button(k);
+    const ListViewCellButton* seen = h.find(k);
     // A fresh row's blank slot draws nothing: it has no size and no face.
-    if (!button || button->present == 0 || button->hidden != 0 || !h.buttonRect(k)) return;
+    if (!seen || seen->present == 0 || seen->hidden != 0 || !h.findRect(k)) return;
+    ListViewCellButton* button = h.button(k);
     setDrawContext(item, k, {}, {}, std::string("表项索引|列索引"));
     setClip(canvas, clip);
     if (button->docked()) {

@@ -146,14 +146,16 @@ int ListViewElement::deleteCellButton(int column, int item, std::optional<int> b
     const int number = button.value_or(0);
     if (number <= 0) {
         for (std::int32_t* role : h.docked) *role = 0;
-        h.buttons->clear();
-        h.rects->clear();
-        if (h.offsets) h.offsets->clear();
+        h.buttons->edit().clear();
+        h.rects->edit().clear();
+        if (h.offsets) h.offsets->edit().clear();
     } else if (number <= h.buttonCount()) {
         const auto at = static_cast<std::ptrdiff_t>(number - 1);
-        h.buttons->erase(h.buttons->begin() + at);
-        if (number <= static_cast<int>(h.rects->size())) h.rects->erase(h.rects->begin() + at);
-        if (h.offsets && number <= static_cast<int>(h.offsets->size())) h.offsets->erase(h.offsets->begin() + at);
+        h.buttons->edit().erase(h.buttons->edit().begin() + at);
+        if (number <= static_cast<int>(h.rects->size())) h.rects->edit().erase(h.rects->edit().begin() + at);
+        if (h.offsets && number <= static_cast<int>(h.offsets->size())) {
+            h.offsets->edit().erase(h.offsets->edit().begin() + at);
+        }
         // The roles keep naming the same buttons: the removed one's role is free, later
         // ones move down with their buttons.
         for (std::int32_t* role : h.docked) {

@@ -17,7 +17,7 @@ CellHolder ListViewElement::holder(int item, int column) {
 }
 
 const ListViewCellButton* ListViewElement::cellButton(int column, int item, int button) const {
-    return holder(item, column).button(button);
+    return holder(item, column).find(button);
 }
 
 int ListViewElement::setCell(int item, const CellChange& change) {
@@ -77,14 +77,14 @@ int ListViewElement::addCellButton(int item, int column, const CellButtonArgs& a
     const int kind = args.kind.value_or(0);
     if (kind == 2 && args.normalImage.empty()) return -1;
 
-    std::vector<ListViewCellButton>& buttons = *h.buttons;
+    std::vector<ListViewCellButton>& buttons = h.buttons->edit();
     const bool reuseBlank = buttons.size() == 1 && buttons[0].present == 0;
     const std::size_t slot = reuseBlank ? 0 : buttons.size();
     buttons.resize(slot + 1);
-    h.rects->resize(slot + 1);
+    h.rects->edit().resize(slot + 1);
     if (h.offsets) {
-        h.offsets->resize(slot + 1);
-        (*h.offsets)[slot] = args.offset.value_or(ValuePair{});
+        h.offsets->edit().resize(slot + 1);
+        h.offsets->edit()[slot] = args.offset.value_or(ValuePair{});
     }
     ListViewCellButton& b = buttons[slot];
     b = ListViewCellButton{};
@@ -147,7 +147,7 @@ std::string ListViewElement::getCellButtonText(int column, int item, int button,
 }
 
 Rect ListViewElement::getCellButtonRect(int column, int item, int button) const {
-    const Rect* r = cellButton(column, item, button) ? holder(item, column).buttonRect(button) : nullptr;
+    const Rect* r = cellButton(column, item, button) ? holder(item, column).findRect(button) : nullptr;
     return r ? *r : Rect{};
 }
 

@@ -14,9 +14,9 @@
 namespace sonivex {
 
 struct CellHolder {
-    std::vector<ListViewCellButton>* buttons = nullptr;
-    std::vector<platform::Rect>* rects = nullptr;
-    ValuePairs* offsets = nullptr;  // cells only
+    SlotList<ListViewCellButton>* buttons = nullptr;
+    SlotList<platform::Rect>* rects = nullptr;
+    SlotList<ValuePair>* offsets = nullptr;  // cells only
     platform::RectF* rect = nullptr;
     std::int32_t* flow = nullptr;
     std::int32_t* align = nullptr;
@@ -32,13 +32,20 @@ struct CellHolder {
 
     explicit operator bool() const { return buttons != nullptr; }
     int buttonCount() const { return buttons ? static_cast<int>(buttons->size()) : 0; }
-    // Button b (1-based) or nullptr.
-    ListViewCellButton* button(int b) const {
+    // Button b (1-based) to read, or nullptr; reading never makes a blank slot real.
+    const ListViewCellButton* find(int b) const {
         return b >= 1 && b <= buttonCount() ? &(*buttons)[static_cast<std::size_t>(b - 1)] : nullptr;
     }
-    platform::Rect* buttonRect(int b) const {
+    const platform::Rect* findRect(int b) const {
         return b >= 1 && rects && b <= static_cast<int>(rects->size()) ? &(*rects)[static_cast<std::size_t>(b - 1)]
                                                                         : nullptr;
+    }
+    // Button b (1-based) to write, or nullptr.
+    ListViewCellButton* button(int b) const {
+        return find(b) ? &buttons->edit()[static_cast<std::size_t>(b - 1)] : nullptr;
+    }
+    platform::Rect* buttonRect(int b) const {
+        return findRect(b) ? &rects->edit()[static_cast<std::size_t>(b - 1)] : nullptr;
     }
     // The holder's slot for a docked placement (3..6); nullptr for any other.
     std::int32_t* dockedSlot(int placement) const {
@@ -49,7 +56,7 @@ struct CellHolder {
     // The laid-out width of the button holding a docked placement; 0 when none holds it.
     int dockedWidth(int placement) const {
         const std::int32_t* role = dockedSlot(placement);
-        const platform::Rect* r = role ? buttonRect(*role) : nullptr;
+        const platform::Rect* r = role ? findRect(*role) : nullptr;
         return r ? r->width() : 0;
     }
 };

@@ -60,15 +60,7 @@ void ListViewElement::applyFont(ListViewItem& row, const FontSpec& font) {
     row.effectColour = font.glowColour;
 }
 
-int ListViewElement::insertItem(const ItemArgs& args) {
-    const int count = static_cast<int>(items_.size());
-    const int position = args.position.value_or(-1);
-    if (position == 0 || position < -1 || (count > 0 && position > count)) return 0;
-    // A report row holds one cell per column after the first: without columns there is
-    // no row shape to give it.
-    if (isReport() && columns_.empty()) return 0;
-
-    ListViewItem row;
+void ListViewElement::fillRow(ListViewItem& row, const ItemArgs& args, const FontSpec& elementFont) const {
     row.icon = args.icon;
     row.text = args.text;
     row.data = args.data;
@@ -83,33 +75,57 @@ int ListViewElement::insertItem(const ItemArgs& args) {
     row.markVisible = args.markVisible;
     row.markSize = markSizeOf(row);
     row.subTextFont = args.secondTextFont.value_or(defaultSubTextFont());
-    const FontSpec font = args.font ? *args.font : getFont();
+    const FontSpec& font = args.font ? *args.font : elementFont;
     row.textColour = args.font || s_.textColourOverride == kNoColour ? font.colour : s_.textColourOverride;
     applyFont(row, font);
     const std::int32_t subTextColour = args.secondTextColour.value_or(kSubTextColour);
-    if (isReport()) {
-        row.subText = args.secondText;
-        row.subTextColour = subTextColour;
-        row.backColour = args.backColour.value_or(kNoColour);
-        row.backAlpha = s_.cellBackAlpha;
-        row.buttonGap = 3;
-        ListViewCell fresh;
-        fresh.textColour = row.textColour;
-        fresh.backColour = kNoColour;
-        fresh.backAlpha = s_.cellBackAlpha;
-        fresh.fontName = row.fontName;
-        fresh.fontSize = row.fontSize;
-        fresh.fontStyle = row.fontStyle;
-        fresh.textEffect = row.textEffect;
-        fresh.effectColour = row.effectColour;
-        fresh.subTextColour = subTextColour;
-        fresh.buttonGap = 3;
-        row.cells.assign(columns_.size() - 1, fresh);
+    if (!isReport()) {
+        row.cells.resize(1);
+        return;
     }
+    row.subText = args.secondText;
+    row.subTextColour = subTextColour;
+    row.backColour = args.backColour.value_or(kNoColour);
+    row.backAlpha = s_.cellBackAlpha;
+    row.buttonGap = 3;
+    ListViewCell fresh;
+    fresh.textColour = row.textColour;
+    fresh.backColour = kNoColour;
+    fresh.backAlpha = s_.cellBackAlpha;
+    fresh.fontName = row.fontName;
+    fresh.fontSize = row.fontSize;
+    fresh.fontStyle = row.fontStyle;
+    fresh.textEffect = row.textEffect;
+    fresh.effectColour = row.effectColour;
+    fresh.subTextColour = subTextColour;
+    fresh.buttonGap = 3;
+    row.cells.assign(columns_.size() - 1, fresh);
+}
 
+void ListViewElement::clearRowTip(int index) {
+    // The row's number may name a tool of the row that was there before: it starts
+    // without a tip. A number with no tool has nothing to clear.
+    const auto r = static_cast<std::size_t>(index);
+    if (r < rowTools_.size() && rowTools_[r] != 0) tooltip_.updateTipText(rowToolId(index), "");
+}
+
+bool ListViewElement::takesRows() const {
+    // A report row holds one cell per column after the first: without columns there is
+    // no row shape to give it.
+    return !(isReport() && columns_.empty());
+}
+
+int ListViewElement::insertItem(const ItemArgs& args) {
+    const int count = static_cast<int>(items_.size());
+    const int position = args.position.value_or(-1);
+    if (position == 0 || position < -1 || (count > 0 && position > count)) return 0;
+    if (!takesRows()) return 0;
+
+    ListViewItem row;
+    fillRow(row, args, args.font ? FontSpec{} : getFont());
     const int index = position == -1 || count == 0 ? count + 1 : position;
     items_.insert(items_.begin() + (index - 1), std::move(row));
-    tooltip_.updateTipText(rowToolId(index), "");
+    clearRowTip(index);
     s_.itemCount = static_cast<int>(items_.size());
     if (index <= count) {
         for (int& s : selectedItems_) s += s >= index ? 1 : 0;
@@ -121,6 +137,23 @@ int ListViewElement::insertItem(const ItemArgs& args) {
     }
     if (args.redraw.value_or(1) == 1) redraw();
     return index;
+}
+
+int ListViewElement::appendItems(std::size_t count, const std::function<void(std::size_t, ItemArgs&)>& describe) {
+    if (!takesRows() || count == 0) return 0;
+    // One font for the whole run: nothing between the rows can change the element's.
+    const FontSpec font = getFont();
+    items_.reserve(items_.size() + count);
+    ItemArgs args;
+    for (std::size_t i = 0; i < count; ++i) {
+        describe(i, args);
+        // Built where it stays: a row record is large, and moving it costs as much as
+        // filling it.
+        fillRow(items_.emplace_back(), args, font);
+        clearRowTip(static_cast<int>(items_.size()));
+    }
+    s_.itemCount = static_cast<int>(items_.size());
+    return static_cast<int>(count);
 }
 
 int ListViewElement::setItem(int index, const ItemChange& change) {

@@ -42,10 +42,5 @@ TEST(DefaultSounds, FirstRunInstallKeepsTheUsersOwnSoundsOfTheCategory) {
     for (const auto& row : rows) EXPECT_EQ(mergeDefaultSounds(defaults, row.existing), row.merged) << row.name;
 }
 
-TEST(DefaultSounds, CaptionCountsTheSounds) {
-    EXPECT_EQ(defaultCategoryCaption(0), "默认音效(0)");
-    EXPECT_EQ(defaultCategoryCaption(12), "默认音效(12)");
-}
-
 }  // namespace
 }  // namespace sonivex

@@ -10,6 +10,7 @@
 #include "app/online/WebRequest.h"
 #include "platform/kernel/codepage.h"
 #include "platform/net/ConnectTo.h"
+#include "platform/trace.h"
 #include "support/SitePages.h"
 #include "support/SoundSite.h"
 
@@ -321,12 +322,85 @@ TEST_F(WebRequestSiteTest, EndlessPageEndsAsAReadFailureWithWhatArrived) {
     EXPECT_TRUE(args.responseHeaders.starts_with("HTTP/1.1 200 OK"));
 }
 
+TEST_F(WebRequestSiteTest, TracedRequestIsRecordedAndNotMade) {
+    platform::trace::Scope tracing;
+    WebRequestArgs args = argsFor("/query.aspx?keyword=掌声&page=1");
+    args.method = 1;
+    EXPECT_EQ(webRequest(args), "");
+    EXPECT_EQ(platform::trace::texts(platform::net::kTraceHttpRequest),
+              std::vector<std::string>{"POST http://www.sound-site.test/query.aspx?keyword=掌声&page=1"});
+    EXPECT_TRUE(site_.requests().empty());
+}
+
 TEST_F(WebRequestSiteTest, InvalidGbkComesBackAsReceived) {
     const std::string page = sxtest::site::resultPage(sxtest::site::numberedEntries(1), "ab", 1, 1) + "\x81\x7f\xff";
     site_.serve("/bad", page);
     WebRequestArgs args = argsFor("/bad");
     EXPECT_EQ(webRequest(args), page);
     EXPECT_EQ(args.status, "200 OK");
+}
+
+}  // namespace
+}  // namespace sonivex
+
+namespace sonivex {
+namespace {
+
+struct MappingCase {
+    const char* name;
+    std::function<void(WebRequestArgs&)> setUp;
+    std::function<void(const platform::net::HttpRequest&)> check;
+};
+
+TEST(WebRequestMapping, ArgumentsBecomeThePlatformRequest) {
+    using platform::net::HttpRequest;
+    const std::vector<MappingCase> rows{
+        {"DefaultTimeOutIs30Seconds", [](WebRequestArgs&) {},
+         [](const HttpRequest& r) {
+             EXPECT_EQ(r.timeoutMs, 30000);
+             EXPECT_EQ(r.totalTimeoutMs, 120000);
+             EXPECT_EQ(r.maxBodyBytes, kWebResponseCap);
+             EXPECT_TRUE(r.followRedirects);
+             EXPECT_EQ(r.method, "GET");
+         }},
+        {"NegativeTimeOutIs30Seconds", [](WebRequestArgs& a) { a.timeoutSeconds = -4; },
+         [](const HttpRequest& r) { EXPECT_EQ(r.timeoutMs, 30000); }},
+        {"FiveSeconds", [](WebRequestArgs& a) { a.timeoutSeconds = 5; },
+         [](const HttpRequest& r) { EXPECT_EQ(r.timeoutMs, 5000); }},
+        {"NoRedirect", [](WebRequestArgs& a) { a.noRedirect = true; },
+         [](const HttpRequest& r) { EXPECT_FALSE(r.followRedirects); }},
+        {"BodyBytesBeforeBodyText",
+         [](WebRequestArgs& a) {
+             a.method = 1;
+             a.bodyText = "text";
+             a.bodyBytes = "bytes";
+         },
+         [](const HttpRequest& r) {
+             EXPECT_EQ(r.method, "POST");
+             EXPECT_EQ(r.body, "bytes");
+         }},
+        {"CredentialsAndProxy",
+         [](WebRequestArgs& a) {
+             a.user = "u";
+             a.password = "p";
+             a.proxy = "127.0.0.1:3128";
+             a.proxyUser = "pu";
+             a.proxyPassword = "pp";
+         },
+         [](const HttpRequest& r) {
+             EXPECT_EQ(r.user + r.password + r.proxy + r.proxyUser + r.proxyPassword, "up127.0.0.1:3128pupp");
+         }},
+    };
+    for (const MappingCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        WebRequestArgs args;
+        args.url = "http://www.sound-site.test/";
+        row.setUp(args);
+        const HttpRequest request = httpRequestOf(args, {"A: 1"});
+        EXPECT_EQ(request.address, args.url);
+        EXPECT_EQ(request.headers, std::vector<std::string>{"A: 1"});
+        row.check(request);
+    }
 }
 
 }  // namespace

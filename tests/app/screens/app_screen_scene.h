@@ -1,13 +1,15 @@
 // The scene the screen tests of the main window's parts share: the headless desktop
 // (1024 x 768, a 30-pixel panel at the bottom) with the library started, the program's
-// global objects built empty and the main window as a plain host at its place (50, 50),
-// 650 x 520, that the parts build into.
+// global objects built empty and the main window: the program's form at its place
+// (50, 50), 650 x 520, bound to its host as the program binds it, shown, with files
+// accepted; the parts build into it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "app/globals/AppGlobals.h"
 #include "app/screens/AppLook.h"
+#include "app/screens/MainForm.h"
 #include "platform/backend/headless/Headless.h"
 #include "platform/win/win.h"
 #include "ui/core/UiLibrary.h"
@@ -22,13 +24,15 @@ protected:
         initUiLibrary();
         appLook() = AppLook{};
         initGlobals();
+        mainWindow = loadMainForm(nullptr);
+        ASSERT_TRUE(mainWindow);
         HostCreateArgs args;
-        args.x = 50, args.y = 50, args.width = 650, args.height = 520;
         args.backgroundColor = 0xFFFFFF;
         args.layered = 0;
-        args.title = "SonivexV6.0";
-        mainWindow = globals().mainFrame.create(args);
-        ASSERT_TRUE(mainWindow);
+        args.showTitle = 0;
+        ASSERT_TRUE(globals().mainFrame.attach(mainWindow, args));
+        platform::ShowWindow(mainWindow, platform::SW_SHOW);
+        platform::DragAcceptFiles(mainWindow, 1);
         pump();
     }
     void TearDown() override {

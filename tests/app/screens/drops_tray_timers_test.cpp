@@ -8,8 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/screens/AppAssets.h"
 #include "app/screens/DropsTrayTimers.h"
 #include "app/screens/MainWindow.h"
+#include "app/screens/TrayIcon.h"
 #include "app_screen_scene.h"
 #include "sound_board_lists.h"
 #include "platform/audio/AudioEngine.h"
@@ -94,7 +96,7 @@ TEST_F(DropsTrayTimersTest, DroppedSoundsJoinTheCurrentCategory) {
         EXPECT_EQ(soundList().getCellText(r.row), r.text);
         EXPECT_EQ(soundList().getItemData(r.row), r.data);
         EXPECT_EQ(soundList().getCellTip(r.row), r.tip);
-        EXPECT_EQ(soundList().getItemIcon(r.row), idleSoundTile());
+        EXPECT_EQ(soundList().getItemIcon(r.row), appAssetBytes("sound_tile.png"));
         EXPECT_EQ(soundStore().getText(1, r.row), r.data);
         EXPECT_EQ(soundStore().getItemData(1, r.row), r.tip);
     }
@@ -135,10 +137,8 @@ TEST_F(DropsTrayTimersTest, NothingJoinsWithoutACurrentCategoryOrASoundFile) {
     }
 }
 
-// A drop onto the main window reaches the handler through the library's drop routine.
+// A drop anywhere on the main window reaches the handler as one text of paths.
 TEST_F(DropsTrayTimersTest, AFileDroppedOnTheMainWindowJoins) {
-    globals().mainFrame.setDropFilesHandler(soundFileDropRoutine());
-    DragAcceptFiles(mainWindow, 1);
     headless::dropFiles({300, 300}, {"C:\\下载\\鼓声.mp3", "C:\\下载\\说明.txt", "C:\\下载\\号角.wav"});
     pump();
     ASSERT_EQ(soundList().getItemCount(), 4);
@@ -181,10 +181,11 @@ TEST_F(DropsTrayTimersTest, TrayCodesShowOrHideTheMainWindowOrOpenTheMainMenu) {
 
 TEST_F(DropsTrayTimersTest, ARightClickOnTheTrayOpensTheMainMenuBelowTheMouse) {
     buildPopupMenus();
+    ASSERT_TRUE(TraySetIcon(mainWindow, kTrayCallbackMessage, "", "Sonivex"));
     const Point mouse{500, 300};
     headless::mouseMove(mouse);
     pump();
-    onTrayEvent(kTrayRightClick);
+    headless::trayClick(kTrayRightClick, mainWindow);
     pump();
     const Hwnd menu = globals().popupMenus[MENU_MAIN].getWindow();
     ASSERT_TRUE(IsWindowVisible(menu));
@@ -237,7 +238,7 @@ TEST_F(DropsTrayTimersTest, TheLocalTimerEndsWithTheSoundAndRestoresTheTile) {
         EXPECT_EQ(localPlayTimerPeriod(), 0) << "stopped";
         EXPECT_GT(stepsWhilePlaying, 0);
         EXPECT_EQ(stoppedWhilePlaying, 0) << "running while the sound plays";
-        EXPECT_EQ(soundList().getItemIcon(2), idleSoundTile());
+        EXPECT_EQ(soundList().getItemIcon(2), appAssetBytes("sound_tile.png"));
         EXPECT_EQ(soundList().getItemIcon(1), "") << "other rows untouched";
         EXPECT_EQ(globals().playProgressBar.getMaximum(), row.maximum);
     }
@@ -290,6 +291,7 @@ TEST_F(DropsTrayTimersTest, ThePreviewTimerEndsWithTheSoundAndRestoresTheRow) {
         note.column = 2;
         note.secondText = "      正在播放中";
         resultList().setCell(2, note);
+        resultList().setCellButtonImages(5, 2, 1, 2, kPlayingMark);
         globals().values.playingResultRow = 2;
         globals().playerEngine.open(row.file);
         setResultPlayTimer(kResultPlayTimerMs);
@@ -304,6 +306,8 @@ TEST_F(DropsTrayTimersTest, ThePreviewTimerEndsWithTheSoundAndRestoresTheRow) {
         EXPECT_EQ(highest, row.highestPosition) << "whole seconds while it played";
         EXPECT_EQ(resultList().getProgressPosition(2, 4), 0) << "back to the start";
         EXPECT_EQ(resultList().cell(2, 2)->subText, "") << "the note is cleared";
+        EXPECT_EQ(resultList().cell(2, 5)->buttons[0].normalImage, appAssetBytes("play_button.png")) << "the idle 播放 button";
+        EXPECT_EQ(resultList().cell(2, 5)->buttons[0].hotImage, appAssetBytes("play_button_hot.png"));
         EXPECT_EQ(resultList().getCellText(2, 2), "掌声2");
         EXPECT_EQ(resultList().getProgressMaximum(1, 4), 100) << "other rows untouched";
     }

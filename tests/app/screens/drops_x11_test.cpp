@@ -7,11 +7,10 @@
 // The window system first: the X headers define macros its names would trip on.
 #include "app/globals/AppGlobals.h"
 #include "app/screens/AppLook.h"
-#include "app/screens/DropsTrayTimers.h"
+#include "app/screens/MainForm.h"
 #include "platform/win/win.h"
 #include "sound_board_lists.h"
-#include "ui/core/UiLibrary.h"
-#include "ui/support/HostXvfbSuite.h"
+#include "app_xvfb_suite.h"
 #include "support/XdndSource.h"
 
 #include <filesystem>
@@ -23,37 +22,28 @@ namespace {
 using namespace platform;
 using namespace testing;
 
-class DropsX11 : public HostXvfbSuite {
+class DropsX11 : public AppXvfbSuite {
 protected:
-    void SetUp() override {
-        HostXvfbSuite::SetUp();
-        if (!x11Ready()) return;
-        initUiLibrary();
-        appLook() = AppLook{};
-        initGlobals();
-    }
     void TearDown() override {
-        if (globalsBuilt()) {
-            freeGlobals();
-            freeUiLibrary();
-        }
         std::filesystem::remove_all(folder_);
-        HostXvfbSuite::TearDown();
+        AppXvfbSuite::TearDown();
     }
     std::filesystem::path folder_ = std::filesystem::temp_directory_path() / "sx-drops-x11";
 };
 
 TEST_F(DropsX11, FilesDraggedFromAnotherProgramJoinTheCurrentCategory) {
     if (!x11Ready()) return;
+    const Hwnd main = loadMainForm(nullptr);
+    ASSERT_TRUE(main);
+    window = main;
     HostCreateArgs args;
-    args.x = 50, args.y = 50, args.width = 650, args.height = 520;
     args.backgroundColor = 0xFFFFFF;
     args.layered = 0;
-    args.acceptFiles = 1;
-    const Hwnd main = globals().mainFrame.create(args);
-    ASSERT_TRUE(main);
+    args.showTitle = 0;
+    ASSERT_TRUE(globals().mainFrame.attach(main, args));
+    ShowWindow(main, SW_SHOW);
+    DragAcceptFiles(main, 1);
     buildSoundBoardLists(main);
-    globals().mainFrame.setDropFilesHandler(soundFileDropRoutine());
     std::filesystem::create_directories(folder_ / "pack.mp3");
     const std::string base = "file://" + folder_.string();
     pumpUntil([] { return false; }, 20);

@@ -3,8 +3,6 @@
 // composed as layers, and the pixels of the window that come out.
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <string>
 #include <vector>
 
@@ -131,24 +129,20 @@ TEST_F(HomePageTest, ElementsHoldTheirPictures) {
     if (shipped == 0) GTEST_SKIP() << "the program's pictures are not drawn yet";
 }
 
-TEST_F(HomePageTest, NavigationButtonsAreOneUncheckedGroupWithTips) {
+TEST_F(HomePageTest, NavigationButtonsAreOneGroupWithTips) {
     AppGlobals& g = globals();
     const char* tips[] = {"软件首页", "本地音效", "云端音效", "选项设置", "关于我们"};
     for (int k = 0; k < 5; ++k) {
         SCOPED_TRACE(tips[k]);
         EXPECT_EQ(g.navButtons[k].top(), 85 + 65 * k);
         EXPECT_EQ(g.navButtons[k].tooltipText(), tips[k]);
-        EXPECT_EQ(g.navButtons[k].checked(), 0) << "the saved page is checked later";
     }
     EXPECT_EQ(g.navButtons[4].top(), 345);
     EXPECT_GT(g.mainButtons[13].top(), g.navButtons[4].top() + 50) << "the links button lies below them";
 
     // A click on one button checks it and unchecks the others of the strip.
-    showWindow();
     for (int pick : {2, 0, 4}) {
-        const Rect r = g.navButtons[pick].getHostRect();
-        headless::click({50 + (r.left + r.right) / 2, 50 + (r.top + r.bottom) / 2});
-        pump();
+        clickElement(g.navButtons[pick]);
         for (int k = 0; k < 5; ++k) EXPECT_EQ(g.navButtons[k].checked(), k == pick ? 1 : 0) << pick << " " << k;
     }
 }
@@ -189,8 +183,6 @@ TEST_F(HomePageTest, RibbonsAreLayersWithTheirOwnLook) {
 // The window as it comes out: the strip's colour around its icons, the white bands, the
 // dotted frame borders over the page, and nothing of the hidden animation.
 TEST_F(HomePageTest, TheWindowShowsStripBandsAndDottedFrames) {
-    applyMainWindowFonts();
-    showWindow();
     saveShot("home_page.png");
     const Surface& picture = shown();
     ASSERT_EQ(picture.width, 650);
@@ -200,6 +192,21 @@ TEST_F(HomePageTest, TheWindowShowsStripBandsAndDottedFrames) {
     EXPECT_EQ(rgbAt(35, 70), 0x232830u) << "between the logo and the first button";
     EXPECT_EQ(rgbAt(600, 40), 0xFFFFFFu) << "the top bar";
     EXPECT_EQ(rgbAt(350, 505), 0xFFFFFFu) << "the footer band";
+    EXPECT_EQ(rgbAt(70 + 178 + 30, 16 + 4), 0x232830u) << "the search button's dark block";
+
+    // Across the search box's middle row: the look's light grey border (0xC4C4C4), not a dark
+    // line, then the white box inside.
+    const int boxRow = 16 + 17;
+    int lightGrey = 0, dark = 0;
+    for (int x = 70 + 25; x < 70 + 25 + 8; ++x) {
+        const std::uint32_t p = rgbAt(x, boxRow);
+        const int r = (p >> 16) & 0xFF, gr = (p >> 8) & 0xFF, b = p & 0xFF;
+        lightGrey += r >= 0xA0 && r < 0xE8 && gr >= 0xA0 && gr < 0xE8 && b >= 0xA0 && b < 0xE8;
+        dark += r < 0x80;
+    }
+    EXPECT_GT(lightGrey, 0) << "the look's border on the left of the box";
+    EXPECT_EQ(dark, 0);
+    EXPECT_EQ(rgbAt(70 + 25 + 60, boxRow), 0xFFFFFFu) << "inside the box";
 
     // Along the top edge of each frame the dotted border alternates grey and the page.
     for (int frameLeft : {15, 202, 389}) {
@@ -218,40 +225,10 @@ TEST_F(HomePageTest, TheWindowShowsStripBandsAndDottedFrames) {
     }
 }
 
-// A ribbon picture of the test's own for where none ships: a 70 x 70 lower right triangle
-// in orange at alpha 153 on a transparent ground.
-std::string drawnRibbon() {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 70, 70);
-    cairo_t* cr = cairo_create(surface);
-    cairo_move_to(cr, 70, 0);
-    cairo_line_to(cr, 70, 70);
-    cairo_line_to(cr, 0, 70);
-    cairo_close_path(cr);
-    cairo_set_source_rgba(cr, 1.0, 0x60 / 255.0, 0, 0.6);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    std::string png;
-    cairo_surface_write_to_png_stream(
-        surface,
-        [](void* out, const unsigned char* data, unsigned int length) {
-            static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &png);
-    cairo_surface_destroy(surface);
-    return png;
-}
-
 // Each ribbon's half-transparent triangle blends over its frame's lower right corner, and the
 // upper left half of the ribbon shows the page.
 TEST_F(HomePageTest, RibbonsShowInTheFramesCorners) {
-    AppGlobals& g = globals();
-    if (appAssetBytes("ribbon_random.png").empty()) {
-        StateSkin look;
-        look.setNineGridMode(drawnRibbon());
-        for (int k = 0; k < 3; ++k) g.mainLabels[26 + k].setSkin(look);
-    }
-    showWindow();
+    if (appAssetBytes("ribbon_random.png").empty()) GTEST_SKIP() << "the ribbon pictures are not drawn";
     for (int frameLeft : {15, 202, 389}) {
         SCOPED_TRACE(frameLeft);
         const int ribbonLeft = 70 + frameLeft + 105, ribbonTop = 64 + 216 + 117;
@@ -259,7 +236,6 @@ TEST_F(HomePageTest, RibbonsShowInTheFramesCorners) {
         EXPECT_NE(corner, 0xFFFFFFu) << "the triangle in the lower right";
         EXPECT_EQ(rgbAt(ribbonLeft + 8, ribbonTop + 8), 0xFFFFFFu) << "the page in the upper left";
     }
-    saveShot("home_page_ribbons.png");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/screens/AppAssets.h"
 #include "app/screens/InputBox.h"
 #include "app/screens/MainStartup.h"
 #include "app_screen_scene.h"
@@ -129,6 +130,10 @@ TEST_F(InputBoxTest, TheBoxIsACentredTopmostToolWindowFramedInTheSkinColour) {
         EXPECT_EQ(const_cast<ComponentBase&>(row.element).caption(), row.text);
     }
     EXPECT_EQ(g.inputBoxEdit.inputMode(), TEXT_MODE_NORMAL);
+    const ButtonStateImages cross = g.inputBoxButtons[1].getStateImages();
+    EXPECT_EQ(cross.normal, appAssetBytes("input_close.png"));
+    EXPECT_EQ(cross.hover, appAssetBytes("input_close_hot.png"));
+    EXPECT_EQ(cross.pressed, appAssetBytes("input_close_hot.png"));
     EXPECT_EQ(GetFocus(), w);
     EXPECT_EQ(g.inputBoxFrame.focusedElement(), g.inputBoxEdit.getIndex()) << "the text box has the keyboard";
 

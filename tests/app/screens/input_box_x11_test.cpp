@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 // The window system first: the X headers define macros its names would trip on.
-#include "app/globals/AppGlobals.h"
 #include "app/screens/AppLook.h"
 #include "app/screens/InputBox.h"
 #include "platform/win/win.h"
-#include "ui/core/UiLibrary.h"
-#include "ui/support/HostXvfbSuite.h"
+#include "app_xvfb_suite.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,23 +18,8 @@ namespace {
 
 using namespace platform;
 
-class InputBoxX11 : public testing::HostXvfbSuite {
+class InputBoxX11 : public testing::AppXvfbSuite {
 protected:
-    void SetUp() override {
-        HostXvfbSuite::SetUp();
-        if (!x11Ready()) return;
-        initUiLibrary();
-        appLook() = AppLook{};
-        initGlobals();
-    }
-    void TearDown() override {
-        if (x11Ready() || globalsBuilt()) {
-            freeGlobals();
-            freeUiLibrary();
-        }
-        appLook() = AppLook{};
-        HostXvfbSuite::TearDown();
-    }
     static bool near(std::uint32_t pixel, std::uint32_t rgb) {
         for (int shift : {0, 8, 16})
             if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) > 8)

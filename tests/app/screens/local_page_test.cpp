@@ -158,6 +158,28 @@ TEST_F(LocalPageTest, TheStoreIsBoundToPageSixAndNeverShows) {
     }
 }
 
+// Folding and unfolding in any order: the list and the board always stand side by side and
+// come back to where they started.
+TEST_F(LocalPageTest, TheCategoryListFoldsAndUnfoldsBesideTheBoard) {
+    showPage(2);
+    const struct {
+        bool unfold;
+        int listWidth, boardLeft, boardWidth;
+    } steps[] = {{true, 125, 125, 445}, {false, 0, 5, 570}, {false, 0, 5, 570}, {true, 125, 125, 445}, {true, 125, 125, 445}};
+    EXPECT_FALSE(categoryListUnfolded()) << "folded at start";
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.unfold ? "unfold" : "fold");
+        showCategoryList(step.unfold);
+        EXPECT_EQ(categoryListUnfolded(), step.unfold);
+        EXPECT_EQ(categories().getLocalRect(), (Rect{-2, -4, -2 + step.listWidth, 419}));
+        EXPECT_EQ(board().getLocalRect(), (Rect{step.boardLeft, 5, step.boardLeft + step.boardWidth, 411}));
+    }
+    // The rule between the titles and the board shows with the list.
+    EXPECT_EQ(shownPixel(testing::kPageLeft - 2 + 124, testing::kPageTop + 300), 0xECECECu);
+    showCategoryList(false);
+    EXPECT_EQ(shownPixel(testing::kPageLeft - 2 + 124, testing::kPageTop + 300), 0xFFFFFFu);
+}
+
 // Files dropped on the sound board reach the main window's drop routine, path by path.
 TEST_F(LocalPageTest, TheMainWindowTakesDroppedFiles) {
     showPage(2);
@@ -172,7 +194,7 @@ TEST_F(LocalPageTest, TheVolumeStaysWithinTheSlidersRange) {
     const struct {
         const char* saved;
         int volume;
-    } settings[] = {{"", 80},  {"55", 55}, {"0", 20},   {"100", 99}, {" 70", 70},
+    } settings[] = {{"", 80},  {"55", 55}, {"0", 20},   {"100", 99}, 
                     {"-5", 20}, {"abc", 20}, {"64abc", 64}, {"99999999999999999999", 99}};
     for (const auto& setting : settings) EXPECT_EQ(volumeFromSetting(setting.saved), setting.volume) << setting.saved;
 

@@ -17,30 +17,37 @@ constexpr std::int32_t kText = 0x515151;
 
 class MainFontsTest : public testing::HomePageScene {
 protected:
+    // The build has set the fonts already. Where the pages and menus that hold them are not
+    // built, stand-ins are made, and the fonts are set again over the whole window.
     void SetUp() override {
         HomePageScene::SetUp();
         AppGlobals& g = globals();
-        // Stand-ins for elements of the local and settings pages, and two menus with items.
-        LabelCreateArgs label;
-        label.left = 100, label.top = 100, label.caption = "播放进度";
-        ASSERT_GT(g.mainLabels[2].create(host, label), 0);
-        TextBoxCreateArgs box;
-        box.left = 100, box.top = 200;
-        ASSERT_GT(g.mainTextBoxes[1].create(host, box), 0);
+        if (!g.mainLabels[2].isCreated()) {
+            LabelCreateArgs label;
+            label.left = 100, label.top = 100, label.caption = "播放进度";
+            ASSERT_GT(g.mainLabels[2].create(host, label), 0);
+        }
+        if (!g.mainTextBoxes[1].isCreated()) {
+            TextBoxCreateArgs box;
+            box.left = 100, box.top = 200;
+            ASSERT_GT(g.mainTextBoxes[1].create(host, box), 0);
+        }
         for (int menu : {MENU_SOUND_ITEM, MENU_MAIN}) {
-            ASSERT_TRUE(g.popupMenus[menu].create(host, 150));
-            for (const char* text : {"第一项", "第二项"}) {
+            if (!g.popupMenus[menu].getWindow()) {
+                ASSERT_TRUE(g.popupMenus[menu].create(host, 150));
+            }
+            while (g.popupMenus[menu].itemCount() < 2) {
                 PopupMenuItemArgs item;
-                item.text = text;
+                item.text = "菜单项";
                 g.popupMenus[menu].insertItem(item);
             }
         }
+        applyMainWindowFonts();
     }
 };
 
 TEST_F(MainFontsTest, ElementsTakeTheirFontsAndTheRestTheWindowFont) {
     AppGlobals& g = globals();
-    applyMainWindowFonts();
     const std::string face = appLook().uiFontName;
     const struct {
         const char* name;
@@ -74,7 +81,6 @@ TEST_F(MainFontsTest, ElementsTakeTheirFontsAndTheRestTheWindowFont) {
 
 TEST_F(MainFontsTest, MenuItemsTakeTheMenuFontAndTheTrayMenuWhiteText) {
     AppGlobals& g = globals();
-    applyMainWindowFonts();
     const struct {
         int menu;
         std::uint32_t colour;
@@ -92,17 +98,38 @@ TEST_F(MainFontsTest, MenuItemsTakeTheMenuFontAndTheTrayMenuWhiteText) {
     PopupMenuItemArgs later;
     later.text = "新分类";
     g.popupMenus[MENU_MAIN].insertItem(later);
-    EXPECT_NE(g.popupMenus[MENU_MAIN].itemRecord(3).textColor, ColorRef(0xFFFFFF));
+    const int added = g.popupMenus[MENU_MAIN].itemCount();
+    EXPECT_NE(g.popupMenus[MENU_MAIN].itemRecord(added).textColor, ColorRef(0xFFFFFF));
 }
 
-// The settings and about pages may not be built: their elements are skipped without harm
-// and stay uncreated, and the window still gets its font.
-TEST_F(MainFontsTest, ElementsNotCreatedArePassedOver) {
+// The elements of the local, online, settings and about pages carry their fonts where those
+// pages are built; where one is not, the routine passes it over and leaves it uncreated.
+TEST_F(MainFontsTest, ElementsOfOtherPagesHaveTheirFontsWhereTheyExist) {
     AppGlobals& g = globals();
-    applyMainWindowFonts();
-    ElementBase* absent[] = {&g.linkLabels[4], &g.mainLabels[11], &g.optionSwitches[1], &g.optionSwitches[9],
-                             &g.mainCombos[0]};
-    for (ElementBase* element : absent) EXPECT_EQ(element->isCreated(), 0);
+    const struct {
+        const char* name;
+        ElementBase* element;
+    } rows[] = {
+        {"about page link", &g.linkLabels[4]},  {"volume label", &g.mainLabels[3]},
+        {"status line", &g.mainLabels[4]},      {"output label", &g.mainLabels[11]},
+        {"folder label", &g.mainLabels[12]},    {"version line", &g.mainLabels[13]},
+        {"switch 1", &g.optionSwitches[1]},     {"switch 2", &g.optionSwitches[2]},
+        {"switch 3", &g.optionSwitches[3]},     {"switch 4", &g.optionSwitches[4]},
+        {"switch 5", &g.optionSwitches[5]},     {"switch 6", &g.optionSwitches[6]},
+        {"switch 7", &g.optionSwitches[7]},     {"switch 8", &g.optionSwitches[8]},
+        {"switch 9", &g.optionSwitches[9]},     {"output combo", &g.mainCombos[0]},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.element->isCreated() == 0) {
+            EXPECT_EQ(row.element->getHwnd(), Hwnd()) << "passed over, not created";
+            continue;
+        }
+        const FontSpec font = row.element->getFont();
+        EXPECT_EQ(font.face, appLook().uiFontName);
+        EXPECT_EQ(font.colour, kText);
+        EXPECT_EQ(font.size, 12);
+    }
     const std::optional<FontSpec> windowFont = findStoredFont(host, 0);
     ASSERT_TRUE(windowFont.has_value());
     EXPECT_EQ(windowFont->face, appLook().uiFontName);

@@ -235,3 +235,57 @@ TEST_F(ListsScene, EmptyResultListIsSavedAsAnEmptyFile) {
 
 }  // namespace
 }  // namespace sonivex::testing
+
+namespace sonivex::testing {
+namespace {
+
+// The option switches of the settings page, on the lists' host.
+class SwitchesScene : public ListsScene {
+protected:
+    void SetUp() override {
+        ListsScene::SetUp();
+        for (int i = 1; i <= 9; ++i) {
+            SwitchMarkImageArgs args;
+            args.place.left = 10, args.place.top = 20 * i;
+            globals().optionSwitches[static_cast<std::size_t>(i)].createDefault(window, args);
+        }
+    }
+    static std::string states() {
+        std::string on;
+        for (int i = 1; i <= 9; ++i) on += globals().optionSwitches[static_cast<std::size_t>(i)].checked() ? '1' : '0';
+        return on;
+    }
+};
+
+TEST_F(SwitchesScene, EachSwitchIsOnOnlyForItsOwnWordAndNothingIsWritten) {
+    const struct {
+        const char* name;
+        std::string settings;
+        const char* states;  // switches 1 to 9
+        int topmost;
+    } rows[] = {
+        {"all off", "", "000000000", 0},
+        {"every on word",
+         "[rejian]\r\nqiyong=shi\r\n[chuangkou]\r\njiyi=yes\r\nkaobianyinchan=zhen\r\nzuiqian=zhen\r\nzzhijieguanbi=zhen\r\n"
+         "[fenlei]\r\nzhankai=yes\r\n[dangqian]\r\nshihoubaocun=shi\r\n[gxts]\r\nzhi=zhen\r\n[kaiji]\r\nqidong=shi\r\n",
+         "111111111", 1},
+        {"words of another pair or case",
+         "[rejian]\r\nqiyong=zhen\r\n[chuangkou]\r\njiyi=YES\r\nkaobianyinchan=shi\r\nzuiqian=Zhen\r\nzzhijieguanbi=yes\r\n"
+         "[gxts]\r\nzhi=shi\r\n[kaiji]\r\nqidong=yes\r\n",
+         "000000000", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (int i = 1; i <= 9; ++i) globals().optionSwitches[static_cast<std::size_t>(i)].checked(i == 7 ? 1 : 0);
+        globals().mainFrame.setTopmost(0);
+        const std::string settings = "[shifou]\r\nshouci=2016\r\n" + row.settings;
+        putFile("qvdat.dll", settings);
+        loadMainWindowState();
+        EXPECT_EQ(states(), row.states);
+        EXPECT_EQ(globals().mainFrame.setTopmost(), row.topmost);
+        EXPECT_EQ(fileBytes("qvdat.dll"), settings) << "the restore writes nothing";
+    }
+}
+
+}  // namespace
+}  // namespace sonivex::testing

@@ -1,6 +1,5 @@
-// What the page tests build the pages into, whichever window system runs: the program's
-// global objects and the main window at (50, 50), 650 x 520, built piece by piece as the
-// program builds it, up to the two sound pages.
+// What the page tests stand on, whichever window system runs: the program's global
+// objects and the main window at (50, 50), 650 x 520, built as the program builds it.
 #pragma once
 
 #include <cstdint>
@@ -19,36 +18,14 @@ namespace sonivex::testing {
 
 inline constexpr int kPageLeft = 70, kPageTop = 64;
 
-// The main window's form with the frame, the page area and the two pages built into it by
-// the program's own pieces, and shown; 0 when the form could not be made. The status
-// strip of the online page is made here at its place while the home page's piece does
-// not make it yet.
+// The main window's form with the whole main window built into it, as the program builds
+// it, and shown; 0 when the form could not be made.
 inline platform::Hwnd buildPagesWindow() {
     initUiLibrary();
     initGlobals();
     appLook() = AppLook{};
-    const platform::Hwnd form = loadMainForm(nullptr);
-    if (!form) return form;
-    bindMainFrame(form);
-    buildLeftStrip();
-    buildLeftStripItems();
-    buildTopBar();
-    buildSearchBox();
-    buildTitleBar();
-    buildPageArea();
-    buildHomePageAndNavigation();
-    AppGlobals& g = globals();
-    if (!g.mainPictures[12].isCreated()) {
-        PictureCreateArgs strip;
-        strip.left = 70, strip.top = 480, strip.width = 580, strip.height = 40;
-        strip.backColor = 0xFFFFFF;
-        strip.backAlpha = 255;
-        g.mainPictures[12].create(form, strip);
-        g.mainPictures[12].visible(0);
-    }
-    buildOnlinePage();
-    buildLocalPage();
-    platform::ShowWindow(form, platform::SW_SHOWNORMAL);
+    const platform::Hwnd form = loadMainForm(&buildMainWindow);
+    if (form) platform::ShowWindow(form, platform::SW_SHOWNORMAL);
     return form;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 // The window system first: the X headers define macros its names would trip on.
+#include "app/screens/LocalPage.h"
 #include "app/screens/Navigation.h"
 #include "pages_parents.h"
 #include "platform/win/win.h"
@@ -45,10 +46,7 @@ TEST_F(PagesX11, TheBoardShowsItsTilesBesideTheUnfoldedCategories) {
     if (!x11Ready()) return;
     AppGlobals& g = globals();
     showNavigationPage(2);
-    // Unfolded: the category list takes 125 pixels and the board moves over by as much.
-    g.soundLists[2].width(125);
-    g.soundLists[0].left(125);
-    g.soundLists[0].width(445);
+    showCategoryList(true);
     for (const char* title : {"默认音效(6)", "掌声(空)", "笑声(空)"}) {
         ItemArgs row;
         row.text = title;
@@ -67,7 +65,7 @@ TEST_F(PagesX11, TheBoardShowsItsTilesBesideTheUnfoldedCategories) {
     // Three tiles to a row of the narrowed board; a tile's picture starts 15 across and
     // 2 down in it.
     const RectF first = g.soundLists[0].getItemRect(1), fourth = g.soundLists[0].getItemRect(4);
-    const int boardLeft = testing::kPageLeft + 5 + 125, boardTop = testing::kPageTop + 5;
+    const int boardLeft = testing::kPageLeft + 125, boardTop = testing::kPageTop + 5;
     const auto picturePoint = [&](const RectF& tile) {
         return Point{boardLeft + static_cast<int>(tile.x) + 15 + 4, boardTop + static_cast<int>(tile.y) + 2 + 3};
     };

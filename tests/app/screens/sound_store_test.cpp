@@ -1,10 +1,15 @@
-// The category titles: the count between the first "(" and the ")" after it, renewed in
-// the store's group caption and the category list's row alike.
+// The sound store and the board: the category titles with their counts, renewed in the
+// store's group caption and the category list's row alike; sounds added to the current
+// category only; the board refilled from a category; the hotkey marks of the tiles.
 #include "app/screens/SoundStore.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "app/screens/AppAssets.h"
+#include "app/screens/ListRows.h"
 #include "pages_scene.h"
 #include "ui/draw/GdiImage.h"
 
@@ -73,26 +78,24 @@ protected:
     }
 };
 
-TEST_F(SoundRowTest, ATileShowsFourCharactersAndKeepsTheWholeText) {
+// Only the tiles whose text carries the hotkey tag get the mark, at its place in the tile.
+TEST_F(SoundRowTest, TaggedTilesGetTheHotkeyMark) {
     const struct {
         const char* itemText;
-        const char* tileText;
         bool marked;
-    } rows[] = {{"掌声雷动欢呼", "掌声雷动", false},
-                {"ab" "【快捷键Ctrl + A】", "ab", true},
-                {"多人大笑声【快捷键F2】", "多人大笑", true},
-                {"Mr.Bean", "Mr.B", false},
-                {"", "", false}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.itemText);
-        const int r = appendSoundRow(row.itemText, "D:\\a\\b.mp3");
+    } rows[] = {{"掌声雷动欢呼", false},
+                {"ab" "【快捷键Ctrl + A】", true},
+                {"多人大笑声【快捷键F2】", true},
+                {"【快捷", false},
+                {"", false}};
+    for (const auto& row : rows) addSoundRow(row.itemText, "D:\\a\\b.mp3");
+    markHotkeyRows();
+    for (int r = 1; r <= static_cast<int>(std::size(rows)); ++r) {
+        SCOPED_TRACE(rows[r - 1].itemText);
         const ListViewItem& tile = *board().item(r);
-        EXPECT_EQ(tile.text, row.tileText);
-        EXPECT_EQ(board().getItemData(r), row.itemText);
-        EXPECT_EQ(board().getCellTip(r), "D:\\a\\b.mp3");
-        EXPECT_EQ(hasHotkeyTag(row.itemText), row.marked);
-        EXPECT_EQ(tile.markVisible, row.marked ? 1 : 0);
-        if (row.marked) {
+        EXPECT_EQ(hasHotkeyTag(rows[r - 1].itemText), rows[r - 1].marked);
+        EXPECT_EQ(tile.markVisible, rows[r - 1].marked ? 1 : 0);
+        if (rows[r - 1].marked) {
             EXPECT_EQ(tile.markImage0, globals().skinIcons[8]);
             EXPECT_EQ(tile.markImage2, globals().skinIcons[8]);
             EXPECT_EQ(tile.markOffset, (ValuePair{102, 17}));
@@ -137,21 +140,18 @@ TEST_F(SoundRowTest, TheBoardShowsACategoryInStoreOrder) {
     }
 }
 
-TEST_F(SoundRowTest, TilesChangeBetweenIdleAndPlaying) {
-    const int row = appendSoundRow("掌声", "C:\\掌声.mp3");
+TEST_F(SoundRowTest, ATileGetsItsIdlePicturesBack) {
+    const int row = addSoundRow("掌声", "C:\\掌声.mp3");
     const std::string idle = appAssetBytes("sound_tile.png"), hot = appAssetBytes("sound_tile_hot.png");
-    const std::string playing = appAssetBytes("sound_tile_playing.png");
-    const auto looks = [&] {
-        const ListViewItem& tile = *board().item(row);
-        return std::vector<std::string>{tile.icon, tile.hoverImage, tile.pressedImage};
-    };
-    EXPECT_EQ(looks(), (std::vector<std::string>{idle, hot, hot}));
-    showPlayingTile(row);
-    EXPECT_EQ(looks(), (std::vector<std::string>{playing, playing, playing}));
+    ItemChange playing;
+    playing.icon = playing.hoverImage = playing.pressedImage = appAssetBytes("sound_tile_playing.png");
+    board().setItem(row, playing);
     showIdleTile(row);
-    EXPECT_EQ(looks(), (std::vector<std::string>{idle, hot, hot}));
-    if (idle.empty() || playing.empty()) GTEST_SKIP() << "tile pictures not drawn yet";
-    for (const std::string* bytes : {&idle, &hot, &playing}) {
+    const ListViewItem& tile = *board().item(row);
+    EXPECT_EQ((std::vector<std::string>{tile.icon, tile.hoverImage, tile.pressedImage}),
+              (std::vector<std::string>{idle, hot, hot}));
+    if (idle.empty() || hot.empty()) GTEST_SKIP() << "tile pictures not drawn yet";
+    for (const std::string* bytes : {&idle, &hot}) {
         GdiImage picture;
         ASSERT_EQ(picture.loadFromBytes(*bytes), 0);
         EXPECT_EQ(picture.width(), 135);
@@ -160,8 +160,9 @@ TEST_F(SoundRowTest, TilesChangeBetweenIdleAndPlaying) {
 }
 
 TEST_F(SoundRowTest, ARemovedHotkeyMarkLeavesClearPictures) {
-    const int row = appendSoundRow("掌声【快捷键F1】", "C:\\掌声.mp3");
-    const int plain = appendSoundRow("笑声", "C:\\笑声.mp3");
+    const int row = addSoundRow("掌声【快捷键F1】", "C:\\掌声.mp3");
+    const int plain = addSoundRow("笑声", "C:\\笑声.mp3");
+    markHotkeyRows();
     showHotkeyMark(row, false);
     const ListViewItem& tile = *board().item(row);
     for (const std::string* mark : {&tile.markImage0, &tile.markImage1, &tile.markImage2}) {

@@ -180,7 +180,7 @@ TEST(HttpStatusText, ReadsEveryProtocolVersion) {
     for (const StatusLineCase& row : std::vector<StatusLineCase>{{"HTTP/1.1 200 OK", "200 OK"},
                                                                   {"HTTP/1.0 404 Not Found\r\n", "404 Not Found"},
                                                                   {"HTTP/2 200", "200"},
-                                                                  {"HTTP/2 302 \r\n", "302 "},
+                                                                  {"HTTP/2 302 \r\n", "302"},
                                                                   {"garbage", ""},
                                                                   {"", ""}}) {
         EXPECT_EQ(statusTextOf(row.line), row.status) << row.line;

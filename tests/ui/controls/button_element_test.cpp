@@ -14,6 +14,7 @@
 #include "platform/win/win.h"
 #include "ui/controls/GlowText.h"
 #include "ui/draw/ConstructionTrace.h"
+#include "ui/core/ElementTimers.h"
 #include "ui/core/WindowUtils.h"
 #include "ui/core/png_pixels.h"
 #include "ui/draw/ImageEncoding.h"
@@ -319,6 +320,49 @@ TEST_F(ButtonTest, AKeptFaceIsDrawnAgainWhenWhatItIsDrawnFromChanges) {
             }
         }
     }
+}
+
+// The first hover after a change copies a face drawn while the loop was idle; that face
+// must be the one a hover would draw then.
+TEST_F(ButtonTest, TheTransitionFacesAreDrawnAtIdleAfterTheNormalFace) {
+    ButtonElement button, disabled;
+    textButton(button);
+    TextButtonArgs args;
+    args.left = 20, args.top = 80, args.width = 100, args.height = 40, args.caption = "OK";
+    ASSERT_GT(disabled.createTextButton(window, args), 0);
+    disabled.disabled(1);
+    wait(100);
+    ASSERT_TRUE(button.keptFace(1));
+    ASSERT_TRUE(button.keptFace(0));
+    EXPECT_FALSE(disabled.keptFace(1)) << "a disabled button fades nothing in";
+    const std::vector<std::uint32_t> okHover = pixelsOf(button.keptFace(1));
+
+    button.caption(std::string("Cancel"));
+    wait(100);
+    EXPECT_EQ(elementTimerCount(window), 0) << "the idle timer outlived its work";
+    ASSERT_TRUE(button.keptFace(1));
+    const std::vector<std::uint32_t> keptHover = pixelsOf(button.keptFace(1));
+    const std::vector<std::uint32_t> keptNormal = pixelsOf(button.keptFace(0));
+    EXPECT_NE(keptHover, okHover);
+    // A twin made now draws its faces on the spot.
+    ButtonElement twin;
+    args.left = 150, args.top = 20, args.caption = "Cancel";
+    ASSERT_GT(twin.createTextButton(window, args), 0);
+    for (int hover : {1, 0}) {
+        const Hdc dc = twin.renderFace(hover);
+        EXPECT_EQ(pixelsOf(dc), hover ? keptHover : keptNormal) << "hover " << hover;
+        deleteDc(dc);
+    }
+}
+
+TEST_F(ButtonTest, AButtonGoneBeforeTheIdleMomentLeavesNoTimer) {
+    {
+        ButtonElement button;
+        textButton(button);
+        button.caption(std::string("Cancel"));
+    }
+    wait(100);
+    EXPECT_EQ(elementTimerCount(window), 0);
 }
 
 TEST_F(ButtonTest, AFaceWithADrawHookIsDrawnForEveryHover) {

@@ -17,7 +17,7 @@ protected:
     // A 20 x 18 button in column 2 of row 3, optionally with an 8 x 8 badge at its
     // top-right corner; laid out by a redraw.
     ListViewCellButton& addButton(bool badge = false) {
-        ListViewCellButton& b = list.itemRecord(3)->cells[0].buttons[0];
+        ListViewCellButton& b = list.itemRecord(3)->cells[0].buttons.edit()[0];
         b.present = 1;
         b.width = 20;
         b.height = 18;
@@ -173,7 +173,7 @@ TEST_F(ListViewTipTest, TipsReachTheRowsTilesAndButtonsUnderTheMouse) {
         row.data = data;
         list.insertItem(row);
     }
-    ListViewCellButton& b = list.itemRecord(1)->cells[0].buttons[0];
+    ListViewCellButton& b = list.itemRecord(1)->cells[0].buttons.edit()[0];
     b.present = 1, b.width = 20, b.height = 18, b.tip = "播放";
     list.redraw();
     const Hwnd reportTip = list.tooltip().getWindow();

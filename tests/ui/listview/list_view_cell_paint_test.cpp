@@ -33,7 +33,7 @@ protected:
         const int n = list.addCellButton(1, column, b);
         ListViewItem& row = *list.itemRecord(1);
         auto& buttons = column == 1 ? row.buttons : row.cells[static_cast<std::size_t>(column - 2)].buttons;
-        return buttons.at(static_cast<std::size_t>(n - 1));
+        return buttons.edit().at(static_cast<std::size_t>(n - 1));
     }
 };
 
@@ -115,7 +115,7 @@ TEST_F(ListViewCellPaintTest, ABadgeShowsWhileItsButtonIsHotUnlessAlwaysShown) {
         list.redraw();
         const auto [x, y] = middle(list.cell(1, 2)->buttons[0].badgeRect);
         EXPECT_EQ(shot().at(x, y) == kGreen, alwaysShown == 1) << "idle";
-        list.itemRecord(1)->cells[0].buttons[0].hot = 1;
+        list.itemRecord(1)->cells[0].buttons.edit()[0].hot = 1;
         EXPECT_EQ(shot().at(x, y), kGreen) << "hot";
     }
 }

@@ -202,6 +202,77 @@ TEST_F(ListViewItemsTest, StoredIndexesFollowTheirRows) {
     }
 }
 
+// Everything a row stores that its arguments or the list decide, in one line per row.
+std::string describeRows(const ListViewElement& list) {
+    std::string out;
+    for (int i = 1; i <= list.getItemCount(); ++i) {
+        const ListViewItem& r = *list.item(i);
+        out += r.text + "|" + r.icon + "|" + r.data + "|" + std::to_string(r.value) + "|" + r.subText + "|" +
+               std::to_string(r.subTextColour) + "|" + std::to_string(r.textColour) + "|" + r.fontName + "|" +
+               std::to_string(r.fontSize) + "|" + std::to_string(r.backColour) + "|" + std::to_string(r.backAlpha) +
+               "|" + r.subTextFont.face + "|" + std::to_string(r.subTextFont.size) + "|" +
+               std::to_string(r.markSize.width) + "|" + std::to_string(r.cells.size());
+        for (const ListViewCell& c : r.cells) {
+            out += "/" + c.fontName + ":" + std::to_string(c.textColour) + ":" + std::to_string(c.backColour) + ":" +
+                   std::to_string(c.buttonGap) + ":" + std::to_string(c.buttons.size());
+        }
+        for (int column = 1; column <= list.getColumnCount(); ++column) {
+            out += "#" + std::to_string(list.getCellButtonCount(column, i));
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+TEST_F(ListViewItemsTest, AppendedRowsAreTheRowsInsertedOneByOne) {
+    FontSpec given;
+    given.face = "宋体";
+    given.size = 14;
+    given.colour = 0x0000FF;
+    std::vector<ItemArgs> args(4);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        args[i].text = "行" + std::to_string(i);
+        args[i].data = "data " + std::to_string(i);
+        args[i].value = static_cast<int>(i) * 7;
+        args[i].secondText = "sub";
+        args[i].redraw = 0;
+    }
+    args[1].font = given;
+    args[2].secondTextFont = given;
+    args[2].secondTextColour = 0x123456;
+    args[3].backColour = 0x112233;
+    args[3].markImage1 = fixtures::solidPng(9, 5, 0xFF00FF00);
+    struct Row {
+        const char* name;
+        bool report;
+        std::vector<int> columns;
+        int appended;
+    };
+    const Row rows[] = {
+        {"icon list", false, {}, 4},
+        {"report of its first column only", true, {}, 4},
+        {"report of three columns", true, {40, 40}, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto make = [&] {
+            list.destroyElement();
+            ASSERT_GT(row.report ? makeReport() : makeIcons(), 0);
+            for (int w : row.columns) addColumns({w});
+            insertAt({}, "first");
+        };
+        make();
+        for (const ItemArgs& a : args) list.insertItem(a);
+        const std::string oneByOne = describeRows(list);
+        make();
+        const int before = list.getItemCount();
+        // The kept arguments carry over from row to row: each row sets all it needs.
+        EXPECT_EQ(list.appendItems(args.size(), [&](std::size_t i, ItemArgs& out) { out = args[i]; }), row.appended);
+        EXPECT_EQ(list.getItemCount(), before + row.appended);
+        EXPECT_EQ(describeRows(list), oneByOne);
+    }
+}
+
 TEST_F(ListViewItemsTest, RowTipsFollowTheLaidOutRowsAndGoWithThem) {
     ASSERT_GT(makeReport(), 0);
     addRows(3, true);

@@ -272,13 +272,14 @@ TEST_F(ListViewLayoutTest, CellButtonsFlowAlignDockAndTakeTheirOffsets) {
         cell.buttonFlow = 1;
         cell.buttonAlign = row.align;
         cell.buttonGap = 4;
-        cell.buttons.clear();
+        std::vector<ListViewCellButton>& buttons = cell.buttons.edit();
+        buttons.clear();
         for (int w : row.widths) {
-            cell.buttons.push_back(flowing(w < 0 ? -w : w));
-            if (w < 0) cell.buttons.back().placement = kDockBeforeText;
+            buttons.push_back(flowing(w < 0 ? -w : w));
+            if (w < 0) buttons.back().placement = kDockBeforeText;
         }
-        cell.buttonOffsets.assign(cell.buttons.size(), ValuePair{});
-        cell.buttonOffsets[0] = row.offset;
+        cell.buttonOffsets.edit().assign(buttons.size(), ValuePair{});
+        cell.buttonOffsets.edit()[0] = row.offset;
         list.layoutCellButtons(1, 2);
         for (std::size_t b = 0; b < row.lefts.size(); ++b) {
             EXPECT_EQ(cell.buttonRects[b].left, row.lefts[b]) << b;
@@ -311,7 +312,7 @@ TEST_F(ListViewLayoutTest, ABadgeSitsOnItsCornerOfTheButton) {
         button.hasBadge = 1;
         button.badge.corner = row.corner;
         button.badge.width = button.badge.height = 8;
-        std::vector<ListViewCellButton>& buttons = row.column == 1 ? item.buttons : item.cells[0].buttons;
+        std::vector<ListViewCellButton>& buttons = (row.column == 1 ? item.buttons : item.cells[0].buttons).edit();
         buttons = {button};
         if (row.column == 1) {
             item.rect = {0, 10, 150, 20};

@@ -101,15 +101,7 @@ protected:
 
     ::Window client(const char* title) { return x11test::windowTitled(dpy, title); }
 
-    // Where the server really has the window, in root coordinates.
-    Rect onScreen(::Window xw) {
-        XWindowAttributes attrs{};
-        int x = 0, y = 0;
-        ::Window child;
-        if (!XGetWindowAttributes(dpy, xw, &attrs)) return {};
-        XTranslateCoordinates(dpy, xw, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
-        return {x, y, x + attrs.width, y + attrs.height};
-    }
+    Rect onScreen(::Window xw) { return x11test::onScreen(dpy, xw); }
 
     // The client is mapped and the window manager has taken it (WM_STATE is set).
     bool managed(::Window xw) {

@@ -43,6 +43,16 @@ inline ::Window windowTitled(Display* dpy, const std::string& title, ::Window fr
     return found;
 }
 
+// Where the server really has the window, in root coordinates.
+inline platform::Rect onScreen(Display* dpy, ::Window xw) {
+    XWindowAttributes attrs{};
+    int x = 0, y = 0;
+    ::Window child;
+    if (!XGetWindowAttributes(dpy, xw, &attrs)) return {};
+    XTranslateCoordinates(dpy, xw, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+    return {x, y, x + attrs.width, y + attrs.height};
+}
+
 // The colour on the screen at a root point, as 0xRRGGBB.
 inline unsigned long pixelAt(Display* dpy, int x, int y) {
     XImage* shot = XGetImage(dpy, DefaultRootWindow(dpy), x, y, 1, 1, AllPlanes, ZPixmap);

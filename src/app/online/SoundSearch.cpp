@@ -1,0 +1,123 @@
+#include "app/online/SoundSearch.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/online/RegexObject.h"
+#include "app/online/SitePatterns.h"
+#include "app/online/WebRequest.h"
+#include "base/TextUtils.h"
+#include "base/Threads.h"
+
+namespace sonivex {
+namespace {
+
+bool isUnreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.' || c == '~';
+}
+
+std::string percentEncode(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (isUnreserved(c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
+// The page count of a page without a next-page link: the highest page the pager links
+// to, or the page itself when that is higher (the last page is no link).
+std::string highestPage(const RegexObject& pager, int currentPage) {
+    int highest = currentPage;
+    for (int n = 1; n <= pager.matchCount(); ++n) {
+        const std::string number = pager.submatch(n, 1);
+        if (!number.empty() && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            highest = std::max(highest, std::atoi(number.c_str()));
+        }
+    }
+    return std::to_string(highest);
+}
+
+}  // namespace
+
+std::string searchWordOf(std::string_view word) { return cutToFullWidth(word, 2); }
+
+std::string searchAddress(std::string_view searchWord, int page) {
+    return std::string(kSoundSiteBase) + "/query.aspx?keyword=" + percentEncode(searchWord) +
+           "&issale=&classID=14&page=" + std::to_string(page);
+}
+
+FetchedPage fetchSearchPage(std::string_view searchWord, int page) {
+    WebRequestArgs args;
+    args.url = searchAddress(searchWord, page);
+    FetchedPage fetched;
+    fetched.text = webRequest(args);
+    fetched.status = args.status;
+    // Only a whole answer of the 2xx kind is a page; an error page or a page cut short is
+    // a failed search, not a search without results.
+    fetched.failed = !args.status.starts_with("2") || args.responseHeaders.empty();
+    if (fetched.failed) fetched.text.clear();
+    return fetched;
+}
+
+std::string mirrorAddress(std::string_view address) {
+    return replaceTexts(address, std::nullopt, 1, false,
+                        {{std::string(kSoundFileHost), std::string(kSoundMirrorHost)}});
+}
+
+ParsedResults parseSearchPage(std::string_view page, int currentPage) {
+    ParsedResults parsed;
+    RegexObject results;
+    results.compile(kResultPattern, page);
+    if (results.matchCount() == 0) return parsed;
+    for (int n = 1; n <= results.matchCount(); ++n) {
+        parsed.rows.push_back({results.submatch(n, 4), mirrorAddress(results.submatch(n, 1))});
+    }
+    RegexObject pager;
+    pager.compile(kPagerPattern, page);
+    for (int m = 1; m <= pager.matchCount(); ++m) {
+        if (pager.submatch(m, 1).find("nextpage") == std::string::npos) continue;
+        parsed.pageCount = pager.submatch(m - 1, 1);
+        return parsed;
+    }
+    parsed.pageCount = highestPage(pager, currentPage);
+    return parsed;
+}
+
+std::string searchSummary(std::string_view word, std::string_view pageCount, std::int64_t elapsedMs) {
+    const std::int64_t results = std::atoll(std::string(pageCount).c_str()) * kResultsPerPage;
+    return "恭喜你!共找到与★" + std::string(word) + "★相关音效" + std::to_string(results) + "个      共计" +
+           std::string(pageCount) + "个分页      本次用时（" + std::to_string(elapsedMs) + "毫秒）";
+}
+
+SearchFetcher::Ticket SearchFetcher::start(std::string searchWord, int page) {
+    Ticket ticket;
+    ticket.generation = ++generation_;
+    ticket.page = std::make_shared<FetchedPage>();
+    running_ = true;
+    std::shared_ptr<FetchedPage> slot = ticket.page;
+    ticket.thread = startThread(
+        [slot, word = std::move(searchWord), page](std::intptr_t) -> std::intptr_t {
+            *slot = fetchSearchPage(word, page);
+            return 0;
+        },
+        0);
+    return ticket;
+}
+
+std::optional<FetchedPage> SearchFetcher::wait(const Ticket& ticket) {
+    if (ticket.thread != platform::Hthread{}) waitThreadPumping(ticket.thread);
+    if (ticket.generation != generation_) return std::nullopt;
+    running_ = false;
+    if (ticket.thread == platform::Hthread{}) return FetchedPage{};  // no worker: a failed fetch
+    return *ticket.page;
+}
+
+}  // namespace sonivex
