@@ -147,5 +147,19 @@ TEST_F(OptionSwitchesTest, DockTimerHidesAndShowsTheWindowAtTheLeftEdge) {
     EXPECT_EQ(windowRect(form()).left, 0) << "the dock is off";
 }
 
+// A dock switch saved on starts the dock timer with the program.
+class DockSavedOnTest : public MainWindowScene {
+protected:
+    void prepare() override { writeSetting("chuangkou", "kaobianyinchan", "zhen"); }
+    void TearDown() override {
+        setDockTimer(0);
+        MainWindowScene::TearDown();
+    }
+};
+
+TEST_F(DockSavedOnTest, TheDockTimerRunsFromTheStart) {
+    EXPECT_EQ(dockTimerPeriod(), kDockTimerMs);
+}
+
 }  // namespace
 }  // namespace sonivex
