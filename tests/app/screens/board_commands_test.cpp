@@ -1,0 +1,277 @@
+// The commands of the sound board's menus on the whole main window: what each leaves in the
+// store, on the board (soundList) and in the category titles (categoryList), with the file
+// dialogs answered by the test and the questions answered by clicking their buttons.
+#include "app/screens/BoardCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/screens/MainWindowState.h"
+#include "app/screens/SoundListExport.h"
+#include "app/screens/SoundStore.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/paths.h"
+#include "platform/shell/dialogs.h"
+#include "app/support/MainWindowScene.h"
+#include "ui/containers/routines.h"
+#include "base/TextUtils.h"
+#include "ui/containers/MessageDialog.h"
+
+namespace sonivex {
+namespace {
+
+using platform::Hwnd;
+
+// Answers every file dialog at once with what the test put here, and keeps the requests.
+class AnsweringDialogs : public platform::DialogProvider {
+public:
+    std::vector<std::string> openAnswer;
+    std::optional<std::string> saveAnswer;
+    std::vector<platform::OpenFileRequest> opened;
+    std::vector<platform::SaveFileRequest> saved;
+    std::vector<std::string> openFiles(const platform::OpenFileRequest& request) override {
+        opened.push_back(request);
+        return openAnswer;
+    }
+    std::optional<std::string> saveFile(const platform::SaveFileRequest& request) override {
+        saved.push_back(request);
+        return saveAnswer;
+    }
+};
+
+struct Sound {
+    std::string text;
+    std::string path;
+    friend bool operator==(const Sound&, const Sound&) = default;
+};
+
+class BoardCommandsTest : public testing::MainWindowScene {
+protected:
+    void SetUp() override {
+        MainWindowScene::SetUp();
+        platform::setDialogProvider(&dialogs);
+    }
+    void TearDown() override {
+        platform::setDialogProvider(nullptr);
+        MainWindowScene::TearDown();
+    }
+
+    static ListViewElement& board() { return g().soundLists[0]; }
+    static ListViewElement& categories() { return g().soundLists[2]; }
+    static GroupListElement& store() { return g().soundGroupList; }
+
+    // A category of the store holding the sounds; its number.
+    static int addCategory(const std::string& name, const std::vector<Sound>& sounds) {
+        const int group = store().insertGroup(titleWithCount(newCategoryTitle(name), static_cast<int>(sounds.size())));
+        for (const Sound& sound : sounds) {
+            GroupItemArgs item;
+            item.text = sound.text;
+            item.dataText = sound.path;
+            store().insertItem(group, item);
+        }
+        return group;
+    }
+    // Makes the category current as a click on its row does.
+    static void showCategory(int category) {
+        g().values.currentCategory = category;
+        showCategorySounds(category);
+        rebuildCategoryList();
+    }
+    static std::vector<Sound> storeSounds(int category) {
+        std::vector<Sound> sounds;
+        for (int item = 1; item <= store().getItemCount(category); ++item)
+            sounds.push_back({store().getText(category, item), store().getItemData(category, item)});
+        return sounds;
+    }
+    static std::vector<Sound> boardSounds() {
+        std::vector<Sound> sounds;
+        for (int row = 1; row <= board().getItemCount(); ++row)
+            sounds.push_back({board().getItemData(row), board().getCellTip(row)});
+        return sounds;
+    }
+    static std::vector<std::string> categoryTitles() {
+        std::vector<std::string> titles;
+        for (int row = 1; row <= categories().getItemCount(); ++row) titles.push_back(categories().getCellText(row));
+        return titles;
+    }
+    // The store and the board agree, and the category list shows the store's captions.
+    static void expectConsistent(int category) {
+        EXPECT_EQ(boardSounds(), storeSounds(category)) << "the board shows the current category";
+        std::vector<std::string> captions;
+        for (int group = 1; group <= store().getGroupCount(); ++group) captions.push_back(store().groupCaption(group));
+        EXPECT_EQ(categoryTitles(), captions);
+    }
+
+    static void command(int menu, int position) {
+        onPopupMenuCommand(g().popupMenus[static_cast<std::size_t>(menu)].getWindow(), position);
+    }
+
+    // Presses button n of the message box that shows after delayMs (1 "是", 2 "否").
+    void answerQuestion(int button, int delayMs = 50) {
+        auto timer = std::make_shared<std::intptr_t>(0);
+        *timer = platform::SetTimer(Hwnd(), 0, static_cast<platform::UINT>(delayMs),
+                                    routines.make([this, button, timer](const std::intptr_t*) {
+                                        platform::KillTimer(Hwnd(), *timer);
+                                        MessageDialog* shown = nullptr;
+                                        for (const auto& dialog : messageDialogs())
+                                            if (dialog->window()) shown = dialog.get();
+                                        if (!shown) return;
+                                        questions.push_back(shown->label().caption());
+                                        const platform::Rect b = shown->button(button).getHostRect();
+                                        const platform::Rect w = windowRect(shown->window());
+                                        platform::headless::click({w.left + (b.left + b.right) / 2, w.top + (b.top + b.bottom) / 2});
+                                    }));
+    }
+
+    std::string filePath(const std::string& name) const { return runDirectory() + "/" + name; }
+
+    testing::Routines routines;
+    AnsweringDialogs dialogs;
+    std::vector<std::string> questions;
+};
+
+const std::vector<Sound> kRingtones = {{"铃声一", "/s/铃声一.mp3"}, {"铃声二", "/s/铃声二.mp3"}};
+
+TEST_F(BoardCommandsTest, AddingFilesAppendsThemToTheCurrentCategoryAndItsTitle) {
+    const int rings = addCategory("铃声", kRingtones);
+    showCategory(rings);
+    dialogs.openAnswer = {"/home/u/a.mp3", "/home/u/b c.wav", "/home/u/长名字的音效.mp3"};
+    command(MENU_SOUND_LIST, 1);
+
+    ASSERT_EQ(dialogs.opened.size(), 1u);
+    EXPECT_EQ(dialogs.opened[0].title, "请选择音效文件-支持多选和单选");
+    EXPECT_TRUE(dialogs.opened[0].multiSelect);
+    std::vector<Sound> expected = kRingtones;
+    // The dialog gives the folder once and the names; the paths are joined again.
+    const std::string folder = platform::withTrailingSeparator("/home/u");
+    expected.insert(expected.end(),
+                    {{"a", folder + "a.mp3"}, {"b c", folder + "b c.wav"}, {"长名字的音效", folder + "长名字的音效.mp3"}});
+    EXPECT_EQ(storeSounds(rings), expected);
+    EXPECT_EQ(board().getCellText(5), "长名字的") << "the tile shows four characters";
+    EXPECT_EQ(categories().getCellText(rings), "铃声(5)");
+    expectConsistent(rings);
+
+    dialogs.openAnswer.clear();
+    command(MENU_SOUND_LIST, 1);
+    EXPECT_EQ(storeSounds(rings).size(), 5u) << "a cancelled dialog adds nothing";
+
+    g().values.currentCategory = 0;
+    command(MENU_SOUND_LIST, 1);
+    EXPECT_EQ(dialogs.opened.size(), 2u) << "no dialog without a current category";
+}
+
+TEST_F(BoardCommandsTest, EmptyingTheListAsksFirst) {
+    const struct {
+        const char* name;
+        int button;
+        std::vector<Sound> left;
+        const char* title;
+    } answers[] = {{"no keeps it", 2, kRingtones, "铃声(2)"}, {"yes empties it", 1, {}, "铃声(0)"}};
+    const int rings = addCategory("铃声", kRingtones);
+    const int other = addCategory("笑声", {{"哈哈", "/s/哈哈.mp3"}});
+    showCategory(rings);
+    for (const auto& row : answers) {
+        questions.clear();
+        answerQuestion(row.button);
+        command(MENU_SOUND_LIST, 2);
+        EXPECT_EQ(questions, std::vector<std::string>{"是否确定清空音效列表？"}) << row.name;
+        EXPECT_EQ(storeSounds(rings), row.left) << row.name;
+        EXPECT_EQ(categories().getCellText(rings), row.title) << row.name;
+        EXPECT_EQ(storeSounds(other).size(), 1u) << row.name << ": other categories keep their sounds";
+        expectConsistent(rings);
+    }
+}
+
+TEST_F(BoardCommandsTest, RestoringDefaultsRefillsCategoryOneFromTheProgramsSounds) {
+    // Start-up put the shipped sounds there; the test's own stand in their place.
+    std::filesystem::remove_all(filePath("mp3cf"));
+    std::filesystem::create_directories(filePath("mp3cf"));
+    for (const char* file : {"导师按键.mp3", "qvmp3提示.mp3", "notes.txt"}) platform::writeWholeFile(runDirectory() + "\\mp3cf\\" + file, "x");
+    while (store().getItemCount(1) > 0) store().deleteItem(1, 1);
+    GroupItemArgs own;
+    own.text = "我的";
+    own.dataText = "/s/我的.mp3";
+    store().insertItem(1, own);
+    const int rings = addCategory("铃声", kRingtones);
+    writeSetting("minilujian", "3", "/s/别的.mp3");
+
+    showCategory(rings);
+    answerQuestion(1);
+    command(MENU_SOUND_LIST, 3);
+    EXPECT_EQ(questions, std::vector<std::string>{"还原效果默认数据只对默认分类有效！"});
+    EXPECT_EQ(storeSounds(1).size(), 1u) << "outside the default category nothing changes";
+    EXPECT_EQ(storeSounds(rings), kRingtones);
+
+    showCategory(1);
+    questions.clear();
+    answerQuestion(1);
+    command(MENU_SOUND_LIST, 3);
+    EXPECT_EQ(questions, std::vector<std::string>{"本操作将会还原软件初始音效列表,是否继续？"});
+    const std::string folder = runDirectory() + "\\mp3cf\\";
+    EXPECT_EQ(storeSounds(1), (std::vector<Sound>{{"导师按键", folder + "导师按键.mp3"}}));
+    EXPECT_EQ(categories().getCellText(1), "默认音效(1)");
+    EXPECT_EQ(readSetting("shifou", "shouci"), "");
+    EXPECT_EQ(readSetting("yinxia0", "fenlei"), "1");
+    EXPECT_EQ(readSetting("minilujian", "3"), folder + "多人大笑.mp3") << "the quick slots are reset";
+    EXPECT_EQ(storeSounds(rings), kRingtones);
+    expectConsistent(1);
+}
+
+TEST_F(BoardCommandsTest, AnExportedCategoryImportsIntoAnotherWithTheSameSounds) {
+    const std::vector<Sound> sounds = {
+        {"掌声" + hotkeyTag("Ctrl + F1"), "/s/掌声.mp3"},
+        {"笑" + hotkeyTag("Ctrl + ."), "/s/笑.mp3"},
+        {"斜" + hotkeyTag("Ctrl + /"), "C:\\s\\斜.mp3"},
+        {"自定义的长名字", "/s/x.y/z.mp3"},
+    };
+    const int source = addCategory("铃声", sounds);
+    const int target = addCategory("空的", {});
+    showCategory(source);
+    categories().selectItem(source);
+
+    dialogs.saveAnswer = filePath("备份");
+    command(MENU_SOUND_LIST, 5);
+    ASSERT_EQ(dialogs.saved.size(), 1u);
+    EXPECT_EQ(dialogs.saved[0].fileName, startupConfig().productName + "【备份】铃声(4)");
+    const auto written = platform::readWholeFile(filePath("备份.dll"));
+    ASSERT_TRUE(written);
+    std::vector<ExportedSound> lines;
+    for (const Sound& sound : sounds) lines.push_back({cutToFullWidth(sound.text, 4), sound.text, sound.path});
+    EXPECT_EQ(*written, soundListExportText(lines));
+
+    dialogs.saveAnswer = filePath("备份.dll");
+    command(MENU_SOUND_LIST, 5);
+    EXPECT_FALSE(std::filesystem::exists(filePath("备份.dll.dll"))) << "the chosen export is replaced";
+
+    showCategory(target);
+    dialogs.openAnswer = {filePath("备份.dll")};
+    command(MENU_SOUND_LIST, 4);
+    ASSERT_EQ(dialogs.opened.size(), 1u);
+    EXPECT_FALSE(dialogs.opened[0].multiSelect);
+    EXPECT_EQ(storeSounds(target), sounds);
+    EXPECT_EQ(categories().getCellText(target), "空的(4)");
+    expectConsistent(target);
+
+    dialogs.openAnswer = {filePath("missing.dll")};
+    command(MENU_SOUND_LIST, 4);
+    EXPECT_EQ(storeSounds(target).size(), 4u) << "an unreadable file adds nothing";
+    EXPECT_EQ(categories().getCellText(target), "空的(4)");
+}
+
+TEST_F(BoardCommandsTest, OtherMenusAndPositionsDoNothing) {
+    const int rings = addCategory("铃声", kRingtones);
+    showCategory(rings);
+    dialogs.openAnswer = {"/home/u/a.mp3"};
+    for (int position : {0, 6, -1}) command(MENU_SOUND_LIST, position);
+    onPopupMenuCommand(Hwnd(), 1);
+    onPopupMenuCommand(form(), 1);
+    EXPECT_TRUE(dialogs.opened.empty());
+    EXPECT_EQ(storeSounds(rings), kRingtones);
+}
+
+}  // namespace
+}  // namespace sonivex
