@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "app/core/DefaultSounds.h"
+#include "app/core/HotkeyText.h"
 #include "app/core/ListFileText.h"
 #include "app/globals/AppGlobals.h"
 #include "app/screens/AppLook.h"
+#include "app/screens/InputBox.h"
 #include "app/screens/ListRows.h"
 #include "app/screens/MainStartup.h"
 #include "app/screens/MainWindowState.h"
@@ -29,6 +31,8 @@ namespace {
 constexpr int kTileTextLength = 4;
 constexpr int kDefaultCategory = 1;
 constexpr int kHotkeySwitch = 1;
+
+using Command = void (*)();
 
 ListViewElement& board() { return globals().soundLists[0]; }
 ListViewElement& categoryRows() { return globals().soundLists[2]; }
@@ -149,9 +153,140 @@ void exportSoundList() {
     closingStep();
 }
 
-using Command = void (*)();
 constexpr Command kSoundListCommands[] = {addSoundFiles, clearSoundList, restoreDefaultSounds, importSoundList,
                                           exportSoundList};
+
+
+// ---- A sound's menu ----
+// The sound a command acts on: taken when the command starts, so that a box the command
+// waits for leaves it the sound it was opened for, whatever the mouse or the board did.
+struct TargetSound {
+    int category = 0;
+    int row = 0;
+};
+
+TargetSound takeTarget() { return {globals().values.currentCategory, globals().values.hoverSoundRow}; }
+
+// The row of the target sound on the board, 0 when the board shows another category now.
+int boardRow(const TargetSound& target) {
+    return target.category == globals().values.currentCategory ? target.row : 0;
+}
+
+// The display text before its hotkey tag.
+std::string nameWithoutTag(const std::string& displayText) {
+    const std::size_t tag = displayText.find("【快捷键");
+    return tag == std::string::npos ? displayText : displayText.substr(0, tag);
+}
+// The tag of a display text ("" when it has none).
+std::string tagOf(const std::string& displayText) { return displayText.substr(nameWithoutTag(displayText).size()); }
+
+// Only rows 1 to kHotkeyRowCount have a slot for their hotkey's id.
+bool hasHotkeySlot(int row) { return row >= 1 && row <= kHotkeyRowCount; }
+
+void unregisterRowHotkey(int row) {
+    AppGlobals& g = globals();
+    if (!hasHotkeySlot(row)) return;
+    int& id = g.hotkeyIds[static_cast<std::size_t>(row - 1)];
+    if (id != 0) platform::UnregisterHotkey(g.mainFrame.getHwnd(), id);
+    id = 0;
+}
+
+void registerRowHotkey(int row, const std::string& hotkeyText) {
+    AppGlobals& g = globals();
+    if (!hasHotkeySlot(row)) return;
+    g.hotkeyIds[static_cast<std::size_t>(row - 1)] =
+        platform::RegisterHotkey(g.mainFrame.getHwnd(), parseHotkeyModifiers(hotkeyText), parseHotkeyKey(hotkeyText));
+}
+
+// The sound's display text in the store and, while its category is shown, on its tile.
+void setDisplayText(const TargetSound& target, const std::string& displayText) {
+    GroupItemChange item;
+    item.item = target.row;
+    item.text = displayText;
+    globals().soundGroupList.setItem(target.category, item);
+    const int row = boardRow(target);
+    if (row < 1 || row > board().getItemCount()) return;
+    ItemChange tile;
+    tile.data = displayText;
+    board().setItem(row, tile);
+}
+
+std::string storedText(const TargetSound& target) {
+    return globals().soundGroupList.getText(target.category, target.row);
+}
+
+bool targetExists(const TargetSound& target) {
+    const GroupListElement& store = globals().soundGroupList;
+    return target.category >= 1 && target.category <= store.getGroupCount() && target.row >= 1 &&
+           target.row <= store.getItemCount(target.category);
+}
+
+void deleteSound() {
+    AppGlobals& g = globals();
+    const TargetSound target = takeTarget();
+    applySoundHotkeys("撤销");
+    g.playerEngine.close();
+    board().deleteItem(target.row);
+    if (targetExists(target)) g.soundGroupList.deleteItem(target.category, target.row, 0);
+    renewCategoryCount(target.category);
+    // The rows behind the deleted one moved up: their hotkeys are registered under their
+    // new rows, as the hotkey switch shows them.
+    if (g.optionSwitches[kHotkeySwitch].checked() == 1) applySoundHotkeys("注册");
+}
+
+void locateSound() { showFileInExplorer(board().getCellTip(globals().values.hoverSoundRow)); }
+
+void markFavourite() {
+    ItemChange change;
+    change.font = FontSpec{appLook().uiFontName, 14};
+    change.font->colour = static_cast<std::int32_t>(appLook().skinColour.value);
+    board().setItem(globals().values.hoverSoundRow, change);
+}
+
+// The new name is the tile's text whole; the display text keeps the hotkey tag, so the
+// sound keeps its hotkey after the board is filled again.
+void renameSound() {
+    const TargetSound target = takeTarget();
+    const std::string name = askInput("自定义名称", "提示:音效名称建议在4个汉字左右比较合适", "新名称", 0);
+    if (name.empty() || !targetExists(target)) return;
+    const int row = boardRow(target);
+    if (row >= 1) {
+        CellChange cell;
+        cell.text = name;
+        board().setCell(row, cell);
+    }
+    setDisplayText(target, name + tagOf(storedText(target)));
+}
+
+void setSoundHotkey() {
+    AppGlobals& g = globals();
+    const TargetSound target = takeTarget();
+    const std::string hotkey = askInput("自定义快捷键", "提示:直接在键盘上输入你的目标热键", "快捷键", 1);
+    if (hotkey.empty() || !targetExists(target) || !hasHotkeySlot(target.row)) return;
+    const int row = boardRow(target);
+    if (row >= 1) unregisterRowHotkey(row);
+    setDisplayText(target, nameWithoutTag(storedText(target)) + hotkeyTag(hotkey));
+    if (row < 1) return;  // registered when its category is shown and the hotkeys applied
+    showHotkeyMark(row, true);
+    registerRowHotkey(row, hotkey);
+    appSettings().writeFlag(settings::kHotkeysOn, FlagWords::ShiFou, true);
+    g.optionSwitches[kHotkeySwitch].checked(1);
+}
+
+void removeSoundHotkey() {
+    const TargetSound target = takeTarget();
+    if (!targetExists(target) || !hasHotkeyTag(storedText(target))) return;
+    setDisplayText(target, nameWithoutTag(storedText(target)));
+    const int row = boardRow(target);
+    if (row < 1) return;
+    showHotkeyMark(row, false);
+    unregisterRowHotkey(row);
+}
+
+void openMoveSubmenu() {}
+
+constexpr Command kSoundItemCommands[] = {deleteSound,    locateSound,       markFavourite, renameSound,
+                                          setSoundHotkey, removeSoundHotkey, openMoveSubmenu};
 
 template <std::size_t N>
 void runCommand(const Command (&commands)[N], int position) {
@@ -163,7 +298,13 @@ void runCommand(const Command (&commands)[N], int position) {
 void onPopupMenuCommand(platform::Hwnd menuWindow, int position) {
     AppGlobals& g = globals();
     if (!menuWindow) return;
-    if (menuWindow == g.popupMenus[MENU_SOUND_LIST].getWindow()) runCommand(kSoundListCommands, position);
+    if (menuWindow == g.popupMenus[MENU_SOUND_ITEM].getWindow()) {
+        runCommand(kSoundItemCommands, position);
+        g.soundGroupList.redraw();
+        board().redraw();
+    } else if (menuWindow == g.popupMenus[MENU_SOUND_LIST].getWindow()) {
+        runCommand(kSoundListCommands, position);
+    }
 }
 
 }  // namespace sonivex

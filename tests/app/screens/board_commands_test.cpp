@@ -110,21 +110,40 @@ protected:
         onPopupMenuCommand(g().popupMenus[static_cast<std::size_t>(menu)].getWindow(), position);
     }
 
-    // Presses button n of the message box that shows after delayMs (1 "是", 2 "否").
-    void answerQuestion(int button, int delayMs = 50) {
+    // Runs body once, delayMs from now, from whatever loop pumps then (a question's or the
+    // input box's).
+    void after(int delayMs, std::function<void()> body) {
         auto timer = std::make_shared<std::intptr_t>(0);
         *timer = platform::SetTimer(Hwnd(), 0, static_cast<platform::UINT>(delayMs),
-                                    routines.make([this, button, timer](const std::intptr_t*) {
+                                    routines.make([body, timer](const std::intptr_t*) {
                                         platform::KillTimer(Hwnd(), *timer);
-                                        MessageDialog* shown = nullptr;
-                                        for (const auto& dialog : messageDialogs())
-                                            if (dialog->window()) shown = dialog.get();
-                                        if (!shown) return;
-                                        questions.push_back(shown->label().caption());
-                                        const platform::Rect b = shown->button(button).getHostRect();
-                                        const platform::Rect w = windowRect(shown->window());
-                                        platform::headless::click({w.left + (b.left + b.right) / 2, w.top + (b.top + b.bottom) / 2});
+                                        body();
                                     }));
+    }
+    static void clickIn(Hwnd window, const ComponentBase& element) {
+        const platform::Rect b = element.getHostRect();
+        const platform::Rect w = windowRect(window);
+        platform::headless::click({w.left + (b.left + b.right) / 2, w.top + (b.top + b.bottom) / 2});
+    }
+    // Presses button n of the message box that shows (1 "是", 2 "否").
+    void answerQuestion(int button) {
+        after(50, [this, button] {
+            MessageDialog* shown = nullptr;
+            for (const auto& dialog : messageDialogs())
+                if (dialog->window()) shown = dialog.get();
+            if (!shown) return;
+            questions.push_back(shown->label().caption());
+            clickIn(shown->window(), shown->button(button));
+        });
+    }
+    // Puts the text into the input box that shows and presses "确定"; meanwhile runs the
+    // step, as the user may do while the box is open.
+    void answerInput(const std::string& text, std::function<void()> meanwhile = {}) {
+        after(50, [this, text, meanwhile] {
+            if (meanwhile) meanwhile();
+            g().inputBoxEdit.caption(text);
+            clickIn(g().inputBoxFrame.getHwnd(), g().inputBoxButtons[0]);
+        });
     }
 
     std::string filePath(const std::string& name) const { return runDirectory() + "/" + name; }
@@ -271,6 +290,132 @@ TEST_F(BoardCommandsTest, OtherMenusAndPositionsDoNothing) {
     onPopupMenuCommand(form(), 1);
     EXPECT_TRUE(dialogs.opened.empty());
     EXPECT_EQ(storeSounds(rings), kRingtones);
+}
+
+
+// ---- A sound's menu ----
+
+std::vector<Sound> numberedSounds(int count) {
+    std::vector<Sound> sounds;
+    for (int n = 1; n <= count; ++n) sounds.push_back({"音" + std::to_string(n), "/s/音" + std::to_string(n) + ".mp3"});
+    return sounds;
+}
+
+TEST_F(BoardCommandsTest, DeletingASoundRenewsOnlyTheCountOfItsTitle) {
+    const struct {
+        const char* name;
+        int row;
+        const char* title;
+        const char* renewed;
+    } deletes[] = {
+        {"middle of five", 3, "铃声(5)", "铃声(4)"},
+        {"digits in the name", 1, "Top3(5)", "Top3(4)"},
+        {"last row", 5, "笑(5)", "笑(4)"},
+        {"no row under the mouse", 0, "空(5)", "空(5)"},
+    };
+    for (const auto& row : deletes) {
+        const int category = store().insertGroup(row.title);
+        for (const Sound& sound : numberedSounds(5)) {
+            GroupItemArgs item;
+            item.text = sound.text;
+            item.dataText = sound.path;
+            store().insertItem(category, item);
+        }
+        showCategory(category);
+        g().values.hoverSoundRow = row.row;
+        command(MENU_SOUND_ITEM, 1);
+        std::vector<Sound> left = numberedSounds(5);
+        if (row.row >= 1) left.erase(left.begin() + (row.row - 1));
+        EXPECT_EQ(storeSounds(category), left) << row.name;
+        EXPECT_EQ(categories().getCellText(category), row.renewed) << row.name;
+        EXPECT_EQ(store().groupCaption(category), row.renewed) << row.name;
+        expectConsistent(category);
+    }
+}
+
+TEST_F(BoardCommandsTest, RenamingKeepsTheHotkeyTagAndShowsTheWholeName) {
+    const struct {
+        const char* name;
+        std::string before;
+        std::string stored;
+    } renames[] = {
+        {"plain sound", "音1", "开场开场开场"},
+        {"sound with a hotkey", "音1" + hotkeyTag("Ctrl + F1"), "开场开场开场" + hotkeyTag("Ctrl + F1")},
+    };
+    for (const auto& row : renames) {
+        const int category = addCategory("铃声", {{row.before, "/s/音1.mp3"}, {"音2", "/s/音2.mp3"}});
+        showCategory(category);
+        g().values.hoverSoundRow = 1;
+        answerInput("开场开场开场");
+        command(MENU_SOUND_ITEM, 4);
+        EXPECT_EQ(board().getCellText(1), "开场开场开场") << row.name << ": the tile shows the whole name";
+        EXPECT_EQ(storeSounds(category)[0], (Sound{row.stored, "/s/音1.mp3"})) << row.name;
+        EXPECT_EQ(board().getItemData(1), row.stored) << row.name;
+        expectConsistent(category);
+    }
+}
+
+TEST_F(BoardCommandsTest, SettingAndRemovingAHotkeyKeepsTheUsersName) {
+    const int category = addCategory("铃声", {{"音1", "/s/音1.mp3"}, {"我的名字", "/s/音2.mp3"}});
+    showCategory(category);
+    g().optionSwitches[1].checked(0);
+    g().values.hoverSoundRow = 2;
+    answerInput("Ctrl + F1");
+    command(MENU_SOUND_ITEM, 5);
+    const std::string tagged = "我的名字" + hotkeyTag("Ctrl + F1");
+    EXPECT_EQ(storeSounds(category)[1], (Sound{tagged, "/s/音2.mp3"}));
+    EXPECT_EQ(board().getCellText(2), "我的名字") << "the tile keeps its text";
+    EXPECT_NE(g().hotkeyIds[1], 0) << "registered for row 2";
+    EXPECT_EQ(g().optionSwitches[1].checked(), 1);
+    EXPECT_EQ(readSetting("rejian", "qiyong"), "shi");
+    expectConsistent(category);
+
+    const int id = g().hotkeyIds[1];
+    answerInput("Ctrl + F2");
+    command(MENU_SOUND_ITEM, 5);
+    EXPECT_EQ(storeSounds(category)[1].text, "我的名字" + hotkeyTag("Ctrl + F2")) << "one tag, the new one";
+    EXPECT_NE(g().hotkeyIds[1], id);
+
+    g().values.hoverSoundRow = 1;
+    command(MENU_SOUND_ITEM, 6);
+    EXPECT_EQ(storeSounds(category)[0].text, "音1") << "nothing to remove";
+    g().values.hoverSoundRow = 2;
+    command(MENU_SOUND_ITEM, 6);
+    EXPECT_EQ(storeSounds(category)[1], (Sound{"我的名字", "/s/音2.mp3"}));
+    EXPECT_EQ(g().hotkeyIds[1], 0);
+    EXPECT_EQ(g().optionSwitches[1].checked(), 1) << "the switch stays on";
+    expectConsistent(category);
+}
+
+// The box is open while the user shows another category and the mouse passes other tiles:
+// the answer still goes to the sound the command was opened on.
+TEST_F(BoardCommandsTest, TheInputBoxAnswersTheSoundItWasOpenedFor) {
+    const int first = addCategory("铃声", {{"音1", "/s/音1.mp3"}, {"音2", "/s/音2.mp3"}});
+    const int second = addCategory("笑声", {{"哈1", "/s/哈1.mp3"}, {"哈2", "/s/哈2.mp3"}});
+    for (int position : {4, 5}) {
+        showCategory(first);
+        g().values.hoverSoundRow = 2;
+        answerInput(position == 4 ? "新名" : "Ctrl + F3", [&] {
+            showCategory(second);
+            g().values.hoverSoundRow = 1;
+        });
+        command(MENU_SOUND_ITEM, position);
+        EXPECT_EQ(storeSounds(second), (std::vector<Sound>{{"哈1", "/s/哈1.mp3"}, {"哈2", "/s/哈2.mp3"}})) << position;
+        expectConsistent(second);
+    }
+    EXPECT_EQ(storeSounds(first)[1], (Sound{"新名" + hotkeyTag("Ctrl + F3"), "/s/音2.mp3"}));
+}
+
+TEST_F(BoardCommandsTest, RowsBeyondTheHotkeyTableGetNoHotkey) {
+    const int category = addCategory("多", numberedSounds(kHotkeyRowCount + 1));
+    showCategory(category);
+    g().values.hoverSoundRow = kHotkeyRowCount + 1;
+    answerInput("Ctrl + F4");
+    command(MENU_SOUND_ITEM, 5);
+    EXPECT_EQ(storeSounds(category).back().text, "音101");
+    for (int id : g().hotkeyIds) EXPECT_EQ(id, 0);
+    command(MENU_SOUND_ITEM, 6);
+    EXPECT_EQ(storeSounds(category), numberedSounds(kHotkeyRowCount + 1));
 }
 
 }  // namespace
