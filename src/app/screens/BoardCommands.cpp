@@ -288,6 +288,124 @@ void openMoveSubmenu() {}
 constexpr Command kSoundItemCommands[] = {deleteSound,    locateSound,       markFavourite, renameSound,
                                           setSoundHotkey, removeSoundHotkey, openMoveSubmenu};
 
+// ---- Categories and moves ----
+bool isCategory(int category) { return category >= 1 && category <= globals().soundGroupList.getGroupCount(); }
+
+// The category's caption with its present count, in the store and on its row.
+void renewStoredCount(int category) {
+    GroupListElement& store = globals().soundGroupList;
+    store.groupCaption(category, titleWithCount(store.groupCaption(category), store.getItemCount(category)));
+}
+
+// The title of a category emptied: "空" in place of its count, as a new one shows.
+std::string emptyCategoryTitle(const std::string& title) {
+    const std::size_t open = title.find('(');
+    const std::size_t close = open == std::string::npos ? open : title.find(')', open + 1);
+    if (close == std::string::npos) return title;
+    return title.substr(0, open + 1) + "空" + title.substr(close);
+}
+
+// The board shows the current category again from the store, with its hotkeys as the
+// switch shows them, and the category list is made anew.
+void showCurrentCategoryAgain() {
+    applySoundHotkeys("撤销");
+    showCategorySounds(globals().values.currentCategory);
+    reapplySoundHotkeys();
+    rebuildCategoryList();
+}
+
+void deleteCategory() {
+    AppGlobals& g = globals();
+    const int category = g.values.selectedCategoryRow;
+    if (!isCategory(category)) {
+        showAppMessage("提示", "你的目标分类未选中，失败返回");
+        return;
+    }
+    if (category == kDefaultCategory) {
+        showAppMessage("提示", "默认分类，不可删除，失败返回");
+        return;
+    }
+    if (!confirm("确定要删除本分类下所有音效吗？")) return;
+    releaseBoardSounds();
+    g.soundGroupList.deleteGroup(category, 0);
+    // The current category stays the one it was; when it was the deleted one, the default
+    // category takes its place.
+    int& current = g.values.currentCategory;
+    if (current == category) current = kDefaultCategory;
+    else if (current > category) --current;
+    g.values.selectedCategoryRow = 0;
+    showCurrentCategoryAgain();
+}
+
+void newCategory() {
+    const std::string name = askInput("新的分类", "提示:新分类名称可以随意命名,方便查看就行！", "分类名", 0);
+    if (name.empty()) return;
+    globals().soundGroupList.insertGroup(newCategoryTitle(name), 0, {}, 0);
+    rebuildCategoryList();
+}
+
+void openMoveAllSubmenu() {}
+
+void renameCategory() {
+    AppGlobals& g = globals();
+    const int category = g.values.selectedCategoryRow;
+    if (!isCategory(category)) {
+        showAppMessage("提示", "你的目标分类未选中，失败返回");
+        return;
+    }
+    const std::string name = askInput("分类重命名", "提示:分类名称建议使用汉字,4个字符最佳！", "新名称", 0);
+    if (name.empty() || !isCategory(category)) return;
+    g.soundGroupList.groupCaption(category, name + "(" + std::to_string(g.soundGroupList.getItemCount(category)) + ")");
+    rebuildCategoryList();
+}
+
+constexpr Command kCategoryCommands[] = {deleteCategory, newCategory, openMoveAllSubmenu, renameCategory};
+
+// Moves the sound under the mouse to the end of the target category. The board is shown
+// again from the store and the hotkeys registered anew, so every hotkey keeps playing the
+// sound it was given to.
+void moveSound(int target) {
+    AppGlobals& g = globals();
+    const int current = g.values.currentCategory;
+    const int row = g.values.hoverSoundRow;
+    if (!isCategory(target) || !isCategory(current) || row < 1 || row > g.soundGroupList.getItemCount(current)) return;
+    applySoundHotkeys("撤销");
+    GroupItemArgs item;
+    item.text = g.soundGroupList.getText(current, row);
+    item.dataText = g.soundGroupList.getItemData(current, row);
+    item.redraw = 0;
+    g.soundGroupList.insertItem(target, item);
+    g.soundGroupList.deleteItem(current, row, 0);
+    renewStoredCount(target);
+    renewStoredCount(current);
+    showCurrentCategoryAgain();
+}
+
+// Moves every sound of the current category to the end of the target one. Into the
+// current category itself there is nothing to move.
+void moveAllSounds(int target) {
+    AppGlobals& g = globals();
+    const int current = g.values.currentCategory;
+    if (categoryRows().getSelectedIndex() == 0) {
+        showAppMessage("提示", "没有选中无法移动,失败返回！");
+        return;
+    }
+    if (!isCategory(target) || !isCategory(current) || target == current) return;
+    releaseBoardSounds();
+    GroupListElement& store = g.soundGroupList;
+    for (int n = 1; n <= store.getItemCount(current); ++n) {
+        GroupItemArgs item;
+        item.text = store.getText(current, n, 1);
+        item.dataText = store.getItemData(current, n);
+        item.redraw = 0;
+        store.insertItem(target, item);
+    }
+    renewStoredCount(target);
+    store.clearGroupItems(current, 0);
+    store.groupCaption(current, emptyCategoryTitle(store.groupCaption(current)));
+    showCurrentCategoryAgain();
+}
+
 template <std::size_t N>
 void runCommand(const Command (&commands)[N], int position) {
     if (position >= 1 && position <= static_cast<int>(N)) commands[position - 1]();
@@ -304,6 +422,12 @@ void onPopupMenuCommand(platform::Hwnd menuWindow, int position) {
         board().redraw();
     } else if (menuWindow == g.popupMenus[MENU_SOUND_LIST].getWindow()) {
         runCommand(kSoundListCommands, position);
+    } else if (menuWindow == g.popupMenus[MENU_CATEGORY].getWindow()) {
+        runCommand(kCategoryCommands, position);
+    } else if (menuWindow == g.popupMenus[MENU_MOVE_SOUND].getWindow()) {
+        moveSound(position);
+    } else if (menuWindow == g.popupMenus[MENU_MOVE_ALL].getWindow()) {
+        moveAllSounds(position);
     }
 }
 

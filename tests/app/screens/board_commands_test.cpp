@@ -418,5 +418,127 @@ TEST_F(BoardCommandsTest, RowsBeyondTheHotkeyTableGetNoHotkey) {
     EXPECT_EQ(storeSounds(category), numberedSounds(kHotkeyRowCount + 1));
 }
 
+
+// ---- Categories and moves ----
+
+TEST_F(BoardCommandsTest, DeletingACategoryKeepsTheCurrentOneShown) {
+    const struct {
+        const char* name;
+        int current;
+        int deleted;
+        int answer;
+        const char* message;
+        int currentAfter;
+        std::vector<std::string> titles;
+    } deletes[] = {
+        {"none under the click", 2, 0, 0, "你的目标分类未选中，失败返回", 2, {"默认音效(0)", "铃声(2)", "笑声(1)", "掌声(1)"}},
+        {"the default category", 2, 1, 0, "默认分类，不可删除，失败返回", 2, {"默认音效(0)", "铃声(2)", "笑声(1)", "掌声(1)"}},
+        {"answered no", 2, 3, 2, "确定要删除本分类下所有音效吗？", 2, {"默认音效(0)", "铃声(2)", "笑声(1)", "掌声(1)"}},
+        {"one before the current", 3, 2, 1, "确定要删除本分类下所有音效吗？", 2, {"默认音效(0)", "笑声(1)", "掌声(1)"}},
+        {"the current one", 3, 3, 1, "确定要删除本分类下所有音效吗？", 1, {"默认音效(0)", "铃声(2)", "掌声(1)"}},
+        {"one behind the current", 2, 4, 1, "确定要删除本分类下所有音效吗？", 2, {"默认音效(0)", "铃声(2)", "笑声(1)"}},
+    };
+    for (const auto& row : deletes) {
+        while (store().getGroupCount() > 1) store().deleteGroup(2);
+        while (store().getItemCount(1) > 0) store().deleteItem(1, 1);
+        store().groupCaption(1, defaultCategoryTitle(0));
+        addCategory("铃声", kRingtones);
+        addCategory("笑声", {{"哈哈", "/s/哈哈.mp3"}});
+        addCategory("掌声", {{"啪", "/s/啪.mp3"}});
+        const std::string shownTitle = store().groupCaption(row.currentAfter == 1 ? 1 : row.current);
+        showCategory(row.current);
+        g().values.selectedCategoryRow = row.deleted;
+        questions.clear();
+        answerQuestion(row.answer == 0 ? 1 : row.answer);
+        command(MENU_CATEGORY, 1);
+        EXPECT_EQ(questions, std::vector<std::string>{row.message}) << row.name;
+        EXPECT_EQ(categoryTitles(), row.titles) << row.name;
+        EXPECT_EQ(g().values.currentCategory, row.currentAfter) << row.name;
+        if (row.answer == 1 && row.currentAfter != 1) {
+            EXPECT_EQ(store().groupCaption(row.currentAfter), shownTitle) << row.name << ": the same category is current";
+        }
+        EXPECT_EQ(categories().getSelectedIndex(), row.currentAfter) << row.name;
+        expectConsistent(g().values.currentCategory);
+    }
+}
+
+TEST_F(BoardCommandsTest, NewAndRenamedCategoriesTakeTheirTitles) {
+    const int rings = addCategory("铃声", kRingtones);
+    showCategory(rings);
+    answerInput("掌声");
+    command(MENU_CATEGORY, 2);
+    const int added = store().getGroupCount();
+    EXPECT_EQ(categories().getCellText(added), "掌声(空)");
+    EXPECT_EQ(g().values.currentCategory, rings) << "the new category is not made current";
+
+    answerInput("");
+    command(MENU_CATEGORY, 2);
+    EXPECT_EQ(store().getGroupCount(), added) << "an empty name makes none";
+
+    for (int category : {rings, 1, added}) {
+        g().values.selectedCategoryRow = category;
+        answerInput("新名");
+        command(MENU_CATEGORY, 4);
+        EXPECT_EQ(store().groupCaption(category), "新名(" + std::to_string(store().getItemCount(category)) + ")");
+        expectConsistent(rings);
+    }
+    g().values.selectedCategoryRow = 0;
+    answerQuestion(1);
+    command(MENU_CATEGORY, 4);
+    EXPECT_EQ(questions, std::vector<std::string>{"你的目标分类未选中，失败返回"});
+}
+
+TEST_F(BoardCommandsTest, MovingASoundTakesItAndItsTagToTheEndOfTheTarget) {
+    const std::vector<Sound> source = {
+        {"音1" + hotkeyTag("Ctrl + F1"), "/s/1.mp3"}, {"音2" + hotkeyTag("Ctrl + F2"), "/s/2.mp3"},
+        {"音3" + hotkeyTag("Ctrl + F3"), "/s/3.mp3"}};
+    const int from = addCategory("默认", source);
+    const int to = addCategory("铃声", kRingtones);
+    showCategory(from);
+    g().values.hoverSoundRow = 2;
+    command(MENU_MOVE_SOUND, to);
+    EXPECT_EQ(storeSounds(from), (std::vector<Sound>{source[0], source[2]}));
+    std::vector<Sound> target = kRingtones;
+    target.push_back(source[1]);
+    EXPECT_EQ(storeSounds(to), target);
+    EXPECT_EQ(categories().getCellText(from), "默认(2)");
+    EXPECT_EQ(categories().getCellText(to), "铃声(3)");
+    expectConsistent(from);
+
+    g().values.hoverSoundRow = 1;
+    command(MENU_MOVE_SOUND, from);
+    EXPECT_EQ(storeSounds(from), (std::vector<Sound>{source[2], source[0]})) << "into its own category: to its end";
+    expectConsistent(from);
+
+    for (int outside : {0, store().getGroupCount() + 1}) command(MENU_MOVE_SOUND, outside);
+    g().values.hoverSoundRow = 9;
+    command(MENU_MOVE_SOUND, to);
+    EXPECT_EQ(storeSounds(from).size(), 2u);
+    EXPECT_EQ(storeSounds(to).size(), 3u);
+}
+
+TEST_F(BoardCommandsTest, MovingAllEmptiesTheCategoryIntoAnotherButNeverIntoItself) {
+    const int rings = addCategory("铃声", {{"a", "/s/a.mp3"}, {"b", "/s/b.mp3"}, {"c", "/s/c.mp3"}});
+    const int laughs = addCategory("笑声", kRingtones);
+    showCategory(rings);
+    command(MENU_MOVE_ALL, rings);
+    EXPECT_EQ(storeSounds(rings).size(), 3u) << "nothing lost moving into itself";
+    EXPECT_EQ(categories().getCellText(rings), "铃声(3)");
+
+    command(MENU_MOVE_ALL, laughs);
+    std::vector<Sound> moved = kRingtones;
+    moved.insert(moved.end(), {{"a", "/s/a.mp3"}, {"b", "/s/b.mp3"}, {"c", "/s/c.mp3"}});
+    EXPECT_EQ(storeSounds(laughs), moved);
+    EXPECT_TRUE(storeSounds(rings).empty());
+    EXPECT_EQ(categories().getCellText(rings), "铃声(空)");
+    EXPECT_EQ(categories().getCellText(laughs), "笑声(5)");
+    expectConsistent(rings);
+
+    categories().clearSelection();
+    answerQuestion(1);
+    command(MENU_MOVE_ALL, rings);
+    EXPECT_EQ(questions, std::vector<std::string>{"没有选中无法移动,失败返回！"});
+}
+
 }  // namespace
 }  // namespace sonivex
