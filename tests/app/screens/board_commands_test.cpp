@@ -534,7 +534,7 @@ TEST_F(BoardCommandsTest, MovingAllEmptiesTheCategoryIntoAnotherButNeverIntoItse
     EXPECT_EQ(categories().getCellText(laughs), "笑声(5)");
     expectConsistent(rings);
 
-    categories().clearSelection();
+    categories().selectItem(categories().getSelectedIndex(), 0);
     answerQuestion(1);
     command(MENU_MOVE_ALL, rings);
     EXPECT_EQ(questions, std::vector<std::string>{"没有选中无法移动,失败返回！"});
