@@ -314,13 +314,19 @@ void showCurrentCategoryAgain() {
     rebuildCategoryList();
 }
 
+// The category under the last right click on the category list; 0, after saying so, when
+// there is none.
+int rightClickedCategory() {
+    const int category = globals().values.selectedCategoryRow;
+    if (isCategory(category)) return category;
+    showAppMessage("提示", "你的目标分类未选中，失败返回");
+    return 0;
+}
+
 void deleteCategory() {
     AppGlobals& g = globals();
-    const int category = g.values.selectedCategoryRow;
-    if (!isCategory(category)) {
-        showAppMessage("提示", "你的目标分类未选中，失败返回");
-        return;
-    }
+    const int category = rightClickedCategory();
+    if (category == 0) return;
     if (category == kDefaultCategory) {
         showAppMessage("提示", "默认分类，不可删除，失败返回");
         return;
@@ -348,11 +354,8 @@ void openMoveAllSubmenu() {}
 
 void renameCategory() {
     AppGlobals& g = globals();
-    const int category = g.values.selectedCategoryRow;
-    if (!isCategory(category)) {
-        showAppMessage("提示", "你的目标分类未选中，失败返回");
-        return;
-    }
+    const int category = rightClickedCategory();
+    if (category == 0) return;
     const std::string name = askInput("分类重命名", "提示:分类名称建议使用汉字,4个字符最佳！", "新名称", 0);
     if (name.empty() || !isCategory(category)) return;
     g.soundGroupList.groupCaption(category, name + "(" + std::to_string(g.soundGroupList.getItemCount(category)) + ")");
