@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
+#include "app/core/SoundBoardFile.h"
 #include "app/screens/MainWindowState.h"
 #include "app/screens/SoundListExport.h"
 #include "app/screens/SoundStore.h"
@@ -538,6 +540,82 @@ TEST_F(BoardCommandsTest, MovingAllEmptiesTheCategoryIntoAnotherButNeverIntoItse
     answerQuestion(1);
     command(MENU_MOVE_ALL, rings);
     EXPECT_EQ(questions, std::vector<std::string>{"没有选中无法移动,失败返回！"});
+}
+
+
+// ---- Any sequence of commands ----
+
+// Random runs of the commands keep the board showing the current category from the store,
+// the category list showing the store's titles with their counts, and the current category
+// in the store; the saved board reads back as the store holds it.
+TEST_F(BoardCommandsTest, RandomCommandSequencesKeepStoreBoardAndTitlesInStep) {
+    std::mt19937 random(20261213);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    addCategory("铃声", kRingtones);
+    showCategory(2);
+    int files = 0;
+    for (int step = 0; step < 60; ++step) {
+        const int categoryCount = store().getGroupCount();
+        const int rows = board().getItemCount();
+        g().values.hoverSoundRow = rows == 0 ? 0 : pick(1, rows);
+        g().values.selectedCategoryRow = pick(0, categoryCount);
+        const int kind = pick(0, 8);
+        std::string what;
+        switch (kind) {
+        case 0:
+            what = "add";
+            dialogs.openAnswer = {"/s/新" + std::to_string(++files) + ".mp3"};
+            command(MENU_SOUND_LIST, 1);
+            break;
+        case 1: what = "delete"; command(MENU_SOUND_ITEM, 1); break;
+        case 2:
+            what = "rename";
+            answerInput("名" + std::to_string(step));
+            command(MENU_SOUND_ITEM, 4);
+            break;
+        case 3: what = "move"; command(MENU_MOVE_SOUND, pick(1, categoryCount)); break;
+        case 4: what = "move all"; command(MENU_MOVE_ALL, pick(1, categoryCount)); break;
+        case 5:
+            what = "new category";
+            answerInput("类" + std::to_string(step));
+            command(MENU_CATEGORY, 2);
+            break;
+        case 6:
+            what = "delete category";
+            answerQuestion(1);
+            command(MENU_CATEGORY, 1);
+            break;
+        case 7:
+            what = "export";
+            dialogs.saveAnswer = filePath("list" + std::to_string(step));
+            command(MENU_SOUND_LIST, 5);
+            dialogs.openAnswer = {filePath("list" + std::to_string(step) + ".dll")};
+            break;
+        default:
+            what = "import";
+            command(MENU_SOUND_LIST, 4);
+            break;
+        }
+        SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
+        const int current = g().values.currentCategory;
+        ASSERT_TRUE(current >= 1 && current <= store().getGroupCount());
+        expectConsistent(current);
+        for (int group = 1; group <= store().getGroupCount(); ++group) {
+            const std::string caption = store().groupCaption(group);
+            const int count = store().getItemCount(group);
+            EXPECT_TRUE(caption == titleWithCount(caption, count) || (count == 0 && caption.find("(空)") != std::string::npos))
+                << caption << " holds " << count;
+        }
+    }
+    ASSERT_TRUE(saveCategories());
+    const auto saved = readSoundBoardFile(soundBoardFilePath());
+    ASSERT_EQ(saved.categories.size(), static_cast<std::size_t>(store().getGroupCount()));
+    for (int group = 1; group <= store().getGroupCount(); ++group) {
+        std::vector<Sound> read;
+        for (const SoundRecord& sound : saved.categories[static_cast<std::size_t>(group - 1)].sounds)
+            read.push_back({sound.text, sound.path});
+        EXPECT_EQ(read, storeSounds(group)) << group;
+    }
 }
 
 }  // namespace
