@@ -1,0 +1,23 @@
+// The commands of the sound board's popup menus: a sound's menu, the sound list's menu, the
+// category menu and the two move menus. Each menu item acts on its 1-based position in its
+// menu (PopupMenus.cpp gives the order), the menu being told by its window.
+#pragma once
+
+#include <string>
+
+#include "platform/types.h"
+
+namespace sonivex {
+
+// The item click handler of the popup menus: the menu's window and the clicked position.
+// A menu this file does not serve, or a position it has no command for, does nothing.
+void onPopupMenuCommand(platform::Hwnd menuWindow, int position);
+
+// The sound hotkeys of the board's tiles: "注册" registers every tagged tile's hotkey,
+// "撤销" revokes them. Served by the hotkey module.
+void applySoundHotkeys(const std::string& mode);
+
+// The filter of the dialog that adds sound files to a category.
+inline constexpr char kSoundFileFilter[] = "MP3文件（*.MP3）|*.mp3|WAV文件（*.wav）|*.wav|所有文件（*.*）|*.*";
+
+}  // namespace sonivex

@@ -1,0 +1,622 @@
+// The commands of the sound board's menus on the whole main window: what each leaves in the
+// store, on the board (soundList) and in the category titles (categoryList), with the file
+// dialogs answered by the test and the questions answered by clicking their buttons.
+#include "app/screens/BoardCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "app/core/SoundBoardFile.h"
+#include "app/screens/MainWindowState.h"
+#include "app/screens/SoundListExport.h"
+#include "app/screens/SoundStore.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/paths.h"
+#include "platform/shell/dialogs.h"
+#include "app/support/MainWindowScene.h"
+#include "ui/containers/routines.h"
+#include "base/TextUtils.h"
+#include "ui/containers/MessageDialog.h"
+
+namespace sonivex {
+namespace {
+
+using platform::Hwnd;
+
+// Answers every file dialog at once with what the test put here, and keeps the requests.
+class AnsweringDialogs : public platform::DialogProvider {
+public:
+    std::vector<std::string> openAnswer;
+    std::optional<std::string> saveAnswer;
+    std::vector<platform::OpenFileRequest> opened;
+    std::vector<platform::SaveFileRequest> saved;
+    std::vector<std::string> openFiles(const platform::OpenFileRequest& request) override {
+        opened.push_back(request);
+        return openAnswer;
+    }
+    std::optional<std::string> saveFile(const platform::SaveFileRequest& request) override {
+        saved.push_back(request);
+        return saveAnswer;
+    }
+};
+
+struct Sound {
+    std::string text;
+    std::string path;
+    friend bool operator==(const Sound&, const Sound&) = default;
+};
+
+class BoardCommandsTest : public testing::MainWindowScene {
+protected:
+    void SetUp() override {
+        MainWindowScene::SetUp();
+        platform::setDialogProvider(&dialogs);
+    }
+    void TearDown() override {
+        platform::setDialogProvider(nullptr);
+        MainWindowScene::TearDown();
+    }
+
+    static ListViewElement& board() { return g().soundLists[0]; }
+    static ListViewElement& categories() { return g().soundLists[2]; }
+    static GroupListElement& store() { return g().soundGroupList; }
+
+    // A category of the store holding the sounds; its number.
+    static int addCategory(const std::string& name, const std::vector<Sound>& sounds) {
+        const int group = store().insertGroup(titleWithCount(newCategoryTitle(name), static_cast<int>(sounds.size())));
+        for (const Sound& sound : sounds) {
+            GroupItemArgs item;
+            item.text = sound.text;
+            item.dataText = sound.path;
+            store().insertItem(group, item);
+        }
+        return group;
+    }
+    // Makes the category current as a click on its row does.
+    static void showCategory(int category) {
+        g().values.currentCategory = category;
+        showCategorySounds(category);
+        rebuildCategoryList();
+    }
+    static std::vector<Sound> storeSounds(int category) {
+        std::vector<Sound> sounds;
+        for (int item = 1; item <= store().getItemCount(category); ++item)
+            sounds.push_back({store().getText(category, item), store().getItemData(category, item)});
+        return sounds;
+    }
+    static std::vector<Sound> boardSounds() {
+        std::vector<Sound> sounds;
+        for (int row = 1; row <= board().getItemCount(); ++row)
+            sounds.push_back({board().getItemData(row), board().getCellTip(row)});
+        return sounds;
+    }
+    static std::vector<std::string> categoryTitles() {
+        std::vector<std::string> titles;
+        for (int row = 1; row <= categories().getItemCount(); ++row) titles.push_back(categories().getCellText(row));
+        return titles;
+    }
+    // The store and the board agree, and the category list shows the store's captions.
+    static void expectConsistent(int category) {
+        EXPECT_EQ(boardSounds(), storeSounds(category)) << "the board shows the current category";
+        std::vector<std::string> captions;
+        for (int group = 1; group <= store().getGroupCount(); ++group) captions.push_back(store().groupCaption(group));
+        EXPECT_EQ(categoryTitles(), captions);
+    }
+
+    static void command(int menu, int position) {
+        onPopupMenuCommand(g().popupMenus[static_cast<std::size_t>(menu)].getWindow(), position);
+    }
+
+    // Runs body once, delayMs from now, from whatever loop pumps then (a question's or the
+    // input box's).
+    void after(int delayMs, std::function<void()> body) {
+        auto timer = std::make_shared<std::intptr_t>(0);
+        *timer = platform::SetTimer(Hwnd(), 0, static_cast<platform::UINT>(delayMs),
+                                    routines.make([body, timer](const std::intptr_t*) {
+                                        platform::KillTimer(Hwnd(), *timer);
+                                        body();
+                                    }));
+    }
+    static void clickIn(Hwnd window, const ComponentBase& element) {
+        const platform::Rect b = element.getHostRect();
+        const platform::Rect w = windowRect(window);
+        platform::headless::click({w.left + (b.left + b.right) / 2, w.top + (b.top + b.bottom) / 2});
+    }
+    // Presses button n of the message box that shows (1 "是", 2 "否").
+    void answerQuestion(int button) {
+        after(50, [this, button] {
+            MessageDialog* shown = nullptr;
+            for (const auto& dialog : messageDialogs())
+                if (dialog->window()) shown = dialog.get();
+            if (!shown) return;
+            questions.push_back(shown->label().caption());
+            clickIn(shown->window(), shown->button(button));
+        });
+    }
+    // Puts the text into the input box that shows and presses "确定"; meanwhile runs the
+    // step, as the user may do while the box is open.
+    void answerInput(const std::string& text, std::function<void()> meanwhile = {}) {
+        after(50, [this, text, meanwhile] {
+            if (meanwhile) meanwhile();
+            g().inputBoxEdit.caption(text);
+            clickIn(g().inputBoxFrame.getHwnd(), g().inputBoxButtons[0]);
+        });
+    }
+
+    std::string filePath(const std::string& name) const { return runDirectory() + "/" + name; }
+
+    testing::Routines routines;
+    AnsweringDialogs dialogs;
+    std::vector<std::string> questions;
+};
+
+const std::vector<Sound> kRingtones = {{"铃声一", "/s/铃声一.mp3"}, {"铃声二", "/s/铃声二.mp3"}};
+
+TEST_F(BoardCommandsTest, AddingFilesAppendsThemToTheCurrentCategoryAndItsTitle) {
+    const int rings = addCategory("铃声", kRingtones);
+    showCategory(rings);
+    dialogs.openAnswer = {"/home/u/a.mp3", "/home/u/b c.wav", "/home/u/长名字的音效.mp3"};
+    command(MENU_SOUND_LIST, 1);
+
+    ASSERT_EQ(dialogs.opened.size(), 1u);
+    EXPECT_EQ(dialogs.opened[0].title, "请选择音效文件-支持多选和单选");
+    EXPECT_TRUE(dialogs.opened[0].multiSelect);
+    std::vector<Sound> expected = kRingtones;
+    // The dialog gives the folder once and the names; the paths are joined again.
+    const std::string folder = platform::withTrailingSeparator("/home/u");
+    expected.insert(expected.end(),
+                    {{"a", folder + "a.mp3"}, {"b c", folder + "b c.wav"}, {"长名字的音效", folder + "长名字的音效.mp3"}});
+    EXPECT_EQ(storeSounds(rings), expected);
+    EXPECT_EQ(board().getCellText(5), "长名字的") << "the tile shows four characters";
+    EXPECT_EQ(categories().getCellText(rings), "铃声(5)");
+    expectConsistent(rings);
+
+    dialogs.openAnswer.clear();
+    command(MENU_SOUND_LIST, 1);
+    EXPECT_EQ(storeSounds(rings).size(), 5u) << "a cancelled dialog adds nothing";
+
+    g().values.currentCategory = 0;
+    command(MENU_SOUND_LIST, 1);
+    EXPECT_EQ(dialogs.opened.size(), 2u) << "no dialog without a current category";
+}
+
+TEST_F(BoardCommandsTest, EmptyingTheListAsksFirst) {
+    const struct {
+        const char* name;
+        int button;
+        std::vector<Sound> left;
+        const char* title;
+    } answers[] = {{"no keeps it", 2, kRingtones, "铃声(2)"}, {"yes empties it", 1, {}, "铃声(0)"}};
+    const int rings = addCategory("铃声", kRingtones);
+    const int other = addCategory("笑声", {{"哈哈", "/s/哈哈.mp3"}});
+    showCategory(rings);
+    for (const auto& row : answers) {
+        questions.clear();
+        answerQuestion(row.button);
+        command(MENU_SOUND_LIST, 2);
+        EXPECT_EQ(questions, std::vector<std::string>{"是否确定清空音效列表？"}) << row.name;
+        EXPECT_EQ(storeSounds(rings), row.left) << row.name;
+        EXPECT_EQ(categories().getCellText(rings), row.title) << row.name;
+        EXPECT_EQ(storeSounds(other).size(), 1u) << row.name << ": other categories keep their sounds";
+        expectConsistent(rings);
+    }
+}
+
+TEST_F(BoardCommandsTest, RestoringDefaultsRefillsCategoryOneFromTheProgramsSounds) {
+    // Start-up put the shipped sounds there; the test's own stand in their place.
+    std::filesystem::remove_all(filePath("mp3cf"));
+    std::filesystem::create_directories(filePath("mp3cf"));
+    for (const char* file : {"导师按键.mp3", "qvmp3提示.mp3", "notes.txt"}) platform::writeWholeFile(runDirectory() + "\\mp3cf\\" + file, "x");
+    while (store().getItemCount(1) > 0) store().deleteItem(1, 1);
+    GroupItemArgs own;
+    own.text = "我的";
+    own.dataText = "/s/我的.mp3";
+    store().insertItem(1, own);
+    const int rings = addCategory("铃声", kRingtones);
+    writeSetting("minilujian", "3", "/s/别的.mp3");
+
+    showCategory(rings);
+    answerQuestion(1);
+    command(MENU_SOUND_LIST, 3);
+    EXPECT_EQ(questions, std::vector<std::string>{"还原效果默认数据只对默认分类有效！"});
+    EXPECT_EQ(storeSounds(1).size(), 1u) << "outside the default category nothing changes";
+    EXPECT_EQ(storeSounds(rings), kRingtones);
+
+    showCategory(1);
+    questions.clear();
+    answerQuestion(1);
+    command(MENU_SOUND_LIST, 3);
+    EXPECT_EQ(questions, std::vector<std::string>{"本操作将会还原软件初始音效列表,是否继续？"});
+    const std::string folder = runDirectory() + "\\mp3cf\\";
+    EXPECT_EQ(storeSounds(1), (std::vector<Sound>{{"导师按键", folder + "导师按键.mp3"}}));
+    EXPECT_EQ(categories().getCellText(1), "默认音效(1)");
+    EXPECT_EQ(readSetting("shifou", "shouci"), "");
+    EXPECT_EQ(readSetting("yinxia0", "fenlei"), "1");
+    EXPECT_EQ(readSetting("minilujian", "3"), folder + "多人大笑.mp3") << "the quick slots are reset";
+    EXPECT_EQ(storeSounds(rings), kRingtones);
+    expectConsistent(1);
+}
+
+TEST_F(BoardCommandsTest, AnExportedCategoryImportsIntoAnotherWithTheSameSounds) {
+    const std::vector<Sound> sounds = {
+        {"掌声" + hotkeyTag("Ctrl + F1"), "/s/掌声.mp3"},
+        {"笑" + hotkeyTag("Ctrl + ."), "/s/笑.mp3"},
+        {"斜" + hotkeyTag("Ctrl + /"), "C:\\s\\斜.mp3"},
+        {"自定义的长名字", "/s/x.y/z.mp3"},
+    };
+    const int source = addCategory("铃声", sounds);
+    const int target = addCategory("空的", {});
+    showCategory(source);
+    categories().selectItem(source);
+
+    dialogs.saveAnswer = filePath("备份");
+    command(MENU_SOUND_LIST, 5);
+    ASSERT_EQ(dialogs.saved.size(), 1u);
+    EXPECT_EQ(dialogs.saved[0].fileName, startupConfig().productName + "【备份】铃声(4)");
+    const auto written = platform::readWholeFile(filePath("备份.dll"));
+    ASSERT_TRUE(written);
+    std::vector<ExportedSound> lines;
+    for (const Sound& sound : sounds) lines.push_back({cutToFullWidth(sound.text, 4), sound.text, sound.path});
+    EXPECT_EQ(*written, soundListExportText(lines));
+
+    dialogs.saveAnswer = filePath("备份.dll");
+    command(MENU_SOUND_LIST, 5);
+    EXPECT_FALSE(std::filesystem::exists(filePath("备份.dll.dll"))) << "the chosen export is replaced";
+
+    showCategory(target);
+    dialogs.openAnswer = {filePath("备份.dll")};
+    command(MENU_SOUND_LIST, 4);
+    ASSERT_EQ(dialogs.opened.size(), 1u);
+    EXPECT_FALSE(dialogs.opened[0].multiSelect);
+    EXPECT_EQ(storeSounds(target), sounds);
+    EXPECT_EQ(categories().getCellText(target), "空的(4)");
+    expectConsistent(target);
+
+    dialogs.openAnswer = {filePath("missing.dll")};
+    command(MENU_SOUND_LIST, 4);
+    EXPECT_EQ(storeSounds(target).size(), 4u) << "an unreadable file adds nothing";
+    EXPECT_EQ(categories().getCellText(target), "空的(4)");
+}
+
+TEST_F(BoardCommandsTest, OtherMenusAndPositionsDoNothing) {
+    const int rings = addCategory("铃声", kRingtones);
+    showCategory(rings);
+    dialogs.openAnswer = {"/home/u/a.mp3"};
+    for (int position : {0, 6, -1}) command(MENU_SOUND_LIST, position);
+    onPopupMenuCommand(Hwnd(), 1);
+    onPopupMenuCommand(form(), 1);
+    EXPECT_TRUE(dialogs.opened.empty());
+    EXPECT_EQ(storeSounds(rings), kRingtones);
+}
+
+
+// ---- A sound's menu ----
+
+std::vector<Sound> numberedSounds(int count) {
+    std::vector<Sound> sounds;
+    for (int n = 1; n <= count; ++n) sounds.push_back({"音" + std::to_string(n), "/s/音" + std::to_string(n) + ".mp3"});
+    return sounds;
+}
+
+TEST_F(BoardCommandsTest, DeletingASoundRenewsOnlyTheCountOfItsTitle) {
+    const struct {
+        const char* name;
+        int row;
+        const char* title;
+        const char* renewed;
+    } deletes[] = {
+        {"middle of five", 3, "铃声(5)", "铃声(4)"},
+        {"digits in the name", 1, "Top3(5)", "Top3(4)"},
+        {"last row", 5, "笑(5)", "笑(4)"},
+        {"no row under the mouse", 0, "空(5)", "空(5)"},
+    };
+    for (const auto& row : deletes) {
+        const int category = store().insertGroup(row.title);
+        for (const Sound& sound : numberedSounds(5)) {
+            GroupItemArgs item;
+            item.text = sound.text;
+            item.dataText = sound.path;
+            store().insertItem(category, item);
+        }
+        showCategory(category);
+        g().values.hoverSoundRow = row.row;
+        command(MENU_SOUND_ITEM, 1);
+        std::vector<Sound> left = numberedSounds(5);
+        if (row.row >= 1) left.erase(left.begin() + (row.row - 1));
+        EXPECT_EQ(storeSounds(category), left) << row.name;
+        EXPECT_EQ(categories().getCellText(category), row.renewed) << row.name;
+        EXPECT_EQ(store().groupCaption(category), row.renewed) << row.name;
+        expectConsistent(category);
+    }
+}
+
+TEST_F(BoardCommandsTest, RenamingKeepsTheHotkeyTagAndShowsTheWholeName) {
+    const struct {
+        const char* name;
+        std::string before;
+        std::string stored;
+    } renames[] = {
+        {"plain sound", "音1", "开场开场开场"},
+        {"sound with a hotkey", "音1" + hotkeyTag("Ctrl + F1"), "开场开场开场" + hotkeyTag("Ctrl + F1")},
+    };
+    for (const auto& row : renames) {
+        const int category = addCategory("铃声", {{row.before, "/s/音1.mp3"}, {"音2", "/s/音2.mp3"}});
+        showCategory(category);
+        g().values.hoverSoundRow = 1;
+        answerInput("开场开场开场");
+        command(MENU_SOUND_ITEM, 4);
+        EXPECT_EQ(board().getCellText(1), "开场开场开场") << row.name << ": the tile shows the whole name";
+        EXPECT_EQ(storeSounds(category)[0], (Sound{row.stored, "/s/音1.mp3"})) << row.name;
+        EXPECT_EQ(board().getItemData(1), row.stored) << row.name;
+        expectConsistent(category);
+    }
+}
+
+TEST_F(BoardCommandsTest, SettingAndRemovingAHotkeyKeepsTheUsersName) {
+    const int category = addCategory("铃声", {{"音1", "/s/音1.mp3"}, {"我的名字", "/s/音2.mp3"}});
+    showCategory(category);
+    g().optionSwitches[1].checked(0);
+    g().values.hoverSoundRow = 2;
+    answerInput("Ctrl + F1");
+    command(MENU_SOUND_ITEM, 5);
+    const std::string tagged = "我的名字" + hotkeyTag("Ctrl + F1");
+    EXPECT_EQ(storeSounds(category)[1], (Sound{tagged, "/s/音2.mp3"}));
+    EXPECT_EQ(board().getCellText(2), "我的名字") << "the tile keeps its text";
+    EXPECT_NE(g().hotkeyIds[1], 0) << "registered for row 2";
+    EXPECT_EQ(g().optionSwitches[1].checked(), 1);
+    EXPECT_EQ(readSetting("rejian", "qiyong"), "shi");
+    expectConsistent(category);
+
+    const int id = g().hotkeyIds[1];
+    answerInput("Ctrl + F2");
+    command(MENU_SOUND_ITEM, 5);
+    EXPECT_EQ(storeSounds(category)[1].text, "我的名字" + hotkeyTag("Ctrl + F2")) << "one tag, the new one";
+    EXPECT_NE(g().hotkeyIds[1], id);
+
+    g().values.hoverSoundRow = 1;
+    command(MENU_SOUND_ITEM, 6);
+    EXPECT_EQ(storeSounds(category)[0].text, "音1") << "nothing to remove";
+    g().values.hoverSoundRow = 2;
+    command(MENU_SOUND_ITEM, 6);
+    EXPECT_EQ(storeSounds(category)[1], (Sound{"我的名字", "/s/音2.mp3"}));
+    EXPECT_EQ(g().hotkeyIds[1], 0);
+    EXPECT_EQ(g().optionSwitches[1].checked(), 1) << "the switch stays on";
+    expectConsistent(category);
+}
+
+// The box is open while the user shows another category and the mouse passes other tiles:
+// the answer still goes to the sound the command was opened on.
+TEST_F(BoardCommandsTest, TheInputBoxAnswersTheSoundItWasOpenedFor) {
+    const int first = addCategory("铃声", {{"音1", "/s/音1.mp3"}, {"音2", "/s/音2.mp3"}});
+    const int second = addCategory("笑声", {{"哈1", "/s/哈1.mp3"}, {"哈2", "/s/哈2.mp3"}});
+    for (int position : {4, 5}) {
+        showCategory(first);
+        g().values.hoverSoundRow = 2;
+        answerInput(position == 4 ? "新名" : "Ctrl + F3", [&] {
+            showCategory(second);
+            g().values.hoverSoundRow = 1;
+        });
+        command(MENU_SOUND_ITEM, position);
+        EXPECT_EQ(storeSounds(second), (std::vector<Sound>{{"哈1", "/s/哈1.mp3"}, {"哈2", "/s/哈2.mp3"}})) << position;
+        expectConsistent(second);
+    }
+    EXPECT_EQ(storeSounds(first)[1], (Sound{"新名" + hotkeyTag("Ctrl + F3"), "/s/音2.mp3"}));
+}
+
+TEST_F(BoardCommandsTest, RowsBeyondTheHotkeyTableGetNoHotkey) {
+    const int category = addCategory("多", numberedSounds(kHotkeyRowCount + 1));
+    showCategory(category);
+    g().values.hoverSoundRow = kHotkeyRowCount + 1;
+    answerInput("Ctrl + F4");
+    command(MENU_SOUND_ITEM, 5);
+    EXPECT_EQ(storeSounds(category).back().text, "音101");
+    for (int id : g().hotkeyIds) EXPECT_EQ(id, 0);
+    command(MENU_SOUND_ITEM, 6);
+    EXPECT_EQ(storeSounds(category), numberedSounds(kHotkeyRowCount + 1));
+}
+
+
+// ---- Categories and moves ----
+
+TEST_F(BoardCommandsTest, DeletingACategoryKeepsTheCurrentOneShown) {
+    const struct {
+        const char* name;
+        int current;
+        int deleted;
+        int answer;
+        const char* message;
+        int currentAfter;
+        std::vector<std::string> titles;
+    } deletes[] = {
+        {"none under the click", 2, 0, 0, "你的目标分类未选中，失败返回", 2, {"默认音效(0)", "铃声(2)", "笑声(1)", "掌声(1)"}},
+        {"the default category", 2, 1, 0, "默认分类，不可删除，失败返回", 2, {"默认音效(0)", "铃声(2)", "笑声(1)", "掌声(1)"}},
+        {"answered no", 2, 3, 2, "确定要删除本分类下所有音效吗？", 2, {"默认音效(0)", "铃声(2)", "笑声(1)", "掌声(1)"}},
+        {"one before the current", 3, 2, 1, "确定要删除本分类下所有音效吗？", 2, {"默认音效(0)", "笑声(1)", "掌声(1)"}},
+        {"the current one", 3, 3, 1, "确定要删除本分类下所有音效吗？", 1, {"默认音效(0)", "铃声(2)", "掌声(1)"}},
+        {"one behind the current", 2, 4, 1, "确定要删除本分类下所有音效吗？", 2, {"默认音效(0)", "铃声(2)", "笑声(1)"}},
+    };
+    for (const auto& row : deletes) {
+        while (store().getGroupCount() > 1) store().deleteGroup(2);
+        while (store().getItemCount(1) > 0) store().deleteItem(1, 1);
+        store().groupCaption(1, defaultCategoryTitle(0));
+        addCategory("铃声", kRingtones);
+        addCategory("笑声", {{"哈哈", "/s/哈哈.mp3"}});
+        addCategory("掌声", {{"啪", "/s/啪.mp3"}});
+        const std::string shownTitle = store().groupCaption(row.currentAfter == 1 ? 1 : row.current);
+        showCategory(row.current);
+        g().values.selectedCategoryRow = row.deleted;
+        questions.clear();
+        answerQuestion(row.answer == 0 ? 1 : row.answer);
+        command(MENU_CATEGORY, 1);
+        EXPECT_EQ(questions, std::vector<std::string>{row.message}) << row.name;
+        EXPECT_EQ(categoryTitles(), row.titles) << row.name;
+        EXPECT_EQ(g().values.currentCategory, row.currentAfter) << row.name;
+        if (row.answer == 1 && row.currentAfter != 1) {
+            EXPECT_EQ(store().groupCaption(row.currentAfter), shownTitle) << row.name << ": the same category is current";
+        }
+        EXPECT_EQ(categories().getSelectedIndex(), row.currentAfter) << row.name;
+        expectConsistent(g().values.currentCategory);
+    }
+}
+
+TEST_F(BoardCommandsTest, NewAndRenamedCategoriesTakeTheirTitles) {
+    const int rings = addCategory("铃声", kRingtones);
+    showCategory(rings);
+    answerInput("掌声");
+    command(MENU_CATEGORY, 2);
+    const int added = store().getGroupCount();
+    EXPECT_EQ(categories().getCellText(added), "掌声(空)");
+    EXPECT_EQ(g().values.currentCategory, rings) << "the new category is not made current";
+
+    answerInput("");
+    command(MENU_CATEGORY, 2);
+    EXPECT_EQ(store().getGroupCount(), added) << "an empty name makes none";
+
+    for (int category : {rings, 1, added}) {
+        g().values.selectedCategoryRow = category;
+        answerInput("新名");
+        command(MENU_CATEGORY, 4);
+        EXPECT_EQ(store().groupCaption(category), "新名(" + std::to_string(store().getItemCount(category)) + ")");
+        expectConsistent(rings);
+    }
+    g().values.selectedCategoryRow = 0;
+    answerQuestion(1);
+    command(MENU_CATEGORY, 4);
+    EXPECT_EQ(questions, std::vector<std::string>{"你的目标分类未选中，失败返回"});
+}
+
+TEST_F(BoardCommandsTest, MovingASoundTakesItAndItsTagToTheEndOfTheTarget) {
+    const std::vector<Sound> source = {
+        {"音1" + hotkeyTag("Ctrl + F1"), "/s/1.mp3"}, {"音2" + hotkeyTag("Ctrl + F2"), "/s/2.mp3"},
+        {"音3" + hotkeyTag("Ctrl + F3"), "/s/3.mp3"}};
+    const int from = addCategory("默认", source);
+    const int to = addCategory("铃声", kRingtones);
+    showCategory(from);
+    g().values.hoverSoundRow = 2;
+    command(MENU_MOVE_SOUND, to);
+    EXPECT_EQ(storeSounds(from), (std::vector<Sound>{source[0], source[2]}));
+    std::vector<Sound> target = kRingtones;
+    target.push_back(source[1]);
+    EXPECT_EQ(storeSounds(to), target);
+    EXPECT_EQ(categories().getCellText(from), "默认(2)");
+    EXPECT_EQ(categories().getCellText(to), "铃声(3)");
+    expectConsistent(from);
+
+    g().values.hoverSoundRow = 1;
+    command(MENU_MOVE_SOUND, from);
+    EXPECT_EQ(storeSounds(from), (std::vector<Sound>{source[2], source[0]})) << "into its own category: to its end";
+    expectConsistent(from);
+
+    for (int outside : {0, store().getGroupCount() + 1}) command(MENU_MOVE_SOUND, outside);
+    g().values.hoverSoundRow = 9;
+    command(MENU_MOVE_SOUND, to);
+    EXPECT_EQ(storeSounds(from).size(), 2u);
+    EXPECT_EQ(storeSounds(to).size(), 3u);
+}
+
+TEST_F(BoardCommandsTest, MovingAllEmptiesTheCategoryIntoAnotherButNeverIntoItself) {
+    const int rings = addCategory("铃声", {{"a", "/s/a.mp3"}, {"b", "/s/b.mp3"}, {"c", "/s/c.mp3"}});
+    const int laughs = addCategory("笑声", kRingtones);
+    showCategory(rings);
+    command(MENU_MOVE_ALL, rings);
+    EXPECT_EQ(storeSounds(rings).size(), 3u) << "nothing lost moving into itself";
+    EXPECT_EQ(categories().getCellText(rings), "铃声(3)");
+
+    command(MENU_MOVE_ALL, laughs);
+    std::vector<Sound> moved = kRingtones;
+    moved.insert(moved.end(), {{"a", "/s/a.mp3"}, {"b", "/s/b.mp3"}, {"c", "/s/c.mp3"}});
+    EXPECT_EQ(storeSounds(laughs), moved);
+    EXPECT_TRUE(storeSounds(rings).empty());
+    EXPECT_EQ(categories().getCellText(rings), "铃声(空)");
+    EXPECT_EQ(categories().getCellText(laughs), "笑声(5)");
+    expectConsistent(rings);
+
+    categories().selectItem(categories().getSelectedIndex(), 0);
+    answerQuestion(1);
+    command(MENU_MOVE_ALL, rings);
+    EXPECT_EQ(questions, std::vector<std::string>{"没有选中无法移动,失败返回！"});
+}
+
+
+// ---- Any sequence of commands ----
+
+// Random runs of the commands keep the board showing the current category from the store,
+// the category list showing the store's titles with their counts, and the current category
+// in the store; the saved board reads back as the store holds it.
+TEST_F(BoardCommandsTest, RandomCommandSequencesKeepStoreBoardAndTitlesInStep) {
+    std::mt19937 random(20261213);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    addCategory("铃声", kRingtones);
+    showCategory(2);
+    int files = 0;
+    for (int step = 0; step < 60; ++step) {
+        const int categoryCount = store().getGroupCount();
+        const int rows = board().getItemCount();
+        g().values.hoverSoundRow = rows == 0 ? 0 : pick(1, rows);
+        g().values.selectedCategoryRow = pick(0, categoryCount);
+        const int kind = pick(0, 8);
+        std::string what;
+        switch (kind) {
+        case 0:
+            what = "add";
+            dialogs.openAnswer = {"/s/新" + std::to_string(++files) + ".mp3"};
+            command(MENU_SOUND_LIST, 1);
+            break;
+        case 1: what = "delete"; command(MENU_SOUND_ITEM, 1); break;
+        case 2:
+            what = "rename";
+            answerInput("名" + std::to_string(step));
+            command(MENU_SOUND_ITEM, 4);
+            break;
+        case 3: what = "move"; command(MENU_MOVE_SOUND, pick(1, categoryCount)); break;
+        case 4: what = "move all"; command(MENU_MOVE_ALL, pick(1, categoryCount)); break;
+        case 5:
+            what = "new category";
+            answerInput("类" + std::to_string(step));
+            command(MENU_CATEGORY, 2);
+            break;
+        case 6:
+            what = "delete category";
+            answerQuestion(1);
+            command(MENU_CATEGORY, 1);
+            break;
+        case 7:
+            what = "export";
+            dialogs.saveAnswer = filePath("list" + std::to_string(step));
+            command(MENU_SOUND_LIST, 5);
+            dialogs.openAnswer = {filePath("list" + std::to_string(step) + ".dll")};
+            break;
+        default:
+            what = "import";
+            command(MENU_SOUND_LIST, 4);
+            break;
+        }
+        SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
+        const int current = g().values.currentCategory;
+        ASSERT_TRUE(current >= 1 && current <= store().getGroupCount());
+        expectConsistent(current);
+        for (int group = 1; group <= store().getGroupCount(); ++group) {
+            const std::string caption = store().groupCaption(group);
+            const int count = store().getItemCount(group);
+            EXPECT_TRUE(caption == titleWithCount(caption, count) || (count == 0 && caption.find("(空)") != std::string::npos))
+                << caption << " holds " << count;
+        }
+    }
+    ASSERT_TRUE(saveCategories());
+    const auto saved = readSoundBoardFile(soundBoardFilePath());
+    ASSERT_EQ(saved.categories.size(), static_cast<std::size_t>(store().getGroupCount()));
+    for (int group = 1; group <= store().getGroupCount(); ++group) {
+        std::vector<Sound> read;
+        for (const SoundRecord& sound : saved.categories[static_cast<std::size_t>(group - 1)].sounds)
+            read.push_back({sound.text, sound.path});
+        EXPECT_EQ(read, storeSounds(group)) << group;
+    }
+}
+
+}  // namespace
+}  // namespace sonivex
