@@ -1,6 +1,7 @@
 #include "app/globals/AppGlobals.h"
 #include "app/screens/MainWindow.h"
 #include "app/screens/Navigation.h"
+#include "app/screens/SoundPlayback.h"
 #include "platform/win/Callables.h"
 
 namespace sonivex {
@@ -36,6 +37,7 @@ void bindMainWindowEvents() {
     for (int n = 0; n < kNavButtonCount; ++n)
         g.navButtons[static_cast<std::size_t>(n)].setClickHandler(settingsChangedRoutine());
     g.titleBarToolbar.setItemClickHandler(titleBarCommandRoutine());
+    bindSoundPlaybackEvents();
 }
 
 }  // namespace sonivex
