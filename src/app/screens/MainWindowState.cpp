@@ -239,7 +239,9 @@ void loadMainWindowState() {
     rebuildCategoryList();
     loadResultList();
     restorePager(settings);
-    if (g.mainLabels[4].isCreated()) g.mainLabels[4].caption(settings.read(settings::kSearchSummary));
+    // Before any search there is no summary to show: the page keeps its ready text.
+    const std::string summary = settings.read(settings::kSearchSummary);
+    if (g.mainLabels[4].isCreated() && !summary.empty()) g.mainLabels[4].caption(summary);
     restoreVolume(settings);
     loadOutputDevices();
     // The mini window is not part of this build yet: a start that asks for it shows the

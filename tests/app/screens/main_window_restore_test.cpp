@@ -77,7 +77,7 @@ const RestoreCase kCases[] = {
          EXPECT_EQ(t.g().values.currentCategory, 0);
          EXPECT_EQ(t.g().mainCombos[1].itemCount(), 0);
          EXPECT_EQ(t.g().mainCombos[1].currentIndex(), -1) << "no current item";
-         EXPECT_EQ(t.g().mainLabels[4].caption(), "");
+         EXPECT_EQ(t.g().mainLabels[4].caption(), "状态提示:准备就绪,可以输入关键词搜索") << "no search yet";
          EXPECT_EQ(t.g().volumeSlider.position(), 80);
          EXPECT_EQ(t.g().mainLabels[3].caption(), "音量%80");
          EXPECT_EQ(t.g().popupMenus[MENU_SKIN].itemChecked(1), 1);
