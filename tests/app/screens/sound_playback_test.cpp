@@ -174,14 +174,7 @@ TEST_F(SoundPlaybackTest, AMissingFileIsReportedAndTheSoundGoesOn) {
 // progress are idle again, the other rows are left alone.
 TEST_F(SoundPlaybackTest, ALocalSoundEndsTheResultPreview) {
     createEngine();
-    ReportModeArgs report;
-    report.left = 150, report.top = 300, report.width = 480, report.height = 200;
-    ASSERT_GT(resultList().createReportMode(mainWindow, report), 0);
-    for (int width : {40, 300, 0, 105, 110}) {
-        ColumnArgs column;
-        column.width = width;
-        resultList().insertColumn(column);
-    }
+    buildResultList(mainWindow);
     const std::string marked = "previewing";
     for (int r = 1; r <= 2; ++r) {
         resultList().insertItem(ItemArgs{});
