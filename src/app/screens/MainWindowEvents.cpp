@@ -2,6 +2,7 @@
 #include "app/screens/BoardCommands.h"
 #include "app/screens/MainWindow.h"
 #include "app/screens/Navigation.h"
+#include "app/screens/SoundPlayback.h"
 #include "platform/win/Callables.h"
 
 namespace sonivex {
@@ -51,6 +52,7 @@ void bindMainWindowEvents() {
     // The seven menus share one handler, which tells them apart by their windows.
     for (int menu = MENU_SOUND_ITEM; menu <= MENU_SKIN; ++menu)
         g.popupMenus[static_cast<std::size_t>(menu)].setClickHandler(popupMenuCommandRoutine());
+    bindSoundPlaybackEvents();
 }
 
 }  // namespace sonivex

@@ -7,6 +7,7 @@
 #include "app/core/DefaultSounds.h"
 #include "app/core/ResultListFile.h"
 #include "app/core/SettingsFile.h"
+#include "app/screens/SoundPlayback.h"
 #include "app/core/SoundBoardFile.h"
 #include "app/globals/AppGlobals.h"
 #include "app/screens/AppAssets.h"
@@ -244,6 +245,7 @@ void loadMainWindowState() {
     const std::string summary = settings.read(settings::kSearchSummary);
     if (g.mainLabels[4].isCreated() && !summary.empty()) g.mainLabels[4].caption(summary);
     restoreVolume(settings);
+    loadOutputDevices();
     // The mini window is not part of this build yet: a start that asks for it shows the
     // main window, with its switch on, rather than leave only the tray icon.
     if (settings.readFlag(settings::kStartInMini, FlagWords::YesNo)) switchOn(2);

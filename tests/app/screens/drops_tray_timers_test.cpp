@@ -256,14 +256,7 @@ TEST_F(DropsTrayTimersTest, APlayingRowThatIsGoneIsNotRestored) {
 
 TEST_F(DropsTrayTimersTest, ThePreviewTimerEndsWithTheSoundAndRestoresTheRow) {
     createEngine();
-    ReportModeArgs report;
-    report.left = 150, report.top = 300, report.width = 480, report.height = 200;
-    ASSERT_GT(resultList().createReportMode(mainWindow, report), 0);
-    for (int width : {40, 300, 0, 105, 110}) {
-        ColumnArgs column;
-        column.width = width;
-        resultList().insertColumn(column);
-    }
+    buildResultList(mainWindow);
     for (int r = 1; r <= 2; ++r) {
         ItemArgs row;
         row.text = std::to_string(r);

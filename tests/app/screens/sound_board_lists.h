@@ -49,6 +49,18 @@ inline void switchToCategory(int n) {
     }
 }
 
+// The result list with its five columns (the address column at width 0), empty.
+inline void buildResultList(platform::Hwnd window) {
+    ReportModeArgs report;
+    report.left = 150, report.top = 300, report.width = 480, report.height = 200;
+    ASSERT_GT(resultList().createReportMode(window, report), 0);
+    for (int width : {40, 300, 0, 105, 110}) {
+        ColumnArgs column;
+        column.width = width;
+        resultList().insertColumn(column);
+    }
+}
+
 // The three lists in the window, with "默认音效(2)" (two sounds, current) and "铃声(空)".
 inline void buildSoundBoardLists(platform::Hwnd window) {
     ListModeArgs tiles;

@@ -1,0 +1,43 @@
+// Playing the sounds of the board and the lists around it: a click on a tile plays its
+// sound or, on the tile that plays, stops it; the tile under the mouse is followed for the
+// sound menus; Esc stops what plays; the volume slider reaches the player, its caption and
+// the settings; the output devices fill their combo box; a click on a category shows its
+// sounds on the board.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+namespace sonivex {
+
+// The shown message when a tile's file is gone; nothing else changes then.
+inline constexpr const char* kSoundMissingMessage = "音效文件不存在被移动或被删除,失败返回";
+inline constexpr const char* kSoundMissingCaption = "提示";
+
+// Plays row `row` of the board, or stops it when it is the row that plays. Any preview of
+// an online result ends first, its row's button and progress back to idle.
+void playSoundRow(int row);
+
+// The board's item handler (a left press on a tile).
+void onSoundListItem(platform::Hwnd window, int elementIndex, int item, int column);
+// The board's message hook: a mouse move records the tile under the mouse.
+void onSoundListHover(platform::Hwnd window, int elementIndex, platform::UINT message, platform::WPARAM wParam,
+                      platform::LPARAM lParam);
+// The volume slider's position handler: the player, the caption and the settings follow
+// the slider's own position.
+void onVolumeChanged(platform::Hwnd window, int elementIndex, int position);
+// The key handlers of the main and mini windows: Esc stops a sound that plays.
+void onMainWindowKey(int keyCode, int state);
+void onMiniWindowKey(platform::Hwnd window, int elementIndex, int keyCode, int state);
+// The output-device combo box from the engine's device list; the saved device is shown
+// while it is listed, otherwise the first.
+void loadOutputDevices();
+// The category list's item handler: a click on a category makes it current and shows its
+// sounds on the board.
+void onCategoryListItem(platform::Hwnd window, int elementIndex, int item, int column);
+
+// Binds the handlers above to the board, the category list and the volume slider.
+void bindSoundPlaybackEvents();
+
+}  // namespace sonivex
