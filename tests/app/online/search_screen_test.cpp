@@ -14,8 +14,11 @@
 #include "app/online/SearchScreen.h"
 #include "app/online/SoundSearch.h"
 #include "app/screens/AppAssets.h"
+#include "app/screens/LocalPage.h"
+#include "app/screens/MainStartup.h"
 #include "app/screens/Navigation.h"
 #include "platform/net/ConnectTo.h"
+#include "platform/trace.h"
 #include "support/SitePages.h"
 #include "support/SoundSite.h"
 #include "ui/containers/MessageDialog.h"
@@ -281,6 +284,25 @@ TEST_F(SearchScreenTest, SearchBoxClearsOnFocusAndSearchesOnEnter) {
     onSearchBoxKey(box.getIndex(), kEnter);
     EXPECT_EQ(targets(), std::vector<std::string>{query("ab", 1)});
     EXPECT_EQ(readSetting("sousuoci", "shi"), "ab");
+}
+
+// The panel's other elements: the fold button, the help picture and the feedback button.
+TEST_F(SearchScreenTest, OtherPanelElementsFoldAndOpen) {
+    showNavigationPage(2);
+    const bool unfolded = categoryListUnfolded();
+    clickElement(g().mainButtons[12]);
+    EXPECT_EQ(categoryListUnfolded(), !unfolded);
+    clickElement(g().mainButtons[12]);
+    EXPECT_EQ(categoryListUnfolded(), unfolded);
+
+    trace::setRecording(true);
+    onSearchPanelClick(g().mainPictures[9].getIndex());
+    onSearchPanelClick(g().mainButtons[1].getIndex());
+    const std::vector<std::string> opened = trace::texts(trace::kOpenAddress);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], "http://" + startupConfig().helpSiteUrl) << "the scheme the help site lacks";
+    EXPECT_NE(opened[1].find("uin=" + startupConfig().makerContact), std::string::npos) << opened[1];
+    EXPECT_EQ(messages_, std::vector<std::string>{});
 }
 
 }  // namespace
