@@ -305,5 +305,36 @@ TEST_F(SearchScreenTest, OtherPanelElementsFoldAndOpen) {
     EXPECT_EQ(messages_, std::vector<std::string>{});
 }
 
+// A result of one page has one page, whatever the search before it had: the combo, the
+// stored count and the summary offer no page that does not exist.
+TEST_F(SearchScreenTest, AOnePageResultHasOnePage) {
+    searchFromBox("掌声");
+    ASSERT_EQ(comboItems().size(), 7u);
+    site_.setResults(3, 1);
+    searchFromBox("笑声");
+    EXPECT_EQ(resultList().getItemCount(), 3);
+    EXPECT_EQ(comboItems(), std::vector<std::string>{"1"});
+    EXPECT_EQ(readSetting("zszs", "zhi"), "1");
+    EXPECT_TRUE(status().starts_with("恭喜你!共找到与★笑声★相关音效24个      共计1个分页")) << status();
+    messages_.clear();
+    clickElement(g().mainButtons[16]);
+    EXPECT_EQ(messages_, std::vector<std::string>{kLastPageMessage});
+}
+
+// A click on a category row shows that category's sounds on the board at once.
+TEST_F(SearchScreenTest, CategoryClickShowsTheClickedCategory) {
+    showNavigationPage(2);
+    showCategoryList(true);
+    ListViewElement& categories = g().soundLists[2];
+    ASSERT_GE(categories.getItemCount(), 1) << "the default category";
+    g().values.currentCategory = 0;
+    const Rect list = categories.getHostRect();
+    clickAt(screenPoint((list.left + list.right) / 2, list.top + 10));  // on the first row
+    const int row = categories.getSelectedIndex();
+    ASSERT_GE(row, 1) << "the click selected a row";
+    EXPECT_EQ(g().values.currentCategory, row);
+    EXPECT_EQ(g().soundLists[0].getItemCount(), g().soundGroupList.getItemCount(row));
+}
+
 }  // namespace
 }  // namespace sonivex
