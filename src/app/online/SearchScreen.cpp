@@ -200,7 +200,7 @@ void startSoundSearch(const std::string& word, int page) {
 
     const SearchFetcher::Ticket ticket = fetcher().start(v.searchWord, page);
     const std::optional<FetchedPage> fetched = fetcher().wait(ticket);
-    if (!fetched) return;  // a later search took over meanwhile and has shown its own result
+    if (!fetched) return;  // a later search took over meanwhile, or the program is ending
     showSearchResult(*fetched);
 }
 
@@ -213,7 +213,7 @@ void onSearchPanelClick(int elementIndex) {
     auto is = [&](const ComponentBase& element) { return element.isCreated() && element.getIndex() == elementIndex; };
     auto isButton = [&](std::size_t n) { return is(g.mainButtons[n]); };
 
-    if (isButton(kFeedbackButton)) return void(openWebAddress(feedbackAddress()));
+    if (isButton(kFeedbackButton)) return openWebAddress(feedbackAddress());
     if (isButton(kSearchButton)) return searchFromBox();
     if (isButton(kFoldButton)) return showCategoryList(!categoryListUnfolded());
     if (isButton(kFolderButton)) return chooseSoundFolder();

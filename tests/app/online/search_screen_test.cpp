@@ -336,5 +336,19 @@ TEST_F(SearchScreenTest, CategoryClickShowsTheClickedCategory) {
     EXPECT_EQ(g().soundLists[0].getItemCount(), g().soundGroupList.getItemCount(row));
 }
 
+// A quit while the page is still coming ends the wait: nothing of the search is shown and
+// the worker, still reading, is left to finish on its own.
+TEST_F(SearchScreenTest, AQuitDuringTheWaitShowsNothing) {
+    site_.misbehave("/query.aspx", SoundSite::Misbehaviour::StallMidBody);
+    soon([] { PostQuitMessage(0); });
+    startSoundSearch("掌声", 1);
+    MSG quit;
+    EXPECT_TRUE(PeekMessage(&quit, Hwnd(), WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit is kept for the loop";
+    EXPECT_EQ(status(), kSearchingStatus) << "no outcome is read from a page still being written";
+    EXPECT_EQ(resultList().getItemCount(), 0);
+    EXPECT_EQ(messages_, std::vector<std::string>{});
+    EXPECT_EQ(readSetting("zsm", "zhi"), "");
+}
+
 }  // namespace
 }  // namespace sonivex
