@@ -10,6 +10,7 @@
 #include "app/screens/MainWindow.h"
 #include "app/screens/MainWindowState.h"
 #include "app/screens/Navigation.h"
+#include "app/screens/SkinColour.h"
 #include "app/screens/TrayIcon.h"
 #include "platform/gdiplus/text.h"
 #include "platform/kernel/codepage.h"
@@ -103,6 +104,7 @@ void onMainWindowCreated(platform::Hwnd form) {
     installShippedSounds();
     buildMainWindow(form);
     loadMainWindowState();
+    applySkinColour();
     addTrayIcon(form);
 }
 

@@ -14,6 +14,7 @@
 #include "app/screens/LocalPage.h"
 #include "app/screens/MainStartup.h"
 #include "app/screens/Navigation.h"
+#include "app/screens/OptionSwitches.h"
 #include "app/screens/SoundStore.h"
 #include "base/FileUtils.h"
 #include "platform/kernel/files.h"
@@ -134,6 +135,7 @@ void restoreSwitches(const SettingsFile& settings) {
         if (storedOn(settings, index)) switchOn(index);
     // Dock auto-hide is set either way, so the switch never shows a state the file lacks.
     switchOn(7, storedOn(settings, 7) ? 1 : 0);
+    if (storedOn(settings, 7)) setDockTimer(kDockTimerMs);
     if (storedOn(settings, 8)) {
         switchOn(8);
         g.mainFrame.setTopmost(1);

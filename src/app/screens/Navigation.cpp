@@ -7,6 +7,7 @@
 #include "app/screens/MainForm.h"
 #include "app/screens/MainStartup.h"
 #include "app/screens/MainWindowState.h"
+#include "app/screens/OptionSwitches.h"
 #include "app/screens/TrayIcon.h"
 #include "platform/win/win.h"
 
@@ -72,6 +73,7 @@ void showMainWindowAtStart() {
 }
 
 void onSettingsChanged(platform::Hwnd, int elementIndex) {
+    if (onOptionSwitchChanged(elementIndex)) return;
     const int n = navButtonOfIndex(elementIndex);
     if (n == 0) return;
     showNavigationPage(n);
@@ -92,10 +94,20 @@ void onTitleBarCommand(platform::Hwnd, int, int item) {
         g.mainFrame.visible(0);
         if (!appSettings().readFlag(settings::kCloseToTray, FlagWords::ZhenJia)) saveAndExit();
         break;
-    default:  // the separator; the mini window comes with its own screen
+    case TITLE_MINI:
+        // Only the category file: the mini window plays from the categories, and the rest
+        // is saved at exit.
+        if (g.soundGroupList.isCreated()) saveCategories();
+        g.mainFrame.visible(0);
+        g.playerEngine.close();
+        enterMiniMode();
+        break;
+    default:  // the separator
         break;
     }
 }
+
+void enterMiniMode() {}
 
 void saveBeforeExit() {
     AppGlobals& g = globals();

@@ -27,6 +27,33 @@ LRESULT dropShadowClassProc(Hwnd window, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(window, msg, wParam, lParam);
 }
 
+// Places the shadow around its owner; the picture is drawn again only when its size
+// changes, the shadow comes out of hiding or `repaint` asks (a new colour or size): a
+// move keeps the layered picture, and the rings are the costliest drawing of a start.
+void placeShadow(Hwnd owner, std::optional<bool> visible, bool repaint) {
+    const Hwnd shadow = shadowOf(owner);
+    if (!shadow || !IsWindow(shadow)) return;
+    const bool shown = visible.value_or(IsWindowVisible(owner) != 0);
+    if (!shown || IsZoomed(owner) || IsIconic(owner)) {
+        ShowWindow(shadow, SW_HIDE);
+        return;
+    }
+    if (!IsWindowVisible(shadow)) {
+        ShowWindow(shadow, SW_SHOWNA);
+        repaint = true;
+    }
+    Rect r;
+    GetWindowRect(owner, &r);
+    if (r.width() == 0 || r.height() == 0) return;
+    const int s = static_cast<int>(GetProp(shadow, kShadowSizeProp));
+    Rect before;
+    GetWindowRect(shadow, &before);
+    SetWindowPos(shadow, Hwnd(), r.left - s, r.top - s, r.width() + 2 * s, r.height() + 2 * s,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (repaint || before.width() != r.width() + 2 * s || before.height() != r.height() + 2 * s)
+        paintDropShadow(owner, r.width() + 2 * s, r.height() + 2 * s);
+}
+
 // Every message goes to the procedure that was in place first; a move, resize or show
 // then places the shadow. The show message's own flag decides, since the window's
 // visibility has not changed yet when it arrives.
@@ -112,7 +139,7 @@ int setWindowShadow(Hwnd window, std::optional<ColorRef> colour, std::optional<i
     // Rings beyond 150 pixels are fully transparent; the cap keeps a wild size from making
     // a window (and a picture) larger than any screen, or overflowing the arithmetic.
     SetProp(shadow, kShadowSizeProp, std::min(size.value_or(5), kMaxShadowSize));
-    placeDropShadow(window);
+    placeShadow(window, {}, true);
     if (!GetProp(window, kShadowProcProp))
         SetProp(window, kShadowProcProp,
                 SetWindowLong(window, GWL_WNDPROC, WndProcFromFunction(&dropShadowOwnerProc)));
@@ -141,23 +168,7 @@ int registerDropShadowClass(const std::string& name) {
     return RegisterClassEx(wc) != 0 ? 1 : 0;
 }
 
-void placeDropShadow(Hwnd owner, std::optional<bool> visible) {
-    const Hwnd shadow = shadowOf(owner);
-    if (!shadow || !IsWindow(shadow)) return;
-    const bool shown = visible.value_or(IsWindowVisible(owner) != 0);
-    if (!shown || IsZoomed(owner) || IsIconic(owner)) {
-        ShowWindow(shadow, SW_HIDE);
-        return;
-    }
-    if (!IsWindowVisible(shadow)) ShowWindow(shadow, SW_SHOWNA);
-    Rect r;
-    GetWindowRect(owner, &r);
-    if (r.width() == 0 || r.height() == 0) return;
-    const int s = static_cast<int>(GetProp(shadow, kShadowSizeProp));
-    SetWindowPos(shadow, Hwnd(), r.left - s, r.top - s, r.width() + 2 * s, r.height() + 2 * s,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    paintDropShadow(owner, r.width() + 2 * s, r.height() + 2 * s);
-}
+void placeDropShadow(Hwnd owner, std::optional<bool> visible) { placeShadow(owner, visible, false); }
 
 void paintDropShadow(Hwnd owner, int width, int height) {
     const Hwnd shadow = shadowOf(owner);

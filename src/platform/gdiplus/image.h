@@ -251,4 +251,12 @@ GpStatus GdipSetImageAttributesWrapMode(GpImageAttributes* attributes, WrapMode 
 Surface applyImageAttributes(const GpImageAttributes* attributes, const Surface& source);
 void applyImageAttributesInPlace(const GpImageAttributes* attributes, Surface& pixels);
 
+// ---- GIF frame layout, without decoding -----------------------------------------------
+
+// From the file's blocks alone: the frames a decode of these GIF bytes gives (fewer past
+// the decoding cap) and their delays in 1/100 s as the file has them (0 kept). The pixel
+// decoder may still give fewer for a damaged file. Not a GIF, or no complete frame:
+// InvalidParameter; past the decoding cap: OutOfMemory; both with a count of 0.
+GpStatus GdipGetGifFrameLayout(const void* data, std::size_t size, UINT* frameCount, std::vector<int>* delays);
+
 }  // namespace platform

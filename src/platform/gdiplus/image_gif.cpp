@@ -78,6 +78,16 @@ GifLayout readLayout(const std::uint8_t* d, std::size_t n) {
     return layout;
 }
 
+// How many frames a decode keeps: the complete ones, fewer past the decoding cap; 0 when
+// the file cannot be decoded at all.
+std::size_t framesKept(const GifLayout& layout) {
+    if (exceedsDecodeCap(layout.canvasWidth, layout.canvasHeight) || layout.largestFrame > kMaxDecodedPixels) return 0;
+    std::size_t frames = layout.frameEnds.size();
+    const long long canvas = layout.canvasWidth * layout.canvasHeight;
+    if (canvas > 0) frames = std::min<std::size_t>(frames, static_cast<std::size_t>(kMaxDecodedPixels / canvas));
+    return frames;
+}
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 // Steps the animation by each frame's own delay and keeps up to `frames` composited
@@ -117,10 +127,8 @@ GpStatus decodeGif(const std::uint8_t* data, std::size_t size, std::unique_ptr<G
     if (exceedsDecodeCap(layout.canvasWidth, layout.canvasHeight) || layout.largestFrame > kMaxDecodedPixels)
         return GpStatus::OutOfMemory;
     if (layout.frameEnds.empty()) return GpStatus::InvalidParameter;
-
-    std::size_t frames = layout.frameEnds.size();
-    const long long canvas = layout.canvasWidth * layout.canvasHeight;
-    if (canvas > 0) frames = std::min<std::size_t>(frames, static_cast<std::size_t>(kMaxDecodedPixels / canvas));
+    const std::size_t frames = framesKept(layout);
+    if (frames == 0) return GpStatus::OutOfMemory;
     // The decoder sees the complete frames kept, then the trailer.
     std::vector<std::uint8_t> complete;
     const std::uint8_t* bytes = data;
@@ -151,3 +159,21 @@ GpStatus decodeGif(const std::uint8_t* data, std::size_t size, std::unique_ptr<G
 }
 
 }  // namespace platform::image_detail
+
+namespace platform {
+
+GpStatus GdipGetGifFrameLayout(const void* data, std::size_t size, UINT* frameCount, std::vector<int>* delays) {
+    if (!frameCount) return GpStatus::InvalidParameter;
+    *frameCount = 0;
+    if (delays) delays->clear();
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (!bytes || size < image_detail::kHeaderBytes || std::memcmp(bytes, "GIF8", 4) != 0) return GpStatus::InvalidParameter;
+    const image_detail::GifLayout layout = image_detail::readLayout(bytes, size);
+    const std::size_t frames = image_detail::framesKept(layout);
+    if (frames == 0) return layout.frameEnds.empty() ? GpStatus::InvalidParameter : GpStatus::OutOfMemory;
+    *frameCount = static_cast<UINT>(frames);
+    if (delays) delays->assign(layout.delays.begin(), layout.delays.begin() + static_cast<std::ptrdiff_t>(frames));
+    return GpStatus::Ok;
+}
+
+}  // namespace platform

@@ -100,11 +100,45 @@ float AnimatedImageElement::rotation(std::optional<float> angle) {
 }
 
 void AnimatedImageElement::reloadFrames() {
+    frames_.clear();
+    framesDecoded_ = false;
+    playIndex_ = 1;
+    UINT count = 0;
+    std::vector<int> delays;
+    if (GdipGetGifFrameLayout(imageBytes_.data(), imageBytes_.size(), &count, &delays) == GpStatus::Ok) {
+        for (int& delay : delays) {
+            if (delay == 0) delay = kMissingFrameDelay;
+        }
+        frameDelays_ = std::move(delays);
+    }
+    frameCount_ = static_cast<int>(count);
+}
+
+void AnimatedImageElement::ensureFramesDecoded() {
+    if (framesDecoded_ || frameCount_ <= 0) return;
     DecodedFrames decoded = decodeGifFrames(imageBytes_);
     frames_ = std::move(decoded.frames);
     if (decoded.delaysRead) frameDelays_ = std::move(decoded.delays);
-    playIndex_ = 1;
+    framesDecoded_ = true;
+    // A damaged file decodes to fewer frames than its blocks promised.
     frameCount_ = static_cast<int>(frames_.size());
+    if (playIndex_ > frameCount_) playIndex_ = 1;
+}
+
+int AnimatedImageElement::visible(std::optional<int> value, std::optional<int> notify) {
+    const int result = TimedElementBase::visible(value, notify);
+    if (!value) return result;
+    if (visible_ == 0 && frameTimerId_ != 0) {
+        stopFrameTimer(frameTimerId_);
+        frameTimerId_ = 0;
+    } else {
+        startTimerIfShown();
+    }
+    return result;
+}
+
+void AnimatedImageElement::startTimerIfShown() {
+    if (playing_ != 0 && visible_ != 0 && frameTimerId_ == 0) frameTimerId_ = startFrameTimer(kFirstTickMs);
 }
 
 void AnimatedImageElement::setImage(const std::string& bytes) {
@@ -113,11 +147,13 @@ void AnimatedImageElement::setImage(const std::string& bytes) {
 }
 
 void AnimatedImageElement::play(int keepPosition) {
+    ensureFramesDecoded();
     if (keepPosition == 0) playIndex_ = 1;
     playing_ = 1;
     // A second play while running would otherwise leave the first chain ticking forever.
     if (frameTimerId_ != 0) stopFrameTimer(frameTimerId_);
-    frameTimerId_ = startFrameTimer(kFirstTickMs);
+    frameTimerId_ = 0;
+    startTimerIfShown();
 }
 
 void AnimatedImageElement::stop() {
@@ -133,6 +169,7 @@ std::intptr_t AnimatedImageElement::onTimer(Hwnd, UINT, std::intptr_t id, DWORD)
     }
     stopFrameTimer(frameTimerId_);
     frameTimerId_ = 0;
+    if (visible_ == 0) return 0;  // showing the element starts the chain again
     ++playIndex_;
     if (playIndex_ > frameCount_ || playIndex_ < 1) playIndex_ = 1;
     paint(9);
@@ -169,6 +206,7 @@ LRESULT AnimatedImageElement::handleMessage(Hwnd hwnd, UINT msg, WPARAM wParam, 
 
 std::intptr_t AnimatedImageElement::paint(int mode) {
     paintFrame(mode, [this](Canvas& canvas) {
+        ensureFramesDecoded();
         setDrawContext(playIndex_, frameCount_, {}, {}, std::string("播放索引|图片总数"));
         draw(canvas);
         setDrawContext();

@@ -1,7 +1,10 @@
-// An animated GIF shown frame by frame. Setting the image decodes every frame once into
-// PNG bytes with its delay; playing runs one timer per frame whose interval is that
-// frame's delay (70 ms where the file gives none), looping until stopped. There is never
-// more than one frame timer: play replaces a running one and destroying stops it.
+// An animated GIF shown frame by frame. Setting the image reads only the file's frame
+// count and delays; the frames are decoded into PNG bytes when first needed (the first
+// paint or play), and the count is corrected then should the decoder give fewer. Playing
+// runs one timer per frame whose interval is that frame's delay (70 ms where the file
+// gives none), looping until stopped; while the element is hidden the timer does not run
+// and showing it resumes. There is never more than one frame timer: play replaces a
+// running one and destroying stops it.
 #pragma once
 
 #include <memory>
@@ -67,6 +70,9 @@ public:
 
     int playIndex() const { return playIndex_; }
     std::intptr_t frameTimerId() const { return frameTimerId_; }
+    bool framesDecoded() const { return framesDecoded_; }
+    // Hiding stops the frame timer and showing restarts it while playing.
+    int visible(std::optional<int> value = {}, std::optional<int> notify = {}) override;
     const std::vector<int>& frameDelays() const { return frameDelays_; }
 
     platform::LRESULT handleMessage(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
@@ -82,12 +88,15 @@ protected:
 
 private:
     void draw(Canvas& canvas);
+    void ensureFramesDecoded();
+    void startTimerIfShown();
 
     int playIndex_ = 1;
     int frameCount_ = 0;
     std::string imageBytes_;
     platform::Hwnd hostWindow_;
     std::vector<std::string> frames_;
+    bool framesDecoded_ = false;
     std::vector<int> frameDelays_;
     int drawMode_ = 0;
     int rotation_ = 0;

@@ -236,6 +236,7 @@ std::unique_ptr<AnimatedImageElement> AnimatedImageElement::copy() const {
     twin->frameCount_ = frameCount_;
     twin->imageBytes_ = imageBytes_;
     twin->frames_ = frames_;
+    twin->framesDecoded_ = framesDecoded_;
     twin->frameDelays_ = frameDelays_;
     twin->drawMode_ = drawMode_;
     twin->rotation_ = rotation_;

@@ -117,8 +117,9 @@ TEST_F(HomePageTest, ElementsHoldTheirPictures) {
         {"nav online", g.navButtons[2].stateImages()[0], "nav_online.png"},
         {"nav settings", g.navButtons[3].stateImages()[0], "nav_settings.png"},
         {"nav about", g.navButtons[4].stateImages()[0], "nav_about.png"},
-        {"nav home hover", g.navButtons[0].stateImages()[1], "nav_home.png"},
     };
+    // The start-up's skin colour pass has tinted the hover picture.
+    EXPECT_EQ(g.navButtons[0].stateImages()[1], g.skinIcons[2]);
     int shipped = 0;
     for (const auto& row : rows) {
         const std::string file = appAssetBytes(row.file);

@@ -134,7 +134,7 @@ TEST_F(NavigationTest, TheRestoreChecksTheButtonOfTheSavedPage) {
 }
 
 TEST_F(NavigationTest, TheSeparatorAndUnknownItemsDoNothingAndMinimiseMinimises) {
-    for (int item : {0, 2, 3, 6}) {
+    for (int item : {0, 2, 6}) {
         onTitleBarCommand(form(), g().titleBarToolbar.getIndex(), item);
         pump();
         EXPECT_TRUE(IsWindowVisible(form())) << "item " << item;

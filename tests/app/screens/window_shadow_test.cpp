@@ -1,10 +1,11 @@
 // The application's drop shadow on the headless desktop: the shadow window and its place,
 // the pictures it shows (built-in images and rings), one subclass however often it is set,
-// removal, following the window through moves, minimising and maximising, and clicks
-// passing through it.
+// removal, following the window through moves, minimising and maximising (drawn again only
+// when it must be), and clicks passing through it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/screens/WindowShadow.h"
 #include "platform/backend/headless/Headless.h"
@@ -173,6 +174,32 @@ TEST_F(WindowShadowTest, TheShadowFollowsItsWindow) {
     ShowWindow(w, SW_RESTORE);
     pump();
     EXPECT_EQ(rectOf(shadow), (Rect{62, 72, 328, 208})) << "back at the window's new place";
+}
+
+// A move keeps the shadow's picture; a new size, a return from hiding or a new colour
+// draws it again.
+TEST_F(WindowShadowTest, OnlyANewSizeShowOrColourDrawsTheShadowAgain) {
+    const Hwnd w = plainWindow({100, 100, 300, 200}, WS_POPUP | WS_VISIBLE);
+    ASSERT_EQ(setWindowShadow(w, ColorRef(0x606060), 8), 1);
+    const Hwnd shadow = shadowOf(w);
+    const struct {
+        const char* name;
+        std::function<void()> step;
+        bool drawn;
+    } steps[] = {
+        {"moved", [&] { MoveWindow(w, 150, 120, 200, 100, 1); }, false},
+        {"resized", [&] { MoveWindow(w, 150, 120, 220, 100, 1); }, true},
+        {"hidden and shown", [&] { ShowWindow(w, SW_HIDE); ShowWindow(w, SW_SHOWNA); }, true},
+        {"new colour", [&] { setWindowShadow(w, ColorRef(0x202020), 8); }, true},
+    };
+    for (const auto& s : steps) {
+        const int before = headless::presentCount(shadow);
+        s.step();
+        pump();
+        EXPECT_EQ(headless::presentCount(shadow) > before, s.drawn) << s.name;
+    }
+    EXPECT_EQ(rectOf(shadow), (Rect{142, 112, 378, 228}));
+    EXPECT_EQ(GetWindowSurface(shadow)->width, 236);
 }
 
 // A window with no area shows its shadow, which stays where and as it was.

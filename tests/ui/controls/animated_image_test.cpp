@@ -1,8 +1,10 @@
 // Animated image: GIF frames and delays, the frame timing on the virtual clock, stop and
 // resume, one frame timer at most (also across a second play and a destroy), rotation,
-// the frame count's low byte and the cached method thunks.
+// the frame count's low byte and the cached method thunks; the frames decoded only when
+// first needed, a damaged file's count corrected then, no frame timer while hidden.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,57 @@ TEST_F(AnimatedImageTest, ImagesThatAreNoGifGiveNoFrames) {
         tick(50);
         e.paint(9);
         EXPECT_EQ(bufferPixel(e.getIndex(), 1, 1), 0xFFFF0000u);  // the background only (red)
+        e.destroyElement();
+    }
+}
+
+TEST_F(AnimatedImageTest, AHiddenAnimationKnowsItsFramesAtOnceAndDecodesThemOnFirstPlay) {
+    ASSERT_GT(anim.create(onHost(AnimatedImageCreateArgs{.width = 20, .height = 10,
+                                                         .image = gifWithDelays({10, 0, 20}), .visible = 0})),
+              0);
+    EXPECT_EQ(anim.frameCount(), 3);
+    EXPECT_EQ(anim.frameDelays(), (std::vector<int>{10, 7, 20}));
+    EXPECT_FALSE(anim.framesDecoded());
+    anim.play();  // before any paint
+    EXPECT_TRUE(anim.framesDecoded());
+    EXPECT_EQ(anim.frameCount(), 3);
+    // Hidden, it plays without a timer; shown, it runs from the first tick.
+    EXPECT_EQ(anim.frameTimerId(), 0);
+    EXPECT_EQ(anim.isStopped(), 0);
+    EXPECT_TRUE(run(100).empty());
+    anim.visible(1);
+    EXPECT_EQ(run(80), (std::vector<std::pair<int, int>>{{10, 2}, {80, 3}}));
+    anim.visible(0);
+    EXPECT_EQ(anim.frameTimerId(), 0);
+    EXPECT_TRUE(run(500).empty());
+}
+
+TEST_F(AnimatedImageTest, DamagedGifsCorrectTheirCountWhenDecoded) {
+    const std::string whole = gifWithDelays({10, 10, 10});
+    std::string badCodeSize = whole;  // the first frame's LZW code size is past what GIF allows
+    badCodeSize[whole.find('\x2C') + 10] = 14;
+    const struct {
+        const char* name;
+        std::string bytes;
+        int countBefore;
+        int countAfter;
+    } cases[] = {
+        {"cut inside its last frame", whole.substr(0, whole.size() - 4), 2, 2},
+        {"cut inside its first frame", whole.substr(0, whole.find('\x2C') + 12), 0, 0},
+        {"undecodable frame data", badCodeSize, 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnimatedImageElement e;
+        ASSERT_GT(e.create(onHost(AnimatedImageCreateArgs{.width = 4, .height = 4, .image = c.bytes, .visible = 0})),
+                  0);
+        EXPECT_EQ(e.frameCount(), c.countBefore);
+        e.play();
+        EXPECT_EQ(e.frameCount(), c.countAfter);
+        e.visible(1);
+        tick(100);
+        EXPECT_GE(e.playIndex(), 1);
+        EXPECT_LE(e.playIndex(), std::max(c.countAfter, 1));
         e.destroyElement();
     }
 }
