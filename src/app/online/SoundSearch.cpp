@@ -113,7 +113,9 @@ SearchFetcher::Ticket SearchFetcher::start(std::string searchWord, int page) {
 }
 
 std::optional<FetchedPage> SearchFetcher::wait(const Ticket& ticket) {
-    if (ticket.thread != platform::Hthread{}) waitThreadPumping(ticket.thread);
+    // A quit cuts the wait short while the worker may still be writing its page: the
+    // search is dropped, as the window it would fill is going.
+    if (ticket.thread != platform::Hthread{} && !waitThreadPumping(ticket.thread)) return std::nullopt;
     if (ticket.generation != generation_) return std::nullopt;
     running_ = false;
     if (ticket.thread == platform::Hthread{}) return FetchedPage{};  // no worker: a failed fetch

@@ -72,7 +72,7 @@ public:
 
     Ticket start(std::string searchWord, int page);
     // Waits, handling messages, until the search's worker has ended; its page, or nothing
-    // when a later search has started meanwhile.
+    // when a later search has started meanwhile or a quit ended the wait.
     std::optional<FetchedPage> wait(const Ticket& ticket);
     // A search has started and its wait has not yet returned its page.
     bool running() const { return running_; }

@@ -1,4 +1,5 @@
 #include "app/globals/AppGlobals.h"
+#include "app/online/SearchScreen.h"
 #include "app/screens/BoardCommands.h"
 #include "app/screens/MainWindow.h"
 #include "app/screens/Navigation.h"
@@ -42,6 +43,40 @@ Routine popupMenuCommandRoutine() {
     return routine;
 }
 
+// ---- The search controls and the pager -----------------------------------------------------
+// Every handler is given the element index of its event and answers 1, so that the
+// element goes on with its own handling (a text box still takes the key).
+template <auto handler>
+Routine searchRoutine(int arguments) {
+    static const Routine routine = platform::RegisterCallable(
+        [](const std::intptr_t* args, int) -> std::intptr_t {
+            if constexpr (requires { handler(0, 0); }) {
+                handler(static_cast<int>(args[1]), static_cast<int>(args[2]));
+            } else {
+                handler(static_cast<int>(args[1]));
+            }
+            return 1;
+        },
+        arguments);
+    return routine;
+}
+
+// The main buttons and the picture whose left-button press the search panel handles.
+constexpr int kSearchPanelButtons[] = {1, 2, 3, 4, 5, 7, 9, 10, 11, 12, 13, 15, 16};
+constexpr int kHelpPicture = 9;
+
+void bindSearchControls() {
+    AppGlobals& g = globals();
+    const Routine click = searchRoutine<&onSearchPanelClick>(5);
+    for (int n : kSearchPanelButtons) g.mainButtons[static_cast<std::size_t>(n)].setLeftButtonDownHandler(click);
+    g.mainPictures[kHelpPicture].setLeftButtonDownHandler(click);
+    g.soundLists[2].setLeftButtonDownHandler(click);
+    const Routine chosen = searchRoutine<&onComboSelect>(3);
+    for (ComboBoxElement& combo : g.mainCombos) combo.setSelectionHandler(chosen);
+    g.mainTextBoxes[0].setFocusHandler(searchRoutine<&onSearchBoxFocus>(2));
+    g.mainTextBoxes[0].setKeyDownHandler(searchRoutine<&onSearchBoxKey>(4));
+}
+
 }  // namespace
 
 void bindMainWindowEvents() {
@@ -53,6 +88,7 @@ void bindMainWindowEvents() {
     for (int menu = MENU_SOUND_ITEM; menu <= MENU_SKIN; ++menu)
         g.popupMenus[static_cast<std::size_t>(menu)].setClickHandler(popupMenuCommandRoutine());
     bindSoundPlaybackEvents();
+    bindSearchControls();
 }
 
 }  // namespace sonivex
