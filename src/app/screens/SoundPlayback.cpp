@@ -159,6 +159,44 @@ void onCategoryListItem(Hwnd, int elementIndex, int item, int) {
     showCategorySounds(item);
 }
 
+namespace {
+
+// One item per text, in the interface font and text colour, the menu emptied first.
+void fillCategoryMenu(PopupMenuElement& menu, const std::vector<std::string>& texts) {
+    menu.clearItems();
+    const PopupMenuFont font{.face = appLook().uiFontName, .textColor = appLook().textColour};
+    for (const std::string& text : texts) {
+        const int position = menu.insertItem({.text = text});
+        if (position > 0) menu.setItemFont(position, font);
+    }
+}
+
+}  // namespace
+
+void onCategoryListClick(Hwnd, int elementIndex, int item) {
+    AppGlobals& g = globals();
+    ListViewElement& categories = g.soundLists[2];
+    if (board().isCreated() && elementIndex == board().getIndex()) {
+        if (item <= 0) {
+            g.popupMenus[MENU_SOUND_LIST].popup();
+            return;
+        }
+        // The sound's menu acts on the tile under the mouse.
+        g.values.hoverSoundRow = item;
+        std::vector<std::string> rows;
+        for (int row = 1; row <= categories.getItemCount(); ++row) rows.push_back(categories.getCellText(row));
+        fillCategoryMenu(g.popupMenus[MENU_MOVE_SOUND], rows);
+        g.popupMenus[MENU_SOUND_ITEM].popup();
+    } else if (categories.isCreated() && elementIndex == categories.getIndex()) {
+        g.values.selectedCategoryRow = item > 0 ? item : 0;
+        std::vector<std::string> captions;
+        for (int group = 1; group <= g.soundGroupList.getGroupCount(); ++group)
+            captions.push_back(g.soundGroupList.groupCaption(group));
+        fillCategoryMenu(g.popupMenus[MENU_MOVE_ALL], captions);
+        g.popupMenus[MENU_CATEGORY].popup();
+    }
+}
+
 void bindSoundPlaybackEvents() {
     AppGlobals& g = globals();
     static const Routine soundItem = handlerRoutine(
@@ -187,7 +225,12 @@ void bindSoundPlaybackEvents() {
         board().setMessageHook(hover, 0);
     }
     if (g.soundLists[2].isCreated()) g.soundLists[2].setItemClickHandler(categoryItem);
+    static const Routine rightButton = handlerRoutine(
+        [](const std::intptr_t* a) { onCategoryListClick(Hwnd(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2])); },
+        3);
     if (g.volumeSlider.isCreated()) g.volumeSlider.setPositionChangedHandler(volume);
+    if (board().isCreated()) board().setRightButtonDownHandler(rightButton);
+    if (g.soundLists[2].isCreated()) g.soundLists[2].setRightButtonDownHandler(rightButton);
 }
 
 }  // namespace sonivex

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "app/core/SoundBoardFile.h"
+#include "app/screens/LocalPage.h"
 #include "app/screens/MainWindowState.h"
+#include "app/screens/Navigation.h"
 #include "app/screens/SoundListExport.h"
 #include "app/screens/SoundStore.h"
 #include "platform/kernel/files.h"
@@ -616,6 +618,67 @@ TEST_F(BoardCommandsTest, RandomCommandSequencesKeepStoreBoardAndTitlesInStep) {
             read.push_back({sound.text, sound.path});
         EXPECT_EQ(read, storeSounds(group)) << group;
     }
+}
+
+
+// A right press on the board and on the category list opens the menu of what lies under the
+// pointer, the move submenus filled with the categories as they are at that moment.
+TEST_F(BoardCommandsTest, RightPressesOpenTheMenuOfWhatIsUnderThePointer) {
+    const int first = addCategory("默认音效", {{"鼓声", "/s/鼓声.mp3"}, {"掌声", "/s/掌声.mp3"}});
+    addCategory("游戏", {});
+    showCategory(first);
+    restoreNavPage(2);
+    showCategoryList(true);
+    pump();
+    const auto rightPress = [this](const ListViewElement& list, int row) {
+        const platform::Rect w = windowRect(form());
+        const platform::Rect host = list.getHostRect();
+        const platform::Rect r = row > 0 ? list.itemRect(row) : platform::Rect{0, 0, host.right - host.left, 4};
+        // Row 0: below the last row, where no row lies.
+        const int y = row > 0 ? (r.top + r.bottom) / 2 : host.bottom - host.top - 20;
+        const platform::Point p{w.left + host.left + (r.left + r.right) / 2, w.top + host.top + y};
+        platform::headless::mouseMove(p);
+        pump();
+        platform::headless::click(p, 2);
+        pump();
+    };
+    const auto shown = [](int menu) {
+        return platform::IsWindowVisible(g().popupMenus[static_cast<std::size_t>(menu)].getWindow()) != 0;
+    };
+    const auto items = [](int menu) {
+        std::vector<std::string> texts;
+        PopupMenuElement& m = g().popupMenus[static_cast<std::size_t>(menu)];
+        for (int i = 1; i <= m.itemCount(); ++i) texts.push_back(m.itemRecord(i).text);
+        return texts;
+    };
+    const auto closeAll = [this] {
+        for (PopupMenuElement& menu : g().popupMenus)
+            if (menu.getWindow()) menu.hide(1);
+        pump();
+    };
+
+    struct Case {
+        const char* name;
+        const ListViewElement* list;
+        int row;
+        int menu;
+    };
+    const Case cases[] = {
+        {"the board's empty space", &board(), 0, MENU_SOUND_LIST},
+        {"a category", &categories(), 2, MENU_CATEGORY},
+        {"a tile", &board(), 2, MENU_SOUND_ITEM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rightPress(*c.list, c.row);
+        EXPECT_TRUE(shown(c.menu));
+        closeAll();
+    }
+    EXPECT_EQ(g().values.hoverSoundRow, 2) << "the sound's menu acts on the pressed tile";
+    EXPECT_EQ(g().values.selectedCategoryRow, 2);
+    EXPECT_EQ(g().values.currentCategory, first) << "a right press changes no category";
+    EXPECT_EQ(items(MENU_MOVE_SOUND), categoryTitles());
+    EXPECT_EQ(items(MENU_MOVE_ALL), categoryTitles());
 }
 
 }  // namespace
