@@ -7,6 +7,7 @@
 #include "app/globals/AppGlobals.h"
 #include "app/screens/AppLook.h"
 #include "app/screens/MainWindow.h"
+#include "app/screens/SoundPlayback.h"
 #include "platform/win/win.h"
 #include "sound_board_lists.h"
 #include "ui/containers/openbox_suite.h"
@@ -50,25 +51,23 @@ protected:
 };
 
 TEST_F(PopupMenusOpenbox, ARightClickOnATileOpensTheSoundMenuAndItsSubmenu) {
-    // As the right-click handler does: the move submenu lists the categories, then the
-    // sound menu opens at the pointer.
+    // The board's own right-press handler fills the move submenu with the categories and
+    // opens the sound menu at the pointer.
+    bindSoundPlaybackEvents();
     PopupMenuElement& soundMenu = globals().popupMenus[MENU_SOUND_ITEM];
     PopupMenuElement& moveMenu = globals().popupMenus[MENU_MOVE_SOUND];
-    for (int row = 1; row <= categoryList().getItemCount(); ++row) {
-        PopupMenuItemArgs item;
-        item.text = categoryList().getCellText(row);
-        moveMenu.insertItem(item);
-    }
     const Point tile = screenPoint(140, 90);
     pointerTo(tile);
     press(3);
-    soundMenu.popup({}, {}, 1, 0);
     ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(soundMenu.getWindow()) != 0; }));
     Rect menu;
     GetWindowRect(soundMenu.getWindow(), &menu);
     EXPECT_EQ(menu.left, tile.x);
     EXPECT_EQ(menu.top, tile.y);
     EXPECT_EQ(menu.width(), 150);
+    ASSERT_EQ(moveMenu.itemCount(), categoryList().getItemCount());
+    for (int row = 1; row <= moveMenu.itemCount(); ++row)
+        EXPECT_EQ(moveMenu.itemRecord(row).text, categoryList().getCellText(row));
 
     const Rect last = soundMenu.itemRect(7);
     pointerTo({menu.left + (last.left + last.right) / 2, menu.top + (last.top + last.bottom) / 2});
