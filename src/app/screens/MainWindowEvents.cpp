@@ -81,6 +81,9 @@ void bindSearchControls() {
 
 void bindMainWindowEvents() {
     AppGlobals& g = globals();
+    // The option switches first, then the navigation buttons: one handler tells them apart
+    // by their element index. A switch of a page built later keeps the handler it gets here.
+    for (int n = 0; n <= 9; ++n) g.optionSwitches[static_cast<std::size_t>(n)].setClickHandler(settingsChangedRoutine());
     for (int n = 0; n < kNavButtonCount; ++n)
         g.navButtons[static_cast<std::size_t>(n)].setClickHandler(settingsChangedRoutine());
     g.titleBarToolbar.setItemClickHandler(titleBarCommandRoutine());

@@ -101,6 +101,15 @@ TEST_F(OptionSwitchesTest, EachSwitchWritesItsKeyBothWays) {
     }
 }
 
+// The switches here are made after the main window bound its events, as the settings page
+// makes its own: a click still reaches the switches' handler.
+TEST_F(OptionSwitchesTest, ASwitchMadeAfterTheBindingsReportsItsClick) {
+    clickElement(g().optionSwitches[9]);
+    pump();
+    EXPECT_EQ(g().optionSwitches[9].checked(), 1);
+    EXPECT_EQ(readSetting("chuangkou", "zzhijieguanbi"), "zhen");
+}
+
 TEST_F(OptionSwitchesTest, EffectsFollowTheSwitches) {
     turn(7, true);
     EXPECT_EQ(dockTimerPeriod(), kDockTimerMs);
