@@ -16,7 +16,7 @@ namespace {
 constexpr int kMenuWidth = 150;
 constexpr int kMenuItemHeight = 30;
 
-struct MenuItemSpec {
+struct MenuEntry {
     std::string text;
     int icon = 0;        // frame of the menu's image list, 0 for none
     bool separator = false;
@@ -24,16 +24,16 @@ struct MenuItemSpec {
 };
 
 // Creates the menu owned by the main window and appends the items in order.
-void buildMenu(int index, const ImageList* images, int flatStyle, const std::vector<MenuItemSpec>& items) {
+void buildMenu(int index, const ImageList* images, int flatStyle, const std::vector<MenuEntry>& items) {
     AppGlobals& g = globals();
     PopupMenuElement& menu = g.popupMenus[index];
     menu.create(g.mainFrame.getHwnd(), kMenuWidth, kMenuItemHeight, images ? *images : ImageList{}, flatStyle, 1);
-    for (const MenuItemSpec& spec : items) {
+    for (const MenuEntry& entry : items) {
         PopupMenuItemArgs args;
-        args.text = spec.text;
-        args.icon = spec.icon;
-        args.separator = spec.separator ? 1 : 0;
-        if (spec.submenu >= 0) args.submenu = g.popupMenus[spec.submenu].getWindow();
+        args.text = entry.text;
+        args.icon = entry.icon;
+        args.separator = entry.separator ? 1 : 0;
+        if (entry.submenu >= 0) args.submenu = g.popupMenus[entry.submenu].getWindow();
         menu.insertItem(args);
     }
 }
