@@ -1,0 +1,7 @@
+#include "app/screens/SoundDownload.h"
+
+namespace sonivex {
+
+void collectResultRow(int) {}
+
+}  // namespace sonivex
