@@ -11,9 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -50,45 +48,17 @@ public:
     T* allocate(std::size_t count) {
         if (memory_)
             if (void* block = memory_->allocate(count * sizeof(T))) return static_cast<T*>(block);
-        if (count > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
-        // Pixels asked for zeroed come from calloc, which hands out fresh pages from the
-        // system without writing them: a picture's untouched rows then cost no memory.
-        void* block = zeroedConstruction() ? std::calloc(count, sizeof(T)) : std::malloc(count * sizeof(T));
-        if (!block) throw std::bad_alloc();
-        return static_cast<T*>(block);
+        return std::allocator<T>().allocate(count);
     }
     void deallocate(T* block, std::size_t count) {
         if (memory_ && memory_->release(block, count * sizeof(T))) return;
-        std::free(block);
-    }
-    // Value-initialising an element of storage calloc gave writes nothing.
-    template <class U>
-    void construct(U* p) {
-        if (!zeroedConstruction()) ::new (static_cast<void*>(p)) U();
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        std::allocator<T>().deallocate(block, count);
     }
     PixelAllocator select_on_container_copy_construction() const { return PixelAllocator(); }
     const std::shared_ptr<PixelMemory>& memory() const { return memory_; }
     friend bool operator==(const PixelAllocator& a, const PixelAllocator& b) { return a.memory_ == b.memory_; }
 
-    // While one lives on a thread, heap pixels come zeroed from calloc and value-initialising
-    // them writes nothing; only `PixelVector::zeroed` makes one, around one construction.
-    class ZeroedConstruction {
-    public:
-        ZeroedConstruction() { zeroedConstruction() = true; }
-        ~ZeroedConstruction() { zeroedConstruction() = false; }
-        ZeroedConstruction(const ZeroedConstruction&) = delete;
-        ZeroedConstruction& operator=(const ZeroedConstruction&) = delete;
-    };
-
 private:
-    static bool& zeroedConstruction() {
-        thread_local bool on = false;
-        return on;
-    }
     std::shared_ptr<PixelMemory> memory_;
 };
 
@@ -98,11 +68,6 @@ public:
     using Base = std::vector<std::uint32_t, PixelAllocator<std::uint32_t>>;
     using Base::Base;
     PixelVector() = default;
-    // `count` zero pixels on the heap, in memory the system gave zeroed where it can.
-    static PixelVector zeroed(std::size_t count) {
-        PixelAllocator<std::uint32_t>::ZeroedConstruction zeroed;
-        return PixelVector(count);
-    }
     operator std::vector<std::uint32_t>() const { return std::vector<std::uint32_t>(begin(), end()); }
     friend bool operator==(const PixelVector& a, const std::vector<std::uint32_t>& b) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end());
@@ -125,14 +90,7 @@ struct Surface {
     void resize(int w, int h) {
         width = w > 0 ? w : 0;
         height = h > 0 ? h : 0;
-        const std::size_t count = static_cast<std::size_t>(width) * height;
-        if (count > pixels.capacity() && !pixels.get_allocator().memory()) {
-            // New storage either way: take it zeroed instead of writing every pixel.
-            PixelVector fresh = PixelVector::zeroed(count);
-            pixels.swap(fresh);
-            return;
-        }
-        pixels.assign(count, 0);
+        pixels.assign(static_cast<std::size_t>(width) * height, 0);
     }
     bool empty() const { return width == 0 || height == 0; }
     std::uint32_t* row(int y) { return pixels.data() + static_cast<std::size_t>(y) * width; }

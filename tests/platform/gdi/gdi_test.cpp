@@ -95,9 +95,8 @@ TEST(DibSection, ANewLargeBitmapIsEmptyAfterADrawnOneOfItsSizeWasDeleted) {
     }
 }
 
-// A surface's pixels read zero after every resize, whether the storage is new (taken
-// zeroed from the system, small blocks from reused heap memory included), kept from a
-// drawn picture, or given by a back end's own memory.
+// A surface's pixels read zero after every resize, whether the storage is new (over
+// reused heap memory), kept from a drawn picture, or given by a back end's own memory.
 TEST(SurfaceResize, EveryResizeReadsZeroWhereverThePixelsCameFrom) {
     // Memory a back end gives: dirty on purpose, so only an explicit clear makes it zero.
     struct DirtyMemory final : PixelMemory {
@@ -144,9 +143,6 @@ TEST(SurfaceResize, EveryResizeReadsZeroWhereverThePixelsCameFrom) {
         EXPECT_EQ(std::count(s.pixels.begin(), s.pixels.end(), 0u), c.toW * c.toH);
         EXPECT_EQ(s.pixels.get_allocator().memory() != nullptr, c.backEndMemory);
     }
-    // Pixels made outside a resize are value-initialised as any vector's.
-    PixelVector plain(1000);
-    EXPECT_EQ(std::count(plain.begin(), plain.end(), 0u), 1000);
 }
 
 TEST(DibSection, RefusesWhatIsNotA32BitRgbDib) {
