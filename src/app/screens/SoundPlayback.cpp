@@ -10,6 +10,7 @@
 #include "app/screens/DropsTrayTimers.h"
 #include "app/screens/LocalPage.h"
 #include "app/screens/MainStartup.h"
+#include "app/screens/SoundHotkeys.h"
 #include "app/screens/SoundStore.h"
 #include "base/FileUtils.h"
 #include "platform/kernel/files.h"
@@ -157,6 +158,9 @@ void onCategoryListItem(Hwnd, int elementIndex, int item, int) {
     if (item < 1 || item > g.soundGroupList.getGroupCount()) return;
     g.values.currentCategory = item;
     showCategorySounds(item);
+    // The hotkeys are the shown category's: each plays the sound that carries its tag,
+    // never the tile that took the same place in another category.
+    renewSoundHotkeys();
 }
 
 namespace {
