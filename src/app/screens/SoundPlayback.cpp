@@ -86,13 +86,16 @@ void playSoundRow(int row) {
         return;
     }
     PlayerEngine& engine = g.playerEngine;
+    // Only a sound that still plays is stopped by its tile: once it ended or Esc closed
+    // it, the tile (or its hotkey) plays it again at the first press.
+    const bool stillPlaying = engine.state() == PLAYER_STATE_PLAYING;
     engine.close();
     setLocalPlayTimer(0);
     setResultPlayTimer(0);
     if (values.playingSoundRow >= 1 && values.playingSoundRow <= tiles.getItemCount())
         showIdleTile(values.playingSoundRow);
     resetResultPreview();
-    if (row == values.playingSoundRow) {
+    if (row == values.playingSoundRow && stillPlaying) {
         values.playingSoundRow = -1;
         tiles.redraw();
         return;

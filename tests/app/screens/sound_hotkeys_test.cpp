@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,9 +75,10 @@ protected:
     static GroupListElement& store() { return g().soundGroupList; }
 
     std::string soundPath(const std::string& name) const { return runDirectory() + "/" + name + ".wav"; }
-    // A sound file of some seconds, long enough to be playing while a test looks.
-    void writeSound(const std::string& name, int seconds) const {
-        platform::writeWholeFile(soundPath(name), sxtest::wavBytes(8000, 1, sxtest::squareWave(8000 * seconds, 8000)));
+    // A sound file of some tenths of a second (long enough by default to be playing while a
+    // test looks).
+    void writeSound(const std::string& name, int tenths = 50) const {
+        platform::writeWholeFile(soundPath(name), sxtest::wavBytes(8000, 1, sxtest::squareWave(800 * tenths, 8000)));
     }
     static std::string displayText(const Tile& tile) {
         return tile.hotkey.empty() ? tile.name : tile.name + hotkeyTag(tile.hotkey);
@@ -85,7 +87,7 @@ protected:
     int addCategory(const std::string& title, const std::vector<Tile>& tiles) {
         const int group = store().insertGroup(title);
         for (const Tile& tile : tiles) {
-            writeSound(tile.name, 5);
+            writeSound(tile.name);
             GroupItemArgs item;
             item.text = displayText(tile);
             item.dataText = soundPath(tile.name);
@@ -327,6 +329,38 @@ TEST_F(SoundHotkeysTest, EscOnTheFormStopsThePlayingSound) {
     }
 }
 
+// A press on the hotkey of the sound that plays stops it; once it ended or Esc stopped it,
+// the next press plays it again.
+TEST_F(SoundHotkeysTest, ASoundThatEndedOrWasStoppedPlaysAgainAtTheNextPress) {
+    showCategory(addCategory("铃声(2)", {{"long", "Ctrl + F1"}, {"short", "Ctrl + F2"}}));
+    writeSound("short", 2);
+    applySoundHotkeys(kRegisterHotkeys);
+    const auto plays = [] { return g().playerEngine.state() == PLAYER_STATE_PLAYING; };
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        int vk;
+        bool playing;
+    } steps[] = {
+        {"a first press", {}, kF1, true},
+        {"a press while it plays", {}, kF1, false},
+        {"the next press", {}, kF1, true},
+        {"a press after Esc", [&] { headless::pressKey(VK_ESCAPE); pump(); }, kF1, true},
+        {"another sound", {}, kF2, true},
+        {"a press after it ended",
+         [&] { ASSERT_TRUE(sxtest::waitFor([&] { pump(); return !plays(); }, 3000)); }, kF2, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        SetForegroundWindow(form());
+        if (step.before) step.before();
+        headless::pressHotkey(kCtrl, step.vk);
+        pump();
+        EXPECT_EQ(plays(), step.playing);
+        EXPECT_EQ(g().values.playingSoundRow, step.playing ? step.vk - kF1 + 1 : -1);
+    }
+}
+
 // The last run left the hotkey switch on: start-up registers the shown category's hotkeys.
 class SoundHotkeysAtStartTest : public SoundHotkeysTest {
 protected:
@@ -334,7 +368,7 @@ protected:
         writeSetting("rejian", "qiyong", "shi");
         writeSetting("yinxia0", "fenlei", "2");
         writeSetting("shifou", "shouci", "2016");
-        writeSound("start", 5);
+        writeSound("start");
         ASSERT_TRUE(writeSoundBoardFile(soundBoardFilePath(),
                                         {{"默认音效(0)", {}}, {"铃声(1)", {{"开场" + hotkeyTag("Shift + F7"), soundPath("start")}}}}));
     }
