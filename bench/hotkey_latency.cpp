@@ -11,7 +11,7 @@
 // Arg 0: a press after a quiet moment (the sound before played to its end); Arg 1: a press
 // while the other tile's sound plays. On SDL's dummy driver and through a private
 // PulseAudio server (support/PulseServer.h). Run it from the build folder: the sound is
-// found beside this file.
+// found beside the sources.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -27,39 +27,22 @@
 #include "app/screens/SoundHotkeys.h"
 #include "app/screens/SoundStore.h"
 #include "platform/audio/AudioEngine.h"
-#include "platform/audio/Decoder.h"
 #include "platform/backend/headless/Headless.h"
 #include "platform/win/win.h"
-#include "support/PulseServer.h"
+#include "support/sound_timing.h"
 #include "ui/core/ModuleGlobals.h"
 #include "ui/core/UiLibrary.h"
 
 namespace {
 
 using namespace sonivex;
+using namespace soundbench;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kCtrl = 1;
 constexpr int kTileKeys[] = {112, 113};  // F1 and F2, with Ctrl
 constexpr const char* kTileHotkeys[] = {"Ctrl + F1", "Ctrl + F2"};
 constexpr auto kQuiet = std::chrono::milliseconds(300);
-
-std::string fixturePath() {
-    std::string here = __FILE__;
-    here.erase(here.rfind('/') + 1);
-    return here + "../tests/data/audio/sine440_400ms.mp3";
-}
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-// libmpg123 alone: open the file and decode the first frame.
-double firstFrameSeconds(const std::string& path) {
-    const auto start = Clock::now();
-    auto decoder = platform::audio::openDecoder(platform::audio::openFileSource(path));
-    float frame[1152 * 2];
-    if (!decoder || decoder->read(frame, 1152 / decoder->channels()) == 0) return -1;
-    return secondsSince(start);
-}
 
 void pump() {
     platform::MSG m;
@@ -187,14 +170,7 @@ BENCHMARK(BM_HotkeyToFirstOutput)->Arg(0)->Iterations(8)->UseManualTime()->Unit(
 BENCHMARK(BM_HotkeyToFirstOutput)->Arg(1)->Iterations(40)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_HotkeyToFirstOutputOnServer(benchmark::State& state) {
-    static sxtest::PulseServer server;
-    static const bool started = server.start();
-    if (!started) {
-        state.SkipWithError(("no private sound server: " + server.why()).c_str());
-        return;
-    }
-    ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
-    measurePresses(state);
+    if (pulseServer(state)) measurePresses(state);
 }
 BENCHMARK(BM_HotkeyToFirstOutputOnServer)->Arg(0)->Iterations(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HotkeyToFirstOutputOnServer)->Arg(1)->Iterations(40)->UseManualTime()->Unit(benchmark::kMicrosecond);

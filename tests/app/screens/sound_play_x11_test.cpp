@@ -45,15 +45,13 @@ constexpr int kVolume = 80;  // the slider's position when none is saved
 class SoundPlayX11 : public testing::OpenboxSuite {
 protected:
     static void SetUpTestSuite() {
-        savedDriver_ = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
-        server_ = new PulseServer();
-        started_ = server_->start();
+        sxtest::SuiteServer::start();
+        server_ = sxtest::SuiteServer::server();
+        started_ = sxtest::SuiteServer::started();
     }
     static void TearDownTestSuite() {
-        delete server_;
+        sxtest::SuiteServer::stop();
         server_ = nullptr;
-        ::unsetenv("PULSE_SERVER");
-        ::setenv("SDL_AUDIODRIVER", savedDriver_.empty() ? "dummy" : savedDriver_.c_str(), 1);
         OpenboxSuite::TearDownTestSuite();
     }
 
@@ -134,12 +132,14 @@ protected:
         XTestFakeKeyEvent(probe(), XKeysymToKeycode(probe(), sym), down ? True : False, 0);
         XFlush(probe());
     }
-    // What the sink got while `act` ran and the sound that it started played to its end.
-    sxtest::Span heard(const std::function<void()>& act) {
+    // What the sink got while `act` ran and the sound that it started, the file at `path`,
+    // played to its end.
+    sxtest::Span heard(const std::string& path, const std::function<void()>& act) {
         PulseServer::Recording recording(*server_, PulseServer::kAsciiSink);
         EXPECT_TRUE(recording.started());
+        globals().values.playingFilePath.clear();
         act();
-        EXPECT_TRUE(pumpUntil([] { return globals().playerEngine.state() == PLAYER_STATE_PLAYING; }, 3000));
+        EXPECT_TRUE(pumpUntil([&] { return globals().values.playingFilePath == path; }, 5000)) << "not started";
         EXPECT_TRUE(pumpUntil([] { return globals().playerEngine.state() != PLAYER_STATE_PLAYING; }, 5000));
         pumpUntil([] { return false; }, 150);
         return sxtest::soundSpan(recording.finish());
@@ -147,7 +147,6 @@ protected:
 
     static inline PulseServer* server_ = nullptr;
     static inline bool started_ = false;
-    static inline std::string savedDriver_;
     std::filesystem::path root_;
     std::unique_ptr<testutil::EnvVar> runtime_;
     std::string loud_, soft_;
@@ -160,21 +159,19 @@ TEST_F(SoundPlayX11, ATileClickAndAGlobalHotkeyPlayTheirSoundsToTheSink) {
     ASSERT_NE(g.hotkeyIds[1], 0) << "start-up registered the second sound's hotkey";
 
     const Point tile = tileCentre(1);
-    const sxtest::Span click = heard([&] { clickAt(tile); });
-    EXPECT_EQ(g.values.playingFilePath, loud_);
+    const sxtest::Span click = heard(loud_, [&] { clickAt(tile); });
     EXPECT_GT(click.count, static_cast<std::size_t>(kRate / 2)) << "the sound reached the sink";
     EXPECT_NEAR(click.peak, 0.5f * kVolume / 100, 0.02f) << "the clicked tile's sound, at the slider's volume";
     screenshot("sound_play_x11_after_click");
 
     // The pointer leaves the window: the hotkey is typed while another place has it.
     pointerTo({900, 700});
-    const sxtest::Span hotkey = heard([&] {
+    const sxtest::Span hotkey = heard(soft_, [&] {
         key(XK_Control_L, true);
         key(XK_F9, true);
         key(XK_F9, false);
         key(XK_Control_L, false);
     });
-    EXPECT_EQ(g.values.playingFilePath, soft_);
     EXPECT_GT(hotkey.count, static_cast<std::size_t>(kRate / 2));
     EXPECT_NEAR(hotkey.peak, 0.25f * kVolume / 100, 0.02f) << "the hotkey's sound, not the clicked one";
 }
