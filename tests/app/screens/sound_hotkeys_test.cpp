@@ -312,16 +312,22 @@ TEST_F(SoundHotkeysTest, EscOnTheFormStopsThePlayingSound) {
         bool playing;
         int key;
         bool playsAfter;
-    } keys[] = {{"Esc while playing", true, VK_ESCAPE, false},
-                {"Enter while playing", true, VK_RETURN, true},
-                {"a letter while playing", true, 'A', true},
-                {"Esc with nothing playing", false, VK_ESCAPE, false}};
+        bool inSearchBox;  // the search box has the keyboard
+    } keys[] = {{"Esc while playing", true, VK_ESCAPE, false, false},
+                {"Enter while playing", true, VK_RETURN, true, false},
+                {"a letter while playing", true, 'A', true, false},
+                {"Esc with nothing playing", false, VK_ESCAPE, false, false},
+                {"Esc while typing a search word", true, VK_ESCAPE, false, true}};
     for (const auto& row : keys) {
         g().playerEngine.close();
         g().values.playingSoundRow = 0;
         if (row.playing) playSoundRow(1);
         ASSERT_EQ(g().playerEngine.state() == PLAYER_STATE_PLAYING, row.playing) << row.name;
         SetForegroundWindow(form());
+        if (row.inSearchBox) {
+            g().mainFrame.focusElement(g().mainTextBoxes[0].getIndex());
+            ASSERT_EQ(g().mainFrame.focusedElement(), g().mainTextBoxes[0].getIndex());
+        }
         headless::pressKey(row.key);
         pump();
         EXPECT_EQ(g().playerEngine.state() == PLAYER_STATE_PLAYING, row.playsAfter) << row.name;
