@@ -162,13 +162,8 @@ int boardRow(const TargetSound& target) {
     return target.category == globals().values.currentCategory ? target.row : 0;
 }
 
-// The display text before its hotkey tag.
-std::string nameWithoutTag(const std::string& displayText) {
-    const std::size_t tag = displayText.find("【快捷键");
-    return tag == std::string::npos ? displayText : displayText.substr(0, tag);
-}
 // The tag of a display text ("" when it has none).
-std::string tagOf(const std::string& displayText) { return displayText.substr(nameWithoutTag(displayText).size()); }
+std::string tagOf(const std::string& displayText) { return displayText.substr(soundNameOf(displayText).size()); }
 
 // Only rows 1 to kHotkeyRowCount have a slot for their hotkey's id.
 bool hasHotkeySlot(int row) { return row >= 1 && row <= kHotkeyRowCount; }
@@ -240,7 +235,7 @@ void setSoundHotkey() {
     if (hotkey.empty() || !targetExists(target) || !hasHotkeySlot(target.row)) return;
     const int row = boardRow(target);
     if (row >= 1) unregisterRowHotkey(row);
-    setDisplayText(target, nameWithoutTag(storedText(target)) + hotkeyTag(hotkey));
+    setDisplayText(target, soundNameOf(storedText(target)) + hotkeyTag(hotkey));
     if (row < 1) return;  // registered when its category is shown and the hotkeys applied
     showHotkeyMark(row, true);
     if (registerRowHotkey(row) == 0) reportRefusedHotkeys({row});
@@ -251,7 +246,7 @@ void setSoundHotkey() {
 void removeSoundHotkey() {
     const TargetSound target = takeTarget();
     if (!targetExists(target) || !hasHotkeyTag(storedText(target))) return;
-    setDisplayText(target, nameWithoutTag(storedText(target)));
+    setDisplayText(target, soundNameOf(storedText(target)));
     const int row = boardRow(target);
     if (row < 1) return;
     showHotkeyMark(row, false);

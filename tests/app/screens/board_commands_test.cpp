@@ -142,7 +142,7 @@ TEST_F(BoardCommandsTest, AnExportedCategoryImportsIntoAnotherWithTheSameSounds)
     const auto written = platform::readWholeFile(filePath("备份.dll"));
     ASSERT_TRUE(written);
     std::vector<ExportedSound> lines;
-    for (const Sound& sound : sounds) lines.push_back({cutToFullWidth(sound.text, 4), sound.text, sound.path});
+    for (const Sound& sound : sounds) lines.push_back({cutToFullWidth(soundNameOf(sound.text), 4), sound.text, sound.path});
     EXPECT_EQ(*written, soundListExportText(lines));
 
     dialogs.saveAnswer = filePath("备份.dll");

@@ -167,6 +167,25 @@ TEST_F(SoundHotkeysTest, RegisterAndRevokeTouchOnlyRowsOneToAHundred) {
     EXPECT_TRUE(shownMessages().empty());
 }
 
+// A tile shows the first four characters of the sound's name, never a piece of its tag.
+TEST_F(SoundHotkeysTest, ATileShowsItsNameWithoutTheTag) {
+    const struct {
+        Tile tile;
+        const char* shown;
+    } tiles[] = {{{"笑声", "Ctrl + F1"}, "笑声"},
+                 {{"s2", "F5"}, "s2"},
+                 {{"长名字的音效", "Alt + Num 6"}, "长名字的"},
+                 {{"plain", ""}, "plai"}};
+    std::vector<Tile> sounds;
+    for (const auto& row : tiles) sounds.push_back(row.tile);
+    showCategory(addCategory("铃声(4)", sounds));
+    for (int row = 1; row <= 4; ++row) {
+        const auto& expected = tiles[row - 1];
+        EXPECT_EQ(board().getCellText(row), expected.shown) << expected.tile.name;
+        EXPECT_EQ(board().getItemData(row), displayText(expected.tile)) << "the data keeps the tag";
+    }
+}
+
 // The tags of a board, and what each press plays. The fourth tile repeats the first one's
 // combination and the sixth lost its closing bracket: the desktop takes neither, and the
 // user is told about both once.
