@@ -6,3 +6,6 @@
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\nleak:libpulse.so\nleak:libdbus-1.so\n";
 }
+
+// Undefined behaviour is compiled to traps; this turns a trap into a report with its stack.
+extern "C" const char* __asan_default_options() { return "handle_sigill=1"; }
