@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 
+#include "base/TextUtils.h"
 #include "platform/kernel/filehandle.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/paths.h"
 #include "platform/kernel/process.h"
 #include "platform/shell/launch.h"
 
@@ -46,14 +48,9 @@ int halfWordAt(std::string_view head, std::size_t at, unsigned char order) {
     return lo | (hi << 8);
 }
 
-std::string fileNameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const std::size_t start = platform::fileNameStart(path);
+    return start == 0 ? std::string(".") : path.substr(0, start - 1);
 }
 
 HelperResult failed(std::string why) {
@@ -92,6 +89,8 @@ std::string updateBatchText(std::string_view exeName) {
     return "@echo off\r\nTaskkill /f /im " + exe + "\r\nDel " + exe + "\r\nren " + std::string(kUpdateTempName) + " " +
            exe + "\r\nstart " + exe + "\r\nDel %0\r\nExit";
 }
+
+std::string executableFileName(std::string_view path) { return fileNameFromPath(path, true); }
 
 ImageCheck checkExecutableImage(std::string_view head) {
     if (head.size() < kImageHeadBytes || head.substr(0, 4) != "\x7F" "ELF") return ImageCheck::NotElf;
@@ -169,7 +168,7 @@ std::optional<HelperRequest> parseHelperArguments(const std::vector<std::string>
 HelperResult carryOutUpdate(const HelperRequest& request, const std::string& executable, UpdateHelperSystem& system) {
     const std::string folder = folderOf(request.batchPath);
     const std::string downloaded = folder + "/" + std::string(kUpdateTempName);
-    const std::string expected = updateBatchText(fileNameOf(executable));
+    const std::string expected = updateBatchText(executableFileName(executable));
     // The batch must be the one this program writes for itself: a longer file is read
     // one byte too far, so no tail goes unseen.
     const auto batch = system.readFile(request.batchPath, expected.size() + 1);

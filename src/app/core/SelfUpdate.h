@@ -34,6 +34,9 @@ inline constexpr std::string_view kKeptSuffix = ".update-old";
 // "@echo off\r\nTaskkill /f /im " + exe + "\r\nDel " + exe + ... + "\r\nExit": the batch for
 // an executable of that file name (name only, no folder).
 std::string updateBatchText(std::string_view exeName);
+// The executable's file name as the batch names it: everything after the path's last "/"
+// or "\", its extension kept.
+std::string executableFileName(std::string_view path);
 
 // ---- Is it a program of this machine? ----------------------------------------------------
 

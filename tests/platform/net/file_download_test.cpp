@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/net/ConnectTo.h"
 #include "platform/net/FileDownload.h"
 #include "platform/trace.h"
 #include "support/SoundSite.h"
@@ -150,6 +151,28 @@ TEST_F(FileDownloadTest, NoServerNoAddressAndTracingEachEndWithoutAFile) {
     EXPECT_EQ(trace::texts("http-request"), (std::vector<std::string>{"GET " + site_.address("/new.bin")}));
     EXPECT_FALSE(std::filesystem::exists(target()));
     EXPECT_TRUE(site_.requests().empty());
+}
+
+// Over https the file arrives only from a server whose certificate is trusted.
+TEST_F(FileDownloadTest, HttpsNeedsACertificateThatIsTrusted) {
+    const std::string pem = (folder_ / "site.pem").string();
+    ASSERT_TRUE(site_.enableTls(pem));
+    site_.serve("/new.bin", std::string(5000, 'n'));
+    for (const bool trusted : {false, true}) {
+        log_.events.clear();
+        setTrustedCertificates(trusted ? pem : "");
+        TransferOptions options;
+        options.address = site_.tlsAddress("/new.bin");
+        options.localPath = target();
+        options.eventRoutine = log_.routine();
+        const auto task = DownloadTask::start(options);
+        ASSERT_TRUE(log_.waitFinished(5000));
+        const TransferResult result = task->result();
+        EXPECT_EQ(result.outcome, trusted ? TransferOutcome::Done : TransferOutcome::Failed) << result.error;
+        EXPECT_EQ(result.received, trusted ? 5000 : 0);
+    }
+    setTrustedCertificates("");
+    EXPECT_EQ(site_.requests().size(), 1u) << "the untrusted server heard no request";
 }
 
 TEST_F(FileDownloadTest, StoppingATaskEndsItsTransfer) {
