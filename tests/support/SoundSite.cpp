@@ -5,6 +5,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -342,6 +343,8 @@ struct SoundSite::TlsFront {
 };
 
 bool SoundSite::enableTls(const std::string& pemFile) {
+    // TLS writes go through write(2): a client that has gone must not end the test program.
+    ::signal(SIGPIPE, SIG_IGN);
     auto front = std::make_unique<TlsFront>();
     front->sitePort = port_;
     if (!makeSelfSignedCertificate(front->key, front->cert) || !writeCertificatePem(front->cert.get(), pemFile))

@@ -129,13 +129,26 @@ std::string addressRefusal(std::string_view address) {
     std::string scheme = trimmed.substr(0, 8);
     for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     if (trimmed.size() > 8 && scheme == "https://") return {};
-    return "更新失败:新版本地址不是https安全地址";
+    return "更新失败:地址不是https安全地址";
 }
 
 std::string downloadRefusal(const platform::net::TransferResult& result, std::string_view fileHead) {
+    using platform::net::TransferFailure;
     using platform::net::TransferOutcome;
-    if (result.outcome != TransferOutcome::Done)
-        return "更新失败:下载未完成" + (result.error.empty() ? std::string() : "(" + result.error + ")");
+    if (result.outcome == TransferOutcome::Failed) {
+        switch (result.failure) {
+        case TransferFailure::Connect:
+            return "更新失败:无法连接服务器";
+        case TransferFailure::Certificate:
+            return "更新失败:服务器证书不可信";
+        case TransferFailure::TimedOut:
+            return "更新失败:服务器无响应";
+        default:
+            return "更新失败:下载中断";
+        }
+    }
+    if (result.outcome == TransferOutcome::NoFile) return "更新失败:无法写入文件";
+    if (result.outcome != TransferOutcome::Done) return "更新失败:下载未完成";
     if (result.statusCode < 200 || result.statusCode > 299)
         return "更新失败:服务器返回" + std::to_string(result.statusCode);
     if (result.announced < 0 || result.received != result.announced)

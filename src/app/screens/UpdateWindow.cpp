@@ -17,6 +17,7 @@
 #include "platform/kernel/process.h"
 #include "platform/shell/launch.h"
 #include "platform/win/win.h"
+#include "ui/window/HostAnimation.h"
 
 namespace sonivex {
 
@@ -28,6 +29,7 @@ constexpr ColorRef kShadowColour{0x606060};
 constexpr int kShadowSize = 6;
 constexpr std::int32_t kWhite = 0xFFFFFF, kNotesColour = 0x606060, kNotesBorder = 0xC0C0C0;
 constexpr int kBandHeight = 40;
+constexpr int kFailureWidth = 220, kFailureHeight = 48;
 
 Hwnd& formWindow() {
     static Hwnd window;
@@ -94,6 +96,7 @@ void bindUpdateFrame(Hwnd window) {
     args.dragMove = 1;
     args.showTitle = 0;
     args.captionButtons = CAPTION_BUTTON_CLOSE;
+    args.showEffect = SHOW_FADE;
     globals().updateFrame.attach(window, args);
     setWindowShadow(window, kShadowColour, kShadowSize);
 }
@@ -102,6 +105,8 @@ void createLabel(LabelElement& label, Hwnd window, int left, int top, int width,
     LabelCreateArgs args;
     args.left = left, args.top = top, args.width = width;
     args.caption = text;
+    // A reason for a failed update may take a second line.
+    args.multiLine = 1;
     label.create(window, args);
 }
 
@@ -158,7 +163,9 @@ void showUpdateFailure(const std::string& why) {
     stopUpdateTimer();
     AppGlobals& g = globals();
     if (g.updateLabels[1].isCreated()) {
-        g.updateLabels[1].width(360);
+        // Beside the manual download button, which stays the way out, on up to two lines.
+        g.updateLabels[1].width(kFailureWidth);
+        g.updateLabels[1].height(kFailureHeight);
         g.updateLabels[1].caption(why);
     }
 }
@@ -238,7 +245,11 @@ void openUpdateWindow() {
     static const TIMERPROC tick = MakeTimerProc([](Hwnd, UINT, std::intptr_t, DWORD) { onUpdateTimer(); });
     SetTimer(window, kUpdateTimerId, kUpdateTimerPeriodMs, tick);
     onUpdateWindowCreated(window);
-    ShowWindow(window, SW_SHOWNORMAL);
+    // The first show gives the bound form the size report it paints its first picture on,
+    // and the picture is made at once: the download's first event may change an element
+    // before a queued paint would come.
+    showMainForm(window);
+    UpdateWindow(window);
 }
 
 void onUpdateWindowCreated(Hwnd window) {

@@ -95,6 +95,24 @@ void setOptions(CURL* curl, const TransferOptions& o, const std::string& address
     if (o.speedLimit > 0) curl_easy_setopt(curl, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(o.speedLimit));
 }
 
+TransferFailure failureOf(CURLcode code, bool stalled) {
+    if (stalled) return TransferFailure::TimedOut;
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+        return TransferFailure::Connect;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+        return TransferFailure::Certificate;
+    case CURLE_OPERATION_TIMEDOUT:
+        return TransferFailure::TimedOut;
+    default:
+        return TransferFailure::Broken;
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<DownloadTask> DownloadTask::start(const TransferOptions& options) {
@@ -158,6 +176,7 @@ void DownloadTask::run() {
             result.outcome = TransferOutcome::Stopped;
         } else {
             result.outcome = TransferOutcome::Failed;
+            result.failure = failureOf(code, progress.stalled);
             result.error = progress.stalled ? "no data within the receive time-out" : curl_easy_strerror(code);
         }
     }

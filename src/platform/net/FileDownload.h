@@ -67,11 +67,21 @@ enum class TransferOutcome {
     Stopped,     // ended by stop()
 };
 
+// Why a transfer failed (outcome Failed).
+enum class TransferFailure {
+    None,
+    Connect,      // the server could not be reached
+    Certificate,  // the server's certificate was not trusted
+    TimedOut,     // no connection, or no data, within the time-outs
+    Broken,       // the connection broke off or the answer was not readable
+};
+
 struct TransferResult {
     TransferOutcome outcome = TransferOutcome::Running;
     int statusCode = 0;             // the final response's HTTP status; 0 without one
     std::int64_t announced = -1;    // Content-Length of the final response; -1 when none
     std::int64_t received = 0;      // body bytes written to the local file
+    TransferFailure failure = TransferFailure::None;
     std::string error;              // curl's reason when the transfer failed
 };
 

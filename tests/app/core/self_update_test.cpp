@@ -127,7 +127,13 @@ TEST(UpdateVerdicts, AFileReplacesTheProgramOnlyWhenWholeSuccessfulAndAProgramOf
     };
     TransferResult stalled = done(200, 10000, 3000);
     stalled.outcome = TransferOutcome::Failed;
-    stalled.error = "no data within the receive time-out";
+    stalled.failure = platform::net::TransferFailure::TimedOut;
+    TransferResult untrusted = stalled;
+    untrusted.failure = platform::net::TransferFailure::Certificate;
+    TransferResult broken = stalled;
+    broken.failure = platform::net::TransferFailure::Broken;
+    TransferResult traced;
+    traced.outcome = TransferOutcome::Traced;
     struct Row {
         const char* name;
         TransferResult result;
@@ -143,7 +149,10 @@ TEST(UpdateVerdicts, AFileReplacesTheProgramOnlyWhenWholeSuccessfulAndAProgramOf
         {"no length announced", done(200, -1, 5000), program, "5000/?"},
         {"html page", done(200, 300, 300), "<html><body>new version</body></html>", "不是程序"},
         {"other machine", done(200, 5000, 5000), elfHead(kOwnClass, 1, 2, kOtherMachine), "不适用于本机"},
-        {"stalled", stalled, program, "receive time-out"},
+        {"stalled", stalled, program, "无响应"},
+        {"untrusted certificate", untrusted, program, "证书不可信"},
+        {"connection broke off", broken, program, "下载中断"},
+        {"not made", traced, program, "下载未完成"},
     };
     for (const Row& row : rows) {
         const std::string reason = downloadRefusal(row.result, row.head);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/core/SelfUpdate.h"
+#include "app/screens/AppLook.h"
 #include "app/screens/MainStartup.h"
 #include "app/screens/UpdateWindow.h"
 #include "app/screens/WindowShadow.h"
@@ -21,6 +22,7 @@
 #include "platform/kernel/folders.h"
 #include "platform/net/ConnectTo.h"
 #include "platform/shell/launch.h"
+#include "support/Artifacts.h"
 #include "support/SoundSite.h"
 #include "app/screens/Navigation.h"
 #include "app/support/MainWindowScene.h"
@@ -88,6 +90,21 @@ protected:
         return {w.left + (r.left + r.right) / 2, w.top + (r.top + r.bottom) / 2};
     }
 
+    // The window's picture once its first show has run, also as a PNG in artifacts/.
+    const Surface* shot(const std::string& name) {
+        for (int i = 0; i < 50; ++i) {
+            clock_->advance(10);
+            pump();
+        }
+        const Surface* shown = headless::shownPicture(updateWindow());
+        if (shown == nullptr) return nullptr;
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < shown->height; ++y)
+            for (int x = 0; x < shown->width; ++x) pixels.push_back(shown->row(y)[x] & 0xFFFFFF);
+        sxtest::saveArtifactPng(pixels, shown->width, shown->height, name);
+        return shown;
+    }
+
     int exits_ = 0;
 };
 
@@ -129,6 +146,14 @@ TEST_F(UpdateWindowTest, TheWindowShowsItsElementsInTheirPlaces) {
     EXPECT_EQ(g().updateLabels[0].getFont().colour, 0xFFFFFF);
     EXPECT_EQ(g().updateLabels[1].getFont().colour, 0x606060);
     EXPECT_EQ(g().updateLabels[1].getFont().size, 14);
+
+    // The picture: the band in the skin colour above the white body.
+    const Surface* shown = shot("update_window.png");
+    ASSERT_NE(shown, nullptr);
+    const std::uint32_t skin = appLook().skinColour.value;
+    const std::uint32_t skinRgb = ((skin & 0xFF) << 16) | (skin & 0xFF00) | ((skin >> 16) & 0xFF);
+    EXPECT_EQ(shown->row(20)[200] & 0xFFFFFF, skinRgb) << "the band";
+    EXPECT_EQ(shown->row(260)[5] & 0xFFFFFF, 0xFFFFFFu) << "the body";
 }
 
 TEST_F(UpdateWindowTest, OnlyTheSwitchOnAnnouncesAnUpdate) {
@@ -251,11 +276,11 @@ TEST_F(UpdateDownloadTest, EveryBadDownloadLeavesTheProgramRunningAndSaysWhy) {
     };
     const Row rows[] = {
         {"not found", site_.tlsAddress("/missing"), "404"},
-        {"cut short", site_.tlsAddress("/cut"), "下载未完成"},
+        {"cut short", site_.tlsAddress("/cut"), "下载中断"},
         {"html page", site_.tlsAddress("/page"), "不是程序"},
         {"other machine", site_.tlsAddress("/arm"), "不适用于本机"},
         {"plain http", site_.address("/good"), "https"},
-        {"untrusted certificate", "https://localhost:" + site_.tlsAddress("").substr(18) + "/good", "下载未完成"},
+        {"untrusted certificate", "https://localhost:" + site_.tlsAddress("").substr(18) + "/good", "证书不可信"},
     };
     for (const Row& row : rows) {
         announce(row.address);
@@ -266,6 +291,7 @@ TEST_F(UpdateDownloadTest, EveryBadDownloadLeavesTheProgramRunningAndSaysWhy) {
         EXPECT_FALSE(runFileExists("5update.bat")) << row.name;
         EXPECT_FALSE(runFileExists("KORVEL5.exe.tmp")) << row.name << ": nothing of a refused file is kept";
         EXPECT_EQ(TrayIcons().size(), 1u) << row.name << ": the program goes on";
+        if (row.address.ends_with("/cut")) shot("update_window_refused.png");
         DestroyWindow(updateWindow());
         pump();
     }
@@ -282,7 +308,7 @@ TEST_F(UpdateDownloadTest, AStalledServerIsGivenUpAfterTheReceiveTimeOut) {
     pump();
     EXPECT_EQ(g().updateProgressBar.setPosition(), 30);
     ASSERT_TRUE(pumpUntil([&] { return ended(); }, 15000));
-    EXPECT_NE(statusText().find("下载未完成"), std::string::npos) << statusText();
+    EXPECT_NE(statusText().find("无响应"), std::string::npos) << statusText();
     EXPECT_EQ(exits_, 0);
     EXPECT_FALSE(runFileExists("5update.bat"));
 }

@@ -102,12 +102,15 @@ TEST_F(FileDownloadTest, EveryOtherEndIsReportedByEventFourWithHowItEnded) {
         const char* name;
         const char* path;
         TransferOutcome outcome;
+        TransferFailure failure;
         int status;
         std::int64_t received;
     };
+    site_.misbehave("/cut.bin", SoundSite::Misbehaviour::CutShort);
     const Row rows[] = {
-        {"not found", "/missing.bin", TransferOutcome::Done, 404, 17},
-        {"stall mid-body", "/stall.bin", TransferOutcome::Failed, 200, 3000},
+        {"not found", "/missing.bin", TransferOutcome::Done, TransferFailure::None, 404, 17},
+        {"stall mid-body", "/stall.bin", TransferOutcome::Failed, TransferFailure::TimedOut, 200, 3000},
+        {"cut short", "/cut.bin", TransferOutcome::Failed, TransferFailure::Broken, 200, 3000},
     };
     for (const Row& row : rows) {
         log_.events.clear();
@@ -115,6 +118,7 @@ TEST_F(FileDownloadTest, EveryOtherEndIsReportedByEventFourWithHowItEnded) {
         ASSERT_TRUE(log_.waitFinished(5000)) << row.name;
         const TransferResult result = task->result();
         EXPECT_EQ(result.outcome, row.outcome) << row.name << " " << result.error;
+        EXPECT_EQ(result.failure, row.failure) << row.name;
         EXPECT_EQ(result.statusCode, row.status) << row.name;
         EXPECT_EQ(result.received, row.received) << row.name;
         EXPECT_EQ(log_.events.back().first, 4) << row.name;
@@ -130,6 +134,7 @@ TEST_F(FileDownloadTest, NoServerNoAddressAndTracingEachEndWithoutAFile) {
     auto task = DownloadTask::start(refused);
     ASSERT_TRUE(log_.waitFinished(5000));
     EXPECT_EQ(task->result().outcome, TransferOutcome::Failed);
+    EXPECT_EQ(task->result().failure, TransferFailure::Connect);
     EXPECT_NE(task->result().error, "");
 
     TransferOptions none;
@@ -169,6 +174,7 @@ TEST_F(FileDownloadTest, HttpsNeedsACertificateThatIsTrusted) {
         ASSERT_TRUE(log_.waitFinished(5000));
         const TransferResult result = task->result();
         EXPECT_EQ(result.outcome, trusted ? TransferOutcome::Done : TransferOutcome::Failed) << result.error;
+        EXPECT_EQ(result.failure, trusted ? TransferFailure::None : TransferFailure::Certificate);
         EXPECT_EQ(result.received, trusted ? 5000 : 0);
     }
     setTrustedCertificates("");
