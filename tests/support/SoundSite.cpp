@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "support/SitePages.h"
@@ -48,6 +49,23 @@ int listenOnLoopback(int& port) {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     port = ntohs(address.sin_port);
     return fd;
+}
+
+// Accepts connections until stop, each served on a thread of its own (kept in threads
+// under the mutex) and closed after it.
+void acceptConnections(int listener, const std::atomic<bool>& stop, std::mutex& mutex,
+                       std::vector<std::thread>& threads, const std::function<void(int)>& serve) {
+    while (!stop) {
+        pollfd waiting{listener, POLLIN, 0};
+        if (::poll(&waiting, 1, 20) <= 0) continue;
+        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        std::lock_guard<std::mutex> guard(mutex);
+        threads.emplace_back([serve, fd] {
+            serve(fd);
+            ::close(fd);
+        });
+    }
 }
 
 }  // namespace
@@ -142,17 +160,7 @@ bool SoundSite::pause(int ms) const {
 }
 
 void SoundSite::acceptLoop() {
-    while (!stop_) {
-        pollfd waiting{listener_, POLLIN, 0};
-        if (::poll(&waiting, 1, 20) <= 0) continue;
-        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
-        std::lock_guard<std::mutex> guard(mutex_);
-        connections_.emplace_back([this, fd] {
-            handle(fd);
-            ::close(fd);
-        });
-    }
+    acceptConnections(listener_, stop_, mutex_, connections_, [this](int fd) { handle(fd); });
 }
 
 bool SoundSite::sendAll(int fd, std::string_view bytes) {
@@ -289,17 +297,7 @@ struct SoundSite::TlsFront {
     }
 
     void acceptLoop() {
-        while (!stop) {
-            pollfd waiting{listener, POLLIN, 0};
-            if (::poll(&waiting, 1, 20) <= 0) continue;
-            const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) continue;
-            std::lock_guard<std::mutex> guard(mutex);
-            relays.emplace_back([this, fd] {
-                relay(fd);
-                ::close(fd);
-            });
-        }
+        acceptConnections(listener, stop, mutex, relays, [this](int fd) { relay(fd); });
     }
 
     // The handshake, then bytes both ways until either side closes or the front stops.

@@ -61,17 +61,6 @@ LRESULT formProc(Hwnd window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(window, message, wParam, lParam);
 }
 
-bool registerFormClass() {
-    WNDCLASSEX existing;
-    if (GetClassInfoEx(GetModuleHandle(nullptr), kUpdateFormClass, &existing)) return true;
-    WNDCLASSEX wc;
-    wc.lpszClassName = kUpdateFormClass;
-    wc.lpfnWndProc = WndProcFromFunction(&formProc);
-    wc.hInstance = GetModuleHandle(nullptr);
-    wc.hCursor = LoadCursor(Hmodule(), IDC_ARROW);
-    return RegisterClassEx(wc) != 0;
-}
-
 std::intptr_t closeRoutine() {
     static const std::intptr_t routine = RegisterCallable(
         [](const std::intptr_t* a, int) -> std::intptr_t { return onUpdateWindowClose(Hwnd(a[0])); }, 1);
@@ -236,7 +225,7 @@ void announceNewVersion(const std::string& url, const std::string& notes) {
 }
 
 void openUpdateWindow() {
-    if (formWindow() || !registerFormClass()) return;
+    if (formWindow() || !registerFormClass(kUpdateFormClass, &formProc)) return;
     const Rect r = kUpdateFormRect;
     const Hwnd window = CreateWindowEx(WS_EX_APPWINDOW, kUpdateFormClass, "", WS_POPUP | WS_SYSMENU, r.left, r.top,
                                        r.width(), r.height(), mainForm(), 0, GetModuleHandle(nullptr), 0);
