@@ -4,6 +4,7 @@
 // refused with its reason on the window and the program goes on.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "support/Artifacts.h"
 #include "support/SoundSite.h"
 #include "app/screens/Navigation.h"
+#include "app/screens/SkinColour.h"
 #include "app/support/MainWindowScene.h"
 
 namespace sonivex {
@@ -202,6 +204,40 @@ TEST_F(UpdateWindowTest, ClosingTheWindowSavesRemovesTheTrayIconAndEnds) {
     EXPECT_TRUE(TrayIcons().empty());
     EXPECT_EQ(trace::texts("tray-remove"), (std::vector<std::string>{"Sonivex"}));
     EXPECT_TRUE(trace::texts(trace::kStartProgram).empty());
+}
+
+// The closing road for real, in a child process: the program ends with exit code 0.
+TEST_F(UpdateWindowTest, ClosingEndsTheProcessWithCodeZero) {
+    announce(kHttpsUpdate);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setUpdateExitForTesting(nullptr);
+        onUpdateWindowClose(updateWindow());
+        ::_exit(99);  // the handler returned: no exit took place
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A new skin colour reaches the open update window: its band, its button and its bar.
+TEST_F(UpdateWindowTest, TheSkinColourRecoloursTheWindow) {
+    announce(kHttpsUpdate);
+    g().updateProgressBar.setPosition(50);
+    appLook().skinColour = ColorRef(0x2080F0);  // RGB F0 80 20
+    applySkinColour();
+    const Surface* shown = shot("update_window_skin.png");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->row(20)[200] & 0xFFFFFF, 0xF08020u) << "the band";
+    for (const Point p : {Point{243, 315}, Point{372, 325}})
+        EXPECT_EQ(shown->row(p.y)[p.x] & 0xFFFFFF, 0xF08020u) << "the manual download button at " << p.x << "," << p.y;
+    // The bar's fill runs from white at its top to the skin colour at its bottom.
+    const std::uint32_t fill = shown->row(281)[60] & 0xFFFFFF;
+    for (const int shift : {16, 8, 0})
+        EXPECT_NEAR(static_cast<int>((fill >> shift) & 0xFF), static_cast<int>((0xF08020u >> shift) & 0xFF), 16)
+            << "the progress bar's fill, channel at bit " << shift;
 }
 
 TEST_F(UpdateWindowTest, APlainHttpAddressIsNeverFetched) {
