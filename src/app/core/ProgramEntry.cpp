@@ -153,6 +153,7 @@ std::optional<int> runUpdateHelperIfAsked(const std::vector<std::string>& utf8Ar
     }
     const HelperResult result = carryOutUpdate(*request, executable, systemUpdateHelper());
     if (!result.failure.empty()) std::fprintf(stderr, "update: %s\n", result.failure.c_str());
+    if (result.restartedOld) std::fprintf(stderr, "update: the old program was started again\n");
     return result.started ? 0 : 1;
 }
 

@@ -178,7 +178,11 @@ std::optional<HelperRequest> parseHelperArguments(const std::vector<std::string>
     return request;
 }
 
-HelperResult carryOutUpdate(const HelperRequest& request, const std::string& executable, UpdateHelperSystem& system) {
+namespace {
+
+// The steps after the old program has ended; the result says what stopped them.
+HelperResult replaceExecutable(const HelperRequest& request, const std::string& executable,
+                               UpdateHelperSystem& system) {
     const std::string folder = folderOf(request.batchPath);
     const std::string downloaded = folder + "/" + std::string(kUpdateTempName);
     const std::string expected = updateBatchText(executableFileName(executable));
@@ -186,8 +190,6 @@ HelperResult carryOutUpdate(const HelperRequest& request, const std::string& exe
     // one byte too far, so no tail goes unseen.
     const auto batch = system.readFile(request.batchPath, expected.size() + 1);
     if (!batch || *batch != expected) return failed("the batch file is not this program's update batch");
-    if (!system.waitForProcessEnd(request.oldProcessId, kOldProcessWaitMs))
-        return failed("the old program did not end");
     const auto head = system.readFile(downloaded, kImageHeadBytes);
     if (!head || checkExecutableImage(*head) != ImageCheck::Executable)
         return failed("the downloaded file is not a program of this machine");
@@ -219,6 +221,18 @@ HelperResult carryOutUpdate(const HelperRequest& request, const std::string& exe
     system.remove(kept);
     system.remove(downloaded);
     system.remove(request.batchPath);
+    return result;
+}
+
+}  // namespace
+
+HelperResult carryOutUpdate(const HelperRequest& request, const std::string& executable, UpdateHelperSystem& system) {
+    if (!system.waitForProcessEnd(request.oldProcessId, kOldProcessWaitMs))
+        return failed("the old program did not end");
+    HelperResult result = replaceExecutable(request, executable, system);
+    // The old program has ended: when the update stops, it is started again, so that the
+    // user is not left without it.
+    if (!result.started && !result.replaced) result.restartedOld = system.start(executable, {});
     return result;
 }
 

@@ -5,9 +5,9 @@
 // The downloaded file lands in the run directory as "KORVEL5.exe.tmp", and "5update.bat"
 // is written beside it as the program has always written it. The batch is not run by a
 // shell: the program starts itself again with kUpdateHelperFlag, the batch's path and its
-// own process id, and that helper carries the batch out. It checks that the batch is the
-// text this program writes for its own executable, waits for the old process by its id
-// (never ending processes by name), checks the new file again, puts it beside the
+// own process id, and that helper carries the batch out. It waits for the old process by
+// its id (never ending processes by name), checks that the batch is the text this program
+// writes for its own executable, checks the new file again, puts it beside the
 // executable and renames it over it in one step, keeping the old executable under a second
 // name until the new one has started, and starts it with an argument vector.
 #pragma once
@@ -103,12 +103,14 @@ public:
 struct HelperResult {
     bool replaced = false;  // the executable is the new program
     bool started = false;   // and it was started
+    bool restartedOld = false;  // the update stopped and the old program was started again
     std::string failure;    // what stopped the update, empty when it went through
 };
 
-// Carries out the batch for the executable at that path (GBK). Whatever fails before the
-// rename leaves the executable untouched; a new program that cannot be started is
-// replaced by the old one again.
+// Carries out the batch for the executable at that path (GBK), once the old process has
+// ended. Whatever fails before the rename leaves the executable untouched; a new program
+// that cannot be started is replaced by the old one again; and whenever the update stops,
+// the old program is started again.
 HelperResult carryOutUpdate(const HelperRequest& request, const std::string& executable, UpdateHelperSystem& system);
 
 // The system's own steps (platform calls).

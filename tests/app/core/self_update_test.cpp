@@ -267,19 +267,19 @@ TEST_F(HelperSteps, AGoodUpdateWaitsForTheOldProcessSwapsByRenameAndStartsTheNew
     EXPECT_EQ(system.files.size(), 1u);
 }
 
-TEST_F(HelperSteps, EveryFailureLeavesTheOldProgramInPlace) {
+TEST_F(HelperSteps, EveryFailureLeavesTheOldProgramInPlaceAndStartsItAgain) {
     struct Row {
         const char* name;
         std::function<void(RecordingSystem&)> arrange;
         std::string failureHas;
-        bool waited;
+        bool oldEnded;
     };
     const Row rows[] = {
-        {"batch for another name", [](RecordingSystem& s) { s.files[kBatch] = updateBatchText("other"); }, "batch", false},
+        {"batch for another name", [](RecordingSystem& s) { s.files[kBatch] = updateBatchText("other"); }, "batch", true},
         {"batch with a command added",
-         [](RecordingSystem& s) { s.files[kBatch] = updateBatchText("sonivex") + "\r\nDel /f *"; }, "batch", false},
-        {"no batch", [](RecordingSystem& s) { s.files.erase(kBatch); }, "batch", false},
-        {"old process stays", [](RecordingSystem& s) { s.processEnds = false; }, "did not end", true},
+         [](RecordingSystem& s) { s.files[kBatch] = updateBatchText("sonivex") + "\r\nDel /f *"; }, "batch", true},
+        {"no batch", [](RecordingSystem& s) { s.files.erase(kBatch); }, "batch", true},
+        {"old process stays", [](RecordingSystem& s) { s.processEnds = false; }, "did not end", false},
         {"download gone", [](RecordingSystem& s) { s.files.erase(kTmp); }, "not a program", true},
         {"download for another machine",
          [](RecordingSystem& s) { s.files[kTmp] = elfHead(kOwnClass, 1, 2, kOtherMachine); }, "not a program", true},
@@ -297,8 +297,15 @@ TEST_F(HelperSteps, EveryFailureLeavesTheOldProgramInPlace) {
         EXPECT_NE(result.failure.find(row.failureHas), std::string::npos) << row.name << ": " << result.failure;
         EXPECT_EQ(system.files[kExe], "old program") << row.name;
         EXPECT_FALSE(system.files.count(std::string(kExe) + ".update-new")) << row.name;
-        EXPECT_EQ(!system.log.empty() && system.log.front().starts_with("wait"), row.waited) << row.name;
-        for (const std::string& step : system.log) EXPECT_FALSE(step.starts_with("start")) << row.name;
+        EXPECT_EQ(system.log.front(), "wait 777 30000") << row.name << ": nothing is done before the old one ends";
+        // Once the old program has ended it is started again; while it runs, never a second.
+        EXPECT_EQ(result.restartedOld, row.oldEnded) << row.name;
+        int starts = 0;
+        for (const std::string& step : system.log) starts += step.starts_with("start") ? 1 : 0;
+        EXPECT_EQ(starts, row.oldEnded ? 1 : 0) << row.name;
+        if (row.oldEnded) {
+            EXPECT_EQ(system.log.back(), "start /opt/sx/sonivex (0 arguments)") << row.name;
+        }
     }
 }
 
@@ -308,7 +315,12 @@ TEST_F(HelperSteps, ANewProgramThatCannotStartGivesTheOldOneItsNameBack) {
     EXPECT_FALSE(result.started);
     EXPECT_FALSE(result.replaced);
     EXPECT_EQ(system.files.at(kExe), "old program");
-    EXPECT_EQ(system.log.back(), "replace /opt/sx/sonivex.update-old /opt/sx/sonivex");
+    const std::vector<std::string> ending(system.log.end() - 3, system.log.end());
+    EXPECT_EQ(ending, (std::vector<std::string>{"start /opt/sx/sonivex (0 arguments)",
+                                                "replace /opt/sx/sonivex.update-old /opt/sx/sonivex",
+                                                "start /opt/sx/sonivex (0 arguments)"}))
+        << "the new one tried, the old one back and tried again";
+    EXPECT_FALSE(result.restartedOld);
     EXPECT_TRUE(system.files.count(kBatch)) << "the batch stays for another try";
 }
 

@@ -2,7 +2,7 @@
 // an "old" process that then ends, it waits for it, puts the downloaded program in place of
 // the executable and starts it (a tiny stand-in program plays the new version). A batch or
 // a download that is not right leaves the executable as it was, still working, and says
-// why on the standard error.
+// why on the standard error, and the old program is started again.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +13,11 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <memory>
 #include <thread>
+
+#include "platform/kernel/process.h"
+#include "support/EnvVar.h"
 
 namespace sonivex {
 namespace {
@@ -56,10 +60,29 @@ protected:
         fs::create_hard_link(SX_PROGRAM_PATH, exe(), linked);
         if (linked) fs::copy_file(SX_PROGRAM_PATH, exe());
         ::setenv("SX_UPDATE_MARKER", marker().c_str(), 1);
+        // A program started again after a stopped update finds another instance holding
+        // the lock and gives way at once, without a window.
+        fs::create_directories(root_ / "runtime");
+        fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+        runtime_ = std::make_unique<testutil::EnvVar>("XDG_RUNTIME_DIR", (root_ / "runtime").string());
+        dataHome_ = std::make_unique<testutil::EnvVar>("XDG_DATA_HOME", (root_ / "data").string());
+        instance_ = std::make_unique<platform::InstanceLock>("Sonivex");
+        ASSERT_TRUE(instance_->acquired());
     }
     void TearDown() override {
+        instance_.reset();
+        dataHome_.reset();
+        runtime_.reset();
         ::unsetenv("SX_UPDATE_MARKER");
         fs::remove_all(root_);
+    }
+    // Whether a process runs the program at exe(), seen through /proc.
+    bool programRunning() const {
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            std::error_code ignored;
+            if (fs::read_symlink(entry.path() / "exe", ignored) == exe()) return true;
+        }
+        return false;
     }
 
     fs::path exe() const { return root_ / "bin" / "sonivex"; }
@@ -82,6 +105,8 @@ protected:
         return code.empty() ? -1 : std::stoi(code);
     }
     fs::path root_;
+    std::unique_ptr<testutil::EnvVar> runtime_, dataHome_;
+    std::unique_ptr<platform::InstanceLock> instance_;
 };
 
 TEST_F(ProgramUpdateTest, TheHelperPutsTheNewProgramInPlaceAndStartsIt) {
@@ -140,6 +165,10 @@ TEST_F(ProgramUpdateTest, AWrongBatchOrDownloadLeavesTheProgramInPlaceAndWorking
         EXPECT_EQ(fs::file_size(exe()), before) << row.name;
         EXPECT_FALSE(fs::exists(exe().string() + ".update-new")) << row.name;
         EXPECT_FALSE(fs::exists(exe().string() + ".update-old")) << row.name;
+        EXPECT_NE(errors.find("the old program was started again"), std::string::npos) << row.name << ": " << errors;
+        for (int waited = 0; waited < 5000 && programRunning(); waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(programRunning()) << row.name << ": the program started again gave way to the running one";
         // Still the program: it answers its helper flag.
         EXPECT_EQ(runShell(exe().string() + " --carry-out-update", &errors), 1) << row.name;
         EXPECT_NE(errors.find("update:"), std::string::npos) << row.name;
