@@ -9,11 +9,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/core/HotkeyText.h"
 #include "app/core/PlayerConfig.h"
 #include "app/core/PlayerEngine.h"
+#include "platform/net/FileDownload.h"
 #include "platform/types.h"
 #include "ui/containers/ComboBox.h"
 #include "ui/containers/PopupMenu.h"
@@ -151,6 +153,12 @@ struct AppGlobals {
     std::array<ButtonElement, 8> linksButtons;
 
     ProgramValues values;
+
+    // ---- The self-update's records ----
+    // The options handed to the download facility and the running update task; the task
+    // goes with the globals, which stops its transfer and waits for its thread.
+    platform::net::TransferOptions transferOptions;
+    std::shared_ptr<platform::net::DownloadTask> updateTask;
 };
 
 // The objects; only between initGlobals and freeGlobals.

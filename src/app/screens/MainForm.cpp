@@ -41,21 +41,21 @@ LRESULT formProc(Hwnd window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(window, message, wParam, lParam);
 }
 
-bool registerFormClass() {
+}  // namespace
+
+bool registerFormClass(const char* className, WndProcFn procedure) {
     WNDCLASSEX existing;
-    if (GetClassInfoEx(GetModuleHandle(nullptr), kMainFormClass, &existing)) return true;
+    if (GetClassInfoEx(GetModuleHandle(nullptr), className, &existing)) return true;
     WNDCLASSEX wc;
-    wc.lpszClassName = kMainFormClass;
-    wc.lpfnWndProc = WndProcFromFunction(&formProc);
+    wc.lpszClassName = className;
+    wc.lpfnWndProc = WndProcFromFunction(procedure);
     wc.hInstance = GetModuleHandle(nullptr);
     wc.hCursor = LoadCursor(Hmodule(), IDC_ARROW);
     return RegisterClassEx(wc) != 0;
 }
 
-}  // namespace
-
 Hwnd loadMainForm(FormCreatedHandler created) {
-    if (!registerFormClass()) return Hwnd();
+    if (!registerFormClass(kMainFormClass, &formProc)) return Hwnd();
     const Rect r = kMainFormRect;
     const Hwnd window = CreateWindowEx(WS_EX_APPWINDOW, kMainFormClass, "", WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU,
                                        r.left, r.top, r.width(), r.height(), Hwnd(), 0, GetModuleHandle(nullptr), 0);
