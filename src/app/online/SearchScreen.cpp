@@ -16,6 +16,7 @@
 #include "app/screens/Navigation.h"
 #include "app/screens/ScreenElements.h"
 #include "app/screens/SoundStore.h"
+#include "app/screens/WebAddresses.h"
 #include "platform/shell/launch.h"
 #include "platform/win/Clock.h"
 #include "platform/win/win.h"
@@ -154,15 +155,6 @@ void showCategoryOfClickedRow() {
     if (row == 0) return;
     g.values.currentCategory = row;
     showCategorySounds(row);
-}
-
-// The site's address may come without a scheme; the browser is only handed web addresses.
-void openWebAddress(const std::string& address) {
-    platform::openAddress(platform::isWebAddress(address) ? address : "http://" + address);
-}
-
-std::string feedbackAddress() {
-    return "https://chat.sonivex.example/msgrd?v=3&uin=" + startupConfig().makerContact + "&site=qq&menu=yes";
 }
 
 void markPageButtons(ButtonElement* current, const std::string& indexText) {

@@ -5,6 +5,7 @@
 
 #include "app/globals/AppGlobals.h"
 #include "app/screens/ListRows.h"
+#include "app/screens/MiniWindow.h"
 #include "app/screens/SoundStore.h"
 #include "app/screens/TrayIcon.h"
 #include "base/TextUtils.h"
@@ -122,9 +123,7 @@ void onTrayEvent(int code) {
             ShowWindowAsync(main, SW_HIDE);
             return;
         }
-        // The mini window and the main window are never shown together.
-        if (g.miniWindowFrame.isCreated() == 1) g.miniWindowFrame.closeNow();
-        ShowWindowAsync(main, SW_SHOWNORMAL);
+        showMainWindowInsteadOfMini();
     } else if (code == kTrayRightClick) {
         g.popupMenus[MENU_MAIN].popup({}, {}, 1, kTrayMenuOffset);
     }
