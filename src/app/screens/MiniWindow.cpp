@@ -11,9 +11,7 @@
 #include "app/screens/MainStartup.h"
 #include "app/screens/MainWindowState.h"
 #include "app/screens/SoundPlayback.h"
-#include "base/FileUtils.h"
 #include "base/TextUtils.h"
-#include "platform/kernel/files.h"
 #include "platform/win/Callables.h"
 #include "platform/win/win.h"
 #include "ui/core/ComponentFonts.h"
@@ -48,8 +46,6 @@ int slotOfElement(int elementIndex) {
     }
     return 0;
 }
-
-bool soundFileThere(const std::string& path) { return !path.empty() && fileExists(path) && !isFolder(path); }
 
 template <typename Body>
 Routine routineOf(Body body, int argumentCount) {

@@ -160,7 +160,7 @@ TEST_F(MainMenusTest, ShowWindowBringsTheMainWindowBackInPlaceOfTheMiniWindow) {
 }
 
 // "选项设置" and "关于我们" show the settings panel's two parts with their navigation
-// buttons checked, from the tray too.
+// buttons checked, also from the mini window.
 TEST_F(MainMenusTest, SettingsAndAboutShowTheirPartOfTheSettingsPanel) {
     const struct {
         const char* name;
@@ -175,10 +175,12 @@ TEST_F(MainMenusTest, SettingsAndAboutShowTheirPartOfTheSettingsPanel) {
         SCOPED_TRACE(row.name);
         restoreNavPage(3);
         ShowWindow(form(), SW_HIDE);
+        enterMiniMode();
         pump();
         mainMenu(row.position);
         pump();
         EXPECT_TRUE(IsWindowVisible(form()));
+        EXPECT_FALSE(g().miniWindowFrame.isCreated()) << "in place of the mini window";
         EXPECT_EQ(g().pageTabs[0].currentPage(), 5);
         for (int n = 1; n <= kNavButtonCount; ++n)
             EXPECT_EQ(g().navButtons[static_cast<std::size_t>(n - 1)].checked(), n == row.navButton ? 1 : 0) << n;
