@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -233,6 +234,33 @@ private:
     pid_t pid_ = -1;
     std::vector<pid_t> pacers_;
     mutable int runs_ = 0;
+};
+
+// One server for the tests of a suite: started from SetUpTestSuite, stopped from
+// TearDownTestSuite, after which SDL is pointed back at the driver it had ("dummy" when it
+// had none). Used like a pointer to the server.
+class SuitePulseServer {
+public:
+    void start() {
+        const char* driver = std::getenv("SDL_AUDIODRIVER");
+        savedDriver_ = driver ? driver : "";
+        server_ = std::make_unique<PulseServer>();
+        started_ = server_->start();
+    }
+    void stop() {
+        server_.reset();
+        ::unsetenv("PULSE_SERVER");
+        ::setenv("SDL_AUDIODRIVER", savedDriver_.empty() ? "dummy" : savedDriver_.c_str(), 1);
+    }
+    // Whether the first start succeeded.
+    bool started() const { return started_; }
+    PulseServer& operator*() const { return *server_; }
+    PulseServer* operator->() const { return server_.get(); }
+
+private:
+    std::unique_ptr<PulseServer> server_;
+    bool started_ = false;
+    std::string savedDriver_;
 };
 
 }  // namespace sxtest

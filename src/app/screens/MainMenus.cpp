@@ -72,12 +72,16 @@ void onSkinMenuCommand(int position) {
         return;
     }
     appLook().skinColour = colour;
-    PopupMenuElement& menu = g.popupMenus[MENU_SKIN];
-    for (const int item : {SKIN_MENU_DEFAULT, SKIN_MENU_CUSTOM}) menu.itemChecked(item, item == position ? 1 : 0);
+    checkSkinItem(position);
     const SettingsFile settings = appSettings();
     settings.write(settings::kSkinMenuItem, std::to_string(position));
     settings.write(settings::kSkinColour, std::to_string(colour.value));
     applySkinColour();
+}
+
+void checkSkinItem(int position) {
+    PopupMenuElement& menu = globals().popupMenus[MENU_SKIN];
+    for (const int item : {SKIN_MENU_DEFAULT, SKIN_MENU_CUSTOM}) menu.itemChecked(item, item == position ? 1 : 0);
 }
 
 }  // namespace sonivex

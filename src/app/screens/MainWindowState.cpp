@@ -14,6 +14,7 @@
 #include "app/screens/ListRows.h"
 #include "app/screens/LocalPage.h"
 #include "app/screens/MainStartup.h"
+#include "app/screens/MainMenus.h"
 #include "app/screens/MiniWindow.h"
 #include "app/screens/Navigation.h"
 #include "app/screens/OptionSwitches.h"
@@ -255,10 +256,7 @@ void loadMainWindowState() {
     } else {
         showMainWindowAtStart();
     }
-    PopupMenuElement& skinMenu = g.popupMenus[MENU_SKIN];
-    const int skinItem = settings.read(settings::kSkinMenuItem) == "2" ? 2 : 1;
-    // The two skin items are one radio run: checking one clears the other.
-    if (skinMenu.itemCount() >= 2) skinMenu.itemChecked(skinItem, 1);
+    checkSkinItem(settings.read(settings::kSkinMenuItem) == "2" ? SKIN_MENU_CUSTOM : SKIN_MENU_DEFAULT);
     if (settings.readFlag(settings::kCategoryListOpen, FlagWords::YesNo)) openCategoryList();
     restoreNavigation(settings);
     if (g.mainTextBoxes[1].isCreated()) g.mainTextBoxes[1].text(startupConfig().soundFolder);

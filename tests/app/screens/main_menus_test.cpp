@@ -46,20 +46,7 @@ protected:
         MainWindowScene::SetUp();
         if (HasFatalFailure()) return;
         setDialogProvider(&dialogs);
-        // Until the settings page is built into the page area, a panel of the same kind
-        // stands in for it, taller than the page so that it scrolls.
-        ScrollPanelElement& panel = g().settingsPanels[1];
-        if (!panel.isCreated()) {
-            ScrollPanelCreateArgs args;
-            args.parentIndex = g().pageTabs[0].getIndex();
-            args.width = 580, args.height = 417;
-            panel.create(form(), args);
-            PictureCreateArgs content;
-            content.parentIndex = panel.getIndex();
-            content.width = 500, content.height = 1400;
-            panelContent_.create(form(), content);
-            g().pageTabs[0].bindWindow(5, panel.getIndex());
-        }
+        ensureSettingsPanel();
         trace::clear();
     }
     void TearDown() override {
@@ -76,7 +63,6 @@ protected:
     }
 
     ColourAnswers dialogs;
-    PictureElement panelContent_;
 };
 
 TEST_F(MainMenusTest, TheLinkItemsOpenTheirAddressesAndTheSeparatorsNothing) {

@@ -21,7 +21,6 @@
 #include "ui/containers/MessageDialog.h"
 #include "ui/containers/openbox_suite.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -40,22 +39,14 @@ constexpr int kRate = PulseServer::kRate;
 
 class MiniWindowX11 : public testing::OpenboxSuite {
 protected:
-    static void SetUpTestSuite() {
-        const char* driver = std::getenv("SDL_AUDIODRIVER");
-        savedDriver_ = driver ? driver : "dummy";
-        server_ = new PulseServer();
-        started_ = server_->start();
-    }
+    static void SetUpTestSuite() { server_.start(); }
     static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-        ::unsetenv("PULSE_SERVER");
-        ::setenv("SDL_AUDIODRIVER", savedDriver_.c_str(), 1);
+        server_.stop();
         OpenboxSuite::TearDownTestSuite();
     }
 
     void SetUp() override {
-        if (!started_) GTEST_SKIP() << "no private sound server: " << server_->why();
+        if (!server_.started()) GTEST_SKIP() << "no private sound server: " << server_->why();
         startDesktop(10, 10, 0xFFFFFF);
         if (IsSkipped() || HasFailure()) return;
         root_ = std::filesystem::temp_directory_path() / ("sx-mini-x11-" + std::to_string(::getpid()));
@@ -113,9 +104,7 @@ protected:
     }
     static bool plays() { return globals().playerEngine.state() == PLAYER_STATE_PLAYING; }
 
-    static inline PulseServer* server_ = nullptr;
-    static inline bool started_ = false;
-    static inline std::string savedDriver_;
+    static inline sxtest::SuitePulseServer server_;
     std::filesystem::path root_;
     std::unique_ptr<testutil::EnvVar> runtime_;
     std::unique_ptr<trace::Scope> trace_;

@@ -21,20 +21,11 @@ constexpr int kRate = PulseServer::kRate;
 
 class PulseTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        savedDriver_ = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
-        server_ = new PulseServer();
-        started_ = server_->start();
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-        ::unsetenv("PULSE_SERVER");
-        ::setenv("SDL_AUDIODRIVER", savedDriver_.empty() ? "dummy" : savedDriver_.c_str(), 1);
-    }
+    static void SetUpTestSuite() { server_.start(); }
+    static void TearDownTestSuite() { server_.stop(); }
 
     void SetUp() override {
-        if (!started_) GTEST_SKIP() << "no private sound server: " << server_->why();
+        if (!server_.started()) GTEST_SKIP() << "no private sound server: " << server_->why();
         // The server-restart test may have left it stopped.
         if (!server_->list("sinks").empty() || server_->start()) return;
         GTEST_SKIP() << "the sound server did not come back: " << server_->why();
@@ -61,9 +52,7 @@ protected:
     // A little time for the last samples to pass through the server to the recorder.
     static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
 
-    static inline PulseServer* server_ = nullptr;
-    static inline bool started_ = false;
-    static inline std::string savedDriver_;
+    static inline sxtest::SuitePulseServer server_;
     sxtest::TempFolder folder_;
     std::vector<AudioHandle> handles_;
 };
