@@ -40,7 +40,7 @@ std::string tintedSkinIcon(int entry, const char* asset) {
 // The slot (1 to 6) whose switch has the element index, else 0.
 int slotOfElement(int elementIndex) {
     auto& slots = globals().miniSlotSwitches;
-    for (int n = 1; n <= kMiniSlotCount; ++n) {
+    for (int n = 1; n <= settings::kMiniSlotCount; ++n) {
         const SwitchElement& slot = slots[static_cast<std::size_t>(n - 1)];
         if (slot.isCreated() && slot.getIndex() == elementIndex) return n;
     }
@@ -98,7 +98,7 @@ void createSlots(Hwnd window) {
     const int bar = g.miniPictures[0].getIndex();
     const std::string face = appAssetBytes("mini_slot.png");
     const std::string highlight = tintedSkinIcon(kSlotHighlightIcon, "mini_slot_highlight.png");
-    for (int n = 1; n <= kMiniSlotCount; ++n) {
+    for (int n = 1; n <= settings::kMiniSlotCount; ++n) {
         SwitchStateImageArgs slot;
         slot.place = {bar, slotLeft(n), 0, kSlotWidth, kSlotHeight};
         slot.caption = miniSlotCaption(settings.readMiniSlot(n));
@@ -108,7 +108,7 @@ void createSlots(Hwnd window) {
         g.miniSlotSwitches[static_cast<std::size_t>(n - 1)].create(window, slot);
     }
     // The separators stand between the slots, one pixel right of each but the last.
-    for (int n = 1; n < kMiniSlotCount; ++n) {
+    for (int n = 1; n < settings::kMiniSlotCount; ++n) {
         MovableTextCreateArgs separator;
         separator.host = window;
         separator.parentIndex = bar;
@@ -228,7 +228,7 @@ void playMiniSlot(Hwnd, int elementIndex) {
     const bool ownSoundPlays = engine.state() == PLAYER_STATE_PLAYING;
     engine.close();
     auto& slots = g.miniSlotSwitches;
-    for (int other = 1; other <= kMiniSlotCount; ++other)
+    for (int other = 1; other <= settings::kMiniSlotCount; ++other)
         if (other != n) slots[static_cast<std::size_t>(other - 1)].checked(0);
     // The handler runs on the press; the release flips the switch. A slot that is on
     // started the last sound: still playing, the click stops it (and the release switches
@@ -264,7 +264,7 @@ void assignMiniSlot(Hwnd, int elementIndex, int item) {
     const std::string path = combo.itemExtraText(item);
     const int n = g.values.selectedMiniSlot;
     // Category lines have no path; and no slot is chosen before the first right click.
-    if (path.empty() || n < 1 || n > kMiniSlotCount) return;
+    if (path.empty() || n < 1 || n > settings::kMiniSlotCount) return;
     appSettings().writeMiniSlot(n, path);
     g.miniSlotSwitches[static_cast<std::size_t>(n - 1)].caption(miniSlotCaption(path), 1);
 }

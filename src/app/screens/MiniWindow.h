@@ -23,7 +23,6 @@ inline constexpr int kMiniWindowTop = 30;
 // The window stands left of the screen's middle: its left edge is where a 400-pixel
 // window would have it.
 inline constexpr int kMiniWindowCentringWidth = 400;
-inline constexpr int kMiniSlotCount = 6;
 
 inline constexpr const char* kMiniSlotMissingCaption = "提示";
 inline constexpr const char* kMiniSlotMissingMessage = "音效文件不存在或被移动，请右键更换！";
