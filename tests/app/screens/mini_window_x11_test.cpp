@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 // The window system first: the X headers define macros its names would trip on.
+#include "app/core/SoundBoardFile.h"
 #include "app/globals/AppGlobals.h"
 #include "app/screens/AppLook.h"
 #include "app/screens/MainForm.h"
@@ -121,6 +122,9 @@ TEST_F(MiniWindowX11, TheMiniWindowPlaysASlotIntoTheSinkAndHandsBack) {
     writeSetting("shifou", "shouci", "2016");  // not a first run: the slots keep what is written here
     writeSetting("minilujian", "1", sound);
     writeSetting("shengyin", "xuanzhetongdao", PulseServer::kAsciiDescription);
+    // One category holding the sound, for the slot chooser.
+    ASSERT_TRUE(writeSoundBoardFile((root_ / "run").string() + std::string(kSoundBoardFileName),
+                                    {{"默认音效(1)", {{"响声", sound}}}}));
     startMainWindow();
     AppGlobals& g = globals();
 
@@ -154,6 +158,21 @@ TEST_F(MiniWindowX11, TheMiniWindowPlaysASlotIntoTheSinkAndHandsBack) {
         EXPECT_EQ(span.count, static_cast<std::size_t>(kRate / 4 * 2)) << "the whole sound reached the sink";
         EXPECT_NEAR(span.peak, 0.5f * 0.8f, 0.01f) << "at the volume of an empty setting";
     }
+
+    // A right click on the second slot drops the chooser down below the bar; a click on
+    // the sound's line gives the slot that sound.
+    pointerTo(middleOf(mini, g.miniSlotSwitches[1]));
+    press(3);
+    ComboBoxElement& chooser = g.miniSoundCombo;
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(chooser.dropHost().getHwnd()) != 0; })) << "the chooser";
+    ASSERT_EQ(chooser.itemCount(), 2);
+    Rect list;
+    GetWindowRect(chooser.dropHost().getHwnd(), &list);
+    EXPECT_GE(list.top, place.top + 48) << "below the bar";
+    screenshot("mini_window_x11_chooser");
+    clickAt({list.left + list.width() / 2, list.top + 32 + 16});
+    EXPECT_TRUE(pumpUntil([&] { return g.miniSlotSwitches[1].caption() == "slot"; })) << "the slot takes the sound";
+    EXPECT_EQ(GetPrivateProfileString("minilujian", "2", "", (root_ / "run").string() + "\\qvdat.dll"), sound);
 
     clickAt(middleOf(mini, g.miniButtons[0]));
     EXPECT_TRUE(pumpUntil([&] { return IsWindowVisible(form_) != 0; })) << "返回 shows the main window";
