@@ -145,9 +145,9 @@ TEST_F(MainMenusTest, ShowWindowBringsTheMainWindowBackInPlaceOfTheMiniWindow) {
     }
 }
 
-// "选项设置" and "关于我们" show the settings panel's two parts with their navigation
+// "选项设置" and "关于我们" show the settings panel's two views with their navigation
 // buttons checked, also from the mini window.
-TEST_F(MainMenusTest, SettingsAndAboutShowTheirPartOfTheSettingsPanel) {
+TEST_F(MainMenusTest, SettingsAndAboutShowTheirViewOfTheSettingsPanel) {
     const struct {
         const char* name;
         int position;
