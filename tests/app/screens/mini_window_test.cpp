@@ -133,6 +133,10 @@ TEST_F(MiniWindowTest, TheWindowAndItsElementsStandAtTheirPlaces) {
         ASSERT_TRUE(row.element->isCreated());
         EXPECT_EQ(row.element->getHostRect(), row.rect);
     }
+    const FontSpec font = slot(1).getFont();
+    EXPECT_EQ(font.face, appLook().uiFontName);
+    EXPECT_EQ(font.size, 12);
+    EXPECT_EQ(font.colour, 0xECECEC) << "the window's font for its elements";
     EXPECT_EQ(chooser().visible(), 0) << "only the chooser's list ever shows";
     EXPECT_EQ(chooser().getHostRect().left, 74);
     EXPECT_EQ(frame().isTransparentAt(2, 2), 1) << "the window's own background is clear";
