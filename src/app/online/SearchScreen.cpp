@@ -16,7 +16,6 @@
 #include "app/screens/Navigation.h"
 #include "app/screens/ScreenElements.h"
 #include "app/screens/SoundStore.h"
-#include "app/screens/WebAddresses.h"
 #include "platform/shell/launch.h"
 #include "platform/win/Clock.h"
 #include "platform/win/win.h"
@@ -157,6 +156,8 @@ void showCategoryOfClickedRow() {
     showCategorySounds(row);
 }
 
+void openWebAddress(const std::string& address) { platform::openAddress(webAddressOf(address)); }
+
 void markPageButtons(ButtonElement* current, const std::string& indexText) {
     AppGlobals& g = globals();
     const std::string idle = appAssetBytes("page_number.gif");
@@ -205,7 +206,7 @@ void onSearchPanelClick(int elementIndex) {
     auto is = [&](const ComponentBase& element) { return element.isCreated() && element.getIndex() == elementIndex; };
     auto isButton = [&](std::size_t n) { return is(g.mainButtons[n]); };
 
-    if (isButton(kFeedbackButton)) return openWebAddress(feedbackAddress());
+    if (isButton(kFeedbackButton)) return openWebAddress(makerChatAddress());
     if (isButton(kSearchButton)) return searchFromBox();
     if (isButton(kFoldButton)) return showCategoryList(!categoryListUnfolded());
     if (isButton(kFolderButton)) return chooseSoundFolder();

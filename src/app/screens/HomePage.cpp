@@ -11,7 +11,6 @@
 #include "app/screens/AppLook.h"
 #include "app/screens/MainStartup.h"
 #include "app/screens/MainWindow.h"
-#include "app/screens/WebAddresses.h"
 
 namespace sonivex {
 
@@ -141,7 +140,7 @@ void buildFooter() {
     auto maker = placed<LinkLabelCreateArgs>(bandIndex, {30, 12, 200, 16});
     maker.host = mainHost();
     maker.caption = startupConfig().makerName + " 出品";
-    maker.address = makerSiteAddress();
+    maker.address = "https://" + startupConfig().makerSiteUrl;
     g.linkLabels[0].create(maker);
 
     auto feedback = placed<ImageButtonArgs>(bandIndex, {485, 7, 80, 26});

@@ -11,7 +11,7 @@
 #include "app/screens/MiniWindow.h"
 #include "app/screens/Navigation.h"
 #include "app/screens/SkinColour.h"
-#include "app/screens/WebAddresses.h"
+#include "platform/shell/launch.h"
 #include "platform/win/win.h"
 
 namespace sonivex {
@@ -39,6 +39,8 @@ void showSettingsPanelPage(int navButton) {
     showNavigationPage(navButton);
 }
 
+void openWebAddress(const std::string& address) { platform::openAddress(webAddressOf(address)); }
+
 void openHelp() {
     const std::string& announced = globals().values.helpUrl;
     openWebAddress(announced.empty() ? startupConfig().helpSiteUrl : announced);
@@ -48,11 +50,11 @@ void openHelp() {
 
 void onMainMenuCommand(int position) {
     switch (position) {
-    case MAIN_MENU_MAKER_SITE: openWebAddress(makerSiteAddress()); break;
+    case MAIN_MENU_MAKER_SITE: openWebAddress(startupConfig().makerSiteUrl); break;
     case MAIN_MENU_SHOW_WINDOW: bringMainWindowToFront(); break;
     case MAIN_MENU_SETTINGS: showSettingsPanelPage(kSettingsNavButton); break;
     case MAIN_MENU_HELP: openHelp(); break;
-    case MAIN_MENU_FEEDBACK: openWebAddress(feedbackAddress()); break;
+    case MAIN_MENU_FEEDBACK: openWebAddress(makerChatAddress()); break;
     case MAIN_MENU_ABOUT: showSettingsPanelPage(kAboutNavButton); break;
     case MAIN_MENU_EXIT: saveAndExit(); break;
     default: break;  // the separators

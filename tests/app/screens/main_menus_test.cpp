@@ -67,18 +67,17 @@ protected:
 
 TEST_F(MainMenusTest, TheLinkItemsOpenTheirAddressesAndTheSeparatorsNothing) {
     const StartupConfig& config = startupConfig();
-    const std::string feedback =
-        "https://chat.sonivex.example/msgrd?v=3&uin=" + config.makerContact + "&site=qq&menu=yes";
+    const std::string chat = "https://chat.sonivex.example/msgrd?v=3&uin=" + config.makerContact + "&site=qq&menu=yes";
     const struct {
         const char* name;
         int position;
         std::string helpUrl;
         std::vector<std::string> opened;
     } rows[] = {
-        {"maker's site", 1, "", {"https://" + config.makerSiteUrl}},
+        {"maker's site without a scheme", 1, "", {"http://" + config.makerSiteUrl}},
         {"help site without a scheme", 5, "", {"http://" + config.helpSiteUrl}},
         {"announced help address", 5, "https://help.example.org/v6", {"https://help.example.org/v6"}},
-        {"feedback chat", 6, "", {feedback}},
+        {"feedback chat", 6, "", {chat}},
         {"first separator", 2, "", {}},
         {"second separator", 7, "", {}},
         {"no item", 0, "", {}},
@@ -114,7 +113,7 @@ TEST_F(MainMenusTest, ClickingTheMakersItemOpensTheMakersSite) {
     pump();
     headless::click(middle);
     pump();
-    EXPECT_EQ(openedAddresses(), std::vector<std::string>{"https://" + startupConfig().makerSiteUrl});
+    EXPECT_EQ(openedAddresses(), std::vector<std::string>{"http://" + startupConfig().makerSiteUrl});
 }
 
 // "显示界面" from each state the main window can be in: it ends shown, not minimised, and
