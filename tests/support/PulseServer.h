@@ -236,31 +236,34 @@ private:
     mutable int runs_ = 0;
 };
 
-// One server for the tests of a suite: started from SetUpTestSuite, stopped from
-// TearDownTestSuite, after which SDL is pointed back at the driver it had ("dummy" when it
-// had none). Used like a pointer to the server.
-class SuitePulseServer {
+// One server for the tests of a suite, from SetUpTestSuite to TearDownTestSuite; when it
+// stops, SDL's driver choice is put back as it was (SDL's dummy driver when none was set).
+class SuiteServer {
 public:
-    void start() {
+    static void start() {
         const char* driver = std::getenv("SDL_AUDIODRIVER");
-        savedDriver_ = driver ? driver : "";
-        server_ = std::make_unique<PulseServer>();
-        started_ = server_->start();
+        state().savedDriver = driver ? driver : "";
+        state().server = std::make_unique<PulseServer>();
+        state().started = state().server->start();
     }
-    void stop() {
-        server_.reset();
+    static void stop() {
+        state().server.reset();
         ::unsetenv("PULSE_SERVER");
-        ::setenv("SDL_AUDIODRIVER", savedDriver_.empty() ? "dummy" : savedDriver_.c_str(), 1);
+        ::setenv("SDL_AUDIODRIVER", state().savedDriver.empty() ? "dummy" : state().savedDriver.c_str(), 1);
     }
-    // Whether the first start succeeded.
-    bool started() const { return started_; }
-    PulseServer& operator*() const { return *server_; }
-    PulseServer* operator->() const { return server_.get(); }
+    static PulseServer* server() { return state().server.get(); }
+    static bool started() { return state().started; }
 
 private:
-    std::unique_ptr<PulseServer> server_;
-    bool started_ = false;
-    std::string savedDriver_;
+    struct State {
+        std::unique_ptr<PulseServer> server;
+        bool started = false;
+        std::string savedDriver;
+    };
+    static State& state() {
+        static State s;
+        return s;
+    }
 };
 
 }  // namespace sxtest

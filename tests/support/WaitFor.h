@@ -1,4 +1,5 @@
-// Polling for a condition in real time, shared by the audio and the desktop tests.
+// Waiting for a condition in real time, with a deadline, for the tests that watch another
+// thread or process (a sound device, an X server, a window manager).
 #pragma once
 
 #include <functional>
@@ -6,8 +7,7 @@
 
 namespace sxtest {
 
-// Polls `condition` every 2 ms until it holds; false when `timeoutMs` real milliseconds
-// pass first (a hang).
+// Polls until the condition holds; false when `timeoutMs` real milliseconds pass first.
 inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
     for (int waited = 0; waited < timeoutMs; waited += 2) {
         if (condition()) return true;

@@ -40,14 +40,15 @@ constexpr int kRate = PulseServer::kRate;
 
 class MiniWindowX11 : public testing::OpenboxSuite {
 protected:
-    static void SetUpTestSuite() { server_.start(); }
+    static void SetUpTestSuite() { sxtest::SuiteServer::start(); }
     static void TearDownTestSuite() {
-        server_.stop();
+        sxtest::SuiteServer::stop();
         OpenboxSuite::TearDownTestSuite();
     }
 
     void SetUp() override {
-        if (!server_.started()) GTEST_SKIP() << "no private sound server: " << server_->why();
+        if (!sxtest::SuiteServer::started())
+            GTEST_SKIP() << "no private sound server: " << sxtest::SuiteServer::server()->why();
         startDesktop(10, 10, 0xFFFFFF);
         if (IsSkipped() || HasFailure()) return;
         root_ = std::filesystem::temp_directory_path() / ("sx-mini-x11-" + std::to_string(::getpid()));
@@ -105,7 +106,6 @@ protected:
     }
     static bool plays() { return globals().playerEngine.state() == PLAYER_STATE_PLAYING; }
 
-    static inline sxtest::SuitePulseServer server_;
     std::filesystem::path root_;
     std::unique_ptr<testutil::EnvVar> runtime_;
     std::unique_ptr<trace::Scope> trace_;
@@ -146,7 +146,7 @@ TEST_F(MiniWindowX11, TheMiniWindowPlaysASlotIntoTheSinkAndHandsBack) {
     screenshot("mini_window_x11_shown");
 
     {
-        PulseServer::Recording recording(*server_, PulseServer::kAsciiSink);
+        PulseServer::Recording recording(*sxtest::SuiteServer::server(), PulseServer::kAsciiSink);
         ASSERT_TRUE(recording.started());
         clickAt(middleOf(mini, g.miniSlotSwitches[0]));
         EXPECT_EQ(g.values.playingFilePath, sound);

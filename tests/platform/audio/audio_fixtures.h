@@ -98,7 +98,6 @@ inline std::vector<float> readFloats(const std::string& path) {
     return samples;
 }
 
-
 // What SDL's disk driver has played so far. It writes through a buffered file, and a device
 // kept open between sounds goes on writing silence in real time, so once the file has
 // grown by more than a buffer everything taken before this call is in it. A file that

@@ -21,11 +21,18 @@ constexpr int kRate = PulseServer::kRate;
 
 class PulseTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { server_.start(); }
-    static void TearDownTestSuite() { server_.stop(); }
+    static void SetUpTestSuite() {
+        sxtest::SuiteServer::start();
+        server_ = sxtest::SuiteServer::server();
+        started_ = sxtest::SuiteServer::started();
+    }
+    static void TearDownTestSuite() {
+        sxtest::SuiteServer::stop();
+        server_ = nullptr;
+    }
 
     void SetUp() override {
-        if (!server_.started()) GTEST_SKIP() << "no private sound server: " << server_->why();
+        if (!started_) GTEST_SKIP() << "no private sound server: " << server_->why();
         // The server-restart test may have left it stopped.
         if (!server_->list("sinks").empty() || server_->start()) return;
         GTEST_SKIP() << "the sound server did not come back: " << server_->why();
@@ -52,7 +59,8 @@ protected:
     // A little time for the last samples to pass through the server to the recorder.
     static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
 
-    static inline sxtest::SuitePulseServer server_;
+    static inline PulseServer* server_ = nullptr;
+    static inline bool started_ = false;
     sxtest::TempFolder folder_;
     std::vector<AudioHandle> handles_;
 };
