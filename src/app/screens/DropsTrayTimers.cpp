@@ -5,9 +5,9 @@
 
 #include "app/globals/AppGlobals.h"
 #include "app/screens/ListRows.h"
-#include "app/screens/MiniWindow.h"
 #include "app/screens/SoundStore.h"
 #include "app/screens/TrayIcon.h"
+#include "app/screens/MiniWindow.h"
 #include "base/TextUtils.h"
 #include "platform/kernel/files.h"
 #include "platform/win/win.h"

@@ -28,6 +28,8 @@ constexpr UINT kMouseMove = 0x0200;
 
 ListViewElement& board() { return globals().soundLists[0]; }
 
+bool fileThere(const std::string& path) { return !path.empty() && fileExists(path) && !isFolder(path); }
+
 // The preview of an online result ends with the local sound: its play button and its
 // progress go back to idle. A row number that names no row changes nothing.
 void resetResultPreview() {
@@ -72,15 +74,13 @@ Routine handlerRoutine(Handler handler, int argumentCount) {
 
 }  // namespace
 
-bool soundFileThere(const std::string& path) { return !path.empty() && fileExists(path) && !isFolder(path); }
-
 void playSoundRow(int row) {
     AppGlobals& g = globals();
     ProgramValues& values = g.values;
     ListViewElement& tiles = board();
     const bool isRow = row >= 1 && row <= tiles.getItemCount();
     values.playingFilePath = isRow ? tiles.getCellTip(row, 1) : std::string();
-    if (!soundFileThere(values.playingFilePath)) {
+    if (!fileThere(values.playingFilePath)) {
         showAppMessage(kSoundMissingCaption, kSoundMissingMessage);
         return;
     }
@@ -232,5 +232,7 @@ void bindSoundPlaybackEvents() {
     if (board().isCreated()) board().setRightButtonDownHandler(rightButton);
     if (g.soundLists[2].isCreated()) g.soundLists[2].setRightButtonDownHandler(rightButton);
 }
+
+bool soundFileThere(const std::string& path) { return fileThere(path); }
 
 }  // namespace sonivex
