@@ -7,6 +7,7 @@
 #include "app/screens/ListRows.h"
 #include "app/screens/SoundStore.h"
 #include "app/screens/TrayIcon.h"
+#include "app/screens/MiniWindow.h"
 #include "base/TextUtils.h"
 #include "platform/kernel/files.h"
 #include "platform/win/win.h"
@@ -122,9 +123,7 @@ void onTrayEvent(int code) {
             ShowWindowAsync(main, SW_HIDE);
             return;
         }
-        // The mini window and the main window are never shown together.
-        if (g.miniWindowFrame.isCreated() == 1) g.miniWindowFrame.closeNow();
-        ShowWindowAsync(main, SW_SHOWNORMAL);
+        showMainWindowInsteadOfMini();
     } else if (code == kTrayRightClick) {
         g.popupMenus[MENU_MAIN].popup({}, {}, 1, kTrayMenuOffset);
     }

@@ -7,6 +7,7 @@
 #include "app/screens/MainForm.h"
 #include "app/screens/MainStartup.h"
 #include "app/screens/MainWindowState.h"
+#include "app/screens/MiniWindow.h"
 #include "app/screens/OptionSwitches.h"
 #include "app/screens/TrayIcon.h"
 #include "platform/win/win.h"
@@ -106,8 +107,6 @@ void onTitleBarCommand(platform::Hwnd, int, int item) {
         break;
     }
 }
-
-void enterMiniMode() {}
 
 void saveBeforeExit() {
     AppGlobals& g = globals();

@@ -240,4 +240,6 @@ void bindSoundPlaybackEvents() {
     if (g.soundLists[2].isCreated()) g.soundLists[2].setRightButtonDownHandler(rightButton);
 }
 
+bool soundFileThere(const std::string& path) { return fileThere(path); }
+
 }  // namespace sonivex

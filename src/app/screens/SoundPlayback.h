@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/types.h"
 
@@ -14,6 +15,10 @@ namespace sonivex {
 // The shown message when a tile's file is gone; nothing else changes then.
 inline constexpr const char* kSoundMissingMessage = "音效文件不存在被移动或被删除,失败返回";
 inline constexpr const char* kSoundMissingCaption = "提示";
+
+// A sound's path names a file that is there (not a folder, not nothing): what the board
+// and the mini window play.
+bool soundFileThere(const std::string& path);
 
 // Plays row `row` of the board, or stops it when it is the row that plays. Any preview of
 // an online result ends first, its row's button and progress back to idle.
