@@ -156,14 +156,7 @@ void showCategoryOfClickedRow() {
     showCategorySounds(row);
 }
 
-// The site's address may come without a scheme; the browser is only handed web addresses.
-void openWebAddress(const std::string& address) {
-    platform::openAddress(platform::isWebAddress(address) ? address : "http://" + address);
-}
-
-std::string feedbackAddress() {
-    return "https://chat.sonivex.example/msgrd?v=3&uin=" + startupConfig().makerContact + "&site=qq&menu=yes";
-}
+void openWebAddress(const std::string& address) { platform::openAddress(webAddressOf(address)); }
 
 void markPageButtons(ButtonElement* current, const std::string& indexText) {
     AppGlobals& g = globals();
@@ -213,7 +206,7 @@ void onSearchPanelClick(int elementIndex) {
     auto is = [&](const ComponentBase& element) { return element.isCreated() && element.getIndex() == elementIndex; };
     auto isButton = [&](std::size_t n) { return is(g.mainButtons[n]); };
 
-    if (isButton(kFeedbackButton)) return openWebAddress(feedbackAddress());
+    if (isButton(kFeedbackButton)) return openWebAddress(makerChatAddress());
     if (isButton(kSearchButton)) return searchFromBox();
     if (isButton(kFoldButton)) return showCategoryList(!categoryListUnfolded());
     if (isButton(kFolderButton)) return chooseSoundFolder();

@@ -17,6 +17,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/process.h"
+#include "platform/shell/launch.h"
 #include "platform/win/win.h"
 #include "ui/containers/MessageDialog.h"
 #include "ui/core/ModuleGlobals.h"
@@ -65,6 +66,15 @@ std::string prepareDataFolder() {
 StartupConfig& startupConfig() {
     static StartupConfig config;
     return config;
+}
+
+std::string webAddressOf(std::string_view address) {
+    if (platform::isWebAddress(address)) return std::string(address);
+    return "http://" + std::string(address);
+}
+
+std::string makerChatAddress() {
+    return "https://chat.sonivex.example/msgrd?v=3&uin=" + startupConfig().makerContact + "&site=qq&menu=yes";
 }
 
 platform::ColorRef parseSkinColour(std::string_view stored) {

@@ -81,4 +81,12 @@ void installStartupServices();
 // The settings file of this run ("qvdat.dll" at settingsPath), read and written key by key.
 SettingsFile appSettings();
 
+// ---- The addresses the program opens -----------------------------------------------------
+
+// An address of the program's sites as the browser takes it: "http://" put before one
+// that has no web scheme (the site host names are kept without one).
+std::string webAddressOf(std::string_view address);
+// The chat page of the maker's contact number.
+std::string makerChatAddress();
+
 }  // namespace sonivex

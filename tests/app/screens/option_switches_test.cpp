@@ -1,5 +1,5 @@
-// The option switches' handler and the dock auto-hide. The settings page is not built yet:
-// the switches are made by the test at places of its own.
+// The option switches' handler and the dock auto-hide, on the switches of the settings
+// page and of the local page.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,17 +53,6 @@ TEST(DockStep, MovesOneCoordinateAsTheEdgeAndTheMouseSay) {
 
 class OptionSwitchesTest : public MainWindowScene {
 protected:
-    void SetUp() override {
-        MainWindowScene::SetUp();
-        if (HasFatalFailure()) return;
-        for (int i = 0; i <= 9; ++i) {
-            SwitchElement& element = g().optionSwitches[static_cast<std::size_t>(i)];
-            if (element.isCreated()) continue;
-            SwitchMarkImageArgs args;
-            args.place.left = 300, args.place.top = 100 + 20 * i;
-            element.createDefault(form(), args);
-        }
-    }
     void turn(int index, bool on) {
         SwitchElement& element = g().optionSwitches[static_cast<std::size_t>(index)];
         element.checked(on ? 1 : 0, 1);
@@ -101,9 +90,11 @@ TEST_F(OptionSwitchesTest, EachSwitchWritesItsKeyBothWays) {
     }
 }
 
-// The switches here are made after the main window bound its events, as the settings page
-// makes its own: a click still reaches the switches' handler.
-TEST_F(OptionSwitchesTest, ASwitchMadeAfterTheBindingsReportsItsClick) {
+// A click on a switch of the settings page, shown and scrolled to it, reaches the switches' handler.
+TEST_F(OptionSwitchesTest, ASwitchOfTheSettingsPageReportsItsClick) {
+    clickElement(g().navButtons[3]);
+    g().settingsPanels[1].verticalPosition(300);
+    pump();
     clickElement(g().optionSwitches[9]);
     pump();
     EXPECT_EQ(g().optionSwitches[9].checked(), 1);
