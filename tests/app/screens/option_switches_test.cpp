@@ -9,6 +9,7 @@
 #include "app/screens/Navigation.h"
 #include "app/screens/OptionSwitches.h"
 #include "app/support/MainWindowScene.h"
+#include "option_switch_rows.h"
 #include "platform/trace.h"
 
 namespace sonivex {
@@ -65,23 +66,8 @@ protected:
     }
 };
 
-struct SwitchRow {
-    int index;
-    const char* section;
-    const char* key;
-    const char* on;
-    const char* off;
-};
-const SwitchRow kSwitchRows[] = {
-    {1, "rejian", "qiyong", "shi", "fou"},           {2, "chuangkou", "jiyi", "yes", "no"},
-    {3, "fenlei", "zhankai", "yes", "no"},           {4, "dangqian", "shihoubaocun", "shi", "fou"},
-    {5, "gxts", "zhi", "zhen", "jia"},               {6, "kaiji", "qidong", "shi", "fou"},
-    {7, "chuangkou", "kaobianyinchan", "zhen", "jia"}, {8, "chuangkou", "zuiqian", "zhen", "jia"},
-    {9, "chuangkou", "zzhijieguanbi", "zhen", "jia"},
-};
-
 TEST_F(OptionSwitchesTest, EachSwitchWritesItsKeyBothWays) {
-    for (const SwitchRow& row : kSwitchRows) {
+    for (const testing::SwitchKeyRow& row : testing::kSwitchKeyRows) {
         SCOPED_TRACE(row.index);
         turn(row.index, true);
         EXPECT_EQ(readSetting(row.section, row.key), row.on);

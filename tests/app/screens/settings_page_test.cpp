@@ -15,6 +15,7 @@
 #include "app/screens/SettingsPage.h"
 #include "app/screens/SoundPlayback.h"
 #include "app/support/MainWindowScene.h"
+#include "option_switch_rows.h"
 #include "platform/audio/output_standin.h"
 #include "platform/kernel/folders.h"
 #include "platform/shell/dialogs.h"
@@ -119,26 +120,14 @@ TEST_F(SettingsPageTest, ElementsLieOnThePanelAsTheTableSays) {
 // A click on each switch of the page writes the key of its index, on and off: index 5,
 // made last at the bottom of the page, writes "gxts"/"zhi".
 TEST_F(SettingsPageTest, EachSwitchClickWritesTheKeyOfItsIndex) {
-    const struct {
-        std::size_t index;
-        const char* section;
-        const char* key;
-        const char* on;
-        const char* off;
-    } rows[] = {
-        {1, "rejian", "qiyong", "shi", "fou"},        {2, "chuangkou", "jiyi", "yes", "no"},
-        {3, "fenlei", "zhankai", "yes", "no"},        {4, "dangqian", "shihoubaocun", "shi", "fou"},
-        {5, "gxts", "zhi", "zhen", "jia"},            {6, "kaiji", "qidong", "shi", "fou"},
-        {7, "chuangkou", "kaobianyinchan", "zhen", "jia"}, {8, "chuangkou", "zuiqian", "zhen", "jia"},
-        {9, "chuangkou", "zzhijieguanbi", "zhen", "jia"},
-    };
-    for (const auto& row : rows) {
+    for (const testing::SwitchKeyRow& row : testing::kSwitchKeyRows) {
         SCOPED_TRACE(row.index);
-        clickSwitch(row.index);
-        EXPECT_EQ(g().optionSwitches[row.index].checked(), 1);
+        const auto index = static_cast<std::size_t>(row.index);
+        clickSwitch(index);
+        EXPECT_EQ(g().optionSwitches[index].checked(), 1);
         EXPECT_EQ(readSetting(row.section, row.key), row.on);
-        clickSwitch(row.index);
-        EXPECT_EQ(g().optionSwitches[row.index].checked(), 0);
+        clickSwitch(index);
+        EXPECT_EQ(g().optionSwitches[index].checked(), 0);
         EXPECT_EQ(readSetting(row.section, row.key), row.off);
     }
     setDockTimer(0);

@@ -21,13 +21,9 @@
 #include "platform/win/win.h"
 #include "support/EnvVar.h"
 #include "ui/containers/MessageDialog.h"
-#include "ui/core/ModuleGlobals.h"
-#include "ui/core/UiLibrary.h"
 
-#include "platform/backend/x11/DesktopSession.h"
 #include "platform/backend/x11/x11_fixtures.h"
-
-#include <X11/extensions/XTest.h>
+#include "ui/containers/openbox_suite.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -46,37 +42,23 @@ using platform::Rect;
 
 constexpr const char* kTitle = "SonivexV6.0";
 
-class WindowBehaviourX11 : public ::testing::Test {
+class WindowBehaviourX11 : public testing::OpenboxSuite {
 protected:
-    static std::unique_ptr<sxtest::DesktopSession>& session() {
-        static std::unique_ptr<sxtest::DesktopSession> desk;
-        return desk;
-    }
-    static void TearDownTestSuite() { session().reset(); }
-
     void SetUp() override {
-        auto& desk = session();
-        if (!desk) {
-            desk = std::make_unique<sxtest::DesktopSession>();
-            if (!desk->start({"openbox", {"openbox", "--sm-disable"}, false})) desk->stop();
-        }
-        if (!desk->probe()) GTEST_SKIP() << "openbox cannot run here: " << desk->why();
+        startDesktop(1, 1, 0xFFFFFF);
+        if (IsSkipped() || HasFailure()) return;
         for (const char* tool : {"xprop", "wmctrl"})
             if (!sxtest::installed(tool)) GTEST_SKIP() << tool << " is not installed";
         root_ = fs::temp_directory_path() / ("sx-window-x11-" + std::to_string(::getpid()));
         fs::create_directories(root_ / "run");
         fs::create_directories(root_ / "runtime");
         ::chmod((root_ / "runtime").c_str(), 0700);
-        display_ = std::make_unique<testutil::EnvVar>("DISPLAY", desk->display());
         runtime_ = std::make_unique<testutil::EnvVar>("XDG_RUNTIME_DIR", (root_ / "runtime").string());
         platform::setRunDirectoryForTesting((root_ / "run").string());
         // The tray icon and the autostart entry are recorded rather than made.
         trace_ = std::make_unique<platform::trace::Scope>();
-        ASSERT_TRUE(platform::InitWindowSystem(platform::BackendKind::X11));
-        initModuleGlobals();
         initGlobals();
         buildMessageDialogs();
-        initUiLibrary();
         startupConfig() = StartupConfig{};
         form_ = loadMainForm(&onMainWindowCreated);
         ASSERT_TRUE(form_);
@@ -88,40 +70,26 @@ protected:
     }
 
     void TearDown() override {
-        if (!form_) return;
-        setDockTimer(0);
-        platform::AudioDestroy(globals().playerEngine.handle());
-        platform::DestroyWindow(form_);
-        settle(100);
-        freeMessageDialogs();
-        freeGlobals();
-        freeUiLibrary();
-        freeModuleGlobals();
-        platform::ShutdownWindowSystem();
+        if (form_) {
+            setDockTimer(0);
+            platform::AudioDestroy(globals().playerEngine.handle());
+            platform::DestroyWindow(form_);
+            settle(100);
+        }
+        if (globalsBuilt()) {
+            freeMessageDialogs();
+            freeGlobals();
+        }
         releaseSingleInstance();
         startupConfig() = StartupConfig{};
         trace_.reset();
         platform::setRunDirectoryForTesting("");
         runtime_.reset();
-        display_.reset();
+        stopDesktop();
         std::error_code ignored;
-        fs::remove_all(root_, ignored);
+        if (!root_.empty()) fs::remove_all(root_, ignored);
     }
 
-    static Display* probe() { return session()->probe(); }
-    static bool pumpUntil(const std::function<bool()>& done, int ms = 5000) {
-        return sxtest::waitFor(
-            [&] {
-                platform::MsgWaitForCondition(done, 0);
-                platform::MSG m;
-                while (platform::PeekMessage(&m, platform::Hwnd(), 0, 0, platform::PM_REMOVE)) {
-                    platform::TranslateMessage(&m);
-                    platform::DispatchMessage(&m);
-                }
-                return done();
-            },
-            ms);
-    }
     static void settle(int ms) { pumpUntil([] { return false; }, ms); }
 
     Rect windowRect() const {
@@ -135,25 +103,8 @@ protected:
         const Rect w = windowRect();
         return {w.left + (r.left + r.right) / 2, w.top + (r.top + r.bottom) / 2};
     }
-    void pointerTo(Point p) {
-        XTestFakeMotionEvent(probe(), DefaultScreen(probe()), p.x, p.y, 0);
-        XFlush(probe());
-        settle(100);
-    }
-    void press(unsigned button) {
-        XTestFakeButtonEvent(probe(), button, True, 0);
-        XTestFakeButtonEvent(probe(), button, False, 0);
-        XFlush(probe());
-        settle(150);
-    }
-    void click(ComponentBase& element) {
-        pointerTo(middleOf(element));
-        press(1);
-    }
-    void screenshot(const std::string& name) {
-        settle(200);
-        sxtest::saveScreenshot(probe(), "window_behaviour_" + name);
-    }
+    void click(ComponentBase& element) { clickAt(middleOf(element)); }
+    void shot(const std::string& name) { screenshot("window_behaviour_" + name); }
 
     // What the window manager holds of the window, read from outside.
     std::string netWmState() {
@@ -178,20 +129,20 @@ protected:
 
     // Pixels of a screen rectangle within 24 of the colour in each channel.
     int pixelsNear(const Rect& r, platform::ColorRef colour) {
-        XImage* shot = XGetImage(probe(), DefaultRootWindow(probe()), r.left, r.top, static_cast<unsigned>(r.width()),
+        XImage* image = XGetImage(probe(), DefaultRootWindow(probe()), r.left, r.top, static_cast<unsigned>(r.width()),
                                  static_cast<unsigned>(r.height()), AllPlanes, ZPixmap);
-        if (!shot) return -1;
+        if (!image) return -1;
         const int red = static_cast<int>(colour.value & 0xFF), green = static_cast<int>((colour.value >> 8) & 0xFF),
                   blue = static_cast<int>((colour.value >> 16) & 0xFF);
         int count = 0;
         for (int y = 0; y < r.height(); ++y)
             for (int x = 0; x < r.width(); ++x) {
-                const unsigned long p = XGetPixel(shot, x, y);
+                const unsigned long p = XGetPixel(image, x, y);
                 const int r8 = static_cast<int>((p >> 16) & 0xFF), g8 = static_cast<int>((p >> 8) & 0xFF),
                           b8 = static_cast<int>(p & 0xFF);
                 if (std::abs(r8 - red) <= 24 && std::abs(g8 - green) <= 24 && std::abs(b8 - blue) <= 24) ++count;
             }
-        XDestroyImage(shot);
+        XDestroyImage(image);
         return count;
     }
     Rect onScreen(ComponentBase& element) const {
@@ -201,7 +152,7 @@ protected:
     }
 
     fs::path root_;
-    std::unique_ptr<testutil::EnvVar> display_, runtime_;
+    std::unique_ptr<testutil::EnvVar> runtime_;
     std::unique_ptr<platform::trace::Scope> trace_;
     platform::Hwnd form_;
     ::Window client_ = 0;
@@ -227,7 +178,7 @@ TEST_F(WindowBehaviourX11, TheTopmostSwitchIsFollowedByTheWindowManager) {
     EXPECT_EQ(topmost.checked(), 1);
     EXPECT_TRUE(sxtest::waitFor([&] { return netWmState().find("_NET_WM_STATE_ABOVE") != std::string::npos; }, 3000))
         << netWmState();
-    screenshot("settings_scrolled_topmost_on");
+    shot("settings_scrolled_topmost_on");
 
     click(topmost);
     EXPECT_EQ(topmost.checked(), 0);
@@ -236,7 +187,7 @@ TEST_F(WindowBehaviourX11, TheTopmostSwitchIsFollowedByTheWindowManager) {
 
     // The about view of the same panel, for the eye.
     click(g.navButtons[4]);
-    screenshot("about_view");
+    shot("about_view");
 }
 
 // With the dock switch on, the window put against the left edge of the screen slides in
@@ -265,13 +216,13 @@ TEST_F(WindowBehaviourX11, TheDockHidesAndShowsTheRealWindow) {
         return placed.x < 0 && placed.x + width <= mostLeftShowing && windowRect().left == placed.x;
     })) << "window manager " << placed.x << ", program " << windowRect().left;
     EXPECT_EQ(placed.y, 120) << "only one coordinate moves";
-    screenshot("dock_hidden_left");
+    shot("dock_hidden_left");
 
     pointerTo({1, 300});
     EXPECT_TRUE(pumpUntil([&] { return windowRect().left == 0 && wmctrlPlace().x == 0; }))
         << "window manager " << wmctrlPlace().x << ", program " << windowRect().left;
     EXPECT_EQ(windowRect().top, 120);
-    screenshot("dock_shown_left");
+    shot("dock_shown_left");
 
     click(g.optionSwitches[7]);
     EXPECT_EQ(dockTimerPeriod(), 0);
@@ -295,7 +246,7 @@ TEST_F(WindowBehaviourX11, ANewSkinColourRepaintsTheWindow) {
     pointerTo(over);
     EXPECT_TRUE(pumpUntil([&] { return pixelsNear(link, before) > 0; })) << "hovered in the old colour";
     EXPECT_EQ(pixelsNear(link, after), 0);
-    screenshot("skin_before");
+    shot("skin_before");
 
     appLook().skinColour = after;
     applySkinColour();
@@ -303,7 +254,7 @@ TEST_F(WindowBehaviourX11, ANewSkinColourRepaintsTheWindow) {
     pointerTo(over);
     EXPECT_TRUE(pumpUntil([&] { return pixelsNear(link, after) > 0; })) << "hovered in the new colour";
     EXPECT_EQ(pixelsNear(link, before), 0);
-    screenshot("skin_after");
+    shot("skin_after");
 }
 
 }  // namespace
