@@ -31,14 +31,6 @@ void applySwitchEffect(int index, bool on) {
     case 0:
         g.playerEngine.setConfig(kEngineSoundOnOption, on ? "1" : "0");
         break;
-    case 6:
-        // The result does not matter: the key records what the user chose.
-        if (on) {
-            platform::setAutostart(startupConfig().productName);
-        } else {
-            platform::deleteAutostart(startupConfig().productName);
-        }
-        break;
     case 7:
         setDockTimer(on ? kDockTimerMs : 0);
         break;
@@ -48,6 +40,13 @@ void applySwitchEffect(int index, bool on) {
     default:
         break;
     }
+}
+
+// The entry that starts the program with the session, written or removed; false when that
+// failed.
+bool setStartWithSystem(bool on) {
+    const std::string& name = startupConfig().productName;
+    return on ? platform::setAutostart(name) : platform::deleteAutostart(name);
 }
 
 }  // namespace
@@ -100,12 +99,17 @@ bool onOptionSwitchChanged(int elementIndex) {
     for (int index = 0; index <= 9; ++index) {
         SwitchElement& element = g.optionSwitches[static_cast<std::size_t>(index)];
         if (!element.isCreated() || element.getIndex() != elementIndex) continue;
-        const bool on = element.checked() != 0;
-        // The start with the system is recorded after its entry; the dock and topmost
-        // switches act after their key is written.
-        if (index == 6) applySwitchEffect(index, on);
+        bool on = element.checked() != 0;
+        // The start with the system is recorded after its entry, as it came out: when the
+        // entry cannot be written or removed, the switch goes back, so that neither it nor
+        // the key claims what is not so.
+        if (index == 6 && !setStartWithSystem(on)) {
+            on = !on;
+            element.checked(on ? 1 : 0, 1);
+        }
         if (const OptionSwitchKey* entry = optionSwitchKey(index)) appSettings().writeFlag(entry->key, entry->words, on);
-        if (index != 6) applySwitchEffect(index, on);
+        // The dock and topmost switches act after their key is written.
+        applySwitchEffect(index, on);
         return true;
     }
     return false;

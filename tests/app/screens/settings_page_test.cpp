@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "platform/kernel/folders.h"
 #include "platform/shell/dialogs.h"
 #include "platform/trace.h"
+#include "support/EnvVar.h"
 
 namespace sonivex {
 namespace {
@@ -146,6 +149,44 @@ TEST_F(SettingsPageTest, StartWithSystemWritesAndRemovesTheAutostartEntry) {
     clickSwitch(6);
     EXPECT_EQ(trace::texts(trace::kAutostartDelete), std::vector<std::string>{startupConfig().productName});
     EXPECT_EQ(readSetting("kaiji", "qidong"), "fou");
+}
+
+// For real, with nothing recorded: the entry is written in the user's autostart folder with
+// the executable's path and removed again; where it cannot be written, the switch goes
+// back off and the key says so, rather than claim a start that will not happen.
+TEST_F(SettingsPageTest, StartWithSystemReportsOnlyWhatTheEntryDid) {
+    const std::string config = runDirectory() + "/config";
+    std::filesystem::create_directories(config);
+    std::ofstream(config + "/blocker") << "a file where the autostart folder would be";
+    const std::string entry = config + "/autostart/" + startupConfig().productName + ".desktop";
+    const struct {
+        const char* name;
+        std::string configHome;
+        int checked;
+        const char* key;
+        bool entryThere;
+    } rows[] = {
+        {"no folder can be made: the switch goes back", config + "/blocker", 0, "fou", false},
+        {"turned on", config, 1, "shi", true},
+        {"turned off", config, 0, "fou", false},
+    };
+    trace::setRecording(false);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        testutil::EnvVar home("XDG_CONFIG_HOME", row.configHome);
+        clickSwitch(6);
+        EXPECT_EQ(g().optionSwitches[6].checked(), row.checked);
+        EXPECT_EQ(readSetting("kaiji", "qidong"), row.key);
+        EXPECT_EQ(std::filesystem::exists(entry), row.entryThere);
+        if (row.entryThere) {
+            std::ifstream file(entry);
+            const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            EXPECT_NE(text.find("Exec=\"" + std::filesystem::canonical("/proc/self/exe").string() + "\""),
+                      std::string::npos)
+                << text;
+        }
+    }
+    trace::setRecording(true);
 }
 
 // "选项设置" shows the top of the panel, "关于我们" the about section at 601 (or the bar's end),
