@@ -210,6 +210,43 @@ TEST_F(SettingsPageTest, NavigationScrollsThePanelToItsTwoViews) {
     EXPECT_EQ(readSetting("daohan", "weizhi"), "4");
 }
 
+// What the window shows: the separator lines, black at alpha 50 over the white page, are
+// light grey one pixel high where the panel puts them, and move with its scroll.
+TEST_F(SettingsPageTest, TheLinesShowWhereThePanelScrollsThem) {
+    auto shownAt = [&](Point p) {
+        for (int ms = 0; ms < 500; ms += 10) {
+            clock_->advance(10);
+            pump();
+        }
+        const Surface* shown = headless::shownPicture(form());
+        return shown ? shown->at(p.x, p.y) & 0xFFFFFFu : 0xDEADu;
+    };
+    const Rect view = panel().getHostRect();
+    // A point of a line on the panel (home coordinates), in the window, for the scroll now.
+    auto onWindow = [&](int x, int top) { return Point{view.left + x, view.top + top - scrolled()}; };
+    const struct {
+        const char* name;
+        int nav;
+        int x, lineTop;
+    } rows[] = {
+        {"常规设置 line, settings view", kSettingsNav, 300, 27},
+        {"其他设置 line, settings view", kSettingsNav, 300, 357},
+        {"the title's line, about view", kAboutNav, 300, 670},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        clickElement(g().navButtons[static_cast<std::size_t>(row.nav)]);
+        headless::mouseMove(screenPoint(1, 1));
+        const Point line = onWindow(row.x, row.lineTop);
+        ASSERT_GT(line.y, view.top);
+        ASSERT_LT(line.y, view.bottom);
+        const std::uint32_t on = shownAt(line), above = shownAt({line.x, line.y - 1});
+        EXPECT_TRUE(on == (on & 0xFF) * 0x010101u && (on & 0xFF) >= 0x80 && (on & 0xFF) <= 0xF0)
+            << "a light grey, not " << std::hex << on;
+        EXPECT_EQ(above, 0xFFFFFFu) << "white above the line";
+    }
+}
+
 // Saved on the about page with the page kept between runs: the start lands there.
 class SettingsPageRestoredTest : public SettingsPageTest {
 protected:
