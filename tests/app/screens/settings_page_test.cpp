@@ -6,14 +6,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/core/SettingsFile.h"
+#include "app/screens/MainForm.h"
+#include "app/screens/MainWindow.h"
 #include "app/screens/Navigation.h"
 #include "app/screens/OptionSwitches.h"
+#include "app/screens/ScreenElements.h"
 #include "app/screens/SettingsPage.h"
 #include "app/screens/SoundPlayback.h"
 #include "app/support/MainWindowScene.h"
@@ -23,6 +27,7 @@
 #include "platform/shell/dialogs.h"
 #include "platform/trace.h"
 #include "support/EnvVar.h"
+#include "ui/support/HostDesktop.h"
 
 namespace sonivex {
 namespace {
@@ -245,6 +250,49 @@ TEST_F(SettingsPageTest, TheLinesShowWhereThePanelScrollsThem) {
             << "a light grey, not " << std::hex << on;
         EXPECT_EQ(above, 0xFFFFFFu) << "white above the line";
     }
+}
+
+// The settings page alone in a page area 120 pixels wider than the main window's: the
+// combo box and the folder box grow by that much and the browse button moves with their
+// right edge.
+void buildWideSettingsPage(Hwnd form) {
+    AppGlobals& g = globals();
+    bindMainFrame(form);
+    TabControlCreateArgs area;
+    area.host = form;
+    area.left = 70, area.top = 64, area.width = 700, area.height = 417;
+    area.tabWidth = 0, area.tabHeight = 0;
+    g.pageTabs[0].create(area);
+    placeFilledPicture(g.mainPictures[10], g.pageTabs[0].getIndex(), {0, 0, 700, 419}, 0xFFFFFF);
+    buildSettingsPages();
+}
+
+class WideSettingsPageTest : public testing::HostDesktop {
+protected:
+    void SetUp() override {
+        testing::HostDesktop::SetUp();
+        initUiLibrary();
+        initGlobals();
+        form_ = loadMainForm(&buildWideSettingsPage);
+        ASSERT_TRUE(form_);
+    }
+    void TearDown() override {
+        freeGlobals();
+        testing::HostDesktop::TearDown();
+        freeUiLibrary();
+    }
+    Hwnd form_;
+};
+
+TEST_F(WideSettingsPageTest, TheFieldsFollowThePageWidth) {
+    AppGlobals& g = globals();
+    ASSERT_EQ(g.pageTabs[0].width(), 700);
+    for (ElementBase* field : std::initializer_list<ElementBase*>{&g.mainCombos[0], &g.mainTextBoxes[1]}) {
+        EXPECT_EQ(field->left(), 80);
+        EXPECT_EQ(field->width(), 550);
+    }
+    EXPECT_EQ(g.mainButtons[11].left(), 570);
+    EXPECT_EQ(g.mainButtons[11].left() + g.mainButtons[11].width(), 80 + 550) << "right-aligned with the boxes";
 }
 
 // Saved on the about page with the page kept between runs: the start lands there.
