@@ -14,10 +14,17 @@ namespace {
 
 constexpr std::intptr_t kDockTimerId = 4;
 
+// The place a dock step moved the window from, and where to.
+struct DockRequest {
+    platform::Rect from{};
+    DockMove move;
+};
+
 struct DockTimer {
     platform::Hwnd window;
     std::intptr_t made = 0;
     int period = 0;
+    DockRequest lastRequest;
 };
 
 DockTimer& dockTimer() {
@@ -76,6 +83,12 @@ void dockAutoHide() {
     platform::GetCursorPos(&mouse);
     const DockMove move = dockStep(r, mouse, platform::GetSystemMetrics(platform::SM_CXSCREEN));
     if (!move.left && !move.top) return;
+    // A window manager may keep the window further in than asked (openbox leaves a tenth
+    // of it on the screen). Asked again from the place it answered with, the window would
+    // jump there and back, shadow and all, on every tick: the answer stands instead.
+    DockRequest& last = dockTimer().lastRequest;
+    if (last.from == r && last.move == move) return;
+    last = {r, move};
     platform::SetWindowPos(window, platform::Hwnd(), move.left.value_or(r.left), move.top.value_or(r.top), 0, 0,
                            platform::SWP_NOSIZE | platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
 }
@@ -84,6 +97,7 @@ void setDockTimer(int periodMs) {
     DockTimer& timer = dockTimer();
     if (timer.period > 0) platform::KillTimer(timer.window, timer.made);
     timer.period = 0;
+    timer.lastRequest = {};
     if (periodMs <= 0) return;
     static const platform::TIMERPROC tick =
         platform::MakeTimerProc([](platform::Hwnd, platform::UINT, std::intptr_t, platform::DWORD) { dockAutoHide(); });

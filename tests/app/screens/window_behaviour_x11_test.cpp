@@ -217,6 +217,14 @@ TEST_F(WindowBehaviourX11, TheDockHidesAndShowsTheRealWindow) {
     })) << "window manager " << placed.x << ", program " << windowRect().left;
     EXPECT_EQ(placed.y, 120) << "only one coordinate moves";
     shot("dock_hidden_left");
+    // The answer stands: the window is not asked in again and again, which would make it
+    // and its shadow jump there and back on every tick of the dock.
+    int elsewhere = 0;
+    for (int look = 0; look < 100; ++look) {
+        settle(10);
+        if (windowRect().left != placed.x) ++elsewhere;
+    }
+    EXPECT_EQ(elsewhere, 0) << "of 100 looks over ten ticks";
 
     pointerTo({1, 300});
     EXPECT_TRUE(pumpUntil([&] { return windowRect().left == 0 && wmctrlPlace().x == 0; }))
