@@ -134,6 +134,7 @@ void buildMainWindow(platform::Hwnd form) {
     buildOnlinePage();
     buildLocalPage();
     buildPopupMenus();
+    buildSettingsPages();
     applyMainWindowFonts();
     bindMainWindowEvents();
 }

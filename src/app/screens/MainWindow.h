@@ -21,6 +21,7 @@ void buildHomePageAndNavigation();        // search animation, hot-tag frames, f
 void buildOnlinePage();                   // (OnlinePage.cpp)
 void buildLocalPage();                    // (LocalPage.cpp)
 void buildPopupMenus();                   // (PopupMenus.cpp)
+void buildSettingsPages();                // settings page with the about section (SettingsPage.cpp)
 void applyMainWindowFonts();              // (MainFonts.cpp)
 void bindMainWindowEvents();              // (MainWindowEvents.cpp)
 

@@ -3,6 +3,7 @@
 #include "app/screens/BoardCommands.h"
 #include "app/screens/MainWindow.h"
 #include "app/screens/Navigation.h"
+#include "app/screens/SettingsPage.h"
 #include "app/screens/SoundPlayback.h"
 #include "platform/win/Callables.h"
 
@@ -77,6 +78,13 @@ void bindSearchControls() {
     g.mainTextBoxes[0].setKeyDownHandler(searchRoutine<&onSearchBoxKey>(4));
 }
 
+// ---- The download folder typed into its box --------------------------------------------
+void bindSoundFolderBox() {
+    TextBoxElement& box = globals().mainTextBoxes[1];
+    box.setKeyDownHandler(searchRoutine<&onSoundFolderBoxKey>(4));
+    box.setKillFocusHandler(searchRoutine<&onSoundFolderBoxFocusLost>(2));
+}
+
 }  // namespace
 
 void bindMainWindowEvents() {
@@ -92,6 +100,7 @@ void bindMainWindowEvents() {
         g.popupMenus[static_cast<std::size_t>(menu)].setClickHandler(popupMenuCommandRoutine());
     bindSoundPlaybackEvents();
     bindSearchControls();
+    bindSoundFolderBox();
 }
 
 }  // namespace sonivex
