@@ -299,6 +299,9 @@ void SoundSite::sendSound(int fd, const Request& request, const Sound& sound) {
             while (pause(50)) {
             }
             return;
+        case SoundServing::Slow:
+            if (sendAll(fd, head + body.substr(0, body.size() / 2)) && pause(300)) sendAll(fd, body.substr(body.size() / 2));
+            return;
     }
 }
 

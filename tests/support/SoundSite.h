@@ -67,6 +67,7 @@ public:
         LongerBody,    // the length announced, then that many bytes and 1 MB more
         NoLength,      // 200, the whole file without a length, ended by closing
         Stalls,        // the length announced, half sent, then silence until the site stops
+        Slow,          // half sent, a pause of 300 ms, then the rest
     };
     void serveSound(const std::string& path, std::string bytes, SoundServing serving = SoundServing::Ranged);
 

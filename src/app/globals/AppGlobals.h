@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "app/core/HotkeyText.h"
@@ -89,6 +90,12 @@ struct ProgramValues {
     // The input box's hotkey capture: the combination typed so far, kept between key
     // presses and between boxes for the whole run.
     HotkeyCapture hotkeyCapture;
+
+    // Online results collected in this run: the file each address went to, the address of
+    // the download started last, and of the one that runs ("" when none).
+    std::map<std::string, std::string> collectedFiles;
+    std::string lastDownloadAddress;
+    std::string runningDownloadAddress;
 };
 
 struct AppGlobals {

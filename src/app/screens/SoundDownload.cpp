@@ -1,7 +1,6 @@
 #include "app/screens/SoundDownload.h"
 
 #include <algorithm>
-#include <map>
 
 #include "app/globals/AppGlobals.h"
 #include "app/screens/AppLook.h"
@@ -19,16 +18,6 @@ constexpr int kAddressColumn = 3;
 constexpr int kProgressColumn = 4;
 constexpr platform::DWORD kProgressStepMs = 1000;
 
-// What this run downloaded and filed: the address and the file it went to.
-struct Collected {
-    std::map<std::string, std::string> files;
-    std::string lastAddress;  // of the download started last
-};
-Collected& collected() {
-    static Collected record;
-    return record;
-}
-
 ListViewElement& results() { return globals().soundLists[1]; }
 
 bool rowShows(const CollectedSound& sound) {
@@ -44,11 +33,16 @@ std::string soundFolder() {
     return folder;
 }
 
+bool collectedFileThere(const std::string& address) {
+    const auto& files = globals().values.collectedFiles;
+    const auto file = files.find(address);
+    return file != files.end() && platform::isRegularFile(file->second);
+}
+
 bool downloadedBefore(int row, const std::string& address) {
-    const Collected& record = collected();
-    if (globals().values.downloadRow == row && record.lastAddress == address) return true;
-    const auto file = record.files.find(address);
-    return file != record.files.end() && platform::isRegularFile(file->second);
+    const ProgramValues& values = globals().values;
+    if (values.downloadRow == row && values.lastDownloadAddress == address) return true;
+    return collectedFileThere(address);
 }
 
 // The row's progress cell in units of kProgressUnitBytes; full once the file is there.
@@ -78,11 +72,18 @@ bool watchDownloadProgress(const CollectedSound& sound, const RangedDownload& do
 
 void fileDownloadedSound(const CollectedSound& sound) {
     writeId3Tag(sound.path, makeDownloadTag(sound.title));
-    collected().files[sound.address] = sound.path;
+    globals().values.collectedFiles[sound.address] = sound.path;
     addToFavourites(sound);
 }
 
 }  // namespace
+
+bool downloadOwnsProgressCell(int row) {
+    if (row < 1 || row > results().getItemCount()) return false;
+    const std::string address = results().getCellText(row, kAddressColumn);
+    const std::string& running = globals().values.runningDownloadAddress;
+    return (!running.empty() && running == address) || collectedFileThere(address);
+}
 
 DownloadLimits& downloadLimits() {
     static DownloadLimits limits;
@@ -112,7 +113,10 @@ void downloadSound(const CollectedSound& sound, const DownloadPaths& paths) {
     RangedDownload download;
     download.start(sound.address, paths, downloadLimits());
     values.resumeOffset = download.resumeOffset();
-    if (!watchDownloadProgress(sound, download)) {
+    values.runningDownloadAddress = sound.address;
+    const bool watched = watchDownloadProgress(sound, download);
+    values.runningDownloadAddress.clear();
+    if (!watched) {
         download.stop();  // what arrived stays in the temporary file for the next start
         values.downloadBusy = 0;
         return;
@@ -142,7 +146,7 @@ void collectResultRow(int row) {
     }
     values.downloadBusy = 1;
     values.downloadRow = row;
-    collected().lastAddress = sound.address;
+    values.lastDownloadAddress = sound.address;
     DownloadPaths paths;
     paths.dir = soundFolder();
     platform::createFolders(paths.dir);

@@ -27,6 +27,11 @@ void collectResultRow(int row);
 // the progress cell, the tag and the filing. Returns when it is over.
 void downloadSound(const CollectedSound& sound, const DownloadPaths& paths);
 
+// True while the row's progress cell shows a download: one runs for the row, or the row's
+// sound was collected in this run and its file is there. A preview of the row then leaves
+// the cell alone, so that neither erases the other's progress.
+bool downloadOwnsProgressCell(int row);
+
 // The tag of a downloaded sound: its title and the program's credits.
 DownloadTag makeDownloadTag(std::string_view title);
 

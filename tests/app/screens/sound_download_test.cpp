@@ -17,6 +17,7 @@
 #include "app/core/Id3Writer.h"
 #include "app/online/RangedDownload.h"
 #include "app/online/SoundSearch.h"
+#include "app/screens/DropsTrayTimers.h"
 #include "app/screens/ListRows.h"
 #include "app/screens/MainStartup.h"
 #include "app/screens/MainWindowState.h"
@@ -306,6 +307,45 @@ TEST_F(SoundDownloadTest, OneDownloadAtATimeAndTheWindowStaysLive) {
 
     collectResultRow(2);
     EXPECT_EQ(note(2), "恭喜你音效收藏,成功") << "the next download runs";
+}
+
+TEST_F(SoundDownloadTest, NewResultsDuringADownloadDoNotTakeItsNoteOrName) {
+    const std::string audio = soundBytes(60000);
+    site_.serveSound("/mp3/drum.mp3", audio, Serving::Slow);
+    showResults({{"鼓声", "drum.mp3"}});
+    const int tiles = board().getItemCount();
+    // A search fills the list anew while the download waits; a row is selected there.
+    soon([&] {
+        showResults({{"笑声", "laugh.mp3"}, {"掌声", "clap.mp3"}});
+        results().selectItem(2);
+    });
+
+    collectResultRow(1);
+
+    ASSERT_EQ(board().getItemCount(), tiles + 1);
+    EXPECT_EQ(board().getItemData(tiles + 1), "鼓声") << "filed under the title it was downloaded with";
+    EXPECT_EQ(fileBytes("鼓声.MP3"), tagged("鼓声", audio)) << "tagged with that title, not the selected row's";
+    EXPECT_EQ(note(1), "") << "the new row 1 is another sound";
+    EXPECT_EQ(results().getProgressPosition(1, 4), 0);
+    EXPECT_EQ(results().getCellText(1, 2), "笑声");
+}
+
+TEST_F(SoundDownloadTest, PreviewTimerLeavesTheProgressOfADownloadedRow) {
+    site_.serveSound("/mp3/drum.mp3", soundBytes(50000));
+    showResults({{"鼓声", "drum.mp3"}, {"掌声", "clap.mp3"}});
+    collectResultRow(1);
+    ASSERT_EQ(results().getProgressPosition(1, 4), 5);
+    results().setProgressMaximum(2, 4, 10);
+    results().setProgressPosition(2, 4, 7);
+
+    // A preview of either row ends at the timer's next tick: nothing plays.
+    for (const int row : {1, 2}) {
+        g().values.playingResultRow = row;
+        onResultPlayTimer();
+    }
+    EXPECT_EQ(results().getProgressMaximum(1, 4), 5);
+    EXPECT_EQ(results().getProgressPosition(1, 4), 5) << "the downloaded row keeps its full bar";
+    EXPECT_EQ(results().getProgressPosition(2, 4), 0) << "a row without a download is reset";
 }
 
 TEST_F(SoundDownloadTest, HostileTitlesStayOneFileInsideTheSoundFolder) {
