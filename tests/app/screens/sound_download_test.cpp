@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,14 +23,13 @@
 #include "app/screens/MainStartup.h"
 #include "app/screens/MainWindowState.h"
 #include "app/screens/SoundStore.h"
+#include "app/support/DialogAnswers.h"
 #include "app/support/MainWindowScene.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
 #include "platform/net/ConnectTo.h"
 #include "platform/trace.h"
 #include "support/SoundSite.h"
-#include "ui/containers/MessageDialog.h"
-#include "ui/containers/routines.h"
 
 namespace sonivex {
 namespace {
@@ -52,7 +52,7 @@ protected:
         MainWindowScene::SetUp();
         trace::setRecording(false);
         net::setConnectTo({site_.connectToEntry(std::string(kSoundMirrorHost))});
-        answerer_ = SetTimer(Hwnd(), 0, 5, routines_.make([this](const std::intptr_t*) { answerDialogs(); }));
+        dialogs_.emplace();
         savedLimits_ = downloadLimits();
         downloadLimits().stallMs = 1000;
         folder_ = startupConfig().soundFolder;
@@ -63,27 +63,10 @@ protected:
     }
     void TearDown() override {
         downloadLimits() = savedLimits_;
-        KillTimer(Hwnd(), answerer_);
+        dialogs_.reset();
         net::setConnectTo({});
         trace::setRecording(true);
         MainWindowScene::TearDown();
-    }
-
-    void answerDialogs() {
-        for (const auto& dialog : messageDialogs()) {
-            if (!dialog->window() || answered_.contains(dialog->window().raw())) continue;
-            answered_.insert(dialog->window().raw());
-            messages_.push_back(dialog->label().caption());
-            dialog->pressButton(1);
-        }
-    }
-    // Runs `body` once, from whatever loop is pumping a moment from now.
-    void soon(std::function<void()> body) {
-        auto timer = std::make_shared<std::intptr_t>(0);
-        *timer = SetTimer(Hwnd(), 0, 1, routines_.make([body, timer](const std::intptr_t*) {
-            KillTimer(Hwnd(), *timer);
-            body();
-        }));
     }
 
     // Result rows as the search fills them: number, title, address.
@@ -138,10 +121,7 @@ protected:
     }
 
     SoundSite site_;
-    testing::Routines routines_;
-    std::intptr_t answerer_ = 0;
-    std::set<std::intptr_t> answered_;
-    std::vector<std::string> messages_;
+    std::optional<testing::DialogAnswers> dialogs_;
     DownloadLimits savedLimits_;
     std::string folder_;
     std::set<std::string> before_;
@@ -158,7 +138,7 @@ TEST_F(SoundDownloadTest, CollectedResultIsTaggedAndJoinsTheCurrentCategory) {
 
     collectResultRow(2);
 
-    EXPECT_EQ(messages_, std::vector<std::string>{});
+    EXPECT_EQ(dialogs_->messages, std::vector<std::string>{});
     EXPECT_EQ(fileBytes("鼓 声.MP3"), tagged("鼓 声", audio)) << "audio byte for byte after the new tag";
     EXPECT_EQ(folderNames(), beforePlus({"鼓 声.MP3"})) << "no temporary file is left";
     EXPECT_EQ(g().values.downloadBusy, 0);
@@ -233,19 +213,19 @@ TEST_F(SoundDownloadTest, RepeatedCollectIsRefusedWithAWarning) {
 
     collectResultRow(2);
     collectResultRow(2);
-    EXPECT_EQ(messages_, std::vector<std::string>{"当前音效已下载过，请勿重复下载！"});
+    EXPECT_EQ(dialogs_->messages, std::vector<std::string>{"当前音效已下载过，请勿重复下载！"});
     EXPECT_EQ(g().values.downloadRow, -1);
     collectResultRow(2);
-    EXPECT_EQ(messages_.size(), 2u) << "the file is there: a third click is refused too";
+    EXPECT_EQ(dialogs_->messages.size(), 2u) << "the file is there: a third click is refused too";
     EXPECT_EQ(site_.requests().size(), 1u);
 
     // A row whose download failed (clap.mp3 is not served) is refused once, then tried again.
     collectResultRow(1);
     EXPECT_EQ(note(1), "音效下载失败，请稍后重试！");
     collectResultRow(1);
-    EXPECT_EQ(messages_.size(), 3u);
+    EXPECT_EQ(dialogs_->messages.size(), 3u);
     collectResultRow(1);
-    EXPECT_EQ(messages_.size(), 3u);
+    EXPECT_EQ(dialogs_->messages.size(), 3u);
     EXPECT_EQ(site_.requests().size(), 3u);
 }
 
@@ -286,7 +266,7 @@ TEST_F(SoundDownloadTest, OneDownloadAtATimeAndTheWindowStaysLive) {
     const int tiles = board().getItemCount();
     int busyDuring = 0;
     int positionDuring = -1;
-    soon([&] {
+    dialogs_->soon([&] {
         ASSERT_TRUE(site_.waitForRequests(1));
         busyDuring = g().values.downloadBusy;
         collectResultRow(2);  // ignored, without a message
@@ -297,7 +277,7 @@ TEST_F(SoundDownloadTest, OneDownloadAtATimeAndTheWindowStaysLive) {
 
     EXPECT_EQ(busyDuring, 1) << "handlers run while the download waits";
     EXPECT_EQ(site_.requests().size(), 1u);
-    EXPECT_EQ(messages_, std::vector<std::string>{});
+    EXPECT_EQ(dialogs_->messages, std::vector<std::string>{});
     EXPECT_GE(positionDuring, 0);
     EXPECT_EQ(g().values.downloadBusy, 0) << "a stalled transfer ends";
     EXPECT_EQ(note(1), "音效下载失败，请稍后重试！");
@@ -315,7 +295,7 @@ TEST_F(SoundDownloadTest, NewResultsDuringADownloadDoNotTakeItsNoteOrName) {
     showResults({{"鼓声", "drum.mp3"}});
     const int tiles = board().getItemCount();
     // A search fills the list anew while the download waits; a row is selected there.
-    soon([&] {
+    dialogs_->soon([&] {
         showResults({{"笑声", "laugh.mp3"}, {"掌声", "clap.mp3"}});
         results().selectItem(2);
     });
