@@ -275,8 +275,9 @@ void SoundSite::sendSound(int fd, const Request& request, const Sound& sound) {
             return;
         }
     }
+    if (sound.serving == SoundServing::WrongRange) from = 0;
     const std::string body = file.substr(from);
-    std::string head = from > 0 ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(from) + "-" +
+    std::string head = from > 0 || sound.serving == SoundServing::WrongRange ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(from) + "-" +
                                       std::to_string(file.size() - 1) + "/" + std::to_string(file.size()) + "\r\n"
                                 : std::string("HTTP/1.1 200 OK\r\n");
     head += "Content-Type: audio/mpeg\r\nConnection: close\r\n";
@@ -284,6 +285,7 @@ void SoundSite::sendSound(int fd, const Request& request, const Sound& sound) {
     head += "\r\n";
     switch (sound.serving) {
         case SoundServing::Ranged:
+        case SoundServing::WrongRange:
         case SoundServing::IgnoresRange:
         case SoundServing::NoLength:
             sendAll(fd, head + body);

@@ -68,6 +68,7 @@ public:
         NoLength,      // 200, the whole file without a length, ended by closing
         Stalls,        // the length announced, half sent, then silence until the site stops
         Slow,          // half sent, a pause of 300 ms, then the rest
+        WrongRange,    // 206 and the whole file from byte 0, whatever range was asked for
     };
     void serveSound(const std::string& path, std::string bytes, SoundServing serving = SoundServing::Ranged);
 

@@ -187,14 +187,16 @@ TEST_F(RangedDownloadTest, HostileAnswersLeaveNoHalfFile) {
         const char* name;
         Serving serving;
         bool served;
-        DownloadEnd end;
+        DownloadEnd fresh, resumed;
     } cases[] = {
-        {"404 page", Serving::Ranged, false, DownloadEnd::Failed},
-        {"short body", Serving::ShortBody, true, DownloadEnd::Failed},
-        {"stalls half way", Serving::Stalls, true, DownloadEnd::Failed},
+        {"404 page", Serving::Ranged, false, DownloadEnd::Failed, DownloadEnd::Failed},
+        {"short body", Serving::ShortBody, true, DownloadEnd::Failed, DownloadEnd::Failed},
+        {"stalls half way", Serving::Stalls, true, DownloadEnd::Failed, DownloadEnd::Failed},
         // The announced length ends the body: what follows it is no part of the file.
-        {"body far longer than announced", Serving::LongerBody, true, DownloadEnd::Complete},
-        {"no length, ended by closing", Serving::NoLength, true, DownloadEnd::Complete},
+        {"body far longer than announced", Serving::LongerBody, true, DownloadEnd::Complete, DownloadEnd::Complete},
+        {"no length, ended by closing", Serving::NoLength, true, DownloadEnd::Complete, DownloadEnd::Complete},
+        // Part of a file is only taken from where it was asked for.
+        {"206 from byte 0", Serving::WrongRange, true, DownloadEnd::Complete, DownloadEnd::Failed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,8 +209,9 @@ TEST_F(RangedDownloadTest, HostileAnswersLeaveNoHalfFile) {
             RangedDownload download;
             DownloadLimits limits;
             limits.stallMs = 500;
-            ASSERT_EQ(run(download, limits), c.end);
-            if (c.end == DownloadEnd::Complete) {
+            const DownloadEnd end = resuming ? c.resumed : c.fresh;
+            ASSERT_EQ(run(download, limits), end);
+            if (end == DownloadEnd::Complete) {
                 EXPECT_EQ(platform::readWholeFile(paths_.target()), sound_);
                 EXPECT_EQ(folderNames(), std::set<std::string>{"鼓声.MP3"});
                 platform::deleteFile(paths_.target());
