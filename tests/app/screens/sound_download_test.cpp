@@ -22,13 +22,16 @@
 #include "app/screens/ListRows.h"
 #include "app/screens/MainStartup.h"
 #include "app/screens/MainWindowState.h"
+#include "app/screens/Navigation.h"
 #include "app/screens/SoundStore.h"
 #include "app/support/DialogAnswers.h"
 #include "app/support/MainWindowScene.h"
+#include "platform/backend/headless/Headless.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
 #include "platform/net/ConnectTo.h"
 #include "platform/trace.h"
+#include "support/Artifacts.h"
 #include "support/SoundSite.h"
 
 namespace sonivex {
@@ -94,6 +97,16 @@ protected:
         g().values.currentCategory = category;
         showCategorySounds(category);
         rebuildCategoryList();
+    }
+
+    // The window as a PNG in artifacts/.
+    void saveShot(const std::string& name) const {
+        const Surface* shown = headless::shownPicture(form());
+        ASSERT_NE(shown, nullptr);
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < shown->height; ++y)
+            for (int x = 0; x < shown->width; ++x) pixels.push_back(shown->row(y)[x] & 0xFFFFFF);
+        sxtest::saveArtifactPng(pixels, shown->width, shown->height, name);
     }
 
     static ListViewElement& results() { return g().soundLists[1]; }
@@ -164,6 +177,33 @@ TEST_F(SoundDownloadTest, CollectedResultIsTaggedAndJoinsTheCurrentCategory) {
     EXPECT_EQ(note(1), "");
     EXPECT_EQ(results().getProgressMaximum(2, 4), 5);
     EXPECT_EQ(results().getProgressPosition(2, 4), 5) << "a finished download shows a full bar";
+}
+
+TEST_F(SoundDownloadTest, CollectedRowShowsItsNoteAndAFullBar) {
+    site_.serveSound("/mp3/drum.mp3", soundBytes(50000));
+    showNavigationPage(3);
+    // Two rows alike but for the download: the second one stays as the search left it.
+    showResults({{"鼓声", "drum.mp3"}, {"鼓声", "other.mp3"}});
+    collectResultRow(1);
+    results().redraw();
+    pump();
+    saveShot("sound_download_row.png");
+
+    const Surface* shown = headless::shownPicture(form());
+    ASSERT_NE(shown, nullptr);
+    const Rect list = results().getHostRect();
+    const auto differingPixels = [&](const RectF& cell) {
+        int differing = 0;
+        for (int y = 0; y < static_cast<int>(cell.h); ++y) {
+            for (int x = 0; x < static_cast<int>(cell.w); ++x) {
+                const int cx = list.left + static_cast<int>(cell.x) + x, cy = list.top + static_cast<int>(cell.y) + y;
+                if ((shown->at(cx, cy) & 0xFFFFFF) != (shown->at(cx, cy + 50) & 0xFFFFFF)) ++differing;
+            }
+        }
+        return differing;
+    };
+    EXPECT_GT(differingPixels(results().getCellRect(1, 2)), 100) << "the note beside the title";
+    EXPECT_GT(differingPixels(results().getCellRect(1, 4)), 300) << "the bar is filled";
 }
 
 TEST_F(SoundDownloadTest, CountInTheCategoryTitleFollowsTheBoard) {
