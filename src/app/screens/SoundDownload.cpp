@@ -8,6 +8,7 @@
 #include "base/Threads.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/folders.h"
 #include "platform/win/Clock.h"
 
 namespace sonivex {
@@ -25,11 +26,14 @@ bool rowShows(const CollectedSound& sound) {
            results().getCellText(sound.row, kAddressColumn) == sound.address;
 }
 
-// The sound folder as a folder: ending in its separator.
+// The sound folder as a folder: ending in its separator. An empty folder or a separator
+// alone (a folder box left empty) would put downloads at the root: the program's own
+// "mp3cf" folder serves instead.
 std::string soundFolder() {
     std::string folder = startupConfig().soundFolder;
     const std::u16string wide = platform::gbkToUtf16(folder);
-    if (wide.empty() || (wide.back() != u'\\' && wide.back() != u'/')) folder += "\\";
+    if (wide.size() <= 1) return platform::runDirectory() + "\\mp3cf\\";
+    if (wide.back() != u'\\' && wide.back() != u'/') folder += "\\";
     return folder;
 }
 

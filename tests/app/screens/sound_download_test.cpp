@@ -299,6 +299,31 @@ TEST_F(SoundDownloadTest, UsersFileOfTheSameNameIsKept) {
     EXPECT_EQ(board().getCellTip(board().getItemCount()), folder_ + "鼓声(2).MP3");
 }
 
+TEST_F(SoundDownloadTest, SoundFolderWithoutItsSeparatorOrEmptyStillHoldsTheDownload) {
+    const std::string audio = soundBytes(20000);
+    const std::string own = runDirectory() + "\\mp3cf\\";
+    const struct {
+        const char* name;
+        std::string folder;
+        std::string file;
+    } cases[] = {
+        {"no separator at the end", runDirectory() + "\\下载", runDirectory() + "\\下载\\鼓1.MP3"},
+        {"empty", "", own + "鼓2.MP3"},
+        {"a separator alone", "\\", own + "鼓3.MP3"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = "f" + std::to_string(++n) + ".mp3";
+        site_.serveSound("/mp3/" + file, audio);
+        startupConfig().soundFolder = c.folder;
+        showResults({{"鼓" + std::to_string(n), file}});
+        collectResultRow(1);
+        EXPECT_EQ(readWholeFile(c.file), tagged("鼓" + std::to_string(n), audio));
+        EXPECT_EQ(g().values.downloadTargetPath, c.file);
+    }
+}
+
 TEST_F(SoundDownloadTest, OneDownloadAtATimeAndTheWindowStaysLive) {
     site_.serveSound("/mp3/drum.mp3", soundBytes(50000), Serving::Stalls);
     site_.serveSound("/mp3/clap.mp3", soundBytes(50000));
