@@ -12,6 +12,8 @@ pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 # Tests only: the TLS servers of the audio tests and the local site, with a certificate
 # made at test time.
 pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET openssl)
+# Tests only: an ID3 reader of its own that reads back the tags the program writes.
+pkg_check_modules(ID3TAG REQUIRED IMPORTED_TARGET id3tag)
 
 # The platform layer: our Win32/GDI+ stand-in. Kernel services know nothing of
 # windows; drawing knows nothing of windows; the window system draws through GDI.
@@ -52,7 +54,7 @@ sx_tests(test_x11 DIRS tests/platform/backend/x11 DEPS sx_win)
 sx_tests(test_audio DIRS tests/platform/audio DEPS sx_audio PkgConfig::OPENSSL)
 sx_tests(test_net DIRS tests/platform/net DEPS sx_net sx_sound_site)
 sx_tests(test_base DIRS tests/base DEPS sx_base)
-sx_tests(test_app_core DIRS tests/app/core DEPS sx_app_core)
+sx_tests(test_app_core DIRS tests/app/core DEPS sx_app_core PkgConfig::ID3TAG)
 sx_tests(test_ui_draw DIRS tests/ui/draw DEPS sx_ui_draw)
 sx_tests(test_ui DIRS tests/ui/core tests/ui/window tests/ui/controls tests/ui/listview
   tests/ui/grouplist tests/ui/containers DEPS sx_ui)

@@ -197,11 +197,18 @@ void SoundSite::handle(int fd) {
     request.method = request.raw.substr(0, space);
     request.target = request.raw.substr(space + 1, request.raw.find(' ', space + 1) - space - 1);
     std::optional<Misbehaviour> misbehaviour;
+    std::optional<Sound> sound;
     {
         std::lock_guard<std::mutex> guard(mutex_);
         requests_.push_back(request);
         const auto found = misbehaviours_.find(pathOf(request.target));
         if (found != misbehaviours_.end()) misbehaviour = found->second;
+        const auto file = sounds_.find(pathOf(request.target));
+        if (file != sounds_.end()) sound = file->second;
+    }
+    if (sound) {
+        sendSound(fd, request, *sound);
+        return;
     }
     if (misbehaviour) {
         misbehaveOn(fd, request, *misbehaviour);
@@ -360,6 +367,57 @@ bool SoundSite::enableTls(const std::string& pemFile) {
 
 std::string SoundSite::tlsAddress(const std::string& target) const {
     return "https://127.0.0.1:" + std::to_string(tls_ ? tls_->port : 0) + target;
+}
+
+// ---- Sound files for downloads ------------------------------------------------------------
+
+void SoundSite::serveSound(const std::string& path, std::string bytes, SoundServing serving) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    sounds_[path] = Sound{std::move(bytes), serving};
+}
+
+void SoundSite::sendSound(int fd, const Request& request, const Sound& sound) {
+    const std::string& file = sound.bytes;
+    const std::string range = request.header("Range");
+    std::size_t from = 0;
+    if (sound.serving != SoundServing::IgnoresRange && range.starts_with("bytes=")) {
+        from = std::strtoull(range.c_str() + 6, nullptr, 10);
+        if (from >= file.size()) {
+            sendAll(fd, "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */" + std::to_string(file.size()) +
+                            "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            return;
+        }
+    }
+    if (sound.serving == SoundServing::WrongRange) from = 0;
+    const std::string body = file.substr(from);
+    std::string head = from > 0 || sound.serving == SoundServing::WrongRange ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(from) + "-" +
+                                      std::to_string(file.size() - 1) + "/" + std::to_string(file.size()) + "\r\n"
+                                : std::string("HTTP/1.1 200 OK\r\n");
+    head += "Content-Type: audio/mpeg\r\nConnection: close\r\n";
+    if (sound.serving != SoundServing::NoLength) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    head += "\r\n";
+    switch (sound.serving) {
+        case SoundServing::Ranged:
+        case SoundServing::WrongRange:
+        case SoundServing::IgnoresRange:
+        case SoundServing::NoLength:
+            sendAll(fd, head + body);
+            return;
+        case SoundServing::ShortBody:
+            sendAll(fd, head + body.substr(0, body.size() / 2));
+            return;
+        case SoundServing::LongerBody:
+            sendAll(fd, head + body + std::string(1 << 20, 'z'));
+            return;
+        case SoundServing::Stalls:
+            if (!sendAll(fd, head + body.substr(0, body.size() / 2))) return;
+            while (pause(50)) {
+            }
+            return;
+        case SoundServing::Slow:
+            if (sendAll(fd, head + body.substr(0, body.size() / 2)) && pause(300)) sendAll(fd, body.substr(body.size() / 2));
+            return;
+    }
 }
 
 }  // namespace sxtest

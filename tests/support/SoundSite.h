@@ -58,6 +58,22 @@ public:
                std::vector<std::string> headers = {});
     void misbehave(const std::string& path, Misbehaviour misbehaviour);
 
+    // ---- Sound files for downloads ------------------------------------------------------
+    // How a sound file is served. Ranged answers a "Range: bytes=N-" with 206 and the rest
+    // of the file (416 when N is at or past its end), and a request without one with 200.
+    // The others misbehave on every request, ranged or not.
+    enum class SoundServing {
+        Ranged,
+        IgnoresRange,  // always 200 and the whole file
+        ShortBody,     // the length of the answer announced, half of it sent, then closed
+        LongerBody,    // the length announced, then that many bytes and 1 MB more
+        NoLength,      // 200, the whole file without a length, ended by closing
+        Stalls,        // the length announced, half sent, then silence until the site stops
+        Slow,          // half sent, a pause of 300 ms, then the rest
+        WrongRange,    // 206 and the whole file from byte 0, whatever range was asked for
+    };
+    void serveSound(const std::string& path, std::string bytes, SoundServing serving = SoundServing::Ranged);
+
     std::vector<Request> requests() const;
     // Waits (up to timeoutMs) until count requests have arrived.
     bool waitForRequests(std::size_t count, int timeoutMs = 5000) const;
@@ -85,6 +101,11 @@ private:
     void handle(int fd);
     Answer answerFor(const Request& request) const;
     void misbehaveOn(int fd, const Request& request, Misbehaviour misbehaviour);
+    struct Sound {
+        std::string bytes;
+        SoundServing serving;
+    };
+    void sendSound(int fd, const Request& request, const Sound& sound);
     bool sendAll(int fd, std::string_view bytes);
     bool pause(int ms) const;  // false when the site is stopping
 
@@ -97,6 +118,7 @@ private:
     std::vector<Request> requests_;
     std::map<std::string, Answer> pages_;
     std::map<std::string, Misbehaviour> misbehaviours_;
+    std::map<std::string, Sound> sounds_;
     std::vector<std::pair<std::string, std::string>> hotTags_;
     struct TlsFront;
     std::unique_ptr<TlsFront> tls_;  // stopped before the site itself

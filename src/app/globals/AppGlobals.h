@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -95,6 +96,12 @@ struct ProgramValues {
     // The last message about hotkeys the desktop refused, so that the board's passes that
     // meet the same refusals again do not repeat it.
     std::string refusedHotkeysShown;
+
+    // Online results collected in this run: the file each address went to, the address of
+    // the download started last, and of the one that runs ("" when none).
+    std::map<std::string, std::string> collectedFiles;
+    std::string lastDownloadAddress;
+    std::string runningDownloadAddress;
 };
 
 struct AppGlobals {

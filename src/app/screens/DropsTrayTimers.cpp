@@ -5,6 +5,7 @@
 
 #include "app/globals/AppGlobals.h"
 #include "app/screens/ListRows.h"
+#include "app/screens/SoundDownload.h"
 #include "app/screens/SoundStore.h"
 #include "app/screens/TrayIcon.h"
 #include "app/screens/MiniWindow.h"
@@ -150,8 +151,12 @@ void onResultPlayTimer() {
     PlayerEngine& engine = g.playerEngine;
     ListViewElement& results = g.soundLists[1];
     const int row = g.values.playingResultRow;
-    results.setProgressMaximum(row, kProgressColumn, engine.duration() / 1000);
-    results.setProgressPosition(row, kProgressColumn, engine.position() / 1000);
+    // The cell of a row that downloads or was downloaded shows the download.
+    const bool showsPlay = !downloadOwnsProgressCell(row);
+    if (showsPlay) {
+        results.setProgressMaximum(row, kProgressColumn, engine.duration() / 1000);
+        results.setProgressPosition(row, kProgressColumn, engine.position() / 1000);
+    }
     if (!soundEnded(engine)) return;
     setResultPlayTimer(0);
     const ResultRowPictures pictures = ResultRowPictures::load();
@@ -161,7 +166,7 @@ void onResultPlayTimer() {
     note.column = kTitleColumn;
     note.secondText = std::string();
     results.setCell(row, note);
-    results.setProgressPosition(row, kProgressColumn, 0);
+    if (showsPlay) results.setProgressPosition(row, kProgressColumn, 0);
 }
 
 }  // namespace sonivex

@@ -11,6 +11,8 @@ namespace platform::net {
 namespace {
 
 struct Received {
+    const HttpRequest* request = nullptr;
+    std::size_t bodyBytes = 0;
     std::string headers;
     std::string body;
     std::size_t maxBodyBytes = 0;
@@ -35,12 +37,23 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* received = static_cast<Received*>(user);
     const size_t bytes = size * count;
-    if (received->body.size() + bytes > received->maxBodyBytes) {
+    if (received->bodyBytes + bytes > received->maxBodyBytes) {
         received->tooLarge = true;
         return 0;  // ends the transfer with a write error
     }
-    received->body.append(data, bytes);
+    received->bodyBytes += bytes;
+    const auto& sink = received->request->bodySink;
+    if (!sink) {
+        received->body.append(data, bytes);
+    } else if (!sink(received->headers, std::string_view(data, bytes))) {
+        return 0;
+    }
     return bytes;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* request = static_cast<const HttpRequest*>(user);
+    return request->keepGoing() ? 0 : 1;  // non-zero ends the transfer
 }
 
 bool hasHeader(const std::vector<std::string>& lines, std::string_view name) {
@@ -160,6 +173,7 @@ HttpResponse performRequest(const HttpRequest& request) {
     if (curl == nullptr) return response;
 
     Received received;
+    received.request = &request;
     received.maxBodyBytes = request.maxBodyBytes;
     const bool sendsBody = !request.body.empty() || request.method == "POST";
     curl_slist* headers = headerList(request, sendsBody);
@@ -172,6 +186,11 @@ HttpResponse performRequest(const HttpRequest& request) {
     setMethodAndBody(curl, request);
     setCredentials(curl, request);
     setLimits(curl, request);
+    if (request.keepGoing) {
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &request);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
 
     const CURLcode code = curl_easy_perform(curl);
     curl_slist_free_all(headers);

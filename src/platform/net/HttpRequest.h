@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,13 @@ struct HttpRequest {
     long timeoutMs = 30000;                // resolve and connect, and the longest wait for a byte
     long totalTimeoutMs = 120000;          // the whole request, so that a trickle cannot hold it forever
     std::size_t maxBodyBytes = 16u << 20;
+
+    // Streaming, for bodies that go to a file as they arrive. With a sink the body is handed
+    // to it block by block and stays out of the response; each call also gets the final
+    // response's header block, complete by the first byte of the body. A sink or a
+    // keepGoing answering false ends the transfer (ReadFailed once headers arrived).
+    std::function<bool(std::string_view rawHeaders, std::string_view bytes)> bodySink;
+    std::function<bool()> keepGoing;  // asked a few times a second while the transfer runs
 };
 
 // Where a request ended. The order follows the request's road: a later stage means more of
