@@ -109,8 +109,22 @@ void setLimits(CURL* curl, const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
 }
 
+// Curl asks this while the transfer runs, also while it connects; non-zero aborts it.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* request = static_cast<const HttpRequest*>(user);
+    return request->cancelled() ? 1 : 0;
+}
+
+void setCancel(CURL* curl, const HttpRequest& request) {
+    if (!request.cancelled) return;
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &request);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+}
+
 HttpOutcome outcomeOf(CURLcode code, const Received& received) {
     if (code == CURLE_OK) return HttpOutcome::Done;
+    if (code == CURLE_ABORTED_BY_CALLBACK) return HttpOutcome::Cancelled;
     if (received.tooLarge || code == CURLE_FILESIZE_EXCEEDED) return HttpOutcome::BodyTooLarge;
     if (code == CURLE_TOO_MANY_REDIRECTS) return HttpOutcome::TooManyRedirects;
     if (code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL) return HttpOutcome::BadAddress;
@@ -150,6 +164,10 @@ HttpResponse performRequest(const HttpRequest& request) {
         response.outcome = HttpOutcome::Traced;
         return response;
     }
+    if (request.cancelled && request.cancelled()) {
+        response.outcome = HttpOutcome::Cancelled;
+        return response;
+    }
     const std::string address = escapeAddress(gbkToUtf8(request.address));
     if (!isWebAddress(address)) {
         response.outcome = HttpOutcome::BadAddress;
@@ -172,6 +190,7 @@ HttpResponse performRequest(const HttpRequest& request) {
     setMethodAndBody(curl, request);
     setCredentials(curl, request);
     setLimits(curl, request);
+    setCancel(curl, request);
 
     const CURLcode code = curl_easy_perform(curl);
     curl_slist_free_all(headers);

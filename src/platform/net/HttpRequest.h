@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,11 @@ struct HttpRequest {
     long timeoutMs = 30000;                // resolve and connect, and the longest wait for a byte
     long totalTimeoutMs = 120000;          // the whole request, so that a trickle cannot hold it forever
     std::size_t maxBodyBytes = 16u << 20;
+
+    // Asked on the request's thread while it runs (at least about once a second, also while
+    // it connects or waits); true ends the request at once with HttpOutcome::Cancelled.
+    // A worker whose result is no longer wanted stops this way instead of being killed.
+    std::function<bool()> cancelled;
 };
 
 // Where a request ended. The order follows the request's road: a later stage means more of
@@ -43,6 +49,7 @@ enum class HttpOutcome {
     TooManyRedirects,  // redirects went on past maxRedirects (a loop)
     BodyTooLarge,      // the body (announced or arriving) passed maxBodyBytes
     ReadFailed,        // the headers arrived, the body broke off (stall, reset, time-out)
+    Cancelled,         // HttpRequest::cancelled answered true: ended wherever it was
 };
 
 struct HttpResponse {
