@@ -147,6 +147,10 @@ struct AppGlobals {
     std::array<ButtonElement, 8> linksButtons;
 
     ProgramValues values;
+
+    // ---- The carousel band's view of its browser control (WebPageWindow): the picture the
+    // control shows, on the part of the control that the band's window holds.
+    PictureElement carouselPicture;
 };
 
 // The objects; only between initGlobals and freeGlobals.

@@ -22,6 +22,9 @@ LRESULT formProc(Hwnd window, UINT message, WPARAM wParam, LPARAM lParam) {
             case WM_KILLFOCUS:
                 if (form->lostFocus) form->lostFocus(window);
                 break;
+            case WM_SHOWWINDOW:
+                if (form->shown) form->shown(window, wParam != 0);
+                break;
             case WM_TIMER:
                 if (form->timer) form->timer(window, static_cast<std::intptr_t>(wParam));
                 return 0;

@@ -23,6 +23,8 @@ struct FormTemplate {
     void (*timer)(platform::Hwnd form, std::intptr_t timerId) = nullptr;
     // A worker posted kFormWorkerMessage to the window (any thread may post it).
     void (*workerPost)(platform::Hwnd form, std::intptr_t code) = nullptr;
+    // The window is being shown (true) or hidden (false).
+    void (*shown)(platform::Hwnd form, bool visible) = nullptr;
     // The window is being destroyed.
     void (*destroyed)(platform::Hwnd form) = nullptr;
 };
