@@ -11,6 +11,7 @@
 #include "app/screens/FormWindow.h"
 #include "app/screens/MainStartup.h"
 #include "base/Threads.h"
+#include "platform/kernel/files.h"
 #include "platform/win/BrowserControl.h"
 #include "platform/win/win.h"
 
@@ -66,10 +67,13 @@ constexpr FormTemplate kCarouselTemplate{
     .destroyed = &onFormDestroyed,
 };
 
-int storeSoundCount() {
-    const GroupListElement& store = globals().soundGroupList;
+// The sounds the program holds: the ".mp3" and ".wav" files of its sound folder (the
+// built-in sounds and the downloads). Read from the folder, so the count is right whenever
+// it is asked, also while the start-up is still filling the board.
+int folderSoundCount() {
     int count = 0;
-    for (int group = 1; group <= store.getGroupCount(); ++group) count += store.getItemCount(group);
+    for (const char* pattern : {"*.mp3", "*.wav"})
+        count += static_cast<int>(findEntries(startupConfig().soundFolder, pattern).size());
     return count;
 }
 
@@ -186,7 +190,7 @@ BrowserControl* carouselBrowser() { return browserSlot().get(); }
 
 std::string carouselPageAddress() { return startupConfig().helpSiteUrl + kCarouselPagePath; }
 
-std::string carouselSoundCountText() { return "共有音效(" + std::to_string(storeSoundCount()) + "个)"; }
+std::string carouselSoundCountText() { return "共有音效(" + std::to_string(folderSoundCount()) + "个)"; }
 
 void loadCarouselWindow() {
     const Hwnd main = globals().mainFrame.getHwnd();

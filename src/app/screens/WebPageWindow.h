@@ -10,8 +10,8 @@
 // part of the control that the form's window holds. While the control has no picture (it
 // is loading, or the load failed) that part shows the program's own banner.
 //
-// The counters say only what is true: the first counts the sounds on the user's board, the
-// second (a made-up number of registered users) is not shown.
+// The counters say only what is true: the first counts the sound files in the program's
+// sound folder, the second (a made-up number of registered users) is not shown.
 #pragma once
 
 #include <cstdint>
@@ -50,8 +50,8 @@ platform::Hwnd carouselForm();
 platform::BrowserControl* carouselBrowser();
 // The page the carousel loads: the help site's page, as the browser control is given it.
 std::string carouselPageAddress();
-// The number of sounds on the board (every category of the store), as the first counter
-// shows it: "共有音效(" + number + "个)".
+// The number of sound files (".mp3", ".wav") in the sound folder, as the first counter shows
+// it: "共有音效(" + number + "个)".
 std::string carouselSoundCountText();
 
 }  // namespace sonivex

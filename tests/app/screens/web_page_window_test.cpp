@@ -5,6 +5,8 @@
 // band shown on the home page only, and the band's window going while its load runs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -182,18 +184,29 @@ TEST_F(WebPageWindowTest, TheCountersSayOnlyWhatIsTrue) {
         EXPECT_EQ(row.label.getFont().colour, 0xFFFFFF);
         EXPECT_EQ(row.label.getFont().style, 1) << "bold";
     }
+    // The sound folder holds the built-in sounds the first start put there.
+    const std::filesystem::path folder = std::filesystem::path(runDirectory()) / "mp3cf";
     int sounds = 0;
-    for (int group = 1; group <= g().soundGroupList.getGroupCount(); ++group)
-        sounds += g().soundGroupList.getItemCount(group);
-    EXPECT_GT(sounds, 0) << "the first start installs the built-in sounds";
-    // The count follows the board whenever the band comes back to the screen.
-    for (int removed = 0; removed < 2; ++removed) {
-        SCOPED_TRACE(removed);
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        sounds += entry.path().extension() == ".mp3" || entry.path().extension() == ".wav";
+    ASSERT_GT(sounds, 0);
+    EXPECT_EQ(g().carouselCounters[0].caption(), "共有音效(" + std::to_string(sounds) + "个)");
+
+    // The count follows the folder whenever the band comes back to the screen; other files
+    // and folders are not sounds.
+    for (const char* added : {"new.wav", "loud.MP3", "notes.txt", "folder.mp3/"}) {
+        SCOPED_TRACE(added);
+        const std::string name = added;
+        if (name.ends_with("/")) {
+            std::filesystem::create_directory(folder / name.substr(0, name.size() - 1));
+        } else {
+            std::ofstream(folder / name) << "x";
+            sounds += !name.ends_with(".txt");
+        }
         showNavigationPage(2);
         showNavigationPage(1);
         pump();
-        EXPECT_EQ(g().carouselCounters[0].caption(), "共有音效(" + std::to_string(sounds - removed) + "个)");
-        g().soundGroupList.deleteItem(1, 1);
+        EXPECT_EQ(g().carouselCounters[0].caption(), "共有音效(" + std::to_string(sounds) + "个)");
     }
     EXPECT_TRUE(g().carouselCounters[1].caption().empty()) << "no made-up number";
 }
