@@ -41,21 +41,21 @@ LRESULT formProc(Hwnd window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(window, message, wParam, lParam);
 }
 
-bool registerFormClass(const char* className) {
+}  // namespace
+
+bool registerProgramClass(const char* className, WNDPROC procedure) {
     WNDCLASSEX existing;
     if (GetClassInfoEx(GetModuleHandle(nullptr), className, &existing)) return true;
     WNDCLASSEX wc;
     wc.lpszClassName = className;
-    wc.lpfnWndProc = WndProcFromFunction(&formProc);
+    wc.lpfnWndProc = procedure;
     wc.hInstance = GetModuleHandle(nullptr);
     wc.hCursor = LoadCursor(Hmodule(), IDC_ARROW);
     return RegisterClassEx(wc) != 0;
 }
 
-}  // namespace
-
 Hwnd loadFormWindow(const FormTemplate& form, Hwnd parent) {
-    if (!registerFormClass(form.className)) return Hwnd();
+    if (!registerProgramClass(form.className, WndProcFromFunction(&formProc))) return Hwnd();
     if (form.child && !IsWindow(parent)) return Hwnd();
     const DWORD style = form.child ? WS_CHILD : WS_POPUP;
     const Rect r = form.rect;

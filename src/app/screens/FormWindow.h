@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/types.h"
+#include "platform/win/Callables.h"
 
 namespace sonivex {
 
@@ -32,6 +33,10 @@ struct FormTemplate {
 // What a worker posts to a form (wParam: a code of the form's own), handled on the main
 // thread by the template's workerPost.
 inline constexpr platform::UINT kFormWorkerMessage = 0x8000 + 0x5F0;  // WM_APP + 0x5F0
+
+// Registers a window class of the program's own (its instance, the arrow cursor) with the
+// procedure, once: true when the class exists afterwards.
+bool registerProgramClass(const char* className, platform::WNDPROC procedure);
 
 // Makes the window hidden and runs its created handler; the window, or 0 when it cannot be
 // made. The template must outlive the window (templates are constants of the program).
