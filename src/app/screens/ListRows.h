@@ -13,6 +13,13 @@ namespace sonivex {
 // hover tile for the two further pictures. The new row's index, 0 when refused.
 int addSoundRow(std::string_view text, std::string_view path);
 
+// The sound tile's idle and hot pictures, read once from the shipped files.
+struct SoundTilePictures {
+    std::string idle;
+    std::string hot;
+};
+const SoundTilePictures& soundTilePictures();
+
 // The pictures of a result row, read once for a whole fill.
 struct ResultRowPictures {
     std::string icon;  // 18 x 18, column 2
