@@ -105,7 +105,9 @@ Rect browserPartInForm(const BrowserControl& browser) {
     return part.left < part.right && part.top < part.bottom ? part : Rect{};
 }
 
-// The picture element follows the control: its place, its visibility and what it shows.
+// The picture element follows the control: its place, its visibility and its picture.
+// Without a picture (loading, or the load failed) it shows nothing, and the band keeps its
+// own banner and counter in sight.
 void showBrowserView() {
     BrowserControl* browser = carouselBrowser();
     PictureElement& view = globals().carouselPicture;
@@ -113,9 +115,9 @@ void showBrowserView() {
     const Rect part = browserPartInForm(*browser);
     if (part.left < part.right) view.move(part.left, part.top, part.width(), part.height());
     const bool picture = browser->shows() == BrowserShows::Picture;
-    const std::string image = picture ? browser->picture().bytes : appAssetBytes("home_banner.png");
-    if (view.getImage() != image) view.setImage(image, PICTURE_STRETCHED, 1);
-    view.visible(browser->visible() && part.left < part.right ? 1 : 0);
+    if (picture && view.getImage() != browser->picture().bytes)
+        view.setImage(browser->picture().bytes, PICTURE_STRETCHED, 1);
+    view.visible(picture && browser->visible() && part.left < part.right ? 1 : 0);
 }
 
 void createBrowser() {

@@ -8,7 +8,8 @@
 // The browser control (platform/win/BrowserControl.h) shows the page's first picture; the
 // form shows what the control shows with the picture element `carouselPicture`, on the
 // part of the control that the form's window holds. While the control has no picture (it
-// is loading, or the load failed) that part shows the program's own banner.
+// is loading, or the load failed) the element shows nothing, and the band keeps its own
+// look in sight: the program's banner in the skin colour and the first counter.
 //
 // The counters say only what is true: the first counts the sound files in the program's
 // sound folder, the second (a made-up number of registered users) is not shown.

@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/screens/AppAssets.h"
 #include "app/screens/MainStartup.h"
 #include "app/screens/Navigation.h"
 #include "app/screens/WebPageWindow.h"
@@ -226,7 +225,7 @@ TEST_F(WebPageWindowTest, TheBandGoesWhileItsLoadRunsWithoutWaitingForIt) {
 }
 
 // When the page cannot be shown, the band is still placed and its control made visible
-// after three seconds, with the program's own banner in place of the page.
+// after three seconds; with no picture to show, the band keeps its own banner and counter.
 struct FailedLoad {
     const char* name;
     std::function<void(SoundSite&)> prepare;
@@ -238,14 +237,17 @@ protected:
     void setUpSite(SoundSite& site) override { GetParam().prepare(site); }
 };
 
-TEST_P(FailedLoadTest, PlacesTheBandAndShowsThePlaceholder) {
+TEST_P(FailedLoadTest, PlacesTheBandAndKeepsItsOwnLook) {
     ASSERT_TRUE(pumpUntil([&] { return placed() && loaded(); }));
     EXPECT_EQ(browser().shows(), BrowserShows::Placeholder);
     EXPECT_EQ(browser().failure(), GetParam().failure);
-    advance(kCarouselShowDelayMs);
+    const std::uint32_t counterBefore = shownAt(85 + 70, 79 + 60);
+    advance(kCarouselShowDelayMs + 500);
     EXPECT_TRUE(browser().visible());
-    EXPECT_EQ(g().carouselPicture.getVisibleFlag(), 1);
-    EXPECT_EQ(g().carouselPicture.getImage(), appAssetBytes("home_banner.png"));
+    EXPECT_EQ(g().carouselPicture.getVisibleFlag(), 0);
+    EXPECT_TRUE(g().carouselPicture.getImage().empty()) << "nothing of the failed page";
+    EXPECT_TRUE(g().carouselCounters[0].getVisibleFlag());
+    EXPECT_EQ(shownAt(85 + 70, 79 + 60), counterBefore) << "the band looks as it did";
 }
 
 INSTANTIATE_TEST_SUITE_P(
