@@ -244,7 +244,12 @@ struct BrowserControl::Shared {
     unsigned resultLoad = 0;
     // The load that is wanted; a worker whose load is no longer this one stops.
     std::atomic<unsigned> wantedLoad{0};
-    std::vector<std::thread> workers;  // touched on the main thread only
+    // The loads' threads, touched on the main thread only; each says when it has ended.
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+    std::vector<Worker> workers;
 };
 
 BrowserControl::BrowserControl(Rect bounds, bool visible)
@@ -268,8 +273,8 @@ BrowserControl::~BrowserControl() {
         shared_->result.reset();
     }
     ++shared_->wantedLoad;  // every running load is now unwanted and stops
-    for (std::thread& worker : shared_->workers)
-        if (worker.joinable()) worker.join();
+    for (Shared::Worker& worker : shared_->workers)
+        if (worker.thread.joinable()) worker.thread.join();
     if (IsWindow(window_)) {
         RemoveProp(window_, kControlProp);
         DestroyWindow(window_);
@@ -345,19 +350,29 @@ void BrowserControl::startLoad(const std::string& address) {
     failure_ = BrowserFailure::None;
     picture_ = {};
     pictureAddress_.clear();
-    // A load still running stops by itself, being unwanted; every worker is joined when the
-    // control goes (the program loads one page in its life).
+    // A load still running stops by itself, being unwanted; workers that have ended are
+    // joined now, the others when the control goes.
+    std::erase_if(shared_->workers, [](Shared::Worker& worker) {
+        if (!worker.ended->load()) return false;
+        worker.thread.join();
+        return true;
+    });
     const unsigned loadId = ++shared_->wantedLoad;
-    std::thread worker([shared = shared_, address, loadId] {
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    std::thread worker([shared = shared_, address, loadId, ended] {
         const std::function<bool()> cancelled = [&shared, loadId] { return shared->wantedLoad.load() != loadId; };
         std::optional<LoadResult> result = load(address, cancelled);
-        std::lock_guard lock(shared->mutex);
-        if (!result || cancelled() || !shared->window) return;
-        shared->result = std::move(result);
-        shared->resultLoad = loadId;
-        PostMessage(shared->window, kLoadEnded, 0, 0);
+        {
+            std::lock_guard lock(shared->mutex);
+            if (result && !cancelled() && shared->window) {
+                shared->result = std::move(result);
+                shared->resultLoad = loadId;
+                PostMessage(shared->window, kLoadEnded, 0, 0);
+            }
+        }
+        ended->store(true);
     });
-    shared_->workers.push_back(std::move(worker));
+    shared_->workers.push_back({std::move(worker), std::move(ended)});
 }
 
 void BrowserControl::takeResult() {
