@@ -39,7 +39,7 @@ struct HttpRequest {
 };
 
 // Where a request ended. The order follows the request's road: a later stage means more of
-// the answer arrived.
+// the answer arrived (Cancelled, which may end it anywhere, stands outside that order).
 enum class HttpOutcome {
     Done,              // the whole answer arrived
     Traced,            // recorded by the trace seam, not made
