@@ -42,6 +42,9 @@ protected:
         std::filesystem::create_directories(root_ / "runtime");
         ::chmod((root_ / "runtime").c_str(), 0700);
         runtime_ = std::make_unique<testutil::EnvVar>("XDG_RUNTIME_DIR", (root_ / "runtime").string());
+        // With a display named and no session bus, the audio library's start would have
+        // libdbus launch a bus through X11 and keep what it read for the life of the process.
+        noBus_ = std::make_unique<testutil::EnvVar>("DBUS_SESSION_BUS_ADDRESS", "disabled:");
         platform::setRunDirectoryForTesting((root_ / "run").string());
         platform::trace::setRecording(false);
         platform::net::setConnectTo({site_.connectToEntry("help.site.test")});
@@ -67,6 +70,7 @@ protected:
         platform::net::setConnectTo({});
         platform::setRunDirectoryForTesting("");
         runtime_.reset();
+        noBus_.reset();
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
     }
@@ -84,7 +88,7 @@ protected:
 
     sxtest::SoundSite site_;
     std::filesystem::path root_;
-    std::unique_ptr<testutil::EnvVar> runtime_;
+    std::unique_ptr<testutil::EnvVar> runtime_, noBus_;
     Hwnd form_;
 };
 
