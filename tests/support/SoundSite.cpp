@@ -16,6 +16,8 @@
 #include <functional>
 #include <optional>
 
+#include <cairo.h>
+
 #include "support/SitePages.h"
 #include "support/TlsCertificate.h"
 
@@ -233,6 +235,7 @@ SoundSite::Answer SoundSite::answerFor(const Request& request) const {
         return {"200 OK", {}, site::resultPage(entries, queryValue(request.target, "keyword"), current, pageCount_)};
     }
     if (path == "/yinxiao/") return {"200 OK", {}, site::hotTagIndex(hotTags_)};
+    if (std::optional<Answer> carousel = carouselAnswer(path)) return *carousel;
     return {"404 Not Found", {}, "<html><body>404</body></html>"};
 }
 
@@ -418,6 +421,55 @@ void SoundSite::sendSound(int fd, const Request& request, const Sound& sound) {
             if (sendAll(fd, head + body.substr(0, body.size() / 2)) && pause(300)) sendAll(fd, body.substr(body.size() / 2));
             return;
     }
+}
+
+// ---- The help site's carousel page ----------------------------------------------------
+
+std::string SoundSite::carouselPage() {
+    return "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>lunbo</title>\r\n"
+           "<!-- <img src=\"images/old.png\"> -->\r\n"
+           "<script>var next = '<img src=\"images/next.png\">';</script>\r\n"
+           "</head><body><div class=\"lunbo\">\r\n"
+           "<a href=\"/\"><IMG class=\"pic\" alt=\"\" SRC=\"images/lunbo1.png\"></a>\r\n"
+           "<a href=\"/\"><img src=\"images/lunbo2.png\"></a>\r\n"
+           "</div></body></html>\r\n";
+}
+
+const std::string& SoundSite::carouselPicture() {
+    static const std::string png = [] {
+        cairo_surface_t* surface =
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, kCarouselPictureWidth, kCarouselPictureHeight);
+        cairo_t* cr = cairo_create(surface);
+        cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, kCarouselPictureWidth, 0);
+        cairo_pattern_add_color_stop_rgb(sky, 0, 0.98, 0.55, 0.20);
+        cairo_pattern_add_color_stop_rgb(sky, 1, 0.55, 0.25, 0.85);
+        cairo_set_source(cr, sky);
+        cairo_paint(cr);
+        cairo_pattern_destroy(sky);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        for (int k = 0; k < 5; ++k) {
+            cairo_arc(cr, 60 + k * 105, kCarouselPictureHeight / 2.0, 18 + 6 * (k % 3), 0, 6.2832);
+            cairo_fill(cr);
+        }
+        cairo_destroy(cr);
+        std::string bytes;
+        cairo_surface_write_to_png_stream(
+            surface,
+            [](void* out, const unsigned char* data, unsigned int length) {
+                static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
+                return CAIRO_STATUS_SUCCESS;
+            },
+            &bytes);
+        cairo_surface_destroy(surface);
+        return bytes;
+    }();
+    return png;
+}
+
+std::optional<SoundSite::Answer> SoundSite::carouselAnswer(const std::string& path) {
+    if (path == kCarouselPagePath) return Answer{"200 OK", {}, carouselPage()};
+    if (path == kCarouselPicturePath) return Answer{"200 OK", {"Cache-Control: no-cache"}, carouselPicture()};
+    return std::nullopt;
 }
 
 }  // namespace sxtest

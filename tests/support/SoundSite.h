@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -90,6 +91,17 @@ public:
     // "https://127.0.0.1:TLSPORT" + target.
     std::string tlsAddress(const std::string& target) const;
 
+    // ---- The help site's carousel page ------------------------------------------------
+    // "/lunbo/index.html" is the carousel page (its first picture comes after a comment and
+    // a script that only mention other pictures); its first picture is
+    // kCarouselPicturePath, a PNG of kCarouselPictureWidth x kCarouselPictureHeight.
+    static constexpr const char* kCarouselPagePath = "/lunbo/index.html";
+    static constexpr const char* kCarouselPicturePath = "/lunbo/images/lunbo1.png";
+    static constexpr int kCarouselPictureWidth = 550;
+    static constexpr int kCarouselPictureHeight = 185;
+    static std::string carouselPage();
+    static const std::string& carouselPicture();
+
 private:
     struct Answer {
         std::string status;
@@ -100,6 +112,7 @@ private:
     void acceptLoop();
     void handle(int fd);
     Answer answerFor(const Request& request) const;
+    static std::optional<Answer> carouselAnswer(const std::string& path);
     void misbehaveOn(int fd, const Request& request, Misbehaviour misbehaviour);
     struct Sound {
         std::string bytes;

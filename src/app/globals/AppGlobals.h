@@ -166,6 +166,10 @@ struct AppGlobals {
     // goes with the globals, which stops its transfer and waits for its thread.
     platform::net::TransferOptions transferOptions;
     std::shared_ptr<platform::net::DownloadTask> updateTask;
+
+    // ---- The carousel band's view of its browser control (WebPageWindow): the picture the
+    // control shows, on the part of the control that the band's window holds.
+    PictureElement carouselPicture;
 };
 
 // The objects; only between initGlobals and freeGlobals.

@@ -175,8 +175,8 @@ DownloadEnd runTransfer(RangedDownload::Shared& shared) {
     };
     // curl's own stall check averages over seconds; this one ends a silent transfer on time.
     shared.lastByteMs = steadyMs();
-    request.keepGoing = [&shared] {
-        return !stopWanted(shared) && steadyMs() - shared.lastByteMs < shared.limits.stallMs;
+    request.cancelled = [&shared] {
+        return stopWanted(shared) || steadyMs() - shared.lastByteMs >= shared.limits.stallMs;
     };
     const platform::net::HttpResponse response = platform::net::performRequest(request);
     if (transfer.file) transfer.file->close();

@@ -9,6 +9,7 @@
 #include "app/online/SoundSearch.h"
 #include "app/screens/AppAssets.h"
 #include "app/screens/AppLook.h"
+#include "app/screens/LinksWindow.h"
 #include "app/screens/ListRows.h"
 #include "app/screens/LocalPage.h"
 #include "app/screens/MainStartup.h"
@@ -210,7 +211,7 @@ void onSearchPanelClick(int elementIndex) {
     if (isButton(kSearchButton)) return searchFromBox();
     if (isButton(kFoldButton)) return showCategoryList(!categoryListUnfolded());
     if (isButton(kFolderButton)) return chooseSoundFolder();
-    if (isButton(kLinksButton)) return;  // the links window is not built yet
+    if (isButton(kLinksButton)) return openLinksWindow();
     if (is(g.mainPictures[kHelpPicture])) return openWebAddress(startupConfig().helpSiteUrl);
     if (isButton(kPreviousButton)) return stepPage(-1);
     for (std::size_t k = 0; k < kPageButtons.size(); ++k) {

@@ -12,6 +12,7 @@
 #include "app/screens/Navigation.h"
 #include "app/screens/SkinColour.h"
 #include "app/screens/TrayIcon.h"
+#include "app/screens/WebPageWindow.h"
 #include "platform/gdiplus/text.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
@@ -113,6 +114,8 @@ void onMainWindowCreated(platform::Hwnd form) {
     loadStartupConfig(form);
     installShippedSounds();
     buildMainWindow(form);
+    // ---- Step 3: the carousel band's worker, neither kept nor waited for.
+    startCarouselThread();
     loadMainWindowState();
     applySkinColour();
     addTrayIcon(form);

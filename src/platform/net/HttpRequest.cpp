@@ -51,11 +51,6 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto* request = static_cast<const HttpRequest*>(user);
-    return request->keepGoing() ? 0 : 1;  // non-zero ends the transfer
-}
-
 bool hasHeader(const std::vector<std::string>& lines, std::string_view name) {
     for (const std::string& line : lines) {
         if (line.size() > name.size() && line[name.size()] == ':' &&
@@ -122,8 +117,22 @@ void setLimits(CURL* curl, const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
 }
 
+// Curl asks this while the transfer runs, also while it connects; non-zero aborts it.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* request = static_cast<const HttpRequest*>(user);
+    return request->cancelled() ? 1 : 0;
+}
+
+void setCancel(CURL* curl, const HttpRequest& request) {
+    if (!request.cancelled) return;
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &request);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+}
+
 HttpOutcome outcomeOf(CURLcode code, const Received& received) {
     if (code == CURLE_OK) return HttpOutcome::Done;
+    if (code == CURLE_ABORTED_BY_CALLBACK) return HttpOutcome::Cancelled;
     if (received.tooLarge || code == CURLE_FILESIZE_EXCEEDED) return HttpOutcome::BodyTooLarge;
     if (code == CURLE_TOO_MANY_REDIRECTS) return HttpOutcome::TooManyRedirects;
     if (code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL) return HttpOutcome::BadAddress;
@@ -163,6 +172,10 @@ HttpResponse performRequest(const HttpRequest& request) {
         response.outcome = HttpOutcome::Traced;
         return response;
     }
+    if (request.cancelled && request.cancelled()) {
+        response.outcome = HttpOutcome::Cancelled;
+        return response;
+    }
     const std::string address = escapeAddress(gbkToUtf8(request.address));
     if (!isWebAddress(address)) {
         response.outcome = HttpOutcome::BadAddress;
@@ -186,11 +199,7 @@ HttpResponse performRequest(const HttpRequest& request) {
     setMethodAndBody(curl, request);
     setCredentials(curl, request);
     setLimits(curl, request);
-    if (request.keepGoing) {
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &request);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    }
+    setCancel(curl, request);
 
     const CURLcode code = curl_easy_perform(curl);
     curl_slist_free_all(headers);

@@ -34,14 +34,17 @@ struct HttpRequest {
 
     // Streaming, for bodies that go to a file as they arrive. With a sink the body is handed
     // to it block by block and stays out of the response; each call also gets the final
-    // response's header block, complete by the first byte of the body. A sink or a
-    // keepGoing answering false ends the transfer (ReadFailed once headers arrived).
+    // response's header block, complete by the first byte of the body. A sink answering
+    // false ends the transfer (ReadFailed once headers arrived).
     std::function<bool(std::string_view rawHeaders, std::string_view bytes)> bodySink;
-    std::function<bool()> keepGoing;  // asked a few times a second while the transfer runs
+    // Asked on the request's thread while it runs (at least about once a second, also while
+    // it connects or waits); true ends the request at once with HttpOutcome::Cancelled.
+    // A worker whose result is no longer wanted stops this way instead of being killed.
+    std::function<bool()> cancelled;
 };
 
 // Where a request ended. The order follows the request's road: a later stage means more of
-// the answer arrived.
+// the answer arrived (Cancelled, which may end it anywhere, stands outside that order).
 enum class HttpOutcome {
     Done,              // the whole answer arrived
     Traced,            // recorded by the trace seam, not made
@@ -51,6 +54,7 @@ enum class HttpOutcome {
     TooManyRedirects,  // redirects went on past maxRedirects (a loop)
     BodyTooLarge,      // the body (announced or arriving) passed maxBodyBytes
     ReadFailed,        // the headers arrived, the body broke off (stall, reset, time-out)
+    Cancelled,         // HttpRequest::cancelled answered true: ended wherever it was
 };
 
 struct HttpResponse {

@@ -145,14 +145,14 @@ TEST_F(HttpRequestTest, SinkGetsTheBodyWithTheHeadersAndCanEndIt) {
     EXPECT_LT(streamed.size(), body.size());
 }
 
-TEST_F(HttpRequestTest, KeepGoingEndsAStalledTransfer) {
+TEST_F(HttpRequestTest, TheCallerEndsAStalledTransfer) {
     site_.misbehave("/bad", SoundSite::Misbehaviour::NeverAnswers);
     HttpRequest request = get("http://www.sound-site.test/bad");
     request.timeoutMs = 60000;
     request.totalTimeoutMs = 60000;
     const auto start = std::chrono::steady_clock::now();
-    request.keepGoing = [&] { return std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300); };
-    EXPECT_EQ(performRequest(request).outcome, HttpOutcome::NoResponse);
+    request.cancelled = [&] { return std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(300); };
+    EXPECT_EQ(performRequest(request).outcome, HttpOutcome::Cancelled);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
@@ -205,6 +205,26 @@ INSTANTIATE_TEST_SUITE_P(
                         r.address = "http://www.sound-site.test/";
                     },
                     HttpOutcome::NotSent},
+        Misbehaving{"CancelledWhileWaiting",
+                    [](SoundSite& s, HttpRequest& r) {
+                        s.misbehave("/bad", SoundSite::Misbehaviour::NeverAnswers);
+                        r.timeoutMs = r.totalTimeoutMs = 10000;
+                        r.cancelled = [start = std::chrono::steady_clock::now()] {
+                            return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200);
+                        };
+                    },
+                    HttpOutcome::Cancelled},
+        Misbehaving{"CancelledMidBody",
+                    [](SoundSite& s, HttpRequest& r) {
+                        s.misbehave("/bad", SoundSite::Misbehaviour::EndlessPage);
+                        r.timeoutMs = r.totalTimeoutMs = 10000;
+                        r.cancelled = [start = std::chrono::steady_clock::now()] {
+                            return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300);
+                        };
+                    },
+                    HttpOutcome::Cancelled},
+        Misbehaving{"CancelledBeforeItStarts", [](SoundSite&, HttpRequest& r) { r.cancelled = [] { return true; }; },
+                    HttpOutcome::Cancelled},
         Misbehaving{"NotAWebAddress", [](SoundSite&, HttpRequest& r) { r.address = "file:///etc/passwd"; },
                     HttpOutcome::BadAddress},
         Misbehaving{"NoHost", [](SoundSite&, HttpRequest& r) { r.address = "http://"; }, HttpOutcome::BadAddress}),
