@@ -1,8 +1,8 @@
 #include "app/globals/AppGlobals.h"
-#include "app/online/SearchScreen.h"
 #include "app/screens/BoardCommands.h"
 #include "app/screens/MainWindow.h"
 #include "app/screens/Navigation.h"
+#include "app/screens/SearchScreen.h"
 #include "app/screens/SoundPlayback.h"
 #include "platform/win/Callables.h"
 
