@@ -183,12 +183,16 @@ void SoundSite::handle(int fd) {
     request.method = request.raw.substr(0, space);
     request.target = request.raw.substr(space + 1, request.raw.find(' ', space + 1) - space - 1);
     std::optional<Misbehaviour> misbehaviour;
+    int delayMs = 0;
     {
         std::lock_guard<std::mutex> guard(mutex_);
         requests_.push_back(request);
         const auto found = misbehaviours_.find(pathOf(request.target));
         if (found != misbehaviours_.end()) misbehaviour = found->second;
+        const auto delay = delays_.find(pathOf(request.target));
+        if (delay != delays_.end()) delayMs = delay->second;
     }
+    if (delayMs > 0 && !pause(delayMs)) return;
     if (misbehaviour) {
         misbehaveOn(fd, request, *misbehaviour);
         return;
@@ -247,6 +251,13 @@ void SoundSite::misbehaveOn(int fd, const Request& request, Misbehaviour misbeha
             }
             return;
     }
+}
+
+// ---- Slow answers ----
+
+void SoundSite::delayAnswers(const std::string& path, int ms) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    delays_[path] = ms;
 }
 
 }  // namespace sxtest

@@ -63,6 +63,10 @@ public:
     // A port on 127.0.0.1 where nothing listens: connections are refused.
     static int refusedPort();
 
+    // ---- Slow answers ----
+    // Requests for the path are logged at once and answered only after `ms`.
+    void delayAnswers(const std::string& path, int ms);
+
 private:
     struct Answer {
         std::string status;
@@ -89,6 +93,9 @@ private:
     std::vector<std::pair<std::string, std::string>> hotTags_;
     int entriesPerPage_ = 24;
     int pageCount_ = 7;
+
+    // ---- Slow answers ----
+    std::map<std::string, int> delays_;
 };
 
 }  // namespace sxtest

@@ -63,8 +63,16 @@ void loadStartupSettings();
 // and the look, then the player engine as an invisible child of the form.
 void loadStartupConfig(platform::Hwnd form);
 // The created notification of the main window's form: the start-up values, the shipped
-// sounds, the whole main window, the window shown on its home page, the tray icon.
+// sounds, the whole main window, the window shown on its home page, the tray icon, and
+// last the hot tags (loadHotTags).
 void onMainWindowCreated(platform::Hwnd form);
+
+// ---- The hot tags at the end of the start-up ----------------------------------------------
+
+// The site's index block fetched on a worker while the main window keeps answering, then
+// the hot-tag links built from it. A worker that cannot start, or a quit that ends the
+// wait, builds no links.
+void loadHotTags();
 
 // Copies the sounds the program ships into the "mp3cf" folder of the run directory, each
 // only when that folder has no file of its name: a user's file is never replaced. The

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/types.h"
 
@@ -18,6 +19,10 @@ inline constexpr const char* kSoundMissingCaption = "提示";
 // Plays row `row` of the board, or stops it when it is the row that plays. Any preview of
 // an online result ends first, its row's button and progress back to idle.
 void playSoundRow(int row);
+
+// The engine, on the saved output device at the volume slider's position, opens a file or
+// a web address; playback starts at once.
+void playThroughEngine(const std::string& pathOrAddress);
 
 // The board's item handler (a left press on a tile).
 void onSoundListItem(platform::Hwnd window, int elementIndex, int item, int column);
