@@ -26,16 +26,20 @@ constexpr ResultButton kResultButtons[] = {
 
 }  // namespace
 
+const SoundTilePictures& soundTilePictures() {
+    static const SoundTilePictures pictures{appAssetBytes("sound_tile.png"), appAssetBytes("sound_tile_hot.png")};
+    return pictures;
+}
+
 int addSoundRow(std::string_view text, std::string_view path) {
-    static const std::string tile = appAssetBytes("sound_tile.png");
-    static const std::string hotTile = appAssetBytes("sound_tile_hot.png");
+    const SoundTilePictures& tile = soundTilePictures();
     ItemArgs row;
-    row.icon = tile;
+    row.icon = tile.idle;
     row.text = cutToFullWidth(text, kTileTextChars);
     row.data = std::string(text);
     row.tip = std::string(path);
-    row.hoverImage = hotTile;
-    row.pressedImage = hotTile;
+    row.hoverImage = tile.hot;
+    row.pressedImage = tile.hot;
     row.redraw = 0;
     ListViewElement& board = globals().soundLists[0];
     return board.isCreated() ? board.insertItem(row) : 0;

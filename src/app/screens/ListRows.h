@@ -20,6 +20,13 @@ inline constexpr int kResultAddressColumn = 3;
 inline constexpr int kResultProgressColumn = 4;
 inline constexpr int kResultButtonColumn = 5;
 
+// The sound tile's idle and hot pictures, read once from the shipped files.
+struct SoundTilePictures {
+    std::string idle;
+    std::string hot;
+};
+const SoundTilePictures& soundTilePictures();
+
 // The pictures of a result row, read once for a whole fill.
 struct ResultRowPictures {
     std::string icon;  // 18 x 18, column 2

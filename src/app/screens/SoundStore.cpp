@@ -1,7 +1,6 @@
 #include "app/screens/SoundStore.h"
 
 #include "app/globals/AppGlobals.h"
-#include "app/screens/AppAssets.h"
 #include "app/screens/ListRows.h"
 
 namespace sonivex {
@@ -76,11 +75,10 @@ void showCategorySounds(int category) {
 }
 
 void showIdleTile(int row) {
-    static const std::string tile = appAssetBytes("sound_tile.png");
-    static const std::string hotTile = appAssetBytes("sound_tile_hot.png");
+    const SoundTilePictures& tile = soundTilePictures();
     ItemChange change;
-    change.icon = tile;
-    change.hoverImage = change.pressedImage = hotTile;
+    change.icon = tile.idle;
+    change.hoverImage = change.pressedImage = tile.hot;
     board().setItem(row, change);
 }
 
