@@ -4,9 +4,10 @@
 //
 // The preview and a download share the row's progress cell. The download's progress wins:
 // the preview moves the cell only while the cell holds no download (no download of that
-// row runs, and the cell stood at 0 when the preview first moved it), gives the cell up
-// for good once a download of its row starts, and puts back 0 only into a cell it moved.
-// So a downloaded row keeps its mark through any number of previews.
+// row runs, the cell stood at 0 when the preview first moved it, and it still shows what
+// the preview left there), gives the cell up for good once a download has touched it, and
+// puts back 0 only into a cell that still shows the preview. So a downloaded row keeps its
+// mark through any number of previews.
 #pragma once
 
 #include <string>

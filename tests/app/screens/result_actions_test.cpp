@@ -203,10 +203,12 @@ TEST_F(ResultActionsTest, ThePreviewLeavesADownloadsProgressAlone) {
         int position;      // before the preview
         bool downloading;  // the row's download runs
         bool moved;        // the preview shows its own progress
-    } rows[] = {{"a fresh row", 0, false, true},
-                {"a downloaded row", 100, false, false},
-                {"a row whose download runs", 40, true, false},
-                {"a row whose download just started", 0, true, false}};
+        int finishedMidway;  // > 0: a download fills the cell to this between two ticks
+    } rows[] = {{"a fresh row", 0, false, true, 0},
+                {"a downloaded row", 100, false, false, 0},
+                {"a row whose download runs", 40, true, false, 0},
+                {"a row whose download just started", 0, true, false, 0},
+                {"a download that finished between two ticks", 0, false, true, 100}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         results().setProgressMaximum(4, kResultProgressColumn, 100);
@@ -218,8 +220,15 @@ TEST_F(ResultActionsTest, ThePreviewLeavesADownloadsProgressAlone) {
         tick(5);
         EXPECT_EQ(results().getProgressMaximum(4, kResultProgressColumn), row.moved ? 3 : 100)
             << "the preview's length in seconds";
+        if (row.finishedMidway > 0) {
+            results().setProgressMaximum(4, kResultProgressColumn, 100);
+            results().setProgressPosition(4, kResultProgressColumn, row.finishedMidway);
+            tick(3);
+            EXPECT_EQ(results().getProgressMaximum(4, kResultProgressColumn), 100) << "the download's cell";
+        }
         clickButton(4, kPlay);
-        EXPECT_EQ(results().getProgressPosition(4, kResultProgressColumn), row.moved ? 0 : row.position);
+        const int kept = row.finishedMidway > 0 ? row.finishedMidway : row.moved ? 0 : row.position;
+        EXPECT_EQ(results().getProgressPosition(4, kResultProgressColumn), kept);
         EXPECT_EQ(note(4), "");
     }
     g().values.downloadBusy = 0;
