@@ -102,13 +102,17 @@ void loadStartupConfig(platform::Hwnd form) {
 
 SettingsFile appSettings() { return SettingsFile(startupConfig().settingsPath); }
 
-void onMainWindowCreated(platform::Hwnd form) {
+void showMainWindowAtStartUp(platform::Hwnd form) {
     loadStartupConfig(form);
     installShippedSounds();
     buildMainWindow(form);
     loadMainWindowState();
     applySkinColour();
     addTrayIcon(form);
+}
+
+void onMainWindowCreated(platform::Hwnd form) {
+    showMainWindowAtStartUp(form);
     loadHotTags();
 }
 

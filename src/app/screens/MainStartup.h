@@ -62,9 +62,11 @@ void loadStartupSettings();
 // The start-up values, the single-instance check (a second start ends here), the settings
 // and the look, then the player engine as an invisible child of the form.
 void loadStartupConfig(platform::Hwnd form);
-// The created notification of the main window's form: the start-up values, the shipped
-// sounds, the whole main window, the window shown on its home page, the tray icon, and
-// last the hot tags (loadHotTags).
+// The start-up up to the shown window: the start-up values, the shipped sounds, the whole
+// main window, the window shown on its home page (or the saved page), the tray icon.
+void showMainWindowAtStartUp(platform::Hwnd form);
+// The created notification of the main window's form: the window shown as above, then
+// the hot tags (loadHotTags).
 void onMainWindowCreated(platform::Hwnd form);
 
 // ---- The hot tags at the end of the start-up ----------------------------------------------
