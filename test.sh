@@ -10,7 +10,7 @@ jobs=${JOBS:-$(nproc)}
 # ccache: paths below this folder hash alike, so another clone or work tree hits too.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:handle_sigill=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Reports from inside libraries built without ThreadSanitizer are suppressed by name in
 # tests/support/tsan_suppressions.txt; reports in our own code never are.
@@ -35,13 +35,19 @@ run_suite() {
   echo "== $name"
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null &&
     cmake --build "$dir" -j "$jobs" "${targets[@]}" &&
-    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 -E '_NOT_BUILT$' ||
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 -E "$skip" ||
     failed+=("$name")
 }
 
-run_suite "plain build" build/test -- -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The plain run builds as run.sh does (optimised, no debug information), so the two share
+# their compiled objects through ccache; the sanitizer run keeps the debug information.
+skip='_NOT_BUILT$'
+run_suite "plain build" build/test -- -DCMAKE_BUILD_TYPE=Release
 run_suite "sanitizer build, with the fuzz corpus replays" build/asan -- \
   -DCMAKE_BUILD_TYPE=Debug -DSX_SANITIZE=ON -DSX_BENCH=OFF
+# The interrupted-save test forks a traced child at every system call of a save and starts
+# no thread; under ThreadSanitizer each of those forks is slow and can find nothing.
+skip='_NOT_BUILT$|^SaveInterrupted\.'
 run_suite "thread sanitizer build: ${TSAN_TARGETS[*]}" build/tsan "${TSAN_TARGETS[@]}" -- \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSX_TSAN=ON -DSX_BENCH=OFF -DSX_FUZZ=OFF
 

@@ -12,7 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev libpcre2-dev libicu-dev
   zenity xdg-utils
   openbox xfwm4 xfconf dbus-bin trayer xdotool wmctrl xclip x11-utils
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev lld
 )
 
 missing=()

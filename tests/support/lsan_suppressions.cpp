@@ -3,3 +3,6 @@
 // which a program that draws text until it exits never calls. libpulse drops the
 // replies of queries still in flight when SDL disconnects from a sound server.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libpulse.so\n"; }
+
+// Undefined behaviour is compiled to traps; this turns a trap into a report with its stack.
+extern "C" const char* __asan_default_options() { return "handle_sigill=1"; }
