@@ -25,6 +25,7 @@ using sonivex::testing::PaintedElement;
 
 constexpr int kWidth = 650, kHeight = 520, kColumns = 10, kRows = 5;
 constexpr int kCellWidth = kWidth / kColumns, kCellHeight = kHeight / kRows;
+constexpr DWORD kPageStyle = WS_POPUP | WS_VISIBLE;
 
 // The element at (column, row): inset by 4 pixels in its cell.
 Rect cell(int column, int row) {
@@ -66,6 +67,39 @@ void BM_HostComposeAndPresent(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_HostComposeAndPresent)->Unit(benchmark::kMicrosecond);
+
+// A page: a 500x400 child host its layered owner composes (as the main window's pages
+// are), holding twenty of the elements, composed and presented on its own.
+void BM_ChildHostComposeAndPresent(benchmark::State& state) {
+    HostWindow owner;
+    const Hwnd ownerWindow = startHeadlessHost(owner, kWidth, kHeight);
+    WNDCLASSEX pageClass;
+    pageClass.lpszClassName = "SxBenchPage";
+    pageClass.lpfnWndProc = MakeWndProc(&DefWindowProc);
+    RegisterClassEx(pageClass);
+    const Hwnd page = CreateWindowEx(0, "SxBenchPage", "", kPageStyle, 100, 80, 500, 400, Hwnd(), 0, Hmodule(), 0);
+    HostWindow child;
+    sonivex::HostCreateArgs args;
+    args.owner = ownerWindow;
+    args.backgroundColor = 0x303030;
+    child.attachAsChild(page, args);
+    std::vector<std::unique_ptr<PaintedElement>> elements;
+    for (int i = 0; i < 20; ++i) {
+        auto e = std::make_unique<PaintedElement>(0xFF000000u | static_cast<std::uint32_t>(i * 12 << 8));
+        e->create(page, 0, cell(i % kColumns, i / kColumns));
+        elements.push_back(std::move(e));
+    }
+    ShowWindow(page, SW_SHOW);
+    child.paint(1, 1);
+    for (auto _ : state) child.paint(1, 0);
+    state.SetItemsProcessed(state.iterations());
+    DestroyWindow(page);
+    DestroyWindow(ownerWindow);
+    elements.clear();
+    sonivex::freeModuleGlobals();
+    ShutdownWindowSystem();
+}
+BENCHMARK(BM_ChildHostComposeAndPresent)->Unit(benchmark::kMicrosecond);
 
 void BM_BareCairoFill(benchmark::State& state) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);

@@ -88,6 +88,10 @@ struct ProgramValues {
     // The input box's hotkey capture: the combination typed so far, kept between key
     // presses and between boxes for the whole run.
     HotkeyCapture hotkeyCapture;
+
+    // The last message about hotkeys the desktop refused, so that the board's passes that
+    // meet the same refusals again do not repeat it.
+    std::string refusedHotkeysShown;
 };
 
 struct AppGlobals {

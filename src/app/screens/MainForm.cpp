@@ -1,6 +1,8 @@
 #include "app/screens/MainForm.h"
 
 #include "app/screens/DropsTrayTimers.h"
+#include "app/screens/SoundHotkeys.h"
+#include "app/screens/SoundPlayback.h"
 #include "platform/win/win.h"
 
 namespace sonivex {
@@ -11,6 +13,15 @@ using namespace platform;
 
 constexpr const char* kShownOnceProp = "Sonivex.FormShown";
 
+// The modifier code of the keys held now (Ctrl 1, Shift 2, Alt 4).
+int heldModifiers() {
+    int state = 0;
+    if (GetKeyState(VK_CONTROL) < 0) state |= HOTKEY_CTRL;
+    if (GetKeyState(VK_SHIFT) < 0) state |= HOTKEY_SHIFT;
+    if (GetKeyState(VK_MENU) < 0) state |= HOTKEY_ALT;
+    return state;
+}
+
 Hwnd& formWindow() {
     static Hwnd window;
     return window;
@@ -20,6 +31,9 @@ Hwnd& formWindow() {
 // the tray icon's clicks and the dropped files reach the main window's handlers.
 LRESULT formProc(Hwnd window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (LRESULT result = 0; handleMainFormEvent(window, message, wParam, lParam, result)) return result;
+    // The form's key presses (Esc stops what plays) and the desktop's hotkeys.
+    if (message == WM_KEYDOWN) onMainWindowKey(static_cast<int>(wParam), heldModifiers());
+    if (message == WM_HOTKEY) onHotkeyFeedback(static_cast<int>(wParam));
     if (message == WM_DESTROY && window == formWindow()) {
         formWindow() = Hwnd();
         PostQuitMessage(0);

@@ -179,7 +179,8 @@ void paintDropShadow(Hwnd owner, int width, int height) {
         width = r.width(), height = r.height();
         if (width <= 0 || height <= 0) return;
     }
-    const Hdc windowDc = GetDC(shadow);
+    // The picture goes to the window by UpdateLayeredWindow alone: no window DC is taken,
+    // which would make the window a picture of its own only to have it replaced.
     const Hdc memoryDc = createMemoryDibDc({0, 0, width, height});
     drawDropShadow(shadow, memoryDc, width, height);
     const Size size{width, height};
@@ -188,9 +189,8 @@ void paintDropShadow(Hwnd owner, int width, int height) {
     blend.BlendOp = AC_SRC_OVER;
     blend.SourceConstantAlpha = 255;
     blend.AlphaFormat = AC_SRC_ALPHA;
-    UpdateLayeredWindow(shadow, windowDc, nullptr, &size, memoryDc, &origin, ColorRef(0), &blend, ULW_ALPHA);
+    UpdateLayeredWindow(shadow, Hdc(), nullptr, &size, memoryDc, &origin, ColorRef(0), &blend, ULW_ALPHA);
     DeleteDC(memoryDc);
-    ReleaseDC(shadow, windowDc);
 }
 
 void drawDropShadow(Hwnd shadow, Hdc dc, int width, int height) {

@@ -105,7 +105,14 @@ void fillSpans(Target& target, const Rect& deviceRect, std::uint32_t pixel) {
     Rect rect{deviceRect.left + target.origin.x, deviceRect.top + target.origin.y,
               deviceRect.right + target.origin.x, deviceRect.bottom + target.origin.y};
     forEachSpan(target.clip, rect, [&](int y, int x0, int x1) {
-        std::fill(target.surface->row(y) + x0, target.surface->row(y) + x1, pixel);
+        std::uint32_t* row = target.surface->row(y);
+        // Clearing is most of what comes here (every composition empties its area first):
+        // memset clears a row several times faster than the pixel loop.
+        if (pixel == 0) {
+            std::memset(row + x0, 0, sizeof(std::uint32_t) * static_cast<std::size_t>(x1 - x0));
+        } else {
+            std::fill(row + x0, row + x1, pixel);
+        }
     });
 }
 

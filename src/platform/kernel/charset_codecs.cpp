@@ -40,6 +40,45 @@ char32_t decodeOnce(iconv_t cd, const unsigned char* bytes, std::size_t size) {
     return (inLeft == 0 && outLeft == sizeof unit - 2) ? unit[0] : kNone;
 }
 
+// The pairs of one lead byte, each decoded as decodeOnce decodes it, indexed by the second
+// byte. iconv's per-call set-up costs far more than a character, so the row goes through in
+// as few calls as it has unconvertible pairs: each call converts up to the next pair iconv
+// refuses, which is marked and passed over. A second byte outside the trail range is no
+// pair in GBK and is not asked. Should a call ever give other than one unit per pair, the
+// row is asked pair by pair after all.
+void decodeRow(iconv_t cd, unsigned char lead, std::array<char32_t, 256>& row) {
+    row.fill(kNone);
+    std::array<unsigned char, 512> bytes;
+    std::array<unsigned char, 256> trails;
+    std::size_t count = 0;
+    for (unsigned trail = 0; trail < 256; ++trail) {
+        if (!isTrail(static_cast<unsigned char>(trail))) continue;
+        trails[count] = static_cast<unsigned char>(trail);
+        bytes[2 * count] = lead;
+        bytes[2 * count + 1] = static_cast<unsigned char>(trail);
+        ++count;
+    }
+    std::array<char16_t, 512> units;
+    std::size_t pair = 0;
+    while (pair < count) {
+        char* in = reinterpret_cast<char*>(bytes.data() + 2 * pair);
+        char* out = reinterpret_cast<char*>(units.data());
+        std::size_t inLeft = 2 * (count - pair);
+        std::size_t outLeft = sizeof units;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        const bool whole = iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1);
+        const std::size_t readBytes = 2 * (count - pair) - inLeft;
+        const std::size_t madeUnits = (sizeof units - outLeft) / 2;
+        if (readBytes % 2 != 0 || madeUnits != readBytes / 2) {
+            for (std::size_t k = 0; k < count; ++k) row[trails[k]] = decodeOnce(cd, &bytes[2 * k], 2);
+            return;
+        }
+        for (std::size_t k = 0; k < madeUnits; ++k) row[trails[pair + k]] = units[k];
+        pair += madeUnits;
+        if (!whole && pair < count) ++pair;  // refused: stays kNone
+    }
+}
+
 std::unique_ptr<GbkTables> buildGbkTables() {
     auto tables = std::make_unique<GbkTables>();
     const iconv_t cd = iconv_open("UTF-16LE", "GBK");
@@ -50,9 +89,10 @@ std::unique_ptr<GbkTables> buildGbkTables() {
         if (tables->single[b] != kNone) tables->back[tables->single[b]] = static_cast<std::uint16_t>(b);
     }
     for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+        std::array<char32_t, 256> row;
+        decodeRow(cd, static_cast<unsigned char>(lead), row);
         for (unsigned trail = 0; trail < 256; ++trail) {
-            const unsigned char bytes[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
-            const char32_t unit = decodeOnce(cd, bytes, 2);
+            const char32_t unit = row[trail];
             if (unit == kNone || unit == 0) continue;
             tables->pair[(lead - 0x81) * 256 + trail] = static_cast<char16_t>(unit);
             // The first code found for a character is the one it is written as.

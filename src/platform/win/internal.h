@@ -195,6 +195,12 @@ void postTo(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void markLive(Hwnd hwnd, bool live);
 void restack();
 void notifyZOrder();
+// A top-level's pixels at its size. A layered window shows nothing and takes no input
+// before its first picture, which brings pixels of its own: until then `fitSurface` leaves
+// it none (zeroing a window-sized picture nobody reads), and `ensureSurface` makes them for
+// whoever asks.
+void ensureSurface(Window& top);
+void fitSurface(Window& top);
 // Shows `area` of the top-level's surface (none: all of it). While a message is handled
 // the areas are collected and the window is presented once, when the outermost message is
 // done or a loop inside it asks for the next one (`flushPresents`).

@@ -43,11 +43,6 @@ Rect visibleBoundsInTop(const Window& w) {
     return bounds;
 }
 
-void ensureSurface(Window& top) {
-    if (top.surface.width != top.rect.width() || top.surface.height != top.rect.height())
-        top.surface.resize(top.rect.width(), top.rect.height());
-}
-
 Hdc makeWindowDc(Window& w, Rect clipInWindow, bool useClip) {
     Window* top = topLevelOf(w.hwnd);
     if (!top) return Hdc();
@@ -65,6 +60,19 @@ Hdc makeWindowDc(Window& w, Rect clipInWindow, bool useClip) {
 }
 
 }  // namespace
+
+void ensureSurface(Window& top) {
+    if (top.surface.width != top.rect.width() || top.surface.height != top.rect.height())
+        top.surface.resize(top.rect.width(), top.rect.height());
+}
+
+void fitSurface(Window& top) {
+    if ((top.exStyle & WS_EX_LAYERED) && !top.layeredPresented) {
+        top.surface = Surface();
+        return;
+    }
+    ensureSurface(top);
+}
 
 namespace {
 
@@ -346,8 +354,15 @@ BOOL UpdateLayeredWindowSurface(Hwnd hwnd, const Point* pos, const Surface& sour
     const bool inPlace = !moves && !sizes && &source != &w->surface && w->surface.width == size.cx &&
                          w->surface.height == size.cy;
     Surface next = inPlace ? std::move(w->surface) : std::exchange(spare, Surface());
-    if (next.width != size.cx || next.height != size.cy) next.resize(size.cx, size.cy);
-    copyPicture(next, source, srcPt, whole, constantAlpha);
+    if (next.width == size.cx && next.height == size.cy) {
+        copyPicture(next, source, srcPt, whole, constantAlpha);
+    } else if (srcPt.x == 0 && srcPt.y == 0 && source.width == size.cx && source.height == size.cy &&
+               constantAlpha == 255) {
+        next = source;  // the whole source as it is: copied once, not cleared first
+    } else {
+        next.resize(size.cx, size.cy);
+        copyPicture(next, source, srcPt, whole, constantAlpha);
+    }
     if (moves || sizes) {
         UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (moves ? 0 : SWP_NOMOVE) | (sizes ? 0 : SWP_NOSIZE);
         setWindowPosInternal(hwnd, Hwnd(), pos ? pos->x : w->rect.left, pos ? pos->y : w->rect.top, size.cx, size.cy,

@@ -168,7 +168,7 @@ void setWindowPosInternal(Hwnd hwnd, Hwnd after, int x, int y, int cx, int cy, U
     if (wp.flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
     if (wp.flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
     if (top) {
-        if (sized) w->surface.resize(wp.cx, wp.cy);
+        if (sized) fitSurface(*w);
         if (s.backend) {
             if (moved || sized) s.backend->windowGeometry(hwnd, w->rect);
             if (wp.flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) s.backend->windowShown(hwnd, w->style & WS_VISIBLE, w->minimized);

@@ -270,7 +270,7 @@ Hwnd enterWindow(const std::shared_ptr<WindowClass>& cls, const std::string& tit
     }
     Window* ownerTop = hwndParent ? topLevelOf(hwndParent) : nullptr;
     w->owner = ownerTop ? ownerTop->hwnd : Hwnd();
-    w->surface.resize(rect.width(), rect.height());
+    fitSurface(*w);
     s.topLevels.insert(s.topLevels.begin(), hwnd);
     restack();
     if (s.backend) {
@@ -541,6 +541,7 @@ std::intptr_t SetWindowLong(Hwnd hwnd, int index, std::intptr_t value) {
                 // that stops being layered paints normally again.
                 if ((before ^ w->exStyle) & WS_EX_LAYERED) {
                     w->layeredPresented = false;
+                    ensureSurface(*w);
                     w->surface.fill(0);
                     presentTopLevel(*w);
                 }

@@ -336,10 +336,16 @@ Hdc ButtonElement::transitionFace(int hover, bool forCaller) {
         return Hdc();
     }
     drawButtonFace(canvas, face);
-    presentElement(hwnd_, getDrawHook(0), getDrawHook(1), elementIndex_, canvas.graphics(), dc);
+    // The face is a picture of its own, not the button's buffer: a state frame goes around
+    // a copy of it, which the fade then brings in over the framed buffer.
+    const Hdc framed = presentFace(hwnd_, getDrawHook(0), getDrawHook(1), elementIndex_, canvas.graphics(), dc);
     canvas.end();
     if (kept.dc) deleteDc(kept.dc);
     kept = KeptFace{};
+    if (framed) {
+        deleteDc(dc);
+        return framed;
+    }
     if (!keepable) return dc;
     if (!forCaller) {
         kept = {drawnFrom, dc};
@@ -374,7 +380,15 @@ std::intptr_t ButtonElement::onTimer(Hwnd, UINT, std::intptr_t id, DWORD) {
 
 void ButtonElement::fadeIn(Hdc face) {
     FadeArgs fade;
-    if (mode_ == static_cast<int>(FaceKind::FACE_STYLED)) fade.cornerRadius = kTextButtonFadeCorner;
+    const HostRecord* host = hostRecord();
+    const ElementRecord* element = host ? host->element(elementIndex_) : nullptr;
+    if (const int frame = element ? element->stateStyle.size : 0; frame > 0) {
+        // A framed face covers the framed buffer whole; the frame's band has no round corners.
+        fade.width = width_ + 2 * frame;
+        fade.height = height_ + 2 * frame;
+    } else if (mode_ == static_cast<int>(FaceKind::FACE_STYLED)) {
+        fade.cornerRadius = kTextButtonFadeCorner;
+    }
     startAnimation(face, fade);
 }
 

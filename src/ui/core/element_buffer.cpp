@@ -124,20 +124,21 @@ Hdc ElementBase::beginPaint(int presentIfHidden) {
     refreshHostIndex();
     ElementRecord* r = record();
     if (!r) return Hdc();
+    if (visible_ == 0) {
+        // A hidden element keeps no buffer; the composition passes over an element without
+        // one, as over a blank one.
+        deleteDc(r->bufferDc);
+        r->bufferDc = Hdc();
+        if (presentIfHidden != 0) present();
+        return Hdc();
+    }
     // The last paint's buffer serves again while the element keeps its size.
     const Rect area = getHostRect();
     if (!clearForReuse(r->bufferDc, area.width(), area.height())) {
         deleteDc(r->bufferDc);
         r->bufferDc = createBuffer();
     }
-    if (visible_ != 0) return r->bufferDc;
-    if (presentIfHidden != 0) present();
-    // present() may run code that touches the records: read the record again.
-    if (ElementRecord* again = record()) {
-        deleteDc(again->bufferDc);
-        again->bufferDc = Hdc();
-    }
-    return Hdc();
+    return r->bufferDc;
 }
 
 int ElementBase::blendToDc(Hdc dc, int blend) {

@@ -3,6 +3,7 @@
 // picture (a memory DC it owns) into the element's buffer, one alpha step per tick.
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
@@ -22,6 +23,31 @@ constexpr int kAlphaStep = 25;
 constexpr int kLastBlendedAlpha = 200;
 constexpr int kOpaque = 255;
 constexpr int kDefaultIntervalMs = 45;
+
+// The rounded clip of a fade, by size and corner radius. Every step of a fade selects the
+// same one, and so do the fades of other buttons of that size: a few are kept, the least
+// recently used going first. Selecting a region copies it, so a kept one is never changed.
+Hrgn roundedFadeClip(int width, int height, int radius) {
+    struct Kept {
+        int width, height, radius;
+        Hrgn region;
+    };
+    constexpr std::size_t kMostKept = 8;
+    static auto* kept = new std::vector<Kept>;  // most recently used last
+    for (auto it = kept->begin(); it != kept->end(); ++it) {
+        if (it->width != width || it->height != height || it->radius != radius) continue;
+        const Kept found = *it;
+        kept->erase(it);
+        kept->push_back(found);
+        return found.region;
+    }
+    if (kept->size() == kMostKept) {
+        DeleteObject(kept->front().region);
+        kept->erase(kept->begin());
+    }
+    kept->push_back({width, height, radius, CreateRoundRectRgn(0, 0, width + 1, height + 1, radius, radius)});
+    return kept->back().region;
+}
 
 struct TimerOwner {
     std::uint32_t host = 0;
@@ -160,9 +186,7 @@ int ElementBase::stepAnimation(int position) {
     const Size parentSize = parentWindowSize(hwnd_);
     const bool clipped = fade.cornerRadius >= 1;
     if (clipped) {
-        const Hrgn round = CreateRoundRectRgn(0, 0, width_ + 1, height_ + 1, fade.cornerRadius, fade.cornerRadius);
-        SelectClipRgn(buffer, round);
-        DeleteObject(round);
+        SelectClipRgn(buffer, roundedFadeClip(width_, height_, fade.cornerRadius));
     }
     if (fade.progress > kLastBlendedAlpha) fade.progress = kOpaque;
     auto finalFrame = [&] {

@@ -108,12 +108,18 @@ Hdc renderStateFrame(const Rect& elementRect, std::intptr_t host, int elementInd
     return dc;
 }
 
-Hdc applyStateFrame(const Rect& elementRect, Hwnd host, int elementIndex, Hdc bufferDc) {
+Hdc framedCopy(const Rect& elementRect, Hwnd host, int elementIndex, Hdc picture) {
     int f = 0;
     const Hdc framed = renderStateFrame(elementRect, host.raw(), elementIndex, f);
-    if (!framed) return bufferDc;
-    stretchBlit(framed, f, f, elementRect.width(), elementRect.height(), bufferDc, 0, 0, elementRect.width(),
+    if (!framed) return Hdc();
+    stretchBlit(framed, f, f, elementRect.width(), elementRect.height(), picture, 0, 0, elementRect.width(),
                 elementRect.height());
+    return framed;
+}
+
+Hdc applyStateFrame(const Rect& elementRect, Hwnd host, int elementIndex, Hdc bufferDc) {
+    const Hdc framed = framedCopy(elementRect, host, elementIndex, bufferDc);
+    if (!framed) return bufferDc;
     HostRecord* record = hostTable().recordOfWindow(host);
     if (ElementRecord* element = record ? record->element(elementIndex) : nullptr) element->bufferDc = framed;
     // The element is still drawing on the old buffer: it goes once its canvas has ended.
@@ -155,6 +161,20 @@ int presentElement(Hwnd host, DrawHook routine, std::intptr_t enabled, std::intp
     const int result = callAfterPaintHook(host, routine, enabled, elementIndex, graphics, bufferDc, state);
     --presentDepth;
     return result;
+}
+
+Hdc presentFace(Hwnd host, DrawHook routine, std::intptr_t enabled, std::intptr_t elementIndex, GpGraphics* graphics,
+                Hdc face) {
+    HostRecord* record = hostTable().recordOfWindow(host);
+    const ElementRecord* element =
+        record && elementIndex >= 1 && elementIndex <= record->elementCount() ? record->element(static_cast<int>(elementIndex))
+                                                                              : nullptr;
+    callAfterPaintHook(host, routine, enabled, elementIndex, graphics, face, element ? element->visualState : 0);
+    record = hostTable().recordOfWindow(host);  // the hook may have changed the records
+    element = record && elementIndex >= 1 && elementIndex <= record->elementCount()
+                  ? record->element(static_cast<int>(elementIndex))
+                  : nullptr;
+    return element ? framedCopy(element->rect, host, static_cast<int>(elementIndex), face) : Hdc();
 }
 
 int presentHostLayer(Hwnd host, DrawHook routine, std::intptr_t enabled, GpGraphics* graphics, Hdc layer) {

@@ -23,6 +23,12 @@ namespace sonivex {
 // 1 when no hook was called or the hook answered 0; 0 when it answered non-zero.
 int presentElement(platform::Hwnd host, DrawHook routine, std::intptr_t enabled, std::intptr_t elementIndex,
                    platform::GpGraphics* graphics, platform::Hdc bufferDc);
+// The same last step for a face drawn apart from the element's buffer (a picture a fade
+// brings in): the draw hook is called with the face, and the element's buffer is left
+// alone. Returns a new DC holding the face inside the element's state frame, which the
+// caller takes in the face's place (it owns both), or none when the element has no frame.
+platform::Hdc presentFace(platform::Hwnd host, DrawHook routine, std::intptr_t enabled, std::intptr_t elementIndex,
+                          platform::GpGraphics* graphics, platform::Hdc face);
 // The host's own paint: its hook gets the window handle in place of an element index and
 // state 0. (Window handles are small numbers and may equal an element's index, so the
 // host's layer never goes through the element path.)
@@ -32,6 +38,10 @@ int presentHostLayer(platform::Hwnd host, DrawHook routine, std::intptr_t enable
 // framed DC (which becomes the element's buffer).
 platform::Hdc applyStateFrame(const platform::Rect& elementRect, platform::Hwnd host, int elementIndex,
                               platform::Hdc bufferDc);
+// A new DC with the element's frame drawn and a copy of `picture` inside it, or none
+// without a frame.
+platform::Hdc framedCopy(const platform::Rect& elementRect, platform::Hwnd host, int elementIndex,
+                         platform::Hdc picture);
 // A new DC with the element's frame drawn and its inside empty, or none without a frame.
 // `host` is a host index when it lies in 1..count of the host table, else a window.
 platform::Hdc renderStateFrame(const platform::Rect& elementRect, std::intptr_t host, int elementIndex,

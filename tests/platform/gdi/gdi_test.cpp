@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace platform {
 namespace {
@@ -90,6 +92,56 @@ TEST(DibSection, ANewLargeBitmapIsEmptyAfterADrawnOneOfItsSizeWasDeleted) {
             EXPECT_EQ(std::count(s->pixels.begin(), s->pixels.end(), 0u), kW * kH);
         }
         DeleteObject(compatible);
+    }
+}
+
+// A surface's pixels read zero after every resize, whether the storage is new (over
+// reused heap memory), kept from a drawn picture, or given by a back end's own memory.
+TEST(SurfaceResize, EveryResizeReadsZeroWhereverThePixelsCameFrom) {
+    // Memory a back end gives: dirty on purpose, so only an explicit clear makes it zero.
+    struct DirtyMemory final : PixelMemory {
+        void* allocate(std::size_t bytes) override {
+            void* block = std::malloc(bytes);
+            std::memset(block, 0x5A, bytes);
+            return block;
+        }
+        bool release(void* block, std::size_t) override {
+            std::free(block);
+            return true;
+        }
+    };
+    struct Case {
+        const char* name;
+        int fromW, fromH, toW, toH;
+        bool backEndMemory;
+        int middleW = 0, middleH = 0;  // a drawn size in between, if any
+    };
+    const Case cases[] = {
+        {"small, grown", 3, 3, 16, 16, false},
+        {"large, grown", 8, 8, 700, 600, false},
+        {"shrunk within its storage", 300, 200, 40, 40, false},
+        {"shrunk, then grown within its storage", 300, 200, 299, 200, false, 10, 10},
+        {"back-end memory, grown", 4, 4, 64, 64, true},
+        {"back-end memory, shrunk", 64, 64, 8, 8, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Freed drawn pixels of the target's size lie in the heap for the new storage to meet.
+        { Surface(c.toW, c.toH).fill(0xFFABCDEF); }
+        Surface s = c.backEndMemory ? Surface(c.fromW, c.fromH, std::make_shared<DirtyMemory>())
+                                    : Surface(c.fromW, c.fromH);
+        EXPECT_EQ(std::count(s.pixels.begin(), s.pixels.end(), 0u), c.fromW * c.fromH);
+        s.fill(0xFF112233);
+        if (c.middleW > 0) {
+            s.resize(c.middleW, c.middleH);
+            s.fill(0xFF445566);
+        }
+        s.resize(c.toW, c.toH);
+        EXPECT_EQ(s.width, c.toW);
+        EXPECT_EQ(s.height, c.toH);
+        ASSERT_EQ(s.pixels.size(), static_cast<std::size_t>(c.toW) * c.toH);
+        EXPECT_EQ(std::count(s.pixels.begin(), s.pixels.end(), 0u), c.toW * c.toH);
+        EXPECT_EQ(s.pixels.get_allocator().memory() != nullptr, c.backEndMemory);
     }
 }
 

@@ -46,6 +46,53 @@ TEST_F(Desktop, LayeredWindowShowsWhatItPresentedAndMovesWithMessages) {
     DeleteDC(src);
 }
 
+// A layered window resized before its first picture still answers a blank picture of its
+// size; its first picture (whole, a part of a larger source, or at half alpha) then shows
+// exactly what was given, in the window and on the desktop, and so does a second one.
+TEST_F(Desktop, ALayeredWindowsFirstPictureShowsWhatWasGivenWhateverCameBefore) {
+    struct Case {
+        const char* name;
+        int sourceWidth;
+        Point from;
+        std::uint8_t alpha;
+        std::uint32_t left, right;  // the window's pixels at (5, 5) and (35, 5)
+    };
+    const Case cases[] = {
+        {"the whole source", 40, {0, 0}, 255, 0xFFFF0000u, 0u},
+        {"a part of a larger source", 100, {10, 0}, 255, 0xFFFF0000u, 0xFFFF0000u},
+        {"at half alpha", 40, {0, 0}, 128, 0x80800000u, 0u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hwnd w = make(c.name, {10, 10, 20, 20}, WS_POPUP | WS_VISIBLE, WS_EX_LAYERED);
+        ASSERT_TRUE(SetWindowPos(w, Hwnd(), 0, 0, 30, 15, SWP_NOMOVE | SWP_NOZORDER));
+        const Surface* blank = GetWindowSurface(w);
+        ASSERT_NE(blank, nullptr);
+        EXPECT_EQ(blank->width, 30);
+        EXPECT_EQ(blank->height, 15);
+        EXPECT_EQ(std::count(blank->pixels.begin(), blank->pixels.end(), 0u), 30 * 15);
+        EXPECT_EQ(WindowFromPoint({15, 15}), Hwnd()) << "nothing presented takes no input";
+        Hbitmap bmp;
+        Hdc src = halfRedDc(c.sourceWidth, 20, &bmp);
+        Point pos{0, 0};
+        Size size{40, 20};
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, c.alpha, AC_SRC_ALPHA};
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(UpdateLayeredWindow(w, Hdc(), &pos, &size, src, &c.from, ColorRef(), &blend, ULW_ALPHA));
+            const Surface* picture = GetWindowSurface(w);
+            ASSERT_NE(picture, nullptr);
+            EXPECT_EQ(picture->width, 40);
+            EXPECT_EQ(picture->at(5, 5), c.left) << round;
+            EXPECT_EQ(picture->at(35, 5), c.right) << round;
+            const Surface* shown = hl::shownPicture(w);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->pixels, picture->pixels) << round;
+        }
+        DeleteDC(src);
+        DestroyWindow(w);
+    }
+}
+
 TEST_F(Desktop, ClicksPassThroughTransparentPixelsShapesAndClickThroughWindows) {
     Hwnd below = make("below", {0, 0, 200, 200});
     Hwnd layered = make("layered", {0, 0, 40, 20}, WS_POPUP | WS_VISIBLE, WS_EX_LAYERED);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "ui/controls/GlowText.h"
 #include "ui/draw/ConstructionTrace.h"
 #include "ui/core/ElementTimers.h"
+#include "ui/core/StateStyle.h"
 #include "ui/core/WindowUtils.h"
 #include "ui/core/png_pixels.h"
 #include "ui/draw/ImageEncoding.h"
@@ -272,6 +274,91 @@ TEST_F(ButtonTest, ThePressedFaceShowsOnTheDownAndTheHoverFaceAfterTheClick) {
     wait(8 * 45);
     EXPECT_EQ(clicked.calls.size(), 1u);
     EXPECT_EQ(shown(button), hovered);
+}
+
+// A text button's fade leaves the corners outside its rounded clip as they were: the
+// final picture is the hover face inside the clip and the normal face outside, for each
+// size in turn (the clip of each size is built once and met again).
+TEST_F(ButtonTest, AFadeKeepsTheCornersOutsideTheRoundedClipOfEachSize) {
+    struct Size2 {
+        int width, height;
+    };
+    const Size2 sizes[] = {{100, 40}, {60, 25}, {100, 40}, {61, 25}};
+    int top = 10;
+    std::vector<std::unique_ptr<ButtonElement>> buttons;
+    for (const Size2& size : sizes) {
+        SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
+        auto& button = *buttons.emplace_back(std::make_unique<ButtonElement>());
+        TextButtonArgs args;
+        args.left = 20, args.top = top, args.width = size.width, args.height = size.height;
+        args.caption = "OK";
+        ASSERT_GT(button.createTextButton(window, args), 0);
+        pump();
+        const std::vector<std::uint32_t> normal = pixelsOf(bufferOf(button.getIndex()));
+        const Hdc hoverFace = button.renderFace(1);
+        const std::vector<std::uint32_t> hovered = pixelsOf(hoverFace);
+        deleteDc(hoverFace);
+        ASSERT_EQ(normal.size(), hovered.size());
+        const Hrgn round = CreateRoundRectRgn(0, 0, size.width + 1, size.height + 1, 5, 5);
+        std::vector<std::uint32_t> expected(normal.size());
+        for (int y = 0; y < size.height; ++y) {
+            for (int x = 0; x < size.width; ++x) {
+                const auto i = static_cast<std::size_t>(y * size.width + x);
+                expected[i] = PtInRegion(round, x, y) ? hovered[i] : normal[i];
+            }
+        }
+        DeleteObject(round);
+        ASSERT_NE(expected, normal);
+        headless::mouseMove({20 + size.width / 2, top + size.height / 2});
+        wait(10 * 45);
+        EXPECT_EQ(button.animationTimer(), 0);
+        EXPECT_EQ(pixelsOf(bufferOf(button.getIndex())), expected);
+        leaveHost();
+        wait(10 * 45);
+        top += size.height + 5;
+    }
+}
+
+// A button with a state frame fades in its framed face: the fade's picture stays its own
+// while other elements paint (a paint releases the pictures a frame retired), and the
+// fade ends on what a paint in that state draws, frame included.
+TEST_F(ButtonTest, AFramedButtonFadesToItsFramedFaceWhileOtherElementsPaint) {
+    ButtonElement button, other, twin;
+    textButton(button);
+    TextButtonArgs args;
+    args.left = 20, args.top = 100, args.width = 100, args.height = 40;
+    args.caption = "OK";
+    ASSERT_GT(other.createTextButton(window, args), 0);
+    args.left = 200;
+    ASSERT_GT(twin.createTextButton(window, args), 0);
+    const ElementStyleArgs frame{.size = 4, .mode = 0, .normalColor = 0xFF3366CCu, .hoverColor = 0xFFCC3300u,
+                                 .redraw = 1};
+    ASSERT_EQ(setElementStyle(button, frame), 1);
+    ASSERT_EQ(setElementStyle(twin, frame), 1);
+    pump();
+    struct Step {
+        const char* name;
+        std::function<void()> move;
+        int state, paintMode;
+    };
+    const Step steps[] = {
+        {"hover", [] { headless::mouseMove({60, 40}); }, VISUAL_STATE_HOT, 1},
+        {"leave", [this] { leaveHost(); }, VISUAL_STATE_NORMAL, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        // What a paint in that state shows, drawn by the twin.
+        hostTable().recordOfWindow(window)->element(twin.getIndex())->visualState = step.state;
+        twin.paint(step.paintMode);
+        const std::vector<std::uint32_t> expected = pixelsOf(bufferOf(twin.getIndex()));
+        step.move();
+        pump();
+        wait(100);  // mid-fade
+        other.paint(2);
+        wait(8 * 45);
+        EXPECT_EQ(button.animationTimer(), 0);
+        EXPECT_EQ(pixelsOf(bufferOf(button.getIndex())), expected);
+    }
 }
 
 // A hover copies the face kept from the last one; whatever the face is drawn from must

@@ -68,19 +68,19 @@ public:
     void present(Hwnd hwnd, const Surface& surface, const std::vector<Rect>& areas) override {
         DesktopWindow& w = desktop().windows[hwnd.value];
         w.presents++;
-        std::vector<Rect> copied = areas;
+        w.areas.insert(w.areas.end(), areas.begin(), areas.end());
+        if (w.areas.size() > kAreasKept) w.areas.erase(w.areas.begin(), w.areas.end() - kAreasKept);
         if (w.picture.width != surface.width || w.picture.height != surface.height) {
-            w.picture.resize(surface.width, surface.height);
-            copied.assign(1, Rect{0, 0, surface.width, surface.height});
+            // A picture of another size is shown whole: copied as it is, never cleared first.
+            w.picture = surface;
+            return;
         }
-        for (const Rect& r : copied) {
+        for (const Rect& r : areas) {
             for (int y = std::max(r.top, 0); y < std::min(r.bottom, surface.height); ++y) {
                 const int from = std::max(r.left, 0), to = std::min(r.right, surface.width);
                 if (from < to) std::copy(surface.row(y) + from, surface.row(y) + to, w.picture.row(y) + from);
             }
         }
-        w.areas.insert(w.areas.end(), areas.begin(), areas.end());
-        if (w.areas.size() > kAreasKept) w.areas.erase(w.areas.begin(), w.areas.end() - kAreasKept);
     }
     void inputShapeChanged(Hwnd) override {}
     void activate(Hwnd) override {}
