@@ -200,6 +200,7 @@ void SoundSite::handle(int fd) {
     request.target = request.raw.substr(space + 1, request.raw.find(' ', space + 1) - space - 1);
     std::optional<Misbehaviour> misbehaviour;
     std::optional<Sound> sound;
+    int delayMs = 0;
     {
         std::lock_guard<std::mutex> guard(mutex_);
         requests_.push_back(request);
@@ -207,7 +208,10 @@ void SoundSite::handle(int fd) {
         if (found != misbehaviours_.end()) misbehaviour = found->second;
         const auto file = sounds_.find(pathOf(request.target));
         if (file != sounds_.end()) sound = file->second;
+        const auto delay = delays_.find(pathOf(request.target));
+        if (delay != delays_.end()) delayMs = delay->second;
     }
+    if (delayMs > 0 && !pause(delayMs)) return;
     if (sound) {
         sendSound(fd, request, *sound);
         return;
@@ -470,6 +474,13 @@ std::optional<SoundSite::Answer> SoundSite::carouselAnswer(const std::string& pa
     if (path == kCarouselPagePath) return Answer{"200 OK", {}, carouselPage()};
     if (path == kCarouselPicturePath) return Answer{"200 OK", {"Cache-Control: no-cache"}, carouselPicture()};
     return std::nullopt;
+}
+
+// ---- Slow answers ----
+
+void SoundSite::delayAnswers(const std::string& path, int ms) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    delays_[path] = ms;
 }
 
 }  // namespace sxtest

@@ -102,6 +102,10 @@ public:
     static std::string carouselPage();
     static const std::string& carouselPicture();
 
+    // ---- Slow answers ----
+    // Requests for the path are logged at once and answered only after `ms`.
+    void delayAnswers(const std::string& path, int ms);
+
 private:
     struct Answer {
         std::string status;
@@ -137,6 +141,9 @@ private:
     std::unique_ptr<TlsFront> tls_;  // stopped before the site itself
     int entriesPerPage_ = 24;
     int pageCount_ = 7;
+
+    // ---- Slow answers ----
+    std::map<std::string, int> delays_;
 };
 
 }  // namespace sxtest

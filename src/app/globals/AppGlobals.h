@@ -57,7 +57,6 @@ enum MenuIndex : int {
 };
 
 inline constexpr int kHotkeyRowCount = 100;
-inline constexpr int kHotTagCount = 33;
 
 // The values of the program that the screens read and write; texts "" and numbers 0 at start.
 struct ProgramValues {

@@ -5,6 +5,7 @@
 
 #include "app/globals/AppGlobals.h"
 #include "app/screens/ListRows.h"
+#include "app/screens/ResultActions.h"
 #include "app/screens/SoundDownload.h"
 #include "app/screens/SoundStore.h"
 #include "app/screens/TrayIcon.h"
@@ -21,9 +22,6 @@ namespace {
 
 constexpr std::intptr_t kLocalPlayTimerId = 2;
 constexpr std::intptr_t kResultPlayTimerId = 3;
-constexpr int kProgressColumn = 4;
-constexpr int kTitleColumn = 2;
-constexpr int kButtonColumn = 5;
 
 struct PlayTimer {
     std::intptr_t id;        // the main window's timer number
@@ -147,26 +145,11 @@ void onLocalPlayTimer() {
 }
 
 void onResultPlayTimer() {
-    AppGlobals& g = globals();
-    PlayerEngine& engine = g.playerEngine;
-    ListViewElement& results = g.soundLists[1];
-    const int row = g.values.playingResultRow;
-    // The cell of a row that downloads or was downloaded shows the download.
-    const bool showsPlay = !downloadOwnsProgressCell(row);
-    if (showsPlay) {
-        results.setProgressMaximum(row, kProgressColumn, engine.duration() / 1000);
-        results.setProgressPosition(row, kProgressColumn, engine.position() / 1000);
-    }
+    PlayerEngine& engine = globals().playerEngine;
+    showPreviewProgress(globals().values.playingResultRow, engine.duration() / 1000, engine.position() / 1000);
     if (!soundEnded(engine)) return;
     setResultPlayTimer(0);
-    const ResultRowPictures pictures = ResultRowPictures::load();
-    if (!pictures.play.empty())
-        results.setCellButtonImages(kButtonColumn, row, 1, 2, pictures.play, pictures.playHot, pictures.play);
-    CellChange note;
-    note.column = kTitleColumn;
-    note.secondText = std::string();
-    results.setCell(row, note);
-    if (showsPlay) results.setProgressPosition(row, kProgressColumn, 0);
+    endResultPreview();
 }
 
 }  // namespace sonivex

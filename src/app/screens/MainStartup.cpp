@@ -5,7 +5,9 @@
 
 #include "app/core/ProgramEntry.h"
 #include "app/globals/AppGlobals.h"
+#include "app/online/HotTags.h"
 #include "app/screens/AppLook.h"
+#include "app/screens/HotTagLinks.h"
 #include "app/screens/MainForm.h"
 #include "app/screens/MainWindow.h"
 #include "app/screens/MainWindowState.h"
@@ -13,6 +15,7 @@
 #include "app/screens/SkinColour.h"
 #include "app/screens/TrayIcon.h"
 #include "app/screens/WebPageWindow.h"
+#include "base/Threads.h"
 #include "platform/gdiplus/text.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
@@ -110,7 +113,7 @@ void loadStartupConfig(platform::Hwnd form) {
 
 SettingsFile appSettings() { return SettingsFile(startupConfig().settingsPath); }
 
-void onMainWindowCreated(platform::Hwnd form) {
+void showMainWindowAtStartUp(platform::Hwnd form) {
     loadStartupConfig(form);
     installShippedSounds();
     buildMainWindow(form);
@@ -119,6 +122,30 @@ void onMainWindowCreated(platform::Hwnd form) {
     loadMainWindowState();
     applySkinColour();
     addTrayIcon(form);
+}
+
+void onMainWindowCreated(platform::Hwnd form) {
+    showMainWindowAtStartUp(form);
+    loadHotTags();
+}
+
+// ---- The hot tags at the end of the start-up ----------------------------------------------
+
+void loadHotTags() {
+    // The worker writes only into a slot of its own, which outlives a wait that a quit cut
+    // short.
+    auto block = std::make_shared<std::string>();
+    const platform::Hthread worker = startThread(
+        [block](std::intptr_t) -> std::intptr_t {
+            *block = fetchHotTagsBlock();
+            return 0;
+        },
+        0);
+    if (worker == platform::Hthread{}) return;
+    if (!waitThreadPumping(worker)) return;
+    endThread(worker);
+    globals().values.hotTagsBlock = *block;
+    buildHotTags();
 }
 
 int installShippedSounds() {

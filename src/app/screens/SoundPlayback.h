@@ -24,6 +24,10 @@ bool soundFileThere(const std::string& path);
 // an online result ends first, its row's button and progress back to idle.
 void playSoundRow(int row);
 
+// The engine, on the saved output device at the volume slider's position, opens a file or
+// a web address; playback starts at once.
+void playThroughEngine(const std::string& pathOrAddress);
+
 // The board's item handler (a left press on a tile).
 void onSoundListItem(platform::Hwnd window, int elementIndex, int item, int column);
 // The board's message hook: a mouse move records the tile under the mouse.

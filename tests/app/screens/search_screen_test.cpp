@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/online/SearchScreen.h"
 #include "app/online/SoundSearch.h"
 #include "app/screens/AppAssets.h"
 #include "app/screens/LocalPage.h"
 #include "app/screens/MainStartup.h"
 #include "app/screens/Navigation.h"
+#include "app/screens/SearchScreen.h"
 #include "platform/net/ConnectTo.h"
 #include "platform/trace.h"
 #include "support/SitePages.h"

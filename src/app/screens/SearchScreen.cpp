@@ -1,4 +1,4 @@
-#include "app/online/SearchScreen.h"
+#include "app/screens/SearchScreen.h"
 
 #include <algorithm>
 #include <array>
