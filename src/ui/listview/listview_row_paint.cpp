@@ -335,7 +335,7 @@ void ListViewElement::drawCellContent(Canvas& canvas, int item, int j) {
     }
     if (cell.text.empty()) return;
     const TextBoxes boxes =
-        drawColumnTexts(canvas, cell, j + 1, row.selected != 0, cx, cw - iw, dockedButton3Width(item, j),
+        drawColumnTexts(canvas, cell, j + 1, row.selected != 0, cx + iw, cw - iw, dockedButton3Width(item, j),
                         dockedButton5Width(item, j), cy + 2, ch - 2, false);
     cell.textRect = boxes.text;
     cell.subTextRect = boxes.subText;

@@ -41,9 +41,12 @@ std::string batchFor(const std::string& exe) {
 // Runs a command line through the shell and gives its exit status and what it wrote to
 // the standard error.
 int runShell(const std::string& command, std::string* errors) {
-    const std::string withErrors = command + " 2>" + (fs::temp_directory_path() / "sx-update-err").string();
+    // One file per test process: ctest runs the tests of this file side by side.
+    const fs::path errorFile = fs::temp_directory_path() / ("sx-update-err-" + std::to_string(::getpid()));
+    const std::string withErrors = command + " 2>" + errorFile.string();
     const int status = std::system(withErrors.c_str());
-    if (errors != nullptr) *errors = readAll(fs::temp_directory_path() / "sx-update-err");
+    if (errors != nullptr) *errors = readAll(errorFile);
+    fs::remove(errorFile);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -175,6 +175,25 @@ TEST_F(ListViewCellPaintTest, AZeroWideColumnShowsNoneOfItsCell) {
     EXPECT_EQ(list.getCellText(1, 2), hidden.text);
 }
 
+// A cell with an icon and a text draws the text after the icon, never over it.
+TEST_F(ListViewCellPaintTest, ACellsTextStartsAfterItsIcon) {
+    makeTable();
+    CellChange change;
+    change.column = 2;
+    change.text = "WWWW";
+    change.icon = fixtures::solidPng(16, 16, kRed);
+    list.setCell(1, change);
+    list.redraw();
+    const PngPixels png = shot();
+    const ListViewCell* cell = list.cell(1, 2);
+    ASSERT_NE(cell, nullptr);
+    const int iconRight = static_cast<int>(cell->rect.x) + 2 + 16;
+    EXPECT_GE(cell->textRect.x, iconRight) << "the text box begins where the icon ends";
+    const int y = static_cast<int>(cell->rect.y + cell->rect.h / 2);
+    for (int x = static_cast<int>(cell->rect.x) + 3; x < iconRight - 1; ++x)
+        EXPECT_EQ(png.at(x, y), kRed) << "the icon is not drawn over at x " << x;
+}
+
 TEST_F(ListViewCellPaintTest, TheProgressFillIsComputedInFloatingPoint) {
     makeTable();
     struct Case {
