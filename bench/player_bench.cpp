@@ -19,16 +19,11 @@
 #include <thread>
 
 #include "platform/audio/AudioEngine.h"
-#include "platform/audio/Decoder.h"
-#include "support/PulseServer.h"
+#include "support/sound_timing.h"
 
 namespace {
 
-std::string fixturePath() {
-    std::string here = __FILE__;
-    here.erase(here.rfind('/') + 1);
-    return here + "../tests/data/audio/sine440_400ms.mp3";
-}
+using namespace soundbench;
 
 long residentKb() {
     std::ifstream statm("/proc/self/statm");
@@ -36,19 +31,6 @@ long residentKb() {
     long resident = 0;
     statm >> pages >> resident;
     return resident * 4;  // 4 KiB pages
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// libmpg123 alone: open the file and decode the first frame.
-double firstFrameSeconds(const std::string& path) {
-    const auto start = std::chrono::steady_clock::now();
-    auto decoder = platform::audio::openDecoder(platform::audio::openFileSource(path));
-    float frame[1152 * 2];
-    if (!decoder || decoder->read(frame, 1152 / decoder->channels()) == 0) return -1;
-    return secondsSince(start);
 }
 
 class DummyDriver {
@@ -188,17 +170,12 @@ BENCHMARK(BM_OpenToFirstOutput)->Arg(1)->Iterations(40)->UseManualTime()->Unit(b
 // server's stream as the device takes them, and opening a device is a round trip to it.
 // devices_reopened: streams the engine opened after the first sound (0: none).
 void BM_OpenToFirstOutputOnServer(benchmark::State& state) {
-    static sxtest::PulseServer server;
-    static const bool started = server.start();
-    if (!started) {
-        state.SkipWithError(("no private sound server: " + server.why()).c_str());
-        return;
-    }
-    ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    sxtest::PulseServer* server = pulseServer(state);
+    if (!server) return;
     // The server numbers each new stream one higher: the newest number counts the opens.
-    measureOpens(state, [] {
+    measureOpens(state, [server] {
         long newest = 0;
-        for (const std::string& line : server.list("sink-inputs")) newest = std::max(newest, std::atol(line.c_str()));
+        for (const std::string& line : server->list("sink-inputs")) newest = std::max(newest, std::atol(line.c_str()));
         return newest;
     });
 }

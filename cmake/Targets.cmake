@@ -9,7 +9,8 @@ pkg_check_modules(AUDIO REQUIRED IMPORTED_TARGET libmpg123 sndfile sdl2)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
-# Tests only: the audio tests' TLS server with a certificate made at test time.
+# Tests only: the TLS servers of the audio tests and the local site, with a certificate
+# made at test time.
 pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET openssl)
 
 # The platform layer: our Win32/GDI+ stand-in. Kernel services know nothing of
@@ -41,7 +42,7 @@ sx_module(sx_app DIRS src/app/screens src/app/online src/app/globals
 # The local sound site the online tests and benchmarks run against.
 add_library(sx_sound_site STATIC ${PROJECT_SOURCE_DIR}/tests/support/SoundSite.cpp)
 target_include_directories(sx_sound_site PUBLIC ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(sx_sound_site PUBLIC Threads::Threads)
+target_link_libraries(sx_sound_site PUBLIC Threads::Threads PkgConfig::OPENSSL)
 
 # Tests, one executable per module.
 sx_tests(test_kernel DIRS tests/platform tests/platform/kernel tests/platform/shell DEPS sx_kernel)

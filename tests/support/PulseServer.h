@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -233,6 +234,36 @@ private:
     pid_t pid_ = -1;
     std::vector<pid_t> pacers_;
     mutable int runs_ = 0;
+};
+
+// One server for the tests of a suite, from SetUpTestSuite to TearDownTestSuite; when it
+// stops, SDL's driver choice is put back as it was (SDL's dummy driver when none was set).
+class SuiteServer {
+public:
+    static void start() {
+        const char* driver = std::getenv("SDL_AUDIODRIVER");
+        state().savedDriver = driver ? driver : "";
+        state().server = std::make_unique<PulseServer>();
+        state().started = state().server->start();
+    }
+    static void stop() {
+        state().server.reset();
+        ::unsetenv("PULSE_SERVER");
+        ::setenv("SDL_AUDIODRIVER", state().savedDriver.empty() ? "dummy" : state().savedDriver.c_str(), 1);
+    }
+    static PulseServer* server() { return state().server.get(); }
+    static bool started() { return state().started; }
+
+private:
+    struct State {
+        std::unique_ptr<PulseServer> server;
+        bool started = false;
+        std::string savedDriver;
+    };
+    static State& state() {
+        static State s;
+        return s;
+    }
 };
 
 }  // namespace sxtest

@@ -2,16 +2,22 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <poll.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "support/SitePages.h"
+#include "support/TlsCertificate.h"
 
 namespace sxtest {
 namespace {
@@ -45,6 +51,23 @@ int listenOnLoopback(int& port) {
     return fd;
 }
 
+// Accepts connections until stop, each served on a thread of its own (kept in threads
+// under the mutex) and closed after it.
+void acceptConnections(int listener, const std::atomic<bool>& stop, std::mutex& mutex,
+                       std::vector<std::thread>& threads, const std::function<void(int)>& serve) {
+    while (!stop) {
+        pollfd waiting{listener, POLLIN, 0};
+        if (::poll(&waiting, 1, 20) <= 0) continue;
+        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        std::lock_guard<std::mutex> guard(mutex);
+        threads.emplace_back([serve, fd] {
+            serve(fd);
+            ::close(fd);
+        });
+    }
+}
+
 }  // namespace
 
 std::string SoundSite::Request::header(std::string_view name) const {
@@ -70,6 +93,7 @@ SoundSite::SoundSite() {
 }
 
 SoundSite::~SoundSite() {
+    tls_.reset();
     stop_ = true;
     acceptor_.join();
     std::vector<std::thread> connections;
@@ -136,17 +160,7 @@ bool SoundSite::pause(int ms) const {
 }
 
 void SoundSite::acceptLoop() {
-    while (!stop_) {
-        pollfd waiting{listener_, POLLIN, 0};
-        if (::poll(&waiting, 1, 20) <= 0) continue;
-        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
-        std::lock_guard<std::mutex> guard(mutex_);
-        connections_.emplace_back([this, fd] {
-            handle(fd);
-            ::close(fd);
-        });
-    }
+    acceptConnections(listener_, stop_, mutex_, connections_, [this](int fd) { handle(fd); });
 }
 
 bool SoundSite::sendAll(int fd, std::string_view bytes) {
@@ -246,7 +260,106 @@ void SoundSite::misbehaveOn(int fd, const Request& request, Misbehaviour misbeha
             while (pause(50)) {
             }
             return;
+        case Misbehaviour::CutShort:
+            sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 10000\r\n\r\n" +
+                            std::string(3000, 'x'));
+            return;
     }
+}
+
+// ---- https ------------------------------------------------------------------------------
+
+struct SoundSite::TlsFront {
+    using ContextPtr = std::unique_ptr<SSL_CTX, OpensslFree<SSL_CTX_free>>;
+    using SslPtr = std::unique_ptr<SSL, OpensslFree<SSL_free>>;
+
+    KeyPtr key;
+    CertPtr cert;
+    ContextPtr context;
+    int listener = -1;
+    int port = 0;
+    int sitePort = 0;
+    std::atomic<bool> stop{false};
+    std::thread acceptor;
+    std::mutex mutex;
+    std::vector<std::thread> relays;
+
+    ~TlsFront() {
+        stop = true;
+        if (acceptor.joinable()) acceptor.join();
+        std::vector<std::thread> running;
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            running.swap(relays);
+        }
+        for (std::thread& relay : running) relay.join();
+        if (listener >= 0) ::close(listener);
+    }
+
+    void acceptLoop() {
+        acceptConnections(listener, stop, mutex, relays, [this](int fd) { relay(fd); });
+    }
+
+    // The handshake, then bytes both ways until either side closes or the front stops.
+    void relay(int fd) {
+        const timeval limit{2, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        SslPtr ssl(SSL_new(context.get()));
+        SSL_set_fd(ssl.get(), fd);
+        if (SSL_accept(ssl.get()) != 1) {
+            ERR_clear_error();
+            return;
+        }
+        const int site = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(sitePort));
+        if (::connect(site, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) pump(ssl.get(), fd, site);
+        ::close(site);
+        SSL_shutdown(ssl.get());
+        ERR_clear_error();
+    }
+
+    void pump(SSL* ssl, int fd, int site) {
+        char buffer[16384];
+        while (!stop) {
+            pollfd both[2] = {{fd, POLLIN, 0}, {site, POLLIN, 0}};
+            if (SSL_pending(ssl) == 0 && ::poll(both, 2, 20) <= 0) continue;
+            if (SSL_pending(ssl) > 0 || (both[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                const int got = SSL_read(ssl, buffer, sizeof buffer);
+                if (got <= 0) return;
+                if (::send(site, buffer, static_cast<std::size_t>(got), MSG_NOSIGNAL) != got) return;
+            }
+            if ((both[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                const ssize_t got = ::recv(site, buffer, sizeof buffer, 0);
+                if (got <= 0) return;
+                if (SSL_write(ssl, buffer, static_cast<int>(got)) != got) return;
+            }
+        }
+    }
+};
+
+bool SoundSite::enableTls(const std::string& pemFile) {
+    // TLS writes go through write(2): a client that has gone must not end the test program.
+    ::signal(SIGPIPE, SIG_IGN);
+    auto front = std::make_unique<TlsFront>();
+    front->sitePort = port_;
+    if (!makeSelfSignedCertificate(front->key, front->cert) || !writeCertificatePem(front->cert.get(), pemFile))
+        return false;
+    front->context.reset(SSL_CTX_new(TLS_server_method()));
+    if (!front->context || SSL_CTX_use_certificate(front->context.get(), front->cert.get()) != 1 ||
+        SSL_CTX_use_PrivateKey(front->context.get(), front->key.get()) != 1) {
+        return false;
+    }
+    front->listener = listenOnLoopback(front->port);
+    front->acceptor = std::thread([raw = front.get()] { raw->acceptLoop(); });
+    tls_ = std::move(front);
+    return true;
+}
+
+std::string SoundSite::tlsAddress(const std::string& target) const {
+    return "https://127.0.0.1:" + std::to_string(tls_ ? tls_->port : 0) + target;
 }
 
 }  // namespace sxtest

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,6 +28,7 @@ public:
         StallMidBody,  // a length of 10000 announced, 3000 bytes sent, then silence
         RedirectLoop,  // 302 back to the same address
         NeverAnswers,  // the request is read and never answered
+        CutShort,      // a length of 10000 announced, 3000 bytes sent, then the connection closed
     };
 
     struct Request {
@@ -63,6 +65,15 @@ public:
     // A port on 127.0.0.1 where nothing listens: connections are refused.
     static int refusedPort();
 
+    // ---- https ------------------------------------------------------------------------
+    // Starts a TLS front on a port of its own, with a key and a certificate for 127.0.0.1
+    // made now and signed by itself; each of its connections is relayed to this site, which
+    // answers and logs it as its own. The certificate is written to pemFile, for a client
+    // to trust. False when TLS could not be set up.
+    bool enableTls(const std::string& pemFile);
+    // "https://127.0.0.1:TLSPORT" + target.
+    std::string tlsAddress(const std::string& target) const;
+
 private:
     struct Answer {
         std::string status;
@@ -87,6 +98,8 @@ private:
     std::map<std::string, Answer> pages_;
     std::map<std::string, Misbehaviour> misbehaviours_;
     std::vector<std::pair<std::string, std::string>> hotTags_;
+    struct TlsFront;
+    std::unique_ptr<TlsFront> tls_;  // stopped before the site itself
     int entriesPerPage_ = 24;
     int pageCount_ = 7;
 };

@@ -9,11 +9,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/core/HotkeyText.h"
 #include "app/core/PlayerConfig.h"
 #include "app/core/PlayerEngine.h"
+#include "platform/net/FileDownload.h"
 #include "platform/types.h"
 #include "ui/containers/ComboBox.h"
 #include "ui/containers/PopupMenu.h"
@@ -89,6 +91,10 @@ struct ProgramValues {
     // The input box's hotkey capture: the combination typed so far, kept between key
     // presses and between boxes for the whole run.
     HotkeyCapture hotkeyCapture;
+
+    // The last message about hotkeys the desktop refused, so that the board's passes that
+    // meet the same refusals again do not repeat it.
+    std::string refusedHotkeysShown;
 };
 
 struct AppGlobals {
@@ -147,6 +153,12 @@ struct AppGlobals {
     std::array<ButtonElement, 8> linksButtons;
 
     ProgramValues values;
+
+    // ---- The self-update's records ----
+    // The options handed to the download facility and the running update task; the task
+    // goes with the globals, which stops its transfer and waits for its thread.
+    platform::net::TransferOptions transferOptions;
+    std::shared_ptr<platform::net::DownloadTask> updateTask;
 };
 
 // Every member of AppGlobals by name, in declaration order, which is the order in which

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "app/core/DefaultSounds.h"
-#include "app/core/HotkeyText.h"
 #include "app/core/ListFileText.h"
 #include "app/globals/AppGlobals.h"
 #include "app/screens/AppLook.h"
@@ -11,6 +10,7 @@
 #include "app/screens/ListRows.h"
 #include "app/screens/MainStartup.h"
 #include "app/screens/MainWindowState.h"
+#include "app/screens/SoundHotkeys.h"
 #include "app/screens/SoundListExport.h"
 #include "app/screens/SoundStore.h"
 #include "base/FileUtils.h"
@@ -21,10 +21,6 @@
 #include "platform/win/win.h"
 
 namespace sonivex {
-
-// Until the hotkey module is linked in, a board without hotkeys: its definition replaces
-// this one.
-[[gnu::weak]] void applySoundHotkeys(const std::string&) {}
 
 namespace {
 
@@ -56,12 +52,6 @@ void closingStep() {
 void releaseBoardSounds() {
     applySoundHotkeys("撤销");
     globals().playerEngine.close();
-}
-
-// The hotkeys again as the hotkey switch shows them, after the board's tags changed.
-void reapplySoundHotkeys() {
-    applySoundHotkeys("撤销");
-    if (globals().optionSwitches[kHotkeySwitch].checked() == 1) applySoundHotkeys("注册");
 }
 
 void addSoundFiles() {
@@ -130,7 +120,7 @@ void importSoundList() {
         for (const ExportedSound& sound : readSoundListExport(bytes.value_or(std::string())))
             addSoundToCurrentCategory(sound.displayText, sound.path);
         markHotkeyRows();
-        reapplySoundHotkeys();
+        renewSoundHotkeys();
         renewCategoryCount(globals().values.currentCategory);
     }
     closingStep();
@@ -172,31 +162,11 @@ int boardRow(const TargetSound& target) {
     return target.category == globals().values.currentCategory ? target.row : 0;
 }
 
-// The display text before its hotkey tag.
-std::string nameWithoutTag(const std::string& displayText) {
-    const std::size_t tag = displayText.find("【快捷键");
-    return tag == std::string::npos ? displayText : displayText.substr(0, tag);
-}
 // The tag of a display text ("" when it has none).
-std::string tagOf(const std::string& displayText) { return displayText.substr(nameWithoutTag(displayText).size()); }
+std::string tagOf(const std::string& displayText) { return displayText.substr(soundNameOf(displayText).size()); }
 
 // Only rows 1 to kHotkeyRowCount have a slot for their hotkey's id.
 bool hasHotkeySlot(int row) { return row >= 1 && row <= kHotkeyRowCount; }
-
-void unregisterRowHotkey(int row) {
-    AppGlobals& g = globals();
-    if (!hasHotkeySlot(row)) return;
-    int& id = g.hotkeyIds[static_cast<std::size_t>(row - 1)];
-    if (id != 0) platform::UnregisterHotkey(g.mainFrame.getHwnd(), id);
-    id = 0;
-}
-
-void registerRowHotkey(int row, const std::string& hotkeyText) {
-    AppGlobals& g = globals();
-    if (!hasHotkeySlot(row)) return;
-    g.hotkeyIds[static_cast<std::size_t>(row - 1)] =
-        platform::RegisterHotkey(g.mainFrame.getHwnd(), parseHotkeyModifiers(hotkeyText), parseHotkeyKey(hotkeyText));
-}
 
 // The sound's display text in the store and, while its category is shown, on its tile.
 void setDisplayText(const TargetSound& target, const std::string& displayText) {
@@ -265,10 +235,10 @@ void setSoundHotkey() {
     if (hotkey.empty() || !targetExists(target) || !hasHotkeySlot(target.row)) return;
     const int row = boardRow(target);
     if (row >= 1) unregisterRowHotkey(row);
-    setDisplayText(target, nameWithoutTag(storedText(target)) + hotkeyTag(hotkey));
+    setDisplayText(target, soundNameOf(storedText(target)) + hotkeyTag(hotkey));
     if (row < 1) return;  // registered when its category is shown and the hotkeys applied
     showHotkeyMark(row, true);
-    registerRowHotkey(row, hotkey);
+    if (registerRowHotkey(row) == 0) reportRefusedHotkeys({row});
     appSettings().writeFlag(settings::kHotkeysOn, FlagWords::ShiFou, true);
     g.optionSwitches[kHotkeySwitch].checked(1);
 }
@@ -276,7 +246,7 @@ void setSoundHotkey() {
 void removeSoundHotkey() {
     const TargetSound target = takeTarget();
     if (!targetExists(target) || !hasHotkeyTag(storedText(target))) return;
-    setDisplayText(target, nameWithoutTag(storedText(target)));
+    setDisplayText(target, soundNameOf(storedText(target)));
     const int row = boardRow(target);
     if (row < 1) return;
     showHotkeyMark(row, false);
@@ -310,7 +280,7 @@ std::string emptyCategoryTitle(const std::string& title) {
 void showCurrentCategoryAgain() {
     applySoundHotkeys("撤销");
     showCategorySounds(globals().values.currentCategory);
-    reapplySoundHotkeys();
+    renewSoundHotkeys();
     rebuildCategoryList();
 }
 

@@ -13,10 +13,6 @@ namespace sonivex {
 // A menu this file does not serve, or a position it has no command for, does nothing.
 void onPopupMenuCommand(platform::Hwnd menuWindow, int position);
 
-// The sound hotkeys of the board's tiles: "注册" registers every tagged tile's hotkey,
-// "撤销" revokes them. Served by the hotkey module.
-void applySoundHotkeys(const std::string& mode);
-
 // The filter of the dialog that adds sound files to a category.
 inline constexpr char kSoundFileFilter[] = "MP3文件（*.MP3）|*.mp3|WAV文件（*.wav）|*.wav|所有文件（*.*）|*.*";
 

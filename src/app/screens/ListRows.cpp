@@ -3,6 +3,7 @@
 #include "app/globals/AppGlobals.h"
 #include "app/screens/AppAssets.h"
 #include "app/screens/AppLook.h"
+#include "app/screens/SoundStore.h"
 #include "base/TextUtils.h"
 #include "ui/core/ComponentFonts.h"
 
@@ -37,7 +38,7 @@ int addSoundRow(std::string_view text, std::string_view path) {
     const SoundTilePictures& tile = soundTilePictures();
     ItemArgs row;
     row.icon = tile.idle;
-    row.text = cutToFullWidth(text, kTileTextChars);
+    row.text = cutToFullWidth(soundNameOf(text), kTileTextChars);
     row.data = std::string(text);
     row.tip = std::string(path);
     row.hoverImage = tile.hot;

@@ -8,8 +8,8 @@
 
 namespace sonivex {
 
-// A tile of the sound board (soundList): the idle tile picture, the text cut to four
-// characters, the whole text (with its hotkey tag) as data and the path as tip, and the
+// A tile of the sound board (soundList): the idle tile picture, the sound's name (the text
+// before its hotkey tag) cut to four characters, the whole text (with its hotkey tag) as data and the path as tip, and the
 // hover tile for the two further pictures. The new row's index, 0 when refused.
 int addSoundRow(std::string_view text, std::string_view path);
 

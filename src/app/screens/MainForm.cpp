@@ -1,6 +1,8 @@
 #include "app/screens/MainForm.h"
 
 #include "app/screens/DropsTrayTimers.h"
+#include "app/screens/SoundHotkeys.h"
+#include "app/screens/SoundPlayback.h"
 #include "platform/win/win.h"
 
 namespace sonivex {
@@ -11,6 +13,15 @@ using namespace platform;
 
 constexpr const char* kShownOnceProp = "Sonivex.FormShown";
 
+// The modifier code of the keys held now (Ctrl 1, Shift 2, Alt 4).
+int heldModifiers() {
+    int state = 0;
+    if (GetKeyState(VK_CONTROL) < 0) state |= HOTKEY_CTRL;
+    if (GetKeyState(VK_SHIFT) < 0) state |= HOTKEY_SHIFT;
+    if (GetKeyState(VK_MENU) < 0) state |= HOTKEY_ALT;
+    return state;
+}
+
 Hwnd& formWindow() {
     static Hwnd window;
     return window;
@@ -20,6 +31,9 @@ Hwnd& formWindow() {
 // the tray icon's clicks and the dropped files reach the main window's handlers.
 LRESULT formProc(Hwnd window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (LRESULT result = 0; handleMainFormEvent(window, message, wParam, lParam, result)) return result;
+    // The form's key presses (Esc stops what plays) and the desktop's hotkeys.
+    if (message == WM_KEYDOWN) onMainWindowKey(static_cast<int>(wParam), heldModifiers());
+    if (message == WM_HOTKEY) onHotkeyFeedback(static_cast<int>(wParam));
     if (message == WM_DESTROY && window == formWindow()) {
         formWindow() = Hwnd();
         PostQuitMessage(0);
@@ -27,21 +41,21 @@ LRESULT formProc(Hwnd window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(window, message, wParam, lParam);
 }
 
-bool registerFormClass() {
+}  // namespace
+
+bool registerFormClass(const char* className, WndProcFn procedure) {
     WNDCLASSEX existing;
-    if (GetClassInfoEx(GetModuleHandle(nullptr), kMainFormClass, &existing)) return true;
+    if (GetClassInfoEx(GetModuleHandle(nullptr), className, &existing)) return true;
     WNDCLASSEX wc;
-    wc.lpszClassName = kMainFormClass;
-    wc.lpfnWndProc = WndProcFromFunction(&formProc);
+    wc.lpszClassName = className;
+    wc.lpfnWndProc = WndProcFromFunction(procedure);
     wc.hInstance = GetModuleHandle(nullptr);
     wc.hCursor = LoadCursor(Hmodule(), IDC_ARROW);
     return RegisterClassEx(wc) != 0;
 }
 
-}  // namespace
-
 Hwnd loadMainForm(FormCreatedHandler created) {
-    if (!registerFormClass()) return Hwnd();
+    if (!registerFormClass(kMainFormClass, &formProc)) return Hwnd();
     const Rect r = kMainFormRect;
     const Hwnd window = CreateWindowEx(WS_EX_APPWINDOW, kMainFormClass, "", WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU,
                                        r.left, r.top, r.width(), r.height(), Hwnd(), 0, GetModuleHandle(nullptr), 0);

@@ -16,6 +16,7 @@
 #include "app/screens/MainStartup.h"
 #include "app/screens/Navigation.h"
 #include "app/screens/OptionSwitches.h"
+#include "app/screens/SoundHotkeys.h"
 #include "app/screens/SoundStore.h"
 #include "base/FileUtils.h"
 #include "platform/kernel/files.h"
@@ -141,7 +142,10 @@ void restoreSwitches(const SettingsFile& settings) {
         switchOn(8);
         g.mainFrame.setTopmost(1);
     }
-    if (storedOn(settings, 1)) switchOn(1);
+    if (storedOn(settings, 1)) {
+        switchOn(1);
+        applySoundHotkeys(kRegisterHotkeys);
+    }
 }
 
 }  // namespace

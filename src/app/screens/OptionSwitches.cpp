@@ -5,6 +5,7 @@
 #include "app/core/SettingsFile.h"
 #include "app/globals/AppGlobals.h"
 #include "app/screens/MainStartup.h"
+#include "app/screens/SoundHotkeys.h"
 #include "platform/kernel/folders.h"
 #include "platform/shell/autostart.h"
 #include "platform/win/win.h"
@@ -30,6 +31,9 @@ void applySwitchEffect(int index, bool on) {
     switch (index) {
     case 0:
         g.playerEngine.setConfig(kEngineSoundOnOption, on ? "1" : "0");
+        break;
+    case 1:
+        applySoundHotkeys(on ? kRegisterHotkeys : kRevokeHotkeys);
         break;
     case 6:
         // The result does not matter: the key records what the user chose.
@@ -101,11 +105,12 @@ bool onOptionSwitchChanged(int elementIndex) {
         SwitchElement& element = g.optionSwitches[static_cast<std::size_t>(index)];
         if (!element.isCreated() || element.getIndex() != elementIndex) continue;
         const bool on = element.checked() != 0;
-        // The start with the system is recorded after its entry; the dock and topmost
-        // switches act after their key is written.
-        if (index == 6) applySwitchEffect(index, on);
+        // The hotkeys and the start with the system are recorded after their effect; the
+        // dock and topmost switches act after their key is written.
+        const bool effectFirst = index == 1 || index == 6;
+        if (effectFirst) applySwitchEffect(index, on);
         if (const OptionSwitchKey* entry = optionSwitchKey(index)) appSettings().writeFlag(entry->key, entry->words, on);
-        if (index != 6) applySwitchEffect(index, on);
+        if (!effectFirst) applySwitchEffect(index, on);
         return true;
     }
     return false;

@@ -125,6 +125,10 @@ void colourLateWindows() {
         g.updateFrame.setBackground(skin, 255);
         g.manualDownloadButton.style(makeSkinButtonStyle());
         g.manualDownloadButton.redraw();
+        ProgressAppearance bar;
+        bar.barColor = appLook().skinColour;
+        g.updateProgressBar.setAppearance(bar);
+        g.updateProgressBar.redraw();
     }
     if (g.inputBoxFrame.isCreated()) {
         g.inputBoxPicture.backColor(skin);

@@ -10,6 +10,7 @@
 #include "app/screens/DropsTrayTimers.h"
 #include "app/screens/LocalPage.h"
 #include "app/screens/MainStartup.h"
+#include "app/screens/SoundHotkeys.h"
 #include "app/screens/SoundStore.h"
 #include "base/FileUtils.h"
 #include "platform/kernel/files.h"
@@ -85,13 +86,16 @@ void playSoundRow(int row) {
         return;
     }
     PlayerEngine& engine = g.playerEngine;
+    // Only a sound that still plays is stopped by its tile: once it ended or Esc closed
+    // it, the tile (or its hotkey) plays it again at the first press.
+    const bool stillPlaying = engine.state() == PLAYER_STATE_PLAYING;
     engine.close();
     setLocalPlayTimer(0);
     setResultPlayTimer(0);
     if (values.playingSoundRow >= 1 && values.playingSoundRow <= tiles.getItemCount())
         showIdleTile(values.playingSoundRow);
     resetResultPreview();
-    if (row == values.playingSoundRow) {
+    if (row == values.playingSoundRow && stillPlaying) {
         values.playingSoundRow = -1;
         tiles.redraw();
         return;
@@ -157,6 +161,9 @@ void onCategoryListItem(Hwnd, int elementIndex, int item, int) {
     if (item < 1 || item > g.soundGroupList.getGroupCount()) return;
     g.values.currentCategory = item;
     showCategorySounds(item);
+    // The hotkeys are the shown category's: each plays the sound that carries its tag,
+    // never the tile that took the same place in another category.
+    renewSoundHotkeys();
 }
 
 namespace {

@@ -53,6 +53,8 @@ std::string hotkeyTag(std::string_view hotkeyText) {
 
 bool hasHotkeyTag(std::string_view itemText) { return itemText.find(kTagStart) != std::string_view::npos; }
 
+std::string soundNameOf(std::string_view itemText) { return std::string(itemText.substr(0, itemText.find(kTagStart))); }
+
 void addSoundToCurrentCategory(const std::string& itemText, const std::string& path) {
     AppGlobals& g = globals();
     const int category = g.values.currentCategory;

@@ -32,6 +32,8 @@ void renewCategoryCount(int category);
 // "【快捷键" + the hotkey's text + "】", the tag that follows a display text.
 std::string hotkeyTag(std::string_view hotkeyText);
 bool hasHotkeyTag(std::string_view itemText);
+// The sound's name: its display text before the hotkey tag (all of it when it has none).
+std::string soundNameOf(std::string_view itemText);
 // Adds a sound to the current category: its tile on the board and its item in the store,
 // neither redrawn. Nothing when the current category is not in the store, so that a
 // tile never shows a sound the store would not keep.

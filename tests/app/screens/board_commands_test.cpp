@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,138 +25,16 @@
 #include "ui/containers/routines.h"
 #include "base/TextUtils.h"
 #include "ui/containers/MessageDialog.h"
+#include "board_commands_scene.h"
 
 namespace sonivex {
 namespace {
 
 using platform::Hwnd;
 
-// Answers every file dialog at once with what the test put here, and keeps the requests.
-class AnsweringDialogs : public platform::DialogProvider {
-public:
-    std::vector<std::string> openAnswer;
-    std::optional<std::string> saveAnswer;
-    std::vector<platform::OpenFileRequest> opened;
-    std::vector<platform::SaveFileRequest> saved;
-    std::vector<std::string> openFiles(const platform::OpenFileRequest& request) override {
-        opened.push_back(request);
-        return openAnswer;
-    }
-    std::optional<std::string> saveFile(const platform::SaveFileRequest& request) override {
-        saved.push_back(request);
-        return saveAnswer;
-    }
-};
-
-struct Sound {
-    std::string text;
-    std::string path;
-    friend bool operator==(const Sound&, const Sound&) = default;
-};
-
-class BoardCommandsTest : public testing::MainWindowScene {
-protected:
-    void SetUp() override {
-        MainWindowScene::SetUp();
-        platform::setDialogProvider(&dialogs);
-    }
-    void TearDown() override {
-        platform::setDialogProvider(nullptr);
-        MainWindowScene::TearDown();
-    }
-
-    static ListViewElement& board() { return g().soundLists[0]; }
-    static ListViewElement& categories() { return g().soundLists[2]; }
-    static GroupListElement& store() { return g().soundGroupList; }
-
-    // A category of the store holding the sounds; its number.
-    static int addCategory(const std::string& name, const std::vector<Sound>& sounds) {
-        const int group = store().insertGroup(titleWithCount(newCategoryTitle(name), static_cast<int>(sounds.size())));
-        for (const Sound& sound : sounds) {
-            GroupItemArgs item;
-            item.text = sound.text;
-            item.dataText = sound.path;
-            store().insertItem(group, item);
-        }
-        return group;
-    }
-    // Makes the category current as a click on its row does.
-    static void showCategory(int category) {
-        g().values.currentCategory = category;
-        showCategorySounds(category);
-        rebuildCategoryList();
-    }
-    static std::vector<Sound> storeSounds(int category) {
-        std::vector<Sound> sounds;
-        for (int item = 1; item <= store().getItemCount(category); ++item)
-            sounds.push_back({store().getText(category, item), store().getItemData(category, item)});
-        return sounds;
-    }
-    static std::vector<Sound> boardSounds() {
-        std::vector<Sound> sounds;
-        for (int row = 1; row <= board().getItemCount(); ++row)
-            sounds.push_back({board().getItemData(row), board().getCellTip(row)});
-        return sounds;
-    }
-    static std::vector<std::string> categoryTitles() {
-        std::vector<std::string> titles;
-        for (int row = 1; row <= categories().getItemCount(); ++row) titles.push_back(categories().getCellText(row));
-        return titles;
-    }
-    // The store and the board agree, and the category list shows the store's captions.
-    static void expectConsistent(int category) {
-        EXPECT_EQ(boardSounds(), storeSounds(category)) << "the board shows the current category";
-        std::vector<std::string> captions;
-        for (int group = 1; group <= store().getGroupCount(); ++group) captions.push_back(store().groupCaption(group));
-        EXPECT_EQ(categoryTitles(), captions);
-    }
-
-    static void command(int menu, int position) {
-        onPopupMenuCommand(g().popupMenus[static_cast<std::size_t>(menu)].getWindow(), position);
-    }
-
-    // Runs body once, delayMs from now, from whatever loop pumps then (a question's or the
-    // input box's).
-    void after(int delayMs, std::function<void()> body) {
-        auto timer = std::make_shared<std::intptr_t>(0);
-        *timer = platform::SetTimer(Hwnd(), 0, static_cast<platform::UINT>(delayMs),
-                                    routines.make([body, timer](const std::intptr_t*) {
-                                        platform::KillTimer(Hwnd(), *timer);
-                                        body();
-                                    }));
-    }
-    static void clickIn(Hwnd window, const ComponentBase& element) {
-        const platform::Rect b = element.getHostRect();
-        const platform::Rect w = windowRect(window);
-        platform::headless::click({w.left + (b.left + b.right) / 2, w.top + (b.top + b.bottom) / 2});
-    }
-    // Presses button n of the message box that shows (1 "是", 2 "否").
-    void answerQuestion(int button) {
-        after(50, [this, button] {
-            MessageDialog* shown = nullptr;
-            for (const auto& dialog : messageDialogs())
-                if (dialog->window()) shown = dialog.get();
-            if (!shown) return;
-            questions.push_back(shown->label().caption());
-            clickIn(shown->window(), shown->button(button));
-        });
-    }
-    // Puts the text into the input box that shows and presses "确定"; meanwhile runs the
-    // step, as the user may do while the box is open.
-    void answerInput(const std::string& text, std::function<void()> meanwhile = {}) {
-        after(50, [this, text, meanwhile] {
-            if (meanwhile) meanwhile();
-            g().inputBoxEdit.caption(text);
-            clickIn(g().inputBoxFrame.getHwnd(), g().inputBoxButtons[0]);
-        });
-    }
-
-    std::string filePath(const std::string& name) const { return runDirectory() + "/" + name; }
-
-    testing::Routines routines;
-    AnsweringDialogs dialogs;
-    std::vector<std::string> questions;
-};
+using testing::AnsweringDialogs;
+using testing::BoardCommandsTest;
+using testing::Sound;
 
 const std::vector<Sound> kRingtones = {{"铃声一", "/s/铃声一.mp3"}, {"铃声二", "/s/铃声二.mp3"}};
 
@@ -263,7 +142,7 @@ TEST_F(BoardCommandsTest, AnExportedCategoryImportsIntoAnotherWithTheSameSounds)
     const auto written = platform::readWholeFile(filePath("备份.dll"));
     ASSERT_TRUE(written);
     std::vector<ExportedSound> lines;
-    for (const Sound& sound : sounds) lines.push_back({cutToFullWidth(sound.text, 4), sound.text, sound.path});
+    for (const Sound& sound : sounds) lines.push_back({cutToFullWidth(soundNameOf(sound.text), 4), sound.text, sound.path});
     EXPECT_EQ(*written, soundListExportText(lines));
 
     dialogs.saveAnswer = filePath("备份.dll");
@@ -548,13 +427,36 @@ TEST_F(BoardCommandsTest, MovingAllEmptiesTheCategoryIntoAnotherButNeverIntoItse
 // ---- Any sequence of commands ----
 
 // Random runs of the commands keep the board showing the current category from the store,
-// the category list showing the store's titles with their counts, and the current category
-// in the store; the saved board reads back as the store holds it.
+// the category list showing the store's titles with their counts, the current category in
+// the store, and the hotkeys with the tiles that carry them; the saved board reads back as
+// the store holds it.
 TEST_F(BoardCommandsTest, RandomCommandSequencesKeepStoreBoardAndTitlesInStep) {
     std::mt19937 random(20261213);
     const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-    addCategory("铃声", kRingtones);
+    // Two of the sounds carry hotkeys, with the hotkey switch on; imports may repeat them.
+    const struct {
+        std::string text;
+        int vk;
+    } hotkeys[] = {{"Ctrl + F1", 112}, {"Ctrl + F2", 113}};
+    std::vector<Sound> sounds = kRingtones;
+    for (const auto& hotkey : hotkeys)
+        sounds.push_back({"快" + std::to_string(hotkey.vk) + hotkeyTag(hotkey.text), soundFile(hotkey.text)});
+    addCategory("铃声", sounds);
+    g().optionSwitches[1].checked(1, 0);
+    closeRefusedReports();
     showCategory(2);
+    renewSoundHotkeys();
+    // The desktop holds a combination while a tile of the first 100 carries it, and a press
+    // plays the first such tile.
+    const auto expectBoardHotkeys = [&] {
+        for (const auto& hotkey : hotkeys) {
+            int carrier = 0;
+            for (int row = std::min(board().getItemCount(), kHotkeyRowCount); row >= 1; --row)
+                if (textBetweenMarkers(board().getItemData(row), "【快捷键", "】") == hotkey.text) carrier = row;
+            EXPECT_EQ(platform::headless::hotkeyGrabbed(1, hotkey.vk), carrier != 0) << hotkey.text;
+            EXPECT_EQ(press(1, hotkey.vk), carrier != 0 ? board().getCellTip(carrier) : "") << hotkey.text;
+        }
+    };
     int files = 0;
     for (int step = 0; step < 60; ++step) {
         const int categoryCount = store().getGroupCount();
@@ -602,6 +504,7 @@ TEST_F(BoardCommandsTest, RandomCommandSequencesKeepStoreBoardAndTitlesInStep) {
         const int current = g().values.currentCategory;
         ASSERT_TRUE(current >= 1 && current <= store().getGroupCount());
         expectConsistent(current);
+        expectBoardHotkeys();
         for (int group = 1; group <= store().getGroupCount(); ++group) {
             const std::string caption = store().groupCaption(group);
             const int count = store().getItemCount(group);

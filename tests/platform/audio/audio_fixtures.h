@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/audio/AudioEngine.h"
+#include "support/WaitFor.h"
 
 namespace sxtest {
 
@@ -95,15 +96,6 @@ inline std::vector<float> readFloats(const std::string& path) {
     std::vector<float> samples(bytes.size() / sizeof(float));
     if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
     return samples;
-}
-
-// Polls until the condition holds; false when the deadline passes first (a hang).
-inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    for (int waited = 0; waited < timeoutMs; waited += 2) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return condition();
 }
 
 // What SDL's disk driver has played so far. It writes through a buffered file, and a device

@@ -22,15 +22,13 @@ constexpr int kRate = PulseServer::kRate;
 class PulseTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        savedDriver_ = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
-        server_ = new PulseServer();
-        started_ = server_->start();
+        sxtest::SuiteServer::start();
+        server_ = sxtest::SuiteServer::server();
+        started_ = sxtest::SuiteServer::started();
     }
     static void TearDownTestSuite() {
-        delete server_;
+        sxtest::SuiteServer::stop();
         server_ = nullptr;
-        ::unsetenv("PULSE_SERVER");
-        ::setenv("SDL_AUDIODRIVER", savedDriver_.empty() ? "dummy" : savedDriver_.c_str(), 1);
     }
 
     void SetUp() override {
@@ -63,7 +61,6 @@ protected:
 
     static inline PulseServer* server_ = nullptr;
     static inline bool started_ = false;
-    static inline std::string savedDriver_;
     sxtest::TempFolder folder_;
     std::vector<AudioHandle> handles_;
 };

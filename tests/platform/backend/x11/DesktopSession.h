@@ -20,18 +20,10 @@
 #include <thread>
 #include <vector>
 
+#include "support/WaitFor.h"
 #include "support/Xvfb.h"
 
 namespace sxtest {
-
-// Waits for `done` with short sleeps, for at most `ms` real milliseconds.
-inline bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-    for (int waited = 0; waited < ms; waited += 10) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
 
 inline bool installed(const std::string& program) {
     for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
