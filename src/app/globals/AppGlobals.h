@@ -149,16 +149,15 @@ struct AppGlobals {
     TextBoxElement updateTextBox;
     ProgressBarElement updateProgressBar;
     std::array<LabelElement, 3> updateLabels;
+    // The self-update's records: the options handed to the download facility and the
+    // running update task; the task goes with the globals, which stops its transfer and
+    // waits for its thread.
+    platform::net::TransferOptions transferOptions;
+    std::shared_ptr<platform::net::DownloadTask> updateTask;
     std::array<LabelElement, 2> carouselCounters;
     std::array<ButtonElement, 8> linksButtons;
 
     ProgramValues values;
-
-    // ---- The self-update's records ----
-    // The options handed to the download facility and the running update task; the task
-    // goes with the globals, which stops its transfer and waits for its thread.
-    platform::net::TransferOptions transferOptions;
-    std::shared_ptr<platform::net::DownloadTask> updateTask;
 };
 
 // Every member of AppGlobals by name, in declaration order, which is the order in which
@@ -176,8 +175,8 @@ struct AppGlobals {
     ROW(inputBoxPicture) ROW(inputBoxLabels) ROW(inputBoxButtons) ROW(inputBoxEdit) ROW(updateFrame)        \
     ROW(manualDownloadButton) ROW(linksFrame) ROW(playerConfig) ROW(miniPictures) ROW(miniSlotSwitches)     \
     ROW(miniSlotTexts) ROW(miniButtons) ROW(miniSoundCombo) ROW(carouselFrame) ROW(updatePicture)           \
-    ROW(updateTextBox) ROW(updateProgressBar) ROW(updateLabels) ROW(carouselCounters) ROW(linksButtons)     \
-    ROW(values)
+    ROW(updateTextBox) ROW(updateProgressBar) ROW(updateLabels) ROW(transferOptions) ROW(updateTask)         \
+    ROW(carouselCounters) ROW(linksButtons) ROW(values)
 
 // The objects; only between initGlobals and freeGlobals.
 AppGlobals& globals();

@@ -74,8 +74,7 @@ std::vector<BuiltRow> builtRows(const AppGlobals& g) {
 
 // The registry's rows that the program's record holds, by their place in the registry,
 // with their declared counts. The rows between them belong to the component library (7
-// to 10, 33, 34, 38) or keep no state here (39, 40: the tinting keeps no scratch) or come
-// with the update download (60, 61).
+// to 10, 33, 34, 38) or keep no state here (39, 40: the tinting keeps no scratch).
 struct RegistryRow {
     int number;
     const char* name;
@@ -98,7 +97,8 @@ constexpr RegistryRow kRegistry[] = {
     {49, "playerConfig", 1},      {50, "miniPictures", 2},         {51, "miniSlotSwitches", 6},
     {52, "miniSlotTexts", 6},     {53, "miniButtons", 2},          {54, "miniSoundCombo", 1},
     {55, "carouselFrame", 1},     {56, "updatePicture", 1},        {57, "updateTextBox", 1},
-    {58, "updateProgressBar", 1}, {59, "updateLabels", 3},         {62, "carouselCounters", 2},
+    {58, "updateProgressBar", 1}, {59, "updateLabels", 3},         {60, "transferOptions", 1},
+    {61, "updateTask", 1},        {62, "carouselCounters", 2},
     {63, "linksButtons", 8},
 };
 
