@@ -1,8 +1,9 @@
 // The built program used as a user uses it, on a private X server with openbox and a tray,
 // its sound going to a private PulseAudio server: it starts; a click on a tile of the
 // sound board plays the sound (heard at the null sink's monitor); a file dragged from
-// another program joins the board; the tray's menu ends it; started again it shows the
-// board as it was left, the dropped sound on it. Screenshots of every step go to
+// another program joins the board; the sound switch and the volume change; the tray's
+// menu ends it; started again it shows the board and the volume as they were left, the
+// dropped sound on the board. Screenshots of every step go to
 // artifacts/ (program_e2e_*.png).
 #include "program_desktop.h"
 
@@ -29,6 +30,13 @@ constexpr int kFirstCategoryX = 120, kFirstCategoryY = 80;
 // The board's second to fourth rows of tiles (the first holds the tile that played, which
 // shows as chosen until the program ends).
 constexpr Box kLaterRows{90, 125, 635, 285};
+// The sound switch beside the volume slider and the switch alone; a point on the slider's
+// track left of its knob, and the volume's caption and slider without the switch.
+constexpr int kSoundSwitchX = 447, kSoundSwitchY = 498;
+constexpr Box kSoundSwitch{437, 486, 461, 512};
+constexpr int kVolumeTrackX = 520, kVolumeTrackY = 500;
+constexpr Box kVolumeCaption{380, 486, 436, 512};
+constexpr Box kVolumeSlider{462, 486, 630, 512};
 
 class ProgramEndToEndTest : public ProgramDesktop {
 protected:
@@ -135,6 +143,20 @@ TEST_F(ProgramEndToEndTest, PlaysAddsQuitsFromTheTrayAndFindsTheBoardAsItWasLeft
     ASSERT_FALSE(boardPage(at).empty());
     const std::vector<unsigned long> left = pageArea(at, kLaterRows);
 
+    // The sound switch beside the volume slider turns (it sets the player for this run
+    // only); the volume, which is kept, is set lower by a click on the slider's track.
+    const std::vector<unsigned long> switchBefore = pageArea(at, kSoundSwitch);
+    clickAt(at.left + kSoundSwitchX, at.top + kSoundSwitchY);
+    ASSERT_FALSE(boardPage(at).empty());
+    EXPECT_FALSE(pageArea(at, kSoundSwitch) == switchBefore) << "the switch did not change";
+    const std::vector<unsigned long> captionBefore = pageArea(at, kVolumeCaption);
+    clickAt(at.left + kVolumeTrackX, at.top + kVolumeTrackY);
+    ASSERT_FALSE(boardPage(at).empty());
+    const std::vector<unsigned long> captionLeft = pageArea(at, kVolumeCaption);
+    const std::vector<unsigned long> sliderLeft = pageArea(at, kVolumeSlider);
+    EXPECT_FALSE(captionLeft == captionBefore) << "the volume did not change";
+    shot("6_options");
+
     // The tray icon's menu: its last item ends the program.
     ::Window tray = 0;
     ASSERT_TRUE(sxtest::waitFor([&] { return viewable(tray = x11test::windowTitled(dpy_, "Sonivex")); }, 5000));
@@ -144,14 +166,14 @@ TEST_F(ProgramEndToEndTest, PlaysAddsQuitsFromTheTrayAndFindsTheBoardAsItWasLeft
     ::Window menu = 0;
     ASSERT_TRUE(sxtest::waitFor([&] { return (menu = newWindow(before)) != 0; }, 5000)) << "no tray menu";
     pause(400);
-    shot("6_tray_menu");
+    shot("7_tray_menu");
     const Box items = onScreen(menu);
     // The menu takes an item as hot once the pointer rests on it.
     pointerTo((items.left + items.right) / 2, items.bottom - 30);
     pause(200);
     pointerTo((items.left + items.right) / 2, items.bottom - 18);
     pause(800);
-    shot("7_exit_item");
+    shot("8_exit_item");
     button(true);
     pause(40);
     button(false);
@@ -177,7 +199,9 @@ TEST_F(ProgramEndToEndTest, PlaysAddsQuitsFromTheTrayAndFindsTheBoardAsItWasLeft
     ASSERT_FALSE(settledPage(there).empty());
     ASSERT_FALSE(boardPage(there).empty());
     EXPECT_TRUE(pageArea(there, kLaterRows) == left) << "the board came back different";
-    shot("8_again");
+    EXPECT_TRUE(pageArea(there, kVolumeCaption) == captionLeft) << "the volume came back different";
+    EXPECT_TRUE(pageArea(there, kVolumeSlider) == sliderLeft) << "the volume came back different";
+    shot("9_again");
     if (!trayExitWorked) GTEST_SKIP() << "the tray menu's exit item ended nothing: the main menu's commands are not bound";
 }
 
