@@ -16,6 +16,8 @@
 #include <functional>
 #include <optional>
 
+#include <cairo.h>
+
 #include "support/SitePages.h"
 #include "support/TlsCertificate.h"
 
@@ -197,11 +199,22 @@ void SoundSite::handle(int fd) {
     request.method = request.raw.substr(0, space);
     request.target = request.raw.substr(space + 1, request.raw.find(' ', space + 1) - space - 1);
     std::optional<Misbehaviour> misbehaviour;
+    std::optional<Sound> sound;
+    int delayMs = 0;
     {
         std::lock_guard<std::mutex> guard(mutex_);
         requests_.push_back(request);
         const auto found = misbehaviours_.find(pathOf(request.target));
         if (found != misbehaviours_.end()) misbehaviour = found->second;
+        const auto file = sounds_.find(pathOf(request.target));
+        if (file != sounds_.end()) sound = file->second;
+        const auto delay = delays_.find(pathOf(request.target));
+        if (delay != delays_.end()) delayMs = delay->second;
+    }
+    if (delayMs > 0 && !pause(delayMs)) return;
+    if (sound) {
+        sendSound(fd, request, *sound);
+        return;
     }
     if (misbehaviour) {
         misbehaveOn(fd, request, *misbehaviour);
@@ -226,6 +239,7 @@ SoundSite::Answer SoundSite::answerFor(const Request& request) const {
         return {"200 OK", {}, site::resultPage(entries, queryValue(request.target, "keyword"), current, pageCount_)};
     }
     if (path == "/yinxiao/") return {"200 OK", {}, site::hotTagIndex(hotTags_)};
+    if (std::optional<Answer> carousel = carouselAnswer(path)) return *carousel;
     return {"404 Not Found", {}, "<html><body>404</body></html>"};
 }
 
@@ -360,6 +374,113 @@ bool SoundSite::enableTls(const std::string& pemFile) {
 
 std::string SoundSite::tlsAddress(const std::string& target) const {
     return "https://127.0.0.1:" + std::to_string(tls_ ? tls_->port : 0) + target;
+}
+
+// ---- Sound files for downloads ------------------------------------------------------------
+
+void SoundSite::serveSound(const std::string& path, std::string bytes, SoundServing serving) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    sounds_[path] = Sound{std::move(bytes), serving};
+}
+
+void SoundSite::sendSound(int fd, const Request& request, const Sound& sound) {
+    const std::string& file = sound.bytes;
+    const std::string range = request.header("Range");
+    std::size_t from = 0;
+    if (sound.serving != SoundServing::IgnoresRange && range.starts_with("bytes=")) {
+        from = std::strtoull(range.c_str() + 6, nullptr, 10);
+        if (from >= file.size()) {
+            sendAll(fd, "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */" + std::to_string(file.size()) +
+                            "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            return;
+        }
+    }
+    if (sound.serving == SoundServing::WrongRange) from = 0;
+    const std::string body = file.substr(from);
+    std::string head = from > 0 || sound.serving == SoundServing::WrongRange ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(from) + "-" +
+                                      std::to_string(file.size() - 1) + "/" + std::to_string(file.size()) + "\r\n"
+                                : std::string("HTTP/1.1 200 OK\r\n");
+    head += "Content-Type: audio/mpeg\r\nConnection: close\r\n";
+    if (sound.serving != SoundServing::NoLength) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    head += "\r\n";
+    switch (sound.serving) {
+        case SoundServing::Ranged:
+        case SoundServing::WrongRange:
+        case SoundServing::IgnoresRange:
+        case SoundServing::NoLength:
+            sendAll(fd, head + body);
+            return;
+        case SoundServing::ShortBody:
+            sendAll(fd, head + body.substr(0, body.size() / 2));
+            return;
+        case SoundServing::LongerBody:
+            sendAll(fd, head + body + std::string(1 << 20, 'z'));
+            return;
+        case SoundServing::Stalls:
+            if (!sendAll(fd, head + body.substr(0, body.size() / 2))) return;
+            while (pause(50)) {
+            }
+            return;
+        case SoundServing::Slow:
+            if (sendAll(fd, head + body.substr(0, body.size() / 2)) && pause(300)) sendAll(fd, body.substr(body.size() / 2));
+            return;
+    }
+}
+
+// ---- The help site's carousel page ----------------------------------------------------
+
+std::string SoundSite::carouselPage() {
+    return "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>lunbo</title>\r\n"
+           "<!-- <img src=\"images/old.png\"> -->\r\n"
+           "<script>var next = '<img src=\"images/next.png\">';</script>\r\n"
+           "</head><body><div class=\"lunbo\">\r\n"
+           "<a href=\"/\"><IMG class=\"pic\" alt=\"\" SRC=\"images/lunbo1.png\"></a>\r\n"
+           "<a href=\"/\"><img src=\"images/lunbo2.png\"></a>\r\n"
+           "</div></body></html>\r\n";
+}
+
+const std::string& SoundSite::carouselPicture() {
+    static const std::string png = [] {
+        cairo_surface_t* surface =
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, kCarouselPictureWidth, kCarouselPictureHeight);
+        cairo_t* cr = cairo_create(surface);
+        cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, kCarouselPictureWidth, 0);
+        cairo_pattern_add_color_stop_rgb(sky, 0, 0.98, 0.55, 0.20);
+        cairo_pattern_add_color_stop_rgb(sky, 1, 0.55, 0.25, 0.85);
+        cairo_set_source(cr, sky);
+        cairo_paint(cr);
+        cairo_pattern_destroy(sky);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        for (int k = 0; k < 5; ++k) {
+            cairo_arc(cr, 60 + k * 105, kCarouselPictureHeight / 2.0, 18 + 6 * (k % 3), 0, 6.2832);
+            cairo_fill(cr);
+        }
+        cairo_destroy(cr);
+        std::string bytes;
+        cairo_surface_write_to_png_stream(
+            surface,
+            [](void* out, const unsigned char* data, unsigned int length) {
+                static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
+                return CAIRO_STATUS_SUCCESS;
+            },
+            &bytes);
+        cairo_surface_destroy(surface);
+        return bytes;
+    }();
+    return png;
+}
+
+std::optional<SoundSite::Answer> SoundSite::carouselAnswer(const std::string& path) {
+    if (path == kCarouselPagePath) return Answer{"200 OK", {}, carouselPage()};
+    if (path == kCarouselPicturePath) return Answer{"200 OK", {"Cache-Control: no-cache"}, carouselPicture()};
+    return std::nullopt;
+}
+
+// ---- Slow answers ----
+
+void SoundSite::delayAnswers(const std::string& path, int ms) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    delays_[path] = ms;
 }
 
 }  // namespace sxtest

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -58,6 +59,22 @@ public:
                std::vector<std::string> headers = {});
     void misbehave(const std::string& path, Misbehaviour misbehaviour);
 
+    // ---- Sound files for downloads ------------------------------------------------------
+    // How a sound file is served. Ranged answers a "Range: bytes=N-" with 206 and the rest
+    // of the file (416 when N is at or past its end), and a request without one with 200.
+    // The others misbehave on every request, ranged or not.
+    enum class SoundServing {
+        Ranged,
+        IgnoresRange,  // always 200 and the whole file
+        ShortBody,     // the length of the answer announced, half of it sent, then closed
+        LongerBody,    // the length announced, then that many bytes and 1 MB more
+        NoLength,      // 200, the whole file without a length, ended by closing
+        Stalls,        // the length announced, half sent, then silence until the site stops
+        Slow,          // half sent, a pause of 300 ms, then the rest
+        WrongRange,    // 206 and the whole file from byte 0, whatever range was asked for
+    };
+    void serveSound(const std::string& path, std::string bytes, SoundServing serving = SoundServing::Ranged);
+
     std::vector<Request> requests() const;
     // Waits (up to timeoutMs) until count requests have arrived.
     bool waitForRequests(std::size_t count, int timeoutMs = 5000) const;
@@ -74,6 +91,21 @@ public:
     // "https://127.0.0.1:TLSPORT" + target.
     std::string tlsAddress(const std::string& target) const;
 
+    // ---- The help site's carousel page ------------------------------------------------
+    // "/lunbo/index.html" is the carousel page (its first picture comes after a comment and
+    // a script that only mention other pictures); its first picture is
+    // kCarouselPicturePath, a PNG of kCarouselPictureWidth x kCarouselPictureHeight.
+    static constexpr const char* kCarouselPagePath = "/lunbo/index.html";
+    static constexpr const char* kCarouselPicturePath = "/lunbo/images/lunbo1.png";
+    static constexpr int kCarouselPictureWidth = 550;
+    static constexpr int kCarouselPictureHeight = 185;
+    static std::string carouselPage();
+    static const std::string& carouselPicture();
+
+    // ---- Slow answers ----
+    // Requests for the path are logged at once and answered only after `ms`.
+    void delayAnswers(const std::string& path, int ms);
+
 private:
     struct Answer {
         std::string status;
@@ -84,7 +116,13 @@ private:
     void acceptLoop();
     void handle(int fd);
     Answer answerFor(const Request& request) const;
+    static std::optional<Answer> carouselAnswer(const std::string& path);
     void misbehaveOn(int fd, const Request& request, Misbehaviour misbehaviour);
+    struct Sound {
+        std::string bytes;
+        SoundServing serving;
+    };
+    void sendSound(int fd, const Request& request, const Sound& sound);
     bool sendAll(int fd, std::string_view bytes);
     bool pause(int ms) const;  // false when the site is stopping
 
@@ -97,11 +135,15 @@ private:
     std::vector<Request> requests_;
     std::map<std::string, Answer> pages_;
     std::map<std::string, Misbehaviour> misbehaviours_;
+    std::map<std::string, Sound> sounds_;
     std::vector<std::pair<std::string, std::string>> hotTags_;
     struct TlsFront;
     std::unique_ptr<TlsFront> tls_;  // stopped before the site itself
     int entriesPerPage_ = 24;
     int pageCount_ = 7;
+
+    // ---- Slow answers ----
+    std::map<std::string, int> delays_;
 };
 
 }  // namespace sxtest

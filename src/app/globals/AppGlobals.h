@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -56,7 +57,6 @@ enum MenuIndex : int {
 };
 
 inline constexpr int kHotkeyRowCount = 100;
-inline constexpr int kHotTagCount = 33;
 
 // The values of the program that the screens read and write; texts "" and numbers 0 at start.
 struct ProgramValues {
@@ -95,6 +95,12 @@ struct ProgramValues {
     // The last message about hotkeys the desktop refused, so that the board's passes that
     // meet the same refusals again do not repeat it.
     std::string refusedHotkeysShown;
+
+    // Online results collected in this run: the file each address went to, the address of
+    // the download started last, and of the one that runs ("" when none).
+    std::map<std::string, std::string> collectedFiles;
+    std::string lastDownloadAddress;
+    std::string runningDownloadAddress;
 };
 
 struct AppGlobals {
@@ -158,6 +164,10 @@ struct AppGlobals {
     std::array<ButtonElement, 8> linksButtons;
 
     ProgramValues values;
+
+    // ---- The carousel band's view of its browser control (WebPageWindow): the picture the
+    // control shows, on the part of the control that the band's window holds.
+    PictureElement carouselPicture;
 };
 
 // Every member of AppGlobals by name, in declaration order, which is the order in which
@@ -176,7 +186,7 @@ struct AppGlobals {
     ROW(manualDownloadButton) ROW(linksFrame) ROW(playerConfig) ROW(miniPictures) ROW(miniSlotSwitches)     \
     ROW(miniSlotTexts) ROW(miniButtons) ROW(miniSoundCombo) ROW(carouselFrame) ROW(updatePicture)           \
     ROW(updateTextBox) ROW(updateProgressBar) ROW(updateLabels) ROW(transferOptions) ROW(updateTask)         \
-    ROW(carouselCounters) ROW(linksButtons) ROW(values)
+    ROW(carouselCounters) ROW(linksButtons) ROW(values) ROW(carouselPicture)
 
 // The objects; only between initGlobals and freeGlobals.
 AppGlobals& globals();

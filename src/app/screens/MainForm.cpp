@@ -1,6 +1,7 @@
 #include "app/screens/MainForm.h"
 
 #include "app/screens/DropsTrayTimers.h"
+#include "app/screens/FormWindow.h"
 #include "app/screens/SoundHotkeys.h"
 #include "app/screens/SoundPlayback.h"
 #include "platform/win/win.h"
@@ -43,19 +44,8 @@ LRESULT formProc(Hwnd window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-bool registerFormClass(const char* className, WndProcFn procedure) {
-    WNDCLASSEX existing;
-    if (GetClassInfoEx(GetModuleHandle(nullptr), className, &existing)) return true;
-    WNDCLASSEX wc;
-    wc.lpszClassName = className;
-    wc.lpfnWndProc = WndProcFromFunction(procedure);
-    wc.hInstance = GetModuleHandle(nullptr);
-    wc.hCursor = LoadCursor(Hmodule(), IDC_ARROW);
-    return RegisterClassEx(wc) != 0;
-}
-
 Hwnd loadMainForm(FormCreatedHandler created) {
-    if (!registerFormClass(kMainFormClass, &formProc)) return Hwnd();
+    if (!registerProgramClass(kMainFormClass, WndProcFromFunction(&formProc))) return Hwnd();
     const Rect r = kMainFormRect;
     const Hwnd window = CreateWindowEx(WS_EX_APPWINDOW, kMainFormClass, "", WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU,
                                        r.left, r.top, r.width(), r.height(), Hwnd(), 0, GetModuleHandle(nullptr), 0);

@@ -15,11 +15,6 @@ inline constexpr platform::Rect kMainFormRect{50, 50, 700, 570};
 
 using FormCreatedHandler = void (*)(platform::Hwnd form);
 
-// Registers a form class of the program (the arrow cursor, the procedure given) unless a
-// class of that name exists; false when it cannot be registered. The main window's form
-// and the program's other forms share it.
-bool registerFormClass(const char* className, platform::WndProcFn procedure);
-
 // Makes the form and raises its created notification with the new window; the window, or
 // 0 when it cannot be made (the handler is then not called).
 platform::Hwnd loadMainForm(FormCreatedHandler created);

@@ -7,6 +7,7 @@
 #include "app/core/SelfUpdate.h"
 #include "app/globals/AppGlobals.h"
 #include "app/screens/AppLook.h"
+#include "app/screens/FormWindow.h"
 #include "app/screens/MainForm.h"
 #include "app/screens/MainStartup.h"
 #include "app/screens/Navigation.h"
@@ -225,7 +226,7 @@ void announceNewVersion(const std::string& url, const std::string& notes) {
 }
 
 void openUpdateWindow() {
-    if (formWindow() || !registerFormClass(kUpdateFormClass, &formProc)) return;
+    if (formWindow() || !registerProgramClass(kUpdateFormClass, WndProcFromFunction(&formProc))) return;
     const Rect r = kUpdateFormRect;
     const Hwnd window = CreateWindowEx(WS_EX_APPWINDOW, kUpdateFormClass, "", WS_POPUP | WS_SYSMENU, r.left, r.top,
                                        r.width(), r.height(), mainForm(), 0, GetModuleHandle(nullptr), 0);
