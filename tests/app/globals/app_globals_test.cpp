@@ -127,10 +127,12 @@ TEST_F(AppGlobalsTest, StartUpBuildsEveryRowOnceInRegistryOrder) {
     ASSERT_TRUE(globalsBuilt());
     const std::vector<BuiltRow> rows = builtRows(globals());
 
-    // The record's rows are the registry's, in its order and with its counts (the last
-    // row is the program's plain values, which the registry does not list), and they lie
-    // one after another with no member between them.
-    ASSERT_EQ(rows.size(), std::size(kRegistry) + 1);
+    // The record's rows are the registry's, in its order and with its counts, then the
+    // members the registry does not list (the program's plain values, the carousel band's
+    // picture), and they lie one after another with no member between them.
+    const std::vector<std::string> beyond = {"values", "carouselPicture"};
+    ASSERT_EQ(rows.size(), std::size(kRegistry) + beyond.size());
+    for (std::size_t i = 0; i < beyond.size(); ++i) EXPECT_EQ(rows[std::size(kRegistry) + i].name, beyond[i]);
     for (std::size_t i = 0; i < std::size(kRegistry); ++i) {
         SCOPED_TRACE("row " + std::to_string(kRegistry[i].number) + " " + kRegistry[i].name);
         EXPECT_EQ(rows[i].name, kRegistry[i].name);
@@ -139,7 +141,6 @@ TEST_F(AppGlobalsTest, StartUpBuildsEveryRowOnceInRegistryOrder) {
         EXPECT_GE(rows[i + 1].begin, end);
         EXPECT_LT(rows[i + 1].begin - end, 16) << "a member lies between this row and the next";
     }
-    EXPECT_EQ(rows.back().name, "values");
 
     // Every object of the trace belongs to a row (an object a row keeps on the heap counts
     // for the row whose object comes next, since a holder's own initialisers end its
