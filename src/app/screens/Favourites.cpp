@@ -1,6 +1,7 @@
 #include "app/screens/Favourites.h"
 
 #include "app/globals/AppGlobals.h"
+#include "app/screens/ListRows.h"
 #include "app/screens/AppLook.h"
 #include "app/screens/SoundStore.h"
 #include "platform/kernel/files.h"
@@ -8,8 +9,6 @@
 namespace sonivex {
 namespace {
 
-constexpr int kTitleColumn = 2;
-constexpr int kAddressColumn = 3;
 constexpr std::int32_t kNoteColour = 0x808080;
 constexpr std::int32_t kNoteSize = 12;
 
@@ -34,9 +33,9 @@ std::string favouriteName(std::string_view title) {
 void showResultNote(const CollectedSound& sound, std::string_view note) {
     ListViewElement& results = globals().soundLists[1];
     if (sound.row < 1 || sound.row > results.getItemCount()) return;
-    if (results.getCellText(sound.row, kAddressColumn) != sound.address) return;
+    if (results.getCellText(sound.row, kResultAddressColumn) != sound.address) return;
     CellChange change;
-    change.column = kTitleColumn;
+    change.column = kResultTitleColumn;
     change.secondText = std::string(note);
     FontSpec font;
     font.face = appLook().uiFontName;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/globals/AppGlobals.h"
+#include "app/screens/ListRows.h"
 #include "app/screens/AppLook.h"
 #include "app/screens/MainStartup.h"
 #include "base/Threads.h"
@@ -14,16 +15,13 @@
 namespace sonivex {
 namespace {
 
-constexpr int kTitleColumn = 2;
-constexpr int kAddressColumn = 3;
-constexpr int kProgressColumn = 4;
 constexpr platform::DWORD kProgressStepMs = 1000;
 
 ListViewElement& results() { return globals().soundLists[1]; }
 
 bool rowShows(const CollectedSound& sound) {
     return sound.row >= 1 && sound.row <= results().getItemCount() &&
-           results().getCellText(sound.row, kAddressColumn) == sound.address;
+           results().getCellText(sound.row, kResultAddressColumn) == sound.address;
 }
 
 // The sound folder as a folder: ending in its separator. An empty folder or a separator
@@ -56,8 +54,8 @@ void showProgress(const CollectedSound& sound, const RangedDownload& download) {
     const int position = download.end() == DownloadEnd::Complete
                              ? maximum
                              : static_cast<int>(std::min<std::int64_t>(maximum, download.heldBytes() / kProgressUnitBytes));
-    results().setProgressMaximum(sound.row, kProgressColumn, maximum);
-    results().setProgressPosition(sound.row, kProgressColumn, position);
+    results().setProgressMaximum(sound.row, kResultProgressColumn, maximum);
+    results().setProgressPosition(sound.row, kResultProgressColumn, position);
 }
 
 // Waits for the worker while messages flow, moving the progress once a step. False when a
@@ -84,7 +82,7 @@ void fileDownloadedSound(const CollectedSound& sound) {
 
 bool downloadOwnsProgressCell(int row) {
     if (row < 1 || row > results().getItemCount()) return false;
-    const std::string address = results().getCellText(row, kAddressColumn);
+    const std::string address = results().getCellText(row, kResultAddressColumn);
     const std::string& running = globals().values.runningDownloadAddress;
     return (!running.empty() && running == address) || collectedFileThere(address);
 }
@@ -128,7 +126,7 @@ void downloadSound(const CollectedSound& sound, const DownloadPaths& paths) {
     if (download.end() == DownloadEnd::Complete) {
         fileDownloadedSound(sound);
     } else {
-        if (rowShows(sound)) results().setProgressPosition(sound.row, kProgressColumn, 0);
+        if (rowShows(sound)) results().setProgressPosition(sound.row, kResultProgressColumn, 0);
         showResultNote(sound, kDownloadFailedNote);
     }
     results().redraw();
@@ -141,8 +139,8 @@ void collectResultRow(int row) {
     if (row < 1 || row > results().getItemCount()) return;
     CollectedSound sound;
     sound.row = row;
-    sound.title = results().getCellText(row, kTitleColumn);
-    sound.address = results().getCellText(row, kAddressColumn);
+    sound.title = results().getCellText(row, kResultTitleColumn);
+    sound.address = results().getCellText(row, kResultAddressColumn);
     if (downloadedBefore(row, sound.address)) {
         values.downloadRow = -1;
         showAppMessage("提示", std::string(kRepeatDownloadMessage));

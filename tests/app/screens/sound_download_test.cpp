@@ -380,17 +380,13 @@ TEST_F(SoundDownloadTest, PreviewTimerLeavesTheProgressOfADownloadedRow) {
     showResults({{"鼓声", "drum.mp3"}, {"掌声", "clap.mp3"}});
     collectResultRow(1);
     ASSERT_EQ(results().getProgressPosition(1, 4), 5);
-    results().setProgressMaximum(2, 4, 10);
-    results().setProgressPosition(2, 4, 7);
 
-    // A preview of either row ends at the timer's next tick: nothing plays.
-    for (const int row : {1, 2}) {
-        g().values.playingResultRow = row;
-        onResultPlayTimer();
-    }
+    // A preview of the downloaded row ends at the timer's next tick: nothing plays. (What a
+    // preview puts back into a row without a download is the preview tests' matter.)
+    g().values.playingResultRow = 1;
+    onResultPlayTimer();
     EXPECT_EQ(results().getProgressMaximum(1, 4), 5);
     EXPECT_EQ(results().getProgressPosition(1, 4), 5) << "the downloaded row keeps its full bar";
-    EXPECT_EQ(results().getProgressPosition(2, 4), 0) << "a row without a download is reset";
 }
 
 TEST_F(SoundDownloadTest, HostileTitlesStayOneFileInsideTheSoundFolder) {

@@ -37,6 +37,15 @@ using sxtest::SoundSite;
 
 const std::string kHttpsUpdate = "https://127.0.0.1:9/sonivex-new";
 
+// The traced requests for an update: the main window's own start (the carousel page, the
+// hot tags) asks the site for other addresses.
+std::size_t updateRequests() {
+    std::size_t count = 0;
+    for (const std::string& text : trace::texts("http-request"))
+        count += text.find("sonivex-new") != std::string::npos || text.find("u.example") != std::string::npos;
+    return count;
+}
+
 // The head of an ELF program of this machine and some bytes after it.
 std::string programOfThisMachine() {
     std::string bytes(4096, '\x90');
@@ -168,7 +177,7 @@ TEST_F(UpdateWindowTest, OnlyTheSwitchOnAnnouncesAnUpdate) {
         announceNewVersion(kHttpsUpdate, "notes");
         pump();
         EXPECT_EQ(updateWindow() != Hwnd(), row.opens) << row.stored;
-        EXPECT_EQ(trace::texts("http-request").size(), row.opens ? 1u : 0u) << row.stored;
+        EXPECT_EQ(updateRequests(), row.opens ? 1u : 0u) << row.stored;
         EXPECT_EQ(g().values.newVersionUrl, row.opens ? kHttpsUpdate : "") << row.stored;
     }
 }
@@ -243,7 +252,7 @@ TEST_F(UpdateWindowTest, TheSkinColourRecoloursTheWindow) {
 TEST_F(UpdateWindowTest, APlainHttpAddressIsNeverFetched) {
     announce("http://u.example/new.bin");
     pump();
-    EXPECT_TRUE(trace::texts("http-request").empty());
+    EXPECT_EQ(updateRequests(), 0u);
     EXPECT_NE(statusText().find("https"), std::string::npos) << statusText();
     EXPECT_EQ(exits_, 0);
     EXPECT_FALSE(runFileExists("5update.bat"));
