@@ -49,6 +49,11 @@ public:
         int tx = 0, ty = 0;
         target_ = 0;
         XTranslateCoordinates(display_, root, root, x, y, &tx, &ty, &target_);
+        // Under a window manager the window at the point is its frame: the target is the
+        // window within that says it takes drops (XdndAware).
+        for (::Window inner = 0; target_ != 0 && !dropAware(target_); target_ = inner) {
+            if (!XTranslateCoordinates(display_, root, target_, x, y, &tx, &ty, &inner) || inner == 0) break;
+        }
         if (target_ == 0) return false;
         send("XdndEnter", 5L << 24, static_cast<long>(atom("text/uri-list")), 0, 0);
         send("XdndPosition", 0, (static_cast<long>(x) << 16) | y, CurrentTime,
@@ -64,6 +69,18 @@ public:
     ::Window target() const { return target_; }
 
 private:
+    bool dropAware(::Window w) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        const bool aware = XGetWindowProperty(display_, w, atom("XdndAware"), 0, 1, False, AnyPropertyType, &type,
+                                              &format, &count, &left, &data) == Success &&
+                           type != None;
+        if (data) XFree(data);
+        return aware;
+    }
+
     Atom atom(const char* name) { return XInternAtom(display_, name, False); }
     void send(const char* type, long l1, long l2, long l3, long l4) {
         XEvent e{};

@@ -110,7 +110,7 @@ struct AppGlobals {
     PlayerEngine playerEngine;
     ProgressBarElement playProgressBar;
     HostWindow miniWindowFrame;
-    std::array<PopupMenuElement, 8> popupMenus;  // [MENU_SOUND_ITEM] .. [MENU_SKIN]
+    std::array<PopupMenuElement, 7> popupMenus;  // [MENU_SOUND_ITEM] .. [MENU_SKIN]
     HostWindow mainFrame;
     std::array<PictureElement, 16> mainPictures;
     std::array<ButtonElement, 20> mainButtons;
@@ -155,28 +155,47 @@ struct AppGlobals {
     TextBoxElement updateTextBox;
     ProgressBarElement updateProgressBar;
     std::array<LabelElement, 3> updateLabels;
+    // The self-update's records: the options handed to the download facility and the
+    // running update task; the task goes with the globals, which stops its transfer and
+    // waits for its thread.
+    platform::net::TransferOptions transferOptions;
+    std::shared_ptr<platform::net::DownloadTask> updateTask;
     std::array<LabelElement, 2> carouselCounters;
     std::array<ButtonElement, 8> linksButtons;
 
     ProgramValues values;
-
-    // ---- The self-update's records ----
-    // The options handed to the download facility and the running update task; the task
-    // goes with the globals, which stops its transfer and waits for its thread.
-    platform::net::TransferOptions transferOptions;
-    std::shared_ptr<platform::net::DownloadTask> updateTask;
 
     // ---- The carousel band's view of its browser control (WebPageWindow): the picture the
     // control shows, on the part of the control that the band's window holds.
     PictureElement carouselPicture;
 };
 
+// Every member of AppGlobals by name, in declaration order, which is the order in which
+// initGlobals builds them and freeGlobals releases them (the same order, not reversed).
+// The component library's rows of the registry (its key codes, switch and radio images,
+// default font, host table, font store and the message-dialog pool) are the library's
+// own and are built by it; the pool is released at its place among these rows.
+#define SX_APP_GLOBAL_ROWS(ROW)                                                                              \
+    ROW(soundLists) ROW(soundGroupList) ROW(playerEngine) ROW(playProgressBar) ROW(miniWindowFrame)          \
+    ROW(popupMenus) ROW(mainFrame) ROW(mainPictures) ROW(mainButtons) ROW(mainSkins) ROW(mainTextBoxes)      \
+    ROW(titleBarImages) ROW(titleBarToolbar) ROW(pageTabs) ROW(searchAnimation) ROW(hotTagFrames)            \
+    ROW(mainLabels) ROW(linkLabels) ROW(navButtons) ROW(mainCombos) ROW(optionSwitches) ROW(volumeSlider)    \
+    ROW(skinColourPicker) ROW(menuImageLists) ROW(shadowImage5) ROW(shadowImage10) ROW(settingsPanels)      \
+    ROW(settingsMovableTexts) ROW(hotTagLinks) ROW(hotkeyIds) ROW(skinIcons) ROW(inputBoxFrame)              \
+    ROW(inputBoxPicture) ROW(inputBoxLabels) ROW(inputBoxButtons) ROW(inputBoxEdit) ROW(updateFrame)        \
+    ROW(manualDownloadButton) ROW(linksFrame) ROW(playerConfig) ROW(miniPictures) ROW(miniSlotSwitches)     \
+    ROW(miniSlotTexts) ROW(miniButtons) ROW(miniSoundCombo) ROW(carouselFrame) ROW(updatePicture)           \
+    ROW(updateTextBox) ROW(updateProgressBar) ROW(updateLabels) ROW(transferOptions) ROW(updateTask)         \
+    ROW(carouselCounters) ROW(linksButtons) ROW(values) ROW(carouselPicture)
+
 // The objects; only between initGlobals and freeGlobals.
 AppGlobals& globals();
 bool globalsBuilt();
 // Builds every object empty, in declaration order; a second call does nothing.
 void initGlobals();
-// Frees them again (the exit routine); nothing when they were never built.
+// Frees them again (the exit routine), row by row in construction order, arrays in index
+// order, the message-dialog pool at its place after skinIcons; nothing when they were
+// never built.
 void freeGlobals();
 
 }  // namespace sonivex

@@ -176,20 +176,20 @@ void runMessageLoop() {
 void installStartupServices() {
     StartupServices& services = startupServices();
     services.finishRuntimeInit = [] {
-        // A second start gives way before it builds anything; the main window's start-up
-        // asks again and finds the lock held.
-        ensureSingleInstance(startupConfig().productName);
+        // A second start gives way in the main window's start-up, before the form shows:
+        // by then the globals are built and the exit routine registered, so it frees them
+        // on its way out.
         platform::InitWindowSystem(platform::DefaultBackendKind());
         prepareDataFolder();
     };
     // The message dialogs' pool belongs to the program's objects: built with them, freed
-    // with them; the library's own resources go after the elements that use them.
+    // with them (freeGlobals releases it at its row); the library's own resources go after
+    // the elements that use them.
     services.initGlobals = [] {
         initGlobals();
         buildMessageDialogs();
     };
     services.freeGlobals = [] {
-        freeMessageDialogs();
         freeGlobals();
         freeUiLibrary();
     };

@@ -8,6 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +22,12 @@ namespace platform {
 int currentProcessId() { return static_cast<int>(::getpid()); }
 
 bool terminateProcess(int pid) { return pid > 0 && ::kill(pid, SIGKILL) == 0; }
+
+void checkLeaksNow() {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();
+#endif
+}
 
 void exitProcessNow(int code) {
     std::fflush(nullptr);

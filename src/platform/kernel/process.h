@@ -23,6 +23,11 @@ bool waitForProcessEnd(int pid, int timeoutMs);
 // on disk (whole-file writes go through a temporary name and a rename).
 [[noreturn]] void exitProcessNow(int code);
 
+// In a build with the address sanitizer: reports memory that nothing reaches any more and
+// ends the process with the sanitizer's code when there is any (for the road that frees
+// everything before it ends). Nothing in other builds.
+void checkLeaksNow();
+
 // The single-instance lock (the named mutex of Windows): an flock on "<name>.lock" in
 // $XDG_RUNTIME_DIR, else in /tmp as "<name>-<uid>.lock". Held until the object goes or
 // the process ends; a second holder in any process is refused.

@@ -1,0 +1,151 @@
+// The built program as a user starts it, on a private X server with openbox and a tray
+// (trayer): started from the source folder as ./run.sh starts it, in a data home of the
+// test's own, with the pointer driven through XTest.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/backend/x11/DesktopSession.h"
+#include "platform/backend/x11/x11_fixtures.h"
+
+namespace sonivex::launchtest {
+
+namespace fs = std::filesystem;
+using Box = platform::Rect;
+
+// The main window's page area inside itself.
+constexpr int kPageLeft = 70, kPageTop = 64, kPageRight = 650, kPageBottom = 481;
+// The navigation buttons down the left strip, 1 to 5.
+constexpr int kNavCentreX = 36, kFirstNavCentreY = 110, kNavPitch = 65, kNavButtons = 5;
+// The close button at the top bar's right end.
+constexpr int kCloseX = 639, kCloseY = 16;
+
+class ProgramDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!sxtest::installed("trayer")) GTEST_SKIP() << "trayer is not installed";
+        if (!desk_.start({"openbox", {"openbox", "--sm-disable"}, false})) GTEST_SKIP() << desk_.why();
+        dpy_ = desk_.probe();
+        ASSERT_TRUE(tray_.start(desk_.display(),
+                                {"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height",
+                                 "32", "--expand", "false", "--transparent", "false", "--SetDockType", "true"},
+                                desk_.home()));
+        const Atom traySelection = XInternAtom(dpy_, "_NET_SYSTEM_TRAY_S0", False);
+        ASSERT_TRUE(sxtest::waitFor([&] { return XGetSelectionOwner(dpy_, traySelection) != 0; }, 10000))
+            << "trayer took no tray selection";
+        root_ = fs::path(desk_.home()) / "program";
+        fs::create_directories(root_ / "runtime");
+        fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        tray_.stop();
+        desk_.stop();
+    }
+
+    // As ./run.sh: from the source folder, the release build's program; the data home and
+    // run-time folder the test's, the assets named; sound through the given SDL driver.
+    void startProgram(const char* audioDriver = "dummy") {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            if (::chdir(SX_SOURCE_DIR) != 0) ::_exit(126);
+            ::setenv("DISPLAY", desk_.display().c_str(), 1);
+            ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+            ::setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
+            ::setenv("SX_ASSETS", SX_SOURCE_DIR "/assets", 1);
+            ::setenv("SDL_AUDIODRIVER", audioDriver, 1);
+            ::execl(SX_PROGRAM_PATH, SX_PROGRAM_PATH, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ASSERT_GT(pid_, 0);
+    }
+    // The process's wait status once it ended within limitMs, else -1.
+    int waitForExit(int limitMs) {
+        int status = -1;
+        if (!sxtest::waitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limitMs)) return -1;
+        pid_ = -1;
+        return status;
+    }
+    // The program's data folder.
+    fs::path dataFolder() const { return root_ / "data" / "sonivex"; }
+
+    Box onScreen(::Window xw) { return x11test::onScreen(dpy_, xw); }
+    bool viewable(::Window xw) {
+        XWindowAttributes attrs{};
+        return xw && XGetWindowAttributes(dpy_, xw, &attrs) && attrs.map_state == IsViewable;
+    }
+    // The main window once it shows.
+    ::Window waitForMainWindow() {
+        ::Window main = 0;
+        sxtest::waitFor([&] { return viewable(main = x11test::windowTitled(dpy_, "SonivexV6.0")); }, 30000);
+        return viewable(main) ? main : 0;
+    }
+    static void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    void pointerTo(int x, int y) {
+        XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), x, y, 0);
+        XFlush(dpy_);
+    }
+    void button(bool down, unsigned which = 1) {
+        XTestFakeButtonEvent(dpy_, which, down ? True : False, 0);
+        XFlush(dpy_);
+    }
+    void clickAt(int x, int y, unsigned which = 1) {
+        pointerTo(x, y);
+        pause(60);
+        button(true, which);
+        pause(40);
+        button(false, which);
+    }
+    void clickNav(const Box& main, int n) {
+        clickAt(main.left + kNavCentreX, main.top + kFirstNavCentreY + (n - 1) * kNavPitch);
+    }
+    // The screen pixels of a part of the main window (every second one each way), by
+    // default its page area.
+    std::vector<unsigned long> pageArea(const Box& main, const Box& part = {kPageLeft, kPageTop, kPageRight, kPageBottom}) {
+        std::vector<unsigned long> out;
+        XImage* shot = XGetImage(dpy_, DefaultRootWindow(dpy_), main.left + part.left, main.top + part.top,
+                                 part.width(), part.height(), AllPlanes, ZPixmap);
+        if (!shot) return out;
+        for (int y = 0; y < part.height(); y += 2)
+            for (int x = 0; x < part.width(); x += 2) out.push_back(XGetPixel(shot, x, y) & 0xFFFFFF);
+        XDestroyImage(shot);
+        return out;
+    }
+    // The page area once the show's fade is over: drawn (not all black) and the same in
+    // three looks 100 ms apart; empty when it never settles.
+    std::vector<unsigned long> settledPage(const Box& main) {
+        std::vector<unsigned long> last;
+        int same = 0;
+        const bool settled = sxtest::waitFor([&] {
+            std::vector<unsigned long> now = pageArea(main);
+            const bool drawn = std::any_of(now.begin(), now.end(), [](unsigned long p) { return p != 0; });
+            same = drawn && now == last ? same + 1 : 0;
+            last = std::move(now);
+            if (same < 2) pause(100);
+            return same >= 2;
+        }, 10000);
+        return settled ? last : std::vector<unsigned long>{};
+    }
+
+    sxtest::DesktopSession desk_;
+    sxtest::Background tray_;
+    Display* dpy_ = nullptr;
+    fs::path root_;
+    pid_t pid_ = -1;
+};
+
+}  // namespace sonivex::launchtest
