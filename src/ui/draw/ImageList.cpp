@@ -123,7 +123,6 @@ int ImageList::cutAtSeparators(const std::string& stripBytes) {
     const int H = strip.height();
     height_ = H;
     if (strip.handle() == nullptr) return frameCount();
-    const std::string reencoded = imageToBytes(strip.handle());
     const platform::Argb key = argbFromRgb(keyColor_);
 
     int runStart = 0;
@@ -134,7 +133,7 @@ int ImageList::cutAtSeparators(const std::string& stripBytes) {
         const int runWidth = x - runStart;
         std::string bytes;
         if (runWidth > 0) {
-            bytes = cutImageAreaToPng(reencoded, {static_cast<float>(runStart), 0, static_cast<float>(runWidth),
+            bytes = cutImageAreaToPng(strip.handle(), {static_cast<float>(runStart), 0, static_cast<float>(runWidth),
                                                   static_cast<float>(H)});
         }
         frames_.push_back({std::move(bytes), runWidth, H});

@@ -9,6 +9,10 @@
 
 #include "platform/types.h"
 
+namespace platform {
+struct GpImage;
+}
+
 namespace sonivex {
 
 // Separator colour of strips that name none.
@@ -82,5 +86,7 @@ std::string cloneImageAreaAsPng(int index, const std::string& imageBytes, int y,
                                 std::optional<int> height = {});
 // The rectangle's area of the image drawn 1:1 into a new 32-bit ARGB image, as PNG.
 std::string cutImageAreaToPng(const std::string& imageBytes, const platform::RectF& rect);
+// The same from an image already decoded (none gives an empty, transparent area).
+std::string cutImageAreaToPng(platform::GpImage* source, const platform::RectF& rect);
 
 }  // namespace sonivex

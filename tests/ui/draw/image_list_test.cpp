@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "draw_fixtures.h"
 
 namespace sonivex {
@@ -220,6 +225,50 @@ TEST(ImageListTest, BadSizesAndBytesNeverLoop) {
     EXPECT_EQ(list.totalWidth(), 0);
     EXPECT_EQ(list.height(), 0);
     EXPECT_EQ(joinFramesToStrip({}), "");
+}
+
+// The frames are cut from the strip as it was decoded; each must come out as it did when
+// the strip was encoded again and every frame cut from those bytes. The program's own
+// strips, and one with translucent, anti-aliased pixels.
+TEST(ImageListTest, FramesCutFromTheDecodedStripMatchFramesCutFromItsBytes) {
+    Bitmap translucent(40, 6, 0x00000000);
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 6; ++y)
+            translucent.set(x, y, (static_cast<std::uint32_t>(x * 6 + y * 7) << 24) | (0x123456u * (x + 1) & 0xFFFFFFu));
+    for (const int separator : {9, 22, 31}) translucent.set(separator, 2, 0xFFFF00FF);  // the row read for separators
+    struct Strip {
+        std::string name;
+        std::string bytes;
+    };
+    std::vector<Strip> strips = {{"translucent", translucent.png()}};
+    const std::filesystem::path assets = std::getenv("SX_ASSETS") ? std::getenv("SX_ASSETS") : SX_SOURCE_DIR "/assets";
+    for (const char* folder : {"app", "ui"})
+        for (const auto& entry : std::filesystem::directory_iterator(assets / folder))
+            if (entry.path().filename().string().find("strip") != std::string::npos) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                strips.push_back({entry.path().filename().string(), std::string(std::istreambuf_iterator<char>(in), {})});
+            }
+    ASSERT_GT(strips.size(), 5u) << "the program's strips are found";
+    for (const Strip& strip : strips) {
+        ImageList list;
+        // The program's strips are keyed magenta or dark magenta.
+        int count = list.loadStrip(strip.bytes);
+        if (count <= 1) count = list.loadStrip(strip.bytes, kDarkMagentaKey);
+        ASSERT_GT(count, 1) << strip.name;
+        GdiImage decoded;
+        decoded.loadFromBytes(strip.bytes);
+        const std::string reencoded = imageToBytes(decoded.handle());
+        float x = 0;
+        for (int n = 1; n < count; ++n) {
+            const float width = static_cast<float>(list.frameWidth(n));
+            if (width > 0) {
+                EXPECT_EQ(list.frameBytes(n),
+                          cutImageAreaToPng(reencoded, {x, 0, width, static_cast<float>(list.height())}))
+                    << strip.name << " frame " << n;
+            }
+            x += width + 1;
+        }
+    }
 }
 
 TEST(ImageListTest, AreaHelpers) {
