@@ -27,10 +27,12 @@ using namespace platform;
 constexpr const char* kChildVariable = "SX_PROGRAM_START_CHILD";
 
 // The program's start-up with its message loop replaced by one that ends the process at
-// the main window's first presented frame.
+// the main window's first presented frame. The hot tags, which the start-up fetches from
+// the site once the window is shown, are left out: they come after that frame.
 [[noreturn]] void programFirstFrame() {
     ::unsetenv("DISPLAY");  // the headless back end
     sonivex::installStartupServices();
+    sonivex::startupServices().loadMainWindow = [] { sonivex::loadMainForm(&sonivex::showMainWindowAtStartUp); };
     sonivex::startupServices().runMessageLoop = [] {
         MSG m;
         for (;;) {

@@ -9,17 +9,21 @@ pkg_check_modules(AUDIO REQUIRED IMPORTED_TARGET libmpg123 sndfile sdl2)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
-# Tests only: the audio tests' TLS server with a certificate made at test time.
+# Tests only: the TLS servers of the audio tests and the local site, with a certificate
+# made at test time.
 pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET openssl)
+# Tests only: an ID3 reader of its own that reads back the tags the program writes.
+pkg_check_modules(ID3TAG REQUIRED IMPORTED_TARGET id3tag)
 
 # The platform layer: our Win32/GDI+ stand-in. Kernel services know nothing of
-# windows; drawing knows nothing of windows; the window system draws through GDI.
+# windows; drawing knows nothing of windows; the window system draws through GDI, and
+# its browser control fetches through the HTTP client.
 sx_module(sx_kernel DIRS src/platform src/platform/kernel src/platform/shell
   DEPS PkgConfig::ICU Threads::Threads)
 sx_module(sx_gdi DIRS src/platform/gdi src/platform/gdiplus
   DEPS sx_kernel PkgConfig::CAIRO PkgConfig::PANGO PkgConfig::PIXMAN PkgConfig::PIXBUF PkgConfig::PNG)
 sx_module(sx_win DIRS src/platform/win src/platform/backend/headless src/platform/backend/x11
-  DEPS sx_gdi sx_kernel PkgConfig::X11LIBS)
+  DEPS sx_gdi sx_kernel sx_net PkgConfig::X11LIBS)
 sx_module(sx_audio DIRS src/platform/audio
   DEPS sx_win sx_kernel sx_net PkgConfig::AUDIO PkgConfig::CURL)
 sx_module(sx_net DIRS src/platform/net
@@ -41,17 +45,17 @@ sx_module(sx_app DIRS src/app/screens src/app/online src/app/globals
 # The local sound site the online tests and benchmarks run against.
 add_library(sx_sound_site STATIC ${PROJECT_SOURCE_DIR}/tests/support/SoundSite.cpp)
 target_include_directories(sx_sound_site PUBLIC ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(sx_sound_site PUBLIC Threads::Threads)
+target_link_libraries(sx_sound_site PUBLIC Threads::Threads PkgConfig::OPENSSL PkgConfig::CAIRO)
 
 # Tests, one executable per module.
 sx_tests(test_kernel DIRS tests/platform tests/platform/kernel tests/platform/shell DEPS sx_kernel)
 sx_tests(test_gdi DIRS tests/platform/gdi tests/platform/gdiplus DEPS sx_gdi)
-sx_tests(test_win DIRS tests/platform/win tests/platform/backend/headless DEPS sx_win)
+sx_tests(test_win DIRS tests/platform/win tests/platform/backend/headless DEPS sx_win sx_sound_site)
 sx_tests(test_x11 DIRS tests/platform/backend/x11 DEPS sx_win)
 sx_tests(test_audio DIRS tests/platform/audio DEPS sx_audio PkgConfig::OPENSSL)
 sx_tests(test_net DIRS tests/platform/net DEPS sx_net sx_sound_site)
 sx_tests(test_base DIRS tests/base DEPS sx_base)
-sx_tests(test_app_core DIRS tests/app/core DEPS sx_app_core)
+sx_tests(test_app_core DIRS tests/app/core DEPS sx_app_core PkgConfig::ID3TAG)
 sx_tests(test_ui_draw DIRS tests/ui/draw DEPS sx_ui_draw)
 sx_tests(test_ui DIRS tests/ui/core tests/ui/window tests/ui/controls tests/ui/listview
   tests/ui/grouplist tests/ui/containers DEPS sx_ui)

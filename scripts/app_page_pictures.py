@@ -78,6 +78,16 @@ def cell_button(kind, hot):
     return img
 
 
+def stop_button():
+    """32 x 32: the "播放" button of the row that plays: a red octagon with a white square."""
+    img = Image(32, 32)
+    corners = [(16 + 14 * math.cos(math.radians(22.5 + 45 * k)), 16 + 14 * math.sin(math.radians(22.5 + 45 * k)))
+               for k in range(8)]
+    img.shape(polygon(corners), rgb(RED))
+    img.shape(rounded_box(11.5, 11.5, 20.5, 20.5, 1), WHITE)
+    return img
+
+
 # ---- local page -------------------------------------------------------------------------
 
 def fold_handle():
@@ -331,6 +341,7 @@ PICTURES = {
     "result_icon.png": result_icon,
     "play_button.png": lambda: cell_button("play", False),
     "play_button_hot.png": lambda: cell_button("play", True),
+    "stop_button.png": stop_button,
     "edit_button.png": lambda: cell_button("edit", False),
     "edit_button_hot.png": lambda: cell_button("edit", True),
     "favourite_button.png": lambda: cell_button("favourite", False),

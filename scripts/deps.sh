@@ -13,6 +13,7 @@ PACKAGES=(
   zenity xdg-utils
   openbox xfwm4 xfconf dbus-bin trayer xdotool wmctrl xclip x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev lld
+  libid3tag0-dev
 )
 
 missing=()

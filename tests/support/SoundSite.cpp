@@ -2,16 +2,24 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <poll.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
+#include <cairo.h>
+
 #include "support/SitePages.h"
+#include "support/TlsCertificate.h"
 
 namespace sxtest {
 namespace {
@@ -45,6 +53,23 @@ int listenOnLoopback(int& port) {
     return fd;
 }
 
+// Accepts connections until stop, each served on a thread of its own (kept in threads
+// under the mutex) and closed after it.
+void acceptConnections(int listener, const std::atomic<bool>& stop, std::mutex& mutex,
+                       std::vector<std::thread>& threads, const std::function<void(int)>& serve) {
+    while (!stop) {
+        pollfd waiting{listener, POLLIN, 0};
+        if (::poll(&waiting, 1, 20) <= 0) continue;
+        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        std::lock_guard<std::mutex> guard(mutex);
+        threads.emplace_back([serve, fd] {
+            serve(fd);
+            ::close(fd);
+        });
+    }
+}
+
 }  // namespace
 
 std::string SoundSite::Request::header(std::string_view name) const {
@@ -70,6 +95,7 @@ SoundSite::SoundSite() {
 }
 
 SoundSite::~SoundSite() {
+    tls_.reset();
     stop_ = true;
     acceptor_.join();
     std::vector<std::thread> connections;
@@ -136,17 +162,7 @@ bool SoundSite::pause(int ms) const {
 }
 
 void SoundSite::acceptLoop() {
-    while (!stop_) {
-        pollfd waiting{listener_, POLLIN, 0};
-        if (::poll(&waiting, 1, 20) <= 0) continue;
-        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
-        std::lock_guard<std::mutex> guard(mutex_);
-        connections_.emplace_back([this, fd] {
-            handle(fd);
-            ::close(fd);
-        });
-    }
+    acceptConnections(listener_, stop_, mutex_, connections_, [this](int fd) { handle(fd); });
 }
 
 bool SoundSite::sendAll(int fd, std::string_view bytes) {
@@ -183,11 +199,22 @@ void SoundSite::handle(int fd) {
     request.method = request.raw.substr(0, space);
     request.target = request.raw.substr(space + 1, request.raw.find(' ', space + 1) - space - 1);
     std::optional<Misbehaviour> misbehaviour;
+    std::optional<Sound> sound;
+    int delayMs = 0;
     {
         std::lock_guard<std::mutex> guard(mutex_);
         requests_.push_back(request);
         const auto found = misbehaviours_.find(pathOf(request.target));
         if (found != misbehaviours_.end()) misbehaviour = found->second;
+        const auto file = sounds_.find(pathOf(request.target));
+        if (file != sounds_.end()) sound = file->second;
+        const auto delay = delays_.find(pathOf(request.target));
+        if (delay != delays_.end()) delayMs = delay->second;
+    }
+    if (delayMs > 0 && !pause(delayMs)) return;
+    if (sound) {
+        sendSound(fd, request, *sound);
+        return;
     }
     if (misbehaviour) {
         misbehaveOn(fd, request, *misbehaviour);
@@ -212,6 +239,7 @@ SoundSite::Answer SoundSite::answerFor(const Request& request) const {
         return {"200 OK", {}, site::resultPage(entries, queryValue(request.target, "keyword"), current, pageCount_)};
     }
     if (path == "/yinxiao/") return {"200 OK", {}, site::hotTagIndex(hotTags_)};
+    if (std::optional<Answer> carousel = carouselAnswer(path)) return *carousel;
     return {"404 Not Found", {}, "<html><body>404</body></html>"};
 }
 
@@ -246,7 +274,213 @@ void SoundSite::misbehaveOn(int fd, const Request& request, Misbehaviour misbeha
             while (pause(50)) {
             }
             return;
+        case Misbehaviour::CutShort:
+            sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 10000\r\n\r\n" +
+                            std::string(3000, 'x'));
+            return;
     }
+}
+
+// ---- https ------------------------------------------------------------------------------
+
+struct SoundSite::TlsFront {
+    using ContextPtr = std::unique_ptr<SSL_CTX, OpensslFree<SSL_CTX_free>>;
+    using SslPtr = std::unique_ptr<SSL, OpensslFree<SSL_free>>;
+
+    KeyPtr key;
+    CertPtr cert;
+    ContextPtr context;
+    int listener = -1;
+    int port = 0;
+    int sitePort = 0;
+    std::atomic<bool> stop{false};
+    std::thread acceptor;
+    std::mutex mutex;
+    std::vector<std::thread> relays;
+
+    ~TlsFront() {
+        stop = true;
+        if (acceptor.joinable()) acceptor.join();
+        std::vector<std::thread> running;
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            running.swap(relays);
+        }
+        for (std::thread& relay : running) relay.join();
+        if (listener >= 0) ::close(listener);
+    }
+
+    void acceptLoop() {
+        acceptConnections(listener, stop, mutex, relays, [this](int fd) { relay(fd); });
+    }
+
+    // The handshake, then bytes both ways until either side closes or the front stops.
+    void relay(int fd) {
+        const timeval limit{2, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        SslPtr ssl(SSL_new(context.get()));
+        SSL_set_fd(ssl.get(), fd);
+        if (SSL_accept(ssl.get()) != 1) {
+            ERR_clear_error();
+            return;
+        }
+        const int site = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(sitePort));
+        if (::connect(site, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) pump(ssl.get(), fd, site);
+        ::close(site);
+        SSL_shutdown(ssl.get());
+        ERR_clear_error();
+    }
+
+    void pump(SSL* ssl, int fd, int site) {
+        char buffer[16384];
+        while (!stop) {
+            pollfd both[2] = {{fd, POLLIN, 0}, {site, POLLIN, 0}};
+            if (SSL_pending(ssl) == 0 && ::poll(both, 2, 20) <= 0) continue;
+            if (SSL_pending(ssl) > 0 || (both[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                const int got = SSL_read(ssl, buffer, sizeof buffer);
+                if (got <= 0) return;
+                if (::send(site, buffer, static_cast<std::size_t>(got), MSG_NOSIGNAL) != got) return;
+            }
+            if ((both[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                const ssize_t got = ::recv(site, buffer, sizeof buffer, 0);
+                if (got <= 0) return;
+                if (SSL_write(ssl, buffer, static_cast<int>(got)) != got) return;
+            }
+        }
+    }
+};
+
+bool SoundSite::enableTls(const std::string& pemFile) {
+    // TLS writes go through write(2): a client that has gone must not end the test program.
+    ::signal(SIGPIPE, SIG_IGN);
+    auto front = std::make_unique<TlsFront>();
+    front->sitePort = port_;
+    if (!makeSelfSignedCertificate(front->key, front->cert) || !writeCertificatePem(front->cert.get(), pemFile))
+        return false;
+    front->context.reset(SSL_CTX_new(TLS_server_method()));
+    if (!front->context || SSL_CTX_use_certificate(front->context.get(), front->cert.get()) != 1 ||
+        SSL_CTX_use_PrivateKey(front->context.get(), front->key.get()) != 1) {
+        return false;
+    }
+    front->listener = listenOnLoopback(front->port);
+    front->acceptor = std::thread([raw = front.get()] { raw->acceptLoop(); });
+    tls_ = std::move(front);
+    return true;
+}
+
+std::string SoundSite::tlsAddress(const std::string& target) const {
+    return "https://127.0.0.1:" + std::to_string(tls_ ? tls_->port : 0) + target;
+}
+
+// ---- Sound files for downloads ------------------------------------------------------------
+
+void SoundSite::serveSound(const std::string& path, std::string bytes, SoundServing serving) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    sounds_[path] = Sound{std::move(bytes), serving};
+}
+
+void SoundSite::sendSound(int fd, const Request& request, const Sound& sound) {
+    const std::string& file = sound.bytes;
+    const std::string range = request.header("Range");
+    std::size_t from = 0;
+    if (sound.serving != SoundServing::IgnoresRange && range.starts_with("bytes=")) {
+        from = std::strtoull(range.c_str() + 6, nullptr, 10);
+        if (from >= file.size()) {
+            sendAll(fd, "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */" + std::to_string(file.size()) +
+                            "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            return;
+        }
+    }
+    if (sound.serving == SoundServing::WrongRange) from = 0;
+    const std::string body = file.substr(from);
+    std::string head = from > 0 || sound.serving == SoundServing::WrongRange ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(from) + "-" +
+                                      std::to_string(file.size() - 1) + "/" + std::to_string(file.size()) + "\r\n"
+                                : std::string("HTTP/1.1 200 OK\r\n");
+    head += "Content-Type: audio/mpeg\r\nConnection: close\r\n";
+    if (sound.serving != SoundServing::NoLength) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    head += "\r\n";
+    switch (sound.serving) {
+        case SoundServing::Ranged:
+        case SoundServing::WrongRange:
+        case SoundServing::IgnoresRange:
+        case SoundServing::NoLength:
+            sendAll(fd, head + body);
+            return;
+        case SoundServing::ShortBody:
+            sendAll(fd, head + body.substr(0, body.size() / 2));
+            return;
+        case SoundServing::LongerBody:
+            sendAll(fd, head + body + std::string(1 << 20, 'z'));
+            return;
+        case SoundServing::Stalls:
+            if (!sendAll(fd, head + body.substr(0, body.size() / 2))) return;
+            while (pause(50)) {
+            }
+            return;
+        case SoundServing::Slow:
+            if (sendAll(fd, head + body.substr(0, body.size() / 2)) && pause(300)) sendAll(fd, body.substr(body.size() / 2));
+            return;
+    }
+}
+
+// ---- The help site's carousel page ----------------------------------------------------
+
+std::string SoundSite::carouselPage() {
+    return "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>lunbo</title>\r\n"
+           "<!-- <img src=\"images/old.png\"> -->\r\n"
+           "<script>var next = '<img src=\"images/next.png\">';</script>\r\n"
+           "</head><body><div class=\"lunbo\">\r\n"
+           "<a href=\"/\"><IMG class=\"pic\" alt=\"\" SRC=\"images/lunbo1.png\"></a>\r\n"
+           "<a href=\"/\"><img src=\"images/lunbo2.png\"></a>\r\n"
+           "</div></body></html>\r\n";
+}
+
+const std::string& SoundSite::carouselPicture() {
+    static const std::string png = [] {
+        cairo_surface_t* surface =
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, kCarouselPictureWidth, kCarouselPictureHeight);
+        cairo_t* cr = cairo_create(surface);
+        cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, kCarouselPictureWidth, 0);
+        cairo_pattern_add_color_stop_rgb(sky, 0, 0.98, 0.55, 0.20);
+        cairo_pattern_add_color_stop_rgb(sky, 1, 0.55, 0.25, 0.85);
+        cairo_set_source(cr, sky);
+        cairo_paint(cr);
+        cairo_pattern_destroy(sky);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        for (int k = 0; k < 5; ++k) {
+            cairo_arc(cr, 60 + k * 105, kCarouselPictureHeight / 2.0, 18 + 6 * (k % 3), 0, 6.2832);
+            cairo_fill(cr);
+        }
+        cairo_destroy(cr);
+        std::string bytes;
+        cairo_surface_write_to_png_stream(
+            surface,
+            [](void* out, const unsigned char* data, unsigned int length) {
+                static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
+                return CAIRO_STATUS_SUCCESS;
+            },
+            &bytes);
+        cairo_surface_destroy(surface);
+        return bytes;
+    }();
+    return png;
+}
+
+std::optional<SoundSite::Answer> SoundSite::carouselAnswer(const std::string& path) {
+    if (path == kCarouselPagePath) return Answer{"200 OK", {}, carouselPage()};
+    if (path == kCarouselPicturePath) return Answer{"200 OK", {"Cache-Control: no-cache"}, carouselPicture()};
+    return std::nullopt;
+}
+
+// ---- Slow answers ----
+
+void SoundSite::delayAnswers(const std::string& path, int ms) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    delays_[path] = ms;
 }
 
 }  // namespace sxtest

@@ -11,7 +11,9 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -27,6 +29,7 @@ public:
         StallMidBody,  // a length of 10000 announced, 3000 bytes sent, then silence
         RedirectLoop,  // 302 back to the same address
         NeverAnswers,  // the request is read and never answered
+        CutShort,      // a length of 10000 announced, 3000 bytes sent, then the connection closed
     };
 
     struct Request {
@@ -56,12 +59,52 @@ public:
                std::vector<std::string> headers = {});
     void misbehave(const std::string& path, Misbehaviour misbehaviour);
 
+    // ---- Sound files for downloads ------------------------------------------------------
+    // How a sound file is served. Ranged answers a "Range: bytes=N-" with 206 and the rest
+    // of the file (416 when N is at or past its end), and a request without one with 200.
+    // The others misbehave on every request, ranged or not.
+    enum class SoundServing {
+        Ranged,
+        IgnoresRange,  // always 200 and the whole file
+        ShortBody,     // the length of the answer announced, half of it sent, then closed
+        LongerBody,    // the length announced, then that many bytes and 1 MB more
+        NoLength,      // 200, the whole file without a length, ended by closing
+        Stalls,        // the length announced, half sent, then silence until the site stops
+        Slow,          // half sent, a pause of 300 ms, then the rest
+        WrongRange,    // 206 and the whole file from byte 0, whatever range was asked for
+    };
+    void serveSound(const std::string& path, std::string bytes, SoundServing serving = SoundServing::Ranged);
+
     std::vector<Request> requests() const;
     // Waits (up to timeoutMs) until count requests have arrived.
     bool waitForRequests(std::size_t count, int timeoutMs = 5000) const;
 
     // A port on 127.0.0.1 where nothing listens: connections are refused.
     static int refusedPort();
+
+    // ---- https ------------------------------------------------------------------------
+    // Starts a TLS front on a port of its own, with a key and a certificate for 127.0.0.1
+    // made now and signed by itself; each of its connections is relayed to this site, which
+    // answers and logs it as its own. The certificate is written to pemFile, for a client
+    // to trust. False when TLS could not be set up.
+    bool enableTls(const std::string& pemFile);
+    // "https://127.0.0.1:TLSPORT" + target.
+    std::string tlsAddress(const std::string& target) const;
+
+    // ---- The help site's carousel page ------------------------------------------------
+    // "/lunbo/index.html" is the carousel page (its first picture comes after a comment and
+    // a script that only mention other pictures); its first picture is
+    // kCarouselPicturePath, a PNG of kCarouselPictureWidth x kCarouselPictureHeight.
+    static constexpr const char* kCarouselPagePath = "/lunbo/index.html";
+    static constexpr const char* kCarouselPicturePath = "/lunbo/images/lunbo1.png";
+    static constexpr int kCarouselPictureWidth = 550;
+    static constexpr int kCarouselPictureHeight = 185;
+    static std::string carouselPage();
+    static const std::string& carouselPicture();
+
+    // ---- Slow answers ----
+    // Requests for the path are logged at once and answered only after `ms`.
+    void delayAnswers(const std::string& path, int ms);
 
 private:
     struct Answer {
@@ -73,7 +116,13 @@ private:
     void acceptLoop();
     void handle(int fd);
     Answer answerFor(const Request& request) const;
+    static std::optional<Answer> carouselAnswer(const std::string& path);
     void misbehaveOn(int fd, const Request& request, Misbehaviour misbehaviour);
+    struct Sound {
+        std::string bytes;
+        SoundServing serving;
+    };
+    void sendSound(int fd, const Request& request, const Sound& sound);
     bool sendAll(int fd, std::string_view bytes);
     bool pause(int ms) const;  // false when the site is stopping
 
@@ -86,9 +135,15 @@ private:
     std::vector<Request> requests_;
     std::map<std::string, Answer> pages_;
     std::map<std::string, Misbehaviour> misbehaviours_;
+    std::map<std::string, Sound> sounds_;
     std::vector<std::pair<std::string, std::string>> hotTags_;
+    struct TlsFront;
+    std::unique_ptr<TlsFront> tls_;  // stopped before the site itself
     int entriesPerPage_ = 24;
     int pageCount_ = 7;
+
+    // ---- Slow answers ----
+    std::map<std::string, int> delays_;
 };
 
 }  // namespace sxtest

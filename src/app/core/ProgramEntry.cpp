@@ -1,12 +1,16 @@
 #include "app/core/ProgramEntry.h"
 
+#include "app/core/SelfUpdate.h"
 #include "base/Threads.h"
+#include "platform/kernel/folders.h"
+#include "platform/kernel/paths.h"
 #include "platform/kernel/process.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cfenv>
+#include <cstdio>
 #include <vector>
 
 namespace sonivex {
@@ -136,6 +140,22 @@ void endProgram(int exitCode, platform::DWORD workerWaitMs) {
 }
 
 int currentProcessId() { return platform::currentProcessId(); }
+
+std::optional<int> runUpdateHelperIfAsked(const std::vector<std::string>& utf8Args) {
+    if (utf8Args.empty() || utf8Args[0] != kUpdateHelperFlag) return std::nullopt;
+    std::vector<std::string> args = utf8Args;
+    if (args.size() > 1) args[1] = platform::programPath(args[1]).value_or("");
+    const auto request = parseHelperArguments(args);
+    const std::string executable = platform::executablePath();
+    if (!request || executable.empty()) {
+        std::fprintf(stderr, "update: the helper's arguments or the program's path cannot be read\n");
+        return 1;
+    }
+    const HelperResult result = carryOutUpdate(*request, executable, systemUpdateHelper());
+    if (!result.failure.empty()) std::fprintf(stderr, "update: %s\n", result.failure.c_str());
+    if (result.restartedOld) std::fprintf(stderr, "update: the old program was started again\n");
+    return result.started ? 0 : 1;
+}
 
 int terminateOwnProcess(int processId, bool given) {
     const int pid = given ? processId : currentProcessId();

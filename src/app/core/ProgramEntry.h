@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sonivex {
 
@@ -70,5 +72,12 @@ int currentProcessId();
 // Ends a process: the given id, or the own process (exit code 0, at once: no exit routine
 // and no destructor) when given is false. 1 when the process was ended, else 0.
 int terminateOwnProcess(int processId = 0, bool given = false);
+
+// ---- The update helper ---------------------------------------------------------------------
+// The program started again by its update with the helper's arguments (SelfUpdate.h,
+// UTF-8 as the system passes them) carries the update batch out instead of starting:
+// its exit code, 0 when the new program was started, 1 when the update stopped (the reason
+// on the standard error). Nothing when the arguments do not ask for the helper.
+std::optional<int> runUpdateHelperIfAsked(const std::vector<std::string>& utf8Args);
 
 }  // namespace sonivex

@@ -9,11 +9,14 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "app/core/HotkeyText.h"
 #include "app/core/PlayerConfig.h"
 #include "app/core/PlayerEngine.h"
+#include "platform/net/FileDownload.h"
 #include "platform/types.h"
 #include "ui/containers/ComboBox.h"
 #include "ui/containers/PopupMenu.h"
@@ -54,7 +57,6 @@ enum MenuIndex : int {
 };
 
 inline constexpr int kHotkeyRowCount = 100;
-inline constexpr int kHotTagCount = 33;
 
 // The values of the program that the screens read and write; texts "" and numbers 0 at start.
 struct ProgramValues {
@@ -93,6 +95,12 @@ struct ProgramValues {
     // The last message about hotkeys the desktop refused, so that the board's passes that
     // meet the same refusals again do not repeat it.
     std::string refusedHotkeysShown;
+
+    // Online results collected in this run: the file each address went to, the address of
+    // the download started last, and of the one that runs ("" when none).
+    std::map<std::string, std::string> collectedFiles;
+    std::string lastDownloadAddress;
+    std::string runningDownloadAddress;
 };
 
 struct AppGlobals {
@@ -151,6 +159,16 @@ struct AppGlobals {
     std::array<ButtonElement, 8> linksButtons;
 
     ProgramValues values;
+
+    // ---- The self-update's records ----
+    // The options handed to the download facility and the running update task; the task
+    // goes with the globals, which stops its transfer and waits for its thread.
+    platform::net::TransferOptions transferOptions;
+    std::shared_ptr<platform::net::DownloadTask> updateTask;
+
+    // ---- The carousel band's view of its browser control (WebPageWindow): the picture the
+    // control shows, on the part of the control that the band's window holds.
+    PictureElement carouselPicture;
 };
 
 // The objects; only between initGlobals and freeGlobals.

@@ -23,6 +23,9 @@ struct AppLook {
 
 AppLook& appLook();
 
+// The library's standard cursor 12, the hand, on every button and link of the main window.
+inline constexpr int kHandCursor = 12;
+
 // "微软雅黑" when a font of that face is installed, else "宋体".
 std::string pickInterfaceFont();
 

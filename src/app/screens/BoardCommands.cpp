@@ -8,6 +8,7 @@
 #include "app/screens/AppLook.h"
 #include "app/screens/InputBox.h"
 #include "app/screens/ListRows.h"
+#include "app/screens/MainMenus.h"
 #include "app/screens/MainStartup.h"
 #include "app/screens/MainWindowState.h"
 #include "app/screens/SoundHotkeys.h"
@@ -401,6 +402,10 @@ void onPopupMenuCommand(platform::Hwnd menuWindow, int position) {
         moveSound(position);
     } else if (menuWindow == g.popupMenus[MENU_MOVE_ALL].getWindow()) {
         moveAllSounds(position);
+    } else if (menuWindow == g.popupMenus[MENU_MAIN].getWindow()) {
+        onMainMenuCommand(position);
+    } else if (menuWindow == g.popupMenus[MENU_SKIN].getWindow()) {
+        onSkinMenuCommand(position);
     }
 }
 

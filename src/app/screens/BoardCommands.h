@@ -1,6 +1,7 @@
 // The commands of the sound board's popup menus: a sound's menu, the sound list's menu, the
 // category menu and the two move menus. Each menu item acts on its 1-based position in its
-// menu (PopupMenus.cpp gives the order), the menu being told by its window.
+// menu (PopupMenus.cpp gives the order), the menu being told by its window. The main and
+// the skin menu's commands (MainMenus.h) are reached through the same handler.
 #pragma once
 
 #include <string>

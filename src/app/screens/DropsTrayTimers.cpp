@@ -5,8 +5,11 @@
 
 #include "app/globals/AppGlobals.h"
 #include "app/screens/ListRows.h"
+#include "app/screens/ResultActions.h"
+#include "app/screens/SoundDownload.h"
 #include "app/screens/SoundStore.h"
 #include "app/screens/TrayIcon.h"
+#include "app/screens/MiniWindow.h"
 #include "base/TextUtils.h"
 #include "platform/kernel/files.h"
 #include "platform/win/win.h"
@@ -19,9 +22,6 @@ namespace {
 
 constexpr std::intptr_t kLocalPlayTimerId = 2;
 constexpr std::intptr_t kResultPlayTimerId = 3;
-constexpr int kProgressColumn = 4;
-constexpr int kTitleColumn = 2;
-constexpr int kButtonColumn = 5;
 
 struct PlayTimer {
     std::intptr_t id;        // the main window's timer number
@@ -122,9 +122,7 @@ void onTrayEvent(int code) {
             ShowWindowAsync(main, SW_HIDE);
             return;
         }
-        // The mini window and the main window are never shown together.
-        if (g.miniWindowFrame.isCreated() == 1) g.miniWindowFrame.closeNow();
-        ShowWindowAsync(main, SW_SHOWNORMAL);
+        showMainWindowInsteadOfMini();
     } else if (code == kTrayRightClick) {
         g.popupMenus[MENU_MAIN].popup({}, {}, 1, kTrayMenuOffset);
     }
@@ -147,22 +145,11 @@ void onLocalPlayTimer() {
 }
 
 void onResultPlayTimer() {
-    AppGlobals& g = globals();
-    PlayerEngine& engine = g.playerEngine;
-    ListViewElement& results = g.soundLists[1];
-    const int row = g.values.playingResultRow;
-    results.setProgressMaximum(row, kProgressColumn, engine.duration() / 1000);
-    results.setProgressPosition(row, kProgressColumn, engine.position() / 1000);
+    PlayerEngine& engine = globals().playerEngine;
+    showPreviewProgress(globals().values.playingResultRow, engine.duration() / 1000, engine.position() / 1000);
     if (!soundEnded(engine)) return;
     setResultPlayTimer(0);
-    const ResultRowPictures pictures = ResultRowPictures::load();
-    if (!pictures.play.empty())
-        results.setCellButtonImages(kButtonColumn, row, 1, 2, pictures.play, pictures.playHot, pictures.play);
-    CellChange note;
-    note.column = kTitleColumn;
-    note.secondText = std::string();
-    results.setCell(row, note);
-    results.setProgressPosition(row, kProgressColumn, 0);
+    endResultPreview();
 }
 
 }  // namespace sonivex

@@ -18,8 +18,6 @@ using namespace platform;
 
 namespace {
 
-constexpr int kHandCursor = 12;
-
 // Where an element lies on its parent, as the layout tables give it.
 struct Place {
     int left, top, width, height;

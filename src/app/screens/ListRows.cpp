@@ -12,8 +12,6 @@ namespace {
 
 constexpr int kTileTextChars = 4;
 constexpr int kResultFontSize = 14;
-constexpr int kProgressColumn = 4;
-constexpr int kButtonColumn = 5;
 
 struct ResultButton {
     const char* text;
@@ -79,12 +77,12 @@ int addResultRow(const std::vector<std::string>& fields, const ResultRowPictures
     }
     ProgressStyleArgs progress;
     progress.width = 90, progress.height = 15;
-    list.setProgressCellStyle(row, kProgressColumn, progress);
+    list.setProgressCellStyle(row, kResultProgressColumn, progress);
     ProgressColours colours;
     colours.barColour = static_cast<std::int32_t>(look.skinColour.value);
     colours.barAlpha = 255;
     colours.repaint = 0;
-    list.setProgressColours(row, kProgressColumn, colours);
+    list.setProgressColours(row, kResultProgressColumn, colours);
     for (const auto& button : kResultButtons) {
         CellButtonArgs args;
         args.text = button.text;
@@ -95,7 +93,7 @@ int addResultRow(const std::vector<std::string>& fields, const ResultRowPictures
         args.pressedImage = pictures.*button.normal;
         args.offset = ValuePair{button.left, 14};
         args.redraw = 0;
-        list.addCellButton(row, kButtonColumn, args);
+        list.addCellButton(row, kResultButtonColumn, args);
     }
     return row;
 }

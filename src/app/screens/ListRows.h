@@ -13,6 +13,13 @@ namespace sonivex {
 // hover tile for the two further pictures. The new row's index, 0 when refused.
 int addSoundRow(std::string_view text, std::string_view path);
 
+// The result list's columns: the row number, the title, the sound address (kept at width
+// 0), the progress cell and the three row buttons.
+inline constexpr int kResultTitleColumn = 2;
+inline constexpr int kResultAddressColumn = 3;
+inline constexpr int kResultProgressColumn = 4;
+inline constexpr int kResultButtonColumn = 5;
+
 // The sound tile's idle and hot pictures, read once from the shipped files.
 struct SoundTilePictures {
     std::string idle;

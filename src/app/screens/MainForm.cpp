@@ -1,6 +1,7 @@
 #include "app/screens/MainForm.h"
 
 #include "app/screens/DropsTrayTimers.h"
+#include "app/screens/FormWindow.h"
 #include "app/screens/SoundHotkeys.h"
 #include "app/screens/SoundPlayback.h"
 #include "platform/win/win.h"
@@ -41,21 +42,10 @@ LRESULT formProc(Hwnd window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(window, message, wParam, lParam);
 }
 
-bool registerFormClass() {
-    WNDCLASSEX existing;
-    if (GetClassInfoEx(GetModuleHandle(nullptr), kMainFormClass, &existing)) return true;
-    WNDCLASSEX wc;
-    wc.lpszClassName = kMainFormClass;
-    wc.lpfnWndProc = WndProcFromFunction(&formProc);
-    wc.hInstance = GetModuleHandle(nullptr);
-    wc.hCursor = LoadCursor(Hmodule(), IDC_ARROW);
-    return RegisterClassEx(wc) != 0;
-}
-
 }  // namespace
 
 Hwnd loadMainForm(FormCreatedHandler created) {
-    if (!registerFormClass()) return Hwnd();
+    if (!registerProgramClass(kMainFormClass, WndProcFromFunction(&formProc))) return Hwnd();
     const Rect r = kMainFormRect;
     const Hwnd window = CreateWindowEx(WS_EX_APPWINDOW, kMainFormClass, "", WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU,
                                        r.left, r.top, r.width(), r.height(), Hwnd(), 0, GetModuleHandle(nullptr), 0);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "platform/win/Callables.h"
 
 namespace sonivex {
 

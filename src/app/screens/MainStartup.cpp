@@ -5,18 +5,23 @@
 
 #include "app/core/ProgramEntry.h"
 #include "app/globals/AppGlobals.h"
+#include "app/online/HotTags.h"
 #include "app/screens/AppLook.h"
+#include "app/screens/HotTagLinks.h"
 #include "app/screens/MainForm.h"
 #include "app/screens/MainWindow.h"
 #include "app/screens/MainWindowState.h"
 #include "app/screens/Navigation.h"
 #include "app/screens/SkinColour.h"
 #include "app/screens/TrayIcon.h"
+#include "app/screens/WebPageWindow.h"
+#include "base/Threads.h"
 #include "platform/gdiplus/text.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/process.h"
+#include "platform/shell/launch.h"
 #include "platform/win/win.h"
 #include "ui/containers/MessageDialog.h"
 #include "ui/core/ModuleGlobals.h"
@@ -67,6 +72,15 @@ StartupConfig& startupConfig() {
     return config;
 }
 
+std::string webAddressOf(std::string_view address) {
+    if (platform::isWebAddress(address)) return std::string(address);
+    return "http://" + std::string(address);
+}
+
+std::string makerChatAddress() {
+    return "https://chat.sonivex.example/msgrd?v=3&uin=" + startupConfig().makerContact + "&site=qq&menu=yes";
+}
+
 platform::ColorRef parseSkinColour(std::string_view stored) {
     std::size_t i = 0;
     if (i < stored.size() && stored[i] == '+') ++i;
@@ -99,13 +113,39 @@ void loadStartupConfig(platform::Hwnd form) {
 
 SettingsFile appSettings() { return SettingsFile(startupConfig().settingsPath); }
 
-void onMainWindowCreated(platform::Hwnd form) {
+void showMainWindowAtStartUp(platform::Hwnd form) {
     loadStartupConfig(form);
     installShippedSounds();
     buildMainWindow(form);
+    // ---- Step 3: the carousel band's worker, neither kept nor waited for.
+    startCarouselThread();
     loadMainWindowState();
     applySkinColour();
     addTrayIcon(form);
+}
+
+void onMainWindowCreated(platform::Hwnd form) {
+    showMainWindowAtStartUp(form);
+    loadHotTags();
+}
+
+// ---- The hot tags at the end of the start-up ----------------------------------------------
+
+void loadHotTags() {
+    // The worker writes only into a slot of its own, which outlives a wait that a quit cut
+    // short.
+    auto block = std::make_shared<std::string>();
+    const platform::Hthread worker = startThread(
+        [block](std::intptr_t) -> std::intptr_t {
+            *block = fetchHotTagsBlock();
+            return 0;
+        },
+        0);
+    if (worker == platform::Hthread{}) return;
+    if (!waitThreadPumping(worker)) return;
+    endThread(worker);
+    globals().values.hotTagsBlock = *block;
+    buildHotTags();
 }
 
 int installShippedSounds() {

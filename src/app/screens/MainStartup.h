@@ -62,9 +62,19 @@ void loadStartupSettings();
 // The start-up values, the single-instance check (a second start ends here), the settings
 // and the look, then the player engine as an invisible child of the form.
 void loadStartupConfig(platform::Hwnd form);
-// The created notification of the main window's form: the start-up values, the shipped
-// sounds, the whole main window, the window shown on its home page, the tray icon.
+// The start-up up to the shown window: the start-up values, the shipped sounds, the whole
+// main window, the window shown on its home page (or the saved page), the tray icon.
+void showMainWindowAtStartUp(platform::Hwnd form);
+// The created notification of the main window's form: the window shown as above, then
+// the hot tags (loadHotTags).
 void onMainWindowCreated(platform::Hwnd form);
+
+// ---- The hot tags at the end of the start-up ----------------------------------------------
+
+// The site's index block fetched on a worker while the main window keeps answering, then
+// the hot-tag links built from it. A worker that cannot start, or a quit that ends the
+// wait, builds no links.
+void loadHotTags();
 
 // Copies the sounds the program ships into the "mp3cf" folder of the run directory, each
 // only when that folder has no file of its name: a user's file is never replaced. The
@@ -80,5 +90,13 @@ void installStartupServices();
 
 // The settings file of this run ("qvdat.dll" at settingsPath), read and written key by key.
 SettingsFile appSettings();
+
+// ---- The addresses the program opens -----------------------------------------------------
+
+// An address of the program's sites as the browser takes it: "http://" put before one
+// that has no web scheme (the site host names are kept without one).
+std::string webAddressOf(std::string_view address);
+// The chat page of the maker's contact number.
+std::string makerChatAddress();
 
 }  // namespace sonivex

@@ -6,6 +6,7 @@
 #include "app/screens/AppAssets.h"
 #include "app/screens/MainStartup.h"
 #include "app/screens/ScreenElements.h"
+#include "app/screens/WebPageWindow.h"
 #include "app/screens/WindowShadow.h"
 #include "platform/win/win.h"
 #include "ui/window/HostAnimation.h"
@@ -118,12 +119,15 @@ void buildPageArea() {
     for (const PageBackground& background : kPageBackgrounds)
         placeFilledPicture(g.mainPictures[background.picture], pages.getIndex(),
                            {0, 0, kPageArea.width(), kPageBackgroundHeight}, kWhite, kPageBackgroundAlpha);
+    // The home page shows the carousel band's window (as it is: not fitted to the page).
+    if (const platform::Hwnd carousel = carouselForm()) pages.bindWindow(1, carousel.raw(), 1, 0);
     for (const PageBackground& background : kPageBackgrounds)
         pages.bindWindow(background.page, g.mainPictures[background.picture].getIndex());
 }
 
 void buildMainWindow(platform::Hwnd form) {
     bindMainFrame(form);
+    loadCarouselWindow();
     buildLeftStrip();
     buildLeftStripItems();
     buildTopBar();
@@ -134,6 +138,7 @@ void buildMainWindow(platform::Hwnd form) {
     buildOnlinePage();
     buildLocalPage();
     buildPopupMenus();
+    buildSettingsPages();
     applyMainWindowFonts();
     bindMainWindowEvents();
 }

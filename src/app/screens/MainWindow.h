@@ -11,6 +11,7 @@ namespace sonivex {
 void buildMainWindow(platform::Hwnd form);
 
 void bindMainFrame(platform::Hwnd form);  // native text, host binding, drop shadow (MainWindow.cpp)
+void loadCarouselWindow();                // the carousel band, owned by the main window (WebPageWindow.cpp)
 void buildLeftStrip();                    // the dark strip on the left (MainWindow.cpp)
 void buildLeftStripItems();               // logo and links button (HomePage.cpp)
 void buildTopBar();                       // the white bar along the top (MainWindow.cpp)
@@ -21,6 +22,7 @@ void buildHomePageAndNavigation();        // search animation, hot-tag frames, f
 void buildOnlinePage();                   // (OnlinePage.cpp)
 void buildLocalPage();                    // (LocalPage.cpp)
 void buildPopupMenus();                   // (PopupMenus.cpp)
+void buildSettingsPages();                // settings page with the about section (SettingsPage.cpp)
 void applyMainWindowFonts();              // (MainFonts.cpp)
 void bindMainWindowEvents();              // (MainWindowEvents.cpp)
 

@@ -1,8 +1,12 @@
 #include "app/globals/AppGlobals.h"
-#include "app/online/SearchScreen.h"
+#include "app/online/HotTags.h"
 #include "app/screens/BoardCommands.h"
+#include "app/screens/HotTagLinks.h"
 #include "app/screens/MainWindow.h"
 #include "app/screens/Navigation.h"
+#include "app/screens/ResultActions.h"
+#include "app/screens/SearchScreen.h"
+#include "app/screens/SettingsPage.h"
 #include "app/screens/SoundPlayback.h"
 #include "platform/win/Callables.h"
 
@@ -77,6 +81,30 @@ void bindSearchControls() {
     g.mainTextBoxes[0].setKeyDownHandler(searchRoutine<&onSearchBoxKey>(4));
 }
 
+// ---- The download folder typed into its box --------------------------------------------
+void bindSoundFolderBox() {
+    TextBoxElement& box = globals().mainTextBoxes[1];
+    box.setKeyDownHandler(searchRoutine<&onSoundFolderBoxKey>(4));
+    box.setKillFocusHandler(searchRoutine<&onSoundFolderBoxFocusLost>(2));
+}
+
+// ---- The hot tags and the result rows' buttons ---------------------------------------------
+// The tags are made at the end of the start-up, after this binding: a handler set on an
+// element object before its creation stays with it.
+void bindHotTagsAndResultButtons() {
+    AppGlobals& g = globals();
+    const Routine tag = searchRoutine<&onHotTagClick>(5);
+    for (int k = 0; k < kHotTagCount; ++k) g.hotTagLinks[static_cast<std::size_t>(k)].setLeftButtonDownHandler(tag);
+    static const Routine resultButton = platform::RegisterCallable(
+        [](const std::intptr_t* args, int) -> std::intptr_t {
+            onResultListButton(platform::Hwnd(args[0]), static_cast<int>(args[1]), static_cast<int>(args[2]),
+                               static_cast<int>(args[3]), static_cast<int>(args[4]));
+            return 0;
+        },
+        5);
+    if (g.soundLists[1].isCreated()) g.soundLists[1].setCellButtonHandler(resultButton);
+}
+
 }  // namespace
 
 void bindMainWindowEvents() {
@@ -92,6 +120,8 @@ void bindMainWindowEvents() {
         g.popupMenus[static_cast<std::size_t>(menu)].setClickHandler(popupMenuCommandRoutine());
     bindSoundPlaybackEvents();
     bindSearchControls();
+    bindSoundFolderBox();
+    bindHotTagsAndResultButtons();
 }
 
 }  // namespace sonivex

@@ -14,6 +14,8 @@
 #include "app/screens/ListRows.h"
 #include "app/screens/LocalPage.h"
 #include "app/screens/MainStartup.h"
+#include "app/screens/MainMenus.h"
+#include "app/screens/MiniWindow.h"
 #include "app/screens/Navigation.h"
 #include "app/screens/OptionSwitches.h"
 #include "app/screens/SoundHotkeys.h"
@@ -250,14 +252,15 @@ void loadMainWindowState() {
     if (g.mainLabels[4].isCreated() && !summary.empty()) g.mainLabels[4].caption(summary);
     restoreVolume(settings);
     loadOutputDevices();
-    // The mini window is not part of this build yet: a start that asks for it shows the
-    // main window, with its switch on, rather than leave only the tray icon.
-    if (settings.readFlag(settings::kStartInMini, FlagWords::YesNo)) switchOn(2);
-    showMainWindowAtStart();
-    PopupMenuElement& skinMenu = g.popupMenus[MENU_SKIN];
-    const int skinItem = settings.read(settings::kSkinMenuItem) == "2" ? 2 : 1;
-    // The two skin items are one radio run: checking one clears the other.
-    if (skinMenu.itemCount() >= 2) skinMenu.itemChecked(skinItem, 1);
+    // A start in the mini window leaves the main window hidden on its home page.
+    if (settings.readFlag(settings::kStartInMini, FlagWords::YesNo)) {
+        switchOn(2);
+        restoreNavPage(1);
+        enterMiniMode();
+    } else {
+        showMainWindowAtStart();
+    }
+    checkSkinItem(settings.read(settings::kSkinMenuItem) == "2" ? SKIN_MENU_CUSTOM : SKIN_MENU_DEFAULT);
     if (settings.readFlag(settings::kCategoryListOpen, FlagWords::YesNo)) openCategoryList();
     restoreNavigation(settings);
     if (g.mainTextBoxes[1].isCreated()) g.mainTextBoxes[1].text(startupConfig().soundFolder);

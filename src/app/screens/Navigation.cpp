@@ -7,7 +7,9 @@
 #include "app/screens/MainForm.h"
 #include "app/screens/MainStartup.h"
 #include "app/screens/MainWindowState.h"
+#include "app/screens/MiniWindow.h"
 #include "app/screens/OptionSwitches.h"
+#include "app/screens/SettingsPage.h"
 #include "app/screens/TrayIcon.h"
 #include "platform/win/win.h"
 
@@ -107,18 +109,15 @@ void onTitleBarCommand(platform::Hwnd, int, int item) {
     }
 }
 
-void enterMiniMode() {}
-
 void saveBeforeExit() {
     AppGlobals& g = globals();
     removeTrayIcon(mainWindow());
     const SettingsFile settings = appSettings();
     settings.write(settings::kCurrentCategory, std::to_string(g.values.currentCategory));
     if (g.pageTabs[0].isCreated()) settings.write(settings::kExitPage, std::to_string(g.pageTabs[0].currentPage()));
-    // The folder box holds what the user typed; before it exists, the folder in use is kept
-    // rather than an empty text that would lose a chosen folder.
-    const TextBoxElement& folderBox = g.mainTextBoxes[1];
-    settings.write(settings::kSoundFolder, folderBox.isCreated() ? folderBox.text() : startupConfig().soundFolder);
+    // A folder typed into the folder box counts only when it exists; the folder in use is
+    // kept otherwise, and before the box exists.
+    settings.write(settings::kSoundFolder, takeTypedSoundFolder());
     if (g.soundLists[1].isCreated()) saveResultList();
     if (g.soundGroupList.isCreated()) saveCategories();
 }

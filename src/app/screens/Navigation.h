@@ -52,9 +52,6 @@ void onSettingsChanged(platform::Hwnd host, int elementIndex);
 // 4 minimise, 5 close: the window hides, and the program exits unless
 // "chuangkou"/"zzhijieguanbi" is "zhen" (then it stays in the tray).
 void onTitleBarCommand(platform::Hwnd host, int elementIndex, int item);
-// Shows the mini window in place of the main window; the mini window's screen fills it in,
-// until then the tray icon brings the main window back.
-void enterMiniMode();
 
 // What the exit saves: the tray icon removed, then the current category, the current page
 // and the download folder written to the settings file, then the last result list and the

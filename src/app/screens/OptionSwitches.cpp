@@ -15,10 +15,17 @@ namespace {
 
 constexpr std::intptr_t kDockTimerId = 4;
 
+// The place a dock step moved the window from, and where to.
+struct DockRequest {
+    platform::Rect from{};
+    DockMove move;
+};
+
 struct DockTimer {
     platform::Hwnd window;
     std::intptr_t made = 0;
     int period = 0;
+    DockRequest lastRequest;
 };
 
 DockTimer& dockTimer() {
@@ -35,14 +42,6 @@ void applySwitchEffect(int index, bool on) {
     case 1:
         applySoundHotkeys(on ? kRegisterHotkeys : kRevokeHotkeys);
         break;
-    case 6:
-        // The result does not matter: the key records what the user chose.
-        if (on) {
-            platform::setAutostart(startupConfig().productName);
-        } else {
-            platform::deleteAutostart(startupConfig().productName);
-        }
-        break;
     case 7:
         setDockTimer(on ? kDockTimerMs : 0);
         break;
@@ -52,6 +51,13 @@ void applySwitchEffect(int index, bool on) {
     default:
         break;
     }
+}
+
+// The entry that starts the program with the session, written or removed; false when that
+// failed.
+bool setStartWithSystem(bool on) {
+    const std::string& name = startupConfig().productName;
+    return on ? platform::setAutostart(name) : platform::deleteAutostart(name);
 }
 
 }  // namespace
@@ -81,6 +87,12 @@ void dockAutoHide() {
     platform::GetCursorPos(&mouse);
     const DockMove move = dockStep(r, mouse, platform::GetSystemMetrics(platform::SM_CXSCREEN));
     if (!move.left && !move.top) return;
+    // A window manager may keep the window further in than asked (openbox leaves a tenth
+    // of it on the screen). Asked again from the place it answered with, the window would
+    // jump there and back, shadow and all, on every tick: the answer stands instead.
+    DockRequest& last = dockTimer().lastRequest;
+    if (last.from == r && last.move == move) return;
+    last = {r, move};
     platform::SetWindowPos(window, platform::Hwnd(), move.left.value_or(r.left), move.top.value_or(r.top), 0, 0,
                            platform::SWP_NOSIZE | platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
 }
@@ -89,6 +101,7 @@ void setDockTimer(int periodMs) {
     DockTimer& timer = dockTimer();
     if (timer.period > 0) platform::KillTimer(timer.window, timer.made);
     timer.period = 0;
+    timer.lastRequest = {};
     if (periodMs <= 0) return;
     static const platform::TIMERPROC tick =
         platform::MakeTimerProc([](platform::Hwnd, platform::UINT, std::intptr_t, platform::DWORD) { dockAutoHide(); });
@@ -104,13 +117,19 @@ bool onOptionSwitchChanged(int elementIndex) {
     for (int index = 0; index <= 9; ++index) {
         SwitchElement& element = g.optionSwitches[static_cast<std::size_t>(index)];
         if (!element.isCreated() || element.getIndex() != elementIndex) continue;
-        const bool on = element.checked() != 0;
-        // The hotkeys and the start with the system are recorded after their effect; the
-        // dock and topmost switches act after their key is written.
-        const bool effectFirst = index == 1 || index == 6;
-        if (effectFirst) applySwitchEffect(index, on);
+        bool on = element.checked() != 0;
+        // The start with the system is recorded after its entry, as it came out: when the
+        // entry cannot be written or removed, the switch goes back, so that neither it nor
+        // the key claims what is not so.
+        if (index == 6 && !setStartWithSystem(on)) {
+            on = !on;
+            element.checked(on ? 1 : 0, 1);
+        }
+        // The hotkeys are recorded after their effect; the dock and topmost switches act
+        // after their key is written.
+        if (index == 1) applySwitchEffect(index, on);
         if (const OptionSwitchKey* entry = optionSwitchKey(index)) appSettings().writeFlag(entry->key, entry->words, on);
-        if (!effectFirst) applySwitchEffect(index, on);
+        if (index != 1) applySwitchEffect(index, on);
         return true;
     }
     return false;

@@ -28,7 +28,8 @@ void setDockTimer(int periodMs);
 int dockTimerPeriod();
 
 // The click of optionSwitches[0] to [9]: true when the index is one of them (its key is
-// then written and its effect applied), false for any other index.
+// then written and its effect applied), false for any other index. The start-with-system
+// switch goes back, and its key with it, when its entry cannot be written or removed.
 bool onOptionSwitchChanged(int elementIndex);
 
 }  // namespace sonivex

@@ -3,8 +3,10 @@
 #include <string>
 
 #include "app/globals/AppGlobals.h"
+#include "app/online/HotTags.h"
 #include "app/screens/AppAssets.h"
 #include "app/screens/AppLook.h"
+#include "app/screens/ListRows.h"
 #include "app/screens/MainStartup.h"
 #include "app/screens/Navigation.h"
 #include "app/screens/SoundStore.h"
@@ -125,6 +127,10 @@ void colourLateWindows() {
         g.updateFrame.setBackground(skin, 255);
         g.manualDownloadButton.style(makeSkinButtonStyle());
         g.manualDownloadButton.redraw();
+        ProgressAppearance bar;
+        bar.barColor = appLook().skinColour;
+        g.updateProgressBar.setAppearance(bar);
+        g.updateProgressBar.redraw();
     }
     if (g.inputBoxFrame.isCreated()) {
         g.inputBoxPicture.backColor(skin);
@@ -151,7 +157,7 @@ void applySkinColour() {
     colourLists();
     colourMenus();
     markCurrentPagerButton();
-    for (int k = 0; k < kHotTagLinkCount; ++k) {
+    for (int k = 0; k < kHotTagCount; ++k) {
         g.hotTagLinks[k].setColors(look.textColour, look.skinColour, look.textColour);
     }
     colourLateWindows();

@@ -1,7 +1,166 @@
 #include "app/screens/SoundDownload.h"
 
-namespace sonivex {
+#include <algorithm>
 
-void collectResultRow(int) {}
+#include "app/globals/AppGlobals.h"
+#include "app/screens/ListRows.h"
+#include "app/screens/AppLook.h"
+#include "app/screens/MainStartup.h"
+#include "base/Threads.h"
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/folders.h"
+#include "platform/win/Clock.h"
+
+namespace sonivex {
+namespace {
+
+constexpr platform::DWORD kProgressStepMs = 1000;
+
+ListViewElement& results() { return globals().soundLists[1]; }
+
+bool rowShows(const CollectedSound& sound) {
+    return sound.row >= 1 && sound.row <= results().getItemCount() &&
+           results().getCellText(sound.row, kResultAddressColumn) == sound.address;
+}
+
+// The sound folder as a folder: ending in its separator. An empty folder or a separator
+// alone (a folder box left empty) would put downloads at the root: the program's own
+// "mp3cf" folder serves instead.
+std::string soundFolder() {
+    std::string folder = startupConfig().soundFolder;
+    const std::u16string wide = platform::gbkToUtf16(folder);
+    if (wide.size() <= 1) return platform::runDirectory() + "\\mp3cf\\";
+    if (wide.back() != u'\\' && wide.back() != u'/') folder += "\\";
+    return folder;
+}
+
+bool collectedFileThere(const std::string& address) {
+    const auto& files = globals().values.collectedFiles;
+    const auto file = files.find(address);
+    return file != files.end() && platform::isRegularFile(file->second);
+}
+
+bool downloadedBefore(int row, const std::string& address) {
+    const ProgramValues& values = globals().values;
+    if (values.downloadRow == row && values.lastDownloadAddress == address) return true;
+    return collectedFileThere(address);
+}
+
+// The row's progress cell in units of kProgressUnitBytes; full once the file is there.
+void showProgress(const CollectedSound& sound, const RangedDownload& download) {
+    if (!rowShows(sound)) return;
+    const int maximum = static_cast<int>(std::max<std::int64_t>(1, download.expectedTotal() / kProgressUnitBytes));
+    const int position = download.end() == DownloadEnd::Complete
+                             ? maximum
+                             : static_cast<int>(std::min<std::int64_t>(maximum, download.heldBytes() / kProgressUnitBytes));
+    results().setProgressMaximum(sound.row, kResultProgressColumn, maximum);
+    results().setProgressPosition(sound.row, kResultProgressColumn, position);
+}
+
+// Waits for the worker while messages flow, moving the progress once a step. False when a
+// quit cut the wait short: the program is ending.
+bool watchDownloadProgress(const CollectedSound& sound, const RangedDownload& download) {
+    for (;;) {
+        showProgress(sound, download);
+        if (download.ended()) return true;
+        const std::uint64_t start = platform::clock().nowMs();
+        if (!waitThreadPumping(download.thread(), kProgressStepMs) && !download.ended() &&
+            platform::clock().nowMs() - start < kProgressStepMs) {
+            return false;
+        }
+    }
+}
+
+void fileDownloadedSound(const CollectedSound& sound) {
+    writeId3Tag(sound.path, makeDownloadTag(sound.title));
+    globals().values.collectedFiles[sound.address] = sound.path;
+    addToFavourites(sound);
+}
+
+}  // namespace
+
+bool downloadOwnsProgressCell(int row) {
+    if (row < 1 || row > results().getItemCount()) return false;
+    const std::string address = results().getCellText(row, kResultAddressColumn);
+    const std::string& running = globals().values.runningDownloadAddress;
+    return (!running.empty() && running == address) || collectedFileThere(address);
+}
+
+DownloadLimits& downloadLimits() {
+    static DownloadLimits limits;
+    return limits;
+}
+
+DownloadTag makeDownloadTag(std::string_view title) {
+    const StartupConfig& config = startupConfig();
+    const std::string makerProduct = config.makerName + "-" + config.productName;
+    const std::string makerContact = config.makerName + "-" + config.makerContact;
+    DownloadTag tag;
+    tag.title = std::string(title);
+    tag.artist = tag.sourceArtist = makerProduct + "专用";
+    tag.composer = tag.track = tag.genre = tag.rightsNote = makerContact;
+    tag.album = tag.url = config.helpSiteUrl;
+    tag.year = "2019";
+    tag.comment = tag.lyrics = makerProduct;
+    return tag;
+}
+
+void downloadSound(const CollectedSound& sound, const DownloadPaths& paths) {
+    ProgramValues& values = globals().values;
+    values.downloadDir = paths.dir;
+    values.downloadFileName = paths.fileName;
+    values.downloadTempName = paths.tempName();
+
+    RangedDownload download;
+    download.start(sound.address, paths, downloadLimits());
+    values.resumeOffset = download.resumeOffset();
+    values.runningDownloadAddress = sound.address;
+    const bool watched = watchDownloadProgress(sound, download);
+    values.runningDownloadAddress.clear();
+    if (!watched) {
+        download.stop();  // what arrived stays in the temporary file for the next start
+        values.downloadBusy = 0;
+        return;
+    }
+    if (download.end() == DownloadEnd::Complete) {
+        fileDownloadedSound(sound);
+    } else {
+        if (rowShows(sound)) results().setProgressPosition(sound.row, kResultProgressColumn, 0);
+        showResultNote(sound, kDownloadFailedNote);
+    }
+    results().redraw();
+    values.downloadBusy = 0;
+}
+
+void collectResultRow(int row) {
+    ProgramValues& values = globals().values;
+    if (values.downloadBusy == 1) return;
+    if (row < 1 || row > results().getItemCount()) return;
+    CollectedSound sound;
+    sound.row = row;
+    sound.title = results().getCellText(row, kResultTitleColumn);
+    sound.address = results().getCellText(row, kResultAddressColumn);
+    if (downloadedBefore(row, sound.address)) {
+        values.downloadRow = -1;
+        showAppMessage("提示", std::string(kRepeatDownloadMessage));
+        return;
+    }
+    values.downloadBusy = 1;
+    values.downloadRow = row;
+    values.lastDownloadAddress = sound.address;
+    DownloadPaths paths;
+    paths.dir = soundFolder();
+    platform::createFolders(paths.dir);
+    paths.fileName = freeSoundFileName(paths.dir, safeSoundFileStem(sound.title));
+    if (paths.fileName.empty()) {
+        showResultNote(sound, kDownloadFailedNote);
+        values.downloadBusy = 0;
+        return;
+    }
+    sound.path = paths.target();
+    values.downloadTargetPath = sound.path;
+    downloadSound(sound, paths);
+}
 
 }  // namespace sonivex

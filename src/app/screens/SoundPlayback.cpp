@@ -10,6 +10,7 @@
 #include "app/screens/DropsTrayTimers.h"
 #include "app/screens/LocalPage.h"
 #include "app/screens/MainStartup.h"
+#include "app/screens/ResultActions.h"
 #include "app/screens/SoundHotkeys.h"
 #include "app/screens/SoundStore.h"
 #include "base/FileUtils.h"
@@ -22,27 +23,12 @@ using namespace platform;
 
 namespace {
 
-constexpr int kResultProgressColumn = 4;
-constexpr int kResultButtonColumn = 5;
 constexpr int kEscKey = 27;
 constexpr UINT kMouseMove = 0x0200;
 
 ListViewElement& board() { return globals().soundLists[0]; }
 
 bool fileThere(const std::string& path) { return !path.empty() && fileExists(path) && !isFolder(path); }
-
-// The preview of an online result ends with the local sound: its play button and its
-// progress go back to idle. A row number that names no row changes nothing.
-void resetResultPreview() {
-    AppGlobals& g = globals();
-    ListViewElement& results = g.soundLists[1];
-    const int row = g.values.playingResultRow;
-    if (!results.isCreated() || row < 1 || row > results.getItemCount()) return;
-    static const std::string play = appAssetBytes("play_button.png");
-    static const std::string playHot = appAssetBytes("play_button_hot.png");
-    results.setCellButtonImages(kResultButtonColumn, row, 1, 2, play, playHot, play);
-    results.setProgressPosition(row, kResultProgressColumn, 0, 1);
-}
 
 void showPlayingTile(int row) {
     static const std::string playing = appAssetBytes("sound_tile_playing.png");
@@ -94,19 +80,25 @@ void playSoundRow(int row) {
     setResultPlayTimer(0);
     if (values.playingSoundRow >= 1 && values.playingSoundRow <= tiles.getItemCount())
         showIdleTile(values.playingSoundRow);
-    resetResultPreview();
+    endResultPreview();
     if (row == values.playingSoundRow && stillPlaying) {
         values.playingSoundRow = -1;
         tiles.redraw();
         return;
     }
-    engine.setVolume(g.volumeSlider.position());
-    g.playerConfig.outputDevice(engine.handle(), appSettings().read(settings::kOutputDevice), true);
-    engine.open(values.playingFilePath);
+    playThroughEngine(values.playingFilePath);
     values.playingSoundRow = row;
     showPlayingTile(row);
     setLocalPlayTimer(kLocalPlayTimerMs);
     tiles.redraw();
+}
+
+void playThroughEngine(const std::string& pathOrAddress) {
+    AppGlobals& g = globals();
+    PlayerEngine& engine = g.playerEngine;
+    g.playerConfig.outputDevice(engine.handle(), appSettings().read(settings::kOutputDevice), true);
+    engine.setVolume(g.volumeSlider.position());
+    engine.open(pathOrAddress);
 }
 
 void onSoundListItem(Hwnd, int elementIndex, int item, int) {
@@ -239,5 +231,7 @@ void bindSoundPlaybackEvents() {
     if (board().isCreated()) board().setRightButtonDownHandler(rightButton);
     if (g.soundLists[2].isCreated()) g.soundLists[2].setRightButtonDownHandler(rightButton);
 }
+
+bool soundFileThere(const std::string& path) { return fileThere(path); }
 
 }  // namespace sonivex

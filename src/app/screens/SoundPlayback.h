@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/types.h"
 
@@ -15,9 +16,17 @@ namespace sonivex {
 inline constexpr const char* kSoundMissingMessage = "音效文件不存在被移动或被删除,失败返回";
 inline constexpr const char* kSoundMissingCaption = "提示";
 
+// A sound's path names a file that is there (not a folder, not nothing): what the board
+// and the mini window play.
+bool soundFileThere(const std::string& path);
+
 // Plays row `row` of the board, or stops it when it is the row that plays. Any preview of
 // an online result ends first, its row's button and progress back to idle.
 void playSoundRow(int row);
+
+// The engine, on the saved output device at the volume slider's position, opens a file or
+// a web address; playback starts at once.
+void playThroughEngine(const std::string& pathOrAddress);
 
 // The board's item handler (a left press on a tile).
 void onSoundListItem(platform::Hwnd window, int elementIndex, int item, int column);

@@ -295,4 +295,27 @@ std::vector<FoundEntry> findEntries(std::string_view gbkFolder, std::string_view
     return out;
 }
 
+// ---- Replacing a program in place ----------------------------------------------------
+
+bool renameOver(std::string_view fromPath, std::string_view toPath) {
+    const auto from = systemPath(fromPath);
+    const auto to = systemPath(toPath);
+    if (!from || !to || from->empty() || to->empty()) return false;
+    return ::rename(from->c_str(), to->c_str()) == 0;
+}
+
+bool linkFile(std::string_view existingPath, std::string_view secondPath) {
+    const auto existing = systemPath(existingPath);
+    const auto second = systemPath(secondPath);
+    if (!existing || !second || existing->empty() || second->empty()) return false;
+    return ::link(existing->c_str(), second->c_str()) == 0;
+}
+
+bool makeOwnerExecutable(std::string_view gbkPath) {
+    const auto path = systemPath(gbkPath);
+    struct stat st {};
+    if (!path || path->empty() || ::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return ::chmod(path->c_str(), (st.st_mode & 07777) | S_IRUSR | S_IXUSR) == 0;
+}
+
 }  // namespace platform

@@ -62,4 +62,13 @@ std::vector<FoundEntry> findEntries(std::string_view gbkFolder, std::string_view
 // The wildcard rule of findEntries, on GBK names (a double-byte character is one "?").
 bool matchesWildcard(std::string_view gbkName, std::string_view gbkPattern);
 
+// ---- Replacing a program in place ----------------------------------------------------
+// rename(2): the file takes the target's name in one step, replacing it (same file
+// system only); false on failure, with both files as they were.
+bool renameOver(std::string_view fromPath, std::string_view toPath);
+// A second name for an existing file (a hard link); false when the name is taken.
+bool linkFile(std::string_view existingPath, std::string_view secondPath);
+// Gives the file's owner the right to run it (and keeps the other rights).
+bool makeOwnerExecutable(std::string_view gbkPath);
+
 }  // namespace platform

@@ -76,4 +76,41 @@ void heapFree(void* block) { std::free(block); }
 
 void setHeapLimitForTesting(std::size_t maxBytes) { heapLimit.store(maxBytes); }
 
+namespace {
+
+// The state letter of /proc/<pid>/stat, 0 when the process is not there.
+char processState(int pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
+    std::FILE* file = std::fopen(path, "re");
+    if (file == nullptr) return 0;
+    char line[512] = {};
+    const std::size_t got = std::fread(line, 1, sizeof line - 1, file);
+    std::fclose(file);
+    // The command name may hold blanks and parentheses: the state follows the last ")".
+    const char* close = nullptr;
+    for (std::size_t i = 0; i < got; ++i)
+        if (line[i] == ')') close = line + i;
+    return (close != nullptr && close + 2 < line + got) ? close[2] : 0;
+}
+
+bool processGone(int pid, bool wasParent) {
+    if (wasParent && ::getppid() != pid) return true;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    const char state = processState(pid);
+    return state == 0 || state == 'Z' || state == 'X';
+}
+
+}  // namespace
+
+bool waitForProcessEnd(int pid, int timeoutMs) {
+    if (pid <= 0 || pid == ::getpid()) return false;
+    const bool wasParent = ::getppid() == pid;
+    for (int waited = 0;; waited += 20) {
+        if (processGone(pid, wasParent)) return true;
+        if (waited >= timeoutMs) return false;
+        ::usleep(20 * 1000);
+    }
+}
+
 }  // namespace platform

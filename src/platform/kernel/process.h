@@ -12,6 +12,12 @@ int currentProcessId();
 // TerminateProcess on another process (SIGKILL): true when the signal was delivered.
 bool terminateProcess(int pid);
 
+// Waits until the process of that id has ended, up to timeoutMs; true when it has. A
+// process that is this one's parent counts as ended as soon as this one has been handed
+// to another parent, so an id taken again by a new process is never waited on; a process
+// that has ended but was not yet collected by its parent counts as ended too.
+bool waitForProcessEnd(int pid, int timeoutMs);
+
 // Ends the own process at once with the code: standard streams are flushed, then _exit.
 // No exit routine and no destructor runs. Every file of the program is already complete
 // on disk (whole-file writes go through a temporary name and a rename).

@@ -14,3 +14,15 @@ void setConnectTo(std::vector<std::string> entries);
 std::vector<std::string> connectTo();
 
 }  // namespace platform::net
+
+// ---- Trusted certificates ---------------------------------------------------------------
+namespace platform::net {
+
+// A PEM file of certificates trusted in place of the system's store on https (tests trust
+// their own local server's certificate this way); the empty text, the default, goes back to
+// the system's store. Certificates are checked either way. Applies to every transfer
+// started after the call; safe from any thread.
+void setTrustedCertificates(std::string pemFile);
+std::string trustedCertificates();
+
+}  // namespace platform::net

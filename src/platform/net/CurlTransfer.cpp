@@ -17,7 +17,22 @@ std::vector<std::string>& mapping() {
     return entries;
 }
 
+std::string& trustedFile() {
+    static std::string file;
+    return file;
+}
+
 }  // namespace
+
+void setTrustedCertificates(std::string pemFile) {
+    std::lock_guard<std::mutex> guard(mappingMutex());
+    trustedFile() = std::move(pemFile);
+}
+
+std::string trustedCertificates() {
+    std::lock_guard<std::mutex> guard(mappingMutex());
+    return trustedFile();
+}
 
 void setConnectTo(std::vector<std::string> entries) {
     std::lock_guard<std::mutex> guard(mappingMutex());
@@ -41,6 +56,8 @@ CurlTransfer::CurlTransfer() {
     curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
     if (connectTo_ != nullptr) curl_easy_setopt(curl_, CURLOPT_CONNECT_TO, connectTo_);
+    if (const std::string trusted = trustedCertificates(); !trusted.empty())
+        curl_easy_setopt(curl_, CURLOPT_CAINFO, trusted.c_str());
 }
 
 CurlTransfer::~CurlTransfer() {

@@ -11,6 +11,8 @@ namespace platform::net {
 namespace {
 
 struct Received {
+    const HttpRequest* request = nullptr;
+    std::size_t bodyBytes = 0;
     std::string headers;
     std::string body;
     std::size_t maxBodyBytes = 0;
@@ -35,11 +37,17 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* received = static_cast<Received*>(user);
     const size_t bytes = size * count;
-    if (received->body.size() + bytes > received->maxBodyBytes) {
+    if (received->bodyBytes + bytes > received->maxBodyBytes) {
         received->tooLarge = true;
         return 0;  // ends the transfer with a write error
     }
-    received->body.append(data, bytes);
+    received->bodyBytes += bytes;
+    const auto& sink = received->request->bodySink;
+    if (!sink) {
+        received->body.append(data, bytes);
+    } else if (!sink(received->headers, std::string_view(data, bytes))) {
+        return 0;
+    }
     return bytes;
 }
 
@@ -109,8 +117,22 @@ void setLimits(CURL* curl, const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
 }
 
+// Curl asks this while the transfer runs, also while it connects; non-zero aborts it.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* request = static_cast<const HttpRequest*>(user);
+    return request->cancelled() ? 1 : 0;
+}
+
+void setCancel(CURL* curl, const HttpRequest& request) {
+    if (!request.cancelled) return;
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &request);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+}
+
 HttpOutcome outcomeOf(CURLcode code, const Received& received) {
     if (code == CURLE_OK) return HttpOutcome::Done;
+    if (code == CURLE_ABORTED_BY_CALLBACK) return HttpOutcome::Cancelled;
     if (received.tooLarge || code == CURLE_FILESIZE_EXCEEDED) return HttpOutcome::BodyTooLarge;
     if (code == CURLE_TOO_MANY_REDIRECTS) return HttpOutcome::TooManyRedirects;
     if (code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL) return HttpOutcome::BadAddress;
@@ -150,6 +172,10 @@ HttpResponse performRequest(const HttpRequest& request) {
         response.outcome = HttpOutcome::Traced;
         return response;
     }
+    if (request.cancelled && request.cancelled()) {
+        response.outcome = HttpOutcome::Cancelled;
+        return response;
+    }
     const std::string address = escapeAddress(gbkToUtf8(request.address));
     if (!isWebAddress(address)) {
         response.outcome = HttpOutcome::BadAddress;
@@ -160,6 +186,7 @@ HttpResponse performRequest(const HttpRequest& request) {
     if (curl == nullptr) return response;
 
     Received received;
+    received.request = &request;
     received.maxBodyBytes = request.maxBodyBytes;
     const bool sendsBody = !request.body.empty() || request.method == "POST";
     curl_slist* headers = headerList(request, sendsBody);
@@ -172,6 +199,7 @@ HttpResponse performRequest(const HttpRequest& request) {
     setMethodAndBody(curl, request);
     setCredentials(curl, request);
     setLimits(curl, request);
+    setCancel(curl, request);
 
     const CURLcode code = curl_easy_perform(curl);
     curl_slist_free_all(headers);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,10 +31,20 @@ struct HttpRequest {
     long timeoutMs = 30000;                // resolve and connect, and the longest wait for a byte
     long totalTimeoutMs = 120000;          // the whole request, so that a trickle cannot hold it forever
     std::size_t maxBodyBytes = 16u << 20;
+
+    // Streaming, for bodies that go to a file as they arrive. With a sink the body is handed
+    // to it block by block and stays out of the response; each call also gets the final
+    // response's header block, complete by the first byte of the body. A sink answering
+    // false ends the transfer (ReadFailed once headers arrived).
+    std::function<bool(std::string_view rawHeaders, std::string_view bytes)> bodySink;
+    // Asked on the request's thread while it runs (at least about once a second, also while
+    // it connects or waits); true ends the request at once with HttpOutcome::Cancelled.
+    // A worker whose result is no longer wanted stops this way instead of being killed.
+    std::function<bool()> cancelled;
 };
 
 // Where a request ended. The order follows the request's road: a later stage means more of
-// the answer arrived.
+// the answer arrived (Cancelled, which may end it anywhere, stands outside that order).
 enum class HttpOutcome {
     Done,              // the whole answer arrived
     Traced,            // recorded by the trace seam, not made
@@ -43,6 +54,7 @@ enum class HttpOutcome {
     TooManyRedirects,  // redirects went on past maxRedirects (a loop)
     BodyTooLarge,      // the body (announced or arriving) passed maxBodyBytes
     ReadFailed,        // the headers arrived, the body broke off (stall, reset, time-out)
+    Cancelled,         // HttpRequest::cancelled answered true: ended wherever it was
 };
 
 struct HttpResponse {

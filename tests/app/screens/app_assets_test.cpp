@@ -58,6 +58,7 @@ const PictureSize kPictures[] = {
     {"result_icon.png", 18, 18},
     {"play_button.png", 32, 32},
     {"play_button_hot.png", 32, 32},
+    {"stop_button.png", 32, 32},
     {"edit_button.png", 32, 32},
     {"edit_button_hot.png", 32, 32},
     {"favourite_button.png", 32, 32},

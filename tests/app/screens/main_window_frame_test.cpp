@@ -90,7 +90,7 @@ TEST_F(MainWindowFrameTest, BandsAndPageAreaStandAtTheirPlaces) {
     // The points lie beside what the pages put on the bands.
     EXPECT_EQ(shownRgb(5, 300), 0x232830u) << "the strip's colour 0x302823 is BGR";
     EXPECT_EQ(shownRgb(420, 30), 0xFFFFFFu) << "top bar";
-    EXPECT_EQ(shownRgb(420, 200), 0xFFFFFFu) << "home page background";
+    EXPECT_EQ(shownRgb(78, 200), 0xFFFFFFu) << "home page background, left of the carousel band";
 
 }
 

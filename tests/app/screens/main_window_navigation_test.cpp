@@ -18,8 +18,6 @@ namespace {
 using namespace platform;
 using testing::MainWindowScene;
 
-constexpr int kPanelContentHeight = 1400;
-
 // The main window with what navigation works on: where the screens that own the navigation
 // buttons, the footer bands, the settings panel and the skin menu have not built them yet,
 // stand-ins of the same kind take their places.
@@ -45,18 +43,7 @@ protected:
             args.left = 70, args.top = 480, args.width = 580, args.height = 40;
             picture.create(form(), args);
         }
-        ScrollPanelElement& panel = g().settingsPanels[1];
-        if (!panel.isCreated()) {
-            ScrollPanelCreateArgs args;
-            args.parentIndex = g().pageTabs[0].getIndex();
-            args.width = 580, args.height = 417;
-            panel.create(form(), args);
-            PictureCreateArgs content;
-            content.parentIndex = panel.getIndex();
-            content.width = 500, content.height = kPanelContentHeight;
-            contentPicture_.create(form(), content);
-            g().pageTabs[0].bindWindow(5, panel.getIndex());
-        }
+        ensureSettingsPanel();
         PopupMenuElement& skinMenu = g().popupMenus[MENU_SKIN];
         if (!skinMenu.getWindow()) {
             skinMenu.create(form(), 120);
@@ -67,8 +54,6 @@ protected:
         bindMainWindowEvents();
         pump();
     }
-
-    PictureElement contentPicture_;
 };
 
 struct NavCase {

@@ -1,5 +1,5 @@
-// The option switches' handler and the dock auto-hide. The settings page is not built yet:
-// the switches are made by the test at places of its own.
+// The option switches' handler and the dock auto-hide, on the switches of the settings
+// page and of the local page.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "app/screens/Navigation.h"
 #include "app/screens/OptionSwitches.h"
 #include "app/support/MainWindowScene.h"
+#include "option_switch_rows.h"
 #include "platform/trace.h"
 
 namespace sonivex {
@@ -53,17 +54,6 @@ TEST(DockStep, MovesOneCoordinateAsTheEdgeAndTheMouseSay) {
 
 class OptionSwitchesTest : public MainWindowScene {
 protected:
-    void SetUp() override {
-        MainWindowScene::SetUp();
-        if (HasFatalFailure()) return;
-        for (int i = 0; i <= 9; ++i) {
-            SwitchElement& element = g().optionSwitches[static_cast<std::size_t>(i)];
-            if (element.isCreated()) continue;
-            SwitchMarkImageArgs args;
-            args.place.left = 300, args.place.top = 100 + 20 * i;
-            element.createDefault(form(), args);
-        }
-    }
     void turn(int index, bool on) {
         SwitchElement& element = g().optionSwitches[static_cast<std::size_t>(index)];
         element.checked(on ? 1 : 0, 1);
@@ -76,23 +66,8 @@ protected:
     }
 };
 
-struct SwitchRow {
-    int index;
-    const char* section;
-    const char* key;
-    const char* on;
-    const char* off;
-};
-const SwitchRow kSwitchRows[] = {
-    {1, "rejian", "qiyong", "shi", "fou"},           {2, "chuangkou", "jiyi", "yes", "no"},
-    {3, "fenlei", "zhankai", "yes", "no"},           {4, "dangqian", "shihoubaocun", "shi", "fou"},
-    {5, "gxts", "zhi", "zhen", "jia"},               {6, "kaiji", "qidong", "shi", "fou"},
-    {7, "chuangkou", "kaobianyinchan", "zhen", "jia"}, {8, "chuangkou", "zuiqian", "zhen", "jia"},
-    {9, "chuangkou", "zzhijieguanbi", "zhen", "jia"},
-};
-
 TEST_F(OptionSwitchesTest, EachSwitchWritesItsKeyBothWays) {
-    for (const SwitchRow& row : kSwitchRows) {
+    for (const testing::SwitchKeyRow& row : testing::kSwitchKeyRows) {
         SCOPED_TRACE(row.index);
         turn(row.index, true);
         EXPECT_EQ(readSetting(row.section, row.key), row.on);
@@ -101,9 +76,11 @@ TEST_F(OptionSwitchesTest, EachSwitchWritesItsKeyBothWays) {
     }
 }
 
-// The switches here are made after the main window bound its events, as the settings page
-// makes its own: a click still reaches the switches' handler.
-TEST_F(OptionSwitchesTest, ASwitchMadeAfterTheBindingsReportsItsClick) {
+// A click on a switch of the settings page, shown and scrolled to it, reaches the switches' handler.
+TEST_F(OptionSwitchesTest, ASwitchOfTheSettingsPageReportsItsClick) {
+    clickElement(g().navButtons[3]);
+    g().settingsPanels[1].verticalPosition(300);
+    pump();
     clickElement(g().optionSwitches[9]);
     pump();
     EXPECT_EQ(g().optionSwitches[9].checked(), 1);

@@ -12,6 +12,7 @@
 #include "app/screens/DropsTrayTimers.h"
 #include "app/screens/LocalPage.h"
 #include "app/screens/MainStartup.h"
+#include "app/screens/ResultActions.h"
 #include "app/screens/SoundPlayback.h"
 #include "app/screens/SoundStore.h"
 #include "app_screen_scene.h"
@@ -171,7 +172,7 @@ TEST_F(SoundPlaybackTest, AMissingFileIsReportedAndTheSoundGoesOn) {
 }
 
 // A local sound ends the preview of a result: its timer stops, its row's play button and
-// progress are idle again, the other rows are left alone.
+// the progress the preview showed are idle again, the other rows are left alone.
 TEST_F(SoundPlaybackTest, ALocalSoundEndsTheResultPreview) {
     createEngine();
     buildResultList(mainWindow);
@@ -183,8 +184,10 @@ TEST_F(SoundPlaybackTest, ALocalSoundEndsTheResultPreview) {
         play.text = "播放";
         resultList().addCellButton(r, 5, play);
         resultList().setCellButtonImages(5, r, 1, 2, marked, marked, marked);
-        resultList().setProgressPosition(r, 4, 7);
     }
+    resultList().setProgressPosition(1, 4, 7);
+    showPreviewProgress(2, 10, 7);
+    ASSERT_EQ(resultList().getProgressPosition(2, 4), 7);
     globals().values.playingResultRow = 2;
     setResultPlayTimer(kResultPlayTimerMs);
     clickTile(1);

@@ -118,11 +118,28 @@ protected:
     }
     void clickElement(const ComponentBase& element) { clickAt(middleOf(element)); }
 
+    // Where the settings page is not built into the page area, a scroll panel stands in for
+    // settingsPanels[1] on page 5, with content taller than the page so that it scrolls.
+    void ensureSettingsPanel() {
+        ScrollPanelElement& panel = globals().settingsPanels[1];
+        if (panel.isCreated()) return;
+        ScrollPanelCreateArgs args;
+        args.parentIndex = globals().pageTabs[0].getIndex();
+        args.width = 580, args.height = 417;
+        panel.create(form_, args);
+        PictureCreateArgs content;
+        content.parentIndex = panel.getIndex();
+        content.width = 500, content.height = 1400;
+        settingsPanelContent_.create(form_, content);
+        globals().pageTabs[0].bindWindow(5, panel.getIndex());
+    }
+
 private:
     std::filesystem::path root_;
     std::unique_ptr<testutil::EnvVar> runtime_;
     std::unique_ptr<platform::trace::Scope> trace_;
     platform::Hwnd form_;
+    PictureElement settingsPanelContent_;
 };
 
 }  // namespace sonivex::testing

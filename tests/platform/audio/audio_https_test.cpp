@@ -25,20 +25,17 @@
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/audio_fixtures.h"
 #include "platform/audio/http_test_server.h"
+#include "support/TlsCertificate.h"
 
 namespace platform {
 namespace {
 
 using sxtest::waitFor;
 
-template <auto Free>
-struct OpensslFree {
-    template <typename T>
-    void operator()(T* object) const { Free(object); }
-};
-using KeyPtr = std::unique_ptr<EVP_PKEY, OpensslFree<EVP_PKEY_free>>;
-using CertPtr = std::unique_ptr<X509, OpensslFree<X509_free>>;
-using ExtPtr = std::unique_ptr<X509_EXTENSION, OpensslFree<X509_EXTENSION_free>>;
+using sxtest::CertPtr;
+using sxtest::KeyPtr;
+using sxtest::makeSelfSignedCertificate;
+using sxtest::OpensslFree;
 using ContextPtr = std::unique_ptr<SSL_CTX, OpensslFree<SSL_CTX_free>>;
 using SslPtr = std::unique_ptr<SSL, OpensslFree<SSL_free>>;
 
@@ -51,28 +48,6 @@ std::string takeTlsError() {
         reason = text != nullptr ? text : "error " + std::to_string(ERR_GET_REASON(code));
     }
     return reason.empty() ? "no TLS error (connection closed or timed out)" : reason;
-}
-
-// A P-256 key and a certificate for 127.0.0.1 (name and address both match), signed by
-// itself: the one thing wrong with it is that no authority vouches for it.
-bool makeSelfSignedCertificate(KeyPtr& key, CertPtr& cert) {
-    key.reset(EVP_EC_gen("P-256"));
-    cert.reset(X509_new());
-    if (!key || !cert) return false;
-    X509* x = cert.get();
-    X509_set_version(x, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
-    X509_gmtime_adj(X509_getm_notBefore(x), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(x), 3600);
-    X509_set_pubkey(x, key.get());
-    X509_NAME* name = X509_get_subject_name(x);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
-                               -1, 0);
-    X509_set_issuer_name(x, name);
-    X509V3_CTX extensionContext;
-    X509V3_set_ctx(&extensionContext, x, x, nullptr, nullptr, 0);
-    ExtPtr altName(X509V3_EXT_conf_nid(nullptr, &extensionContext, NID_subject_alt_name, "IP:127.0.0.1"));
-    return altName && X509_add_ext(x, altName.get(), -1) == 1 && X509_sign(x, key.get(), EVP_sha256()) > 0;
 }
 
 int connectToLoopback(int port) {

@@ -159,6 +159,26 @@ TEST_F(FilesTest, CreateFoldersMoveCopyDelete) {
     EXPECT_TRUE(removeFolder(gbk("x\\y\\z")));
 }
 
+// How a program replaces itself: the old file kept under a second name, the new one
+// renamed over it in one step and made runnable.
+TEST_F(FilesTest, LinkRenameOverAndMakeExecutable) {
+    ASSERT_TRUE(writeWholeFile(gbk("prog"), "old"));
+    ASSERT_TRUE(writeWholeFile(gbk("prog.new"), "new"));
+    EXPECT_TRUE(linkFile(gbk("prog"), gbk("prog.old")));
+    EXPECT_FALSE(linkFile(gbk("prog"), gbk("prog.old"))) << "the name is taken";
+    EXPECT_TRUE(makeOwnerExecutable(gbk("prog.new")));
+    struct stat st {};
+    ASSERT_EQ(::stat((dir.path() + "/prog.new").c_str(), &st), 0);
+    EXPECT_NE(st.st_mode & S_IXUSR, 0u);
+    EXPECT_TRUE(renameOver(gbk("prog.new"), gbk("prog")));
+    EXPECT_EQ(readWholeFile(gbk("prog")).value_or(""), "new");
+    EXPECT_EQ(readWholeFile(gbk("prog.old")).value_or(""), "old");
+    EXPECT_FALSE(pathExists(gbk("prog.new")));
+    EXPECT_FALSE(renameOver(gbk("prog.new"), gbk("prog"))) << "nothing to rename";
+    EXPECT_FALSE(makeOwnerExecutable(gbk("missing")));
+    EXPECT_EQ(readWholeFile(gbk("prog")).value_or(""), "new");
+}
+
 TEST_F(FilesTest, OpenByModeFollowsDispositionAndShareRules) {
     const std::string file = gbk("m.bin");
     EXPECT_FALSE(File::open(file, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING).has_value());

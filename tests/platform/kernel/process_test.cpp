@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,6 +87,24 @@ TEST(Folders, WellKnownFolders) {
     EXPECT_EQ(currentDirectory(), home.path() + "/cfg");
     EXPECT_FALSE(setCurrentDirectory(home.path() + "\\missing"));
     ASSERT_TRUE(setCurrentDirectory(before));
+}
+
+// A process is waited for by its id; one that has ended but was not yet collected by its
+// parent counts as ended, so a helper never waits out its time on a zombie.
+TEST(Process, WaitForProcessEndSeesARunningAnExitedAndAnUncollectedChild) {
+    const pid_t sleeper = ::fork();
+    if (sleeper == 0) {
+        ::usleep(300 * 1000);
+        ::_exit(0);
+    }
+    ASSERT_GT(sleeper, 0);
+    EXPECT_FALSE(waitForProcessEnd(sleeper, 50)) << "still sleeping";
+    EXPECT_TRUE(waitForProcessEnd(sleeper, 5000)) << "ended, not yet collected";
+    int status = 0;
+    ::waitpid(sleeper, &status, 0);
+    EXPECT_TRUE(waitForProcessEnd(sleeper, 0)) << "collected";
+    EXPECT_FALSE(waitForProcessEnd(::getpid(), 0)) << "never waits for itself";
+    EXPECT_FALSE(waitForProcessEnd(0, 0));
 }
 
 }  // namespace

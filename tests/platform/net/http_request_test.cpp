@@ -117,6 +117,45 @@ TEST_F(HttpRequestTest, TracedRequestIsRecordedInsteadOfMade) {
 
 // A site that misbehaves ends the request with an outcome that says how, well before the
 // test's own patience runs out.
+TEST_F(HttpRequestTest, SinkGetsTheBodyWithTheHeadersAndCanEndIt) {
+    const std::string body(100000, 'b');
+    site_.serve("/sound.mp3", body, "206 Partial Content", {"Content-Range: bytes 0-99999/100000"});
+    HttpRequest request = get("http://www.sound-site.test/sound.mp3");
+    std::string streamed;
+    bool headersComplete = true;
+    request.bodySink = [&](std::string_view headers, std::string_view bytes) {
+        headersComplete = headersComplete && headers.starts_with("HTTP/1.1 206") && headers.ends_with("\r\n\r\n") &&
+                          headers.find("Content-Range: bytes 0-99999/100000\r\n") != std::string_view::npos;
+        streamed += bytes;
+        return true;
+    };
+    HttpResponse response = performRequest(request);
+    EXPECT_EQ(response.outcome, HttpOutcome::Done);
+    EXPECT_EQ(response.body, "") << "a streamed body stays out of the response";
+    EXPECT_EQ(streamed, body);
+    EXPECT_TRUE(headersComplete);
+
+    streamed.clear();
+    request.bodySink = [&](std::string_view, std::string_view bytes) {
+        streamed += bytes;
+        return streamed.size() < 1000;
+    };
+    response = performRequest(request);
+    EXPECT_EQ(response.outcome, HttpOutcome::ReadFailed);
+    EXPECT_LT(streamed.size(), body.size());
+}
+
+TEST_F(HttpRequestTest, TheCallerEndsAStalledTransfer) {
+    site_.misbehave("/bad", SoundSite::Misbehaviour::NeverAnswers);
+    HttpRequest request = get("http://www.sound-site.test/bad");
+    request.timeoutMs = 60000;
+    request.totalTimeoutMs = 60000;
+    const auto start = std::chrono::steady_clock::now();
+    request.cancelled = [&] { return std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(300); };
+    EXPECT_EQ(performRequest(request).outcome, HttpOutcome::Cancelled);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 struct Misbehaving {
     const char* name;
     void (*setUp)(SoundSite&, HttpRequest&);
@@ -166,6 +205,26 @@ INSTANTIATE_TEST_SUITE_P(
                         r.address = "http://www.sound-site.test/";
                     },
                     HttpOutcome::NotSent},
+        Misbehaving{"CancelledWhileWaiting",
+                    [](SoundSite& s, HttpRequest& r) {
+                        s.misbehave("/bad", SoundSite::Misbehaviour::NeverAnswers);
+                        r.timeoutMs = r.totalTimeoutMs = 10000;
+                        r.cancelled = [start = std::chrono::steady_clock::now()] {
+                            return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200);
+                        };
+                    },
+                    HttpOutcome::Cancelled},
+        Misbehaving{"CancelledMidBody",
+                    [](SoundSite& s, HttpRequest& r) {
+                        s.misbehave("/bad", SoundSite::Misbehaviour::EndlessPage);
+                        r.timeoutMs = r.totalTimeoutMs = 10000;
+                        r.cancelled = [start = std::chrono::steady_clock::now()] {
+                            return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300);
+                        };
+                    },
+                    HttpOutcome::Cancelled},
+        Misbehaving{"CancelledBeforeItStarts", [](SoundSite&, HttpRequest& r) { r.cancelled = [] { return true; }; },
+                    HttpOutcome::Cancelled},
         Misbehaving{"NotAWebAddress", [](SoundSite&, HttpRequest& r) { r.address = "file:///etc/passwd"; },
                     HttpOutcome::BadAddress},
         Misbehaving{"NoHost", [](SoundSite&, HttpRequest& r) { r.address = "http://"; }, HttpOutcome::BadAddress}),

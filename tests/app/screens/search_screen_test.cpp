@@ -5,24 +5,22 @@
 // timer that runs inside their own loops.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
-#include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/online/SearchScreen.h"
 #include "app/online/SoundSearch.h"
 #include "app/screens/AppAssets.h"
 #include "app/screens/LocalPage.h"
 #include "app/screens/MainStartup.h"
 #include "app/screens/Navigation.h"
+#include "app/screens/SearchScreen.h"
 #include "platform/net/ConnectTo.h"
 #include "platform/trace.h"
 #include "support/SitePages.h"
 #include "support/SoundSite.h"
-#include "ui/containers/MessageDialog.h"
-#include "ui/containers/routines.h"
+#include "app/support/DialogAnswers.h"
 #include "app/support/MainWindowScene.h"
 
 namespace sonivex {
@@ -41,34 +39,13 @@ protected:
         // The searches reach the local site; the scene records the other outward calls.
         trace::setRecording(false);
         net::setConnectTo({site_.connectToEntry("www.sound-site.test")});
-        answerer_ = SetTimer(Hwnd(), 0, 5, routines_.make([this](const std::intptr_t*) { answerDialogs(); }));
+        dialogs_.emplace();
     }
     void TearDown() override {
-        KillTimer(Hwnd(), answerer_);
+        dialogs_.reset();
         net::setConnectTo({});
         trace::setRecording(true);
         MainWindowScene::TearDown();
-    }
-
-    // Each box shown is read and answered once: by the next queued button, else the first.
-    void answerDialogs() {
-        for (const auto& dialog : messageDialogs()) {
-            if (!dialog->window() || answered_.contains(dialog->window().raw())) continue;
-            answered_.insert(dialog->window().raw());
-            messages_.push_back(dialog->label().caption());
-            int button = 1;
-            if (!answers_.empty()) button = answers_.front(), answers_.pop_front();
-            dialog->pressButton(button);
-        }
-    }
-
-    // Runs `body` once, from whatever loop is pumping a moment from now.
-    void soon(std::function<void()> body) {
-        auto timer = std::make_shared<std::intptr_t>(0);
-        *timer = SetTimer(Hwnd(), 0, 1, routines_.make([body, timer](const std::intptr_t*) {
-            KillTimer(Hwnd(), *timer);
-            body();
-        }));
     }
 
     void searchFromBox(const std::string& word) {
@@ -93,18 +70,14 @@ protected:
     }
 
     SoundSite site_;
-    testing::Routines routines_;
-    std::intptr_t answerer_ = 0;
-    std::set<std::intptr_t> answered_;
-    std::deque<int> answers_;
-    std::vector<std::string> messages_;
+    std::optional<testing::DialogAnswers> dialogs_;
 };
 
 TEST_F(SearchScreenTest, SearchFromTheBoxFillsTheListThePagerTheKeysAndTheSummary) {
     writeSetting("dqym", "zhi", "8");
     searchFromBox("掌声雷动");
 
-    EXPECT_EQ(messages_, std::vector<std::string>{});
+    EXPECT_EQ(dialogs_->messages, std::vector<std::string>{});
     EXPECT_EQ(targets(), std::vector<std::string>{query(kWordZhangSheng, 1)}) << "two characters searched";
     ASSERT_EQ(resultList().getItemCount(), 24);
     EXPECT_EQ(resultList().getCellText(1, 1), "1");
@@ -166,10 +139,10 @@ TEST_F(SearchScreenTest, EmptyWordNoResultsAndFailuresEachHaveTheirMessage) {
         SoundSite site;
         net::setConnectTo({site.connectToEntry("www.sound-site.test")});
         row.prepare(site);
-        messages_.clear();
+        dialogs_->messages.clear();
         const std::string statusBefore = status();
         searchFromBox(row.word);
-        EXPECT_EQ(messages_, std::vector<std::string>{row.message});
+        EXPECT_EQ(dialogs_->messages, std::vector<std::string>{row.message});
         EXPECT_EQ(status(), row.status.empty() ? statusBefore : row.status);
         EXPECT_EQ(resultList().getItemCount(), 0);
         EXPECT_EQ(g().values.searchRunning, 0);
@@ -179,9 +152,9 @@ TEST_F(SearchScreenTest, EmptyWordNoResultsAndFailuresEachHaveTheirMessage) {
     }
     // After a search that found nothing, the next one asks no question.
     net::setConnectTo({site_.connectToEntry("www.sound-site.test")});
-    messages_.clear();
+    dialogs_->messages.clear();
     searchFromBox("笑声");
-    EXPECT_EQ(messages_, std::vector<std::string>{});
+    EXPECT_EQ(dialogs_->messages, std::vector<std::string>{});
     EXPECT_EQ(resultList().getItemCount(), 24);
 }
 
@@ -217,7 +190,7 @@ TEST_F(SearchScreenTest, PagerComboAndPageButtonsRequestTheirPage) {
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         const std::size_t before = site_.requests().size();
-        messages_.clear();
+        dialogs_->messages.clear();
         step.act();
         const std::vector<std::string> all = targets();
         const std::vector<std::string> made(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
@@ -226,7 +199,7 @@ TEST_F(SearchScreenTest, PagerComboAndPageButtonsRequestTheirPage) {
         } else {
             EXPECT_EQ(made, std::vector<std::string>{query(kWordZhangSheng, step.requestedPage)});
         }
-        EXPECT_EQ(messages_, step.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{step.message});
+        EXPECT_EQ(dialogs_->messages, step.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{step.message});
         EXPECT_EQ(readSetting("dqym", "zhi"), step.marked);
         EXPECT_EQ(g().values.currentResultPage, step.currentPage);
         EXPECT_EQ(readSetting("zsm", "zhi"), std::to_string(step.currentPage));
@@ -251,11 +224,11 @@ TEST_F(SearchScreenTest, ASecondSearchAsksAndYesDropsTheFirst) {
         SCOPED_TRACE(row.name);
         SoundSite site;
         net::setConnectTo({site.connectToEntry("www.sound-site.test")});
-        messages_.clear();
-        answers_ = {row.answer};
-        soon([] { startSoundSearch("笑声", 2); });
+        dialogs_->messages.clear();
+        dialogs_->answers = {row.answer};
+        dialogs_->soon([] { startSoundSearch("笑声", 2); });
         startSoundSearch("掌声", 1);
-        EXPECT_EQ(messages_, std::vector<std::string>{kSearchRunningQuestion});
+        EXPECT_EQ(dialogs_->messages, std::vector<std::string>{kSearchRunningQuestion});
         EXPECT_EQ(resultList().getItemCount(), 24);
         EXPECT_EQ(resultList().getCellText(1, 2), row.firstTitle);
         EXPECT_EQ(readSetting("sousuoci", "shi"), row.storedWord);
@@ -274,7 +247,7 @@ TEST_F(SearchScreenTest, SearchBoxClearsOnFocusAndSearchesOnEnter) {
     onSearchBoxFocus(box.getIndex());
     EXPECT_EQ(box.caption(), "");
     onSearchBoxKey(box.getIndex(), kEnter);
-    EXPECT_EQ(messages_, std::vector<std::string>{kEmptyWordMessage});
+    EXPECT_EQ(dialogs_->messages, std::vector<std::string>{kEmptyWordMessage});
 
     box.caption("ab12");
     onSearchBoxKey(box.getIndex(), 'A');
@@ -302,7 +275,7 @@ TEST_F(SearchScreenTest, OtherPanelElementsFoldAndOpen) {
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], "http://" + startupConfig().helpSiteUrl) << "the scheme the help site lacks";
     EXPECT_NE(opened[1].find("uin=" + startupConfig().makerContact), std::string::npos) << opened[1];
-    EXPECT_EQ(messages_, std::vector<std::string>{});
+    EXPECT_EQ(dialogs_->messages, std::vector<std::string>{});
 }
 
 // A result of one page has one page, whatever the search before it had: the combo, the
@@ -316,9 +289,9 @@ TEST_F(SearchScreenTest, AOnePageResultHasOnePage) {
     EXPECT_EQ(comboItems(), std::vector<std::string>{"1"});
     EXPECT_EQ(readSetting("zszs", "zhi"), "1");
     EXPECT_TRUE(status().starts_with("恭喜你!共找到与★笑声★相关音效24个      共计1个分页")) << status();
-    messages_.clear();
+    dialogs_->messages.clear();
     clickElement(g().mainButtons[16]);
-    EXPECT_EQ(messages_, std::vector<std::string>{kLastPageMessage});
+    EXPECT_EQ(dialogs_->messages, std::vector<std::string>{kLastPageMessage});
 }
 
 // A click on a category row shows that category's sounds on the board at once.
@@ -340,13 +313,13 @@ TEST_F(SearchScreenTest, CategoryClickShowsTheClickedCategory) {
 // the worker, still reading, is left to finish on its own.
 TEST_F(SearchScreenTest, AQuitDuringTheWaitShowsNothing) {
     site_.misbehave("/query.aspx", SoundSite::Misbehaviour::StallMidBody);
-    soon([] { PostQuitMessage(0); });
+    dialogs_->soon([] { PostQuitMessage(0); });
     startSoundSearch("掌声", 1);
     MSG quit;
     EXPECT_TRUE(PeekMessage(&quit, Hwnd(), WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit is kept for the loop";
     EXPECT_EQ(status(), kSearchingStatus) << "no outcome is read from a page still being written";
     EXPECT_EQ(resultList().getItemCount(), 0);
-    EXPECT_EQ(messages_, std::vector<std::string>{});
+    EXPECT_EQ(dialogs_->messages, std::vector<std::string>{});
     EXPECT_EQ(readSetting("zsm", "zhi"), "");
 }
 

@@ -1,4 +1,4 @@
-#include "app/online/SearchScreen.h"
+#include "app/screens/SearchScreen.h"
 
 #include <algorithm>
 #include <array>
@@ -9,6 +9,7 @@
 #include "app/online/SoundSearch.h"
 #include "app/screens/AppAssets.h"
 #include "app/screens/AppLook.h"
+#include "app/screens/LinksWindow.h"
 #include "app/screens/ListRows.h"
 #include "app/screens/LocalPage.h"
 #include "app/screens/MainStartup.h"
@@ -156,14 +157,7 @@ void showCategoryOfClickedRow() {
     showCategorySounds(row);
 }
 
-// The site's address may come without a scheme; the browser is only handed web addresses.
-void openWebAddress(const std::string& address) {
-    platform::openAddress(platform::isWebAddress(address) ? address : "http://" + address);
-}
-
-std::string feedbackAddress() {
-    return "https://chat.sonivex.example/msgrd?v=3&uin=" + startupConfig().makerContact + "&site=qq&menu=yes";
-}
+void openWebAddress(const std::string& address) { platform::openAddress(webAddressOf(address)); }
 
 void markPageButtons(ButtonElement* current, const std::string& indexText) {
     AppGlobals& g = globals();
@@ -213,11 +207,11 @@ void onSearchPanelClick(int elementIndex) {
     auto is = [&](const ComponentBase& element) { return element.isCreated() && element.getIndex() == elementIndex; };
     auto isButton = [&](std::size_t n) { return is(g.mainButtons[n]); };
 
-    if (isButton(kFeedbackButton)) return openWebAddress(feedbackAddress());
+    if (isButton(kFeedbackButton)) return openWebAddress(makerChatAddress());
     if (isButton(kSearchButton)) return searchFromBox();
     if (isButton(kFoldButton)) return showCategoryList(!categoryListUnfolded());
     if (isButton(kFolderButton)) return chooseSoundFolder();
-    if (isButton(kLinksButton)) return;  // the links window is not built yet
+    if (isButton(kLinksButton)) return openLinksWindow();
     if (is(g.mainPictures[kHelpPicture])) return openWebAddress(startupConfig().helpSiteUrl);
     if (isButton(kPreviousButton)) return stepPage(-1);
     for (std::size_t k = 0; k < kPageButtons.size(); ++k) {

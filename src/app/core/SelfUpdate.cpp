@@ -1,0 +1,244 @@
+#include "app/core/SelfUpdate.h"
+
+#include <cstdlib>
+
+#include "base/TextUtils.h"
+#include "platform/kernel/filehandle.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/paths.h"
+#include "platform/kernel/process.h"
+#include "platform/shell/launch.h"
+
+namespace sonivex {
+
+namespace {
+
+// The ELF identification and header fields the check reads.
+constexpr std::size_t kElfClassByte = 4, kElfDataByte = 5, kElfTypeAt = 16, kElfMachineAt = 18;
+constexpr unsigned char kElfClass32 = 1, kElfClass64 = 2;
+constexpr unsigned char kElfLittleEndian = 1, kElfBigEndian = 2;
+constexpr int kElfTypeExecutable = 2, kElfTypeShared = 3;
+
+constexpr unsigned char ownElfClass() { return sizeof(void*) == 8 ? kElfClass64 : kElfClass32; }
+
+unsigned char ownByteOrder() {
+    const std::uint16_t probe = 1;
+    return *reinterpret_cast<const unsigned char*>(&probe) == 1 ? kElfLittleEndian : kElfBigEndian;
+}
+
+constexpr int ownMachine() {
+#if defined(__x86_64__)
+    return 62;
+#elif defined(__aarch64__)
+    return 183;
+#elif defined(__i386__)
+    return 3;
+#elif defined(__arm__)
+    return 40;
+#elif defined(__riscv)
+    return 243;
+#else
+    return -1;
+#endif
+}
+
+int halfWordAt(std::string_view head, std::size_t at, unsigned char order) {
+    const auto lo = static_cast<unsigned char>(head[order == kElfLittleEndian ? at : at + 1]);
+    const auto hi = static_cast<unsigned char>(head[order == kElfLittleEndian ? at + 1 : at]);
+    return lo | (hi << 8);
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t start = platform::fileNameStart(path);
+    return start == 0 ? std::string(".") : path.substr(0, start - 1);
+}
+
+HelperResult failed(std::string why) {
+    HelperResult result;
+    result.failure = std::move(why);
+    return result;
+}
+
+class SystemHelper final : public UpdateHelperSystem {
+public:
+    bool waitForProcessEnd(int processId, int timeoutMs) override {
+        return platform::waitForProcessEnd(processId, timeoutMs);
+    }
+    std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes) override {
+        auto file = platform::File::open(path, platform::GENERIC_READ, platform::FILE_SHARE_READ, platform::OPEN_EXISTING);
+        if (!file) return std::nullopt;
+        return file->read(maxBytes);
+    }
+    bool stageExecutable(const std::string& from, const std::string& to) override {
+        return platform::copyFile(from, to, false) && platform::makeOwnerExecutable(to);
+    }
+    bool keepUnderName(const std::string& existing, const std::string& second) override {
+        return platform::linkFile(existing, second);
+    }
+    bool replace(const std::string& from, const std::string& to) override { return platform::renameOver(from, to); }
+    bool start(const std::string& program, const std::vector<std::string>& args) override {
+        return platform::startProgram(program, args);
+    }
+    bool remove(const std::string& path) override { return platform::deleteFile(path); }
+};
+
+}  // namespace
+
+std::string updateBatchText(std::string_view exeName) {
+    const std::string exe(exeName);
+    return "@echo off\r\nTaskkill /f /im " + exe + "\r\nDel " + exe + "\r\nren " + std::string(kUpdateTempName) + " " +
+           exe + "\r\nstart " + exe + "\r\nDel %0\r\nExit";
+}
+
+std::string executableFileName(std::string_view path) { return fileNameFromPath(path, true); }
+
+ImageCheck checkExecutableImage(std::string_view head) {
+    if (head.size() < kImageHeadBytes || head.substr(0, 4) != "\x7F" "ELF") return ImageCheck::NotElf;
+    if (static_cast<unsigned char>(head[kElfClassByte]) != ownElfClass()) return ImageCheck::OtherClass;
+    const auto order = static_cast<unsigned char>(head[kElfDataByte]);
+    if (order != ownByteOrder()) return ImageCheck::OtherByteOrder;
+    if (halfWordAt(head, kElfMachineAt, order) != ownMachine()) return ImageCheck::OtherMachine;
+    const int type = halfWordAt(head, kElfTypeAt, order);
+    if (type != kElfTypeExecutable && type != kElfTypeShared) return ImageCheck::NotProgram;
+    return ImageCheck::Executable;
+}
+
+std::string trimmedAddress(std::string_view address) {
+    constexpr std::string_view kBlanks = " \t\r\n";
+    const std::size_t first = address.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return {};
+    return std::string(address.substr(first, address.find_last_not_of(kBlanks) - first + 1));
+}
+
+void setUpdateTransferOptions(platform::net::TransferOptions& options, std::string_view address,
+                              std::string_view runDirectory, platform::net::TransferEventRoutine routine) {
+    options.flags = platform::net::kTransferDownloadFlag;
+    options.address = trimmedAddress(address);
+    options.stopWaitMs = 1000;
+    options.connections = 5;
+    options.localPath = std::string(runDirectory) + "\\" + std::string(kUpdateTempName);
+    options.connectTimeoutMs = 5000;
+    options.sendTimeoutMs = 5000;
+    options.receiveTimeoutMs = 10000;
+    options.receiveBlock = 10240;
+    options.eventRoutine = std::move(routine);
+}
+
+std::string addressRefusal(std::string_view address) {
+    const std::string trimmed = trimmedAddress(address);
+    std::string scheme = trimmed.substr(0, 8);
+    for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (trimmed.size() > 8 && scheme == "https://") return {};
+    return "更新失败:地址不是https安全地址";
+}
+
+std::string downloadRefusal(const platform::net::TransferResult& result, std::string_view fileHead) {
+    using platform::net::TransferFailure;
+    using platform::net::TransferOutcome;
+    if (result.outcome == TransferOutcome::Failed) {
+        switch (result.failure) {
+        case TransferFailure::Connect:
+            return "更新失败:无法连接服务器";
+        case TransferFailure::Certificate:
+            return "更新失败:服务器证书不可信";
+        case TransferFailure::TimedOut:
+            return "更新失败:服务器无响应";
+        default:
+            return "更新失败:下载中断";
+        }
+    }
+    if (result.outcome == TransferOutcome::NoFile) return "更新失败:无法写入文件";
+    if (result.outcome != TransferOutcome::Done) return "更新失败:下载未完成";
+    if (result.statusCode < 200 || result.statusCode > 299)
+        return "更新失败:服务器返回" + std::to_string(result.statusCode);
+    if (result.announced < 0 || result.received != result.announced)
+        return "更新失败:文件不完整(" + std::to_string(result.received) + "/" +
+               (result.announced < 0 ? std::string("?") : std::to_string(result.announced)) + "字节)";
+    switch (checkExecutableImage(fileHead)) {
+    case ImageCheck::Executable:
+        return {};
+    case ImageCheck::NotElf:
+    case ImageCheck::NotProgram:
+        return "更新失败:下载的文件不是程序";
+    default:
+        return "更新失败:下载的程序不适用于本机";
+    }
+}
+
+std::vector<std::string> helperArguments(const HelperRequest& request) {
+    return {std::string(kUpdateHelperFlag), request.batchPath, std::to_string(request.oldProcessId)};
+}
+
+std::optional<HelperRequest> parseHelperArguments(const std::vector<std::string>& args) {
+    if (args.size() != 3 || args[0] != kUpdateHelperFlag || args[1].empty()) return std::nullopt;
+    const std::string& id = args[2];
+    if (id.empty() || id.size() > 9 || id.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    HelperRequest request{args[1], std::atoi(id.c_str())};
+    if (request.oldProcessId <= 0) return std::nullopt;
+    return request;
+}
+
+namespace {
+
+// The steps after the old program has ended; the result says what stopped them.
+HelperResult replaceExecutable(const HelperRequest& request, const std::string& executable,
+                               UpdateHelperSystem& system) {
+    const std::string folder = folderOf(request.batchPath);
+    const std::string downloaded = folder + "/" + std::string(kUpdateTempName);
+    const std::string expected = updateBatchText(executableFileName(executable));
+    // The batch must be the one this program writes for itself: a longer file is read
+    // one byte too far, so no tail goes unseen.
+    const auto batch = system.readFile(request.batchPath, expected.size() + 1);
+    if (!batch || *batch != expected) return failed("the batch file is not this program's update batch");
+    const auto head = system.readFile(downloaded, kImageHeadBytes);
+    if (!head || checkExecutableImage(*head) != ImageCheck::Executable)
+        return failed("the downloaded file is not a program of this machine");
+
+    const std::string staged = executable + std::string(kStagedSuffix);
+    const std::string kept = executable + std::string(kKeptSuffix);
+    if (!system.stageExecutable(downloaded, staged)) {
+        system.remove(staged);
+        return failed("the new program could not be put beside the old one");
+    }
+    system.remove(kept);
+    if (!system.keepUnderName(executable, kept)) {
+        system.remove(staged);
+        return failed("the old program could not be kept");
+    }
+    if (!system.replace(staged, executable)) {
+        system.remove(staged);
+        system.remove(kept);
+        return failed("the new program could not take the old one's name");
+    }
+    HelperResult result;
+    result.replaced = true;
+    if (!system.start(executable, {})) {
+        result.replaced = !system.replace(kept, executable);
+        result.failure = "the new program could not be started";
+        return result;
+    }
+    result.started = true;
+    system.remove(kept);
+    system.remove(downloaded);
+    system.remove(request.batchPath);
+    return result;
+}
+
+}  // namespace
+
+HelperResult carryOutUpdate(const HelperRequest& request, const std::string& executable, UpdateHelperSystem& system) {
+    if (!system.waitForProcessEnd(request.oldProcessId, kOldProcessWaitMs))
+        return failed("the old program did not end");
+    HelperResult result = replaceExecutable(request, executable, system);
+    // The old program has ended: when the update stops, it is started again, so that the
+    // user is not left without it.
+    if (!result.started && !result.replaced) result.restartedOld = system.start(executable, {});
+    return result;
+}
+
+UpdateHelperSystem& systemUpdateHelper() {
+    static SystemHelper helper;
+    return helper;
+}
+
+}  // namespace sonivex

@@ -1,0 +1,119 @@
+// The self-update without its window: the batch file's text, the options of the download,
+// the checks a downloaded file must pass before it may replace the program, and the steps
+// of the helper that replaces it.
+//
+// The downloaded file lands in the run directory as "KORVEL5.exe.tmp", and "5update.bat"
+// is written beside it as the program has always written it. The batch is not run by a
+// shell: the program starts itself again with kUpdateHelperFlag, the batch's path and its
+// own process id, and that helper carries the batch out. It waits for the old process by
+// its id (never ending processes by name), checks that the batch is the text this program
+// writes for its own executable, checks the new file again, puts it beside the
+// executable and renames it over it in one step, keeping the old executable under a second
+// name until the new one has started, and starts it with an argument vector.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/net/FileDownload.h"
+
+namespace sonivex {
+
+inline constexpr std::string_view kUpdateTempName = "KORVEL5.exe.tmp";
+inline constexpr std::string_view kUpdateBatchName = "5update.bat";
+inline constexpr std::string_view kUpdateHelperFlag = "--carry-out-update";
+// How long the helper waits for the old process to end before it gives up.
+inline constexpr int kOldProcessWaitMs = 30000;
+// The suffixes of the new file staged beside the executable and of the old one kept.
+inline constexpr std::string_view kStagedSuffix = ".update-new";
+inline constexpr std::string_view kKeptSuffix = ".update-old";
+
+// "@echo off\r\nTaskkill /f /im " + exe + "\r\nDel " + exe + ... + "\r\nExit": the batch for
+// an executable of that file name (name only, no folder).
+std::string updateBatchText(std::string_view exeName);
+// The executable's file name as the batch names it: everything after the path's last "/"
+// or "\", its extension kept.
+std::string executableFileName(std::string_view path);
+
+// ---- Is it a program of this machine? ----------------------------------------------------
+
+// How many leading bytes the check reads.
+inline constexpr std::size_t kImageHeadBytes = 20;
+
+enum class ImageCheck {
+    Executable,      // ELF, this class, byte order and machine, an executable or shared object
+    NotElf,          // no ELF signature (an HTML page, a Windows program, too short)
+    OtherClass,      // 32-bit on a 64-bit build or the reverse
+    OtherByteOrder,
+    OtherMachine,
+    NotProgram,      // an object file or core dump
+};
+ImageCheck checkExecutableImage(std::string_view head);
+
+// ---- The download ----------------------------------------------------------------------------
+
+// The options the update stores into the record before it adds the task: flags 4096, the
+// address without blanks at both ends, the local file runDirectory + "\KORVEL5.exe.tmp",
+// connections 5, time-outs 5000, 5000 and 10000, stop wait 1000, receive block 10240 and
+// the event routine; every other field keeps its value.
+void setUpdateTransferOptions(platform::net::TransferOptions& options, std::string_view address,
+                              std::string_view runDirectory, platform::net::TransferEventRoutine routine);
+
+// The address without blanks at both ends.
+std::string trimmedAddress(std::string_view address);
+
+// Why an update address is refused (GBK, for the user): only https addresses are
+// fetched, since the certificate check is what vouches for the file. Empty when accepted.
+std::string addressRefusal(std::string_view address);
+// Why a finished download may not replace the program (GBK, for the user), from how the
+// transfer ended and the file's first bytes; empty when it may.
+std::string downloadRefusal(const platform::net::TransferResult& result, std::string_view fileHead);
+
+// ---- The helper ----------------------------------------------------------------------------
+
+struct HelperRequest {
+    std::string batchPath;  // GBK
+    int oldProcessId = 0;
+};
+// The arguments the helper is started with (after the program's path).
+std::vector<std::string> helperArguments(const HelperRequest& request);
+// The request when the arguments (without the program's path) ask for the helper.
+std::optional<HelperRequest> parseHelperArguments(const std::vector<std::string>& args);
+
+// What the helper's steps need of the system; tests give one that records.
+class UpdateHelperSystem {
+public:
+    virtual ~UpdateHelperSystem() = default;
+    virtual bool waitForProcessEnd(int processId, int timeoutMs) = 0;
+    // At most maxBytes of the file; nothing when it cannot be read.
+    virtual std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes) = 0;
+    // Copies the file to a new name, executable by its owner.
+    virtual bool stageExecutable(const std::string& from, const std::string& to) = 0;
+    // A second name for an existing file (a hard link), the file itself untouched.
+    virtual bool keepUnderName(const std::string& existing, const std::string& second) = 0;
+    // Renames over the target in one step.
+    virtual bool replace(const std::string& from, const std::string& to) = 0;
+    virtual bool start(const std::string& program, const std::vector<std::string>& args) = 0;
+    virtual bool remove(const std::string& path) = 0;
+};
+
+struct HelperResult {
+    bool replaced = false;  // the executable is the new program
+    bool started = false;   // and it was started
+    bool restartedOld = false;  // the update stopped and the old program was started again
+    std::string failure;    // what stopped the update, empty when it went through
+};
+
+// Carries out the batch for the executable at that path (GBK), once the old process has
+// ended. Whatever fails before the rename leaves the executable untouched; a new program
+// that cannot be started is replaced by the old one again; and whenever the update stops,
+// the old program is started again.
+HelperResult carryOutUpdate(const HelperRequest& request, const std::string& executable, UpdateHelperSystem& system);
+
+// The system's own steps (platform calls).
+UpdateHelperSystem& systemUpdateHelper();
+
+}  // namespace sonivex

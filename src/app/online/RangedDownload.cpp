@@ -1,0 +1,270 @@
+#include "app/online/RangedDownload.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <optional>
+#include <strings.h>
+#include <thread>  // the steady clock: <chrono> itself does not compile for GBK program text
+
+#include "base/Threads.h"
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/filehandle.h"
+#include "platform/kernel/files.h"
+#include "platform/net/HttpRequest.h"
+
+namespace sonivex {
+
+struct RangedDownload::Shared {
+    std::string address;
+    DownloadPaths paths;
+    DownloadLimits limits;
+    std::int64_t resumeOffset = 0;
+    std::atomic<std::int64_t> held{0};
+    std::atomic<std::int64_t> total{0};
+    std::atomic<DownloadEnd> end{DownloadEnd::Running};
+    std::atomic<bool> stopAsked{false};
+    std::atomic<std::int64_t> lastByteMs{0};  // on the steady clock
+    platform::Hthread thread{};
+};
+
+namespace {
+
+std::int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+constexpr std::u16string_view kRefusedInNames = u"\\/:*?\"<>|";
+constexpr std::u16string_view kDeviceNames[] = {u"CON",  u"PRN",  u"AUX",  u"NUL",  u"COM1", u"COM2", u"COM3", u"COM4",
+                                                u"COM5", u"COM6", u"COM7", u"COM8", u"COM9", u"LPT1", u"LPT2", u"LPT3",
+                                                u"LPT4", u"LPT5", u"LPT6", u"LPT7", u"LPT8", u"LPT9"};
+constexpr int kMaxNameTries = 99;
+
+void trimDotsAndBlanks(std::u16string& name) {
+    const auto trimmed = [](char16_t c) { return c == u'.' || c == u' '; };
+    while (!name.empty() && trimmed(name.back())) name.pop_back();
+    const auto first = std::find_if_not(name.begin(), name.end(), trimmed);
+    name.erase(name.begin(), first);
+}
+
+bool isDeviceName(std::u16string_view name) {
+    std::u16string base(name.substr(0, name.find(u'.')));
+    for (char16_t& c : base) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
+    return std::find(std::begin(kDeviceNames), std::end(kDeviceNames), base) != std::end(kDeviceNames);
+}
+
+// ---- Reading the answer ---------------------------------------------------------------------
+
+// The value of the header in the block (case-insensitive name), nothing when absent.
+std::optional<std::string> headerValue(std::string_view block, std::string_view name) {
+    std::size_t at = block.find("\r\n");
+    while (at != std::string_view::npos && at + 2 < block.size()) {
+        const std::size_t end = block.find("\r\n", at + 2);
+        const std::string_view line = block.substr(at + 2, end - at - 2);
+        if (line.size() > name.size() && line[name.size()] == ':' &&
+            strncasecmp(line.data(), name.data(), name.size()) == 0) {
+            std::string_view value = line.substr(name.size() + 1);
+            while (value.starts_with(' ')) value.remove_prefix(1);
+            return std::string(value);
+        }
+        at = end;
+    }
+    return std::nullopt;
+}
+
+int statusCodeOf(std::string_view block) {
+    return std::atoi(platform::net::statusTextOf(block.substr(0, block.find("\r\n"))).c_str());
+}
+
+// A decimal number, or -1 when the text is none.
+std::int64_t decimalOf(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 18) return -1;
+    return std::strtoll(text.c_str(), nullptr, 10);
+}
+
+// What the answer's head says about the file, decided once at the first byte of the body.
+struct Answer {
+    bool usable = false;
+    bool appends = false;        // 206 from the offset: the temporary file goes on
+    std::int64_t total = -1;     // the whole file's length, -1 when the answer does not say
+};
+
+Answer readAnswer(std::string_view headers, std::int64_t offset) {
+    Answer answer;
+    const int code = statusCodeOf(headers);
+    const std::int64_t length = decimalOf(headerValue(headers, "Content-Length").value_or(""));
+    if (code == 206) {
+        // "bytes FIRST-LAST/TOTAL": only the rest of this very file is taken.
+        const std::string range = headerValue(headers, "Content-Range").value_or("");
+        const std::size_t dash = range.find('-'), slash = range.find('/');
+        if (!range.starts_with("bytes ") || dash == std::string::npos || slash == std::string::npos) return answer;
+        if (decimalOf(range.substr(6, dash - 6)) != offset) return answer;
+        const std::int64_t total = decimalOf(range.substr(slash + 1));
+        answer.total = total >= 0 ? total : (length >= 0 ? offset + length : -1);
+        answer.appends = true;
+        answer.usable = true;
+        return answer;
+    }
+    if (code < 200 || code > 299) return answer;
+    answer.total = length;
+    answer.usable = true;
+    return answer;
+}
+
+// ---- The worker --------------------------------------------------------------------------------
+
+struct Transfer {
+    RangedDownload::Shared& shared;
+    std::optional<platform::File> file;
+    std::optional<Answer> answer;
+    bool refused = false;
+
+    bool open(std::string_view headers) {
+        answer = readAnswer(headers, shared.resumeOffset);
+        if (!answer->usable) return false;
+        const std::string temp = shared.paths.temp();
+        file = platform::File::open(temp, platform::GENERIC_WRITE, platform::FILE_SHARE_READ,
+                                    answer->appends ? platform::OPEN_ALWAYS : platform::CREATE_ALWAYS);
+        if (!file) return false;
+        const std::int64_t start = answer->appends ? shared.resumeOffset : 0;
+        if (file->size().value_or(-1) != start || !file->seek(start)) return false;
+        shared.held = start;
+        if (answer->total > 0) shared.total = answer->total;
+        return platform::writeWholeFile(shared.paths.addressNote(), shared.address);
+    }
+
+    bool take(std::string_view headers, std::string_view bytes) {
+        if (!answer && !open(headers)) {
+            refused = true;
+            return false;
+        }
+        const std::int64_t held = shared.held + static_cast<std::int64_t>(bytes.size());
+        // More than the answer announced is not this file.
+        if ((answer->total >= 0 && held > answer->total) || held > shared.limits.maxBytes) {
+            refused = true;
+            return false;
+        }
+        if (!file->write(bytes)) {
+            refused = true;
+            return false;
+        }
+        shared.held = held;
+        shared.lastByteMs = steadyMs();
+        return true;
+    }
+};
+
+bool stopWanted(const RangedDownload::Shared& shared) { return shared.stopAsked || threadCancelled(); }
+
+void discard(const DownloadPaths& paths) {
+    platform::deleteFile(paths.temp());
+    platform::deleteFile(paths.addressNote());
+}
+
+DownloadEnd runTransfer(RangedDownload::Shared& shared) {
+    platform::net::HttpRequest request;
+    request.address = shared.address;
+    request.headers = downloadHeaderLines(shared.resumeOffset);
+    request.timeoutMs = shared.limits.stallMs;
+    request.totalTimeoutMs = shared.limits.totalMs;
+    request.maxBodyBytes = static_cast<std::size_t>(shared.limits.maxBytes);
+    Transfer transfer{shared, std::nullopt, std::nullopt};
+    request.bodySink = [&transfer](std::string_view headers, std::string_view bytes) {
+        return !stopWanted(transfer.shared) && transfer.take(headers, bytes);
+    };
+    // curl's own stall check averages over seconds; this one ends a silent transfer on time.
+    shared.lastByteMs = steadyMs();
+    request.cancelled = [&shared] {
+        return stopWanted(shared) || steadyMs() - shared.lastByteMs >= shared.limits.stallMs;
+    };
+    const platform::net::HttpResponse response = platform::net::performRequest(request);
+    if (transfer.file) transfer.file->close();
+
+    if (stopWanted(shared) && !transfer.refused) return DownloadEnd::Stopped;
+    const bool whole = response.outcome == platform::net::HttpOutcome::Done && transfer.answer && !transfer.refused &&
+                       shared.held > 0 && (transfer.answer->total < 0 || shared.held == transfer.answer->total);
+    if (!whole || !platform::moveFile(shared.paths.temp(), shared.paths.target())) {
+        discard(shared.paths);
+        return DownloadEnd::Failed;
+    }
+    platform::deleteFile(shared.paths.addressNote());
+    shared.total = shared.held.load();
+    return DownloadEnd::Complete;
+}
+
+// What an earlier transfer left for this address: the temporary file's length when its note
+// names the same address, else 0 (and whatever was left goes).
+std::int64_t leftOver(const DownloadPaths& paths, const std::string& address) {
+    const std::optional<std::string> note = platform::readWholeFile(paths.addressNote());
+    const std::optional<std::int64_t> size = platform::fileSize(paths.temp());
+    if (note && *note == address && size && *size > 0) return *size;
+    discard(paths);
+    return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> downloadHeaderLines(std::int64_t resumeOffset) {
+    std::vector<std::string> lines{std::string(kDownloadUserAgent)};
+    if (resumeOffset > 0) lines.push_back("Range:bytes=" + std::to_string(resumeOffset) + "-");
+    return lines;
+}
+
+std::string safeSoundFileStem(std::string_view title) {
+    std::u16string name;
+    for (char16_t c : platform::gbkToUtf16(title)) {
+        const bool refused = c < 0x20 || c == 0x7F || c == 0xFFFD || kRefusedInNames.find(c) != std::u16string_view::npos;
+        name += refused ? u'_' : c;
+    }
+    trimDotsAndBlanks(name);
+    if (name.size() > kMaxSoundStemChars) name.resize(kMaxSoundStemChars);
+    trimDotsAndBlanks(name);
+    if (name.empty()) return "音效";
+    if (isDeviceName(name)) name.insert(name.begin(), u'_');
+    return platform::utf16ToGbk(name);
+}
+
+std::string freeSoundFileName(std::string_view folder, std::string_view stem) {
+    for (int n = 1; n <= kMaxNameTries; ++n) {
+        std::string name(stem);
+        if (n > 1) name += "(" + std::to_string(n) + ")";
+        name += ".MP3";
+        if (!platform::pathExists(std::string(folder) + name)) return name;
+    }
+    return {};
+}
+
+RangedDownload::RangedDownload() : shared_(std::make_shared<Shared>()) {}
+
+RangedDownload::~RangedDownload() { stop(); }
+
+bool RangedDownload::start(std::string address, const DownloadPaths& paths, DownloadLimits limits) {
+    shared_->address = std::move(address);
+    shared_->paths = paths;
+    shared_->limits = limits;
+    shared_->resumeOffset = leftOver(paths, shared_->address);
+    shared_->held = shared_->resumeOffset;
+    // The worker holds the state too: a download dropped by its owner stops at its next
+    // block and ends without touching freed memory.
+    std::shared_ptr<Shared> shared = shared_;
+    shared_->thread = startThread(
+        [shared](std::intptr_t) -> std::intptr_t {
+            shared->end = runTransfer(*shared);
+            return 0;
+        },
+        0);
+    if (shared_->thread == platform::Hthread{}) shared_->end = DownloadEnd::Failed;
+    return shared_->thread != platform::Hthread{};
+}
+
+const DownloadPaths& RangedDownload::paths() const { return shared_->paths; }
+std::int64_t RangedDownload::resumeOffset() const { return shared_->resumeOffset; }
+std::int64_t RangedDownload::heldBytes() const { return shared_->held; }
+std::int64_t RangedDownload::expectedTotal() const { return shared_->total; }
+platform::Hthread RangedDownload::thread() const { return shared_->thread; }
+bool RangedDownload::ended() const { return shared_->end != DownloadEnd::Running; }
+DownloadEnd RangedDownload::end() const { return shared_->end; }
+void RangedDownload::stop() { shared_->stopAsked = true; }
+
+}  // namespace sonivex

@@ -1,0 +1,106 @@
+// One sound file fetched over HTTP into the sound folder, on a worker, without touching an
+// element: the main thread starts it and reads its progress (atomics) while it waits.
+//
+// The body goes into a temporary file beside the target ("鼓声.MP3.tmp") and the finished
+// file is moved into place only when it is whole: a 2xx answer whose body arrived to its
+// end and to its announced length. Anything else (an error status, a body cut short, a
+// server that sends more than it said) removes the temporary file, so the folder never
+// holds half a sound. A transfer cut off by the program's end leaves the temporary file
+// with a note of the address it came from ("鼓声.MP3.tmp.src"); the next download of the
+// same address to the same name asks for the rest with a range request and appends it
+// only when the server answers 206 from exactly that offset. A whole-file answer starts
+// the file again; another address never continues it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace sonivex {
+
+inline constexpr std::string_view kDownloadUserAgent =
+    "User-Agent:Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1; .NET CLR 2.0.50727; .NET CLR 3.0.04506.648; "
+    ".NET CLR 3.5.21022)";
+// The progress cell counts in units of this many bytes.
+inline constexpr std::int64_t kProgressUnitBytes = 10000;
+
+// The request's header lines: the agent, then "Range:bytes=<offset>-" when resuming.
+std::vector<std::string> downloadHeaderLines(std::int64_t resumeOffset);
+
+// ---- Where a download goes ----------------------------------------------------------------
+
+// A site title as one file name (without extension) that stays inside its folder on every
+// system: separators, ":", the other characters Windows refuses and control characters
+// become "_", leading and trailing dots and blanks go, a device name (CON, NUL, COM1 ...)
+// gets a "_" in front, and at most kMaxSoundStemChars characters are kept. A title left
+// with nothing gives "音效".
+inline constexpr std::size_t kMaxSoundStemChars = 64;
+std::string safeSoundFileStem(std::string_view title);
+
+// stem + ".MP3", or the first of stem + "(2).MP3" .. "(99).MP3" that the folder (ending in
+// a separator) holds no file of: a file already there is never replaced. "" when all are
+// taken.
+std::string freeSoundFileName(std::string_view folder, std::string_view stem);
+
+// The files of a download: the target and the two the transfer keeps beside it.
+struct DownloadPaths {
+    std::string dir;       // ends in a separator
+    std::string fileName;  // of the target
+
+    std::string target() const { return dir + fileName; }
+    std::string tempName() const { return fileName + ".tmp"; }
+    std::string temp() const { return dir + tempName(); }
+    std::string addressNote() const { return temp() + ".src"; }
+};
+
+// ---- The transfer -----------------------------------------------------------------------------
+
+enum class DownloadEnd {
+    Running,
+    Complete,  // the whole file is at the target
+    Failed,    // nothing new is at the target and no temporary file is left
+    Stopped,   // asked to stop (the program ends): the temporary file stays for a resume
+};
+
+struct DownloadLimits {
+    long stallMs = 30000;                    // the longest wait for a byte
+    long totalMs = 30L * 60 * 1000;          // the whole transfer
+    std::int64_t maxBytes = 256LL << 20;     // the largest file taken
+};
+
+class RangedDownload {
+public:
+    RangedDownload();
+    ~RangedDownload();
+    RangedDownload(const RangedDownload&) = delete;
+    RangedDownload& operator=(const RangedDownload&) = delete;
+
+    // Measures what an earlier transfer left for this address and starts the worker. False
+    // (and ended, Failed) when no worker could start.
+    bool start(std::string address, const DownloadPaths& paths, DownloadLimits limits = {});
+
+    const DownloadPaths& paths() const;
+    // Bytes the temporary file held when the transfer started (0 when there was nothing to
+    // continue).
+    std::int64_t resumeOffset() const;
+    // Bytes the file holds now; written by the worker.
+    std::int64_t heldBytes() const;
+    // The whole file's length once the answer told it, else 0.
+    std::int64_t expectedTotal() const;
+    platform::Hthread thread() const;
+    bool ended() const;
+    DownloadEnd end() const;
+    // Asks the worker to stop at its next block; it ends Stopped.
+    void stop();
+
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace sonivex

@@ -1,0 +1,22 @@
+// The about section: the lower part of the settings panel (SettingsPage.h), the program's
+// emblem, its title, ten lines about it and three links that open their own addresses.
+// Its texts are formed once, from the start-up values.
+#pragma once
+
+#include <string>
+
+namespace sonivex {
+
+// The author's contact number shown in the chat link's text.
+inline constexpr const char* kAuthorContact = "80061376";
+
+// The title line, the version line and the author line as the section shows them.
+std::string aboutTitleText();
+std::string aboutVersionText();
+std::string aboutAuthorText();
+std::string aboutContactLinkText();
+
+// The section's elements on settingsPanels[1], below the settings.
+void buildAboutSection();
+
+}  // namespace sonivex

@@ -1,0 +1,167 @@
+#include "app/screens/ResultActions.h"
+
+#include "app/globals/AppGlobals.h"
+#include "app/screens/AppAssets.h"
+#include "app/screens/DropsTrayTimers.h"
+#include "app/screens/ListRows.h"
+#include "app/screens/SoundDownload.h"
+#include "app/screens/SoundPlayback.h"
+#include "app/screens/SoundStore.h"
+#include "platform/net/Address.h"
+#include "platform/win/Callables.h"
+
+namespace sonivex {
+
+using namespace platform;
+
+namespace {
+
+constexpr int kPlayButton = 1;
+constexpr int kEditButton = 2;
+constexpr int kCollectButton = 3;
+constexpr int kImageButtonKind = 2;
+
+ListViewElement& results() { return globals().soundLists[1]; }
+
+bool isResultRow(int row) { return results().isCreated() && row >= 1 && row <= results().getItemCount(); }
+
+// Which row's progress cell the preview has looked at, whether it may move it, and what it
+// last left there: a cell that shows anything else has been written by a download since.
+struct PreviewCell {
+    int row = 0;
+    bool held = false;
+    int maximum = 0;
+    int position = 0;
+};
+PreviewCell& previewCell() {
+    static PreviewCell cell;
+    return cell;
+}
+
+// A row whose download runs, or whose sound was collected, shows the download in its cell.
+bool downloading(int row) {
+    const ProgramValues& v = globals().values;
+    return (v.downloadBusy == 1 && v.downloadRow == row) || downloadOwnsProgressCell(row);
+}
+
+// Does the cell still show what the preview left there?
+bool cellAsLeft(const PreviewCell& cell) {
+    return results().getProgressMaximum(cell.row, kResultProgressColumn) == cell.maximum &&
+           results().getProgressPosition(cell.row, kResultProgressColumn) == cell.position;
+}
+
+void setPlayButtonImages(int row, const std::string& normal, const std::string& hover) {
+    results().setCellButtonImages(kResultButtonColumn, row, kPlayButton, kImageButtonKind, normal, hover, normal);
+}
+
+void setPreviewNote(int row, const std::string& note) {
+    CellChange change;
+    change.column = kResultTitleColumn;
+    change.secondText = note;
+    results().setCell(row, change);
+}
+
+void startPreview(int row) {
+    AppGlobals& g = globals();
+    const std::string address = results().getCellText(row, kResultAddressColumn);
+    if (!previewableAddress(address)) return;
+    playThroughEngine(address);
+    setResultPlayTimer(kResultPlayTimerMs);
+    static const std::string stop = appAssetBytes("stop_button.png");
+    if (!stop.empty()) setPlayButtonImages(row, stop, stop);
+    setPreviewNote(row, kPreviewNote);
+    g.values.playingResultRow = row;
+}
+
+// Button 1: whatever plays stops first; a click on the row that plays ends there.
+void previewRow(int row) {
+    AppGlobals& g = globals();
+    const int playing = g.values.playingResultRow;
+    g.playerEngine.close();
+    setLocalPlayTimer(0);
+    setResultPlayTimer(0);
+    ListViewElement& board = g.soundLists[0];
+    if (board.isCreated() && g.values.playingSoundRow >= 1 && g.values.playingSoundRow <= board.getItemCount()) {
+        showIdleTile(g.values.playingSoundRow);
+        board.redraw();
+    }
+    // The local sound is stopped: a click on its tile plays it again.
+    g.values.playingSoundRow = -1;
+    endResultPreview();
+    if (playing != row) startPreview(row);
+}
+
+void editTitle(int row) {
+    static const Routine done = RegisterCallable(
+        [](const std::intptr_t* args, int) -> std::intptr_t {
+            onTitleEditDone(Hwnd(args[0]));
+            return 0;
+        },
+        2);
+    CellEditArgs edit;
+    edit.column = kResultTitleColumn;
+    edit.item = row;
+    edit.focusLossHandler = done;
+    edit.commitOnScroll = 1;
+    edit.backAlpha = 255;
+    edit.borderShown = 1;
+    results().beginCellEdit(edit);
+}
+
+}  // namespace
+
+bool previewableAddress(const std::string& address) { return net::isWebAddress(address); }
+
+void onResultListButton(Hwnd, int, int row, int, int button) {
+    if (!isResultRow(row)) return;
+    switch (button) {
+    case kPlayButton:
+        previewRow(row);
+        break;
+    case kEditButton:
+        editTitle(row);
+        break;
+    case kCollectButton:
+        collectResultRow(row);
+        break;
+    default:
+        break;
+    }
+}
+
+void onTitleEditDone(Hwnd) {
+    if (results().isCreated()) results().commitCellEdit();
+}
+
+void showPreviewProgress(int row, int durationSeconds, int positionSeconds) {
+    if (!isResultRow(row)) return;
+    ListViewElement& list = results();
+    PreviewCell& cell = previewCell();
+    if (cell.row != row) {
+        cell = {row, list.getProgressPosition(row, kResultProgressColumn) == 0,
+                list.getProgressMaximum(row, kResultProgressColumn), 0};
+    }
+    if (downloading(row) || !cellAsLeft(cell)) cell.held = false;
+    if (!cell.held) return;
+    list.setProgressMaximum(row, kResultProgressColumn, durationSeconds);
+    list.setProgressPosition(row, kResultProgressColumn, positionSeconds);
+    cell.maximum = list.getProgressMaximum(row, kResultProgressColumn);
+    cell.position = list.getProgressPosition(row, kResultProgressColumn);
+}
+
+void endResultPreview() {
+    ProgramValues& v = globals().values;
+    const int row = v.playingResultRow;
+    v.playingResultRow = -1;
+    const PreviewCell cell = previewCell();
+    previewCell() = {};
+    if (!isResultRow(row)) return;
+    setPreviewNote(row, "");
+    static const std::string play = appAssetBytes("play_button.png");
+    static const std::string playHot = appAssetBytes("play_button_hot.png");
+    if (!play.empty()) setPlayButtonImages(row, play, playHot);
+    if (cell.row == row && cell.held && !downloading(row) && cellAsLeft(cell))
+        results().setProgressPosition(row, kResultProgressColumn, 0, 1);
+}
+
+}  // namespace sonivex

@@ -1,0 +1,179 @@
+// The built program as its own update helper, in a temporary run directory: started by
+// an "old" process that then ends, it waits for it, puts the downloaded program in place of
+// the executable and starts it (a tiny stand-in program plays the new version). A batch or
+// a download that is not right leaves the executable as it was, still working, and says
+// why on the standard error, and the old program is started again.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <memory>
+#include <thread>
+
+#include "platform/kernel/process.h"
+#include "support/EnvVar.h"
+
+namespace sonivex {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeAll(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string batchFor(const std::string& exe) {
+    return "@echo off\r\nTaskkill /f /im " + exe + "\r\nDel " + exe + "\r\nren KORVEL5.exe.tmp " + exe +
+           "\r\nstart " + exe + "\r\nDel %0\r\nExit";
+}
+
+// Runs a command line through the shell and gives its exit status and what it wrote to
+// the standard error.
+int runShell(const std::string& command, std::string* errors) {
+    const std::string withErrors = command + " 2>" + (fs::temp_directory_path() / "sx-update-err").string();
+    const int status = std::system(withErrors.c_str());
+    if (errors != nullptr) *errors = readAll(fs::temp_directory_path() / "sx-update-err");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class ProgramUpdateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("sx-update-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "bin");
+        fs::create_directories(root_ / "run");
+        // The executable in a folder of its own; a hard link where it can be (the built
+        // program is large), else a copy. A rename over the name leaves the built one alone.
+        std::error_code linked;
+        fs::create_hard_link(SX_PROGRAM_PATH, exe(), linked);
+        if (linked) fs::copy_file(SX_PROGRAM_PATH, exe());
+        ::setenv("SX_UPDATE_MARKER", marker().c_str(), 1);
+        // A program started again after a stopped update finds another instance holding
+        // the lock and gives way at once, without a window.
+        fs::create_directories(root_ / "runtime");
+        fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+        runtime_ = std::make_unique<testutil::EnvVar>("XDG_RUNTIME_DIR", (root_ / "runtime").string());
+        dataHome_ = std::make_unique<testutil::EnvVar>("XDG_DATA_HOME", (root_ / "data").string());
+        instance_ = std::make_unique<platform::InstanceLock>("Sonivex");
+        ASSERT_TRUE(instance_->acquired());
+    }
+    void TearDown() override {
+        instance_.reset();
+        dataHome_.reset();
+        runtime_.reset();
+        ::unsetenv("SX_UPDATE_MARKER");
+        fs::remove_all(root_);
+    }
+    // Whether a process runs the program at exe(), seen through /proc.
+    bool programRunning() const {
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            std::error_code ignored;
+            if (fs::read_symlink(entry.path() / "exe", ignored) == exe()) return true;
+        }
+        return false;
+    }
+
+    fs::path exe() const { return root_ / "bin" / "sonivex"; }
+    fs::path run() const { return root_ / "run"; }
+    fs::path marker() const { return root_ / "started.txt"; }
+
+    // The helper started by a process that ends 200 ms later without waiting for it; the
+    // helper's exit status (-1 when it did not end within 10 s) and its standard error.
+    int helperStatus(std::string* errors) {
+        const fs::path status = root_ / "status", err = root_ / "errors";
+        fs::remove(status);
+        const std::string helper = exe().string() + " --carry-out-update " + (run() / "5update.bat").string();
+        runShell("/bin/sh -c '( " + helper + " $$ 2>" + err.string() + "; echo $? >" + status.string() +
+                     " ) & sleep 0.2'",
+                 nullptr);
+        for (int waited = 0; waited < 10000 && readAll(status).find('\n') == std::string::npos; waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        *errors = readAll(err);
+        const std::string code = readAll(status);
+        return code.empty() ? -1 : std::stoi(code);
+    }
+    fs::path root_;
+    std::unique_ptr<testutil::EnvVar> runtime_, dataHome_;
+    std::unique_ptr<platform::InstanceLock> instance_;
+};
+
+TEST_F(ProgramUpdateTest, TheHelperPutsTheNewProgramInPlaceAndStartsIt) {
+    const std::string standIn = readAll(SX_UPDATE_STAND_IN);
+    ASSERT_FALSE(standIn.empty());
+    writeAll(run() / "KORVEL5.exe.tmp", standIn);
+    writeAll(run() / "5update.bat", batchFor("sonivex"));
+    const std::string helper = exe().string() + " --carry-out-update " + (run() / "5update.bat").string();
+    std::string errors;
+    // The old process: starts the helper with its own id, then ends.
+    const int status = runShell("/bin/sh -c '" + helper + " $$ & sleep 0.3'", &errors);
+    ASSERT_EQ(status, 0) << errors;
+    for (int waited = 0; waited < 10000 && !fs::exists(marker()); waited += 20)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(marker())) << "the new program did not start";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(readAll(marker()), "started with 1 argument(s) as " + exe().string());
+    EXPECT_EQ(readAll(exe()), standIn) << "the executable is the new program";
+    EXPECT_TRUE(fs::is_regular_file(exe()));
+    EXPECT_NE(fs::status(exe()).permissions() & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_FALSE(fs::exists(exe().string() + ".update-old")) << "the old one is let go once the new one runs";
+    EXPECT_FALSE(fs::exists(exe().string() + ".update-new"));
+    EXPECT_FALSE(fs::exists(run() / "5update.bat"));
+    EXPECT_FALSE(fs::exists(run() / "KORVEL5.exe.tmp"));
+    EXPECT_EQ(runShell(std::string(SX_PROGRAM_PATH) + " --carry-out-update", &errors), 1)
+        << "the built program is still itself";
+    EXPECT_NE(errors.find("update:"), std::string::npos);
+}
+
+TEST_F(ProgramUpdateTest, AWrongBatchOrDownloadLeavesTheProgramInPlaceAndWorking) {
+    std::string otherMachine = readAll(SX_UPDATE_STAND_IN);
+    otherMachine[18] = 40;  // 32-bit ARM
+    struct Row {
+        const char* name;
+        std::string batch;
+        std::optional<std::string> download;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"html page", batchFor("sonivex"), "<html><body>new version</body></html>", "not a program of this machine"},
+        {"other machine", batchFor("sonivex"), otherMachine, "not a program of this machine"},
+        {"no download", batchFor("sonivex"), std::nullopt, "not a program of this machine"},
+        {"batch for another program", batchFor("board.exe"), readAll(SX_UPDATE_STAND_IN), "not this program's"},
+        {"batch with more in it", batchFor("sonivex") + "\r\nrm -rf /", readAll(SX_UPDATE_STAND_IN),
+         "not this program's"},
+    };
+    const auto before = fs::file_size(exe());
+    for (const Row& row : rows) {
+        fs::remove(run() / "KORVEL5.exe.tmp");
+        writeAll(run() / "5update.bat", row.batch);
+        if (row.download) writeAll(run() / "KORVEL5.exe.tmp", *row.download);
+        std::string errors;
+        EXPECT_EQ(helperStatus(&errors), 1) << row.name;
+        EXPECT_NE(errors.find(row.reason), std::string::npos) << row.name << ": " << errors;
+        EXPECT_FALSE(fs::exists(marker())) << row.name;
+        EXPECT_EQ(fs::file_size(exe()), before) << row.name;
+        EXPECT_FALSE(fs::exists(exe().string() + ".update-new")) << row.name;
+        EXPECT_FALSE(fs::exists(exe().string() + ".update-old")) << row.name;
+        EXPECT_NE(errors.find("the old program was started again"), std::string::npos) << row.name << ": " << errors;
+        for (int waited = 0; waited < 5000 && programRunning(); waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(programRunning()) << row.name << ": the program started again gave way to the running one";
+        // Still the program: it answers its helper flag.
+        EXPECT_EQ(runShell(exe().string() + " --carry-out-update", &errors), 1) << row.name;
+        EXPECT_NE(errors.find("update:"), std::string::npos) << row.name;
+    }
+}
+
+}  // namespace
+}  // namespace sonivex

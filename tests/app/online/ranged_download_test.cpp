@@ -1,0 +1,255 @@
+// The ranged download against the local sound site: fresh and resumed transfers, the names
+// a title may give, and a site that misbehaves. Every transfer runs on its worker while the
+// test waits as the main thread does.
+#include "app/online/RangedDownload.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/Threads.h"
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/temp_folder.h"
+#include "platform/net/ConnectTo.h"
+#include "platform/win/win.h"
+#include "support/SoundSite.h"
+
+namespace sonivex {
+namespace {
+
+using sxtest::SoundSite;
+using Serving = SoundSite::SoundServing;
+
+const std::string kAddress = "http://file.sound-site.test/mp3/drum.mp3";
+
+std::string soundBytes(std::size_t n) {
+    std::string bytes;
+    for (std::size_t i = 0; i < n; ++i) bytes += static_cast<char>((i * 7 + i / 251) % 256);
+    return bytes;
+}
+
+TEST(DownloadHeaders, RangeLineOnlyWhenResuming) {
+    EXPECT_EQ(downloadHeaderLines(0), std::vector<std::string>{std::string(kDownloadUserAgent)});
+    EXPECT_EQ(downloadHeaderLines(20480),
+              (std::vector<std::string>{std::string(kDownloadUserAgent), "Range:bytes=20480-"}));
+}
+
+TEST(DownloadNames, TitleBecomesOneFileNameInsideTheFolder) {
+    const struct {
+        const char* name;
+        std::string title;
+        std::string stem;
+    } cases[] = {
+        {"plain", "鼓声", "鼓声"},
+        {"inner blank kept", "鼓 声", "鼓 声"},
+        {"parent folders", "..\\..\\evil", "_.._evil"},
+        {"slashes", "../a/b", "_a_b"},
+        {"drive and stream", "C:\\x:y", "C__x_y"},
+        {"other refused characters", "a*b?c\"d<e>f|g", "a_b_c_d_e_f_g"},
+        {"control characters", "a\tb\x01\x7F", "a_b__"},
+        {"only dots and blanks", " .. . ", "音效"},
+        {"empty", "", "音效"},
+        {"trailing dot", "鼓声.", "鼓声"},
+        {"device name", "CON", "_CON"},
+        {"device name with extension, any case", "nul.txt", "_nul.txt"},
+        {"not a device", "CONSOLE", "CONSOLE"},
+        // 0x5C is a trail byte here, not a separator.
+        {"double-byte character with a backslash byte", "\xAA\x5C\x81\x5C", "\xAA\x5C\x81\x5C"},
+        {"300 characters", std::string(300, 'a'), std::string(kMaxSoundStemChars, 'a')},
+        {"300 Chinese characters", [] {
+             std::string t;
+             for (int i = 0; i < 300; ++i) t += "鼓";
+             return t;
+         }(),
+         [] {
+             std::string t;
+             for (std::size_t i = 0; i < kMaxSoundStemChars; ++i) t += "鼓";
+             return t;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(safeSoundFileStem(c.title), c.stem);
+    }
+}
+
+TEST(DownloadNames, AFileAlreadyThereIsNeverTheTarget) {
+    testutil::TempFolder folder;
+    const std::string dir = folder.path() + "/";
+    EXPECT_EQ(freeSoundFileName(dir, "鼓声"), "鼓声.MP3");
+    ASSERT_TRUE(platform::writeWholeFile(dir + "鼓声.MP3", "mine"));
+    EXPECT_EQ(freeSoundFileName(dir, "鼓声"), "鼓声(2).MP3");
+    ASSERT_TRUE(platform::writeWholeFile(dir + "鼓声(2).MP3", "mine too"));
+    EXPECT_EQ(freeSoundFileName(dir, "鼓声"), "鼓声(3).MP3");
+}
+
+class RangedDownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(platform::InitWindowSystem(platform::BackendKind::Headless));
+        platform::net::setConnectTo({site_.connectToEntry("file.sound-site.test")});
+        paths_.dir = folder_.path() + "/";
+        paths_.fileName = "鼓声.MP3";
+    }
+    void TearDown() override {
+        platform::net::setConnectTo({});
+        platform::ShutdownWindowSystem();
+    }
+
+    DownloadEnd run(RangedDownload& download, DownloadLimits limits = {}) {
+        EXPECT_TRUE(download.start(kAddress, paths_, limits));
+        EXPECT_TRUE(waitThreadPumping(download.thread(), 20000)) << "the worker never ended";
+        return download.end();
+    }
+    // What an interrupted run left: the first bytes and the note of their address.
+    void leaveTemp(const std::string& bytes, const std::string& address = kAddress) {
+        ASSERT_TRUE(platform::writeWholeFile(paths_.temp(), bytes));
+        ASSERT_TRUE(platform::writeWholeFile(paths_.addressNote(), address));
+    }
+    std::set<std::string> folderNames() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+            names.insert(platform::utf8ToGbk(entry.path().filename().string()));
+        return names;
+    }
+    std::string rangeAsked(std::size_t request) const {
+        const auto requests = site_.requests();
+        return request < requests.size() ? requests[request].header("Range") : "no request";
+    }
+
+    SoundSite site_;
+    testutil::TempFolder folder_;
+    DownloadPaths paths_;
+    const std::string sound_ = soundBytes(50000);
+};
+
+TEST_F(RangedDownloadTest, FreshDownloadPutsTheWholeFileInPlace) {
+    site_.serveSound("/mp3/drum.mp3", sound_);
+    RangedDownload download;
+    ASSERT_EQ(run(download), DownloadEnd::Complete);
+    EXPECT_EQ(platform::readWholeFile(paths_.target()), sound_);
+    EXPECT_EQ(folderNames(), std::set<std::string>{"鼓声.MP3"}) << "temporary file and note are gone";
+    EXPECT_EQ(download.resumeOffset(), 0);
+    EXPECT_EQ(download.heldBytes(), 50000);
+    EXPECT_EQ(download.expectedTotal(), 50000);
+    ASSERT_EQ(site_.requests().size(), 1u);
+    const std::string raw = site_.requests()[0].raw;
+    EXPECT_NE(raw.find("\r\n" + std::string(kDownloadUserAgent) + "\r\n"), std::string::npos) << raw;
+    EXPECT_EQ(rangeAsked(0), "");
+}
+
+TEST_F(RangedDownloadTest, ResumeAppendsTheRestWhenTheServerAnswersTheRange) {
+    site_.serveSound("/mp3/drum.mp3", sound_);
+    leaveTemp(sound_.substr(0, 20480));
+    RangedDownload download;
+    ASSERT_EQ(run(download), DownloadEnd::Complete);
+    EXPECT_EQ(download.resumeOffset(), 20480);
+    EXPECT_EQ(rangeAsked(0), "bytes=20480-");
+    EXPECT_NE(site_.requests()[0].raw.find("\r\nRange:bytes=20480-\r\n"), std::string::npos);
+    EXPECT_EQ(platform::readWholeFile(paths_.target()), sound_);
+    EXPECT_EQ(folderNames(), std::set<std::string>{"鼓声.MP3"});
+}
+
+TEST_F(RangedDownloadTest, LeftoversOfAnotherSoundAreNeverContinued) {
+    const struct {
+        const char* name;
+        bool note;
+        std::string noteAddress;
+        Serving serving;
+    } cases[] = {
+        {"note names another address", true, "http://file.sound-site.test/mp3/other.mp3", Serving::Ranged},
+        {"no note", false, "", Serving::Ranged},
+        {"server ignores the range", true, kAddress, Serving::IgnoresRange},
+    };
+    std::size_t requests = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        site_.serveSound("/mp3/drum.mp3", sound_, c.serving);
+        ASSERT_TRUE(platform::writeWholeFile(paths_.temp(), std::string(20480, 'o')));
+        if (c.note) {
+            ASSERT_TRUE(platform::writeWholeFile(paths_.addressNote(), c.noteAddress));
+        }
+        RangedDownload download;
+        ASSERT_EQ(run(download), DownloadEnd::Complete);
+        EXPECT_EQ(platform::readWholeFile(paths_.target()), sound_) << "no old byte in front, no second copy";
+        EXPECT_EQ(folderNames(), std::set<std::string>{"鼓声.MP3"});
+        EXPECT_EQ(rangeAsked(requests++), c.serving == Serving::IgnoresRange ? "bytes=20480-" : "");
+        platform::deleteFile(paths_.target());
+    }
+}
+
+TEST_F(RangedDownloadTest, HostileAnswersLeaveNoHalfFile) {
+    const struct {
+        const char* name;
+        Serving serving;
+        bool served;
+        DownloadEnd fresh, resumed;
+    } cases[] = {
+        {"404 page", Serving::Ranged, false, DownloadEnd::Failed, DownloadEnd::Failed},
+        {"short body", Serving::ShortBody, true, DownloadEnd::Failed, DownloadEnd::Failed},
+        {"stalls half way", Serving::Stalls, true, DownloadEnd::Failed, DownloadEnd::Failed},
+        // The announced length ends the body: what follows it is no part of the file.
+        {"body far longer than announced", Serving::LongerBody, true, DownloadEnd::Complete, DownloadEnd::Complete},
+        {"no length, ended by closing", Serving::NoLength, true, DownloadEnd::Complete, DownloadEnd::Complete},
+        // Part of a file is only taken from where it was asked for.
+        {"206 from byte 0", Serving::WrongRange, true, DownloadEnd::Complete, DownloadEnd::Failed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundSite site;
+        platform::net::setConnectTo({site.connectToEntry("file.sound-site.test")});
+        if (c.served) site.serveSound("/mp3/drum.mp3", sound_, c.serving);
+        for (const bool resuming : {false, true}) {
+            SCOPED_TRACE(resuming ? "resuming" : "fresh");
+            if (resuming) leaveTemp(sound_.substr(0, 20480));
+            RangedDownload download;
+            DownloadLimits limits;
+            limits.stallMs = 500;
+            const DownloadEnd end = resuming ? c.resumed : c.fresh;
+            ASSERT_EQ(run(download, limits), end);
+            if (end == DownloadEnd::Complete) {
+                EXPECT_EQ(platform::readWholeFile(paths_.target()), sound_);
+                EXPECT_EQ(folderNames(), std::set<std::string>{"鼓声.MP3"});
+                platform::deleteFile(paths_.target());
+            } else {
+                EXPECT_EQ(folderNames(), std::set<std::string>{});
+            }
+        }
+    }
+}
+
+TEST_F(RangedDownloadTest, AStoppedTransferIsContinuedByTheNextDownload) {
+    site_.serveSound("/mp3/drum.mp3", sound_, Serving::Stalls);
+    {
+        RangedDownload download;
+        ASSERT_TRUE(download.start(kAddress, paths_));
+        while (download.heldBytes() < 25000 && !download.ended()) waitThreadPumping(download.thread(), 10);
+        download.stop();
+        ASSERT_TRUE(waitThreadPumping(download.thread(), 5000));
+        ASSERT_EQ(download.end(), DownloadEnd::Stopped);
+    }
+    EXPECT_EQ(folderNames(), (std::set<std::string>{"鼓声.MP3.tmp", "鼓声.MP3.tmp.src"}));
+    EXPECT_EQ(platform::readWholeFile(paths_.temp()), sound_.substr(0, 25000));
+
+    site_.serveSound("/mp3/drum.mp3", sound_, Serving::Ranged);
+    RangedDownload again;
+    ASSERT_EQ(run(again), DownloadEnd::Complete);
+    EXPECT_EQ(again.resumeOffset(), 25000);
+    EXPECT_EQ(platform::readWholeFile(paths_.target()), sound_);
+}
+
+TEST_F(RangedDownloadTest, AFileThatAppearedAtTheTargetIsKept) {
+    site_.serveSound("/mp3/drum.mp3", sound_);
+    ASSERT_TRUE(platform::writeWholeFile(paths_.target(), "the user's own"));
+    RangedDownload download;
+    EXPECT_EQ(run(download), DownloadEnd::Failed);
+    EXPECT_EQ(platform::readWholeFile(paths_.target()), "the user's own");
+    EXPECT_EQ(folderNames(), std::set<std::string>{"鼓声.MP3"});
+}
+
+}  // namespace
+}  // namespace sonivex
