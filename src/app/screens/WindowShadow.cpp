@@ -125,6 +125,45 @@ void drawRings(GpGraphics* graphics, ColorRef colour, int size, int width, int h
     GdipResetClip(graphics);
 }
 
+// How far in from a side a ring still bends round its corner (the corner radius, the
+// pen's half width and the anti-aliased pixel beside it, with a pixel to spare).
+constexpr int kRingCornerReach = 6;
+
+// The rings on a picture that is still clear, pixel for pixel as drawRings draws them
+// there. Along a side each ring is a straight line, so every column (row) of a side away
+// from the corners is the same; the rings are drawn once on a picture that holds the four
+// corners and one column and row of the sides, and copied out: the corners as they are,
+// the middle column and row stretched along the sides (nearest neighbour, so copied).
+// Drawing the rings round a whole window was the costliest drawing of a start.
+void drawRingsOnClearPicture(Hdc dc, ColorRef colour, int size, int width, int height) {
+    const int corner = size + kRingCornerReach;
+    const int side = 2 * corner + 1;
+    if (width <= side || height <= side) {
+        GpGraphics* graphics = nullptr;
+        GdipCreateFromHDC(dc, &graphics);
+        drawRings(graphics, colour, size, width, height);
+        GdipDeleteGraphics(graphics);
+        return;
+    }
+    const Hdc pattern = createMemoryDibDc({0, 0, side, side});
+    GpGraphics* graphics = nullptr;
+    GdipCreateFromHDC(pattern, &graphics);
+    drawRings(graphics, colour, size, side, side);
+    GdipDeleteGraphics(graphics);
+    const int far = corner + 1, midW = width - 2 * corner, midH = height - 2 * corner;
+    BitBlt(dc, 0, 0, corner, corner, pattern, 0, 0, SRCCOPY);
+    BitBlt(dc, width - corner, 0, corner, corner, pattern, far, 0, SRCCOPY);
+    BitBlt(dc, 0, height - corner, corner, corner, pattern, 0, far, SRCCOPY);
+    BitBlt(dc, width - corner, height - corner, corner, corner, pattern, far, far, SRCCOPY);
+    StretchBlt(dc, corner, 0, midW, corner, pattern, corner, 0, 1, corner, SRCCOPY);
+    StretchBlt(dc, corner, height - corner, midW, corner, pattern, corner, far, 1, corner, SRCCOPY);
+    StretchBlt(dc, 0, corner, corner, midH, pattern, 0, corner, corner, 1, SRCCOPY);
+    StretchBlt(dc, width - corner, corner, corner, midH, pattern, far, corner, corner, 1, SRCCOPY);
+    DeleteDC(pattern);
+}
+
+bool drawnAsRings(ColorRef colour, int size) { return size > 0 && !((size == 5 || size == 10) && colour.value == 0); }
+
 }  // namespace
 
 int setWindowShadow(Hwnd window, std::optional<ColorRef> colour, std::optional<int> size) {
@@ -182,7 +221,12 @@ void paintDropShadow(Hwnd owner, int width, int height) {
     // The picture goes to the window by UpdateLayeredWindow alone: no window DC is taken,
     // which would make the window a picture of its own only to have it replaced.
     const Hdc memoryDc = createMemoryDibDc({0, 0, width, height});
-    drawDropShadow(shadow, memoryDc, width, height);
+    const ColorRef colour(static_cast<std::uint32_t>(GetProp(shadow, kShadowColourProp)));
+    const int ringCount = static_cast<int>(GetProp(shadow, kShadowSizeProp));
+    if (drawnAsRings(colour, ringCount))
+        drawRingsOnClearPicture(memoryDc, colour, ringCount, width, height);
+    else
+        drawDropShadow(shadow, memoryDc, width, height);
     const Size size{width, height};
     const Point origin{0, 0};
     BLENDFUNCTION blend;
@@ -198,11 +242,11 @@ void drawDropShadow(Hwnd shadow, Hdc dc, int width, int height) {
     const int size = static_cast<int>(GetProp(shadow, kShadowSizeProp));
     GpGraphics* graphics = nullptr;
     GdipCreateFromHDC(dc, &graphics);
-    if ((size == 5 || size == 10) && colour.value == 0) {
+    if (drawnAsRings(colour, size)) {
+        drawRings(graphics, colour, size, width, height);
+    } else if (size > 0) {
         drawShadowNineSlice(graphics, builtinShadowImage(size), static_cast<float>(width),
                             static_cast<float>(height));
-    } else if (size > 0) {
-        drawRings(graphics, colour, size, width, height);
     }
     GdipDeleteGraphics(graphics);
 }

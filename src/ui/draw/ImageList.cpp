@@ -49,6 +49,30 @@ void ImageList::reset() {
     totalWidth_ = 0;
     height_ = 0;
     frames_.clear();
+    pendingCuts_.clear();
+    pendingStrip_.reset();
+}
+
+void ImageList::encodePendingFrames() const {
+    if (pendingCuts_.empty()) return;
+    GpImage* strip = pendingStrip_->handle();
+    for (const PendingCut& cut : pendingCuts_) {
+        ImageFrame& frame = frames_[cut.frame];
+        const platform::RectF area{static_cast<float>(cut.left), 0, static_cast<float>(frame.width),
+                                   static_cast<float>(frame.height)};
+        if (!cut.lastFrame) {
+            frame.bytes = cutImageAreaToPng(strip, area);
+            continue;
+        }
+        GpImage* last = nullptr;
+        platform::GdipCloneBitmapArea(area.x, area.y, area.w, area.h, platform::PixelFormat32bppARGB, strip, &last);
+        if (last != nullptr) {
+            frame.bytes = imageToBytes(last);
+            platform::GdipDisposeImage(last);
+        }
+    }
+    pendingCuts_.clear();
+    pendingStrip_.reset();
 }
 
 int ImageList::widthOfFrames() const {
@@ -74,13 +98,18 @@ ColorRef ImageList::keyColor(std::optional<ColorRef> colour) {
     return keyColor_;
 }
 
-std::string ImageList::frameBytes(int n) const { return validFrame(n) ? frames_[n - 1].bytes : std::string(); }
+std::string ImageList::frameBytes(int n) const {
+    if (!validFrame(n)) return {};
+    encodePendingFrames();
+    return frames_[n - 1].bytes;
+}
 
 int ImageList::frameWidth(int n) const { return validFrame(n) ? frames_[n - 1].width : 0; }
 
 int ImageList::frameHeight(int n) const { return validFrame(n) ? frames_[n - 1].height : 0; }
 
 int ImageList::appendFrame(const std::string& imageBytes) {
+    encodePendingFrames();
     if (imageBytes.empty()) return 0;
     ImageFrame frame = frameOf(imageBytes);
     totalWidth_ += frame.width;
@@ -90,6 +119,7 @@ int ImageList::appendFrame(const std::string& imageBytes) {
 }
 
 int ImageList::removeFrame(int n) {
+    encodePendingFrames();
     if (!validFrame(n)) return 0;
     totalWidth_ -= frames_[n - 1].width;
     frames_.erase(frames_.begin() + (n - 1));
@@ -100,6 +130,7 @@ int ImageList::removeFrame(int n) {
 }
 
 int ImageList::replaceFrame(int n, const std::string& imageBytes) {
+    encodePendingFrames();
     if (!validFrame(n)) return 0;
     ImageFrame& frame = frames_[n - 1];
     totalWidth_ -= frame.width;
@@ -109,6 +140,7 @@ int ImageList::replaceFrame(int n, const std::string& imageBytes) {
 }
 
 std::string ImageList::toStrip(std::optional<ColorRef> colour) const {
+    encodePendingFrames();
     std::vector<std::string> bytes;
     bytes.reserve(frames_.size());
     for (const ImageFrame& frame : frames_) bytes.push_back(frame.bytes);
@@ -117,39 +149,31 @@ std::string ImageList::toStrip(std::optional<ColorRef> colour) const {
 
 int ImageList::cutAtSeparators(const std::string& stripBytes) {
     if (stripBytes.empty()) return 0;
-    GdiImage strip;
-    strip.loadFromBytes(stripBytes);
-    const int W = strip.width();
-    const int H = strip.height();
+    // Cuts of an earlier strip still to encode come from that strip.
+    encodePendingFrames();
+    auto strip = std::make_shared<GdiImage>();
+    strip->loadFromBytes(stripBytes);
+    const int W = strip->width();
+    const int H = strip->height();
     height_ = H;
-    if (strip.handle() == nullptr) return frameCount();
-    const std::string reencoded = imageToBytes(strip.handle());
+    if (strip->handle() == nullptr) return frameCount();
     const platform::Argb key = argbFromRgb(keyColor_);
 
     int runStart = 0;
     for (int x = 1; x <= W - 1; ++x) {
         platform::Argb pixel;
-        if (platform::GdipBitmapGetPixel(strip.handle(), x, kSeparatorRow, &pixel) != GpStatus::Ok) continue;
+        if (platform::GdipBitmapGetPixel(strip->handle(), x, kSeparatorRow, &pixel) != GpStatus::Ok) continue;
         if (pixel != key) continue;
         const int runWidth = x - runStart;
-        std::string bytes;
-        if (runWidth > 0) {
-            bytes = cutImageAreaToPng(reencoded, {static_cast<float>(runStart), 0, static_cast<float>(runWidth),
-                                                  static_cast<float>(H)});
-        }
-        frames_.push_back({std::move(bytes), runWidth, H});
+        if (runWidth > 0) pendingCuts_.push_back({frames_.size(), runStart, false});
+        frames_.push_back({std::string(), runWidth, H});
         runStart = x + 1;
     }
     if (W - runStart >= 1) {
-        GpImage* last = nullptr;
-        platform::GdipCloneBitmapArea(static_cast<float>(runStart), 0, static_cast<float>(W - runStart),
-                                      static_cast<float>(H), platform::PixelFormat32bppARGB, strip.handle(), &last);
-        if (last != nullptr) {
-            frames_.push_back({imageToBytes(last), W - runStart, H});
-            platform::GdipDisposeImage(last);
-        }
+        pendingCuts_.push_back({frames_.size(), runStart, true});
+        frames_.push_back({std::string(), W - runStart, H});
     }
-    strip.dispose();
+    if (!pendingCuts_.empty()) pendingStrip_ = std::move(strip);
     // The frames' widths without the separator columns, as the owners read it and as
     // removeFrame and appendFrame keep it.
     totalWidth_ = widthOfFrames();
@@ -158,6 +182,8 @@ int ImageList::cutAtSeparators(const std::string& stripBytes) {
 
 int ImageList::cutEqual(const std::string& imageBytes, int frameSize, bool markCentre, bool alongWidth) {
     frames_.clear();
+    pendingCuts_.clear();
+    pendingStrip_.reset();
     GdiImage source;
     source.loadFromBytes(imageBytes);
     const int W = source.width();

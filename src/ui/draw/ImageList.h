@@ -3,11 +3,21 @@
 // a key colour. Frames are kept as encoded image bytes with their sizes.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/types.h"
+
+namespace platform {
+struct GpImage;
+}
+
+namespace sonivex {
+class GdiImage;
+}
 
 namespace sonivex {
 
@@ -58,16 +68,32 @@ public:
     bool isLoaded() const { return !frames_.empty() && totalWidth_ > 0; }
     int replaceFrame(int n, const std::string& imageBytes);
 
-    const std::vector<ImageFrame>& frames() const { return frames_; }
+    const std::vector<ImageFrame>& frames() const {
+        encodePendingFrames();
+        return frames_;
+    }
 
 private:
+    // A frame cut from a strip whose PNG bytes are made at their first use: most lists are
+    // loaded at start for menus and dialogs that are not shown yet.
+    struct PendingCut {
+        std::size_t frame = 0;
+        int left = 0;
+        bool lastFrame = false;  // copied out of the strip, where the others are drawn from it
+    };
+    void encodePendingFrames() const;
+
     bool validFrame(int n) const { return n >= 1 && n <= frameCount(); }
     int widthOfFrames() const;
     int cutEqual(const std::string& imageBytes, int frameSize, bool markCentre, bool alongWidth);
 
     int totalWidth_ = 0;
     int height_ = 0;
-    std::vector<ImageFrame> frames_;
+    // Frames and the cuts still to encode; copies share the decoded strip, which no one
+    // changes.
+    mutable std::vector<ImageFrame> frames_;
+    mutable std::vector<PendingCut> pendingCuts_;
+    mutable std::shared_ptr<GdiImage> pendingStrip_;
     // 0 on a new list: loadStrip and clear set it (magenta when no colour is given).
     platform::ColorRef keyColor_{0};
 };
@@ -82,5 +108,7 @@ std::string cloneImageAreaAsPng(int index, const std::string& imageBytes, int y,
                                 std::optional<int> height = {});
 // The rectangle's area of the image drawn 1:1 into a new 32-bit ARGB image, as PNG.
 std::string cutImageAreaToPng(const std::string& imageBytes, const platform::RectF& rect);
+// The same from an image already decoded (none gives an empty, transparent area).
+std::string cutImageAreaToPng(platform::GpImage* source, const platform::RectF& rect);
 
 }  // namespace sonivex

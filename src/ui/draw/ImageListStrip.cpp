@@ -32,14 +32,18 @@ std::string cloneImageAreaAsPng(int index, const std::string& imageBytes, int y,
 std::string cutImageAreaToPng(const std::string& imageBytes, const platform::RectF& rect) {
     GdiImage source;
     source.loadFromBytes(imageBytes);
+    return cutImageAreaToPng(source.handle(), rect);
+}
+
+std::string cutImageAreaToPng(GpImage* source, const platform::RectF& rect) {
     GpImage* target = nullptr;
     platform::GdipCreateBitmapFromScan0(static_cast<int>(rect.w), static_cast<int>(rect.h), 0,
                                         platform::PixelFormat32bppARGB, nullptr, &target);
     if (target == nullptr) return {};
-    if (source.handle() != nullptr) {
+    if (source != nullptr) {
         Canvas canvas;
         if (canvas.beginOnImage(target)) {
-            canvas.drawImageRects(source.handle(), 0, 0, rect.w, rect.h, rect.x, rect.y, rect.w, rect.h);
+            canvas.drawImageRects(source, 0, 0, rect.w, rect.h, rect.x, rect.y, rect.w, rect.h);
             canvas.end();
         }
     }

@@ -10,6 +10,7 @@
 #include "app/screens/WindowShadow.h"
 #include "platform/backend/headless/Headless.h"
 #include "platform/win/win.h"
+#include "ui/draw/DrawHelpers.h"
 #include "ui/support/HostDesktop.h"
 
 namespace sonivex {
@@ -200,6 +201,48 @@ TEST_F(WindowShadowTest, OnlyANewSizeShowOrColourDrawsTheShadowAgain) {
     }
     EXPECT_EQ(rectOf(shadow), (Rect{142, 112, 378, 228}));
     EXPECT_EQ(GetWindowSurface(shadow)->width, 236);
+}
+
+// The shown picture of ring shadows is put together from one small drawing of the rings;
+// it must match, pixel for pixel, the rings drawn round the whole picture.
+TEST_F(WindowShadowTest, TheShownRingsMatchRingsDrawnWhole) {
+    const struct {
+        const char* name;
+        std::uint32_t colour;
+        int size;
+        Rect window;
+    } rows[] = {
+        {"main window's shadow", 0x606060, 8, {50, 50, 700, 570}},
+        {"one ring", 0x606060, 1, {10, 10, 210, 110}},
+        {"coloured, nine rings", 0x2040C0, 9, {10, 10, 333, 257}},
+        {"black, twenty rings", 0x000000, 20, {10, 10, 410, 310}},
+        {"window narrower than the corners", 0x606060, 8, {10, 10, 14, 300}},
+        {"window lower than the corners", 0x606060, 12, {10, 10, 300, 15}},
+    };
+    for (const auto& row : rows) {
+        const Hwnd w = plainWindow(row.window);
+        ASSERT_EQ(setWindowShadow(w, ColorRef(row.colour), row.size), 1) << row.name;
+        const Hwnd shadow = shadowOf(w);
+        const Surface* shown = GetWindowSurface(shadow);
+        ASSERT_NE(shown, nullptr) << row.name;
+        const Rect r = rectOf(shadow);
+        const Hdc whole = createMemoryDibDc({0, 0, r.width(), r.height()});
+        drawDropShadow(shadow, whole, r.width(), r.height());
+        const Surface* drawn = GetDCSurface(whole);
+        ASSERT_NE(drawn, nullptr) << row.name;
+        ASSERT_EQ(shown->width, drawn->width) << row.name;
+        ASSERT_EQ(shown->height, drawn->height) << row.name;
+        int differing = 0, coloured = 0;
+        for (int y = 0; y < drawn->height; ++y)
+            for (int x = 0; x < drawn->width; ++x) {
+                differing += shown->row(y)[x] != drawn->row(y)[x];
+                coloured += (drawn->row(y)[x] >> 24) != 0;
+            }
+        EXPECT_EQ(differing, 0) << row.name;
+        EXPECT_GT(coloured, 0) << row.name;
+        DeleteDC(whole);
+        DestroyWindow(w);
+    }
 }
 
 // A window with no area shows its shadow, which stays where and as it was.

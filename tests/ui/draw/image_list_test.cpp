@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
 #include "draw_fixtures.h"
 
 namespace sonivex {
@@ -220,6 +226,98 @@ TEST(ImageListTest, BadSizesAndBytesNeverLoop) {
     EXPECT_EQ(list.totalWidth(), 0);
     EXPECT_EQ(list.height(), 0);
     EXPECT_EQ(joinFramesToStrip({}), "");
+}
+
+// A magenta-keyed strip of translucent pixels that differ in every column, so that no two
+// frames are alike; `seed` makes another strip of the same shape.
+std::string translucentStrip(int width, std::uint32_t seed, std::initializer_list<int> separators) {
+    Bitmap strip(width, 6, 0x00000000);
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < 6; ++y)
+            strip.set(x, y, (static_cast<std::uint32_t>(x * 6 + y * 7) % 256 << 24) | (0x123456u * (x + seed) & 0xFFFFFFu));
+    for (const int separator : separators) strip.set(separator, 2, 0xFFFF00FF);  // the row read for separators
+    return strip.png();
+}
+
+// The frames are cut from the strip as it was decoded; each must come out as it did when
+// the strip was encoded again and every frame cut from those bytes. The program's own
+// strips, and one with translucent, anti-aliased pixels.
+TEST(ImageListTest, FramesCutFromTheDecodedStripMatchFramesCutFromItsBytes) {
+    struct Strip {
+        std::string name;
+        std::string bytes;
+    };
+    std::vector<Strip> strips = {{"translucent", translucentStrip(40, 1, {9, 22, 31})}};
+    const std::filesystem::path assets = std::getenv("SX_ASSETS") ? std::getenv("SX_ASSETS") : SX_SOURCE_DIR "/assets";
+    for (const char* folder : {"app", "ui"})
+        for (const auto& entry : std::filesystem::directory_iterator(assets / folder))
+            if (entry.path().filename().string().find("strip") != std::string::npos) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                strips.push_back({entry.path().filename().string(), std::string(std::istreambuf_iterator<char>(in), {})});
+            }
+    ASSERT_GT(strips.size(), 5u) << "the program's strips are found";
+    for (const Strip& strip : strips) {
+        ImageList list;
+        // The program's strips are keyed magenta or dark magenta.
+        int count = list.loadStrip(strip.bytes);
+        if (count <= 1) count = list.loadStrip(strip.bytes, kDarkMagentaKey);
+        ASSERT_GT(count, 1) << strip.name;
+        GdiImage decoded;
+        decoded.loadFromBytes(strip.bytes);
+        const std::string reencoded = imageToBytes(decoded.handle());
+        float x = 0;
+        for (int n = 1; n < count; ++n) {
+            const float width = static_cast<float>(list.frameWidth(n));
+            if (width > 0) {
+                EXPECT_EQ(list.frameBytes(n),
+                          cutImageAreaToPng(reencoded, {x, 0, width, static_cast<float>(list.height())}))
+                    << strip.name << " frame " << n;
+            }
+            x += width + 1;
+        }
+    }
+}
+
+// A strip's frames are encoded when first read; whatever is done to the list before
+// that, they come out as frames read at once would.
+TEST(ImageListTest, FramesReadLateAreTheFramesReadAtOnce) {
+    const std::string first = translucentStrip(40, 1, {9, 22, 31});
+    const std::string second = translucentStrip(30, 7, {12});
+    const auto readAtOnce = [](const std::vector<std::string>& strips) {
+        ImageList list;
+        list.clear();  // magenta separators
+        for (const std::string& strip : strips) {
+            list.cutAtSeparators(strip);
+            list.frames();
+        }
+        return list.frames();
+    };
+    std::vector<ImageFrame> firstWithoutItsFirst = readAtOnce({first});
+    firstWithoutItsFirst.erase(firstWithoutItsFirst.begin());
+    const struct {
+        const char* name;
+        std::function<std::vector<ImageFrame>(ImageList&)> step;
+        std::vector<ImageFrame> expected;
+    } rows[] = {
+        {"read", [](ImageList& l) { return l.frames(); }, readAtOnce({first})},
+        {"copied, the copy read", [](ImageList& l) { const ImageList copy = l; l.reset(); return copy.frames(); },
+         readAtOnce({first})},
+        {"first frame removed", [](ImageList& l) { l.removeFrame(1); return l.frames(); }, firstWithoutItsFirst},
+        {"another strip appended", [&](ImageList& l) { l.cutAtSeparators(second); return l.frames(); },
+         readAtOnce({first, second})},
+        {"loaded again", [&](ImageList& l) { l.loadStrip(second); return l.frames(); }, readAtOnce({second})},
+    };
+    for (const auto& row : rows) {
+        ImageList list;
+        ASSERT_EQ(list.loadStrip(first), 4) << row.name;
+        const std::vector<ImageFrame> frames = row.step(list);
+        ASSERT_EQ(frames.size(), row.expected.size()) << row.name;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            EXPECT_FALSE(frames[i].bytes.empty()) << row.name << " frame " << i + 1;
+            EXPECT_EQ(frames[i], row.expected[i]) << row.name << " frame " << i + 1;
+        }
+    }
+    EXPECT_NE(readAtOnce({first})[0], readAtOnce({first})[1]) << "the frames differ";
 }
 
 TEST(ImageListTest, AreaHelpers) {
