@@ -628,5 +628,54 @@ TEST_F(TextBoxLinePaint, AnEditedCharacterLeavesThePictureAWholePaintGives) {
     }
 }
 
+// An edit far to the left of what a long single line shows moves every later character:
+// the box then shows, and places every character, as one made with the edited text does.
+TEST_F(TextBoxLinePaint, AnEditFarLeftOfTheVisiblePartOfALongLineLeavesWhatAFreshBoxShows) {
+    std::string text;
+    while (countChars(text) < 6000) text += "第一行 sound effect line gjpqy ";
+    const struct Row {
+        const char* name;
+        void (*edit)(TextBoxElement&);
+    } rows[] = {
+        {"a character typed near the start", [](TextBoxElement& box) { box.insertText("x", 1, 10); }},
+        {"a piece pasted", [](TextBoxElement& box) { box.insertText("声音 effect 效果", 1, 100); }},
+        {"characters deleted", [](TextBoxElement& box) { box.deleteChars(1, 5, 9); }},
+        {"several edits", [](TextBoxElement& box) {
+             for (int k = 0; k < 20; ++k) box.insertText(k % 2 ? "j" : "声", 1, 50 * k);
+             box.deleteChars(1, 700, 760);
+         }},
+    };
+    const TextBoxCreateArgs args{.width = 300, .height = 30, .text = text};
+    // The caret at the line's end, scrolled into view from the line's start, painted whole.
+    auto showEnd = [](TextBoxElement& box) {
+        box.setScrollLeft(0);
+        box.setCaretIndex(1, box.charCount(1));
+        const TextPlace caret = box.caret();
+        box.scrollIntoView(caret.para, caret.line, caret.column);
+        box.redraw();
+    };
+    for (const Row& r : rows) {
+        TextBoxElement edited, fresh;
+        makeBox(edited, args);
+        showEnd(edited);
+        r.edit(edited);
+        showEnd(edited);
+        makeBox(fresh, {.width = 300, .height = 30, .text = edited.text()});
+        showEnd(fresh);
+        ASSERT_NE(edited.text(), text) << r.name;
+        const TextParagraph& a = *edited.paragraph(1);
+        const TextParagraph& b = *fresh.paragraph(1);
+        ASSERT_EQ(a.edges.size(), b.edges.size()) << r.name;
+        int differing = 0;
+        for (std::size_t i = 0; i < a.edges.size(); ++i) differing += a.edges[i] != b.edges[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0) << r.name;
+        EXPECT_GT(fresh.scrollLeft(), 30000) << r.name;  // the edit lies far left of the view
+        EXPECT_EQ(edited.scrollLeft(), fresh.scrollLeft()) << r.name;
+        EXPECT_EQ(picture(edited), picture(fresh)) << r.name;
+        edited.destroyElement();
+        fresh.destroyElement();
+    }
+}
+
 }  // namespace
 }  // namespace sonivex::testing
