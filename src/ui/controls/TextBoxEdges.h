@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "ui/controls/GapBuffer.h"
@@ -17,10 +18,11 @@ class TextEdges {
 public:
     // The edge after `edge` for a character of this width, as every sum of the box makes it.
     static int step(int edge, float width);
-    // Whether the steps of a run of characters stay the same when every edge of the run,
-    // and the one before it, move by `delta`: `before` is the edge before the run and
-    // `last` its last edge, both unmoved.
-    static bool shiftKeepsSteps(int before, int last, int delta);
+    // When every edge of a run of characters, and the one before it (`before`, unmoved),
+    // move by `delta`, the characters keep their steps as long as the run's last edge
+    // stays below this limit (keptBelow); 0 when no run does.
+    static std::int64_t shiftLimit(int before, int delta);
+    static bool keptBelow(std::int64_t limit, int last, int delta);
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -48,8 +50,8 @@ private:
     static constexpr std::size_t kBlock = 256;
 
     // The end of the run of old places from i within block b that moving by delta keeps
-    // (i itself when none), `before` being the unmoved edge before place i.
-    std::size_t movableEnd(const Block& b, std::size_t i, int before, int delta) const;
+    // below the limit (i itself when none).
+    std::size_t movableEnd(const Block& b, std::size_t i, std::int64_t limit, int delta) const;
     // The block holding place i (i below the size).
     std::size_t blockOf(std::size_t i) const;
     void renumberFrom(std::size_t k);

@@ -18,11 +18,14 @@ int TextEdges::step(int edge, float width) {
 // on e: the step from e is f, or f + 1 when r rounds up to 1, the same for every e whose
 // sums lie between the same two powers of two. The sums of a run lie between the edge
 // before it and its last edge plus one, moved or not.
-bool TextEdges::shiftKeepsSteps(int before, int last, int delta) {
+std::int64_t TextEdges::shiftLimit(int before, int delta) {
     const std::int64_t low = std::min<std::int64_t>(before, std::int64_t{before} + delta);
-    const std::int64_t high = std::max<std::int64_t>(last, std::int64_t{last} + delta) + 1;
-    if (low < 1 || high >= (std::int64_t{1} << 23)) return false;
-    return std::bit_width(static_cast<std::uint64_t>(low)) == std::bit_width(static_cast<std::uint64_t>(high));
+    if (low < 1 || low >= (std::int64_t{1} << 23)) return 0;
+    return std::int64_t{1} << std::bit_width(static_cast<std::uint64_t>(low));
+}
+
+bool TextEdges::keptBelow(std::int64_t limit, int last, int delta) {
+    return std::max<std::int64_t>(last, std::int64_t{last} + delta) + 1 < limit;
 }
 
 std::size_t TextEdges::blockOf(std::size_t i) const {
@@ -131,12 +134,11 @@ void TextEdges::resize(std::size_t n) {
     }
 }
 
-std::size_t TextEdges::movableEnd(const Block& b, std::size_t i, int before, int delta) const {
+std::size_t TextEdges::movableEnd(const Block& b, std::size_t i, std::int64_t limit, int delta) const {
     std::size_t low = i, high = b.end();  // the run [i, low) moves; [i, high + 1) may not
-    if (shiftKeepsSteps(before, b.base + b.values.back(), delta)) return high;
     while (low < high) {
         const std::size_t mid = (low + high + 1) / 2;
-        if (shiftKeepsSteps(before, b.base + b.values[mid - 1 - b.start], delta)) {
+        if (keptBelow(limit, b.base + b.values[mid - 1 - b.start], delta)) {
             low = mid;
         } else {
             high = mid - 1;
@@ -150,21 +152,27 @@ void TextEdges::sumFrom(const GapBuffer<float>& widths, std::size_t from, std::s
     freshEnd = std::max(freshEnd, from);
     int edge = from > 0 ? (*this)[from - 1] : 0;
     int delta = 0;  // the last old place's new edge less its old one
+    std::int64_t limit = 0;  // moved old places whose edges stay below it keep their steps
     std::size_t i = from;
     for (std::size_t k = blockOf(from); k < blocks_.size(); ++k) {
         Block& b = blocks_[k];
         while (i < b.end()) {
             // Old places whose steps the move keeps are moved, a whole block by its base.
-            const std::size_t moved = i > freshEnd ? movableEnd(b, i, edge - delta, delta) : i;
-            if (moved == b.end() && i == b.start) {
+            if (i > freshEnd && i == b.start && keptBelow(limit, b.base + b.values.back(), delta)) {
                 b.base += delta;
-            } else {
-                for (std::size_t q = i; q < moved; ++q) b.values[q - b.start] += delta;
-            }
-            if (moved > i) {
-                edge = b.base + b.values[moved - 1 - b.start];
-                i = moved;
+                edge = b.base + b.values.back();
+                i = b.end();
                 continue;
+            }
+            if (i > freshEnd) {
+                limit = shiftLimit(edge - delta, delta);
+                const std::size_t moved = movableEnd(b, i, limit, delta);
+                for (std::size_t q = i; q < moved; ++q) b.values[q - b.start] += delta;
+                if (moved > i) {
+                    edge = b.base + b.values[moved - 1 - b.start];
+                    i = moved;
+                    continue;
+                }
             }
             const int next = step(edge, widths[i]);
             int& value = b.values[i - b.start];
