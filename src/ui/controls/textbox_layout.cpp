@@ -56,7 +56,8 @@ int TextBoxElement::measureChars(int p, std::optional<int> from, std::optional<i
             width = measureString(std::u16string(1, unit));
         else
             width = unit >= 0x100 ? static_cast<float>(font.size) : static_cast<float>(font.size) / 2.0f;
-        paragraph->charWidths[static_cast<std::size_t>(i - 1)] = width;
+        // The running widths rely on every width being a number of at least 0.
+        paragraph->charWidths[static_cast<std::size_t>(i - 1)] = std::isfinite(width) && width > 0 ? width : 0.0f;
     }
     return 1;
 }
