@@ -558,6 +558,11 @@ private:
     platform::Hdc paintDc_;
     platform::Hdc cleanDc_;
     int frameOffset_ = 0;  // the state frame's width around the image in the buffer
+    // The buffer the clean image was last made equal to, and the part of it that differs
+    // from the clean image since (the caret drawn there, lines painted anew into the clean
+    // image): drawing the caret copies only that part while the buffer stays the same.
+    platform::Hdc cleanSource_;
+    platform::Rect bufferStale_;
     platform::Rect textRect_;
     std::uint8_t lineSpacing_ = 0;
     int paragraphSpacing_ = 0;
