@@ -3,7 +3,7 @@
 // width, added as floats and truncated at once. They are kept in blocks, each a base and its
 // places' values less the base, so that an edit that moves every later edge by the same
 // amount changes one number per block, not one per character: typing in a line of 100,000
-// characters sums again only the block it types into.
+// characters sums the typed characters and the one after them, and moves the rest.
 #pragma once
 
 #include <cstddef>
