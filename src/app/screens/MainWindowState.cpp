@@ -181,7 +181,7 @@ void installDefaultSounds() {
     if (settings.read(settings::kFirstRunMark).empty()) {
         installBuiltInSounds(settings);
     } else {
-        for (const auto& sound : soundsOf(settings.readNumber(settings::kCurrentCategory)))
+        for (const auto& sound : soundsOf(g.values.currentCategory))
             addSoundRow(sound.text, sound.path);
     }
     // Category 1's own count, whichever category the board shows.
@@ -242,6 +242,10 @@ void loadMainWindowState() {
     // Without the store the first run could not keep the built-in sounds it marks as done.
     if (g.soundGroupList.isCreated()) {
         loadSoundBoard();
+        // The first run shows the default category, and so does a start whose stored
+        // category names none: the board's commands act on the category it shows.
+        int& current = g.values.currentCategory;
+        if (current < 1 || current > std::max(g.soundGroupList.getGroupCount(), 1)) current = 1;
         installDefaultSounds();
     }
     rebuildCategoryList();
