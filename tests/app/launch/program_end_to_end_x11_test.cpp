@@ -216,6 +216,8 @@ protected:
     bool hotkeyHeard(const std::string& step) {
         const ::Window other = focusedOtherWindow();
         EXPECT_TRUE(other) << "the other program's window never had the focus";
+        pause(300);
+        shot(step + "_focus");
         const bool heard = heardWhile([&] { pressKey(XK_j, {XK_Control_L, XK_Alt_L}); }, 1500, step);
         if (other) XDestroyWindow(dpy_, other);
         XFlush(dpy_);
@@ -483,6 +485,9 @@ TEST_F(ProgramEndToEndTest, AUsersSessionIsFoundAsItWasLeftAtTheNextStart) {
     EXPECT_TRUE(pageArea(there, kVolumeSlider) == sliderLeft) << "the volume came back different";
     shot("24_board_again");
     EXPECT_TRUE(hotkeyHeard("25_hotkey_again")) << "the hotkey did not play after the restart";
+    pointerTo(there.left + kRestX, there.top + kRestY);
+    ASSERT_FALSE(settledPage(there).empty());
+    shot("26_board_after_hotkey");
     clickNav(there, 4);
     pointerTo(there.left + kRestX, there.top + kRestY);
     ASSERT_FALSE(settledPage(there).empty());
@@ -493,7 +498,7 @@ TEST_F(ProgramEndToEndTest, AUsersSessionIsFoundAsItWasLeftAtTheNextStart) {
     clickAt(there.left + kFirstCategoryX, there.top + kFirstCategoryY + kCategoryPitch);
     pointerTo(there.left + kRestX, there.top + kRestY);
     ASSERT_FALSE(settledPage(there).empty());
-    shot("26_new_category_again");
+    shot("27_new_category_again");
 }
 
 }  // namespace
