@@ -380,14 +380,16 @@ TEST_F(ProgramEndToEndTest, AUsersSessionIsFoundAsItWasLeftAtTheNextStart) {
     std::string collected;
     EXPECT_TRUE(sxtest::waitFor([&] {
         for (const std::string& name : soundFolder()) {
-            if (soundsBefore.count(name)) continue;
+            // Not the transfer's or the tag writer's temporary file, which the sound replaces.
+            const std::string extension = fs::path(name).extension();
+            if (soundsBefore.count(name) || (extension != ".mp3" && extension != ".MP3")) continue;
             const std::string bytes = fileText(dataFolder() / "mp3cf" / name);
             if (bytes.size() >= siteSound.size() / 2 &&
                 bytes.compare(bytes.size() - kSoundTail, kSoundTail, siteSound, siteSound.size() - kSoundTail) == 0)
                 collected = name;
         }
         return !collected.empty();
-    }, 15000)) << "no whole downloaded sound in the sound folder";
+    }, 15000)) << "no whole downloaded sound in the sound folder: " << testing::PrintToString(soundFolder());
     pause(500);
     shot("15_collected");
     ASSERT_FALSE(boardPage(at).empty());
@@ -434,7 +436,11 @@ TEST_F(ProgramEndToEndTest, AUsersSessionIsFoundAsItWasLeftAtTheNextStart) {
     EXPECT_FALSE(captionLeft == captionBefore) << "the volume did not change";
     shot("20_volume");
 
-    // 7. The tray icon's menu: its last item ends the program with code 0.
+    // 7. Back on the home page (the page the next start restores), the tray icon's menu:
+    // its last item ends the program with code 0.
+    clickNav(at, 1);
+    pointerTo(at.left + kRestX, at.top + kRestY);
+    ASSERT_FALSE(settledPage(at).empty());
     ::Window tray = 0;
     ASSERT_TRUE(sxtest::waitFor([&] { return viewable(tray = x11test::windowTitled(dpy_, "Sonivex")); }, 5000));
     const Box icon = onScreen(tray);
@@ -484,21 +490,23 @@ TEST_F(ProgramEndToEndTest, AUsersSessionIsFoundAsItWasLeftAtTheNextStart) {
     EXPECT_TRUE(pageArea(there, kVolumeCaption) == captionLeft) << "the volume came back different";
     EXPECT_TRUE(pageArea(there, kVolumeSlider) == sliderLeft) << "the volume came back different";
     shot("24_board_again");
-    EXPECT_TRUE(hotkeyHeard("25_hotkey_again")) << "the hotkey did not play after the restart";
-    pointerTo(there.left + kRestX, there.top + kRestY);
-    ASSERT_FALSE(settledPage(there).empty());
-    shot("26_board_after_hotkey");
     clickNav(there, 4);
     pointerTo(there.left + kRestX, there.top + kRestY);
     ASSERT_FALSE(settledPage(there).empty());
+    shot("25_settings_again");
     EXPECT_TRUE(pageArea(there, kRestorePageSwitch) == switchOn) << "the settings switch came back off";
+    ASSERT_FALSE(boardPage(there).empty());
+    EXPECT_TRUE(hotkeyHeard("26_hotkey_again")) << "the hotkey did not play after the restart";
+    pointerTo(there.left + kRestX, there.top + kRestY);
+    ASSERT_FALSE(settledPage(there).empty());
+    shot("27_board_after_hotkey");
     clickNav(there, 2);
     clickAt(there.left + kUnfoldX, there.top + kUnfoldY);
     pause(600);
     clickAt(there.left + kFirstCategoryX, there.top + kFirstCategoryY + kCategoryPitch);
     pointerTo(there.left + kRestX, there.top + kRestY);
     ASSERT_FALSE(settledPage(there).empty());
-    shot("27_new_category_again");
+    shot("28_new_category_again");
 }
 
 }  // namespace
