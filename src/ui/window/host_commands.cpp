@@ -83,7 +83,9 @@ void HostWindow::redraw(std::optional<int> full) {
         repaintPending_ = 1;
         InvalidateRect(hwnd_, nullptr, 0);
     } else {
-        paint(1, childMode_ ? 1 : 0);
+        // Before the first show's paint no element has painted yet, and this redraw stands
+        // in for that paint: the elements are drawn with the background.
+        paint(1, childMode_ || firstShowPending_ ? 1 : 0);
     }
     if (firstShowPending_ && showEffect_ == 0) {
         SetProp(hwnd_, prop::Fc_Ckscxswc, 1);

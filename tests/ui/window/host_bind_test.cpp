@@ -245,21 +245,29 @@ TEST_F(HostBind, AHiddenFormBoundToAHostShowsItsPictureWhenFirstShown) {
     freeUiLibrary();
 }
 
-// A form shown and changed before its first paint: the first picture is the whole window
-// (the background and every element), not only the element that changed.
+// A form changed before its first paint, between its show and that paint or while still
+// hidden: the first picture is the whole window (the background and every element), not
+// only the element that changed.
 struct ChangeBeforePaintCase {
     const char* name;
     int layered;
     int showEffect;
-    void (*change)(LabelElement& label);
+    bool beforeShow;
+    void (*change)(HostWindow& host, LabelElement& label);
 };
 
 const ChangeBeforePaintCase kChangesBeforePaint[] = {
-    {"Caption", 0, 0, [](LabelElement& l) { l.caption("更新失败"); }},
-    {"CaptionUnderAFade", 0, 1, [](LabelElement& l) { l.caption("更新失败"); }},
-    {"SizeUnderAFade", 0, 1, [](LabelElement& l) { l.width(60), l.height(40); }},
-    {"Place", 0, 0, [](LabelElement& l) { l.left(120); }},
-    {"CaptionOfALayeredForm", 1, 0, [](LabelElement& l) { l.caption("更新失败"); }},
+    {"Caption", 0, 0, false, [](HostWindow&, LabelElement& l) { l.caption("更新失败"); }},
+    {"CaptionUnderAFade", 0, 1, false, [](HostWindow&, LabelElement& l) { l.caption("更新失败"); }},
+    {"SizeUnderAFade", 0, 1, false, [](HostWindow&, LabelElement& l) { l.width(60), l.height(40); }},
+    {"Place", 0, 0, false, [](HostWindow&, LabelElement& l) { l.left(120); }},
+    {"HiddenAndShownAgain", 0, 0, false, [](HostWindow&, LabelElement& l) { l.visible(0), l.visible(1); }},
+    {"HostRedraw", 0, 0, false, [](HostWindow& h, LabelElement&) { h.redraw(); }},
+    {"HostRedrawWhileHidden", 0, 0, true, [](HostWindow& h, LabelElement&) { h.redraw(); }},
+    {"PlaceWhileHidden", 0, 0, true, [](HostWindow&, LabelElement& l) { l.left(120); }},
+    {"CaptionOfALayeredForm", 1, 0, false, [](HostWindow&, LabelElement& l) { l.caption("更新失败"); }},
+    {"PlaceOnALayeredForm", 1, 0, false, [](HostWindow&, LabelElement& l) { l.left(120); }},
+    {"HostRedrawOfALayeredForm", 1, 0, false, [](HostWindow& h, LabelElement&) { h.redraw(); }},
 };
 
 class ChangeBeforePaint : public HostBind, public ::testing::WithParamInterface<ChangeBeforePaintCase> {};
@@ -291,8 +299,9 @@ TEST_P(ChangeBeforePaint, TheFirstPaintDrawsTheWholeWindow) {
     text.backColour = 0x40A040, text.backAlpha = 255;
     ASSERT_GT(label.create(w, text), 0);
 
+    if (c.beforeShow) c.change(host, label);
     ShowWindow(w, SW_SHOWNORMAL);
-    c.change(label);
+    if (!c.beforeShow) c.change(host, label);
     for (int ms = 0; ms < 1000; ms += 20) {
         clock_->advance(20);
         pump();
