@@ -38,12 +38,6 @@ PreviewCell& previewCell() {
     return cell;
 }
 
-// A row whose download runs, or whose sound was collected, shows the download in its cell.
-bool downloading(int row) {
-    const ProgramValues& v = globals().values;
-    return (v.downloadBusy == 1 && v.downloadRow == row) || downloadOwnsProgressCell(row);
-}
-
 // Does the cell still show what the preview left there?
 bool cellAsLeft(const PreviewCell& cell) {
     return results().getProgressMaximum(cell.row, kResultProgressColumn) == cell.maximum &&
@@ -141,7 +135,7 @@ void showPreviewProgress(int row, int durationSeconds, int positionSeconds) {
         cell = {row, list.getProgressPosition(row, kResultProgressColumn) == 0,
                 list.getProgressMaximum(row, kResultProgressColumn), 0};
     }
-    if (downloading(row) || !cellAsLeft(cell)) cell.held = false;
+    if (downloadOwnsProgressCell(row) || !cellAsLeft(cell)) cell.held = false;
     if (!cell.held) return;
     list.setProgressMaximum(row, kResultProgressColumn, durationSeconds);
     list.setProgressPosition(row, kResultProgressColumn, positionSeconds);
@@ -160,7 +154,7 @@ void endResultPreview() {
     static const std::string play = appAssetBytes("play_button.png");
     static const std::string playHot = appAssetBytes("play_button_hot.png");
     if (!play.empty()) setPlayButtonImages(row, play, playHot);
-    if (cell.row == row && cell.held && !downloading(row) && cellAsLeft(cell))
+    if (cell.row == row && cell.held && !downloadOwnsProgressCell(row) && cellAsLeft(cell))
         results().setProgressPosition(row, kResultProgressColumn, 0, 1);
 }
 

@@ -12,7 +12,6 @@
 
 #include "app/core/Id3Writer.h"
 #include "app/online/RangedDownload.h"
-#include "app/screens/Favourites.h"
 
 namespace sonivex {
 
@@ -23,13 +22,14 @@ inline constexpr std::string_view kRepeatDownloadMessage = "当前音效已下�
 // file this run collected and that is still there.
 void collectResultRow(int row);
 
-// Runs one whole download of the sound to paths (sound.path is their target): the transfer,
-// the progress cell, the tag and the filing. Returns when it is over.
-void downloadSound(const CollectedSound& sound, const DownloadPaths& paths);
+// Whether a download runs (it does from the "收藏" click until it is tagged and filed);
+// with a row, whether the row shows that download's sound: it holds the download's address
+// (a row that a search has filled anew meanwhile shows another sound). Every reader asks here.
+bool downloadRunning(int row = 0);
 
-// True while the row's progress cell shows a download: one runs for the row, or the row's
-// sound was collected in this run and its file is there. A preview of the row then leaves
-// the cell alone, so that neither erases the other's progress.
+// True while the row's progress cell shows a download: one of the row's sound runs, or
+// the row's sound was collected in this run and its file is there. A preview of the row
+// then leaves the cell alone, so that neither erases the other's progress.
 bool downloadOwnsProgressCell(int row);
 
 // The tag of a downloaded sound: its title and the program's credits.
