@@ -109,6 +109,34 @@ void downloadSound(const CollectedSound& sound, const DownloadPaths& paths) {
     values.downloadBusy = 0;
 }
 
+// Does row's progress cell show a download: one of the row's sound runs, or this run
+// collected the row's sound and its file is there?
+bool cellShowsDownload(int row) {
+    return downloadRunning(row) || (rowThere(row) && collectedFileThere(results().getCellText(row, kResultAddressColumn)));
+}
+
+// Which row's progress cell the preview has taken, whether it still holds it, and what it
+// last left there: a cell that shows anything else has been written by a download since.
+struct PreviewCell {
+    int row = 0;
+    bool held = false;
+    int maximum = 0;
+    int position = 0;
+};
+PreviewCell& previewCell() {
+    static PreviewCell cell;
+    return cell;
+}
+
+// The one question of the shared cell: does the preview still hold it? Once not, never again.
+bool previewHolds(PreviewCell& cell) {
+    if (cell.held && (cellShowsDownload(cell.row) ||
+                      results().getProgressMaximum(cell.row, kResultProgressColumn) != cell.maximum ||
+                      results().getProgressPosition(cell.row, kResultProgressColumn) != cell.position))
+        cell.held = false;
+    return cell.held;
+}
+
 }  // namespace
 
 bool downloadRunning(int row) {
@@ -116,8 +144,26 @@ bool downloadRunning(int row) {
     return values.downloadBusy == 1 && (row == 0 || rowShowsAddress(row, values.lastDownloadAddress));
 }
 
-bool downloadOwnsProgressCell(int row) {
-    return downloadRunning(row) || (rowThere(row) && collectedFileThere(results().getCellText(row, kResultAddressColumn)));
+void movePreviewProgress(int row, int maximum, int position) {
+    if (!rowThere(row)) return;
+    ListViewElement& list = results();
+    PreviewCell& cell = previewCell();
+    if (cell.row != row) {
+        cell = {row, list.getProgressPosition(row, kResultProgressColumn) == 0,
+                list.getProgressMaximum(row, kResultProgressColumn), 0};
+    }
+    if (!previewHolds(cell)) return;
+    list.setProgressMaximum(row, kResultProgressColumn, maximum);
+    list.setProgressPosition(row, kResultProgressColumn, position);
+    cell.maximum = list.getProgressMaximum(row, kResultProgressColumn);
+    cell.position = list.getProgressPosition(row, kResultProgressColumn);
+}
+
+void endPreviewProgress(int row) {
+    PreviewCell cell = previewCell();
+    previewCell() = {};
+    if (rowThere(row) && cell.row == row && previewHolds(cell))
+        results().setProgressPosition(row, kResultProgressColumn, 0, 1);
 }
 
 DownloadLimits& downloadLimits() {
