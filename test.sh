@@ -57,13 +57,13 @@ run_suite() {
 }
 
 # The plain run builds as run.sh does (optimised, no debug information), so the two share
-# their compiled objects through ccache; the sanitizer run keeps the debug information.
-# The fuzz entry points are built, and their corpora replayed, by the sanitizer run only.
-# Debug information is line tables (-g1): all a sanitizer's report reads, and the compiler
-# writes it in a fraction of the time of the full information.
+# their compiled objects through ccache. The sanitizer runs keep debug information as line
+# tables (-g1): all a sanitizer's report reads, written in a fraction of the time of the full
+# information. The fuzz entry points are built, and their corpora replayed, by the sanitizer
+# run only.
 skip='_NOT_BUILT$'
-run_suite "plain build" build/test -- -DCMAKE_BUILD_TYPE=Release -DSX_FUZZ=OFF
 sanitizer_run="sanitizer build, with the fuzz corpus replays"
+run_suite "plain build" build/test -- -DCMAKE_BUILD_TYPE=Release -DSX_FUZZ=OFF
 run_suite "$sanitizer_run" build/asan -- \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
   -DSX_SANITIZE=ON -DSX_BENCH=OFF
