@@ -60,7 +60,6 @@ void appendSound(int category, const SoundRecord& sound) {
 
 void installBuiltInSounds(const SettingsFile& settings) {
     GroupListElement& store = globals().soundGroupList;
-    settings.write(settings::kFirstRunMark, settings::kFirstRunDone);
     const std::string runDirectory = platform::runDirectory();
     std::vector<std::string> listed;
     listFiles(builtInSoundFolder(runDirectory), kBuiltInSoundPattern, listed, true, false);
@@ -74,8 +73,12 @@ void installBuiltInSounds(const SettingsFile& settings) {
         appendSound(1, sound);
         addSoundRow(sound.text, sound.path);
     }
+    // The mark and the presets in one replacement of the file, not one each.
     const auto presets = miniSlotPresets(runDirectory);
-    for (int slot = 1; slot <= settings::kMiniSlotCount; ++slot) settings.writeMiniSlot(slot, presets[slot - 1]);
+    std::vector<SettingsFile::Value> values{{settings::kFirstRunMark, std::string(settings::kFirstRunDone)}};
+    for (int slot = 1; slot <= settings::kMiniSlotCount; ++slot)
+        values.push_back({SettingsFile::miniSlotKey(slot), presets[slot - 1]});
+    settings.write(values);
 }
 
 // The page combo gets one item per stored page, and the stored page as its current item.
