@@ -16,6 +16,7 @@
 #include "app/screens/TrayIcon.h"
 #include "app/screens/WebPageWindow.h"
 #include "base/Threads.h"
+#include "platform/gdiplus/font_preload.h"
 #include "platform/gdiplus/text.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
@@ -171,7 +172,9 @@ void installStartupServices() {
     services.finishRuntimeInit = [] {
         // A second start gives way in the main window's start-up, before the form shows:
         // by then the globals are built and the exit routine registered, so it frees them
-        // on its way out.
+        // on its way out. The font configuration loads meanwhile: the start-up's first
+        // text waits for it.
+        platform::preloadFontConfiguration();
         platform::InitWindowSystem(platform::DefaultBackendKind());
         prepareDataFolder();
     };

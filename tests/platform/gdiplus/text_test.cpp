@@ -4,11 +4,22 @@
 #include <vector>
 
 #include "graphics_fixture.h"
+#include "platform/gdiplus/font_preload.h"
 
 namespace platform {
 namespace {
 
 using namespace testing_graphics;
+
+// Lookups made while the configuration may still be loading on its own thread wait for it
+// and answer as they always do.
+TEST(Fonts, LookupsRightAfterThePreloadAnswerFromTheShippedConfiguration) {
+    preloadFontConfiguration();
+    preloadFontConfiguration();
+    EXPECT_TRUE(isFontFamilyInstalled(u"微软雅黑"));
+    EXPECT_TRUE(isFontFamilyInstalled(u"宋体"));
+    EXPECT_FALSE(isFontFamilyInstalled(u"No Such Family Anywhere"));
+}
 
 TEST(Fonts, WindowsFamiliesAreInstalledThroughTheShippedConfiguration) {
     for (const char16_t* name : {u"宋体", u"新宋体", u"仿宋", u"微软雅黑"}) {
