@@ -20,10 +20,13 @@ class WebPageWindowOpenbox : public testing::MainWindowOpenboxScene {};
 TEST_F(WebPageWindowOpenbox, TheHomePageShowsTheCarouselPageOnceItsThreeSecondsAreOver) {
     BrowserControl* browser = carouselBrowser();
     ASSERT_NE(browser, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return browser->shows() == BrowserShows::Picture; }, 10000));
+    // The band asks for its page and starts its three seconds in one step: right after the
+    // request it still shows its banner, however slowly the page then loads.
+    ASSERT_TRUE(pumpUntil([&] { return !site_.requests().empty(); }, 10000));
     EXPECT_EQ(site_.requests().front().target, "/lunbo/index.html");
     EXPECT_FALSE(browser->visible()) << "not before its three seconds";
     screenshot("home_page_carousel_loading_openbox");
+    ASSERT_TRUE(pumpUntil([&] { return browser->shows() == BrowserShows::Picture; }, 10000));
 
     ASSERT_TRUE(pumpUntil([&] { return browser->visible(); }, 5000));
     // The page's picture in the band at (85, 79): a white circle, and its orange left edge.
