@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/kernel/files.h"
+#include "platform/kernel/openfile.h"
 #include "platform/kernel/paths.h"
 
 namespace platform {
@@ -28,17 +29,6 @@ struct OwnedFd {
         if (fd >= 0) ::close(fd);
     }
 };
-
-bool writeAllBytes(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 bool syncFolder(const std::string& utf8Folder) {
     OwnedFd folder(::open(utf8Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -90,7 +80,7 @@ std::vector<std::string> writeCopies(std::string_view source, const std::string&
         const std::string path = utf8Staging + "/" + *utf8Name;
         OwnedFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (file.fd < 0) continue;
-        if (!writeAllBytes(file.fd, *bytes)) {
+        if (!writeAllToFd(file.fd, *bytes)) {
             ::unlink(path.c_str());
             continue;
         }
