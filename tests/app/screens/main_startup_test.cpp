@@ -55,6 +55,15 @@ protected:
 
 // A child process that runs the check and reports how it ended: its exit code, or 99 when
 // the check returned and the start would have gone on.
+// "At once": the lock's short wait and the exit. A sanitizer build also checks the whole
+// forked test process for leaks on its way out, which alone can take a second on a busy
+// machine.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kGivesWayWithinMs = 5000;
+#else
+constexpr long kGivesWayWithinMs = 1000;
+#endif
+
 int secondStart(const std::string& name, long* elapsedMs) {
     const auto started = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
@@ -77,7 +86,7 @@ TEST_F(MainStartupTest, ASecondStartGivesWayAtOnceWithExitCodeZero) {
     long elapsed = 0;
     EXPECT_EQ(secondStart(name_, &elapsed), 0);
     EXPECT_GE(elapsed, kInstanceLockWaitMs);
-    EXPECT_LT(elapsed, 1000);
+    EXPECT_LT(elapsed, kGivesWayWithinMs);
     EXPECT_TRUE(acquireSingleInstance(name_)) << "the running instance keeps its lock";
     EXPECT_TRUE(platform::InstanceLock(name_).heldElsewhere());
 
