@@ -16,7 +16,6 @@
 #include "app/screens/TrayIcon.h"
 #include "app/screens/WebPageWindow.h"
 #include "base/Threads.h"
-#include "platform/gdiplus/font_preload.h"
 #include "platform/gdiplus/text.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
@@ -172,9 +171,7 @@ void installStartupServices() {
     services.finishRuntimeInit = [] {
         // A second start gives way in the main window's start-up, before the form shows:
         // by then the globals are built and the exit routine registered, so it frees them
-        // on its way out. The font configuration loads meanwhile: the start-up's first
-        // text waits for it.
-        platform::preloadFontConfiguration();
+        // on its way out.
         platform::InitWindowSystem(platform::DefaultBackendKind());
         prepareDataFolder();
     };

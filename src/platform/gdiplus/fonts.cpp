@@ -1,7 +1,6 @@
 // Fonts: the shipped fontconfig configuration, font families with installed-font
 // semantics, and fonts.
 #include "platform/gdiplus/fonts.h"
-#include "platform/gdiplus/font_preload.h"
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -14,7 +13,6 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <unordered_map>
 
 #include "platform/gdiplus/text.h"
@@ -44,21 +42,6 @@ FcConfig* programFontConfig() {
     }();
     return config;
 }
-
-}  // namespace
-
-void preloadFontConfiguration() {
-    static std::once_flag started;
-    std::call_once(started, [] {
-        // A thread that cannot start leaves the load to the first call that needs it.
-        try {
-            std::thread([] { programFontConfig(); }).detach();
-        } catch (const std::system_error&) {
-        }
-    });
-}
-
-namespace {
 
 bool sameName(const FcChar8* a, const std::string& b) {
     return FcStrCmpIgnoreCase(a, reinterpret_cast<const FcChar8*>(b.c_str())) == 0;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "graphics_fixture.h"
-#include "platform/gdiplus/font_preload.h"
 #include "platform/gdiplus/text.h"
 
 namespace platform {
@@ -52,16 +51,6 @@ TEST(Assets, FoundFromAProgramWithoutAssetsBesideItInAnyDirectory) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     fs::remove_all(root, error);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-}
-
-// Lookups made while the configuration may still be loading on its own thread wait for it
-// and answer as they always do.
-TEST(Fonts, LookupsRightAfterThePreloadAnswerFromTheShippedConfiguration) {
-    preloadFontConfiguration();
-    preloadFontConfiguration();
-    EXPECT_TRUE(isFontFamilyInstalled(u"微软雅黑"));
-    EXPECT_TRUE(isFontFamilyInstalled(u"宋体"));
-    EXPECT_FALSE(isFontFamilyInstalled(u"No Such Family Anywhere"));
 }
 
 TEST(Fonts, WindowsFamiliesAreInstalledThroughTheShippedConfiguration) {
