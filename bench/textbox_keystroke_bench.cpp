@@ -1,7 +1,8 @@
 // One typed character in a text box, to its presented change: inserting it at the caret
 // (in the middle of the visible text), wrapping, painting the box and its caret and
 // presenting them, in boxes of 10 lines, 10,000 lines and one paragraph of 100,000
-// characters, and at the end of a single line of 20,000 characters (scrolled sideways).
+// characters, at the end of a single line of 20,000 characters (scrolled sideways), and in
+// the middle and at the start of a single line of 100,000 characters.
 // The character is taken out again outside the timing, so every iteration types into the
 // same text. Beside each, the floor: the same character inserted into the same UTF-16
 // paragraph and the changed line drawn with Pango by hand (its background filled, its text
@@ -25,7 +26,16 @@ using namespace platform;
 constexpr int kBoxWidth = 300, kBoxHeight = 200;
 constexpr int VK_BACK = 8;
 
-enum Shape : int { kTenLines = 0, kTenThousandLines = 1, kLongParagraph = 2, kLongSingleLine = 3 };
+enum Shape : int {
+    kTenLines = 0,
+    kTenThousandLines = 1,
+    kLongParagraph = 2,
+    kLongSingleLine = 3,
+    kLineMiddle = 4,
+    kLineStart = 5,
+};
+
+bool singleLine(Shape shape) { return shape >= kLongSingleLine; }
 
 std::string textOf(Shape shape) {
     std::string text;
@@ -40,7 +50,9 @@ std::string textOf(Shape shape) {
             return text;
         case kLongParagraph:
         case kLongSingleLine:
-            for (int n = 0, target = shape == kLongParagraph ? 100000 : 20000; n < target; n += countChars(piece)) {
+        case kLineMiddle:
+        case kLineStart:
+            for (int n = 0, target = shape == kLongSingleLine ? 20000 : 100000; n < target; n += countChars(piece)) {
                 text += piece;
             }
             return text;
@@ -50,25 +62,28 @@ std::string textOf(Shape shape) {
 
 const char* nameOf(Shape shape) {
     static const char* names[] = {"10 lines", "10,000 lines", "one paragraph of 100,000 characters",
-                                  "a single line of 20,000 characters"};
+                                  "a single line of 20,000 characters", "a single line of 100,000 characters, its middle",
+                                  "a single line of 100,000 characters, its start"};
     return names[shape];
 }
 
 TextBoxCreateArgs argsFor(Shape shape) {
     TextBoxCreateArgs args;
     args.width = kBoxWidth;
-    args.height = shape == kLongSingleLine ? 30 : kBoxHeight;
-    args.multiLine = shape == kLongSingleLine ? 0 : 1;
+    args.height = singleLine(shape) ? 30 : kBoxHeight;
+    args.multiLine = singleLine(shape) ? 0 : 1;
     args.text = textOf(shape);
     return args;
 }
 
-// The box with its caret in the middle of the text (at the end of the single line),
-// scrolled into view.
+// The box with its caret in the middle of the text (at the end of the 20,000-character
+// line, at the start of the last row's), scrolled into view.
 struct Scene : TextBoxScene {
     explicit Scene(Shape shape) : TextBoxScene(argsFor(shape)) {
         if (shape == kLongSingleLine) {
             box->setCaretIndex(1, box->charCount(1));
+        } else if (shape == kLineStart) {
+            box->setCaretIndex(1, 0);
         } else {
             const int p = box->paragraphCount() / 2 + 1;
             box->setCaretIndex(p, box->charCount(p) / 2);
@@ -91,7 +106,7 @@ void BM_Keystroke(benchmark::State& state) {
     }
     state.SetLabel(nameOf(shape));
 }
-BENCHMARK(BM_Keystroke)->DenseRange(kTenLines, kLongSingleLine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Keystroke)->DenseRange(kTenLines, kLineStart)->Unit(benchmark::kMicrosecond);
 
 // The floor: the character inserted into the caret's UTF-16 paragraph, and the changed
 // display line (as many characters as the box shows on it) drawn with Pango by hand.
@@ -134,7 +149,7 @@ void BM_KeystrokeFloor(benchmark::State& state) {
     cairo_surface_destroy(surface);
     state.SetLabel(nameOf(shape));
 }
-BENCHMARK(BM_KeystrokeFloor)->DenseRange(kTenLines, kLongSingleLine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeFloor)->DenseRange(kTenLines, kLineStart)->Unit(benchmark::kMicrosecond);
 
 // A press and release in the middle of the visible part of the long line.
 void BM_ClickInTheLongLine(benchmark::State& state) {

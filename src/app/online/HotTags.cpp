@@ -22,7 +22,7 @@ constexpr std::array<Column, 6> kColumns{{{1, 0, 20}, {7, 0, 100}, {12, 1, 20}, 
 
 }  // namespace
 
-std::string hotTagIndexAddress() { return std::string(kSoundSiteBase) + "/yinxiao/"; }
+std::string hotTagIndexAddress() { return soundSiteBase() + "/yinxiao/"; }
 
 std::string fetchHotTagsBlock() {
     WebRequestArgs args;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "app/online/RegexObject.h"
 #include "app/online/SitePatterns.h"
@@ -45,12 +46,20 @@ std::string highestPage(const RegexObject& pager, int currentPage) {
     return std::to_string(highest);
 }
 
+std::string& siteBaseSlot() {
+    static std::string base(kSoundSiteBase);
+    return base;
+}
+
 }  // namespace
+
+const std::string& soundSiteBase() { return siteBaseSlot(); }
+void setSoundSiteBase(std::string base) { siteBaseSlot() = std::move(base); }
 
 std::string searchWordOf(std::string_view word) { return cutToFullWidth(word, 2); }
 
 std::string searchAddress(std::string_view searchWord, int page) {
-    return std::string(kSoundSiteBase) + "/query.aspx?keyword=" + percentEncode(searchWord) +
+    return soundSiteBase() + "/query.aspx?keyword=" + percentEncode(searchWord) +
            "&issale=&classID=14&page=" + std::to_string(page);
 }
 

@@ -22,6 +22,11 @@ inline constexpr std::string_view kSoundFileHost = "file.sound-site.test";
 inline constexpr std::string_view kSoundMirrorHost = "mirror.sound-site.test";
 inline constexpr int kResultsPerPage = 24;
 
+// The search base in use: kSoundSiteBase unless the start-up pointed the program at
+// another site. Set only before any worker runs; the hot-tag index derives from it too.
+const std::string& soundSiteBase();
+void setSoundSiteBase(std::string base);
+
 // The word as it enters the query: its first two characters.
 std::string searchWordOf(std::string_view word);
 

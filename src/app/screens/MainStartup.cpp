@@ -1,11 +1,14 @@
 #include "app/screens/MainStartup.h"
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <thread>
 
 #include "app/core/ProgramEntry.h"
 #include "app/globals/AppGlobals.h"
 #include "app/online/HotTags.h"
+#include "app/online/SoundSearch.h"
 #include "app/screens/AppLook.h"
 #include "app/screens/HotTagLinks.h"
 #include "app/screens/MainForm.h"
@@ -96,6 +99,7 @@ platform::ColorRef parseSkinColour(std::string_view stored) {
 
 void loadStartupSettings() {
     StartupConfig& config = startupConfig();
+    applySoundSiteOverride();
     const std::string runDirectory = platform::runDirectory();
     config.settingsPath = runDirectory + "\\qvdat.dll";
     const std::string folder = appSettings().read(settings::kSoundFolder);
@@ -193,4 +197,29 @@ void installStartupServices() {
     services.runMessageLoop = runMessageLoop;
 }
 
+// ---- The sound site the board searches ----------------------------------------------------
+
+std::optional<std::string> soundSiteFrom(std::string_view value) {
+    std::string base(value);
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    std::string lower = base.substr(0, 8);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::size_t scheme = lower.rfind("http://", 0) == 0 ? 7 : lower.rfind("https://", 0) == 0 ? 8 : 0;
+    if (scheme == 0 || base.size() <= scheme) return std::nullopt;
+    const bool plain = std::all_of(base.begin(), base.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte > 0x20 && byte < 0x7F;
+    });
+    if (!plain) return std::nullopt;
+    return base;
+}
+
+void applySoundSiteOverride() {
+    const std::optional<std::string> base = soundSiteFrom(platform::environmentValue(kSoundSiteVariable));
+    if (!base) return;
+    startupConfig().soundSiteBase = *base;
+    setSoundSiteBase(*base);
+}
+
 }  // namespace sonivex
+

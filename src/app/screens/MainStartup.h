@@ -2,6 +2,7 @@
 // and the program's data lives in a per-user folder that becomes its run directory.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -98,5 +99,17 @@ SettingsFile appSettings();
 std::string webAddressOf(std::string_view address);
 // The chat page of the maker's contact number.
 std::string makerChatAddress();
+
+// ---- The sound site the board searches ----------------------------------------------------
+
+// The environment variable that points the board at another sound site.
+inline constexpr const char* kSoundSiteVariable = "SONIVEX_SOUND_SITE";
+// The search base an outside value names: an http or https address with a host, without
+// the "/" at its end; nothing for any other value (no scheme, another scheme, blanks or
+// control characters).
+std::optional<std::string> soundSiteFrom(std::string_view value);
+// Takes SONIVEX_SOUND_SITE, when it names a site, as the base of searches and of the hot
+// tags (and as startupConfig().soundSiteBase); otherwise both stay as they are.
+void applySoundSiteOverride();
 
 }  // namespace sonivex

@@ -181,11 +181,17 @@ bool saveCategories() {
 void installDefaultSounds() {
     AppGlobals& g = globals();
     const SettingsFile settings = appSettings();
+    // The board shows the stored category. The first run shows the default one, and so does
+    // a start whose stored category names none: the board's commands act on the category
+    // the board shows.
+    int& current = g.values.currentCategory;
+    current = settings.readNumber(settings::kCurrentCategory);
     if (settings.read(settings::kFirstRunMark).empty()) {
         installBuiltInSounds(settings);
+        current = 1;
     } else {
-        for (const auto& sound : soundsOf(settings.readNumber(settings::kCurrentCategory)))
-            addSoundRow(sound.text, sound.path);
+        if (current < 1 || current > g.soundGroupList.getGroupCount()) current = 1;
+        for (const auto& sound : soundsOf(current)) addSoundRow(sound.text, sound.path);
     }
     // Category 1's own count, whichever category the board shows.
     g.soundGroupList.groupCaption(1, defaultCategoryTitle(g.soundGroupList.getItemCount(1)));

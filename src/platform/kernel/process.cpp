@@ -48,6 +48,11 @@ std::string lockFileName(std::string_view gbkName) {
 
 }  // namespace
 
+std::string environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(value) : std::string();
+}
+
 InstanceLock::InstanceLock(std::string_view gbkName) {
     const std::string name = lockFileName(gbkName);
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");

@@ -9,6 +9,10 @@ namespace platform {
 
 int currentProcessId();
 
+// The value of the environment variable of that name as the process was started with it;
+// empty when it is unset or empty.
+std::string environmentValue(const char* name);
+
 // TerminateProcess on another process (SIGKILL): true when the signal was delivered.
 bool terminateProcess(int pid);
 

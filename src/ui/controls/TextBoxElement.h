@@ -29,6 +29,7 @@
 #include "ui/controls/GapBuffer.h"
 #include "ui/controls/ScrollBar.h"
 #include "ui/controls/SpinButton.h"
+#include "ui/controls/TextBoxEdges.h"
 #include "ui/core/ElementBase.h"
 #include "ui/core/Events.h"
 #include "ui/draw/PictureBuffer.h"
@@ -96,7 +97,7 @@ struct TextParagraph {
     GapBuffer<float> charWidths;                // one per code unit
     // One per code unit: the running width of its display line through it, truncated as
     // it goes, as the wrap summed it. Every x within a line is read from here.
-    GapBuffer<int> edges;
+    TextEdges edges;
     int lineCount = 0;
     std::vector<TextLine> lines;    // lineCount records
     int charCount() const { return static_cast<int>(charWidths.size()); }
@@ -469,7 +470,6 @@ private:
     TextLine breakLine(TextParagraph& paragraph, int start) const;
     // The running width of a display line through its column c (0 before the first).
     static int edgeAt(const TextParagraph& paragraph, const TextLine& line, int c);
-    static void sumEdges(TextParagraph& paragraph, int from);
     // Sets a paragraph's line records from its new lines (the tops of the old ones kept
     // by index until positionParagraphs places them) and its height.
     void installLines(TextParagraph& paragraph, std::vector<TextLine> lines);
@@ -558,6 +558,11 @@ private:
     platform::Hdc paintDc_;
     platform::Hdc cleanDc_;
     int frameOffset_ = 0;  // the state frame's width around the image in the buffer
+    // The buffer the clean image was last made equal to, and the part of it that differs
+    // from the clean image since (the caret drawn there, lines painted anew into the clean
+    // image): drawing the caret copies only that part while the buffer stays the same.
+    platform::Hdc cleanSource_;
+    platform::Rect bufferStale_;
     platform::Rect textRect_;
     std::uint8_t lineSpacing_ = 0;
     int paragraphSpacing_ = 0;

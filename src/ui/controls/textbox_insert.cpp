@@ -144,7 +144,7 @@ void TextBoxElement::insertIntoParagraph(int p, int i, const std::u16string& tex
     paragraph->text.insert(static_cast<std::size_t>(i), text);
     paragraph->charWidths.insert(static_cast<std::size_t>(i), static_cast<std::size_t>(n), static_cast<float>(n));
     if (paragraph->edges.size() + static_cast<std::size_t>(n) == paragraph->charWidths.size())
-        paragraph->edges.insert(static_cast<std::size_t>(i), static_cast<std::size_t>(n), 0);
+        paragraph->edges.insert(static_cast<std::size_t>(i), static_cast<std::size_t>(n));
     if (n > 0) measureChars(p, i + 1, i + n);
     rewrapAfterEdit(p, i, n);
 }

@@ -56,7 +56,8 @@ int TextBoxElement::measureChars(int p, std::optional<int> from, std::optional<i
             width = measureString(std::u16string(1, unit));
         else
             width = unit >= 0x100 ? static_cast<float>(font.size) : static_cast<float>(font.size) / 2.0f;
-        paragraph->charWidths[static_cast<std::size_t>(i - 1)] = width;
+        // The running widths rely on every width being a number of at least 0.
+        paragraph->charWidths[static_cast<std::size_t>(i - 1)] = std::isfinite(width) && width > 0 ? width : 0.0f;
     }
     return 1;
 }
@@ -69,24 +70,24 @@ int TextBoxElement::edgeAt(const TextParagraph& paragraph, const TextLine& line,
 TextLine TextBoxElement::breakLine(TextParagraph& paragraph, int start) const {
     const float area = static_cast<float>(textRect_.right - textRect_.left);
     const int n = paragraph.charCount();
-    float w = 0;
+    int w = 0;
     int end = start - 1;
     for (int i = start; i <= n; ++i) {
-        const float next = std::trunc(w + paragraph.charWidths[static_cast<std::size_t>(i - 1)]);
+        const int next = TextEdges::step(w, paragraph.charWidths[static_cast<std::size_t>(i - 1)]);
         // The character that does not fit starts the next line, unless it is the
         // line's only one: a box narrower than a character still shows it.
-        if (next - area > kTolerance && i > start) break;
+        if (static_cast<float>(next) - area > kTolerance && i > start) break;
         w = next;
         end = i;
-        paragraph.edges[static_cast<std::size_t>(i - 1)] = static_cast<int>(w);
-        if (w - area > kTolerance) break;
+        paragraph.edges.set(static_cast<std::size_t>(i - 1), w);
+        if (static_cast<float>(w) - area > kTolerance) break;
     }
     TextLine line;
     line.firstChar = start;
     line.lastChar = end;
     line.charCount = end - start + 1;
     line.height = static_cast<int>(lineHeight_);
-    line.width = static_cast<int>(w);
+    line.width = w;
     return line;
 }
 
@@ -97,17 +98,6 @@ void TextBoxElement::installLines(TextParagraph& paragraph, std::vector<TextLine
     paragraph.lineCount = static_cast<int>(paragraph.lines.size());
     const int lineH = static_cast<int>(lineHeight_);
     paragraph.height = paragraph.lineCount * lineH + (paragraph.lineCount - 1) * lineSpacing_;
-}
-
-// The single line's running widths from character `from` (0-based) on.
-void TextBoxElement::sumEdges(TextParagraph& paragraph, int from) {
-    const std::size_t n = paragraph.charWidths.size();
-    const bool after = from > 0 && static_cast<std::size_t>(from) <= n;
-    float w = after ? static_cast<float>(paragraph.edges[static_cast<std::size_t>(from - 1)]) : 0;
-    for (std::size_t i = static_cast<std::size_t>(std::max(from, 0)); i < n; ++i) {
-        w = std::trunc(w + paragraph.charWidths[i]);
-        paragraph.edges[i] = static_cast<int>(w);
-    }
 }
 
 void TextBoxElement::wrapParagraphs(std::optional<int> p) {
@@ -126,7 +116,7 @@ void TextBoxElement::wrapParagraphs(std::optional<int> p) {
         line.lastChar = first.charCount();
         line.top = first.lines.empty() ? 0 : first.lines[0].top;
         first.edges.resize(first.charWidths.size());
-        sumEdges(first, 0);
+        first.edges.sumFrom(first.charWidths, 0, first.edges.size());
         line.width = first.edges.empty() ? 0 : first.edges.back();
         first.lines.assign(1, line);
         first.lineCount = 1;
@@ -157,7 +147,8 @@ void TextBoxElement::rewrapAfterEdit(int p, int at, int delta) {
     if (!multiLine_) {
         // The single line: the widths before the edit still sum as they did.
         TextLine& line = paragraph->lines[0];
-        sumEdges(*paragraph, at);
+        paragraph->edges.sumFrom(paragraph->charWidths, static_cast<std::size_t>(at),
+                                 static_cast<std::size_t>(at + std::max(delta, 0)));
         line.charCount = line.lastChar = paragraph->charCount();
         line.width = paragraph->edges.back();
         rewrapPara_ = p;

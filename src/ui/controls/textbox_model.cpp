@@ -123,6 +123,8 @@ void TextBoxElement::resetState() {
     scrollBarEnabled_ = scrollTop_ = 0;
     paintDc_ = {};
     cleanDc_ = {};
+    cleanSource_ = {};
+    bufferStale_ = {};
     textRect_ = {};
     lineSpacing_ = 0;
     paragraphSpacing_ = 0;

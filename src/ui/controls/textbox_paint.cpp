@@ -35,6 +35,19 @@ Argb colourOf(std::int32_t colorRef, int alpha) {
 }
 
 // Render quality by face: the hint, and for the two serif faces the smoothing too.
+// The smallest rectangle holding both (an empty one holds nothing).
+platform::Rect unite(const platform::Rect& a, const platform::Rect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+platform::Rect intersectWith(const platform::Rect& a, const platform::Rect& b) {
+    const platform::Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                           std::min(a.bottom, b.bottom)};
+    return r.empty() ? platform::Rect{} : r;
+}
+
 void applyFontRenderQuality(Canvas& canvas, const FontSpec& font) {
     platform::GpGraphics* g = canvas.graphics();
     if (font.face == "仿宋") {
@@ -362,6 +375,7 @@ bool TextBoxElement::repaintLines(int p, int from, int last) {
         stepLine(q, l, true);
     }
     canvas.end();
+    bufferStale_ = unite(bufferStale_, {textRect_.left, top, textRect_.right, bottom});
     return true;
 }
 
@@ -372,6 +386,8 @@ void TextBoxElement::keepCleanImage(platform::Hdc drawnOn) {
     paintDc_ = getBufferDc();
     const ElementRecord* r = record();
     frameOffset_ = (r && paintDc_ && paintDc_ != drawnOn) ? std::max(r->stateStyle.size, 0) : 0;
+    cleanSource_ = {};
+    bufferStale_ = {};
     if (!paintDc_) {
         if (cleanDc_) platform::DeleteDC(cleanDc_);
         cleanDc_ = {};
@@ -385,6 +401,7 @@ void TextBoxElement::keepCleanImage(platform::Hdc drawnOn) {
         cleanDc_ = createMemoryDibDc({0, 0, w, h});
     }
     platform::BitBlt(cleanDc_, 0, 0, w, h, paintDc_, 0, 0, SRCCOPY);
+    if (frameOffset_ == 0) cleanSource_ = paintDc_;
 }
 
 void TextBoxElement::paintPicture() {
@@ -413,7 +430,15 @@ void TextBoxElement::drawCaret() {
     if (!paintDc_ || !cleanDc_) return;
     const int f = frameOffset_;
     const int w = elementWidth() + 2 * f, h = elementHeight() + 2 * f;
-    platform::BitBlt(paintDc_, 0, 0, w, h, cleanDc_, 0, 0, SRCCOPY);
+    // The clean image again where the buffer differs from it; all of it when the buffer is
+    // not the one it was made equal to, or a draw hook may have drawn on it.
+    const bool whole = paintDc_ != cleanSource_ || f != 0 || getDrawHook(0) != 0;
+    const platform::Rect stale = whole ? platform::Rect{0, 0, w, h} : bufferStale_;
+    if (!stale.empty())
+        platform::BitBlt(paintDc_, stale.left, stale.top, stale.width(), stale.height(), cleanDc_, stale.left, stale.top,
+                         SRCCOPY);
+    cleanSource_ = f == 0 ? paintDc_ : platform::Hdc{};
+    bufferStale_ = {};
     if (caretShown_) {
         Canvas canvas;
         if (canvas.beginOnDc(paintDc_, {}, getIndex(), getHwnd())) {
@@ -425,6 +450,11 @@ void TextBoxElement::drawCaret() {
             canvas.drawLine(pen, x, y, x, y + caretHeight_ + g);
             platform::GdipDeletePen(pen);
             canvas.end();
+            // What a one-pixel line may touch, with a pixel to spare on every side.
+            bufferStale_ = intersectWith({static_cast<int>(std::floor(x)) - 2, static_cast<int>(std::floor(y)) - 2,
+                                          static_cast<int>(std::ceil(x)) + 3,
+                                          static_cast<int>(std::ceil(y + caretHeight_ + g)) + 3},
+                                         {0, 0, w, h});
         }
     }
     platform::SelectClipRgn(paintDc_, {});

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/backend/x11/DesktopSession.h"
@@ -34,6 +35,9 @@ constexpr int kCloseX = 639, kCloseY = 16;
 class ProgramDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The program's windows come and go while the test looks at them: a window that is
+        // gone by the time it is asked about is not there, not a reason to end the test.
+        previousErrorHandler_ = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         if (!sxtest::installed("trayer")) GTEST_SKIP() << "trayer is not installed";
         if (!desk_.start({"openbox", {"openbox", "--sm-disable"}, false})) GTEST_SKIP() << desk_.why();
         dpy_ = desk_.probe();
@@ -55,6 +59,7 @@ protected:
         }
         tray_.stop();
         desk_.stop();
+        XSetErrorHandler(previousErrorHandler_);
     }
 
     // As ./run.sh: from the source folder, the release build's program; the data home and
@@ -68,6 +73,7 @@ protected:
             ::setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
             ::setenv("SX_ASSETS", SX_SOURCE_DIR "/assets", 1);
             ::setenv("SDL_AUDIODRIVER", audioDriver, 1);
+            for (const auto& [name, value] : programEnvironment_) ::setenv(name.c_str(), value.c_str(), 1);
             ::execl(SX_PROGRAM_PATH, SX_PROGRAM_PATH, static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -110,6 +116,20 @@ protected:
         pause(40);
         button(false, which);
     }
+    // A key pressed and let go through XTest, with the modifiers (keysyms) held around it.
+    void pressKey(KeySym key, const std::vector<KeySym>& modifiers = {}) {
+        for (KeySym m : modifiers) XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, m), True, 0);
+        XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, key), True, 0);
+        XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, key), False, 0);
+        for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m)
+            XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, *m), False, 0);
+        XFlush(dpy_);
+        pause(60);
+    }
+    // Lower-case letters and digits typed one key at a time.
+    void typeText(const std::string& text) {
+        for (char c : text) pressKey(XStringToKeysym(std::string(1, c).c_str()));
+    }
     void clickNav(const Box& main, int n) {
         clickAt(main.left + kNavCentreX, main.top + kFirstNavCentreY + (n - 1) * kNavPitch);
     }
@@ -141,6 +161,9 @@ protected:
         return settled ? last : std::vector<unsigned long>{};
     }
 
+    // Variables the program is started with besides the data home's.
+    std::vector<std::pair<std::string, std::string>> programEnvironment_;
+    XErrorHandler previousErrorHandler_ = nullptr;
     sxtest::DesktopSession desk_;
     sxtest::Background tray_;
     Display* dpy_ = nullptr;

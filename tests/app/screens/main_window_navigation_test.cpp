@@ -167,7 +167,7 @@ TEST_F(NavigationTest, ClosingSavesAndEndsTheProcessWithCodeZero) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status)) << "option \"" << option << "\"";
         EXPECT_EQ(WEXITSTATUS(status), 0) << "option \"" << option << "\"";
-        EXPECT_EQ(readSetting("yinxia0", "fenlei"), "0");
+        EXPECT_EQ(readSetting("yinxia0", "fenlei"), "1") << "the default category the first start shows";
         EXPECT_EQ(readSetting("dangqian", "zijia"), "3") << "the page shown at exit";
         EXPECT_EQ(readSetting("yinxiao", "mulu"), startupConfig().soundFolder);
     }

@@ -74,7 +74,8 @@ void expectPage(int page) { EXPECT_EQ(globals().pageTabs[0].currentPage(), page)
 const RestoreCase kCases[] = {
     {"no settings file", "", {}, [](MainWindowRestore& t) {
          expectPage(1);
-         EXPECT_EQ(t.g().values.currentCategory, 0);
+         EXPECT_EQ(t.g().values.currentCategory, 1) << "the board shows the default category";
+         EXPECT_EQ(t.g().soundLists[0].getItemCount(), t.g().soundGroupList.getItemCount(1));
          EXPECT_EQ(t.g().mainCombos[1].itemCount(), 0);
          EXPECT_EQ(t.g().mainCombos[1].currentIndex(), -1) << "no current item";
          EXPECT_EQ(t.g().mainLabels[4].caption(), "状态提示:准备就绪,可以输入关键词搜索") << "no search yet";
@@ -140,6 +141,18 @@ const RestoreCase kCases[] = {
          EXPECT_EQ(t.g().soundLists[0].getItemCount(), 1);
          EXPECT_EQ(t.g().soundLists[0].getItemData(1), "枪声【快捷键F3】");
          EXPECT_EQ(t.rows(t.g().soundLists[1], 2), (Texts{"掌声", "笑声"}));
+     }},
+    // A stored category that names none (the last run had none chosen, or fewer categories
+    // now) shows the default category, and the board's commands act on it.
+    {"stored category zero", kLaterStart + "[yinxia0]\r\nfenlei=0\r\n", {{"datlieb1.dll", kBoard}},
+     [](MainWindowRestore& t) {
+         EXPECT_EQ(t.g().values.currentCategory, 1);
+         EXPECT_EQ(t.rows(t.g().soundLists[0]), (Texts{"a", "b"}));
+     }},
+    {"stored category beyond the list", kLaterStart + "[yinxia0]\r\nfenlei=9\r\n", {{"datlieb1.dll", kBoard}},
+     [](MainWindowRestore& t) {
+         EXPECT_EQ(t.g().values.currentCategory, 1);
+         EXPECT_EQ(t.rows(t.g().soundLists[0]), (Texts{"a", "b"}));
      }},
 };
 

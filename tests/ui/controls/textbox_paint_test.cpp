@@ -628,5 +628,107 @@ TEST_F(TextBoxLinePaint, AnEditedCharacterLeavesThePictureAWholePaintGives) {
     }
 }
 
+// Drawing the caret copies back only what differs from the caret-free image since the
+// buffer last matched it (the old caret, the lines an edit painted): after edits, caret
+// moves and a blink, the buffer holds what a whole paint and the caret give.
+TEST_F(TextBoxLinePaint, TheBufferAfterEditsAndCaretMovesIsAWholePaintAndTheCaret) {
+    constexpr int kBack = 8, kLeft = 37, kUp = 38, kDown = 40, kDelete = 46;
+    const std::string wrapped = "gjpqy 声音 gjpqy effect 效果 line gjpqy 第二 yyy qqq ppp jjj ggg";
+    const struct Row {
+        const char* name;
+        TextBoxCreateArgs args;
+        TextPlace caret;
+        std::vector<int> steps;  // typed characters; a key as its negative code
+    } rows[] = {
+        {"typing that wraps a paragraph again", {.text = wrapped + "\r\nnext gjpqy", .multiLine = 1, .caretAlpha = 255},
+         {1, 1, 4},
+         {'x', 'y', 0xD6D0, 'j', -kBack, 'q'}},
+        {"typing and stepping in a single line", {.text = "gjpqy 声音 effect", .caretAlpha = 255}, {1, 1, 6},
+         {'j', -kLeft, -kLeft, 'g', -kDelete, 'p'}},
+        {"moving between lines", {.text = wrapped + "\r\nnext gjpqy", .multiLine = 1, .caretAlpha = 255}, {1, 2, 3},
+         {-kUp, 'y', -kDown, -kDown, 'q', -kUp}},
+    };
+    auto buffer = [](const TextBoxElement& box) {
+        const platform::Surface* s = platform::GetDCSurface(const_cast<TextBoxElement&>(box).getBufferDc());
+        std::vector<std::uint32_t> out;
+        for (int y = 0; s && y < s->height; ++y)
+            for (int x = 0; x < s->width; ++x) out.push_back(s->at(x, y));
+        return out;
+    };
+    for (const Row& r : rows) {
+        TextBoxElement box;
+        makeBox(box, r.args);
+        box.setFocus(1);
+        pump();
+        box.setCaretPlace(r.caret);
+        box.showCaret();
+        for (const int step : r.steps) {
+            if (step > 0)
+                box.onCharWith(step, 0, 0);
+            else
+                box.onKeyDownWith(-step, 0);
+        }
+        box.showCaret();
+        const std::vector<std::uint32_t> edited = buffer(box);
+        ASSERT_FALSE(edited.empty()) << r.name;
+        EXPECT_NE(edited, picture(box)) << r.name << ": the caret is drawn";
+        box.redraw();
+        box.showCaret();
+        EXPECT_EQ(edited, buffer(box)) << r.name;
+        box.stopCaretBlink();
+        EXPECT_EQ(buffer(box), picture(box)) << r.name << ": the caret hidden";
+        box.destroyElement();
+    }
+}
+
+// An edit far to the left of what a long single line shows moves every later character:
+// the box then shows, and places every character, as one made with the edited text does.
+TEST_F(TextBoxLinePaint, AnEditFarLeftOfTheVisiblePartOfALongLineLeavesWhatAFreshBoxShows) {
+    std::string text;
+    while (countChars(text) < 6000) text += "第一行 sound effect line gjpqy ";
+    const struct Row {
+        const char* name;
+        void (*edit)(TextBoxElement&);
+    } rows[] = {
+        {"a character typed near the start", [](TextBoxElement& box) { box.insertText("x", 1, 10); }},
+        {"a piece pasted", [](TextBoxElement& box) { box.insertText("声音 effect 效果", 1, 100); }},
+        {"characters deleted", [](TextBoxElement& box) { box.deleteChars(1, 5, 9); }},
+        {"several edits", [](TextBoxElement& box) {
+             for (int k = 0; k < 20; ++k) box.insertText(k % 2 ? "j" : "声", 1, 50 * k);
+             box.deleteChars(1, 700, 760);
+         }},
+    };
+    const TextBoxCreateArgs args{.width = 300, .height = 30, .text = text};
+    // The caret at the line's end, scrolled into view from the line's start, painted whole.
+    auto showEnd = [](TextBoxElement& box) {
+        box.setScrollLeft(0);
+        box.setCaretIndex(1, box.charCount(1));
+        const TextPlace caret = box.caret();
+        box.scrollIntoView(caret.para, caret.line, caret.column);
+        box.redraw();
+    };
+    for (const Row& r : rows) {
+        TextBoxElement edited, fresh;
+        makeBox(edited, args);
+        showEnd(edited);
+        r.edit(edited);
+        showEnd(edited);
+        makeBox(fresh, {.width = 300, .height = 30, .text = edited.text()});
+        showEnd(fresh);
+        ASSERT_NE(edited.text(), text) << r.name;
+        const TextParagraph& a = *edited.paragraph(1);
+        const TextParagraph& b = *fresh.paragraph(1);
+        ASSERT_EQ(a.edges.size(), b.edges.size()) << r.name;
+        int differing = 0;
+        for (std::size_t i = 0; i < a.edges.size(); ++i) differing += a.edges[i] != b.edges[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0) << r.name;
+        EXPECT_GT(fresh.scrollLeft(), 30000) << r.name;  // the edit lies far left of the view
+        EXPECT_EQ(edited.scrollLeft(), fresh.scrollLeft()) << r.name;
+        EXPECT_EQ(picture(edited), picture(fresh)) << r.name;
+        edited.destroyElement();
+        fresh.destroyElement();
+    }
+}
+
 }  // namespace
 }  // namespace sonivex::testing
