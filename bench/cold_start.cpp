@@ -1,8 +1,9 @@
 // The program's cold start: a fresh process runs the program's own start-up (window
 // system, data folder, global objects, the library, the main window with its pages) on the
-// headless back end, in a fresh data home, until the main window's first picture is
-// presented; the time runs from the spawn to that frame, and the resident memory is read
-// at it. The bare program is the same binary, which links every library the program does,
+// headless back end until the main window's first picture is presented; the time runs from
+// the spawn to that frame, and the resident memory is read at it. The first start meets an
+// empty data home and fills it; the ordinary start, what a user meets every day, finds the
+// data folder a first start left. The bare program is the same binary, which links every library the program does,
 // reporting at once without doing anything. Goals: under 150 ms and under 40 MB.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -66,9 +67,23 @@ void BM_ColdStartProgram(benchmark::State& state) {
     timeChildStarts(state, kChildVariable, "program", homes, [&] { std::filesystem::remove_all(dataHome); });
 }
 
+void BM_OrdinaryStartProgram(benchmark::State& state) {
+    // One untimed first start fills the data home; every timed start finds it filled.
+    const std::vector<std::string> homes = freshHomes();
+    const std::string dataHome = homes[0].substr(std::strlen("XDG_DATA_HOME="));
+    std::filesystem::remove_all(dataHome);
+    std::string line;
+    if (runChild(kChildVariable, "program", homes, line) < 0) {
+        state.SkipWithError("the first start did not reach its first frame");
+        return;
+    }
+    timeChildStarts(state, kChildVariable, "program", homes);
+}
+
 void BM_ColdStartBare(benchmark::State& state) { timeChildStarts(state, kChildVariable, "bare"); }
 
 BENCHMARK(BM_ColdStartProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OrdinaryStartProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ColdStartBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

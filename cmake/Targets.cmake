@@ -22,6 +22,11 @@ sx_module(sx_kernel DIRS src/platform src/platform/kernel src/platform/shell
   DEPS PkgConfig::ICU Threads::Threads)
 sx_module(sx_gdi DIRS src/platform/gdi src/platform/gdiplus
   DEPS sx_kernel PkgConfig::CAIRO PkgConfig::PANGO PkgConfig::PIXMAN PkgConfig::PIXBUF PkgConfig::PNG)
+# Where the assets are when neither SX_ASSETS nor a folder beside the program names them:
+# an absolute path, since the program changes its directory at start and a compiler cache
+# may make the source's own path relative.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/platform/gdiplus/fonts.cpp
+  PROPERTIES COMPILE_DEFINITIONS SX_SOURCE_ASSETS="${PROJECT_SOURCE_DIR}/assets")
 sx_module(sx_win DIRS src/platform/win src/platform/backend/headless src/platform/backend/x11
   DEPS sx_gdi sx_kernel sx_net PkgConfig::X11LIBS)
 sx_module(sx_audio DIRS src/platform/audio

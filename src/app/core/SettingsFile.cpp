@@ -52,4 +52,15 @@ bool SettingsFile::writeMiniSlot(int slot, std::string_view path) const {
     return write({settings::kMiniSlotSection, name}, path);
 }
 
+bool SettingsFile::write(const std::vector<Value>& values) const {
+    std::vector<platform::ProfileEntry> entries;
+    for (const Value& v : values) entries.push_back({v.key.section, v.key.key, v.value});
+    return platform::WritePrivateProfileStrings(entries, path_);
+}
+
+SettingsKey SettingsFile::miniSlotKey(int slot) {
+    static constexpr std::array<std::string_view, settings::kMiniSlotCount> kNames{"1", "2", "3", "4", "5", "6"};
+    return {settings::kMiniSlotSection, kNames.at(static_cast<std::size_t>(slot - 1))};
+}
+
 }  // namespace sonivex

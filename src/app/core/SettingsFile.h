@@ -10,6 +10,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sonivex {
 
@@ -92,6 +93,16 @@ public:
 
     std::string readMiniSlot(int slot) const;
     bool writeMiniSlot(int slot, std::string_view path) const;
+
+    // Several values written in order with the file replaced once: the file ends as the
+    // writes one by one would leave it, and a crash leaves it with all of them or none.
+    struct Value {
+        SettingsKey key;
+        std::string value;
+    };
+    bool write(const std::vector<Value>& values) const;
+    // The key of a mini-window slot (1 to kMiniSlotCount).
+    static SettingsKey miniSlotKey(int slot);
 
 private:
     std::string path_;

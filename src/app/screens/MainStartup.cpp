@@ -22,6 +22,7 @@
 #include "platform/gdiplus/text.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/folderfill.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/process.h"
 #include "platform/shell/launch.h"
@@ -154,15 +155,7 @@ void loadHotTags() {
 
 int installShippedSounds() {
     const std::string shipped = platform::utf8ToGbk(platform::assetsDir() + "/sounds");
-    const std::string folder = platform::runDirectory() + "\\mp3cf";
-    if (!platform::isFolder(shipped) || !platform::createFolders(folder)) return 0;
-    int copied = 0;
-    for (const platform::FoundEntry& entry : platform::findEntries(shipped, "*.mp3")) {
-        const std::string target = folder + "\\" + entry.name;
-        if (platform::pathExists(target)) continue;
-        if (platform::copyFile(shipped + "\\" + entry.name, target, true)) ++copied;
-    }
-    return copied;
+    return platform::fillFolder(shipped, platform::runDirectory() + "\\mp3cf", "*.mp3");
 }
 
 namespace {

@@ -52,7 +52,6 @@ std::vector<SoundRecord> soundsOf(int category) {
 
 void installBuiltInSounds(const SettingsFile& settings) {
     GroupListElement& store = globals().soundGroupList;
-    settings.write(settings::kFirstRunMark, settings::kFirstRunDone);
     const auto defaults = listedBuiltInSounds();
     // Without a category the sounds would be shown but kept nowhere, and the first-run mark
     // would stop them from ever being installed again.
@@ -63,7 +62,8 @@ void installBuiltInSounds(const SettingsFile& settings) {
         appendStoreSound(1, sound.text, sound.path);
         addSoundRow(sound.text, sound.path);
     }
-    presetMiniSlots(settings);
+    // The mark with the presets in one replacement of the file, not one each.
+    presetMiniSlots(settings, {{settings::kFirstRunMark, std::string(settings::kFirstRunDone)}});
 }
 
 // The page combo gets one item per stored page, and the stored page as its current item.
@@ -146,9 +146,11 @@ std::vector<SoundRecord> listedBuiltInSounds() {
     return defaultSoundsFrom(listed);
 }
 
-void presetMiniSlots(const SettingsFile& settings) {
+void presetMiniSlots(const SettingsFile& settings, std::vector<SettingsFile::Value> values) {
     const auto presets = miniSlotPresets(platform::runDirectory());
-    for (int slot = 1; slot <= settings::kMiniSlotCount; ++slot) settings.writeMiniSlot(slot, presets[slot - 1]);
+    for (int slot = 1; slot <= settings::kMiniSlotCount; ++slot)
+        values.push_back({SettingsFile::miniSlotKey(slot), presets[slot - 1]});
+    settings.write(values);
 }
 
 std::string soundBoardFilePath() { return platform::runDirectory() + std::string(kSoundBoardFileName); }

@@ -12,11 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "app/core/SettingsFile.h"
 #include "app/core/SoundBoardFile.h"
 
 namespace sonivex {
-
-class SettingsFile;
 
 // run directory + "/datlieb1.dll" and + "/datlieb2.dll".
 std::string soundBoardFilePath();
@@ -34,9 +33,10 @@ bool saveCategories();
 void installDefaultSounds();
 // The built-in sounds that stand in the run directory's sound folder, in install order,
 // and the six mini-window slots set to their presets: what the first run installs and the
-// sound list's "还原默认" installs again.
+// sound list's "还原默认" installs again; the slots are written with any further values in
+// one replacement of the settings file.
 std::vector<SoundRecord> listedBuiltInSounds();
-void presetMiniSlots(const SettingsFile& settings);
+void presetMiniSlots(const SettingsFile& settings, std::vector<SettingsFile::Value> values = {});
 // categoryList anew from the store: one row per category with the category icon, and row
 // currentCategory selected.
 void rebuildCategoryList();

@@ -61,8 +61,8 @@ std::string assetsDir() {
         const fs::path beside = exe.parent_path() / ".." / ".." / "assets";
         if (fs::is_directory(beside, error)) return fs::weakly_canonical(beside, error).string();
     }
-    // The source tree (this file lives in src/platform/gdiplus/).
-    return (fs::path(__FILE__).parent_path() / ".." / ".." / ".." / "assets").lexically_normal().string();
+    // The source tree's.
+    return SX_SOURCE_ASSETS;
 }
 
 PangoFontMap* textFontMap() {

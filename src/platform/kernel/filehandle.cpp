@@ -148,15 +148,7 @@ std::optional<std::string> File::read(std::size_t n) {
 }
 
 bool File::write(std::string_view bytes) {
-    if (fd_ < 0 || !(access_ & GENERIC_WRITE)) return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return fd_ >= 0 && (access_ & GENERIC_WRITE) && writeAllToFd(fd_, bytes);
 }
 
 bool File::seek(std::int64_t offset) { return fd_ >= 0 && offset >= 0 && ::lseek(fd_, offset, SEEK_SET) >= 0; }

@@ -39,17 +39,6 @@ bool statPath(std::string_view gbkPath, struct stat& st) {
     return path && !path->empty() && ::stat(path->c_str(), &st) == 0;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 std::optional<std::string> readAll(int fd) {
     std::string out;
     char chunk[65536];
@@ -68,7 +57,7 @@ bool replaceAtomically(const std::string& target, std::string_view bytes, mode_t
     std::string temp = target + ".XXXXXX";
     Fd file(::mkstemp(temp.data()));
     if (file.fd < 0) return false;
-    const bool ok = writeAll(file.fd, bytes) && ::fchmod(file.fd, mode) == 0 && ::fsync(file.fd) == 0;
+    const bool ok = writeAllToFd(file.fd, bytes) && ::fchmod(file.fd, mode) == 0 && ::fsync(file.fd) == 0;
     const bool closed = ::close(file.release()) == 0;
     if (!ok || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
@@ -113,6 +102,17 @@ std::optional<std::string> replacedPath(const std::string& path) {
 }
 
 }  // namespace
+
+bool writeAllToFd(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
 int openRegularFile(const char* utf8Path, int flags, mode_t mode) {
     struct stat st {};

@@ -5,11 +5,16 @@
 
 #include <sys/types.h>
 
+#include <string_view>
+
 namespace platform {
 
 // open(2) with the flags and mode, refusing anything that exists and is not a regular file
 // (a directory, FIFO, device or socket), without blocking on it. The descriptor it returns
 // is blocking again; -1 when refused or on an error.
 int openRegularFile(const char* utf8Path, int flags, mode_t mode = 0666);
+
+// Writes every byte to the descriptor (again after an interruption); false on an error.
+bool writeAllToFd(int fd, std::string_view bytes);
 
 }  // namespace platform

@@ -146,19 +146,16 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     return fallback;
 }
 
-bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
-                               std::string_view gbkPath) {
+namespace {
+
+// One write's change to the lines of the file (its names are not empty once trimmed).
+void setKeyLine(std::vector<Line>& lines, std::string_view section, std::string_view key, std::string_view value) {
     // Names lose their blanks on both sides, for the search as for the stored line, so that
     // writing " k" twice sets one key "k" and reading " k" finds it.
     section = trim(section);
     key = trim(key);
-    if (section.empty() || key.empty()) return false;
     // The value is a zero-terminated text of one line: it ends at its first NUL or line break.
     value = value.substr(0, value.find_first_of(std::string_view("\r\n\0", 3)));
-    std::lock_guard lock(writeMutex());
-    const auto bytes = readWholeFile(gbkPath);
-    if (!bytes && pathExists(gbkPath)) return false;  // there but unreadable: never overwrite it
-    std::vector<Line> lines = splitLines(bytes.value_or(""));
     const std::string keyLine = std::string(key) + "=" + std::string(value);
     if (!lines.empty() && lines.back().eol.empty()) lines.back().eol = "\r\n";
 
@@ -166,20 +163,38 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
     if (!range) {
         lines.push_back({"[" + std::string(section) + "]", "\r\n"});
         lines.push_back({keyLine, "\r\n"});
-    } else {
-        std::size_t insertAt = range->first + 1;
-        bool replaced = false;
-        for (std::size_t i = range->first + 1; i < range->second && !replaced; ++i) {
-            const Parsed p = parseLine(lines[i].text);
-            if (p.kind != LineKind::Key) continue;
-            if (profileNamesEqual(p.name, key)) {
-                lines[i].text = std::string(p.name) + "=" + std::string(value);
-                replaced = true;
-            }
-            insertAt = i + 1;
-        }
-        if (!replaced) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), {keyLine, "\r\n"});
+        return;
     }
+    std::size_t insertAt = range->first + 1;
+    for (std::size_t i = range->first + 1; i < range->second; ++i) {
+        const Parsed p = parseLine(lines[i].text);
+        if (p.kind != LineKind::Key) continue;
+        if (profileNamesEqual(p.name, key)) {
+            lines[i].text = std::string(p.name) + "=" + std::string(value);
+            return;
+        }
+        insertAt = i + 1;
+    }
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), {keyLine, "\r\n"});
+}
+
+}  // namespace
+
+bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
+                               std::string_view gbkPath) {
+    const ProfileEntry entry{section, key, value};
+    return WritePrivateProfileStrings({&entry, 1}, gbkPath);
+}
+
+bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries, std::string_view gbkPath) {
+    for (const ProfileEntry& entry : entries) {
+        if (trim(entry.section).empty() || trim(entry.key).empty()) return false;
+    }
+    std::lock_guard lock(writeMutex());
+    const auto bytes = readWholeFile(gbkPath);
+    if (!bytes && pathExists(gbkPath)) return false;  // there but unreadable: never overwrite it
+    std::vector<Line> lines = splitLines(bytes.value_or(""));
+    for (const ProfileEntry& entry : entries) setKeyLine(lines, entry.section, entry.key, entry.value);
     std::string out;
     for (const Line& l : lines) out += l.text + l.eol;
     return writeWholeFile(gbkPath, out);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,17 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 // its first NUL (where the zero-terminated text of the system's function ends).
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                std::string_view gbkPath);
+
+// One key of a batch write.
+struct ProfileEntry {
+    std::string_view section;
+    std::string_view key;
+    std::string_view value;
+};
+// The writes above, in order, with the file replaced once: the file ends as the same
+// writes one by one would leave it, and a crash leaves it before or after all of them.
+// False, with nothing written, when a name is empty or the file cannot be written.
+bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries, std::string_view gbkPath);
 
 // Case-insensitive equality of names: ASCII letters fold, double-byte characters compare as
 // they are (a GBK trail byte in 0x41..0x5A is not a letter).

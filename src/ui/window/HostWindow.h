@@ -26,6 +26,7 @@
 #include "ui/core/ComponentBase.h"
 #include "ui/core/Records.h"
 #include "ui/draw/ImageList.h"
+#include "ui/draw/PictureBytes.h"
 #include "ui/draw/StateSkin.h"
 #include "ui/window/CaptionToolbar.h"
 #include "ui/window/HostComposition.h"
@@ -411,7 +412,7 @@ public:
     int opacity() const { return opacity_; }
     // The title's font: face, size, style, colour, glow, glow colour and radius.
     const FontSpec& titleFont() const { return titleFont_; }
-    const std::string& backgroundImage() const { return backgroundImage_; }
+    const std::string& backgroundImage() const { return backgroundImage_.bytes(); }
     int edgeBandWidth() const { return edgeBandWidth_; }
     int dblClickMaximizeHeight() const { return dblClickMaximizeHeight_; }
     int frameAlpha() const { return frameAlpha_; }
@@ -617,7 +618,7 @@ private:
     platform::Hwnd ownerWindow_;
     int maximizeToggle_ = 0, maximized_ = 0, minimized_ = 0;
     std::intptr_t savedWindowProc_ = 0;
-    std::string backgroundImage_;
+    PictureBytes backgroundImage_;
     int backgroundMode_ = 0;
     int backgroundNineGrid_ = 0;
     std::int32_t backgroundColor_ = 0;

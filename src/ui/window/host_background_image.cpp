@@ -50,19 +50,19 @@ void HostWindow::deriveBackground(bool leftSide) { loadBackgroundImage(true, lef
 
 void HostWindow::loadBackgroundImage(bool deriveColour, bool leftSide) {
     GdiImage image;
-    if (!backgroundImage_.empty()) image.loadFromBytes(backgroundImage_);
+    if (!backgroundImage_.empty()) image.loadFromBytes(backgroundImage_.bytes());
     const bool decoded = decodedPicture(image);
     backgroundNineGrid_ =
-        decoded && backgroundImage_.size() <= kNineGridMaxBytes && hasNineGridMarkers(image.handle()) ? 1 : 0;
-    if (backgroundNineGrid_) backgroundSkin_.setNineGridMode(backgroundImage_);
+        decoded && backgroundImage_.bytes().size() <= kNineGridMaxBytes && hasNineGridMarkers(image.handle()) ? 1 : 0;
+    if (backgroundNineGrid_) backgroundSkin_.setNineGridMode(backgroundImage_.bytes());
     if (deriveColour && decoded && (backgroundMode_ == 0 || backgroundMode_ == 1) && !backgroundNineGrid_ &&
         !layered_) {
         backgroundColor_ = imageSampleColor(image.handle());
         opacity_ = 255;
         if (GpBitmap* faded = fadeImageEdges(image.handle(), backgroundColor_, leftSide)) {
-            backgroundImage_ = imageToBytes(faded);
             drawBackgroundPicture(faded);
-            GdipDisposeImage(faded);
+            // Kept as the picture: its PNG bytes are made only if someone reads them.
+            backgroundImage_.keepPicture(faded);
             return;
         }
     }

@@ -189,8 +189,10 @@ void HostWindow::paintSkinBackground(Canvas& canvas) {
     if (!backgroundImage_.empty()) {
         if (backgroundNineGrid_) {
             backgroundSkin_.setArea(0, 0, W, H);
-        } else if (backgroundImageDc_) {  // bytes that are no image are not decoded again
-            image.loadFromBytes(backgroundImage_);
+        } else if (backgroundImageDc_ && (layered_ || backgroundMode_ == 4)) {
+            // Only a layered skin and the tiled mode draw from the decoded image; the
+            // others blend the picture DC. Bytes that are no image are not decoded again.
+            image.loadFromBytes(backgroundImage_.bytes());
         }
     }
     const int inset = skinned && layered_ ? borderWidth_ : 0;

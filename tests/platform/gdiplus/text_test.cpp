@@ -1,14 +1,57 @@
 // Fonts through the shipped configuration, and drawing and measuring text.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "graphics_fixture.h"
+#include "platform/gdiplus/text.h"
 
 namespace platform {
 namespace {
 
 using namespace testing_graphics;
+
+// A program with no assets folder two levels above it and no SX_ASSETS still finds the
+// source tree's after its current directory changed, as the program's start-up changes it.
+// The test runs a second name of this test program from such a place.
+TEST(Assets, FoundFromAProgramWithoutAssetsBesideItInAnyDirectory) {
+    namespace fs = std::filesystem;
+    if (std::getenv("SX_ASSETS_PROBE") != nullptr) {
+        ASSERT_EQ(::chdir("/"), 0);
+        EXPECT_TRUE(fs::exists(fs::path(assetsDir()) / "fonts" / "fonts.conf")) << assetsDir();
+        return;
+    }
+    std::string root = (fs::temp_directory_path() / "sxassets.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(root.data()), nullptr);
+    const fs::path place = fs::path(root) / "a" / "b";
+    fs::create_directories(place);
+    const fs::path program = place / "probe";
+    std::error_code error;
+    fs::create_hard_link(fs::read_symlink("/proc/self/exe"), program, error);
+    if (error) fs::copy_file(fs::read_symlink("/proc/self/exe"), program, error);
+    ASSERT_FALSE(error) << error.message();
+    std::vector<std::string> env = {"SX_ASSETS_PROBE=1"};
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::string_view(*e).rfind("SX_ASSETS=", 0) != 0) env.emplace_back(*e);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string path = program.string(), filter = "--gtest_filter=Assets.*";
+    char* argv[] = {path.data(), filter.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    fs::remove_all(root, error);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
 
 TEST(Fonts, WindowsFamiliesAreInstalledThroughTheShippedConfiguration) {
     for (const char16_t* name : {u"宋体", u"新宋体", u"仿宋", u"微软雅黑"}) {

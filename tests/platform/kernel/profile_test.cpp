@@ -130,6 +130,28 @@ TEST_F(ProfileTest, WriteKeepsHandWrittenLinesAndFirstDuplicate) {
     EXPECT_EQ(file().find('\0'), std::string::npos);
 }
 
+// A batch leaves the file byte for byte as the same writes one by one do, whatever the
+// file held before; a batch with an empty name writes nothing.
+TEST_F(ProfileTest, BatchWriteEndsAsTheWritesOneByOne) {
+    const ProfileEntry batch[] = {
+        {"shifou", "shouci", "2016"}, {"minilujian", "1", "a\\b.mp3"}, {"minilujian", "2", "音.mp3"},
+        {"SHIFOU", " Shouci ", "2017"}, {"a", "k", "v\r\n[evil]"},   {"minilujian", "1", ""},
+    };
+    for (const char* before : {"", "; note\n[a]\nk = 1\nk=2\n[minilujian]\r\n3=x", "[b]\r\nx=1"}) {
+        SCOPED_TRACE(before);
+        writeByHand(before);
+        for (const ProfileEntry& e : batch) ASSERT_TRUE(WritePrivateProfileString(e.section, e.key, e.value, path));
+        const std::string oneByOne = file();
+        writeByHand(before);
+        ASSERT_TRUE(WritePrivateProfileStrings(batch, path));
+        EXPECT_EQ(file(), oneByOne);
+    }
+    writeByHand("[a]\r\nk=1\r\n");
+    const ProfileEntry badName[] = {{"a", "k", "2"}, {"", "k", "3"}};
+    EXPECT_FALSE(WritePrivateProfileStrings(badName, path));
+    EXPECT_EQ(file(), "[a]\r\nk=1\r\n");
+}
+
 TEST_F(ProfileTest, NamesWithBlanksAtEitherEndAreTheTrimmedNames) {
     ASSERT_TRUE(WritePrivateProfileString(" s", " k", "1", path));
     ASSERT_TRUE(WritePrivateProfileString("s\t", "k ", "2", path));  // the same key, not a second one

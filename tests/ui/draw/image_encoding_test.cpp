@@ -17,6 +17,7 @@
 #include "ui/draw/MemoryImage.h"
 #include "ui/draw/MemoryStream.h"
 #include "ui/draw/PictureBuffer.h"
+#include "ui/draw/PictureBytes.h"
 
 namespace sonivex {
 namespace {
@@ -298,6 +299,30 @@ TEST(BadImageTest, SkinsListsAndTintsRefuseWithoutCrashing) {
         EXPECT_EQ(fixtures::sizeOf(tinted).width, 4);
         EXPECT_EQ(fixtures::pixelOf(tinted, 1, 1), 0u);
     }
+}
+
+// A kept picture reads back as the bytes encoding it would have made, in every copy taken
+// before or after; bytes given later replace it.
+TEST(PictureBytesTest, AKeptPictureReadsAsItsEncodedBytes) {
+    Bitmap picture(7, 5, 0x80FF4020);
+    picture.set(3, 2, 0xFF00FF00);
+    const std::string expected = picture.png();
+    platform::GpImage* kept = nullptr;
+    ASSERT_EQ(platform::GdipCloneImage(picture.get(), &kept), platform::GpStatus::Ok);
+    PictureBytes bytes;
+    EXPECT_TRUE(bytes.empty());
+    bytes.keepPicture(kept);
+    EXPECT_FALSE(bytes.empty());
+    const PictureBytes early = bytes;
+    EXPECT_EQ(bytes.bytes(), expected);
+    const PictureBytes late = bytes;
+    EXPECT_EQ(early.bytes(), expected);
+    EXPECT_EQ(late.bytes(), expected);
+    bytes = std::string("other");
+    EXPECT_EQ(bytes.bytes(), "other");
+    bytes.clear();
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(early.bytes(), expected);
 }
 
 }  // namespace
