@@ -273,6 +273,14 @@ TEST_F(BandNeverShownTest, NothingOfTheBandCoversTheBoard) {
     EXPECT_EQ(g().values.playingSoundRow, 1) << "the hotkey played its sound";
     saveShot("board_after_hotkey.png");
     EXPECT_TRUE(bandArea() == bandAreaRepainted()) << "the hotkey's sound painted over the board";
+
+    // On the home page at last, the band shows the picture its control took while hidden:
+    // the page's orange left edge.
+    showNavigationPage(1);
+    advance(500);
+    const std::uint32_t edge = shownAt(85 + 2, 79 + 10);
+    EXPECT_GT(edge >> 16, 0xE0u) << std::hex << edge;
+    EXPECT_LT(edge & 0xFF, 0x60u) << std::hex << edge;
 }
 
 // When the page cannot be shown, the band is still placed and its control made visible
