@@ -21,10 +21,16 @@ function(sx_module name)
   endif()
 endfunction()
 
-# sx_tests(NAME DIRS dir... DEPS target...)
-#   One test executable from every *_test.cpp in the given folders under tests/.
+# sx_tests(NAME DIRS dir... DEPS target... [COST seconds])
+#   One test executable from every *_test.cpp in the given folders under tests/. COST is
+#   about how long one of its tests takes: CTest starts the tests of the highest cost first
+#   while it has no times of its own yet (a fresh build folder), so the slow ones do not
+#   start last and hold up the end of the run.
 function(sx_tests name)
-  cmake_parse_arguments(T "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "COST" "DIRS;DEPS" ${ARGN})
+  if(NOT T_COST)
+    set(T_COST 0)
+  endif()
   set(sources "")
   foreach(dir IN LISTS T_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*_test.cpp)
@@ -35,14 +41,28 @@ function(sx_tests name)
   endif()
   if(SX_SANITIZE)
     list(APPEND sources ${PROJECT_SOURCE_DIR}/tests/support/lsan_suppressions.cpp)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/lsan_suppressions.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+  # The tests' own code runs for moments only: in an optimised build it is compiled at -O1,
+  # in half the time, while the code under test keeps the build's level.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+  # Unoptimised (the sanitizer build), the test framework and the standard headers nearly every
+  # test source includes are parsed once per program instead of once per source: a fifth of a
+  # test source's compile time. GCC 12 loses, for code read from a precompiled header, that it
+  # comes from a system header, so in an optimised build the optimisers' warnings about the
+  # standard library (-Warray-bounds in std::string) would fire in the tests.
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <algorithm> <cstdint> <filesystem>
+      <fstream> <functional> <memory> <string> <thread> <vector>)
+  endif()
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     SX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SX_ASSETS=${PROJECT_SOURCE_DIR}/assets")
+    PROPERTIES ENVIRONMENT "SX_ASSETS=${PROJECT_SOURCE_DIR}/assets" COST ${T_COST})
 endfunction()
 
 # sx_bench(NAME SOURCE DEPS target...)

@@ -47,21 +47,22 @@ add_library(sx_sound_site STATIC ${PROJECT_SOURCE_DIR}/tests/support/SoundSite.c
 target_include_directories(sx_sound_site PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(sx_sound_site PUBLIC Threads::Threads PkgConfig::OPENSSL PkgConfig::CAIRO)
 
-# Tests, one executable per module.
+# Tests, one executable per module, with about the seconds one of its tests takes.
 sx_tests(test_kernel DIRS tests/platform tests/platform/kernel tests/platform/shell DEPS sx_kernel)
 sx_tests(test_gdi DIRS tests/platform/gdi tests/platform/gdiplus DEPS sx_gdi)
 sx_tests(test_win DIRS tests/platform/win tests/platform/backend/headless DEPS sx_win sx_sound_site)
-sx_tests(test_x11 DIRS tests/platform/backend/x11 DEPS sx_win)
-sx_tests(test_audio DIRS tests/platform/audio DEPS sx_audio PkgConfig::OPENSSL)
+sx_tests(test_x11 DIRS tests/platform/backend/x11 DEPS sx_win COST 5)
+sx_tests(test_audio DIRS tests/platform/audio DEPS sx_audio PkgConfig::OPENSSL COST 2)
 sx_tests(test_net DIRS tests/platform/net DEPS sx_net sx_sound_site)
 sx_tests(test_base DIRS tests/base DEPS sx_base)
-sx_tests(test_app_core DIRS tests/app/core DEPS sx_app_core PkgConfig::ID3TAG)
+sx_tests(test_app_core DIRS tests/app/core DEPS sx_app_core PkgConfig::ID3TAG COST 2)
 sx_tests(test_ui_draw DIRS tests/ui/draw DEPS sx_ui_draw)
 sx_tests(test_ui DIRS tests/ui/core tests/ui/window tests/ui/controls tests/ui/listview
   tests/ui/grouplist tests/ui/containers DEPS sx_ui)
-sx_tests(test_app DIRS tests/app/screens tests/app/online tests/app/globals DEPS sx_app sx_sound_site)
+sx_tests(test_app DIRS tests/app/screens tests/app/online tests/app/globals DEPS sx_app sx_sound_site
+  COST 3)
 # The built program started on a private X server, driven from outside like a user.
-sx_tests(test_app_launch DIRS tests/app/launch DEPS sx_win sx_sound_site)
+sx_tests(test_app_launch DIRS tests/app/launch DEPS sx_win sx_sound_site COST 15)
 
 # Benchmarks: one executable per file under bench/, named after it.
 file(GLOB bench_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*.cpp)

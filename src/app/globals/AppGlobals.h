@@ -96,11 +96,10 @@ struct ProgramValues {
     // meet the same refusals again do not repeat it.
     std::string refusedHotkeysShown;
 
-    // Online results collected in this run: the file each address went to, the address of
-    // the download started last, and of the one that runs ("" when none).
+    // Online results collected in this run: the file each address went to, and the address
+    // of the download started last (the one that runs while downloadBusy is 1).
     std::map<std::string, std::string> collectedFiles;
     std::string lastDownloadAddress;
-    std::string runningDownloadAddress;
 };
 
 struct AppGlobals {

@@ -92,22 +92,14 @@ void restoreDefaultSounds() {
     const SettingsFile settings = appSettings();
     settings.write(settings::kFirstRunMark, "");
     settings.write(settings::kCurrentCategory, "1");
-    const std::string runDirectory = platform::runDirectory();
-    std::vector<std::string> listed;
-    listFiles(builtInSoundFolder(runDirectory), kBuiltInSoundPattern, listed, true, false);
-    for (const SoundRecord& sound : defaultSoundsFrom(listed)) {
+    for (const SoundRecord& sound : listedBuiltInSounds()) {
         addSoundRow(sound.text, sound.path);
-        GroupItemArgs item;
-        item.text = sound.text;
-        item.dataText = sound.path;
-        item.redraw = 0;
-        g.soundGroupList.insertItem(kDefaultCategory, item);
+        appendStoreSound(kDefaultCategory, sound.text, sound.path);
     }
     g.soundGroupList.groupCaption(kDefaultCategory, defaultCategoryTitle(board().getItemCount()));
     g.soundGroupList.redraw();
     board().redraw();
-    const auto presets = miniSlotPresets(runDirectory);
-    for (int slot = 1; slot <= settings::kMiniSlotCount; ++slot) settings.writeMiniSlot(slot, presets[slot - 1]);
+    presetMiniSlots(settings);
     closingStep();
 }
 
@@ -344,11 +336,7 @@ void moveSound(int target) {
     const int row = g.values.hoverSoundRow;
     if (!isCategory(target) || !isCategory(current) || row < 1 || row > g.soundGroupList.getItemCount(current)) return;
     applySoundHotkeys("撤销");
-    GroupItemArgs item;
-    item.text = g.soundGroupList.getText(current, row);
-    item.dataText = g.soundGroupList.getItemData(current, row);
-    item.redraw = 0;
-    g.soundGroupList.insertItem(target, item);
+    appendStoreSound(target, g.soundGroupList.getText(current, row), g.soundGroupList.getItemData(current, row));
     g.soundGroupList.deleteItem(current, row, 0);
     renewStoredCount(target);
     renewStoredCount(current);
@@ -367,13 +355,8 @@ void moveAllSounds(int target) {
     if (!isCategory(target) || !isCategory(current) || target == current) return;
     releaseBoardSounds();
     GroupListElement& store = g.soundGroupList;
-    for (int n = 1; n <= store.getItemCount(current); ++n) {
-        GroupItemArgs item;
-        item.text = store.getText(current, n, 1);
-        item.dataText = store.getItemData(current, n);
-        item.redraw = 0;
-        store.insertItem(target, item);
-    }
+    for (int n = 1; n <= store.getItemCount(current); ++n)
+        appendStoreSound(target, store.getText(current, n, 1), store.getItemData(current, n));
     renewStoredCount(target);
     store.clearGroupItems(current, 0);
     store.groupCaption(current, emptyCategoryTitle(store.groupCaption(current)));

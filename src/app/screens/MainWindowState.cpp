@@ -50,32 +50,20 @@ std::vector<SoundRecord> soundsOf(int category) {
     return sounds;
 }
 
-void appendSound(int category, const SoundRecord& sound) {
-    GroupItemArgs item;
-    item.text = sound.text;
-    item.dataText = sound.path;
-    item.redraw = 0;
-    globals().soundGroupList.insertItem(category, item);
-}
-
 void installBuiltInSounds(const SettingsFile& settings) {
     GroupListElement& store = globals().soundGroupList;
     settings.write(settings::kFirstRunMark, settings::kFirstRunDone);
-    const std::string runDirectory = platform::runDirectory();
-    std::vector<std::string> listed;
-    listFiles(builtInSoundFolder(runDirectory), kBuiltInSoundPattern, listed, true, false);
-    const auto defaults = defaultSoundsFrom(listed);
+    const auto defaults = listedBuiltInSounds();
     // Without a category the sounds would be shown but kept nowhere, and the first-run mark
     // would stop them from ever being installed again.
     if (store.getGroupCount() == 0) store.insertGroup(defaultCategoryTitle(0), 0, {}, 0);
     const auto sounds = mergeDefaultSounds(defaults, soundsOf(1));
     store.clearGroupItems(1, 0);
     for (const auto& sound : sounds) {
-        appendSound(1, sound);
+        appendStoreSound(1, sound.text, sound.path);
         addSoundRow(sound.text, sound.path);
     }
-    const auto presets = miniSlotPresets(runDirectory);
-    for (int slot = 1; slot <= settings::kMiniSlotCount; ++slot) settings.writeMiniSlot(slot, presets[slot - 1]);
+    presetMiniSlots(settings);
 }
 
 // The page combo gets one item per stored page, and the stored page as its current item.
@@ -152,6 +140,17 @@ void restoreSwitches(const SettingsFile& settings) {
 
 }  // namespace
 
+std::vector<SoundRecord> listedBuiltInSounds() {
+    std::vector<std::string> listed;
+    listFiles(builtInSoundFolder(platform::runDirectory()), kBuiltInSoundPattern, listed, true, false);
+    return defaultSoundsFrom(listed);
+}
+
+void presetMiniSlots(const SettingsFile& settings) {
+    const auto presets = miniSlotPresets(platform::runDirectory());
+    for (int slot = 1; slot <= settings::kMiniSlotCount; ++slot) settings.writeMiniSlot(slot, presets[slot - 1]);
+}
+
 std::string soundBoardFilePath() { return platform::runDirectory() + std::string(kSoundBoardFileName); }
 std::string resultListFilePath() { return platform::runDirectory() + std::string(kResultListFileName); }
 
@@ -162,7 +161,7 @@ void loadSoundBoard() {
     GroupListElement& store = globals().soundGroupList;
     for (const auto& category : board.categories) {
         const int group = store.insertGroup(category.title, 0, {}, 0);
-        for (const auto& sound : category.sounds) appendSound(group, sound);
+        for (const auto& sound : category.sounds) appendStoreSound(group, sound.text, sound.path);
     }
     store.redraw();
 }

@@ -10,8 +10,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "app/core/SoundBoardFile.h"
 
 namespace sonivex {
+
+class SettingsFile;
 
 // run directory + "/datlieb1.dll" and + "/datlieb2.dll".
 std::string soundBoardFilePath();
@@ -27,6 +32,11 @@ bool saveCategories();
 // other start: shows the sounds of the current category. Then category 1's caption gets its
 // own sound count.
 void installDefaultSounds();
+// The built-in sounds that stand in the run directory's sound folder, in install order,
+// and the six mini-window slots set to their presets: what the first run installs and the
+// sound list's "还原默认" installs again.
+std::vector<SoundRecord> listedBuiltInSounds();
+void presetMiniSlots(const SettingsFile& settings);
 // categoryList anew from the store: one row per category with the category icon, and row
 // currentCategory selected.
 void rebuildCategoryList();

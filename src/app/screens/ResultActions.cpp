@@ -25,31 +25,6 @@ ListViewElement& results() { return globals().soundLists[1]; }
 
 bool isResultRow(int row) { return results().isCreated() && row >= 1 && row <= results().getItemCount(); }
 
-// Which row's progress cell the preview has looked at, whether it may move it, and what it
-// last left there: a cell that shows anything else has been written by a download since.
-struct PreviewCell {
-    int row = 0;
-    bool held = false;
-    int maximum = 0;
-    int position = 0;
-};
-PreviewCell& previewCell() {
-    static PreviewCell cell;
-    return cell;
-}
-
-// A row whose download runs, or whose sound was collected, shows the download in its cell.
-bool downloading(int row) {
-    const ProgramValues& v = globals().values;
-    return (v.downloadBusy == 1 && v.downloadRow == row) || downloadOwnsProgressCell(row);
-}
-
-// Does the cell still show what the preview left there?
-bool cellAsLeft(const PreviewCell& cell) {
-    return results().getProgressMaximum(cell.row, kResultProgressColumn) == cell.maximum &&
-           results().getProgressPosition(cell.row, kResultProgressColumn) == cell.position;
-}
-
 void setPlayButtonImages(int row, const std::string& normal, const std::string& hover) {
     results().setCellButtonImages(kResultButtonColumn, row, kPlayButton, kImageButtonKind, normal, hover, normal);
 }
@@ -134,34 +109,19 @@ void onTitleEditDone(Hwnd) {
 }
 
 void showPreviewProgress(int row, int durationSeconds, int positionSeconds) {
-    if (!isResultRow(row)) return;
-    ListViewElement& list = results();
-    PreviewCell& cell = previewCell();
-    if (cell.row != row) {
-        cell = {row, list.getProgressPosition(row, kResultProgressColumn) == 0,
-                list.getProgressMaximum(row, kResultProgressColumn), 0};
-    }
-    if (downloading(row) || !cellAsLeft(cell)) cell.held = false;
-    if (!cell.held) return;
-    list.setProgressMaximum(row, kResultProgressColumn, durationSeconds);
-    list.setProgressPosition(row, kResultProgressColumn, positionSeconds);
-    cell.maximum = list.getProgressMaximum(row, kResultProgressColumn);
-    cell.position = list.getProgressPosition(row, kResultProgressColumn);
+    movePreviewProgress(row, durationSeconds, positionSeconds);
 }
 
 void endResultPreview() {
     ProgramValues& v = globals().values;
     const int row = v.playingResultRow;
     v.playingResultRow = -1;
-    const PreviewCell cell = previewCell();
-    previewCell() = {};
+    endPreviewProgress(row);
     if (!isResultRow(row)) return;
     setPreviewNote(row, "");
     static const std::string play = appAssetBytes("play_button.png");
     static const std::string playHot = appAssetBytes("play_button_hot.png");
     if (!play.empty()) setPlayButtonImages(row, play, playHot);
-    if (cell.row == row && cell.held && !downloading(row) && cellAsLeft(cell))
-        results().setProgressPosition(row, kResultProgressColumn, 0, 1);
 }
 
 }  // namespace sonivex

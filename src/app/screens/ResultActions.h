@@ -2,12 +2,8 @@
 // from the site, "修改" edits the row's title in place, "收藏" collects the sound into the
 // board (SoundDownload.h). Main thread only.
 //
-// The preview and a download share the row's progress cell. The download's progress wins:
-// the preview moves the cell only while the cell holds no download (no download of that
-// row runs, the cell stood at 0 when the preview first moved it, and it still shows what
-// the preview left there), gives the cell up for good once a download has touched it, and
-// puts back 0 only into a cell that still shows the preview. So a downloaded row keeps its
-// mark through any number of previews.
+// The preview and a download share the row's progress cell, by the download module's rule
+// (movePreviewProgress, SoundDownload.h): the download's progress always wins.
 #pragma once
 
 #include <string>
@@ -32,7 +28,7 @@ void onTitleEditDone(platform::Hwnd window);
 bool previewableAddress(const std::string& address);
 
 // A tick of the preview's timer: the row's progress cell shows the preview's place, in
-// whole seconds, while the preview may move the cell (above).
+// whole seconds, while the preview holds the cell (above).
 void showPreviewProgress(int row, int durationSeconds, int positionSeconds);
 
 // Ends the preview that playingResultRow names, if any: no note, the idle "播放" button,

@@ -5,6 +5,7 @@
 #include "app/globals/AppGlobals.h"
 #include "app/screens/ListRows.h"
 #include "app/screens/AppLook.h"
+#include "app/screens/Favourites.h"
 #include "app/screens/MainStartup.h"
 #include "base/Threads.h"
 #include "platform/kernel/codepage.h"
@@ -19,10 +20,13 @@ constexpr platform::DWORD kProgressStepMs = 1000;
 
 ListViewElement& results() { return globals().soundLists[1]; }
 
-bool rowShows(const CollectedSound& sound) {
-    return sound.row >= 1 && sound.row <= results().getItemCount() &&
-           results().getCellText(sound.row, kResultAddressColumn) == sound.address;
+bool rowThere(int row) { return results().isCreated() && row >= 1 && row <= results().getItemCount(); }
+
+bool rowShowsAddress(int row, const std::string& address) {
+    return rowThere(row) && results().getCellText(row, kResultAddressColumn) == address;
 }
+
+bool rowShows(const CollectedSound& sound) { return rowShowsAddress(sound.row, sound.address); }
 
 // The sound folder as a folder: ending in its separator. An empty folder or a separator
 // alone (a folder box left empty) would put downloads at the root: the program's own
@@ -78,13 +82,88 @@ void fileDownloadedSound(const CollectedSound& sound) {
     addToFavourites(sound);
 }
 
+// Runs one whole download of the sound to paths (sound.path is their target), marked as
+// running by the caller: the transfer, the progress cell, the tag and the filing. Returns
+// when it is over, the download no longer running.
+void downloadSound(const CollectedSound& sound, const DownloadPaths& paths) {
+    ProgramValues& values = globals().values;
+    values.downloadDir = paths.dir;
+    values.downloadFileName = paths.fileName;
+    values.downloadTempName = paths.tempName();
+
+    RangedDownload download;
+    download.start(sound.address, paths, downloadLimits());
+    values.resumeOffset = download.resumeOffset();
+    if (!watchDownloadProgress(sound, download)) {
+        download.stop();  // what arrived stays in the temporary file for the next start
+        values.downloadBusy = 0;
+        return;
+    }
+    if (download.end() == DownloadEnd::Complete) {
+        fileDownloadedSound(sound);
+    } else {
+        if (rowShows(sound)) results().setProgressPosition(sound.row, kResultProgressColumn, 0);
+        showResultNote(sound, kDownloadFailedNote);
+    }
+    results().redraw();
+    values.downloadBusy = 0;
+}
+
+// Does row's progress cell show a download: one of the row's sound runs, or this run
+// collected the row's sound and its file is there?
+bool cellShowsDownload(int row) {
+    return downloadRunning(row) || (rowThere(row) && collectedFileThere(results().getCellText(row, kResultAddressColumn)));
+}
+
+// Which row's progress cell the preview has taken, whether it still holds it, and what it
+// last left there: a cell that shows anything else has been written by a download since.
+struct PreviewCell {
+    int row = 0;
+    bool held = false;
+    int maximum = 0;
+    int position = 0;
+};
+PreviewCell& previewCell() {
+    static PreviewCell cell;
+    return cell;
+}
+
+// The one question of the shared cell: does the preview still hold it? Once not, never again.
+bool previewHolds(PreviewCell& cell) {
+    if (cell.held && (cellShowsDownload(cell.row) ||
+                      results().getProgressMaximum(cell.row, kResultProgressColumn) != cell.maximum ||
+                      results().getProgressPosition(cell.row, kResultProgressColumn) != cell.position))
+        cell.held = false;
+    return cell.held;
+}
+
 }  // namespace
 
-bool downloadOwnsProgressCell(int row) {
-    if (row < 1 || row > results().getItemCount()) return false;
-    const std::string address = results().getCellText(row, kResultAddressColumn);
-    const std::string& running = globals().values.runningDownloadAddress;
-    return (!running.empty() && running == address) || collectedFileThere(address);
+bool downloadRunning(int row) {
+    const ProgramValues& values = globals().values;
+    return values.downloadBusy == 1 && (row == 0 || rowShowsAddress(row, values.lastDownloadAddress));
+}
+
+void movePreviewProgress(int row, int maximum, int position) {
+    if (!rowThere(row)) return;
+    ListViewElement& list = results();
+    PreviewCell& cell = previewCell();
+    if (cell.row != row) {
+        cell = {row, list.getProgressPosition(row, kResultProgressColumn) == 0,
+                list.getProgressMaximum(row, kResultProgressColumn), 0};
+    }
+    if (!previewHolds(cell)) return;
+    list.setProgressMaximum(row, kResultProgressColumn, maximum);
+    list.setProgressPosition(row, kResultProgressColumn, position);
+    cell.maximum = list.getProgressMaximum(row, kResultProgressColumn);
+    cell.position = list.getProgressPosition(row, kResultProgressColumn);
+}
+
+void endPreviewProgress(int row) {
+    PreviewCell cell = previewCell();
+    previewCell() = {};
+    if (rowThere(row) && cell.row == row && previewHolds(cell))
+        results().setProgressPosition(row, kResultProgressColumn, 0, 1);
 }
 
 DownloadLimits& downloadLimits() {
@@ -106,37 +185,9 @@ DownloadTag makeDownloadTag(std::string_view title) {
     return tag;
 }
 
-void downloadSound(const CollectedSound& sound, const DownloadPaths& paths) {
-    ProgramValues& values = globals().values;
-    values.downloadDir = paths.dir;
-    values.downloadFileName = paths.fileName;
-    values.downloadTempName = paths.tempName();
-
-    RangedDownload download;
-    download.start(sound.address, paths, downloadLimits());
-    values.resumeOffset = download.resumeOffset();
-    values.runningDownloadAddress = sound.address;
-    const bool watched = watchDownloadProgress(sound, download);
-    values.runningDownloadAddress.clear();
-    if (!watched) {
-        download.stop();  // what arrived stays in the temporary file for the next start
-        values.downloadBusy = 0;
-        return;
-    }
-    if (download.end() == DownloadEnd::Complete) {
-        fileDownloadedSound(sound);
-    } else {
-        if (rowShows(sound)) results().setProgressPosition(sound.row, kResultProgressColumn, 0);
-        showResultNote(sound, kDownloadFailedNote);
-    }
-    results().redraw();
-    values.downloadBusy = 0;
-}
-
 void collectResultRow(int row) {
     ProgramValues& values = globals().values;
-    if (values.downloadBusy == 1) return;
-    if (row < 1 || row > results().getItemCount()) return;
+    if (downloadRunning() || !rowThere(row)) return;
     CollectedSound sound;
     sound.row = row;
     sound.title = results().getCellText(row, kResultTitleColumn);

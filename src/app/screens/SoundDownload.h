@@ -12,7 +12,6 @@
 
 #include "app/core/Id3Writer.h"
 #include "app/online/RangedDownload.h"
-#include "app/screens/Favourites.h"
 
 namespace sonivex {
 
@@ -23,14 +22,25 @@ inline constexpr std::string_view kRepeatDownloadMessage = "当前音效已下�
 // file this run collected and that is still there.
 void collectResultRow(int row);
 
-// Runs one whole download of the sound to paths (sound.path is their target): the transfer,
-// the progress cell, the tag and the filing. Returns when it is over.
-void downloadSound(const CollectedSound& sound, const DownloadPaths& paths);
+// Whether a download runs (it does from the "收藏" click until it is tagged and filed);
+// with a row, whether the row shows that download's sound: it holds the download's address
+// (a row that a search has filled anew meanwhile shows another sound). Every reader asks here.
+bool downloadRunning(int row = 0);
 
-// True while the row's progress cell shows a download: one runs for the row, or the row's
-// sound was collected in this run and its file is there. A preview of the row then leaves
-// the cell alone, so that neither erases the other's progress.
-bool downloadOwnsProgressCell(int row);
+// A result row's progress cell is shared by the row's download and its preview, and the
+// download's progress always wins. The preview holds the cell from its first move on a row
+// whose cell stood at 0, and keeps it only while the row shows no download (none of its
+// sound runs, and none this run collected still has its file) and the cell still shows
+// what the preview left there; a cell it lost stays lost until the preview ends, and only
+// a cell it still holds gets 0 back at the end. So a downloaded row keeps its mark through
+// any number of previews.
+
+// The preview's place in row's cell (maximum and position), while the preview holds it.
+void movePreviewProgress(int row, int maximum, int position);
+
+// The preview of row ended: 0 back into the cell while the preview holds it; the hold is
+// let go (a row that is not there only lets it go).
+void endPreviewProgress(int row);
 
 // The tag of a downloaded sound: its title and the program's credits.
 DownloadTag makeDownloadTag(std::string_view title);

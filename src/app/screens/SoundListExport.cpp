@@ -4,13 +4,11 @@
 #include <cctype>
 
 #include "app/core/ListFileText.h"
-#include "base/TextUtils.h"
 
 namespace sonivex {
 
 namespace {
 
-constexpr int kTileTextLength = 4;
 constexpr std::string_view kExportEnding = ".dll";
 
 }  // namespace
@@ -33,7 +31,7 @@ std::vector<ExportedSound> readSoundListExport(std::string_view text) {
         // Four pieces at most: enough to tell a line of three fields from a longer one.
         const auto fields = splitPieces(line, kFieldSeparator, 4);
         if (fields.size() == 3)
-            sounds.push_back({cutToFullWidth(fields[0], kTileTextLength), std::string(fields[1]), std::string(fields[2])});
+            sounds.push_back({std::string(fields[0]), std::string(fields[1]), std::string(fields[2])});
         return true;
     });
     return sounds;

@@ -24,10 +24,11 @@ struct ExportedSound {
 
 std::string soundListExportText(const std::vector<ExportedSound>& sounds);
 
-// The sounds of a list file in file order, as the board adds them: the tile text cut to
-// four characters, the display text and the path as written. Names are taken whole: a
-// name holding ".", ":" or "/" (a hotkey tag naming one of those keys) comes back as it
-// was exported.
+// The lines of a list file in file order, each as its three fields were written: names
+// are taken whole, so a name holding ".", ":" or "/" (a hotkey tag naming one of those
+// keys) comes back as it was exported. An import adds each sound by its display text and
+// path; the board makes the tile's text from the display text (addSoundRow), as it does
+// on every refill, so the tile text of the file is not shown again.
 std::vector<ExportedSound> readSoundListExport(std::string_view text);
 
 // The path an export writes: the chosen path with ".dll" appended, unless it already ends

@@ -55,16 +55,20 @@ bool hasHotkeyTag(std::string_view itemText) { return itemText.find(kTagStart) !
 
 std::string soundNameOf(std::string_view itemText) { return std::string(itemText.substr(0, itemText.find(kTagStart))); }
 
+void appendStoreSound(int category, std::string_view itemText, std::string_view path) {
+    GroupItemArgs item;
+    item.text = std::string(itemText);
+    item.dataText = std::string(path);
+    item.redraw = 0;
+    globals().soundGroupList.insertItem(category, item);
+}
+
 void addSoundToCurrentCategory(const std::string& itemText, const std::string& path) {
     AppGlobals& g = globals();
     const int category = g.values.currentCategory;
     if (category < 1 || category > g.soundGroupList.getGroupCount()) return;
     addSoundRow(itemText, path);
-    GroupItemArgs item;
-    item.text = itemText;
-    item.dataText = path;
-    item.redraw = 0;
-    g.soundGroupList.insertItem(category, item);
+    appendStoreSound(category, itemText, path);
 }
 
 void showCategorySounds(int category) {

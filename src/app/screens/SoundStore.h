@@ -34,6 +34,9 @@ std::string hotkeyTag(std::string_view hotkeyText);
 bool hasHotkeyTag(std::string_view itemText);
 // The sound's name: its display text before the hotkey tag (all of it when it has none).
 std::string soundNameOf(std::string_view itemText);
+// Appends a sound's item to group `category` of the store, not redrawn; the board is the
+// caller's.
+void appendStoreSound(int category, std::string_view itemText, std::string_view path);
 // Adds a sound to the current category: its tile on the board and its item in the store,
 // neither redrawn. Nothing when the current category is not in the store, so that a
 // tile never shows a sound the store would not keep.

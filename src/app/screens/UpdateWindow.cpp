@@ -235,11 +235,8 @@ void openUpdateWindow() {
     static const TIMERPROC tick = MakeTimerProc([](Hwnd, UINT, std::intptr_t, DWORD) { onUpdateTimer(); });
     SetTimer(window, kUpdateTimerId, kUpdateTimerPeriodMs, tick);
     onUpdateWindowCreated(window);
-    // The first show gives the bound form the size report it paints its first picture on,
-    // and the picture is made at once: the download's first event may change an element
-    // before a queued paint would come.
+    // The first show gives the bound form the size report it paints its first picture on.
     showMainForm(window);
-    UpdateWindow(window);
 }
 
 void onUpdateWindowCreated(Hwnd window) {

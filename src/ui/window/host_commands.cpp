@@ -76,14 +76,17 @@ void showEdgeCursor(const EdgeCommand& c) { SetCursor(LoadCursor(Hmodule(), c.cu
 void HostWindow::redraw(std::optional<int> full) {
     if (!hwnd_) return;
     const bool layeredPainting = GetProp(hwnd_, prop::FC_Jytm) == 1;
+    // Before the first show's paint no element has painted yet, and this redraw stands in
+    // for that paint: the elements are drawn with the background, whatever was asked.
+    const bool drawElements = full.value_or(1) != 0 || firstShowPending_;
     if (layeredPainting) {
-        if (full.value_or(1) != 0) paint(0, 1);
+        if (drawElements) paint(0, 1);
         presentComposition(hwnd_, fadingRequest(hwnd_), 0, 0);
-    } else if (full && *full == 0) {
+    } else if (!drawElements) {
         repaintPending_ = 1;
         InvalidateRect(hwnd_, nullptr, 0);
     } else {
-        paint(1, childMode_ ? 1 : 0);
+        paint(1, childMode_ || firstShowPending_ ? 1 : 0);
     }
     if (firstShowPending_ && showEffect_ == 0) {
         SetProp(hwnd_, prop::Fc_Ckscxswc, 1);

@@ -169,8 +169,12 @@ LRESULT HostWindow::onPaintMessage(Hwnd hwnd, LPARAM lParam) {
     const Hdc dc = BeginPaint(hwnd, &ps);
     if (repaintPending_) {
         if (!opaqueWindow_) {
-            if (lParam == HOST_PAINT_FULL) {
-                ++fullRedraws_;
+            if (lParam == HOST_PAINT_FULL) ++fullRedraws_;
+            // A full repaint asked for (an element moved or resized, say) between a top-level
+            // host's show and the show's own paint takes the window's paint, so the show's
+            // paint would not come again: it is that paint, drawing the whole window.
+            const bool showUnpainted = !childMode_ && GetProp(hwnd, prop::Fc_Ckscxswc) == 0 && IsWindowVisible(hwnd);
+            if (lParam == HOST_PAINT_FULL && !showUnpainted) {
                 repaintLayered(hwnd);
             } else {
                 firstShowPaint(hwnd, dc);

@@ -164,6 +164,47 @@ TEST_F(BoardCommandsTest, AnExportedCategoryImportsIntoAnotherWithTheSameSounds)
     EXPECT_EQ(categories().getCellText(target), "空的(4)");
 }
 
+// A tile's text comes from the sound's display text on every road onto the board, so an
+// imported list shows what a refill of the board shows, whatever the file's first field
+// holds.
+TEST_F(BoardCommandsTest, AnImportedListShowsTheCaptionsOfARefill) {
+    const struct {
+        const char* name;
+        ExportedSound line;
+        std::string caption;
+    } lines[] = {
+        {"a path with a folder and an ending", {"C:\\音效\\掌声.mp3", "掌声", "/s/掌声.mp3"}, "掌声"},
+        {"a first field of another name", {"别的", "鼓声", "/s/鼓声.mp3"}, "鼓声"},
+        {"an empty first field", {"", "笛声", "/s/笛声.wav"}, "笛声"},
+        {"a long name", {"自定义的长名字", "自定义的长名字", "/s/x.y/z.mp3"}, "自定义的"},
+        {"a hotkey tag", {"欢呼", "欢呼掌声" + hotkeyTag("Ctrl + F2"), "/s/欢呼掌声.mp3"}, "欢呼掌声"},
+        {"a dot in the name", {"v1", "v1.2 混音", "/tmp/x:y/v1.2 混音.wav"}, "v1.2"},
+    };
+    std::vector<ExportedSound> file;
+    std::vector<std::string> expected;
+    for (const auto& line : lines) {
+        file.push_back(line.line);
+        expected.push_back(line.caption);
+    }
+    const auto captions = [] {
+        std::vector<std::string> texts;
+        for (int row = 1; row <= board().getItemCount(); ++row) texts.push_back(board().getCellText(row));
+        return texts;
+    };
+    platform::writeWholeFile(filePath("list.dll"), soundListExportText(file));
+    const int target = addCategory("导入", {});
+    const int other = addCategory("别的", kRingtones);
+    showCategory(target);
+    dialogs.openAnswer = {filePath("list.dll")};
+    command(MENU_SOUND_LIST, 4);
+    EXPECT_EQ(captions(), expected) << "after the import";
+
+    showCategory(other);
+    showCategory(target);
+    EXPECT_EQ(captions(), expected) << "after a refill";
+    expectConsistent(target);
+}
+
 TEST_F(BoardCommandsTest, OtherMenusAndPositionsDoNothing) {
     const int rings = addCategory("铃声", kRingtones);
     showCategory(rings);

@@ -196,25 +196,32 @@ TEST_F(ResultActionsTest, APreviewThatEndedPlaysAgainOnTheNextClick) {
 }
 
 // The progress cell is the download's first: a preview moves it only while it holds no
-// download, and gives back 0 only to a cell it moved.
+// download, and gives back 0 only to a cell it moved. A download counts for the row that
+// shows its sound, not for the row number it was started from.
 TEST_F(ResultActionsTest, ThePreviewLeavesADownloadsProgressAlone) {
+    enum Running { kNone, kThisRow, kGoneFromList };
     const struct {
         const char* name;
         int position;      // before the preview
-        bool downloading;  // the row's download runs
+        Running running;   // which download runs
         bool moved;        // the preview shows its own progress
         int finishedMidway;  // > 0: a download fills the cell to this between two ticks
-    } rows[] = {{"a fresh row", 0, false, true, 0},
-                {"a downloaded row", 100, false, false, 0},
-                {"a row whose download runs", 40, true, false, 0},
-                {"a row whose download just started", 0, true, false, 0},
-                {"a download that finished between two ticks", 0, false, true, 100}};
+    } rows[] = {{"a fresh row", 0, kNone, true, 0},
+                {"a downloaded row", 100, kNone, false, 0},
+                {"a row whose download runs", 40, kThisRow, false, 0},
+                {"a row whose download just started", 0, kThisRow, false, 0},
+                {"a download that finished between two ticks", 0, kNone, true, 100},
+                {"a search put another sound on the download's row", 0, kGoneFromList, true, 0}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         results().setProgressMaximum(4, kResultProgressColumn, 100);
         results().setProgressPosition(4, kResultProgressColumn, row.position);
-        g().values.downloadBusy = row.downloading ? 1 : 0;
-        g().values.downloadRow = row.downloading ? 4 : 0;
+        // As a "收藏" click on row 4 leaves them while its download runs.
+        g().values.downloadBusy = row.running == kNone ? 0 : 1;
+        g().values.downloadRow = row.running == kNone ? 0 : 4;
+        g().values.lastDownloadAddress = row.running == kThisRow       ? soundAddress(4)
+                                         : row.running == kGoneFromList ? soundAddress(9)
+                                                                        : "";
         clickButton(4, kPlay);
         ASSERT_TRUE(enginePlays());
         tick(5);

@@ -40,7 +40,7 @@ TEST(SoundListExportTest, OnlyLinesOfExactlyThreeFieldsAreTaken) {
         {"empty lines between", "\r\n\r\na←→b←→c←→\r\n\r\nx←→y←→z←→", {{"a", "b", "c"}, {"x", "y", "z"}}},
         {"empty fields count", "←→←→←→\r\n", {{"", "", ""}}},
         {"bare LF is not a line end", "a←→b←→c←→\nd←→e←→f←→", {}},
-        {"long tile text cut to four", "自定义的长名字←→自定义的长名字←→p←→", {{"自定义的", "自定义的长名字", "p"}}},
+        {"long tile text as written", "自定义的长名字←→自定义的长名字←→p←→", {{"自定义的长名字", "自定义的长名字", "p"}}},
         {"empty file", "", {}},
     };
     for (const auto& file : files) EXPECT_EQ(readSoundListExport(file.text), file.sounds) << file.name;

@@ -432,6 +432,73 @@ TEST_F(MessageDialogs, ACountdownOnTheTitleClosesTheWindowWithoutAResult) {
     EXPECT_EQ(dialogOf(Hwnd()), messageDialogs()[0].get()) << "idle again";
 }
 
+// ---- The first picture ------------------------------------------------------------------------
+
+// A dialog whose elements change while it is built or right after its show: the first
+// picture the desktop shows is the whole dialog, equal to a full repaint of it.
+struct FirstPictureCase {
+    const char* name;
+    int countdownTarget;  // -1 no countdown
+    int showEffect;
+    void (*whileBuilt)(MessageDialog& d, ButtonElement& look);
+    void (*rightAfterShow)(MessageDialog& d);
+};
+
+TEST_F(MessageDialogs, TheFirstPictureIsTheWholeDialogWhateverChangedBeforeIt) {
+    ButtonElement look;
+    TextButtonArgs source;
+    source.width = 90, source.height = 30, source.caption = "知道了";
+    ASSERT_GT(look.createTextButton(owner, source), 0);
+    const FirstPictureCase cases[] = {
+        {"a countdown on a button", 2, 0, nullptr, nullptr},
+        {"a countdown on the title", 0, 0, nullptr, nullptr},
+        {"a button restyled while built", -1, 0, [](MessageDialog& d, ButtonElement& l) { d.restyleButton(1, l); },
+         nullptr},
+        {"a button restyled while built, shown with a fade", -1, 1,
+         [](MessageDialog& d, ButtonElement& l) { d.restyleButton(1, l); }, nullptr},
+        {"a button moved right after the show", -1, 0, nullptr,
+         [](MessageDialog& d) { d.button(1).left(d.button(1).left() - 30); }},
+        {"a caption changed right after the show", -1, 0, nullptr, [](MessageDialog& d) { d.button(1).caption("好"); }},
+    };
+    for (const FirstPictureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int differ = -1;
+        std::size_t lit = 0;
+        MessageDialogArgs args;
+        args.dialogStyle = MSGDLG_YESNO;
+        args.dialogWidth = 400;
+        args.showEffect = c.showEffect;
+        if (c.countdownTarget >= 0) {
+            args.countdownSeconds = 9;
+            args.countdownTarget = c.countdownTarget;
+        }
+        args.shownHandler = routines.make([&](const std::intptr_t* a) {
+            const Hwnd w(a[0]);
+            if (c.whileBuilt) c.whileBuilt(*dialogOf(w), look);
+            if (c.rightAfterShow) {
+                callRoutine(routines.afterShown(0, [&](Hwnd shown) { c.rightAfterShow(*dialogOf(shown)); }), {a[0]});
+            }
+            callRoutine(routines.afterShown(600, [&](Hwnd shown) {
+                MessageDialog& d = *dialogOf(shown);
+                const Surface* picture = headless::shownPicture(shown);
+                ASSERT_NE(picture, nullptr);
+                const std::vector<std::uint32_t> first = picture->pixels;
+                for (std::uint32_t p : first) lit += (p & 0xFFFFFF) != 0 ? 1 : 0;
+                d.host().paint(1, 1);
+                pump();
+                const std::vector<std::uint32_t>& full = headless::shownPicture(shown)->pixels;
+                differ = 0;
+                for (std::size_t i = 0; i < first.size() && i < full.size(); ++i) differ += first[i] != full[i] ? 1 : 0;
+                d.pressButton(1);
+            }), {a[0]});
+        });
+        EXPECT_EQ(showMessageDialog(args), MSGDLG_RESULT_YES);
+        EXPECT_EQ(differ, 0) << "pixels of the first picture that a full repaint draws otherwise";
+        EXPECT_GT(lit, 0u) << "the first picture is not black";
+        settle();
+    }
+}
+
 // ---- Check box, nesting, modality ---------------------------------------------------------------------
 
 TEST_F(MessageDialogs, TheCheckBoxStateReachesTheCallerOfAModalShowOnly) {

@@ -126,6 +126,59 @@ TEST_F(PopupMenuPaint, TheHotItemIsFilledAndRepairedWhenTheMouseMovesOn) {
     EXPECT_EQ(picture(menu).at(140, 16), before) << "the old hot item is drawn as it was";
 }
 
+// Items changed while the menu is hidden, and the hot item repaired right after it pops
+// up: the desktop shows the whole menu with the change, as a full paint draws it.
+TEST_F(PopupMenuPaint, ItemsChangedAroundTheShowLeaveTheWholeMenuShown) {
+    struct Case {
+        const char* name;
+        void (*whileHidden)(PopupMenuElement& menu);
+        bool hoverAtOnce;
+    };
+    const Case cases[] = {
+        {"text while hidden", [](PopupMenuElement& m) { m.setItemText(2, "changed"); }, false},
+        {"check while hidden", [](PopupMenuElement& m) { m.itemChecked(1, 1); }, false},
+        {"an item hidden while hidden", [](PopupMenuElement& m) { m.itemHidden(2, 1); }, false},
+        {"hover right after the popup", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PopupMenuElement menu;
+        fill(menu, {"first", "second", "third"});
+        if (c.whileHidden) c.whileHidden(menu);
+        menu.popup(300, 200);
+        if (c.hoverAtOnce) headless::mouseMove(itemPoint(menu, 1));
+        pump();
+        clock_->advance(2);
+        pump();
+        const Surface* shown = headless::shownPicture(menu.getWindow());
+        ASSERT_NE(shown, nullptr);
+        const std::vector<std::uint32_t> first = shown->pixels;
+        EXPECT_GT(std::count_if(first.begin(), first.end(), [](std::uint32_t p) { return alpha(p) == 255; }), 0)
+            << "an opaque menu body";
+        const int width = shown->width;
+        const Rect hot = menu.itemRect(1);
+        if (c.hoverAtOnce) {
+            const std::uint32_t fill = first[static_cast<std::size_t>((hot.top + hot.bottom) / 2 * width + 140)];
+            EXPECT_GT(blue(fill) - red(fill), 30) << "the hot item's highlight";
+        }
+        menu.paint();
+        pump();
+        // A repaired hot item is drawn alone and may differ from a full paint in its own
+        // area by a shade; everything else must be the same.
+        const std::vector<std::uint32_t>& full = headless::shownPicture(menu.getWindow())->pixels;
+        ASSERT_EQ(full.size(), first.size());
+        int differ = 0;
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            const int x = static_cast<int>(i) % width, y = static_cast<int>(i) / width;
+            const bool inHot = x >= hot.left && x <= hot.right && y >= hot.top && y <= hot.bottom;
+            if (!(c.hoverAtOnce && inHot)) differ += first[i] != full[i] ? 1 : 0;
+        }
+        EXPECT_EQ(differ, 0) << "pixels of the first picture that a full paint draws otherwise";
+        menu.hide(1);
+        pump();
+    }
+}
+
 TEST_F(PopupMenuPaint, MarksIconsAndTheSubmenuArrowShowInTheirPlaces) {
     PopupMenuElement sub, menu;
     fill(sub, {"x"});

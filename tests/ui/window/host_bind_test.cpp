@@ -6,6 +6,7 @@
 #include "ui/core/ComponentFonts.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/UiLibrary.h"
+#include "ui/controls/LabelElement.h"
 #include "ui/controls/PictureElement.h"
 #include "platform/backend/headless/Headless.h"
 #include "ui/core/WindowProperties.h"
@@ -243,6 +244,132 @@ TEST_F(HostBind, AHiddenFormBoundToAHostShowsItsPictureWhenFirstShown) {
     }
     freeUiLibrary();
 }
+
+// A form changed before its first paint, between its show and that paint or while still
+// hidden, and a host created shown whose elements are made and changed before its first
+// paint: the first picture is the whole window (the background and every element), not
+// only the element that changed.
+enum class ChangedWhen { AfterTheShow, BeforeTheShow, OnAHostCreatedShown, OnAChildHost };
+
+struct ChangeBeforePaintCase {
+    const char* name;
+    int layered;
+    int showEffect;
+    ChangedWhen when;
+    void (*change)(HostWindow& host, LabelElement& label);
+};
+
+const ChangeBeforePaintCase kChangesBeforePaint[] = {
+    {"Caption", 0, 0, ChangedWhen::AfterTheShow, [](HostWindow&, LabelElement& l) { l.caption("更新失败"); }},
+    {"CaptionUnderAFade", 0, 1, ChangedWhen::AfterTheShow, [](HostWindow&, LabelElement& l) { l.caption("更新失败"); }},
+    {"SizeUnderAFade", 0, 1, ChangedWhen::AfterTheShow, [](HostWindow&, LabelElement& l) { l.width(60), l.height(40); }},
+    {"Place", 0, 0, ChangedWhen::AfterTheShow, [](HostWindow&, LabelElement& l) { l.left(120); }},
+    {"HiddenAndShownAgain", 0, 0, ChangedWhen::AfterTheShow, [](HostWindow&, LabelElement& l) { l.visible(0), l.visible(1); }},
+    {"HostRedraw", 0, 0, ChangedWhen::AfterTheShow, [](HostWindow& h, LabelElement&) { h.redraw(); }},
+    {"HostRedrawWhileHidden", 0, 0, ChangedWhen::BeforeTheShow, [](HostWindow& h, LabelElement&) { h.redraw(); }},
+    {"HostRedrawOnTheNextPaint", 0, 0, ChangedWhen::AfterTheShow, [](HostWindow& h, LabelElement&) { h.redraw(0); }},
+    {"HostRedrawOnTheNextPaintWhileHidden", 0, 0, ChangedWhen::BeforeTheShow,
+     [](HostWindow& h, LabelElement&) { h.redraw(0); }},
+    {"LayeredRedrawOnTheNextPaintWhileHidden", 1, 0, ChangedWhen::BeforeTheShow,
+     [](HostWindow& h, LabelElement&) { h.redraw(0); }},
+    {"PlaceWhileHidden", 0, 0, ChangedWhen::BeforeTheShow, [](HostWindow&, LabelElement& l) { l.left(120); }},
+    {"CaptionOfALayeredForm", 1, 0, ChangedWhen::AfterTheShow, [](HostWindow&, LabelElement& l) { l.caption("更新失败"); }},
+    {"PlaceOnALayeredForm", 1, 0, ChangedWhen::AfterTheShow, [](HostWindow&, LabelElement& l) { l.left(120); }},
+    {"HostRedrawOfALayeredForm", 1, 0, ChangedWhen::AfterTheShow, [](HostWindow& h, LabelElement&) { h.redraw(); }},
+    {"PlaceOnAPlainHostCreatedShown", 0, 0, ChangedWhen::OnAHostCreatedShown,
+     [](HostWindow&, LabelElement& l) { l.left(120); }},
+    {"RedrawOfAPlainHostCreatedShown", 0, 0, ChangedWhen::OnAHostCreatedShown,
+     [](HostWindow& h, LabelElement&) { h.redraw(); }},
+    {"PlaceOnALayeredHostCreatedShown", 1, 0, ChangedWhen::OnAHostCreatedShown,
+     [](HostWindow&, LabelElement& l) { l.left(120); }},
+    {"PlaceOnAChildOfAPlainHost", 0, 0, ChangedWhen::OnAChildHost, [](HostWindow&, LabelElement& l) { l.left(120); }},
+    {"PlaceOnAChildOfALayeredHost", 1, 0, ChangedWhen::OnAChildHost,
+     [](HostWindow&, LabelElement& l) { l.left(120); }},
+    {"RedrawOfAChildOfAPlainHost", 0, 0, ChangedWhen::OnAChildHost, [](HostWindow& h, LabelElement&) { h.redraw(); }},
+};
+
+class ChangeBeforePaint : public HostBind, public ::testing::WithParamInterface<ChangeBeforePaintCase> {};
+
+TEST_P(ChangeBeforePaint, TheFirstPaintDrawsTheWholeWindow) {
+    const ChangeBeforePaintCase& c = GetParam();
+    initUiLibrary();
+    HostWindow owner, host;
+    HostCreateArgs args;
+    args.layered = c.layered;
+    args.backgroundColor = 0xFFFFFF;
+    args.showEffect = c.showEffect;
+    Hwnd w, shownWindow;
+    if (c.when == ChangedWhen::OnAChildHost) {
+        // The child host fills the top left of a shown owner of another colour; the owner's
+        // picture shows it.
+        HostCreateArgs outer = args;
+        outer.x = 50, outer.y = 50, outer.width = 300, outer.height = 200;
+        outer.backgroundColor = 0x303030;
+        outer.visible = 1;
+        shownWindow = owner.create(outer);
+        ASSERT_TRUE(shownWindow);
+        pump();
+        w = plainWindow({0, 0, 200, 140}, kChild, shownWindow);
+        args.owner = shownWindow;
+        args.opacity = 255;  // a child host's background is clear unless asked
+        ASSERT_EQ(host.attachAsChild(w, args), w);
+    } else if (c.when == ChangedWhen::OnAHostCreatedShown) {
+        args.x = 50, args.y = 50, args.width = 200, args.height = 140;
+        args.visible = 1;
+        w = host.create(args);
+        ASSERT_TRUE(w);
+    } else {
+        w = plainWindow({50, 50, 250, 190}, kPopup);
+        ASSERT_EQ(host.attach(w, args), w);
+    }
+    PictureElement band;
+    PictureCreateArgs strip;
+    strip.width = 40, strip.height = 140;
+    strip.backColor = 0x302823, strip.backAlpha = 255;
+    ASSERT_GT(band.create(w, strip), 0);
+    PictureElement block;
+    PictureCreateArgs square;
+    square.left = 150, square.top = 10, square.width = 40, square.height = 40;
+    square.backColor = 0x2060C0, square.backAlpha = 255;
+    ASSERT_GT(block.create(w, square), 0);
+    LabelElement label;
+    LabelCreateArgs text;
+    text.left = 60, text.top = 100, text.width = 70, text.height = 24;
+    text.caption = "下载中";
+    text.backColour = 0x40A040, text.backAlpha = 255;
+    ASSERT_GT(label.create(w, text), 0);
+
+    if (!shownWindow) shownWindow = w;
+    if (c.when == ChangedWhen::BeforeTheShow) c.change(host, label);
+    if (c.when != ChangedWhen::OnAHostCreatedShown) ShowWindow(w, SW_SHOWNORMAL);
+    if (c.when != ChangedWhen::BeforeTheShow) c.change(host, label);
+    for (int ms = 0; ms < 1000; ms += 20) {
+        clock_->advance(20);
+        pump();
+    }
+    const Surface* shown = headless::shownPicture(shownWindow);
+    ASSERT_NE(shown, nullptr);
+    const Rect moved = label.getHostRect();
+    struct Spot {
+        const char* what;
+        int x, y;
+        std::uint32_t rgb;
+    };
+    const Spot spots[] = {
+        {"the band", 20, 70, 0x232830u},
+        {"the square", 170, 30, 0xC06020u},
+        {"the background above the label", 90, 60, 0xFFFFFFu},
+        {"the background at the bottom right", 190, 130, 0xFFFFFFu},
+        {"the label's back at its far corner", moved.right - 2, moved.bottom - 2, 0x40A040u},
+    };
+    for (const Spot& s : spots) EXPECT_EQ(shown->at(s.x, s.y) & 0xFFFFFF, s.rgb) << s.what;
+    DestroyWindow(w);
+    pump();
+    freeUiLibrary();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bind, ChangeBeforePaint, ::testing::ValuesIn(kChangesBeforePaint),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostBind, AChildWindowKeepsItsPlaceInItsParent) {
     HostWindow parent;

@@ -123,5 +123,40 @@ TEST_F(PlainHostX11, ATextBoxOnAPlainHostShowsItsTextOnTheScreen) {
         << mismatchesWithSurface(screenshot()) << " pixels differ from the window's picture";
 }
 
+// A hidden form bound to a host, shown and changed before its first paint: the screen
+// shows the whole window (background and every element), not a black window.
+TEST_F(PlainHostX11, AFormChangedBetweenItsShowAndItsFirstPaintShowsWhole) {
+    WNDCLASSEX wc;
+    wc.lpszClassName = "SxPlainX11Form";
+    wc.lpfnWndProc = WndProcFromFunction(&DefWindowProc);
+    ASSERT_NE(RegisterClassEx(wc), 0u);
+    window = CreateWindowEx(0, "SxPlainX11Form", "form", WS_POPUP, kLeft, kTop, kWidth, kHeight, Hwnd(), 0,
+                            Hmodule(), 0);
+    ASSERT_TRUE(window);
+    HostWindow host;
+    HostCreateArgs args;
+    args.layered = 0;
+    args.backgroundColor = 0xFFFFFF;
+    ASSERT_EQ(host.attach(window, args), window);
+    PaintedElement band(0xFF302823), moving(0xFF20C040);
+    ASSERT_GT(band.create(window, 0, {0, 0, 40, kHeight}), 0);
+    ASSERT_GT(moving.create(window, 0, {60, 30, 120, 90}), 0);
+    ShowWindow(window, SW_SHOWNORMAL);
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    moving.left(180);
+
+    EXPECT_TRUE(screenShows(
+        [](const auto& shot) {
+            return at(shot, 20, 90) == 0x302823 && at(shot, 210, 60) == 0x20C040 && at(shot, 90, 60) == 0xFFFFFF &&
+                   at(shot, 270, 150) == 0xFFFFFF;
+        },
+        "plain_host_x11_form_changed_before_paint.png"))
+        << std::hex << "band " << at(screenshot(), 20, 90) << ", moved element " << at(screenshot(), 210, 60)
+        << ", where it was " << at(screenshot(), 90, 60) << std::dec << ", "
+        << mismatchesWithSurface(screenshot()) << " pixels differ from the window's picture";
+    DestroyWindow(window);
+    UnregisterClass("SxPlainX11Form", Hmodule());
+}
+
 }  // namespace
 }  // namespace sonivex
