@@ -31,12 +31,15 @@ Rect unite(Rect a, Rect b) {
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
-// The part of a window that its top-level surface shows, in surface coordinates.
+// The part of a window that its top-level surface shows, in surface coordinates. A hidden
+// child (or one under a hidden parent) shows none: what it draws would land on the
+// picture of the windows around it, where nothing paints it away again.
 Rect visibleBoundsInTop(const Window& w) {
     const Window* top = topLevelOf(w.hwnd);
     if (!top) return {};
     Rect bounds{0, 0, top->rect.width(), top->rect.height()};
     for (const Window* cur = &w; cur && !isTopLevel(*cur); cur = win(cur->parent)) {
+        if (!(cur->style & WS_VISIBLE)) return {};
         Point o = originInTopLevel(*cur);
         bounds = intersect(bounds, Rect{o.x, o.y, o.x + cur->rect.width(), o.y + cur->rect.height()});
     }

@@ -500,6 +500,7 @@ TEST_F(ProgramEndToEndTest, AUsersSessionIsFoundAsItWasLeftAtTheNextStart) {
     pointerTo(there.left + kRestX, there.top + kRestY);
     ASSERT_FALSE(settledPage(there).empty());
     shot("27_board_after_hotkey");
+    EXPECT_TRUE(pageArea(there, kLaterRows) == boardLeft) << "the board after the hotkey is not as before";
     clickNav(there, 2);
     clickAt(there.left + kUnfoldX, there.top + kUnfoldY);
     pause(600);

@@ -16,10 +16,13 @@
 #include "app/screens/Navigation.h"
 #include "app/screens/WebPageWindow.h"
 #include "app/support/MainWindowScene.h"
+#include "platform/audio/audio_fixtures.h"
+#include "platform/kernel/files.h"
 #include "platform/net/ConnectTo.h"
 #include "platform/trace.h"
 #include "platform/win/BrowserControl.h"
 #include "support/Artifacts.h"
+#include "support/EnvVar.h"
 #include "support/SoundSite.h"
 
 namespace sonivex {
@@ -30,6 +33,7 @@ using sxtest::SoundSite;
 
 // Where the scene's virtual clock starts (ScopedVirtualClock's default).
 constexpr std::uint64_t kSceneStartMs = 1000;
+constexpr int kF3 = 114;
 
 class WebPageWindowTest : public testing::MainWindowScene {
 protected:
@@ -222,6 +226,61 @@ TEST_F(WebPageWindowTest, TheBandGoesWhileItsLoadRunsWithoutWaitingForIt) {
     EXPECT_FALSE(carouselForm());
     showCarouselWindow();  // a worker asking after the band has gone changes nothing
     advance(kCarouselShowDelayMs);
+}
+
+// A later start that comes back to the board: the band, on the home page, was never on
+// the screen. Neither its load, its control shown three seconds later, nor the first sound
+// a hotkey plays may put anything of it over the board.
+class BandNeverShownTest : public WebPageWindowTest {
+protected:
+    void prepare() override {
+        WebPageWindowTest::prepare();
+        const std::string sound = runDirectory() + "/shot.wav";
+        ASSERT_TRUE(writeWholeFile(sound, sxtest::wavBytes(8000, 1, sxtest::squareWave(8000, 8000))));
+        ASSERT_TRUE(writeWholeFile(settingsPath(), "[shifou]\r\nshouci=2016\r\n[dangqian]\r\nshihoubaocun=shi\r\n"
+                                                   "[daohan]\r\nweizhi=2\r\n[rejian]\r\nqiyong=shi\r\n"));
+        ASSERT_TRUE(writeWholeFile(runDirectory() + "/datlieb1.dll", "{游戏(1)\r\n枪声【快捷键F3】←→" + sound + "\r\n}\r\n"));
+    }
+    // The band's place in the main window, as shown.
+    std::vector<std::uint32_t> bandArea() {
+        std::vector<std::uint32_t> pixels;
+        for (int y = 79; y < 79 + kCarouselPlacedHeight; ++y)
+            for (int x = 85; x < 85 + kCarouselWidth; ++x) pixels.push_back(shownAt(x, y));
+        return pixels;
+    }
+    // The same place after the whole window painted itself again.
+    std::vector<std::uint32_t> bandAreaRepainted() {
+        g().mainFrame.redraw();
+        advance(100);
+        return bandArea();
+    }
+
+    testutil::EnvVar driver_{"SDL_AUDIODRIVER", "dummy"};
+};
+
+TEST_F(BandNeverShownTest, NothingOfTheBandCoversTheBoard) {
+    ASSERT_EQ(g().pageTabs[0].currentPage(), 2);
+    ASSERT_TRUE(pumpUntil([&] { return placed() && loaded(); }));
+    advance(kCarouselShowDelayMs + 500);
+    ASSERT_TRUE(browser().visible());
+    EXPECT_FALSE(IsWindowVisible(carouselForm()));
+    const std::vector<std::uint32_t> board = bandArea();
+    EXPECT_TRUE(board == bandAreaRepainted()) << "the band's load or show painted over the board";
+
+    // F3 pressed as the desktop delivers it, before any tile was clicked.
+    headless::pressHotkey(0, kF3);
+    advance(500);
+    EXPECT_EQ(g().values.playingSoundRow, 1) << "the hotkey played its sound";
+    saveShot("board_after_hotkey.png");
+    EXPECT_TRUE(bandArea() == bandAreaRepainted()) << "the hotkey's sound painted over the board";
+
+    // On the home page at last, the band shows the picture its control took while hidden:
+    // the page's orange left edge.
+    showNavigationPage(1);
+    advance(500);
+    const std::uint32_t edge = shownAt(85 + 2, 79 + 10);
+    EXPECT_GT(edge >> 16, 0xE0u) << std::hex << edge;
+    EXPECT_LT(edge & 0xFF, 0x60u) << std::hex << edge;
 }
 
 // When the page cannot be shown, the band is still placed and its control made visible
