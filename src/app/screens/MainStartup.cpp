@@ -216,9 +216,8 @@ std::optional<std::string> soundSiteFrom(std::string_view value) {
 
 void applySoundSiteOverride() {
     const std::optional<std::string> base = soundSiteFrom(platform::environmentValue(kSoundSiteVariable));
-    if (!base) return;
-    startupConfig().soundSiteBase = *base;
-    setSoundSiteBase(*base);
+    if (base) startupConfig().soundSiteBase = *base;
+    setSoundSiteBase(startupConfig().soundSiteBase);
 }
 
 }  // namespace sonivex

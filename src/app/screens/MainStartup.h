@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/core/SettingsFile.h"
+#include "app/online/SoundSearch.h"
 #include "platform/types.h"
 
 namespace sonivex {
@@ -44,7 +45,7 @@ struct StartupConfig {
     std::string makerContact = "80061375";
     std::string helpSiteUrl = "help.sonivex.example";
     std::string makerSiteUrl = "www.sonivex.example";
-    std::string soundSiteBase = "http://sounds.sonivex.example";
+    std::string soundSiteBase{kSoundSiteBase};
 };
 StartupConfig& startupConfig();
 
@@ -108,8 +109,8 @@ inline constexpr const char* kSoundSiteVariable = "SONIVEX_SOUND_SITE";
 // the "/" at its end; nothing for any other value (no scheme, another scheme, blanks or
 // control characters).
 std::optional<std::string> soundSiteFrom(std::string_view value);
-// Takes SONIVEX_SOUND_SITE, when it names a site, as the base of searches and of the hot
-// tags (and as startupConfig().soundSiteBase); otherwise both stay as they are.
+// Takes SONIVEX_SOUND_SITE, when it names a site, as startupConfig().soundSiteBase, and
+// makes that value the base of searches and of the hot tags, overridden or not.
 void applySoundSiteOverride();
 
 }  // namespace sonivex

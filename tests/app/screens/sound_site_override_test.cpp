@@ -63,6 +63,15 @@ TEST_F(SoundSiteOverrideTest, TheVariableMovesTheSearchAndTheHotTags) {
     EXPECT_EQ(hotTagIndexAddress(), "http://127.0.0.1:4567/yinxiao/");
 }
 
+TEST_F(SoundSiteOverrideTest, WithoutTheVariableTheStartupValueIsTheOneSearched) {
+    testutil::EnvVar site(kSoundSiteVariable, "");
+    setSoundSiteBase("http://left.over.example");
+    startupConfig().soundSiteBase = "http://127.0.0.1:4568";
+    applySoundSiteOverride();
+    EXPECT_EQ(searchAddress("ab", 1), "http://127.0.0.1:4568/query.aspx?keyword=ab&issale=&classID=14&page=1");
+    EXPECT_EQ(hotTagIndexAddress(), "http://127.0.0.1:4568/yinxiao/");
+}
+
 TEST_F(SoundSiteOverrideTest, AnotherSchemeLeavesTheSiteAsItWas) {
     const std::string before = searchAddress("ab", 1);
     testutil::EnvVar site(kSoundSiteVariable, "ftp://127.0.0.1:4567");
