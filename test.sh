@@ -9,6 +9,9 @@ cd "$(dirname "$0")"
 jobs=${JOBS:-$(nproc)}
 # ccache: paths below this folder hash alike, so another clone or work tree hits too.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+# ccache's usual 5 GB fills with the builds of other work trees and configurations, and then
+# throws out the oldest objects, which the next run compiles again.
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-12G}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # Symbolizing a stack reads the debug information of every library the process loaded, and
 # the leak check at the end of every test process symbolizes the stacks of the leaks it matches
@@ -69,7 +72,7 @@ run_suite "$sanitizer_run" build/asan -- \
   -DSX_SANITIZE=ON -DSX_BENCH=OFF
 # The interrupted-save test forks a traced child at every system call of a save and starts
 # no thread; under ThreadSanitizer each of those forks is slow and can find nothing.
-skip='_NOT_BUILT$|^SaveInterrupted\.'
+skip='_NOT_BUILT$|^SaveInterrupted(\.part[0-9]+)?$'
 run_suite "thread sanitizer build: ${TSAN_TARGETS[*]}" build/tsan "${TSAN_TARGETS[@]}" -- \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DSX_TSAN=ON -DSX_BENCH=OFF -DSX_FUZZ=OFF

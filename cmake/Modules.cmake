@@ -26,6 +26,7 @@ endfunction()
 #   about how long one of its tests takes: CTest starts the tests of the highest cost first
 #   while it has no times of its own yet (a fresh build folder), so the slow ones do not
 #   start last and hold up the end of the run.
+set(SX_TESTS_PER_PROCESS 25 CACHE STRING "Most tests one CTest test runs in one process")
 function(sx_tests name)
   cmake_parse_arguments(T "" "COST" "DIRS;DEPS" ${ARGN})
   if(NOT T_COST)
@@ -61,8 +62,29 @@ function(sx_tests name)
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     SX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SX_ASSETS=${PROJECT_SOURCE_DIR}/assets" COST ${T_COST})
+  # One CTest test per test suite (cmake/SuiteTests.cmake), listed from the program each time
+  # it is linked. Until it is, CTest shows a <name>_NOT_BUILT placeholder.
+  if(T_COST EQUAL 0)
+    set(cost_tenths 3)
+  else()
+    math(EXPR cost_tenths "${T_COST} * 10")
+  endif()
+  set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${name}> -D OUT=${suites_file}
+      -D NAME=${name} -D COST=${cost_tenths} -D PER_PROCESS=${SX_TESTS_PER_PROCESS}
+      -D ENVIRONMENT=SX_ASSETS=${PROJECT_SOURCE_DIR}/assets
+      -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
+      -P ${PROJECT_SOURCE_DIR}/cmake/SuiteTests.cmake
+    VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS [[${suites_file}]])\n"
+    "  include([[${suites_file}]])\n"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # sx_bench(NAME SOURCE DEPS target...)

@@ -179,7 +179,13 @@ TEST_P(HttpMisbehaviourTest, EndsWithAClearOutcome) {
 INSTANTIATE_TEST_SUITE_P(
     Site, HttpMisbehaviourTest,
     ::testing::Values(
-        Misbehaving{"HugePage", [](SoundSite& s, HttpRequest&) { s.misbehave("/bad", SoundSite::Misbehaviour::HugePage); },
+        // The default cap's 16 MB take a sanitizer build on a loaded machine more than the
+        // other rows' two seconds to arrive.
+        Misbehaving{"HugePage",
+                    [](SoundSite& s, HttpRequest& r) {
+                        s.misbehave("/bad", SoundSite::Misbehaviour::HugePage);
+                        r.totalTimeoutMs = 12000;
+                    },
                     HttpOutcome::BodyTooLarge},
         Misbehaving{"AnnouncedTooLarge",
                     [](SoundSite& s, HttpRequest& r) {

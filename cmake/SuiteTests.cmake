@@ -1,0 +1,100 @@
+# Run as a script after a test program is linked:
+#   cmake -D PROGRAM=... -D OUT=... -D NAME=... -D COST=... -D ENVIRONMENT=...
+#         -D WORKING_DIRECTORY=... -D PER_PROCESS=... -P SuiteTests.cmake
+# COST is about how many tenths of a second one of the program's tests takes; each test of
+# OUT carries the label NAME and the environment ENVIRONMENT (one VAR=value).
+# Writes OUT, a CTest file with one test per test suite of PROGRAM: the suite's tests run in
+# one process. A suite of more than PER_PROCESS tests is cut into parts of about equal size,
+# named "Suite.partN", so that a large suite still spreads over the cores.
+#
+# Why not one process per test: a test process's start and end (the sanitizers' shadow
+# memory and leak check, the fonts and the skin the first paint loads) cost several times
+# what most tests do, and they were most of the test run's processor time.
+
+execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
+  OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} --gtest_list_tests failed (${status}):\n${listing}${errors}")
+endif()
+
+# The listing: a suite's line "Suite." (or "Prefix/Suite/0."), then one indented line a test,
+# each line maybe followed by "  # GetParam() = ..." for a parameterised one.
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(suites "")
+set(suite "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "[ ]+#.*$" "" line "${line}")
+  if(line MATCHES "^([^ ]+)\\.$")
+    set(suite "${CMAKE_MATCH_1}")
+    string(MAKE_C_IDENTIFIER "${suite}" key)
+    list(APPEND suites "${suite}")
+    set(tests_${key} "")
+  elseif(line MATCHES "^  ([^ ]+)$" AND NOT suite STREQUAL "")
+    list(APPEND tests_${key} "${suite}.${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+if(NOT suites)
+  message(FATAL_ERROR "${PROGRAM} lists no tests:\n${listing}")
+endif()
+
+# bracket(TEXT OUT): TEXT as a CMake bracket argument that no character of it can end.
+function(bracket text out)
+  set(equals "=")
+  while(text MATCHES "]${equals}]")
+    string(APPEND equals "=")
+  endwhile()
+  set(${out} "[${equals}[${text}]${equals}]" PARENT_SCOPE)
+endfunction()
+
+bracket("${PROGRAM}" program)
+bracket("${ENVIRONMENT}" environment)
+bracket("${WORKING_DIRECTORY}" working_directory)
+set(script "")
+foreach(suite IN LISTS suites)
+  string(MAKE_C_IDENTIFIER "${suite}" key)
+  list(LENGTH tests_${key} count)
+  if(count EQUAL 0)
+    continue()
+  endif()
+  math(EXPR parts "(${count} + ${PER_PROCESS} - 1) / ${PER_PROCESS}")
+  if(parts EQUAL 1)
+    set(filters "${suite}.*")
+    set(names "${suite}")
+    set(sizes ${count})
+  else()
+    # Part p takes the tests p, p + parts, p + 2 * parts...: parts of equal size, and a
+    # suite's slow tests, which tend to stand together, shared out among them.
+    set(filters "")
+    set(names "")
+    set(sizes "")
+    math(EXPR last "${parts} - 1")
+    foreach(part RANGE ${last})
+      set(filter "")
+      set(size 0)
+      foreach(index RANGE ${part} ${count} ${parts})
+        if(index LESS count)
+          list(GET tests_${key} ${index} test)
+          string(APPEND filter ":${test}")
+          math(EXPR size "${size} + 1")
+        endif()
+      endforeach()
+      string(SUBSTRING "${filter}" 1 -1 filter)
+      math(EXPR number "${part} + 1")
+      list(APPEND filters "${filter}")
+      list(APPEND names "${suite}.part${number}")
+      list(APPEND sizes ${size})
+    endforeach()
+  endif()
+  foreach(name filter size IN ZIP_LISTS names filters sizes)
+    # CTest starts the costliest first, while it has no times of its own (a fresh build folder).
+    math(EXPR cost "${COST} * ${size}")
+    bracket("${name}" quoted_name)
+    bracket("--gtest_filter=${filter}" quoted_filter)
+    string(APPEND script
+      "add_test(${quoted_name} ${program} ${quoted_filter})\n"
+      "set_tests_properties(${quoted_name} PROPERTIES WORKING_DIRECTORY ${working_directory}"
+      " ENVIRONMENT ${environment} COST ${cost} LABELS ${NAME})\n")
+  endforeach()
+endforeach()
+file(WRITE "${OUT}" "${script}")
