@@ -42,23 +42,12 @@ function(sx_tests name)
   endif()
   if(SX_SANITIZE)
     list(APPEND sources ${PROJECT_SOURCE_DIR}/tests/support/lsan_suppressions.cpp)
-    set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/lsan_suppressions.cpp
-      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   # The tests' own code runs for moments only: in an optimised build it is compiled at -O1,
   # in half the time, while the code under test keeps the build's level.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
-  # Unoptimised (the sanitizer build), the test framework and the standard headers nearly every
-  # test source includes are parsed once per program instead of once per source: a fifth of a
-  # test source's compile time. GCC 12 loses, for code read from a precompiled header, that it
-  # comes from a system header, so in an optimised build the optimisers' warnings about the
-  # standard library (-Warray-bounds in std::string) would fire in the tests.
-  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <algorithm> <cstdint> <filesystem>
-      <fstream> <functional> <memory> <string> <thread> <vector>)
-  endif()
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     SX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")

@@ -30,9 +30,12 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/src/platform/gdiplus/fonts.cpp
 sx_module(sx_win DIRS src/platform/win src/platform/backend/headless src/platform/backend/x11
   DEPS sx_gdi sx_kernel sx_net PkgConfig::X11LIBS)
 sx_module(sx_audio DIRS src/platform/audio
-  DEPS sx_win sx_kernel sx_net PkgConfig::AUDIO PkgConfig::CURL)
+  DEPS sx_win sx_kernel sx_net PkgConfig::AUDIO)
+# libcurl is not linked but loaded with the first transfer (src/platform/net/CurlLibrary.h):
+# only its headers are used here.
 sx_module(sx_net DIRS src/platform/net
-  DEPS sx_kernel PkgConfig::CURL PkgConfig::PCRE2)
+  DEPS sx_kernel PkgConfig::PCRE2 ${CMAKE_DL_LIBS})
+target_include_directories(sx_net PUBLIC ${CURL_INCLUDE_DIRS})
 sx_module(sx_platform DEPS sx_kernel sx_gdi sx_win sx_audio sx_net)
 
 # Services above the platform that the component library and the application share:

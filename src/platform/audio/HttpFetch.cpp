@@ -8,6 +8,8 @@
 namespace platform::audio {
 namespace {
 
+namespace curl = net::curl;
+
 struct Transfer {
     CURL* curl = nullptr;
     StreamBuffer* into = nullptr;
@@ -34,7 +36,7 @@ size_t writeCallback(char* data, size_t size, size_t count, void* user) {
         // written), so its length is the sound's.
         transfer->sizeAnnounced = true;
         curl_off_t length = -1;
-        if (curl_easy_getinfo(transfer->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0) {
+        if (curl::getinfo(transfer->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0) {
             transfer->into->setExpectedSize(static_cast<std::int64_t>(length));
         }
     }
@@ -80,25 +82,25 @@ bool streamAddress(const std::string& utf8Address, const AudioFetchLimits& limit
     const std::string address = net::escapeAddress(utf8Address);
     const long stallSeconds = limits.stallTimeoutMs <= 0 ? 1 : (limits.stallTimeoutMs + 999) / 1000;
 
-    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeoutMs));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalTimeoutMs));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+    curl::setopt(curl, CURLOPT_URL, address.c_str());
+    curl::setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl::setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl::setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl::setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeoutMs));
+    curl::setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalTimeoutMs));
+    curl::setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl::setopt(curl, CURLOPT_LOW_SPEED_TIME, stallSeconds);
     // An announced length above the limit is refused before any of the body is played.
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeCallback);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progressCallback);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl::setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+    curl::setopt(curl, CURLOPT_WRITEFUNCTION, writeCallback);
+    curl::setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl::setopt(curl, CURLOPT_XFERINFOFUNCTION, progressCallback);
+    curl::setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    curl::setopt(curl, CURLOPT_NOPROGRESS, 0L);
     // No content coding asked for: the announced length is then the length of the bytes
     // the decoder reads, which lets it play a sound that is still arriving.
 
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = curl::perform(curl);
     const bool ok = result == CURLE_OK && !transfer.tooLarge && !transfer.cancelled();
     if (ok) percent.store(100);
     into.finish(ok);

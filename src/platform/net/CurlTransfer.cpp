@@ -45,24 +45,22 @@ std::vector<std::string> connectTo() {
 }
 
 CurlTransfer::CurlTransfer() {
-    static std::once_flag initOnce;
-    std::call_once(initOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    curl_ = curl_easy_init();
+    curl_ = curl::easyInit();
     if (curl_ == nullptr) return;
-    for (const std::string& entry : connectTo()) connectTo_ = curl_slist_append(connectTo_, entry.c_str());
-    curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-    if (connectTo_ != nullptr) curl_easy_setopt(curl_, CURLOPT_CONNECT_TO, connectTo_);
+    for (const std::string& entry : connectTo()) connectTo_ = curl::slistAppend(connectTo_, entry.c_str());
+    curl::setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl::setopt(curl_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl::setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl::setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl::setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+    if (connectTo_ != nullptr) curl::setopt(curl_, CURLOPT_CONNECT_TO, connectTo_);
     if (const std::string trusted = trustedCertificates(); !trusted.empty())
-        curl_easy_setopt(curl_, CURLOPT_CAINFO, trusted.c_str());
+        curl::setopt(curl_, CURLOPT_CAINFO, trusted.c_str());
 }
 
 CurlTransfer::~CurlTransfer() {
-    if (curl_ != nullptr) curl_easy_cleanup(curl_);
-    curl_slist_free_all(connectTo_);
+    if (curl_ != nullptr) curl::easyCleanup(curl_);
+    curl::slistFreeAll(connectTo_);
 }
 
 }  // namespace platform::net

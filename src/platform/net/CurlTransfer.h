@@ -3,7 +3,7 @@
 // mapping of ConnectTo.h. Platform code only: the one place that makes curl handles.
 #pragma once
 
-#include <curl/curl.h>
+#include "platform/net/CurlLibrary.h"
 
 namespace platform::net {
 
@@ -14,7 +14,7 @@ public:
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
 
-    // nullptr when curl could not make a handle.
+    // nullptr when curl could not make a handle or could not be loaded.
     CURL* handle() const { return curl_; }
 
 private:

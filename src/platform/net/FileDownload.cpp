@@ -32,10 +32,10 @@ struct Progress {
 void reportSizeOnce(Progress& p) {
     if (p.sizeReported) return;
     long code = 0;
-    curl_easy_getinfo(p.curl, CURLINFO_RESPONSE_CODE, &code);
+    curl::getinfo(p.curl, CURLINFO_RESPONSE_CODE, &code);
     if (code / 100 == 3) return;
     curl_off_t length = -1;
-    curl_easy_getinfo(p.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    curl::getinfo(p.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     if (length < 0) return;
     p.sizeReported = true;
     if (p.options->eventRoutine) p.options->eventRoutine(kTransferEventTotalSize, 0, length, 0, 0);
@@ -59,9 +59,9 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto& p = *static_cast<Progress*>(user);
     if (p.stopping->load()) return 1;
     curl_off_t now = 0;
-    curl_easy_getinfo(p.curl, CURLINFO_TOTAL_TIME_T, &now);
+    curl::getinfo(p.curl, CURLINFO_TOTAL_TIME_T, &now);
     curl_off_t connectedAt = 0;
-    curl_easy_getinfo(p.curl, CURLINFO_CONNECT_TIME_T, &connectedAt);
+    curl::getinfo(p.curl, CURLINFO_CONNECT_TIME_T, &connectedAt);
     if (connectedAt <= 0) return 0;
     const std::int64_t done = p.done->load();
     if (p.lastByteAt < 0 || done != p.lastDone) {
@@ -78,21 +78,21 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 void setOptions(CURL* curl, const TransferOptions& o, const std::string& address, Progress& progress) {
-    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(o.connectTimeoutMs, 1)));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &progress);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
+    curl::setopt(curl, CURLOPT_URL, address.c_str());
+    curl::setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl::setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl::setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(o.connectTimeoutMs, 1)));
+    curl::setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    curl::setopt(curl, CURLOPT_WRITEDATA, &progress);
+    curl::setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl::setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl::setopt(curl, CURLOPT_XFERINFODATA, &progress);
     // No proxy unless the record names one, whatever the environment says.
-    curl_easy_setopt(curl, CURLOPT_PROXY, o.proxy.value_or("").c_str());
+    curl::setopt(curl, CURLOPT_PROXY, o.proxy.value_or("").c_str());
     // Without a referrer of its own the address up to its last "/" stands in.
     const std::string referrer = o.referrer ? gbkToUtf8(*o.referrer) : address.substr(0, address.rfind('/') + 1);
-    curl_easy_setopt(curl, CURLOPT_REFERER, referrer.c_str());
-    if (o.speedLimit > 0) curl_easy_setopt(curl, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(o.speedLimit));
+    curl::setopt(curl, CURLOPT_REFERER, referrer.c_str());
+    if (o.speedLimit > 0) curl::setopt(curl, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(o.speedLimit));
 }
 
 TransferFailure failureOf(CURLcode code, bool stalled) {
@@ -157,11 +157,11 @@ void DownloadTask::run() {
         CURLcode code = CURLE_FAILED_INIT;
         if (curl != nullptr) {
             setOptions(curl, options_, address, progress);
-            code = curl_easy_perform(curl);
+            code = curl::perform(curl);
             long status = 0;
-            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+            curl::getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
             curl_off_t length = -1;
-            curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            curl::getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
             result.statusCode = static_cast<int>(status);
             result.announced = length;
         }
@@ -177,7 +177,7 @@ void DownloadTask::run() {
         } else {
             result.outcome = TransferOutcome::Failed;
             result.failure = failureOf(code, progress.stalled);
-            result.error = progress.stalled ? "no data within the receive time-out" : curl_easy_strerror(code);
+            result.error = progress.stalled ? "no data within the receive time-out" : curl::errorText(code);
         }
     }
     result_ = std::move(result);

@@ -65,56 +65,56 @@ bool hasHeader(const std::vector<std::string>& lines, std::string_view name) {
 // curl would add by itself (so only what the caller asked for goes out, besides Host).
 curl_slist* headerList(const HttpRequest& request, bool sendsBody) {
     curl_slist* list = nullptr;
-    for (const std::string& line : request.headers) list = curl_slist_append(list, line.c_str());
-    if (!hasHeader(request.headers, "Accept")) list = curl_slist_append(list, "Accept:");
-    if (sendsBody && !hasHeader(request.headers, "Content-Type")) list = curl_slist_append(list, "Content-Type:");
-    list = curl_slist_append(list, "Expect:");
+    for (const std::string& line : request.headers) list = curl::slistAppend(list, line.c_str());
+    if (!hasHeader(request.headers, "Accept")) list = curl::slistAppend(list, "Accept:");
+    if (sendsBody && !hasHeader(request.headers, "Content-Type")) list = curl::slistAppend(list, "Content-Type:");
+    list = curl::slistAppend(list, "Expect:");
     return list;
 }
 
 void setMethodAndBody(CURL* curl, const HttpRequest& request) {
     if (request.method == "HEAD") {
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        curl::setopt(curl, CURLOPT_NOBODY, 1L);
         return;
     }
     if (!request.body.empty() || request.method == "POST") {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
+        curl::setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl::setopt(curl, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
         // A POST answered by 301, 302 or 303 is followed by a GET, as browsers do.
     }
     if (request.method != "GET" && request.method != "POST") {
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        curl::setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     } else if (request.method == "GET" && !request.body.empty()) {
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "GET");
+        curl::setopt(curl, CURLOPT_CUSTOMREQUEST, "GET");
     }
 }
 
 void setCredentials(CURL* curl, const HttpRequest& request) {
     if (!request.user.empty() && !request.password.empty()) {
-        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-        curl_easy_setopt(curl, CURLOPT_USERNAME, request.user.c_str());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, request.password.c_str());
+        curl::setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+        curl::setopt(curl, CURLOPT_USERNAME, request.user.c_str());
+        curl::setopt(curl, CURLOPT_PASSWORD, request.password.c_str());
     }
     // An empty proxy text switches off proxies named by the environment as well.
-    curl_easy_setopt(curl, CURLOPT_PROXY, request.proxy.c_str());
+    curl::setopt(curl, CURLOPT_PROXY, request.proxy.c_str());
     if (!request.proxyUser.empty() && !request.proxyPassword.empty()) {
-        curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
-        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, request.proxyUser.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, request.proxyPassword.c_str());
+        curl::setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+        curl::setopt(curl, CURLOPT_PROXYUSERNAME, request.proxyUser.c_str());
+        curl::setopt(curl, CURLOPT_PROXYPASSWORD, request.proxyPassword.c_str());
     }
 }
 
 void setLimits(CURL* curl, const HttpRequest& request) {
     const long timeoutMs = request.timeoutMs > 0 ? request.timeoutMs : 30000;
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    curl::setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
     // No byte for the time-out ends the request, while headers or body are awaited.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, (timeoutMs + 999) / 1000);
-    if (request.totalTimeoutMs > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
+    curl::setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl::setopt(curl, CURLOPT_LOW_SPEED_TIME, (timeoutMs + 999) / 1000);
+    if (request.totalTimeoutMs > 0) curl::setopt(curl, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
     // An announced length above the cap is refused before the body is read.
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
+    curl::setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+    curl::setopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+    curl::setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
 }
 
 // Curl asks this while the transfer runs, also while it connects; non-zero aborts it.
@@ -125,9 +125,9 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 void setCancel(CURL* curl, const HttpRequest& request) {
     if (!request.cancelled) return;
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &request);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl::setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl::setopt(curl, CURLOPT_XFERINFODATA, &request);
+    curl::setopt(curl, CURLOPT_NOPROGRESS, 0L);
 }
 
 HttpOutcome outcomeOf(CURLcode code, const Received& received) {
@@ -190,19 +190,19 @@ HttpResponse performRequest(const HttpRequest& request) {
     received.maxBodyBytes = request.maxBodyBytes;
     const bool sendsBody = !request.body.empty() || request.method == "POST";
     curl_slist* headers = headerList(request, sendsBody);
-    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &received);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
+    curl::setopt(curl, CURLOPT_URL, address.c_str());
+    curl::setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl::setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    curl::setopt(curl, CURLOPT_HEADERDATA, &received);
+    curl::setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    curl::setopt(curl, CURLOPT_WRITEDATA, &received);
     setMethodAndBody(curl, request);
     setCredentials(curl, request);
     setLimits(curl, request);
     setCancel(curl, request);
 
-    const CURLcode code = curl_easy_perform(curl);
-    curl_slist_free_all(headers);
+    const CURLcode code = curl::perform(curl);
+    curl::slistFreeAll(headers);
     response.outcome = outcomeOf(code, received);
     if (received.headersEnded) {
         response.rawHeaders = std::move(received.headers);

@@ -458,7 +458,13 @@ void TextBoxElement::drawCaret() {
         }
     }
     platform::SelectClipRgn(paintDc_, {});
-    present();
+    // Only what changed goes to the window: the part copied back (the old caret, lines an
+    // edit painted anew) and the caret's new place.
+    if (whole) {
+        present();
+    } else if (const platform::Rect changed = unite(stale, bufferStale_); !changed.empty()) {
+        presentArea(changed);
+    }
     followCaretWithInputMethod();
 }
 

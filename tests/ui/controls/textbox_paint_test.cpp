@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/backend/headless/Headless.h"
 #include "platform/gdi/Surface.h"
 #include "platform/win/win.h"
 #include "ui/core/WindowProperties.h"
@@ -230,6 +231,49 @@ TEST_F(TextBoxOnHost, CaretBlinksEvery500MsWithoutPaintingTheText) {
     EXPECT_EQ(box.caretTimerId(), 0);
     run(1000);
     EXPECT_EQ(box.caretShown(), 0);
+}
+
+// A blink and a typed letter hand the window only what they changed (the caret's place, the
+// line the letter went into), and the desktop then shows what a present of the whole box
+// would.
+TEST_F(TextBoxOnHost, TheCaretAndATypedLetterPresentOnlyWhatChanged) {
+    TextBoxElement box;
+    ASSERT_GT(box.create(window, {.width = 200, .height = 120, .text = "one\r\ntwo\r\nthree\r\nfour", .multiLine = 1}), 0);
+    box.redraw();
+    box.setFocus(1);
+    run(0);
+    box.placeCaret(2, 1, 3);
+    box.startCaretBlink();
+    const auto shownBox = [&] {
+        const platform::Surface* shown = platform::headless::shownPicture(window);
+        std::vector<std::uint32_t> pixels;
+        for (int y = box.top(); shown && y < box.top() + box.height(); ++y)
+            for (int x = box.left(); x < box.left() + box.width(); ++x) pixels.push_back(shown->at(x, y));
+        return pixels;
+    };
+    const auto presentedAfter = [&](const char* step, auto&& action) {
+        platform::headless::takePresentedAreas(window);
+        action();
+        const std::vector<platform::Rect> areas = platform::headless::takePresentedAreas(window);
+        EXPECT_FALSE(areas.empty()) << step;
+        const std::vector<std::uint32_t> partly = shownBox();
+        box.present();
+        EXPECT_EQ(partly, shownBox()) << step;
+        return areas;
+    };
+
+    for (const platform::Rect& area : presentedAfter("blink", [&] { run(500); })) {
+        EXPECT_LE(area.width(), 6);
+        EXPECT_LE(area.height(), box.caretHeight() + 8);
+    }
+    ASSERT_EQ(box.caretShown(), 0);
+    const platform::Rect line = box.lineRect(2, 1);
+    for (const platform::Rect& area : presentedAfter("letter", [&] { box.onCharWith('x', 0, 0); })) {
+        EXPECT_GE(area.left, box.left());
+        EXPECT_LE(area.right, box.left() + box.width());
+        EXPECT_LT(area.height(), 2 * (line.bottom - line.top) + 8);
+    }
+    EXPECT_EQ(box.caretShown(), 1);
 }
 
 TEST_F(TextBoxOnHost, QueuedCharactersFlushOnTheTypingTimer) {

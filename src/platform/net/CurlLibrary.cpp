@@ -1,0 +1,47 @@
+#include "platform/net/CurlLibrary.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+
+namespace platform::net::curl {
+namespace {
+
+std::atomic<bool> loadedFlag{false};
+
+template <class F>
+bool find(void* library, const char* name, F& entry) {
+    entry = reinterpret_cast<F>(::dlsym(library, name));
+    return entry != nullptr;
+}
+
+const Functions* load() {
+    // Never unloaded: curl keeps global state (its TLS back end) for the process's life.
+    void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    static Functions f{};
+    CURLcode (*globalInit)(long) = nullptr;
+    const bool complete = find(library, "curl_global_init", globalInit) &&
+                          find(library, "curl_easy_init", f.easyInit) &&
+                          find(library, "curl_easy_cleanup", f.easyCleanup) &&
+                          find(library, "curl_easy_setopt", f.easySetopt) &&
+                          find(library, "curl_easy_getinfo", f.easyGetinfo) &&
+                          find(library, "curl_easy_perform", f.easyPerform) &&
+                          find(library, "curl_easy_strerror", f.easyStrerror) &&
+                          find(library, "curl_slist_append", f.slistAppend) &&
+                          find(library, "curl_slist_free_all", f.slistFreeAll);
+    if (!complete || globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+    loadedFlag = true;
+    return &f;
+}
+
+}  // namespace
+
+const Functions* functions() {
+    static const Functions* const loadedFunctions = load();
+    return loadedFunctions;
+}
+
+bool loaded() { return loadedFlag; }
+
+}  // namespace platform::net::curl
