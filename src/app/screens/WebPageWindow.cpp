@@ -29,6 +29,7 @@ constexpr int kBrowserLeftNudge = 7;
 constexpr int kBrowserAboveFrame = 140;
 constexpr std::intptr_t kShowCarouselPost = 1;
 constexpr std::intptr_t kShowBrowserTimer = 1;
+constexpr std::intptr_t kLoadPageTimer = 2;
 constexpr std::int32_t kWhite = 0xFFFFFF;
 constexpr int kBold = 1;
 
@@ -149,7 +150,11 @@ void loadAndPlace(Hwnd form) {
     BrowserControl* browser = carouselBrowser();
     TabControlElement& tabs = g.pageTabs[0];
     if (!browser || !tabs.isCreated()) return;
-    browser->setAddress(carouselPageAddress());
+    // The page is asked for by a timer: the worker's post arrives while the start-up's first
+    // paints are still due, and a timer comes after every paint waiting. So the band is placed
+    // in the first picture, and the request, which loads the HTTP client (8 MB and some twenty
+    // libraries the first picture does not need), is made once that picture is shown.
+    SetTimer(form, kLoadPageTimer, 1, 0);
     const int frameTop = tabs.top() + kFrameInset;
     g.carouselFrame.move(tabs.left() + kFrameInset, frameTop, tabs.width() - 2 * kFrameInset, kCarouselPlacedHeight);
     // The control's top follows the band's place within the main window, not the main
@@ -165,6 +170,11 @@ void onFormPost(Hwnd form, std::intptr_t code) {
 }
 
 void onFormTimer(Hwnd form, std::intptr_t timerId) {
+    if (timerId == kLoadPageTimer) {
+        KillTimer(form, kLoadPageTimer);
+        if (BrowserControl* browser = carouselBrowser()) browser->setAddress(carouselPageAddress());
+        return;
+    }
     if (timerId != kShowBrowserTimer) return;
     KillTimer(form, kShowBrowserTimer);
     if (BrowserControl* browser = carouselBrowser()) browser->setVisible(true);
