@@ -215,7 +215,8 @@ TEST_F(WebPageWindowTest, TheCountersSayOnlyWhatIsTrue) {
 }
 
 TEST_F(WebPageWindowTest, TheBandGoesWhileItsLoadRunsWithoutWaitingForIt) {
-    ASSERT_TRUE(pumpUntil([&] { return placed(); }));
+    // Placed, and its own page asked for (a timer tick after the placing).
+    ASSERT_TRUE(pumpUntil([&] { return placed() && !site_.requests().empty(); }));
     site_.misbehave("/lunbo/slow.html", SoundSite::Misbehaviour::NeverAnswers);
     browser().setAddress("http://help.site.test/lunbo/slow.html");
     ASSERT_TRUE(site_.waitForRequests(2));
