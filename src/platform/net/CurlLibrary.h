@@ -6,6 +6,8 @@
 
 #include <curl/curl.h>
 
+#include <type_traits>
+
 namespace platform::net::curl {
 
 // The library's entry points, or nullptr when libcurl.so.4 cannot be loaded (the transfer
@@ -33,8 +35,12 @@ inline void easyCleanup(CURL* curl) {
     if (curl != nullptr) functions()->easyCleanup(curl);
 }
 // The value goes on with its own type, as the option's argument would to curl_easy_setopt.
+// Curl reads a number option as a long or a curl_off_t: a narrower number (an int, a bool, an
+// enumerator) would reach it with its upper bits undefined, so it does not compile.
 template <class T>
 CURLcode setopt(CURL* curl, CURLoption option, T value) {
+    static_assert(!std::is_enum_v<T> && (!std::is_integral_v<T> || sizeof(T) == sizeof(long)),
+                  "curl reads a number option as a long or a curl_off_t");
     return functions()->easySetopt(curl, option, value);
 }
 template <class T>
