@@ -30,6 +30,7 @@ constexpr int kBrowserAboveFrame = 140;
 constexpr std::intptr_t kShowCarouselPost = 1;
 constexpr std::intptr_t kShowBrowserTimer = 1;
 constexpr std::intptr_t kLoadPageTimer = 2;
+constexpr int kLoadPageTickMs = 10;
 constexpr std::int32_t kWhite = 0xFFFFFF;
 constexpr int kBold = 1;
 
@@ -154,7 +155,7 @@ void loadAndPlace(Hwnd form) {
     // paints are still due, and a timer comes after every paint waiting. So the band is placed
     // in the first picture, and the request, which loads the HTTP client (8 MB and some twenty
     // libraries the first picture does not need), is made once that picture is shown.
-    SetTimer(form, kLoadPageTimer, 1, 0);
+    SetTimer(form, kLoadPageTimer, kLoadPageTickMs, 0);
     const int frameTop = tabs.top() + kFrameInset;
     g.carouselFrame.move(tabs.left() + kFrameInset, frameTop, tabs.width() - 2 * kFrameInset, kCarouselPlacedHeight);
     // The control's top follows the band's place within the main window, not the main
@@ -171,6 +172,9 @@ void onFormPost(Hwnd form, std::intptr_t code) {
 
 void onFormTimer(Hwnd form, std::intptr_t timerId) {
     if (timerId == kLoadPageTimer) {
+        // The start-up's waits handle messages too, timers among them: until the main window
+        // is on the screen, its first picture is still to come, and the timer runs on.
+        if (!IsWindowVisible(globals().mainFrame.getHwnd())) return;
         KillTimer(form, kLoadPageTimer);
         if (BrowserControl* browser = carouselBrowser()) browser->setAddress(carouselPageAddress());
         return;
