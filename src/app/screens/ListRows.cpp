@@ -53,6 +53,11 @@ ResultRowPictures ResultRowPictures::load() {
             appAssetBytes("favourite_button_hot.png")};
 }
 
+bool isResultRow(int row) {
+    const ListViewElement& list = globals().soundLists[1];
+    return list.isCreated() && row >= 1 && row <= list.getItemCount();
+}
+
 int addResultRow(const std::vector<std::string>& fields, const ResultRowPictures& pictures) {
     ListViewElement& list = globals().soundLists[1];
     if (!list.isCreated()) return 0;

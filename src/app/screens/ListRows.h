@@ -38,5 +38,7 @@ struct ResultRowPictures {
 // row has a field; a progress cell (90 x 15, skin colour) in column 4; the "播放", "修改" and
 // "收藏" buttons in column 5. The new row's index, 0 when refused.
 int addResultRow(const std::vector<std::string>& fields, const ResultRowPictures& pictures);
+// Whether the result list exists and holds a row of that index.
+bool isResultRow(int row);
 
 }  // namespace sonivex

@@ -23,8 +23,6 @@ constexpr int kImageButtonKind = 2;
 
 ListViewElement& results() { return globals().soundLists[1]; }
 
-bool isResultRow(int row) { return results().isCreated() && row >= 1 && row <= results().getItemCount(); }
-
 void setPlayButtonImages(int row, const std::string& normal, const std::string& hover) {
     results().setCellButtonImages(kResultButtonColumn, row, kPlayButton, kImageButtonKind, normal, hover, normal);
 }

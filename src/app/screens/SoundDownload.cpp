@@ -20,10 +20,8 @@ constexpr platform::DWORD kProgressStepMs = 1000;
 
 ListViewElement& results() { return globals().soundLists[1]; }
 
-bool rowThere(int row) { return results().isCreated() && row >= 1 && row <= results().getItemCount(); }
-
 bool rowShowsAddress(int row, const std::string& address) {
-    return rowThere(row) && results().getCellText(row, kResultAddressColumn) == address;
+    return isResultRow(row) && results().getCellText(row, kResultAddressColumn) == address;
 }
 
 bool rowShows(const CollectedSound& sound) { return rowShowsAddress(sound.row, sound.address); }
@@ -112,7 +110,7 @@ void downloadSound(const CollectedSound& sound, const DownloadPaths& paths) {
 // Does row's progress cell show a download: one of the row's sound runs, or this run
 // collected the row's sound and its file is there?
 bool cellShowsDownload(int row) {
-    return downloadRunning(row) || (rowThere(row) && collectedFileThere(results().getCellText(row, kResultAddressColumn)));
+    return downloadRunning(row) || (isResultRow(row) && collectedFileThere(results().getCellText(row, kResultAddressColumn)));
 }
 
 // Which row's progress cell the preview has taken, whether it still holds it, and what it
@@ -145,7 +143,7 @@ bool downloadRunning(int row) {
 }
 
 void movePreviewProgress(int row, int maximum, int position) {
-    if (!rowThere(row)) return;
+    if (!isResultRow(row)) return;
     ListViewElement& list = results();
     PreviewCell& cell = previewCell();
     if (cell.row != row) {
@@ -162,7 +160,7 @@ void movePreviewProgress(int row, int maximum, int position) {
 void endPreviewProgress(int row) {
     PreviewCell cell = previewCell();
     previewCell() = {};
-    if (rowThere(row) && cell.row == row && previewHolds(cell))
+    if (isResultRow(row) && cell.row == row && previewHolds(cell))
         results().setProgressPosition(row, kResultProgressColumn, 0, 1);
 }
 
@@ -187,7 +185,7 @@ DownloadTag makeDownloadTag(std::string_view title) {
 
 void collectResultRow(int row) {
     ProgramValues& values = globals().values;
-    if (downloadRunning() || !rowThere(row)) return;
+    if (downloadRunning() || !isResultRow(row)) return;
     CollectedSound sound;
     sound.row = row;
     sound.title = results().getCellText(row, kResultTitleColumn);
