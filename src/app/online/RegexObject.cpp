@@ -48,6 +48,9 @@ std::string_view RegexObject::groupText(int n, int m, int* position) const {
         return {};
     }
     const platform::net::GroupSpan& span = match.groups[static_cast<std::size_t>(m)];
+    // A span that runs backwards (a "\K" in a look-ahead) or past the subject reads as a
+    // group that took no part: a read never throws.
+    if (span.begin > span.end || span.end > subject_.size()) return {};
     if (position != nullptr) *position = static_cast<int>(span.begin);
     return std::string_view(subject_).substr(span.begin, span.end - span.begin);
 }

@@ -127,8 +127,10 @@ std::optional<Regex> Regex::compile(std::string_view gbkPattern, const RegexOpti
     if (!pattern) return std::nullopt;
     // Only a line feed ends a line: "." takes a carriage return, so a lazy group stops at
     // the end of a CR LF line with the CR inside it. A back reference to a group that took
-    // no part matches the empty text, and "$" outside multi-line mode is the very end.
-    std::uint32_t flags = PCRE2_UTF | PCRE2_MATCH_UNSET_BACKREF | PCRE2_ALT_BSUX;
+    // no part matches the empty text, and "$" outside multi-line mode is the very end. "\C"
+    // (one byte of a character) is refused: a match must begin and end on the subject's
+    // characters, or its offsets have no place in the GBK subject.
+    std::uint32_t flags = PCRE2_UTF | PCRE2_MATCH_UNSET_BACKREF | PCRE2_ALT_BSUX | PCRE2_NEVER_BACKSLASH_C;
     if (options.ignoreCase) flags |= PCRE2_CASELESS;
     flags |= options.multiline ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY;
     pcre2_compile_context* context = pcre2_compile_context_create(nullptr);

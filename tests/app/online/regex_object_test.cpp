@@ -67,6 +67,39 @@ TEST(RegexObject, CaseFollowsTheCaseSensitiveArgument) {
     EXPECT_FALSE(regex.ignoreCase());
 }
 
+// Patterns that reach below whole characters: the object still gives only texts and
+// positions inside the subject, or refuses the pattern, and never throws.
+TEST(RegexObject, PatternsBelowWholeCharactersStayInsideTheSubject) {
+    struct Case {
+        const char* pattern;
+        std::string subject;
+    };
+    const std::vector<Case> cases{{"\\C\\C(\\C)", "\x80"},
+                                  {"(\\C)(\\C)", "中文"},
+                                  {"\\C+", "a中b"},
+                                  {"(?<=\\C)(.)", "中"},
+                                  {"a\\K", "ab"},
+                                  {"(?=ab\\K)", "ab"}};
+    for (const Case& c : cases) {
+        RegexObject regex;
+        regex.compile(c.pattern, c.subject);
+        for (int n = 1; n <= regex.matchCount(); ++n) {
+            for (int m = 0; m <= regex.submatchCount(); ++m) {
+                int position = 0;
+                std::string text;
+                EXPECT_NO_THROW(text = m == 0 ? regex.matchText(n, &position) : regex.submatch(n, m, &position))
+                    << c.pattern;
+                if (position == -2) continue;
+                ASSERT_GE(position, 0) << c.pattern;
+                EXPECT_LE(static_cast<std::size_t>(position) + text.size(), c.subject.size()) << c.pattern;
+                EXPECT_EQ(c.subject.substr(static_cast<std::size_t>(position), text.size()), text) << c.pattern;
+            }
+        }
+    }
+    RegexObject regex;
+    EXPECT_FALSE(regex.compile("\\C\\C(\\C)", "\x80")) << "one code unit is no character of the subject";
+}
+
 // Positions are the exact byte offsets in the GBK subject; the start index counts UTF-16
 // units. A later match whose text also occurs earlier gets its own offset.
 TEST(RegexObject, PositionsAreExactGbkOffsets) {
