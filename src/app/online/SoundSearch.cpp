@@ -92,8 +92,15 @@ ParsedResults parseSearchPage(std::string_view page, int currentPage) {
     RegexObject pager;
     pager.compile(kPagerPattern, page);
     for (int m = 1; m <= pager.matchCount(); ++m) {
-        if (pager.submatch(m, 1).find("nextpage") == std::string::npos) continue;
-        parsed.pageCount = pager.submatch(m - 1, 1);
+        const std::string link = pager.submatch(m, 1);
+        if (link.find("nextpage") == std::string::npos) continue;
+        if (m > 1) {
+            parsed.pageCount = pager.submatch(m - 1, 1);
+            return parsed;
+        }
+        // A pager that starts with its next-page link has no link before it to read: the
+        // page that link leads to is there, and so is every page the pager links to.
+        parsed.pageCount = highestPage(pager, std::max(currentPage, std::atoi(link.c_str())));
         return parsed;
     }
     parsed.pageCount = highestPage(pager, currentPage);

@@ -37,6 +37,14 @@ struct PageCase {
 
 void PrintTo(const PageCase& row, std::ostream* out) { *out << row.name; }
 
+// A pager that puts the next-page link first, before the links to the given pages.
+std::string nextLinkFirst(int next, const std::vector<int>& pages) {
+    const std::string base = "<a href=\"/query.aspx?keyword=x&issale=&classID=14&page=";
+    std::string out = base + std::to_string(next) + "\" class=\"nextpage\">下一页</a>\r\n";
+    for (int p : pages) out += base + std::to_string(p) + "\">" + std::to_string(p) + "</a>\r\n";
+    return site::resultPage(site::numberedEntries(24), "x", 1, 0) + out;
+}
+
 class SearchPageTest : public ::testing::TestWithParam<PageCase> {};
 
 TEST_P(SearchPageTest, ReadsRowsAndPageCount) {
@@ -52,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"MiddlePage", site::resultPage(site::numberedEntries(24), "x", 4, 7), 4, 24, "7"},
         PageCase{"LastPageHasNoNextLink", site::resultPage(site::numberedEntries(5), "x", 7, 7), 7, 5, "7"},
         PageCase{"OnePageResult", site::resultPage(site::numberedEntries(3), "x", 1, 1), 1, 3, "1"},
+        PageCase{"NextLinkFirstThenPages", nextLinkFirst(3, {1, 3, 4, 5}), 2, 24, "5"},
+        PageCase{"OnlyANextLink", nextLinkFirst(2, {}), 1, 24, "2"},
         PageCase{"NoPagerAtAll", site::resultPage(site::numberedEntries(2), "x", 1, 0), 1, 2, "1"},
         PageCase{"NoResults", site::resultPage({}, "x", 1, 0), 1, 0, std::nullopt},
         PageCase{"BlocksWith39BlanksAreNoResults", site::resultPage(site::numberedEntries(3), "x", 1, 7, 39), 1, 0,
