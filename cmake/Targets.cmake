@@ -70,7 +70,7 @@ sx_tests(test_ui DIRS tests/ui/core tests/ui/window tests/ui/controls tests/ui/l
 sx_tests(test_app DIRS tests/app/screens tests/app/online tests/app/globals DEPS sx_app sx_sound_site
   COST 3)
 # The built program started on a private X server, driven from outside like a user.
-sx_tests(test_app_launch DIRS tests/app/launch DEPS sx_win sx_sound_site COST 15)
+sx_tests(test_app_launch DIRS tests/app/launch DEPS sx_win sx_app_core sx_sound_site COST 15)
 
 # Benchmarks: one executable per file under bench/, named after it.
 file(GLOB bench_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*.cpp)

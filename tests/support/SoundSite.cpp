@@ -253,6 +253,13 @@ void SoundSite::misbehaveOn(int fd, const Request& request, Misbehaviour misbeha
             }
             return;
         }
+        case Misbehaviour::EndlessBody: {
+            if (!sendAll(fd, kOpenHead)) return;
+            const std::string chunk(64 << 10, 'e');
+            while (!stop_ && sendAll(fd, chunk)) {
+            }
+            return;
+        }
         case Misbehaviour::EndlessPage:
             if (!sendAll(fd, kOpenHead + site::pageHead())) return;
             while (pause(50) && sendAll(fd, "<p>..</p>\r\n")) {

@@ -30,6 +30,7 @@ public:
         RedirectLoop,  // 302 back to the same address
         NeverAnswers,  // the request is read and never answered
         CutShort,      // a length of 10000 announced, 3000 bytes sent, then the connection closed
+        EndlessBody,   // no length, and bytes as fast as the client takes them, until it closes
     };
 
     struct Request {

@@ -147,6 +147,10 @@ void endProgram(int exitCode, platform::DWORD workerWaitMs) {
 int currentProcessId() { return platform::currentProcessId(); }
 
 std::optional<int> runUpdateHelperIfAsked(const std::vector<std::string>& utf8Args) {
+    if (utf8Args.size() == 1 && utf8Args[0] == kUpdateHandshakeFlag) {
+        std::fwrite(kUpdateHandshakeAnswer.data(), 1, kUpdateHandshakeAnswer.size(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     if (utf8Args.empty() || utf8Args[0] != kUpdateHelperFlag) return std::nullopt;
     std::vector<std::string> args = utf8Args;
     if (args.size() > 1) args[1] = platform::programPath(args[1]).value_or("");

@@ -77,7 +77,8 @@ int terminateOwnProcess(int processId = 0, bool given = false);
 // The program started again by its update with the helper's arguments (SelfUpdate.h,
 // UTF-8 as the system passes them) carries the update batch out instead of starting:
 // its exit code, 0 when the new program was started, 1 when the update stopped (the reason
-// on the standard error). Nothing when the arguments do not ask for the helper.
+// on the standard error). Asked for the update's start check (kUpdateHandshakeFlag alone),
+// it writes the answer and gives 0. Nothing when the arguments ask for neither.
 std::optional<int> runUpdateHelperIfAsked(const std::vector<std::string>& utf8Args);
 
 }  // namespace sonivex

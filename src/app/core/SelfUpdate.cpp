@@ -1,5 +1,6 @@
 #include "app/core/SelfUpdate.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/TextUtils.h"
@@ -42,10 +43,62 @@ constexpr int ownMachine() {
 #endif
 }
 
+// The unsigned number of `width` bytes at `at`, in the file's byte order.
+std::uint64_t numberAt(std::string_view image, std::size_t at, std::size_t width, unsigned char order) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+        const std::size_t byte = order == kElfLittleEndian ? at + width - 1 - i : at + i;
+        value = (value << 8) | static_cast<unsigned char>(image[byte]);
+    }
+    return value;
+}
+
 int halfWordAt(std::string_view head, std::size_t at, unsigned char order) {
-    const auto lo = static_cast<unsigned char>(head[order == kElfLittleEndian ? at : at + 1]);
-    const auto hi = static_cast<unsigned char>(head[order == kElfLittleEndian ? at + 1 : at]);
-    return lo | (hi << 8);
+    return static_cast<int>(numberAt(head, at, 2, order));
+}
+
+// Where the header fields and table entries of the file's class lie.
+struct ElfLayout {
+    std::size_t headerSize, word;                             // the header; an address or offset
+    std::size_t tablesAt, countsAt;                           // e_phoff; e_phentsize
+    std::size_t segmentSize, segmentOffsetAt, segmentFileSizeAt;
+    std::size_t sectionSize, sectionOffsetAt, sectionSizeAt;  // sh_offset, sh_size
+};
+constexpr ElfLayout kElf64{64, 8, 32, 54, 56, 8, 32, 64, 24, 32};
+constexpr ElfLayout kElf32{52, 4, 28, 42, 32, 4, 16, 40, 16, 20};
+constexpr std::uint64_t kSectionNoBits = 8;
+
+// Whether count entries of entrySize (at least minimum) from offset lie inside size bytes,
+// and for each the byte range its offset and size fields name.
+bool tableInside(std::string_view image, std::uint64_t offset, std::uint64_t count, std::uint64_t entrySize,
+                 std::size_t minimum, const ElfLayout& l, unsigned char order, bool sections) {
+    const std::uint64_t size = image.size();
+    if (count == 0) return true;
+    if (entrySize < minimum || offset > size || count > (size - offset) / entrySize) return false;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::size_t entry = static_cast<std::size_t>(offset + i * entrySize);
+        if (sections && numberAt(image, entry + 4, 4, order) == kSectionNoBits) continue;
+        const std::uint64_t from = numberAt(image, entry + (sections ? l.sectionOffsetAt : l.segmentOffsetAt), l.word, order);
+        const std::uint64_t length = numberAt(image, entry + (sections ? l.sectionSizeAt : l.segmentFileSizeAt), l.word, order);
+        if (from > size || length > size - from) return false;
+    }
+    return true;
+}
+
+// A program cut short loses its section table (at the end) and the ends of its segments.
+bool imageIsWhole(std::string_view image, unsigned char order) {
+    const ElfLayout& l = ownElfClass() == kElfClass64 ? kElf64 : kElf32;
+    if (image.size() < l.headerSize) return false;
+    const std::uint64_t segments = numberAt(image, l.countsAt + 2, 2, order);
+    const std::uint64_t sections = numberAt(image, l.countsAt + 6, 2, order);
+    const std::uint64_t sectionTable = numberAt(image, l.tablesAt + l.word, l.word, order);
+    // No program without a segment; a section count of 0 with a table stands for a count
+    // this program would never have.
+    if (segments == 0 || (sections == 0 && sectionTable != 0)) return false;
+    return tableInside(image, numberAt(image, l.tablesAt, l.word, order), segments,
+                       numberAt(image, l.countsAt, 2, order), l.segmentSize, l, order, false) &&
+           tableInside(image, sectionTable, sections, numberAt(image, l.countsAt + 4, 2, order), l.sectionSize, l,
+                       order, true);
 }
 
 std::string folderOf(const std::string& path) {
@@ -67,7 +120,9 @@ public:
     std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes) override {
         auto file = platform::File::open(path, platform::GENERIC_READ, platform::FILE_SHARE_READ, platform::OPEN_EXISTING);
         if (!file) return std::nullopt;
-        return file->read(maxBytes);
+        // Room for the bytes there are, not for the most that may be asked for.
+        const std::int64_t size = file->size().value_or(0);
+        return file->read(std::min(maxBytes, static_cast<std::size_t>(std::max<std::int64_t>(size, 0))));
     }
     bool stageExecutable(const std::string& from, const std::string& to) override {
         return platform::copyFile(from, to, false) && platform::makeOwnerExecutable(to);
@@ -80,6 +135,15 @@ public:
         return platform::startProgram(program, args);
     }
     bool remove(const std::string& path) override { return platform::deleteFile(path); }
+    bool answersHandshake(const std::string& program) override {
+        const std::optional<std::string> path = platform::systemPath(program);
+        if (!path) return false;
+        int status = -1;
+        const std::string answer = platform::runAndCaptureWithin({*path, std::string(kUpdateHandshakeFlag)},
+                                                                 kUpdateHandshakeWaitMs, kUpdateHandshakeAnswer.size(),
+                                                                 &status);
+        return status == 0 && answer == kUpdateHandshakeAnswer;
+    }
 };
 
 }  // namespace
@@ -93,14 +157,15 @@ std::string updateBatchText(std::string_view exeName) {
 std::string executableFileName(std::string_view path) { return fileNameFromPath(path, true); }
 
 ImageCheck checkExecutableImage(std::string_view head) {
-    if (head.size() < kImageHeadBytes || head.substr(0, 4) != "\x7F" "ELF") return ImageCheck::NotElf;
+    constexpr std::size_t kIdentifiedBytes = 20;
+    if (head.size() < kIdentifiedBytes || head.substr(0, 4) != "\x7F" "ELF") return ImageCheck::NotElf;
     if (static_cast<unsigned char>(head[kElfClassByte]) != ownElfClass()) return ImageCheck::OtherClass;
     const auto order = static_cast<unsigned char>(head[kElfDataByte]);
     if (order != ownByteOrder()) return ImageCheck::OtherByteOrder;
     if (halfWordAt(head, kElfMachineAt, order) != ownMachine()) return ImageCheck::OtherMachine;
     const int type = halfWordAt(head, kElfTypeAt, order);
     if (type != kElfTypeExecutable && type != kElfTypeShared) return ImageCheck::NotProgram;
-    return ImageCheck::Executable;
+    return imageIsWhole(head, order) ? ImageCheck::Executable : ImageCheck::Incomplete;
 }
 
 std::string trimmedAddress(std::string_view address) {
@@ -122,6 +187,11 @@ void setUpdateTransferOptions(platform::net::TransferOptions& options, std::stri
     options.receiveTimeoutMs = 10000;
     options.receiveBlock = 10240;
     options.eventRoutine = std::move(routine);
+    // The certificate vouches for the file only while every hop is https; a program is a
+    // few MB, and a server that sends without end is cut off.
+    options.httpsOnly = true;
+    options.maxBytes = kUpdateMaxBytes;
+    options.totalTimeoutMs = kUpdateTransferLimitMs;
 }
 
 std::string addressRefusal(std::string_view address) {
@@ -132,7 +202,7 @@ std::string addressRefusal(std::string_view address) {
     return "更新失败:地址不是https安全地址";
 }
 
-std::string downloadRefusal(const platform::net::TransferResult& result, std::string_view fileHead) {
+std::string downloadRefusal(const platform::net::TransferResult& result, std::string_view file) {
     using platform::net::TransferFailure;
     using platform::net::TransferOutcome;
     if (result.outcome == TransferOutcome::Failed) {
@@ -143,6 +213,10 @@ std::string downloadRefusal(const platform::net::TransferResult& result, std::st
             return "更新失败:服务器证书不可信";
         case TransferFailure::TimedOut:
             return "更新失败:服务器无响应";
+        case TransferFailure::NotHttps:
+            return "更新失败:地址不是https安全地址";
+        case TransferFailure::TooLarge:
+            return "更新失败:文件过大";
         default:
             return "更新失败:下载中断";
         }
@@ -154,9 +228,11 @@ std::string downloadRefusal(const platform::net::TransferResult& result, std::st
     if (result.announced < 0 || result.received != result.announced)
         return "更新失败:文件不完整(" + std::to_string(result.received) + "/" +
                (result.announced < 0 ? std::string("?") : std::to_string(result.announced)) + "字节)";
-    switch (checkExecutableImage(fileHead)) {
+    switch (checkExecutableImage(file)) {
     case ImageCheck::Executable:
         return {};
+    case ImageCheck::Incomplete:
+        return "更新失败:下载的程序不完整";
     case ImageCheck::NotElf:
     case ImageCheck::NotProgram:
         return "更新失败:下载的文件不是程序";
@@ -190,15 +266,24 @@ HelperResult replaceExecutable(const HelperRequest& request, const std::string& 
     // one byte too far, so no tail goes unseen.
     const auto batch = system.readFile(request.batchPath, expected.size() + 1);
     if (!batch || *batch != expected) return failed("the batch file is not this program's update batch");
-    const auto head = system.readFile(downloaded, kImageHeadBytes);
-    if (!head || checkExecutableImage(*head) != ImageCheck::Executable)
-        return failed("the downloaded file is not a program of this machine");
+    const auto image = system.readFile(downloaded, static_cast<std::size_t>(kUpdateMaxBytes) + 1);
+    const ImageCheck check = image && image->size() <= static_cast<std::size_t>(kUpdateMaxBytes)
+                                 ? checkExecutableImage(*image)
+                                 : ImageCheck::NotElf;
+    if (check == ImageCheck::Incomplete) return failed("the downloaded program is not whole");
+    if (check != ImageCheck::Executable) return failed("the downloaded file is not a program of this machine");
 
     const std::string staged = executable + std::string(kStagedSuffix);
     const std::string kept = executable + std::string(kKeptSuffix);
     if (!system.stageExecutable(downloaded, staged)) {
         system.remove(staged);
         return failed("the new program could not be put beside the old one");
+    }
+    // Started under its staged name, the new program shows that it runs on this system
+    // before it may take the executable's name.
+    if (!system.answersHandshake(staged)) {
+        system.remove(staged);
+        return failed("the new program did not answer its start check");
     }
     system.remove(kept);
     if (!system.keepUnderName(executable, kept)) {

@@ -8,8 +8,9 @@
 // own process id, and that helper carries the batch out. It waits for the old process by
 // its id (never ending processes by name), checks that the batch is the text this program
 // writes for its own executable, checks the new file again, puts it beside the
-// executable and renames it over it in one step, keeping the old executable under a second
-// name until the new one has started, and starts it with an argument vector.
+// executable, lets it answer a start check, and renames it over it in one step, keeping
+// the old executable under a second name until the new one has started, and starts it
+// with an argument vector.
 #pragma once
 
 #include <cstdint>
@@ -38,10 +39,12 @@ std::string updateBatchText(std::string_view exeName);
 // or "\", its extension kept.
 std::string executableFileName(std::string_view path);
 
-// ---- Is it a program of this machine? ----------------------------------------------------
+// ---- Is it a whole program of this machine? ----------------------------------------------
 
-// How many leading bytes the check reads.
-inline constexpr std::size_t kImageHeadBytes = 20;
+// The largest program an update takes: a program is a few MB.
+inline constexpr std::int64_t kUpdateMaxBytes = 64 << 20;
+// The bound on the whole download of an update.
+inline constexpr int kUpdateTransferLimitMs = 10 * 60 * 1000;
 
 enum class ImageCheck {
     Executable,      // ELF, this class, byte order and machine, an executable or shared object
@@ -50,15 +53,27 @@ enum class ImageCheck {
     OtherByteOrder,
     OtherMachine,
     NotProgram,      // an object file or core dump
+    Incomplete,      // its header tables, or the segments and sections they name, pass its end
 };
-ImageCheck checkExecutableImage(std::string_view head);
+// The check of a whole file: a program cut short fails it.
+ImageCheck checkExecutableImage(std::string_view image);
+
+// ---- The start check of a new program ------------------------------------------------------
+
+// Started with this one argument, the program writes kUpdateHandshakeAnswer to its standard
+// output and ends with status 0 at once, before it touches any window or file: the helper
+// installs a new program only after it has answered so.
+inline constexpr std::string_view kUpdateHandshakeFlag = "--update-handshake";
+inline constexpr std::string_view kUpdateHandshakeAnswer = "sonivex runs\n";
+inline constexpr int kUpdateHandshakeWaitMs = 10000;
 
 // ---- The download ----------------------------------------------------------------------------
 
 // The options the update stores into the record before it adds the task: flags 4096, the
 // address without blanks at both ends, the local file runDirectory + "\KORVEL5.exe.tmp",
 // connections 5, time-outs 5000, 5000 and 10000, stop wait 1000, receive block 10240 and
-// the event routine; every other field keeps its value.
+// the event routine; https only for every redirect, at most kUpdateMaxBytes and
+// kUpdateTransferLimitMs for the whole transfer; every other field keeps its value.
 void setUpdateTransferOptions(platform::net::TransferOptions& options, std::string_view address,
                               std::string_view runDirectory, platform::net::TransferEventRoutine routine);
 
@@ -69,8 +84,8 @@ std::string trimmedAddress(std::string_view address);
 // fetched, since the certificate check is what vouches for the file. Empty when accepted.
 std::string addressRefusal(std::string_view address);
 // Why a finished download may not replace the program (GBK, for the user), from how the
-// transfer ended and the file's first bytes; empty when it may.
-std::string downloadRefusal(const platform::net::TransferResult& result, std::string_view fileHead);
+// transfer ended and the file's bytes; empty when it may.
+std::string downloadRefusal(const platform::net::TransferResult& result, std::string_view file);
 
 // ---- The helper ----------------------------------------------------------------------------
 
@@ -97,6 +112,8 @@ public:
     // Renames over the target in one step.
     virtual bool replace(const std::string& from, const std::string& to) = 0;
     virtual bool start(const std::string& program, const std::vector<std::string>& args) = 0;
+    // Starts the program with kUpdateHandshakeFlag; true when it answered and ended in time.
+    virtual bool answersHandshake(const std::string& program) = 0;
     virtual bool remove(const std::string& path) = 0;
 };
 
@@ -108,9 +125,10 @@ struct HelperResult {
 };
 
 // Carries out the batch for the executable at that path (GBK), once the old process has
-// ended. Whatever fails before the rename leaves the executable untouched; a new program
-// that cannot be started is replaced by the old one again; and whenever the update stops,
-// the old program is started again.
+// ended. The new program must be whole and, staged beside the executable, answer the start
+// check before it takes the executable's name. Whatever fails before the rename leaves the
+// executable untouched; a new program that cannot be started is replaced by the old one
+// again; and whenever the update stops, the old program is started again.
 HelperResult carryOutUpdate(const HelperRequest& request, const std::string& executable, UpdateHelperSystem& system);
 
 // The system's own steps (platform calls).

@@ -177,10 +177,13 @@ void startUpdateDownload(Hwnd window) {
 
 std::string downloadedPath() { return runDirectory() + "\\" + std::string(kUpdateTempName); }
 
-std::string fileHead(const std::string& path) {
+// The whole file, for the check that it is a whole program: no more than the download
+// may hold.
+std::string fileBytes(const std::string& path) {
     auto file = File::open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
     if (!file) return {};
-    return file->read(kImageHeadBytes).value_or("");
+    const std::int64_t size = std::clamp<std::int64_t>(file->size().value_or(0), 0, kUpdateMaxBytes);
+    return file->read(static_cast<std::size_t>(size)).value_or("");
 }
 
 // The file arrived and passed every check: the board saved, the batch written, the
@@ -203,7 +206,7 @@ bool handOverToHelper() {
 void finishUpdate() {
     AppGlobals& g = globals();
     const net::TransferResult result = g.updateTask ? g.updateTask->result() : net::TransferResult{};
-    const std::string refused = downloadRefusal(result, fileHead(downloadedPath()));
+    const std::string refused = downloadRefusal(result, fileBytes(downloadedPath()));
     if (!refused.empty()) {
         deleteFile(downloadedPath());  // nothing of a refused file is kept or run
         showUpdateFailure(refused);

@@ -22,6 +22,7 @@ struct Progress {
     CURL* curl = nullptr;
     bool sizeReported = false;
     bool writeFailed = false;
+    bool tooLarge = false;
     bool stalled = false;
     std::int64_t lastDone = 0;
     curl_off_t lastByteAt = -1;  // transfer time in microseconds when a byte last came
@@ -45,6 +46,11 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
     auto& p = *static_cast<Progress*>(user);
     const std::size_t bytes = size * count;
     reportSizeOnce(p);
+    const std::int64_t cap = p.options->maxBytes;
+    if (cap > 0 && p.done->load() + static_cast<std::int64_t>(bytes) > cap) {
+        p.tooLarge = true;
+        return 0;
+    }
     if (!p.file->write(std::string_view(data, bytes))) {
         p.writeFailed = true;
         return 0;
@@ -92,12 +98,24 @@ void setOptions(CURL* curl, const TransferOptions& o, const std::string& address
     // Without a referrer of its own the address up to its last "/" stands in.
     const std::string referrer = o.referrer ? gbkToUtf8(*o.referrer) : address.substr(0, address.rfind('/') + 1);
     curl::setopt(curl, CURLOPT_REFERER, referrer.c_str());
+    if (o.httpsOnly) {
+        curl::setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+        curl::setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    }
+    // A length announced past the cap ends the transfer before any byte of it is written.
+    if (o.maxBytes > 0) curl::setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBytes));
+    if (o.totalTimeoutMs > 0) curl::setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(o.totalTimeoutMs));
     if (o.speedLimit > 0) curl::setopt(curl, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(o.speedLimit));
 }
 
-TransferFailure failureOf(CURLcode code, bool stalled) {
-    if (stalled) return TransferFailure::TimedOut;
+TransferFailure failureOf(CURLcode code, const Progress& progress) {
+    if (progress.stalled) return TransferFailure::TimedOut;
+    if (progress.tooLarge) return TransferFailure::TooLarge;
     switch (code) {
+    case CURLE_FILESIZE_EXCEEDED:
+        return TransferFailure::TooLarge;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return progress.options->httpsOnly ? TransferFailure::NotHttps : TransferFailure::Broken;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT:
@@ -176,7 +194,7 @@ void DownloadTask::run() {
             result.outcome = TransferOutcome::Stopped;
         } else {
             result.outcome = TransferOutcome::Failed;
-            result.failure = failureOf(code, progress.stalled);
+            result.failure = failureOf(code, progress);
             result.error = progress.stalled ? "no data within the receive time-out" : curl::errorText(code);
         }
     }

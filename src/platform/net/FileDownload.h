@@ -54,6 +54,12 @@ struct TransferOptions {
     std::optional<std::string> binaryTypes = std::string(".exe|.rar|.zip|.gif|.jpg|.mp3|.rm");
     std::optional<std::string> proxy;
     std::optional<std::string> referrer;
+    // Limits a caller may set on its own transfer (none as built): only https, for the
+    // address and every redirect; the most body bytes taken (0: any number); and a bound on
+    // the whole transfer in milliseconds (0: none beyond the time-outs).
+    bool httpsOnly = false;
+    std::int64_t maxBytes = 0;
+    int totalTimeoutMs = 0;
 };
 
 // How a task ended.
@@ -74,6 +80,8 @@ enum class TransferFailure {
     Certificate,  // the server's certificate was not trusted
     TimedOut,     // no connection, or no data, within the time-outs
     Broken,       // the connection broke off or the answer was not readable
+    NotHttps,     // https only, and the address or a redirect was not https
+    TooLarge,     // the body, or the length announced, went past maxBytes
 };
 
 struct TransferResult {

@@ -6,6 +6,7 @@
 #include "platform/trace.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -200,6 +201,49 @@ std::string runAndCapture(const std::vector<std::string>& utf8Argv, int* status)
     std::string out = readToEnd(fd);
     const int st = reap(pid);
     if (status != nullptr) *status = st;
+    return out;
+}
+
+std::string runAndCaptureWithin(const std::vector<std::string>& utf8Argv, int timeoutMs, std::size_t maxBytes,
+                                int* status) {
+    if (status != nullptr) *status = -1;
+    int fd = -1;
+    const pid_t pid = spawnWithOutput(utf8Argv, &fd);
+    if (pid < 0) return {};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string out;
+    bool ended = false;
+    while (!ended && out.size() <= maxBytes) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled <= 0) break;
+        char chunk[4096];
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ended = true;
+        } else {
+            out.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    // The output closed, but the program may go on: only a program that ends by the
+    // deadline has a status; one still running is killed.
+    if (ended) {
+        while (std::chrono::steady_clock::now() < deadline) {
+            int raw = 0;
+            if (::waitpid(pid, &raw, WNOHANG) == pid) {
+                if (status != nullptr) *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+                return out;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    ::kill(pid, SIGKILL);
+    reap(pid);
     return out;
 }
 

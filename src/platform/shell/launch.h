@@ -36,6 +36,12 @@ bool showInFolder(std::string_view gbkFile);
 // exit status goes to *status (-1 when it could not be run or did not exit by itself).
 std::string runAndCapture(const std::vector<std::string>& utf8Argv, int* status);
 
+// runAndCapture for a program that may not end, or may write without end: after
+// timeoutMs, or once it has written more than maxBytes, it is killed (status -1 then) and
+// what it wrote so far is given.
+std::string runAndCaptureWithin(const std::vector<std::string>& utf8Argv, int timeoutMs, std::size_t maxBytes,
+                                int* status);
+
 // A program started by startCapture. The child stays unreaped until its end has been seen
 // under the lock, so stop() can never signal a process that merely reuses its id.
 class CapturedProgram {

@@ -26,19 +26,28 @@ TEST(UpdateBatch, HoldsTheSevenLinesWithCrLfBetweenAndNoneAfterTheLast) {
               "start sonivex\r\nDel %0\r\nExit");
 }
 
-// A 64-byte ELF header of the given class, byte order, type and machine.
+// Writes the number v in `width` bytes at `at`, in the byte order given.
+void putNumber(std::string& bytes, std::size_t at, std::uint64_t v, std::size_t width, unsigned char order = 1) {
+    for (std::size_t i = 0; i < width; ++i)
+        bytes[order == 1 ? at + i : at + width - 1 - i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// The smallest whole ELF image of the given class, byte order, type and machine: the
+// header, one segment that covers both, and no section table.
 std::string elfHead(unsigned char elfClass, unsigned char order, int type, int machine) {
-    std::string head(64, '\0');
+    const bool wide = elfClass == 2;
+    const std::size_t header = wide ? 64 : 52, segment = wide ? 56 : 32, word = wide ? 8 : 4;
+    std::string head(header + segment, '\0');
     head[0] = '\x7F', head[1] = 'E', head[2] = 'L', head[3] = 'F';
     head[4] = static_cast<char>(elfClass);
     head[5] = static_cast<char>(order);
     head[6] = 1;
-    auto put = [&](std::size_t at, int v) {
-        head[order == 1 ? at : at + 1] = static_cast<char>(v & 0xFF);
-        head[order == 1 ? at + 1 : at] = static_cast<char>((v >> 8) & 0xFF);
-    };
-    put(16, type);
-    put(18, machine);
+    putNumber(head, 16, static_cast<std::uint64_t>(type), 2, order);
+    putNumber(head, 18, static_cast<std::uint64_t>(machine), 2, order);
+    putNumber(head, wide ? 32 : 28, header, word, order);          // e_phoff
+    putNumber(head, wide ? 54 : 42, segment, 2, order);            // e_phentsize
+    putNumber(head, wide ? 56 : 44, 1, 2, order);                  // e_phnum
+    putNumber(head, header + (wide ? 32 : 16), head.size(), word, order);  // p_filesz
     return head;
 }
 
@@ -71,6 +80,55 @@ TEST(ExecutableImage, OnlyAProgramOfThisMachinePasses) {
     for (const Row& row : rows) EXPECT_EQ(checkExecutableImage(row.head), row.expected) << row.name;
 }
 
+// A program cut short, or whose tables name bytes it does not have, is no program to run.
+TEST(ExecutableImage, OnlyAWholeProgramPasses) {
+    static_assert(sizeof(void*) == 8, "the offsets below are the 64-bit layout");
+    const std::string whole = elfHead(kOwnClass, 1, 3, kOwnMachine);
+    auto changed = [&](std::size_t at, std::uint64_t v, std::size_t width) {
+        std::string image = whole;
+        putNumber(image, at, v, width);
+        return image;
+    };
+    // A section table of two entries after the segment: a null section and one of 16 bytes.
+    std::string withSections = changed(40, whole.size(), 8);  // e_shoff
+    putNumber(withSections, 58, 64, 2);                        // e_shentsize
+    putNumber(withSections, 60, 2, 2);                         // e_shnum
+    withSections += std::string(128, '\0');
+    putNumber(withSections, whole.size() + 64 + 4, 1, 4);               // sh_type: program bits
+    putNumber(withSections, whole.size() + 64 + 24, 0, 8);              // sh_offset
+    putNumber(withSections, whole.size() + 64 + 32, 16, 8);             // sh_size
+    auto sectionChanged = [&](std::size_t field, std::uint64_t v, std::size_t width) {
+        std::string image = withSections;
+        putNumber(image, whole.size() + 64 + field, v, width);
+        return image;
+    };
+    std::string noBitsPastTheEnd = sectionChanged(32, 1u << 20, 8);
+    putNumber(noBitsPastTheEnd, whole.size() + 64 + 4, 8, 4);  // sh_type: no bits in the file
+    struct Row {
+        const char* name;
+        std::string image;
+        ImageCheck expected;
+    };
+    const Row rows[] = {
+        {"whole", whole, ImageCheck::Executable},
+        {"whole with sections", withSections, ImageCheck::Executable},
+        {"cut inside the segment table", whole.substr(0, 100), ImageCheck::Incomplete},
+        {"cut after the header", whole.substr(0, 64), ImageCheck::Incomplete},
+        {"cut inside the section table", withSections.substr(0, withSections.size() - 1), ImageCheck::Incomplete},
+        {"segment past the end", changed(64 + 32, whole.size() + 1, 8), ImageCheck::Incomplete},
+        {"segment offset past the end", changed(64 + 8, 1u << 20, 8), ImageCheck::Incomplete},
+        {"segment size that wraps", changed(64 + 32, ~std::uint64_t{0}, 8), ImageCheck::Incomplete},
+        {"no segment", changed(56, 0, 2), ImageCheck::Incomplete},
+        {"segment entries too small", changed(54, 8, 2), ImageCheck::Incomplete},
+        {"segment table offset that wraps", changed(32, ~std::uint64_t{0} - 8, 8), ImageCheck::Incomplete},
+        {"many segments", changed(56, 0xFFFF, 2), ImageCheck::Incomplete},
+        {"section past the end", sectionChanged(32, withSections.size() + 1, 8), ImageCheck::Incomplete},
+        {"empty section past the end is fine", noBitsPastTheEnd, ImageCheck::Executable},
+        {"section table without a count", changed(40, whole.size(), 8), ImageCheck::Incomplete},
+    };
+    for (const Row& row : rows) EXPECT_EQ(checkExecutableImage(row.image), row.expected) << row.name;
+}
+
 TEST(UpdateTransferOptions, StoresTheUpdatesValuesAndLeavesTheRestAsBuilt) {
     const TransferOptions built;
     TransferOptions options;
@@ -86,6 +144,9 @@ TEST(UpdateTransferOptions, StoresTheUpdatesValuesAndLeavesTheRestAsBuilt) {
     EXPECT_EQ(options.receiveTimeoutMs, 10000);
     EXPECT_EQ(options.stopWaitMs, 1000);
     EXPECT_EQ(options.receiveBlock, 10240);
+    EXPECT_TRUE(options.httpsOnly);
+    EXPECT_EQ(options.maxBytes, 64 << 20);
+    EXPECT_GT(options.totalTimeoutMs, 0);
     ASSERT_TRUE(options.eventRoutine);
     options.eventRoutine(3, 0, 10, 0, 0);
     EXPECT_EQ(calls, 1);
@@ -132,6 +193,10 @@ TEST(UpdateVerdicts, AFileReplacesTheProgramOnlyWhenWholeSuccessfulAndAProgramOf
     untrusted.failure = platform::net::TransferFailure::Certificate;
     TransferResult broken = stalled;
     broken.failure = platform::net::TransferFailure::Broken;
+    TransferResult redirected = stalled;
+    redirected.failure = platform::net::TransferFailure::NotHttps;
+    TransferResult endless = stalled;
+    endless.failure = platform::net::TransferFailure::TooLarge;
     TransferResult traced;
     traced.outcome = TransferOutcome::Traced;
     struct Row {
@@ -153,6 +218,9 @@ TEST(UpdateVerdicts, AFileReplacesTheProgramOnlyWhenWholeSuccessfulAndAProgramOf
         {"untrusted certificate", untrusted, program, "证书不可信"},
         {"connection broke off", broken, program, "下载中断"},
         {"not made", traced, program, "下载未完成"},
+        {"program cut short", done(200, 100, 100), program.substr(0, 100), "不完整"},
+        {"redirected to http", redirected, program, "https"},
+        {"past the cap", endless, program, "过大"},
     };
     for (const Row& row : rows) {
         const std::string reason = downloadRefusal(row.result, row.head);
@@ -230,6 +298,10 @@ public:
         log.push_back("remove " + path);
         return files.erase(path) > 0;
     }
+    bool answersHandshake(const std::string& program) override {
+        log.push_back("handshake " + program);
+        return failing != "handshake" && files.count(program);
+    }
 };
 
 class HelperSteps : public ::testing::Test {
@@ -255,6 +327,7 @@ TEST_F(HelperSteps, AGoodUpdateWaitsForTheOldProcessSwapsByRenameAndStartsTheNew
     EXPECT_EQ(system.log, (std::vector<std::string>{
                               "wait 777 30000",
                               "stage /data/run/KORVEL5.exe.tmp /opt/sx/sonivex.update-new",
+                              "handshake /opt/sx/sonivex.update-new",
                               "remove /opt/sx/sonivex.update-old",
                               "keep /opt/sx/sonivex /opt/sx/sonivex.update-old",
                               "replace /opt/sx/sonivex.update-new /opt/sx/sonivex",
@@ -263,7 +336,7 @@ TEST_F(HelperSteps, AGoodUpdateWaitsForTheOldProcessSwapsByRenameAndStartsTheNew
                               "remove /data/run/KORVEL5.exe.tmp",
                               "remove /data/run/5update.bat",
                           }));
-    EXPECT_EQ(system.files.at(kExe).substr(64), "new program");
+    EXPECT_TRUE(system.files.at(kExe).ends_with("new program"));
     EXPECT_EQ(system.files.size(), 1u);
 }
 
@@ -283,7 +356,11 @@ TEST_F(HelperSteps, EveryFailureLeavesTheOldProgramInPlaceAndStartsItAgain) {
         {"download gone", [](RecordingSystem& s) { s.files.erase(kTmp); }, "not a program", true},
         {"download for another machine",
          [](RecordingSystem& s) { s.files[kTmp] = elfHead(kOwnClass, 1, 2, kOtherMachine); }, "not a program", true},
+        {"download cut short",
+         [](RecordingSystem& s) { s.files[kTmp] = elfHead(kOwnClass, 1, 3, kOwnMachine).substr(0, 100); }, "not whole",
+         true},
         {"staging fails", [](RecordingSystem& s) { s.failing = "stage"; }, "beside", true},
+        {"new program does not answer", [](RecordingSystem& s) { s.failing = "handshake"; }, "start check", true},
         {"keeping fails", [](RecordingSystem& s) { s.failing = "keep"; }, "kept", true},
         {"rename fails", [](RecordingSystem& s) { s.failing = "replace"; }, "name", true},
     };

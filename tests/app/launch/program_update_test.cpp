@@ -16,8 +16,11 @@
 #include <memory>
 #include <thread>
 
+#include "app/core/SelfUpdate.h"
 #include "platform/kernel/process.h"
+#include "platform/net/ConnectTo.h"
 #include "support/EnvVar.h"
+#include "support/SoundSite.h"
 
 namespace sonivex {
 namespace {
@@ -107,6 +110,32 @@ protected:
         const std::string code = readAll(status);
         return code.empty() ? -1 : std::stoi(code);
     }
+    // The helper refused the update: the executable as it was, nothing left beside it, the
+    // old program started again (and giving way to the running one), and still the program.
+    void expectOldProgramKept(const std::string& name, std::uintmax_t size) {
+        std::string errors;
+        EXPECT_EQ(helperStatus(&errors), 1) << name;
+        EXPECT_FALSE(fs::exists(marker())) << name;
+        EXPECT_EQ(fs::file_size(exe()), size) << name;
+        EXPECT_FALSE(fs::exists(exe().string() + ".update-new")) << name;
+        EXPECT_FALSE(fs::exists(exe().string() + ".update-old")) << name;
+        EXPECT_NE(errors.find("the old program was started again"), std::string::npos) << name << ": " << errors;
+        for (int waited = 0; waited < 5000 && programRunning(); waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(programRunning()) << name << ": the program started again gave way to the running one";
+        EXPECT_EQ(runShell(exe().string() + " --carry-out-update", &errors), 1) << name;
+        EXPECT_NE(errors.find("update:"), std::string::npos) << name;
+    }
+    // The update fetched into the run directory as the update window fetches it.
+    platform::net::TransferResult fetchUpdate(const std::string& address) {
+        platform::net::TransferOptions options;
+        setUpdateTransferOptions(options, address, run().string(), {});
+        const auto task = platform::net::DownloadTask::start(options);
+        for (int waited = 0; waited < 60000 && !task->finished(); waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return task->result();
+    }
+
     fs::path root_;
     std::unique_ptr<testutil::EnvVar> runtime_, dataHome_;
     std::unique_ptr<platform::InstanceLock> instance_;
@@ -164,18 +193,71 @@ TEST_F(ProgramUpdateTest, AWrongBatchOrDownloadLeavesTheProgramInPlaceAndWorking
         std::string errors;
         EXPECT_EQ(helperStatus(&errors), 1) << row.name;
         EXPECT_NE(errors.find(row.reason), std::string::npos) << row.name << ": " << errors;
-        EXPECT_FALSE(fs::exists(marker())) << row.name;
-        EXPECT_EQ(fs::file_size(exe()), before) << row.name;
-        EXPECT_FALSE(fs::exists(exe().string() + ".update-new")) << row.name;
-        EXPECT_FALSE(fs::exists(exe().string() + ".update-old")) << row.name;
-        EXPECT_NE(errors.find("the old program was started again"), std::string::npos) << row.name << ": " << errors;
-        for (int waited = 0; waited < 5000 && programRunning(); waited += 20)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_FALSE(programRunning()) << row.name << ": the program started again gave way to the running one";
-        // Still the program: it answers its helper flag.
-        EXPECT_EQ(runShell(exe().string() + " --carry-out-update", &errors), 1) << row.name;
-        EXPECT_NE(errors.find("update:"), std::string::npos) << row.name;
+        expectOldProgramKept(row.name, before);
     }
+}
+
+// The stand-in with its program interpreter renamed: the system cannot start it.
+std::string withoutInterpreter(std::string program) {
+    const std::size_t at = program.find("/ld-linux");
+    if (at != std::string::npos) program[at + 1] = 'X';
+    return program;
+}
+
+// An update site that misbehaves, over https as an update is fetched: what it serves never
+// becomes the program. Each file is first judged as the update window judges it, then
+// handed to the helper all the same, which refuses it too.
+TEST_F(ProgramUpdateTest, AHostileUpdateSiteNeverReplacesTheProgram) {
+    sxtest::SoundSite site;
+    const std::string pem = (root_ / "site.pem").string();
+    ASSERT_TRUE(site.enableTls(pem));
+    platform::net::setTrustedCertificates(pem);
+    const std::string standIn = readAll(SX_UPDATE_STAND_IN);
+    std::string otherMachine = standIn;
+    otherMachine[18] = 40;  // 32-bit ARM
+    const std::string program = readAll(SX_PROGRAM_PATH);
+    ASSERT_GT(program.size(), 2000000u);
+    ASSERT_NE(withoutInterpreter(standIn), standIn);
+    site.serve("/cut", program.substr(0, 1000000));
+    site.serve("/no-start", withoutInterpreter(standIn));
+    site.serve("/no-answer", readAll("/bin/true"));
+    site.serve("/other", otherMachine);
+    site.serve("/plain", standIn);
+    site.serve("/moved", "", "302 Found", {"Location: " + site.address("/plain")});
+    struct Row {
+        const char* path;
+        bool windowRefuses;
+        const char* helperSays;
+    };
+    const Row rows[] = {
+        {"/cut", true, "not whole"},
+        {"/no-start", false, "start check"},
+        {"/no-answer", false, "start check"},
+        {"/other", true, "not a program of this machine"},
+        {"/moved", true, "not a program of this machine"},
+    };
+    const auto before = fs::file_size(exe());
+    for (const Row& row : rows) {
+        fs::remove(run() / "KORVEL5.exe.tmp");
+        const platform::net::TransferResult fetched = fetchUpdate(site.tlsAddress(row.path));
+        std::string file = readAll(run() / "KORVEL5.exe.tmp");
+        EXPECT_EQ(downloadRefusal(fetched, file).empty(), !row.windowRefuses) << row.path << ": " << fetched.error;
+        writeAll(run() / "5update.bat", batchFor("sonivex"));
+        std::string errors;
+        EXPECT_EQ(helperStatus(&errors), 1) << row.path;
+        EXPECT_NE(errors.find(row.helperSays), std::string::npos) << row.path << ": " << errors;
+        expectOldProgramKept(row.path, before);
+    }
+    int plain = 0;
+    for (const auto& request : site.requests()) plain += request.target == "/plain" ? 1 : 0;
+    EXPECT_EQ(plain, 0) << "the redirect to http was not followed";
+
+    site.misbehave("/endless", sxtest::SoundSite::Misbehaviour::EndlessBody);
+    const platform::net::TransferResult endless = fetchUpdate(site.tlsAddress("/endless"));
+    EXPECT_EQ(endless.failure, platform::net::TransferFailure::TooLarge) << endless.error;
+    EXPECT_LE(fs::file_size(run() / "KORVEL5.exe.tmp"), static_cast<std::uintmax_t>(kUpdateMaxBytes));
+    EXPECT_NE(downloadRefusal(endless, "").find("过大"), std::string::npos);
+    platform::net::setTrustedCertificates("");
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 // Stands in for a new version of the program in the update tests: started, it writes how
 // it was started (its argument count and its own path) to the file named by
-// SX_UPDATE_MARKER and ends.
+// SX_UPDATE_MARKER and ends. It answers the update's start check like the program.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
-int main(int argc, char**) {
+int main(int argc, char** argv) {
+    // The helper's start check, answered as the program answers it.
+    if (argc == 2 && std::strcmp(argv[1], "--update-handshake") == 0) {
+        std::fputs("sonivex runs\n", stdout);
+        return 0;
+    }
     const char* marker = std::getenv("SX_UPDATE_MARKER");
     if (marker == nullptr) return 2;
     char self[4096] = {};

@@ -181,6 +181,60 @@ TEST_F(FileDownloadTest, HttpsNeedsACertificateThatIsTrusted) {
     EXPECT_EQ(site_.requests().size(), 1u) << "the untrusted server heard no request";
 }
 
+// A task's own limits: https only (a redirect to http is not followed), a cap on the
+// body, announced or not, and a bound on the whole transfer.
+TEST_F(FileDownloadTest, ATasksLimitsEndItAsTheySay) {
+    const std::string pem = (folder_ / "site.pem").string();
+    ASSERT_TRUE(site_.enableTls(pem));
+    setTrustedCertificates(pem);
+    site_.serve("/plain.bin", std::string(5000, 'p'));
+    site_.serve("/away.bin", "", "302 Found", {"Location: " + site_.address("/plain.bin")});
+    site_.serve("/stay.bin", "", "302 Found", {"Location: " + site_.tlsAddress("/plain.bin")});
+    site_.serve("/long.bin", std::string(300000, 'l'));
+    site_.misbehave("/huge.bin", SoundSite::Misbehaviour::HugePage);
+    site_.misbehave("/endless.bin", SoundSite::Misbehaviour::EndlessPage);
+    struct Row {
+        const char* name;
+        std::string address;
+        std::int64_t maxBytes;
+        int totalTimeoutMs;
+        TransferFailure failure;
+        std::int64_t receivedAtMost;
+    };
+    const Row rows[] = {
+        {"redirect to http", site_.tlsAddress("/away.bin"), 0, 0, TransferFailure::NotHttps, 0},
+        {"http address", site_.address("/plain.bin"), 0, 0, TransferFailure::NotHttps, 0},
+        {"redirect that stays https", site_.tlsAddress("/stay.bin"), 0, 0, TransferFailure::None, 5000},
+        {"length past the cap", site_.tlsAddress("/long.bin"), 100000, 0, TransferFailure::TooLarge, 0},
+        {"no length, body past the cap", site_.tlsAddress("/huge.bin"), 1 << 20, 0, TransferFailure::TooLarge,
+         1 << 20},
+        {"endless body", site_.tlsAddress("/endless.bin"), 0, 300, TransferFailure::TimedOut, 1 << 20},
+    };
+    for (const Row& row : rows) {
+        log_.events.clear();
+        TransferOptions options;
+        options.address = row.address;
+        options.localPath = target();
+        options.eventRoutine = log_.routine();
+        options.httpsOnly = true;
+        options.maxBytes = row.maxBytes;
+        options.totalTimeoutMs = row.totalTimeoutMs;
+        const auto task = DownloadTask::start(options);
+        ASSERT_TRUE(log_.waitFinished(10000)) << row.name;
+        const TransferResult result = task->result();
+        EXPECT_EQ(result.outcome, row.failure == TransferFailure::None ? TransferOutcome::Done
+                                                                       : TransferOutcome::Failed)
+            << row.name << ": " << result.error;
+        EXPECT_EQ(result.failure, row.failure) << row.name;
+        EXPECT_LE(result.received, row.receivedAtMost) << row.name;
+        EXPECT_LE(static_cast<std::int64_t>(std::filesystem::file_size(target())), row.receivedAtMost) << row.name;
+    }
+    setTrustedCertificates("");
+    int plain = 0;
+    for (const SoundSite::Request& request : site_.requests()) plain += request.target == "/plain.bin" ? 1 : 0;
+    EXPECT_EQ(plain, 1) << "only the redirect that stays on https reached the file";
+}
+
 TEST_F(FileDownloadTest, StoppingATaskEndsItsTransfer) {
     site_.misbehave("/endless.bin", SoundSite::Misbehaviour::EndlessPage);
     const auto task = start("/endless.bin");

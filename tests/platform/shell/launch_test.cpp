@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
@@ -163,6 +165,33 @@ TEST(Launch, CaptureRunsWithAnArgumentVector) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(runAndCapture({"/nonexistent/program"}, &status), "");
     EXPECT_NE(status, 0);
+}
+
+// A program that does not end, or writes without end, is killed at its bound.
+TEST(Launch, CaptureWithinBoundsTimeAndOutput) {
+    struct Row {
+        std::vector<std::string> argv;
+        int status;
+        std::string output;  // the output's start
+        std::size_t atMost;
+    };
+    const Row rows[] = {
+        {{"printf", "%s", "answer"}, 0, "answer", 6},
+        {{"sh", "-c", "printf early; exec sleep 30"}, -1, "early", 5},
+        {{"sh", "-c", "printf x; exec sleep 30 >/dev/null"}, -1, "x", 1},
+        {{"yes"}, -1, "y\ny\n", 4096 + 8192},
+        {{"false"}, 1, "", 0},
+        {{"/nonexistent/program"}, -1, "", 0},
+    };
+    for (const Row& row : rows) {
+        int status = -2;
+        const auto started = std::chrono::steady_clock::now();
+        const std::string out = runAndCaptureWithin(row.argv, 300, 4096, &status);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << row.argv.back();
+        EXPECT_EQ(status, row.status) << row.argv.back();
+        EXPECT_TRUE(out.starts_with(row.output)) << row.argv.back() << ": " << out.substr(0, 20);
+        EXPECT_LE(out.size(), row.atMost) << row.argv.back();
+    }
 }
 
 }  // namespace
