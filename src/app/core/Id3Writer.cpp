@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/kernel/codepage.h"
+#include "platform/kernel/filehandle.h"
 #include "platform/kernel/files.h"
 
 namespace sonivex {
@@ -115,13 +116,16 @@ std::string buildId3Tag(const DownloadTag& tag) {
     return out + std::string(kId3PaddingBytes, '\0');
 }
 
-std::size_t leadingTagLength(std::string_view file) {
-    if (!file.starts_with("ID3")) return 0;
-    if (file.size() < kId3HeaderBytes) return file.size();  // a header cut short holds no audio
-    std::size_t length = kId3HeaderBytes + readSynchsafe(file.substr(6, 4));
-    if (static_cast<std::uint8_t>(file[5]) & kFooterFlag) length += kId3HeaderBytes;
+std::size_t leadingTagLength(std::string_view file) { return leadingTagLength(file, file.size()); }
+
+std::size_t leadingTagLength(std::string_view head, std::uint64_t fileSize) {
+    if (!head.starts_with("ID3")) return 0;
+    // A header cut short holds no audio.
+    if (head.size() < kId3HeaderBytes) return static_cast<std::size_t>(fileSize);
+    std::uint64_t length = kId3HeaderBytes + readSynchsafe(head.substr(6, 4));
+    if (static_cast<std::uint8_t>(head[5]) & kFooterFlag) length += kId3HeaderBytes;
     // A damaged or hostile size may name more than the file holds.
-    return std::min(length, file.size());
+    return static_cast<std::size_t>(std::min(length, fileSize));
 }
 
 std::string withNewTag(std::string_view file, std::string_view newTag) {
@@ -130,12 +134,36 @@ std::string withNewTag(std::string_view file, std::string_view newTag) {
     return out;
 }
 
+bool writeTaggedCopy(std::string_view sourcePath, std::string_view targetPath, std::string_view newTag,
+                     bool keepExisting, std::size_t blockBytes) {
+    if (newTag.empty() || blockBytes == 0) return false;
+    std::optional<platform::File> source =
+        platform::File::open(sourcePath, platform::GENERIC_READ, platform::FILE_SHARE_READ, platform::OPEN_EXISTING);
+    if (!source) return false;
+    const std::optional<std::int64_t> size = source->size();
+    const std::optional<std::string> head = source->read(kId3HeaderBytes);
+    if (!size || !head) return false;
+    const std::size_t oldTag = leadingTagLength(*head, static_cast<std::uint64_t>(*size));
+    if (!source->seek(static_cast<std::int64_t>(oldTag))) return false;
+    std::optional<platform::FileReplacement> target = platform::FileReplacement::begin(targetPath);
+    if (!target || !target->write(newTag)) return false;
+    for (;;) {
+        const std::optional<std::string> block = source->read(blockBytes);
+        if (!block) return false;
+        if (block->empty()) break;
+        if (tagWriterHook()) tagWriterHook()();
+        if (!target->write(*block)) return false;
+    }
+    return target->commit(keepExisting);
+}
+
 bool writeId3Tag(std::string_view path, const DownloadTag& tag) {
-    const std::string newTag = buildId3Tag(tag);
-    if (newTag.empty()) return false;
-    const std::optional<std::string> file = platform::readWholeFile(path);
-    if (!file) return false;
-    return platform::writeWholeFile(path, withNewTag(*file, newTag));
+    return writeTaggedCopy(path, path, buildId3Tag(tag), false);
+}
+
+std::function<void()>& tagWriterHook() {
+    static std::function<void()> hook;
+    return hook;
 }
 
 }  // namespace sonivex

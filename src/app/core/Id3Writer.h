@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -55,13 +56,31 @@ std::string buildId3Tag(const DownloadTag& tag);
 // 0 when the file does not start with "ID3".
 std::size_t leadingTagLength(std::string_view file);
 
+// The same for a file of fileSize bytes that starts with head (its first bytes, at least
+// kId3HeaderBytes of them when it has that many).
+std::size_t leadingTagLength(std::string_view head, std::uint64_t fileSize);
+
 // The file's bytes with its leading tag replaced by newTag.
 std::string withNewTag(std::string_view file, std::string_view newTag);
 
-// Replaces the tag at the start of the file at path (GBK) with one built from the fields.
-// False, with the file untouched, when every field is empty or the file is missing or
-// cannot be read or written. The file is replaced as a whole, so a failure half way
-// leaves the old one.
+// How much audio the tag writers hold at a time.
+inline constexpr std::size_t kId3CopyBlockBytes = 1 << 20;
+
+// Writes newTag, then the audio of the file at sourcePath (GBK) from after its own leading
+// tag, as the file at targetPath, a block of blockBytes at a time: through a temporary file
+// beside the target that takes the target's name only when whole. With keepExisting a
+// file already at the target is kept and the write fails. False, with the target
+// untouched, when newTag is empty or a file cannot be read or written; the source itself is
+// only read (it may be the target, which is then replaced).
+bool writeTaggedCopy(std::string_view sourcePath, std::string_view targetPath, std::string_view newTag,
+                     bool keepExisting, std::size_t blockBytes = kId3CopyBlockBytes);
+
+// Replaces the tag at the start of the file at path (GBK) with one built from the fields,
+// as writeTaggedCopy of the file onto itself. False, with the file untouched, when every
+// field is empty or the file is missing or cannot be read or written.
 bool writeId3Tag(std::string_view path, const DownloadTag& tag);
+
+// For tests: when set, called on the writing thread before each block of audio is written.
+std::function<void()>& tagWriterHook();
 
 }  // namespace sonivex

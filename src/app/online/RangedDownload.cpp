@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <thread>  // the steady clock: <chrono> itself does not compile for GBK program text
 
+#include "app/core/Id3Writer.h"
 #include "base/Threads.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/filehandle.h"
@@ -17,6 +18,7 @@ namespace sonivex {
 
 struct RangedDownload::Shared {
     std::string address;
+    std::string tag;
     DownloadPaths paths;
     DownloadLimits limits;
     std::int64_t resumeOffset = 0;
@@ -162,6 +164,16 @@ void discard(const DownloadPaths& paths) {
     platform::deleteFile(paths.addressNote());
 }
 
+// The whole file takes the target's name, with the tag in front when there is one.
+bool fileInPlace(const RangedDownload::Shared& shared) {
+    const DownloadPaths& paths = shared.paths;
+    if (!shared.tag.empty() && writeTaggedCopy(paths.temp(), paths.target(), shared.tag, true)) {
+        platform::deleteFile(paths.temp());
+        return true;
+    }
+    return platform::moveFile(paths.temp(), paths.target());
+}
+
 DownloadEnd runTransfer(RangedDownload::Shared& shared) {
     platform::net::HttpRequest request;
     request.address = shared.address;
@@ -184,7 +196,7 @@ DownloadEnd runTransfer(RangedDownload::Shared& shared) {
     if (stopWanted(shared) && !transfer.refused) return DownloadEnd::Stopped;
     const bool whole = response.outcome == platform::net::HttpOutcome::Done && transfer.answer && !transfer.refused &&
                        shared.held > 0 && (transfer.answer->total < 0 || shared.held == transfer.answer->total);
-    if (!whole || !platform::moveFile(shared.paths.temp(), shared.paths.target())) {
+    if (!whole || !fileInPlace(shared)) {
         discard(shared.paths);
         return DownloadEnd::Failed;
     }
@@ -239,8 +251,11 @@ RangedDownload::RangedDownload() : shared_(std::make_shared<Shared>()) {}
 
 RangedDownload::~RangedDownload() { stop(); }
 
-bool RangedDownload::start(std::string address, const DownloadPaths& paths, DownloadLimits limits) {
+bool RangedDownload::start(std::string address, const DownloadPaths& paths, DownloadLimits limits, std::string tag) {
     shared_->address = std::move(address);
+    shared_->tag = std::move(tag);
+    // What a tag write cut off by a crash left beside this target.
+    platform::removeLeftoverTemporaries(paths.target());
     shared_->paths = paths;
     shared_->limits = limits;
     shared_->resumeOffset = leftOver(paths, shared_->address);

@@ -9,7 +9,9 @@
 // with a note of the address it came from ("鼓声.MP3.tmp.src"); the next download of the
 // same address to the same name asks for the rest with a range request and appends it
 // only when the server answers 206 from exactly that offset. A whole-file answer starts
-// the file again; another address never continues it.
+// the file again; another address never continues it. A tag given to the download goes in
+// front of the audio, in place of the file's own, on the worker as the whole file takes
+// its name (Id3Writer.h), so that a large file never holds the main thread.
 #pragma once
 
 #include <cstdint>
@@ -80,8 +82,9 @@ public:
     RangedDownload& operator=(const RangedDownload&) = delete;
 
     // Measures what an earlier transfer left for this address and starts the worker. False
-    // (and ended, Failed) when no worker could start.
-    bool start(std::string address, const DownloadPaths& paths, DownloadLimits limits = {});
+    // (and ended, Failed) when no worker could start. A non-empty tag (its bytes) is put in
+    // front of the finished file's audio; a file that cannot be tagged is filed as it came.
+    bool start(std::string address, const DownloadPaths& paths, DownloadLimits limits = {}, std::string tag = {});
 
     const DownloadPaths& paths() const;
     // Bytes the temporary file held when the transfer started (0 when there was nothing to

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/core/ProgramEntry.h"
+#include "app/core/SaveLeftovers.h"
 #include "app/globals/AppGlobals.h"
 #include "app/online/HotTags.h"
 #include "app/online/SoundSearch.h"
@@ -112,6 +113,8 @@ void loadStartupSettings() {
 
 void loadStartupConfig(platform::Hwnd form) {
     ensureSingleInstance(startupConfig().productName);
+    // Only the one instance may clear what a save cut off left: another's may be running.
+    removeSaveLeftovers(platform::runDirectory(), platform::executablePath());
     loadStartupSettings();
     globals().playerEngine.create(form, 0, 0, 0, 0);
 }

@@ -75,7 +75,6 @@ bool watchDownloadProgress(const CollectedSound& sound, const RangedDownload& do
 }
 
 void fileDownloadedSound(const CollectedSound& sound) {
-    writeId3Tag(sound.path, makeDownloadTag(sound.title));
     globals().values.collectedFiles[sound.address] = sound.path;
     addToFavourites(sound);
 }
@@ -90,7 +89,8 @@ void downloadSound(const CollectedSound& sound, const DownloadPaths& paths) {
     values.downloadTempName = paths.tempName();
 
     RangedDownload download;
-    download.start(sound.address, paths, downloadLimits());
+    // The tag is written by the download's worker: a large file keeps the window answering.
+    download.start(sound.address, paths, downloadLimits(), buildId3Tag(makeDownloadTag(sound.title)));
     values.resumeOffset = download.resumeOffset();
     if (!watchDownloadProgress(sound, download)) {
         download.stop();  // what arrived stays in the temporary file for the next start

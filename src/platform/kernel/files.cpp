@@ -52,25 +52,14 @@ std::optional<std::string> readAll(int fd) {
     return out;
 }
 
-// Writes bytes to a fresh temporary file beside target and renames it over target.
-bool replaceAtomically(const std::string& target, std::string_view bytes, mode_t mode) {
-    std::string temp = target + ".XXXXXX";
-    Fd file(::mkstemp(temp.data()));
-    if (file.fd < 0) return false;
-    const bool ok = writeAllToFd(file.fd, bytes) && ::fchmod(file.fd, mode) == 0 && ::fsync(file.fd) == 0;
-    const bool closed = ::close(file.release()) == 0;
-    if (!ok || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // The rename lives in the folder: flushing it makes the new file survive a power cut as
-    // well as a crash. The file itself is complete either way, so a folder that cannot be
-    // flushed does not fail the write.
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+// Flushes the folder that holds path: a rename lives in the folder, and flushing it makes
+// the new file survive a power cut as well as a crash. The file itself is complete either
+// way, so a folder that cannot be flushed fails nothing.
+void flushFolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     Fd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.fd >= 0) ::fsync(folderFd.fd);
-    return true;
 }
 
 // The mode a new file gets (0666 less the umask). The umask is read from /proc rather than
@@ -179,17 +168,93 @@ std::optional<std::string> readWholeFile(std::string_view gbkPath) {
 }
 
 bool writeWholeFile(std::string_view gbkPath, std::string_view bytes) {
+    std::optional<FileReplacement> file = FileReplacement::begin(gbkPath);
+    return file && file->write(bytes) && file->commit();
+}
+
+std::optional<FileReplacement> FileReplacement::begin(std::string_view gbkPath) {
     const auto given = systemPath(gbkPath);
-    if (!given || given->empty()) return false;
+    if (!given || given->empty()) return std::nullopt;
     // Through a symbolic link the file it leads to is replaced; a dangling link is an error
     // and stays as it is.
     const auto path = replacedPath(*given);
-    if (!path) return false;
+    if (!path) return std::nullopt;
     struct stat st {};
     const bool exists = ::stat(path->c_str(), &st) == 0;
     // Only a regular file is replaced: never a folder, and never a FIFO or device node.
-    if (exists && !S_ISREG(st.st_mode)) return false;
-    return replaceAtomically(*path, bytes, exists ? (st.st_mode & 07777) : defaultFileMode());
+    if (exists && !S_ISREG(st.st_mode)) return std::nullopt;
+    std::string temp = *path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return std::nullopt;
+    return FileReplacement(*path, std::move(temp), fd, exists ? (st.st_mode & 07777) : defaultFileMode());
+}
+
+FileReplacement::FileReplacement(std::string target, std::string temp, int fd, unsigned mode)
+    : target_(std::move(target)), temp_(std::move(temp)), fd_(fd), mode_(mode) {}
+
+FileReplacement::FileReplacement(FileReplacement&& other) noexcept
+    : target_(std::move(other.target_)), temp_(std::move(other.temp_)), fd_(other.fd_), mode_(other.mode_),
+      failed_(other.failed_) {
+    other.fd_ = -1;
+    other.temp_.clear();
+}
+
+FileReplacement::~FileReplacement() { discard(); }
+
+void FileReplacement::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+bool FileReplacement::write(std::string_view bytes) {
+    if (fd_ < 0 || failed_) return false;
+    failed_ = !writeAllToFd(fd_, bytes);
+    return !failed_;
+}
+
+bool FileReplacement::commit(bool keepExisting) {
+    if (fd_ < 0) return false;
+    const bool written = !failed_ && ::fchmod(fd_, static_cast<mode_t>(mode_)) == 0 && ::fsync(fd_) == 0;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    // A second name fails on a name that is taken; the temporary one then goes.
+    const bool named = written && closed &&
+                       (keepExisting ? ::link(temp_.c_str(), target_.c_str()) == 0
+                                     : ::rename(temp_.c_str(), target_.c_str()) == 0);
+    if (named && !keepExisting) temp_.clear();
+    discard();
+    if (named) flushFolderOf(target_);
+    return named;
+}
+
+int removeLeftoverTemporaries(std::string_view gbkPath) {
+    const auto path = systemPath(gbkPath);
+    if (!path || path->empty() || path->back() == '/') return 0;
+    const std::size_t slash = path->rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path->substr(0, slash);
+    const std::string name = slash == std::string::npos ? *path : path->substr(slash + 1);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir) return 0;
+    auto isTemporaryName = [&](std::string_view entry) {
+        constexpr std::size_t kRandom = 6;
+        if (entry.size() != name.size() + 1 + kRandom || !entry.starts_with(name) || entry[name.size()] != '.')
+            return false;
+        for (char c : entry.substr(name.size() + 1)) {
+            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+        }
+        return true;
+    };
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (!isTemporaryName(entry->d_name)) continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (::unlinkat(::dirfd(dir.get()), entry->d_name, 0) == 0) ++removed;
+    }
+    return removed;
 }
 
 std::optional<std::int64_t> fileSize(std::string_view gbkPath) {

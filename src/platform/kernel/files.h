@@ -34,6 +34,40 @@ bool writeWholeFile(std::string_view gbkPath, std::string_view bytes);
 
 std::optional<std::int64_t> fileSize(std::string_view gbkPath);
 
+// A file written in pieces that takes its path only when whole: the pieces go to a fresh
+// temporary file beside it, the path's name + "." + six characters (mkstemp's), and
+// commit() flushes it and renames it to the path. Dropped without a commit, or after a
+// failed one, the temporary file goes. The path rules are writeWholeFile's; the new file
+// keeps the mode of the one it replaces.
+class FileReplacement {
+public:
+    static std::optional<FileReplacement> begin(std::string_view gbkPath);
+    FileReplacement(FileReplacement&& other) noexcept;
+    FileReplacement& operator=(FileReplacement&&) = delete;
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    ~FileReplacement();
+
+    bool write(std::string_view bytes);
+    // True when the whole file now has the path. With keepExisting a file that appeared at
+    // the path meanwhile is left alone and the commit fails.
+    bool commit(bool keepExisting = false);
+
+private:
+    FileReplacement(std::string target, std::string temp, int fd, unsigned mode);
+    void discard();
+
+    std::string target_, temp_;  // system paths
+    int fd_ = -1;
+    unsigned mode_ = 0;
+    bool failed_ = false;
+};
+
+// Removes what an interrupted replacement of the file left beside it: regular files named
+// exactly the file's name + "." + six letters or digits. Nothing else, never a link or a
+// folder. The number of files removed.
+int removeLeftoverTemporaries(std::string_view gbkPath);
+
 // MoveFileA: fails when the target exists. Works across file systems (copy + delete).
 bool moveFile(std::string_view fromPath, std::string_view toPath);
 // CopyFileA: with failIfExists an existing target is left alone and the call fails;

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -33,6 +35,7 @@
 #include "platform/trace.h"
 #include "support/Artifacts.h"
 #include "support/SoundSite.h"
+#include "ui/containers/routines.h"
 
 namespace sonivex {
 namespace {
@@ -469,6 +472,64 @@ TEST_F(SoundDownloadTest, MisbehavingSiteLeavesOnlyCompleteSounds) {
     // The window is still usable: a click on a navigation button switches the page.
     clickElement(g().navButtons[1]);
     EXPECT_EQ(g().pageTabs[0].currentPage(), 2);
+}
+
+// The tag of a large sound is written by the download's worker: paused half way through
+// its blocks, it waits for the window to answer a click with a new picture, which the
+// window can only do while its own thread is free.
+TEST_F(SoundDownloadTest, TheWindowAnswersWhileALargeSoundIsTagged) {
+    const std::string audio = soundBytes(24u << 20);
+    site_.serveSound("/mp3/big.mp3", audio);
+    downloadLimits().stallMs = 20000;  // a loaded machine may take a while over 24 MB
+    showNavigationPage(3);
+    showResults({{"大音效", "big.mp3"}, {"鼓声", "drum.mp3"}});
+    results().redraw();
+    pump();
+    const Rect list = results().getHostRect();
+    const RectF cell = results().getCellRect(2, 2);
+    const Point click = screenPoint(list.left + static_cast<int>(cell.x + cell.w / 2),
+                                    list.top + static_cast<int>(cell.y + cell.h / 2));
+
+    enum Phase { Before, Waiting, Answered };
+    std::atomic<int> phase{Before};
+    int blocks = 0;
+    tagWriterHook() = [&] {
+        if (++blocks != 8) return;
+        phase = Waiting;
+        for (int waited = 0; waited < 10000 && phase != Answered; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    // On the main thread, from the download's own wait: the click once the writer waits,
+    // then the time until the window presents a picture.
+    int presentsBefore = -1;
+    std::chrono::steady_clock::time_point clickedAt;
+    long long answerMs = -1;
+    testing::Routines routines;
+    const std::intptr_t probe = SetTimer(Hwnd(), 0, 2, routines.make([&](const std::intptr_t*) {
+        if (phase != Waiting) return;
+        if (presentsBefore < 0) {
+            presentsBefore = headless::presentCount(form());
+            clickedAt = std::chrono::steady_clock::now();
+            headless::click(click);
+        } else if (headless::presentCount(form()) > presentsBefore) {
+            answerMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                             clickedAt)
+                           .count();
+            phase = Answered;
+        }
+    }));
+
+    collectResultRow(1);
+    KillTimer(Hwnd(), probe);
+    tagWriterHook() = nullptr;
+
+    EXPECT_EQ(phase, Answered) << "the window did not answer while the tag was written";
+    EXPECT_GE(answerMs, 0);
+    EXPECT_LT(answerMs, 100) << "a repaint within 100 ms of the click";
+    EXPECT_GT(blocks, 8) << "the audio went a block at a time";
+    EXPECT_TRUE(fileBytes("大音效.MP3") == tagged("大音效", audio)) << "the tag, then the audio byte for byte";
+    EXPECT_EQ(folderNames(), beforePlus({"大音效.MP3"})) << "no temporary file is left";
+    EXPECT_EQ(note(1), "恭喜你音效收藏,成功");
 }
 
 }  // namespace
