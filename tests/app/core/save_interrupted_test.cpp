@@ -1,49 +1,25 @@
 // A save that dies part-way: a child process writes a file and is stopped and killed at
 // each of its system calls in turn, from the first to the last. Whatever step it dies at,
-// the file holds either the old or the new content, never a mix or nothing.
+// the file holds either the old or the new content, never a mix or nothing, and what the
+// kill left beside it goes at the next start.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/ptrace.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <filesystem>
 #include <functional>
 #include <string>
 
+#include "app/core/SaveLeftovers.h"
 #include "app/core/SettingsFile.h"
 #include "app/core/SoundBoardFile.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/temp_folder.h"
+#include "support/KillAtSystemCall.h"
 
 namespace sonivex {
 namespace {
 
-enum class Outcome { Killed, Finished, Failed };
-
-// Runs save in a traced child and kills it at its stopIndex-th system-call stop (entry or
-// exit); Finished when it ended by itself first.
-Outcome runAndKillAt(const std::function<bool()>& save, int stopIndex) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-        ::raise(SIGSTOP);
-        ::_exit(save() ? 0 : 1);
-    }
-    if (child < 0) return Outcome::Failed;
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFSTOPPED(status)) return Outcome::Failed;
-    for (int stop = 0; stop < stopIndex; ++stop) {
-        ::ptrace(PTRACE_SYSCALL, child, nullptr, nullptr);
-        ::waitpid(child, &status, 0);
-        if (WIFEXITED(status)) return WEXITSTATUS(status) == 0 ? Outcome::Finished : Outcome::Failed;
-        if (WIFSIGNALED(status)) return Outcome::Failed;
-    }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-    return Outcome::Killed;
-}
+using sxtest::KillOutcome;
+using sxtest::runAndKillAt;
 
 std::string bigBoardName(char fill) { return std::string(256 << 10, fill); }
 
@@ -76,21 +52,30 @@ TEST(SaveInterrupted, LeavesTheOldOrTheNewFileAtEveryStep) {
         ASSERT_TRUE(oldBytes && newBytes && *oldBytes != *newBytes);
 
         int killedWithOld = 0;
-        Outcome outcome = Outcome::Killed;
-        for (int stop = 0; outcome == Outcome::Killed; ++stop) {
+        KillOutcome outcome = KillOutcome::Killed;
+        for (int stop = 0; outcome == KillOutcome::Killed; ++stop) {
             outcome = runAndKillAt(save.writeNew, stop);
-            ASSERT_NE(outcome, Outcome::Failed) << "stop " << stop;
+            ASSERT_NE(outcome, KillOutcome::Failed) << "stop " << stop;
             const auto now = platform::readWholeFile(save.path);
             ASSERT_TRUE(now == oldBytes || now == newBytes) << "stop " << stop;
+            // What the kill left beside the file goes at the next start, and only that.
+            removeSaveLeftovers(folder.path(), folder / "sonivex");
+            std::size_t files = 0;
+            for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+                const std::string name = entry.path().filename().string();
+                EXPECT_TRUE(name == "qvdat.dll" || name == "datlieb1.dll") << "stop " << stop << ": " << name;
+                ++files;
+            }
+            ASSERT_LE(files, 2u) << "stop " << stop;
             if (now == oldBytes) {
                 ++killedWithOld;
-            } else if (outcome == Outcome::Killed) {
+            } else if (outcome == KillOutcome::Killed) {
                 ASSERT_TRUE(save.writeOld());  // the next run starts from the old file again
             }
         }
         // The kills landed before the rename at least once, and the last run finished it.
         EXPECT_GT(killedWithOld, 1);
-        EXPECT_EQ(outcome, Outcome::Finished);
+        EXPECT_EQ(outcome, KillOutcome::Finished);
         EXPECT_EQ(platform::readWholeFile(save.path), newBytes);
     }
 }
