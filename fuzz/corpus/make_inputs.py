@@ -167,6 +167,19 @@ def main():
         b"\xef\xbb\xbf#EXTM3U\r\n#EXTINF:1,x\r\nsong.mp3\r\n  /abs/path.wav \n\n\t\r..\\up.mp3\rhttp://example.com/a.mp3")
     put("fuzz_playlist", "only_a_bom", b"\xef\xbb\xbf")
 
+    # Updates: a small whole program of this build's kind (64-bit, little-endian, x86-64),
+    # then the same cut short, as a truncated download once passed for a program.
+    def elf64(segment_size, machine=62):
+        header = b"\x7fELF\x02\x01\x01" + bytes(9) + struct.pack("<HHIQQQIHHHHHH", 3, machine, 1, 0x1000, 64,
+                                                                    0, 0, 64, 56, 1, 64, 0, 0)
+        segment = struct.pack("<IIQQQQQQ", 1, 5, 0, 0, 0, segment_size, segment_size, 0x1000)
+        return header + segment
+    whole = elf64(4096)
+    whole += bytes(4096 - len(whole))
+    put("fuzz_program_image", "whole_program", whole)
+    put("fuzz_program_image", "program_cut_short", whole[:1000])
+    put("fuzz_program_image", "program_of_another_machine", elf64(4096, 183) + bytes(4096 - 120))
+
     # Search pages: a pattern, NUL, then the page (GBK, CR LF, the site's indentation).
     b40, b36 = b" " * 40, b" " * 36
     result = (b'<p class="bq" thumb="http://file.sound-site.test/1.mp3">\r\n' + b40 +
@@ -183,6 +196,13 @@ def main():
     put("fuzz_search_page", "broken_gbk_and_empty_matches",
         fields(b"x*|\\w+", b"\x81 \xff" + "中文".encode("gbk") + b"ab\r\n\x80"))
     put("fuzz_search_page", "refused_pattern", fields(b"(", b"abc"))
+    # One code unit of a character: refused, where it once gave positions past the subject.
+    put("fuzz_search_page", "backslash_c_inside_a_character", fields(b"\\C\\C(\\C)", b"\x80"))
+    # A pager whose first link is the next-page link, where the page count once came out empty.
+    next_first = b'<a href="/query.aspx?keyword=x&issale=&classID=14&page=2" class="nextpage">' + \
+        "下一页".encode("gbk") + b"</a>\r\n"
+    put("fuzz_search_page", "pager_starting_with_the_next_link",
+        fields(b"(.)", b'<meta charset="gb2312">\r\n' + result + next_first + pager))
 
 
 if __name__ == "__main__":
