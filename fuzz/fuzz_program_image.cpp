@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     done.statusCode = 200;
     done.announced = done.received = static_cast<std::int64_t>(size);
     const bool accepted = sonivex::downloadRefusal(done, image).empty();
-    fuzz::check(accepted == (check == sonivex::ImageCheck::Executable), "the download check and the image check differ");
+    fuzz::check(accepted == (check == sonivex::ImageCheck::Executable),
+                "the download check and the image check differ");
     if (check != sonivex::ImageCheck::Executable) return 0;
     fuzz::check(sonivex::checkExecutableImage(std::string(image) + std::string(4096, '\0')) ==
                     sonivex::ImageCheck::Executable,

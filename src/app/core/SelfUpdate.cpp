@@ -78,8 +78,10 @@ bool tableInside(std::string_view image, std::uint64_t offset, std::uint64_t cou
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::size_t entry = static_cast<std::size_t>(offset + i * entrySize);
         if (sections && numberAt(image, entry + 4, 4, order) == kSectionNoBits) continue;
-        const std::uint64_t from = numberAt(image, entry + (sections ? l.sectionOffsetAt : l.segmentOffsetAt), l.word, order);
-        const std::uint64_t length = numberAt(image, entry + (sections ? l.sectionSizeAt : l.segmentFileSizeAt), l.word, order);
+        const std::size_t offsetAt = sections ? l.sectionOffsetAt : l.segmentOffsetAt;
+        const std::size_t sizeAt = sections ? l.sectionSizeAt : l.segmentFileSizeAt;
+        const std::uint64_t from = numberAt(image, entry + offsetAt, l.word, order);
+        const std::uint64_t length = numberAt(image, entry + sizeAt, l.word, order);
         if (from > size || length > size - from) return false;
     }
     return true;

@@ -214,7 +214,8 @@ std::string runAndCaptureWithin(const std::vector<std::string>& utf8Argv, int ti
     std::string out;
     bool ended = false;
     while (!ended && out.size() <= maxBytes) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd ready{fd, POLLIN, 0};
         const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));

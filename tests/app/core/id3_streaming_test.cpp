@@ -75,7 +75,8 @@ std::size_t leftoverFiles(const std::string& folder) {
 TEST(Id3Streaming, ALargeFileIsTaggedABlockAtATime) {
     testutil::TempFolder folder;
     const std::string audio = audioBytes((24u << 20) + 123);
-    const std::string before = std::string("ID3\x04\x00\x00", 6) + synchsafeBytes(3000) + std::string(3000, 'p') + audio;
+    const std::string oldTag = std::string("ID3\x04\x00\x00", 6) + synchsafeBytes(3000) + std::string(3000, 'p');
+    const std::string before = oldTag + audio;
     DownloadTag fields;
     fields.title = "鼓 声";
     fields.artist = "Tarnelsoft-Sonivex专用";
@@ -85,7 +86,8 @@ TEST(Id3Streaming, ALargeFileIsTaggedABlockAtATime) {
     ASSERT_TRUE(platform::writeWholeFile(source, before));
 
     // A small block: the heap in use stays near the block, not the file.
-    const long long copyPeak = peakHeapOf([&] { EXPECT_TRUE(writeTaggedCopy(source, target, newTag, true, 64 << 10)); });
+    const long long copyPeak =
+        peakHeapOf([&] { EXPECT_TRUE(writeTaggedCopy(source, target, newTag, true, 64 << 10)); });
     EXPECT_LT(copyPeak, 1 << 20);
     const std::string written = platform::readWholeFile(target).value_or("");
     EXPECT_TRUE(written == newTag + audio) << "the new tag, then the audio byte for byte";

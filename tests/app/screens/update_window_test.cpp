@@ -57,6 +57,19 @@ std::string programOfThisMachine() {
 #elif defined(__aarch64__)
     bytes[18] = static_cast<char>(183);
 #endif
+    // One segment, right after the header, that covers the whole file (little-endian).
+    const bool wide = sizeof(void*) == 8;
+    const std::size_t header = wide ? 64 : 52, word = wide ? 8 : 4;
+    auto put = [&](std::size_t at, std::uint64_t value, std::size_t width) {
+        for (std::size_t i = 0; i < width; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(wide ? 32 : 28, header, word);               // e_phoff
+    put(wide ? 54 : 42, wide ? 56 : 32, 2);          // e_phentsize
+    put(wide ? 56 : 44, 1, 2);                       // e_phnum
+    put(wide ? 40 : 32, 0, word);                    // no section table
+    put(wide ? 58 : 46, 0, 6);
+    put(header + (wide ? 8 : 4), 0, word);           // p_offset
+    put(header + (wide ? 32 : 16), bytes.size(), word);  // p_filesz
     return bytes;
 }
 
@@ -313,6 +326,7 @@ TEST_F(UpdateDownloadTest, EveryBadDownloadLeavesTheProgramRunningAndSaysWhy) {
     site_.misbehave("/cut", SoundSite::Misbehaviour::CutShort);
     site_.serve("/page", "<html><body>下载新版本</body></html>");
     site_.serve("/arm", otherMachine);
+    site_.serve("/short", program.substr(0, 1000));
     site_.serve("/good", program);
     struct Row {
         const char* name;
@@ -324,6 +338,7 @@ TEST_F(UpdateDownloadTest, EveryBadDownloadLeavesTheProgramRunningAndSaysWhy) {
         {"cut short", site_.tlsAddress("/cut"), "下载中断"},
         {"html page", site_.tlsAddress("/page"), "不是程序"},
         {"other machine", site_.tlsAddress("/arm"), "不适用于本机"},
+        {"program cut short", site_.tlsAddress("/short"), "不完整"},
         {"plain http", site_.address("/good"), "https"},
         {"untrusted certificate", "https://localhost:" + site_.tlsAddress("").substr(18) + "/good", "证书不可信"},
     };
