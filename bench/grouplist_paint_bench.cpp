@@ -1,7 +1,8 @@
 // Painting a 600x480 group list of Chinese sound names (18 rows in view, an icon on every
-// item) holding 100 items (10 groups of 10) and 10,000 (100 groups of 100), all expanded
-// and scrolled to the middle: the whole visible page, scrolling by one row (layout and
-// paint), and a hover change, which repaints the two rows it concerns. Beside them, the
+// item) holding 100 items (10 groups of 10), 10,000 (100 groups of 100) and 99,856 (316
+// groups of 316), all expanded and scrolled to the middle: the whole visible page,
+// scrolling by one row (layout and paint), a hover change, which repaints the two rows it
+// concerns, and a click that moves the selection between two rows. Beside them, the
 // bare floor: bare Cairo and Pango drawing the same page (background, one row look, every
 // row's icon box and text) into a surface of the same size.
 #include <benchmark/benchmark.h>
@@ -71,7 +72,7 @@ void BM_PaintPage(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
     for (auto _ : state) scene.list->paint(9);
 }
-BENCHMARK(BM_PaintPage)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintPage)->Arg(10)->Arg(100)->Arg(316)->Unit(benchmark::kMicrosecond);
 
 void BM_ScrollOneRow(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
@@ -83,7 +84,7 @@ void BM_ScrollOneRow(benchmark::State& state) {
         list.auxiliaryCallback(0, 0, 0);
     }
 }
-BENCHMARK(BM_ScrollOneRow)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollOneRow)->Arg(10)->Arg(100)->Arg(316)->Unit(benchmark::kMicrosecond);
 
 // The pointer moves between two rows of the page: the old and the new row are drawn alone.
 void BM_HoverChange(benchmark::State& state) {
@@ -101,7 +102,24 @@ void BM_HoverChange(benchmark::State& state) {
         sendElementEvent(list.getIndex(), scene.window, WM_MOUSEMOVE, 0, onFirst ? a : b);
     }
 }
-BENCHMARK(BM_HoverChange)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HoverChange)->Arg(10)->Arg(100)->Arg(316)->Unit(benchmark::kMicrosecond);
+
+// A click on one row of the page, then on the next: each selects its row (the old
+// selection repainted) and releases.
+void BM_ClickRow(benchmark::State& state) {
+    Scene scene(static_cast<int>(state.range(0)));
+    GroupListElement& list = *scene.list;
+    const Rect host = list.getHostRect();
+    const LPARAM a = MAKELPARAM(host.left + 100, host.top + 100);
+    const LPARAM b = MAKELPARAM(host.left + 100, host.top + 100 + kRow);
+    bool onFirst = false;
+    for (auto _ : state) {
+        onFirst = !onFirst;
+        sendElementEvent(list.getIndex(), scene.window, WM_LBUTTONDOWN, MK_LBUTTON, onFirst ? a : b);
+        sendElementEvent(list.getIndex(), scene.window, WM_LBUTTONUP, 0, onFirst ? a : b);
+    }
+}
+BENCHMARK(BM_ClickRow)->Arg(10)->Arg(100)->Arg(316)->Unit(benchmark::kMicrosecond);
 
 void BM_BareCairoPage(benchmark::State& state) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);

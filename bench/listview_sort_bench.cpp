@@ -77,7 +77,7 @@ void BM_SortRows(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_SortRows)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortRows)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The floor: the same keys, sorted stably by the standard library in the same alternation.
 void BM_StdStableSortKeys(benchmark::State& state) {
@@ -94,7 +94,7 @@ void BM_StdStableSortKeys(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_StdStableSortKeys)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StdStableSortKeys)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // One progress position change with its repaint, as a 10 ms timer makes it.
 void BM_ProgressUpdate(benchmark::State& state) {

@@ -107,6 +107,59 @@ bool onlyScalesAlpha(const GpImageAttributes::Adjust& adjust, float& scale) {
     return adjust.flags == ColorMatrixFlagsDefault && scale >= 0.0f && scale <= 1.0f;
 }
 
+// Each output colour channel comes from its own input channel and the alpha, and the
+// output alpha from the alpha alone (a tint, a per-channel scale or offset).
+bool keepsChannelsApart(const ColorMatrix& cm) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (i != j && cm.m[i][j] != 0.0f) return false;
+    return true;
+}
+
+// For such a matrix a premultiplied pixel's result is, channel by channel, a function of
+// that channel's value and the alpha. Each (alpha, value) met is worked out once, by the
+// whole computation on a pixel of that value in every channel (the zero terms add exact
+// zeros, so the values are those of the pixel itself), and looked up after that.
+class ChannelTables {
+public:
+    explicit ChannelTables(const PreparedMatrix& matrix) : matrix_(matrix), tables_(new Table[256]) {}
+    std::uint32_t apply(std::uint32_t p) {
+        const unsigned a = p >> 24;
+        Table& t = tables_[a];
+        if (!met_[a]) {
+            std::fill_n(t.known, 256, false);
+            t.alpha = premultiply(matrix_.apply(a << 24)) >> 24;
+            met_[a] = true;
+        }
+        const unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        return (t.alpha << 24) | (std::uint32_t{value(t, a, r, 0)} << 16) | (std::uint32_t{value(t, a, g, 1)} << 8) |
+               value(t, a, b, 2);
+    }
+
+private:
+    struct Table {
+        std::uint32_t alpha;
+        bool known[256];
+        std::uint8_t channel[3][256];
+    };
+    std::uint8_t value(Table& t, unsigned a, unsigned c, int which) {
+        if (!t.known[c]) {
+            const std::uint32_t out = premultiply(matrix_.apply(unpremultiply(a << 24 | c << 16 | c << 8 | c)));
+            t.channel[0][c] = static_cast<std::uint8_t>(out >> 16);
+            t.channel[1][c] = static_cast<std::uint8_t>(out >> 8);
+            t.channel[2][c] = static_cast<std::uint8_t>(out);
+            t.known[c] = true;
+        }
+        return t.channel[which][c];
+    }
+    const PreparedMatrix& matrix_;
+    std::unique_ptr<Table[]> tables_;  // a table is set up when its alpha is first met
+    bool met_[256] = {};
+};
+
+// Below this many pixels, tabling 256 values per alpha costs more than it saves.
+constexpr std::size_t kTabledFrom = 4096;
+
 }  // namespace
 
 Surface applyImageAttributes(const GpImageAttributes* attributes, const Surface& source) {
@@ -125,6 +178,12 @@ void applyImageAttributesInPlace(const GpImageAttributes* attributes, Surface& p
         return;
     }
     const PreparedMatrix colours(adjust->matrix);
+    if (adjust->flags == ColorMatrixFlagsDefault && pixels.pixels.size() >= kTabledFrom &&
+        keepsChannelsApart(adjust->matrix)) {
+        ChannelTables tables(colours);
+        for (std::uint32_t& p : pixels.pixels) p = tables.apply(p);
+        return;
+    }
     const PreparedMatrix greys(adjust->hasGrey ? adjust->grey : adjust->matrix);
     // Many pictures repeat a few colours (icons, flat skins): remember the last one.
     std::uint32_t lastIn = 0, lastOut = 0;

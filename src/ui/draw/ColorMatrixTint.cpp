@@ -104,15 +104,9 @@ std::string colorMatrixImageCopy(const std::string& imageBytes) {
     GdiImage source;
     source.loadFromBytes(imageBytes);
     if (source.handle() == nullptr || source.width() <= 0 || source.height() <= 0) return {};
-    // Identity with the nine grey weights written over it: each output channel is the
-    // same weighted sum of the input's red, green and blue.
+    // Each output channel is the same weighted sum of the input's red, green and blue.
     ColorMatrix grey;
-    std::vector<float> values(grey.values().begin(), grey.values().end());
-    static constexpr float kWeights[3] = {0.229f, 0.587f, 0.114f};
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 3; ++column) values[static_cast<std::size_t>(row * 5 + column)] = kWeights[row];
-    }
-    grey.setValues(values);
+    grey.grayscale();
     platform::GpImageAttributes* attributes = nullptr;
     platform::GdipCreateImageAttributes(&attributes);
     applyColorMatrix(attributes, grey);

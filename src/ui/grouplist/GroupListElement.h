@@ -295,6 +295,9 @@ public:
     // Host coordinates; 1 on a header (item left as it was, so start it at 0) or an item
     // of an expanded group. Edges count as inside.
     int hitTest(int x, int y, int& group, int& item) const;
+    // Where the last layout put a header (item 0) or an item: an item's place follows from
+    // its header's, and is empty while its group is collapsed.
+    platform::Rect rowRect(int group, int item) const;
     // The buttons of a header (forItem 0) or an item in one row, and of a cell in one stack.
     void layoutButtons(int group, int item, int forItem);
     void layoutItemSubItemButtons(int group, int item, int cell);
@@ -392,6 +395,10 @@ private:
     void resetStyle();
     // Layout steps (grouplist_layout.cpp).
     bool inView(const platform::Rect& row) const;
+    // The items of the group whose rows may lie within [top, bottom] (element
+    // coordinates); first > last when none do.
+    std::pair<int, int> itemsWithin(int group, int top, int bottom) const;
+    void placeItem(int group, int item);
     int dockedWidth(int part, int group, int item, int placement) const;
     int placeDocked(int part, int group, int item, int button, bool second);
     void layoutCells(std::vector<GroupListSubItem>& cells, const platform::Rect& row, int height);
@@ -429,6 +436,9 @@ private:
     std::unique_ptr<VScrollBarElement> scrollBar_ = std::make_unique<VScrollBarElement>();
     std::vector<GroupListGroup> groups_;
     std::vector<GroupListColumn> columns_;
+    // The items the last layout placed on the element (group, item): the next layout
+    // moves them to their new places, so no item keeps a place on the element it left.
+    std::vector<std::pair<int, int>> placed_;
     TooltipControl tooltip_;
     StateSkin extraSkin_;
 };

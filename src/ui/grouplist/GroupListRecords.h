@@ -1,8 +1,10 @@
 // The records a group list keeps its groups, items, cells, columns and buttons in. They
 // are plain values: a copy is deep and nothing is shared between records. Rectangles are
 // in element coordinates with the scroll position already subtracted, written by the
-// layout (rows, cells, buttons, pictures) or by the painters (the measured texts and the
-// icon as drawn) and read as they stand by the hit tests; insertion leaves them zero.
+// layout (every header; the rows, cells, buttons and pictures of the items on the
+// element) or by the painters (the measured texts and the icon as drawn); insertion leaves
+// them zero. An item off the element keeps the place it was given when it left; the hit
+// tests and painters work out an item's row from its header.
 //
 // A fresh group or item is not empty: it holds one blank button (`present` 0) with one
 // rectangle, which the first button added reuses; an item also holds one empty entry in

@@ -192,6 +192,7 @@ std::unique_ptr<GroupListElement> GroupListElement::copy() const {
     twin->s_.memoryDc = {};
     twin->s_.inAuxiliaryCallback = 0;
     twin->groups_ = groups_;
+    twin->placed_ = placed_;
     twin->columns_ = columns_;
     twin->scrollBar_ = scrollBar_->copy();
     twin->extraSkin_ = extraSkin_;

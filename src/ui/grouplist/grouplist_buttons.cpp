@@ -47,7 +47,7 @@ int GroupListElement::addButton(int part, int group, const GroupButtonArgs& args
         defaultWidth = groupAt(group).headerRect.width() + 1;
         defaultHeight = s_.groupHeaderHeight;
     } else {
-        defaultWidth = itemAt(group, item).itemRect.width() - 2;
+        defaultWidth = rowRect(group, item).width() - 2;
         defaultHeight = s_.itemHeight;
     }
     std::vector<GroupListButton>& buttons = row->buttons;

@@ -73,12 +73,10 @@ void GroupListElement::layout() {
     const int position = bar && s_.scrollable != 0 ? scrollBar_->position() : 1;
     int y = m - position + 1;
     const int right = W - x0 - reserved;
+    // Every header is placed (one step a group); of the items only those on the element
+    // get their rows and pieces, so a scroll costs the page, not the list's length.
     for (int g = 1; g <= getGroupCount(); ++g) {
         GroupListGroup& rec = groupAt(g);
-        if (g > 1) {
-            const GroupListGroup& before = groupAt(g - 1);
-            y += before.expanded != 0 && !before.items.empty() ? s_.itemHeight : s_.groupHeaderHeight;
-        }
         rec.headerRect = {x0, y, right, y + s_.groupHeaderHeight};
         rec.stripRect = {x0, y, x0 + 10, y + s_.groupHeaderHeight};
         if (inView(rec.headerRect)) {
@@ -86,22 +84,51 @@ void GroupListElement::layout() {
             layoutCells(rec.subItems, rec.headerRect, s_.groupHeaderHeight);
             for (int c = 1; c <= static_cast<int>(rec.subItems.size()); ++c) layoutGroupSubItemButtons(g, c);
         }
-        for (int i = 1; i <= static_cast<int>(rec.items.size()); ++i) {
-            GroupListItem& it = itemAt(g, i);
-            if (rec.expanded == 0) {
-                // A hidden item keeps no place that a repaint could draw into.
-                it.itemRect = {};
-                continue;
-            }
-            y += i == 1 ? s_.groupHeaderHeight : s_.itemHeight;
-            it.itemRect = {x0 + 2, y, right, y + s_.itemHeight};
-            if (!inView(it.itemRect)) continue;
-            layoutPictures(g, i);
-            layoutButtons(g, i, 1);
-            layoutCells(it.subItems, it.itemRect, s_.itemHeight);
-            for (int c = 1; c <= static_cast<int>(it.subItems.size()); ++c) layoutItemSubItemButtons(g, i, c);
-        }
+        y += s_.groupHeaderHeight;
+        if (rec.expanded != 0) y += s_.itemHeight * static_cast<int>(rec.items.size());
     }
+    std::vector<std::pair<int, int>> left;
+    left.swap(placed_);
+    for (const auto& [g, i] : left) {
+        if (validItem(g, i)) itemAt(g, i).itemRect = rowRect(g, i);
+    }
+    for (int g = 1; g <= getGroupCount(); ++g) {
+        const auto [first, last] = itemsWithin(g, 0, H);
+        for (int i = first; i <= last; ++i) placeItem(g, i);
+    }
+}
+
+Rect GroupListElement::rowRect(int group, int item) const {
+    const GroupListGroup& g = groupAt(group);
+    if (item == 0) return g.headerRect;
+    if (g.expanded == 0) return {};
+    const int top = g.headerRect.top + s_.groupHeaderHeight + (item - 1) * s_.itemHeight;
+    return {g.headerRect.left + 2, top, g.headerRect.right, top + s_.itemHeight};
+}
+
+std::pair<int, int> GroupListElement::itemsWithin(int group, int top, int bottom) const {
+    const GroupListGroup& g = groupAt(group);
+    const int n = static_cast<int>(g.items.size());
+    if (g.expanded == 0 || n == 0) return {1, 0};
+    const int h = s_.itemHeight;
+    if (h <= 0) return {1, n};
+    // Item i spans [t + (i - 1) h, t + i h]: it reaches top from item (top - t) / h on and
+    // starts above bottom up to item (bottom - t) / h + 1.
+    const int t = g.headerRect.top + s_.groupHeaderHeight;
+    if (bottom < t) return {1, 0};
+    const int first = top <= t ? 1 : std::max(1, (top - t) / h);
+    return {first, std::min(n, (bottom - t) / h + 1)};
+}
+
+void GroupListElement::placeItem(int group, int item) {
+    GroupListItem& it = itemAt(group, item);
+    it.itemRect = rowRect(group, item);
+    if (!inView(it.itemRect)) return;
+    placed_.emplace_back(group, item);
+    layoutPictures(group, item);
+    layoutButtons(group, item, 1);
+    layoutCells(it.subItems, it.itemRect, s_.itemHeight);
+    for (int c = 1; c <= static_cast<int>(it.subItems.size()); ++c) layoutItemSubItemButtons(group, item, c);
 }
 
 // The pieces of a row (cells, buttons, pictures) are placed only while some of the row
@@ -170,13 +197,10 @@ int GroupListElement::hitTest(int x, int y, int& group, int& item) const {
             group = g;
             return 1;
         }
-        // The layout stacks a group's items under its header: a point outside that run
-        // lies on none of them.
-        if (rec.expanded == 0 || rec.items.empty() || ly < rec.headerRect.top || ly > rec.items.back().itemRect.bottom) {
-            continue;
-        }
-        for (int i = 1; i <= static_cast<int>(rec.items.size()); ++i) {
-            if (contains(itemAt(g, i).itemRect, lx, ly)) {
+        // Only the one or two items whose rows reach the point's line can hold it.
+        const auto [first, last] = itemsWithin(g, ly, ly);
+        for (int i = first; i <= last; ++i) {
+            if (contains(rowRect(g, i), lx, ly)) {
                 group = g;
                 item = i;
                 return 1;

@@ -141,6 +141,9 @@ int GroupListElement::collapseGroup(int group) {
     GroupListGroup& g = groupAt(group);
     if (g.expanded != 0) {
         g.expanded = 0;
+        // A hidden item keeps no place on the element (the layout visits only the rows on
+        // it, so it would not clear them).
+        for (GroupListItem& it : g.items) it.itemRect = {};
         if (s_.hotGroup == group && s_.hotItem >= 1) s_.hotGroup = s_.hotItem = 0;
         redraw();
     }

@@ -80,12 +80,9 @@ void GroupListElement::paintContent(Canvas& canvas) {
         const GroupListGroup& rec = groupAt(gi);
         if (rec.headerRect.top > H - 3) break;
         drawHeader(canvas, gi);
-        // A group whose rows all lie above the view draws none of them.
-        if (rec.expanded == 0 || rec.items.empty() || rec.items.back().itemRect.bottom <= s_.contentTop) continue;
-        for (int i = 1; i <= static_cast<int>(rec.items.size()); ++i) {
-            if (itemAt(gi, i).itemRect.top > H - 3) break;
-            drawItem(canvas, gi, i);
-        }
+        // Only the items whose rows reach into the content area are visited.
+        const auto [first, last] = itemsWithin(gi, s_.contentTop, height_ - 3);
+        for (int i = first; i <= last; ++i) drawItem(canvas, gi, i);
     }
     setDrawContext();
 }
@@ -190,8 +187,9 @@ void GroupListElement::paintItem(int group, int item, Canvas* ready, std::option
         drawItem(*ready, group, item);
         return;
     }
+    // The place the layout gave the row, which an item off the element does not keep.
+    if (rowOutOfView(rowRect(group, item))) return;
     const Rect bounds = itemAt(group, item).itemRect;
-    if (rowOutOfView(bounds)) return;
     Canvas own;
     Hdc dc;
     const Rect clip = itemClip(bounds);
@@ -263,9 +261,9 @@ void GroupListElement::drawHeader(Canvas& canvas, int group) {
 // ---- Items -----------------------------------------------------------------------------------
 
 void GroupListElement::drawItem(Canvas& canvas, int group, int item) {
+    if (rowOutOfView(rowRect(group, item))) return;
     GroupListItem& it = itemAt(group, item);
     const Rect bounds = it.itemRect;
-    if (rowOutOfView(bounds)) return;
     setDrawContext(group, item, {}, {}, std::string("分组索引|项目索引"));
     GpGraphics* gr = canvas.graphics();
     GdipSetInterpolationMode(gr, InterpolationMode::HighQuality);

@@ -36,6 +36,7 @@
 #include "ui/core/ElementBase.h"
 #include "ui/listview/ListViewCellArgs.h"
 #include "ui/listview/ListViewRecords.h"
+#include "ui/listview/ListViewRows.h"
 #include "ui/listview/listview_holder.h"
 
 namespace sonivex {
@@ -680,7 +681,7 @@ private:
     std::unique_ptr<HScrollBarElement> hScrollBar_ = std::make_unique<HScrollBarElement>();
     std::vector<int> selectedItems_;
     TooltipControl tooltip_;
-    std::vector<ListViewItem> items_;
+    RowStore<ListViewItem> items_;
     std::vector<ListViewColumn> columns_;
     StateSkin buttonSkin_;
     std::unique_ptr<TextBoxElement> editBox_ = std::make_unique<TextBoxElement>();

@@ -117,6 +117,57 @@ TEST_F(ColourMatrixFixture, GreyFlagsSkipOrUseTheGreyMatrixForGreyPixels) {
     EXPECT_EQ(applyTo(attributes, 0xFFFF0000), 0xFF00FFFFu);
 }
 
+// A large picture goes through per-alpha tables where the matrix keeps the channels
+// apart; every alpha with every channel value (and channels above their alpha) must come
+// out as the same pixels put through the matrix one small row at a time.
+struct LargeCase {
+    const char* name;
+    void (*shape)(ColorMatrix&);
+};
+
+class LargePictures : public ColourMatrixFixture, public ::testing::WithParamInterface<LargeCase> {};
+
+TEST_P(LargePictures, MatchPixelByPixelResults) {
+    ColorMatrix m = identity();
+    GetParam().shape(m);
+    ASSERT_EQ(GdipSetImageAttributesColorMatrix(attributes, ColorAdjustTypeDefault, 1, &m, nullptr,
+                                                ColorMatrixFlagsDefault),
+              GpStatus::Ok);
+    Surface all(256, 256);
+    for (std::uint32_t a = 0; a < 256; ++a)
+        for (std::uint32_t c = 0; c < 256; ++c) all.row(static_cast<int>(a))[c] = a << 24 | c << 16 | (255 - c) << 8 | c / 2;
+    const Surface large = applyImageAttributes(attributes, all);
+    int wrong = 0;
+    for (int y = 0; y < 256; ++y) {
+        Surface row(256, 1);
+        std::copy_n(all.row(y), 256, row.row(0));
+        const Surface small = applyImageAttributes(attributes, row);
+        for (int x = 0; x < 256; ++x) wrong += large.row(y)[x] != small.row(0)[x];
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Matrices, LargePictures,
+    ::testing::Values(LargeCase{"tint_and_half_alpha",
+                                [](ColorMatrix& m) {
+                                    m.m[3][0] = 0x45 / 255.0f;
+                                    m.m[3][1] = 0x58 / 255.0f;
+                                    m.m[3][2] = 0xF2 / 255.0f;
+                                    m.m[3][3] = 0.5f;
+                                }},
+                      LargeCase{"scales_and_offsets", [](ColorMatrix& m) {
+                                    m.m[0][0] = 1.7f;
+                                    m.m[1][1] = 0.3f;
+                                    m.m[2][2] = -0.4f;
+                                    m.m[4][0] = -0.2f;
+                                    m.m[4][2] = 0.6f;
+                                    m.m[4][3] = 0.1f;
+                                }},
+                      // Red feeds green: the channels mix, so the whole computation runs.
+                      LargeCase{"mixing_channels", [](ColorMatrix& m) { m.m[0][1] = 0.5f; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ColourMatrixFixture, RefusesBadArguments) {
     ColorMatrix m = identity();
     EXPECT_EQ(GdipSetImageAttributesColorMatrix(attributes, 5, 1, &m, nullptr, 0), GpStatus::InvalidParameter);

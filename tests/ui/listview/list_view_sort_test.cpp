@@ -72,6 +72,75 @@ INSTANTIATE_TEST_SUITE_P(
                       Order{"one_row", {"a"}, 1, 0, {"a#1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Longer lists, whose sorted order is many cycles of moved rows: each row must arrive
+// whole where a stable sort of its key puts it, and the kept row numbers follow it.
+struct Shuffle {
+    const char* name;
+    int rows;
+    std::string (*key)(int row);  // row counts from 1 in insert order
+    int column, descending;
+};
+
+class ListViewSortShuffle : public ListViewSortTest, public ::testing::WithParamInterface<Shuffle> {};
+
+TEST_P(ListViewSortShuffle, RowsArriveWholeInStableOrder) {
+    const Shuffle& c = GetParam();
+    makeTable(0);
+    for (int row = 1; row <= c.rows; ++row) {
+        ItemArgs args;
+        args.text = c.column == 1 ? c.key(row) : "r";
+        args.data = "row " + std::to_string(row);
+        args.redraw = 0;
+        ASSERT_EQ(list.insertItem(args), row);
+        CellChange cell;
+        cell.column = 3;
+        cell.text = c.column == 3 ? c.key(row) : "c";
+        cell.redraw = 0;
+        list.setCell(row, cell);
+        list.itemRecord(row)->value = row;
+    }
+    const int chosen = c.rows / 2 + 1;
+    ASSERT_EQ(list.selectItem(chosen), 1);
+    for (int row = 3; row <= c.rows; row += 3) list.itemRecord(row)->selected = 1;
+    std::vector<std::pair<std::string, int>> expected;
+    for (int row = 1; row <= c.rows; ++row) expected.emplace_back(c.key(row), row);
+    std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+        return c.descending == 1 ? b.first < a.first : a.first < b.first;
+    });
+
+    list.sortRows(c.column, c.descending, 0);
+    for (int place = 1; place <= c.rows; ++place) {
+        const auto& [key, from] = expected[static_cast<std::size_t>(place - 1)];
+        const ListViewItem& r = *list.item(place);
+        ASSERT_EQ(r.value, from) << "place " << place;
+        EXPECT_EQ(r.data, "row " + std::to_string(from));
+        EXPECT_EQ(c.column == 1 ? r.text : list.cell(place, 3)->text, key);
+        EXPECT_EQ(r.selected, from == chosen || from % 3 == 0 ? 1 : 0) << "place " << place;
+        if (from == chosen) {
+            EXPECT_EQ(list.state().selectedItem, place);
+            EXPECT_EQ(list.selectedItems(), std::vector<int>{place});
+        }
+    }
+}
+
+std::string pattern(int row) {
+    static const char* const kinds[] = {"b", "a", "", "abcdefgh1", "abcdefgh0", "abcdefgh", "\xD2\xF4", "z"};
+    return kinds[row % 8];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ListViewSortShuffle,
+    ::testing::Values(
+            // A multiplier prime to the count makes one long cycle and some short ones.
+            Shuffle{"many_distinct_keys", 1000, [](int row) { return std::to_string(100000 + (row * 7919) % 1000); }, 1, 0},
+            Shuffle{"few_keys_many_equal", 500, [](int row) { return std::to_string(row % 5); }, 1, 0},
+            Shuffle{"heads_equal_tails_differ_and_high_bytes", 200, pattern, 1, 0},
+            Shuffle{"descending_by_a_cell", 300, pattern, 3, 1},
+            Shuffle{"reversed", 257, [](int row) { return std::to_string(1000 - row); }, 3, 0},
+            Shuffle{"already_sorted", 64, [](int row) { return std::to_string(100 + row); }, 1, 0},
+            Shuffle{"one_key", 50, [](int) { return std::string("same"); }, 1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ListViewSortTest, EveryRowKeepsItsOwnDataLooksAndFlags) {
     makeRows({"b", "a", "c"});
     const std::string icon = "icon-of-b";

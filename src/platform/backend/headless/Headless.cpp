@@ -17,6 +17,9 @@ struct DesktopWindow {
     int presents = 0;
     Surface picture;             // what the desktop shows of the window
     std::vector<Rect> areas;     // the areas presented, oldest first (the latest kAreasKept)
+    // Presented areas not yet taken into the picture, or the whole window's picture.
+    std::vector<Rect> pending;
+    bool pendingWhole = false;
     Point imeSpot{-1, -1};
     std::vector<Size> icons;
 };
@@ -32,10 +35,29 @@ struct Desktop {
 };
 
 constexpr std::size_t kAreasKept = 1024;
+constexpr std::size_t kPendingKept = 64;
 
 Desktop& desktop() {
     static Desktop* d = new Desktop;
     return *d;
+}
+
+// Copies what was presented of the window and not yet taken from its picture.
+void takePending(Hwnd hwnd, DesktopWindow& w) {
+    const Surface* surface = GetWindowSurface(hwnd);
+    if (surface == nullptr) return;
+    if (w.pendingWhole) {
+        w.picture = *surface;
+    } else {
+        for (const Rect& r : w.pending) {
+            for (int y = std::max(r.top, 0); y < std::min({r.bottom, surface->height, w.picture.height}); ++y) {
+                const int from = std::max(r.left, 0), to = std::min({r.right, surface->width, w.picture.width});
+                if (from < to) std::copy(surface->row(y) + from, surface->row(y) + to, w.picture.row(y) + from);
+            }
+        }
+    }
+    w.pending.clear();
+    w.pendingWhole = false;
 }
 
 class HeadlessBackend final : public Backend {
@@ -65,22 +87,26 @@ public:
     void windowTitle(Hwnd, const std::string&) override {}
     void zOrderChanged(const std::vector<Hwnd>& topFirst) override { desktop().order = topFirst; }
     // Like a screen, the desktop takes only the areas it is given from the window's picture.
+    // It takes them when it is looked at: what a present gives is in the window's picture
+    // until the next present of that area, so a picture presented at a frame rate is
+    // copied once, by whoever drew it, and not again here.
     void present(Hwnd hwnd, const Surface& surface, const std::vector<Rect>& areas) override {
         DesktopWindow& w = desktop().windows[hwnd.value];
         w.presents++;
         w.areas.insert(w.areas.end(), areas.begin(), areas.end());
         if (w.areas.size() > kAreasKept) w.areas.erase(w.areas.begin(), w.areas.end() - kAreasKept);
-        if (w.picture.width != surface.width || w.picture.height != surface.height) {
+        const bool resized = w.picture.width != surface.width || w.picture.height != surface.height;
+        const bool covers = std::any_of(areas.begin(), areas.end(), [&](const Rect& r) {
+            return r.left <= 0 && r.top <= 0 && r.right >= surface.width && r.bottom >= surface.height;
+        });
+        if (resized || covers || w.pendingWhole) {
             // A picture of another size is shown whole: copied as it is, never cleared first.
-            w.picture = surface;
+            w.pending.clear();
+            w.pendingWhole = true;
             return;
         }
-        for (const Rect& r : areas) {
-            for (int y = std::max(r.top, 0); y < std::min(r.bottom, surface.height); ++y) {
-                const int from = std::max(r.left, 0), to = std::min(r.right, surface.width);
-                if (from < to) std::copy(surface.row(y) + from, surface.row(y) + to, w.picture.row(y) + from);
-            }
-        }
+        w.pending.insert(w.pending.end(), areas.begin(), areas.end());
+        if (w.pending.size() > kPendingKept) takePending(hwnd, w);
     }
     void inputShapeChanged(Hwnd) override {}
     void activate(Hwnd) override {}
@@ -225,7 +251,9 @@ std::vector<Rect> takePresentedAreas(Hwnd hwnd) {
 
 const Surface* shownPicture(Hwnd hwnd) {
     auto it = desktop().windows.find(hwnd.value);
-    return it == desktop().windows.end() ? nullptr : &it->second.picture;
+    if (it == desktop().windows.end()) return nullptr;
+    takePending(hwnd, it->second);
+    return &it->second.picture;
 }
 
 bool isShown(Hwnd hwnd) {

@@ -125,6 +125,53 @@ TEST_F(HeadlessPresent, AChangedAreaIsAllThatIsCopiedAndShown) {
     DeleteDC(second);
 }
 
+// The desktop takes what was presented when it is looked at: a run of whole and partial
+// presents, more partial ones than it keeps apart, and a new size, each looked at only at
+// the end, shows the last picture each area was given.
+TEST_F(HeadlessPresent, ARunOfPresentsLookedAtOnceShowsTheLastOfEachArea) {
+    Hwnd w = make("w", {0, 0, 30, 20}, WS_POPUP | WS_VISIBLE, WS_EX_LAYERED);
+    std::vector<Hdc> pictures;
+    for (std::uint32_t seed = 0; seed < 8; ++seed) pictures.push_back(pictureDc(40, 25, seed));
+    auto dirty = [&](std::uint32_t seed, const Rect& area) {
+        const Point from{0, 0};
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        UPDATELAYEREDWINDOWINFO info;
+        info.hdcSrc = pictures[seed];
+        info.pptSrc = &from;
+        info.pblend = &blend;
+        info.dwFlags = ULW_ALPHA;
+        info.prcDirty = &area;
+        return UpdateLayeredWindowIndirect(w, &info) != 0;
+    };
+    // What each pixel must show: the seed of the last present that covered it.
+    auto check = [&](const std::vector<std::pair<Rect, std::uint32_t>>& layers, Size size) {
+        const Surface* shown = hl::shownPicture(w);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(shown->width, size.cx);
+        int wrong = 0;
+        for (int y = 0; y < size.cy; ++y) {
+            for (int x = 0; x < size.cx; ++x) {
+                std::uint32_t seed = 0;
+                for (const auto& [area, s] : layers) seed = area.contains({x, y}) ? s : seed;
+                wrong += shown->at(x, y) != expected(seed, x, y);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    };
+    ASSERT_TRUE(present(w, pictures[1], {0, 0}, {30, 20}));
+    ASSERT_TRUE(dirty(2, {2, 2, 8, 6}));
+    ASSERT_TRUE(present(w, pictures[3], {0, 0}, {30, 20}));
+    ASSERT_TRUE(dirty(4, {10, 1, 20, 9}));
+    check({{{0, 0, 30, 20}, 3}, {{10, 1, 20, 9}, 4}}, {30, 20});
+    // Partial presents, more than the desktop keeps apart, in two alternating areas.
+    for (int k = 0; k < 150; ++k) ASSERT_TRUE(dirty(k % 2 == 0 ? 5 : 6, k % 2 == 0 ? Rect{0, 10, 15, 20} : Rect{15, 10, 30, 20}));
+    check({{{0, 0, 30, 20}, 3}, {{10, 1, 20, 9}, 4}, {{0, 10, 15, 20}, 5}, {{15, 10, 30, 20}, 6}}, {30, 20});
+    ASSERT_TRUE(present(w, pictures[7], {0, 0}, {40, 25}));
+    ASSERT_TRUE(dirty(2, {0, 0, 5, 5}));
+    check({{{0, 0, 40, 25}, 7}, {{0, 0, 5, 5}, 2}}, {40, 25});
+    for (Hdc dc : pictures) DeleteDC(dc);
+}
+
 // A plain window shows what its DC could draw on: the clip at its release.
 TEST_F(HeadlessPresent, APlainWindowsDcPresentsTheAreaItCouldDrawOn) {
     Hwnd w = make("w", {0, 0, 30, 20}, WS_POPUP | WS_VISIBLE);
