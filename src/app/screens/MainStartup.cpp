@@ -124,6 +124,7 @@ void showMainWindowAtStartUp(platform::Hwnd form) {
     buildMainWindow(form);
     // ---- Step 3: the carousel band's worker, neither kept nor waited for.
     startCarouselThread();
+    placeCarouselBand();
     loadMainWindowState();
     applySkinColour();
     addTrayIcon(form);
