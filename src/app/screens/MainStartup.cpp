@@ -133,6 +133,8 @@ void showMainWindowAtStartUp(platform::Hwnd form) {
 void onMainWindowCreated(platform::Hwnd form) {
     showMainWindowAtStartUp(form);
     loadHotTags();
+    // The start-up's pictures, texts and requests are done with: their memory goes back.
+    platform::heapCompact();
 }
 
 // ---- The hot tags at the end of the start-up ----------------------------------------------
