@@ -32,6 +32,7 @@
 
 #include "headless_host.h"
 #include "support/child_start.h"
+#include "support/rounded_path.h"
 
 namespace {
 
@@ -117,15 +118,6 @@ bool libraryFirstFrame() {
 
 std::string utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-void roundedRectangle(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -G_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, G_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, G_PI / 2, G_PI);
-    cairo_arc(cr, x + r, y + r, r, G_PI, 3 * G_PI / 2);
-    cairo_close_path(cr);
-}
-
 // The same kind of picture by hand: a background, twenty faces with a fill and an outline,
 // twenty strings, then the copy a present makes.
 bool bareFirstFrame() {
@@ -138,7 +130,7 @@ bool bareFirstFrame() {
     pango_layout_set_font_description(layout, font);
     for (int i = 0; i < 20; ++i) {
         const double x = 20 + (i % 4) * 150, y = 40 + (i / 4) * 80;
-        roundedRectangle(cr, x, y, 130, 30, 4);
+        roundedRectanglePath(cr, x, y, 130, 30, 4);
         cairo_set_source_rgba(cr, 0.3, 0.5, 0.8, 0.9);
         cairo_fill_preserve(cr);
         cairo_set_source_rgb(cr, 0.1, 0.2, 0.4);

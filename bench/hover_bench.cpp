@@ -31,6 +31,7 @@
 #include "ui/window/HostWindow.h"
 
 #include "support/headless_scene.h"
+#include "support/rounded_path.h"
 
 namespace {
 
@@ -137,15 +138,6 @@ BENCHMARK(BM_HoverFrame)
 
 // ---- The same frames by hand ----------------------------------------------------------------
 
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -G_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, G_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, G_PI / 2, G_PI);
-    cairo_arc(cr, x + r, y + r, r, G_PI, 3 * G_PI / 2);
-    cairo_close_path(cr);
-}
-
 void BM_HandHoverFrame(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
@@ -168,15 +160,15 @@ void BM_HandHoverFrame(benchmark::State& state) {
         cairo_pattern_t* gradient = cairo_pattern_create_linear(0, y, 0, y + h);
         cairo_pattern_add_color_stop_rgba(gradient, 0, 1, 1, 1, 60 / 255.0);
         cairo_pattern_add_color_stop_rgba(gradient, 1, 1, 1, 1, 30 / 255.0);
-        roundedRect(cr, x, y, w, h, 3);
+        roundedRectanglePath(cr, x, y, w, h, 3);
         cairo_set_source(cr, gradient);
         cairo_fill(cr);
         cairo_pattern_destroy(gradient);
         cairo_set_line_width(cr, 1);
-        roundedRect(cr, x + 0.5, y + 0.5, w - 1, h - 1, 3);
+        roundedRectanglePath(cr, x + 0.5, y + 0.5, w - 1, h - 1, 3);
         cairo_set_source_rgba(cr, 0, 0, 0, 60 / 255.0);
         cairo_stroke(cr);
-        roundedRect(cr, x + 1.5, y + 1.5, w - 3, h - 3, 3);
+        roundedRectanglePath(cr, x + 1.5, y + 1.5, w - 3, h - 3, 3);
         cairo_set_source_rgba(cr, 1, 1, 1, 100 / 255.0);
         cairo_stroke(cr);
         int tw = 0, th = 0;

@@ -79,3 +79,16 @@ foreach(source IN LISTS bench_sources)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${source})
   sx_bench(bench_${bench_name} ${rel} DEPS sx_app)
 endforeach()
+
+# The start on a real X server: the built program beside a bare Xlib + Cairo + Pango board,
+# which links nothing else.
+if(TARGET bench_start_x11)
+  pkg_check_modules(XLIB REQUIRED IMPORTED_TARGET x11)
+  add_executable(bare_board bench/support/bare_board.cpp)
+  target_compile_options(bare_board PRIVATE -fexec-charset=UTF-8)
+  target_link_libraries(bare_board PRIVATE PkgConfig::XLIB PkgConfig::PANGO PkgConfig::CAIRO m)
+  set_target_properties(bare_board PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  add_dependencies(bench_start_x11 bare_board sonivex)
+  target_compile_definitions(bench_start_x11 PRIVATE SX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    SX_PROGRAM_PATH="$<TARGET_FILE:sonivex>" SX_BARE_BOARD="$<TARGET_FILE:bare_board>")
+endif()

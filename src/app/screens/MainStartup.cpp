@@ -127,6 +127,7 @@ void showMainWindowAtStartUp(platform::Hwnd form) {
     buildMainWindow(form);
     // ---- Step 3: the carousel band's worker, neither kept nor waited for.
     startCarouselThread();
+    placeCarouselBand();
     loadMainWindowState();
     applySkinColour();
     addTrayIcon(form);
@@ -135,6 +136,8 @@ void showMainWindowAtStartUp(platform::Hwnd form) {
 void onMainWindowCreated(platform::Hwnd form) {
     showMainWindowAtStartUp(form);
     loadHotTags();
+    // The start-up's pictures, texts and requests are done with: their memory goes back.
+    platform::heapCompact();
 }
 
 // ---- The hot tags at the end of the start-up ----------------------------------------------

@@ -145,17 +145,12 @@ void renewSoundCount() {
     if (counter.isCreated()) counter.caption(carouselSoundCountText(), 1);
 }
 
-// Steps 1 to 3 of the worker's body, done on the main thread, then the three seconds.
-void loadAndPlace(Hwnd form) {
+// The band over the page area and the control's cut-out within it.
+bool placeBand() {
     AppGlobals& g = globals();
     BrowserControl* browser = carouselBrowser();
     TabControlElement& tabs = g.pageTabs[0];
-    if (!browser || !tabs.isCreated()) return;
-    // The page is asked for by a timer: the worker's post arrives while the start-up's first
-    // paints are still due, and a timer comes after every paint waiting. So the band is placed
-    // in the first picture, and the request, which loads the HTTP client (8 MB and some twenty
-    // libraries the first picture does not need), is made once that picture is shown.
-    SetTimer(form, kLoadPageTimer, kLoadPageTickMs, 0);
+    if (!browser || !tabs.isCreated()) return false;
     const int frameTop = tabs.top() + kFrameInset;
     g.carouselFrame.move(tabs.left() + kFrameInset, frameTop, tabs.width() - 2 * kFrameInset, kCarouselPlacedHeight);
     // The control's top follows the band's place within the main window, not the main
@@ -163,6 +158,17 @@ void loadAndPlace(Hwnd form) {
     browser->setLeft((g.carouselFrame.width() - browser->width()) / 2 + kBrowserLeftNudge);
     browser->setTop(frameTop - kBrowserAboveFrame);
     renewSoundCount();
+    return true;
+}
+
+// Steps 1 to 3 of the worker's body, done on the main thread, then the three seconds.
+void loadAndPlace(Hwnd form) {
+    if (!placeBand()) return;
+    // The page is asked for by a timer: the worker's post arrives while the start-up's first
+    // paints are still due, and a timer comes after every paint waiting. So the request,
+    // which loads the HTTP client (8 MB and some twenty libraries the first picture does not
+    // need), is made once that picture is shown.
+    SetTimer(form, kLoadPageTimer, kLoadPageTickMs, 0);
     SetTimer(form, kShowBrowserTimer, kCarouselShowDelayMs, 0);
 }
 
@@ -225,6 +231,8 @@ void onBrowserWindowCreated(Hwnd form) {
     createCounters(form);
     createBrowserView(form);
 }
+
+void placeCarouselBand() { placeBand(); }
 
 void showCarouselWindow() {
     const Hwnd form(formForWorkers().load());

@@ -42,6 +42,9 @@ void onBrowserWindowCreated(platform::Hwnd form);
 // The worker's body (start-up step 3): asks the form to load the page, place itself and
 // show the control after three seconds. Any thread; the work is done on the main thread.
 void showCarouselWindow();
+// The band in its place over the page area before the main window first shows, whenever
+// the worker's post comes: the first picture holds it where it stays.
+void placeCarouselBand();
 // Start-up step 3: a worker running showCarouselWindow, neither kept nor waited for.
 void startCarouselThread();
 

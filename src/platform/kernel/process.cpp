@@ -3,6 +3,7 @@
 #include "platform/kernel/paths.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -88,6 +89,8 @@ void* heapAlloc(std::size_t n) {
 }
 
 void heapFree(void* block) { std::free(block); }
+
+void heapCompact() { malloc_trim(0); }
 
 void setHeapLimitForTesting(std::size_t maxBytes) { heapLimit.store(maxBytes); }
 

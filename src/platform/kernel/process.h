@@ -61,6 +61,9 @@ private:
 // n is 0 or no memory is left. heapFree(nullptr) does nothing.
 void* heapAlloc(std::size_t n);
 void heapFree(void* block);
+// HeapCompact(GetProcessHeap(), 0): gives the free memory of every heap back to the
+// system, after a burst of work whose blocks are gone.
+void heapCompact();
 // Tests make allocations above a size fail (0 lifts the limit).
 void setHeapLimitForTesting(std::size_t maxBytes);
 

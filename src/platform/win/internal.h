@@ -45,6 +45,7 @@ struct Window {
     bool hiddenWithOwner = false;  // an owned popup hidden while its owner is minimised
     Rect restoreRect;
     bool hasUpdate = false;
+    bool presentAfterPaint = false;  // shown with a paint due: its picture goes out after it
     Rect update;
     bool acceptFiles = false;
     Hrgn region;
@@ -205,6 +206,11 @@ void fitSurface(Window& top);
 // the areas are collected and the window is presented once, when the outermost message is
 // done or a loop inside it asks for the next one (`flushPresents`).
 void presentTopLevel(Window& top, std::optional<Rect> area = std::nullopt);
+// A top-level that has just been shown: its picture, unless a paint is due (a window that
+// appears is painted whole); then its picture goes out with the paint, or after it where the
+// paint presented nothing (`paintHandled`), so no stale picture of it reaches the screen.
+void presentShown(Window& top);
+void paintHandled(Hwnd hwnd);
 void flushPresents();
 // Held while a window procedure or a timer routine runs.
 class MessageScope {

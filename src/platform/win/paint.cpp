@@ -108,8 +108,17 @@ Rect surfaceArea(const Window& top) { return {0, 0, top.surface.width, top.surfa
 
 }  // namespace
 
+// Whether the window shows a picture of its surface: a hidden window shows nothing, and a
+// layered window nothing until it was given its first picture.
+bool showsSurface(const Window& top) {
+    if (!(top.style & WS_VISIBLE)) return false;
+    return !(top.exStyle & WS_EX_LAYERED) || top.layeredPresented || !top.surface.empty();
+}
+
 void presentTopLevel(Window& top, std::optional<Rect> area) {
     State& s = state();
+    if (!showsSurface(top)) return;
+    top.presentAfterPaint = false;
     ensureSurface(top);
     const Rect shown = area ? intersect(*area, surfaceArea(top)) : surfaceArea(top);
     if (shown.empty()) return;
@@ -121,6 +130,18 @@ void presentTopLevel(Window& top, std::optional<Rect> area) {
     if (s.backend) s.backend->present(top.hwnd, top.surface, {shown});
 }
 
+void presentShown(Window& top) {
+    if (top.hasUpdate) {
+        top.presentAfterPaint = true;
+        return;
+    }
+    presentTopLevel(top);
+}
+
+void paintHandled(Hwnd hwnd) {
+    if (Window* w = win(hwnd); w && w->presentAfterPaint && isTopLevel(*w)) presentTopLevel(*w);
+}
+
 void flushPresents() {
     State& s = state();
     std::vector<Hwnd> due;
@@ -130,7 +151,7 @@ void flushPresents() {
         if (!w) continue;
         std::vector<Rect> areas;
         areas.swap(w->presentDue);
-        if (!isTopLevel(*w) || !s.backend) continue;
+        if (!isTopLevel(*w) || !s.backend || !showsSurface(*w)) continue;
         ensureSurface(*w);
         // The window may have shrunk since an area was noted.
         for (Rect& r : areas) r = intersect(r, surfaceArea(*w));
@@ -248,6 +269,7 @@ BOOL UpdateWindow(Hwnd hwnd) {
     if (w->hasUpdate && visibleChain(*w) && top && !(top->exStyle & WS_EX_LAYERED)) {
         sendTo(hwnd, WM_PAINT, 0, 0);
         if (Window* after = win(hwnd)) after->hasUpdate = false;
+        paintHandled(hwnd);
     }
     return 1;
 }

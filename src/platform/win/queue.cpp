@@ -381,8 +381,10 @@ LRESULT DispatchMessage(const MSG* msg) {
     LRESULT r = callProc(*w, msg->message, msg->wParam, msg->lParam);
     s.currentMsg = saved;
     // A system WM_PAINT that the procedure left unvalidated would come back forever.
-    if (msg->message == WM_PAINT && msg->lParam == 0)
+    if (msg->message == WM_PAINT && msg->lParam == 0) {
         if (Window* after = win(msg->hwnd)) after->hasUpdate = false;
+        paintHandled(msg->hwnd);
+    }
     return r;
 }
 

@@ -93,7 +93,7 @@ void showOwnedPopups(Hwnd owner, bool show) {
         setWindowPosInternal(hwnd, Hwnd(), 0, 0, 0, 0,
                              (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
                                  SWP_NOACTIVATE);
-        if (Window* now = win(hwnd); show && now) presentTopLevel(*now);
+        if (Window* now = win(hwnd); show && now) presentShown(*now);
     }
 }
 
@@ -219,7 +219,7 @@ void applyShowCommand(Hwnd hwnd, int cmd) {
         sendTo(hwnd, WM_SHOWWINDOW, 1, 0);
         if (!win(hwnd)) return;
         setWindowPosInternal(hwnd, Hwnd(), 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        if (Window* now = win(hwnd); now && isTopLevel(*now)) presentTopLevel(*now);
+        if (Window* now = win(hwnd); now && isTopLevel(*now)) presentShown(*now);
     }
     if (!win(hwnd)) return;
     if (cmd == SW_SHOWMAXIMIZED) maximize(hwnd);
@@ -378,7 +378,7 @@ BOOL SetWindowPos(Hwnd hwnd, Hwnd insertAfter, int x, int y, int cx, int cy, UIN
     if (!win(hwnd)) return 0;
     setWindowPosInternal(hwnd, insertAfter, x, y, cx, cy, flags);
     if (show)
-        if (Window* now = win(hwnd); now && isTopLevel(*now)) presentTopLevel(*now);
+        if (Window* now = win(hwnd); now && isTopLevel(*now)) presentShown(*now);
     if (hide && state().active == hwnd) activateWindow(nextToActivate(hwnd), WA_ACTIVE);
     return win(hwnd) ? 1 : 0;
 }

@@ -538,12 +538,15 @@ std::intptr_t SetWindowLong(Hwnd hwnd, int index, std::intptr_t value) {
                     notifyZOrder();
                 }
                 // A window that becomes layered shows nothing until it is presented; one
-                // that stops being layered paints normally again.
+                // that stops being layered paints normally again, over the last picture
+                // it showed (not over black while its parts paint).
                 if ((before ^ w->exStyle) & WS_EX_LAYERED) {
                     w->layeredPresented = false;
                     ensureSurface(*w);
-                    w->surface.fill(0);
-                    presentTopLevel(*w);
+                    if (w->exStyle & WS_EX_LAYERED) {
+                        w->surface.fill(0);
+                        presentTopLevel(*w);
+                    }
                 }
                 if (s.backend) {
                     s.backend->windowStyle(hwnd, w->style, w->exStyle);

@@ -106,6 +106,10 @@ void composeChildHosts(Hwnd window, HostRecord& host, Hdc result, const std::opt
 
 }  // namespace
 
+void composeChildHostsInto(Hwnd window, Hdc result) {
+    if (HostRecord* host = hostTable().recordOfWindow(window)) composeChildHosts(window, *host, result, std::nullopt);
+}
+
 Hdc dcProperty(Hwnd window, const char* name) { return Hdc(GetProp(window, name)); }
 
 void replaceDcProperty(Hwnd window, const char* name, Hdc dc) {

@@ -26,6 +26,9 @@ struct RenderRequest {
 
 // A new DC of the window's size holding the composition; the caller deletes it.
 platform::Hdc renderChildren(platform::Hwnd window, const RenderRequest& request);
+// Blends the window's visible child hosts, each composed whole, at their places in `result`
+// (a layered host does so in every composition; others' children present themselves).
+void composeChildHostsInto(platform::Hwnd window, platform::Hdc result);
 // Composing without a copy of the window: recomposes the request's area in place in the
 // window's composed layer ("Fcsx_gycj") and returns that layer, which the window keeps
 // (the caller must not delete it); it then holds what renderChildren would return.

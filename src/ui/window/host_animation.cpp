@@ -241,6 +241,8 @@ void HostWindow::playShowAnimation(std::optional<int> effect) {
                           : createMemoryDibDc({0, 0, r.width(), r.height()});
     } else {
         source = renderChildren(window, RenderRequest{});
+        // The animation shows the whole window: child hosts that present themselves too.
+        if (!layered_) composeChildHostsInto(window, source);
     }
     AnimationCanvas canvas = makeAnimationCanvas(window, source, showTargetMargin(number));
     if (!layered_) addLayeredExStyle(window, false);

@@ -39,7 +39,7 @@ protected:
         // gone by the time it is asked about is not there, not a reason to end the test.
         previousErrorHandler_ = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         if (!sxtest::installed("trayer")) GTEST_SKIP() << "trayer is not installed";
-        if (!desk_.start({"openbox", {"openbox", "--sm-disable"}, false})) GTEST_SKIP() << desk_.why();
+        if (!desk_.start(windowManager_)) GTEST_SKIP() << desk_.why();
         dpy_ = desk_.probe();
         ASSERT_TRUE(tray_.start(desk_.display(),
                                 {"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height",
@@ -161,6 +161,8 @@ protected:
         return settled ? last : std::vector<unsigned long>{};
     }
 
+    // The window manager the desktop runs; a test may choose another before SetUp.
+    sxtest::WindowManager windowManager_{"openbox", {"openbox", "--sm-disable"}, false};
     // Variables the program is started with besides the data home's.
     std::vector<std::pair<std::string, std::string>> programEnvironment_;
     XErrorHandler previousErrorHandler_ = nullptr;

@@ -187,13 +187,15 @@ void X11Backend::windowCreated(Hwnd hwnd, Rect rect, DWORD style, DWORD exStyle)
     XSetWindowAttributes attrs{};
     attrs.colormap = colormap_;
     attrs.border_pixel = 0;
-    attrs.background_pixel = 0;
+    // No background: what the server would paint before the first picture (black, or
+    // nothing at all under a compositor) is never seen; the first map shows the picture.
+    attrs.background_pixmap = None;
     // Windows that never activate (menus, tips) are left to us, not the window manager.
     attrs.override_redirect = (exStyle & WS_EX_NOACTIVATE) ? True : False;
     attrs.event_mask = kWindowEvents;
     ::Window xw = XCreateWindow(dpy_, root_, rect.left, rect.top, std::max(rect.width(), 1), std::max(rect.height(), 1),
                                 0, depth_, InputOutput, visual_,
-                                CWColormap | CWBorderPixel | CWBackPixel | CWOverrideRedirect | CWEventMask, &attrs);
+                                CWColormap | CWBorderPixel | CWBackPixmap | CWOverrideRedirect | CWEventMask, &attrs);
     auto n = std::make_unique<Native>();
     n->hwnd = hwnd;
     n->xw = xw;
@@ -252,6 +254,7 @@ void X11Backend::windowShown(Hwnd hwnd, bool visible, bool minimized) {
     Native* n = native(hwnd);
     if (!n) return;
     if (!visible) {
+        n->mapOnPut = false;
         XWithdrawWindow(dpy_, n->xw, screenNumber_);
         n->iconic = false;  // a withdrawn window is neither shown nor an icon
         return;
@@ -270,7 +273,34 @@ void X11Backend::windowShown(Hwnd hwnd, bool visible, bool minimized) {
     }
     if (Window* w = win(hwnd); w && !n->mapped) setPlacementHints(n->xw, w->rect);
     setInitialState(n->xw, false);
-    XMapWindow(dpy_, n->xw);  // a window manager also takes this as "restore"
+    if (n->mapped || n->iconic) {
+        XMapWindow(dpy_, n->xw);  // a window manager also takes this as "restore"
+        return;
+    }
+    // A window comes into view with its picture: it is mapped by the first put.
+    n->mapOnPut = true;
+}
+
+// The window's first picture after it was asked to show: put into a pixmap that becomes the
+// window's background for the map, so the server shows it from the first moment (with or
+// without a compositor); the background goes again once the window is mapped. A layered
+// picture that shows nothing maps nothing yet.
+bool X11Backend::mapWithPicture(Native& n, const Surface& surface, bool layered) {
+    if (layered && std::none_of(surface.pixels.begin(), surface.pixels.end(), [](std::uint32_t p) { return p >> 24; }))
+        return false;
+    const Pixmap first = XCreatePixmap(dpy_, n.xw, static_cast<unsigned>(surface.width),
+                                       static_cast<unsigned>(surface.height), static_cast<unsigned>(depth_));
+    if (n.picture->put(first, gc_, surface, layered, {Rect{0, 0, surface.width, surface.height}}) && layered) {
+        n.alphaChanged = true;
+        applyShapes(n, false);
+    }
+    XSetWindowBackgroundPixmap(dpy_, n.xw, first);
+    XFreePixmap(dpy_, first);  // the server keeps it while it is the background
+    n.mapOnPut = false;
+    n.backgroundSet = true;
+    XMapWindow(dpy_, n.xw);
+    XFlush(dpy_);
+    return true;
 }
 
 void X11Backend::windowStyle(Hwnd hwnd, DWORD, DWORD exStyle) {
@@ -372,6 +402,7 @@ void X11Backend::present(Hwnd hwnd, const Surface& surface, const std::vector<Re
     if (!gc_) gc_ = XCreateGC(dpy_, n->xw, 0, nullptr);
     bool layered = w->exStyle & WS_EX_LAYERED;
     if (layered && &surface == &w->surface) shareSurface(*n, *w);
+    if (n->mapOnPut && mapWithPicture(*n, surface, layered)) return;
     if (n->picture->put(n->xw, gc_, surface, layered, areas) && layered) {
         n->alphaChanged = true;
         applyShapes(*n, false);

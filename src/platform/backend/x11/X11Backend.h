@@ -78,6 +78,8 @@ private:
         bool overrideRedirect = false;
         bool mapped = false;       // as the server last told
         bool iconic = false;       // WM_STATE as last read
+        bool mapOnPut = false;     // asked to show; mapped with its first picture
+        bool backgroundSet = false;  // mapped with its first picture as background
         ::Window parent = 0;       // the root, or a window manager's frame
         Rect known;                // where the server has the window, as far as we know
         std::deque<Rect> asked;    // geometry we asked for and have not seen confirmed
@@ -100,6 +102,7 @@ private:
     void sendActiveRequest(::Window xw);
     void applyShapes(Native& n, bool force);
     void shareSurface(Native& n, Window& w);
+    bool mapWithPicture(Native& n, const Surface& surface, bool layered);
     void restackManaged(const std::vector<Native*>& stack);
     void showCursor(::Cursor cursor);
 

@@ -48,6 +48,14 @@ bool X11Backend::followDesktop(XEvent& e) {
         case MapNotify:
             if (e.xmap.window != n->xw) return false;
             n->mapped = true;
+            // The first picture was the background for the map; exposures are put again.
+            // Its shapes were set before a window manager took the window: they are told
+            // again, so a manager that follows shape changes shapes its frame the same.
+            if (n->backgroundSet) {
+                XSetWindowBackgroundPixmap(dpy_, n->xw, None);
+                applyShapes(*n, true);
+            }
+            n->backgroundSet = false;
             return true;
         case UnmapNotify:
             if (e.xunmap.window != n->xw) return false;

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -186,17 +188,13 @@ private:
     std::string home_, why_;
 };
 
-// The screen as it looks now, saved as a PNG file under the build folder's artifacts/.
-inline void saveScreenshot(Display* dpy, const std::string& name) {
-    int width = DisplayWidth(dpy, DefaultScreen(dpy)), height = DisplayHeight(dpy, DefaultScreen(dpy));
-    XImage* shot = XGetImage(dpy, DefaultRootWindow(dpy), 0, 0, width, height, AllPlanes, ZPixmap);
-    if (!shot) return;
+// Pixels (0xRRGGBB, row by row) saved as a PNG file under the build folder's artifacts/.
+inline void savePicture(const std::string& name, int width, int height, const std::uint32_t* pixels) {
     cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     auto* data = cairo_image_surface_get_data(png);
     int stride = cairo_image_surface_get_stride(png);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            reinterpret_cast<std::uint32_t*>(data + y * stride)[x] = static_cast<std::uint32_t>(XGetPixel(shot, x, y));
+        std::copy_n(pixels + static_cast<std::size_t>(y) * width, width, reinterpret_cast<std::uint32_t*>(data + y * stride));
     cairo_surface_mark_dirty(png);
     // Beside the test program, which lives in the build folder, wherever it is run from.
     std::error_code ignored;
@@ -204,7 +202,33 @@ inline void saveScreenshot(Display* dpy, const std::string& name) {
     std::filesystem::create_directories(folder, ignored);
     cairo_surface_write_to_png(png, (folder / (name + ".png")).c_str());
     cairo_surface_destroy(png);
+}
+
+// A part of the screen as it looks now (0xRRGGBB, row by row); empty if it cannot be read.
+inline std::vector<std::uint32_t> screenPixels(Display* dpy, int x, int y, int width, int height) {
+    std::vector<std::uint32_t> out;
+    XImage* shot = XGetImage(dpy, DefaultRootWindow(dpy), x, y, width, height, AllPlanes, ZPixmap);
+    if (!shot) return out;
+    out.resize(static_cast<std::size_t>(width) * height);
+    const bool direct = shot->bits_per_pixel == 32 && shot->byte_order == LSBFirst;
+    for (int row = 0; row < height; ++row) {
+        std::uint32_t* to = out.data() + static_cast<std::size_t>(row) * width;
+        if (direct) {
+            const auto* from = reinterpret_cast<const std::uint32_t*>(shot->data + static_cast<std::size_t>(row) * shot->bytes_per_line);
+            for (int col = 0; col < width; ++col) to[col] = from[col] & 0xFFFFFF;
+        } else {
+            for (int col = 0; col < width; ++col) to[col] = static_cast<std::uint32_t>(XGetPixel(shot, col, row) & 0xFFFFFF);
+        }
+    }
     XDestroyImage(shot);
+    return out;
+}
+
+// The screen as it looks now, saved as a PNG file under the build folder's artifacts/.
+inline void saveScreenshot(Display* dpy, const std::string& name) {
+    int width = DisplayWidth(dpy, DefaultScreen(dpy)), height = DisplayHeight(dpy, DefaultScreen(dpy));
+    const std::vector<std::uint32_t> shot = screenPixels(dpy, 0, 0, width, height);
+    if (!shot.empty()) savePicture(name, width, height, shot.data());
 }
 
 }  // namespace sxtest

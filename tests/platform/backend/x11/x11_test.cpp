@@ -504,6 +504,7 @@ TEST_F(X11Smoke, CustomCursorsAreTheWindowsXCursorWithTheirHotSpot) {
     int eventBase, errorBase;
     ASSERT_TRUE(XFixesQueryExtension(probe, &eventBase, &errorBase));
     Hwnd w = CreateWindowEx(0, "X11Smoke", "cursor", WS_POPUP | WS_VISIBLE, 200, 200, 60, 60, Hwnd(), 0, Hmodule(), 0);
+    pumpUntil([] { return false; }, 10);  // the window maps with its first picture, after its first paint
     const std::string dib = cursorDib(cursorPicture());
     TempFile cur(curFile(dib)), ani(aniFile(curFile(dib)));
     struct Case {

@@ -1,0 +1,213 @@
+// The program's start on a real X server (a private Xvfb with openbox), beside a bare Xlib +
+// Cairo + Pango program that shows a board of the same kind (support/bare_board.cpp): from
+// the spawn to the first picture of the main window on the screen, the processor time the
+// process spent until then (every thread), and its resident memory at that moment; the
+// `_Idle30s` cases also read the resident memory 30 s after the picture. The program starts
+// as ./run.sh starts it (from the source folder, its assets named), in a data home of the
+// benchmark's own that a first, untimed start fills; sound goes to SDL's dummy driver.
+// Pin it to two cores to compare: taskset -c 2,3 build/test/bench/bench_start_x11; an
+// earlier build of the program is started instead when SX_START_PROGRAM names it.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>  // the clocks: <chrono> holds text with no GBK form
+#include <vector>
+
+#include "platform/backend/x11/DesktopSession.h"
+#include "platform/backend/x11/x11_fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr unsigned long kDesktopColour = 0x3C8A5A;
+
+struct Started {
+    const char* title;
+    bool program;  // the real program (else the bare board)
+};
+const Started kProgram{"SonivexV6.0", true};
+const Started kBare{"SonivexBare", false};
+
+// One desktop for the whole run.
+struct Desktop {
+    sxtest::DesktopSession session;
+    Display* dpy = nullptr;
+    fs::path dataHome;
+    bool ready = false;
+    std::string why;
+};
+
+Desktop& desktop() {
+    static Desktop d;
+    if (d.ready || !d.why.empty()) return d;
+    if (!d.session.start({"openbox", {"openbox", "--sm-disable"}, false})) {
+        d.why = d.session.why();
+        return d;
+    }
+    d.dpy = d.session.probe();
+    // Windows of the programs ended come and go while they are looked for: no reason to stop.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XSetWindowBackground(d.dpy, DefaultRootWindow(d.dpy), kDesktopColour);
+    XClearWindow(d.dpy, DefaultRootWindow(d.dpy));
+    XSync(d.dpy, False);
+    d.dataHome = fs::path(d.session.home()) / "program";
+    fs::create_directories(d.dataHome / "runtime");
+    fs::permissions(d.dataHome / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    d.ready = true;
+    return d;
+}
+
+pid_t spawn(const Started& what) {
+    Desktop& d = desktop();
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    setenv("DISPLAY", d.session.display().c_str(), 1);
+    if (what.program) {
+        if (chdir(SX_SOURCE_DIR) != 0) _exit(126);
+        setenv("XDG_DATA_HOME", (d.dataHome / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (d.dataHome / "runtime").c_str(), 1);
+        setenv("SX_ASSETS", SX_SOURCE_DIR "/assets", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // Another build of the program (an earlier one, to alternate with) may be named.
+        const char* program = std::getenv("SX_START_PROGRAM");
+        if (!program || !*program) program = SX_PROGRAM_PATH;
+        execl(program, program, static_cast<char*>(nullptr));
+    } else {
+        execl(SX_BARE_BOARD, SX_BARE_BOARD, static_cast<char*>(nullptr));
+    }
+    _exit(127);
+}
+
+void end(pid_t pid) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// Processor time of every thread of the process so far, in seconds.
+double processorSeconds(pid_t pid) {
+    double total = 0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir) return 0;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        if (FILE* f = std::fopen((tasks + "/" + entry->d_name + "/schedstat").c_str(), "r")) {
+            unsigned long long ns = 0;
+            if (std::fscanf(f, "%llu", &ns) == 1) total += static_cast<double>(ns) / 1e9;
+            std::fclose(f);
+        }
+    }
+    closedir(dir);
+    return total;
+}
+
+long residentKb(pid_t pid) {
+    long kb = 0;
+    if (FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmRSS: %ld", &kb) == 1) break;
+        std::fclose(f);
+    }
+    return kb;
+}
+
+// Whether the window shows a picture: viewable, and most of its middle row no longer the
+// desktop's colour.
+bool showsPicture(Display* dpy, ::Window xw) {
+    XWindowAttributes attrs{};
+    if (!XGetWindowAttributes(dpy, xw, &attrs) || attrs.map_state != IsViewable) return false;
+    const platform::Rect at = x11test::onScreen(dpy, xw);
+    const std::vector<std::uint32_t> row = sxtest::screenPixels(dpy, at.left, at.top + at.height() / 2, at.width(), 1);
+    std::size_t drawn = 0;
+    for (std::uint32_t p : row) drawn += p != kDesktopColour;
+    return !row.empty() && drawn * 2 > row.size();
+}
+
+struct Figures {
+    double seconds = -1;
+    double processor = 0;
+    long residentKb = 0;
+};
+
+// Spawns and waits (polling every 2 ms) for the first picture of the window.
+Figures startAndWait(const Started& what, pid_t& pid) {
+    Display* dpy = desktop().dpy;
+    Figures f;
+    const auto start = std::chrono::steady_clock::now();
+    pid = spawn(what);
+    ::Window xw = 0;
+    const bool shown = sxtest::waitFor([&] {
+        if (!xw) xw = x11test::windowTitled(dpy, what.title);
+        return xw && showsPicture(dpy, xw);
+    }, 60000);
+    if (!shown) return f;
+    f.processor = processorSeconds(pid);
+    f.residentKb = residentKb(pid);
+    f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return f;
+}
+
+// The first start of the program fills its data home: it is made once, untimed.
+void firstStartDone(const Started& what) {
+    static bool done = false;
+    if (done || !what.program) return;
+    done = true;
+    pid_t pid = 0;
+    startAndWait(what, pid);
+    end(pid);
+}
+
+void startToFirstPicture(benchmark::State& state, const Started& what, bool idle) {
+    if (!desktop().ready) {
+        state.SkipWithError(desktop().why.c_str());
+        return;
+    }
+    firstStartDone(what);
+    double processor = 0, later = 0;
+    long resident = 0;
+    for (auto _ : state) {
+        pid_t pid = 0;
+        const Figures f = startAndWait(what, pid);
+        if (f.seconds < 0) {
+            end(pid);
+            state.SkipWithError("the window showed no picture");
+            return;
+        }
+        state.SetIterationTime(f.seconds);
+        processor += f.processor;
+        resident += f.residentKb;
+        if (idle) {
+            std::this_thread::sleep_for(std::chrono::seconds(30));
+            later += static_cast<double>(residentKb(pid));
+        }
+        end(pid);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["processor_ms"] = 1000 * processor / n;
+    state.counters["resident_kb"] = static_cast<double>(resident) / n;
+    if (idle) state.counters["resident_30s_kb"] = later / n;
+}
+
+void BM_ProgramStart(benchmark::State& state) { startToFirstPicture(state, kProgram, false); }
+void BM_BareStart(benchmark::State& state) { startToFirstPicture(state, kBare, false); }
+void BM_ProgramStart_Idle30s(benchmark::State& state) { startToFirstPicture(state, kProgram, true); }
+void BM_BareStart_Idle30s(benchmark::State& state) { startToFirstPicture(state, kBare, true); }
+
+}  // namespace
+
+// Alternating rounds, so both meet the same load.
+BENCHMARK(BM_ProgramStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(2);
+BENCHMARK(BM_BareStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(2);
+BENCHMARK(BM_ProgramStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(2);
+BENCHMARK(BM_BareStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(2);
+BENCHMARK(BM_ProgramStart_Idle30s)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BareStart_Idle30s)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
