@@ -8,8 +8,7 @@ namespace sonivex {
 using namespace platform;
 
 bool FramedElement::paintFrame(int mode, const std::function<void(Canvas&)>& draw) {
-    // Hidden, the element draws nothing; a paint that presents shows its area without it.
-    const Hdc dc = beginPaint(mode != 0 ? 1 : 0);
+    const Hdc dc = beginPaint();
     if (!dc) return false;
     Canvas canvas;
     ElementPaintTarget target;
