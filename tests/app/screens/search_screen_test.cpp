@@ -91,7 +91,7 @@ TEST_F(SearchScreenTest, SearchFromTheBoxFillsTheListThePagerTheKeysAndTheSummar
         const char* section;
         const char* key;
         std::string value;
-    } keys[] = {{"zsm", "zhi", "1"}, {"zszs", "zhi", "7"}, {"sousuoci", "shi", "掌声"}, {"dqym", "zhi", ""}};
+    } keys[] = {{"zsm", "zhi", "1"}, {"zszs", "zhi", "7"}, {"sousuoci", "shi", "掌声"}, {"dqym", "zhi", "4"}};
     for (const auto& row : keys) EXPECT_EQ(readSetting(row.section, row.key), row.value) << row.section;
 
     const std::string summary = status();
