@@ -223,6 +223,9 @@ TEST_F(SearchScreenTest, ASecondSearchAsksAndYesDropsTheFirst) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         SoundSite site;
+        // A slow site: the second search surely starts while the first waits, however
+        // loaded the machine.
+        site.delayAnswers("/query.aspx", 400);
         net::setConnectTo({site.connectToEntry("www.sound-site.test")});
         dialogs_->messages.clear();
         dialogs_->answers = {row.answer};
