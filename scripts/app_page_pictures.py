@@ -13,9 +13,11 @@ from png_draw import (MAGENTA, Image, arc, box_outline, disc, minus, polygon, rg
 
 WHITE = rgb(0xFFFFFF)
 STRIP_DARK = 0x232830
-SKIN_BLUE = 0x4558F2
 TEXT_GREY = 0x515151
 ICON_GREY = 0x8A9099
+# The accents of pictures the skin colour does not tint: greys that suit every skin.
+ACCENT_TOP, ACCENT_BOTTOM = 0x8A9099, 0x5F6670
+ACCENT = 0x6B7280
 MENU_GREY = 0x6E737B
 RED = 0xE5484D
 GREEN = 0x1DB954
@@ -46,7 +48,7 @@ def page_number_indexes():
 
 def result_icon():
     img = Image(18, 18)
-    img.shape(disc(9, 9, 8.5), vertical(rgb(0x6174FF), rgb(0x3346D9), 0, 18))
+    img.shape(disc(9, 9, 8.5), vertical(rgb(ACCENT_TOP), rgb(ACCENT_BOTTOM), 0, 18))
     img.shape(disc(7.2, 12.0, 2.0), WHITE)
     img.shape(stroke([(9.0, 12.0), (9.0, 4.6), (12.6, 6.0)], 1.4), WHITE)
     return img
@@ -66,10 +68,10 @@ def cell_glyph(img, kind, colour, k=1.0):
 
 
 def cell_button(kind, hot):
-    """32 x 32: grey ring with a grey glyph (idle) or a blue rounded square with a white one."""
+    """32 x 32: grey ring with a grey glyph (idle) or a dark grey rounded square with a white one."""
     img = Image(32, 32)
     if hot:
-        img.shape(rounded_box(2, 2, 30, 30, 6), vertical(rgb(0x6174FF), rgb(0x3346D9), 2, 30))
+        img.shape(rounded_box(2, 2, 30, 30, 6), vertical(rgb(ACCENT_TOP), rgb(ACCENT_BOTTOM), 2, 30))
         cell_glyph(img, kind, WHITE)
     else:
         img.shape(disc(16, 16, 14), rgb(0xFFFFFF))
@@ -131,7 +133,7 @@ def slider_thumb():
     img.shape(disc(10, 10.6, 8.2), (0, 0, 0, 40))
     img.shape(disc(10, 10, 7.6), vertical(rgb(0xFFFFFF), rgb(0xF1F2F5), 2, 18))
     img.shape(ring(10, 10, 7.6, 1.0), rgb(0xB9BEC6))
-    img.shape(disc(10, 10, 3.0), rgb(SKIN_BLUE))
+    img.shape(disc(10, 10, 3.0), rgb(ACCENT))
     return img
 
 
@@ -142,18 +144,18 @@ TILE_FRAME = (0.5, 0.5, 116.5, 27.5)
 
 
 def sound_tile(kind):
-    """135 x 40: the sound board's tile: idle (light frame, blue play ring), hovered (blue
-    frame, filled play button) or playing (red frame, stop button)."""
+    """135 x 40: the sound board's tile: idle (light frame, grey play ring), hovered (dark
+    grey frame, filled play button) or playing (red frame, stop button)."""
     img = Image(135, 40)
-    fill, rim = {"idle": (0xF5F6F8, 0xDDE0E5), "hot": (0xEEF0FE, SKIN_BLUE), "playing": (0xFFF2F2, RED)}[kind]
+    fill, rim = {"idle": (0xF5F6F8, 0xDDE0E5), "hot": (0xF0F1F3, ACCENT), "playing": (0xFFF2F2, RED)}[kind]
     img.shape(rounded_box(*TILE_FRAME, 5), rgb(fill))
     img.shape(box_outline(*TILE_FRAME, 5, 1.2 if kind != "idle" else 1.0), rgb(rim))
     cx, cy, r = 11.0, 14, 6.2
     if kind == "idle":
-        img.shape(ring(cx, cy, r, 1.3), rgb(SKIN_BLUE))
-        img.shape(polygon([(cx - 1.9, cy - 3.1), (cx + 3.3, cy), (cx - 1.9, cy + 3.1)]), rgb(SKIN_BLUE))
+        img.shape(ring(cx, cy, r, 1.3), rgb(ACCENT))
+        img.shape(polygon([(cx - 1.9, cy - 3.1), (cx + 3.3, cy), (cx - 1.9, cy + 3.1)]), rgb(ACCENT))
     elif kind == "hot":
-        img.shape(disc(cx, cy, r), rgb(SKIN_BLUE))
+        img.shape(disc(cx, cy, r), rgb(ACCENT))
         img.shape(polygon([(cx - 1.9, cy - 3.1), (cx + 3.3, cy), (cx - 1.9, cy + 3.1)]), WHITE)
     else:
         img.shape(disc(cx, cy, r), rgb(RED))
@@ -167,11 +169,11 @@ def tag_shape(x0, y0, x1, y1, notch):
 
 
 def category_icon():
-    """30 x 24: a skin-blue tag pointing right with a white hole."""
+    """30 x 24: a grey tag pointing right with a white hole."""
     img = Image(30, 24)
     body = minus(tag_shape(5, 5, 25, 19, 6), disc(20.2, 12, 1.8))
     rounded = lambda x, y: body(x, y) and rounded_box(5, 5, 26, 19, 2.5)(x, y)
-    img.shape(rounded, vertical(rgb(0x6174FF), rgb(0x3346D9), 5, 19))
+    img.shape(rounded, vertical(rgb(ACCENT_TOP), rgb(ACCENT_BOTTOM), 5, 19))
     return img
 
 

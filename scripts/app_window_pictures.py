@@ -50,10 +50,10 @@ def mini_logo():
 
 
 def mini_category_icon():
-    """16 x 16: a small skin-blue tag with a white hole."""
+    """16 x 16: a small grey tag with a white hole (the skin colour does not tint it)."""
     img = Image(16, 16)
     tag = polygon([(1.5, 3.5), (10.5, 3.5), (14.5, 8), (10.5, 12.5), (1.5, 12.5)])
-    img.shape(minus(tag, disc(10.8, 8, 1.3)), vertical(rgb(SKIN_TOP), rgb(SKIN_BOTTOM), 3, 13))
+    img.shape(minus(tag, disc(10.8, 8, 1.3)), vertical(rgb(0xB4BAC2), rgb(0x8A9099), 3, 13))
     return img
 
 

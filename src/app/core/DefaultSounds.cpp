@@ -7,7 +7,7 @@
 namespace sonivex {
 
 std::string builtInSoundFolder(std::string_view runDirectory) {
-    return std::string(runDirectory) + "\\mp3cf\\";
+    return std::string(runDirectory) + "/mp3cf/";
 }
 
 std::vector<SoundRecord> defaultSoundsFrom(const std::vector<std::string>& listedPaths) {

@@ -1,5 +1,7 @@
 #include "app/core/HotkeyText.h"
 
+#include "app/core/ListFileText.h"
+
 #include <array>
 #include <string_view>
 #include <utility>
@@ -54,17 +56,6 @@ int codeOfName(std::string_view name) {
     return 0;
 }
 
-std::vector<std::string> splitAtPlus(const std::string& text) {
-    std::vector<std::string> pieces(1);
-    for (char c : text) {
-        if (c == '+')
-            pieces.emplace_back();
-        else
-            pieces.back() += c;
-    }
-    return pieces;
-}
-
 }  // namespace
 
 std::string hotkeyKeyName(int keyCode) {
@@ -91,9 +82,14 @@ std::string HotkeyCapture::press(int keyCode, int modifierState) {
 
 int parseHotkeyModifiers(const std::string& text) {
     if (text.empty()) return 0;
-    const std::vector<std::string> pieces = splitAtPlus(text);
+    // The program's split drops the empty piece behind a trailing "+", so "Ctrl + +" reads
+    // as the prefix "Ctrl +" with the last piece " " (no key).
+    const std::vector<std::string_view> pieces = splitPieces(text, "+");
     std::string joined;
-    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) joined += pieces[i] + "+";
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+        joined += pieces[i];
+        joined += '+';
+    }
     static const std::array<std::pair<std::string_view, int>, 7> kPrefixes{{{"Ctrl +", 1},
                                                                              {"Alt +", 4},
                                                                              {"Shift +", 2},
@@ -109,8 +105,8 @@ int parseHotkeyModifiers(const std::string& text) {
 int parseHotkeyKey(const std::string& text) {
     if (text.empty()) return 0;
     if (const int code = codeOfName(text)) return code;
-    const std::string last = splitAtPlus(text).back();
-    if (last.size() > 1 && last[0] == ' ') return codeOfName(std::string_view(last).substr(1));
+    const std::string_view last = splitPieces(text, "+").back();
+    if (last.size() > 1 && last[0] == ' ') return codeOfName(last.substr(1));
     return 0;
 }
 

@@ -31,8 +31,9 @@ private:
     std::string text_;
 };
 
-// The modifier code of a hotkey text: the pieces before the last "+", compared exactly
-// with the prefixes in their one allowed order; 0 when none matches.
+// The modifier code of a hotkey text: the pieces of the list files' split at "+" (which
+// drops an empty last piece) but the last, each followed by "+", compared exactly with the
+// prefixes in their one allowed order; 0 when none matches. "Ctrl + +" gives Ctrl.
 int parseHotkeyModifiers(const std::string& text);
 // The key code of a hotkey text: the whole text as a key name, else the piece after the
 // last "+" as one blank followed by a key name; 0 when neither is.

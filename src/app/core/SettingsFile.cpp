@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
 
 namespace sonivex {
@@ -44,12 +45,13 @@ bool SettingsFile::write(SettingsKey key, std::string_view value) const {
 
 std::string SettingsFile::readMiniSlot(int slot) const {
     const std::string name = std::to_string(slot);
-    return read({settings::kMiniSlotSection, name});
+    // A slot stored by an earlier version may name its separators "\\".
+    return platform::toSlashes(read({settings::kMiniSlotSection, name}));
 }
 
 bool SettingsFile::writeMiniSlot(int slot, std::string_view path) const {
     const std::string name = std::to_string(slot);
-    return write({settings::kMiniSlotSection, name}, path);
+    return write({settings::kMiniSlotSection, name}, platform::toSlashes(path));
 }
 
 bool SettingsFile::write(const std::vector<Value>& values) const {

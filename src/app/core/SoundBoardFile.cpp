@@ -4,6 +4,7 @@
 
 #include "base/ByteBuffer.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/paths.h"
 
 namespace sonivex {
 namespace {
@@ -41,7 +42,8 @@ void parseBlock(std::string_view block, std::size_t at, SoundBoardParse& out, st
             return false;
         }
         ++soundCount;
-        category->sounds.push_back({unescapeField(fields[0]), unescapeField(fields[1])});
+        // Files written before name their separators "\\"; the board shows and keeps "/".
+        category->sounds.push_back({unescapeField(fields[0]), platform::toSlashes(unescapeField(fields[1]))});
         return true;
     });
 }
@@ -94,7 +96,7 @@ std::optional<std::string> formatSoundBoard(const std::vector<CategoryRecord>& c
         for (const auto& sound : category.sounds) {
             append(escapeField(sound.text));
             append(kFieldSeparator);
-            append(escapeField(sound.path));
+            append(escapeField(platform::toSlashes(sound.path)));
             append(kLineEnd);
         }
         append("}");

@@ -20,6 +20,9 @@ constexpr int kFirstInfoLabel = 16;
 constexpr int kInfoLeft = 30, kInfoTop = 730, kInfoPitch = 30, kInfoWidth = 350;
 constexpr int kAuthorLabel = 23;
 constexpr int kAuthorWidth = 380;
+// The links are as high as the labels they follow, so that both centre their text on one
+// line.
+constexpr int kLinkHeight = 30;
 
 // The ten lines, top to bottom; the version and author lines are formed from the start-up values.
 std::array<std::string, 10> infoLines() {
@@ -29,7 +32,7 @@ std::array<std::string, 10> infoLines() {
         "软件评级: 官方推荐★★★★★★",
         "更新日期: 最近更新于2019年-7月-1日",
         "适用人群: 网络主播 游戏指挥 影视后期",
-        "运行环境: xp/win7/win8/win10全系统",
+        "运行环境: Linux桌面全系统",
         aboutVersionText(),
         aboutAuthorText(),
         "软件官网: ",
@@ -43,6 +46,7 @@ void placeLink(LinkLabelElement& link, Place place, const std::string& text, con
     args.parentIndex = globals().settingsPanels[1].getIndex();
     args.left = place.left, args.top = place.top;
     if (place.width > 0) args.width = place.width;
+    args.height = kLinkHeight;
     args.caption = text;
     args.address = address;
     args.hoverColor = appLook().skinColour;

@@ -1,12 +1,15 @@
 #include "app/screens/LinksWindow.h"
 
 #include <array>
+#include <vector>
 
 #include "app/globals/AppGlobals.h"
 #include "app/screens/AppAssets.h"
 #include "app/screens/AppLook.h"
 #include "app/screens/FormWindow.h"
 #include "app/screens/MainStartup.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdiplus/image.h"
 #include "platform/shell/launch.h"
 #include "platform/win/Callables.h"
 #include "platform/win/win.h"
@@ -23,6 +26,7 @@ constexpr int kButtonHeight = 75;
 constexpr int kLeftOffset = 10;
 constexpr int kBottomGap = 30;
 constexpr int kCaptionSize = 12;
+constexpr std::uint8_t kCalloutAlpha = 128;
 
 // One button of the window: where it lies (in the order the buttons are created), its
 // index among linksButtons, its icon, caption and tip, and the path of its page below the
@@ -91,6 +95,35 @@ void bindLinksFrame(Hwnd window) {
     globals().linksFrame.attach(window, args);
 }
 
+// Where no compositor blends the window with what lies below, the window system shows a
+// faint pixel in its own dark colour, and the callout's soft shadow would be a black band:
+// the window is cut to the callout, the picture's pixels from half opacity up. Under a
+// compositor the cut only bounds the mouse, and the shadow still shows.
+void shapeToCallout(Hwnd window) {
+    const std::string bytes = appAssetBytes("links_callout.png");
+    GpBitmap* picture = nullptr;
+    if (GdipCreateBitmapFromBytes(bytes.data(), bytes.size(), &picture) != GpStatus::Ok || !picture) return;
+    UINT width = 0, height = 0;
+    GdipGetImageWidth(picture, &width);
+    GdipGetImageHeight(picture, &height);
+    const auto shows = [&](int x, int y) {
+        Argb pixel;
+        return GdipBitmapGetPixel(picture, x, y, &pixel) == GpStatus::Ok && pixel.a() >= kCalloutAlpha;
+    };
+    std::vector<Rect> runs;
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w;) {
+            while (x < w && !shows(x, y)) ++x;
+            const int start = x;
+            while (x < w && shows(x, y)) ++x;
+            if (x > start) runs.push_back({start, y, x, y + 1});
+        }
+    }
+    GdipDisposeImage(picture);
+    if (!runs.empty()) SetWindowRgn(window, CreateRgnFromRects(runs), 1);
+}
+
 void placeLinksFrame() {
     const Point at = linksWindowPlace();
     globals().linksFrame.move(at.x, at.y);
@@ -130,6 +163,7 @@ std::string linksButtonAddress(int index) {
 void onLinksWindowCreated(Hwnd window) {
     AppGlobals& g = globals();
     bindLinksFrame(window);
+    shapeToCallout(window);
     placeLinksFrame();
     SetFocus(window);
     createLinksButtons(window);

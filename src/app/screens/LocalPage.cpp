@@ -36,12 +36,12 @@ void buildSoundBoard() {
     args.left = kBoardPlace.left, args.top = kBoardPlace.top;
     args.width = kBoardPlace.width, args.height = kBoardPlace.height;
     args.bordered = 0;
-    args.tileWidth = 123, args.tileHeight = 38;
+    args.tileWidth = kTileWidth, args.tileHeight = kTileHeight;
     args.scrollBarColour = kLineColour;
     args.iconWidth = 125, args.iconHeight = 40;
     board.createListMode(mainHostWindow(), args);
     board.setRowMetrics(0, 20);
-    board.setTextMargins(0, -1);
+    board.setTextMargins(kTileTextLeft, -1, kTileTextRight - kTileTextLeft - kTileWidth);
     board.setImageMargins(15, 2);
 }
 

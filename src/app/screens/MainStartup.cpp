@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/core/DefaultSounds.h"
 #include "app/core/ProgramEntry.h"
 #include "app/core/SaveLeftovers.h"
 #include "app/globals/AppGlobals.h"
@@ -25,6 +26,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/folderfill.h"
 #include "platform/kernel/folders.h"
+#include "platform/kernel/paths.h"
 #include "platform/kernel/process.h"
 #include "platform/shell/launch.h"
 #include "platform/win/win.h"
@@ -104,7 +106,8 @@ void loadStartupSettings() {
     const std::string runDirectory = platform::runDirectory();
     config.settingsPath = runDirectory + "\\qvdat.dll";
     const std::string folder = appSettings().read(settings::kSoundFolder);
-    config.soundFolder = folder.empty() ? runDirectory + "\\mp3cf\\" : folder;
+    // A folder stored by an earlier version may name its separators "\\".
+    config.soundFolder = folder.empty() ? builtInSoundFolder(runDirectory) : platform::toSlashes(folder);
     AppLook& look = appLook();
     look.skinColour = parseSkinColour(appSettings().read(settings::kSkinColour));
     look.uiFontName = pickInterfaceFont();

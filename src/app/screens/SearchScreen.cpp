@@ -17,6 +17,7 @@
 #include "app/screens/Navigation.h"
 #include "app/screens/ScreenElements.h"
 #include "app/screens/SoundStore.h"
+#include "platform/kernel/paths.h"
 #include "platform/shell/launch.h"
 #include "platform/win/Clock.h"
 #include "platform/win/win.h"
@@ -145,7 +146,7 @@ void chooseSoundFolder() {
     request.initialFolder = startupConfig().soundFolder;
     const std::optional<std::string> folder = platform::browseForFolder(request);
     if (!folder || folder->empty()) return;
-    box.caption(*folder + "\\", 1);
+    box.caption(platform::withTrailingSeparator(platform::toSlashes(*folder)), 1);
     startupConfig().soundFolder = box.caption();
 }
 
@@ -159,13 +160,15 @@ void showCategoryOfClickedRow() {
 
 void openWebAddress(const std::string& address) { platform::openAddress(webAddressOf(address)); }
 
-void markPageButtons(ButtonElement* current, const std::string& indexText) {
+void markPageButtons(ButtonElement* current) {
     AppGlobals& g = globals();
+    std::string indexText;
     const std::string idle = appAssetBytes("page_number.gif");
     const std::string& currentFace = g.skinIcons[1];
     for (std::size_t n : kPageButtons) {
         ButtonElement& button = g.mainButtons[n];
         if (button.isCreated()) button.setStateImages(idle, currentFace, currentFace, std::nullopt, 1);
+        if (&button == current) indexText = std::to_string(n + 1);
     }
     if (current && current->isCreated()) current->setStateImages(currentFace, currentFace, currentFace, std::nullopt, 1);
     appSettings().write(settings::kPagerButton, indexText);
@@ -198,9 +201,9 @@ void startSoundSearch(const std::string& word, int page) {
     showSearchResult(*fetched);
 }
 
-void highlightPageButton(ButtonElement& button, const std::string& indexText) { markPageButtons(&button, indexText); }
+void highlightPageButton(ButtonElement& button) { markPageButtons(&button); }
 
-void clearPageButtonMark() { markPageButtons(nullptr, {}); }
+void clearPageButtonMark() { markPageButtons(nullptr); }
 
 void onSearchPanelClick(int elementIndex) {
     AppGlobals& g = globals();
@@ -216,7 +219,7 @@ void onSearchPanelClick(int elementIndex) {
     if (isButton(kPreviousButton)) return stepPage(-1);
     for (std::size_t k = 0; k < kPageButtons.size(); ++k) {
         if (!isButton(kPageButtons[k])) continue;
-        highlightPageButton(g.mainButtons[kPageButtons[k]], std::to_string(kPageButtons[k] + 1));
+        highlightPageButton(g.mainButtons[kPageButtons[k]]);
         return startSoundSearch(storedSearchWord(), static_cast<int>(k) + 1);
     }
     if (isButton(kNextButton)) return stepPage(1);

@@ -27,10 +27,10 @@ inline constexpr const char* kSearchFailedStatus = "状态提示:搜索失败,�
 // the search has ended, or has been abandoned for a later one.
 void startSoundSearch(const std::string& word, int page);
 
-// Gives the six page buttons their idle face and `button` the current-page face, and
-// stores indexText (the button's 1-based place among the main buttons, "" for none) as
-// the marked page button.
-void highlightPageButton(ButtonElement& button, const std::string& indexText = {});
+// Gives the six page buttons their idle face and `button`, one of them, the current-page
+// face, and stores its 1-based place among the main buttons as the marked page button,
+// which the next start marks again.
+void highlightPageButton(ButtonElement& button);
 // No page button marked, and none stored.
 void clearPageButtonMark();
 

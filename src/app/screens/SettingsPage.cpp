@@ -14,6 +14,7 @@
 #include "app/screens/ScreenElements.h"
 #include "base/TextUtils.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/paths.h"
 
 namespace sonivex {
 
@@ -56,7 +57,7 @@ constexpr std::array<SwitchRow, 4> kGeneralSwitches{{
     {4, 240, 80, 230, "退出时保存左侧导航位置"},
 }};
 constexpr std::array<SwitchRow, 4> kOtherSwitches{{
-    {6, 20, 375, 230, "随windows自启动"},
+    {6, 20, 375, 230, "随系统自启动"},
     {7, 240, 375, 230, "窗口停靠自动隐藏"},
     {8, 20, 415, 230, "窗口总在最前面"},
     {9, 240, 415, 230, "关闭时不直接退出软件"},
@@ -206,8 +207,7 @@ std::string takeTypedSoundFolder() {
     std::string typed = box.text();
     if (!typed.empty() && platform::isFolder(typed)) {
         // The folder's last name is empty when the text already ends in a separator.
-        if (!fileNameFromPath(typed, true).empty()) typed += '\\';
-        inUse = typed;
+        inUse = platform::withTrailingSeparator(platform::toSlashes(typed));
     }
     if (box.text() != inUse) box.text(inUse);
     return inUse;

@@ -152,6 +152,8 @@ void applySkinColour() {
     bar.barAlpha = 255;
     bar.glowMode = 1;
     g.playProgressBar.setAppearance(bar);
+    // Setting the look does not repaint; a bar that shows a sound's progress takes the colour now.
+    g.playProgressBar.redraw();
     renewSkinIcon(8);
     markHotkeyRows();
     colourLists();

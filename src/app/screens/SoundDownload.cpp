@@ -2,15 +2,17 @@
 
 #include <algorithm>
 
+#include "app/core/DefaultSounds.h"
 #include "app/globals/AppGlobals.h"
-#include "app/screens/ListRows.h"
 #include "app/screens/AppLook.h"
 #include "app/screens/Favourites.h"
+#include "app/screens/ListRows.h"
 #include "app/screens/MainStartup.h"
 #include "base/Threads.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
+#include "platform/kernel/paths.h"
 #include "platform/win/Clock.h"
 
 namespace sonivex {
@@ -30,11 +32,10 @@ bool rowShows(const CollectedSound& sound) { return rowShowsAddress(sound.row, s
 // alone (a folder box left empty) would put downloads at the root: the program's own
 // "mp3cf" folder serves instead.
 std::string soundFolder() {
-    std::string folder = startupConfig().soundFolder;
+    const std::string folder = startupConfig().soundFolder;
     const std::u16string wide = platform::gbkToUtf16(folder);
-    if (wide.size() <= 1) return platform::runDirectory() + "\\mp3cf\\";
-    if (wide.back() != u'\\' && wide.back() != u'/') folder += "\\";
-    return folder;
+    if (wide.size() <= 1) return builtInSoundFolder(platform::runDirectory());
+    return platform::withTrailingSeparator(platform::toSlashes(folder));
 }
 
 bool collectedFileThere(const std::string& address) {

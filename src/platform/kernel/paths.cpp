@@ -21,10 +21,7 @@ bool isSeparatorByte(char c) { return c == '\\' || c == '/'; }
 }  // namespace
 
 std::optional<std::string> systemPath(std::string_view gbkPath) {
-    std::string slashed(gbkPath);
-    forEachCharacter(gbkPath, [&](std::size_t i) {
-        if (slashed[i] == '\\') slashed[i] = '/';
-    });
+    const std::string slashed = toSlashes(gbkPath);
     if (slashed.find('\0') != std::string::npos) return std::nullopt;
     return gbkToUtf8Strict(slashed);
 }
@@ -76,7 +73,7 @@ std::string withTrailingSeparator(std::string_view gbkPath) {
         out.pop_back();
         if (out.empty()) return out;
     }
-    if (!out.empty() && !endsWithSeparator(out)) out += '\\';
+    if (!out.empty() && !endsWithSeparator(out)) out += '/';
     return out;
 }
 
@@ -90,10 +87,10 @@ std::string parentFolder(std::string_view gbkPath) {
     return std::string(gbkPath.substr(0, last));
 }
 
-std::string toBackslashes(std::string_view gbkPath) {
+std::string toSlashes(std::string_view gbkPath) {
     std::string out(gbkPath);
     forEachCharacter(gbkPath, [&](std::size_t i) {
-        if (out[i] == '/') out[i] = '\\';
+        if (out[i] == '\\') out[i] = '/';
     });
     return out;
 }

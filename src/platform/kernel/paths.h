@@ -35,15 +35,17 @@ std::size_t extensionStart(std::string_view gbkPath);
 // Does the text end in a separator (a real one, not a trail byte)?
 bool endsWithSeparator(std::string_view gbkPath);
 
-// Text with "\" appended unless it already ends in a separator (empty text stays empty).
-// A lone lead byte at the end is dropped, since the "\" would become its trail byte.
+// Text with "/" appended unless it already ends in a separator (empty text stays empty).
+// A lone lead byte at the end is dropped, since a "\" behind it would read as its trail
+// byte wherever the text goes next.
 std::string withTrailingSeparator(std::string_view gbkPath);
 
 // Folder part of a path without the final separator ("a\b\c.mp3" -> "a\b"); empty when
 // there is no separator.
 std::string parentFolder(std::string_view gbkPath);
 
-// Every "/" turned into "\", whole characters walked (for text stored in the Parts' form).
-std::string toBackslashes(std::string_view gbkPath);
+// Every "\" separator turned into "/", whole characters walked: a path as a Linux user
+// reads it, and as the program writes paths into its files.
+std::string toSlashes(std::string_view gbkPath);
 
 }  // namespace platform

@@ -142,6 +142,9 @@ void ElementBase::onShowWindow(WPARAM wParam, LPARAM lParam) {
     const int fromParent = HIWORD(lParam) == 1 ? 1 : 0;
     const int old = visible();
     applyVisibility(wParam == 1 ? 1 : 0, present, fromParent);
+    // Just hidden, the element draws nothing, and not every kind presents the paint it
+    // skips: the area it leaves is shown without it.
+    if (old != 0 && visible_ == 0 && present == 1) this->present();
     // Listeners (lists, scroll bars, tabs) hear of every change of the element's
     // visibility, whether or not it is presented at once.
     if (old != visible_) sendElementEvent(elementIndex_, hwnd_, EVT_VISIBILITY_CHANGED, wParam, lParam);

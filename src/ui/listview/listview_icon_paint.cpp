@@ -127,7 +127,8 @@ void ListViewElement::drawTileCaption(Canvas& canvas, const ListViewItem& tile, 
         colour = s_.textColourOverride;
     }
     const ListText font = listTextOf(tile, colour);
-    OwnedFormat format(newStringFormat(0, 1, 1, true));
+    // One line: a text longer than the caption box ends in "…" instead of wrapping.
+    OwnedFormat format(newStringFormat(StringFormatFlagsNoWrap, 1, 1, true));
     drawListText(canvas, tile.text, caption, font, format.get());
 }
 

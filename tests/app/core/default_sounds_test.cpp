@@ -23,7 +23,7 @@ TEST(DefaultSounds, MiniSlotsArePresetInSlotOrder) {
     const auto presets = miniSlotPresets("/home/u/.local/share/sonivex");
     const char* names[] = {"导师按键.mp3", "动感循环.mp3", "多人大笑.mp3", "非诚勿扰.mp3", "搞笑铃声.mp3", "欢呼掌声.mp3"};
     for (std::size_t i = 0; i < presets.size(); ++i)
-        EXPECT_EQ(presets[i], std::string("/home/u/.local/share/sonivex\\mp3cf\\") + names[i]) << i;
+        EXPECT_EQ(presets[i], std::string("/home/u/.local/share/sonivex/mp3cf/") + names[i]) << i;
 }
 
 TEST(DefaultSounds, FirstRunInstallKeepsTheUsersOwnSoundsOfTheCategory) {

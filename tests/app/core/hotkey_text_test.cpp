@@ -67,6 +67,8 @@ TEST(HotkeyTextTest, ParsersReadTheModifiersAndTheKey) {
         {"Ctrl + Alt + .", 5, 190},
         {"+", 0, 107},
         {"Ctrl + ", 1, 0},
+        {"Ctrl + +", 1, 0},  // the empty piece behind the last "+" is dropped; " " names no key
+        {"Ctrl + Shift + +", 3, 0},
         {"", 0, 0},
     };
     for (const auto& row : rows) {

@@ -97,13 +97,17 @@ TEST(SettingsFile, ReadsAndWritesKeyByKey) {
     ASSERT_TRUE(file.write(settings::kVolume, "0"));
     ASSERT_TRUE(file.writeFlag(settings::kStartInMini, FlagWords::YesNo, true));
     ASSERT_TRUE(file.write(settings::kSearchSummary, ""));
-    ASSERT_TRUE(file.writeMiniSlot(6, "D:\\mp3cf\\欢呼掌声.mp3"));
+    ASSERT_TRUE(file.writeMiniSlot(6, "/d\\mp3cf\\欢呼掌声.mp3"));
     EXPECT_EQ(platform::readWholeFile(file.path()),
               "[yinliang]\r\ndaxiao=0\r\n[chuangkou]\r\njiyi=yes\r\n[sous]\r\njieguo=\r\n"
-              "[minilujian]\r\n6=D:\\mp3cf\\欢呼掌声.mp3\r\n");
+              "[minilujian]\r\n6=/d/mp3cf/欢呼掌声.mp3\r\n")
+        << "a slot is written with \"/\"";
     EXPECT_EQ(file.readNumber(settings::kVolume), 0);
     EXPECT_TRUE(file.readFlag(settings::kStartInMini, FlagWords::YesNo));
-    EXPECT_EQ(file.readMiniSlot(6), "D:\\mp3cf\\欢呼掌声.mp3");
+    EXPECT_EQ(file.readMiniSlot(6), "/d/mp3cf/欢呼掌声.mp3");
+    // A slot written before with "\\" reads as a Linux path; a trail byte 5C ("昞") stays.
+    ASSERT_TRUE(file.write({settings::kMiniSlotSection, "2"}, "/d\\\x95\x5C\\a.mp3"));
+    EXPECT_EQ(file.readMiniSlot(2), "/d/\x95\x5C/a.mp3");
 
     // Byte-exact words: "YES" is off.
     ASSERT_TRUE(file.write(settings::kStartInMini, "YES"));

@@ -28,13 +28,13 @@ const struct {
     {"category without sounds", "{流行\r\n}\r\n"},
     {"empty title", "{\r\n}\r\n"},
     {"sounds with and without hotkey",
-     "{默认音效(2)\r\n鼓掌←→D:\\s\\a.mp3\r\n大笑【快捷键Ctrl + A】←→D:\\s\\b.mp3\r\n}\r\n"
+     "{默认音效(2)\r\n鼓掌←→/s/a.mp3\r\n大笑【快捷键Ctrl + A】←→/s/b.mp3\r\n}\r\n"
      "{游戏\r\n枪声←→/home/u/枪声.mp3\r\n}\r\n"},
     {"count in the title matching its sounds", "{流行-[2]\r\na←→1.mp3\r\nb←→2.mp3\r\n}\r\n"},
     {"title with -[ that is no count", "{a-[b\r\nx←→y\r\n}\r\n"},
-    {"empty name", "{t\r\n←→D:\\a.mp3\r\n}\r\n"},
+    {"empty name", "{t\r\n←→/a.mp3\r\n}\r\n"},
     {"escaped braces, separator and line break",
-     "{A\xFF(1\xFF)\r\nn\xFF<m\xFFr\xFFn" "o←→D:\\\xFF(x\xFF)\\a.mp3\r\n}\r\n"},
+     "{A\xFF(1\xFF)\r\nn\xFF<m\xFFr\xFFn" "o←→/\xFF(x\xFF)/a.mp3\r\n}\r\n"},
     {"bytes that are no GBK", "{\x80\xFE\x30\r\n\xC3\xA9\xE2\x82\xAC←→\x81\r\n}\r\n"},
 };
 
@@ -52,7 +52,8 @@ TEST(SoundBoardFile, ReadsTitlesAndSoundsIntoRecords) {
         "{默认音效(2)\r\n鼓掌←→D:\\s\\a.mp3\r\n鼓掌\r\n\r\n大笑←→D:\\s\\b.mp3←→多余\r\n}\r\n{游戏\r\n}");
     ASSERT_EQ(parsed.categories.size(), 2u);
     EXPECT_EQ(parsed.categories[0].title, "默认音效(2)");
-    EXPECT_EQ(parsed.categories[0].sounds, (Sounds{{"鼓掌", "D:\\s\\a.mp3"}, {"大笑", "D:\\s\\b.mp3"}}));
+    // Paths read with "/" separators, whichever the file names.
+    EXPECT_EQ(parsed.categories[0].sounds, (Sounds{{"鼓掌", "D:/s/a.mp3"}, {"大笑", "D:/s/b.mp3"}}));
     EXPECT_EQ(parsed.categories[1], (CategoryRecord{"游戏", {}}));
     // The line "鼓掌" alone is left out and said; the empty line is not worth a word.
     ASSERT_EQ(parsed.skipped.size(), 1u);
@@ -80,7 +81,11 @@ const struct {
     // A brace inside a path of an old file ends its block there; what follows is left out
     // instead of becoming a category of its own.
     {"brace in an old file's path", "{c\r\nn←→D:\\{x}\\a.mp3\r\n}\r\n{d\r\n}\r\n", 1,
-     "{c\r\nn←→D:\\\xFF(x\r\n}\r\n{d\r\n}\r\n"},
+     "{c\r\nn←→D:/\xFF(x\r\n}\r\n{d\r\n}\r\n"},
+    // Files written before name paths with "\\" (or a mix); the save names them with "/".
+    // 95 5C is "昞", whose trail byte is no separator.
+    {"an old file's separators", "{t\r\na←→/home/u/sonivex\\mp3cf\\导师按键.mp3\r\nb←→D:\\\x95\x5C\\b.mp3\r\n}\r\n", 0,
+     "{t\r\na←→/home/u/sonivex/mp3cf/导师按键.mp3\r\nb←→D:/\x95\x5C/b.mp3\r\n}\r\n"},
 };
 
 TEST(SoundBoardFile, DamagedOrOldFilesKeepTheirValidEntries) {
@@ -99,7 +104,7 @@ TEST(SoundBoardFile, DamagedOrOldFilesKeepTheirValidEntries) {
 
 TEST(SoundBoardFile, AnyTextInTitlesNamesAndPathsSurvivesASave) {
     const std::vector<CategoryRecord> board{
-        {"{x}", {{"a\r\nb", "D:\\{x}\\a.mp3"}, {"左←→右", "}"}}},
+        {"{x}", {{"a\r\nb", "/{x}/a.mp3"}, {"左←→右", "}"}}},
         {"\xFF", {{"\n", "\r"}}},
         {"", {}},
     };
@@ -126,7 +131,7 @@ TEST(SoundBoardFile, EveryCutOfAFileKeepsTheBlocksBeforeTheCut) {
 }
 
 TEST(SoundBoardFile, BinaryAndHugeInputsReadInOnePassWithTheirValidBlocks) {
-    const std::string valid = "{有效\r\n鼓掌←→D:\\s\\a.mp3\r\n}\r\n";
+    const std::string valid = "{有效\r\n鼓掌←→/s/a.mp3\r\n}\r\n";
     std::mt19937 random(7);
     std::string noise(4 << 20, '\0');
     for (auto& b : noise) b = static_cast<char>(random() & 0xFF);
@@ -147,7 +152,7 @@ TEST(SoundBoardFile, BinaryAndHugeInputsReadInOnePassWithTheirValidBlocks) {
         SCOPED_TRACE(input.name);
         const auto parsed = parseSoundBoard(input.bytes);
         ASSERT_GT(parsed.categories.size(), input.validAt);
-        EXPECT_EQ(parsed.categories[input.validAt], (CategoryRecord{"有效", {{"鼓掌", "D:\\s\\a.mp3"}}}));
+        EXPECT_EQ(parsed.categories[input.validAt], (CategoryRecord{"有效", {{"鼓掌", "/s/a.mp3"}}}));
         EXPECT_FALSE(parsed.skipped.empty());
         const auto again = parseSoundBoard(*formatSoundBoard(parsed.categories));
         EXPECT_EQ(again.categories, parsed.categories);
@@ -173,9 +178,9 @@ TEST(SoundBoardFile, FilesAreReadAndReplacedWhole) {
     testutil::TempFolder folder;
     const std::string path = folder.path() + std::string(kSoundBoardFileName);
     EXPECT_TRUE(readSoundBoardFile(path).categories.empty());
-    const std::vector<CategoryRecord> board{{"流行-[0]", {{"鼓掌", "D:\\s\\a.mp3"}}}};
+    const std::vector<CategoryRecord> board{{"流行-[0]", {{"鼓掌", "/s/a.mp3"}}}};
     ASSERT_TRUE(writeSoundBoardFile(path, board));
-    EXPECT_EQ(platform::readWholeFile(path), "{流行-[1]\r\n鼓掌←→D:\\s\\a.mp3\r\n}\r\n");
+    EXPECT_EQ(platform::readWholeFile(path), "{流行-[1]\r\n鼓掌←→/s/a.mp3\r\n}\r\n");
     EXPECT_EQ(readSoundBoardFile(path).categories[0].sounds, board[0].sounds);
     EXPECT_FALSE(writeSoundBoardFile(folder.path() + "/missing/datlieb1.dll", board));
 }

@@ -113,7 +113,7 @@ TEST_F(BoardCommandsTest, RestoringDefaultsRefillsCategoryOneFromTheProgramsSoun
     answerQuestion(1);
     command(MENU_SOUND_LIST, 3);
     EXPECT_EQ(questions, std::vector<std::string>{"本操作将会还原软件初始音效列表,是否继续？"});
-    const std::string folder = runDirectory() + "\\mp3cf\\";
+    const std::string folder = runDirectory() + "/mp3cf/";
     EXPECT_EQ(storeSounds(1), (std::vector<Sound>{{"导师按键", folder + "导师按键.mp3"}}));
     EXPECT_EQ(categories().getCellText(1), "默认音效(1)");
     EXPECT_EQ(readSetting("shifou", "shouci"), "");

@@ -138,7 +138,7 @@ protected:
         return out;
     }
     void markOtherPage() {
-        highlightPageButton(g().mainButtons[4], "4");
+        highlightPageButton(g().mainButtons[4]);
         if (!g().skinIcons[1].empty()) {
             ASSERT_NE(g().mainButtons[3].getStateImages().normal, g().skinIcons[1]);
         }
@@ -147,7 +147,7 @@ protected:
         if (!g().skinIcons[1].empty()) {
             EXPECT_EQ(g().mainButtons[3].getStateImages().normal, g().skinIcons[1]);
         }
-        EXPECT_EQ(readSetting("dqym", "zhi"), "");
+        EXPECT_EQ(readSetting("dqym", "zhi"), "4") << "page button 1, marked again at the next start";
     }
 };
 

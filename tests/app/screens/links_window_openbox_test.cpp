@@ -1,7 +1,8 @@
 // The links window on the program's own X11 back end under openbox, opened from the whole
 // main window by a real click on "   应用": its place, a press on a button opening that
 // button's page (recorded, not opened), and hidden once a click on the main window takes
-// the focus away. The screenshot is kept in the build folder's artifacts/.
+// the focus away; without a compositor its surround shows what lies below. The
+// screenshots are kept in the build folder's artifacts/.
 #include <gtest/gtest.h>
 
 // The window system first: the X headers define macros its names would trip on.
@@ -15,14 +16,7 @@ namespace {
 
 using namespace platform;
 
-class LinksWindowOpenbox : public testing::MainWindowOpenboxScene {
-protected:
-    Point onMain(int x, int y) {
-        Rect r;
-        GetWindowRect(form_, &r);
-        return {r.left + x, r.top + y};
-    }
-};
+class LinksWindowOpenbox : public testing::MainWindowOpenboxScene {};
 
 TEST_F(LinksWindowOpenbox, OpensAboveTheCornerOpensAPageAndHidesWhenTheMainWindowIsClicked) {
     trace::Scope recorded;  // addresses are recorded, not opened
@@ -43,6 +37,57 @@ TEST_F(LinksWindowOpenbox, OpensAboveTheCornerOpensAPageAndHidesWhenTheMainWindo
 
     clickAt(onMain(400, 300));
     EXPECT_TRUE(pumpUntil([&] { return IsWindowVisible(links) == 0; })) << "the focus went to the main window";
+}
+
+// Without a compositor (openbox alone) the window is cut to its callout: the band around
+// the panel, where its picture is transparent or holds only the faint shadow, shows what
+// lies below instead of black.
+TEST_F(LinksWindowOpenbox, TheSurroundShowsWhatLiesBelowWithoutACompositor) {
+    trace::Scope recorded;
+    Rect main;
+    GetWindowRect(form_, &main);
+    const Rect place{10, main.height() - 30 - 220, 10 + 336, main.height() - 30};
+    const std::vector<std::uint32_t> below = shownArea(place);
+    ASSERT_FALSE(below.empty());
+    clickAt(onMain(10 + 30, 480 + 12));
+    const Hwnd links = globals().linksFrame.getHwnd();
+    ASSERT_TRUE(pumpUntil([&] { return IsWindow(links) && IsWindowVisible(links); }));
+    // The left and right bands (the panel spans columns 6 to 329), the top rows (it starts
+    // at row 4) and the rows under it right of its pointer (it ends at row 202). Low on the
+    // left lies "   应用", which the pointer's hover changes.
+    const auto inSurround = [](int x, int y) { return y < 206 ? x < 4 || x >= 332 || y < 2 : x > 57; };
+    std::vector<std::uint32_t> shown;
+    int differing = 0;
+    Point first{};
+    const auto count = [&] {
+        shown = shownArea(place);
+        differing = 0;
+        for (int y = 0; y < place.height(); ++y)
+            for (int x = 0; x < place.width(); ++x) {
+                const std::size_t at = static_cast<std::size_t>(y * place.width() + x);
+                if (inSurround(x, y) && !shown.empty() && shown[at] != below[at] && ++differing == 1) first = {x, y};
+            }
+        return differing;
+    };
+    // The panel's white is on the screen before the surround is judged.
+    ASSERT_TRUE(pumpUntil([&] {
+        count();
+        return !shown.empty() && shown[static_cast<std::size_t>(100 * place.width() + 150)] == 0xFFFFFF;
+    }));
+    screenshot("links_window_surround_openbox");
+    EXPECT_EQ(count(), 0) << "pixels of the surround that are not what lies below, the first at " << first.x << ","
+                          << first.y;
+    ASSERT_EQ(shown.size(), below.size());
+    int changedInside = 0;
+    for (int y = 0; y < place.height(); ++y)
+        for (int x = 0; x < place.width(); ++x) {
+            const std::size_t at = static_cast<std::size_t>(y * place.width() + x);
+            if (!inSurround(x, y) && shown[at] != below[at]) ++changedInside;
+        }
+    EXPECT_GT(changedInside, 5000) << "the callout with its buttons shows";
+    // Hidden again before the scene ends, as a user leaves it.
+    clickAt(onMain(400, 300));
+    EXPECT_TRUE(pumpUntil([&] { return IsWindowVisible(links) == 0; }));
 }
 
 }  // namespace

@@ -89,7 +89,8 @@ TEST_F(LocalPageTest, TheListsHaveTheirModesAndMetrics) {
     EXPECT_EQ(tiles.marginY, 5);
     EXPECT_EQ(tiles.bordered, 0);
     EXPECT_EQ(tiles.multiSelect, 1);
-    EXPECT_EQ(tiles.textMargins, (std::array<float, 4>{0, -1, 0, 0}));
+    // The text stands between the tile picture's play icon and the hotkey mark's place.
+    EXPECT_EQ(tiles.textMargins, (std::array<float, 4>{kTileTextLeft, -1, kTileTextRight - kTileTextLeft - kTileWidth, 0}));
     EXPECT_EQ(tiles.imageMargins, (std::array<float, 4>{15, 2, 0, 0}));
     EXPECT_EQ(board().getItemCount(), 0);
 

@@ -177,9 +177,9 @@ TEST_F(MainStartupTest, SettingsGiveTheSkinAndTheSoundFolderOrTheirDefaults) {
         std::uint32_t colour;
         std::string soundFolder;
     } rows[] = {
-        {"empty skin, no folder", "", nullptr, 0xF25845, run + "\\mp3cf\\"},
-        {"red skin, stored folder", "255", "D:\\音效\\", 0x0000FF, "D:\\音效\\"},
-        {"no skin, empty folder", nullptr, "", 0xF25845, run + "\\mp3cf\\"},
+        {"empty skin, no folder", "", nullptr, 0xF25845, run + "/mp3cf/"},
+        {"red skin, stored folder", "255", "D:\\音效\\", 0x0000FF, "D:/音效/"},
+        {"no skin, empty folder", nullptr, "", 0xF25845, run + "/mp3cf/"},
     };
     for (const auto& row : rows) {
         fs::remove(root_ / "run" / "qvdat.dll");

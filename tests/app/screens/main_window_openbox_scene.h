@@ -10,9 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/globals/AppGlobals.h"
 #include "app/screens/MainForm.h"
@@ -84,6 +86,30 @@ protected:
         const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
         XDestroyImage(image);
         return pixel;
+    }
+
+    // The screen's colours over a rectangle of the client area, 0xRRGGBB row by row; empty
+    // when unreadable.
+    std::vector<std::uint32_t> shownArea(const Rect& area) {
+        Rect r;
+        platform::GetWindowRect(form_, &r);
+        XSync(probe(), False);
+        std::vector<std::uint32_t> pixels;
+        XImage* image = XGetImage(probe(), DefaultRootWindow(probe()), r.left + area.left, r.top + area.top,
+                                  static_cast<unsigned>(area.width()), static_cast<unsigned>(area.height()), AllPlanes,
+                                  ZPixmap);
+        if (!image) return pixels;
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x)
+                pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
+        XDestroyImage(image);
+        return pixels;
+    }
+    // A point of the client area on the screen.
+    platform::Point onMain(int x, int y) {
+        Rect r;
+        platform::GetWindowRect(form_, &r);
+        return {r.left + x, r.top + y};
     }
 
     sxtest::SoundSite site_;

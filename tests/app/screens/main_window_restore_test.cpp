@@ -182,13 +182,13 @@ class MainWindowFirstRun : public MainWindowScene {};
 TEST_F(MainWindowFirstRun, InstallsTheShippedSoundsAndWritesOnlyTheFirstRunKeys) {
     AppGlobals& g = globals();
     std::vector<std::string> listed;
-    listFiles(runDirectory() + "\\mp3cf\\", "*.mp3", listed, true);
+    listFiles(runDirectory() + "/mp3cf/", "*.mp3", listed, true);
     ASSERT_FALSE(listed.empty()) << "the start copies the shipped sounds into the run directory";
 
     ASSERT_EQ(g.soundLists[0].getItemCount(), static_cast<int>(listed.size()));
     for (std::size_t i = 0; i < listed.size(); ++i) {
         const int row = static_cast<int>(i) + 1;
-        EXPECT_EQ(g.soundLists[0].item(row)->tip, listed[i]) << "file-system order";
+        EXPECT_EQ(g.soundLists[0].item(row)->tip, listed[i]) << "file-system order, a Linux path";
         EXPECT_EQ(g.soundLists[0].getItemData(row), fileNameFromPath(listed[i]));
     }
     EXPECT_EQ(g.soundGroupList.getGroupCount(), 1);
@@ -198,7 +198,7 @@ TEST_F(MainWindowFirstRun, InstallsTheShippedSoundsAndWritesOnlyTheFirstRunKeys)
     std::string expected = "[shifou]\r\nshouci=2016\r\n[minilujian]\r\n";
     const char* presets[] = {"导师按键.mp3", "动感循环.mp3", "多人大笑.mp3", "非诚勿扰.mp3", "搞笑铃声.mp3", "欢呼掌声.mp3"};
     for (int slot = 1; slot <= 6; ++slot)
-        expected += std::to_string(slot) + "=" + runDirectory() + "\\mp3cf\\" + presets[slot - 1] + "\r\n";
+        expected += std::to_string(slot) + "=" + runDirectory() + "/mp3cf/" + presets[slot - 1] + "\r\n";
     EXPECT_EQ(platform::readWholeFile(settingsPath()), expected);
 }
 
@@ -209,6 +209,7 @@ TEST_F(MainWindowFirstRun, ExitSavesTheListsTheNextStartReads) {
     const auto board = platform::readWholeFile(runDirectory() + "/datlieb1.dll");
     ASSERT_TRUE(board);
     EXPECT_EQ(board->rfind("{默认音效(", 0), 0u);
+    EXPECT_NE(board->find("←→" + runDirectory() + "/mp3cf/"), std::string::npos) << "paths written with \"/\"";
     EXPECT_EQ(platform::readWholeFile(runDirectory() + "/datlieb2.dll"), "") << "no results yet: an empty file";
     EXPECT_EQ(appSettings().read(settings::kCurrentCategory), "1");
 }

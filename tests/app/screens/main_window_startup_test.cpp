@@ -25,7 +25,7 @@ struct StartSettings {
     const char* skin;    // "ysz"/"zhi"; nullptr: the key is absent
     const char* folder;  // "yinxiao"/"mulu"
     ColorRef skinColour;
-    std::string soundFolder;  // after the run directory, or as it stands when absolute
+    std::string soundFolder;  // as a Linux user reads it; "RUN" stands for the run directory
 };
 
 class MainWindowStartupTest : public MainWindowScene, public ::testing::WithParamInterface<StartSettings> {
@@ -40,17 +40,21 @@ protected:
 TEST_P(MainWindowStartupTest, TheSettingsGiveTheSkinAndTheSoundFolder) {
     const StartSettings& row = GetParam();
     EXPECT_EQ(appLook().skinColour, row.skinColour);
-    const std::string expected = row.soundFolder.rfind("\\", 0) == 0 ? runDirectory() + row.soundFolder : row.soundFolder;
+    std::string expected = row.soundFolder;
+    if (expected.starts_with("RUN")) expected.replace(0, 3, runDirectory());
     EXPECT_EQ(startupConfig().soundFolder, expected);
+    EXPECT_EQ(globals().mainTextBoxes[1].text(), expected) << "the settings page shows it";
     EXPECT_EQ(startupConfig().settingsPath, runDirectory() + "\\qvdat.dll");
     EXPECT_EQ(appLook().textColour, ColorRef(0x515151));
 }
 
 const StartSettings kStartSettings[] = {
-    {"NothingSaved", nullptr, nullptr, ColorRef(0xF25845), "\\mp3cf\\"},
-    {"EmptyValues", "", "", ColorRef(0xF25845), "\\mp3cf\\"},
-    {"RedSkinAndOwnFolder", "255", "D:\\sounds\\", ColorRef(0x0000FF), "D:\\sounds\\"},
-    {"SkinThatIsNoNumber", "blue", nullptr, ColorRef(0xF25845), "\\mp3cf\\"},
+    {"NothingSaved", nullptr, nullptr, ColorRef(0xF25845), "RUN/mp3cf/"},
+    {"EmptyValues", "", "", ColorRef(0xF25845), "RUN/mp3cf/"},
+    {"RedSkinAndOwnFolder", "255", "/home/u/音效/", ColorRef(0x0000FF), "/home/u/音效/"},
+    // An earlier version stored the folder with "\\" separators.
+    {"FolderOfAnEarlierVersion", nullptr, "/home/u/sonivex\\mp3cf\\", ColorRef(0xF25845), "/home/u/sonivex/mp3cf/"},
+    {"SkinThatIsNoNumber", "blue", nullptr, ColorRef(0xF25845), "RUN/mp3cf/"},
 };
 INSTANTIATE_TEST_SUITE_P(Start, MainWindowStartupTest, ::testing::ValuesIn(kStartSettings),
                          [](const auto& info) { return std::string(info.param.name); });

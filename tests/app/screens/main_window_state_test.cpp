@@ -97,7 +97,7 @@ TEST_F(ListsScene, FirstRunInstallsTheBuiltInSoundsAndPresetsTheMiniSlots) {
     putBuiltInSounds({"欢呼掌声.mp3", "图标qvmp3.mp3", "五个汉字呀.mp3", "说明.txt"});
     ASSERT_TRUE(platform::createFolder(run.path() + "/mp3cf/folder.mp3"));
     std::vector<std::string> listed;
-    listFiles(run.path() + "\\mp3cf\\", "*.mp3", listed, true);
+    listFiles(run.path() + "/mp3cf/", "*.mp3", listed, true);
 
     loadSoundBoard();
     installDefaultSounds();
@@ -124,11 +124,12 @@ TEST_F(ListsScene, FirstRunInstallsTheBuiltInSoundsAndPresetsTheMiniSlots) {
     EXPECT_EQ(settings.read(settings::kFirstRunMark), "2016");
     const char* presets[] = {"导师按键.mp3", "动感循环.mp3", "多人大笑.mp3", "非诚勿扰.mp3", "搞笑铃声.mp3", "欢呼掌声.mp3"};
     for (int slot = 1; slot <= 6; ++slot)
-        EXPECT_EQ(settings.readMiniSlot(slot), run.path() + "\\mp3cf\\" + presets[slot - 1]) << slot;
+        EXPECT_EQ(settings.readMiniSlot(slot), run.path() + "/mp3cf/" + presets[slot - 1]) << slot;
 }
 
 TEST_F(ListsScene, FirstRunAgainKeepsTheUsersOwnSoundsOfTheDefaultCategory) {
     putBuiltInSounds({"鼓掌.mp3"});
+    // A category file of an earlier version names the built-in sound with "\\".
     const std::string builtIn = run.path() + "\\mp3cf\\鼓掌.mp3";
     putFile("datlieb1.dll", "{默认音效(2)\r\n我的←→/m/我的.mp3\r\n鼓掌【快捷键F2】←→" + builtIn + "\r\n}\r\n{游戏\r\n}\r\n");
 
@@ -158,7 +159,7 @@ TEST_F(ListsScene, LaterStartShowsTheCurrentCategoryAndWritesNoSetting) {
 
 TEST_F(ListsScene, CategoryFileRoundTripsThroughTheStore) {
     const std::string file =
-        "{默认音效(2)\r\n鼓掌←→D:\\s\\a.mp3\r\n大笑【快捷键Ctrl + A】←→D:\\s\\b.mp3\r\n}\r\n"
+        "{默认音效(2)\r\n鼓掌←→/s/a.mp3\r\n大笑【快捷键Ctrl + A】←→/s/b.mp3\r\n}\r\n"
         "{流行-[1]\r\n左\xFF<右←→/m/\xFF(x\xFF)/a.mp3\r\n}\r\n{空\r\n}\r\n";
     putFile("datlieb1.dll", file);
     loadSoundBoard();

@@ -169,10 +169,10 @@ TEST_F(MiniWindowTest, ChooserLinesListEveryCategoryAndItsNumberedSounds) {
     } rows[] = {
         {"a line without a separator is left out",
          "{默认音效(2)\r\na←→C:\\a.mp3\r\nb\r\nc←→C:\\c.mp3\r\n}\r\n",
-         {{"分类标题※默认音效(2)", ""}, {"01|a", "C:\\a.mp3"}, {"02|c", "C:\\c.mp3"}}},
+         {{"分类标题※默认音效(2)", ""}, {"01|a", "C:/a.mp3"}, {"02|c", "C:/c.mp3"}}},
         {"two categories, one empty",
          "{甲(空)\r\n}\r\n{乙(1)\r\n狗叫【快捷键Ctrl + A】←→C:\\狗叫.mp3\r\n}\r\n",
-         {{"分类标题※甲(空)", ""}, {"分类标题※乙(1)", ""}, {"01|狗叫【快捷键Ctrl + A】", "C:\\狗叫.mp3"}}},
+         {{"分类标题※甲(空)", ""}, {"分类标题※乙(1)", ""}, {"01|狗叫【快捷键Ctrl + A】", "C:/狗叫.mp3"}}},
         {"a brace inside a title makes no second category", "{a{b}\r\n", {{"分类标题※a{b", ""}}},
         {"no file", "", {}},
     };

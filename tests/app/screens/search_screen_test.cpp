@@ -91,7 +91,7 @@ TEST_F(SearchScreenTest, SearchFromTheBoxFillsTheListThePagerTheKeysAndTheSummar
         const char* section;
         const char* key;
         std::string value;
-    } keys[] = {{"zsm", "zhi", "1"}, {"zszs", "zhi", "7"}, {"sousuoci", "shi", "掌声"}, {"dqym", "zhi", ""}};
+    } keys[] = {{"zsm", "zhi", "1"}, {"zszs", "zhi", "7"}, {"sousuoci", "shi", "掌声"}, {"dqym", "zhi", "4"}};
     for (const auto& row : keys) EXPECT_EQ(readSetting(row.section, row.key), row.value) << row.section;
 
     const std::string summary = status();
@@ -223,6 +223,9 @@ TEST_F(SearchScreenTest, ASecondSearchAsksAndYesDropsTheFirst) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         SoundSite site;
+        // A slow site: the second search surely starts while the first waits, however
+        // loaded the machine.
+        site.delayAnswers("/query.aspx", 400);
         net::setConnectTo({site.connectToEntry("www.sound-site.test")});
         dialogs_->messages.clear();
         dialogs_->answers = {row.answer};

@@ -80,7 +80,7 @@ std::vector<ElementRow> pageRows() {
         {"switch 2", &g.optionSwitches[2], {240, 45, 470, 70}, "启动时默认载入迷你窗口"},
         {"switch 3", &g.optionSwitches[3], {20, 80, 250, 105}, "启动时分类列表默认展开"},
         {"switch 4", &g.optionSwitches[4], {240, 80, 470, 105}, "退出时保存左侧导航位置"},
-        {"switch 6", &g.optionSwitches[6], {20, 375, 250, 400}, "随windows自启动"},
+        {"switch 6", &g.optionSwitches[6], {20, 375, 250, 400}, "随系统自启动"},
         {"switch 7", &g.optionSwitches[7], {240, 375, 470, 400}, "窗口停靠自动隐藏"},
         {"switch 8", &g.optionSwitches[8], {20, 415, 250, 440}, "窗口总在最前面"},
         {"switch 9", &g.optionSwitches[9], {240, 415, 470, 440}, "关闭时不直接退出软件"},
@@ -398,10 +398,12 @@ TEST_F(SettingsFolderTest, TheBrowseButtonChoosesTheDownloadFolder) {
     std::filesystem::create_directories(runDirectory() + "/chosen");
     dialogs.answer = chosen;
     pressBrowse();
-    EXPECT_EQ(g().mainTextBoxes[1].text(), chosen + "\\");
-    EXPECT_EQ(startupConfig().soundFolder, chosen + "\\");
+    // Shown, used and stored as a Linux path.
+    const std::string shown = runDirectory() + "/chosen/";
+    EXPECT_EQ(g().mainTextBoxes[1].text(), shown);
+    EXPECT_EQ(startupConfig().soundFolder, shown);
     saveBeforeExit();
-    EXPECT_EQ(readSetting("yinxiao", "mulu"), chosen + "\\");
+    EXPECT_EQ(readSetting("yinxiao", "mulu"), shown);
 }
 
 // A folder typed into the box takes effect as soon as the box is left or Enter is pressed,
@@ -417,9 +419,9 @@ TEST_F(SettingsFolderTest, ATypedFolderCountsOnlyWhenItExists) {
     } rows[] = {
         {"no such folder", runDirectory() + "\\missing\\", inUse},
         {"empty", "", inUse},
-        {"a folder without its separator", runDirectory() + "\\typed", runDirectory() + "\\typed\\"},
-        {"a folder with it", runDirectory() + "\\typed\\", runDirectory() + "\\typed\\"},
-        {"a file, not a folder", runDirectory() + "\\qvdat.dll", runDirectory() + "\\typed\\"},
+        {"a folder without its separator", runDirectory() + "\\typed", runDirectory() + "/typed/"},
+        {"a folder with it", runDirectory() + "\\typed\\", runDirectory() + "/typed/"},
+        {"a file, not a folder", runDirectory() + "\\qvdat.dll", runDirectory() + "/typed/"},
     };
     TextBoxElement& box = g().mainTextBoxes[1];
     for (const auto& row : rows) {
@@ -431,10 +433,10 @@ TEST_F(SettingsFolderTest, ATypedFolderCountsOnlyWhenItExists) {
     }
     box.text(runDirectory() + "\\missing");
     onSoundFolderBoxKey(box.getIndex(), 13);
-    EXPECT_EQ(box.text(), runDirectory() + "\\typed\\") << "Enter takes the typed text";
+    EXPECT_EQ(box.text(), runDirectory() + "/typed/") << "Enter takes the typed text";
     box.text(runDirectory() + "\\missing");
     saveBeforeExit();
-    EXPECT_EQ(readSetting("yinxiao", "mulu"), runDirectory() + "\\typed\\");
+    EXPECT_EQ(readSetting("yinxiao", "mulu"), runDirectory() + "/typed/");
 }
 
 }  // namespace

@@ -304,13 +304,13 @@ TEST_F(SoundDownloadTest, UsersFileOfTheSameNameIsKept) {
 
 TEST_F(SoundDownloadTest, SoundFolderWithoutItsSeparatorOrEmptyStillHoldsTheDownload) {
     const std::string audio = soundBytes(20000);
-    const std::string own = runDirectory() + "\\mp3cf\\";
+    const std::string own = runDirectory() + "/mp3cf/";
     const struct {
         const char* name;
         std::string folder;
         std::string file;
     } cases[] = {
-        {"no separator at the end", runDirectory() + "\\下载", runDirectory() + "\\下载\\鼓1.MP3"},
+        {"no separator at the end", runDirectory() + "\\下载", runDirectory() + "/下载/鼓1.MP3"},
         {"empty", "", own + "鼓2.MP3"},
         {"a separator alone", "\\", own + "鼓3.MP3"},
     };

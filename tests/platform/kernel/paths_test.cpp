@@ -43,7 +43,7 @@ TEST(Paths, SeparatorTestsIgnoreTrailBytes) {
     EXPECT_FALSE(endsWithSeparator(folder));
     EXPECT_FALSE(isSeparatorAt(folder, folder.size() - 1));
     EXPECT_TRUE(isSeparatorAt(folder, 2));
-    EXPECT_EQ(withTrailingSeparator(folder), folder + "\\");
+    EXPECT_EQ(withTrailingSeparator(folder), folder + "/");
     EXPECT_EQ(withTrailingSeparator("C:\\snd\\"), "C:\\snd\\");
     EXPECT_EQ(withTrailingSeparator("/a/"), "/a/");
     // A path cut after a lead byte: the separator must stay a separator.
@@ -56,7 +56,7 @@ TEST(Paths, SeparatorTestsIgnoreTrailBytes) {
     EXPECT_EQ(withTrailingSeparator("\x81"), "");
     EXPECT_EQ(parentFolder(folder + "\\x.mp3"), folder);
     EXPECT_EQ(parentFolder("/x.mp3"), "/");
-    EXPECT_EQ(toBackslashes("/a/" + kTrail5C + "/b"), "\\a\\" + kTrail5C + "\\b");
+    EXPECT_EQ(toSlashes("\\a\\" + kTrail5C + "\\b/c"), "/a/" + kTrail5C + "/b/c") << "the trail byte 5C stays";
 }
 
 TEST(Paths, SystemPathTurnsOnlyRealBackslashesIntoSlashes) {
