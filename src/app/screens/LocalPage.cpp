@@ -59,7 +59,8 @@ void buildCategoryList() {
     args.backAlpha = 150;
     categories.createReportMode(mainHostWindow(), args);
     categories.setGridLineColour(kLineColour);
-    categories.setColumnWidth(1, 140);
+    // The column as wide as the unfolded list: a wider one would add a horizontal bar.
+    categories.setColumnWidth(1, kUnfoldedCategoryWidth);
 }
 
 void buildSoundStore() {

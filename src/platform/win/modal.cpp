@@ -1,6 +1,9 @@
 // Modal waits over an owner window, and the common dialogs that run inside them. The
 // dialog itself belongs to its provider (zenity, a child process; a test's provider); this
 // thread only keeps the program alive around it.
+#include <map>
+
+#include "platform/win/ModalHold.h"
 #include "platform/win/win.h"
 
 namespace platform {
@@ -8,20 +11,27 @@ namespace {
 
 constexpr UINT kKeepPlace = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
 
+// How many modal runs hold each window disabled, by handle. Modal runs live on the main
+// thread, as do the windows they hold.
+std::map<std::intptr_t, int>& modalHolds() {
+    static std::map<std::intptr_t, int> holds;
+    return holds;
+}
+
 // The owner's top-level window for the length of a modal wait: disabled and out of the
 // topmost layer, then given back exactly as it was, also when a handler throws.
 class OwnerHold {
 public:
     explicit OwnerHold(Hwnd owner) : owner_(IsWindow(owner) ? owner : Hwnd()), top_(GetAncestor(owner_, GA_ROOT)) {
         if (!top_) return;
-        wasEnabled_ = EnableWindow(top_, 0) == 0;
+        held_ = HoldForModal(top_);
         wasTopmost_ = (GetWindowLong(top_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
         if (wasTopmost_) SetWindowPos(top_, HWND_NOTOPMOST, 0, 0, 0, 0, kKeepPlace);
     }
     ~OwnerHold() {
+        if (held_) ReleaseModalHold(top_);
         if (!top_ || !IsWindow(top_)) return;
         if (wasTopmost_) SetWindowPos(top_, HWND_TOPMOST, 0, 0, 0, 0, kKeepPlace);
-        if (wasEnabled_) EnableWindow(top_, 1);
     }
     OwnerHold(const OwnerHold&) = delete;
     OwnerHold& operator=(const OwnerHold&) = delete;
@@ -31,7 +41,7 @@ public:
 private:
     Hwnd owner_;
     Hwnd top_;
-    bool wasEnabled_ = false;
+    bool held_ = false;
     bool wasTopmost_ = false;
 };
 
@@ -47,6 +57,31 @@ public:
 };
 
 }  // namespace
+
+bool HoldForModal(Hwnd window) {
+    if (!IsWindow(window)) return false;
+    auto& holds = modalHolds();
+    // Windows destroyed while held leave no count behind for a later window of that handle.
+    std::erase_if(holds, [](const auto& entry) { return !IsWindow(Hwnd(entry.first)); });
+    const auto found = holds.find(window.raw());
+    // A window enabled meanwhile (or a new window under an old handle) starts afresh.
+    if (found != holds.end() && !IsWindowEnabled(window)) {
+        ++found->second;
+        return true;
+    }
+    if (found != holds.end()) holds.erase(found);
+    if (EnableWindow(window, 0) != 0) return false;
+    holds[window.raw()] = 1;
+    return true;
+}
+
+void ReleaseModalHold(Hwnd window) {
+    auto& holds = modalHolds();
+    const auto found = holds.find(window.raw());
+    if (found == holds.end() || --found->second > 0) return;
+    holds.erase(found);
+    if (IsWindow(window)) EnableWindow(window, 1);
+}
 
 ModalEnd RunOwnedModal(Hwnd owner, const std::function<bool()>& finished) {
     if (!IsMainThread()) {

@@ -71,7 +71,12 @@ struct Layout {
     GpFont* font = nullptr;
     GpStringFormat* format = nullptr;
     Layout(int maxWidth) {
-        if (GdipCreateFontFamilyFromName(u"宋体", nullptr, &family) != GpStatus::Ok) family = nullptr;
+        // The face the program's interface draws in, so that a tip's Latin letters match
+        // the rest (the song face has bitmap-like ones at this size); 宋体 where it is missing.
+        for (const WCHAR* face : {u"微软雅黑", u"宋体"}) {
+            if (GdipCreateFontFamilyFromName(face, nullptr, &family) == GpStatus::Ok) break;
+            family = nullptr;
+        }
         if (family) GdipCreateFont(family, kFontPixels, 0, GpUnit::Pixel, &font);
         GdipStringFormatGetGenericDefault(&format);
         if (format && maxWidth <= 0) GdipSetStringFormatFlags(format, 0x1000);  // no wrapping

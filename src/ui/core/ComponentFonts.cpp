@@ -25,8 +25,6 @@ constexpr const char* kKeySuffix[kFontKeyCount] = {"字体名称", "字体大小
 std::string sectionFor(Hwnd window) { return kSectionPrefix + std::to_string(window.raw()); }
 std::string prefixFor(int classCode) { return kKeyPrefix + std::to_string(classCode); }
 
-FontSpec builtInDefault() { return makeFontSpec("宋体", 0, 0xFFFFFF, 12, 0, 0, 4); }
-
 FontSpec readStoredFont(const std::string& section, const std::string& prefix) {
     const IniDocument& store = fontCache();
     auto get = [&](FontKey key, const char* fallback) {
@@ -48,9 +46,11 @@ FontSpec readStoredFont(const std::string& section, const std::string& prefix) {
 }  // namespace
 
 FontSpec& defaultFont() {
-    static FontSpec font = builtInDefault();
+    static FontSpec font;
     return font;
 }
+
+void setStartUpDefaultFont() { defaultFont() = makeFontSpec("宋体", 0, 0xFFFFFF, 12, 0, 0, 4); }
 
 IniDocument& fontCache() {
     static IniDocument store;
@@ -58,7 +58,7 @@ IniDocument& fontCache() {
 }
 
 void resetComponentFonts() {
-    defaultFont() = builtInDefault();
+    defaultFont() = FontSpec{};
     fontCache().clear();
 }
 

@@ -16,11 +16,14 @@
 
 namespace sonivex {
 
-// The library default font ("宋体" 12, colour 0, no glow, glow colour 0xFFFFFF, radius 4
-// until the program replaces it) and the font settings store.
+// The library default font (an empty face and every number 0 until the library's start
+// sets it) and the font settings store.
 FontSpec& defaultFont();
 IniDocument& fontCache();
-// Back to the state before start-up: the default font as built in, an empty store.
+// What the library's start makes the default font: "宋体" 12, colour 0, no glow, glow
+// colour 0xFFFFFF, radius 4, until the program replaces it.
+void setStartUpDefaultFont();
+// Back to the state before start-up: the default font empty, an empty store.
 void resetComponentFonts();
 
 // Note the parameter order, which differs from the field order.

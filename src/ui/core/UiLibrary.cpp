@@ -108,7 +108,7 @@ int initUiLibrary() {
     g.radioImages.loadStrip(g.images.radioStrip, kRadioKeyColour);
     registerWindowClass(kShadowClassName, shadowWindowProcEntry(), shadowClassName());
     installShadowWindowSeam();
-    defaultFont() = makeFontSpec("宋体", 0, 0xFFFFFF, 12, 0, 0, 4);
+    setStartUpDefaultFont();
     g.paintFinishedText = "绘画完毕";
     return 0;
 }

@@ -178,7 +178,11 @@ void ListViewElement::dockButtonToSubText(int item, int column, int b) { dockBut
 
 void ListViewElement::drawProgressCell(int item, std::optional<int> cell, Canvas& canvas) {
     const ProgressCellState* p = progressOf(item, cell ? std::optional<int>(*cell + 1) : std::nullopt);
-    if (!p || p->visible == 0) return;
+    if (!p || p->visible == 0) {
+        // What the row draws next (its grid lines) is no part of this cell.
+        setDrawContext();
+        return;
+    }
     if (cell) {
         setDrawContext(item, *cell, {}, {}, std::string("项目索引|列索引"));
     } else {

@@ -152,7 +152,9 @@ int ListViewElement::createReportMode(Hwnd hostWindow, const ReportModeArgs& arg
     vbar.left = width - thickness;
     vbar.top = 2;
     vbar.width = thickness;
-    vbar.animatedHover = (s_.vScrollMode & 1) ^ 1;
+    // A bar drawn only while the mouse is over it leaves rows that do not fit without a
+    // sign of them: the list's bar is drawn whenever the layout shows it.
+    vbar.animatedHover = 0;
     vScrollBar_->create(vbar);
     if (s_.vScrollMode == 0) vScrollBar_->visible(0);
     vScrollBar_->setScrollHandler(s_.scrollThunk);

@@ -37,6 +37,14 @@ FontSpec defaultSubTextFont() {
     return font;
 }
 
+// A tile's tip is the element's tool, moved over the tile last hovered: once a tile goes
+// it names none (the shown tip goes with it), and the next hover sets it again.
+void dropTileTip(TooltipControl& tooltip, int elementIndex) {
+    const auto tool = static_cast<std::uintptr_t>(elementIndex);
+    tooltip.updateTipText(tool, "");
+    tooltip.setToolRect(tool, {});
+}
+
 void shiftIndex(std::int32_t& index, int from, int delta) {
     if (index >= from) index += delta;
 }
@@ -191,6 +199,11 @@ void ListViewElement::removeSelectedIndex(int index) {
 
 int ListViewElement::deleteItem(int index, std::optional<int> redraw) {
     if (!validItem(index)) return 0;
+    if (isReport()) {
+        clearRowTip(index);
+    } else {
+        dropTileTip(tooltip_, elementIndex_);
+    }
     for (std::int32_t* kept : {&s_.selectedItem, &s_.previousSelectedItem, &s_.hotItem, &s_.lastHotItem,
                                &s_.anchorItem, &s_.editItem}) {
         if (*kept == index) {
@@ -225,6 +238,7 @@ int ListViewElement::clearItems(std::optional<int> redraw) {
     items_ = {};
     // Tips of rows that are gone would still show over the empty list.
     dropRowTools();
+    if (!isReport()) dropTileTip(tooltip_, elementIndex_);
     vScrollBar_->setRange({}, {}, {}, {}, 1);
     vScrollBar_->position(1);
     if (redraw.value_or(1) == 1) this->redraw();

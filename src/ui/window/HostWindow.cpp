@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/win/ModalHold.h"
 #include "platform/win/icons.h"
 #include "platform/win/win.h"
 #include "ui/core/ComponentFonts.h"
@@ -193,7 +194,7 @@ Hwnd HostWindow::create(const HostCreateArgs& args) {
         std::vector<Hwnd> windows;
         listThreadWindows(windows);
         for (Hwnd other : windows) {
-            if (EnableWindow(other, 0) == 0) disabledWindows_.push_back(other);
+            if (HoldForModal(other)) disabledWindows_.push_back(other);
         }
         style = HOST_STYLE_MODAL;
     }
@@ -326,7 +327,7 @@ void HostWindow::enableDisabledWindows() {
     modalWindowsEnabled_ = 1;
     const std::vector<Hwnd> windows = std::move(disabledWindows_);
     disabledWindows_.clear();
-    for (Hwnd w : windows) EnableWindow(w, 1);
+    for (Hwnd w : windows) ReleaseModalHold(w);
 }
 
 void HostWindow::onShowWindow(Hwnd hwnd, WPARAM show) {

@@ -102,7 +102,7 @@ TEST_F(LocalPageTest, TheListsHaveTheirModesAndMetrics) {
     EXPECT_EQ(titles.backColour, 0xECECEC);
     EXPECT_EQ(titles.gridColour, 0xC0C0C0);
     EXPECT_EQ(categories().getColumnCount(), 1);
-    EXPECT_EQ(categories().getColumnWidth(1), 140);
+    EXPECT_EQ(categories().getColumnWidth(1), 125);
     EXPECT_EQ(categories().getItemCount(), 0);
 }
 
@@ -174,6 +174,13 @@ TEST_F(LocalPageTest, TheCategoryListFoldsAndUnfoldsBesideTheBoard) {
         EXPECT_EQ(categoryListUnfolded(), step.unfold);
         EXPECT_EQ(categories().getLocalRect(), (Rect{-2, -4, -2 + step.listWidth, 419}));
         EXPECT_EQ(board().getLocalRect(), (Rect{step.boardLeft, 5, step.boardLeft + step.boardWidth, 411}));
+        // The column fits the unfolded list: no horizontal bar along its bottom, which
+        // shows the list's grey as its middle does.
+        if (step.unfold) {
+            EXPECT_EQ(categories().state().hScrollShown, 0);
+            EXPECT_EQ(shownPixel(testing::kPageLeft + 60, testing::kPageTop + 408),
+                      shownPixel(testing::kPageLeft + 60, testing::kPageTop + 300));
+        }
     }
     // The rule between the titles and the board shows with the list.
     EXPECT_EQ(shownPixel(testing::kPageLeft - 2 + 124, testing::kPageTop + 300), 0xECECECu);

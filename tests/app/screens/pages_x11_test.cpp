@@ -1,7 +1,7 @@
-// The local sounds page on the program's own X11 back end, under an Xvfb the test starts
-// itself: the board with six sounds beside the unfolded category list, as start-up shows
-// it when the list is to be expanded. The screenshot is kept in the build folder's
-// artifacts/.
+// The local and online pages on the program's own X11 back end, under an Xvfb the test
+// starts itself: the board with six sounds beside the unfolded category list, as start-up
+// shows it when the list is to be expanded, and a result list longer than its page with
+// its scroll bar. The screenshots are kept in the build folder's artifacts/.
 #include <gtest/gtest.h>
 
 // The window system first: the X headers define macros its names would trip on.
@@ -10,6 +10,8 @@
 #include "pages_parents.h"
 #include "platform/win/win.h"
 #include "ui/support/HostXvfbSuite.h"
+
+#include <X11/extensions/XTest.h>
 
 #include <cstdint>
 #include <string>
@@ -83,6 +85,49 @@ TEST_F(PagesX11, TheBoardShowsItsTilesBesideTheUnfoldedCategories) {
     const std::uint32_t categories = at(shot, testing::kPageLeft + 60, testing::kPageTop + 300);
     EXPECT_NE(categories, 0xFFFFFFu) << "the category list's grey";
     EXPECT_EQ(at(shot, testing::kPageLeft + 122, testing::kPageTop + 300), 0xECECECu) << "its rule";
+}
+
+// Eight results where seven fit: the list's scroll bar stands in the gutter at its right
+// edge, and a click on the bar's forward arrow brings the eighth row into view.
+TEST_F(PagesX11, ResultsLongerThanTheListShowItsScrollBar) {
+    if (!x11Ready()) return;
+    showNavigationPage(3);
+    ListViewElement& results = globals().soundLists[1];
+    results.appendItems(8, [](std::size_t i, ItemArgs& row) { row.text = "结果" + std::to_string(i + 1); });
+    results.redraw();
+    ASSERT_EQ(results.state().vScrollShown, 1);
+    const Rect bar = results.vScrollBar().getHostRect(), list = results.getHostRect();
+    // The list is on the screen (white beside the first row's text) and something is
+    // drawn in its gutter.
+    const auto barShown = [&](const std::vector<std::uint32_t>& shot) {
+        int marked = 0;
+        for (int y = bar.top + 20; y < bar.bottom - 20; ++y) {
+            for (int x = bar.left; x < bar.right; ++x) marked += at(shot, x, y) != 0xFFFFFFu ? 1 : 0;
+        }
+        return at(shot, list.left + 300, list.top + 25) == 0xFFFFFFu && marked > 0;
+    };
+    std::vector<std::uint32_t> shot;
+    const bool shown = pumpUntil([&] {
+        shot = screenshot();
+        return barShown(shot);
+    });
+    savePixels(shot, kWidth, kHeight, "result_list_scroll_bar_x11.png");
+    EXPECT_TRUE(shown) << "the gutter stays white";
+
+    const Point arrow{kWindowLeft + (bar.left + bar.right) / 2, kWindowTop + bar.bottom - 6};
+    XTestFakeMotionEvent(probe, DefaultScreen(probe), arrow.x, arrow.y, 0);
+    XTestFakeButtonEvent(probe, 1, True, 0);
+    XTestFakeButtonEvent(probe, 1, False, 0);
+    XFlush(probe);
+    EXPECT_TRUE(pumpUntil([&] { return results.vScrollBar().position() > 1; })) << "the rows did not move";
+    const RectF eighth = results.getItemRect(8);
+    EXPECT_LE(eighth.y + eighth.h, static_cast<float>(list.height())) << "the eighth row is in view";
+    results.redraw();
+    pumpUntil([&] {
+        shot = screenshot();
+        return barShown(shot);
+    });
+    savePixels(shot, kWidth, kHeight, "result_list_scrolled_x11.png");
 }
 
 }  // namespace

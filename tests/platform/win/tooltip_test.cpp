@@ -1,6 +1,10 @@
 // The tooltip common control: tools that watch their owner's mouse, the show delay, hiding,
 // empty rectangles and texts, wrapping at the maximum width, on the headless desktop.
 #include "WinFixture.h"
+#include "platform/gdiplus/graphics.h"
+#include "platform/gdiplus/image.h"
+#include "platform/gdiplus/objects.h"
+#include "platform/gdiplus/text.h"
 
 namespace wintest {
 namespace {
@@ -99,6 +103,67 @@ TEST_F(Tooltip, ShowsAfterTheDelayOnTheToolAndHidesOffItOrOnAPress) {
     DestroyWindow(tip);
     hl::mouseMove({160, 160});  // the owner's mouse after its tooltip is gone
     run(1000);
+}
+
+// Which pixels of a w x h picture are ink (darker than mid grey) when `text` is drawn at
+// (4, 2), 12 pixels high, in `face` on white: the tip's own text area.
+std::vector<bool> inkOf(const char16_t* face, const std::u16string& text, int w, int h) {
+    GpBitmap* bitmap = nullptr;
+    GpGraphics* g = nullptr;
+    GpFontFamily* family = nullptr;
+    GpFont* font = nullptr;
+    GpStringFormat* format = nullptr;
+    GpSolidFill* black = nullptr;
+    std::vector<bool> ink(static_cast<std::size_t>(w * h), false);
+    if (GdipCreateBitmapFromScan0(w, h, 0, PixelFormat32bppARGB, nullptr, &bitmap) != GpStatus::Ok ||
+        GdipGetImageGraphicsContext(bitmap, &g) != GpStatus::Ok ||
+        GdipCreateFontFamilyFromName(face, nullptr, &family) != GpStatus::Ok) {
+        ADD_FAILURE() << "no picture or face to compare with";
+        return ink;
+    }
+    GdipGraphicsClear(g, Argb(0xFFFFFFFFu));
+    GdipCreateFont(family, 12.0f, 0, GpUnit::Pixel, &font);
+    GdipStringFormatGetGenericDefault(&format);
+    GdipSetStringFormatFlags(format, 0x1000);
+    GdipCreateSolidFill(Argb(0xFF000000u), &black);
+    RectF area{4, 2, 0, 0};
+    GdipDrawString(g, reinterpret_cast<const WCHAR*>(text.c_str()), static_cast<int>(text.size()), font, &area, format,
+                   black);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            Argb c{};
+            GdipBitmapGetPixel(bitmap, x, y, &c);
+            ink[static_cast<std::size_t>(y * w + x)] = ((c.value >> 8) & 0xFF) < 128;
+        }
+    }
+    GdipDeleteBrush(black);
+    GdipDeleteStringFormat(format);
+    GdipDeleteFont(font);
+    GdipDeleteFontFamily(family);
+    GdipDeleteGraphics(g);
+    GdipDisposeImage(bitmap);
+    return ink;
+}
+
+// A tip's Latin letters are drawn in the face the interface uses, not in the song face,
+// whose small Latin letters look like a bitmap font's.
+TEST_F(Tooltip, TipsDrawInTheInterfacesFace) {
+    SendMessage(tip, TTM_SETTIPBKCOLOR, RGB(255, 255, 255).value, 0);
+    setTool(tip, {0, 0, 300, 200}, "Intro Applause 42");
+    hl::mouseMove({150, 150});
+    run(GetDoubleClickTime());
+    ASSERT_TRUE(IsWindowVisible(tip));
+    const Surface* shown = hl::shownPicture(tip);
+    ASSERT_NE(shown, nullptr);
+    const int w = shown->width, h = shown->height;
+    std::vector<bool> tipInk(static_cast<std::size_t>(w * h), false);
+    // The frame's one-pixel border is no letter.
+    for (int y = 1; y < h - 1; ++y) {
+        for (int x = 1; x < w - 1; ++x) tipInk[static_cast<std::size_t>(y * w + x)] = ((shown->at(x, y) >> 8) & 0xFF) < 128;
+    }
+    const std::u16string text = u"Intro Applause 42";
+    EXPECT_TRUE(tipInk == inkOf(u"微软雅黑", text, w, h)) << "the interface's face";
+    EXPECT_FALSE(tipInk == inkOf(u"宋体", text, w, h)) << "the song face";
 }
 
 TEST_F(Tooltip, LongTextsWrapAtTheMaximumWidth) {

@@ -61,6 +61,34 @@ TEST_F(ComboDropDown, HeightFollowsTheItemsUpToTheMaximum) {
     }
 }
 
+// A chooser of 23 sounds shows the rows that fit and its list's scroll bar beside them:
+// the desktop shows the bar's picture in the list's gutter, which goes when the bar does.
+TEST_F(ComboDropDown, AListLongerThanTheDropDownShowsItsScrollBar) {
+    std::vector<std::string> texts;
+    for (int i = 1; i <= 23; ++i) texts.push_back("音效 " + std::to_string(i));
+    make(texts);
+    combo.showDropDown();
+    pump();
+    ListViewElement& list = combo.dropList();
+    ASSERT_EQ(list.state().vScrollShown, 1);
+    const Rect bar = list.vScrollBar().getHostRect();
+    const auto gutter = [&] {
+        pump();
+        std::vector<std::uint32_t> pixels;
+        const Surface* shown = headless::shownPicture(dropWindow());
+        if (!shown) return pixels;
+        for (int y = bar.top; y < bar.bottom; ++y) {
+            for (int x = bar.left; x < bar.right; ++x) pixels.push_back(shown->at(x, y));
+        }
+        return pixels;
+    };
+    const std::vector<std::uint32_t> withBar = gutter();
+    ASSERT_FALSE(withBar.empty());
+    list.vScrollBar().visible(0);
+    combo.dropHost().redraw();
+    EXPECT_NE(gutter(), withBar);
+}
+
 TEST_F(ComboDropDown, OpensBelowTheFieldOrAboveItNearTheScreensBottom) {
     make({"a", "b", "c"});
     combo.showDropDown();

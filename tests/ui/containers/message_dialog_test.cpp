@@ -584,6 +584,60 @@ TEST_F(MessageDialogs, ADialogStillClosingIsNotTakenByANestedShow) {
     ReleaseCallable(proc);
 }
 
+// Dialog A shows dialog B over the same owner; one of them ends at 1 s (its countdown,
+// or its window destroyed without a close), the other at 3 s. At 2 s the one left is
+// still modal, so the owner must still be disabled; after both it is enabled again.
+TEST_F(MessageDialogs, TheOwnerStaysDisabledUntilTheLastNestedDialogHasEnded) {
+    struct End {
+        int seconds;
+        bool destroyed;  // its window destroyed at `seconds` instead of a countdown
+    };
+    struct Row {
+        const char* name;
+        End outer, inner;
+    };
+    const Row rows[] = {
+        {"the outer countdown ends first", {1, false}, {3, false}},
+        {"the inner countdown ends first", {3, false}, {1, false}},
+        {"the outer window destroyed first", {1, true}, {3, false}},
+        {"the inner window destroyed first", {3, false}, {1, true}},
+    };
+    const auto after = [this](int ms, std::function<void()> body) {
+        auto timer = std::make_shared<std::intptr_t>(0);
+        *timer = SetTimer(Hwnd(), 0, static_cast<UINT>(ms), routines.make([body, timer](const std::intptr_t*) {
+            KillTimer(Hwnd(), *timer);
+            body();
+        }));
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Hwnd outerWindow, innerWindow;
+        bool oneLeftAtTwo = false, ownerEnabledAtTwo = true;
+        const auto argsFor = [&](End end, Hwnd& window, std::function<void()> shown) {
+            MessageDialogArgs args;
+            args.ownerWindow = owner;
+            if (!end.destroyed) args.countdownSeconds = end.seconds;
+            args.shownHandler = routines.make([&window, end, shown, after](const std::intptr_t* a) {
+                window = Hwnd(a[0]);
+                if (end.destroyed) after(end.seconds * 1000, [&window] { DestroyWindow(window); });
+                if (shown) after(0, shown);
+            });
+            return args;
+        };
+        MessageDialogArgs outer = argsFor(row.outer, outerWindow, [&] {
+            after(2000, [&] {
+                oneLeftAtTwo = (IsWindow(outerWindow) != 0) != (IsWindow(innerWindow) != 0);
+                ownerEnabledAtTwo = IsWindowEnabled(owner) != 0;
+            });
+            showMessageDialog(argsFor(row.inner, innerWindow, {}));
+        });
+        showMessageDialog(outer);
+        EXPECT_TRUE(oneLeftAtTwo);
+        EXPECT_FALSE(ownerEnabledAtTwo);
+        EXPECT_TRUE(IsWindowEnabled(owner));
+    }
+}
+
 TEST_F(MessageDialogs, OtherWindowsIgnoreInputWhileTheDialogIsUpAndComeBackOnce) {
     const Hwnd watcher = recordingWindow({700, 100, 800, 200});
     bool disabledMeanwhile = false;

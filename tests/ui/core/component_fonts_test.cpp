@@ -20,6 +20,7 @@ protected:
     void SetUp() override {
         HostScene::SetUp();
         resetComponentFonts();
+        setStartUpDefaultFont();
     }
     void TearDown() override {
         resetComponentFonts();
@@ -126,6 +127,7 @@ TEST_F(ComponentFonts, ResolutionOrderFollowsTheStoreThenOwnThenHostThenDefault)
     };
     for (const Row& row : rows) {
         resetComponentFonts();
+        setStartUpDefaultFont();
         hostRec().font = {};
         TestElement e;
         const int index = e.create(window, 0, {0, 0, 10, 10}, CLASS_TEXT_BOX);

@@ -25,6 +25,38 @@ protected:
     }
 };
 
+// The default font before the library's start, after it and after the library is freed.
+class UiLibraryDefaultFont : public UiDesktop {
+protected:
+    // As the program stands before the library's start.
+    void SetUp() override {
+        UiDesktop::SetUp();
+        resetComponentFonts();
+    }
+};
+
+TEST_F(UiLibraryDefaultFont, IsEmptyOutsideTheLibrarysStart) {
+    const FontSpec empty{};
+    const FontSpec started{"宋体", 12, 0, 0, 0, 0xFFFFFF, 4};
+    struct Row {
+        const char* name;
+        void (*step)();
+        FontSpec expected;
+    };
+    const Row rows[] = {
+        {"before the start", [] {}, empty},
+        {"started", [] { ASSERT_EQ(initUiLibrary(), 0); }, started},
+        {"freed", [] { freeUiLibrary(); }, empty},
+        {"started again", [] { ASSERT_EQ(initUiLibrary(), 0); }, started},
+        {"freed again", [] { freeUiLibrary(); }, empty},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.step();
+        EXPECT_EQ(defaultFont(), row.expected);
+    }
+}
+
 TEST_F(UiLibraryTest, BuiltInImagesHaveTheirSizes) {
     const BuiltinImages& images = uiLibrary().images;
     struct Row {

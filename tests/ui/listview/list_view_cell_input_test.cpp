@@ -140,6 +140,15 @@ TEST_F(ListViewCellInputTest, AStateMarkIsHoveredPressedAndReleasedInIconLists) 
 // tool, and a cell button's tip over the button.
 class ListViewTipTest : public HostControlScene {
 protected:
+    // Rows or tiles whose data texts are the tips.
+    void addDataRows(std::initializer_list<const char*> tips) {
+        for (const char* data : tips) {
+            ItemArgs item;
+            item.text = "t";
+            item.data = data;
+            list.insertItem(item);
+        }
+    }
     ListViewElement list;
 };
 
@@ -147,12 +156,7 @@ TEST_F(ListViewTipTest, TipsReachTheRowsTilesAndButtonsUnderTheMouse) {
     ListModeArgs icons;
     icons.width = 280, icons.height = 180;
     ASSERT_GT(list.createListMode(window, icons), 0);
-    for (const char* data : {"欢呼.mp3", "掌声.mp3"}) {
-        ItemArgs tile;
-        tile.text = "t";
-        tile.data = data;
-        list.insertItem(tile);
-    }
+    addDataRows({"欢呼.mp3", "掌声.mp3"});
     const Hwnd tip = list.tooltip().getWindow();
     ASSERT_TRUE(IsWindow(tip));
     const RectF second = list.getItemRect(2);
@@ -185,6 +189,43 @@ TEST_F(ListViewTipTest, TipsReachTheRowsTilesAndButtonsUnderTheMouse) {
     hover({list.getHostLeft() + button.left + 5, list.getHostTop() + button.top + 5});
     EXPECT_EQ(GetTooltipShownText(reportTip), "播放");
     leaveHost();
+}
+
+// A row or tile that goes takes its tip with it: the tip shown over it goes at once, and
+// the mouse resting on its place afterwards shows no tip of it.
+TEST_F(ListViewTipTest, ADeletedRowsTipGoesWithIt) {
+    struct Row {
+        const char* name;
+        bool report;
+        int hovered;  // the row under the mouse, deleted while its tip shows
+    };
+    for (const Row row : {Row{"the last tile", false, 2}, Row{"a tile before another", false, 1},
+                          Row{"a report row", true, 2}}) {
+        SCOPED_TRACE(row.name);
+        list.destroyElement();
+        if (row.report) {
+            ReportModeArgs report;
+            report.width = 280, report.height = 180, report.firstColumnWidth = 220;
+            ASSERT_GT(list.createReportMode(window, report), 0);
+        } else {
+            ListModeArgs icons;
+            icons.width = 280, icons.height = 180;
+            ASSERT_GT(list.createListMode(window, icons), 0);
+        }
+        addDataRows({"欢呼.mp3", "掌声.mp3"});
+        const Hwnd tip = list.tooltip().getWindow();
+        const RectF place = list.getItemRect(row.hovered);
+        const Point spot{list.getHostLeft() + static_cast<int>(place.x) + 10,
+                         list.getHostTop() + static_cast<int>(place.y) + 10};
+        hover(spot);
+        ASSERT_TRUE(IsWindowVisible(tip));
+        const std::string deleted = GetTooltipShownText(tip);
+        list.deleteItem(row.hovered);
+        EXPECT_FALSE(IsWindowVisible(tip)) << "the tip shown over it";
+        hover({spot.x + 1, spot.y});
+        EXPECT_NE(GetTooltipShownText(tip), deleted) << "the tip over its place afterwards";
+        leaveHost();
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/backend/headless/Headless.h"
 #include "ui/core/png_pixels.h"
 #include "ui/draw/draw_fixtures.h"
+#include "ui/draw/draw_test_support.h"
 #include "ui/listview/list_view_scene.h"
 #include "ui/listview/listview_paint_tools.h"
 
@@ -214,6 +215,87 @@ TEST_F(ListViewPaintTest, TheDrawHookSeesEachPieceUnderItsContext) {
         EXPECT_NE(std::find(names.begin(), names.end(), std::string(expected)), names.end()) << expected;
     }
     EXPECT_TRUE(list.record()->drawContext.names.empty());
+}
+
+// What the desktop shows in the vertical bar's gutter of a 200 x 100 report (rows 26,
+// header 20): its track and thumb when the rows do not fit, whatever the bar mode, and
+// the list's white when they do. A press on the bar's forward arrow scrolls the rows.
+TEST_F(ListViewPaintTest, ARowsOverflowShowsTheVerticalBarOnTheDesktop) {
+    struct Row {
+        const char* name;
+        int rows;
+        int vScrollMode;
+        bool barSeen;
+    };
+    for (const Row row : {Row{"rows fit", 3, 0, false}, Row{"rows do not fit", 8, 0, true},
+                          Row{"rows do not fit, bar kept", 8, 1, true}}) {
+        SCOPED_TRACE(row.name);
+        list.destroyElement();
+        ReportModeArgs args;
+        args.firstColumnWidth = 150;
+        args.backColour = 0xFFFFFF;
+        args.backAlpha = 255;
+        args.vScrollMode = row.vScrollMode;
+        ASSERT_GT(makeReport(args), 0);
+        addRows(row.rows);
+        pump();
+        const platform::Surface* shown = platform::headless::shownPicture(window);
+        ASSERT_NE(shown, nullptr);
+        const platform::Rect bar = list.vScrollBar().getHostRect();
+        int marked = 0;
+        for (int y = kTop + 20; y < kTop + 80; ++y) {
+            for (int x = kLeft + 186; x < kLeft + 198; ++x) marked += (shown->at(x, y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+        }
+        EXPECT_EQ(marked > 0, row.barSeen) << marked;
+        if (!row.barSeen) continue;
+        ASSERT_EQ(list.state().firstVisibleItem, 1);
+        const platform::Point arrow{(bar.left + bar.right) / 2, bar.bottom - 5};
+        platform::Rect frame;
+        platform::GetWindowRect(window, &frame);
+        // Apart from the case before's click, so that this one is no double click.
+        clock_->advance(platform::GetDoubleClickTime() + 1);
+        platform::headless::click({frame.left + arrow.x, frame.top + arrow.y});
+        pump();
+        EXPECT_GT(list.vScrollBar().position(), 1);
+    }
+}
+
+TEST_F(ListViewPaintTest, GridLinesAreDrawnUnderAClearedContext) {
+    struct Row {
+        const char* name;
+        int gridLines;
+        bool lastCellHasProgress;
+    };
+    // A hook that tells pieces apart by their context must not take a grid line for part
+    // of the row's last cell, whether or not that cell draws a progress bar.
+    for (const Row row : {Row{"horizontal, plain last cell", 1, false}, Row{"vertical, plain last cell", 2, false},
+                          Row{"both, plain last cell", 3, false}, Row{"both, progress in the last cell", 3, true}}) {
+        SCOPED_TRACE(row.name);
+        list.destroyElement();
+        ReportModeArgs args;
+        args.firstColumnWidth = 80;
+        args.gridLines = row.gridLines;
+        ASSERT_GT(makeReport(args), 0);
+        addColumns({50, 50});
+        addRows(1);
+        for (ListViewCell& cell : list.itemRecord(1)->cells) cell.text = "cell";
+        if (row.lastCellHasProgress) {
+            ASSERT_EQ(list.setProgressCellStyle(1, 3, ProgressStyleArgs{}), 1);
+        }
+        std::vector<std::string> lineContexts;
+        RecordingHook hook;
+        hook.inspect = [&](const DrawHookArgs& a) {
+            if (static_cast<DrawOp>(a[HOOK_OPCODE]) != DrawOp::DRAW_OP_LINE) return;
+            const char* names = reinterpret_cast<const char*>(a[HOOK_CONTEXT_NAMES]);
+            lineContexts.emplace_back(names ? names : "");
+        };
+        list.setDrawHook(hook.routine(), 1);
+        // The row drawn alone: only its own lines, none of the header's.
+        list.repaintRow(1);
+        list.setDrawHook(0, 0);
+        ASSERT_FALSE(lineContexts.empty());
+        for (const std::string& names : lineContexts) EXPECT_EQ(names, "");
+    }
 }
 
 TEST_F(ListViewPaintTest, APaintOrRowAskedForDuringAPaintIsNotNested) {

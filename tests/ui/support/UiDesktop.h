@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/win/win.h"
+#include "ui/core/ComponentFonts.h"
 
 namespace sonivex::testing {
 
@@ -19,8 +20,14 @@ protected:
         wc.hCursor = platform::LoadCursor(platform::Hmodule(), platform::IDC_ARROW);
         wc.lpfnWndProc = platform::WndProcFromFunction(&platform::DefWindowProc);
         ASSERT_NE(platform::RegisterClassEx(wc), 0u);
+        // The part of the library's start that every element reads; tests that need the
+        // rest of it start the library themselves.
+        setStartUpDefaultFont();
     }
-    void TearDown() override { platform::ShutdownWindowSystem(); }
+    void TearDown() override {
+        resetComponentFonts();
+        platform::ShutdownWindowSystem();
+    }
 
     // A window of the plain class; a parent makes it a child window.
     platform::Hwnd plainWindow(platform::Rect r, platform::DWORD style = platform::WS_POPUP | platform::WS_VISIBLE,
