@@ -1,4 +1,5 @@
-// A hover on one 100x30 text button of a layered host, frame by frame: the pointer comes
+// A hover on one 100x30 text button of a layered host, frame by frame (and, last, a full
+// paint of the host with its fifty buttons against the same picture by hand): the pointer comes
 // onto the button and leaves it again, each time fading the face in over nine steps, on the
 // headless desktop with a virtual clock. The time per frame (the hover message and every
 // fade step, each composed and presented) is set against drawing and presenting that
@@ -138,6 +139,29 @@ BENCHMARK(BM_HoverFrame)
 
 // ---- The same frames by hand ----------------------------------------------------------------
 
+// A button face as the library draws it: a rounded gradient, two borders, the caption.
+void drawFace(cairo_t* cr, PangoLayout* layout, double x, double y, double w, double h) {
+    cairo_pattern_t* gradient = cairo_pattern_create_linear(0, y, 0, y + h);
+    cairo_pattern_add_color_stop_rgba(gradient, 0, 1, 1, 1, 60 / 255.0);
+    cairo_pattern_add_color_stop_rgba(gradient, 1, 1, 1, 1, 30 / 255.0);
+    roundedRectanglePath(cr, x, y, w, h, 3);
+    cairo_set_source(cr, gradient);
+    cairo_fill(cr);
+    cairo_pattern_destroy(gradient);
+    cairo_set_line_width(cr, 1);
+    roundedRectanglePath(cr, x + 0.5, y + 0.5, w - 1, h - 1, 3);
+    cairo_set_source_rgba(cr, 0, 0, 0, 60 / 255.0);
+    cairo_stroke(cr);
+    roundedRectanglePath(cr, x + 1.5, y + 1.5, w - 3, h - 3, 3);
+    cairo_set_source_rgba(cr, 1, 1, 1, 100 / 255.0);
+    cairo_stroke(cr);
+    int tw = 0, th = 0;
+    pango_layout_get_pixel_size(layout, &tw, &th);
+    cairo_move_to(cr, x + (w - tw) / 2, y + (h - th) / 2);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    pango_cairo_show_layout(cr, layout);
+}
+
 void BM_HandHoverFrame(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
@@ -157,25 +181,7 @@ void BM_HandHoverFrame(benchmark::State& state) {
         cairo_set_source_rgb(cr, 0x20 / 255.0, 0x20 / 255.0, 0x20 / 255.0);
         cairo_paint(cr);
         cairo_push_group(cr);
-        cairo_pattern_t* gradient = cairo_pattern_create_linear(0, y, 0, y + h);
-        cairo_pattern_add_color_stop_rgba(gradient, 0, 1, 1, 1, 60 / 255.0);
-        cairo_pattern_add_color_stop_rgba(gradient, 1, 1, 1, 1, 30 / 255.0);
-        roundedRectanglePath(cr, x, y, w, h, 3);
-        cairo_set_source(cr, gradient);
-        cairo_fill(cr);
-        cairo_pattern_destroy(gradient);
-        cairo_set_line_width(cr, 1);
-        roundedRectanglePath(cr, x + 0.5, y + 0.5, w - 1, h - 1, 3);
-        cairo_set_source_rgba(cr, 0, 0, 0, 60 / 255.0);
-        cairo_stroke(cr);
-        roundedRectanglePath(cr, x + 1.5, y + 1.5, w - 3, h - 3, 3);
-        cairo_set_source_rgba(cr, 1, 1, 1, 100 / 255.0);
-        cairo_stroke(cr);
-        int tw = 0, th = 0;
-        pango_layout_get_pixel_size(layout, &tw, &th);
-        cairo_move_to(cr, x + (w - tw) / 2, y + (h - th) / 2);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        pango_cairo_show_layout(cr, layout);
+        drawFace(cr, layout, x, y, w, h);
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, alpha);
         cairo_surface_flush(picture);
@@ -200,5 +206,45 @@ void BM_HandHoverFrame(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_HandHoverFrame)->Args({650, 520})->Args({1280, 1000})->Unit(benchmark::kMicrosecond);
+
+// ---- A full paint of the host --------------------------------------------------------------
+
+// The whole 650x520 host with its fifty buttons painted and presented.
+void BM_FullPaintFiftyButtons(benchmark::State& state) {
+    HoverScene scene(650, 520, 50);
+    for (auto _ : state) scene.host.paint(1, 1);
+}
+BENCHMARK(BM_FullPaintFiftyButtons)->Unit(benchmark::kMicrosecond);
+
+// By hand: the background, the fifty faces in the buttons' places, and one copy of the
+// whole picture onto the screen's.
+void BM_HandFullPaintFiftyButtons(benchmark::State& state) {
+    HoverScene places(650, 520, 50);
+    std::vector<Rect> rects;
+    for (const auto& button : places.buttons) rects.push_back(button->getHostRect());
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 650, 520);
+    cairo_surface_t* screen = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 650, 520);
+    cairo_t* cr = cairo_create(picture);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* font = pango_font_description_from_string("WenQuanYi Zen Hei 9px");
+    pango_layout_set_font_description(layout, font);
+    pango_layout_set_text(layout, "OK", -1);
+    for (auto _ : state) {
+        cairo_set_source_rgb(cr, 0x20 / 255.0, 0x20 / 255.0, 0x20 / 255.0);
+        cairo_paint(cr);
+        for (const Rect& r : rects) drawFace(cr, layout, r.left, r.top, r.width(), r.height());
+        cairo_surface_flush(picture);
+        std::memcpy(cairo_image_surface_get_data(screen), cairo_image_surface_get_data(picture),
+                    static_cast<std::size_t>(cairo_image_surface_get_stride(picture)) * 520);
+        cairo_surface_mark_dirty(screen);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(screen));
+    }
+    pango_font_description_free(font);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(screen);
+    cairo_surface_destroy(picture);
+}
+BENCHMARK(BM_HandFullPaintFiftyButtons)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

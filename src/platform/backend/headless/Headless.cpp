@@ -44,6 +44,8 @@ Desktop& desktop() {
 
 // Copies what was presented of the window and not yet taken from its picture.
 void takePending(Hwnd hwnd, DesktopWindow& w) {
+    // Looking makes no picture for a window that has presented none.
+    if (w.pending.empty() && !w.pendingWhole) return;
     const Surface* surface = GetWindowSurface(hwnd);
     if (surface == nullptr) return;
     if (w.pendingWhole) {
