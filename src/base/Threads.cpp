@@ -192,14 +192,19 @@ bool threadCancelled() { return currentThread && currentThread->cancelled; }
 void comInitialize(std::intptr_t) {}
 void comUninitialize() {}
 
+// Looked for again after every message handled, not only every 50 ms: what follows the
+// wait (a hotkey just typed into the input box gets registered) happens the moment the
+// window goes.
 bool waitWindowGone(const std::string& title, const std::string& className, int timeoutMs) {
     std::int64_t timeout = timeoutMs < 1 ? 10000000 : timeoutMs;
     std::uint64_t start = platform::clock().nowMs();
+    const auto gone = [&] { return !isWindow(findChildWindow(platform::Hwnd(), platform::Hwnd(), className, title)); };
     for (;;) {
-        if (static_cast<std::int64_t>(platform::clock().nowMs() - start) >= timeout) return false;
-        platform::Hwnd found = findChildWindow(platform::Hwnd(), platform::Hwnd(), className, title);
-        if (!isWindow(found)) return true;
-        if (!delayFor(50)) return !isWindow(findChildWindow(platform::Hwnd(), platform::Hwnd(), className, title));
+        const auto spent = static_cast<std::int64_t>(platform::clock().nowMs() - start);
+        if (spent >= timeout) return false;
+        if (gone()) return true;
+        platform::MsgWaitForCondition(nullptr, static_cast<platform::DWORD>(std::min<std::int64_t>(50, timeout - spent)));
+        if (pumpUntilQuit()) return gone();
     }
 }
 

@@ -123,10 +123,13 @@ TEST_F(Threads, DelaysAndWindowWaitsRunOnTheClock) {
     std::uint64_t start = clock->nowMs();
     EXPECT_FALSE(waitWindowGone("box", "ThreadsTest", 200));
     EXPECT_GE(clock->nowMs() - start, 200u);
-    // A window destroyed by a handler running inside the wait ends it.
+    // A window destroyed by a handler running inside the wait ends it there and then, not
+    // at the next look 50 ms on.
     SetTimer(Hwnd(), 0, 120, MakeTimerProc([&](Hwnd, UINT, std::intptr_t, DWORD) { DestroyWindow(window); }));
+    start = clock->nowMs();
     EXPECT_TRUE(waitWindowGone("box", "ThreadsTest", 5000));
     EXPECT_FALSE(isWindow(window));
+    EXPECT_EQ(clock->nowMs() - start, 120u);
 }
 
 TEST_F(Threads, PumpMessagesHandlesWhatIsWaitingAndLeavesQuit) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
+#include "platform/audio/DecoderWarmUp.h"
 #include "platform/audio/EngineWindow.h"
 #include "platform/audio/OutputDevice.h"
 #include "platform/audio/PlaybackSession.h"
@@ -24,6 +26,7 @@ struct EngineInstance {
     // Sessions told to stop whose workers may still be winding down (a fetch in flight).
     std::vector<std::unique_ptr<PlaybackSession>> stopping;
     std::string lastTarget;  // what Play starts again after a sound has ended
+    std::thread warmUp;      // the process's first engine readies decoding
 };
 
 std::mutex tableMutex;
@@ -109,6 +112,7 @@ AudioHandle AudioCreate(Hwnd parent, int x, int y, int width, int height,
     }
     auto engine = std::make_unique<EngineInstance>();
     engine->window = *window;
+    engine->warmUp = audio::startDecoderWarmUp();
     std::lock_guard<std::mutex> guard(tableMutex);
     const AudioHandle handle = nextHandle++;
     engines.emplace(handle, std::move(engine));
@@ -124,6 +128,7 @@ bool AudioDestroy(AudioHandle handle) {
         engine = std::move(it->second);
         engines.erase(it);
     }
+    if (engine->warmUp.joinable()) engine->warmUp.join();
     stopCurrent(*engine);
     // Workers end cooperatively (a fetch is cancelled through its progress check).
     engine->stopping.clear();

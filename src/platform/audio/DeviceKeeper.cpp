@@ -1,6 +1,7 @@
 #include "platform/audio/DeviceKeeper.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace platform::audio {
@@ -19,7 +20,11 @@ std::vector<DeviceKeeper*>& keepers() {
     return *all;
 }
 
+std::atomic<std::int64_t> quietSpellMs{kQuietSpell.count()};
+
 }  // namespace
+
+void setQuietSpell(std::chrono::milliseconds spell) { quietSpellMs.store(spell.count()); }
 
 DeviceKeeper::DeviceKeeper() {
     std::lock_guard<std::mutex> guard(registryMutex());
@@ -32,6 +37,12 @@ DeviceKeeper::~DeviceKeeper() {
         std::vector<DeviceKeeper*>& all = keepers();
         all.erase(std::remove(all.begin(), all.end(), this), all.end());
     }
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        ending_ = true;
+    }
+    quietChanged_.notify_all();
+    if (closer_.joinable()) closer_.join();
     closeDevice();
 }
 
@@ -63,6 +74,7 @@ std::shared_ptr<OutputDevice> DeviceKeeper::claim(const std::string& utf8Name, i
     if (!device_) device_ = openDevice(utf8Name, rate, channels, stop);
     if (!device_) return nullptr;
     claimant_ = &sound;
+    quietEnds_.reset();
     return device_;
 }
 
@@ -99,9 +111,38 @@ void DeviceKeeper::release(const SampleSink& sound) {
     pauseIfIdle();
 }
 
-// Pausing never cuts a sound's end: what the device already took plays out.
+// Pausing never cuts a sound's end: what the device already took plays out. The quiet
+// spell starts.
 void DeviceKeeper::pauseIfIdle() {
-    if (device_ && claimant_ == nullptr && expected_ == 0) device_->pause();
+    if (!idle()) return;
+    device_->pause();
+    quietEnds_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(quietSpellMs.load());
+    if (!closer_.joinable()) closer_ = std::thread([this] { closeAfterQuiet(); });
+    quietChanged_.notify_all();
+}
+
+// The closer's thread: sleeps until a quiet spell ends, closes the device if nothing
+// claimed it meanwhile, then sleeps until the next spell begins.
+void DeviceKeeper::closeAfterQuiet() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!ending_) {
+        if (!quietEnds_) {
+            quietChanged_.wait(lock);
+        } else if (std::chrono::steady_clock::now() < *quietEnds_) {
+            quietChanged_.wait_until(lock, *quietEnds_);
+        } else {
+            quietEnds_.reset();
+            if (idle()) {
+                device_->close();
+                device_.reset();
+            }
+        }
+    }
+}
+
+bool DeviceKeeper::holdsDevice() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return device_ != nullptr;
 }
 
 void DeviceKeeper::useDevice(const std::string& utf8Name) {
@@ -124,6 +165,7 @@ void DeviceKeeper::closeDevice() {
     device_.reset();
     claimant_ = nullptr;
     expected_ = 0;
+    quietEnds_.reset();
 }
 
 // Never waits for a keeper busy with a device of its own.

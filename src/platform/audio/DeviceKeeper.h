@@ -1,10 +1,12 @@
 // The output device of one engine instance, kept open from sound to sound.
 //
-// Opening a device costs tens of milliseconds (a sound server round trip), far more than
-// decoding a first frame. So the device stays open while no sound plays, paused (through
-// SDL2 its thread still hands the server silence each period, a little processor time),
-// and the next sound that asks for the same device resumes it: the first sound after a
-// quiet minute starts as fast as one right after another. Where the system tells the
+// Opening a device costs a sound server round trip or two, more than decoding a first
+// frame. So the device stays open for a quiet spell after a sound, paused, and a sound
+// that asks for the same device within it resumes it with no call to the server. Through
+// SDL2 a paused device still has its thread hand the server silence every period (a few
+// percent of a core, and the server's stream stays open), so once the spell is over the
+// device closes: a program that plays nothing spends nothing, and the next sound opens a
+// device afresh. Where the system tells the
 // format it mixes the device in, the device runs in that format and plays sounds of every
 // format (FormatConverter.h); elsewhere a sound in another format closes it and opens its
 // own. A change of the device option closes an idle device at once, a playing one when
@@ -19,14 +21,23 @@
 #pragma once
 
 #include <atomic>
+// <thread> and <condition_variable> bring the clocks; <chrono> itself holds a "µs" literal
+// that has no GBK form.
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/audio/OutputDevice.h"
 
 namespace platform::audio {
+
+// How long an idle device stays open for the next sound.
+inline constexpr std::chrono::milliseconds kQuietSpell{2000};
+// Changes the spell for every keeper from the next idle moment on (tests shorten it).
+void setQuietSpell(std::chrono::milliseconds spell);
 
 class DeviceKeeper {
 public:
@@ -56,9 +67,13 @@ public:
     void useDevice(const std::string& utf8Name);
     // Closes the device now.
     void closeDevice();
+    // A device is open (running, or paused within its quiet spell).
+    bool holdsDevice();
 
 private:
     bool closeIfIdle();
+    bool idle() const { return device_ && claimant_ == nullptr && expected_ == 0; }
+    void closeAfterQuiet();
     std::shared_ptr<OutputDevice> openDevice(const std::string& utf8Name, int rate, int channels,
                                              const std::atomic<bool>& stop);
     bool keeps(const OutputDevice& device) const;
@@ -69,6 +84,11 @@ private:
     const SampleSink* claimant_ = nullptr;
     int expected_ = 0;  // sounds announced that have not claimed the device yet
     std::optional<std::string> wantedName_;  // none until the option is first given
+    // The closer waits for the end of a quiet spell; started at the first one.
+    std::condition_variable quietChanged_;
+    std::optional<std::chrono::steady_clock::time_point> quietEnds_;
+    bool ending_ = false;
+    std::thread closer_;
 };
 
 }  // namespace platform::audio

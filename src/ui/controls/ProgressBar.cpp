@@ -109,10 +109,32 @@ int ProgressBarElement::create(const ProgressBarCreateArgs& args) {
     return elementIndex_;
 }
 
+// A glow mode given after create has no picture: there is nothing to sweep.
 void ProgressBarElement::startCycle() {
     // One cycle timer at a time: a second show replaces the running one.
     if (cycleTimer_ != 0) stopTimer(cycleTimer_);
-    cycleTimer_ = startTimer(GLOW_CYCLE_MS);
+    cycleTimer_ = glowImage_.handle() != nullptr ? startTimer(GLOW_CYCLE_MS) : 0;
+}
+
+bool ProgressBarElement::glowShows() const {
+    return glowImage_.handle() != nullptr && progressFillWidth(position_, maximum_, width_) > 0;
+}
+
+ProgressBarElement::Look ProgressBarElement::look() const {
+    Look shown;
+    shown.fill = progressFillWidth(position_, maximum_, width_);
+    if (showText_ != 0) shown.caption = progressCaption(captionFormat_, position_, maximum_);
+    shown.barColor = barColor_.value;
+    shown.borderColor = borderColor_.value;
+    shown.barAlpha = barAlpha_;
+    shown.barStyle = barStyle_;
+    shown.width = width_;
+    shown.height = height_;
+    return shown;
+}
+
+void ProgressBarElement::repaintIfChanged() {
+    if (!painted_ || *painted_ != look()) paint(9);
 }
 
 void ProgressBarElement::stopTimers() {
@@ -134,7 +156,7 @@ int ProgressBarElement::setAppearance(const ProgressAppearance& values) {
 int ProgressBarElement::setPosition(std::optional<int> value) {
     if (value && *value != position_) {
         position_ = *value;
-        paint(9);
+        repaintIfChanged();
         if (changeHandler_ != 0) callRoutine(changeHandler_, {hwnd_.raw(), elementIndex_, position_});
     }
     return position_;
@@ -143,7 +165,7 @@ int ProgressBarElement::setPosition(std::optional<int> value) {
 int ProgressBarElement::setMaximum(int value) {
     maximum_ = value;
     if (position_ > maximum_) position_ = maximum_;
-    paint(9);
+    repaintIfChanged();
     return maximum_;
 }
 
@@ -159,6 +181,7 @@ void ProgressBarElement::reset() {
     changeHandler_ = 0;
     glowMode_ = glowOffset_ = glowWidth_ = painting_ = 0;
     glowImage_.dispose();
+    painted_.reset();
 }
 
 std::optional<LRESULT> ProgressBarElement::onMessage(Hwnd, UINT msg, WPARAM wParam, LPARAM) {
@@ -175,7 +198,8 @@ std::optional<LRESULT> ProgressBarElement::onMessage(Hwnd, UINT msg, WPARAM wPar
 std::intptr_t ProgressBarElement::onTimer(Hwnd, UINT, std::intptr_t id, DWORD) {
     if (id == 0) return 0;
     if (id == cycleTimer_) {
-        if (sweepTimer_ == 0) {
+        // Over an empty bar the glow is clipped away whole: no sweep this cycle.
+        if (sweepTimer_ == 0 && glowShows()) {
             sweepTimer_ = startTimer(GLOW_SWEEP_MS);
             glowOffset_ = -glowWidth_;
         }

@@ -2,8 +2,14 @@
 // rounded, capsule or plain box, with an optional percentage caption and a glow that
 // sweeps along the filled part every two seconds. Positions are stored as given; a
 // maximum of 0 or less draws an empty bar and 0 %.
+//
+// A playing sound sets its position and maximum a hundred times a second: the bar is
+// drawn again only when what it shows changes (the filled width, the caption, its
+// colours), and the glow runs only where there is a glow picture and a filled part to
+// sweep over, so an idle bar wakes nothing.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,6 +96,17 @@ protected:
                                                platform::LPARAM lParam) override;
 
 private:
+    // What a paint shows, besides the glow: equal looks draw equal pixels.
+    struct Look {
+        int fill = 0;
+        std::string caption;
+        std::uint32_t barColor = 0, borderColor = 0;
+        int barAlpha = 0, barStyle = 0, width = 0, height = 0;
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const;
+    void repaintIfChanged();
+    bool glowShows() const;
     void startCycle();
     void stopTimers();
     void drawBox(Canvas& canvas);
@@ -105,6 +122,7 @@ private:
     int painting_ = 0;
     GdiImage glowImage_;
     std::string captionFormat_ = "$%";
+    std::optional<Look> painted_;  // the look last drawn
 };
 
 }  // namespace sonivex

@@ -12,7 +12,8 @@ using namespace platform;
 std::intptr_t ProgressBarElement::paint(int mode) {
     if ((mode != 0 && mode != 9) || painting_ != 0) return 0;
     painting_ = 1;
-    paintFrame(mode, [this](Canvas& canvas) {
+    const bool snapshot = isSnapshotRequest(cachedBitmap_);
+    const bool drawn = paintFrame(mode, [this](Canvas& canvas) {
         if (barStyle_ == 2) {
             GdipSetSmoothingMode(canvas.graphics(), SmoothingMode::AntiAlias);
             GdipSetInterpolationMode(canvas.graphics(), InterpolationMode::HighQuality);
@@ -24,6 +25,7 @@ std::intptr_t ProgressBarElement::paint(int mode) {
         drawGlow(canvas);
         setDrawContext();
     });
+    if (drawn && !snapshot) painted_ = look();
     painting_ = 0;
     return 0;
 }

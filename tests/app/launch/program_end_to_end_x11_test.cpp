@@ -116,16 +116,7 @@ protected:
     std::string settingsFile() const { return fileText(dataFolder() / "qvdat.dll"); }
 
     // The top-level windows that show, the topmost first.
-    std::vector<::Window> topLevels() {
-        std::vector<::Window> out;
-        ::Window rootReturn, parent, *children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(dpy_, DefaultRootWindow(dpy_), &rootReturn, &parent, &children, &count))
-            for (unsigned i = count; i-- > 0;)
-                if (viewable(children[i])) out.push_back(children[i]);
-        if (children) XFree(children);
-        return out;
-    }
+    std::vector<::Window> topLevels() { return x11test::shownTopLevels(dpy_); }
     // The topmost top-level window that shows now and did not before: an opened menu.
     ::Window waitForNewWindow(const std::vector<::Window>& before) {
         ::Window found = 0;

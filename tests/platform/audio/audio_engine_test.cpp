@@ -1,4 +1,5 @@
 #include "platform/audio/AudioEngine.h"
+#include "platform/audio/DecoderWarmUp.h"
 #include "platform/audio/OutputDevice.h"
 #include "platform/win/win.h"
 
@@ -310,6 +311,18 @@ TEST(AudioEngine, CreateFailsForAParentThatIsNoWindow) {
     AudioDestroy(handle);
     EXPECT_FALSE(IsWindow(window));
     ShutdownWindowSystem();
+}
+
+// The first sound of a process must not pay for the MP3 library's first use: creating an
+// engine has decoding readied beforehand, on frames of silence of its own, and no sound
+// comes of it.
+TEST(AudioEngine, CreatingAnEngineReadiesDecodingWithoutASound) {
+    const AudioHandle handle = AudioCreate(Hwnd{}, 0, 0, 0, 0);
+    ASSERT_GE(handle, 1);
+    EXPECT_TRUE(sxtest::waitFor([] { return audio::decoderWarmUpFrames() >= 4 * 1152; }))
+        << audio::decoderWarmUpFrames() << " frames of silence decoded";
+    EXPECT_EQ(AudioGetState(handle), AUDIO_STATE_READY);
+    EXPECT_TRUE(AudioDestroy(handle));
 }
 
 // Holds only while no other instance keeps the audio system running.

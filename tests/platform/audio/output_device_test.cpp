@@ -16,10 +16,15 @@ using sxtest::waitFor;
 
 class OutputDeviceTest : public ::testing::Test {
 protected:
-    void SetUp() override { audio::setAudioBackend(&standIn_); }
+    // A quiet spell no loaded machine outlasts, unless a test shortens it.
+    void SetUp() override {
+        audio::setAudioBackend(&standIn_);
+        audio::setQuietSpell(std::chrono::hours(1));
+    }
     void TearDown() override {
         for (AudioHandle handle : handles_) AudioDestroy(handle);
         audio::setAudioBackend(nullptr);
+        audio::setQuietSpell(audio::kQuietSpell);
     }
 
     AudioHandle engine() {
@@ -126,6 +131,33 @@ TEST_F(OutputDeviceTest, DeviceWaitsPausedBetweenSoundsAndClosesWithTheEngine) {
     AudioDestroy(handle);
     handles_.clear();
     EXPECT_EQ(standIn_.devicesOpen(), 0u) << "the engine's release closes it";
+}
+
+// A device left idle for the quiet spell closes, so that a program playing nothing spends
+// nothing; a sound within the spell keeps it, and the next sound after it opens a device
+// again and plays whole.
+TEST_F(OutputDeviceTest, IdleDeviceClosesAfterTheQuietSpellAndTheNextSoundOpensOne) {
+    const AudioHandle handle = engine();
+    const std::string sound = wav("short.wav", 8000, 400);
+    audio::setQuietSpell(std::chrono::milliseconds(30));
+    ASSERT_EQ(AudioOpen(handle, sound), 0);
+    ASSERT_TRUE(waitFor([&] { return AudioGetState(handle) == AUDIO_STATE_READY; }));
+    ASSERT_TRUE(waitFor([&] { return standIn_.devicesOpen() == 0; })) << "the idle device stays open";
+    EXPECT_EQ(standIn_.opens(), 1);
+
+    // A long spell: the sound right after the next one finds the device still open.
+    audio::setQuietSpell(std::chrono::hours(1));
+    standIn_.record();
+    ASSERT_EQ(AudioOpen(handle, wav("next.wav", 8000, 400, 8192)), 0);
+    ASSERT_TRUE(waitFor([&] { return AudioGetState(handle) == AUDIO_STATE_READY; }));
+    EXPECT_EQ(standIn_.opens(), 2) << "a closed device is opened again";
+    const auto span = sxtest::soundSpan(standIn_.recorded());
+    EXPECT_EQ(span.count, 400u);
+    EXPECT_FLOAT_EQ(span.peak, 0.25f);
+    ASSERT_EQ(AudioOpen(handle, sound), 0);
+    ASSERT_TRUE(waitFor([&] { return AudioGetState(handle) == AUDIO_STATE_READY; }));
+    EXPECT_EQ(standIn_.opens(), 2) << "within the spell the device is kept";
+    EXPECT_EQ(standIn_.devicesOpen(), 1u);
 }
 
 // Where the system tells the format it mixes in, the device runs in it and every sound

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/audio/AudioEngine.h"
+#include "platform/audio/DeviceKeeper.h"
 #include "platform/audio/audio_fixtures.h"
 #include "platform/kernel/codepage.h"
 #include "support/PulseServer.h"
@@ -31,7 +32,9 @@ protected:
         server_ = nullptr;
     }
 
+    // A quiet spell no loaded machine outlasts, unless a test shortens it.
     void SetUp() override {
+        audio::setQuietSpell(std::chrono::hours(1));
         if (!started_) GTEST_SKIP() << "no private sound server: " << server_->why();
         // The server-restart test may have left it stopped.
         if (!server_->list("sinks").empty() || server_->start()) return;
@@ -39,6 +42,7 @@ protected:
     }
     void TearDown() override {
         for (AudioHandle handle : handles_) AudioDestroy(handle);
+        audio::setQuietSpell(audio::kQuietSpell);
     }
 
     AudioHandle engine() {
@@ -58,6 +62,19 @@ protected:
     static std::size_t streams() { return server_->list("sink-inputs").size(); }
     // A little time for the last samples to pass through the server to the recorder.
     static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+    // A fifth of a second at a quarter of full scale, opened now, reaches the ASCII sink
+    // whole and alone.
+    ::testing::AssertionResult nextSoundComesWhole(AudioHandle handle) {
+        PulseServer::Recording recording(*server_, PulseServer::kAsciiSink);
+        if (!recording.started()) return ::testing::AssertionFailure() << "the recorder did not start";
+        if (AudioOpen(handle, wav("next.wav", kRate / 5, 8192)) != 0 || !ended(handle))
+            return ::testing::AssertionFailure() << "the sound did not play to its end";
+        settle();
+        const auto span = soundSpan(recording.finish());
+        if (span.count != static_cast<std::size_t>(kRate / 5 * 2) || std::fabs(span.peak - 0.25f) > 1e-6f)
+            return ::testing::AssertionFailure() << span.count << " samples at peak " << span.peak;
+        return ::testing::AssertionSuccess();
+    }
 
     static inline PulseServer* server_ = nullptr;
     static inline bool started_ = false;
@@ -173,19 +190,27 @@ TEST_F(PulseTest, QuietMomentKeepsTheStreamAndTheSinkGetsOnlyTheNextSound) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(soundSpan(quiet.finish()).count, 0u) << "a paused stream plays nothing";
     }
-    PulseServer::Recording recording(*server_, PulseServer::kAsciiSink);
-    ASSERT_TRUE(recording.started());
-    ASSERT_EQ(AudioOpen(handle, wav("next.wav", kRate / 5, 8192)), 0);
-    ASSERT_TRUE(ended(handle));
-    settle();
-    const auto span = soundSpan(recording.finish());
-    EXPECT_EQ(span.count, static_cast<std::size_t>(kRate / 5 * 2));
-    EXPECT_FLOAT_EQ(span.peak, 0.25f) << "nothing of the stopped sound";
+    EXPECT_TRUE(nextSoundComesWhole(handle)) << "nothing of the stopped sound";
 
     // A sound in another format (22,050 Hz mono) plays on the same stream too.
     ASSERT_EQ(AudioOpen(handle, folder_.write("sine.mp3", sxtest::shippedMp3())), 0);
     ASSERT_TRUE(ended(handle));
     EXPECT_EQ(server_->list("sink-inputs"), before) << "the same stream, not a new one";
+}
+
+// Once the quiet spell is over the server has no stream of ours left (nothing is sent to
+// it while nothing plays), and the next sound opens one and reaches the sink whole.
+TEST_F(PulseTest, QuietSpellEndsTheStreamAndTheNextSoundOpensOne) {
+    const AudioHandle handle = engine();
+    AudioSetConfig(handle, AUDIO_OPTION_DEVICE, PulseServer::kAsciiDescription);
+    audio::setQuietSpell(std::chrono::milliseconds(50));
+    ASSERT_EQ(AudioOpen(handle, wav("short.wav", kRate / 10)), 0);
+    ASSERT_TRUE(ended(handle));
+    EXPECT_TRUE(waitFor([&] { return streams() == 0; })) << "the stream stays open after the quiet spell";
+
+    audio::setQuietSpell(std::chrono::hours(1));
+    EXPECT_TRUE(nextSoundComesWhole(handle));
+    EXPECT_EQ(streams(), 1u);
 }
 
 TEST_F(PulseTest, TwoEnginesAndRapidReopeningLeaveNoStreamBehind) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/headless/Headless.h"
 #include "platform/win/messages.h"
 #include "ui/controls/ProgressBar.h"
 #include "ui/controls/control_scene.h"
@@ -96,7 +97,7 @@ TEST_F(ProgressBarTest, GlowSweepsSeventyNineTicksOverThreeHundredPixelsEveryCyc
 
 TEST_F(ProgressBarTest, HidingStopsTheTimersAndShowingTwiceRunsOneCycle) {
     const std::size_t before = liveTimers();
-    make({.glowMode = 2});
+    make({.position = 50, .glowMode = 2});
     EXPECT_EQ(liveTimers(), before + 1);
     tick(GLOW_CYCLE_MS + 100);
     EXPECT_NE(bar.sweepTimer(), 0);
@@ -109,6 +110,58 @@ TEST_F(ProgressBarTest, HidingStopsTheTimersAndShowingTwiceRunsOneCycle) {
     EXPECT_EQ(liveTimers(), before + 1);
     bar.destroyElement();
     EXPECT_EQ(liveTimers(), before);
+}
+
+// A sound's progress is set a hundred times a second; the screen hears of it only when
+// the bar would look different.
+TEST_F(ProgressBarTest, PresentsOnlyWhenWhatItShowsChanges) {
+    make({.width = 180, .maximum = 1000});
+    pump();
+    const int start = headless::presentCount(window);
+    const auto presentedSince = [&] { return headless::presentCount(window) - start; };
+    bar.setMaximum(1000);
+    bar.setPosition(2);  // 0.36 of a pixel: still no fill
+    EXPECT_EQ(presentedSince(), 0);
+    EXPECT_EQ(thirdValues(changed), (std::vector<std::intptr_t>{2})) << "the handler hears of every new position";
+    bar.setPosition(10);
+    EXPECT_EQ(presentedSince(), 1) << "the fill grew to 2 pixels";
+    bar.setPosition(11);
+    bar.setMaximum(1000);
+    EXPECT_EQ(presentedSince(), 1);
+    bar.setMaximum(10);  // the position is clamped to it: the bar fills
+    EXPECT_EQ(presentedSince(), 2);
+    bar.setAppearance({.barColor = ColorRef(0x0000FF)});
+    bar.setMaximum(10);
+    EXPECT_EQ(presentedSince(), 3) << "a new colour shows at the next set";
+    bar.setAppearance({.showText = 1});
+    bar.setMaximum(10);
+    EXPECT_EQ(presentedSince(), 4) << "the caption appears";
+    bar.setPosition(9);
+    EXPECT_EQ(presentedSince(), 5);
+}
+
+// Nothing to sweep wakes nothing: a glow mode given after create has no picture, and a
+// picture over an empty bar is clipped away.
+TEST_F(ProgressBarTest, NoGlowTimerWithoutAPictureAndNoSweepOverAnEmptyBar) {
+    const std::size_t before = liveTimers();
+    make();
+    bar.setAppearance({.glowMode = 1});
+    send(bar, WM_SHOWWINDOW, 1);
+    EXPECT_EQ(liveTimers(), before);
+    EXPECT_EQ(bar.cycleTimer(), 0);
+    bar.destroyElement();
+
+    ProgressBarElement lit;
+    ASSERT_GT(lit.create(onHost(ProgressBarCreateArgs{.position = 0, .glowMode = 1})), 0);
+    pump();
+    const int presented = headless::presentCount(window);
+    tick(3 * GLOW_CYCLE_MS);
+    EXPECT_EQ(lit.sweepTimer(), 0);
+    EXPECT_EQ(headless::presentCount(window), presented);
+    lit.setPosition(40);
+    tick(GLOW_CYCLE_MS);
+    EXPECT_NE(lit.sweepTimer(), 0) << "a filled part is swept again";
+    lit.destroyElement();
 }
 
 TEST_F(ProgressBarTest, AppearanceChangesNoTimerAndNoGlowMode) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/win/win.h"
 
@@ -41,6 +42,23 @@ inline ::Window windowTitled(Display* dpy, const std::string& title, ::Window fr
     }
     if (children) XFree(children);
     return found;
+}
+
+inline bool viewable(Display* dpy, ::Window xw) {
+    XWindowAttributes attrs{};
+    return xw && XGetWindowAttributes(dpy, xw, &attrs) && attrs.map_state == IsViewable;
+}
+
+// The top-level windows that show, the topmost first.
+inline std::vector<::Window> shownTopLevels(Display* dpy) {
+    std::vector<::Window> out;
+    ::Window rootReturn, parent, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(dpy, DefaultRootWindow(dpy), &rootReturn, &parent, &children, &count))
+        for (unsigned i = count; i-- > 0;)
+            if (viewable(dpy, children[i])) out.push_back(children[i]);
+    if (children) XFree(children);
+    return out;
 }
 
 // Where the server really has the window, in root coordinates.

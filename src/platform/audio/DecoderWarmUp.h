@@ -1,0 +1,17 @@
+// The first sound of a process would otherwise pay for what no later sound pays: the MP3
+// library's tables and first use, its code read in from disk. An engine's creation has a
+// worker decode a few frames of silence held in memory, once per process, so that the
+// first hotkey press finds decoding as quick as every later one.
+#pragma once
+
+#include <thread>
+
+namespace platform::audio {
+
+// Starts the warm-up on a thread of its own, unless one has run in this process; the
+// caller joins the thread it gets (not joinable: nothing started).
+std::thread startDecoderWarmUp();
+// Sample frames the warm-up decoded so far in this process.
+int decoderWarmUpFrames();
+
+}  // namespace platform::audio
