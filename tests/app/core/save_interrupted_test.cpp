@@ -3,11 +3,6 @@
 // the file holds either the old or the new content, never a mix or nothing.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/ptrace.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <functional>
 #include <string>
 
@@ -15,35 +10,13 @@
 #include "app/core/SoundBoardFile.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/temp_folder.h"
+#include "support/KillAtSyscall.h"
 
 namespace sonivex {
 namespace {
 
-enum class Outcome { Killed, Finished, Failed };
-
-// Runs save in a traced child and kills it at its stopIndex-th system-call stop (entry or
-// exit); Finished when it ended by itself first.
-Outcome runAndKillAt(const std::function<bool()>& save, int stopIndex) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-        ::raise(SIGSTOP);
-        ::_exit(save() ? 0 : 1);
-    }
-    if (child < 0) return Outcome::Failed;
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFSTOPPED(status)) return Outcome::Failed;
-    for (int stop = 0; stop < stopIndex; ++stop) {
-        ::ptrace(PTRACE_SYSCALL, child, nullptr, nullptr);
-        ::waitpid(child, &status, 0);
-        if (WIFEXITED(status)) return WEXITSTATUS(status) == 0 ? Outcome::Finished : Outcome::Failed;
-        if (WIFSIGNALED(status)) return Outcome::Failed;
-    }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-    return Outcome::Killed;
-}
+using sxtest::Outcome;
+using sxtest::runAndKillAt;
 
 std::string bigBoardName(char fill) { return std::string(256 << 10, fill); }
 
