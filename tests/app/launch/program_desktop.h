@@ -40,7 +40,7 @@ protected:
         // gone by the time it is asked about is not there, not a reason to end the test.
         previousErrorHandler_ = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         if (!sxtest::installed("trayer")) GTEST_SKIP() << "trayer is not installed";
-        if (!desk_.start({"openbox", {"openbox", "--sm-disable"}, false})) GTEST_SKIP() << desk_.why();
+        if (!desk_.start(windowManager_)) GTEST_SKIP() << desk_.why();
         dpy_ = desk_.probe();
         if (trayAtStart_) startTray();
         if (HasFatalFailure()) return;
@@ -192,6 +192,7 @@ protected:
     sxtest::DesktopSession desk_;
     sxtest::Background tray_;
     bool trayAtStart_ = true;  // a fixture that starts without a tray sets it false
+    sxtest::WindowManager windowManager_{"openbox", {"openbox", "--sm-disable"}, false};
     Display* dpy_ = nullptr;
     fs::path root_;
     pid_t pid_ = -1;

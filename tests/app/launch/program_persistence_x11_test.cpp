@@ -3,8 +3,10 @@
 // its board; drops killed with SIGKILL at random moments are all in the category file but
 // for the last second; SIGTERM, SIGHUP and SIGINT end it through its exit road (code 0,
 // files written); the window manager's close (wmctrl -c) saves and exits, or with the
-// close-to-tray switch hides the window to the tray. Screenshots go to artifacts/
-// (program_persist_*.png).
+// close-to-tray switch hides the window to the tray (also under xfwm4 with its compositor);
+// without a tray the close minimises, a tray started later takes the icon, and a second start
+// shows the first one's window; the tray menu opens at the icon. Screenshots go to
+// artifacts/ (program_persist_*.png).
 #include "program_desktop.h"
 
 #include <fstream>
@@ -55,6 +57,9 @@ protected:
         sxtest::waitFor([&] { return viewable(tray = x11test::windowTitled(dpy_, "Sonivex")); }, 10000);
         return viewable(tray) ? tray : 0;
     }
+    // wmctrl -c: without the close-to-tray switch the program saves and exits with code 0; with
+    // it the window hides and the tray icon brings it back.
+    void closeThroughTheWindowManager();
     void clickMiddle(::Window w, unsigned which = 1) {
         const Box b = onScreen(w);
         clickAt((b.left + b.right) / 2, (b.top + b.bottom) / 2, which);
@@ -119,7 +124,19 @@ TEST_F(ProgramPersistenceTest, KillsAndEndingSignalsLoseNothingButTheLastSecond)
 
 // wmctrl -c (the window manager's close) ends the program as the title bar's close does; with
 // the close-to-tray switch on it hides the window, and the tray icon brings it back.
-TEST_F(ProgramPersistenceTest, TheWindowManagersCloseSavesAndExitsOrHidesToTheTray) {
+TEST_F(ProgramPersistenceTest, TheWindowManagersCloseSavesAndExitsOrHidesToTheTray) { closeThroughTheWindowManager(); }
+
+// The same under xfwm4 with its compositor.
+class ProgramUnderXfwm4Test : public ProgramPersistenceTest {
+protected:
+    ProgramUnderXfwm4Test() {
+        windowManager_ = {"xfwm4", {"dbus-run-session", "--", "xfwm4", "--compositor=on", "--sm-client-disable"}, true};
+    }
+};
+
+TEST_F(ProgramUnderXfwm4Test, TheWindowManagersCloseSavesAndExitsOrHidesToTheTray) { closeThroughTheWindowManager(); }
+
+void ProgramPersistenceTest::closeThroughTheWindowManager() {
     startProgram();
     ::Window main = waitForMainWindow();
     ASSERT_TRUE(main);
