@@ -60,6 +60,12 @@ bool SettingsFile::write(const std::vector<Value>& values) const {
     return platform::WritePrivateProfileStrings(entries, path_);
 }
 
+bool SettingsFile::writeChanged(const std::vector<Value>& values) const {
+    for (const Value& v : values)
+        if (read(v.key) != v.value) return write(values);
+    return true;
+}
+
 SettingsKey SettingsFile::miniSlotKey(int slot) {
     static constexpr std::array<std::string_view, settings::kMiniSlotCount> kNames{"1", "2", "3", "4", "5", "6"};
     return {settings::kMiniSlotSection, kNames.at(static_cast<std::size_t>(slot - 1))};

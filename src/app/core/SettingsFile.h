@@ -101,6 +101,9 @@ public:
         std::string value;
     };
     bool write(const std::vector<Value>& values) const;
+    // The same, unless the file holds every one of the values already (then it is left as
+    // it is).
+    bool writeChanged(const std::vector<Value>& values) const;
     // The key of a mini-window slot (1 to kMiniSlotCount).
     static SettingsKey miniSlotKey(int slot);
 

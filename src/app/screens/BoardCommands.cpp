@@ -5,6 +5,7 @@
 #include "app/core/DefaultSounds.h"
 #include "app/core/ListFileText.h"
 #include "app/globals/AppGlobals.h"
+#include "app/screens/Autosave.h"
 #include "app/screens/AppLook.h"
 #include "app/screens/InputBox.h"
 #include "app/screens/ListRows.h"
@@ -390,6 +391,9 @@ void onPopupMenuCommand(platform::Hwnd menuWindow, int position) {
     } else if (menuWindow == g.popupMenus[MENU_SKIN].getWindow()) {
         onSkinMenuCommand(position);
     }
+    // Whatever the command changed (sounds, categories, hotkeys, the lists, the current
+    // category) is written soon; files that did not change are left alone.
+    markFilesChanged(SAVED_ALL);
 }
 
 }  // namespace sonivex

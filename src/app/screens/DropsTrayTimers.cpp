@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "app/globals/AppGlobals.h"
+#include "app/screens/Autosave.h"
 #include "app/screens/ListRows.h"
+#include "app/screens/Navigation.h"
 #include "app/screens/ResultActions.h"
 #include "app/screens/SoundDownload.h"
 #include "app/screens/SoundStore.h"
@@ -87,7 +89,7 @@ void onSoundFilesDropped(const std::string& paths) {
         addSoundToCurrentCategory(fileNameFromPath(path), path);
         added = true;
     }
-    if (added) renewCategoryCount(category);
+    if (added) renewCategoryCount(category);  // marks the board changed
     g.soundLists[0].redraw();
     g.soundGroupList.redraw();
 }
@@ -97,6 +99,23 @@ bool handleMainFormEvent(Hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESU
         onTrayEvent(static_cast<int>(lParam));
         result = 0;
         return true;
+    }
+    if (message == kEndSignalMessage) {
+        saveAndExit();
+        result = 0;
+        return true;
+    }
+    if (message == kShowAgainMessage) {
+        showMainWindowInsteadOfMini();
+        result = 0;
+        return true;
+    }
+    if (message == WM_DESTROY) {
+        // Nothing is left to save once the window and its lists go, and no window to post
+        // an ending signal to.
+        dropFileChanges();
+        PostEndSignalsTo(Hwnd(), 0);
+        WatchDescriptor(-1, nullptr);
     }
     if (message != WM_DROPFILES) return false;
     const auto drop = static_cast<std::intptr_t>(wParam);
@@ -118,7 +137,7 @@ void onTrayEvent(int code) {
     AppGlobals& g = globals();
     const Hwnd main = g.mainFrame.getHwnd();
     if (code == kTrayLeftClick) {
-        if (IsWindowVisible(main)) {
+        if (IsWindowVisible(main) && !IsIconic(main)) {
             ShowWindowAsync(main, SW_HIDE);
             return;
         }

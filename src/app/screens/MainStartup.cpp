@@ -12,6 +12,8 @@
 #include "app/online/HotTags.h"
 #include "app/online/SoundSearch.h"
 #include "app/screens/AppLook.h"
+#include "app/screens/Autosave.h"
+#include "app/screens/DropsTrayTimers.h"
 #include "app/screens/HotTagLinks.h"
 #include "app/screens/MainForm.h"
 #include "app/screens/MainWindow.h"
@@ -61,7 +63,17 @@ bool acquireSingleInstance(std::string_view name) {
 }
 
 void ensureSingleInstance(std::string_view name) {
-    if (!acquireSingleInstance(name)) endProgram(0);
+    if (acquireSingleInstance(name)) return;
+    // The running instance shows its window: a start is never a silent no.
+    platform::InstanceLock::callHolder(name);
+    endProgram(0);
+}
+
+void answerLaterStarts(platform::Hwnd form) {
+    const int channel = heldLock() ? heldLock()->callChannel() : -1;
+    platform::WatchDescriptor(channel, [form] {
+        if (heldLock() && heldLock()->takeCalls()) platform::PostMessage(form, kShowAgainMessage, 0, 0);
+    });
 }
 
 void releaseSingleInstance() { heldLock().reset(); }
@@ -132,8 +144,14 @@ void showMainWindowAtStartUp(platform::Hwnd form) {
     startCarouselThread();
     placeCarouselBand();
     loadMainWindowState();
+    // What the restore marked as changed is what the files hold (a first start wrote its
+    // board already).
+    dropFileChanges();
     applySkinColour();
     addTrayIcon(form);
+    // From here an ending signal ends the program through its exit road, files written.
+    platform::PostEndSignalsTo(form, kEndSignalMessage);
+    answerLaterStarts(form);
 }
 
 void onMainWindowCreated(platform::Hwnd form) {

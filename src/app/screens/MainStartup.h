@@ -20,9 +20,14 @@ inline constexpr int kInstanceLockWaitMs = 100;
 // a killed instance does not block the next start), false when another process holds it.
 // A lock that cannot be made at all lets the start go on.
 bool acquireSingleInstance(std::string_view name);
-// Returns only when this process holds the lock; otherwise the program ends quietly with
-// exit code 0 through the exit road, before any window exists.
+// Returns only when this process holds the lock; otherwise the program asks the running
+// instance to show its window (through the lock's call channel) and ends with exit code 0
+// through the exit road, before any window exists.
 void ensureSingleInstance(std::string_view name);
+// The holder's side: later starts of the same user that call reach the main loop, which
+// posts kShowAgainMessage to the form (the main window comes back as the tray's click
+// brings it).
+void answerLaterStarts(platform::Hwnd form);
 // Gives the lock up (tests; the program keeps it to the end).
 void releaseSingleInstance();
 

@@ -36,6 +36,18 @@ Routine titleBarCommandRoutine() {
     return routine;
 }
 
+// The window manager's close (its button, Alt+F4, a task bar) reaches the host as its close
+// request: the title bar's close.
+Routine closeRequestRoutine() {
+    static const Routine routine = platform::RegisterCallable(
+        [](const std::intptr_t*, int) -> std::intptr_t {
+            closeMainWindow();
+            return 1;
+        },
+        1);
+    return routine;
+}
+
 // ---- The popup menus' item clicks ----
 Routine popupMenuCommandRoutine() {
     static const Routine routine = platform::RegisterCallable(
@@ -115,6 +127,7 @@ void bindMainWindowEvents() {
     for (int n = 0; n < kNavButtonCount; ++n)
         g.navButtons[static_cast<std::size_t>(n)].setClickHandler(settingsChangedRoutine());
     g.titleBarToolbar.setItemClickHandler(titleBarCommandRoutine());
+    g.mainFrame.setCloseButtonHandler(closeRequestRoutine());
     // The seven menus share one handler, which tells them apart by their windows.
     for (int menu = MENU_SOUND_ITEM; menu <= MENU_SKIN; ++menu)
         g.popupMenus[static_cast<std::size_t>(menu)].setClickHandler(popupMenuCommandRoutine());

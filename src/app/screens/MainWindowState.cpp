@@ -62,6 +62,10 @@ void installBuiltInSounds(const SettingsFile& settings) {
         appendStoreSound(1, sound.text, sound.path);
         addSoundRow(sound.text, sound.path);
     }
+    // The board is written at once, before the mark: a first start that ends without its
+    // exit road (a logout, a kill) must not leave later starts an empty board, and one
+    // killed before the mark installs the sounds again at the next start.
+    saveCategories();
     // The mark with the presets in one replacement of the file, not one each.
     presetMiniSlots(settings, {{settings::kFirstRunMark, std::string(settings::kFirstRunDone)}});
 }
@@ -168,12 +172,42 @@ void loadSoundBoard() {
     store.redraw();
 }
 
-bool saveCategories() {
+namespace {
+
+std::vector<CategoryRecord> storedCategories() {
     const GroupListElement& store = globals().soundGroupList;
     std::vector<CategoryRecord> board;
     for (int group = 1; group <= store.getGroupCount(); ++group)
         board.push_back({store.getText(group), soundsOf(group)});
-    return writeSoundBoardFile(soundBoardFilePath(), board);
+    return board;
+}
+
+std::vector<ResultCells> resultRows() {
+    const ListViewElement& list = globals().soundLists[1];
+    std::vector<ResultCells> rows;
+    for (int row = 1; row <= list.getItemCount(); ++row) {
+        ResultCells cells;
+        for (int column = 1; column <= kResultFileColumns; ++column)
+            cells[column - 1] = list.getCellText(row, column);
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+// The file replaced by the bytes unless it holds them already.
+bool replaceUnlessSame(const std::string& path, const std::string& bytes) {
+    if (platform::readWholeFile(path) == bytes) return true;
+    return platform::writeWholeFile(path, bytes);
+}
+
+}  // namespace
+
+bool saveCategories() { return writeSoundBoardFile(soundBoardFilePath(), storedCategories()); }
+
+bool saveCategoriesIfChanged() {
+    if (!globals().soundGroupList.isCreated()) return false;
+    const auto bytes = formatSoundBoard(storedCategories());
+    return bytes && replaceUnlessSame(soundBoardFilePath(), *bytes);
 }
 
 void installDefaultSounds() {
@@ -224,16 +258,11 @@ void loadResultList() {
     globals().soundLists[1].redraw();
 }
 
-bool saveResultList() {
-    const ListViewElement& list = globals().soundLists[1];
-    std::vector<ResultCells> rows;
-    for (int row = 1; row <= list.getItemCount(); ++row) {
-        ResultCells cells;
-        for (int column = 1; column <= kResultFileColumns; ++column)
-            cells[column - 1] = list.getCellText(row, column);
-        rows.push_back(std::move(cells));
-    }
-    return writeResultListFile(resultListFilePath(), rows);
+bool saveResultList() { return writeResultListFile(resultListFilePath(), resultRows()); }
+
+bool saveResultListIfChanged() {
+    if (!globals().soundLists[1].isCreated()) return false;
+    return replaceUnlessSame(resultListFilePath(), formatResultList(resultRows()));
 }
 
 }  // namespace sonivex

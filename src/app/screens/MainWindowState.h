@@ -25,6 +25,9 @@ std::string resultListFilePath();
 void loadSoundBoard();
 // Writes the category file from the store, replacing it; false when it cannot be written.
 bool saveCategories();
+// The same, leaving the file alone when it holds those bytes already (and nothing before
+// the store exists).
+bool saveCategoriesIfChanged();
 // First run ("shifou"/"shouci" empty): marks it done, installs the built-in sounds into
 // category 1 (made when the store has none, keeping the sounds it already holds that are
 // not built-in ones), shows them on the board and presets the six mini-window slots. Any
@@ -45,6 +48,7 @@ void loadResultList();
 // Writes resultList's rows (the first three cells) as the last result list, an empty file
 // when it has none; false when it cannot be written.
 bool saveResultList();
+bool saveResultListIfChanged();
 
 // A page count read back from the settings file fills the page combo one item per page;
 // the file is written from a web page's count, so a wild count stops here.

@@ -4,6 +4,7 @@
 
 #include "app/core/ProgramEntry.h"
 #include "app/globals/AppGlobals.h"
+#include "app/screens/Autosave.h"
 #include "app/screens/MainForm.h"
 #include "app/screens/MainStartup.h"
 #include "app/screens/MainWindowState.h"
@@ -81,6 +82,7 @@ void onSettingsChanged(platform::Hwnd, int elementIndex) {
     showNavigationPage(n);
     redrawPageList(n);
     appSettings().write(settings::kNavPage, std::to_string(n));
+    markFilesChanged(SAVED_SETTINGS);  // the page shown is one of the exit's values
 }
 
 void onTitleBarCommand(platform::Hwnd, int, int item) {
@@ -93,8 +95,7 @@ void onTitleBarCommand(platform::Hwnd, int, int item) {
         platform::CloseWindow(mainWindow());
         break;
     case TITLE_CLOSE:
-        g.mainFrame.visible(0);
-        if (!appSettings().readFlag(settings::kCloseToTray, FlagWords::ZhenJia)) saveAndExit();
+        closeMainWindow();
         break;
     case TITLE_MINI:
         // Only the category file: the mini window plays from the categories, and the rest
@@ -109,17 +110,39 @@ void onTitleBarCommand(platform::Hwnd, int, int item) {
     }
 }
 
+void closeMainWindow() {
+    AppGlobals& g = globals();
+    if (!appSettings().readFlag(settings::kCloseToTray, FlagWords::ZhenJia)) {
+        g.mainFrame.visible(0);
+        saveAndExit();
+        return;
+    }
+    if (platform::TrayIconShown(mainWindow())) {
+        g.mainFrame.visible(0);
+    } else {
+        // No tray holds the icon to bring a hidden window back: it goes to the task bar.
+        platform::CloseWindow(mainWindow());
+    }
+}
+
+std::vector<SettingsFile::Value> exitSettings(bool takeTypedFolder) {
+    AppGlobals& g = globals();
+    std::vector<SettingsFile::Value> values{{settings::kCurrentCategory, std::to_string(g.values.currentCategory)}};
+    if (g.pageTabs[0].isCreated()) values.push_back({settings::kExitPage, std::to_string(g.pageTabs[0].currentPage())});
+    // A folder typed into the folder box counts only when it exists; the folder in use is
+    // kept otherwise, and before the box exists.
+    values.push_back({settings::kSoundFolder, takeTypedFolder ? takeTypedSoundFolder() : startupConfig().soundFolder});
+    return values;
+}
+
 void saveBeforeExit() {
     AppGlobals& g = globals();
     removeTrayIcon(mainWindow());
-    const SettingsFile settings = appSettings();
-    settings.write(settings::kCurrentCategory, std::to_string(g.values.currentCategory));
-    if (g.pageTabs[0].isCreated()) settings.write(settings::kExitPage, std::to_string(g.pageTabs[0].currentPage()));
-    // A folder typed into the folder box counts only when it exists; the folder in use is
-    // kept otherwise, and before the box exists.
-    settings.write(settings::kSoundFolder, takeTypedSoundFolder());
+    // One replacement of the settings file: a kill leaves all of the exit's keys or none.
+    appSettings().write(exitSettings(true));
     if (g.soundLists[1].isCreated()) saveResultList();
     if (g.soundGroupList.isCreated()) saveCategories();
+    dropFileChanges();  // everything is written
 }
 
 void saveAndExit() {

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
+#include "app/core/SettingsFile.h"
 #include "platform/types.h"
 
 namespace sonivex {
@@ -49,13 +51,21 @@ void onSettingsChanged(platform::Hwnd host, int elementIndex);
 
 // Title-bar items: 1 the skin menu at the mouse, 2 (separator) nothing, 3 mini mode: the
 // category file written, the window hidden, the player closed and the mini window shown;
-// 4 minimise, 5 close: the window hides, and the program exits unless
-// "chuangkou"/"zzhijieguanbi" is "zhen" (then it stays in the tray).
+// 4 minimise, 5 close (closeMainWindow).
 void onTitleBarCommand(platform::Hwnd host, int elementIndex, int item);
+// The close of the title bar and of the window manager (its close button, Alt+F4, a task
+// bar's close): the window hides and the program saves and exits, unless
+// "chuangkou"/"zzhijieguanbi" is "zhen": then the program stays in the tray, or, when no
+// tray holds its icon, the window is minimised to the task bar instead of being lost.
+void closeMainWindow();
 
-// What the exit saves: the tray icon removed, then the current category, the current page
-// and the download folder written to the settings file, then the last result list and the
-// category file.
+// The settings the exit writes: the current category, the current page and the download
+// folder (with a folder typed into the folder box taken first when asked: the exit does,
+// the saves on the way do not, so that a half-typed folder is not made the box's text).
+std::vector<SettingsFile::Value> exitSettings(bool takeTypedFolder);
+
+// What the exit saves: the tray icon removed, then the exit's settings (exitSettings) in
+// one replacement of the settings file, then the last result list and the category file.
 void saveBeforeExit();
 // saveBeforeExit, then the process ends at once with exit code 0 (no exit routine runs).
 void saveAndExit();

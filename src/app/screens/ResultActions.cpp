@@ -1,6 +1,7 @@
 #include "app/screens/ResultActions.h"
 
 #include "app/globals/AppGlobals.h"
+#include "app/screens/Autosave.h"
 #include "app/screens/AppAssets.h"
 #include "app/screens/DropsTrayTimers.h"
 #include "app/screens/ListRows.h"
@@ -104,6 +105,7 @@ void onResultListButton(Hwnd, int, int row, int, int button) {
 
 void onTitleEditDone(Hwnd) {
     if (results().isCreated()) results().commitCellEdit();
+    markFilesChanged(SAVED_RESULTS);
 }
 
 void showPreviewProgress(int row, int durationSeconds, int positionSeconds) {

@@ -6,6 +6,7 @@
 
 #include "app/core/SettingsFile.h"
 #include "app/globals/AppGlobals.h"
+#include "app/screens/Autosave.h"
 #include "app/online/SoundSearch.h"
 #include "app/screens/AppAssets.h"
 #include "app/screens/AppLook.h"
@@ -78,6 +79,7 @@ void fillResultRows(const std::vector<SearchRow>& rows) {
     int n = 0;
     for (const SearchRow& row : rows) addResultRow({std::to_string(++n), row.title, row.address}, pictures);
     list.redraw();
+    markFilesChanged(SAVED_RESULTS);
 }
 
 void fillPageCombo(int pageCount, int page) {

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "app/globals/AppGlobals.h"
+#include "app/screens/Autosave.h"
 #include "app/screens/AboutPage.h"
 #include "app/screens/AppAssets.h"
 #include "app/screens/AppLook.h"
@@ -208,6 +209,7 @@ std::string takeTypedSoundFolder() {
     if (!typed.empty() && platform::isFolder(typed)) {
         // The folder's last name is empty when the text already ends in a separator.
         inUse = platform::withTrailingSeparator(platform::toSlashes(typed));
+        markFilesChanged(SAVED_SETTINGS);
     }
     if (box.text() != inUse) box.text(inUse);
     return inUse;

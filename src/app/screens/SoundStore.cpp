@@ -1,6 +1,7 @@
 #include "app/screens/SoundStore.h"
 
 #include "app/globals/AppGlobals.h"
+#include "app/screens/Autosave.h"
 #include "app/screens/ListRows.h"
 
 namespace sonivex {
@@ -45,6 +46,7 @@ void renewCategoryCount(int category) {
     CellChange row;
     row.text = titleWithCount(categories.getCellText(category), count);
     categories.setCell(category, row);
+    markFilesChanged(SAVED_BOARD);
 }
 
 std::string hotkeyTag(std::string_view hotkeyText) {
@@ -69,6 +71,7 @@ void addSoundToCurrentCategory(const std::string& itemText, const std::string& p
     if (category < 1 || category > g.soundGroupList.getGroupCount()) return;
     addSoundRow(itemText, path);
     appendStoreSound(category, itemText, path);
+    markFilesChanged(SAVED_BOARD);
 }
 
 void showCategorySounds(int category) {
@@ -78,6 +81,7 @@ void showCategorySounds(int category) {
     for (int item = 1; item <= count; ++item) addSoundRow(store.getText(category, item), store.getItemData(category, item));
     markHotkeyRows();
     board().redraw();
+    markFilesChanged(SAVED_SETTINGS);  // the category shown is one of the exit's values
 }
 
 void showIdleTile(int row) {

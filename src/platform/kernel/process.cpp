@@ -4,9 +4,12 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -17,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -54,15 +58,42 @@ std::string environmentValue(const char* name) {
     return value != nullptr ? std::string(value) : std::string();
 }
 
-InstanceLock::InstanceLock(std::string_view gbkName) {
+namespace {
+
+// "<name>.lock" in the per-user runtime folder, else "<name>-<uid>.lock" in /tmp.
+std::string lockPath(std::string_view gbkName) {
     const std::string name = lockFileName(gbkName);
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     struct stat st {};
-    if (runtime != nullptr && *runtime == '/' && ::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) {
-        path_ = std::string(runtime) + "/" + name + ".lock";
-    } else {
-        path_ = "/tmp/" + name + "-" + std::to_string(::getuid()) + ".lock";
-    }
+    if (runtime != nullptr && *runtime == '/' && ::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode))
+        return std::string(runtime) + "/" + name + ".lock";
+    return "/tmp/" + name + "-" + std::to_string(::getuid()) + ".lock";
+}
+
+// The call channel's address beside the lock file; false when the path does not fit one.
+bool callAddress(const std::string& lockFile, sockaddr_un& address) {
+    const std::string path = lockFile.substr(0, lockFile.size() - 5) + ".call";
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+// The user of the process at the other end of a connected UNIX socket (-1: unknown).
+long peerUser(int fd) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 ? static_cast<long>(peer.uid) : -1;
+}
+
+constexpr char kShowYourself = 's';
+constexpr char kShown = 'y';
+
+}  // namespace
+
+InstanceLock::InstanceLock(std::string_view gbkName) {
+    path_ = lockPath(gbkName);
     // O_NOFOLLOW: in the shared /tmp a planted symlink must not redirect the open.
     const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return;
@@ -75,7 +106,67 @@ InstanceLock::InstanceLock(std::string_view gbkName) {
 }
 
 InstanceLock::~InstanceLock() {
+    sockaddr_un address{};
+    if (channel_ >= 0) {
+        ::close(channel_);
+        if (callAddress(path_, address)) ::unlink(address.sun_path);
+    }
     if (fd_ >= 0) ::close(fd_);  // closing releases the flock
+}
+
+int InstanceLock::callChannel() {
+    sockaddr_un address{};
+    if (channel_ >= 0 || fd_ < 0 || !callAddress(path_, address)) return channel_;
+    // Only the holder gets here, so a socket left by a holder that ended is stale; anything
+    // else of that name (another user's, not a socket) is left alone and there is no channel.
+    struct stat st {};
+    if (::lstat(address.sun_path, &st) == 0) {
+        if (!S_ISSOCK(st.st_mode) || st.st_uid != ::getuid()) return -1;
+        ::unlink(address.sun_path);
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    ::chmod(address.sun_path, 0600);
+    channel_ = fd;
+    return channel_;
+}
+
+bool InstanceLock::takeCalls() {
+    bool called = false;
+    for (;;) {
+        const int call = channel_ >= 0 ? ::accept4(channel_, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+        if (call < 0) return called;
+        char asked = 0;
+        // A call of this user that says what it wants is answered; any other is only closed.
+        pollfd wait{call, POLLIN, 0};
+        if (peerUser(call) == static_cast<long>(::getuid()) && ::poll(&wait, 1, 200) == 1 &&
+            ::read(call, &asked, 1) == 1 && asked == kShowYourself) {
+            called = true;
+            if (::write(call, &kShown, 1) != 1) {
+                // The caller is gone: it asked all the same.
+            }
+        }
+        ::close(call);
+    }
+}
+
+bool InstanceLock::callHolder(std::string_view gbkName, int timeoutMs) {
+    sockaddr_un address{};
+    if (!callAddress(lockPath(gbkName), address)) return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    char answer = 0;
+    pollfd wait{fd, POLLIN, 0};
+    // Only a holder of this user is told anything, and only the one byte.
+    const bool answered = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                          peerUser(fd) == static_cast<long>(::getuid()) && ::write(fd, &kShowYourself, 1) == 1 &&
+                          ::poll(&wait, 1, timeoutMs) == 1 && ::read(fd, &answer, 1) == 1 && answer == kShown;
+    ::close(fd);
+    return answered;
 }
 
 namespace {

@@ -34,7 +34,8 @@ void checkLeaksNow();
 
 // The single-instance lock (the named mutex of Windows): an flock on "<name>.lock" in
 // $XDG_RUNTIME_DIR, else in /tmp as "<name>-<uid>.lock". Held until the object goes or
-// the process ends; a second holder in any process is refused.
+// the process ends; a second holder in any process is refused. The holder may open a call
+// channel for later starts (below).
 class InstanceLock {
 public:
     explicit InstanceLock(std::string_view gbkName);
@@ -51,8 +52,21 @@ public:
     // opened, which the Windows mutex reports as an error, not as a running instance.
     bool heldElsewhere() const { return heldElsewhere_; }
 
+    // The holder's call channel, through which later starts of the same user ask it to show
+    // itself: a UNIX socket beside the lock file ("<name>.call"), listening and non-blocking.
+    // Made on the first call; -1 when it cannot be (not the holder, a path too long, a file
+    // of that name that is not this user's socket).
+    int callChannel();
+    // The holder: answers every call waiting on the channel; true when one came from a
+    // process of this user (calls of other users are closed unanswered).
+    bool takeCalls();
+    // A later start: calls the holder of the lock of that name; true when a process of this
+    // user answered within timeoutMs.
+    static bool callHolder(std::string_view gbkName, int timeoutMs = 2000);
+
 private:
     int fd_ = -1;
+    int channel_ = -1;
     bool heldElsewhere_ = false;
     std::string path_;
 };

@@ -51,6 +51,8 @@ public:
     virtual bool grabHotkey(int modifiers, int vk) = 0;
     virtual void ungrabHotkey(int modifiers, int vk) = 0;
     virtual void trayChanged() = 0;
+    // Whether a tray holds the icon the window system set for the window.
+    virtual bool trayIconShown(Hwnd owner) = 0;
     virtual Rect screenRect() = 0;
     virtual Rect workArea() = 0;
     // A descriptor to poll for native events (-1: none); readNativeEvents turns what is
@@ -77,6 +79,7 @@ struct RawInput {
     std::vector<std::string> paths;  // Drop: GBK paths
     Hwnd target;          // Drop/TrayClick: the window (0 = the one under pt)
     int code = 0;         // TrayClick code
+    bool pointed = false; // TrayClick: pt is the pointer's place at the click
     // AppInactive: another program took the keyboard (a click outside our windows, X focus
     // moving elsewhere).
 };

@@ -107,6 +107,12 @@ BOOL TrayRemoveIcon(Hwnd owner) {
     return 1;
 }
 
+BOOL TrayIconShown(Hwnd owner) {
+    State& s = state();
+    const bool set = std::any_of(s.tray.begin(), s.tray.end(), [&](const TrayIcon& t) { return t.owner == owner; });
+    return set && s.backend && s.backend->trayIconShown(owner) ? 1 : 0;
+}
+
 std::vector<TrayIconState> TrayIcons() {
     std::vector<TrayIconState> out;
     for (const TrayIcon& t : state().tray) out.push_back({t.owner, t.callbackMessage, t.tip, t.icon.size()});

@@ -221,6 +221,9 @@ void trayClick(const RawInput& in) {
     for (const TrayIcon& icon : s.tray) {
         if (in.target && icon.owner != in.target) continue;
         if (!win(icon.owner)) continue;
+        // The click's place is where the pointer is now, wherever it came from: the tray's
+        // menu opens there.
+        if (in.pointed) s.asyncCursorPos = in.pt;
         pushReady(stampMessage(icon.owner, icon.callbackMessage, 0, in.code));
         return;
     }

@@ -125,6 +125,10 @@ struct State {
     std::deque<MSG> posted;
     std::deque<RawInput> input;
     bool quitPosted = false;
+    // A descriptor the loop watches besides its own (WatchDescriptor), and what runs when
+    // it can be read.
+    int watchedFd = -1;
+    std::function<void()> watchedReadable;
     int quitCode = 0;
 
     std::vector<Timer> timers;
@@ -248,6 +252,10 @@ bool timerAlive(Hwnd hwnd, std::intptr_t id);
 
 // Queue (queue.cpp).
 void drainCrossThread();
+// The loop's wake-up counter (an eventfd; -1 when none could be made).
+int wakeDescriptor();
+// Posts the message of a caught ending signal (endsignals.cpp), on the main thread.
+void deliverEndSignal();
 void waitForWork(std::uint64_t deadline);
 
 // System loops (sysloop.cpp).

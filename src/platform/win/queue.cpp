@@ -131,6 +131,7 @@ LRESULT sendTo(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void drainCrossThread() {
+    deliverEndSignal();
     State& s = state();
     CrossThread& c = cross();
     std::deque<std::shared_ptr<SentMessage>> sent;
@@ -162,12 +163,14 @@ int wakeDescriptor() {
 void waitForWork(std::uint64_t deadline) {
     State& s = state();
     Clock& clk = clock();
-    pollfd fds[2];
+    pollfd fds[3];
     int n = 0;
     const int wakeFd = wakeDescriptor();
     if (wakeFd >= 0) fds[n++] = {wakeFd, POLLIN, 0};
     int backendFd = s.backend ? s.backend->eventFd() : -1;
     if (backendFd >= 0) fds[n++] = {backendFd, POLLIN, 0};
+    const int watched = s.watchedFd >= 0 ? n : -1;
+    if (watched >= 0) fds[n++] = {s.watchedFd, POLLIN, 0};
     int timeout = -1;
     if (deadline != kNever) {
         std::uint64_t now = clk.nowMs();
@@ -191,6 +194,10 @@ void waitForWork(std::uint64_t deadline) {
         }
     }
     if (s.backend) s.backend->readNativeEvents();
+    if (r > 0 && watched >= 0 && (fds[watched].revents & (POLLIN | POLLHUP | POLLERR)) && s.watchedReadable) {
+        const std::function<void()> readable = s.watchedReadable;
+        readable();
+    }
     if (r == 0 && !buffered && deadline != kNever && clk.isVirtual()) clk.advanceTo(deadline);
 }
 
@@ -348,6 +355,12 @@ DWORD MsgWaitForCondition(const std::function<bool()>& signalled, DWORD timeoutM
         if (clock().nowMs() >= end) return WAIT_TIMEOUT;
         waitForWork(std::min(end, nextDeadline()));
     }
+}
+
+void WatchDescriptor(int fd, std::function<void()> readable) {
+    State& s = state();
+    s.watchedFd = readable ? fd : -1;
+    s.watchedReadable = s.watchedFd >= 0 ? std::move(readable) : nullptr;
 }
 
 void WakeMessageLoop() {

@@ -174,6 +174,15 @@ BOOL WaitMessage();
 DWORD MsgWaitForCondition(const std::function<bool()>& signalled, DWORD timeoutMs);
 // Any thread: wakes a waiting loop so that it re-checks its conditions.
 void WakeMessageLoop();
+// Main thread: the loop also waits for the descriptor to be readable, and then runs
+// `readable` (which takes what is there and posts what it means; it must not wait). One
+// descriptor at a time; -1 or no function stops the watch.
+void WatchDescriptor(int fd, std::function<void()> readable);
+// The signals that ask a program to end (SIGTERM, SIGHUP, SIGINT) caught from now on and
+// posted to `hwnd` as `message` (wParam: the signal's number) by the main thread's message
+// loop, so that the program ends through its own exit road. The handler only notes the
+// signal and wakes the loop. A window of 0 gives the signals their default action back.
+void PostEndSignalsTo(Hwnd hwnd, UINT message);
 // Messages sent or posted but not yet handled (for tests and for DoEvents-style loops).
 bool HasPendingMessages();
 // Runs a nested loop until `modal` is gone, with every other enabled top-level window of
@@ -324,6 +333,9 @@ BOOL UnregisterHotkey(Hwnd hwnd, int id);
 // empty icon with an empty tip removes the icon.
 BOOL TraySetIcon(Hwnd owner, UINT callbackMessage, const std::string& iconBytes, const std::string& tip);
 BOOL TrayRemoveIcon(Hwnd owner);
+// Whether a tray shows the window's icon now: false without an icon, on a desktop without a
+// tray and while the tray has not taken the icon in yet.
+BOOL TrayIconShown(Hwnd owner);
 struct TrayIconState {
     Hwnd owner;
     UINT callbackMessage = 0;

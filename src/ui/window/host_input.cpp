@@ -208,9 +208,11 @@ std::optional<LRESULT> HostWindow::onSysCommand(Hwnd hwnd, UINT msg, WPARAM wPar
             maximized_ = 0;
             return std::nullopt;
         case SC_CLOSE:
-            // Alt+F4 and the system menu never close a host by themselves.
+            // Alt+F4, the system menu and the window manager's close never close a host by
+            // themselves: they reach the close button's handler, which decides.
             if (closing_ == 0) {
                 lastMessage_ = msg;
+                if (closeButtonHandler_) callRoutine(closeButtonHandler_, {hwnd.raw()});
                 return 1;
             }
             return std::nullopt;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
@@ -41,13 +42,8 @@ protected:
         if (!sxtest::installed("trayer")) GTEST_SKIP() << "trayer is not installed";
         if (!desk_.start(windowManager_)) GTEST_SKIP() << desk_.why();
         dpy_ = desk_.probe();
-        ASSERT_TRUE(tray_.start(desk_.display(),
-                                {"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height",
-                                 "32", "--expand", "false", "--transparent", "false", "--SetDockType", "true"},
-                                desk_.home()));
-        const Atom traySelection = XInternAtom(dpy_, "_NET_SYSTEM_TRAY_S0", False);
-        ASSERT_TRUE(sxtest::waitFor([&] { return XGetSelectionOwner(dpy_, traySelection) != 0; }, 10000))
-            << "trayer took no tray selection";
+        if (trayAtStart_) startTray();
+        if (HasFatalFailure()) return;
         root_ = fs::path(desk_.home()) / "program";
         fs::create_directories(root_ / "runtime");
         fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
@@ -60,6 +56,17 @@ protected:
         tray_.stop();
         desk_.stop();
         XSetErrorHandler(previousErrorHandler_);
+    }
+
+    // The tray (trayer at the top right), once it holds the tray selection.
+    void startTray() {
+        ASSERT_TRUE(tray_.start(desk_.display(),
+                                {"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height",
+                                 "32", "--expand", "false", "--transparent", "false", "--SetDockType", "true"},
+                                desk_.home()));
+        const Atom traySelection = XInternAtom(dpy_, "_NET_SYSTEM_TRAY_S0", False);
+        ASSERT_TRUE(sxtest::waitFor([&] { return XGetSelectionOwner(dpy_, traySelection) != 0; }, 10000))
+            << "trayer took no tray selection";
     }
 
     // As ./run.sh: from the source folder, the release build's program; the data home and
@@ -163,11 +170,32 @@ protected:
 
     // The window manager the desktop runs; a test may choose another before SetUp.
     sxtest::WindowManager windowManager_{"openbox", {"openbox", "--sm-disable"}, false};
+
+    // Whether the window manager shows the window as an icon (its WM_STATE is Iconic).
+    bool iconic(::Window xw) {
+        const Atom wmState = XInternAtom(dpy_, "WM_STATE", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool result = false;
+        if (XGetWindowProperty(dpy_, xw, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data) ==
+                Success &&
+            data && count >= 1 && format == 32)
+            result = reinterpret_cast<long*>(data)[0] == IconicState;
+        if (data) XFree(data);
+        return result;
+    }
+    // A desktop tool run on the test's server; its exit status.
+    int runTool(const std::vector<std::string>& argv) { return sxtest::runOn(desk_.display(), argv).status; }
+
     // Variables the program is started with besides the data home's.
     std::vector<std::pair<std::string, std::string>> programEnvironment_;
     XErrorHandler previousErrorHandler_ = nullptr;
     sxtest::DesktopSession desk_;
     sxtest::Background tray_;
+    bool trayAtStart_ = true;  // a fixture that starts without a tray sets it false
+    sxtest::WindowManager windowManager_{"openbox", {"openbox", "--sm-disable"}, false};
     Display* dpy_ = nullptr;
     fs::path root_;
     pid_t pid_ = -1;

@@ -13,6 +13,8 @@ using namespace launchtest;
 
 // An empty stretch of the left strip below the navigation buttons.
 constexpr int kBodyX = 35, kBodyY = 470;
+// A point of the home page's band, inside the main window, where its banner is plain blue.
+constexpr int kBandPointX = 120, kBandPointY = 250;
 
 class ProgramLaunchTest : public ProgramDesktop {
 protected:
@@ -33,6 +35,13 @@ protected:
         if (children) XFree(children);
         return found;
     }
+    // Whether the home page's band (its blue banner) shows: a point of it below the counter.
+    bool bandShown(const Box& main) {
+        const std::vector<unsigned long> point = pageArea(main, {kBandPointX, kBandPointY, kBandPointX + 1, kBandPointY + 1});
+        if (point.empty()) return false;
+        const unsigned long red = point[0] >> 16 & 0xFF, green = point[0] >> 8 & 0xFF, blue = point[0] & 0xFF;
+        return blue > red + 60 && blue > green + 40;
+    }
 };
 
 TEST_F(ProgramLaunchTest, ShowsTheBoardSwitchesPagesMovesAndClosesWithCodeZero) {
@@ -52,6 +61,9 @@ TEST_F(ProgramLaunchTest, ShowsTheBoardSwitchesPagesMovesAndClosesWithCodeZero) 
     EXPECT_EQ(at.width(), 650);
     EXPECT_EQ(at.height(), 520);
     EXPECT_TRUE(sxtest::waitFor([&] { return shadowAround(onScreen(main), 3); }, 5000)) << "no drop shadow";
+    // The home page is compared once its band shows (placed when the start-up's worker says
+    // so, later than the first picture on a loaded machine).
+    EXPECT_TRUE(sxtest::waitFor([&] { return bandShown(at); }, 20000)) << "the home page's band never showed";
     const std::vector<unsigned long> page = settledPage(at);
     ASSERT_FALSE(page.empty()) << "the home page never settled";
     sxtest::saveScreenshot(dpy_, "program_launch_home");

@@ -161,10 +161,13 @@ TEST_F(DropsTrayTimersTest, TrayCodesShowOrHideTheMainWindowOrOpenTheMainMenu) {
         {"double click", false, false, 2, false},
         {"double click while shown", true, false, 2, true},
         {"an unknown code", true, false, 9, true},
+        {"click on the minimised window", true, false, 1, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ShowWindow(mainWindow, row.mainShown ? SW_SHOW : SW_HIDE);
+        ShowWindow(mainWindow, row.mainShown ? SW_SHOWNORMAL : SW_HIDE);
+        const bool minimised = std::string(row.name).find("minimised") != std::string::npos;
+        if (minimised) CloseWindow(mainWindow);
         if (row.miniOpen) {
             HostCreateArgs mini;
             mini.width = 362, mini.height = 70;
@@ -174,6 +177,9 @@ TEST_F(DropsTrayTimersTest, TrayCodesShowOrHideTheMainWindowOrOpenTheMainMenu) {
         onTrayEvent(row.code);
         pump();
         EXPECT_EQ(IsWindowVisible(mainWindow) != 0, row.mainShownAfter);
+        if (minimised) {
+            EXPECT_FALSE(IsIconic(mainWindow)) << "the first click restores it";
+        }
         EXPECT_EQ(globals().miniWindowFrame.isCreated(), 0) << "the two windows never show together";
         EXPECT_FALSE(IsWindowVisible(globals().popupMenus[MENU_MAIN].getWindow()));
     }
@@ -193,6 +199,26 @@ TEST_F(DropsTrayTimersTest, ARightClickOnTheTrayOpensTheMainMenuBelowTheMouse) {
     EXPECT_EQ(r.left, mouse.x);
     EXPECT_EQ(r.top, mouse.y + 20);
     EXPECT_TRUE(IsWindowVisible(mainWindow)) << "the main window is left as it is";
+}
+
+// The pointer came to the icon from the desktop, where the program saw none of its moves: the
+// menu opens at the click's place, not where the pointer last was over the program's windows.
+TEST_F(DropsTrayTimersTest, TheTrayMenuOpensAtTheClickWhereverThePointerCameFrom) {
+    buildPopupMenus();
+    ASSERT_TRUE(TraySetIcon(mainWindow, kTrayCallbackMessage, "", "Sonivex"));
+    headless::mouseMove({500, 300});
+    pump();
+    const Point icon{900, 700};
+    headless::trayClickAt(kTrayRightClick, icon, mainWindow);
+    pump();
+    const Hwnd menu = globals().popupMenus[MENU_MAIN].getWindow();
+    ASSERT_TRUE(IsWindowVisible(menu));
+    const Rect r = windowRect(menu);
+    const Rect work = {0, 0, 1920, 1040};
+    // Kept on the screen, the menu stays beside the icon.
+    EXPECT_LE(std::abs(r.left - icon.x), r.width());
+    EXPECT_LE(std::abs(r.top - icon.y), r.height() + 20);
+    EXPECT_LE(r.bottom, work.bottom + 40);
 }
 
 // The bar follows the engine in whole seconds; once the engine has nothing playing the

@@ -101,7 +101,7 @@ TEST_F(MainProgramTest, ASecondStartEndsAtOnceWithCodeZeroAndTheFirstRunsOn) {
     ASSERT_EQ(::kill(first, SIGTERM), 0);
     const int firstStatus = waitFor(first, 5000);
     ASSERT_NE(firstStatus, -1) << "a termination signal ends the program";
-    EXPECT_TRUE(WIFSIGNALED(firstStatus) && WTERMSIG(firstStatus) == SIGTERM);
+    EXPECT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0) << "through its own exit road";
 }
 
 }  // namespace

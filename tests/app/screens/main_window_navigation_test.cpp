@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
 #include <string>
 
 #include "app/core/ProgramEntry.h"
@@ -11,6 +13,7 @@
 #include "app/screens/MainWindow.h"
 #include "app/screens/Navigation.h"
 #include "app/support/MainWindowScene.h"
+#include "support/KillAtSystemCall.h"
 
 namespace sonivex {
 namespace {
@@ -205,6 +208,100 @@ TEST_F(NavigationTest, TheWindowSystemsCloseEndsTheLoopAndTheExitRoutinesRun) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The window manager's close (its button, Alt+F4, a task bar: SC_CLOSE posted to the window)
+// does what the title bar's close does. With the tray option on, the window hides while a tray
+// holds the icon, and is minimised when none does (a hidden window could not come back).
+TEST_F(NavigationTest, TheWindowManagersCloseActsAsTheTitleBarsClose) {
+    writeSetting("chuangkou", "zzhijieguanbi", "zhen");
+    PostMessage(form(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    pump();
+    EXPECT_FALSE(IsWindowVisible(form())) << "with a tray: hidden";
+    EXPECT_EQ(TrayIcons().size(), 1u);
+
+    ShowWindow(form(), SW_SHOWNORMAL);
+    headless::setTrayPresent(false);
+    for (auto close : {+[](Hwnd w) { PostMessage(w, WM_SYSCOMMAND, SC_CLOSE, 0); },
+                       +[](Hwnd w) { onTitleBarCommand(w, globals().titleBarToolbar.getIndex(), 5); }}) {
+        ShowWindow(form(), SW_SHOWNORMAL);
+        pump();
+        close(form());
+        pump();
+        EXPECT_TRUE(IsWindowVisible(form())) << "without a tray: still on the task bar";
+        EXPECT_TRUE(IsIconic(form())) << "without a tray: minimised";
+    }
+
+    writeSetting("chuangkou", "zzhijieguanbi", "jia");
+    writeSetting("dangqian", "zijia", "");
+    restoreNavPage(3);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PostMessage(form(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        pump();
+        ::_exit(99);  // the close did not end the process
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readSetting("dangqian", "zijia"), "3") << "the exit's settings were not written";
+}
+
+// SIGTERM, SIGHUP and SIGINT end the program through its exit road: files written, code 0.
+TEST_F(NavigationTest, AnEndingSignalSavesAndEndsWithCodeZero) {
+    for (int number : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(number);
+        std::filesystem::remove(runDirectory() + "/datlieb1.dll");
+        writeSetting("dangqian", "zijia", "");
+        restoreNavPage(3);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::raise(number);
+            for (int n = 0; n < 100; ++n) pump();
+            ::_exit(99);  // the signal did not end the process
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(readSetting("dangqian", "zijia"), "3");
+        EXPECT_TRUE(std::filesystem::exists(runDirectory() + "/datlieb1.dll"));
+    }
+}
+
+// The exit's settings are one replacement of the settings file: killed at any system call
+// of the exit's save, the file holds all of them old or all of them new.
+TEST_F(NavigationTest, TheExitsSettingsAreAllOldOrAllNewAtEveryKill) {
+    const auto exitKeys = [&] {
+        return readSetting("yinxia0", "fenlei") + "|" + readSetting("dangqian", "zijia") + "|" +
+               readSetting("yinxiao", "mulu");
+    };
+    const auto writeOld = [&] {
+        writeSetting("yinxia0", "fenlei", "7");
+        writeSetting("dangqian", "zijia", "7");
+        writeSetting("yinxiao", "mulu", "old\\");
+    };
+    restoreNavPage(3);
+    const std::string oldKeys = "7|7|old\\";
+    const std::string newKeys = "1|3|" + startupConfig().soundFolder;
+    int mixed = 0, oldSeen = 0, newSeen = 0;
+    sxtest::KillOutcome outcome = sxtest::KillOutcome::Killed;
+    for (int stop = 0; outcome == sxtest::KillOutcome::Killed; ++stop) {
+        writeOld();
+        outcome = sxtest::runAndKillAt([] { saveBeforeExit(); return true; }, stop);
+        ASSERT_NE(outcome, sxtest::KillOutcome::Failed) << "stop " << stop;
+        const std::string keys = exitKeys();
+        if (keys == oldKeys) ++oldSeen;
+        else if (keys == newKeys) ++newSeen;
+        else ++mixed;
+        EXPECT_TRUE(keys == oldKeys || keys == newKeys) << "stop " << stop << ": " << keys;
+    }
+    EXPECT_EQ(mixed, 0);
+    EXPECT_GT(oldSeen, 1);
+    EXPECT_GT(newSeen, 1);
 }
 
 }  // namespace

@@ -39,6 +39,40 @@ TEST(InstanceLock, FallsBackToTmpWithTheUserId) {
     ::unlink(lock.path().c_str());
 }
 
+// A later start calls the holder through the channel beside the lock: the holder sees the
+// call, the caller its answer; with no holder listening, or a file of that name that is not
+// the user's socket, the call reaches nobody and no channel is made over it.
+TEST(InstanceLock, ALaterStartCallsTheHolder) {
+    testutil::TempFolder runtime;
+    EnvVar xdg("XDG_RUNTIME_DIR", runtime.path());
+    EXPECT_FALSE(InstanceLock::callHolder("sxcall", 100)) << "nobody holds the lock";
+    {
+        InstanceLock holder("sxcall");
+        ASSERT_TRUE(holder.acquired());
+        EXPECT_FALSE(InstanceLock::callHolder("sxcall", 100)) << "no channel yet";
+        EXPECT_EQ(InstanceLock("sxcall").callChannel(), -1) << "only the holder opens the channel";
+        ASSERT_GE(holder.callChannel(), 0);
+        EXPECT_FALSE(holder.takeCalls()) << "no call yet";
+        // The caller waits for its answer while the holder takes the call.
+        const pid_t caller = ::fork();
+        if (caller == 0) ::_exit(InstanceLock::callHolder("sxcall", 5000) ? 0 : 1);
+        bool called = false;
+        for (int n = 0; n < 500 && !called; ++n) {
+            called = holder.takeCalls();
+            if (!called) ::usleep(10000);
+        }
+        EXPECT_TRUE(called);
+        int status = 0;
+        ASSERT_EQ(::waitpid(caller, &status, 0), caller);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the caller got no answer";
+    }
+    EXPECT_FALSE(std::ifstream(runtime.path() + "/sxcall.call").good()) << "the channel outlived its holder";
+    std::ofstream(runtime.path() + "/sxcall.call") << "not a socket";
+    InstanceLock holder("sxcall");
+    EXPECT_EQ(holder.callChannel(), -1);
+    EXPECT_FALSE(InstanceLock::callHolder("sxcall", 100));
+}
+
 TEST(Heap, BlocksAreZeroedAndLimitsFail) {
     EXPECT_EQ(heapAlloc(0), nullptr);
     auto* block = static_cast<unsigned char*>(heapAlloc(64));

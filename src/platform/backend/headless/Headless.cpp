@@ -32,6 +32,7 @@ struct Desktop {
     std::set<std::pair<int, int>> grabs;
     std::set<std::pair<int, int>> refused;
     int cursor = IDC_ARROW;
+    bool trayPresent = true;
 };
 
 constexpr std::size_t kAreasKept = 1024;
@@ -69,6 +70,7 @@ public:
         d.windows.clear();
         d.order.clear();
         d.grabs.clear();
+        d.trayPresent = true;
     }
     void windowCreated(Hwnd hwnd, Rect rect, DWORD, DWORD) override { 
         DesktopWindow window;
@@ -127,6 +129,7 @@ public:
     }
     void ungrabHotkey(int modifiers, int vk) override { desktop().grabs.erase({modifiers, vk}); }
     void trayChanged() override {}
+    bool trayIconShown(Hwnd) override { return desktop().trayPresent; }
     Rect screenRect() override { return desktop().screen; }
     Rect workArea() override { return desktop().work; }
     int eventFd() override { return -1; }
@@ -226,6 +229,14 @@ void trayClick(int code, Hwnd owner) {
     queue(in);
 }
 
+void trayClickAt(int code, Point screen, Hwnd owner) {
+    RawInput in = make(RawInput::TrayClick, screen);
+    in.code = code;
+    in.target = owner;
+    in.pointed = true;
+    queue(in);
+}
+
 std::vector<Hwnd> zOrder() {
     std::vector<Hwnd> out;
     for (Hwnd h : desktop().order) {
@@ -273,6 +284,8 @@ Point imeSpot(Hwnd hwnd) {
 }
 
 void refuseHotkey(int modifiers, int vk) { desktop().refused.insert({modifiers, vk}); }
+
+void setTrayPresent(bool present) { desktop().trayPresent = present; }
 
 }  // namespace platform::headless
 

@@ -35,6 +35,8 @@ void pressHotkey(int modifiers, int vk);
 void dropFiles(Point screen, std::vector<std::string> paths, Hwnd target = Hwnd());
 // A click on the tray icon of `owner` (0: the first icon): 1 left up, 2 double, 3 right.
 void trayClick(int code, Hwnd owner = Hwnd());
+// The same click with the pointer at a screen point (the icon's place).
+void trayClickAt(int code, Point screen, Hwnd owner = Hwnd());
 
 // What the desktop shows.
 std::vector<Hwnd> zOrder();           // mapped top-level windows, topmost first
@@ -56,5 +58,8 @@ Point imeSpot(Hwnd hwnd);
 std::vector<Size> windowIconSizes(Hwnd hwnd);
 // Makes the desktop refuse a combination, as when another program holds it.
 void refuseHotkey(int modifiers, int vk);
+// A desktop without a tray (false) or with one (true, as every desktop starts): whether icons
+// the program sets are shown.
+void setTrayPresent(bool present);
 
 }  // namespace platform::headless

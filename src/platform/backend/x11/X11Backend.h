@@ -54,6 +54,7 @@ public:
     bool grabHotkey(int modifiers, int vk) override;
     void ungrabHotkey(int modifiers, int vk) override;
     void trayChanged() override;
+    bool trayIconShown(Hwnd owner) override;  // in X11Tray.cpp
     Rect screenRect() override { return screen_; }
     Rect workArea() override;
     int eventFd() override { return ConnectionNumber(dpy_); }

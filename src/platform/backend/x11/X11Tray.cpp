@@ -3,6 +3,7 @@
 #include "platform/win/internal.h"
 
 #include "platform/backend/x11/X11Tray.h"
+#include "platform/backend/x11/X11Backend.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -158,11 +159,43 @@ X11Tray::Icon* X11Tray::find(::Window w) {
     return nullptr;
 }
 
+bool X11Tray::shown(Hwnd owner) const {
+    return std::any_of(icons_.begin(), icons_.end(), [&](const Icon& i) { return i.owner == owner && i.embedded; });
+}
+
+// A tray manager announces itself with a MANAGER message on the root window when it takes
+// the tray selection of this screen.
+bool X11Tray::trayStarted(const XEvent& e) {
+    if (e.type != ClientMessage || e.xclient.window != RootWindow(dpy_, screen_)) return false;
+    if (e.xclient.message_type != XInternAtom(dpy_, "MANAGER", False)) return false;
+    const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(screen_);
+    return static_cast<Atom>(e.xclient.data.l[1]) == XInternAtom(dpy_, selection.c_str(), False);
+}
+
+// Taken into a tray, or given back to the root window when the tray ended (the window
+// system maps it there, as a stray square): then it goes, and docks again when a tray
+// comes.
+void X11Tray::reparented(Icon& icon, ::Window parent) {
+    icon.embedded = parent != RootWindow(dpy_, screen_);
+    if (icon.embedded) return;
+    XDestroyWindow(dpy_, icon.window);
+    icon.window = 0;
+}
+
 bool X11Tray::handle(const XEvent& e) {
+    if (trayStarted(e)) {
+        sync();  // docks every icon that has no window
+        return true;
+    }
     Icon* icon = find(e.xany.window);
     if (!icon) return false;
     int code = 0;
-    if (e.type == Expose) {
+    if (e.type == ReparentNotify) {
+        reparented(*icon, e.xreparent.parent);
+    } else if (e.type == DestroyNotify) {
+        icon->window = 0;
+        icon->embedded = false;
+    } else if (e.type == Expose) {
         draw(*icon);
     } else if (e.type == ConfigureNotify) {
         resized(*icon, e.xconfigure.width, e.xconfigure.height);
@@ -183,9 +216,13 @@ bool X11Tray::handle(const XEvent& e) {
         in.kind = RawInput::TrayClick;
         in.code = code;
         in.target = icon->owner;
+        in.pt = {e.xbutton.x_root, e.xbutton.y_root};
+        in.pointed = true;
         QueueRawInput(std::move(in));
     }
     return true;
 }
+
+bool X11Backend::trayIconShown(Hwnd owner) { return tray_ && tray_->shown(owner); }
 
 }  // namespace platform::detail

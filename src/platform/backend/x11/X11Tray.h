@@ -24,8 +24,11 @@ public:
 
     // Brings the docked icons in line with the icons the program has set.
     void sync();
-    // Handles events of tray windows; false for any other window.
+    // Handles events of tray windows, and a tray that starts (its MANAGER message on the root
+    // window): the icons without a tray dock into it. False for any other event.
     bool handle(const XEvent& e);
+    // Whether a tray has taken in the window's icon.
+    bool shown(Hwnd owner) const;
 
 private:
     struct Icon {
@@ -36,6 +39,7 @@ private:
         Surface picture;  // at the size the tray gave, a square centred in it
         int width = 0, height = 0;  // the icon window's size
         std::uint64_t lastPress = 0;
+        bool embedded = false;  // a tray took the icon window in
     };
 
     void dock(Icon& icon);
@@ -43,6 +47,8 @@ private:
     void draw(Icon& icon);
     void setTip(Icon& icon);
     Icon* find(::Window w);
+    bool trayStarted(const XEvent& e);
+    void reparented(Icon& icon, ::Window parent);
 
     Display* dpy_;
     int screen_;
