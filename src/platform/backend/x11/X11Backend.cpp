@@ -101,7 +101,8 @@ X11Backend::X11Backend(Display* dpy) : dpy_(dpy) {
         sharedPixels_ = std::make_shared<SharedPixels>(dpy_);
     }
     // Key presses for hotkeys; the root's own configure events tell of a changed screen size.
-    XSelectInput(dpy_, root_, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+    // The restacks of the root's children tell when a window covers a drop shadow.
+    XSelectInput(dpy_, root_, KeyPressMask | KeyReleaseMask | StructureNotifyMask | SubstructureNotifyMask);
     // A held key repeats as presses alone, as on Win32 (WM_KEYDOWN with the previous-state
     // bit, one WM_KEYUP at the end), not as release and press pairs: key-up handlers and
     // menus act on WM_KEYUP once.
@@ -270,6 +271,7 @@ void X11Backend::windowShown(Hwnd hwnd, bool visible, bool minimized) {
     }
     if (Window* w = win(hwnd); w && !n->mapped) setPlacementHints(n->xw, w->rect);
     setInitialState(n->xw, false);
+    if (followsOwner(*n)) keepFollowersBelow(xwindow(win(hwnd)->owner));
     XMapWindow(dpy_, n->xw);  // a window manager also takes this as "restore"
 }
 
@@ -322,13 +324,22 @@ void X11Backend::sendStateRequest(::Window xw, bool on, Atom state) {
     XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
 }
 
+// A click-through window that never activates and has an owner (a drop shadow) is part of
+// its owner's look, not a menu: it stays directly below the owner, so that whatever covers
+// the owner covers it too.
+bool X11Backend::followsOwner(const Native& n) {
+    const Window* w = win(n.hwnd);
+    return n.overrideRedirect && w && w->owner && native(w->owner) && (w->exStyle & WS_EX_TRANSPARENT) &&
+           !(w->exStyle & WS_EX_TOPMOST);
+}
+
 void X11Backend::zOrderChanged(const std::vector<Hwnd>& topFirst) {
     std::vector<Native*> managed;
     std::vector<::Window> unmanaged;
     bool reparented = false;
     for (Hwnd h : topFirst) {
         Native* n = native(h);
-        if (!n) continue;
+        if (!n || followsOwner(*n)) continue;
         if (n->overrideRedirect) unmanaged.push_back(n->xw);
         else managed.push_back(n);
         reparented = reparented || (!n->overrideRedirect && n->parent != root_);
@@ -337,13 +348,92 @@ void X11Backend::zOrderChanged(const std::vector<Hwnd>& topFirst) {
         // All are children of the root: the server restacks them directly.
         std::vector<::Window> stack;
         for (Hwnd h : topFirst)
-            if (Native* n = native(h)) stack.push_back(n->xw);
+            if (Native* n = native(h); n && !followsOwner(*n)) stack.push_back(n->xw);
         if (!stack.empty()) XRestackWindows(dpy_, stack.data(), static_cast<int>(stack.size()));
-        return;
+    } else {
+        restackManaged(managed);
+        // Menus and tips of our own stay above what the window manager stacks.
+        for (auto it = unmanaged.rbegin(); it != unmanaged.rend(); ++it) XRaiseWindow(dpy_, *it);
     }
-    restackManaged(managed);
-    // Menus and tips of our own stay above what the window manager stacks.
-    for (auto it = unmanaged.rbegin(); it != unmanaged.rend(); ++it) XRaiseWindow(dpy_, *it);
+    keepFollowersBelow(0);
+}
+
+// The window of the root's children that holds `xw`: the window manager's frame, or the
+// window itself where it has none.
+::Window X11Backend::topLevelOf(::Window xw) {
+    ::Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    for (int depth = 0; depth < 8; ++depth) {
+        if (!XQueryTree(dpy_, xw, &rootReturn, &parent, &children, &count)) return 0;
+        if (children) XFree(children);
+        if (parent == root_ || !parent) return xw;
+        xw = parent;
+    }
+    return 0;
+}
+
+// Notes the window manager's frame around a window, whose stacking is the window's.
+void X11Backend::noteFrame(Native& n) {
+    n.frame = n.parent == root_ ? 0 : topLevelOf(n.xw);
+    keepFollowersBelow(n.xw);
+}
+
+// A child of the root restacked, moved or mapped. A frame of ours: the windows that follow
+// its client go below it again. Another program's window: a compositor may leave our
+// followers' old place on the screen where it now covers them (it draws a window in its new
+// stacking place only when the window is drawn again), so they are drawn again.
+bool X11Backend::followRootChild(const XEvent& e) {
+    if (e.xany.window != root_ || (e.type != ConfigureNotify && e.type != MapNotify)) return false;
+    const ::Window child = e.type == ConfigureNotify ? e.xconfigure.window : e.xmap.window;
+    if (child == root_ || byXWindow_.count(child)) return false;
+    for (auto& [h, n] : windows_)
+        if (n->frame == child) {
+            keepFollowersBelow(n->xw);
+            return true;
+        }
+    if (!composited_ || !gc_) return true;
+    for (auto& [h, n] : windows_)
+        if (followsOwner(*n)) redrawInPlace(*n);
+    return true;
+}
+
+void X11Backend::redrawInPlace(Native& n) {
+    // Its own pixels copied onto themselves: nothing changes but the compositor's picture.
+    if (n.known.empty() || !n.mapped) return;
+    XCopyArea(dpy_, n.xw, n.xw, gc_, 0, 0, static_cast<unsigned>(n.known.width()),
+              static_cast<unsigned>(n.known.height()), 0, 0);
+}
+
+// Puts every window that follows its owner directly below that owner's top-level window
+// (all of them, or those of the owner whose X window is `owner`), where it is not there.
+void X11Backend::keepFollowersBelow(::Window owner) {
+    std::vector<::Window> stack;  // the root's children, bottom first; read when needed
+    for (auto& [h, n] : windows_) {
+        if (!followsOwner(*n)) continue;
+        Native* o = native(win(n->hwnd)->owner);
+        if (owner && o->xw != owner) continue;
+        const ::Window sibling = o->frame ? o->frame : o->xw;
+        if (stack.empty()) stack = rootChildren();
+        auto at = std::find(stack.begin(), stack.end(), n->xw);
+        if (at != stack.end() && at + 1 != stack.end() && at[1] == sibling) continue;
+        XWindowChanges changes{};
+        changes.sibling = sibling;
+        changes.stack_mode = Below;
+        XConfigureWindow(dpy_, n->xw, CWSibling | CWStackMode, &changes);
+        stack.clear();
+        // A compositor shows a restacked window in its new place only once it is drawn again.
+        if (composited_ && gc_) redrawInPlace(*n);
+    }
+}
+
+std::vector<::Window> X11Backend::rootChildren() {
+    ::Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    std::vector<::Window> out;
+    if (XQueryTree(dpy_, root_, &rootReturn, &parent, &children, &count) && children)
+        out.assign(children, children + count);
+    if (children) XFree(children);
+    return out;
 }
 
 // Windows a window manager has framed are no siblings any more, so XRestackWindows fails:

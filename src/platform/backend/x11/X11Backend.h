@@ -79,6 +79,7 @@ private:
         bool mapped = false;       // as the server last told
         bool iconic = false;       // WM_STATE as last read
         ::Window parent = 0;       // the root, or a window manager's frame
+        ::Window frame = 0;        // the root's child that holds it, where that is not itself
         Rect known;                // where the server has the window, as far as we know
         std::deque<Rect> asked;    // geometry we asked for and have not seen confirmed
         std::unique_ptr<X11Picture> picture;
@@ -101,6 +102,13 @@ private:
     void applyShapes(Native& n, bool force);
     void shareSurface(Native& n, Window& w);
     void restackManaged(const std::vector<Native*>& stack);
+    bool followsOwner(const Native& n);
+    ::Window topLevelOf(::Window xw);
+    void keepFollowersBelow(::Window owner);
+    std::vector<::Window> rootChildren();
+    void noteFrame(Native& n);
+    bool followRootChild(const XEvent& e);
+    void redrawInPlace(Native& n);
     void showCursor(::Cursor cursor);
 
     // Events (X11Events.cpp).
