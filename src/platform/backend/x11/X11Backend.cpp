@@ -1,6 +1,7 @@
 #include "platform/backend/x11/X11Backend.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -42,7 +43,7 @@ constexpr const char* kAtoms[] = {
     "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_TOOLTIP", "_MOTIF_WM_HINTS", "_NET_WM_NAME",
     "UTF8_STRING", "WM_DELETE_WINDOW", "WM_PROTOCOLS", "WM_STATE", "_NET_ACTIVE_WINDOW", "_NET_WORKAREA",
     "XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop", "XdndFinished",
-    "XdndSelection", "XdndActionCopy", "XdndTypeList", "text/uri-list", "SX_DROP", "_NET_WM_ICON"};
+    "XdndSelection", "XdndActionCopy", "XdndTypeList", "text/uri-list", "SX_DROP", "_NET_WM_ICON", "_NET_WM_PID"};
 
 unsigned cursorFontShape(int idc) {
     switch (idc) {
@@ -155,9 +156,13 @@ X11Backend::Native* X11Backend::native(::Window xw) {
 
 bool X11Backend::windowManagerRuns() { return XGetSelectionOwner(dpy_, atoms_["WM"]) != 0; }
 
+bool X11Backend::isTooltip(const Window& w) {
+    return w.cls && strcasecmp(w.cls->wc.lpszClassName.c_str(), TOOLTIPS_CLASS) == 0;
+}
+
 Atom X11Backend::windowType(const Window& w) const {
     const char* type = "_NET_WM_WINDOW_TYPE_NORMAL";
-    if (w.cls && strcasecmp(w.cls->wc.lpszClassName.c_str(), TOOLTIPS_CLASS) == 0) type = "_NET_WM_WINDOW_TYPE_TOOLTIP";
+    if (isTooltip(w)) type = "_NET_WM_WINDOW_TYPE_TOOLTIP";
     else if (w.exStyle & WS_EX_NOACTIVATE) type = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
     else if (w.exStyle & WS_EX_TOOLWINDOW) type = "_NET_WM_WINDOW_TYPE_UTILITY";
     else if (w.owner) type = "_NET_WM_WINDOW_TYPE_DIALOG";
@@ -220,10 +225,28 @@ void X11Backend::windowCreated(Hwnd hwnd, Rect rect, DWORD style, DWORD exStyle)
     XSetClassHint(dpy_, xw, &classHint);
     setPlacementHints(xw, rect);
     setInitialState(xw, false);
+    setProcessProperties(xw);
     // An owned window stays above its owner, as the window manager keeps a transient.
     if (Window* w = win(hwnd); w && w->owner)
         if (::Window owner = xwindow(w->owner)) XSetTransientForHint(dpy_, xw, owner);
     windowStyle(hwnd, style, exStyle);
+}
+
+// Which process on which machine the window belongs to, as desktop tools (a task list's
+// "end process", wmctrl -p) read it.
+void X11Backend::setProcessProperties(::Window xw) {
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0 && host[0]) {
+        char* list[] = {host};
+        XTextProperty machine{};
+        if (XStringListToTextProperty(list, 1, &machine)) {
+            XSetWMClientMachine(dpy_, xw, &machine);
+            XFree(machine.value);
+        }
+    }
+    const long pid = static_cast<long>(getpid());
+    XChangeProperty(dpy_, xw, atoms_["_NET_WM_PID"], XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
 }
 
 void X11Backend::windowDestroyed(Hwnd hwnd) {
@@ -232,11 +255,14 @@ void X11Backend::windowDestroyed(Hwnd hwnd) {
     ::Window xw = it->second->xw;
     byXWindow_.erase(xw);
     std::erase(stacked_, xw);
+    const bool heldMenus = std::erase(menusShown_, xw) && menuGrab_ == xw;
+    if (heldMenus) menuGrab_ = 0;  // the server ends a grab whose window goes
     std::erase(focusAsked_, xw);
     ime_->detach(xw);
     it->second->picture.reset();
     XDestroyWindow(dpy_, xw);
     windows_.erase(it);
+    if (heldMenus) grabForMenus();
 }
 
 void X11Backend::windowGeometry(Hwnd hwnd, Rect rect) {
@@ -255,6 +281,7 @@ void X11Backend::windowShown(Hwnd hwnd, bool visible, bool minimized) {
     if (!visible) {
         XWithdrawWindow(dpy_, n->xw, screenNumber_);
         n->iconic = false;  // a withdrawn window is neither shown nor an icon
+        if (isMenu(*n)) grabForMenus();
         return;
     }
     if (minimized) {
@@ -273,6 +300,7 @@ void X11Backend::windowShown(Hwnd hwnd, bool visible, bool minimized) {
     setInitialState(n->xw, false);
     if (followsOwner(*n)) keepFollowersBelow(xwindow(win(hwnd)->owner));
     XMapWindow(dpy_, n->xw);  // a window manager also takes this as "restore"
+    if (isMenu(*n)) grabForMenus();
 }
 
 void X11Backend::windowStyle(Hwnd hwnd, DWORD, DWORD exStyle) {
@@ -330,7 +358,45 @@ void X11Backend::sendStateRequest(::Window xw, bool on, Atom state) {
 bool X11Backend::followsOwner(const Native& n) {
     const Window* w = win(n.hwnd);
     return n.overrideRedirect && w && w->owner && native(w->owner) && (w->exStyle & WS_EX_TRANSPARENT) &&
-           !(w->exStyle & WS_EX_TOPMOST);
+           !(w->exStyle & WS_EX_TOPMOST) && !isTooltip(*w);
+}
+
+// A window of ours that never activates and takes clicks: a menu or a drop-down list.
+bool X11Backend::isMenu(const Native& n) {
+    const Window* w = win(n.hwnd);
+    return n.overrideRedirect && w && !(w->exStyle & WS_EX_TRANSPARENT) && !isTooltip(*w);
+}
+
+// While a menu shows, the pointer and the keyboard are ours, as menus have them: a press
+// on the desktop or another program's window reaches us (a press outside the program,
+// which closes menus), and so do the keys (Esc) where no window of ours had the focus, as
+// after a click on the tray icon. The menu shown last holds them; when it hides, the one
+// still shown before it, or nobody.
+void X11Backend::grabForMenus() {
+    ::Window holder = 0;
+    for (auto& [h, n] : windows_) {
+        const Window* w = win(n->hwnd);
+        if (!isMenu(*n) || !w || !(w->style & WS_VISIBLE)) continue;
+        if (std::find(menusShown_.begin(), menusShown_.end(), n->xw) == menusShown_.end())
+            menusShown_.push_back(n->xw);
+    }
+    std::erase_if(menusShown_, [&](::Window xw) {
+        const Native* n = native(xw);
+        const Window* w = n ? win(n->hwnd) : nullptr;
+        return !w || !(w->style & WS_VISIBLE);
+    });
+    if (!menusShown_.empty()) holder = menusShown_.back();
+    if (holder == menuGrab_) return;
+    menuGrab_ = holder;
+    if (!holder) {
+        XUngrabPointer(dpy_, CurrentTime);
+        XUngrabKeyboard(dpy_, CurrentTime);
+        return;
+    }
+    constexpr unsigned kGrabEvents =
+        ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+    XGrabPointer(dpy_, holder, True, kGrabEvents, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime);
+    XGrabKeyboard(dpy_, holder, True, GrabModeAsync, GrabModeAsync, CurrentTime);
 }
 
 void X11Backend::zOrderChanged(const std::vector<Hwnd>& topFirst) {
@@ -392,8 +458,18 @@ bool X11Backend::followRootChild(const XEvent& e) {
             return true;
         }
     if (!composited_ || !gc_) return true;
+    Rect place;  // what the window covers now (a mapped one: anything)
+    if (e.type == ConfigureNotify) {
+        const int border = e.xconfigure.border_width;
+        place = {e.xconfigure.x, e.xconfigure.y, e.xconfigure.x + e.xconfigure.width + 2 * border,
+                 e.xconfigure.y + e.xconfigure.height + 2 * border};
+    }
+    const auto overlaps = [&](const Rect& r) {
+        return e.type == MapNotify || (place.left < r.right && r.left < place.right && place.top < r.bottom &&
+                                       r.top < place.bottom);
+    };
     for (auto& [h, n] : windows_)
-        if (followsOwner(*n)) redrawInPlace(*n);
+        if (followsOwner(*n) && overlaps(n->known)) redrawInPlace(*n);
     return true;
 }
 

@@ -97,12 +97,16 @@ private:
     Atom windowType(const Window& w) const;
     void setPlacementHints(::Window xw, Rect rect);
     void setInitialState(::Window xw, bool iconic);
+    void setProcessProperties(::Window xw);
     void sendStateRequest(::Window xw, bool on, Atom state);
     void sendActiveRequest(::Window xw);
     void applyShapes(Native& n, bool force);
     void shareSurface(Native& n, Window& w);
     void restackManaged(const std::vector<Native*>& stack);
+    static bool isTooltip(const Window& w);
     bool followsOwner(const Native& n);
+    bool isMenu(const Native& n);
+    void grabForMenus();
     ::Window topLevelOf(::Window xw);
     void keepFollowersBelow(::Window owner);
     std::vector<::Window> rootChildren();
@@ -140,6 +144,8 @@ private:
     std::map<::Window, Native*> byXWindow_;
     std::vector<::Window> stacked_;  // the managed order we asked for last, topmost first
     std::deque<::Window> focusAsked_;  // activations we asked for, not yet seen
+    std::vector<::Window> menusShown_;  // menus on the screen, in the order they showed
+    ::Window menuGrab_ = 0;             // the menu that holds the pointer and keyboard
     std::map<unsigned, ::Cursor> cursors_;
     ::Cursor shownCursor_ = 0;
     ::Cursor pictureCursor_ = 0;  // the program's own cursor, if one is shown
