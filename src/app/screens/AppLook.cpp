@@ -1,5 +1,7 @@
 #include "app/screens/AppLook.h"
 
+#include "app/globals/AppGlobals.h"
+#include "platform/win/win.h"
 #include "ui/core/ComponentFonts.h"
 
 namespace sonivex {
@@ -43,11 +45,19 @@ MessageDialogArgs appMessageArgs(const std::string& caption, const std::string& 
     args.buttonFont = FontSpec{look.uiFontName, 0};
     args.showEffect = 2;
     args.closeEffect = 2;
-    args.showInTaskbar = 1;
+    // A box of the board's own: transient for it, centred on it, no task-list entry.
+    args.ownerWindow = boxOwner();
+    args.showInTaskbar = 0;
     args.topmost = 1;
     args.windowOption = 0;
     args.captionStyle = 1;
     return args;
+}
+
+platform::Hwnd boxOwner() {
+    if (!globalsBuilt()) return {};
+    const platform::Hwnd main = globals().mainFrame.getHwnd();
+    return platform::IsWindowVisible(main) && !platform::IsIconic(main) ? main : platform::Hwnd();
 }
 
 void showAppMessage(const std::string& caption, const std::string& message, int countdownSeconds) {

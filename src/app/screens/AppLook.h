@@ -35,10 +35,14 @@ DialogButtonColours makeDialogButtonColours();
 ButtonStyle makeSkinButtonStyle();
 
 // The program's message box for a message that needs no answer: one "确定" button, the
-// skin colour as frame, the interface font, centred in the work area. With a countdown the
+// skin colour as frame, the interface font, centred on the board (`boxOwner`). With a countdown the
 // seconds left show in the button's caption and the button presses itself at the end.
 // Returns when the box is closed; how it was closed is not reported.
 void showAppMessage(const std::string& caption, const std::string& message, int countdownSeconds = 0);
+
+// The window the program's boxes belong to and are centred on: the main window while it
+// shows on the screen, else none (the boxes are then centred on the work area).
+platform::Hwnd boxOwner();
 
 // The arguments showAppMessage passes, so that a question can take the same look with a
 // button set and an owner of its own.

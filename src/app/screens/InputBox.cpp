@@ -15,6 +15,7 @@ using namespace platform;
 
 namespace {
 
+constexpr int kVkReturn = 13;
 constexpr int kVkEscape = 27;
 
 std::intptr_t buttonRoutine() {
@@ -40,6 +41,7 @@ std::intptr_t keyRoutine() {
 Hwnd createBoxWindow() {
     const std::int32_t skin = static_cast<std::int32_t>(appLook().skinColour.value);
     HostCreateArgs args;
+    args.owner = boxOwner();  // transient for the board and centred on it
     args.width = kInputBoxWidth;
     args.height = kInputBoxHeight;
     args.title = inputBoxName();
@@ -162,6 +164,11 @@ int onHotkeyCaptureKey(Hwnd, int elementIndex, int keyCode, int modifierState) {
     if (elementIndex != g.inputBoxEdit.getIndex()) return 1;
     if (keyCode == kVkEscape && modifierState == 0) {
         closeBox("");
+        return 0;
+    }
+    // Enter answers as "确定" does; in hotkey mode it is a key like any other to capture.
+    if (keyCode == kVkReturn && modifierState == 0 && g.values.hotkeyCaptureMode != 1) {
+        closeBox(g.inputBoxEdit.caption());
         return 0;
     }
     if (g.values.hotkeyCaptureMode != 1) return 1;

@@ -179,7 +179,8 @@ void openLinksWindow() {
     const Hwnd window = frame.getHwnd();
     if (!IsWindow(window)) {
         // The window is shown once its created notification has built it.
-        const Hwnd made = loadFormWindow(kLinksTemplate, Hwnd());
+        // Owned by the board, so that it shows above it, also above a board kept on top.
+        const Hwnd made = loadFormWindow(kLinksTemplate, globals().mainFrame.getHwnd());
         if (!made) return;
         ShowWindow(made, SW_SHOW);
         SetFocus(made);

@@ -71,6 +71,9 @@ Hwnd createMiniFrame() {
     args.taskbarButton = 0;
     args.captionButtons = 0;
     args.showTitle = 0;
+    // Not drawn (showTitle 0), but the name the desktop shows for the window (a task
+    // switcher, wmctrl), as the main window's.
+    args.title = startupConfig().productName + startupConfig().programVersion;
     const Hwnd window = globals().miniWindowFrame.create(args);
     if (!window) return window;
     FontSpec font{.face = appLook().uiFontName, .size = 12, .colour = 0xECECEC};

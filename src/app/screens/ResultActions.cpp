@@ -10,6 +10,7 @@
 #include "app/screens/SoundStore.h"
 #include "platform/net/Address.h"
 #include "platform/win/Callables.h"
+#include "platform/win/win.h"
 
 namespace sonivex {
 
@@ -72,9 +73,18 @@ void editTitle(int row) {
             return 0;
         },
         2);
+    // Enter commits as leaving the editor does.
+    static const Routine key = RegisterCallable(
+        [](const std::intptr_t* args, int) -> std::intptr_t {
+            if (args[2] != platform::VK_RETURN) return 1;
+            onTitleEditDone(Hwnd(args[0]));
+            return 0;
+        },
+        4);
     CellEditArgs edit;
     edit.column = kResultTitleColumn;
     edit.item = row;
+    edit.keyDownHandler = key;
     edit.focusLossHandler = done;
     edit.commitOnScroll = 1;
     edit.backAlpha = 255;

@@ -1,6 +1,7 @@
 // The input-method context of a window. Committed text is delivered once, as characters
 // (input.cpp); the context answers the composition queries of the text box: the last result
-// and the composition form, whose point is passed to the desktop's input method.
+// and the composition form, whose point is passed to the desktop's input method, and the
+// candidates' place, which is passed on in its stead.
 #include <algorithm>
 #include <cstring>
 
@@ -14,6 +15,19 @@ namespace {
 Window* contextWindow(Himc himc) {
     Window* w = win(Hwnd(himc.raw()));
     return (w && isTopLevel(*w)) ? w : nullptr;
+}
+
+// Hands the desktop's input method a point in client coordinates of the window the
+// context was taken for, as a point of the top-level window.
+void tellSpot(Window& top, Point spot) {
+    State& s = state();
+    if (!s.backend) return;
+    Window* owner = win(top.imeWindow);
+    if (owner && owner != &top) {
+        Point o = originInTopLevel(*owner);
+        spot.x += o.x, spot.y += o.y;
+    }
+    s.backend->imeSpot(top.hwnd, spot);
 }
 
 }  // namespace
@@ -49,16 +63,19 @@ BOOL ImmSetCompositionWindow(Himc himc, const COMPOSITIONFORM* form) {
     Window* top = contextWindow(himc);
     if (!top || !form) return 0;
     top->composition = *form;
-    State& s = state();
-    if (s.backend && (form->dwStyle & (CFS_POINT | CFS_FORCE_POSITION))) {
-        Window* owner = win(top->imeWindow);
-        Point inTop = form->ptCurrentPos;
-        if (owner && owner != top) {
-            Point o = originInTopLevel(*owner);
-            inTop.x += o.x, inTop.y += o.y;
-        }
-        s.backend->imeSpot(top->hwnd, inTop);
-    }
+    if (form->dwStyle & (CFS_POINT | CFS_FORCE_POSITION)) tellSpot(*top, form->ptCurrentPos);
+    return 1;
+}
+
+// The desktop's input methods show composition and candidates in one window at one spot:
+// the candidates' place is that spot, below the excluded line for CFS_EXCLUDE.
+BOOL ImmSetCandidateWindow(Himc himc, const CANDIDATEFORM* form) {
+    Window* top = contextWindow(himc);
+    if (!top || !form) return 0;
+    if (form->dwStyle & CFS_EXCLUDE)
+        tellSpot(*top, {form->rcArea.left, form->rcArea.bottom});
+    else if (form->dwStyle & CFS_CANDIDATEPOS)
+        tellSpot(*top, form->ptCurrentPos);
     return 1;
 }
 

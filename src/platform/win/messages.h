@@ -204,6 +204,8 @@ inline constexpr DWORD GCS_RESULTSTR = 0x0800;
 inline constexpr DWORD CFS_DEFAULT = 0x0000;
 inline constexpr DWORD CFS_POINT = 0x0002;
 inline constexpr DWORD CFS_FORCE_POSITION = 0x0020;
+inline constexpr DWORD CFS_CANDIDATEPOS = 0x0040;
+inline constexpr DWORD CFS_EXCLUDE = 0x0080;
 inline constexpr long IMM_ERROR_NODATA = -1;
 inline constexpr long IMM_ERROR_GENERAL = -2;
 

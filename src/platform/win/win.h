@@ -258,6 +258,15 @@ Himc ImmGetContext(Hwnd hwnd);
 BOOL ImmReleaseContext(Hwnd hwnd, Himc himc);
 BOOL ImmGetCompositionWindow(Himc himc, COMPOSITIONFORM* form);
 BOOL ImmSetCompositionWindow(Himc himc, const COMPOSITIONFORM* form);
+// Where the candidates show: at ptCurrentPos (CFS_CANDIDATEPOS), or beside rcArea and never
+// over it (CFS_EXCLUDE: the caret's line, the candidates below it).
+struct CANDIDATEFORM {
+    DWORD dwIndex = 0;
+    DWORD dwStyle = 0;
+    Point ptCurrentPos;
+    Rect rcArea;
+};
+BOOL ImmSetCandidateWindow(Himc himc, const CANDIDATEFORM* form);
 // GCS_RESULTSTR: the GBK bytes of the last committed text. With no buffer (or length 0)
 // the answer is the byte length; otherwise the bytes copied (at most bufferLength, no
 // terminating zero). Other indexes and a bad context give 0 (IMM_ERROR_GENERAL for a bad

@@ -105,6 +105,21 @@ void markLive(Hwnd hwnd, bool live) {
     }
 }
 
+namespace {
+
+// Whether the window is in the topmost band: topmost itself, or owned (at any depth) by a
+// topmost window, whose owned windows stay above it.
+bool inTopmostBand(const Window& w) {
+    const Window* at = &w;
+    for (int depth = 0; at && depth < 64; ++depth) {
+        if (at->exStyle & WS_EX_TOPMOST) return true;
+        at = at->owner ? win(at->owner) : nullptr;
+    }
+    return false;
+}
+
+}  // namespace
+
 // Keeps the topmost band above the others and owned windows above their owners.
 void restack() {
     State& s = state();
@@ -112,7 +127,7 @@ void restack() {
     for (Hwnd h : s.topLevels) {
         Window* w = win(h);
         if (!w) continue;
-        (w->exStyle & WS_EX_TOPMOST ? top : normal).push_back(h);
+        (inTopmostBand(*w) ? top : normal).push_back(h);
     }
     auto ownersFirst = [](std::vector<Hwnd>& band) {
         // An owned window must come before (above) its owner: move each owner below its

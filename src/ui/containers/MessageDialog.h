@@ -180,7 +180,7 @@ private:
     // Empties the thunk cache (the class initialiser).
     void initMessageDialog();
     // The callback of operation n (1 build, 2 closed, 3-5 press buttons 1-3, 6 the
-    // countdown tick) taking k arguments; built once per show.
+    // countdown tick, 7 a key going down) taking k arguments; built once per show.
     Thunk makeThunk(int n, int k);
     void clearThunkCache();
     void storeShow(const MessageDialogArgs& args);
@@ -194,6 +194,9 @@ private:
     void widenCountdownButton();
     void onWindowClosed();
     void pressButtonNumber(int n);
+    // Enter presses the default button, Esc the cancel button or else closes; 0 when the
+    // key was one of them.
+    int onKeyDown(int key);
 
     std::map<int, Thunk> thunkCache_;
     platform::Hwnd window_;

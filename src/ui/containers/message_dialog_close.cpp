@@ -1,5 +1,5 @@
-// The message dialog while and after it shows: button presses that answer the style's
-// result and close the window, the countdown that can press a button by itself, the
+// The message dialog while and after it shows: button presses (by the mouse, or Enter and
+// Esc) that answer the style's result and close the window, the countdown that can press a button by itself, the
 // clean-up when the window closes, and rebuilding a button in another look.
 #include <cmath>
 
@@ -21,6 +21,22 @@ void MessageDialog::pressButtonNumber(int n) {
 
 void MessageDialog::pressButton(int n) {
     if (n >= 1 && n <= 3) pressButtonNumber(n);
+}
+
+// The default button is the first that does not cancel (the affirmative one: "确定", "是",
+// "重试", "放弃"), as a system message box has it.
+int MessageDialog::onKeyDown(int key) {
+    if (key != VK_RETURN && key != VK_ESCAPE) return 1;
+    const DialogButtonSet& set = buttonSetOf(style_);
+    for (int n = 1; n <= set.count; ++n) {
+        const bool cancels = set.results[static_cast<std::size_t>(n - 1)] == MSGDLG_RESULT_CANCEL;
+        if (cancels == (key == VK_ESCAPE)) {
+            pressButtonNumber(n);
+            return 0;
+        }
+    }
+    host_.close();  // Esc without a cancel button: as the title bar's close
+    return 0;
 }
 
 void MessageDialog::countdownTick() {

@@ -69,6 +69,7 @@ void MessageDialog::buildContent(Hwnd window) {
     }
     if (countdownLength_ > 0) startCountdown();
     if (keyUpHandler_ != 0) host_.setKeyUpHandler(keyUpHandler_);
+    host_.setKeyDownHandler(makeThunk(7, 3));
     host_.setDestroyHandler(makeThunk(2, 1));
     if (shownHandler_ != 0) {
         callRoutine(shownHandler_, {window.raw()});

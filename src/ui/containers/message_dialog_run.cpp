@@ -116,6 +116,7 @@ Thunk MessageDialog::makeThunk(int n, int k) {
         case 4:
         case 5: method = [this, n](const std::intptr_t*) { pressButtonNumber(n - 2); return std::intptr_t{0}; }; break;
         case 6: method = [this](const std::intptr_t*) { countdownTick(); return std::intptr_t{0}; }; break;
+        case 7: method = [this](const std::intptr_t* a) { return std::intptr_t{onKeyDown(static_cast<int>(a[1]))}; }; break;
         default: return 0;
     }
     const Thunk thunk = buildMethodThunk(std::move(method), k);

@@ -1,5 +1,5 @@
 // The popup menu's window: placement beside the point and the work area, submenus beside
-// their items, the mouse and the hot keys, and closing along the chain of parent menus.
+// their items, the mouse, the hot keys and Esc, and closing along the chain of parent menus.
 #include "platform/win/win.h"
 #include "ui/containers/PopupMenu.h"
 #include "ui/core/Events.h"
@@ -210,6 +210,10 @@ void PopupMenuElement::onMouseLeave() {
 }
 
 void PopupMenuElement::onKeyUp(int virtualKey) {
+    if (virtualKey == VK_ESCAPE) {
+        hide(0);
+        return;
+    }
     const char typed = hotKeyCharacter(virtualKey);
     if (typed == 0) return;
     int chosen = 0;

@@ -181,6 +181,13 @@ void TextBoxElement::placeCompositionWindow(Hwnd hwnd) {
         form.ptCurrentPos = {static_cast<int>(std::trunc(host.left + caretPoint_.x)),
                              static_cast<int>(std::trunc(host.top + caretPoint_.y))};
         ImmSetCompositionWindow(context, &form);
+        // The candidates go below the caret's line, never over the text.
+        CANDIDATEFORM candidates;
+        candidates.dwStyle = CFS_EXCLUDE;
+        candidates.ptCurrentPos = form.ptCurrentPos;
+        candidates.rcArea = {form.ptCurrentPos.x, form.ptCurrentPos.y, form.ptCurrentPos.x + 1,
+                             form.ptCurrentPos.y + caretHeight_};
+        ImmSetCandidateWindow(context, &candidates);
         imeSpot_ = form.ptCurrentPos;
     }
     ImmReleaseContext(hwnd, context);

@@ -99,7 +99,9 @@ TEST_F(InputBoxTest, TheBoxIsACentredTopmostToolWindowFramedInTheSkinColour) {
     EXPECT_EQ(GetClassName(w), "Sonivex输入框");
     EXPECT_EQ(findChildWindow(Hwnd(), Hwnd(), "Sonivex输入框", "Sonivex输入框"), w) << "found as the caller waits";
     const Rect r = windowRect(w);
-    EXPECT_EQ(r, (Rect{332, 279, 692, 459})) << "360 x 180 in the middle of the work area";
+    const Rect board = windowRect(globals().mainFrame.getHwnd());
+    const int x = (board.left + board.right) / 2 - 180, y = (board.top + board.bottom) / 2 - 90;
+    EXPECT_EQ(r, (Rect{x, y, x + 360, y + 180})) << "360 x 180 in the middle of the board";
     const auto ex = static_cast<DWORD>(GetWindowLong(w, GWL_EXSTYLE));
     EXPECT_TRUE(ex & WS_EX_LAYERED);
     EXPECT_TRUE(ex & WS_EX_TOPMOST);

@@ -1,7 +1,8 @@
 // The links window on the program's own X11 back end under openbox, opened from the whole
 // main window by a real click on "   应用": its place, a press on a button opening that
 // button's page (recorded, not opened), and hidden once a click on the main window takes
-// the focus away; without a compositor its surround shows what lies below. The
+// the focus away; without a compositor its surround shows what lies below; with the board
+// kept on top, the window still opens above it. The
 // screenshots are kept in the build folder's artifacts/.
 #include <gtest/gtest.h>
 
@@ -10,13 +11,43 @@
 #include "platform/trace.h"
 #include "platform/win/win.h"
 #include "main_window_openbox_scene.h"
+#include "platform/backend/x11/x11_fixtures.h"
+
+#include <X11/Xatom.h>
+
+#include <vector>
 
 namespace sonivex {
 namespace {
 
 using namespace platform;
 
-class LinksWindowOpenbox : public testing::MainWindowOpenboxScene {};
+class LinksWindowOpenbox : public testing::MainWindowOpenboxScene {
+protected:
+    // The managed windows as the window manager stacks them, bottom first.
+    std::vector<::Window> stacking() {
+        Atom type;
+        int format;
+        unsigned long count = 0, after;
+        unsigned char* data = nullptr;
+        std::vector<::Window> out;
+        Display* dpy = probe();
+        if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_CLIENT_LIST_STACKING", False), 0,
+                               1024, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+            data && format == 32) {
+            const auto* ids = reinterpret_cast<const unsigned long*>(data);
+            out.assign(ids, ids + count);
+        }
+        if (data) XFree(data);
+        return out;
+    }
+    // The managed window that has exactly this place on the screen.
+    ::Window managedAt(const Rect& place) {
+        for (::Window xw : stacking())
+            if (x11test::onScreen(probe(), xw) == place) return xw;
+        return 0;
+    }
+};
 
 TEST_F(LinksWindowOpenbox, OpensAboveTheCornerOpensAPageAndHidesWhenTheMainWindowIsClicked) {
     trace::Scope recorded;  // addresses are recorded, not opened
@@ -88,6 +119,32 @@ TEST_F(LinksWindowOpenbox, TheSurroundShowsWhatLiesBelowWithoutACompositor) {
     // Hidden again before the scene ends, as a user leaves it.
     clickAt(onMain(400, 300));
     EXPECT_TRUE(pumpUntil([&] { return IsWindowVisible(links) == 0; }));
+}
+
+// "窗口总在最前面" keeps the board above other programs; the links window it opens is the
+// board's own and comes above it.
+TEST_F(LinksWindowOpenbox, WithTheBoardKeptOnTopTheLinksWindowOpensAboveIt) {
+    globals().mainFrame.setTopmost(1);
+    Rect main;
+    GetWindowRect(form_, &main);
+    const ::Window board = managedAt(main);
+    ASSERT_TRUE(board);
+    clickAt(onMain(10 + 30, 480 + 12));
+    const Hwnd links = globals().linksFrame.getHwnd();
+    ASSERT_TRUE(pumpUntil([&] { return IsWindow(links) && IsWindowVisible(links); }));
+    Rect shown;
+    GetWindowRect(links, &shown);
+    ::Window callout = 0;
+    const bool above = pumpUntil([&] {
+        callout = managedAt(shown);
+        const std::vector<::Window> order = stacking();
+        const auto boardAt = std::find(order.begin(), order.end(), board);
+        const auto calloutAt = std::find(order.begin(), order.end(), callout);
+        return callout && boardAt != order.end() && calloutAt != order.end() && calloutAt > boardAt;
+    });
+    screenshot("links_window_openbox_board_on_top");
+    EXPECT_TRUE(callout) << "the links window is not managed";
+    EXPECT_TRUE(above) << "the links window is below the board";
 }
 
 }  // namespace

@@ -112,6 +112,7 @@ TEST_F(MiniWindowTest, TheWindowAndItsElementsStandAtTheirPlaces) {
     EXPECT_EQ(place.height(), 70);
     EXPECT_EQ(frame().setTopmost(), 1);
     EXPECT_NE(GetWindowLong(mini, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0) << "no taskbar button";
+    EXPECT_EQ(GetWindowText(mini), "SonivexV6.0") << "named for the desktop as the program";
 
     struct Row {
         std::string name;

@@ -1,7 +1,7 @@
 // The buttons of the online result rows on the whole main window, clicked with the mouse:
 // "播放" previews the row's sound from the local sound site (under the mirror host) and a
-// second click stops it, "修改" edits the title in place. The engine plays on SDL's dummy
-// driver.
+// second click stops it, "修改" edits the title in place (ended by leaving it or by Enter).
+// The engine plays on SDL's dummy driver.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -246,7 +246,11 @@ TEST_F(ResultActionsTest, EditChangesTheTitleInPlace) {
         const char* name;
         std::string typed;
         std::string title;  // after the edit
-    } rows[] = {{"a new title", "鼓声", "鼓声"}, {"unchanged", "掌声2", "掌声2"}, {"emptied", "", ""}};
+        bool byEnter;       // ended by Enter, else by the focus going to the search box
+    } rows[] = {{"a new title", "鼓声", "鼓声", false},
+                {"unchanged", "掌声2", "掌声2", false},
+                {"emptied", "", "", false},
+                {"a new title ended by Enter", "鼓声", "鼓声", true}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         clickButton(2, kEdit);
@@ -254,8 +258,12 @@ TEST_F(ResultActionsTest, EditChangesTheTitleInPlace) {
         ASSERT_EQ(editor.isCreated(), 1) << "no editor";
         EXPECT_EQ(editor.caption(), results().getCellText(2, kResultTitleColumn));
         editor.caption(row.typed);
-        // The editor loses the focus to the search box.
-        clickElement(g().mainTextBoxes[0]);
+        if (row.byEnter) {
+            platform::headless::pressKey(platform::VK_RETURN);
+            pump();
+        } else {
+            clickElement(g().mainTextBoxes[0]);  // the editor loses the focus to the search box
+        }
         EXPECT_EQ(editor.isCreated(), 0) << "the editor is gone";
         EXPECT_EQ(results().getCellText(2, kResultTitleColumn), row.title);
         EXPECT_EQ(results().getCellText(2, 3), soundAddress(2)) << "the address stays";

@@ -146,6 +146,21 @@ TEST_F(Desktop, ZOrderKeepsATopmostBandAndOwnedWindowsAboveTheirOwner) {
     EXPECT_EQ(hl::zOrder(), (std::vector<Hwnd>{b, a, top}));
 }
 
+// A window that a topmost window owns is in the topmost band with it (the links window of a
+// board kept on top), and a window owned by that one too.
+TEST_F(Desktop, WindowsOwnedByATopmostWindowStayAboveIt) {
+    Hwnd board = make("board", {0, 0, 10, 10}, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST);
+    Hwnd links = make("links", {0, 0, 10, 10}, WS_POPUP | WS_VISIBLE, 0, board);
+    Hwnd box = make("box", {0, 0, 10, 10}, WS_POPUP | WS_VISIBLE, 0, links);
+    Hwnd other = make("other", {0, 0, 10, 10});
+    EXPECT_EQ(hl::zOrder(), (std::vector<Hwnd>{box, links, board, other}));
+    SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(hl::zOrder(), (std::vector<Hwnd>{box, links, board, other}));
+    SetWindowPos(board, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(hl::zOrder(), (std::vector<Hwnd>{other, box, links, board}));
+}
+
 // A host in miniature: the last-message bookkeeping and the left-up rule that a body drag
 // depends on (a drag ends with WM_CAPTURECHANGED after WM_MOVING; a press without motion
 // ends after WM_SYSCOMMAND with the button up).

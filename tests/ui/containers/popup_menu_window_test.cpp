@@ -27,6 +27,15 @@ protected:
         root.insertItem({.text = "opener", .submenu = sub.getWindow()});
         root.insertItem({.text = "c"});
     }
+    // That chain shown with the submenu open, each menu's clicks recorded.
+    void showChain(PopupMenuElement& root, PopupMenuElement& sub, RecordingRoutine& rootClicks,
+                   RecordingRoutine& subClicks) {
+        rootWithSubmenu(root, sub);
+        root.setClickHandler(rootClicks.handle);
+        sub.setClickHandler(subClicks.handle);
+        show(root);
+        hoverItem(root, 2);
+    }
 };
 
 // ---- Placement --------------------------------------------------------------------------------
@@ -114,12 +123,8 @@ TEST_F(PopupMenuWindow, HoverMakesOneItemHotAndMovingOnHidesTheSubmenu) {
 
 TEST_F(PopupMenuWindow, ReleasingOnThePressedItemChoosesItAndClosesTheChain) {
     PopupMenuElement root, sub;
-    rootWithSubmenu(root, sub);
     RecordingRoutine rootClicks(0, 2), subClicks(0, 2);
-    root.setClickHandler(rootClicks.handle);
-    sub.setClickHandler(subClicks.handle);
-    show(root);
-    hoverItem(root, 2);
+    showChain(root, sub, rootClicks, subClicks);
     hoverItem(sub, 2);
     clickAt(itemPoint(sub, 2));
     ASSERT_EQ(subClicks.calls.size(), 1u);
@@ -247,6 +252,19 @@ TEST_F(PopupMenuWindow, AHotKeyWithoutAClickHandlerOnlyCloses) {
     headless::pressKey('O');
     pump();
     EXPECT_FALSE(shown(menu));
+}
+
+TEST_F(PopupMenuWindow, EscClosesTheMenuWithItsParentsAndChoosesNothing) {
+    PopupMenuElement root, sub;
+    RecordingRoutine rootClicks(0, 2), subClicks(0, 2);
+    showChain(root, sub, rootClicks, subClicks);
+    ASSERT_TRUE(shown(sub));
+    headless::pressKey(VK_ESCAPE);
+    pump();
+    EXPECT_FALSE(shown(sub));
+    EXPECT_FALSE(shown(root));
+    EXPECT_TRUE(rootClicks.calls.empty());
+    EXPECT_TRUE(subClicks.calls.empty());
 }
 
 // ---- Closing -----------------------------------------------------------------------------------

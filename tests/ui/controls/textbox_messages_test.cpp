@@ -229,9 +229,10 @@ protected:
             DispatchMessage(&m);
         }
     }
+    // Where the input method is told to show: at the caret, below its line.
     Point caretSpot(const TextBoxElement& box) const {
         return {box.getHostLeft() + static_cast<int>(box.caretPoint().x),
-                box.getHostTop() + static_cast<int>(box.caretPoint().y)};
+                box.getHostTop() + static_cast<int>(box.caretPoint().y) + box.caretHeight()};
     }
 };
 
@@ -272,7 +273,8 @@ TEST_F(TextBoxComposition, TheCompositionWindowFollowsTheCaretUnlessPlacedByForc
     pump();
     send(box, WM_LBUTTONDOWN, 0, pointOf(box, {1, 1, 1}));
     send(box, WM_LBUTTONUP, 0, pointOf(box, {1, 1, 1}));
-    EXPECT_EQ(headless::imeSpot(window), caretSpot(box));
+    ASSERT_GT(box.caretHeight(), 0);
+    EXPECT_EQ(headless::imeSpot(window), caretSpot(box)) << "below the caret's line, not over it";
     const Point before = caretSpot(box);
     send(box, WM_CHAR, 'z', 0);
     EXPECT_NE(caretSpot(box), before);

@@ -1,6 +1,7 @@
 #include "platform/backend/x11/X11Backend.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -42,7 +43,7 @@ constexpr const char* kAtoms[] = {
     "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_TOOLTIP", "_MOTIF_WM_HINTS", "_NET_WM_NAME",
     "UTF8_STRING", "WM_DELETE_WINDOW", "WM_PROTOCOLS", "WM_STATE", "_NET_ACTIVE_WINDOW", "_NET_WORKAREA",
     "XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop", "XdndFinished",
-    "XdndSelection", "XdndActionCopy", "XdndTypeList", "text/uri-list", "SX_DROP", "_NET_WM_ICON"};
+    "XdndSelection", "XdndActionCopy", "XdndTypeList", "text/uri-list", "SX_DROP", "_NET_WM_ICON", "_NET_WM_PID"};
 
 unsigned cursorFontShape(int idc) {
     switch (idc) {
@@ -101,7 +102,8 @@ X11Backend::X11Backend(Display* dpy) : dpy_(dpy) {
         sharedPixels_ = std::make_shared<SharedPixels>(dpy_);
     }
     // Key presses for hotkeys; the root's own configure events tell of a changed screen size.
-    XSelectInput(dpy_, root_, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+    // The restacks of the root's children tell when a window covers a drop shadow.
+    XSelectInput(dpy_, root_, KeyPressMask | KeyReleaseMask | StructureNotifyMask | SubstructureNotifyMask);
     // A held key repeats as presses alone, as on Win32 (WM_KEYDOWN with the previous-state
     // bit, one WM_KEYUP at the end), not as release and press pairs: key-up handlers and
     // menus act on WM_KEYUP once.
@@ -154,9 +156,13 @@ X11Backend::Native* X11Backend::native(::Window xw) {
 
 bool X11Backend::windowManagerRuns() { return XGetSelectionOwner(dpy_, atoms_["WM"]) != 0; }
 
+bool X11Backend::isTooltip(const Window& w) {
+    return w.cls && strcasecmp(w.cls->wc.lpszClassName.c_str(), TOOLTIPS_CLASS) == 0;
+}
+
 Atom X11Backend::windowType(const Window& w) const {
     const char* type = "_NET_WM_WINDOW_TYPE_NORMAL";
-    if (w.cls && strcasecmp(w.cls->wc.lpszClassName.c_str(), TOOLTIPS_CLASS) == 0) type = "_NET_WM_WINDOW_TYPE_TOOLTIP";
+    if (isTooltip(w)) type = "_NET_WM_WINDOW_TYPE_TOOLTIP";
     else if (w.exStyle & WS_EX_NOACTIVATE) type = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
     else if (w.exStyle & WS_EX_TOOLWINDOW) type = "_NET_WM_WINDOW_TYPE_UTILITY";
     else if (w.owner) type = "_NET_WM_WINDOW_TYPE_DIALOG";
@@ -221,10 +227,28 @@ void X11Backend::windowCreated(Hwnd hwnd, Rect rect, DWORD style, DWORD exStyle)
     XSetClassHint(dpy_, xw, &classHint);
     setPlacementHints(xw, rect);
     setInitialState(xw, false);
+    setProcessProperties(xw);
     // An owned window stays above its owner, as the window manager keeps a transient.
     if (Window* w = win(hwnd); w && w->owner)
         if (::Window owner = xwindow(w->owner)) XSetTransientForHint(dpy_, xw, owner);
     windowStyle(hwnd, style, exStyle);
+}
+
+// Which process on which machine the window belongs to, as desktop tools (a task list's
+// "end process", wmctrl -p) read it.
+void X11Backend::setProcessProperties(::Window xw) {
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0 && host[0]) {
+        char* list[] = {host};
+        XTextProperty machine{};
+        if (XStringListToTextProperty(list, 1, &machine)) {
+            XSetWMClientMachine(dpy_, xw, &machine);
+            XFree(machine.value);
+        }
+    }
+    const long pid = static_cast<long>(getpid());
+    XChangeProperty(dpy_, xw, atoms_["_NET_WM_PID"], XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
 }
 
 void X11Backend::windowDestroyed(Hwnd hwnd) {
@@ -233,11 +257,14 @@ void X11Backend::windowDestroyed(Hwnd hwnd) {
     ::Window xw = it->second->xw;
     byXWindow_.erase(xw);
     std::erase(stacked_, xw);
+    const bool heldMenus = std::erase(menusShown_, xw) && menuGrab_ == xw;
+    if (heldMenus) menuGrab_ = 0;  // the server ends a grab whose window goes
     std::erase(focusAsked_, xw);
     ime_->detach(xw);
     it->second->picture.reset();
     XDestroyWindow(dpy_, xw);
     windows_.erase(it);
+    if (heldMenus) grabForMenus();
 }
 
 void X11Backend::windowGeometry(Hwnd hwnd, Rect rect) {
@@ -257,6 +284,7 @@ void X11Backend::windowShown(Hwnd hwnd, bool visible, bool minimized) {
         n->mapOnPut = false;
         XWithdrawWindow(dpy_, n->xw, screenNumber_);
         n->iconic = false;  // a withdrawn window is neither shown nor an icon
+        if (isMenu(*n)) grabForMenus();
         return;
     }
     if (minimized) {
@@ -273,8 +301,10 @@ void X11Backend::windowShown(Hwnd hwnd, bool visible, bool minimized) {
     }
     if (Window* w = win(hwnd); w && !n->mapped) setPlacementHints(n->xw, w->rect);
     setInitialState(n->xw, false);
+    if (followsOwner(*n)) keepFollowersBelow(xwindow(win(hwnd)->owner));
     if (n->mapped || n->iconic) {
         XMapWindow(dpy_, n->xw);  // a window manager also takes this as "restore"
+        if (isMenu(*n)) grabForMenus();
         return;
     }
     // A window comes into view with its picture: it is mapped by the first put.
@@ -299,6 +329,9 @@ bool X11Backend::mapWithPicture(Native& n, const Surface& surface, bool layered)
     n.mapOnPut = false;
     n.backgroundSet = true;
     XMapWindow(dpy_, n.xw);
+    // A menu takes the pointer and the keyboard once it can be seen: a grab on a window
+    // not yet mapped is refused.
+    if (isMenu(n)) grabForMenus();
     XFlush(dpy_);
     return true;
 }
@@ -352,13 +385,60 @@ void X11Backend::sendStateRequest(::Window xw, bool on, Atom state) {
     XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
 }
 
+// A click-through window that never activates and has an owner (a drop shadow) is part of
+// its owner's look, not a menu: it stays directly below the owner, so that whatever covers
+// the owner covers it too.
+bool X11Backend::followsOwner(const Native& n) {
+    const Window* w = win(n.hwnd);
+    return n.overrideRedirect && w && w->owner && native(w->owner) && (w->exStyle & WS_EX_TRANSPARENT) &&
+           !(w->exStyle & WS_EX_TOPMOST) && !isTooltip(*w);
+}
+
+// A window of ours that never activates and takes clicks: a menu or a drop-down list.
+bool X11Backend::isMenu(const Native& n) {
+    const Window* w = win(n.hwnd);
+    return n.overrideRedirect && w && !(w->exStyle & WS_EX_TRANSPARENT) && !isTooltip(*w);
+}
+
+// While a menu shows, the pointer and the keyboard are ours, as menus have them: a press
+// on the desktop or another program's window reaches us (a press outside the program,
+// which closes menus), and so do the keys (Esc) where no window of ours had the focus, as
+// after a click on the tray icon. The menu shown last holds them; when it hides, the one
+// still shown before it, or nobody.
+void X11Backend::grabForMenus() {
+    ::Window holder = 0;
+    for (auto& [h, n] : windows_) {
+        const Window* w = win(n->hwnd);
+        if (!isMenu(*n) || !w || !(w->style & WS_VISIBLE)) continue;
+        if (std::find(menusShown_.begin(), menusShown_.end(), n->xw) == menusShown_.end())
+            menusShown_.push_back(n->xw);
+    }
+    std::erase_if(menusShown_, [&](::Window xw) {
+        const Native* n = native(xw);
+        const Window* w = n ? win(n->hwnd) : nullptr;
+        return !w || !(w->style & WS_VISIBLE);
+    });
+    if (!menusShown_.empty()) holder = menusShown_.back();
+    if (holder == menuGrab_) return;
+    menuGrab_ = holder;
+    if (!holder) {
+        XUngrabPointer(dpy_, CurrentTime);
+        XUngrabKeyboard(dpy_, CurrentTime);
+        return;
+    }
+    constexpr unsigned kGrabEvents =
+        ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+    XGrabPointer(dpy_, holder, True, kGrabEvents, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime);
+    XGrabKeyboard(dpy_, holder, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+}
+
 void X11Backend::zOrderChanged(const std::vector<Hwnd>& topFirst) {
     std::vector<Native*> managed;
     std::vector<::Window> unmanaged;
     bool reparented = false;
     for (Hwnd h : topFirst) {
         Native* n = native(h);
-        if (!n) continue;
+        if (!n || followsOwner(*n)) continue;
         if (n->overrideRedirect) unmanaged.push_back(n->xw);
         else managed.push_back(n);
         reparented = reparented || (!n->overrideRedirect && n->parent != root_);
@@ -367,13 +447,102 @@ void X11Backend::zOrderChanged(const std::vector<Hwnd>& topFirst) {
         // All are children of the root: the server restacks them directly.
         std::vector<::Window> stack;
         for (Hwnd h : topFirst)
-            if (Native* n = native(h)) stack.push_back(n->xw);
+            if (Native* n = native(h); n && !followsOwner(*n)) stack.push_back(n->xw);
         if (!stack.empty()) XRestackWindows(dpy_, stack.data(), static_cast<int>(stack.size()));
-        return;
+    } else {
+        restackManaged(managed);
+        // Menus and tips of our own stay above what the window manager stacks.
+        for (auto it = unmanaged.rbegin(); it != unmanaged.rend(); ++it) XRaiseWindow(dpy_, *it);
     }
-    restackManaged(managed);
-    // Menus and tips of our own stay above what the window manager stacks.
-    for (auto it = unmanaged.rbegin(); it != unmanaged.rend(); ++it) XRaiseWindow(dpy_, *it);
+    keepFollowersBelow(0);
+}
+
+// The window of the root's children that holds `xw`: the window manager's frame, or the
+// window itself where it has none.
+::Window X11Backend::topLevelOf(::Window xw) {
+    ::Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    for (int depth = 0; depth < 8; ++depth) {
+        if (!XQueryTree(dpy_, xw, &rootReturn, &parent, &children, &count)) return 0;
+        if (children) XFree(children);
+        if (parent == root_ || !parent) return xw;
+        xw = parent;
+    }
+    return 0;
+}
+
+// Notes the window manager's frame around a window, whose stacking is the window's.
+void X11Backend::noteFrame(Native& n) {
+    n.frame = n.parent == root_ ? 0 : topLevelOf(n.xw);
+    keepFollowersBelow(n.xw);
+}
+
+// A child of the root restacked, moved or mapped. A frame of ours: the windows that follow
+// its client go below it again. Another program's window: a compositor may leave our
+// followers' old place on the screen where it now covers them (it draws a window in its new
+// stacking place only when the window is drawn again), so they are drawn again.
+bool X11Backend::followRootChild(const XEvent& e) {
+    if (e.xany.window != root_ || (e.type != ConfigureNotify && e.type != MapNotify)) return false;
+    const ::Window child = e.type == ConfigureNotify ? e.xconfigure.window : e.xmap.window;
+    if (child == root_ || byXWindow_.count(child)) return false;
+    for (auto& [h, n] : windows_)
+        if (n->frame == child) {
+            keepFollowersBelow(n->xw);
+            return true;
+        }
+    if (!composited_ || !gc_) return true;
+    Rect place;  // what the window covers now (a mapped one: anything)
+    if (e.type == ConfigureNotify) {
+        const int border = e.xconfigure.border_width;
+        place = {e.xconfigure.x, e.xconfigure.y, e.xconfigure.x + e.xconfigure.width + 2 * border,
+                 e.xconfigure.y + e.xconfigure.height + 2 * border};
+    }
+    const auto overlaps = [&](const Rect& r) {
+        return e.type == MapNotify || (place.left < r.right && r.left < place.right && place.top < r.bottom &&
+                                       r.top < place.bottom);
+    };
+    for (auto& [h, n] : windows_)
+        if (followsOwner(*n) && overlaps(n->known)) redrawInPlace(*n);
+    return true;
+}
+
+void X11Backend::redrawInPlace(Native& n) {
+    // Its own pixels copied onto themselves: nothing changes but the compositor's picture.
+    if (n.known.empty() || !n.mapped) return;
+    XCopyArea(dpy_, n.xw, n.xw, gc_, 0, 0, static_cast<unsigned>(n.known.width()),
+              static_cast<unsigned>(n.known.height()), 0, 0);
+}
+
+// Puts every window that follows its owner directly below that owner's top-level window
+// (all of them, or those of the owner whose X window is `owner`), where it is not there.
+void X11Backend::keepFollowersBelow(::Window owner) {
+    std::vector<::Window> stack;  // the root's children, bottom first; read when needed
+    for (auto& [h, n] : windows_) {
+        if (!followsOwner(*n)) continue;
+        Native* o = native(win(n->hwnd)->owner);
+        if (owner && o->xw != owner) continue;
+        const ::Window sibling = o->frame ? o->frame : o->xw;
+        if (stack.empty()) stack = rootChildren();
+        auto at = std::find(stack.begin(), stack.end(), n->xw);
+        if (at != stack.end() && at + 1 != stack.end() && at[1] == sibling) continue;
+        XWindowChanges changes{};
+        changes.sibling = sibling;
+        changes.stack_mode = Below;
+        XConfigureWindow(dpy_, n->xw, CWSibling | CWStackMode, &changes);
+        stack.clear();
+        // A compositor shows a restacked window in its new place only once it is drawn again.
+        if (composited_ && gc_) redrawInPlace(*n);
+    }
+}
+
+std::vector<::Window> X11Backend::rootChildren() {
+    ::Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    std::vector<::Window> out;
+    if (XQueryTree(dpy_, root_, &rootReturn, &parent, &children, &count) && children)
+        out.assign(children, children + count);
+    if (children) XFree(children);
+    return out;
 }
 
 // Windows a window manager has framed are no siblings any more, so XRestackWindows fails:

@@ -82,6 +82,7 @@ private:
         bool mapOnPut = false;     // asked to show; mapped with its first picture
         bool backgroundSet = false;  // mapped with its first picture as background
         ::Window parent = 0;       // the root, or a window manager's frame
+        ::Window frame = 0;        // the root's child that holds it, where that is not itself
         Rect known;                // where the server has the window, as far as we know
         std::deque<Rect> asked;    // geometry we asked for and have not seen confirmed
         std::unique_ptr<X11Picture> picture;
@@ -99,12 +100,23 @@ private:
     Atom windowType(const Window& w) const;
     void setPlacementHints(::Window xw, Rect rect);
     void setInitialState(::Window xw, bool iconic);
+    void setProcessProperties(::Window xw);
     void sendStateRequest(::Window xw, bool on, Atom state);
     void sendActiveRequest(::Window xw);
     void applyShapes(Native& n, bool force);
     void shareSurface(Native& n, Window& w);
     bool mapWithPicture(Native& n, const Surface& surface, bool layered);
     void restackManaged(const std::vector<Native*>& stack);
+    static bool isTooltip(const Window& w);
+    bool followsOwner(const Native& n);
+    bool isMenu(const Native& n);
+    void grabForMenus();
+    ::Window topLevelOf(::Window xw);
+    void keepFollowersBelow(::Window owner);
+    std::vector<::Window> rootChildren();
+    void noteFrame(Native& n);
+    bool followRootChild(const XEvent& e);
+    void redrawInPlace(Native& n);
     void showCursor(::Cursor cursor);
 
     // Events (X11Events.cpp).
@@ -136,6 +148,8 @@ private:
     std::map<::Window, Native*> byXWindow_;
     std::vector<::Window> stacked_;  // the managed order we asked for last, topmost first
     std::deque<::Window> focusAsked_;  // activations we asked for, not yet seen
+    std::vector<::Window> menusShown_;  // menus on the screen, in the order they showed
+    ::Window menuGrab_ = 0;             // the menu that holds the pointer and keyboard
     std::map<unsigned, ::Cursor> cursors_;
     ::Cursor shownCursor_ = 0;
     ::Cursor pictureCursor_ = 0;  // the program's own cursor, if one is shown

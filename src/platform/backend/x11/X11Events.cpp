@@ -39,11 +39,13 @@ bool X11Backend::followDesktop(XEvent& e) {
         return true;
     }
     Native* n = native(e.xany.window);
-    if (!n) return false;
+    if (!n) return followRootChild(e);
     switch (e.type) {
         case ConfigureNotify: configured(*n, e.xconfigure); return true;
         case ReparentNotify:
-            if (e.xreparent.window == n->xw) n->parent = e.xreparent.parent;
+            if (e.xreparent.window != n->xw) return true;
+            n->parent = e.xreparent.parent;
+            noteFrame(*n);
             return true;
         case MapNotify:
             if (e.xmap.window != n->xw) return false;

@@ -22,7 +22,7 @@ bool utf8Locale() {
 // The desktop's input method (XMODIFIERS), under the first UTF-8 locale that it and Xlib
 // take; failing that, Xlib's own, which still gives dead keys, compose sequences and
 // keysyms beyond Latin-1. The locale in force before is restored either way.
-XIM openIm(Display* dpy) {
+XIM openIm(Display* dpy, std::string& opened) {
     const char* current = std::setlocale(LC_CTYPE, nullptr);
     const std::string previous = current ? current : "C";
     std::vector<std::string> locales;
@@ -32,14 +32,33 @@ XIM openIm(Display* dpy) {
     for (const std::string& name : locales) {
         std::setlocale(LC_CTYPE, name.c_str());
         if (XSetLocaleModifiers("")) im = XOpenIM(dpy, nullptr, nullptr, nullptr);
-        if (im) break;
+        if (im) {
+            opened = name;
+            break;
+        }
     }
     if (!im && !locales.empty()) {
         std::setlocale(LC_CTYPE, locales.front().c_str());
         if (XSetLocaleModifiers("@im=none")) im = XOpenIM(dpy, nullptr, nullptr, nullptr);
+        opened = locales.front();
     }
     std::setlocale(LC_CTYPE, previous.c_str());
     return im;
+}
+
+// Any font for every charset of the locale: the input method draws its own window, and
+// Xlib only asks that a font set be there.
+XFontSet makeFontSet(Display* dpy, const std::string& locale) {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string previous = current ? current : "C";
+    std::setlocale(LC_CTYPE, locale.c_str());
+    char** missing = nullptr;
+    int missingCount = 0;
+    char* fallback = nullptr;
+    XFontSet set = XCreateFontSet(dpy, "-*-*-medium-r-normal--*-*-*-*-*-*-*-*,*", &missing, &missingCount, &fallback);
+    if (missing) XFreeStringList(missing);
+    std::setlocale(LC_CTYPE, previous.c_str());
+    return set;
 }
 
 void appendUtf8(std::string& out, char32_t c) {
@@ -81,17 +100,25 @@ std::size_t sequenceLength(unsigned char lead) {
 X11InputMethod::X11InputMethod(Display* dpy) : dpy_(dpy) {
     // Xlib binds an input method to the locale in force when it is opened, and the program
     // need not run in a UTF-8 locale of its own: one is taken for the opening only.
-    im_ = openIm(dpy_);
+    std::string locale;
+    im_ = openIm(dpy_, locale);
     if (!im_) return;
     XIMStyles* styles = nullptr;
+    bool atSpot = false;
     if (XGetIMValues(im_, XNQueryInputStyle, &styles, nullptr) == nullptr && styles) {
         for (const unsigned long wanted : {XIMPreeditNothing | XIMStatusNothing, XIMPreeditNone | XIMStatusNone}) {
             for (unsigned short i = 0; i < styles->count_styles && !style_; ++i)
                 if (styles->supported_styles[i] == wanted) style_ = wanted;
         }
+        for (unsigned short i = 0; i < styles->count_styles; ++i)
+            atSpot = atSpot || styles->supported_styles[i] == (XIMPreeditPosition | XIMStatusNothing);
         XFree(styles);
     }
-    if (!style_) {
+    // Where the input method offers it, it is told where the caret is (over the spot), and
+    // shows its candidates there rather than at a corner of the window. The style wants a
+    // font set, which Xlib makes for the input method's locale.
+    if (atSpot) fontSet_ = makeFontSet(dpy_, locale);
+    if (!style_ && !fontSet_) {
         XCloseIM(im_);
         im_ = nullptr;
         return;
@@ -101,9 +128,11 @@ X11InputMethod::X11InputMethod(Display* dpy) : dpy_(dpy) {
 }
 
 X11InputMethod::~X11InputMethod() {
-    if (!im_) return;
-    for (auto& [xw, ic] : contexts_) XDestroyIC(ic);
-    XCloseIM(im_);
+    if (im_) {
+        for (auto& [xw, ic] : contexts_) XDestroyIC(ic);
+        XCloseIM(im_);
+    }
+    if (fontSet_) XFreeFontSet(dpy_, fontSet_);
 }
 
 // An input method server that goes away takes its contexts with it; keys are then
@@ -116,7 +145,17 @@ void X11InputMethod::closedByServer(XIM, XPointer self, XPointer) {
 
 long X11InputMethod::attach(::Window xw) {
     if (!im_) return 0;
-    XIC ic = XCreateIC(im_, XNInputStyle, style_, XNClientWindow, xw, XNFocusWindow, xw, nullptr);
+    XIC ic = nullptr;
+    if (fontSet_) {
+        XPoint origin{0, 0};
+        XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &origin, XNFontSet, fontSet_, nullptr);
+        if (preedit) {
+            ic = XCreateIC(im_, XNInputStyle, XIMPreeditPosition | XIMStatusNothing, XNClientWindow, xw,
+                           XNFocusWindow, xw, XNPreeditAttributes, preedit, nullptr);
+            XFree(preedit);
+        }
+    }
+    if (!ic && style_) ic = XCreateIC(im_, XNInputStyle, style_, XNClientWindow, xw, XNFocusWindow, xw, nullptr);
     if (!ic) return 0;
     contexts_[xw] = ic;
     long events = 0;

@@ -22,8 +22,9 @@ public:
     long attach(::Window xw);
     void detach(::Window xw);
     void focus(::Window xw, bool in);
-    // Where the input method shows its composition (window coordinates). Input methods that
-    // place their window themselves ignore it.
+    // Where the input method shows its composition and candidates: the caret's place below
+    // the text line (window coordinates). Input methods that place their window themselves
+    // ignore it.
     void spot(::Window xw, int x, int y);
     // What a key press types (UTF-8, maybe empty) and its keysym (NoSymbol for text that an
     // input method committed).
@@ -35,7 +36,8 @@ private:
 
     Display* dpy_;
     XIM im_ = nullptr;
-    unsigned long style_ = 0;
+    unsigned long style_ = 0;   // the style where the input method places its own window
+    XFontSet fontSet_ = nullptr;  // made where the input method is told the caret's place
     std::map<::Window, XIC> contexts_;
 };
 

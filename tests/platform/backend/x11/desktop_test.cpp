@@ -141,6 +141,23 @@ protected:
         return down && GET_X_LPARAM(down->lParam) == client.x && GET_Y_LPARAM(down->lParam) == client.y;
     }
 
+    // A window of another program (the probe's own connection) at a place of its choosing,
+    // mapped; it hears its button presses.
+    ::Window otherProgramWindow(const char* title, Rect r, unsigned long colour) {
+        ::Window other =
+            XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), r.left, r.top, static_cast<unsigned>(r.width()),
+                                static_cast<unsigned>(r.height()), 0, 0, colour);
+        XStoreName(dpy, other, title);
+        XSizeHints hints{};
+        hints.flags = USPosition | USSize;
+        hints.x = r.left, hints.y = r.top, hints.width = r.width(), hints.height = r.height();
+        XSetWMNormalHints(dpy, other, &hints);
+        XSelectInput(dpy, other, ButtonPressMask);
+        XMapWindow(dpy, other);
+        XSync(dpy, False);
+        return other;
+    }
+
     std::string shotName(const char* what) const { return std::string(what) + "-" + GetParam().name; }
 
     DesktopSession* desk = nullptr;
@@ -310,15 +327,7 @@ TEST_P(UnderWindowManager, TransparentPixelsShowWhatIsBelowAndLetClicksThrough) 
 // Clicks through fully transparent pixels reach another program's window below as well (the
 // window system cannot pass them on by itself there): here one of the probe's own.
 TEST_P(UnderWindowManager, AClickOnATransparentPixelReachesAnotherProgramsWindow) {
-    ::Window other = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 600, 420, 300, 200, 0, 0, 0x20CC20);
-    XStoreName(dpy, other, "wm-other-program");
-    XSizeHints hints{};
-    hints.flags = USPosition | USSize;
-    hints.x = 600, hints.y = 420, hints.width = 300, hints.height = 200;
-    XSetWMNormalHints(dpy, other, &hints);
-    XSelectInput(dpy, other, ButtonPressMask);
-    XMapWindow(dpy, other);
-    XSync(dpy, False);
+    ::Window other = otherProgramWindow("wm-other-program", {600, 420, 900, 620}, 0x20CC20);
     ASSERT_TRUE(pumpUntil([&] { return managed(other); }));
     // Opaque when the window manager takes it; the holes come with a later picture.
     Hwnd holes = solid("wm-holes-over", {650, 460, 850, 560}, 0xFFCC2020u);
@@ -370,6 +379,50 @@ TEST_P(UnderWindowManager, AWindowThatIsNotLayeredHidesWhatIsBelow) {
         return x11test::pixelAt(dpy, 570, 600) == 0x000000u && x11test::pixelAt(dpy, 700, 600) == 0x660000u;
     })) << "shows " << hex(x11test::pixelAt(dpy, 570, 600)) << " and " << hex(x11test::pixelAt(dpy, 700, 600));
     sxtest::saveScreenshot(dpy, shotName("plain-opaque"));
+}
+
+// A drop shadow (an owned, click-through window that never activates) is stacked with its
+// owner: another program's window across the owner's edge hides the band while it is above
+// the owner, and the band shows over it once the owner is raised again.
+TEST_P(UnderWindowManager, AShadowStaysDirectlyBelowItsOwner) {
+    constexpr std::uint32_t kBand = 0xFF8010C0u;
+    const Rect board{560, 440, 860, 640};
+    Hwnd owner = solid("wm-shadowed", board, 0xFFCCCC20u);
+    Hwnd shadow = CreateWindowEx(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_NOACTIVATE, "Desk", "wm-shadow",
+                                 WS_POPUP | WS_VISIBLE | WS_DISABLED, board.left - 8, board.top - 8,
+                                 board.width() + 16, board.height() + 16, owner, 0, Hmodule(), 0);
+    Surface band(board.width() + 16, board.height() + 16);
+    for (int y = 0; y < band.height; ++y)
+        for (int x = 0; x < band.width; ++x)
+            band.row(y)[x] = x < 8 || y < 8 || x >= band.width - 8 || y >= band.height - 8 ? kBand : 0u;
+    Point pos{board.left - 8, board.top - 8};
+    UpdateLayeredWindowSurface(shadow, &pos, band, {0, 0}, {band.width, band.height}, 255);
+    ::Window xo = shown("wm-shadowed");
+    ASSERT_TRUE(xo);
+    // Another program's window across the board's right edge and its band.
+    ::Window other = otherProgramWindow("wm-shadow-other", {830, 500, 1000, 600}, 0x20CC20);
+    ASSERT_TRUE(pumpUntil([&] { return managed(other); }));
+    const Point overlap{864, 550}, open{board.left - 4, 540};
+    auto showsAfter = [&](::Window raised, unsigned long colour, const char* shot) {
+        bool shows = false;
+        for (int attempt = 0; attempt < 3 && !shows; ++attempt) {
+            desk->run({"wmctrl", "-i", "-a", hex(raised)});
+            shows = pumpUntil([&] {
+                return x11test::pixelAt(dpy, overlap.x, overlap.y) == colour &&
+                       x11test::pixelAt(dpy, open.x, open.y) == (kBand & 0xFFFFFF);
+            });
+        }
+        sxtest::saveScreenshot(dpy, shotName(shot));
+        return shows;
+    };
+    EXPECT_TRUE(showsAfter(other, 0x20CC20u, "shadow-under-other"))
+        << "the band over the other window shows " << hex(x11test::pixelAt(dpy, overlap.x, overlap.y));
+    EXPECT_TRUE(showsAfter(xo, kBand & 0xFFFFFF, "shadow-over-other"))
+        << "with the board raised, the band shows " << hex(x11test::pixelAt(dpy, overlap.x, overlap.y));
+    EXPECT_TRUE(showsAfter(other, 0x20CC20u, "shadow-under-other-again"))
+        << "the band over the other window shows " << hex(x11test::pixelAt(dpy, overlap.x, overlap.y));
+    XDestroyWindow(dpy, other);
+    XSync(dpy, False);
 }
 
 TEST_P(UnderWindowManager, TopLevelsCarryClassAndWindowTypes) {
