@@ -168,9 +168,6 @@ protected:
         return settled ? last : std::vector<unsigned long>{};
     }
 
-    // The window manager the desktop runs; a test may choose another before SetUp.
-    sxtest::WindowManager windowManager_{"openbox", {"openbox", "--sm-disable"}, false};
-
     // Whether the window manager shows the window as an icon (its WM_STATE is Iconic).
     bool iconic(::Window xw) {
         const Atom wmState = XInternAtom(dpy_, "WM_STATE", False);
@@ -195,6 +192,7 @@ protected:
     sxtest::DesktopSession desk_;
     sxtest::Background tray_;
     bool trayAtStart_ = true;  // a fixture that starts without a tray sets it false
+    // The window manager the desktop runs; a test may choose another before SetUp.
     sxtest::WindowManager windowManager_{"openbox", {"openbox", "--sm-disable"}, false};
     Display* dpy_ = nullptr;
     fs::path root_;
