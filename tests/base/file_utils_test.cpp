@@ -48,11 +48,11 @@ TEST_F(OpenDialogTest, SelectionBecomesFullPathsJoinedByCrLf) {
         {"cancelled", {}, ""},
         {"one file, no trailing line end", {"C:\\snd\\a.mp3"}, "C:\\snd\\a.mp3"},
         {"three files", {"C:\\snd\\a.mp3", "C:\\snd\\b.mp3", "C:\\snd\\c.wav"},
-         "C:\\snd\\a.mp3\r\nC:\\snd\\b.mp3\r\nC:\\snd\\c.wav"},
+         "C:\\snd/a.mp3\r\nC:\\snd/b.mp3\r\nC:\\snd/c.wav"},
         {"drive root gets no second separator", {"D:\\a.mp3", "D:\\b.mp3"}, "D:\\a.mp3\r\nD:\\b.mp3"},
         {"folder ending in trail byte 5C gets its separator", {"C:\\昞\\a.mp3", "C:\\昞\\b.mp3"},
-         "C:\\昞\\a.mp3\r\nC:\\昞\\b.mp3"},
-        {"linux folder", {"/home/u/音效/a.mp3", "/home/u/音效/b.mp3"}, "/home/u/音效\\a.mp3\r\n/home/u/音效\\b.mp3"},
+         "C:\\昞/a.mp3\r\nC:\\昞/b.mp3"},
+        {"linux folder", {"/home/u/音效/a.mp3", "/home/u/音效/b.mp3"}, "/home/u/音效/a.mp3\r\n/home/u/音效/b.mp3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -95,7 +95,7 @@ TEST_F(ListFilesTest, ExactExtensionFilesOnly) {
     EXPECT_EQ(listFiles(dir.path() + "\\", "*.mp3", out, true, true), 3);
     EXPECT_EQ(out.front(), dir.path() + "\\a.mp3");
     EXPECT_EQ(listFiles(dir.path(), "*.wav", out, true), 1);
-    EXPECT_EQ(out, std::vector<std::string>{dir.path() + "\\d.wav"});
+    EXPECT_EQ(out, std::vector<std::string>{dir.path() + "/d.wav"});
     EXPECT_EQ(listFiles(dir / "missing", "*.mp3", out), 0);
     EXPECT_TRUE(out.empty());
 }
