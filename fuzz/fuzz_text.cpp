@@ -66,7 +66,7 @@ void checkPaths(std::string_view text) {
     fuzz::check(text.empty() || platform::endsWithSeparator(withSeparator),
                 "withTrailingSeparator gave text that does not end in a separator");
     (void)platform::parentFolder(text);
-    fuzz::check(platform::toBackslashes(text).size() == text.size(), "toBackslashes changed the length");
+    fuzz::check(platform::toSlashes(text).size() == text.size(), "toSlashes changed the length");
     (void)sonivex::fileExtension(text);
     (void)sonivex::fileNameFromPath(text);
     (void)sonivex::fileNameFromPath(text, true);

@@ -1,6 +1,6 @@
 // The save at exit killed at each of its system calls in turn, on the whole main window:
 // whatever step it dies at, each list file is the old or the new one as a whole, the
-// settings file is whole with each exit key at its old or its new value, and what the kill
+// settings file is whole with the exit's keys all old or all new, and what the kill
 // left beside the files goes at the next start.
 #include <gtest/gtest.h>
 
@@ -84,8 +84,8 @@ TEST_F(ExitSaveInterruptedTest, AKillAtAnySystemCallLeavesEveryFileOldOrNew) {
         const Saved now = saved();
         EXPECT_TRUE(now.board == before.board || now.board == after.board) << "stop " << stop;
         EXPECT_TRUE(now.results == before.results || now.results == after.results) << "stop " << stop;
-        for (const auto& [key, value] : now.keys)
-            EXPECT_TRUE(value == before.keys.at(key) || value == after.keys.at(key)) << "stop " << stop << ": " << key;
+        // The exit's keys are one replacement of the settings file: never some old, some new.
+        EXPECT_TRUE(now.keys == before.keys || now.keys == after.keys) << "stop " << stop;
         removeSaveLeftovers(runDirectory(), platform::executablePath());
         ASSERT_EQ(names(), files) << "stop " << stop << ": only the program's files are left";
         restore(before, settingsBefore);

@@ -13,7 +13,6 @@
 #include "app/screens/MainWindow.h"
 #include "app/screens/Navigation.h"
 #include "app/support/MainWindowScene.h"
-#include "support/KillAtSystemCall.h"
 
 namespace sonivex {
 namespace {
@@ -270,38 +269,6 @@ TEST_F(NavigationTest, AnEndingSignalSavesAndEndsWithCodeZero) {
         EXPECT_EQ(readSetting("dangqian", "zijia"), "3");
         EXPECT_TRUE(std::filesystem::exists(runDirectory() + "/datlieb1.dll"));
     }
-}
-
-// The exit's settings are one replacement of the settings file: killed at any system call
-// of the exit's save, the file holds all of them old or all of them new.
-TEST_F(NavigationTest, TheExitsSettingsAreAllOldOrAllNewAtEveryKill) {
-    const auto exitKeys = [&] {
-        return readSetting("yinxia0", "fenlei") + "|" + readSetting("dangqian", "zijia") + "|" +
-               readSetting("yinxiao", "mulu");
-    };
-    const auto writeOld = [&] {
-        writeSetting("yinxia0", "fenlei", "7");
-        writeSetting("dangqian", "zijia", "7");
-        writeSetting("yinxiao", "mulu", "old\\");
-    };
-    restoreNavPage(3);
-    const std::string oldKeys = "7|7|old\\";
-    const std::string newKeys = "1|3|" + startupConfig().soundFolder;
-    int mixed = 0, oldSeen = 0, newSeen = 0;
-    sxtest::KillOutcome outcome = sxtest::KillOutcome::Killed;
-    for (int stop = 0; outcome == sxtest::KillOutcome::Killed; ++stop) {
-        writeOld();
-        outcome = sxtest::runAndKillAt([] { saveBeforeExit(); return true; }, stop);
-        ASSERT_NE(outcome, sxtest::KillOutcome::Failed) << "stop " << stop;
-        const std::string keys = exitKeys();
-        if (keys == oldKeys) ++oldSeen;
-        else if (keys == newKeys) ++newSeen;
-        else ++mixed;
-        EXPECT_TRUE(keys == oldKeys || keys == newKeys) << "stop " << stop << ": " << keys;
-    }
-    EXPECT_EQ(mixed, 0);
-    EXPECT_GT(oldSeen, 1);
-    EXPECT_GT(newSeen, 1);
 }
 
 }  // namespace
