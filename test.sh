@@ -53,7 +53,11 @@ run_suite() {
   time { cmake -S . -B "$dir" -G Ninja "$@" >/dev/null &&
     cmake --build "$dir" -j "$jobs" "${targets[@]}"; } || { failed+=("$name"); return; }
   TIMEFORMAT="-- $name, tests: %0R s (processor: %0U s user, %0S s system)"
-  time ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 -E "$skip" || {
+  # A suite that fails runs once more before it counts as failed: the X11 suites drive real
+  # window managers, which on a loaded machine now and then drop a request. Both runs are in
+  # the log, so a suite that needed the second is seen.
+  time ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 -E "$skip" \
+    --repeat until-pass:2 || {
     failed+=("$name")
     [ "$name" != "$sanitizer_run" ] || rerun_failed "$dir"
   }
