@@ -454,6 +454,8 @@ protected:
     ThunkMethod ownMethod(int n) override;
 
 private:
+    // copyFrom's layout, caret, selection and spin state (textbox_model.cpp).
+    void copyLayoutAndCaretFrom(const TextBoxElement& other);
     // The class's initialiser, after the common ones: the text state reset.
     void initTextBoxElement();
     // Creates the scroll bar and the spin button as the box's hidden children.

@@ -30,25 +30,9 @@ TextBoxElement::~TextBoxElement() {
 
 std::unique_ptr<TextBoxElement> TextBoxElement::copy() const { return copyOf(*this); }
 
-void TextBoxElement::copyFrom(const TextBoxElement& other) {
-    copyElementFrom(other);
-    // Every own field by value; the containers copy deeply.
-    paragraphs_ = other.paragraphs_;
-    inputMode_ = other.inputMode_;
-    alignment_ = other.alignment_;
-    // The children are the copy's own objects (they become elements when it is created),
-    // each a full copy of the original's: the bar's range, steps, position, thumb, skins,
-    // colours and arrow length, the spin button's style, gap and colours, so that the
-    // copy's text stands where its bar says. Their handlers are the original box's own
-    // methods: the copy binds its own when it creates them.
-    scrollBar_ = other.scrollBar_->copy();
-    scrollBar_->setScrollHandler(0);
-    spinButton_ = other.spinButton_->copy();
-    spinButton_->setStepHandler(0);
-    scrollBarEnabled_ = other.scrollBarEnabled_;
-    scrollTop_ = other.scrollTop_;
-    // The painting DCs and the timers belong to the original's element: the copy has its
-    // own once it is created and painted (sharing them, both would free the same DC).
+// The layout, caret, selection and spin state of another box, by value: what the copy needs
+// to show the same text at the same place before it lays out anew.
+void TextBoxElement::copyLayoutAndCaretFrom(const TextBoxElement& other) {
     textRect_ = other.textRect_;
     lineSpacing_ = other.lineSpacing_;
     paragraphSpacing_ = other.paragraphSpacing_;
@@ -86,6 +70,28 @@ void TextBoxElement::copyFrom(const TextBoxElement& other) {
     spinMax_ = other.spinMax_;
     spinValue_ = other.spinValue_;
     spinHandler_ = other.spinHandler_;
+}
+
+void TextBoxElement::copyFrom(const TextBoxElement& other) {
+    copyElementFrom(other);
+    // Every own field by value; the containers copy deeply.
+    paragraphs_ = other.paragraphs_;
+    inputMode_ = other.inputMode_;
+    alignment_ = other.alignment_;
+    // The children are the copy's own objects (they become elements when it is created),
+    // each a full copy of the original's: the bar's range, steps, position, thumb, skins,
+    // colours and arrow length, the spin button's style, gap and colours, so that the
+    // copy's text stands where its bar says. Their handlers are the original box's own
+    // methods: the copy binds its own when it creates them.
+    scrollBar_ = other.scrollBar_->copy();
+    scrollBar_->setScrollHandler(0);
+    spinButton_ = other.spinButton_->copy();
+    spinButton_->setStepHandler(0);
+    scrollBarEnabled_ = other.scrollBarEnabled_;
+    scrollTop_ = other.scrollTop_;
+    // The painting DCs and the timers belong to the original's element: the copy has its
+    // own once it is created and painted (sharing them, both would free the same DC).
+    copyLayoutAndCaretFrom(other);
     pictureBytes_ = other.pictureBytes_;
     if (!pictureBytes_.empty()) picture_.loadFromBytes(pictureBytes_);
     textChangedHandler_ = other.textChangedHandler_;

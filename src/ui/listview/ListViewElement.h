@@ -547,6 +547,8 @@ public:
     platform::Rect itemRect(int item) const;
     // A click's selection by the exact key state: 9 Ctrl, 5 Shift, anything else plain.
     void selectAtPoint(platform::WPARAM keyState, platform::LPARAM packedPoint);
+    void toggleAtCtrlClick(int sel, bool row);
+    void selectRangeToShiftClick(int sel, bool row);
     int firstSelectedItem() const;
     int clearSelection(std::optional<int> redraw = {});
     // Scrolls the row (the current one when none is given) into view when wholly outside.

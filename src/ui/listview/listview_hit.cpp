@@ -172,6 +172,44 @@ void ListViewElement::settleCurrentRow() {
     s_.selectedItem = selectedItems_.empty() ? 0 : selectedItems_.back();
 }
 
+// A Ctrl+click in a multi-selection list: the row under the pointer changes its selection,
+// the others keep theirs, and the click's row becomes the anchor of a later Shift+click.
+void ListViewElement::toggleAtCtrlClick(int sel, bool row) {
+    if (row) {
+        ListViewItem& target = at(sel);
+        if (target.selected != 0) {
+            target.selected = 0;
+            removeSelectedIndex(sel);
+            if (!selectedItems_.empty()) s_.selectedItem = selectedItems_.back();
+        } else {
+            target.selected = 1;
+            selectedItems_.push_back(sel);
+        }
+        showSelectionChange(sel);
+    }
+    settleCurrentRow();
+    s_.anchorItem = s_.selectedItem;
+}
+
+// A Shift+click in a multi-selection list: the rows from the anchor to the row under the
+// pointer are the selection, the clicked row first.
+void ListViewElement::selectRangeToShiftClick(int sel, bool row) {
+    if (!validItem(s_.anchorItem)) s_.anchorItem = 1;
+    if (row) {
+        clearSelection();
+        at(sel).selected = 1;
+        selectedItems_.push_back(sel);
+        const int step = s_.anchorItem < sel ? 1 : -1;
+        for (int i = s_.anchorItem; i != sel; i += step) {
+            at(i).selected = 1;
+            selectedItems_.push_back(i);
+        }
+        s_.previousSelectedItem = sel;
+        redraw();
+    }
+    settleCurrentRow();
+}
+
 void ListViewElement::selectAtPoint(WPARAM keyState, LPARAM packedPoint) {
     int grip = 0;
     const int sel = hitTest(GET_X_LPARAM(packedPoint), GET_Y_LPARAM(packedPoint), grip);
@@ -179,37 +217,11 @@ void ListViewElement::selectAtPoint(WPARAM keyState, LPARAM packedPoint) {
     s_.selectedItem = sel;
     const bool icons = s_.displayMode == kIconListMode;
     if (s_.multiSelect != 0 && keyState == kCtrlClick) {
-        if (row) {
-            ListViewItem& target = at(sel);
-            if (target.selected != 0) {
-                target.selected = 0;
-                removeSelectedIndex(sel);
-                if (!selectedItems_.empty()) s_.selectedItem = selectedItems_.back();
-            } else {
-                target.selected = 1;
-                selectedItems_.push_back(sel);
-            }
-            showSelectionChange(sel);
-        }
-        settleCurrentRow();
-        s_.anchorItem = s_.selectedItem;
+        toggleAtCtrlClick(sel, row);
         return;
     }
     if (s_.multiSelect != 0 && keyState == kShiftClick) {
-        if (!validItem(s_.anchorItem)) s_.anchorItem = 1;
-        if (row) {
-            clearSelection();
-            at(sel).selected = 1;
-            selectedItems_.push_back(sel);
-            const int step = s_.anchorItem < sel ? 1 : -1;
-            for (int i = s_.anchorItem; i != sel; i += step) {
-                at(i).selected = 1;
-                selectedItems_.push_back(i);
-            }
-            s_.previousSelectedItem = sel;
-            redraw();
-        }
-        settleCurrentRow();
+        selectRangeToShiftClick(sel, row);
         return;
     }
     if (s_.pressedLook != 0 && row) at(sel).pressed = 1;
