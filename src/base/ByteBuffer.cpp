@@ -18,6 +18,15 @@ std::int32_t toInt32(std::size_t n) {
 
 }  // namespace
 
+void initByteBuffer(ByteBuffer& buffer) {
+    buffer.growthStep_ = ByteBuffer::kDefaultGrowthStep;
+    buffer.block_ = allocHeapBlock(ByteBuffer::kDefaultGrowthStep);
+    // Without a block the buffer has no room at all; the shared empty array is not written.
+    buffer.capacity_ = buffer.block_.isSharedEmpty() ? 0 : ByteBuffer::kDefaultGrowthStep;
+    if (buffer.length_ > buffer.capacity_) buffer.length_ = 0;
+    buffer.block_.setCount(buffer.length_);
+}
+
 ByteBuffer::ByteBuffer() { initByteBuffer(*this); }
 
 std::unique_ptr<ByteBuffer> ByteBuffer::copy() const {

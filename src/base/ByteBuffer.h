@@ -7,7 +7,7 @@
 // changing operations return 0 and change nothing.
 #pragma once
 
-#include "base/FileUtils.h"
+#include "base/HeapBlock.h"
 
 #include <cstdint>
 #include <memory>
@@ -80,5 +80,10 @@ private:
     std::int32_t capacity_ = 0;
     std::int32_t growthStep_ = kDefaultGrowthStep;
 };
+
+// Start values of every ByteBuffer: capacity and growth step 10,240 and a zeroed block.
+// When the block cannot be allocated the buffer starts with no room (capacity 0) instead of
+// writing its length into the shared empty array; the next append allocates again.
+void initByteBuffer(ByteBuffer& buffer);
 
 }  // namespace sonivex

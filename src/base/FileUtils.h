@@ -1,6 +1,6 @@
 // Files, dialogs and memory helpers of the sound board: showing a file in the file
 // browser, the multi-select open dialog of "添加音效", folder listings and text sorting,
-// heap blocks in byte-array layout, and the small word helpers shared with the library.
+// data addresses, and the small word helpers shared with the library.
 #pragma once
 
 #include "platform/types.h"
@@ -12,47 +12,6 @@
 #include <vector>
 
 namespace sonivex {
-
-class ByteBuffer;
-
-// A byte array on the process heap, zero-filled: a 32-bit dimension count (1), a 32-bit
-// element count, then the bytes. A default-constructed block is the shared empty byte
-// array: it has no storage and is never written to.
-class HeapBlock {
-public:
-    HeapBlock() = default;
-    HeapBlock(HeapBlock&& other) noexcept;
-    HeapBlock& operator=(HeapBlock&& other) noexcept;
-    HeapBlock(const HeapBlock&) = delete;
-    HeapBlock& operator=(const HeapBlock&) = delete;
-    ~HeapBlock();
-
-    bool isSharedEmpty() const { return storage_ == nullptr; }
-    // Bytes the block was allocated for.
-    std::int32_t allocated() const { return allocated_; }
-    // The element-count word (the visible length).
-    std::int32_t count() const;
-    // Sets the element-count word within the allocation; false on the shared empty array.
-    bool setCount(std::int32_t n);
-    std::uint8_t* data();
-    const std::uint8_t* data() const;
-    // The first count() bytes.
-    std::string_view bytes() const;
-
-private:
-    friend HeapBlock allocHeapBlock(std::int32_t n);
-    std::uint8_t* storage_ = nullptr;
-    std::int32_t allocated_ = 0;
-};
-
-// A zero-filled heap block of n bytes, or the shared empty byte array when n <= 0 or the
-// heap has no memory.
-HeapBlock allocHeapBlock(std::int32_t n);
-
-// Start values of every ByteBuffer: capacity and growth step 10,240 and a zeroed block.
-// When the block cannot be allocated the buffer starts with no room (capacity 0) instead of
-// writing its length into the shared empty array; the next append allocates again.
-void initByteBuffer(ByteBuffer& buffer);
 
 // True when the path exists (file or folder).
 bool fileExists(std::string_view path);

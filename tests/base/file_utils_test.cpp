@@ -127,15 +127,7 @@ TEST(FileHelpers, ShowInExplorerAndExists) {
               std::vector<std::string>{dir.path() + "\\s.mp3"});
 }
 
-TEST(MemoryHelpers, BlocksPointersAndWords) {
-    HeapBlock block = allocHeapBlock(16);
-    ASSERT_FALSE(block.isSharedEmpty());
-    EXPECT_EQ(block.count(), 16);
-    EXPECT_EQ(block.bytes(), std::string(16, '\0'));
-    EXPECT_FALSE(block.setCount(17));
-    HeapBlock empty = allocHeapBlock(0);
-    EXPECT_FALSE(empty.setCount(0));  // the shared empty array is never written
-    EXPECT_EQ(empty.data(), nullptr);
+TEST(MemoryHelpers, PointersAndWords) {
     EXPECT_EQ(bytesDataPointer(""), 0);
     const std::string text = "abc";
     EXPECT_EQ(textDataPointer(text), reinterpret_cast<std::intptr_t>(text.data()));
