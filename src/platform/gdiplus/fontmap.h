@@ -1,5 +1,6 @@
 // Font lookup shared by the font and text functions of the stand-in: the program's
-// fontconfig configuration and the Pango font map made on it.
+// fontconfig configuration and the Pango font map made on it. Private to
+// src/platform/gdiplus; made in fonts.cpp, beside the fonts that use it first.
 #pragma once
 
 #include <pango/pango.h>

@@ -15,7 +15,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "platform/gdiplus/text.h"
+#include "platform/gdiplus/fontmap.h"
 #include "platform/kernel/codepage.h"
 
 namespace platform {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/gdiplus/DrawPass.h"
-#include "platform/gdiplus/fonts.h"
+#include "platform/gdiplus/fontmap.h"
 #include "platform/gdiplus/objects.h"
 #include "platform/gdiplus/text.h"
 #include "platform/kernel/codepage.h"
