@@ -745,6 +745,8 @@ void X11Backend::trayChanged() {
     tray_->sync();
 }
 
+bool X11Backend::trayIconShown(Hwnd owner) { return tray_ && tray_->shown(owner); }
+
 // Read afresh each time: panels that come and go change it.
 Rect X11Backend::workArea() {
     Atom type;

@@ -54,7 +54,7 @@ public:
     bool grabHotkey(int modifiers, int vk) override;
     void ungrabHotkey(int modifiers, int vk) override;
     void trayChanged() override;
-    bool trayIconShown(Hwnd owner) override;  // in X11Tray.cpp
+    bool trayIconShown(Hwnd owner) override;
     Rect screenRect() override { return screen_; }
     Rect workArea() override;
     int eventFd() override { return ConnectionNumber(dpy_); }

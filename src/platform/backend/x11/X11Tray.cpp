@@ -3,7 +3,6 @@
 #include "platform/win/internal.h"
 
 #include "platform/backend/x11/X11Tray.h"
-#include "platform/backend/x11/X11Backend.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -222,7 +221,5 @@ bool X11Tray::handle(const XEvent& e) {
     }
     return true;
 }
-
-bool X11Backend::trayIconShown(Hwnd owner) { return tray_ && tray_->shown(owner); }
 
 }  // namespace platform::detail
