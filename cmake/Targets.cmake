@@ -71,6 +71,9 @@ sx_tests(test_app DIRS tests/app/screens tests/app/online tests/app/globals DEPS
   COST 3)
 # The built program started on a private X server, driven from outside like a user.
 sx_tests(test_app_launch DIRS tests/app/launch DEPS sx_win sx_app_core sx_sound_site COST 15)
+# The include layout of src/: the checker over small trees of its own and over src/ itself.
+sx_tests(test_layout DIRS tests/layout)
+target_sources(test_layout PRIVATE ${PROJECT_SOURCE_DIR}/tests/layout/IncludeCheck.cpp)
 
 # Benchmarks: one executable per file under bench/, named after it.
 file(GLOB bench_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*.cpp)

@@ -1,0 +1,148 @@
+#include "layout/IncludeCheck.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/kernel/temp_folder.h"
+
+namespace testutil {
+namespace {
+
+using ::testing::HasSubstr;
+
+namespace fs = std::filesystem;
+
+// Paths under src/ and their text.
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+const std::vector<std::string> kLayers{"platform", "base", "ui", "app"};
+
+// A small tree laid out as src/ is: headers with their sources, split sources, headers
+// without a source, includes beside the file and from the root, a library header written
+// with quotes, each layer including the ones below, the program's entry in the root.
+Files cleanTree() {
+    return {
+        {"platform/gdi/gdi.h", "#pragma once\n"},
+        {"platform/gdi/blit.cpp", "#include \"platform/gdi/gdi.h\"\n"},
+        {"platform/gdiplus/fonts.h", "#pragma once\n#include \"platform/gdi/gdi.h\"\n"},
+        {"platform/gdiplus/fonts.cpp", "#include \"platform/gdiplus/fonts.h\"\n#include \"fontconfig.h\"\n"},
+        {"platform/gdiplus/text.h", "#pragma once\n#include \"fonts.h\"\n"},
+        {"platform/gdiplus/text.cpp", "#include \"platform/gdiplus/text.h\"\n"},
+        {"base/Buffer.h", "#pragma once\n"},
+        {"base/Buffer.cpp", "#include \"base/Buffer.h\"\n\n#include \"platform/gdi/gdi.h\"\n"},
+        {"base/Pool.h", "#pragma once\n"},
+        {"base/Pool.cpp", "#include \"base/Pool.h\"\n"},
+        {"base/Queue.h", "#pragma once\n"},
+        {"base/Queue.cpp", "#include \"base/Queue.h\"\n"},
+        // The list view's split source includes a header that includes the list view's: a
+        // split source is a module of its own, so this closes no cycle.
+        {"ui/listview/ListViewElement.h", "#pragma once\n#include \"base/Buffer.h\"\n"},
+        {"ui/listview/listview_hit.cpp", "#include \"ui/core/Host.h\"\n#include \"ui/listview/ListViewElement.h\"\n"},
+        {"ui/core/Host.h", "#pragma once\n  #  include \"ui/listview/ListViewElement.h\"\n"},
+        {"ui/core/Host.cpp", "#include \"ui/core/Host.h\"\n"},
+        {"app/Settings.h", "#pragma once\n"},
+        {"app/Board.h", "#pragma once\n"},
+        {"app/Board.cpp", "#include \"app/Board.h\"\n#include \"platform/gdiplus/text.h\"\n#include \"ui/core/Host.h\"\n"},
+        {"main.cpp", "#include \"app/Board.h\"\n#include <string>\n"},
+    };
+}
+
+// The clean tree with some files replaced or added.
+Files plant(Files files, const Files& changes) {
+    for (const auto& [path, text] : changes) {
+        auto it = std::find_if(files.begin(), files.end(), [&](const auto& file) { return file.first == path; });
+        if (it != files.end()) it->second = text;
+        else files.emplace_back(path, text);
+    }
+    return files;
+}
+
+IncludeFindings checkTree(const Files& files) {
+    TempFolder folder;
+    const fs::path root = fs::path(folder.path()) / "src";
+    for (const auto& [path, text] : files) {
+        fs::create_directories((root / path).parent_path());
+        std::ofstream(root / path) << text;
+    }
+    return checkIncludes(root, kLayers);
+}
+
+TEST(IncludeLayout, ACleanTreePasses) {
+    const Files tree = cleanTree();
+    const IncludeFindings findings = checkTree(tree);
+    EXPECT_EQ(findings.filesRead, tree.size());
+    EXPECT_TRUE(findings.clean()) << findings.text();
+    EXPECT_EQ(findings.text(), "");
+}
+
+TEST(IncludeLayout, APlantedCycleIsNamedWithTheIncludeLineOfEachEdge) {
+    struct Case {
+        const char* name;
+        Files changes;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"a header and its source against another module",
+         {{"platform/gdiplus/fonts.cpp", "#include \"platform/gdiplus/fonts.h\"\n#include \"platform/gdiplus/text.h\"\n"}},
+         {"cycle among modules: platform/gdiplus/fonts.h -> platform/gdiplus/text.h -> platform/gdiplus/fonts.h",
+          "\n  src/platform/gdiplus/fonts.cpp:2 includes \"platform/gdiplus/text.h\"",
+          "\n  src/platform/gdiplus/text.h:2 includes \"fonts.h\""}},
+        {"an include resolved beside the file",
+         {{"platform/gdiplus/fonts.cpp", "#include \"fonts.h\"\n\n#include \"text.h\"\n"}},
+         {"cycle among modules: platform/gdiplus/fonts.h -> platform/gdiplus/text.h -> platform/gdiplus/fonts.h",
+          "src/platform/gdiplus/fonts.cpp:3 includes \"text.h\""}},
+        {"the shortest cycle of three modules tied together",
+         {{"base/Buffer.cpp", "#include \"base/Buffer.h\"\n#include \"base/Queue.h\"\n"},
+          {"base/Queue.h", "#pragma once\n#include \"base/Pool.h\"\n"},
+          {"base/Pool.cpp", "#include \"base/Pool.h\"\n#include \"base/Buffer.h\"\n"},
+          {"base/Queue.cpp", "#include \"base/Queue.h\"\n#include \"base/Buffer.h\"\n"}},
+         {"cycle among modules: base/Buffer.h -> base/Queue.h -> base/Buffer.h",
+          "src/base/Buffer.cpp:2 includes \"base/Queue.h\"", "src/base/Queue.cpp:2 includes \"base/Buffer.h\"",
+          "on cycles with them as well: base/Pool.h"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const IncludeFindings findings = checkTree(plant(cleanTree(), c.changes));
+        ASSERT_EQ(findings.cycles.size(), 1u) << findings.text();
+        for (const std::string& part : c.expected) EXPECT_THAT(findings.cycles[0], HasSubstr(part));
+        EXPECT_TRUE(findings.backIncludes.empty()) << findings.text();
+    }
+}
+
+TEST(IncludeLayout, AnIncludeFromALowerLayerIntoAHigherOneIsNamed) {
+    struct Case {
+        Files changes;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {{{"platform/gdi/blit.cpp", "#include \"platform/gdi/gdi.h\"\n#include \"ui/core/Host.h\"\n"}},
+         "back-include: src/platform/gdi/blit.cpp:2 includes \"ui/core/Host.h\": platform may not include ui"},
+        {{{"base/Pool.h", "#pragma once\n\n#include \"app/Settings.h\"\n"}},
+         "back-include: src/base/Pool.h:3 includes \"app/Settings.h\": base may not include app"},
+        {{{"ui/core/Host.cpp", "#include \"../../app/Settings.h\"\n"}},
+         "back-include: src/ui/core/Host.cpp:1 includes \"../../app/Settings.h\": ui may not include app"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        const IncludeFindings findings = checkTree(plant(cleanTree(), c.changes));
+        ASSERT_EQ(findings.backIncludes.size(), 1u) << findings.text();
+        EXPECT_THAT(findings.backIncludes[0], HasSubstr(c.expected));
+        EXPECT_TRUE(findings.cycles.empty()) << findings.text();
+    }
+}
+
+TEST(IncludeLayout, AFileInAFolderThatIsNoLayerIsNamed) {
+    const IncludeFindings findings = checkTree(plant(cleanTree(), {{"tools/gen.cpp", "#include \"app/Board.h\"\n"}}));
+    ASSERT_EQ(findings.outsideLayers.size(), 1u) << findings.text();
+    EXPECT_THAT(findings.outsideLayers[0], HasSubstr("src/tools/gen.cpp: in no layer"));
+}
+
+}  // namespace
+}  // namespace testutil
