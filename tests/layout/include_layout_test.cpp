@@ -144,5 +144,11 @@ TEST(IncludeLayout, AFileInAFolderThatIsNoLayerIsNamed) {
     EXPECT_THAT(findings.outsideLayers[0], HasSubstr("src/tools/gen.cpp: in no layer"));
 }
 
+TEST(IncludeLayout, TheSourceTreeHasNoCycleAndNoBackInclude) {
+    const IncludeFindings findings = checkIncludes(fs::path(SX_SOURCE_DIR) / "src", kLayers);
+    ASSERT_GT(findings.filesRead, 0u) << "no headers or sources under " SX_SOURCE_DIR "/src";
+    EXPECT_TRUE(findings.clean()) << findings.text();
+}
+
 }  // namespace
 }  // namespace testutil
