@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/audio/AudioEngine.h"
+#include "platform/audio/AudioTypes.h"
 #include "platform/audio/Decoder.h"
 #include "platform/audio/DeviceKeeper.h"
 #include "platform/audio/OutputDevice.h"
