@@ -32,14 +32,14 @@ PlaybackSession::~PlaybackSession() {
     join();
 }
 
-void PlaybackSession::start() {
-    thread_ = std::thread([this] { run(); });
+void PlaybackSession::start(SessionWorkers& workers) {
+    worked_ = workers.run([this] { run(); });
 }
 
 void PlaybackSession::requestStop() { stop_.store(true); }
 
 void PlaybackSession::join() {
-    if (thread_.joinable()) thread_.join();
+    if (worked_.valid()) worked_.wait();
 }
 
 void PlaybackSession::run() {
