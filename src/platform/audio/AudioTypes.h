@@ -25,6 +25,9 @@ struct AudioFetchLimits {
 // Measurements of the current (or last) sound, for benchmarks and diagnostics.
 struct AudioPlaybackStats {
     std::int64_t openToFirstOutputUs = -1;  // open call to the first decoded samples handed to the device
+    // Open call to the sound made the device's sink, its first samples decoded: the rest of
+    // the time to the first output is the wait for the device's next request.
+    std::int64_t openToSinkUs = -1;
     int devicePeriodFrames = 0;  // at the device's own rate
     int deviceRate = 0;
     int sampleRate = 0;

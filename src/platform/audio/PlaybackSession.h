@@ -84,6 +84,7 @@ private:
     void waitBriefly();
     void givenEverything();
     void markDrained();
+    std::int64_t usSinceOpen() const;
 
     OpenRequest request_;
     std::shared_ptr<EngineOutput> output_;
@@ -107,6 +108,7 @@ private:
     std::atomic<bool> converted_{false};          // the device converts the sound
     std::atomic<std::int64_t> drainedAt_{-1};     // the call that handed the last samples over
     std::atomic<std::int64_t> firstOutputUs_{-1};
+    std::atomic<std::int64_t> sinkUs_{-1};
     std::atomic<int> periodFrames_{0};
     std::atomic<int> deviceRate_{0};
 
