@@ -3,7 +3,10 @@
 // OpenToFirstOutput: time from AudioOpen to the first decoded samples handed to the
 // device, against what libmpg123 alone needs to open the same file and decode its first
 // frame, measured in the same run. Target: at most twice that plus one device period
-// (counters mean_vs_target and worst_vs_target: 1.0 is the target). Once on SDL's dummy
+// (counters mean_vs_target and worst_vs_target: 1.0 is the target). The time to the sound
+// made the device's sink (its first samples decoded) splits that: worst_sink_vs_target is
+// the longest of them, sink_of_worst_vs_target the one of the worst open; the rest of an
+// open's time is the wait for the device's next request. Once on SDL's dummy
 // driver, once through a private PulseAudio server (support/PulseServer.h): for a sound
 // after a quiet moment and for the worst of 40 opens while another sound plays.
 // EngineMemory: resident memory of an idle engine and of one playing a sound.
@@ -117,6 +120,8 @@ void measureOpens(benchmark::State& state, const std::function<long()>& streamsO
     const long streamsBefore = streamsOpened();
     std::mt19937 random(12345);
     double worst = 0;
+    double worstSink = 0;     // the longest time to the sound made the device's sink
+    double sinkOfWorst = 0;   // that time for the worst open
     double total = 0;
     double firstFrameTotal = 0;
     double periodSeconds = stats.deviceRate > 0 ? double(stats.devicePeriodFrames) / stats.deviceRate : 0;
@@ -142,6 +147,9 @@ void measureOpens(benchmark::State& state, const std::function<long()>& streamsO
         periodSeconds = stats.deviceRate > 0 ? double(stats.devicePeriodFrames) / stats.deviceRate : 0;
         state.SetIterationTime(seconds);
         total += seconds;
+        const double sink = static_cast<double>(stats.openToSinkUs) / 1e6;
+        worstSink = std::max(worstSink, sink);
+        if (seconds > worst) sinkOfWorst = sink;
         worst = std::max(worst, seconds);
         firstFrameTotal += firstFrameSeconds(path);
     }
@@ -154,6 +162,8 @@ void measureOpens(benchmark::State& state, const std::function<long()>& streamsO
     state.counters["device_period_us"] = periodSeconds * 1e6;
     state.counters["mean_vs_target"] = total / iterations / target;
     state.counters["worst_vs_target"] = worst / target;
+    state.counters["worst_sink_vs_target"] = worstSink / target;
+    state.counters["sink_of_worst_vs_target"] = sinkOfWorst / target;
     if (reopened >= 0) state.counters["devices_reopened"] = static_cast<double>(reopened);
     if (idleWall > 0) state.counters["idle_cpu_pct"] = 100 * idleCpu / idleWall;
 }

@@ -18,7 +18,9 @@ namespace {
 using audio::EngineOutput;
 using audio::PlaybackSession;
 
+// The workers are declared first, so that they outlive every session.
 struct EngineInstance {
+    audio::SessionWorkers workers;
     Hwnd window;
     std::shared_ptr<EngineOutput> output = std::make_shared<EngineOutput>();
     std::map<int, std::string> options;
@@ -96,7 +98,7 @@ void replaceCurrent(EngineInstance& engine, const std::string& gbkTarget,
     request.limits = AudioGetFetchLimits();
     request.openedAt = openedAt;
     engine.current = std::make_unique<PlaybackSession>(std::move(request), engine.output);
-    engine.current->start();
+    engine.current->start(engine.workers);
 }
 
 }  // namespace

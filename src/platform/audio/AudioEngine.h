@@ -14,16 +14,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/audio/AudioTypes.h"
 #include "platform/types.h"
 
 namespace platform {
 
 using AudioHandle = std::int32_t;
-
-// States reported by AudioGetState. Only READY and PLAYING are relied on by callers.
-inline constexpr int AUDIO_STATE_READY = 0;    // nothing open, or the sound has ended
-inline constexpr int AUDIO_STATE_PAUSED = 3;   // open and paused
-inline constexpr int AUDIO_STATE_PLAYING = 5;  // from the open (also while fetching) to the end
 
 // Numbered options (texts). Any other id is stored and read back as it was set.
 inline constexpr int AUDIO_OPTION_DEVICE_LIST = 10;  // read only: output device names joined by ";"
@@ -66,25 +62,11 @@ int AudioSetConfig(AudioHandle handle, int id, std::string_view gbkText);
 
 Hwnd AudioGetWindow(AudioHandle handle);
 
-// Limits of fetching an address. Shared by every instance; taken at each open.
-struct AudioFetchLimits {
-    int connectTimeoutMs = 10000;
-    int stallTimeoutMs = 15000;   // no byte for this long ends the fetch
-    int totalTimeoutMs = 120000;
-    std::int64_t maxBytes = 64LL << 20;
-};
+// Limits of fetching an address (AudioTypes.h), shared by every instance.
 void AudioSetFetchLimits(const AudioFetchLimits& limits);
 AudioFetchLimits AudioGetFetchLimits();
 
-// Measurements of the current (or last) sound, for benchmarks and diagnostics.
-struct AudioPlaybackStats {
-    std::int64_t openToFirstOutputUs = -1;  // open call to the first decoded samples handed to the device
-    int devicePeriodFrames = 0;  // at the device's own rate
-    int deviceRate = 0;
-    int sampleRate = 0;
-    int channels = 0;
-    std::string deviceName;  // UTF-8; empty for the default device
-};
+// Measurements of the current (or last) sound (AudioTypes.h).
 AudioPlaybackStats AudioGetPlaybackStats(AudioHandle handle);
 
 }  // namespace platform

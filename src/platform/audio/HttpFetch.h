@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/audio/AudioEngine.h"
+#include "platform/audio/AudioTypes.h"
 #include "platform/audio/StreamBuffer.h"
 #include "platform/net/Address.h"
 

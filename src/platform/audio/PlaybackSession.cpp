@@ -32,14 +32,14 @@ PlaybackSession::~PlaybackSession() {
     join();
 }
 
-void PlaybackSession::start() {
-    thread_ = std::thread([this] { run(); });
+void PlaybackSession::start(SessionWorkers& workers) {
+    worked_ = workers.run([this] { run(); });
 }
 
 void PlaybackSession::requestStop() { stop_.store(true); }
 
 void PlaybackSession::join() {
-    if (thread_.joinable()) thread_.join();
+    if (worked_.valid()) worked_.wait();
 }
 
 void PlaybackSession::run() {
@@ -144,6 +144,7 @@ void PlaybackSession::playOn(const std::shared_ptr<OutputDevice>& device, Decode
     }
     converted_.store(rate_.load() != device->rate() || channels_.load() != device->channels());
     if (stop_.load() || !output_->keeper.feed(device, *this, rate_.load(), channels_.load())) return;
+    sinkUs_.store(usSinceOpen());
     // A newer sound that claims the device takes it over as its sink: this one then ends.
     while (!stop_.load() && device->feeds(*this) && !device->lost()) {
         if (seeking()) {
@@ -225,11 +226,13 @@ void PlaybackSession::fill(float* out, std::size_t frameCount) {
         for (std::size_t i = 0; i < got; ++i) out[i] *= gain;
     }
     playedFrames_.fetch_add(static_cast<std::int64_t>(got / channels));
-    if (firstOutputUs_.load() < 0) {
-        const auto elapsed = std::chrono::steady_clock::now() - request_.openedAt;
-        firstOutputUs_.store(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
-    }
+    if (firstOutputUs_.load() < 0) firstOutputUs_.store(usSinceOpen());
     if (got < wanted && endOfStream_.load()) givenEverything();
+}
+
+std::int64_t PlaybackSession::usSinceOpen() const {
+    const auto elapsed = std::chrono::steady_clock::now() - request_.openedAt;
+    return std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
 }
 
 void PlaybackSession::givenEverything() {
@@ -271,6 +274,7 @@ void PlaybackSession::seek(int ms) { seekTargetMs_.store(std::max(ms, 0)); }
 AudioPlaybackStats PlaybackSession::stats() const {
     AudioPlaybackStats stats;
     stats.openToFirstOutputUs = firstOutputUs_.load();
+    stats.openToSinkUs = sinkUs_.load();
     stats.devicePeriodFrames = periodFrames_.load();
     stats.deviceRate = deviceRate_.load();
     stats.sampleRate = rate_.load();

@@ -1,4 +1,4 @@
-// One opened sound: a worker thread decodes it into a ring (an address while its fetch
+// One opened sound: a worker of the engine instance (SessionWorkers.h) decodes it into a ring (an address while its fetch
 // still runs on a thread of its own) and feeds the engine instance's output device. The main
 // thread reads its state and sends it requests (stop, pause, seek) through atomics; the
 // worker never touches windows, and the device thread only reads the ring and the levels.
@@ -7,16 +7,18 @@
 #include <atomic>
 // <thread> brings the clocks; <chrono> itself holds a "µs" literal that has no GBK form.
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
-#include "platform/audio/AudioEngine.h"
+#include "platform/audio/AudioTypes.h"
 #include "platform/audio/Decoder.h"
 #include "platform/audio/DeviceKeeper.h"
 #include "platform/audio/OutputDevice.h"
 #include "platform/audio/SampleRing.h"
+#include "platform/audio/SessionWorkers.h"
 
 namespace platform::audio {
 
@@ -43,7 +45,8 @@ public:
     PlaybackSession(const PlaybackSession&) = delete;
     PlaybackSession& operator=(const PlaybackSession&) = delete;
 
-    void start();
+    // Hands the sound to a worker of the instance, which must outlive the session.
+    void start(SessionWorkers& workers);
     // Silences the output at once and lets the worker wind down; never waits.
     void requestStop();
     bool finished() const { return phase_.load() == Phase::Ended; }
@@ -81,10 +84,11 @@ private:
     void waitBriefly();
     void givenEverything();
     void markDrained();
+    std::int64_t usSinceOpen() const;
 
     OpenRequest request_;
     std::shared_ptr<EngineOutput> output_;
-    std::thread thread_;
+    std::future<void> worked_;  // ready once the worker is done with the session
 
     std::atomic<Phase> phase_{Phase::Opening};
     std::atomic<bool> stop_{false};
@@ -104,6 +108,7 @@ private:
     std::atomic<bool> converted_{false};          // the device converts the sound
     std::atomic<std::int64_t> drainedAt_{-1};     // the call that handed the last samples over
     std::atomic<std::int64_t> firstOutputUs_{-1};
+    std::atomic<std::int64_t> sinkUs_{-1};
     std::atomic<int> periodFrames_{0};
     std::atomic<int> deviceRate_{0};
 

@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "platform/audio/audio_fixtures.h"
 
 namespace platform {
@@ -215,6 +217,49 @@ TEST_F(AudioEngineTest, PlayAfterTheEndStartsAgainAndCloseForgetsTheSound) {
     ASSERT_EQ(AudioClose(handle_), 0);
     EXPECT_EQ(AudioPlay(handle_), -1);
     EXPECT_EQ(AudioGetState(handle_), AUDIO_STATE_READY);
+}
+
+// The engine's worker waits for the next sound once a sound has ended: each open after
+// such a quiet moment wakes it and plays whole.
+TEST_F(AudioEngineTest, OpensAfterTheWorkerWaitedIdleEachPlayWhole) {
+    const std::string path = wavFile("square.wav", 400);
+    for (std::size_t round = 1; round <= 3; ++round) {
+        ASSERT_EQ(AudioOpen(handle_, path), 0);
+        ASSERT_TRUE(waitUntilEnded()) << "round " << round;
+        // Time for the worker to go back to waiting (nothing shows when it has).
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(soundSpan(output()).count, 400u * round) << "round " << round;
+    }
+}
+
+// Opens in a row, faster than the sounds they replace wind down: the last one plays whole,
+// and of those before it at most their first moments come out.
+TEST_F(AudioEngineTest, ManyOpensInARowPlayTheLastWhole) {
+    const std::string replaced = folder_.write("long.wav", sxtest::wavBytes(kRate, 1, sxtest::squareWave(16000, 8192)));
+    for (int i = 0; i < 24; ++i) ASSERT_EQ(AudioOpen(handle_, replaced), 0);
+    ASSERT_EQ(AudioOpen(handle_, wavFile("last.wav", 800)), 0);
+    ASSERT_TRUE(waitUntilEnded());
+    EXPECT_EQ(AudioGetDuration(handle_), 100);
+    const auto samples = output();
+    const auto last = std::count_if(samples.begin(), samples.end(), [](float v) { return std::fabs(v) > 0.4f; });
+    EXPECT_EQ(last, 800) << "the last sound, whole";
+    EXPECT_LT(soundSpan(samples).count - 800u, 16000u) << "none of the sounds replaced played to its end";
+}
+
+// An engine destroyed right after opens, while its worker has not yet started (or has just
+// started) the sound: the destruction neither hangs nor leaves a thread touching the freed
+// engine (the sanitizer runs see that).
+TEST(AudioEngine, DestroyedWhileAnOpenIsPendingEndsCleanly) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    sxtest::TempFolder folder;
+    const std::string path = folder.write("square.wav", sxtest::wavBytes(kRate, 1, sxtest::squareWave(8000, kHalfScale)));
+    for (int round = 0; round < 8; ++round) {
+        const AudioHandle handle = AudioCreate(Hwnd{}, 0, 0, 0, 0);
+        ASSERT_GE(handle, 1);
+        for (int open = 0; open <= round % 3; ++open) ASSERT_EQ(AudioOpen(handle, path), 0);
+        EXPECT_TRUE(AudioDestroy(handle));
+        EXPECT_EQ(AudioGetState(handle), AUDIO_STATE_READY);
+    }
 }
 
 struct BadInput {
