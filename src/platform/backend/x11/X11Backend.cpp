@@ -526,12 +526,13 @@ void X11Backend::keepFollowersBelow(::Window owner) {
         if (stack.empty()) stack = rootChildren();
         auto at = std::find(stack.begin(), stack.end(), n->xw);
         if (at != stack.end() && at + 1 != stack.end() && at[1] == sibling) continue;
-        // Going down past windows it was shown over (a window manager restacked the frames
-        // under it). A compositor repaints a lowered window's place only where it still
-        // shows (xfwm4 does): the picture of it over the windows now above it would stay,
-        // a shadow painted over another program. An unmapped window's place is repainted
-        // whole, so it goes from the screen for the restack and comes back with its picture.
-        const bool shown = n->mapped && (w->style & WS_VISIBLE) && !w->minimized;  // and not on its way out
+        // Going down past windows it was shown over (the window manager restacked the frames
+        // under it): a compositor repaints a lowered window's place only where it still shows
+        // (xfwm4's does), so the picture of it over the windows now above it would stay, a
+        // shadow painted over another program. The place of a window that leaves the screen
+        // is repainted whole: it is unmapped for the restack and mapped again with its
+        // picture, if it is on the screen or on its way there, and not on its way out.
+        const bool shown = (n->mapped || n->backgroundSet) && (w->style & WS_VISIBLE) && !w->minimized;
         const bool hide = composited_ && shown && at != stack.end() && std::find(stack.begin(), at, sibling) != at;
         if (hide) XUnmapWindow(dpy_, n->xw);
         XWindowChanges changes{};
