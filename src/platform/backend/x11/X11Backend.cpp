@@ -519,19 +519,34 @@ void X11Backend::keepFollowersBelow(::Window owner) {
     std::vector<::Window> stack;  // the root's children, bottom first; read when needed
     for (auto& [h, n] : windows_) {
         if (!followsOwner(*n)) continue;
-        Native* o = native(win(n->hwnd)->owner);
+        Window* w = win(n->hwnd);
+        Native* o = native(w->owner);
         if (owner && o->xw != owner) continue;
         const ::Window sibling = o->frame ? o->frame : o->xw;
         if (stack.empty()) stack = rootChildren();
         auto at = std::find(stack.begin(), stack.end(), n->xw);
         if (at != stack.end() && at + 1 != stack.end() && at[1] == sibling) continue;
+        // Going down past windows it was shown over (the window manager restacked the frames
+        // under it): a compositor repaints a lowered window's place only where it still shows
+        // (xfwm4's does), so the picture of it over the windows now above it would stay, a
+        // shadow painted over another program. The place of a window that leaves the screen
+        // is repainted whole: it is unmapped for the restack and mapped again with its
+        // picture, if it is on the screen or on its way there, and not on its way out.
+        const bool shown = (n->mapped || n->backgroundSet) && (w->style & WS_VISIBLE) && !w->minimized;
+        const bool hide = composited_ && shown && at != stack.end() && std::find(stack.begin(), at, sibling) != at;
+        if (hide) XUnmapWindow(dpy_, n->xw);
         XWindowChanges changes{};
         changes.sibling = sibling;
         changes.stack_mode = Below;
         XConfigureWindow(dpy_, n->xw, CWSibling | CWStackMode, &changes);
         stack.clear();
-        // A compositor shows a restacked window in its new place only once it is drawn again.
-        if (composited_ && gc_) redrawInPlace(*n);
+        if (hide) {
+            n->mapOnPut = true;  // a picture that shows nothing maps with the next that does
+            mapWithPicture(*n, w->surface, w->exStyle & WS_EX_LAYERED);
+        } else if (composited_ && gc_) {
+            // A compositor shows a restacked window in its new place only once it is drawn again.
+            redrawInPlace(*n);
+        }
     }
 }
 

@@ -383,7 +383,8 @@ TEST_P(UnderWindowManager, AWindowThatIsNotLayeredHidesWhatIsBelow) {
 
 // A drop shadow (an owned, click-through window that never activates) is stacked with its
 // owner: another program's window across the owner's edge hides the band while it is above
-// the owner, and the band shows over it once the owner is raised again.
+// the owner, and the band shows over it once the owner is raised again. Under a compositor
+// the screen shows it so too when the shadow had to go down past the other window.
 TEST_P(UnderWindowManager, AShadowStaysDirectlyBelowItsOwner) {
     constexpr std::uint32_t kBand = 0xFF8010C0u;
     const Rect board{560, 440, 860, 640};
@@ -399,19 +400,20 @@ TEST_P(UnderWindowManager, AShadowStaysDirectlyBelowItsOwner) {
     UpdateLayeredWindowSurface(shadow, &pos, band, {0, 0}, {band.width, band.height}, 255);
     ::Window xo = shown("wm-shadowed");
     ASSERT_TRUE(xo);
-    // Another program's window across the board's right edge and its band.
-    ::Window other = otherProgramWindow("wm-shadow-other", {830, 500, 1000, 600}, 0x20CC20);
-    ASSERT_TRUE(pumpUntil([&] { return managed(other); }));
     const Point overlap{864, 550}, open{board.left - 4, 540};
+    ASSERT_TRUE(pumpUntil([&] { return x11test::pixelAt(dpy, open.x, open.y) == (kBand & 0xFFFFFF); }));
+    // Another program's window across the board's right edge and its band. The program reads
+    // no event until that window shows, as on a busy machine: the window manager restacks the
+    // frames (xfwm4 leaves the shadow above both for a moment) and the compositor shows the new
+    // window before the program puts the shadow back below its board.
+    ::Window other = otherProgramWindow("wm-shadow-other", {830, 500, 1000, 600}, 0x20CC20);
+    ASSERT_TRUE(sxtest::waitFor([&] { return managed(other) && x11test::pixelAt(dpy, 950, 580) == 0x20CC20u; }));
     auto showsAfter = [&](::Window raised, unsigned long colour, const char* shot) {
-        bool shows = false;
-        for (int attempt = 0; attempt < 3 && !shows; ++attempt) {
-            desk->run({"wmctrl", "-i", "-a", hex(raised)});
-            shows = pumpUntil([&] {
-                return x11test::pixelAt(dpy, overlap.x, overlap.y) == colour &&
-                       x11test::pixelAt(dpy, open.x, open.y) == (kBand & 0xFFFFFF);
-            });
-        }
+        desk->run({"wmctrl", "-i", "-a", hex(raised)});
+        const bool shows = pumpUntil([&] {
+            return x11test::pixelAt(dpy, overlap.x, overlap.y) == colour &&
+                   x11test::pixelAt(dpy, open.x, open.y) == (kBand & 0xFFFFFF);
+        });
         sxtest::saveScreenshot(dpy, shotName(shot));
         return shows;
     };
