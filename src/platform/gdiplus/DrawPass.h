@@ -1,6 +1,8 @@
 // One drawing operation of a graphics object: a Cairo context on the target surface with
-// the DC's origin and clip, the graphics' clip, transform and quality settings. Made for
-// each call, so that the surface behind a DC may change between calls.
+// the DC's origin and clip, the graphics' clip, transform and quality settings. The
+// graphics keeps the context between calls while its pixels and clips stay the same (the
+// surface behind a DC may change between calls); each call starts from the kept context's
+// clipped state, with no path.
 #pragma once
 
 #include <cairo.h>
@@ -33,6 +35,11 @@ public:
     // Source of a brush, locked to its own space. Changes the current transform: call
     // it after the path is built.
     void setBrushSource(const GpBrush& brush);
+    // Fills the path (in the current user space, not yet built) with the brush through the
+    // kept coverage of the graphics, drawn anew when the path, transform or place differ
+    // from the last. False, having drawn nothing, where that does not apply: then fill
+    // directly.
+    bool fillThroughCoverage(const GpPath& path, const GpBrush& brush);
     // Strokes the current Cairo path (already built) with the pen.
     void strokeWithPen(const GpPen& pen);
 
@@ -40,6 +47,7 @@ private:
     GpGraphics* graphics_;
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
+    KeptContext* kept_ = nullptr;  // the graphics' context, when this call uses it
     cairo_matrix_t base_{1, 0, 0, 1, 0, 0};
 };
 

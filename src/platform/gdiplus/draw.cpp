@@ -24,6 +24,7 @@ GpStatus fillPath(GpGraphics* graphics, GpBrush* brush, const GpPath& path) {
     if (!pass.ok() || path.points.empty()) return GpStatus::Ok;
     cairo_t* cr = pass.cr();
     pass.useWorld(pass.pixelShift());
+    if (pass.fillThroughCoverage(path, *brush)) return GpStatus::Ok;
     appendPath(cr, path);
     cairo_set_fill_rule(cr, path.fillMode == FillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     pass.setBrushSource(*brush);
