@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/gdiplus/coverage.h"
 
 namespace platform {
 
@@ -91,59 +91,6 @@ void setColorSource(cairo_t* cr, Argb c) {
 // the DC's clip, the graphics' clip and the DC's origin, and saved in that state, which
 // each call restores. Creating a Cairo surface and context and clipping them costs more
 // than most of the small fills and outlines of a control's paint.
-// The coverage of the last path filled through a graphics' kept context (an 8-bit mask of
-// the pixels around it): a face fills the same outline two or three times over, with a
-// solid colour, an overlay and a gradient, and each fill after the first only composes its
-// source through the coverage instead of scan-converting the path again. Composing
-// through the coverage gives each pixel what filling the path gives it.
-struct Coverage {
-    cairo_surface_t* mask = nullptr;
-    cairo_t* cr = nullptr;
-    int x = 0, y = 0;  // the mask's place on the target
-    FillMode fillMode = FillMode::Alternate;
-    std::vector<PointF> points;
-    std::vector<std::uint8_t> types;
-    cairo_matrix_t matrix{};
-    cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT;
-
-    ~Coverage() { release(); }
-    void release() {
-        if (cr) cairo_destroy(cr);
-        if (mask) cairo_surface_destroy(mask);
-        cr = nullptr, mask = nullptr;
-    }
-    bool holds(const GpPath& path, const cairo_matrix_t& m, cairo_antialias_t aa, Rect at) const {
-        return mask && x == at.left && y == at.top && cairo_image_surface_get_width(mask) == at.width() &&
-               cairo_image_surface_get_height(mask) == at.height() && antialias == aa &&
-               fillMode == path.fillMode && std::memcmp(&matrix, &m, sizeof m) == 0 && points == path.points &&
-               types == path.types;
-    }
-    // Scan-converts the path (user space to device by m) into the mask over `at`.
-    void draw(const GpPath& path, const cairo_matrix_t& m, cairo_antialias_t aa, Rect at) {
-        if (!mask || cairo_image_surface_get_width(mask) != at.width() ||
-            cairo_image_surface_get_height(mask) != at.height()) {
-            release();
-            mask = cairo_image_surface_create(CAIRO_FORMAT_A8, at.width(), at.height());
-            cr = cairo_create(mask);
-        } else {
-            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-            cairo_paint(cr);
-            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        }
-        cairo_identity_matrix(cr);
-        cairo_translate(cr, -at.left, -at.top);
-        cairo_transform(cr, &m);
-        appendPath(cr, path);
-        cairo_set_fill_rule(cr, path.fillMode == FillMode::Winding ? CAIRO_FILL_RULE_WINDING
-                                                                   : CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_set_antialias(cr, aa);
-        cairo_fill(cr);
-        cairo_surface_flush(mask);
-        x = at.left, y = at.top, fillMode = path.fillMode, points = path.points, types = path.types;
-        matrix = m, antialias = aa;
-    }
-};
-
 struct KeptContext {
     const std::uint32_t* pixels = nullptr;
     int width = 0, height = 0;
@@ -151,10 +98,10 @@ struct KeptContext {
     bool dcClipped = false;
     std::vector<Rect> dcRects;
     std::optional<Region> clip;
+    std::optional<Rect> clipBox;
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     bool inUse = false;  // a call that draws while another is drawing makes its own
-    Coverage coverage;
 
     ~KeptContext() {
         if (cr) cairo_destroy(cr);
@@ -183,6 +130,29 @@ cairo_t* createContext(cairo_surface_t* surface, bool dcClipped, const std::vect
     return cr;
 }
 
+Rect intersection(Rect a, Rect b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+// The one rectangle of the target that the DC's clip and the graphics' clip leave, in
+// device pixels; none when they leave another shape.
+std::optional<Rect> clipBoxOf(bool dcClipped, const std::vector<Rect>& dcRects, const std::optional<Region>& clip,
+                              Point origin, int width, int height) {
+    Rect box{0, 0, width, height};
+    if (dcClipped) {
+        if (dcRects.size() > 1) return std::nullopt;
+        box = dcRects.empty() ? Rect{} : intersection(box, dcRects[0]);
+    }
+    if (clip) {
+        const std::vector<Rect> rects = clip->rects();
+        if (rects.size() > 1) return std::nullopt;
+        const Rect r = rects.empty() ? Rect{} : rects[0];
+        box = intersection(box, {r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y});
+    }
+    return box;
+}
+
 cairo_surface_t* surfaceOn(Surface& target) {
     return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(target.pixels.data()),
                                                CAIRO_FORMAT_ARGB32, target.width, target.height, target.width * 4);
@@ -204,6 +174,7 @@ DrawPass::DrawPass(GpGraphics* graphics) : graphics_(graphics) {
     if (kept && kept->inUse) {
         surface_ = surfaceOn(*target);
         cr_ = createContext(surface_, dcClipped, dcRects, s.clip, origin, width, height);
+        clipBox_ = clipBoxOf(dcClipped, dcRects, s.clip, origin, width, height);
     } else {
         if (kept && kept->fits(*target, origin, dcClipped, dcRects, s.clip)) {
             // The pixels may have been drawn on outside Cairo since the last call.
@@ -217,7 +188,9 @@ DrawPass::DrawPass(GpGraphics* graphics) : graphics_(graphics) {
             kept->dcClipped = dcClipped, kept->dcRects = std::move(dcRects), kept->clip = s.clip;
             kept->surface = surfaceOn(*target);
             kept->cr = createContext(kept->surface, dcClipped, kept->dcRects, s.clip, origin, width, height);
+            kept->clipBox = clipBoxOf(dcClipped, kept->dcRects, s.clip, origin, width, height);
         }
+        clipBox_ = kept->clipBox;
         cairo_save(kept->cr);
         kept->inUse = true;
         kept_ = kept;
@@ -312,41 +285,6 @@ void DrawPass::setBrushSource(const GpBrush& brush) {
     }
 }
 
-// Larger shapes are filled directly: their mask would cost more memory than the scan
-// conversion it saves.
-constexpr int kMaxCoverageArea = 256 * 256;
-
-bool DrawPass::fillThroughCoverage(const GpPath& path, const GpBrush& brush) {
-    if (!kept_ || (brush.type != BrushType::SolidColor && brush.type != BrushType::LinearGradient) ||
-        cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER)
-        return false;
-    cairo_matrix_t m;
-    cairo_get_matrix(cr_, &m);
-    // The pixels the path's control points reach, with a pixel to spare, inside the clip.
-    double x1 = 1e9, y1 = 1e9, x2 = -1e9, y2 = -1e9;
-    for (PointF p : path.points) {
-        double x = p.x, y = p.y;
-        cairo_matrix_transform_point(&m, &x, &y);
-        x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
-    }
-    double cx1, cy1, cx2, cy2;
-    cairo_identity_matrix(cr_);
-    cairo_clip_extents(cr_, &cx1, &cy1, &cx2, &cy2);
-    cairo_set_matrix(cr_, &m);
-    if (!(x2 - x1 < 1e6 && y2 - y1 < 1e6)) return false;  // not finite, or beyond Cairo's coordinates
-    const Rect at{toPixel(std::max(std::floor(x1) - 1, cx1)), toPixel(std::max(std::floor(y1) - 1, cy1)),
-                  toPixel(std::min(std::ceil(x2) + 1, cx2)), toPixel(std::min(std::ceil(y2) + 1, cy2))};
-    if (at.empty()) return true;  // wholly clipped away
-    if (double(at.width()) * at.height() > kMaxCoverageArea) return false;
-    const cairo_antialias_t aa = cairo_get_antialias(cr_);
-    Coverage& coverage = kept_->coverage;
-    if (!coverage.holds(path, m, aa, at)) coverage.draw(path, m, aa, at);
-    setBrushSource(brush);
-    cairo_identity_matrix(cr_);
-    cairo_mask_surface(cr_, coverage.mask, at.left, at.top);
-    return true;
-}
-
 void DrawPass::strokeWithPen(const GpPen& pen) {
     if (pen.brush) setBrushSource(*pen.brush);
     else setColorSource(cr_, pen.color);
@@ -380,7 +318,7 @@ void DrawPass::strokeWithPen(const GpPen& pen) {
         for (float d : pen.dashArray) dashes.push_back(std::max(d * width, 0.01));
         cairo_set_dash(cr_, dashes.data(), int(dashes.size()), pen.dashOffset * width);
     }
-    cairo_stroke(cr_);
+    if (!paintThroughKeptCoverage(cr_, true, clipBox())) cairo_stroke(cr_);
 }
 
 }  // namespace platform

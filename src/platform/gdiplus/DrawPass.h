@@ -7,6 +7,8 @@
 
 #include <cairo.h>
 
+#include <optional>
+
 #include "platform/gdiplus/GpObjects.h"
 
 namespace platform {
@@ -22,6 +24,8 @@ public:
     bool ok() const { return cr_ != nullptr; }
     cairo_t* cr() const { return cr_; }
     GpGraphics* graphics() const { return graphics_; }
+    // The one rectangle (device pixels) the clips leave, or null when they leave another shape.
+    const Rect* clipBox() const { return clipBox_ ? &*clipBox_ : nullptr; }
 
     // Device space of the graphics: the DC's origin only.
     void useDevice();
@@ -35,11 +39,6 @@ public:
     // Source of a brush, locked to its own space. Changes the current transform: call
     // it after the path is built.
     void setBrushSource(const GpBrush& brush);
-    // Fills the path (in the current user space, not yet built) with the brush through the
-    // kept coverage of the graphics, drawn anew when the path, transform or place differ
-    // from the last. False, having drawn nothing, where that does not apply: then fill
-    // directly.
-    bool fillThroughCoverage(const GpPath& path, const GpBrush& brush);
     // Strokes the current Cairo path (already built) with the pen.
     void strokeWithPen(const GpPen& pen);
 
@@ -48,6 +47,7 @@ private:
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
     KeptContext* kept_ = nullptr;  // the graphics' context, when this call uses it
+    std::optional<Rect> clipBox_;
     cairo_matrix_t base_{1, 0, 0, 1, 0, 0};
 };
 

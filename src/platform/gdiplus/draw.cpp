@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/gdiplus/DrawPass.h"
+#include "platform/gdiplus/coverage.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/objects.h"
 
@@ -24,11 +25,10 @@ GpStatus fillPath(GpGraphics* graphics, GpBrush* brush, const GpPath& path) {
     if (!pass.ok() || path.points.empty()) return GpStatus::Ok;
     cairo_t* cr = pass.cr();
     pass.useWorld(pass.pixelShift());
-    if (pass.fillThroughCoverage(path, *brush)) return GpStatus::Ok;
     appendPath(cr, path);
     cairo_set_fill_rule(cr, path.fillMode == FillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     pass.setBrushSource(*brush);
-    cairo_fill(cr);
+    if (!paintThroughKeptCoverage(cr, false, pass.clipBox())) cairo_fill(cr);
     return GpStatus::Ok;
 }
 

@@ -1,6 +1,7 @@
-// What a graphics keeps between its drawing calls (its Cairo context, and the coverage of a
-// path filled again): fills give the pixels Cairo gives filling each path anew, and the
-// kept context follows the clip, the DC's clip and the bitmap selected into the DC.
+// What drawing keeps between calls (a graphics' Cairo context, and the coverage of shapes
+// filled or stroked before): fills and outlines give the pixels Cairo gives drawing each
+// path anew, wherever the shapes are moved and however they are clipped, and the kept
+// context follows the clip, the DC's clip and the bitmap selected into the DC.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -58,6 +59,35 @@ void fillByHand(Surface& pixels, const GpPath& path, const cairo_matrix_t& world
         }
         cairo_fill(cr);
     }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+}
+
+// A rounded rectangle as the button faces build it.
+void addRoundedRectangle(GpPath* path, float x, float y, float w, float h, float r) {
+    GdipAddPathArc(path, x + w - 2 * r, y, 2 * r, 2 * r, 270, 90);
+    GdipAddPathArc(path, x + w - 2 * r, y + h - 2 * r, 2 * r, 2 * r, 0, 90);
+    GdipAddPathArc(path, x, y + h - 2 * r, 2 * r, 2 * r, 90, 90);
+    GdipAddPathArc(path, x, y, 2 * r, 2 * r, 180, 90);
+    GdipClosePathFigure(path);
+}
+
+// The outline stroked the plain way, as a pen of the given width draws it.
+void strokeByHand(Surface& pixels, const GpPath& path, double width, Argb colour, Rect clip) {
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pixels.pixels.data()), CAIRO_FORMAT_ARGB32, pixels.width, pixels.height,
+        pixels.width * 4);
+    cairo_t* cr = cairo_create(surface);
+    cairo_rectangle(cr, clip.left, clip.top, clip.width(), clip.height());
+    cairo_clip(cr);
+    cairo_translate(cr, 0.5, 0.5);
+    appendPath(cr, path);
+    cairo_identity_matrix(cr);
+    cairo_set_line_width(cr, width);
+    cairo_set_miter_limit(cr, 10);
+    setCairoColour(cr, colour);
+    cairo_stroke(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
@@ -126,6 +156,43 @@ TEST_F(KeptFills, RepeatedFillsGiveWhatCairoGivesFillingEachTime) {
         for (std::size_t i = 0; i < expected.pixels.size(); ++i) differing += expected.pixels[i] != target.pixels.pixels[i];
         EXPECT_EQ(differing, 0);
         EXPECT_GT(inkedPixels(), 0);
+    }
+}
+
+TEST_F(KeptFills, OutlinesMovedAboutKeepCairosPixelsWhereverTheyLandAndWhateverClipsThem) {
+    struct Row {
+        const char* name;
+        float width;
+        Rect clip;
+    };
+    const Row rows[] = {
+        {"hairline", 1, {0, 0, 200, 60}},
+        {"thick pen", 2.5f, {0, 0, 200, 60}},
+        {"clipped through", 1, {3, 4, 150, 23}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        reset(200, 60);
+        target.pixels.fill(kBackground);
+        Surface expected(200, 60);
+        expected.fill(kBackground);
+        GdipSetSmoothingMode(graphics, SmoothingMode::AntiAlias);
+        GdipSetClipRectI(graphics, row.clip.left, row.clip.top, row.clip.width(), row.clip.height(),
+                         CombineMode::Replace);
+        PenPtr pen;
+        GdipCreatePen1(Argb(0xA0102030), row.width, GpUnit::World, pen.out());
+        // Whole-pixel moves first, so that later shapes meet the kept ones; then fractions.
+        const float places[][2] = {{2, 3}, {20, 3}, {41, 9}, {60, 3}, {80.25f, 3.5f}, {100.5f, 5}, {121, 3.75f}};
+        for (const auto& at : places) {
+            PathPtr path;
+            GdipCreatePath(FillMode::Alternate, path.out());
+            addRoundedRectangle(path.get(), at[0], at[1], 17, 40, 3);
+            ASSERT_EQ(GdipDrawPath(graphics, pen.get(), path.get()), GpStatus::Ok);
+            strokeByHand(expected, *path.get(), row.width, Argb(0xA0102030), row.clip);
+        }
+        int differing = 0;
+        for (std::size_t i = 0; i < expected.pixels.size(); ++i) differing += expected.pixels[i] != target.pixels.pixels[i];
+        EXPECT_EQ(differing, 0);
     }
 }
 

@@ -1,0 +1,196 @@
+#include "platform/gdiplus/coverage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Larger shapes are drawn directly: their mask would cost more memory than the scan
+// conversion it saves.
+constexpr double kMaxMaskArea = 256 * 256;
+constexpr std::size_t kKeptShapes = 8;
+
+// What decides a shape's coverage, apart from its place.
+struct ShapeKey {
+    bool stroke = false;
+    cairo_fill_rule_t rule = CAIRO_FILL_RULE_WINDING;
+    cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT;
+    double tolerance = 0;
+    // Strokes: the pen, and the transform's linear part (its translation does not shape
+    // the stroke).
+    double width = 0, miter = 0;
+    cairo_line_cap_t cap = CAIRO_LINE_CAP_BUTT;
+    cairo_line_join_t join = CAIRO_LINE_JOIN_MITER;
+    double xx = 0, yx = 0, xy = 0, yy = 0;
+    // The path: each element's type, then its points relative to the shape's whole pixel.
+    std::vector<double> shape;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+struct KeptShape {
+    ShapeKey key;
+    cairo_surface_t* mask = nullptr;
+    int x = 0, y = 0;  // the mask's place relative to the shape's whole pixel
+    // The extents of the polygon Cairo fills for the shape, relative to its whole pixel.
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+
+    KeptShape() = default;
+    KeptShape(KeptShape&& other) noexcept { swap(other); }
+    KeptShape& operator=(KeptShape&& other) noexcept {
+        swap(other);
+        return *this;
+    }
+    void swap(KeptShape& other) noexcept {
+        std::swap(key, other.key), std::swap(mask, other.mask), std::swap(x, other.x), std::swap(y, other.y);
+        std::swap(x1, other.x1), std::swap(y1, other.y1), std::swap(x2, other.x2), std::swap(y2, other.y2);
+    }
+    ~KeptShape() {
+        if (mask) cairo_surface_destroy(mask);
+    }
+};
+
+// The most recently used first.
+thread_local std::vector<KeptShape> keptShapes;
+
+ShapeKey keyOf(cairo_t* cr, bool stroke, const cairo_matrix_t& ctm) {
+    ShapeKey key;
+    key.stroke = stroke;
+    key.antialias = cairo_get_antialias(cr);
+    key.tolerance = cairo_get_tolerance(cr);
+    if (stroke) {
+        key.width = cairo_get_line_width(cr);
+        key.miter = cairo_get_miter_limit(cr);
+        key.cap = cairo_get_line_cap(cr);
+        key.join = cairo_get_line_join(cr);
+        key.xx = ctm.xx, key.yx = ctm.yx, key.xy = ctm.xy, key.yy = ctm.yy;
+    } else {
+        key.rule = cairo_get_fill_rule(cr);
+    }
+    return key;
+}
+
+// How far beyond its points a shape may reach, in device pixels.
+double reachOf(const ShapeKey& key) {
+    if (!key.stroke) return 1;
+    const double scale = std::sqrt(std::max(key.xx * key.xx + key.yx * key.yx, key.xy * key.xy + key.yy * key.yy));
+    const double half = key.width / 2 * scale;
+    return half * std::max(key.miter, 2.0) + 2;
+}
+
+// Draws the shape (its points relative to the mask's corner) into a new mask, with the
+// extents of its polygon.
+void drawMask(KeptShape& kept, int width, int height) {
+    const ShapeKey& key = kept.key;
+    const double dx = kept.x, dy = kept.y;
+    kept.mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_t* cr = cairo_create(kept.mask);
+    const std::vector<double>& s = key.shape;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto type = static_cast<cairo_path_data_type_t>(s[i++]);
+        switch (type) {
+            case CAIRO_PATH_MOVE_TO: cairo_move_to(cr, s[i] - dx, s[i + 1] - dy), i += 2; break;
+            case CAIRO_PATH_LINE_TO: cairo_line_to(cr, s[i] - dx, s[i + 1] - dy), i += 2; break;
+            case CAIRO_PATH_CURVE_TO:
+                cairo_curve_to(cr, s[i] - dx, s[i + 1] - dy, s[i + 2] - dx, s[i + 3] - dy, s[i + 4] - dx,
+                               s[i + 5] - dy);
+                i += 6;
+                break;
+            case CAIRO_PATH_CLOSE_PATH: cairo_close_path(cr); break;
+        }
+    }
+    cairo_set_antialias(cr, key.antialias);
+    cairo_set_tolerance(cr, key.tolerance);
+    if (key.stroke) {
+        const cairo_matrix_t linear{key.xx, key.yx, key.xy, key.yy, 0, 0};
+        cairo_set_matrix(cr, &linear);
+        cairo_set_line_width(cr, key.width);
+        cairo_set_miter_limit(cr, key.miter);
+        cairo_set_line_cap(cr, key.cap);
+        cairo_set_line_join(cr, key.join);
+    } else {
+        cairo_set_fill_rule(cr, key.rule);
+    }
+    double x1, y1, x2, y2;
+    if (key.stroke) cairo_stroke_extents(cr, &x1, &y1, &x2, &y2);
+    else cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
+    // Strokes measure in their user space: the box round its corners on the device.
+    double xs[4] = {x1, x2, x1, x2}, ys[4] = {y1, y1, y2, y2};
+    kept.x1 = kept.y1 = 1e300, kept.x2 = kept.y2 = -1e300;
+    for (int i = 0; i < 4; ++i) {
+        cairo_user_to_device(cr, &xs[i], &ys[i]);
+        kept.x1 = std::min(kept.x1, xs[i] + dx), kept.y1 = std::min(kept.y1, ys[i] + dy);
+        kept.x2 = std::max(kept.x2, xs[i] + dx), kept.y2 = std::max(kept.y2, ys[i] + dy);
+    }
+    if (key.stroke) cairo_stroke(cr);
+    else cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(kept.mask);
+}
+
+// The kept shape for the key, drawn and kept when it is new; null when too large.
+const KeptShape* keptShape(ShapeKey&& key, double x1, double y1, double x2, double y2) {
+    auto found = std::find_if(keptShapes.begin(), keptShapes.end(), [&](const KeptShape& k) { return k.key == key; });
+    if (found != keptShapes.end()) {
+        std::rotate(keptShapes.begin(), found, found + 1);
+        return &keptShapes.front();
+    }
+    const double reach = reachOf(key);
+    const int left = static_cast<int>(std::floor(x1 - reach)), top = static_cast<int>(std::floor(y1 - reach));
+    const int right = static_cast<int>(std::ceil(x2 + reach)), bottom = static_cast<int>(std::ceil(y2 + reach));
+    if (double(right - left) * double(bottom - top) > kMaxMaskArea) return nullptr;
+    KeptShape made;
+    made.x = left, made.y = top;
+    made.key = std::move(key);
+    drawMask(made, right - left, bottom - top);
+    if (keptShapes.size() == kKeptShapes) keptShapes.pop_back();
+    keptShapes.insert(keptShapes.begin(), std::move(made));
+    return &keptShapes.front();
+}
+
+}  // namespace
+
+bool paintThroughKeptCoverage(cairo_t* cr, bool stroke, const Rect* clipBox) {
+    if (!clipBox || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || (stroke && cairo_get_dash_count(cr) > 0))
+        return false;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    cairo_identity_matrix(cr);
+    cairo_path_t* path = cairo_copy_path(cr);  // in device space, as Cairo keeps it
+    ShapeKey key = keyOf(cr, stroke, ctm);
+    // The shape's whole pixel: that of its first point.
+    double ox = 0, oy = 0;
+    double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
+    bool first = true, usable = path->status == CAIRO_STATUS_SUCCESS && path->num_data > 0;
+    for (int i = 0; usable && i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t& header = path->data[i];
+        key.shape.push_back(header.header.type);
+        for (int j = 1; j < header.header.length; ++j) {
+            const double x = path->data[i + j].point.x, y = path->data[i + j].point.y;
+            if (!(std::fabs(x) < 1e6 && std::fabs(y) < 1e6)) usable = false;
+            if (first) ox = std::floor(x), oy = std::floor(y), first = false;
+            key.shape.push_back(x - ox);
+            key.shape.push_back(y - oy);
+            x1 = std::min(x1, x - ox), y1 = std::min(y1, y - oy);
+            x2 = std::max(x2, x - ox), y2 = std::max(y2, y - oy);
+        }
+    }
+    cairo_path_destroy(path);
+    const KeptShape* kept = usable && !first ? keptShape(std::move(key), x1, y1, x2, y2) : nullptr;
+    // Cairo fills a polygon that crosses the clip's edge clipped to it, which may shade the
+    // pixels along the edge a little differently: such shapes are drawn directly.
+    const bool inside = kept && ox + kept->x1 >= clipBox->left && oy + kept->y1 >= clipBox->top &&
+                        ox + kept->x2 <= clipBox->right && oy + kept->y2 <= clipBox->bottom;
+    if (!inside) {
+        cairo_set_matrix(cr, &ctm);
+        return false;
+    }
+    cairo_new_path(cr);
+    cairo_mask_surface(cr, kept->mask, ox + kept->x, oy + kept->y);
+    cairo_set_matrix(cr, &ctm);
+    return true;
+}
+
+}  // namespace platform
