@@ -93,6 +93,12 @@ void strokeByHand(Surface& pixels, const GpPath& path, double width, Argb colour
     cairo_surface_destroy(surface);
 }
 
+int differingPixels(const Surface& a, const Surface& b) {
+    int differing = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) differing += a.pixels[i] != b.pixels[i];
+    return differing;
+}
+
 class KeptFills : public DrawingTest {};
 
 TEST_F(KeptFills, RepeatedFillsGiveWhatCairoGivesFillingEachTime) {
@@ -152,9 +158,7 @@ TEST_F(KeptFills, RepeatedFillsGiveWhatCairoGivesFillingEachTime) {
         Surface expected(64, 40);
         expected.fill(kBackground);
         fillByHand(expected, *path.get(), row.world, fills, 4, row.box);
-        int differing = 0;
-        for (std::size_t i = 0; i < expected.pixels.size(); ++i) differing += expected.pixels[i] != target.pixels.pixels[i];
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(differingPixels(expected, target.pixels), 0);
         EXPECT_GT(inkedPixels(), 0);
     }
 }
@@ -190,9 +194,7 @@ TEST_F(KeptFills, OutlinesMovedAboutKeepCairosPixelsWhereverTheyLandAndWhateverC
             ASSERT_EQ(GdipDrawPath(graphics, pen.get(), path.get()), GpStatus::Ok);
             strokeByHand(expected, *path.get(), row.width, Argb(0xA0102030), row.clip);
         }
-        int differing = 0;
-        for (std::size_t i = 0; i < expected.pixels.size(); ++i) differing += expected.pixels[i] != target.pixels.pixels[i];
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(differingPixels(expected, target.pixels), 0);
     }
 }
 
