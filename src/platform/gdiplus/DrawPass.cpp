@@ -145,9 +145,8 @@ std::optional<Rect> clipBoxOf(bool dcClipped, const std::vector<Rect>& dcRects, 
         box = dcRects.empty() ? Rect{} : intersection(box, dcRects[0]);
     }
     if (clip) {
-        const std::vector<Rect> rects = clip->rects();
-        if (rects.size() > 1) return std::nullopt;
-        const Rect r = rects.empty() ? Rect{} : rects[0];
+        if (clip->type() == COMPLEXREGION) return std::nullopt;
+        const Rect r = clip->extents();
         box = intersection(box, {r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y});
     }
     return box;
@@ -285,7 +284,7 @@ void DrawPass::setBrushSource(const GpBrush& brush) {
     }
 }
 
-void DrawPass::strokeWithPen(const GpPen& pen) {
+void DrawPass::strokeWithPen(const GpPen& pen, bool curved) {
     if (pen.brush) setBrushSource(*pen.brush);
     else setColorSource(cr_, pen.color);
     // A world-unit pen scales with the transform; a pixel pen does not. Anything
@@ -318,7 +317,7 @@ void DrawPass::strokeWithPen(const GpPen& pen) {
         for (float d : pen.dashArray) dashes.push_back(std::max(d * width, 0.01));
         cairo_set_dash(cr_, dashes.data(), int(dashes.size()), pen.dashOffset * width);
     }
-    if (!paintThroughKeptCoverage(cr_, true, clipBox())) cairo_stroke(cr_);
+    if (!curved || !paintThroughKeptCoverage(cr_, true, clipBox())) cairo_stroke(cr_);
 }
 
 }  // namespace platform

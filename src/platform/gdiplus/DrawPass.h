@@ -39,8 +39,9 @@ public:
     // Source of a brush, locked to its own space. Changes the current transform: call
     // it after the path is built.
     void setBrushSource(const GpBrush& brush);
-    // Strokes the current Cairo path (already built) with the pen.
-    void strokeWithPen(const GpPen& pen);
+    // Strokes the current Cairo path (already built) with the pen. A `curved` path goes
+    // through the kept coverage (coverage.h); Cairo strokes straight lines fast enough.
+    void strokeWithPen(const GpPen& pen, bool curved = false);
 
 private:
     GpGraphics* graphics_;

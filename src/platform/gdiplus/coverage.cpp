@@ -150,6 +150,36 @@ const KeptShape* keptShape(ShapeKey&& key, double x1, double y1, double x2, doub
     return &keptShapes.front();
 }
 
+// A path read into a key: its points relative to the whole pixel of its first point.
+struct ReadShape {
+    double ox = 0, oy = 0;  // that whole pixel
+    double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
+    bool usable = false;
+};
+
+// Reads the path (device space) into the key; not usable when empty or beyond Cairo's
+// coordinates.
+ReadShape readShape(const cairo_path_t* path, ShapeKey& key) {
+    ReadShape r;
+    if (path->status != CAIRO_STATUS_SUCCESS || path->num_data == 0) return r;
+    bool first = true, finite = true;
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t& header = path->data[i];
+        key.shape.push_back(header.header.type);
+        for (int j = 1; j < header.header.length; ++j) {
+            const double x = path->data[i + j].point.x, y = path->data[i + j].point.y;
+            finite = finite && std::fabs(x) < 1e6 && std::fabs(y) < 1e6;
+            if (first) r.ox = std::floor(x), r.oy = std::floor(y), first = false;
+            key.shape.push_back(x - r.ox);
+            key.shape.push_back(y - r.oy);
+            r.x1 = std::min(r.x1, x - r.ox), r.y1 = std::min(r.y1, y - r.oy);
+            r.x2 = std::max(r.x2, x - r.ox), r.y2 = std::max(r.y2, y - r.oy);
+        }
+    }
+    r.usable = !first && finite;
+    return r;
+}
+
 }  // namespace
 
 bool paintThroughKeptCoverage(cairo_t* cr, bool stroke, const Rect* clipBox) {
@@ -160,25 +190,11 @@ bool paintThroughKeptCoverage(cairo_t* cr, bool stroke, const Rect* clipBox) {
     cairo_identity_matrix(cr);
     cairo_path_t* path = cairo_copy_path(cr);  // in device space, as Cairo keeps it
     ShapeKey key = keyOf(cr, stroke, ctm);
-    // The shape's whole pixel: that of its first point.
-    double ox = 0, oy = 0;
-    double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
-    bool first = true, usable = path->status == CAIRO_STATUS_SUCCESS && path->num_data > 0;
-    for (int i = 0; usable && i < path->num_data; i += path->data[i].header.length) {
-        const cairo_path_data_t& header = path->data[i];
-        key.shape.push_back(header.header.type);
-        for (int j = 1; j < header.header.length; ++j) {
-            const double x = path->data[i + j].point.x, y = path->data[i + j].point.y;
-            if (!(std::fabs(x) < 1e6 && std::fabs(y) < 1e6)) usable = false;
-            if (first) ox = std::floor(x), oy = std::floor(y), first = false;
-            key.shape.push_back(x - ox);
-            key.shape.push_back(y - oy);
-            x1 = std::min(x1, x - ox), y1 = std::min(y1, y - oy);
-            x2 = std::max(x2, x - ox), y2 = std::max(y2, y - oy);
-        }
-    }
+    const ReadShape shape = readShape(path, key);
     cairo_path_destroy(path);
-    const KeptShape* kept = usable && !first ? keptShape(std::move(key), x1, y1, x2, y2) : nullptr;
+    const double ox = shape.ox, oy = shape.oy;
+    const KeptShape* kept =
+        shape.usable ? keptShape(std::move(key), shape.x1, shape.y1, shape.x2, shape.y2) : nullptr;
     // Cairo fills a polygon that crosses the clip's edge clipped to it, which may shade the
     // pixels along the edge a little differently: such shapes are drawn directly.
     const bool inside = kept && ox + kept->x1 >= clipBox->left && oy + kept->y1 >= clipBox->top &&
