@@ -1,7 +1,11 @@
 #include "platform/gdiplus/coverage.h"
 
+#include <pixman.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace platform {
@@ -33,6 +37,7 @@ struct ShapeKey {
 struct KeptShape {
     ShapeKey key;
     cairo_surface_t* mask = nullptr;
+    pixman_image_t* maskImage = nullptr;  // the same pixels, for composing solid colours
     int x = 0, y = 0;  // the mask's place relative to the shape's whole pixel
     // The extents of the polygon Cairo fills for the shape, relative to its whole pixel.
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -44,10 +49,12 @@ struct KeptShape {
         return *this;
     }
     void swap(KeptShape& other) noexcept {
-        std::swap(key, other.key), std::swap(mask, other.mask), std::swap(x, other.x), std::swap(y, other.y);
+        std::swap(key, other.key), std::swap(mask, other.mask), std::swap(maskImage, other.maskImage);
+        std::swap(x, other.x), std::swap(y, other.y);
         std::swap(x1, other.x1), std::swap(y1, other.y1), std::swap(x2, other.x2), std::swap(y2, other.y2);
     }
     ~KeptShape() {
+        if (maskImage) pixman_image_unref(maskImage);
         if (mask) cairo_surface_destroy(mask);
     }
 };
@@ -128,6 +135,9 @@ void drawMask(KeptShape& kept, int width, int height) {
     else cairo_fill(cr);
     cairo_destroy(cr);
     cairo_surface_flush(kept.mask);
+    kept.maskImage = pixman_image_create_bits(PIXMAN_a8, width, height,
+                                              reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(kept.mask)),
+                                              cairo_image_surface_get_stride(kept.mask));
 }
 
 // The kept shape for the key, drawn and kept when it is new; null when too large.
@@ -148,6 +158,73 @@ const KeptShape* keptShape(ShapeKey&& key, double x1, double y1, double x2, doub
     if (keptShapes.size() == kKeptShapes) keptShapes.pop_back();
     keptShapes.insert(keptShapes.begin(), std::move(made));
     return &keptShapes.front();
+}
+
+// The premultiplied pixel Cairo composes a solid colour as (what it paints it as), for the
+// last few colours.
+std::uint32_t solidPixel(double r, double g, double b, double a) {
+    struct Kept {
+        double r = -1, g = -1, b = -1, a = -1;
+        std::uint32_t pixel = 0;
+    };
+    thread_local std::array<Kept, 16> kept;
+    thread_local std::size_t next = 0;
+    for (const Kept& k : kept)
+        if (k.r == r && k.g == g && k.b == b && k.a == a) return k.pixel;
+    std::uint32_t pixel = 0;
+    cairo_surface_t* probe = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(&pixel),
+                                                                 CAIRO_FORMAT_ARGB32, 1, 1, 4);
+    cairo_t* cr = cairo_create(probe);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, r, g, b, a);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(probe);
+    cairo_surface_destroy(probe);
+    kept[next] = {r, g, b, a, pixel};
+    next = (next + 1) % kept.size();
+    return pixel;
+}
+
+// Composes a solid source through the mask placed at (x, y) straight onto the target's
+// pixels inside the clip box, as Cairo would (over, through an 8-bit mask), without the
+// cost of a Cairo operation. False when the source or target is of another kind.
+bool composeSolid(cairo_t* cr, const KeptShape& kept, int x, int y, const Rect& clipBox) {
+    double r, g, b, a;
+    if (cairo_pattern_get_rgba(cairo_get_source(cr), &r, &g, &b, &a) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    double dx, dy;
+    cairo_surface_get_device_offset(target, &dx, &dy);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || dx != 0 || dy != 0 ||
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+        return false;
+    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    const int left = std::max({x, clipBox.left, 0}), top = std::max({y, clipBox.top, 0});
+    const int right = std::min({x + cairo_image_surface_get_width(kept.mask), clipBox.right, width});
+    const int bottom = std::min({y + cairo_image_surface_get_height(kept.mask), clipBox.bottom, height});
+    if (right <= left || bottom <= top) return true;
+    const std::uint32_t pixel = solidPixel(r, g, b, a);
+    cairo_surface_flush(target);
+    const auto wide = [pixel](int shift) { return std::uint16_t(((pixel >> shift) & 0xFF) * 0x101); };
+    const pixman_color_t colour{wide(16), wide(8), wide(0), wide(24)};
+    pixman_image_t* source = pixman_image_create_solid_fill(&colour);
+    pixman_image_t* pixels = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, width, height, reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target)),
+        cairo_image_surface_get_stride(target));
+    pixman_image_composite32(PIXMAN_OP_OVER, source, kept.maskImage, pixels, 0, 0, left - x, top - y, left, top,
+                             right - left, bottom - top);
+    pixman_image_unref(pixels);
+    pixman_image_unref(source);
+    cairo_surface_mark_dirty_rectangle(target, left, top, right - left, bottom - top);
+    return true;
+}
+
+// Cairo lays an opaque colour over pixels by its own rounding, which composing through a
+// mask matches only mostly (a level apart on some edge pixels): such fills are drawn
+// directly.
+bool opaqueColour(cairo_t* cr) {
+    double r, g, b, a;
+    return cairo_pattern_get_rgba(cairo_get_source(cr), &r, &g, &b, &a) == CAIRO_STATUS_SUCCESS && a >= 1.0;
 }
 
 // A path read into a key: its points relative to the whole pixel of its first point.
@@ -183,7 +260,8 @@ ReadShape readShape(const cairo_path_t* path, ShapeKey& key) {
 }  // namespace
 
 bool paintThroughKeptCoverage(cairo_t* cr, bool stroke, const Rect* clipBox) {
-    if (!clipBox || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || (stroke && cairo_get_dash_count(cr) > 0))
+    if (!clipBox || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || (stroke && cairo_get_dash_count(cr) > 0) ||
+        opaqueColour(cr))
         return false;
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
@@ -204,7 +282,8 @@ bool paintThroughKeptCoverage(cairo_t* cr, bool stroke, const Rect* clipBox) {
         return false;
     }
     cairo_new_path(cr);
-    cairo_mask_surface(cr, kept->mask, ox + kept->x, oy + kept->y);
+    const int x = static_cast<int>(ox) + kept->x, y = static_cast<int>(oy) + kept->y;
+    if (!composeSolid(cr, *kept, x, y, *clipBox)) cairo_mask_surface(cr, kept->mask, x, y);
     cairo_set_matrix(cr, &ctm);
     return true;
 }

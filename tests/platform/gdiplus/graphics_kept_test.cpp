@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <functional>
+#include <vector>
 
 #include "graphics_fixture.h"
 #include "platform/gdi/gdi.h"
@@ -128,12 +129,14 @@ TEST_F(KeptFills, RepeatedFillsGiveWhatCairoGivesFillingEachTime) {
         {"ellipse partly outside the picture", [](GpPath* p) { GdipAddPathEllipse(p, -10, 20, 50, 40); },
          {0, 20, 60, 20}, identity},
     };
-    const Fill fills[] = {
+    // The look of a face (fill, overlay, gloss), then solid colours of many alphas.
+    std::vector<Fill> fills = {
         {Argb(0xFFECECEC), {}, false},
         {Argb(0x32ECECEC), {}, false},
         {Argb(0x50FFFFFF), Argb(0x1E000000), true},
-        {Argb(0x80336699), {}, false},
     };
+    for (std::uint32_t alpha : {1u, 2u, 60u, 127u, 128u, 200u, 254u, 255u, 0u})
+        fills.push_back({Argb((alpha << 24) | (0x336699u + alpha * 0x010307u % 0xFFFFFFu)), {}, false});
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         reset(64, 40);
@@ -157,7 +160,7 @@ TEST_F(KeptFills, RepeatedFillsGiveWhatCairoGivesFillingEachTime) {
         }
         Surface expected(64, 40);
         expected.fill(kBackground);
-        fillByHand(expected, *path.get(), row.world, fills, 4, row.box);
+        fillByHand(expected, *path.get(), row.world, fills.data(), int(fills.size()), row.box);
         EXPECT_EQ(differingPixels(expected, target.pixels), 0);
         EXPECT_GT(inkedPixels(), 0);
     }

@@ -2,9 +2,9 @@
 // looks and states, each drawn at four sizes one after another on one canvas (so that what
 // one drawing leaves behind in the graphics shows in the next), over an opaque background.
 // The pictures were drawn by the face renderer before its fills and outlines were made
-// cheaper; a drawing that changes how faces look must change them knowingly (running the
-// test with SX_WRITE_FACE_PICTURES=1 writes them anew). The difference allowed is
-// kTolerance levels per channel, far below what anyone can see.
+// cheaper, and the faces still match them to the level: no difference is allowed
+// (kTolerance). A drawing that changes how faces look must change the pictures knowingly:
+// running the test with SX_WRITE_FACE_PICTURES=1 writes them anew.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -24,7 +24,7 @@ namespace {
 
 using platform::ColorRef;
 
-constexpr int kTolerance = 2;
+constexpr int kTolerance = 0;
 constexpr std::uint32_t kBackground = 0xFF202020;
 constexpr ColorRef kAccent{0x3366CC};
 
