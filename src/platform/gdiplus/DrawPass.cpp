@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/gdiplus/coverage.h"
 
 namespace platform {
 
@@ -85,6 +87,78 @@ void setColorSource(cairo_t* cr, Argb c) {
     cairo_set_source_rgba(cr, c.r() / 255.0, c.g() / 255.0, c.b() / 255.0, c.a() / 255.0);
 }
 
+// The context a graphics keeps between its drawing calls: made on the pixels behind it, with
+// the DC's clip, the graphics' clip and the DC's origin, and saved in that state, which
+// each call restores. Creating a Cairo surface and context and clipping them costs more
+// than most of the small fills and outlines of a control's paint.
+struct KeptContext {
+    const std::uint32_t* pixels = nullptr;
+    int width = 0, height = 0;
+    Point origin;
+    bool dcClipped = false;
+    std::vector<Rect> dcRects;
+    std::optional<Region> clip;
+    std::optional<Rect> clipBox;
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    bool inUse = false;  // a call that draws while another is drawing makes its own
+
+    ~KeptContext() {
+        if (cr) cairo_destroy(cr);
+        if (surface) cairo_surface_destroy(surface);
+    }
+    bool fits(const Surface& target, Point at, bool dcClip, const std::vector<Rect>& dcClipRects,
+              const std::optional<Region>& graphicsClip) const {
+        if (pixels != target.pixels.data() || width != target.width || height != target.height) return false;
+        if (origin.x != at.x || origin.y != at.y || dcClipped != dcClip || dcRects != dcClipRects) return false;
+        if (clip.has_value() != graphicsClip.has_value()) return false;
+        return !clip || clip->equals(*graphicsClip);
+    }
+};
+
+void KeptContextDeleter::operator()(KeptContext* kept) const { delete kept; }
+
+namespace {
+
+// A context on the target's pixels with the clips and origin in place.
+cairo_t* createContext(cairo_surface_t* surface, bool dcClipped, const std::vector<Rect>& dcRects,
+                       const std::optional<Region>& clip, Point origin, int width, int height) {
+    cairo_t* cr = cairo_create(surface);
+    if (dcClipped) clipToRects(cr, dcRects, {}, width, height);
+    if (clip) clipToRects(cr, clip->rects(), origin, width, height);
+    cairo_translate(cr, origin.x, origin.y);
+    return cr;
+}
+
+Rect intersection(Rect a, Rect b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+// The one rectangle of the target that the DC's clip and the graphics' clip leave, in
+// device pixels; none when they leave another shape.
+std::optional<Rect> clipBoxOf(bool dcClipped, const std::vector<Rect>& dcRects, const std::optional<Region>& clip,
+                              Point origin, int width, int height) {
+    Rect box{0, 0, width, height};
+    if (dcClipped) {
+        if (dcRects.size() > 1) return std::nullopt;
+        box = dcRects.empty() ? Rect{} : intersection(box, dcRects[0]);
+    }
+    if (clip) {
+        if (clip->type() == COMPLEXREGION) return std::nullopt;
+        const Rect r = clip->extents();
+        box = intersection(box, {r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y});
+    }
+    return box;
+}
+
+cairo_surface_t* surfaceOn(Surface& target) {
+    return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(target.pixels.data()),
+                                               CAIRO_FORMAT_ARGB32, target.width, target.height, target.width * 4);
+}
+
+}  // namespace
+
 DrawPass::DrawPass(GpGraphics* graphics) : graphics_(graphics) {
     Surface* target = nullptr;
     Point origin;
@@ -92,14 +166,36 @@ DrawPass::DrawPass(GpGraphics* graphics) : graphics_(graphics) {
     else target = GetDCSurface(graphics->dc, &origin);
     if (!target || target->empty()) return;
     const int width = target->width, height = target->height;
-    surface_ = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(target->pixels.data()),
-                                                   CAIRO_FORMAT_ARGB32, width, height, width * 4);
-    cr_ = cairo_create(surface_);
     std::vector<Rect> dcRects;
-    if (!graphics->image && GetDCClipRects(graphics->dc, dcRects)) clipToRects(cr_, dcRects, {}, width, height);
+    const bool dcClipped = !graphics->image && GetDCClipRects(graphics->dc, dcRects);
     const GraphicsSettings& s = graphics->settings;
-    if (s.clip) clipToRects(cr_, s.clip->rects(), origin, width, height);
-    cairo_translate(cr_, origin.x, origin.y);
+    KeptContext* kept = graphics->kept.get();
+    if (kept && kept->inUse) {
+        surface_ = surfaceOn(*target);
+        cr_ = createContext(surface_, dcClipped, dcRects, s.clip, origin, width, height);
+        clipBox_ = clipBoxOf(dcClipped, dcRects, s.clip, origin, width, height);
+    } else {
+        if (kept && kept->fits(*target, origin, dcClipped, dcRects, s.clip)) {
+            // The pixels may have been drawn on outside Cairo since the last call.
+            cairo_surface_mark_dirty(kept->surface);
+            cairo_restore(kept->cr);
+            cairo_new_path(kept->cr);
+        } else {
+            graphics->kept.reset(kept = new KeptContext);
+            kept->pixels = target->pixels.data();
+            kept->width = width, kept->height = height, kept->origin = origin;
+            kept->dcClipped = dcClipped, kept->dcRects = std::move(dcRects), kept->clip = s.clip;
+            kept->surface = surfaceOn(*target);
+            kept->cr = createContext(kept->surface, dcClipped, kept->dcRects, s.clip, origin, width, height);
+            kept->clipBox = clipBoxOf(dcClipped, kept->dcRects, s.clip, origin, width, height);
+        }
+        clipBox_ = kept->clipBox;
+        cairo_save(kept->cr);
+        kept->inUse = true;
+        kept_ = kept;
+        surface_ = kept->surface;
+        cr_ = kept->cr;
+    }
     cairo_get_matrix(cr_, &base_);
     cairo_set_antialias(cr_, isAntialiased(s.smoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     cairo_set_operator(cr_, s.compositing == CompositingMode::SourceCopy ? CAIRO_OPERATOR_SOURCE
@@ -107,6 +203,11 @@ DrawPass::DrawPass(GpGraphics* graphics) : graphics_(graphics) {
 }
 
 DrawPass::~DrawPass() {
+    if (kept_) {
+        cairo_surface_flush(surface_);
+        kept_->inUse = false;
+        return;
+    }
     if (cr_) cairo_destroy(cr_);
     if (surface_) {
         cairo_surface_flush(surface_);
@@ -183,7 +284,7 @@ void DrawPass::setBrushSource(const GpBrush& brush) {
     }
 }
 
-void DrawPass::strokeWithPen(const GpPen& pen) {
+void DrawPass::strokeWithPen(const GpPen& pen, bool curved) {
     if (pen.brush) setBrushSource(*pen.brush);
     else setColorSource(cr_, pen.color);
     // A world-unit pen scales with the transform; a pixel pen does not. Anything
@@ -216,7 +317,7 @@ void DrawPass::strokeWithPen(const GpPen& pen) {
         for (float d : pen.dashArray) dashes.push_back(std::max(d * width, 0.01));
         cairo_set_dash(cr_, dashes.data(), int(dashes.size()), pen.dashOffset * width);
     }
-    cairo_stroke(cr_);
+    if (!curved || !paintThroughKeptCoverage(cr_, true, clipBox())) cairo_stroke(cr_);
 }
 
 }  // namespace platform

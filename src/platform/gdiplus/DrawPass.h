@@ -1,9 +1,13 @@
 // One drawing operation of a graphics object: a Cairo context on the target surface with
-// the DC's origin and clip, the graphics' clip, transform and quality settings. Made for
-// each call, so that the surface behind a DC may change between calls.
+// the DC's origin and clip, the graphics' clip, transform and quality settings. The
+// graphics keeps the context between calls while its pixels and clips stay the same (the
+// surface behind a DC may change between calls); each call starts from the kept context's
+// clipped state, with no path.
 #pragma once
 
 #include <cairo.h>
+
+#include <optional>
 
 #include "platform/gdiplus/GpObjects.h"
 
@@ -20,6 +24,8 @@ public:
     bool ok() const { return cr_ != nullptr; }
     cairo_t* cr() const { return cr_; }
     GpGraphics* graphics() const { return graphics_; }
+    // The one rectangle (device pixels) the clips leave, or null when they leave another shape.
+    const Rect* clipBox() const { return clipBox_ ? &*clipBox_ : nullptr; }
 
     // Device space of the graphics: the DC's origin only.
     void useDevice();
@@ -33,13 +39,16 @@ public:
     // Source of a brush, locked to its own space. Changes the current transform: call
     // it after the path is built.
     void setBrushSource(const GpBrush& brush);
-    // Strokes the current Cairo path (already built) with the pen.
-    void strokeWithPen(const GpPen& pen);
+    // Strokes the current Cairo path (already built) with the pen. A `curved` path goes
+    // through the kept coverage (coverage.h); Cairo strokes straight lines fast enough.
+    void strokeWithPen(const GpPen& pen, bool curved = false);
 
 private:
     GpGraphics* graphics_;
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
+    KeptContext* kept_ = nullptr;  // the graphics' context, when this call uses it
+    std::optional<Rect> clipBox_;
     cairo_matrix_t base_{1, 0, 0, 1, 0, 0};
 };
 

@@ -137,12 +137,20 @@ struct GraphicsSettings {
     std::optional<Region> clip;  // device pixels; none: no clip
 };
 
+// The Cairo context of a graphics' last drawing call, kept for its next call on the same
+// pixels with the same clips (DrawPass.cpp).
+struct KeptContext;
+struct KeptContextDeleter {
+    void operator()(KeptContext* kept) const;
+};
+
 struct GpGraphics {
     Hdc dc;                    // a graphics on a DC draws into the DC's surface...
     GpImage* image = nullptr;  // ...or into an image
     GraphicsSettings settings;
     std::vector<std::pair<GraphicsState, GraphicsSettings>> saved;
     GraphicsState nextState = 1;
+    std::unique_ptr<KeptContext, KeptContextDeleter> kept;
 };
 
 // Helpers shared by the stand-in's sources.

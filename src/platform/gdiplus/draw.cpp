@@ -1,12 +1,25 @@
 // Outline and fill primitives. Each builds a path in world space and strokes or fills
 // it; the integer forms convert their coordinates and share the float code.
+#include <algorithm>
 #include <vector>
 
 #include "platform/gdiplus/DrawPass.h"
+#include "platform/gdiplus/coverage.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/objects.h"
 
 namespace platform {
+
+namespace {
+
+// Whether the path holds Bézier segments: only such shapes go through the kept coverage
+// (coverage.h); Cairo fills and strokes straight edges fast enough on its own.
+bool curved(const GpPath& path) {
+    return std::any_of(path.types.begin(), path.types.end(),
+                       [](std::uint8_t t) { return (t & PathPointTypeMask) == PathPointTypeBezier; });
+}
+
+}  // namespace
 
 GpStatus strokePath(GpGraphics* graphics, GpPen* pen, const GpPath& path) {
     if (!graphics || !pen) return GpStatus::InvalidParameter;
@@ -14,7 +27,7 @@ GpStatus strokePath(GpGraphics* graphics, GpPen* pen, const GpPath& path) {
     if (!pass.ok() || path.points.empty()) return GpStatus::Ok;
     pass.useWorld(pass.pixelShift());
     appendPath(pass.cr(), path);
-    pass.strokeWithPen(*pen);
+    pass.strokeWithPen(*pen, curved(path));
     return GpStatus::Ok;
 }
 
@@ -27,7 +40,7 @@ GpStatus fillPath(GpGraphics* graphics, GpBrush* brush, const GpPath& path) {
     appendPath(cr, path);
     cairo_set_fill_rule(cr, path.fillMode == FillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     pass.setBrushSource(*brush);
-    cairo_fill(cr);
+    if (!curved(path) || !paintThroughKeptCoverage(cr, false, pass.clipBox())) cairo_fill(cr);
     return GpStatus::Ok;
 }
 

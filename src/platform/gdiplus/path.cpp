@@ -1,6 +1,7 @@
 // Paths: figures of lines and Béziers. Arcs, ellipses and cardinal splines are turned
 // into Béziers when they are added, as GDI+ does.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/gdiplus/GpObjects.h"
@@ -63,25 +64,63 @@ std::vector<PointF> toFloat(const Point* points, int count) {
 
 }  // namespace
 
-void addArc(GpPath& path, float x, float y, float w, float h, float start, float sweep, bool joinFigure) {
-    const double rx = w / 2.0, ry = h / 2.0, cx = x + rx, cy = y + ry;
-    sweep = std::clamp(sweep, -360.0f, 360.0f);
+namespace {
+
+// What an arc takes from trigonometry, for one start, sweep and pair of radii: the
+// cosines and sines at each Bézier segment's ends, and the control points' factor. Faces
+// draw the same few corners over and over; the last few arcs are kept per thread.
+struct ArcSteps {
+    float start = 0, sweep = 0;
+    double rx = -1, ry = -1;
+    int segments = 0;
+    double k = 0;
+    std::array<double, 2> first{};                    // cos and sin of the start
+    std::array<std::array<double, 4>, 5> ends{};  // cos a, sin a, cos b, sin b
+};
+
+ArcSteps arcSteps(double rx, double ry, float start, float sweep) {
+    ArcSteps s;
+    s.start = start, s.sweep = sweep, s.rx = rx, s.ry = ry;
     const double phi0 = parametricAngle(start, rx, ry);
     double phi1 = parametricAngle(double(start) + sweep, rx, ry);
     if (std::fabs(sweep) >= 360) phi1 = phi0 + (sweep > 0 ? 2 * M_PI : -2 * M_PI);
     else if (sweep > 0 && phi1 < phi0) phi1 += 2 * M_PI;
     else if (sweep < 0 && phi1 > phi0) phi1 -= 2 * M_PI;
-    auto at = [&](double phi) { return PointF{float(cx + rx * std::cos(phi)), float(cy + ry * std::sin(phi))}; };
-    if (!joinFigure) path.startNew = true;
-    path.moveOrLineTo(at(phi0));
-    const int segments = std::max(1, int(std::ceil(std::fabs(phi1 - phi0) / (M_PI / 2) - 1e-9)));
-    const double step = (phi1 - phi0) / segments;
-    const double k = 4.0 / 3.0 * std::tan(step / 4);
-    for (int i = 0; i < segments; ++i) {
+    s.first = {std::cos(phi0), std::sin(phi0)};
+    s.segments = std::clamp(int(std::ceil(std::fabs(phi1 - phi0) / (M_PI / 2) - 1e-9)), 1, int(s.ends.size()));
+    const double step = (phi1 - phi0) / s.segments;
+    s.k = 4.0 / 3.0 * std::tan(step / 4);
+    for (int i = 0; i < s.segments; ++i) {
         const double a = phi0 + i * step, b = a + step;
-        const PointF p0 = at(a), p3 = at(b);
-        const PointF c1{float(p0.x - k * rx * std::sin(a)), float(p0.y + k * ry * std::cos(a))};
-        const PointF c2{float(p3.x + k * rx * std::sin(b)), float(p3.y - k * ry * std::cos(b))};
+        s.ends[std::size_t(i)] = {std::cos(a), std::sin(a), std::cos(b), std::sin(b)};
+    }
+    return s;
+}
+
+const ArcSteps& keptArcSteps(double rx, double ry, float start, float sweep) {
+    thread_local std::array<ArcSteps, 8> kept;
+    thread_local std::size_t next = 0;
+    for (const ArcSteps& s : kept)
+        if (s.rx == rx && s.ry == ry && s.start == start && s.sweep == sweep) return s;
+    ArcSteps& made = kept[next];
+    next = (next + 1) % kept.size();
+    made = arcSteps(rx, ry, start, sweep);
+    return made;
+}
+
+}  // namespace
+
+void addArc(GpPath& path, float x, float y, float w, float h, float start, float sweep, bool joinFigure) {
+    const double rx = w / 2.0, ry = h / 2.0, cx = x + rx, cy = y + ry;
+    const ArcSteps& s = keptArcSteps(rx, ry, start, std::clamp(sweep, -360.0f, 360.0f));
+    auto at = [&](double cosine, double sine) { return PointF{float(cx + rx * cosine), float(cy + ry * sine)}; };
+    if (!joinFigure) path.startNew = true;
+    path.moveOrLineTo(at(s.first[0], s.first[1]));
+    for (int i = 0; i < s.segments; ++i) {
+        const auto& [cosA, sinA, cosB, sinB] = s.ends[std::size_t(i)];
+        const PointF p0 = at(cosA, sinA), p3 = at(cosB, sinB);
+        const PointF c1{float(p0.x - s.k * rx * sinA), float(p0.y + s.k * ry * cosA)};
+        const PointF c2{float(p3.x + s.k * rx * sinB), float(p3.y - s.k * ry * cosB)};
         path.bezierTo(c1, c2, p3);
     }
 }
