@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "platform/gdi/gdi.h"
+#include "platform/win/InputWaiting.h"
 #include "platform/win/internal.h"
 
 namespace platform {
@@ -363,6 +364,13 @@ BOOL WaitMessage() {
 
 bool HasPendingMessages() { return IsMainThread() && hasWork(); }
 
+bool HotkeyPressWaiting() {
+    if (!IsMainThread()) return false;
+    State& s = state();
+    if (s.backend) s.backend->readNativeEvents();
+    return hotkeyWaiting();
+}
+
 DWORD MsgWaitForCondition(const std::function<bool()>& signalled, DWORD timeoutMs) {
     State& s = state();
     std::uint64_t start = clock().nowMs();
@@ -468,11 +476,9 @@ void Sleep(DWORD ms) {
     // The main thread pauses only between an animation's frames, inside a message's
     // handling: a hotkey press that comes meanwhile cuts the pauses short, so that the
     // animation ends at once and the press is answered next.
-    State& s = state();
     Clock& clk = clock();
     const std::uint64_t end = clk.nowMs() + ms;
-    if (s.backend) s.backend->readNativeEvents();
-    while (!hotkeyWaiting() && clk.nowMs() < end) waitForWork(end);
+    while (!HotkeyPressWaiting() && clk.nowMs() < end) waitForWork(end);
 }
 
 UINT GetDoubleClickTime() { return 500; }
