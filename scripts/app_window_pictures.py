@@ -59,11 +59,18 @@ def mini_category_icon():
 
 def mini_slot():
     """45 x 75: the idle slot: a faint lighter panel over the dark bar with a small note
-    near its top; the slot's caption is drawn over it."""
+    above the slot's caption. The slot's face is 40 x 45 and always shows the picture
+    shrunk to it, so both are drawn in the face's pixels and stretched to the picture:
+    shown, the panel's corners are round and the note whole and upright."""
     img = Image(45, 75)
-    img.shape(rounded_box(1, 1, 44, 74, 4), rgb(0xFFFFFF, 14))
-    img.shape(disc(20.5, 14.5, 2.3), rgb(0xFFFFFF, 90))
-    img.shape(stroke([(22.5, 14.5), (22.5, 6.5), (26.5, 8.2)], 1.3), rgb(0xFFFFFF, 90))
+    sx, sy = 45 / 40, 75 / 45
+
+    def on_face(inside):
+        return lambda x, y: inside(x / sx, y / sy)
+
+    img.shape(on_face(rounded_box(0.5, 0.5, 39.5, 44.5, 4)), rgb(0xFFFFFF, 14))
+    img.shape(on_face(disc(18.2, 11.2, 2.3)), rgb(0xFFFFFF, 90))
+    img.shape(on_face(stroke([(19.9, 11.2), (19.9, 3.2), (23.6, 4.9)], 1.3)), rgb(0xFFFFFF, 90))
     return img
 
 

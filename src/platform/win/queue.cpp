@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "platform/gdi/gdi.h"
+#include "platform/win/InputWaiting.h"
 #include "platform/win/internal.h"
 
 namespace platform {
@@ -75,12 +76,40 @@ bool takePaint(MSG* out, Hwnd filter) {
     return false;
 }
 
-// One pass over the sources in Win32's order: sent messages from other threads run at
-// once; then posted messages, WM_QUIT, input, WM_PAINT, and timers and hover reports only
-// when nothing else is waiting.
+// A hotkey press is a sound the user waits for, and nothing else in the queue changes
+// what it means: it goes ahead of the work waiting when it came (what the program posted
+// to itself, a window's first picture or the start-up's next steps among it, and other
+// input), which then runs in its own order.
+bool takeHotkey(MSG* out, Hwnd filter, UINT min, UINT max, bool remove) {
+    if (!(min == 0 && max == 0) && (WM_HOTKEY < min || WM_HOTKEY > max)) return false;
+    State& s = state();
+    for (auto it = s.input.begin(); it != s.input.end();) {
+        if (it->kind != RawInput::Hotkey) {
+            ++it;
+            continue;
+        }
+        const RawInput press = *it;
+        it = s.input.erase(it);
+        pressHotkey(press.modifiers, press.vk);
+    }
+    return takeFrom(ready(), out, filter, WM_HOTKEY, WM_HOTKEY, remove);
+}
+
+// A hotkey press not yet answered, converted or not.
+bool hotkeyWaiting() {
+    const State& s = state();
+    const auto press = [](const RawInput& in) { return in.kind == RawInput::Hotkey; };
+    const auto message = [](const MSG& m) { return m.message == WM_HOTKEY; };
+    return std::any_of(s.input.begin(), s.input.end(), press) || std::any_of(ready().begin(), ready().end(), message);
+}
+
+// One pass over the sources in Win32's order but for hotkeys, which come first: sent
+// messages from other threads run at once; then hotkeys, posted messages, WM_QUIT, input,
+// WM_PAINT, and timers and hover reports only when nothing else is waiting.
 bool retrieve(MSG* out, Hwnd filter, UINT min, UINT max, bool remove) {
     State& s = state();
     drainCrossThread();
+    if (takeHotkey(out, filter, min, max, remove)) return true;
     if (takeFrom(s.posted, out, filter, min, max, remove)) return true;
     if (takeFrom(ready(), out, filter, min, max, remove)) return true;
     if (s.quitPosted && (min == 0 || (WM_QUIT >= min && WM_QUIT <= max))) {
@@ -335,6 +364,13 @@ BOOL WaitMessage() {
 
 bool HasPendingMessages() { return IsMainThread() && hasWork(); }
 
+bool HotkeyPressWaiting() {
+    if (!IsMainThread()) return false;
+    State& s = state();
+    if (s.backend) s.backend->readNativeEvents();
+    return hotkeyWaiting();
+}
+
 DWORD MsgWaitForCondition(const std::function<bool()>& signalled, DWORD timeoutMs) {
     State& s = state();
     std::uint64_t start = clock().nowMs();
@@ -431,9 +467,18 @@ int RunModalLoop(Hwnd modal) {
 DWORD GetTickCount() { return clockTicks(); }
 
 void Sleep(DWORD ms) {
+    if (!IsMainThread()) {
+        clock().sleepMs(ms);
+        return;
+    }
     // What was drawn before a pause is seen during it (the frames of an animation).
-    if (IsMainThread()) flushPresents();
-    clock().sleepMs(ms);
+    flushPresents();
+    // The main thread pauses only between an animation's frames, inside a message's
+    // handling: a hotkey press that comes meanwhile cuts the pauses short, so that the
+    // animation ends at once and the press is answered next.
+    Clock& clk = clock();
+    const std::uint64_t end = clk.nowMs() + ms;
+    while (!HotkeyPressWaiting() && clk.nowMs() < end) waitForWork(end);
 }
 
 UINT GetDoubleClickTime() { return 500; }

@@ -161,6 +161,8 @@ int GetWindowText(Hwnd hwnd, char* buffer, int max);
 LRESULT SendMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
+// Retrieval follows Win32's order but for hotkey presses, which go ahead of everything
+// waiting (posted messages and other input): a press is a sound the user waits for.
 // 0 on WM_QUIT, -1 on error, else non-zero.
 BOOL GetMessage(MSG* msg, Hwnd hwnd, UINT filterMin, UINT filterMax);
 BOOL PeekMessage(MSG* msg, Hwnd hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
@@ -197,7 +199,9 @@ int RunModalLoop(Hwnd modal);
 std::intptr_t SetTimer(Hwnd hwnd, std::intptr_t id, UINT elapseMs, TIMERPROC proc);
 BOOL KillTimer(Hwnd hwnd, std::intptr_t id);
 DWORD GetTickCount();
-void Sleep(DWORD ms);  // blocks without processing messages
+// Blocks without processing messages. On the main thread, where only an animation pauses,
+// a hotkey press that comes (or waits) cuts the pause short.
+void Sleep(DWORD ms);
 UINT GetDoubleClickTime();
 
 // ---- Input ------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/Surface.h"
 #include "platform/gdiplus/graphics.h"
+#include "platform/win/InputWaiting.h"
 #include "platform/win/win.h"
 #include "ui/core/Events.h"
 #include "ui/core/ShadowWindow.h"
@@ -158,9 +159,11 @@ void applyConstantAlpha(Surface& stage, const Rect& area, int alpha) {
 }
 
 void runFrames(const AnimationCanvas& canvas, const std::vector<AnimationFrame>& frames) {
-    for (const AnimationFrame& frame : frames) {
-        presentAnimationFrame(canvas, frame);
-        Sleep(static_cast<DWORD>(std::max(frame.sleepMs, 0)));
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        // A hotkey press waits for the animation to end: it ends on its last frame.
+        if (i + 1 < frames.size() && HotkeyPressWaiting()) continue;
+        presentAnimationFrame(canvas, frames[i]);
+        Sleep(static_cast<DWORD>(std::max(frames[i].sleepMs, 0)));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -24,6 +25,7 @@
 #include "platform/win/Callables.h"
 #include "support/EnvVar.h"
 #include "ui/containers/MessageDialog.h"
+#include "ui/window/HostComposition.h"
 
 namespace sonivex {
 namespace {
@@ -142,6 +144,36 @@ TEST_F(MiniWindowTest, TheWindowAndItsElementsStandAtTheirPlaces) {
     EXPECT_EQ(chooser().getHostRect().left, 74);
     EXPECT_EQ(frame().isTransparentAt(2, 2), 1) << "the window's own background is clear";
     EXPECT_EQ(frame().getPixel(116, 60), 0x302823) << "the dark bar between two slots";
+}
+
+// The idle slot's face shows its picture shrunk to 40 x 45; the note on it stands whole
+// and upright there: a ♪ is taller than it is wide, and it keeps to the rows above the
+// caption. An empty slot has no caption to mix into the note's pixels.
+TEST_F(MiniWindowTest, TheSlotsNoteStandsWholeAndUprightInItsFace) {
+    appSettings().writeMiniSlot(6, "");
+    openMini();
+    const Rect face = slot(6).getHostRect();
+    ASSERT_EQ(face.width(), 40);
+    const Hdc composed = renderChildren(frame().getHwnd(), RenderRequest{});
+    const Surface* surface = composed ? GetDCSurface(composed) : nullptr;
+    ASSERT_NE(surface, nullptr);
+    // The panel is the bar lightened a little; the note is much lighter.
+    const auto lit = [&](int x, int y) {
+        const std::uint32_t pixel = surface->row(face.top + y)[face.left + x];
+        return ((pixel >> 16) & 0xFF) > 0x58 && ((pixel >> 8) & 0xFF) > 0x58 && (pixel & 0xFF) > 0x58;
+    };
+    int top = face.height(), bottom = -1, left = face.width(), right = -1;
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x)
+            if (lit(x, y)) top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x),
+                           right = std::max(right, x);
+    DeleteDC(composed);
+    ASSERT_GE(bottom, 0) << "no note in the face";
+    const int height = bottom - top + 1, width = right - left + 1;
+    EXPECT_GE(top, 1) << "the note's top is inside the face";
+    EXPECT_LE(bottom, 15) << "the note stays above the caption's line";
+    EXPECT_GE(height, 10) << "the note is not squashed";
+    EXPECT_GT(height, width) << "a note stands upright";
 }
 
 // After the first run the slots hold the six presets; captions are file names without

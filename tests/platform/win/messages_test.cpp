@@ -118,6 +118,61 @@ TEST_F(Messages, SentMessagesRunAtOncePostedOnesInOrderWhenTheLoopGetsThem) {
     EXPECT_EQ(seen(), (Strings{"w:USER", "w:USER1", "w:USER2"}));
 }
 
+// A hotkey press is a sound the user waits for: it is answered before the work that was
+// waiting when it came (what the program posted to itself, such as a window's first
+// picture and the start-up's next steps, and other input), then that work runs in its
+// own order.
+TEST_F(Messages, AHotkeyPressIsAnsweredBeforeTheWorkWaitingWhenItCame) {
+    Hwnd w = make("w", {0, 0, 10, 10});
+    ASSERT_NE(RegisterHotkey(w, HOTKEY_CTRL, 'K'), 0);
+    pump();
+    clearLog();
+    PostMessage(w, WM_PAINT, 0, 0);
+    PostMessage(w, WM_USER + 1, 0, 0);
+    platform::headless::click({5, 5});
+    platform::headless::pressHotkey(HOTKEY_CTRL, 'K');
+    PostMessage(w, WM_USER + 2, 0, 0);
+    pump();
+    EXPECT_EQ(seen({WM_HOTKEY, WM_PAINT, WM_USER + 1, WM_USER + 2, WM_LBUTTONDOWN, WM_LBUTTONUP}),
+              (Strings{"w:HOTKEY", "w:PAINT", "w:USER1", "w:USER2", "w:LDOWN", "w:LUP"}));
+
+    // A loop that looks only at some messages is given a press only when it asks for it.
+    clearLog();
+    platform::headless::pressHotkey(HOTKEY_CTRL, 'K');
+    PostMessage(w, WM_USER + 1, 0, 0);
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, Hwnd(), WM_USER, WM_USER + 2, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 1));
+    pump();
+    EXPECT_EQ(seen({WM_HOTKEY}), (Strings{"w:HOTKEY"}));
+}
+
+// The main thread pauses only between an animation's frames, inside a message's
+// handling; a hotkey press that comes meanwhile cuts the pauses short, and is answered
+// right after that handling, before the work that waited with it.
+TEST_F(Messages, AHotkeyPressCutsAnAnimationsPausesShort) {
+    Hwnd w = make("w", {0, 0, 10, 10});
+    ASSERT_NE(RegisterHotkey(w, HOTKEY_CTRL, 'K'), 0);
+    pump();
+    clearLog();
+    std::vector<DWORD> pauses;
+    react = [&](Hwnd, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (m != WM_USER) return false;
+        for (int frame = 1; frame <= 6; ++frame) {
+            if (frame == 4) platform::headless::pressHotkey(HOTKEY_CTRL, 'K');
+            const DWORD before = GetTickCount();
+            Sleep(40);
+            pauses.push_back(GetTickCount() - before);
+        }
+        return true;
+    };
+    PostMessage(w, WM_USER, 0, 0);
+    PostMessage(w, WM_USER + 1, 0, 0);
+    pump();
+    EXPECT_EQ(pauses, (std::vector<DWORD>{40, 40, 40, 0, 0, 0}));
+    EXPECT_EQ(seen({WM_USER, WM_USER + 1, WM_HOTKEY}), (Strings{"w:USER", "w:HOTKEY", "w:USER1"}));
+}
+
 TEST_F(Messages, WorkerThreadsPostAndSendOntoTheMainThread) {
     Hwnd w = make("w", {0, 0, 10, 10});
     std::thread::id handledOn;

@@ -314,6 +314,33 @@ TEST_F(HostAnimation, TheFirstShowPlaysItsEffectOnceInTheWindowsOwnRectangle) {
     EXPECT_EQ(recorded.size(), 10u);
 }
 
+// A hotkey press that comes during a show effect ends it: no more pauses, and the last
+// frame next, so that the press is answered as soon as the window is shown whole.
+TEST_F(HostAnimation, AHotkeyPressEndsAShowEffectOnItsLastFrame) {
+    HostWindow host;
+    HostCreateArgs args;
+    args.x = 100, args.y = 100, args.width = 400, args.height = 300;
+    args.backgroundColor = 0xFF0000;
+    args.showEffect = SHOW_FADE;
+    args.layered = 1;
+    args.visible = 0;
+    const Hwnd w = host.create(args);
+    ASSERT_TRUE(w);
+    const int hotkey = RegisterHotkey(w, HOTKEY_CTRL, 'K');
+    ASSERT_NE(hotkey, 0);
+    setAnimationObserver([this](Hwnd, const AnimationFrame& frame) {
+        recorded.push_back({frame, {}, clock_->nowMs(), 0, 0});
+        if (recorded.size() == 3) headless::pressHotkey(HOTKEY_CTRL, 'K');
+    });
+    ShowWindow(w, SW_SHOW);
+    pump();
+    const std::vector<AnimationFrame> table = showEffectFrames(SHOW_FADE, kWindow);
+    EXPECT_EQ(frames(), (std::vector<AnimationFrame>{table[0], table[1], table[2], table[9]}));
+    ASSERT_EQ(recorded.size(), 4u);
+    EXPECT_EQ(recorded[3].at, recorded[2].at) << "no pause after the press";
+    UnregisterHotkey(w, hotkey);
+}
+
 TEST_F(HostAnimation, EveryShowEffectPlaysItsTableOnTheClock) {
     for (int effect = 1; effect <= 9; ++effect) {
         HostWindow host;
