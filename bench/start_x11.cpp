@@ -2,7 +2,8 @@
 // Cairo + Pango program that shows a board of the same kind (support/bare_board.cpp): from
 // the spawn to the first picture of the main window on the screen, the processor time the
 // process spent until then (every thread), and its resident memory at that moment; the
-// `_Idle30s` cases also read the resident memory 30 s after the picture. The program starts
+// `_Idle30s` cases also read the resident memory 30 s after the picture, by kind of mapping,
+// once on the home page and once on the local sounds page the start restores. The program starts
 // as ./run.sh starts it (from the source folder, its assets named), in a data home of the
 // benchmark's own that a first, untimed start fills; sound goes to SDL's dummy driver.
 // Pin it to two cores to compare: taskset -c 2,3 build/test/bench/bench_start_x11; an
