@@ -2,7 +2,8 @@
 // Cairo + Pango program that shows a board of the same kind (support/bare_board.cpp): from
 // the spawn to the first picture of the main window on the screen, the processor time the
 // process spent until then (every thread), and its resident memory at that moment; the
-// `_Idle30s` cases also read the resident memory 30 s after the picture. The program starts
+// `_Idle30s` cases also read the resident memory 30 s after the picture, by kind of mapping,
+// once on the home page and once on the local sounds page the start restores. The program starts
 // as ./run.sh starts it (from the source folder, its assets named), in a data home of the
 // benchmark's own that a first, untimed start fills; sound goes to SDL's dummy driver.
 // Pin it to two cores to compare: taskset -c 2,3 build/test/bench/bench_start_x11; an
@@ -22,6 +23,7 @@
 
 #include "platform/backend/x11/DesktopSession.h"
 #include "platform/backend/x11/x11_fixtures.h"
+#include "platform/kernel/profile.h"
 
 namespace {
 
@@ -31,9 +33,11 @@ constexpr unsigned long kDesktopColour = 0x3C8A5A;
 
 struct Started {
     const char* title;
-    bool program;  // the real program (else the bare board)
+    bool program;          // the real program (else the bare board)
+    const char* page = "1";  // the program's page the start restores: 1 home, 2 the local sounds
 };
 const Started kProgram{"SonivexV6.0", true};
+const Started kProgramLocal{"SonivexV6.0", true, "2"};
 const Started kBare{"SonivexBare", false};
 
 // One desktop for the whole run.
@@ -120,6 +124,66 @@ long residentKb(pid_t pid) {
     return kb;
 }
 
+// Resident memory by kind of mapping (/proc/PID/smaps), in kB.
+struct MemoryKinds {
+    long heap = 0;      // anonymous: the heap, the threads' arenas and stacks
+    long pictures = 0;  // shared with the X server (SysV segments)
+    long fonts = 0;     // font files
+    long net = 0;       // the HTTP client with its TLS and Kerberos libraries
+    long audio = 0;     // the sound and text libraries the start loads (SDL2, ALSA, codecs, ICU)
+    long otherLibs = 0;
+    long rest = 0;      // the program itself, the locale, caches and other files
+};
+
+bool pathHas(const std::string& path, std::initializer_list<const char*> names) {
+    const std::string file = path.substr(path.rfind('/') + 1);
+    for (const char* name : names)
+        if (file.rfind(name, 0) == 0) return true;
+    return false;
+}
+
+long& kindOf(MemoryKinds& kinds, const std::string& path) {
+    if (path.empty() || path[0] == '[') return path == "[heap]" || path.empty() || path.rfind("[anon", 0) == 0 ||
+                                                       path == "[stack]" ? kinds.heap : kinds.rest;
+    if (path.rfind("/SYSV", 0) == 0) return kinds.pictures;
+    if (path.find("/fonts/") != std::string::npos) return kinds.fonts;
+    if (path.find(".so") == std::string::npos) return kinds.rest;
+    if (pathHas(path, {"libcurl", "libgnutls", "libssl", "libcrypto", "libkrb5", "libk5crypto", "libgssapi", "libnghttp",
+                       "libssh", "libldap", "liblber", "libsasl", "librtmp", "libpsl", "libidn2", "libnettle",
+                       "libhogweed", "libgmp", "libtasn1", "libp11-kit", "libunistring", "libkrb5support",
+                       "libcom_err", "libkeyutils", "libbrotli", "libzstd"}))
+        return kinds.net;
+    if (pathHas(path, {"libSDL2", "libsndfile", "libmpg123", "libasound", "libpulse", "libFLAC", "libvorbis", "libogg",
+                       "libopus", "libmp3lame", "libmpg", "libwayland", "libdrm", "libdecor", "libgbm", "libicu",
+                       "libsamplerate", "libdbus", "libsystemd", "libpipewire", "libjack", "libsndio"}))
+        return kinds.audio;
+    return kinds.otherLibs;
+}
+
+MemoryKinds memoryKinds(pid_t pid) {
+    MemoryKinds kinds;
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/smaps").c_str(), "r");
+    if (!f) return kinds;
+    char line[1024];
+    std::string path;
+    while (std::fgets(line, sizeof line, f)) {
+        long kb = 0;
+        if (std::sscanf(line, "Rss: %ld", &kb) == 1) {
+            kindOf(kinds, path) += kb;
+            continue;
+        }
+        // A mapping's header: "start-end perms offset dev inode [path]".
+        unsigned long from = 0, to = 0;
+        int named = 0;
+        if (std::sscanf(line, "%lx-%lx %*s %*s %*s %*s %n", &from, &to, &named) == 2 && named > 0) {
+            path = line + named;
+            while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.pop_back();
+        }
+    }
+    std::fclose(f);
+    return kinds;
+}
+
 // Whether the window shows a picture: viewable, and most of its middle row no longer the
 // desktop's colour.
 bool showsPicture(Display* dpy, ::Window xw) {
@@ -156,14 +220,23 @@ Figures startAndWait(const Started& what, pid_t& pid) {
     return f;
 }
 
-// The first start of the program fills its data home: it is made once, untimed.
+// The first start of the program fills its data home: it is made once, untimed. Then the
+// page the start restores is written into its settings file.
 void firstStartDone(const Started& what) {
     static bool done = false;
-    if (done || !what.program) return;
-    done = true;
-    pid_t pid = 0;
-    startAndWait(what, pid);
-    end(pid);
+    if (!what.program) return;
+    if (!done) {
+        done = true;
+        pid_t pid = 0;
+        startAndWait(what, pid);
+        end(pid);
+    }
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(desktop().dataHome / "data", error))
+        if (entry.path().filename() == "qvdat.dll") {
+            const platform::ProfileEntry page[] = {{"dangqian", "shihoubaocun", "shi"}, {"daohan", "weizhi", what.page}};
+            platform::WritePrivateProfileStrings(page, entry.path().string());
+        }
 }
 
 void startToFirstPicture(benchmark::State& state, const Started& what, bool idle) {
@@ -174,6 +247,7 @@ void startToFirstPicture(benchmark::State& state, const Started& what, bool idle
     firstStartDone(what);
     double processor = 0, later = 0;
     long resident = 0;
+    MemoryKinds kinds;
     for (auto _ : state) {
         pid_t pid = 0;
         const Figures f = startAndWait(what, pid);
@@ -188,19 +262,30 @@ void startToFirstPicture(benchmark::State& state, const Started& what, bool idle
         if (idle) {
             std::this_thread::sleep_for(std::chrono::seconds(30));
             later += static_cast<double>(residentKb(pid));
+            kinds = memoryKinds(pid);
         }
         end(pid);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["processor_ms"] = 1000 * processor / n;
     state.counters["resident_kb"] = static_cast<double>(resident) / n;
-    if (idle) state.counters["resident_30s_kb"] = later / n;
+    if (!idle) return;
+    // The last start's memory by kind of mapping, 30 s after its picture.
+    state.counters["resident_30s_kb"] = later / n;
+    state.counters["heap_kb"] = static_cast<double>(kinds.heap);
+    state.counters["shared_pictures_kb"] = static_cast<double>(kinds.pictures);
+    state.counters["fonts_kb"] = static_cast<double>(kinds.fonts);
+    state.counters["net_libs_kb"] = static_cast<double>(kinds.net);
+    state.counters["audio_icu_libs_kb"] = static_cast<double>(kinds.audio);
+    state.counters["other_libs_kb"] = static_cast<double>(kinds.otherLibs);
+    state.counters["files_kb"] = static_cast<double>(kinds.rest);
 }
 
 void BM_ProgramStart(benchmark::State& state) { startToFirstPicture(state, kProgram, false); }
 void BM_BareStart(benchmark::State& state) { startToFirstPicture(state, kBare, false); }
 void BM_ProgramStart_Idle30s(benchmark::State& state) { startToFirstPicture(state, kProgram, true); }
 void BM_BareStart_Idle30s(benchmark::State& state) { startToFirstPicture(state, kBare, true); }
+void BM_ProgramStartLocalPage_Idle30s(benchmark::State& state) { startToFirstPicture(state, kProgramLocal, true); }
 
 }  // namespace
 
@@ -211,3 +296,4 @@ BENCHMARK(BM_ProgramStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(BM_BareStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(2);
 BENCHMARK(BM_ProgramStart_Idle30s)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BareStart_Idle30s)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ProgramStartLocalPage_Idle30s)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

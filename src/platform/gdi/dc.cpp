@@ -1,5 +1,6 @@
 // Handle tables, device contexts, bitmaps and selection.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -39,6 +40,7 @@ struct Tables {
     std::int32_t stockBitmap = 0;
     // Pixels of deleted large bitmaps, oldest first, for the next bitmap of their size.
     std::vector<PixelVector> spare;
+    std::atomic<bool> largeChanged{false};
 };
 
 Tables& tables() {
@@ -60,6 +62,7 @@ constexpr std::size_t kSpareMaxPixels = 1 << 24;  // 64 MB kept at most
 void keepSpare(PixelVector pixels) {
     std::vector<PixelVector>& spare = tables().spare;
     if (kSpareCount == 0 || pixels.size() < kSpareMinPixels || pixels.size() > kSpareMaxPixels) return;
+    tables().largeChanged = true;
     spare.push_back(std::move(pixels));
     std::size_t kept = 0;
     for (const auto& p : spare) kept += p.size();
@@ -73,6 +76,7 @@ void keepSpare(PixelVector pixels) {
 void makeBitmapSurface(Surface& surface, int width, int height) {
     std::vector<PixelVector>& spare = tables().spare;
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (count >= kSpareMinPixels) tables().largeChanged = true;
     for (auto it = spare.rbegin(); it != spare.rend(); ++it) {
         if (it->size() != count) continue;
         surface.pixels = std::move(*it);
@@ -339,6 +343,22 @@ Hbitmap GetCurrentBitmap(Hdc handle) {
     auto guard = lock();
     DcObject* dc = findDc(handle.value);
     return dc && dc->memory ? Hbitmap(dc->bitmap) : Hbitmap();
+}
+
+bool LargeBitmapsChangedSinceAsked() { return tables().largeChanged.exchange(false); }
+
+std::size_t SparePixelBytes() {
+    auto guard = lock();
+    std::size_t bytes = 0;
+    for (const PixelVector& pixels : tables().spare) bytes += pixels.size() * sizeof(std::uint32_t);
+    return bytes;
+}
+
+std::size_t ReleaseSparePixels() {
+    auto guard = lock();
+    const std::size_t bytes = SparePixelBytes();
+    tables().spare.clear();
+    return bytes;
 }
 
 // ---- selection and deletion --------------------------------------------------------------

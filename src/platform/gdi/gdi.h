@@ -151,6 +151,14 @@ bool IsBottomUpDIB(Hbitmap bitmap);
 int GetObject(Hbitmap bitmap, int size, void* out);
 // The bitmap selected into a DC (the stock one when none was).
 Hbitmap GetCurrentBitmap(Hdc dc);
+// The pixels of deleted large bitmaps are kept for the next bitmaps of their sizes, which
+// a burst of painting makes and drops again and again. Whether large bitmaps were made or
+// deleted since the last call: the message loop's measure of such a burst.
+bool LargeBitmapsChangedSinceAsked();
+// Gives the kept pixels back once the burst is over; the bytes let go of.
+std::size_t ReleaseSparePixels();
+// The bytes of pixels kept so.
+std::size_t SparePixelBytes();
 
 // ---- selection and deletion ----------------------------------------------------------
 

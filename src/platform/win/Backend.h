@@ -63,6 +63,9 @@ public:
     // True when events were already read off the descriptor into the back end's own queue
     // (a round trip does that), so polling the descriptor would not see them.
     virtual bool hasBufferedEvents() { return false; }
+    // Painting has been quiet for a while: buffers kept only to make the next frames cheap
+    // may go (the next present makes them again).
+    virtual void releasePaintMemory() {}
 };
 
 // Raw input from a back end or a test, in screen coordinates. It becomes messages when the

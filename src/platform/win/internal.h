@@ -162,6 +162,12 @@ struct State {
     // for the outermost one to end.
     int messageDepth = 0;
     std::vector<Hwnd> presentsDue;
+    // Painting since the loop last looked (a present; large bitmaps made or dropped count
+    // too), when it last painted, and whether what painting keeps for its next frame is
+    // still held (queue.cpp: releaseWhenQuiet).
+    bool paintedSinceAsked = false;
+    std::uint64_t paintedAtMs = 0;
+    bool paintMemoryHeld = false;
 
     std::vector<Hotkey> hotkeys;
     int nextHotkey = 33001;

@@ -122,6 +122,7 @@ void presentTopLevel(Window& top, std::optional<Rect> area) {
     ensureSurface(top);
     const Rect shown = area ? intersect(*area, surfaceArea(top)) : surfaceArea(top);
     if (shown.empty()) return;
+    s.paintedSinceAsked = true;
     if (s.messageDepth > 0) {
         if (top.presentDue.empty()) s.presentsDue.push_back(top.hwnd);
         addArea(top.presentDue, shown);

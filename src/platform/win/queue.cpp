@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/process.h"
 #include "platform/win/InputWaiting.h"
 #include "platform/win/internal.h"
 
@@ -189,6 +190,28 @@ int wakeDescriptor() {
     return fd;
 }
 
+// A burst of painting keeps memory for its next frame: the pixels of the window-sized
+// bitmaps it makes and drops, the back end's second picture buffer. Once nothing was painted
+// for this long, they are given back, with the heap's free pages.
+constexpr std::uint64_t kPaintQuietMs = 1000;
+
+// The time at which the memory painting keeps is given back (kNever when none is held);
+// gives it back when that time has come.
+std::uint64_t releaseWhenQuiet(State& s, std::uint64_t now) {
+    if (LargeBitmapsChangedSinceAsked() || s.paintedSinceAsked) {
+        s.paintedSinceAsked = false;
+        s.paintedAtMs = now;
+        s.paintMemoryHeld = true;
+    }
+    if (!s.paintMemoryHeld) return kNever;
+    if (now < s.paintedAtMs + kPaintQuietMs) return s.paintedAtMs + kPaintQuietMs;
+    s.paintMemoryHeld = false;
+    ReleaseSparePixels();
+    if (s.backend) s.backend->releasePaintMemory();
+    heapCompact();
+    return kNever;
+}
+
 void waitForWork(std::uint64_t deadline) {
     State& s = state();
     Clock& clk = clock();
@@ -200,6 +223,10 @@ void waitForWork(std::uint64_t deadline) {
     if (backendFd >= 0) fds[n++] = {backendFd, POLLIN, 0};
     const int watched = s.watchedFd >= 0 ? n : -1;
     if (watched >= 0) fds[n++] = {s.watchedFd, POLLIN, 0};
+    const std::uint64_t quietAt = releaseWhenQuiet(s, clk.nowMs());
+    // A real wait wakes when the memory is due to be given back; a virtual clock is not
+    // moved for it, and gives it back once it has moved past that time.
+    if (!clk.isVirtual()) deadline = std::min(deadline, quietAt);
     int timeout = -1;
     if (deadline != kNever) {
         std::uint64_t now = clk.nowMs();
@@ -227,7 +254,10 @@ void waitForWork(std::uint64_t deadline) {
         const std::function<void()> readable = s.watchedReadable;
         readable();
     }
-    if (r == 0 && !buffered && deadline != kNever && clk.isVirtual()) clk.advanceTo(deadline);
+    if (r == 0 && !buffered && deadline != kNever && clk.isVirtual()) {
+        clk.advanceTo(deadline);
+        releaseWhenQuiet(s, clk.nowMs());
+    }
 }
 
 bool hasWork() { return retrieve(nullptr, Hwnd(), 0, 0, false); }

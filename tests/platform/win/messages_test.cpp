@@ -1,8 +1,10 @@
 // Message order of creation and destruction, sent against posted messages, nested loops,
 // subclassing, properties and bad use.
+#include <algorithm>
 #include <thread>
 
 #include "WinFixture.h"
+#include "platform/gdi/gdi.h"
 
 namespace wintest {
 namespace {
@@ -378,6 +380,30 @@ TEST_F(Messages, ShowWindowSendsMessagesOnlyForChangesAndActivatesOnlyWhenAsked)
         EXPECT_EQ(seen({WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_ACTIVATE}), c.expected) << c.name;
         EXPECT_EQ(GetActiveWindow(), c.active) << c.name;
     }
+}
+
+// A burst of painting makes and drops window-sized bitmaps, whose pixels are kept for the
+// next of their size; a window that then stands still gives them back after a second.
+TEST_F(Messages, PaintingMemoryGoesBackOnceNothingWasPaintedForASecond) {
+    ReleaseSparePixels();
+    auto paintBurst = [] { DeleteObject(CreateCompatibleBitmap(Hdc(), 400, 300)); };
+    paintBurst();
+    if (SparePixelBytes() == 0) GTEST_SKIP() << "no pixels are kept here (AddressSanitizer)";
+    const std::size_t kept = 400u * 300u * 4u;
+    EXPECT_EQ(MsgWaitForCondition(nullptr, 600), WAIT_TIMEOUT);
+    EXPECT_EQ(SparePixelBytes(), kept) << "kept through a short pause";
+    paintBurst();  // painting again starts the quiet second anew
+    MsgWaitForCondition(nullptr, 600);
+    EXPECT_EQ(SparePixelBytes(), kept) << "given back while painting went on";
+    MsgWaitForCondition(nullptr, 600);
+    EXPECT_EQ(SparePixelBytes(), 0u);
+    // A bitmap made after that is whole and clear.
+    const Hbitmap next = CreateCompatibleBitmap(Hdc(), 400, 300);
+    const Surface* pixels = GetBitmapSurface(next);
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels->width, 400);
+    EXPECT_TRUE(std::all_of(pixels->pixels.begin(), pixels->pixels.end(), [](std::uint32_t p) { return p == 0; }));
+    DeleteObject(next);
 }
 
 }  // namespace

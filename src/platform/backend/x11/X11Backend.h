@@ -61,6 +61,11 @@ public:
     void readNativeEvents() override;
     void flush() override { XFlush(dpy_); }
     bool hasBufferedEvents() override { return XEventsQueued(dpy_, QueuedAlready) > 0; }
+    void releasePaintMemory() override {
+        for (auto& [handle, n] : windows_)
+            if (n->picture) n->picture->releaseCopyBuffers();
+        if (sharedPixels_) sharedPixels_->releaseKept();
+    }
 
 private:
     // What decides a window's shapes; they are rebuilt only when it (or the alpha) changes.

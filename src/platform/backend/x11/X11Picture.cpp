@@ -232,6 +232,12 @@ void SharedPixels::drop(Block& block) {
     shmdt(block.info.shmaddr);
 }
 
+void SharedPixels::releaseKept() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Block& block : kept_) drop(block);
+    kept_.clear();
+}
+
 void SharedPixels::disconnected() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!dpy_) return;
@@ -270,18 +276,31 @@ bool X11Picture::attachShm(Segment& seg, int width, int height) {
     return ok;
 }
 
+// The caller has made sure the server read what it was given.
+void X11Picture::detachShm(Segment& seg) {
+    if (!seg.image) return;
+    XShmDetach(dpy_, &seg.info);
+    seg.image->data = nullptr;  // the segment is not Xlib's to free
+    XDestroyImage(seg.image);
+    shmdt(seg.info.shmaddr);
+    seg = Segment{};
+}
+
 void X11Picture::releaseShm() {
     if (!segments_[0].image) return;
     XSync(dpy_, False);  // the server has read what it was given
-    for (Segment& seg : segments_) {
-        if (!seg.image) continue;
-        XShmDetach(dpy_, &seg.info);
-        seg.image->data = nullptr;  // the segment is not Xlib's to free
-        XDestroyImage(seg.image);
-        shmdt(seg.info.shmaddr);
-        seg = Segment{};
-    }
+    for (Segment& seg : segments_) detachShm(seg);
     XSync(dpy_, False);
+}
+
+void X11Picture::releaseCopyBuffers() {
+    if (!copied_) return;
+    releaseShm();
+    heap_.clear();
+    heap_.shrink_to_fit();
+    current_ = 0;
+    copied_ = false;
+    copyReleased_ = true;
 }
 
 void X11Picture::resize(int width, int height) {
@@ -290,18 +309,29 @@ void X11Picture::resize(int width, int height) {
     heap_.shrink_to_fit();
     clearMask_.assign((static_cast<std::size_t>(width) * height + 7) / 8, 0);
     width_ = width, height_ = height;
-    direct_ = copied_ = false;
+    direct_ = copied_ = copyReleased_ = secondRefused_ = false;
 }
 
-// The buffers a copied picture goes through, made once a picture of this size is copied.
+// The buffer a copied picture goes through, made once a picture of this size is copied.
 void X11Picture::makeCopyBuffers() {
     if (segments_[0].image || !heap_.empty()) return;
-    if (tryShm_ && attachShm(segments_[0], width_, height_)) {
-        if (!attachShm(segments_[1], width_, height_)) segments_[1] = Segment{};
-        return;
-    }
+    if (tryShm_ && attachShm(segments_[0], width_, height_)) return;
     tryShm_ = false;  // one failure is enough to know
     heap_.assign(static_cast<std::size_t>(width_) * height_, 0);
+}
+
+// A picture is due while the server may still read the one segment: a second one spares
+// the wait. It holds nothing yet, so its first picture is copied whole.
+void X11Picture::makeSecondSegmentIfBusy() {
+    Segment& first = segments_[0];
+    if (!first.image || segments_[1].image || secondRefused_) return;
+    takeCompletions();
+    if (first.pending == 0) return;
+    if (!attachShm(segments_[1], width_, height_)) {
+        secondRefused_ = true;
+        return;
+    }
+    segments_[1].lacking = Rect{0, 0, width_, height_};
 }
 void X11Picture::completed(const XEvent& e) {
     const auto& done = reinterpret_cast<const XShmCompletionEvent&>(e);
@@ -311,32 +341,41 @@ void X11Picture::completed(const XEvent& e) {
 
 bool X11Picture::isCompletion(const XEvent& e) const { return e.type == completionEvent_; }
 
+namespace {
+
+Bool completionOf(Display*, XEvent* ev, XPointer arg) {
+    auto* self = reinterpret_cast<X11Picture*>(arg);
+    return self->isCompletion(*ev) && self->ownsSegment(reinterpret_cast<XShmCompletionEvent*>(ev)->shmseg);
+}
+
+}  // namespace
+
+bool X11Picture::ownsSegment(ShmSeg shmseg) const {
+    return (segments_[0].image && shmseg == segments_[0].info.shmseg) ||
+           (segments_[1].image && shmseg == segments_[1].info.shmseg);
+}
+
+// The server's words that already came; other events stay queued for the loop.
+void X11Picture::takeCompletions() {
+    XEvent e;
+    while (XCheckIfEvent(dpy_, &e, completionOf, reinterpret_cast<XPointer>(this))) completed(e);
+}
+
 // Waits until the server has read the segment: its completion event may already be
 // waiting; else a round trip makes sure the server is done with every earlier request (a
-// put that failed sends no completion, so none is waited for by itself). Other events stay
-// queued for the loop.
+// put that failed sends no completion, so none is waited for by itself).
 void X11Picture::waitFor(Segment& seg) {
-    auto ours = [](Display*, XEvent* ev, XPointer arg) -> Bool {
-        auto* self = reinterpret_cast<X11Picture*>(arg);
-        if (!self->isCompletion(*ev)) return False;
-        auto shmseg = reinterpret_cast<XShmCompletionEvent*>(ev)->shmseg;
-        return shmseg == self->segments_[0].info.shmseg || shmseg == self->segments_[1].info.shmseg;
-    };
-    XEvent e;
     // The word usually comes within a frame's time; a server that keeps silent longer is
     // asked with a round trip.
-    for (int waited = 0; seg.pending > 0 && waited < kCompletionWaitMs;) {
-        if (XCheckIfEvent(dpy_, &e, ours, reinterpret_cast<XPointer>(this))) {
-            completed(e);
-            continue;
-        }
+    for (int waited = 0; seg.pending > 0 && waited < kCompletionWaitMs; ++waited) {
+        takeCompletions();
+        if (seg.pending == 0) return;
         pollfd fd{ConnectionNumber(dpy_), POLLIN, 0};
         poll(&fd, 1, 1);
-        ++waited;
     }
     if (seg.pending == 0) return;
     XSync(dpy_, False);
-    while (XCheckIfEvent(dpy_, &e, ours, reinterpret_cast<XPointer>(this))) completed(e);
+    takeCompletions();
     seg.pending = 0;
 }
 
@@ -390,6 +429,7 @@ bool X11Picture::put(::Window xw, GC gc, const Surface& surface, bool layered, s
     }
     if (!copied_) areas.assign(1, whole);
     makeCopyBuffers();
+    makeSecondSegmentIfBusy();
     // Two segments take turns: the next picture is copied while the server still reads the
     // last one. Each lacks what went into the other since it was last written.
     if (segments_[1].image) current_ = 1 - current_;
@@ -403,19 +443,11 @@ bool X11Picture::put(::Window xw, GC gc, const Surface& surface, bool layered, s
         seg.lacking = {};
     }
     auto* to = seg.image ? reinterpret_cast<std::uint32_t*>(seg.info.shmaddr) : heap_.data();
-    for (const Rect& r : copies) {
-        for (int y = r.top; y < r.bottom; ++y) {
-            const std::size_t at = static_cast<std::size_t>(y) * width_ + r.left;
-            if (layered) {
-                std::memcpy(to + at, from + at, static_cast<std::size_t>(r.width()) * 4);
-            } else {
-                copyOpaque(to + at, from + at, static_cast<std::size_t>(r.width()));
-            }
-        }
-    }
+    copyAreas(to, from, copies, layered);
     if (layered) changed = noteClearRows(to, copies) || changed;
     direct_ = false;
     copied_ = true;
+    copiedLayered_ = layered;
     for (const Rect& r : copies) putCopy(xw, gc, r);
     return changed;
 }
@@ -452,7 +484,30 @@ void X11Picture::reput(::Window xw, GC gc, const Surface& surface) {
         if (segment) putShared(xw, gc, surface, *segment, {Rect{0, 0, width_, height_}});
         return;
     }
+    if (!copied_ && copyReleased_ && surface.width == width_ && surface.height == height_) {
+        // The copy went while painting was quiet; the window's surface holds the picture
+        // put last (and at most what a present on its way adds).
+        makeCopyBuffers();
+        Segment& seg = segments_[current_];
+        copyAreas(seg.image ? reinterpret_cast<std::uint32_t*>(seg.info.shmaddr) : heap_.data(),
+                  surface.pixels.data(), {Rect{0, 0, width_, height_}}, copiedLayered_);
+        copied_ = true;
+    }
     if (copied_) putCopy(xw, gc, Rect{0, 0, width_, height_});  // the buffer put last is whole
+}
+
+void X11Picture::copyAreas(std::uint32_t* to, const std::uint32_t* from, const std::vector<Rect>& areas,
+                           bool layered) const {
+    for (const Rect& r : areas) {
+        for (int y = r.top; y < r.bottom; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * width_ + r.left;
+            if (layered) {
+                std::memcpy(to + at, from + at, static_cast<std::size_t>(r.width()) * 4);
+            } else {
+                copyOpaque(to + at, from + at, static_cast<std::size_t>(r.width()));
+            }
+        }
+    }
 }
 
 void X11Picture::putCopy(::Window xw, GC gc, const Rect& area) {

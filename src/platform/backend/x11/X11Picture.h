@@ -5,7 +5,8 @@
 // it straight from there: no copy is made. Any other picture is copied first: a plain
 // window's with its alpha made opaque, into two shared segments that take turns (so the
 // next picture is copied while the server still reads the last), else into process memory
-// sent with XPutImage. Either way a layered window's fully transparent pixels are noted (a
+// sent with XPutImage. The second segment is made only when a picture is due while the
+// server still reads the first; the copy buffers go once painting is quiet. Either way a layered window's fully transparent pixels are noted (a
 // bit per pixel), so shapes are rebuilt only when they can have changed.
 #pragma once
 
@@ -40,6 +41,8 @@ public:
     const XShmSegmentInfo* segmentOf(const void* pixels, std::size_t bytes);
     // The connection is about to close: every block is detached from the server.
     void disconnected();
+    // Painting is quiet: the blocks kept for reuse go.
+    void releaseKept();
 
 private:
     struct Block {
@@ -72,10 +75,16 @@ public:
     void reput(::Window xw, GC gc, const Surface& surface);
     // The server's word that it has read a shared segment (an event the loop came upon).
     bool isCompletion(const XEvent& e) const;
+    bool ownsSegment(ShmSeg shmseg) const;
     void completed(const XEvent& e);
     bool usesShm() const { return segments_[0].image != nullptr; }
     // Whether the last picture went straight from the window's surface.
     bool putDirectly() const { return direct_; }
+    // Painting is quiet: the copy buffers go. An exposure copies the window's surface
+    // again; the next picture is copied whole.
+    void releaseCopyBuffers();
+    // Shared segments held, for tests.
+    int segmentCount() const { return (segments_[0].image ? 1 : 0) + (segments_[1].image ? 1 : 0); }
 
 private:
     struct Segment {
@@ -87,9 +96,13 @@ private:
 
     void resize(int width, int height);
     void makeCopyBuffers();
+    void makeSecondSegmentIfBusy();
     bool attachShm(Segment& seg, int width, int height);
+    void detachShm(Segment& seg);
+    void copyAreas(std::uint32_t* to, const std::uint32_t* from, const std::vector<Rect>& areas, bool layered) const;
     void releaseShm();
     void waitFor(Segment& seg);
+    void takeCompletions();
     void putShared(::Window xw, GC gc, const Surface& surface, const XShmSegmentInfo& segment,
                    const std::vector<Rect>& areas);
     void putCopy(::Window xw, GC gc, const Rect& area);
@@ -104,6 +117,9 @@ private:
     int width_ = 0, height_ = 0;
     bool direct_ = false;
     bool copied_ = false;  // the copy buffers hold a picture
+    bool secondRefused_ = false;  // the server would not take a second segment
+    bool copyReleased_ = false;   // the copy went while quiet (a picture was put)
+    bool copiedLayered_ = false;  // the last copy kept the alpha
     Segment segments_[2];
     int current_ = 0;
     std::vector<std::uint32_t> heap_;      // the copy when there is no segment

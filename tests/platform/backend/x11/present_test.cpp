@@ -238,6 +238,56 @@ TEST_F(X11Present, APlainWindowIsCopiedAndKeepsItsSurfaceOnTheHeap) {
     DestroyWindow(w);
 }
 
+// Shared memory segments mapped into this process.
+int sharedSegments() {
+    std::ifstream maps("/proc/self/maps");
+    int count = 0;
+    for (std::string line; std::getline(maps, line);) count += line.find("SYSV") != std::string::npos;
+    return count;
+}
+
+// A plain window's copy of its picture goes once nothing was painted for a while. Covered
+// and uncovered, it shows the same picture again, and the next change reaches the screen
+// with the rest kept.
+TEST_F(X11Present, APlainWindowGivesItsCopyBackWhenQuietAndShowsTheSameAfter) {
+    Hwnd w = CreateWindowEx(WS_EX_TOPMOST, kClass, "quiet", WS_POPUP | WS_VISIBLE, 400, 300, 60, 40, Hwnd(), 0,
+                            Hmodule(), 0);
+    ASSERT_TRUE(w);
+    presentInAreas(w, false);
+    std::string wrong;
+    pumpUntil([&] { return (wrong = areasShown(probe, {400, 300})).empty(); }, 100);
+    ASSERT_EQ(wrong, "");
+    const int painting = sharedSegments();
+    EXPECT_TRUE(pumpUntil([&] { return sharedSegments() < painting; }, 500)) << "the copy is still held";
+
+    // Another program's window over it and away again: the server asks for the picture.
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    attrs.background_pixel = 0xFFFFFF;
+    ::Window cover = XCreateWindow(probe, DefaultRootWindow(probe), 390, 290, 80, 60, 0, CopyFromParent, InputOutput,
+                                   CopyFromParent, CWOverrideRedirect | CWBackPixel, &attrs);
+    XMapRaised(probe, cover);
+    XSync(probe, False);
+    pumpUntil([&] { return x11test::pixelAt(probe, 420, 320) == 0xFFFFFFu; }, 100);
+    XDestroyWindow(probe, cover);
+    XSync(probe, False);
+    pumpUntil([&] { return (wrong = areasShown(probe, {400, 300})).empty(); }, 100);
+    EXPECT_EQ(wrong, "") << "uncovered";
+
+    // One more change, after the copy went: the rest of the picture stays.
+    Surface picture = filled(60, 40, 0xFF802040u);
+    Hdc source = CreateSurfaceDC(&picture, {0, 0}, {0, 0, 60, 40});
+    Hdc dc = GetDC(w);
+    IntersectClipRect(dc, 50, 2, 58, 8);
+    BitBlt(dc, 0, 0, 60, 40, source, 0, 0, SRCCOPY);
+    ReleaseDC(w, dc);
+    DeleteDC(source);
+    EXPECT_TRUE(pumpUntil([&] { return x11test::pixelAt(probe, 455, 305) == 0x802040u; }, 100));
+    EXPECT_EQ(areasShown(probe, {400, 300}), "");
+    savePixels(screenPixels(400, 300, 60, 40), 60, 40, "x11_present_after_quiet.png");
+    DestroyWindow(w);
+}
+
 // A layered window's shared pixels are put by area; a plain window's two copies take turns,
 // each brought up to date with what went into the other.
 TEST_F(X11Present, ChangedAreasAloneReachTheScreenAndTheRestStays) {
