@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "platform/gdi/gdi.h"
+#include "platform/win/FirstPicture.h"
 #include "platform/win/internal.h"
 
 namespace platform {
@@ -161,6 +162,7 @@ int wakeDescriptor() {
 }
 
 void waitForWork(std::uint64_t deadline) {
+    noteMainThreadWaits();
     State& s = state();
     Clock& clk = clock();
     pollfd fds[3];
