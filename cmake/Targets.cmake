@@ -18,8 +18,11 @@ pkg_check_modules(ID3TAG REQUIRED IMPORTED_TARGET id3tag)
 # The platform layer: our Win32/GDI+ stand-in. Kernel services know nothing of
 # windows; drawing knows nothing of windows; the window system draws through GDI, and
 # its browser control fetches through the HTTP client.
+# ICU is not linked but loaded with the first locale comparison (src/platform/kernel/collate.cpp):
+# only its headers are used here.
 sx_module(sx_kernel DIRS src/platform src/platform/kernel src/platform/shell
-  DEPS PkgConfig::ICU Threads::Threads)
+  DEPS Threads::Threads ${CMAKE_DL_LIBS})
+target_include_directories(sx_kernel PUBLIC ${ICU_INCLUDE_DIRS})
 sx_module(sx_gdi DIRS src/platform/gdi src/platform/gdiplus
   DEPS sx_kernel PkgConfig::CAIRO PkgConfig::PANGO PkgConfig::PIXMAN PkgConfig::PIXBUF PkgConfig::PNG)
 # Where the assets are when neither SX_ASSETS nor a folder beside the program names them:
@@ -29,8 +32,11 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/src/platform/gdiplus/fonts.cpp
   PROPERTIES COMPILE_DEFINITIONS SX_SOURCE_ASSETS="${PROJECT_SOURCE_DIR}/assets")
 sx_module(sx_win DIRS src/platform/win src/platform/backend/headless src/platform/backend/x11
   DEPS sx_gdi sx_kernel sx_net PkgConfig::X11LIBS)
+# SDL, libmpg123 and libsndfile are not linked but loaded at their first use
+# (src/platform/audio/AudioLibraries.h): only their headers are used here.
 sx_module(sx_audio DIRS src/platform/audio
-  DEPS sx_win sx_kernel sx_net PkgConfig::AUDIO)
+  DEPS sx_win sx_kernel sx_net)
+target_include_directories(sx_audio PUBLIC ${AUDIO_INCLUDE_DIRS})
 # libcurl is not linked but loaded with the first transfer (src/platform/net/CurlLibrary.h):
 # only its headers are used here.
 sx_module(sx_net DIRS src/platform/net
@@ -60,7 +66,8 @@ sx_tests(test_kernel DIRS tests/platform tests/platform/kernel tests/platform/sh
 sx_tests(test_gdi DIRS tests/platform/gdi tests/platform/gdiplus DEPS sx_gdi)
 sx_tests(test_win DIRS tests/platform/win tests/platform/backend/headless DEPS sx_win sx_sound_site)
 sx_tests(test_x11 DIRS tests/platform/backend/x11 DEPS sx_win COST 5)
-sx_tests(test_audio DIRS tests/platform/audio DEPS sx_audio PkgConfig::OPENSSL COST 2)
+# The MP3 length test decodes with libmpg123 itself, to compare.
+sx_tests(test_audio DIRS tests/platform/audio DEPS sx_audio PkgConfig::OPENSSL PkgConfig::AUDIO COST 2)
 sx_tests(test_net DIRS tests/platform/net DEPS sx_net sx_sound_site)
 sx_tests(test_base DIRS tests/base DEPS sx_base)
 sx_tests(test_app_core DIRS tests/app/core DEPS sx_app_core PkgConfig::ID3TAG COST 2)

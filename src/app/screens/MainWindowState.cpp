@@ -121,6 +121,8 @@ void restoreNavigation(const SettingsFile& settings) {
         const int n = page[0] - '0';
         restoreNavPage(n);
         if (n == 3 && globals().soundLists[1].isCreated()) globals().soundLists[1].redraw();
+        // A start on the settings panel shows the device combo in its first picture.
+        if (kNavPages[n - 1].panelPosition) loadOutputDevices();
     }
     switchOn(4);
 }
@@ -287,7 +289,7 @@ void loadMainWindowState() {
     const std::string summary = settings.read(settings::kSearchSummary);
     if (g.mainLabels[4].isCreated() && !summary.empty()) g.mainLabels[4].caption(summary);
     restoreVolume(settings);
-    loadOutputDevices();
+    loadOutputDevicesAfterFirstPicture();
     // A start in the mini window leaves the main window hidden on its home page.
     if (settings.readFlag(settings::kStartInMini, FlagWords::YesNo)) {
         switchOn(2);

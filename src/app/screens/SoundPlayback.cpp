@@ -16,6 +16,8 @@
 #include "base/FileUtils.h"
 #include "platform/kernel/files.h"
 #include "platform/win/Callables.h"
+#include "platform/win/FirstPicture.h"
+#include "platform/win/win.h"
 
 namespace sonivex {
 
@@ -25,6 +27,8 @@ namespace {
 
 constexpr int kEscKey = 27;
 constexpr UINT kMouseMove = 0x0200;
+// How often the start looks whether its first picture is out, to list the devices then.
+constexpr UINT kDeviceListPollMs = 10;
 
 ListViewElement& board() { return globals().soundLists[0]; }
 
@@ -133,7 +137,8 @@ void onMiniWindowKey(Hwnd, int, int keyCode, int state) { onMainWindowKey(keyCod
 void loadOutputDevices() {
     AppGlobals& g = globals();
     ComboBoxElement& devices = g.mainCombos[0];
-    if (!devices.isCreated()) return;
+    // Filled once: the settings page may ask for it before the start's own fill.
+    if (!devices.isCreated() || devices.itemCount() > 0) return;
     const std::string list = g.playerConfig.outputDeviceList(g.playerEngine.handle());
     const SettingsFile settings = appSettings();
     const std::string saved = settings.read(settings::kOutputDevice);
@@ -145,6 +150,15 @@ void loadOutputDevices() {
         if (!saved.empty() && devices.itemText(n) == saved) devices.caption(settings.read(settings::kOutputDevice));
     }
     if (devices.caption().empty() && n > 0) devices.currentIndex(1);
+}
+
+void loadOutputDevicesAfterFirstPicture() {
+    static const TIMERPROC tick = MakeTimerProc([](Hwnd, UINT, std::intptr_t timer, DWORD) {
+        if (!firstPictureShown()) return;
+        KillTimer(Hwnd(), timer);
+        loadOutputDevices();
+    });
+    SetTimer(Hwnd(), 0, kDeviceListPollMs, tick);
 }
 
 void onCategoryListItem(Hwnd, int elementIndex, int item, int) {

@@ -40,8 +40,12 @@ void onVolumeChanged(platform::Hwnd window, int elementIndex, int position);
 void onMainWindowKey(int keyCode, int state);
 void onMiniWindowKey(platform::Hwnd window, int elementIndex, int keyCode, int state);
 // The output-device combo box from the engine's device list; the saved device is shown
-// while it is listed, otherwise the first.
+// while it is listed, otherwise the first. Nothing when the combo box is already filled.
 void loadOutputDevices();
+// The same once the start's first picture is out: listing the devices loads the sound
+// libraries and asks the sound server, which the first picture must not wait for. The
+// list is in before the user can have opened the settings page.
+void loadOutputDevicesAfterFirstPicture();
 // The category list's item handler: a click on a category makes it current and shows its
 // sounds on the board.
 void onCategoryListItem(platform::Hwnd window, int elementIndex, int item, int column);

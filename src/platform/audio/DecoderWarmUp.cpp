@@ -4,11 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/AudioLibraries.h"
 #include "platform/audio/ByteSource.h"
 #include "platform/audio/Decoder.h"
+#include "platform/audio/OutputDevice.h"
+#include "platform/win/FirstPicture.h"
+#include "platform/win/win.h"
 
 namespace platform::audio {
 namespace {
+
+// The longest the warm-up waits for the start to settle, should the window system never
+// show a picture (a test of the engine alone): it is readied all the same.
+constexpr std::uint32_t kMostPictureWaitMs = 2000;
 
 std::atomic<bool> started{false};
 std::atomic<int> framesDecoded{0};
@@ -26,7 +34,7 @@ std::string silentMp3(int frames) {
     return bytes;
 }
 
-void warmUp() {
+void decodeSilence() {
     auto decoder = openDecoder(makeMemorySource(silentMp3(6)));
     if (!decoder) return;
     std::vector<float> samples(1152 * static_cast<std::size_t>(decoder->channels()));
@@ -34,11 +42,21 @@ void warmUp() {
     while ((got = decoder->read(samples.data(), 1152)) > 0) framesDecoded.fetch_add(static_cast<int>(got));
 }
 
+// After the first picture, once the start has nothing more to do at once, when the process
+// shows windows: the libraries' loading and the sound server's answers would otherwise
+// hold it up.
+void warmUp(bool showsWindows) {
+    if (showsWindows) waitForSettledStart(kMostPictureWaitMs);
+    readyAudioSystem();
+    decodeSilence();
+    sndfile();
+}
+
 }  // namespace
 
 std::thread startDecoderWarmUp() {
     if (started.exchange(true)) return {};
-    return std::thread(warmUp);
+    return std::thread(warmUp, WindowSystemReady());
 }
 
 int decoderWarmUpFrames() { return framesDecoded.load(); }

@@ -1,7 +1,10 @@
-// The first sound of a process would otherwise pay for what no later sound pays: the MP3
-// library's tables and first use, its code read in from disk. An engine's creation has a
-// worker decode a few frames of silence held in memory, once per process, so that the
-// first hotkey press finds decoding as quick as every later one.
+// The first sound of a process would otherwise pay for what no later sound pays: loading
+// the sound libraries (AudioLibraries.h), the audio system's start, the MP3 library's
+// tables and first use, its code read in from disk. An engine's creation has a worker do
+// all that, once per process, once the first window picture is out and the start has
+// nothing more to do at once (FirstPicture.h; at once in a process without windows): it starts the audio system, decodes a few frames
+// of silence held in memory and loads the WAV library, so that the first hotkey press
+// finds playing as quick as every later one.
 #pragma once
 
 #include <thread>

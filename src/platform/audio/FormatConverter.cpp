@@ -1,10 +1,9 @@
 #include "platform/audio/FormatConverter.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 
-#include "platform/audio/OutputDevice.h"
+#include "platform/audio/AudioLibraries.h"
+#include "platform/audio/SampleSink.h"
 
 namespace platform::audio {
 namespace {
@@ -16,14 +15,15 @@ constexpr std::size_t kSpareFrames = 64;
 }  // namespace
 
 struct FormatConverter::Stream {
-    SDL_AudioStream* sdl = nullptr;
+    const SdlFunctions* lib = audio::sdl();  // nullptr: SDL cannot be loaded, and nothing converts
+    SDL_AudioStream* stream = nullptr;
 };
 
 std::unique_ptr<FormatConverter> FormatConverter::make(int fromRate, int fromChannels, int toRate, int toChannels,
                                                        int periodFrames) {
     std::unique_ptr<FormatConverter> converter(
         new FormatConverter(fromRate, fromChannels, toRate, toChannels, periodFrames));
-    if (converter->stream_->sdl == nullptr) return nullptr;
+    if (converter->stream_->stream == nullptr) return nullptr;
     return converter;
 }
 
@@ -33,20 +33,23 @@ FormatConverter::FormatConverter(int fromRate, int fromChannels, int toRate, int
       fromChannels_(fromChannels),
       toRate_(toRate),
       toChannels_(toChannels) {
-    stream_->sdl = SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(fromChannels), fromRate, AUDIO_F32SYS,
-                                      static_cast<Uint8>(toChannels), toRate);
+    if (stream_->lib != nullptr) {
+        stream_->stream = stream_->lib->newAudioStream(AUDIO_F32SYS, static_cast<Uint8>(fromChannels), fromRate,
+                                                    AUDIO_F32SYS, static_cast<Uint8>(toChannels), toRate);
+    }
     const auto frames = static_cast<std::size_t>(periodFrames) * static_cast<std::size_t>(fromRate) /
                             static_cast<std::size_t>(toRate) + 2 * kSpareFrames;
     scratch_.assign(frames * static_cast<std::size_t>(fromChannels), 0.0f);
 }
 
 FormatConverter::~FormatConverter() {
-    if (stream_->sdl != nullptr) SDL_FreeAudioStream(stream_->sdl);
+    if (stream_->stream != nullptr) stream_->lib->freeAudioStream(stream_->stream);
     delete stream_;
 }
 
+// Only a converter with a stream is ever made, so SDL is loaded here.
 void FormatConverter::clear() {
-    SDL_AudioStreamClear(stream_->sdl);
+    stream_->lib->audioStreamClear(stream_->stream);
     flushed_ = false;
     reported_ = false;
 }
@@ -55,12 +58,13 @@ void FormatConverter::fill(SampleSink& sink, float* out, std::size_t sampleCount
     const int wanted = static_cast<int>(sampleCount * sizeof(float));
     const auto fromChannels = static_cast<std::size_t>(fromChannels_);
     const std::size_t most = scratch_.size() / fromChannels;
+    const SdlFunctions& lib = *stream_->lib;
     // The sink always hands over every frame asked for (silence past its end), so each
     // pass adds to what the stream holds.
-    for (int available = SDL_AudioStreamAvailable(stream_->sdl); available < wanted && !flushed_;
-         available = SDL_AudioStreamAvailable(stream_->sdl)) {
+    for (int available = lib.audioStreamAvailable(stream_->stream); available < wanted && !flushed_;
+         available = lib.audioStreamAvailable(stream_->stream)) {
         if (sink.givenAll()) {
-            SDL_AudioStreamFlush(stream_->sdl);
+            lib.audioStreamFlush(stream_->stream);
             flushed_ = true;
             break;
         }
@@ -69,14 +73,14 @@ void FormatConverter::fill(SampleSink& sink, float* out, std::size_t sampleCount
         const std::size_t frames = std::min(
             missing * static_cast<std::size_t>(fromRate_) / static_cast<std::size_t>(toRate_) + kSpareFrames, most);
         sink.fill(scratch_.data(), frames);
-        if (SDL_AudioStreamPut(stream_->sdl, scratch_.data(), static_cast<int>(frames * fromChannels * sizeof(float))) !=
+        if (lib.audioStreamPut(stream_->stream, scratch_.data(), static_cast<int>(frames * fromChannels * sizeof(float))) !=
             0) {
             break;
         }
     }
-    const int got = std::max(SDL_AudioStreamGet(stream_->sdl, out, wanted), 0);
+    const int got = std::max(lib.audioStreamGet(stream_->stream, out, wanted), 0);
     std::fill(out + static_cast<std::size_t>(got) / sizeof(float), out + sampleCount, 0.0f);
-    if (flushed_ && !reported_ && SDL_AudioStreamAvailable(stream_->sdl) == 0) {
+    if (flushed_ && !reported_ && lib.audioStreamAvailable(stream_->stream) == 0) {
         reported_ = true;
         sink.convertedOut();
     }

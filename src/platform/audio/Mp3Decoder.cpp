@@ -1,9 +1,7 @@
 // MP3 through libmpg123, reading from our byte source.
-#include <mpg123.h>
-
 #include <cstdio>
-#include <mutex>
 
+#include "platform/audio/AudioLibraries.h"
 #include "platform/audio/Decoder.h"
 
 namespace platform::audio {
@@ -19,10 +17,11 @@ off_t seekCallback(void* handle, off_t offset, int whence) {
 
 class Mp3Decoder final : public Decoder {
 public:
-    Mp3Decoder(mpg123_handle* mh, std::unique_ptr<ByteSource> source) : mh_(mh), source_(std::move(source)) {}
+    Mp3Decoder(const Mpg123Functions& lib, mpg123_handle* mh, std::unique_ptr<ByteSource> source)
+        : lib_(lib), mh_(mh), source_(std::move(source)) {}
     ~Mp3Decoder() override {
-        mpg123_close(mh_);
-        mpg123_delete(mh_);
+        lib_.close(mh_);
+        lib_.destroy(mh_);
     }
     Mp3Decoder(const Mp3Decoder&) = delete;
     Mp3Decoder& operator=(const Mp3Decoder&) = delete;
@@ -36,15 +35,15 @@ public:
         if (streaming_) {
             // A sound still arriving: no peek at its end for a tag (that would wait for the
             // whole body), and seeking kept, since our source waits for the bytes sought.
-            mpg123_param(mh_, MPG123_ADD_FLAGS, MPG123_NO_PEEK_END | MPG123_FORCE_SEEKABLE, 0.0);
+            lib_.param(mh_, MPG123_ADD_FLAGS, MPG123_NO_PEEK_END | MPG123_FORCE_SEEKABLE, 0.0);
         }
-        if (mpg123_open_handle(mh_, source_.get()) != MPG123_OK) return false;
-        if (streaming_ && source_->size() > 0) mpg123_set_filesize(mh_, static_cast<off_t>(source_->size()));
-        if (mpg123_getformat(mh_, &rate, &channels, &encoding) != MPG123_OK) return false;
+        if (lib_.openHandle(mh_, source_.get()) != MPG123_OK) return false;
+        if (streaming_ && source_->size() > 0) lib_.setFilesize(mh_, static_cast<off_t>(source_->size()));
+        if (lib_.getformat(mh_, &rate, &channels, &encoding) != MPG123_OK) return false;
         if (encoding != MPG123_ENC_FLOAT_32 || !isPlayableFormat(static_cast<int>(rate), channels)) return false;
         // The format stays fixed for the whole stream: the device is opened for it.
-        mpg123_format_none(mh_);
-        mpg123_format(mh_, rate, channels, MPG123_ENC_FLOAT_32);
+        lib_.formatNone(mh_);
+        lib_.format(mh_, rate, channels, MPG123_ENC_FLOAT_32);
         rate_ = static_cast<int>(rate);
         channels_ = channels;
         updateLength();
@@ -56,9 +55,9 @@ public:
     void updateLength() {
         if (streaming_ && source_->complete()) {
             streaming_ = false;
-            mpg123_set_filesize(mh_, static_cast<off_t>(source_->size()));
+            lib_.setFilesize(mh_, static_cast<off_t>(source_->size()));
         }
-        const off_t length = mpg123_length(mh_);
+        const off_t length = lib_.length(mh_);
         totalFrames_ = length > 0 ? static_cast<std::int64_t>(length) : -1;
     }
 
@@ -69,7 +68,7 @@ public:
         if (streaming_ && source_->complete()) updateLength();
         if (streaming_ || measured_) return;
         measured_ = true;
-        if (mpg123_scan(mh_) == MPG123_OK) updateLength();
+        if (lib_.scan(mh_) == MPG123_OK) updateLength();
     }
 
     std::size_t read(float* out, std::size_t frameCount) override {
@@ -77,7 +76,7 @@ public:
         std::size_t filled = 0;
         while (filled < wanted && !finished_) {
             size_t done = 0;
-            const int result = mpg123_read(mh_, reinterpret_cast<unsigned char*>(out) + filled, wanted - filled, &done);
+            const int result = lib_.read(mh_, reinterpret_cast<unsigned char*>(out) + filled, wanted - filled, &done);
             filled += done;
             if (result == MPG123_NEW_FORMAT) continue;
             // A damaged stream ends here: what was decoded so far still plays.
@@ -90,15 +89,16 @@ public:
 
     bool seek(std::int64_t frame) override {
         finished_ = false;
-        return mpg123_seek(mh_, static_cast<off_t>(frame), SEEK_SET) >= 0;
+        return lib_.seek(mh_, static_cast<off_t>(frame), SEEK_SET) >= 0;
     }
 
     std::unique_ptr<ByteSource> takeSource() {
-        mpg123_close(mh_);
+        lib_.close(mh_);
         return std::move(source_);
     }
 
 private:
+    const Mpg123Functions& lib_;
     mpg123_handle* mh_;
     std::unique_ptr<ByteSource> source_;
     bool finished_ = false;
@@ -109,24 +109,26 @@ private:
 }  // namespace
 
 std::unique_ptr<Decoder> openMp3Decoder(std::unique_ptr<ByteSource>& source) {
-    static std::once_flag initOnce;
-    std::call_once(initOnce, [] { mpg123_init(); });
-    mpg123_handle* mh = mpg123_new(nullptr, nullptr);
+    // Without the library no MP3 plays: the sound ends as an unplayable one does.
+    const Mpg123Functions* loaded = mpg123();
+    if (loaded == nullptr) return nullptr;
+    const Mpg123Functions& lib = *loaded;
+    mpg123_handle* mh = lib.create(nullptr, nullptr);
     if (mh == nullptr) return nullptr;
-    mpg123_param(mh, MPG123_VERBOSE, 0, 0.0);
-    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
-    mpg123_format_none(mh);
+    lib.param(mh, MPG123_VERBOSE, 0, 0.0);
+    lib.param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
+    lib.formatNone(mh);
     const long* rates = nullptr;
     size_t rateCount = 0;
-    mpg123_rates(&rates, &rateCount);
+    lib.rates(&rates, &rateCount);
     for (size_t i = 0; i < rateCount; ++i) {
-        mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+        lib.format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
     }
-    if (mpg123_replace_reader_handle(mh, readCallback, seekCallback, nullptr) != MPG123_OK) {
-        mpg123_delete(mh);
+    if (lib.replaceReaderHandle(mh, readCallback, seekCallback, nullptr) != MPG123_OK) {
+        lib.destroy(mh);
         return nullptr;
     }
-    auto decoder = std::make_unique<Mp3Decoder>(mh, std::move(source));
+    auto decoder = std::make_unique<Mp3Decoder>(lib, mh, std::move(source));
     if (decoder->start()) return decoder;
     // Hand the source back for another decoder to try.
     source = decoder->takeSource();

@@ -1,30 +1,37 @@
 #include "platform/audio/OutputDevice.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include "platform/audio/AudioLibraries.h"
 #include "platform/audio/FormatConverter.h"
 
 namespace platform::audio {
 namespace {
 
+// Every call loads SDL if it is not yet loaded; without it there are no devices and
+// nothing opens.
 class SdlBackend final : public AudioBackend {
 public:
     bool startSystem() override {
+        const SdlFunctions* f = sdl();
+        if (f == nullptr) return false;
         // SDL would take SIGINT and SIGTERM for an event queue nobody reads, and the program
         // could then no longer be ended by a signal.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        f->setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        return f->initSubSystem(SDL_INIT_AUDIO) == 0;
     }
-    void stopSystem() override { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+    void stopSystem() override {
+        if (const SdlFunctions* f = sdl()) f->quitSubSystem(SDL_INIT_AUDIO);
+    }
 
     std::vector<std::string> deviceNames() override {
         std::vector<std::string> names;
-        const int count = SDL_GetNumAudioDevices(0);
+        const SdlFunctions* f = sdl();
+        if (f == nullptr) return names;
+        const int count = f->getNumAudioDevices(0);
         for (int i = 0; i < count; ++i) {
-            if (const char* name = SDL_GetAudioDeviceName(i, 0)) names.emplace_back(name);
+            if (const char* name = f->getAudioDeviceName(i, 0)) names.emplace_back(name);
         }
         return names;
     }
@@ -35,12 +42,14 @@ public:
     bool nativeFormat(const char* name, int& rate, int& channels) override {
         rate = 0;
         channels = 0;
-        const int count = SDL_GetNumAudioDevices(0);
+        const SdlFunctions* f = sdl();
+        if (f == nullptr) return false;
+        const int count = f->getNumAudioDevices(0);
         for (int index = 0; index < count; ++index) {
-            const char* listed = SDL_GetAudioDeviceName(index, 0);
+            const char* listed = f->getAudioDeviceName(index, 0);
             if (name != nullptr && (listed == nullptr || std::strcmp(listed, name) != 0)) continue;
             SDL_AudioSpec deviceFormat{};
-            if (SDL_GetAudioDeviceSpec(index, 0, &deviceFormat) != 0 || deviceFormat.freq <= 0 ||
+            if (f->getAudioDeviceSpec(index, 0, &deviceFormat) != 0 || deviceFormat.freq <= 0 ||
                 deviceFormat.channels == 0) {
                 return false;
             }
@@ -54,6 +63,8 @@ public:
 
     unsigned openDevice(const char* name, int rate, int channels, int& period, Callback callback,
                         void* user) override {
+        const SdlFunctions* f = sdl();
+        if (f == nullptr) return 0;
         SDL_AudioSpec wanted{};
         wanted.freq = rate;
         wanted.format = AUDIO_F32SYS;
@@ -64,19 +75,22 @@ public:
         SDL_AudioSpec obtained{};
         // No changes allowed: SDL converts to what the hardware takes, so the sink always
         // writes the decoder's own format.
-        const SDL_AudioDeviceID id = SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
+        const SDL_AudioDeviceID id = f->openAudioDevice(name, 0, &wanted, &obtained, 0);
         if (id != 0) period = obtained.samples;
         return id;
     }
 
-    void resumeDevice(unsigned id) override { SDL_PauseAudioDevice(id, 0); }
-    void pauseDevice(unsigned id) override { SDL_PauseAudioDevice(id, 1); }
-    bool deviceStopped(unsigned id) override { return SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_STOPPED; }
-    void closeDevice(unsigned id) override { SDL_CloseAudioDevice(id); }
+    // A device id exists only once SDL was loaded and opened it.
+    void resumeDevice(unsigned id) override { sdl()->pauseAudioDevice(id, 0); }
+    void pauseDevice(unsigned id) override { sdl()->pauseAudioDevice(id, 1); }
+    bool deviceStopped(unsigned id) override { return sdl()->getAudioDeviceStatus(id) == SDL_AUDIO_STOPPED; }
+    void closeDevice(unsigned id) override { sdl()->closeAudioDevice(id); }
 
     std::string version() override {
+        const SdlFunctions* f = sdl();
+        if (f == nullptr) return "SDL not loaded";
         SDL_version linked{};
-        SDL_GetVersion(&linked);
+        f->getVersion(&linked);
         return "SDL " + std::to_string(linked.major) + "." + std::to_string(linked.minor) + "." +
                std::to_string(linked.patch);
     }
@@ -88,6 +102,15 @@ SdlBackend sdlBackend;
 std::mutex deviceMutex;
 AudioBackend* backend = &sdlBackend;
 int systemUsers = 0;
+bool systemStarted = false;
+
+// Runs under the device lock. The system starts at the first call that needs it while an
+// engine uses it, not when the engine is made: a program's engine is made before its first
+// picture, which loading the sound libraries and asking the sound server would hold up.
+// A start that fails is tried again at the next call (the server may be back by then).
+void startWhenUsed() {
+    if (!systemStarted && systemUsers > 0) systemStarted = backend->startSystem();
+}
 
 // One small period (about 10 ms) keeps the time from open to sound short.
 int periodFor(int rate) {
@@ -154,6 +177,7 @@ std::shared_ptr<OutputDevice> OutputDevice::open(const std::string& utf8Name, in
     std::shared_ptr<OutputDevice> device(new OutputDevice());
     device->requestedName_ = utf8Name;
     std::lock_guard<std::mutex> guard(deviceMutex);
+    startWhenUsed();
     if (!utf8Name.empty()) {
         const auto names = backend->deviceNames();
         if (std::find(names.begin(), names.end(), utf8Name) != names.end() &&
@@ -234,7 +258,6 @@ bool OutputDevice::lost() const {
 
 bool startAudioSystem() {
     std::lock_guard<std::mutex> guard(deviceMutex);
-    if (!backend->startSystem()) return false;
     ++systemUsers;
     return true;
 }
@@ -242,12 +265,19 @@ bool startAudioSystem() {
 void stopAudioSystem() {
     std::lock_guard<std::mutex> guard(deviceMutex);
     if (systemUsers == 0) return;
-    --systemUsers;
+    if (--systemUsers > 0 || !systemStarted) return;
     backend->stopSystem();
+    systemStarted = false;
+}
+
+void readyAudioSystem() {
+    std::lock_guard<std::mutex> guard(deviceMutex);
+    startWhenUsed();
 }
 
 std::vector<std::string> outputDeviceNames() {
     std::lock_guard<std::mutex> guard(deviceMutex);
+    startWhenUsed();
     return backend->deviceNames();
 }
 

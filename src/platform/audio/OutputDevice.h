@@ -16,21 +16,9 @@
 #include <string>
 #include <vector>
 
-namespace platform::audio {
+#include "platform/audio/SampleSink.h"
 
-class SampleSink {
-public:
-    virtual ~SampleSink() = default;
-    // Called on the device thread once for each request of the device, before the fills
-    // that serve it (more than one where the sound is converted).
-    virtual void deviceCall() {}
-    // Called on the device thread: fill frameCount interleaved float frames.
-    virtual void fill(float* out, std::size_t frameCount) = 0;
-    // True once the sink has given its last samples (silence from then on).
-    virtual bool givenAll() const { return false; }
-    // A converter between sink and device has handed the last of them over in this call.
-    virtual void convertedOut() {}
-};
+namespace platform::audio {
 
 // The calls into the audio system. Each runs under the process-wide device lock, so an
 // implementation never sees two at once. Tests put a stand-in in place of SDL.
@@ -127,9 +115,15 @@ private:
     std::string name_;
 };
 
-// Starts and stops the audio subsystem (counted: each start needs one stop).
+// Counts a user of the audio subsystem, and the end of one (each start needs one stop).
+// The subsystem itself starts at the first call that needs it while it has users (a
+// device's open, the device list) or at readyAudioSystem, and stops with its last user.
+// The start always counts: a system that cannot start shows later, as no device.
 bool startAudioSystem();
 void stopAudioSystem();
+// Starts the subsystem now, while it has users, so that the first sound does not wait for
+// it; off the main thread.
+void readyAudioSystem();
 
 // The output device names the audio subsystem reports, UTF-8.
 std::vector<std::string> outputDeviceNames();

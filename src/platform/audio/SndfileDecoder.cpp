@@ -1,8 +1,7 @@
 // WAV, FLAC, Ogg Vorbis, AIFF and the other formats libsndfile reads, from our byte source.
-#include <sndfile.h>
-
 #include <cstdio>
 
+#include "platform/audio/AudioLibraries.h"
 #include "platform/audio/Decoder.h"
 
 namespace platform::audio {
@@ -31,16 +30,17 @@ SF_VIRTUAL_IO virtualIo = {lengthCallback, seekCallback, readCallback, writeCall
 
 class SndfileDecoder final : public Decoder {
 public:
-    explicit SndfileDecoder(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {}
+    SndfileDecoder(const SndfileFunctions& lib, std::unique_ptr<ByteSource> source)
+        : lib_(lib), source_(std::move(source)) {}
     ~SndfileDecoder() override {
-        if (file_ != nullptr) sf_close(file_);
+        if (file_ != nullptr) lib_.close(file_);
     }
     SndfileDecoder(const SndfileDecoder&) = delete;
     SndfileDecoder& operator=(const SndfileDecoder&) = delete;
 
     bool start() {
         SF_INFO info{};
-        file_ = sf_open_virtual(&virtualIo, SFM_READ, &info, source_.get());
+        file_ = lib_.openVirtual(&virtualIo, SFM_READ, &info, source_.get());
         if (file_ == nullptr) return false;
         if (!isPlayableFormat(info.samplerate, info.channels)) return false;
         rate_ = info.samplerate;
@@ -51,21 +51,22 @@ public:
     }
 
     std::size_t read(float* out, std::size_t frameCount) override {
-        const sf_count_t got = sf_readf_float(file_, out, static_cast<sf_count_t>(frameCount));
+        const sf_count_t got = lib_.readfFloat(file_, out, static_cast<sf_count_t>(frameCount));
         return got > 0 ? static_cast<std::size_t>(got) : 0;
     }
 
     bool seek(std::int64_t frame) override {
-        return seekable_ && sf_seek(file_, static_cast<sf_count_t>(frame), SEEK_SET) >= 0;
+        return seekable_ && lib_.seek(file_, static_cast<sf_count_t>(frame), SEEK_SET) >= 0;
     }
 
     std::unique_ptr<ByteSource> takeSource() {
-        if (file_ != nullptr) sf_close(file_);
+        if (file_ != nullptr) lib_.close(file_);
         file_ = nullptr;
         return std::move(source_);
     }
 
 private:
+    const SndfileFunctions& lib_;
     std::unique_ptr<ByteSource> source_;
     SNDFILE* file_ = nullptr;
     bool seekable_ = false;
@@ -74,7 +75,10 @@ private:
 }  // namespace
 
 std::unique_ptr<Decoder> openSndfileDecoder(std::unique_ptr<ByteSource>& source) {
-    auto decoder = std::make_unique<SndfileDecoder>(std::move(source));
+    // Without the library no WAV plays: the sound ends as an unplayable one does.
+    const SndfileFunctions* lib = sndfile();
+    if (lib == nullptr) return nullptr;
+    auto decoder = std::make_unique<SndfileDecoder>(*lib, std::move(source));
     if (decoder->start()) return decoder;
     source = decoder->takeSource();
     return nullptr;

@@ -11,8 +11,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/types.h"
@@ -45,14 +49,33 @@ public:
     PixelAllocator(const PixelAllocator&) = default;
     PixelAllocator& operator=(const PixelAllocator&) = default;
 
+    // Zeroed memory. From the heap through calloc: a block the system hands out fresh is
+    // zero already and is not written, so a new picture's pages are faulted in by what
+    // draws them, not by a clear before it.
     T* allocate(std::size_t count) {
-        if (memory_)
-            if (void* block = memory_->allocate(count * sizeof(T))) return static_cast<T*>(block);
-        return std::allocator<T>().allocate(count);
+        if (memory_) {
+            if (void* block = memory_->allocate(count * sizeof(T))) {
+                std::memset(block, 0, count * sizeof(T));
+                return static_cast<T*>(block);
+            }
+        }
+        if (void* block = std::calloc(count, sizeof(T))) return static_cast<T*>(block);
+        throw std::bad_alloc();
     }
     void deallocate(T* block, std::size_t count) {
         if (memory_ && memory_->release(block, count * sizeof(T))) return;
-        std::allocator<T>().deallocate(block, count);
+        std::free(block);
+    }
+    // An element made without a value keeps what the memory holds: zero, since allocate
+    // zeroes. So a vector of these is only sized up from empty (a new vector for each
+    // size), never shrunk and grown again in place, which would bring back old values.
+    template <class U>
+    void construct(U* at) noexcept {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
     }
     PixelAllocator select_on_container_copy_construction() const { return PixelAllocator(); }
     const std::shared_ptr<PixelMemory>& memory() const { return memory_; }
@@ -87,10 +110,18 @@ struct Surface {
         resize(w, h);
     }
 
+    // All pixels transparent (0). On the heap the pixels are new zeroed memory, never a
+    // clear of the old: memory fresh from the system is not touched until drawn on. Memory a
+    // back end gives is cleared in place, so that the surface keeps it.
     void resize(int w, int h) {
         width = w > 0 ? w : 0;
         height = h > 0 ? h : 0;
-        pixels.assign(static_cast<std::size_t>(width) * height, 0);
+        const std::size_t count = static_cast<std::size_t>(width) * height;
+        if (pixels.get_allocator().memory()) {
+            pixels.assign(count, 0);
+        } else {
+            pixels = PixelVector(count, pixels.get_allocator());
+        }
     }
     bool empty() const { return width == 0 || height == 0; }
     std::uint32_t* row(int y) { return pixels.data() + static_cast<std::size_t>(y) * width; }

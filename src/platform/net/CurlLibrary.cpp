@@ -1,23 +1,24 @@
 #include "platform/net/CurlLibrary.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
+
+#include "platform/kernel/SharedLibrary.h"
 
 namespace platform::net::curl {
 namespace {
 
 std::atomic<bool> loadedFlag{false};
 
+constexpr const char* kSoname = "libcurl.so.4";
+
 template <class F>
 bool find(void* library, const char* name, F& entry) {
-    entry = reinterpret_cast<F>(::dlsym(library, name));
-    return entry != nullptr;
+    return findFunction(library, kSoname, name, entry);
 }
 
 const Functions* load() {
     // Never unloaded: curl keeps global state (its TLS back end) for the process's life.
-    void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    void* library = openSharedLibrary(kSoname);
     if (library == nullptr) return nullptr;
     static Functions f{};
     CURLcode (*globalInit)(long) = nullptr;

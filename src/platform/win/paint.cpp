@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/win/FirstPicture.h"
 #include "platform/win/internal.h"
 
 namespace platform {
@@ -128,7 +129,9 @@ void presentTopLevel(Window& top, std::optional<Rect> area) {
         addArea(top.presentDue, shown);
         return;
     }
-    if (s.backend) s.backend->present(top.hwnd, top.surface, {shown});
+    if (!s.backend) return;
+    s.backend->present(top.hwnd, top.surface, {shown});
+    noteFirstPicture();
 }
 
 void presentShown(Window& top) {
@@ -157,7 +160,9 @@ void flushPresents() {
         // The window may have shrunk since an area was noted.
         for (Rect& r : areas) r = intersect(r, surfaceArea(*w));
         std::erase_if(areas, [](const Rect& r) { return r.empty(); });
-        if (!areas.empty()) s.backend->present(hwnd, w->surface, areas);
+        if (areas.empty()) continue;
+        s.backend->present(hwnd, w->surface, areas);
+        noteFirstPicture();
     }
 }
 

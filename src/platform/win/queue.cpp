@@ -10,6 +10,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/process.h"
+#include "platform/win/FirstPicture.h"
 #include "platform/win/InputWaiting.h"
 #include "platform/win/internal.h"
 
@@ -213,6 +214,7 @@ std::uint64_t releaseWhenQuiet(State& s, std::uint64_t now) {
 }
 
 void waitForWork(std::uint64_t deadline) {
+    noteMainThreadWaits();
     State& s = state();
     Clock& clk = clock();
     pollfd fds[3];

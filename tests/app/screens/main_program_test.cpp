@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -74,6 +75,14 @@ protected:
         return false;
     }
     static bool instanceHoldsTheLock() { return platform::InstanceLock("Sonivex").heldElsewhere(); }
+    // Whether the process has its own handler for the signal (its start has come that far).
+    static bool catches(pid_t pid, int signal) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+        return false;
+    }
 
     fs::path root_;
     std::unique_ptr<testutil::EnvVar> runtime_;
@@ -98,6 +107,9 @@ TEST_F(MainProgramTest, ASecondStartEndsAtOnceWithCodeZeroAndTheFirstRunsOn) {
     EXPECT_LT(elapsedMs, 3000) << "it gives way at once";
 
     EXPECT_EQ(waitFor(first, 100), -1) << "the first instance is not disturbed";
+    // A signal that comes before the start has put its exit road in place ends it as the
+    // system's default does: the test's signal waits for that point.
+    ASSERT_TRUE(comesTrue([first] { return catches(first, SIGTERM); }, 20000)) << "the start never took SIGTERM";
     ASSERT_EQ(::kill(first, SIGTERM), 0);
     const int firstStatus = waitFor(first, 5000);
     ASSERT_NE(firstStatus, -1) << "a termination signal ends the program";

@@ -333,6 +333,9 @@ protected:
 
 TEST_F(SettingsDevicesTest, APickedDeviceIsStoredAndPlayedOn) {
     ComboBoxElement& devices = g().mainCombos[0];
+    // The start lists the devices once its first picture is out, within a few milliseconds.
+    clock_->advance(50);
+    pump();
     ASSERT_EQ(devices.itemCount(), 2);
     EXPECT_EQ(devices.itemText(1), "Stand-in one");
     EXPECT_EQ(devices.itemText(2), "Stand-in two");

@@ -370,14 +370,27 @@ TEST(AudioEngine, CreatingAnEngineReadiesDecodingWithoutASound) {
     EXPECT_TRUE(AudioDestroy(handle));
 }
 
+// The audio system starts with the first sound that needs it, not with the engine (made
+// before the program's first picture). One that cannot start then plays nothing: the sound
+// ends as one without a device does, and a later sound plays once the system can start.
 // Holds only while no other instance keeps the audio system running.
-TEST(AudioEngine, CreateFailsWhenTheAudioSystemCannotStart) {
+TEST(AudioEngine, AnAudioSystemThatCannotStartPlaysNothingUntilItCan) {
+    sxtest::TempFolder folder;
+    const std::string path =
+        folder.write("square.wav", sxtest::wavBytes(kRate, 1, sxtest::squareWave(800, kHalfScale)));
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    EXPECT_EQ(AudioCreate(Hwnd{}, 0, 0, 0, 0), 0);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     const AudioHandle handle = AudioCreate(Hwnd{}, 0, 0, 0, 0);
-    EXPECT_GE(handle, 1);
+    ASSERT_GE(handle, 1);
     EXPECT_TRUE(AudioGetVersion(handle).has_value());
+    EXPECT_EQ(AudioGetConfig(handle, AUDIO_OPTION_DEVICE_LIST), "");
+    ASSERT_EQ(AudioOpen(handle, path), 0);
+    EXPECT_TRUE(waitFor([&] { return AudioGetState(handle) == AUDIO_STATE_READY; }));
+    EXPECT_LT(AudioGetPlaybackStats(handle).openToFirstOutputUs, 0) << "nothing reached a device";
+
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(AudioOpen(handle, path), 0);
+    EXPECT_TRUE(waitFor([&] { return AudioGetPlaybackStats(handle).openToFirstOutputUs >= 0; }))
+        << "the sound did not play once the system could start";
     EXPECT_TRUE(AudioDestroy(handle));
 }
 

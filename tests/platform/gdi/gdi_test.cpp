@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -143,6 +146,24 @@ TEST(SurfaceResize, EveryResizeReadsZeroWhereverThePixelsCameFrom) {
         EXPECT_EQ(std::count(s.pixels.begin(), s.pixels.end(), 0u), c.toW * c.toH);
         EXPECT_EQ(s.pixels.get_allocator().memory() != nullptr, c.backEndMemory);
     }
+}
+
+// A new picture starts transparent without a clear: its memory, fresh from the system, is
+// zero already, and writing zeros over it would fault every page in before anything draws.
+TEST(SurfaceResize, ANewLargeSurfaceTakesNoMemoryUntilDrawnOn) {
+    const auto residentBytes = [] {
+        long pages = 0, resident = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+            std::fclose(statm);
+        }
+        return resident * ::sysconf(_SC_PAGESIZE);
+    };
+    const long before = residentBytes();
+    Surface s(4096, 4096);  // 64 MB
+    EXPECT_LT(residentBytes() - before, 16L << 20);
+    EXPECT_EQ(s.at(0, 0), 0u);
+    EXPECT_EQ(s.at(4095, 4095), 0u);
 }
 
 TEST(DibSection, RefusesWhatIsNotA32BitRgbDib) {

@@ -1,0 +1,29 @@
+// The moment the process's first window picture has gone to the desktop and the main
+// thread, done with what came before it, first waits for work. Work that the first picture
+// does not need but the first minutes of use do (loading the sound libraries, the audio
+// system's start) waits for that moment on a thread of its own, so that it neither holds
+// the picture up nor takes the processor from the rest of the start. Any thread may ask
+// and wait; the window system notes the moments on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace platform {
+
+// Called by the window system with each picture it hands to a back end; the first counts.
+void noteFirstPicture();
+// Called by the window system each time the main thread is about to wait for work.
+void noteMainThreadWaits();
+
+// Whether a picture has gone out.
+bool firstPictureShown();
+// True once a picture went out and the main thread waited since; otherwise waits at most
+// ms for that and tells whether it came.
+bool waitForSettledStart(std::uint32_t ms);
+
+// Tests: called on the main thread as the process's first picture has gone out, before
+// anything that asks for it learns of it.
+void setFirstPictureWatcherForTesting(std::function<void()> watcher);
+
+}  // namespace platform
