@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/core/ProgramEntry.h"
-#include "app/screens/MainForm.h"
-#include "app/screens/MainStartup.h"
+#include "app/frame/MainForm.h"
+#include "app/start/MainStartup.h"
 #include "platform/backend/headless/Headless.h"
 #include "platform/win/win.h"
 #include "support/child_start.h"

@@ -21,8 +21,8 @@
 #include <string>
 
 #include "app/globals/AppGlobals.h"
-#include "app/screens/MainForm.h"
-#include "app/screens/MainStartup.h"
+#include "app/frame/MainForm.h"
+#include "app/start/MainStartup.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/backend/headless/Headless.h"
 #include "platform/kernel/folders.h"
