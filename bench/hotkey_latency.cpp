@@ -23,8 +23,11 @@
 #include "app/globals/AppGlobals.h"
 #include "app/frame/AppLook.h"
 #include "app/frame/MainForm.h"
-#include "app/main/MainWindow.h"
 #include "app/board/SoundHotkeys.h"
+#include "app/board/SoundTiles.h"
+#include "app/start/MainFormEvents.h"
+#include "app/start/MainWindowEvents.h"
+#include "app/main/MainWindow.h"
 #include "app/board/SoundStore.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/backend/headless/Headless.h"
@@ -62,7 +65,7 @@ public:
         initUiLibrary();
         initGlobals();
         appLook() = AppLook{};
-        form = loadMainForm(&buildMainWindow);
+        form = loadMainForm(&buildMainWindowWithEvents, &handleMainFormEvent);
         platform::ShowWindow(form, platform::SW_SHOWNORMAL);
         AppGlobals& g = globals();
         g.playerEngine.create(form, 0, 0, 0, 0);

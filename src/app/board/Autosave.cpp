@@ -1,9 +1,10 @@
 #include "app/board/Autosave.h"
 
+#include <string>
+
+#include "app/board/ListFiles.h"
 #include "app/globals/AppGlobals.h"
-#include "app/start/MainStartup.h"
-#include "app/main/MainWindowState.h"
-#include "app/main/Navigation.h"
+#include "app/settings/StartupConfig.h"
 #include "platform/win/win.h"
 
 namespace sonivex {
@@ -31,10 +32,18 @@ void writeFiles(unsigned files) {
     if (!globalsBuilt()) return;
     if (files & SAVED_BOARD) saveCategoriesIfChanged();
     if (files & SAVED_RESULTS) saveResultListIfChanged();
-    if (files & SAVED_SETTINGS) appSettings().writeChanged(exitSettings(false));
+    if (files & SAVED_SETTINGS) appSettings().writeChanged(exitSettings());
 }
 
 }  // namespace
+
+std::vector<SettingsFile::Value> exitSettings() {
+    AppGlobals& g = globals();
+    std::vector<SettingsFile::Value> values{{settings::kCurrentCategory, std::to_string(g.values.currentCategory)}};
+    if (g.pageTabs[0].isCreated()) values.push_back({settings::kExitPage, std::to_string(g.pageTabs[0].currentPage())});
+    values.push_back({settings::kSoundFolder, startupConfig().soundFolder});
+    return values;
+}
 
 void markFilesChanged(unsigned files) {
     AutosaveState& a = autosave();

@@ -7,6 +7,10 @@
 #pragma once
 
 #include <functional>
+#include <vector>
+
+#include "app/core/SettingsFile.h"
+
 
 namespace sonivex {
 
@@ -18,6 +22,11 @@ enum SavedFile : unsigned {
 };
 
 inline constexpr int kAutosaveDelayMs = 500;
+
+// The settings the exit writes: the current category, the current page and the download
+// folder in use (a folder typed into the folder box counts once it is taken,
+// takeTypedSoundFolder in SettingsPage.h; the exit takes it first).
+std::vector<SettingsFile::Value> exitSettings();
 
 // Marks files as changed; the first mark since the last write starts the timer.
 void markFilesChanged(unsigned files);

@@ -10,7 +10,6 @@
 #include "app/globals/AppGlobals.h"
 #include "app/frame/AppAssets.h"
 #include "app/frame/AppLook.h"
-#include "app/main/MainWindow.h"
 #include "app/frame/ScreenElements.h"
 #include "platform/win/win.h"
 

@@ -7,6 +7,10 @@
 
 namespace sonivex {
 
+// Builds the page: the board, the category list, the hidden store, the play strip, the fold
+// handle and the rule beside the list.
+void buildLocalPage();
+
 // The slider's range: the player never goes quieter than 20 nor louder than 99.
 inline constexpr int kMinVolume = 20;
 inline constexpr int kMaxVolume = 99;

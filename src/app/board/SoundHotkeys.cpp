@@ -5,8 +5,8 @@
 #include "app/core/HotkeyText.h"
 #include "app/globals/AppGlobals.h"
 #include "app/frame/AppLook.h"
+#include "app/board/SoundTiles.h"
 #include "app/board/SoundPlayback.h"
-#include "app/board/SoundStore.h"
 #include "base/TextUtils.h"
 #include "platform/win/win.h"
 

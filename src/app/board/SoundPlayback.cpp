@@ -1,5 +1,6 @@
 #include "app/board/SoundPlayback.h"
 
+
 #include <string>
 #include <vector>
 
@@ -7,15 +8,14 @@
 #include "app/globals/AppGlobals.h"
 #include "app/frame/AppAssets.h"
 #include "app/frame/AppLook.h"
-#include "app/start/DropsTrayTimers.h"
 #include "app/board/LocalPage.h"
-#include "app/start/MainStartup.h"
-#include "app/online/ResultActions.h"
-#include "app/board/SoundHotkeys.h"
+#include "app/settings/StartupConfig.h"
+#include "app/board/PlayTimer.h"
+#include "app/online/ResultPreview.h"
 #include "app/board/SoundStore.h"
 #include "base/FileUtils.h"
 #include "platform/kernel/files.h"
-#include "platform/win/Callables.h"
+#include "platform/win/win.h"
 
 namespace sonivex {
 
@@ -47,16 +47,6 @@ std::vector<std::string> deviceNames(const std::string& list) {
         start = end + 1;
     }
     return names;
-}
-
-template <typename Handler>
-Routine handlerRoutine(Handler handler, int argumentCount) {
-    return platform::RegisterCallable(
-        [handler](const std::intptr_t* args, int) -> std::intptr_t {
-            handler(args);
-            return 0;
-        },
-        argumentCount);
 }
 
 }  // namespace
@@ -147,91 +137,31 @@ void loadOutputDevices() {
     if (devices.caption().empty() && n > 0) devices.currentIndex(1);
 }
 
-void onCategoryListItem(Hwnd, int elementIndex, int item, int) {
-    AppGlobals& g = globals();
-    if (elementIndex != g.soundLists[2].getIndex()) return;
-    if (item < 1 || item > g.soundGroupList.getGroupCount()) return;
-    g.values.currentCategory = item;
-    showCategorySounds(item);
-    // The hotkeys are the shown category's: each plays the sound that carries its tag,
-    // never the tile that took the same place in another category.
-    renewSoundHotkeys();
-}
+bool soundFileThere(const std::string& path) { return fileThere(path); }
 
 namespace {
 
-// One item per text, in the interface font and text colour, the menu emptied first.
-void fillCategoryMenu(PopupMenuElement& menu, const std::vector<std::string>& texts) {
-    menu.clearItems();
-    const PopupMenuFont font{.face = appLook().uiFontName, .textColor = appLook().textColour};
-    for (const std::string& text : texts) {
-        const int position = menu.insertItem({.text = text});
-        if (position > 0) menu.setItemFont(position, font);
-    }
+constexpr std::intptr_t kLocalPlayTimerId = 2;
+
+PlayTimer& localTimer() {
+    static PlayTimer timer{kLocalPlayTimerId, MakeTimerProc([](Hwnd, UINT, std::intptr_t, DWORD) { onLocalPlayTimer(); })};
+    return timer;
 }
 
 }  // namespace
 
-void onCategoryListClick(Hwnd, int elementIndex, int item) {
-    AppGlobals& g = globals();
-    ListViewElement& categories = g.soundLists[2];
-    if (board().isCreated() && elementIndex == board().getIndex()) {
-        if (item <= 0) {
-            g.popupMenus[MENU_SOUND_LIST].popup();
-            return;
-        }
-        // The sound's menu acts on the tile under the mouse.
-        g.values.hoverSoundRow = item;
-        std::vector<std::string> rows;
-        for (int row = 1; row <= categories.getItemCount(); ++row) rows.push_back(categories.getCellText(row));
-        fillCategoryMenu(g.popupMenus[MENU_MOVE_SOUND], rows);
-        g.popupMenus[MENU_SOUND_ITEM].popup();
-    } else if (categories.isCreated() && elementIndex == categories.getIndex()) {
-        g.values.selectedCategoryRow = item > 0 ? item : 0;
-        std::vector<std::string> captions;
-        for (int group = 1; group <= g.soundGroupList.getGroupCount(); ++group)
-            captions.push_back(g.soundGroupList.groupCaption(group));
-        fillCategoryMenu(g.popupMenus[MENU_MOVE_ALL], captions);
-        g.popupMenus[MENU_CATEGORY].popup();
-    }
-}
+void setLocalPlayTimer(int periodMs) { setPlayTimer(localTimer(), periodMs); }
+int localPlayTimerPeriod() { return localTimer().period; }
 
-void bindSoundPlaybackEvents() {
+void onLocalPlayTimer() {
     AppGlobals& g = globals();
-    static const Routine soundItem = handlerRoutine(
-        [](const std::intptr_t* a) {
-            onSoundListItem(Hwnd(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]), static_cast<int>(a[3]));
-        },
-        4);
-    static const Routine categoryItem = handlerRoutine(
-        [](const std::intptr_t* a) {
-            onCategoryListItem(Hwnd(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]), static_cast<int>(a[3]));
-        },
-        4);
-    static const Routine hover = handlerRoutine(
-        [](const std::intptr_t* a) {
-            onSoundListHover(Hwnd(a[0]), static_cast<int>(a[1]), static_cast<UINT>(a[2]), static_cast<WPARAM>(a[3]),
-                             static_cast<LPARAM>(a[4]));
-        },
-        5);
-    static const Routine volume = handlerRoutine(
-        [](const std::intptr_t* a) {
-            onVolumeChanged(Hwnd(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]));
-        },
-        3);
-    if (board().isCreated()) {
-        board().setItemClickHandler(soundItem);
-        board().setMessageHook(hover, 0);
-    }
-    if (g.soundLists[2].isCreated()) g.soundLists[2].setItemClickHandler(categoryItem);
-    static const Routine rightButton = handlerRoutine(
-        [](const std::intptr_t* a) { onCategoryListClick(Hwnd(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2])); },
-        3);
-    if (g.volumeSlider.isCreated()) g.volumeSlider.setPositionChangedHandler(volume);
-    if (board().isCreated()) board().setRightButtonDownHandler(rightButton);
-    if (g.soundLists[2].isCreated()) g.soundLists[2].setRightButtonDownHandler(rightButton);
+    PlayerEngine& engine = g.playerEngine;
+    g.playProgressBar.setMaximum(engine.duration() / 1000);
+    g.playProgressBar.setPosition(engine.position() / 1000);
+    if (!soundEnded(engine)) return;
+    setLocalPlayTimer(0);
+    showIdleTile(g.values.playingSoundRow);
+    g.soundLists[0].redraw();
 }
-
-bool soundFileThere(const std::string& path) { return fileThere(path); }
 
 }  // namespace sonivex

@@ -1,8 +1,8 @@
 // Playing the sounds of the board and the lists around it: a click on a tile plays its
 // sound or, on the tile that plays, stops it; the tile under the mouse is followed for the
 // sound menus; Esc stops what plays; the volume slider reaches the player, its caption and
-// the settings; the output devices fill their combo box; a click on a category shows its
-// sounds on the board.
+// the settings; the output devices fill their combo box; the play strip's progress follows
+// the sound.
 #pragma once
 
 #include <cstdint>
@@ -42,18 +42,13 @@ void onMiniWindowKey(platform::Hwnd window, int elementIndex, int keyCode, int s
 // The output-device combo box from the engine's device list; the saved device is shown
 // while it is listed, otherwise the first.
 void loadOutputDevices();
-// The category list's item handler: a click on a category makes it current and shows its
-// sounds on the board.
-void onCategoryListItem(platform::Hwnd window, int elementIndex, int item, int column);
-
-// The right-button press on the board or the category list: on the board's empty space the
-// sound list's menu; on a tile the sound's menu, its "move to" submenu first filled with the
-// categories; on the category list the category menu, with that row kept as the category it
-// acts on and the "move all" submenu filled with the categories. The current category and
-// the list's selection stay as they are.
-void onCategoryListClick(platform::Hwnd window, int elementIndex, int item);
-
-// Binds the handlers above to the board, the category list and the volume slider.
-void bindSoundPlaybackEvents();
+inline constexpr int kLocalPlayTimerMs = 10;
+// The board's play-progress timer: a period starts (or restarts) it, 0 stops it.
+void setLocalPlayTimer(int periodMs);
+int localPlayTimerPeriod();
+// One tick: the progress follows the engine in whole seconds; once the engine reports
+// that nothing plays (state 0, however the sound ended) the timer stops and the playing
+// tile gets its idle look back.
+void onLocalPlayTimer();
 
 }  // namespace sonivex

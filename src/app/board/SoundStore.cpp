@@ -1,15 +1,14 @@
 #include "app/board/SoundStore.h"
 
+
 #include "app/globals/AppGlobals.h"
 #include "app/board/Autosave.h"
-#include "app/board/ListRows.h"
+#include "app/board/SoundTiles.h"
 
 namespace sonivex {
 
 namespace {
 
-constexpr std::string_view kTagStart = "【快捷键";
-constexpr std::string_view kTagEnd = "】";
 // Where the hotkey mark sits in a tile.
 constexpr ValuePair kMarkPlace{102, 17};
 constexpr int kHotkeyMarkIcon = 8;
@@ -48,14 +47,6 @@ void renewCategoryCount(int category) {
     categories.setCell(category, row);
     markFilesChanged(SAVED_BOARD);
 }
-
-std::string hotkeyTag(std::string_view hotkeyText) {
-    return std::string(kTagStart) + std::string(hotkeyText) + std::string(kTagEnd);
-}
-
-bool hasHotkeyTag(std::string_view itemText) { return itemText.find(kTagStart) != std::string_view::npos; }
-
-std::string soundNameOf(std::string_view itemText) { return std::string(itemText.substr(0, itemText.find(kTagStart))); }
 
 void appendStoreSound(int category, std::string_view itemText, std::string_view path) {
     GroupItemArgs item;

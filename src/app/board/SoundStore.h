@@ -2,7 +2,7 @@
 // one group per category and one item per sound: the item's text is the sound's display
 // text (followed by "【快捷键...】" while it has a hotkey), its data text the path of the
 // sound file. `soundList` shows the current category, one tile per item in store order
-// (the tiles themselves are made by addSoundRow, ListRows.h).
+// (the tiles themselves are made by addSoundRow, SoundTiles.h).
 //
 // A category's title is its name followed by its sound count in brackets, "默认音效(12)";
 // the same title is the caption of the category's group in the store and the text of its
@@ -29,11 +29,6 @@ std::string titleWithCount(std::string_view title, int count);
 void renewCategoryCount(int category);
 
 // ---- Sounds ---------------------------------------------------------------------------------
-// "【快捷键" + the hotkey's text + "】", the tag that follows a display text.
-std::string hotkeyTag(std::string_view hotkeyText);
-bool hasHotkeyTag(std::string_view itemText);
-// The sound's name: its display text before the hotkey tag (all of it when it has none).
-std::string soundNameOf(std::string_view itemText);
 // Appends a sound's item to group `category` of the store, not redrawn; the board is the
 // caller's.
 void appendStoreSound(int category, std::string_view itemText, std::string_view path);

@@ -1,3 +1,5 @@
+#include "app/main/HomePage.h"
+
 // The elements around the pages: the logo and links button on the dark left strip, the
 // search box on the top bar, the online page's search animation, the home page's three
 // hot-tag frames with their corner ribbons, the footer band, the five navigation buttons
@@ -9,8 +11,7 @@
 #include "app/globals/AppGlobals.h"
 #include "app/frame/AppAssets.h"
 #include "app/frame/AppLook.h"
-#include "app/start/MainStartup.h"
-#include "app/main/MainWindow.h"
+#include "app/settings/StartupConfig.h"
 
 namespace sonivex {
 

@@ -1,3 +1,5 @@
+#include "app/main/MainFonts.h"
+
 // The fonts of the main window: one font for the whole window, then the elements whose
 // text differs from it, then the items of the popup menus. It runs once, when every
 // element exists; an element that was never created keeps the font for when it is.
@@ -5,7 +7,6 @@
 
 #include "app/globals/AppGlobals.h"
 #include "app/frame/AppLook.h"
-#include "app/main/MainWindow.h"
 #include "ui/core/ComponentFonts.h"
 
 namespace sonivex {

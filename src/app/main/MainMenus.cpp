@@ -7,7 +7,7 @@
 #include "app/core/SettingsFile.h"
 #include "app/globals/AppGlobals.h"
 #include "app/frame/AppLook.h"
-#include "app/start/MainStartup.h"
+#include "app/settings/StartupConfig.h"
 #include "app/windows/MiniWindow.h"
 #include "app/main/Navigation.h"
 #include "app/main/SkinColour.h"

@@ -1,13 +1,20 @@
 #include "app/main/MainWindow.h"
 
+
 #include <array>
 
+#include "app/board/LocalPage.h"
+#include "app/main/HomePage.h"
+#include "app/main/MainFonts.h"
+#include "app/main/PopupMenus.h"
+#include "app/online/OnlinePage.h"
 #include "app/globals/AppGlobals.h"
 #include "app/frame/AppAssets.h"
-#include "app/start/MainStartup.h"
+#include "app/settings/StartupConfig.h"
 #include "app/frame/ScreenElements.h"
 #include "app/windows/WebPageWindow.h"
 #include "app/frame/WindowShadow.h"
+#include "app/settings/SettingsPage.h"
 #include "platform/win/win.h"
 #include "ui/window/HostAnimation.h"
 
@@ -140,7 +147,6 @@ void buildMainWindow(platform::Hwnd form) {
     buildPopupMenus();
     buildSettingsPages();
     applyMainWindowFonts();
-    bindMainWindowEvents();
 }
 
 }  // namespace sonivex

@@ -7,23 +7,17 @@
 
 namespace sonivex {
 
-// The whole build, in order: the pieces below, each owned by the file named beside it.
+// The whole build, in order; each piece is owned by the file that declares it: the
+// frame, the left strip, the top bar and title bar and the page area here, the carousel
+// band (WebPageWindow.h), the home page's pieces (HomePage.h), the online, local and
+// settings pages (OnlinePage.h, LocalPage.h, SettingsPage.h), the popup menus
+// (PopupMenus.h) and the fonts (MainFonts.h). The handlers are bound afterwards, by the
+// start-up (MainWindowEvents.h).
 void buildMainWindow(platform::Hwnd form);
-
-void bindMainFrame(platform::Hwnd form);  // native text, host binding, drop shadow (MainWindow.cpp)
-void loadCarouselWindow();                // the carousel band, owned by the main window (WebPageWindow.cpp)
-void buildLeftStrip();                    // the dark strip on the left (MainWindow.cpp)
-void buildLeftStripItems();               // logo and links button (HomePage.cpp)
-void buildTopBar();                       // the white bar along the top (MainWindow.cpp)
-void buildSearchBox();                    // search box look, box and button (HomePage.cpp)
-void buildTitleBar();                     // title-bar images and toolbar (MainWindow.cpp)
-void buildPageArea();                     // the page area, its pages and backgrounds (MainWindow.cpp)
-void buildHomePageAndNavigation();        // search animation, hot-tag frames, footer, navigation (HomePage.cpp)
-void buildOnlinePage();                   // (OnlinePage.cpp)
-void buildLocalPage();                    // (LocalPage.cpp)
-void buildPopupMenus();                   // (PopupMenus.cpp)
-void buildSettingsPages();                // settings page with the about section (SettingsPage.cpp)
-void applyMainWindowFonts();              // (MainFonts.cpp)
-void bindMainWindowEvents();              // (MainWindowEvents.cpp)
+void bindMainFrame(platform::Hwnd form);  // native text, host binding, drop shadow
+void buildLeftStrip();                    // the dark strip on the left
+void buildTopBar();                       // the white bar along the top
+void buildTitleBar();                     // title-bar images and toolbar
+void buildPageArea();                     // the page area, its pages and backgrounds
 
 }  // namespace sonivex

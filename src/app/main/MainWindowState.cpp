@@ -1,74 +1,26 @@
 #include "app/main/MainWindowState.h"
 
+
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
-#include "app/core/DefaultSounds.h"
-#include "app/core/ResultListFile.h"
-#include "app/core/SettingsFile.h"
-#include "app/board/SoundPlayback.h"
-#include "app/core/SoundBoardFile.h"
-#include "app/globals/AppGlobals.h"
-#include "app/frame/AppAssets.h"
-#include "app/board/ListRows.h"
+#include "app/board/BoardLoad.h"
 #include "app/board/LocalPage.h"
-#include "app/start/MainStartup.h"
-#include "app/main/MainMenus.h"
-#include "app/windows/MiniWindow.h"
-#include "app/main/Navigation.h"
-#include "app/settings/OptionSwitches.h"
 #include "app/board/SoundHotkeys.h"
-#include "app/board/SoundStore.h"
-#include "base/FileUtils.h"
+#include "app/core/SettingsFile.h"
+#include "app/globals/AppGlobals.h"
+#include "app/main/MainMenus.h"
+#include "app/main/Navigation.h"
+#include "app/online/ResultRows.h"
+#include "app/settings/OptionSwitches.h"
+#include "app/settings/StartupConfig.h"
+#include "app/windows/MiniWindow.h"
+#include "app/board/SoundPlayback.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
-#include "platform/win/win.h"
 
 namespace sonivex {
 namespace {
-
-// A report names this many left-out pieces at most; the copy of the file keeps them all.
-constexpr std::size_t kReportedPieces = 20;
-
-// Says what a damaged file lost and keeps the file as it was beside it.
-void reportSkipped(const std::string& path, const std::vector<SkippedText>& skipped) {
-    if (skipped.empty()) return;
-    platform::copyFile(path, path + ".bak", false);
-    std::fprintf(stderr, "%s: %zu damaged part(s) left out, the file is kept as %s.bak\n", path.c_str(),
-                 skipped.size(), path.c_str());
-    for (std::size_t i = 0; i < skipped.size() && i < kReportedPieces; ++i)
-        std::fprintf(stderr, "  at byte %zu: %s\n", skipped[i].offset, skipped[i].reason.c_str());
-}
-
-std::vector<SoundRecord> soundsOf(int category) {
-    const GroupListElement& store = globals().soundGroupList;
-    std::vector<SoundRecord> sounds;
-    const int count = store.getItemCount(category);
-    for (int item = 1; item <= count; ++item)
-        sounds.push_back({store.getText(category, item), store.getItemData(category, item)});
-    return sounds;
-}
-
-void installBuiltInSounds(const SettingsFile& settings) {
-    GroupListElement& store = globals().soundGroupList;
-    const auto defaults = listedBuiltInSounds();
-    // Without a category the sounds would be shown but kept nowhere, and the first-run mark
-    // would stop them from ever being installed again.
-    if (store.getGroupCount() == 0) store.insertGroup(defaultCategoryTitle(0), 0, {}, 0);
-    const auto sounds = mergeDefaultSounds(defaults, soundsOf(1));
-    store.clearGroupItems(1, 0);
-    for (const auto& sound : sounds) {
-        appendStoreSound(1, sound.text, sound.path);
-        addSoundRow(sound.text, sound.path);
-    }
-    // The board is written at once, before the mark: a first start that ends without its
-    // exit road (a logout, a kill) must not leave later starts an empty board, and one
-    // killed before the mark installs the sounds again at the next start.
-    saveCategories();
-    // The mark with the presets in one replacement of the file, not one each.
-    presetMiniSlots(settings, {{settings::kFirstRunMark, std::string(settings::kFirstRunDone)}});
-}
 
 // The page combo gets one item per stored page, and the stored page as its current item.
 void restorePager(const SettingsFile& settings) {
@@ -144,126 +96,13 @@ void restoreSwitches(const SettingsFile& settings) {
 
 }  // namespace
 
-std::vector<SoundRecord> listedBuiltInSounds() {
-    std::vector<std::string> listed;
-    listFiles(builtInSoundFolder(platform::runDirectory()), kBuiltInSoundPattern, listed, true, false);
-    return defaultSoundsFrom(listed);
-}
-
-void presetMiniSlots(const SettingsFile& settings, std::vector<SettingsFile::Value> values) {
-    const auto presets = miniSlotPresets(platform::runDirectory());
-    for (int slot = 1; slot <= settings::kMiniSlotCount; ++slot)
-        values.push_back({SettingsFile::miniSlotKey(slot), presets[slot - 1]});
-    settings.write(values);
-}
-
-std::string soundBoardFilePath() { return platform::runDirectory() + std::string(kSoundBoardFileName); }
-std::string resultListFilePath() { return platform::runDirectory() + std::string(kResultListFileName); }
-
-void loadSoundBoard() {
-    const std::string path = soundBoardFilePath();
-    const auto board = readSoundBoardFile(path);
-    reportSkipped(path, board.skipped);
-    GroupListElement& store = globals().soundGroupList;
-    for (const auto& category : board.categories) {
-        const int group = store.insertGroup(category.title, 0, {}, 0);
-        for (const auto& sound : category.sounds) appendStoreSound(group, sound.text, sound.path);
-    }
-    store.redraw();
-}
 
 namespace {
 
-std::vector<CategoryRecord> storedCategories() {
-    const GroupListElement& store = globals().soundGroupList;
-    std::vector<CategoryRecord> board;
-    for (int group = 1; group <= store.getGroupCount(); ++group)
-        board.push_back({store.getText(group), soundsOf(group)});
-    return board;
-}
-
-std::vector<ResultCells> resultRows() {
-    const ListViewElement& list = globals().soundLists[1];
-    std::vector<ResultCells> rows;
-    for (int row = 1; row <= list.getItemCount(); ++row) {
-        ResultCells cells;
-        for (int column = 1; column <= kResultFileColumns; ++column)
-            cells[column - 1] = list.getCellText(row, column);
-        rows.push_back(std::move(cells));
-    }
-    return rows;
-}
-
 // The file replaced by the bytes unless it holds them already.
-bool replaceUnlessSame(const std::string& path, const std::string& bytes) {
-    if (platform::readWholeFile(path) == bytes) return true;
-    return platform::writeWholeFile(path, bytes);
-}
-
 }  // namespace
 
-bool saveCategories() { return writeSoundBoardFile(soundBoardFilePath(), storedCategories()); }
 
-bool saveCategoriesIfChanged() {
-    if (!globals().soundGroupList.isCreated()) return false;
-    const auto bytes = formatSoundBoard(storedCategories());
-    return bytes && replaceUnlessSame(soundBoardFilePath(), *bytes);
-}
-
-void installDefaultSounds() {
-    AppGlobals& g = globals();
-    const SettingsFile settings = appSettings();
-    // The board shows the stored category. The first run shows the default one, and so does
-    // a start whose stored category names none: the board's commands act on the category
-    // the board shows.
-    int& current = g.values.currentCategory;
-    current = settings.readNumber(settings::kCurrentCategory);
-    if (settings.read(settings::kFirstRunMark).empty()) {
-        installBuiltInSounds(settings);
-        current = 1;
-    } else {
-        if (current < 1 || current > g.soundGroupList.getGroupCount()) current = 1;
-        for (const auto& sound : soundsOf(current)) addSoundRow(sound.text, sound.path);
-    }
-    // Category 1's own count, whichever category the board shows.
-    g.soundGroupList.groupCaption(1, defaultCategoryTitle(g.soundGroupList.getItemCount(1)));
-    g.soundGroupList.redraw();
-    g.soundLists[0].redraw();
-}
-
-void rebuildCategoryList() {
-    AppGlobals& g = globals();
-    ListViewElement& categories = g.soundLists[2];
-    if (!categories.isCreated()) return;
-    static const std::string icon = appAssetBytes("category_icon.png");
-    categories.clearItems(0);
-    for (int group = 1; group <= g.soundGroupList.getGroupCount(); ++group) {
-        ItemArgs row;
-        row.text = g.soundGroupList.groupCaption(group);
-        row.icon = icon;
-        row.redraw = 0;
-        categories.insertItem(row);
-    }
-    categories.redraw();
-    categories.selectItem(g.values.currentCategory);
-}
-
-void loadResultList() {
-    if (!globals().soundLists[1].isCreated()) return;
-    const std::string path = resultListFilePath();
-    const auto results = readResultListFile(path);
-    reportSkipped(path, results.skipped);
-    const auto pictures = ResultRowPictures::load();
-    for (const auto& row : results.rows) addResultRow(row, pictures);
-    globals().soundLists[1].redraw();
-}
-
-bool saveResultList() { return writeResultListFile(resultListFilePath(), resultRows()); }
-
-bool saveResultListIfChanged() {
-    if (!globals().soundLists[1].isCreated()) return false;
-    return replaceUnlessSame(resultListFilePath(), formatResultList(resultRows()));
-}
 
 }  // namespace sonivex
 

@@ -1,17 +1,18 @@
 #include "app/main/Navigation.h"
 
+
 #include <string>
 
 #include "app/core/ProgramEntry.h"
 #include "app/globals/AppGlobals.h"
 #include "app/board/Autosave.h"
 #include "app/frame/MainForm.h"
-#include "app/start/MainStartup.h"
-#include "app/main/MainWindowState.h"
+#include "app/settings/StartupConfig.h"
+#include "app/board/ListFiles.h"
 #include "app/windows/MiniWindow.h"
 #include "app/settings/OptionSwitches.h"
-#include "app/settings/SettingsPage.h"
 #include "app/main/TrayIcon.h"
+#include "app/settings/SettingsPage.h"
 #include "platform/win/win.h"
 
 namespace sonivex {
@@ -125,21 +126,14 @@ void closeMainWindow() {
     }
 }
 
-std::vector<SettingsFile::Value> exitSettings(bool takeTypedFolder) {
-    AppGlobals& g = globals();
-    std::vector<SettingsFile::Value> values{{settings::kCurrentCategory, std::to_string(g.values.currentCategory)}};
-    if (g.pageTabs[0].isCreated()) values.push_back({settings::kExitPage, std::to_string(g.pageTabs[0].currentPage())});
-    // A folder typed into the folder box counts only when it exists; the folder in use is
-    // kept otherwise, and before the box exists.
-    values.push_back({settings::kSoundFolder, takeTypedFolder ? takeTypedSoundFolder() : startupConfig().soundFolder});
-    return values;
-}
-
 void saveBeforeExit() {
     AppGlobals& g = globals();
     removeTrayIcon(mainWindow());
+    // A folder typed into the folder box counts only when it exists; the folder in use is
+    // kept otherwise, and before the box exists.
+    takeTypedSoundFolder();
     // One replacement of the settings file: a kill leaves all of the exit's keys or none.
-    appSettings().write(exitSettings(true));
+    appSettings().write(exitSettings());
     if (g.soundLists[1].isCreated()) saveResultList();
     if (g.soundGroupList.isCreated()) saveCategories();
     dropFileChanges();  // everything is written

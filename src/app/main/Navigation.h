@@ -7,9 +7,7 @@
 #pragma once
 
 #include <optional>
-#include <vector>
 
-#include "app/core/SettingsFile.h"
 #include "platform/types.h"
 
 namespace sonivex {
@@ -59,12 +57,8 @@ void onTitleBarCommand(platform::Hwnd host, int elementIndex, int item);
 // tray holds its icon, the window is minimised to the task bar instead of being lost.
 void closeMainWindow();
 
-// The settings the exit writes: the current category, the current page and the download
-// folder (with a folder typed into the folder box taken first when asked: the exit does,
-// the saves on the way do not, so that a half-typed folder is not made the box's text).
-std::vector<SettingsFile::Value> exitSettings(bool takeTypedFolder);
-
-// What the exit saves: the tray icon removed, then the exit's settings (exitSettings) in
+// What the exit saves: the tray icon removed, then the typed folder taken and the exit's
+// settings (exitSettings, Autosave.h) in
 // one replacement of the settings file, then the last result list and the category file.
 void saveBeforeExit();
 // saveBeforeExit, then the process ends at once with exit code 0 (no exit routine runs).

@@ -1,3 +1,5 @@
+#include "app/main/PopupMenus.h"
+
 // The main window's popup menus and the hidden colour picker of the skin menu. The menu
 // command handler acts on the 1-based position of the clicked item, separators counted,
 // so the order of the items below is part of the program's behaviour.
@@ -6,8 +8,7 @@
 
 #include "app/globals/AppGlobals.h"
 #include "app/frame/AppAssets.h"
-#include "app/start/MainStartup.h"
-#include "app/main/MainWindow.h"
+#include "app/settings/StartupConfig.h"
 
 namespace sonivex {
 

@@ -6,11 +6,11 @@
 #include "app/online/HotTags.h"
 #include "app/frame/AppAssets.h"
 #include "app/frame/AppLook.h"
-#include "app/board/ListRows.h"
-#include "app/start/MainStartup.h"
+#include "app/settings/StartupConfig.h"
 #include "app/main/Navigation.h"
-#include "app/board/SoundStore.h"
 #include "app/core/SettingsFile.h"
+#include "app/online/ResultRows.h"
+#include "app/board/SoundStore.h"
 #include "ui/draw/ColorMatrix.h"
 
 namespace sonivex {

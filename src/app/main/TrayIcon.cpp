@@ -1,7 +1,10 @@
 #include "app/main/TrayIcon.h"
 
+
 #include "app/frame/AppAssets.h"
-#include "app/start/MainStartup.h"
+#include "app/settings/StartupConfig.h"
+#include "app/windows/MiniWindow.h"
+#include "app/globals/AppGlobals.h"
 #include "platform/win/win.h"
 
 namespace sonivex {
@@ -13,5 +16,19 @@ int addTrayIcon(platform::Hwnd window) {
 
 // The tray facility's own way to take an icon away: an empty icon with an empty tip.
 void removeTrayIcon(platform::Hwnd window) { platform::TraySetIcon(window, kTrayCallbackMessage, {}, {}); }
+
+void onTrayEvent(int code) {
+    AppGlobals& g = globals();
+    const platform::Hwnd main = g.mainFrame.getHwnd();
+    if (code == kTrayLeftClick) {
+        if (platform::IsWindowVisible(main) && !platform::IsIconic(main)) {
+            platform::ShowWindowAsync(main, platform::SW_HIDE);
+            return;
+        }
+        showMainWindowInsteadOfMini();
+    } else if (code == kTrayRightClick) {
+        g.popupMenus[MENU_MAIN].popup({}, {}, 1, kTrayMenuOffset);
+    }
+}
 
 }  // namespace sonivex

@@ -1,8 +1,8 @@
 #include "app/online/Favourites.h"
 
 #include "app/globals/AppGlobals.h"
-#include "app/board/ListRows.h"
 #include "app/frame/AppLook.h"
+#include "app/online/ResultRows.h"
 #include "app/board/SoundStore.h"
 #include "platform/kernel/files.h"
 

@@ -1,3 +1,5 @@
+#include "app/online/OnlinePage.h"
+
 // The online sounds page: the status line in its bottom strip, the result list, the pager
 // under it, and the two rules that close the page area above and below. The page
 // background, the status strip and the search controls are built before; the result rows
@@ -7,7 +9,6 @@
 
 #include "app/globals/AppGlobals.h"
 #include "app/frame/AppAssets.h"
-#include "app/main/MainWindow.h"
 #include "app/frame/ScreenElements.h"
 
 namespace sonivex {

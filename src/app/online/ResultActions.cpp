@@ -1,14 +1,13 @@
 #include "app/online/ResultActions.h"
 
-#include "app/globals/AppGlobals.h"
+
 #include "app/board/Autosave.h"
-#include "app/frame/AppAssets.h"
-#include "app/start/DropsTrayTimers.h"
-#include "app/board/ListRows.h"
+#include "app/globals/AppGlobals.h"
+#include "app/online/ResultPreview.h"
+#include "app/online/ResultRows.h"
 #include "app/online/SoundDownload.h"
 #include "app/board/SoundPlayback.h"
 #include "app/board/SoundStore.h"
-#include "platform/net/Address.h"
 #include "platform/win/Callables.h"
 #include "platform/win/win.h"
 
@@ -21,31 +20,15 @@ namespace {
 constexpr int kPlayButton = 1;
 constexpr int kEditButton = 2;
 constexpr int kCollectButton = 3;
-constexpr int kImageButtonKind = 2;
 
 ListViewElement& results() { return globals().soundLists[1]; }
 
-void setPlayButtonImages(int row, const std::string& normal, const std::string& hover) {
-    results().setCellButtonImages(kResultButtonColumn, row, kPlayButton, kImageButtonKind, normal, hover, normal);
-}
-
-void setPreviewNote(int row, const std::string& note) {
-    CellChange change;
-    change.column = kResultTitleColumn;
-    change.secondText = note;
-    results().setCell(row, change);
-}
-
 void startPreview(int row) {
-    AppGlobals& g = globals();
     const std::string address = results().getCellText(row, kResultAddressColumn);
     if (!previewableAddress(address)) return;
     playThroughEngine(address);
     setResultPlayTimer(kResultPlayTimerMs);
-    static const std::string stop = appAssetBytes("stop_button.png");
-    if (!stop.empty()) setPlayButtonImages(row, stop, stop);
-    setPreviewNote(row, kPreviewNote);
-    g.values.playingResultRow = row;
+    showPreviewPlaying(row);
 }
 
 // Button 1: whatever plays stops first; a click on the row that plays ends there.
@@ -94,8 +77,6 @@ void editTitle(int row) {
 
 }  // namespace
 
-bool previewableAddress(const std::string& address) { return net::isWebAddress(address); }
-
 void onResultListButton(Hwnd, int, int row, int, int button) {
     if (!isResultRow(row)) return;
     switch (button) {
@@ -118,20 +99,5 @@ void onTitleEditDone(Hwnd) {
     markFilesChanged(SAVED_RESULTS);
 }
 
-void showPreviewProgress(int row, int durationSeconds, int positionSeconds) {
-    movePreviewProgress(row, durationSeconds, positionSeconds);
-}
-
-void endResultPreview() {
-    ProgramValues& v = globals().values;
-    const int row = v.playingResultRow;
-    v.playingResultRow = -1;
-    endPreviewProgress(row);
-    if (!isResultRow(row)) return;
-    setPreviewNote(row, "");
-    static const std::string play = appAssetBytes("play_button.png");
-    static const std::string playHot = appAssetBytes("play_button_hot.png");
-    if (!play.empty()) setPlayButtonImages(row, play, playHot);
-}
 
 }  // namespace sonivex

@@ -8,9 +8,9 @@
 #include "app/globals/AppGlobals.h"
 #include "app/frame/AppAssets.h"
 #include "app/frame/AppLook.h"
-#include "app/start/MainStartup.h"
+#include "app/settings/StartupConfig.h"
 #include "app/frame/ScreenElements.h"
-#include "app/settings/SettingsPage.h"
+#include "app/settings/SettingsPanel.h"
 
 namespace sonivex {
 

@@ -4,7 +4,7 @@
 
 #include "app/core/SettingsFile.h"
 #include "app/globals/AppGlobals.h"
-#include "app/start/MainStartup.h"
+#include "app/settings/StartupConfig.h"
 #include "app/board/SoundHotkeys.h"
 #include "platform/kernel/folders.h"
 #include "platform/shell/autostart.h"

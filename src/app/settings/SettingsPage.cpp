@@ -1,17 +1,18 @@
+#include "app/settings/SettingsPage.h"
+
 // The settings page, built once while the main window is built, in the order below (later
 // elements lie above earlier ones). Places are relative to the panel's content before it
 // scrolls; the panel shows 405 pixels of it at a time.
-#include "app/settings/SettingsPage.h"
 
 #include <array>
 
 #include "app/globals/AppGlobals.h"
 #include "app/board/Autosave.h"
 #include "app/settings/AboutPage.h"
+#include "app/settings/SettingsPanel.h"
 #include "app/frame/AppAssets.h"
 #include "app/frame/AppLook.h"
-#include "app/start/MainStartup.h"
-#include "app/main/MainWindow.h"
+#include "app/settings/StartupConfig.h"
 #include "app/frame/ScreenElements.h"
 #include "base/TextUtils.h"
 #include "platform/kernel/files.h"
@@ -71,7 +72,7 @@ constexpr int kFieldLeft = 80;
 constexpr int kFieldRightInset = 70;
 constexpr int kBrowseWidth = 60;
 
-int panelIndex() { return globals().settingsPanels[1].getIndex(); }
+int panelIndex() { return settingsPanelIndex(); }
 
 void buildPanel() {
     ScrollPanelCreateArgs args;
@@ -163,29 +164,6 @@ bool isFolderBox(int elementIndex) {
 }
 
 }  // namespace
-
-void placePanelLine(MovableTextElement& line, Place place, std::uint32_t colour) {
-    MovableTextCreateArgs args;
-    args.host = mainHostWindow();
-    args.parentIndex = panelIndex();
-    args.left = place.left, args.top = place.top, args.width = place.width, args.height = place.height;
-    args.properties.backColor = platform::ColorRef(colour);
-    args.properties.backAlpha = 50;
-    line.create(args);
-}
-
-void placePanelCaption(LabelElement& label, Place place, const std::string& text) {
-    LabelCreateArgs args;
-    args.parentIndex = panelIndex();
-    args.left = place.left, args.top = place.top, args.width = place.width;
-    if (place.height > 0) args.height = place.height;
-    args.caption = text;
-    args.horizontalAlignment = 0;
-    args.verticalAlignment = 1;
-    args.multiLine = 0;
-    args.ellipsis = 0;
-    label.create(mainHostWindow(), args);
-}
 
 void buildSettingsPages() {
     AppGlobals& g = globals();

@@ -5,24 +5,12 @@
 // page reads and writes no setting itself; the start-up restore fills it.
 #pragma once
 
-#include <cstdint>
 #include <string>
-
-#include "app/frame/ScreenElements.h"
 
 namespace sonivex {
 
-class LabelElement;
-class MovableTextElement;
-
-// The page's content as it scrolls: the first row of the about section.
-inline constexpr int kAboutContentTop = 620;
-
-// What both sections of the panel are made of, placed on settingsPanels[1]: a line filled
-// in the colour at alpha 50, without text or image; a caption on one line, left-aligned
-// and centred in its height (30 when no height is given), cut at its right edge.
-void placePanelLine(MovableTextElement& line, Place place, std::uint32_t colour);
-void placePanelCaption(LabelElement& label, Place place, const std::string& text);
+// Builds the panel with the settings and, below them, the about section.
+void buildSettingsPages();
 
 // The download folder typed into the folder box: an existing folder becomes the folder
 // downloads go to, ending in "\"; anything else puts the folder in use back into the box.

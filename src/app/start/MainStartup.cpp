@@ -1,26 +1,24 @@
 #include "app/start/MainStartup.h"
 
-#include <algorithm>
-#include <cctype>
 #include <memory>
 #include <thread>
 
+#include "app/board/Autosave.h"
 #include "app/core/DefaultSounds.h"
 #include "app/core/ProgramEntry.h"
 #include "app/core/SaveLeftovers.h"
-#include "app/globals/AppGlobals.h"
-#include "app/online/HotTags.h"
-#include "app/online/SoundSearch.h"
 #include "app/frame/AppLook.h"
-#include "app/board/Autosave.h"
-#include "app/start/DropsTrayTimers.h"
-#include "app/online/HotTagLinks.h"
 #include "app/frame/MainForm.h"
-#include "app/main/MainWindow.h"
+#include "app/globals/AppGlobals.h"
 #include "app/main/MainWindowState.h"
-#include "app/main/Navigation.h"
 #include "app/main/SkinColour.h"
 #include "app/main/TrayIcon.h"
+#include "app/online/HotTagLinks.h"
+#include "app/online/HotTags.h"
+#include "app/online/SoundSearch.h"
+#include "app/settings/StartupConfig.h"
+#include "app/start/MainFormEvents.h"
+#include "app/start/MainWindowEvents.h"
 #include "app/windows/WebPageWindow.h"
 #include "base/Threads.h"
 #include "platform/gdiplus/text.h"
@@ -86,46 +84,6 @@ std::string prepareDataFolder() {
     return folder;
 }
 
-StartupConfig& startupConfig() {
-    static StartupConfig config;
-    return config;
-}
-
-std::string webAddressOf(std::string_view address) {
-    if (platform::isWebAddress(address)) return std::string(address);
-    return "http://" + std::string(address);
-}
-
-std::string makerChatAddress() {
-    return "https://chat.sonivex.example/msgrd?v=3&uin=" + startupConfig().makerContact + "&site=qq&menu=yes";
-}
-
-platform::ColorRef parseSkinColour(std::string_view stored) {
-    std::size_t i = 0;
-    if (i < stored.size() && stored[i] == '+') ++i;
-    std::uint32_t value = 0;
-    const std::size_t digitsStart = i;
-    for (; i < stored.size() && stored[i] >= '0' && stored[i] <= '9'; ++i) {
-        value = value * 10 + static_cast<std::uint32_t>(stored[i] - '0');
-        if (value > 0xFFFFFF) return kDefaultSkinColour;
-    }
-    return i == digitsStart ? kDefaultSkinColour : platform::ColorRef(value);
-}
-
-void loadStartupSettings() {
-    StartupConfig& config = startupConfig();
-    applySoundSiteOverride();
-    const std::string runDirectory = platform::runDirectory();
-    config.settingsPath = runDirectory + "\\qvdat.dll";
-    const std::string folder = appSettings().read(settings::kSoundFolder);
-    // A folder stored by an earlier version may name its separators "\\".
-    config.soundFolder = folder.empty() ? builtInSoundFolder(runDirectory) : platform::toSlashes(folder);
-    AppLook& look = appLook();
-    look.skinColour = parseSkinColour(appSettings().read(settings::kSkinColour));
-    look.uiFontName = pickInterfaceFont();
-    look.textColour = platform::ColorRef(0x515151);
-}
-
 void loadStartupConfig(platform::Hwnd form) {
     ensureSingleInstance(startupConfig().productName);
     // Only the one instance may clear what a save cut off left: another's may be running.
@@ -134,12 +92,10 @@ void loadStartupConfig(platform::Hwnd form) {
     globals().playerEngine.create(form, 0, 0, 0, 0);
 }
 
-SettingsFile appSettings() { return SettingsFile(startupConfig().settingsPath); }
-
 void showMainWindowAtStartUp(platform::Hwnd form) {
     loadStartupConfig(form);
     installShippedSounds();
-    buildMainWindow(form);
+    buildMainWindowWithEvents(form);
     // ---- Step 3: the carousel band's worker, neither kept nor waited for.
     startCarouselThread();
     placeCarouselBand();
@@ -220,31 +176,8 @@ void installStartupServices() {
     services.initModuleGlobals = initModuleGlobals;
     services.freeModuleGlobals = freeModuleGlobals;
     services.initUiLibrary = [] { initUiLibrary(); };
-    services.loadMainWindow = [] { loadMainForm(&onMainWindowCreated); };
+    services.loadMainWindow = [] { loadMainForm(&onMainWindowCreated, &handleMainFormEvent); };
     services.runMessageLoop = runMessageLoop;
-}
-
-// ---- The sound site the board searches ----------------------------------------------------
-
-std::optional<std::string> soundSiteFrom(std::string_view value) {
-    std::string base(value);
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    std::string lower = base.substr(0, 8);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const std::size_t scheme = lower.rfind("http://", 0) == 0 ? 7 : lower.rfind("https://", 0) == 0 ? 8 : 0;
-    if (scheme == 0 || base.size() <= scheme) return std::nullopt;
-    const bool plain = std::all_of(base.begin(), base.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte > 0x20 && byte < 0x7F;
-    });
-    if (!plain) return std::nullopt;
-    return base;
-}
-
-void applySoundSiteOverride() {
-    const std::optional<std::string> base = soundSiteFrom(platform::environmentValue(kSoundSiteVariable));
-    if (base) startupConfig().soundSiteBase = *base;
-    setSoundSiteBase(startupConfig().soundSiteBase);
 }
 
 }  // namespace sonivex

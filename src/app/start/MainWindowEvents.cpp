@@ -1,13 +1,16 @@
-#include "app/globals/AppGlobals.h"
-#include "app/online/HotTags.h"
+#include "app/start/MainWindowEvents.h"
+
 #include "app/board/BoardCommands.h"
-#include "app/online/HotTagLinks.h"
+#include "app/board/CategoryList.h"
+#include "app/board/SoundPlayback.h"
+#include "app/globals/AppGlobals.h"
 #include "app/main/MainWindow.h"
 #include "app/main/Navigation.h"
+#include "app/online/HotTagLinks.h"
+#include "app/online/HotTags.h"
 #include "app/online/ResultActions.h"
 #include "app/online/SearchScreen.h"
 #include "app/settings/SettingsPage.h"
-#include "app/board/SoundPlayback.h"
 #include "platform/win/Callables.h"
 
 namespace sonivex {
@@ -117,7 +120,61 @@ void bindHotTagsAndResultButtons() {
     if (g.soundLists[1].isCreated()) g.soundLists[1].setCellButtonHandler(resultButton);
 }
 
+// ---- The board, the category list and the volume slider -------------------------------------
+template <typename Handler>
+Routine handlerRoutine(Handler handler, int argumentCount) {
+    return platform::RegisterCallable(
+        [handler](const std::intptr_t* args, int) -> std::intptr_t {
+            handler(args);
+            return 0;
+        },
+        argumentCount);
+}
+
 }  // namespace
+
+void bindSoundPlaybackEvents() {
+    using namespace platform;
+    AppGlobals& g = globals();
+    ListViewElement& board = g.soundLists[0];
+    static const Routine soundItem = handlerRoutine(
+        [](const std::intptr_t* a) {
+            onSoundListItem(Hwnd(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]), static_cast<int>(a[3]));
+        },
+        4);
+    static const Routine categoryItem = handlerRoutine(
+        [](const std::intptr_t* a) {
+            onCategoryListItem(Hwnd(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]), static_cast<int>(a[3]));
+        },
+        4);
+    static const Routine hover = handlerRoutine(
+        [](const std::intptr_t* a) {
+            onSoundListHover(Hwnd(a[0]), static_cast<int>(a[1]), static_cast<UINT>(a[2]), static_cast<WPARAM>(a[3]),
+                             static_cast<LPARAM>(a[4]));
+        },
+        5);
+    static const Routine volume = handlerRoutine(
+        [](const std::intptr_t* a) {
+            onVolumeChanged(Hwnd(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]));
+        },
+        3);
+    if (board.isCreated()) {
+        board.setItemClickHandler(soundItem);
+        board.setMessageHook(hover, 0);
+    }
+    if (g.soundLists[2].isCreated()) g.soundLists[2].setItemClickHandler(categoryItem);
+    static const Routine rightButton = handlerRoutine(
+        [](const std::intptr_t* a) { onCategoryListClick(Hwnd(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2])); },
+        3);
+    if (g.volumeSlider.isCreated()) g.volumeSlider.setPositionChangedHandler(volume);
+    if (board.isCreated()) board.setRightButtonDownHandler(rightButton);
+    if (g.soundLists[2].isCreated()) g.soundLists[2].setRightButtonDownHandler(rightButton);
+}
+
+void buildMainWindowWithEvents(platform::Hwnd form) {
+    buildMainWindow(form);
+    bindMainWindowEvents();
+}
 
 void bindMainWindowEvents() {
     AppGlobals& g = globals();

@@ -5,7 +5,7 @@
 #include "app/globals/AppGlobals.h"
 #include "app/frame/AppAssets.h"
 #include "app/frame/AppLook.h"
-#include "app/start/MainStartup.h"
+#include "app/settings/StartupConfig.h"
 #include "base/Threads.h"
 #include "platform/win/win.h"
 

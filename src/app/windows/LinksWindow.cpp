@@ -7,7 +7,7 @@
 #include "app/frame/AppAssets.h"
 #include "app/frame/AppLook.h"
 #include "app/frame/FormWindow.h"
-#include "app/start/MainStartup.h"
+#include "app/settings/StartupConfig.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/image.h"
 #include "platform/shell/launch.h"

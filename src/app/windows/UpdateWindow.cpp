@@ -9,7 +9,7 @@
 #include "app/frame/AppLook.h"
 #include "app/frame/FormWindow.h"
 #include "app/frame/MainForm.h"
-#include "app/start/MainStartup.h"
+#include "app/settings/StartupConfig.h"
 #include "app/main/Navigation.h"
 #include "app/frame/WindowShadow.h"
 #include "platform/kernel/filehandle.h"

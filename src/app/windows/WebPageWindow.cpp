@@ -9,7 +9,7 @@
 #include "app/frame/AppAssets.h"
 #include "app/frame/AppLook.h"
 #include "app/frame/FormWindow.h"
-#include "app/start/MainStartup.h"
+#include "app/settings/StartupConfig.h"
 #include "base/Threads.h"
 #include "platform/kernel/files.h"
 #include "platform/win/BrowserControl.h"

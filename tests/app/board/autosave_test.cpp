@@ -11,10 +11,11 @@
 
 #include "app/core/SoundBoardFile.h"
 #include "app/board/Autosave.h"
-#include "app/start/DropsTrayTimers.h"
 #include "app/main/MainWindowState.h"
 #include "app/board/SoundStore.h"
 #include "app/support/MainWindowScene.h"
+#include "app/board/SoundDrops.h"
+#include "app/board/ListFiles.h"
 #include "platform/kernel/files.h"
 
 namespace sonivex {

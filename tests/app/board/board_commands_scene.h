@@ -13,8 +13,9 @@
 
 #include "app/globals/AppGlobals.h"
 #include "app/board/BoardCommands.h"
-#include "app/main/MainWindowState.h"
 #include "app/board/SoundHotkeys.h"
+#include "app/board/BoardLoad.h"
+#include "app/main/MainWindowState.h"
 #include "app/board/SoundStore.h"
 #include "app/support/MainWindowScene.h"
 #include "platform/kernel/files.h"

@@ -11,6 +11,7 @@
 #include "platform/win/win.h"
 #include "app/support/SoundBoardLists.h"
 #include "app/support/AppXvfbSuite.h"
+#include "app/start/MainFormEvents.h"
 #include "support/XdndSource.h"
 
 #include <filesystem>
@@ -33,7 +34,7 @@ protected:
 
 TEST_F(DropsX11, FilesDraggedFromAnotherProgramJoinTheCurrentCategory) {
     if (!x11Ready()) return;
-    const Hwnd main = loadMainForm(nullptr);
+    const Hwnd main = loadMainForm(nullptr, &handleMainFormEvent);
     ASSERT_TRUE(main);
     window = main;
     HostCreateArgs args;

@@ -1,12 +1,13 @@
 // The exported list file: the bytes written for a board, the lines an import takes and
 // skips, the names an export gives back whole, and the ending of the written file.
 #include "app/board/SoundListExport.h"
+#include "app/board/SoundTiles.h"
+#include "app/board/SoundStore.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "app/board/SoundStore.h"
 
 namespace sonivex {
 namespace {

@@ -10,9 +10,13 @@
 #include "app/globals/AppGlobals.h"
 #include "app/frame/AppLook.h"
 #include "app/frame/MainForm.h"
-#include "app/start/MainStartup.h"
+#include "app/settings/StartupConfig.h"
+#include "app/board/SoundTiles.h"
+#include "app/start/MainFormEvents.h"
 #include "app/main/MainWindowState.h"
 #include "app/board/SoundStore.h"
+#include "app/board/ListFiles.h"
+#include "app/start/MainStartup.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/audio_fixtures.h"
 #include "platform/kernel/files.h"
@@ -70,7 +74,7 @@ protected:
         buildMessageDialogs();
         startupConfig() = StartupConfig{};
         prepareRun();
-        form_ = loadMainForm(&onMainWindowCreated);
+        form_ = loadMainForm(&onMainWindowCreated, &handleMainFormEvent);
         ASSERT_TRUE(form_);
         ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(form_) != 0; }));
         SetForegroundWindow(form_);

@@ -1,7 +1,6 @@
 // The sound store and the board: the category titles with their counts, renewed in the
 // store's group caption and the category list's row alike; sounds added to the current
 // category only; the board refilled from a category; the hotkey marks of the tiles.
-#include "app/board/SoundStore.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +8,8 @@
 #include <vector>
 
 #include "app/frame/AppAssets.h"
-#include "app/board/ListRows.h"
+#include "app/board/SoundTiles.h"
+#include "app/board/SoundStore.h"
 #include "app/support/PagesScene.h"
 #include "ui/draw/GdiImage.h"
 

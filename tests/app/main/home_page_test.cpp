@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/frame/AppAssets.h"
-#include "app/start/MainStartup.h"
+#include "app/settings/StartupConfig.h"
 #include "home_page_scene.h"
 #include "platform/win/win.h"
 

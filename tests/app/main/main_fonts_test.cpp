@@ -6,6 +6,7 @@
 #include <string>
 
 #include "home_page_scene.h"
+#include "app/main/MainFonts.h"
 #include "ui/core/ComponentFonts.h"
 
 namespace sonivex {

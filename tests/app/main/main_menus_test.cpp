@@ -19,6 +19,7 @@
 #include "app/windows/MiniWindow.h"
 #include "app/main/Navigation.h"
 #include "app/main/SkinColour.h"
+#include "app/settings/StartupConfig.h"
 #include "app/support/MainWindowScene.h"
 #include "platform/shell/dialogs.h"
 #include "ui/draw/ColorMatrix.h"

@@ -10,9 +10,11 @@
 
 #include "app/core/ProgramEntry.h"
 #include "app/frame/AppAssets.h"
-#include "app/main/MainWindow.h"
 #include "app/main/Navigation.h"
+#include "app/settings/StartupConfig.h"
+#include "app/main/MainWindow.h"
 #include "app/support/MainWindowScene.h"
+#include "app/start/MainWindowEvents.h"
 
 namespace sonivex {
 namespace {

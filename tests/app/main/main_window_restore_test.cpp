@@ -10,12 +10,13 @@
 
 #include "app/globals/AppGlobals.h"
 #include "app/board/LocalPage.h"
-#include "app/start/MainStartup.h"
-#include "app/main/MainWindowState.h"
+#include "app/settings/StartupConfig.h"
 #include "app/main/Navigation.h"
+#include "app/main/MainWindowState.h"
+#include "app/support/MainWindowScene.h"
+#include "app/board/ListFiles.h"
 #include "base/FileUtils.h"
 #include "base/TextUtils.h"
-#include "app/support/MainWindowScene.h"
 #include "platform/kernel/files.h"
 #include "platform/win/win.h"
 

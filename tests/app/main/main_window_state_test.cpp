@@ -1,4 +1,3 @@
-#include "app/main/MainWindowState.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +7,12 @@
 #include "app/globals/AppGlobals.h"
 #include "app/frame/AppAssets.h"
 #include "app/frame/AppLook.h"
-#include "app/start/MainStartup.h"
+#include "app/settings/StartupConfig.h"
 #include "app/core/SettingsFile.h"
+#include "app/board/BoardLoad.h"
+#include "app/online/ResultRows.h"
+#include "app/main/MainWindowState.h"
+#include "app/board/ListFiles.h"
 #include "base/FileUtils.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"

@@ -8,8 +8,10 @@
 #include "app/frame/AppLook.h"
 #include "app/main/MainWindow.h"
 #include "app/board/SoundPlayback.h"
-#include "platform/win/win.h"
 #include "app/support/SoundBoardLists.h"
+#include "app/main/PopupMenus.h"
+#include "app/start/MainWindowEvents.h"
+#include "platform/win/win.h"
 #include "ui/containers/openbox_suite.h"
 
 namespace sonivex {

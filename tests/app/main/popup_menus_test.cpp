@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "app/frame/AppAssets.h"
-#include "app/start/MainStartup.h"
+#include "app/settings/StartupConfig.h"
 #include "app/main/MainWindow.h"
 #include "app/support/AppScreenScene.h"
+#include "app/main/PopupMenus.h"
 
 namespace sonivex {
 namespace {

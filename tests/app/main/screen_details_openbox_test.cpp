@@ -6,11 +6,11 @@
 // The window system first: the X headers define macros its names would trip on.
 #include "app/frame/AppLook.h"
 #include "app/board/LocalPage.h"
-#include "app/main/Navigation.h"
 #include "app/main/SkinColour.h"
+#include "app/main/Navigation.h"
+#include "app/support/MainWindowOpenboxScene.h"
 #include "platform/trace.h"
 #include "platform/win/win.h"
-#include "app/support/MainWindowOpenboxScene.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -13,8 +13,10 @@
 #include "app/frame/AppLook.h"
 #include "app/frame/MainForm.h"
 #include "app/start/MainStartup.h"
+#include "app/settings/StartupConfig.h"
 #include "app/settings/OptionSwitches.h"
 #include "app/main/SkinColour.h"
+#include "app/start/MainFormEvents.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/kernel/folders.h"
 #include "platform/trace.h"
@@ -60,7 +62,7 @@ protected:
         initGlobals();
         buildMessageDialogs();
         startupConfig() = StartupConfig{};
-        form_ = loadMainForm(&onMainWindowCreated);
+        form_ = loadMainForm(&onMainWindowCreated, &handleMainFormEvent);
         ASSERT_TRUE(form_);
         ASSERT_TRUE(pumpUntil([&] { return platform::IsWindowVisible(form_) != 0; }));
         ASSERT_TRUE(pumpUntil([&] { return platform::GetForegroundWindow() == form_; }));

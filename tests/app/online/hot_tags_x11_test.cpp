@@ -8,6 +8,7 @@
 #include "app/globals/AppGlobals.h"
 #include "app/frame/MainForm.h"
 #include "app/start/MainStartup.h"
+#include "app/settings/StartupConfig.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/kernel/folders.h"
 #include "platform/net/ConnectTo.h"
@@ -16,6 +17,7 @@
 #include "support/SoundSite.h"
 #include "ui/containers/MessageDialog.h"
 #include "app/support/AppXvfbSuite.h"
+#include "app/start/MainFormEvents.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,7 +79,7 @@ TEST_F(HotTagsX11, TheHomePageShowsTheTagsInTheirFrames) {
     site_.setHotTags({{"/a/", "掌声"}, {"/b/", "笑声"}, {"/c/", "<b>轰炸</b>"}, {"/d/", "开场音乐素材"},
                       {"/e/", "鼓声"}, {"/f/", "欢呼"}, {"/g/", "枪声"}, {"/h/", "爆炸"}, {"/i/", "雷声"},
                       {"/j/", "雨声"}, {"/k/", "风声"}, {"/l/", "门铃"}, {"/m/", "尖叫"}, {"/n/", "口哨"}});
-    window = loadMainForm(&onMainWindowCreated);
+    window = loadMainForm(&onMainWindowCreated, &handleMainFormEvent);
     ASSERT_TRUE(window);
     AppGlobals& g = globals();
     ASSERT_EQ(g.hotTagLinks[13].isCreated(), 1) << "the fourteenth tag";

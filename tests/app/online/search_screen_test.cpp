@@ -13,15 +13,15 @@
 #include "app/online/SoundSearch.h"
 #include "app/frame/AppAssets.h"
 #include "app/board/LocalPage.h"
-#include "app/start/MainStartup.h"
+#include "app/settings/StartupConfig.h"
 #include "app/main/Navigation.h"
 #include "app/online/SearchScreen.h"
+#include "app/support/DialogAnswers.h"
+#include "app/support/MainWindowScene.h"
 #include "platform/net/ConnectTo.h"
 #include "platform/trace.h"
 #include "support/SitePages.h"
 #include "support/SoundSite.h"
-#include "app/support/DialogAnswers.h"
-#include "app/support/MainWindowScene.h"
 
 namespace sonivex {
 namespace {

@@ -7,8 +7,9 @@
 
 #include "app/settings/AboutPage.h"
 #include "app/frame/AppLook.h"
-#include "app/main/Navigation.h"
 #include "app/main/SkinColour.h"
+#include "app/settings/StartupConfig.h"
+#include "app/main/Navigation.h"
 #include "app/support/MainWindowScene.h"
 #include "platform/trace.h"
 

@@ -8,6 +8,7 @@
 #include "app/core/SettingsFile.h"
 #include "app/main/Navigation.h"
 #include "app/settings/OptionSwitches.h"
+#include "app/settings/StartupConfig.h"
 #include "app/support/MainWindowScene.h"
 #include "option_switch_rows.h"
 #include "platform/trace.h"

@@ -14,10 +14,12 @@
 
 #include "app/core/SettingsFile.h"
 #include "app/frame/MainForm.h"
-#include "app/main/MainWindow.h"
 #include "app/main/Navigation.h"
 #include "app/settings/OptionSwitches.h"
 #include "app/frame/ScreenElements.h"
+#include "app/settings/StartupConfig.h"
+#include "app/start/MainFormEvents.h"
+#include "app/main/MainWindow.h"
 #include "app/settings/SettingsPage.h"
 #include "app/board/SoundPlayback.h"
 #include "app/support/MainWindowScene.h"
@@ -273,7 +275,7 @@ protected:
         testing::HostDesktop::SetUp();
         initUiLibrary();
         initGlobals();
-        form_ = loadMainForm(&buildWideSettingsPage);
+        form_ = loadMainForm(&buildWideSettingsPage, &handleMainFormEvent);
         ASSERT_TRUE(form_);
     }
     void TearDown() override {

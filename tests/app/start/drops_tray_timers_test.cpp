@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "app/frame/AppAssets.h"
-#include "app/start/DropsTrayTimers.h"
 #include "app/main/MainWindow.h"
 #include "app/main/TrayIcon.h"
 #include "app/support/AppScreenScene.h"
 #include "app/support/SoundBoardLists.h"
+#include "app/board/SoundDrops.h"
+#include "app/main/PopupMenus.h"
+#include "app/board/SoundPlayback.h"
+#include "app/online/ResultPreview.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/audio_fixtures.h"
 #include "support/EnvVar.h"

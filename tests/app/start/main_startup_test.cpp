@@ -18,6 +18,7 @@
 
 #include "app/frame/AppLook.h"
 #include "app/start/MainStartup.h"
+#include "app/settings/StartupConfig.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/profile.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/frame/AppLook.h"
+#include "app/settings/StartupConfig.h"
 #include "app/support/MainWindowScene.h"
 #include "platform/kernel/files.h"
 

@@ -10,6 +10,7 @@
 #include "app/globals/AppGlobals.h"
 #include "app/frame/AppLook.h"
 #include "app/frame/MainForm.h"
+#include "app/start/MainFormEvents.h"
 #include "platform/backend/headless/Headless.h"
 #include "platform/win/win.h"
 #include "ui/core/UiLibrary.h"
@@ -24,7 +25,7 @@ protected:
         initUiLibrary();
         appLook() = AppLook{};
         initGlobals();
-        mainWindow = loadMainForm(nullptr);
+        mainWindow = loadMainForm(nullptr, &handleMainFormEvent);
         ASSERT_TRUE(mainWindow);
         HostCreateArgs args;
         args.backgroundColor = 0xFFFFFF;

@@ -19,6 +19,8 @@
 #include "app/globals/AppGlobals.h"
 #include "app/frame/MainForm.h"
 #include "app/start/MainStartup.h"
+#include "app/settings/StartupConfig.h"
+#include "app/start/MainFormEvents.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/kernel/folders.h"
 #include "platform/net/ConnectTo.h"
@@ -54,7 +56,7 @@ protected:
         buildMessageDialogs();
         startupConfig() = StartupConfig{};
         startupConfig().helpSiteUrl = "help.site.test";
-        form_ = loadMainForm(&onMainWindowCreated);
+        form_ = loadMainForm(&onMainWindowCreated, &handleMainFormEvent);
         ASSERT_TRUE(form_);
         ASSERT_TRUE(pumpUntil([&] { return platform::IsWindowVisible(form_) != 0; }));
     }

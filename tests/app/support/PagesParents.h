@@ -9,6 +9,8 @@
 #include "app/globals/AppGlobals.h"
 #include "app/frame/AppLook.h"
 #include "app/frame/MainForm.h"
+#include "app/start/MainFormEvents.h"
+#include "app/start/MainWindowEvents.h"
 #include "app/main/MainWindow.h"
 #include "platform/win/win.h"
 #include "platform/gdiplus/image_internal.h"
@@ -24,7 +26,7 @@ inline platform::Hwnd buildPagesWindow() {
     initUiLibrary();
     initGlobals();
     appLook() = AppLook{};
-    const platform::Hwnd form = loadMainForm(&buildMainWindow);
+    const platform::Hwnd form = loadMainForm(&buildMainWindowWithEvents, &handleMainFormEvent);
     if (form) platform::ShowWindow(form, platform::SW_SHOWNORMAL);
     return form;
 }

@@ -9,7 +9,6 @@
 
 #include "app/frame/AppAssets.h"
 #include "app/windows/InputBox.h"
-#include "app/start/MainStartup.h"
 #include "app/support/AppScreenScene.h"
 #include "base/Threads.h"
 

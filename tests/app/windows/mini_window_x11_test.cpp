@@ -13,7 +13,9 @@
 #include "app/frame/AppLook.h"
 #include "app/frame/MainForm.h"
 #include "app/start/MainStartup.h"
+#include "app/settings/StartupConfig.h"
 #include "app/windows/MiniWindow.h"
+#include "app/start/MainFormEvents.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/profile.h"
@@ -91,7 +93,7 @@ protected:
     }
     // The program's main window as it starts, shown and active.
     void startMainWindow() {
-        form_ = loadMainForm(&onMainWindowCreated);
+        form_ = loadMainForm(&onMainWindowCreated, &handleMainFormEvent);
         ASSERT_TRUE(form_);
         ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(form_) != 0; }));
         SetForegroundWindow(form_);

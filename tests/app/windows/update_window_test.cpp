@@ -16,7 +16,6 @@
 
 #include "app/core/SelfUpdate.h"
 #include "app/frame/AppLook.h"
-#include "app/start/MainStartup.h"
 #include "app/windows/UpdateWindow.h"
 #include "app/frame/WindowShadow.h"
 #include "platform/kernel/codepage.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/start/MainStartup.h"
+#include "app/settings/StartupConfig.h"
 #include "app/main/Navigation.h"
 #include "app/windows/WebPageWindow.h"
 #include "app/support/MainWindowScene.h"

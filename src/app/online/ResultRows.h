@@ -1,17 +1,11 @@
-// The rows of the sound board and of the online result list, as every code that fills
-// them adds them: the start-up restore, a category switch, a search.
+// The rows of the online result list (resultList), as every code that fills it adds them:
+// the start-up restore and a search.
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace sonivex {
-
-// A tile of the sound board (soundList): the idle tile picture, the sound's name (the text
-// before its hotkey tag) cut to four characters, the whole text (with its hotkey tag) as data and the path as tip, and the
-// hover tile for the two further pictures. The new row's index, 0 when refused.
-int addSoundRow(std::string_view text, std::string_view path);
 
 // The result list's columns: the row number, the title, the sound address (kept at width
 // 0), the progress cell and the three row buttons.
@@ -19,13 +13,6 @@ inline constexpr int kResultTitleColumn = 2;
 inline constexpr int kResultAddressColumn = 3;
 inline constexpr int kResultProgressColumn = 4;
 inline constexpr int kResultButtonColumn = 5;
-
-// The sound tile's idle and hot pictures, read once from the shipped files.
-struct SoundTilePictures {
-    std::string idle;
-    std::string hot;
-};
-const SoundTilePictures& soundTilePictures();
 
 // The pictures of a result row, read once for a whole fill.
 struct ResultRowPictures {
@@ -40,5 +27,13 @@ struct ResultRowPictures {
 int addResultRow(const std::vector<std::string>& fields, const ResultRowPictures& pictures);
 // Whether the result list exists and holds a row of that index.
 bool isResultRow(int row);
+
+
+// Appends the rows of the last result list to resultList.
+void loadResultList();
+
+// A page count read back from the settings file fills the page combo one item per page;
+// the file is written from a web page's count, so a wild count stops here.
+inline constexpr int kMaxResultPages = 1000;
 
 }  // namespace sonivex

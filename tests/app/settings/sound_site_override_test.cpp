@@ -5,11 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "app/online/HotTags.h"
-#include "app/online/SoundSearch.h"
-#include "app/start/MainStartup.h"
+#include "app/settings/StartupConfig.h"
 #include "support/EnvVar.h"
 
+#include "app/online/HotTags.h"
 namespace sonivex {
 namespace {
 

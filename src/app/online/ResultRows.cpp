@@ -1,16 +1,16 @@
-#include "app/board/ListRows.h"
+#include "app/online/ResultRows.h"
 
-#include "app/globals/AppGlobals.h"
+#include "app/board/ListFiles.h"
+#include "app/core/ResultListFile.h"
 #include "app/frame/AppAssets.h"
 #include "app/frame/AppLook.h"
-#include "app/board/SoundStore.h"
-#include "base/TextUtils.h"
+#include "app/globals/AppGlobals.h"
 #include "ui/core/ComponentFonts.h"
 
 namespace sonivex {
+
 namespace {
 
-constexpr int kTileTextChars = 4;
 constexpr int kResultFontSize = 14;
 
 struct ResultButton {
@@ -26,25 +26,6 @@ constexpr ResultButton kResultButtons[] = {
 };
 
 }  // namespace
-
-const SoundTilePictures& soundTilePictures() {
-    static const SoundTilePictures pictures{appAssetBytes("sound_tile.png"), appAssetBytes("sound_tile_hot.png")};
-    return pictures;
-}
-
-int addSoundRow(std::string_view text, std::string_view path) {
-    const SoundTilePictures& tile = soundTilePictures();
-    ItemArgs row;
-    row.icon = tile.idle;
-    row.text = cutToFullWidth(soundNameOf(text), kTileTextChars);
-    row.data = std::string(text);
-    row.tip = std::string(path);
-    row.hoverImage = tile.hot;
-    row.pressedImage = tile.hot;
-    row.redraw = 0;
-    ListViewElement& board = globals().soundLists[0];
-    return board.isCreated() ? board.insertItem(row) : 0;
-}
 
 ResultRowPictures ResultRowPictures::load() {
     return {appAssetBytes("result_icon.png"),     appAssetBytes("play_button.png"),
@@ -101,6 +82,16 @@ int addResultRow(const std::vector<std::string>& fields, const ResultRowPictures
         list.addCellButton(row, kResultButtonColumn, args);
     }
     return row;
+}
+
+void loadResultList() {
+    if (!globals().soundLists[1].isCreated()) return;
+    const std::string path = resultListFilePath();
+    const auto results = readResultListFile(path);
+    reportDamagedFile(path, results.skipped);
+    const auto pictures = ResultRowPictures::load();
+    for (const auto& row : results.rows) addResultRow(row, pictures);
+    globals().soundLists[1].redraw();
 }
 
 }  // namespace sonivex
