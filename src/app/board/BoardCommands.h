@@ -1,7 +1,12 @@
 // The commands of the sound board's popup menus: a sound's menu, the sound list's menu, the
 // category menu and the two move menus. Each menu item acts on its 1-based position in its
-// menu (PopupMenus.cpp gives the order), the menu being told by its window. The main and
+// menu (PopupMenus.h gives the order), the menu being told by its window. The main and
 // the skin menu's commands (MainMenus.h) are reached through the same handler.
+//
+// A sound's menu: the sound a box was opened for is taken before the box and keeps its
+// name and tag whatever happens meanwhile; rows beyond the 100 hotkey slots get no hotkey.
+// The move menus never move into the category itself; the board is shown again from the
+// store and the hotkeys registered anew as the switch shows, so each plays its own sound.
 #pragma once
 
 #include <string>

@@ -3,7 +3,8 @@
 // the main window; the id the desktop hands out is kept in hotkeyIds by the tile's row, so
 // only rows 1 to kHotkeyRowCount can have one. A press plays the tile of that row as a
 // click does, unless the input box is open: it then tells the user that the combination
-// is taken.
+// is taken. The combinations the desktop refuses are listed to the user in one message,
+// said again only when the list changes, and always when the user has just set one.
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
 // The commands of the main menu (the tray icon's menu) and of the skin menu (the title
 // bar's skin item). Each acts on the 1-based position of the clicked item, separators
-// counted, as PopupMenus.cpp lays the items out.
+// counted, as PopupMenus.h lays the items out.
 #pragma once
 
 namespace sonivex {

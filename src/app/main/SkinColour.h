@@ -1,4 +1,6 @@
-// The one accent colour of the interface pushed into every element that shows it.
+// The one accent colour of the interface pushed into every element that shows it. Each run
+// tints the entries of skinIcons anew from the shipped pictures: it replaces them, never
+// adds to them.
 #pragma once
 
 #include <array>

@@ -3,7 +3,8 @@
 // and the handlers of the online page's search controls. Main thread only; the fetch runs
 // on a worker (SoundSearch.h) while messages keep flowing, so a handler may start a second
 // search while the first waits: the user is asked, and on yes the first one's page is
-// dropped.
+// dropped through its generation. A failed fetch and a page without results each end
+// with their own message, the status line no longer at kSearchingStatus.
 #pragma once
 
 #include <string>

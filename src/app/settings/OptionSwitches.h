@@ -1,6 +1,8 @@
 // The option switches of the settings page and the local page: each writes its settings key
 // and applies its effect at once. Also the dock auto-hide, which slides the main window into
-// the left, right or top screen edge when the mouse leaves it.
+// the left, right or top screen edge when the mouse leaves it. Under a window manager the
+// manager's answer is the window's place (openbox keeps a tenth of a window on the
+// screen), and a step is not asked again from the place the manager answered with.
 #pragma once
 
 #include <optional>
