@@ -4,13 +4,12 @@
 // and the lists, restores the volume and gives the skin-coloured images.
 #include "app/board/LocalPage.h"
 
-#include <algorithm>
 
-#include "app/core/SettingsFile.h"
 #include "app/globals/AppGlobals.h"
 #include "app/frame/AppAssets.h"
 #include "app/frame/AppLook.h"
 #include "app/frame/ScreenElements.h"
+#include "app/board/Volume.h"
 #include "platform/win/win.h"
 
 namespace sonivex {
@@ -121,23 +120,6 @@ void buildCategoryRule() {
 }
 
 }  // namespace
-
-int volumeFromSetting(std::string_view saved) {
-    if (saved.empty()) return kDefaultVolume;
-    // A text that starts with no number reads as 0, as every number of the settings file
-    // does; the range then makes it the quietest volume.
-    return std::clamp(settingNumber(saved), kMinVolume, kMaxVolume);
-}
-
-std::string volumeCaption(int volume) { return "音量%" + std::to_string(volume); }
-
-int showVolume(int volume) {
-    const int shown = std::clamp(volume, kMinVolume, kMaxVolume);
-    AppGlobals& g = globals();
-    if (g.volumeSlider.isCreated()) g.volumeSlider.position(shown);
-    if (g.mainLabels[3].isCreated()) g.mainLabels[3].caption(volumeCaption(shown), 1);
-    return shown;
-}
 
 void showCategoryList(bool unfolded) {
     AppGlobals& g = globals();

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/board/BoardLoad.h"
-#include "app/board/LocalPage.h"
 #include "app/board/SoundHotkeys.h"
 #include "app/core/SettingsFile.h"
 #include "app/globals/AppGlobals.h"
@@ -16,6 +15,7 @@
 #include "app/settings/StartupConfig.h"
 #include "app/windows/MiniWindow.h"
 #include "app/board/SoundPlayback.h"
+#include "app/board/Volume.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
 

@@ -9,6 +9,7 @@
 #include "app/frame/AppAssets.h"
 #include "app/board/LocalPage.h"
 #include "app/support/PagesScene.h"
+#include "app/board/Volume.h"
 #include "ui/support/TestElement.h"
 #include "ui/draw/GdiImage.h"
 

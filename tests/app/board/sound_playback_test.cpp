@@ -19,6 +19,7 @@
 #include "app/online/ResultPreview.h"
 #include "app/board/CategoryList.h"
 #include "app/start/MainWindowEvents.h"
+#include "app/board/Volume.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/audio_fixtures.h"
 #include "platform/audio/output_standin.h"

@@ -15,6 +15,7 @@
 #include "app/main/MainWindowState.h"
 #include "app/support/MainWindowScene.h"
 #include "app/board/ListFiles.h"
+#include "app/board/Volume.h"
 #include "base/FileUtils.h"
 #include "base/TextUtils.h"
 #include "platform/kernel/files.h"
