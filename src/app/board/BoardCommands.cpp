@@ -8,7 +8,6 @@
 #include "app/board/Autosave.h"
 #include "app/frame/AppLook.h"
 #include "app/windows/InputBox.h"
-#include "app/main/MainMenus.h"
 #include "app/settings/StartupConfig.h"
 #include "app/board/SoundHotkeys.h"
 #include "app/board/SoundListExport.h"
@@ -386,10 +385,6 @@ void onPopupMenuCommand(platform::Hwnd menuWindow, int position) {
         moveSound(position);
     } else if (menuWindow == g.popupMenus[MENU_MOVE_ALL].getWindow()) {
         moveAllSounds(position);
-    } else if (menuWindow == g.popupMenus[MENU_MAIN].getWindow()) {
-        onMainMenuCommand(position);
-    } else if (menuWindow == g.popupMenus[MENU_SKIN].getWindow()) {
-        onSkinMenuCommand(position);
     }
     // Whatever the command changed (sounds, categories, hotkeys, the lists, the current
     // category) is written soon; files that did not change are left alone.

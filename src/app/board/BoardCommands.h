@@ -1,7 +1,8 @@
 // The commands of the sound board's popup menus: a sound's menu, the sound list's menu, the
 // category menu and the two move menus. Each menu item acts on its 1-based position in its
 // menu (PopupMenus.h gives the order), the menu being told by its window. The main and
-// the skin menu's commands (MainMenus.h) are reached through the same handler.
+// the skin menu's commands are MainMenus.h's; the start-up's one item handler of all
+// seven menus (onMenuItem, MainWindowEvents.h) hands each click to its menu's commands.
 //
 // A sound's menu: the sound a box was opened for is taken before the box and keeps its
 // name and tag whatever happens meanwhile; rows beyond the 100 hotkey slots get no hotkey.
@@ -15,8 +16,9 @@
 
 namespace sonivex {
 
-// The item click handler of the popup menus: the menu's window and the clicked position.
-// A menu this file does not serve, or a position it has no command for, does nothing.
+// The board's menus' item clicks: the menu's window and the clicked position. A menu this
+// file does not serve, or a position it has no command for, does nothing; whatever a
+// command changed is written soon.
 void onPopupMenuCommand(platform::Hwnd menuWindow, int position);
 
 // The filter of the dialog that adds sound files to a category.

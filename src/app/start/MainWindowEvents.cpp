@@ -11,6 +11,8 @@
 #include "app/online/ResultActions.h"
 #include "app/online/SearchScreen.h"
 #include "app/settings/SettingsPage.h"
+#include "app/main/MainMenus.h"
+#include "app/board/Autosave.h"
 #include "platform/win/Callables.h"
 
 namespace sonivex {
@@ -55,7 +57,7 @@ Routine closeRequestRoutine() {
 Routine popupMenuCommandRoutine() {
     static const Routine routine = platform::RegisterCallable(
         [](const std::intptr_t* args, int) -> std::intptr_t {
-            onPopupMenuCommand(platform::Hwnd(args[0]), static_cast<int>(args[1]));
+            onMenuItem(platform::Hwnd(args[0]), static_cast<int>(args[1]));
             return 0;
         },
         2);
@@ -169,6 +171,20 @@ void bindSoundPlaybackEvents() {
     if (g.volumeSlider.isCreated()) g.volumeSlider.setPositionChangedHandler(volume);
     if (board.isCreated()) board.setRightButtonDownHandler(rightButton);
     if (g.soundLists[2].isCreated()) g.soundLists[2].setRightButtonDownHandler(rightButton);
+}
+
+void onMenuItem(platform::Hwnd menuWindow, int position) {
+    AppGlobals& g = globals();
+    if (menuWindow && menuWindow == g.popupMenus[MENU_MAIN].getWindow()) {
+        onMainMenuCommand(position);
+    } else if (menuWindow && menuWindow == g.popupMenus[MENU_SKIN].getWindow()) {
+        onSkinMenuCommand(position);
+    } else {
+        onPopupMenuCommand(menuWindow, position);
+        return;
+    }
+    // What the command changed (the settings, the current category) is written soon.
+    markFilesChanged(SAVED_ALL);
 }
 
 void buildMainWindowWithEvents(platform::Hwnd form) {

@@ -13,6 +13,10 @@ void bindMainWindowEvents();
 // the volume slider (part of bindMainWindowEvents).
 void bindSoundPlaybackEvents();
 
+// The item click handler of the seven popup menus, told apart by their windows: the main
+// and the skin menu's commands (MainMenus.h), the board's menus (BoardCommands.h).
+void onMenuItem(platform::Hwnd menuWindow, int position);
+
 // The main window built (MainWindow.h) and its handlers bound: the whole window as the
 // start-up makes it, before the restore.
 void buildMainWindowWithEvents(platform::Hwnd form);

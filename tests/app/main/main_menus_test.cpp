@@ -21,6 +21,7 @@
 #include "app/main/SkinColour.h"
 #include "app/settings/StartupConfig.h"
 #include "app/support/MainWindowScene.h"
+#include "app/start/MainWindowEvents.h"
 #include "platform/shell/dialogs.h"
 #include "ui/draw/ColorMatrix.h"
 
@@ -55,8 +56,8 @@ protected:
         MainWindowScene::TearDown();
     }
 
-    static void mainMenu(int position) { onPopupMenuCommand(g().popupMenus[MENU_MAIN].getWindow(), position); }
-    static void skinMenu(int position) { onPopupMenuCommand(g().popupMenus[MENU_SKIN].getWindow(), position); }
+    static void mainMenu(int position) { onMenuItem(g().popupMenus[MENU_MAIN].getWindow(), position); }
+    static void skinMenu(int position) { onMenuItem(g().popupMenus[MENU_SKIN].getWindow(), position); }
     static std::vector<std::string> openedAddresses() { return trace::texts(trace::kOpenAddress); }
     bool miniWindowShown() const {
         const Hwnd mini = g().miniWindowFrame.getHwnd();
