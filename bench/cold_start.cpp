@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "app/core/ProgramEntry.h"
-#include "app/screens/MainForm.h"
-#include "app/screens/MainStartup.h"
+#include "app/frame/MainForm.h"
+#include "app/start/MainStartup.h"
+#include "app/start/MainFormEvents.h"
 #include "platform/backend/headless/Headless.h"
 #include "platform/win/win.h"
 #include "support/child_start.h"
@@ -33,7 +34,9 @@ constexpr const char* kChildVariable = "SX_PROGRAM_START_CHILD";
 [[noreturn]] void programFirstFrame() {
     ::unsetenv("DISPLAY");  // the headless back end
     sonivex::installStartupServices();
-    sonivex::startupServices().loadMainWindow = [] { sonivex::loadMainForm(&sonivex::showMainWindowAtStartUp); };
+    sonivex::startupServices().loadMainWindow = [] {
+        sonivex::loadMainForm(&sonivex::showMainWindowAtStartUp, &sonivex::handleMainFormEvent);
+    };
     sonivex::startupServices().runMessageLoop = [] {
         MSG m;
         for (;;) {

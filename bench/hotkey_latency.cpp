@@ -21,11 +21,14 @@
 #include <thread>
 
 #include "app/globals/AppGlobals.h"
-#include "app/screens/AppLook.h"
-#include "app/screens/MainForm.h"
-#include "app/screens/MainWindow.h"
-#include "app/screens/SoundHotkeys.h"
-#include "app/screens/SoundStore.h"
+#include "app/frame/AppLook.h"
+#include "app/frame/MainForm.h"
+#include "app/board/SoundHotkeys.h"
+#include "app/board/SoundTiles.h"
+#include "app/start/MainFormEvents.h"
+#include "app/start/MainWindowEvents.h"
+#include "app/main/MainWindow.h"
+#include "app/board/SoundStore.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/backend/headless/Headless.h"
 #include "platform/win/win.h"
@@ -62,7 +65,7 @@ public:
         initUiLibrary();
         initGlobals();
         appLook() = AppLook{};
-        form = loadMainForm(&buildMainWindow);
+        form = loadMainForm(&buildMainWindowWithEvents, &handleMainFormEvent);
         platform::ShowWindow(form, platform::SW_SHOWNORMAL);
         AppGlobals& g = globals();
         g.playerEngine.create(form, 0, 0, 0, 0);

@@ -1,5 +1,5 @@
 #include "app/core/ProgramEntry.h"
-#include "app/screens/MainStartup.h"
+#include "app/start/MainStartup.h"
 
 #include <string>
 #include <vector>

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/core/ProgramEntry.h"
-#include "app/screens/MainStartup.h"
+#include "app/start/MainStartup.h"
 #include "ui/containers/MessageDialog.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/ModuleGlobals.h"

@@ -11,11 +11,12 @@
 #include <thread>
 
 #include "app/core/SoundBoardFile.h"
-#include "app/screens/MainWindowState.h"
-#include "app/screens/Navigation.h"
+#include "app/main/Navigation.h"
+#include "app/main/MainWindowState.h"
+#include "app/support/MainWindowScene.h"
+#include "app/board/ListFiles.h"
 #include "base/Threads.h"
 #include "platform/kernel/files.h"
-#include "app/support/MainWindowScene.h"
 
 namespace sonivex {
 namespace {

@@ -21,8 +21,10 @@
 #include <string>
 
 #include "app/globals/AppGlobals.h"
-#include "app/screens/MainForm.h"
-#include "app/screens/MainStartup.h"
+#include "app/frame/MainForm.h"
+#include "app/start/MainStartup.h"
+#include "app/settings/StartupConfig.h"
+#include "app/start/MainFormEvents.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/backend/headless/Headless.h"
 #include "platform/kernel/folders.h"
@@ -55,7 +57,7 @@ protected:
         initUiLibrary();
         startupConfig() = StartupConfig{};
         prepare();
-        form_ = loadMainForm(&onMainWindowCreated);
+        form_ = loadMainForm(&onMainWindowCreated, &handleMainFormEvent);
         ASSERT_TRUE(form_) << "the form could not be made";
         pump();
     }

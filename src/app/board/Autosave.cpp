@@ -1,0 +1,79 @@
+#include "app/board/Autosave.h"
+
+#include <string>
+
+#include "app/board/ListFiles.h"
+#include "app/globals/AppGlobals.h"
+#include "app/settings/StartupConfig.h"
+#include "platform/win/win.h"
+
+namespace sonivex {
+
+namespace {
+
+struct AutosaveState {
+    unsigned marked = 0;
+    std::intptr_t timer = 0;  // the thread timer's number while one runs
+    std::function<void(unsigned)> saver;
+};
+
+AutosaveState& autosave() {
+    static AutosaveState state;
+    return state;
+}
+
+void stopTimer() {
+    AutosaveState& a = autosave();
+    if (a.timer != 0) platform::KillTimer(platform::Hwnd(), a.timer);
+    a.timer = 0;
+}
+
+void writeFiles(unsigned files) {
+    if (!globalsBuilt()) return;
+    if (files & SAVED_BOARD) saveCategoriesIfChanged();
+    if (files & SAVED_RESULTS) saveResultListIfChanged();
+    if (files & SAVED_SETTINGS) appSettings().writeChanged(exitSettings());
+}
+
+}  // namespace
+
+std::vector<SettingsFile::Value> exitSettings() {
+    AppGlobals& g = globals();
+    std::vector<SettingsFile::Value> values{{settings::kCurrentCategory, std::to_string(g.values.currentCategory)}};
+    if (g.pageTabs[0].isCreated()) values.push_back({settings::kExitPage, std::to_string(g.pageTabs[0].currentPage())});
+    values.push_back({settings::kSoundFolder, startupConfig().soundFolder});
+    return values;
+}
+
+void markFilesChanged(unsigned files) {
+    AutosaveState& a = autosave();
+    a.marked |= files & SAVED_ALL;
+    if (a.marked == 0 || a.timer != 0 || !platform::IsMainThread()) return;
+    static const platform::TIMERPROC tick =
+        platform::MakeTimerProc([](platform::Hwnd, platform::UINT, std::intptr_t, platform::DWORD) { saveChangedFiles(); });
+    a.timer = platform::SetTimer(platform::Hwnd(), 0, kAutosaveDelayMs, tick);
+}
+
+unsigned changedFiles() { return autosave().marked; }
+
+void saveChangedFiles() {
+    AutosaveState& a = autosave();
+    stopTimer();
+    const unsigned files = a.marked;
+    a.marked = 0;
+    if (files == 0) return;
+    if (a.saver) {
+        a.saver(files);
+    } else {
+        writeFiles(files);
+    }
+}
+
+void dropFileChanges() {
+    stopTimer();
+    autosave().marked = 0;
+}
+
+void setFileSaverForTesting(std::function<void(unsigned files)> saver) { autosave().saver = std::move(saver); }
+
+}  // namespace sonivex

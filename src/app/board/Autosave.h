@@ -1,0 +1,42 @@
+// What the user changes is written to its file soon after, not only at the exit: a command
+// marks the files it changed, and one timer on the main thread, started by the first mark
+// and not moved by later ones, writes every marked file kAutosaveDelayMs later. A kill at
+// any moment loses at most that much of the user's work. The writes are the exit's own
+// (same bytes, each file replaced whole), and a file that already holds those bytes is
+// left alone, so a mark costs nothing when nothing changed.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "app/core/SettingsFile.h"
+
+
+namespace sonivex {
+
+enum SavedFile : unsigned {
+    SAVED_BOARD = 1,     // the category file: categories, sounds and their hotkeys
+    SAVED_RESULTS = 2,   // the last result list
+    SAVED_SETTINGS = 4,  // the settings the exit writes (the others are written when set)
+    SAVED_ALL = 7,
+};
+
+inline constexpr int kAutosaveDelayMs = 500;
+
+// The settings the exit writes: the current category, the current page and the download
+// folder in use (a folder typed into the folder box counts once it is taken,
+// takeTypedSoundFolder in SettingsPage.h; the exit takes it first).
+std::vector<SettingsFile::Value> exitSettings();
+
+// Marks files as changed; the first mark since the last write starts the timer.
+void markFilesChanged(unsigned files);
+// The files marked and not written yet.
+unsigned changedFiles();
+// Writes the marked files now and stops the timer.
+void saveChangedFiles();
+// Forgets the marks and stops the timer (the main window's end: nothing is left to write).
+void dropFileChanges();
+// Tests: what writes the files (the marks as its argument); nullptr restores the program's.
+void setFileSaverForTesting(std::function<void(unsigned files)> saver);
+
+}  // namespace sonivex

@@ -1,0 +1,20 @@
+// The category list beside the board, and the sound menus its right button and the
+// board's open.
+#pragma once
+
+#include "platform/types.h"
+
+namespace sonivex {
+
+// The category list's item handler: a click on a category makes it current and shows its
+// sounds on the board.
+void onCategoryListItem(platform::Hwnd window, int elementIndex, int item, int column);
+
+// The right-button press on the board or the category list: on the board's empty space the
+// sound list's menu; on a tile the sound's menu, its "move to" submenu first filled with the
+// categories; on the category list the category menu, with that row kept as the category it
+// acts on and the "move all" submenu filled with the categories. The current category and
+// the list's selection stay as they are.
+void onCategoryListClick(platform::Hwnd window, int elementIndex, int item);
+
+}  // namespace sonivex

@@ -1,0 +1,105 @@
+#include "app/board/SoundHotkeys.h"
+
+#include <algorithm>
+
+#include "app/core/HotkeyText.h"
+#include "app/globals/AppGlobals.h"
+#include "app/frame/AppLook.h"
+#include "app/board/SoundTiles.h"
+#include "app/board/SoundPlayback.h"
+#include "base/TextUtils.h"
+#include "platform/win/win.h"
+
+namespace sonivex {
+
+namespace {
+
+constexpr int kHotkeySwitch = 1;
+
+ListViewElement& board() { return globals().soundLists[0]; }
+
+bool hasSlot(int row) { return row >= 1 && row <= kHotkeyRowCount; }
+int& slot(int row) { return globals().hotkeyIds[static_cast<std::size_t>(row - 1)]; }
+
+// The rows that can hold a hotkey: the board's first ones, never beyond the slots.
+int slottedRows() { return std::min(board().getItemCount(), kHotkeyRowCount); }
+
+std::string refusedText(const std::vector<int>& rows) {
+    std::string text = kHotkeysRefusedMessage;
+    for (int row : rows) text += "\r\n" + board().getItemData(row);
+    return text;
+}
+
+}  // namespace
+
+int registerRowHotkey(int row) {
+    if (!hasSlot(row) || row > board().getItemCount()) return 0;
+    const platform::Hwnd main = globals().mainFrame.getHwnd();
+    int& id = slot(row);
+    // A second pass without a revoke between would find the combination taken by the
+    // row itself.
+    if (id != 0) platform::UnregisterHotkey(main, id);
+    const std::string text = textBetweenMarkers(board().getItemData(row), "【快捷键", "】");
+    id = platform::RegisterHotkey(main, parseHotkeyModifiers(text), parseHotkeyKey(text));
+    return id;
+}
+
+void unregisterRowHotkey(int row) {
+    if (!hasSlot(row)) return;
+    int& id = slot(row);
+    if (id != 0) platform::UnregisterHotkey(globals().mainFrame.getHwnd(), id);
+    id = 0;
+}
+
+void reportRefusedHotkeys(const std::vector<int>& rows) {
+    if (rows.empty()) return;
+    const std::string text = refusedText(rows);
+    globals().values.refusedHotkeysShown = text;
+    showAppMessage(kHotkeyMessageCaption, text);
+}
+
+void applySoundHotkeys(const std::string& mode) {
+    AppGlobals& g = globals();
+    if (mode == kRevokeHotkeys) {
+        // Every registration of the slots goes, also one whose tile lost its tag or moved
+        // meanwhile; the ids stay, and the desktop never hands one out again.
+        for (int row = 1; row <= kHotkeyRowCount; ++row)
+            if (slot(row) != 0) platform::UnregisterHotkey(g.mainFrame.getHwnd(), slot(row));
+        return;
+    }
+    if (mode != kRegisterHotkeys) return;
+    std::vector<int> refused;
+    for (int row = 1; row <= slottedRows(); ++row) {
+        if (!hasHotkeyTag(board().getItemData(row))) continue;
+        if (registerRowHotkey(row) == 0) refused.push_back(row);
+    }
+    // The same refusals are said once; the board's later passes repeat them quietly.
+    if (refused.empty()) {
+        g.values.refusedHotkeysShown.clear();
+    } else if (refusedText(refused) != g.values.refusedHotkeysShown) {
+        reportRefusedHotkeys(refused);
+    }
+}
+
+void renewSoundHotkeys() {
+    applySoundHotkeys(kRevokeHotkeys);
+    if (globals().optionSwitches[kHotkeySwitch].checked() == 1) applySoundHotkeys(kRegisterHotkeys);
+}
+
+void onHotkeyFeedback(int id) {
+    if (!globalsBuilt() || id == 0) return;
+    AppGlobals& g = globals();
+    if (platform::IsWindowVisible(g.inputBoxFrame.getHwnd())) {
+        showAppMessage(kHotkeyMessageCaption, kHotkeyTakenMessage);
+        g.inputBoxEdit.setFocus(1);
+        return;
+    }
+    for (int row = 1; row <= slottedRows(); ++row) {
+        if (slot(row) == id && hasHotkeyTag(board().getItemData(row))) {
+            playSoundRow(row);
+            return;
+        }
+    }
+}
+
+}  // namespace sonivex

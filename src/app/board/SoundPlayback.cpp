@@ -1,0 +1,180 @@
+#include "app/board/SoundPlayback.h"
+
+
+#include <string>
+#include <vector>
+
+#include "app/core/SettingsFile.h"
+#include "app/globals/AppGlobals.h"
+#include "app/frame/AppAssets.h"
+#include "app/frame/AppLook.h"
+#include "app/settings/StartupConfig.h"
+#include "app/board/PlayTimer.h"
+#include "app/online/ResultPreview.h"
+#include "app/board/SoundStore.h"
+#include "app/board/Volume.h"
+#include "base/FileUtils.h"
+#include "platform/kernel/files.h"
+#include "platform/win/FirstPicture.h"
+#include "platform/win/win.h"
+
+namespace sonivex {
+
+using namespace platform;
+
+namespace {
+
+constexpr int kEscKey = 27;
+constexpr UINT kMouseMove = 0x0200;
+// How often the start looks whether its first picture is out, to list the devices then.
+constexpr UINT kDeviceListPollMs = 10;
+
+ListViewElement& board() { return globals().soundLists[0]; }
+
+bool fileThere(const std::string& path) { return !path.empty() && fileExists(path) && !isFolder(path); }
+
+void showPlayingTile(int row) {
+    static const std::string playing = appAssetBytes("sound_tile_playing.png");
+    ItemChange change;
+    change.icon = change.hoverImage = change.pressedImage = playing;
+    board().setItem(row, change);
+}
+
+std::vector<std::string> deviceNames(const std::string& list) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start < list.size()) {
+        const std::size_t end = list.find(';', start);
+        names.push_back(list.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return names;
+}
+
+}  // namespace
+
+void playSoundRow(int row) {
+    AppGlobals& g = globals();
+    ProgramValues& values = g.values;
+    ListViewElement& tiles = board();
+    const bool isRow = row >= 1 && row <= tiles.getItemCount();
+    values.playingFilePath = isRow ? tiles.getCellTip(row, 1) : std::string();
+    if (!fileThere(values.playingFilePath)) {
+        showAppMessage(kSoundMissingCaption, kSoundMissingMessage);
+        return;
+    }
+    PlayerEngine& engine = g.playerEngine;
+    // Only a sound that still plays is stopped by its tile: once it ended or Esc closed
+    // it, the tile (or its hotkey) plays it again at the first press.
+    const bool stillPlaying = engine.state() == PLAYER_STATE_PLAYING;
+    engine.close();
+    setLocalPlayTimer(0);
+    setResultPlayTimer(0);
+    if (values.playingSoundRow >= 1 && values.playingSoundRow <= tiles.getItemCount())
+        showIdleTile(values.playingSoundRow);
+    endResultPreview();
+    if (row == values.playingSoundRow && stillPlaying) {
+        values.playingSoundRow = -1;
+        tiles.redraw();
+        return;
+    }
+    playThroughEngine(values.playingFilePath);
+    values.playingSoundRow = row;
+    showPlayingTile(row);
+    setLocalPlayTimer(kLocalPlayTimerMs);
+    tiles.redraw();
+}
+
+void playThroughEngine(const std::string& pathOrAddress) {
+    AppGlobals& g = globals();
+    PlayerEngine& engine = g.playerEngine;
+    g.playerConfig.outputDevice(engine.handle(), appSettings().read(settings::kOutputDevice), true);
+    engine.setVolume(g.volumeSlider.position());
+    engine.open(pathOrAddress);
+}
+
+void onSoundListItem(Hwnd, int elementIndex, int item, int) {
+    if (elementIndex == board().getIndex()) playSoundRow(item);
+}
+
+void onSoundListHover(Hwnd, int elementIndex, UINT message, WPARAM, LPARAM lParam) {
+    // The hook also sees the list's last messages while the program's objects go.
+    if (!globalsBuilt()) return;
+    if (elementIndex != board().getIndex() || message != kMouseMove) return;
+    const int x = static_cast<int>(lParam & 0xFFFF);
+    const int y = static_cast<int>((lParam >> 16) & 0xFFFF);
+    globals().values.hoverSoundRow = board().itemAtPoint(x, y);
+}
+
+void onVolumeChanged(Hwnd, int elementIndex, int) {
+    AppGlobals& g = globals();
+    if (elementIndex != g.volumeSlider.getIndex()) return;
+    const int volume = g.volumeSlider.position();
+    g.playerEngine.setVolume(volume);
+    g.mainLabels[3].caption(volumeCaption(volume), 1);
+    appSettings().write(settings::kVolume, std::to_string(volume));
+}
+
+void onMainWindowKey(int keyCode, int) {
+    PlayerEngine& engine = globals().playerEngine;
+    if (keyCode == kEscKey && engine.state() == PLAYER_STATE_PLAYING) engine.close();
+}
+
+void onMiniWindowKey(Hwnd, int, int keyCode, int state) { onMainWindowKey(keyCode, state); }
+
+void loadOutputDevices() {
+    AppGlobals& g = globals();
+    ComboBoxElement& devices = g.mainCombos[0];
+    // Filled once: the settings page may ask for it before the start's own fill.
+    if (!devices.isCreated() || devices.itemCount() > 0) return;
+    const std::string list = g.playerConfig.outputDeviceList(g.playerEngine.handle());
+    const SettingsFile settings = appSettings();
+    const std::string saved = settings.read(settings::kOutputDevice);
+    static const std::string icon = appAssetBytes("output_device_icon.png");
+    int n = 0;
+    for (const std::string& name : deviceNames(list)) {
+        devices.addItem(name, icon);
+        ++n;
+        if (!saved.empty() && devices.itemText(n) == saved) devices.caption(settings.read(settings::kOutputDevice));
+    }
+    if (devices.caption().empty() && n > 0) devices.currentIndex(1);
+}
+
+void loadOutputDevicesAfterFirstPicture() {
+    static const TIMERPROC tick = MakeTimerProc([](Hwnd, UINT, std::intptr_t timer, DWORD) {
+        if (!firstPictureShown()) return;
+        KillTimer(Hwnd(), timer);
+        loadOutputDevices();
+    });
+    SetTimer(Hwnd(), 0, kDeviceListPollMs, tick);
+}
+
+bool soundFileThere(const std::string& path) { return fileThere(path); }
+
+namespace {
+
+constexpr std::intptr_t kLocalPlayTimerId = 2;
+
+PlayTimer& localTimer() {
+    static PlayTimer timer{kLocalPlayTimerId, MakeTimerProc([](Hwnd, UINT, std::intptr_t, DWORD) { onLocalPlayTimer(); })};
+    return timer;
+}
+
+}  // namespace
+
+void setLocalPlayTimer(int periodMs) { setPlayTimer(localTimer(), periodMs); }
+int localPlayTimerPeriod() { return localTimer().period; }
+
+void onLocalPlayTimer() {
+    AppGlobals& g = globals();
+    PlayerEngine& engine = g.playerEngine;
+    g.playProgressBar.setMaximum(engine.duration() / 1000);
+    g.playProgressBar.setPosition(engine.position() / 1000);
+    if (!soundEnded(engine)) return;
+    setLocalPlayTimer(0);
+    showIdleTile(g.values.playingSoundRow);
+    g.soundLists[0].redraw();
+}
+
+}  // namespace sonivex

@@ -1,0 +1,58 @@
+// Playing the sounds of the board and the lists around it: a click on a tile plays its
+// sound or, on the tile that plays, stops it; the tile under the mouse is followed for the
+// sound menus; Esc stops what plays; the volume slider reaches the player, its caption and
+// the settings; the output devices fill their combo box; the play strip's progress follows
+// the sound.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/types.h"
+
+namespace sonivex {
+
+// The shown message when a tile's file is gone; nothing else changes then.
+inline constexpr const char* kSoundMissingMessage = "音效文件不存在被移动或被删除,失败返回";
+inline constexpr const char* kSoundMissingCaption = "提示";
+
+// A sound's path names a file that is there (not a folder, not nothing): what the board
+// and the mini window play.
+bool soundFileThere(const std::string& path);
+
+// Plays row `row` of the board, or stops it when it is the row that plays. Any preview of
+// an online result ends first, its row's button and progress back to idle.
+void playSoundRow(int row);
+
+// The engine, on the saved output device at the volume slider's position, opens a file or
+// a web address; playback starts at once.
+void playThroughEngine(const std::string& pathOrAddress);
+
+// The board's item handler (a left press on a tile).
+void onSoundListItem(platform::Hwnd window, int elementIndex, int item, int column);
+// The board's message hook: a mouse move records the tile under the mouse.
+void onSoundListHover(platform::Hwnd window, int elementIndex, platform::UINT message, platform::WPARAM wParam,
+                      platform::LPARAM lParam);
+// The volume slider's position handler: the player, the caption and the settings follow
+// the slider's own position.
+void onVolumeChanged(platform::Hwnd window, int elementIndex, int position);
+// The key handlers of the main and mini windows: Esc stops a sound that plays.
+void onMainWindowKey(int keyCode, int state);
+void onMiniWindowKey(platform::Hwnd window, int elementIndex, int keyCode, int state);
+// The output-device combo box from the engine's device list; the saved device is shown
+// while it is listed, otherwise the first. Nothing when the combo box is already filled.
+void loadOutputDevices();
+// The same once the start's first picture is out: listing the devices loads the sound
+// libraries and asks the sound server, which the first picture must not wait for. The
+// list is in before the user can have opened the settings page.
+void loadOutputDevicesAfterFirstPicture();
+inline constexpr int kLocalPlayTimerMs = 10;
+// The board's play-progress timer: a period starts (or restarts) it, 0 stops it.
+void setLocalPlayTimer(int periodMs);
+int localPlayTimerPeriod();
+// One tick: the progress follows the engine in whole seconds; once the engine reports
+// that nothing plays (state 0, however the sound ended) the timer stops and the playing
+// tile gets its idle look back.
+void onLocalPlayTimer();
+
+}  // namespace sonivex

@@ -1,0 +1,27 @@
+#include "app/board/Volume.h"
+
+#include <algorithm>
+
+#include "app/core/SettingsFile.h"
+#include "app/globals/AppGlobals.h"
+
+namespace sonivex {
+
+int volumeFromSetting(std::string_view saved) {
+    if (saved.empty()) return kDefaultVolume;
+    // A text that starts with no number reads as 0, as every number of the settings file
+    // does; the range then makes it the quietest volume.
+    return std::clamp(settingNumber(saved), kMinVolume, kMaxVolume);
+}
+
+std::string volumeCaption(int volume) { return "音量%" + std::to_string(volume); }
+
+int showVolume(int volume) {
+    const int shown = std::clamp(volume, kMinVolume, kMaxVolume);
+    AppGlobals& g = globals();
+    if (g.volumeSlider.isCreated()) g.volumeSlider.position(shown);
+    if (g.mainLabels[3].isCreated()) g.mainLabels[3].caption(volumeCaption(shown), 1);
+    return shown;
+}
+
+}  // namespace sonivex

@@ -1,0 +1,25 @@
+// The volume of the board's sounds, one value for the play strip's slider, its caption
+// and the player.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sonivex {
+
+// The slider's range: the player never goes quieter than 20 nor louder than 99.
+inline constexpr int kMinVolume = 20;
+inline constexpr int kMaxVolume = 99;
+inline constexpr int kDefaultVolume = 80;
+
+// The volume a saved setting gives: the default (80) when nothing is saved, otherwise its
+// number kept within the slider's range, so that the slider, its caption and the player
+// all use one value.
+int volumeFromSetting(std::string_view saved);
+// "音量%" and the volume.
+std::string volumeCaption(int volume);
+// Puts the volume, kept within the slider's range, on the slider and its caption; the
+// volume shown.
+int showVolume(int volume);
+
+}  // namespace sonivex

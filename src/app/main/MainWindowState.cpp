@@ -1,0 +1,147 @@
+#include "app/main/MainWindowState.h"
+
+
+#include <algorithm>
+#include <vector>
+
+#include "app/board/BoardLoad.h"
+#include "app/board/SoundHotkeys.h"
+#include "app/core/SettingsFile.h"
+#include "app/globals/AppGlobals.h"
+#include "app/main/MainMenus.h"
+#include "app/main/Navigation.h"
+#include "app/online/ResultRows.h"
+#include "app/settings/OptionSwitches.h"
+#include "app/settings/StartupConfig.h"
+#include "app/windows/MiniWindow.h"
+#include "app/board/SoundPlayback.h"
+#include "app/board/Volume.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/folders.h"
+
+namespace sonivex {
+namespace {
+
+// The page combo gets one item per stored page, and the stored page as its current item.
+void restorePager(const SettingsFile& settings) {
+    AppGlobals& g = globals();
+    g.values.resultPageCount = std::clamp(settings.readNumber(settings::kResultPageCount), 0, kMaxResultPages);
+    g.values.currentResultPage = settings.readNumber(settings::kResultPage);
+    ComboBoxElement& pages = g.mainCombos[1];
+    if (!pages.isCreated()) return;
+    for (int page = 1; page <= g.values.resultPageCount; ++page) pages.addItem(std::to_string(page));
+    pages.currentIndex(g.values.currentResultPage);  // a page outside the items changes nothing
+}
+
+// One value for the slider, its caption and the player: the saved volume kept within the
+// slider's range (80 when none is saved).
+void restoreVolume(const SettingsFile& settings) {
+    if (globals().volumeSlider.isCreated()) showVolume(volumeFromSetting(settings.read(settings::kVolume)));
+}
+
+void switchOn(int switchIndex, int state = 1) {
+    SwitchElement& element = globals().optionSwitches[static_cast<std::size_t>(switchIndex)];
+    if (element.isCreated()) element.checked(state);
+}
+
+bool storedOn(const SettingsFile& settings, int switchIndex) {
+    const OptionSwitchKey* entry = optionSwitchKey(switchIndex);
+    return entry != nullptr && settings.readFlag(entry->key, entry->words);
+}
+
+void openCategoryList() {
+    AppGlobals& g = globals();
+    ListViewElement& categories = g.soundLists[2];
+    ListViewElement& board = g.soundLists[0];
+    if (categories.isCreated()) categories.width(kOpenCategoryListWidth);
+    if (board.isCreated()) {
+        const int width = board.width();
+        board.left(kOpenCategoryListWidth);
+        board.width(width - kOpenCategoryListWidth);
+    }
+    switchOn(3);
+}
+
+void restoreNavigation(const SettingsFile& settings) {
+    if (!settings.readFlag(settings::kRestoreNavPage, FlagWords::ShiFou)) {
+        restoreNavPage(1);
+        return;
+    }
+    const std::string page = settings.read(settings::kNavPage);
+    // Only "1" to "5" name a page; anything else leaves the page as it is.
+    if (page.size() == 1 && page[0] >= '1' && page[0] <= '5') {
+        const int n = page[0] - '0';
+        restoreNavPage(n);
+        if (n == 3 && globals().soundLists[1].isCreated()) globals().soundLists[1].redraw();
+        // A start on the settings panel shows the device combo in its first picture.
+        if (kNavPages[n - 1].panelPosition) loadOutputDevices();
+    }
+    switchOn(4);
+}
+
+void restoreSwitches(const SettingsFile& settings) {
+    AppGlobals& g = globals();
+    for (const int index : {5, 6, 9})
+        if (storedOn(settings, index)) switchOn(index);
+    // Dock auto-hide is set either way, so the switch never shows a state the file lacks.
+    switchOn(7, storedOn(settings, 7) ? 1 : 0);
+    if (storedOn(settings, 7)) setDockTimer(kDockTimerMs);
+    if (storedOn(settings, 8)) {
+        switchOn(8);
+        g.mainFrame.setTopmost(1);
+    }
+    if (storedOn(settings, 1)) {
+        switchOn(1);
+        applySoundHotkeys(kRegisterHotkeys);
+    }
+}
+
+}  // namespace
+
+
+namespace {
+
+// The file replaced by the bytes unless it holds them already.
+}  // namespace
+
+
+
+}  // namespace sonivex
+
+namespace sonivex {
+
+void loadMainWindowState() {
+    AppGlobals& g = globals();
+    const SettingsFile settings = appSettings();
+    const std::string soundFolder = platform::runDirectory() + "\\mp3cf";
+    if (!platform::isFolder(soundFolder)) platform::createFolder(soundFolder);
+    g.values.currentCategory = settings.readNumber(settings::kCurrentCategory);
+    // Without the store the first run could not keep the built-in sounds it marks as done.
+    if (g.soundGroupList.isCreated()) {
+        loadSoundBoard();
+        installDefaultSounds();
+    }
+    rebuildCategoryList();
+    loadResultList();
+    restorePager(settings);
+    // Before any search there is no summary to show: the page keeps its ready text.
+    const std::string summary = settings.read(settings::kSearchSummary);
+    if (g.mainLabels[4].isCreated() && !summary.empty()) g.mainLabels[4].caption(summary);
+    restoreVolume(settings);
+    loadOutputDevicesAfterFirstPicture();
+    // A start in the mini window leaves the main window hidden on its home page.
+    if (settings.readFlag(settings::kStartInMini, FlagWords::YesNo)) {
+        switchOn(2);
+        restoreNavPage(1);
+        enterMiniMode();
+    } else {
+        showMainWindowAtStart();
+    }
+    checkSkinItem(settings.read(settings::kSkinMenuItem) == "2" ? SKIN_MENU_CUSTOM : SKIN_MENU_DEFAULT);
+    if (settings.readFlag(settings::kCategoryListOpen, FlagWords::YesNo)) openCategoryList();
+    restoreNavigation(settings);
+    if (g.mainTextBoxes[1].isCreated()) g.mainTextBoxes[1].text(startupConfig().soundFolder);
+    restoreSwitches(settings);
+}
+
+}  // namespace sonivex

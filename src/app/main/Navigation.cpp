@@ -1,0 +1,147 @@
+#include "app/main/Navigation.h"
+
+
+#include <string>
+
+#include "app/core/ProgramEntry.h"
+#include "app/globals/AppGlobals.h"
+#include "app/board/Autosave.h"
+#include "app/frame/MainForm.h"
+#include "app/settings/StartupConfig.h"
+#include "app/board/ListFiles.h"
+#include "app/windows/MiniWindow.h"
+#include "app/settings/OptionSwitches.h"
+#include "app/main/TrayIcon.h"
+#include "app/settings/SettingsPage.h"
+#include "platform/win/win.h"
+
+namespace sonivex {
+
+namespace {
+
+enum TitleBarCommand : int { TITLE_SKIN = 1, TITLE_SEPARATOR = 2, TITLE_MINI = 3, TITLE_MINIMISE = 4, TITLE_CLOSE = 5 };
+
+platform::Hwnd mainWindow() { return globals().mainFrame.getHwnd(); }
+
+// The navigation button (1 to 5) with that element index, else 0.
+int navButtonOfIndex(int elementIndex) {
+    auto& buttons = globals().navButtons;
+    for (int n = 1; n <= kNavButtonCount; ++n) {
+        const RadioButtonElement& button = buttons[static_cast<std::size_t>(n - 1)];
+        if (button.isCreated() && button.getIndex() == elementIndex) return n;
+    }
+    return 0;
+}
+
+// The lists are drawn again when their page comes back, so that rows changed while it was
+// hidden show as they are now.
+void redrawPageList(int n) {
+    ListViewElement* list = n == 2 ? &globals().soundLists[0] : n == 3 ? &globals().soundLists[1] : nullptr;
+    if (list != nullptr && list->isCreated()) list->redraw();
+}
+
+}  // namespace
+
+void showNavPage(RadioButtonElement& button) {
+    auto& buttons = globals().navButtons;
+    for (int n = 0; n < kNavButtonCount; ++n) {
+        RadioButtonElement& other = buttons[static_cast<std::size_t>(n)];
+        if (other.isCreated()) other.checked(0);
+    }
+    if (button.isCreated()) button.checked(1);
+}
+
+void showNavigationPage(int n) {
+    if (n < 1 || n > kNavButtonCount) return;
+    AppGlobals& g = globals();
+    const NavPage& target = kNavPages[n - 1];
+    for (int band : kFooterBands) {
+        PictureElement& picture = g.mainPictures[static_cast<std::size_t>(band)];
+        if (picture.isCreated()) picture.visible(band == target.footerBand ? 1 : 0);
+    }
+    ScrollPanelElement& panel = g.settingsPanels[1];
+    if (target.panelPosition && panel.isCreated()) panel.verticalPosition(*target.panelPosition);
+    TabControlElement& pages = g.pageTabs[0];
+    if (pages.isCreated()) pages.selectPage(target.page);
+}
+
+void restoreNavPage(int n) {
+    if (n < 1 || n > kNavButtonCount) return;
+    showNavPage(globals().navButtons[static_cast<std::size_t>(n - 1)]);
+    showNavigationPage(n);
+}
+
+void showMainWindowAtStart() {
+    restoreNavPage(1);
+    showMainForm(mainWindow());
+}
+
+void onSettingsChanged(platform::Hwnd, int elementIndex) {
+    if (onOptionSwitchChanged(elementIndex)) return;
+    const int n = navButtonOfIndex(elementIndex);
+    if (n == 0) return;
+    showNavigationPage(n);
+    redrawPageList(n);
+    appSettings().write(settings::kNavPage, std::to_string(n));
+    markFilesChanged(SAVED_SETTINGS);  // the page shown is one of the exit's values
+}
+
+void onTitleBarCommand(platform::Hwnd, int, int item) {
+    AppGlobals& g = globals();
+    switch (item) {
+    case TITLE_SKIN:
+        if (g.popupMenus[MENU_SKIN].getWindow()) g.popupMenus[MENU_SKIN].popup({}, {}, 1);
+        break;
+    case TITLE_MINIMISE:
+        platform::CloseWindow(mainWindow());
+        break;
+    case TITLE_CLOSE:
+        closeMainWindow();
+        break;
+    case TITLE_MINI:
+        // Only the category file: the mini window plays from the categories, and the rest
+        // is saved at exit.
+        if (g.soundGroupList.isCreated()) saveCategories();
+        g.mainFrame.visible(0);
+        g.playerEngine.close();
+        enterMiniMode();
+        break;
+    default:  // the separator
+        break;
+    }
+}
+
+void closeMainWindow() {
+    AppGlobals& g = globals();
+    if (!appSettings().readFlag(settings::kCloseToTray, FlagWords::ZhenJia)) {
+        g.mainFrame.visible(0);
+        saveAndExit();
+        return;
+    }
+    if (platform::TrayIconShown(mainWindow())) {
+        g.mainFrame.visible(0);
+    } else {
+        // No tray holds the icon to bring a hidden window back: it goes to the task bar.
+        platform::CloseWindow(mainWindow());
+    }
+}
+
+void saveBeforeExit() {
+    AppGlobals& g = globals();
+    removeTrayIcon(mainWindow());
+    // A folder typed into the folder box counts only when it exists; the folder in use is
+    // kept otherwise, and before the box exists.
+    takeTypedSoundFolder();
+    // One replacement of the settings file: a kill leaves all of the exit's keys or none.
+    appSettings().write(exitSettings());
+    if (g.soundLists[1].isCreated()) saveResultList();
+    if (g.soundGroupList.isCreated()) saveCategories();
+    dropFileChanges();  // everything is written
+}
+
+void saveAndExit() {
+    saveBeforeExit();
+    terminateOwnProcess();
+}
+
+}  // namespace sonivex

@@ -1,0 +1,252 @@
+#include "app/online/SearchScreen.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "app/core/SettingsFile.h"
+#include "app/globals/AppGlobals.h"
+#include "app/board/Autosave.h"
+#include "app/online/SoundSearch.h"
+#include "app/frame/AppAssets.h"
+#include "app/frame/AppLook.h"
+#include "app/windows/LinksWindow.h"
+#include "app/board/LocalPage.h"
+#include "app/settings/StartupConfig.h"
+#include "app/main/Navigation.h"
+#include "app/frame/ScreenElements.h"
+#include "app/online/ResultRows.h"
+#include "app/board/SoundStore.h"
+#include "platform/kernel/paths.h"
+#include "platform/shell/launch.h"
+#include "platform/win/Clock.h"
+#include "platform/win/win.h"
+#include "ui/containers/MessageDialog.h"
+
+namespace sonivex {
+
+namespace {
+
+constexpr const char* kCaption = "提示";
+constexpr int kOnlineNavButton = 3;
+constexpr int kEnterKey = 13;
+constexpr const char* kFolderDialogTitle = "选择音效保存位置";
+
+// The page buttons "1" to "6" among the main buttons, in page order.
+constexpr std::array<std::size_t, 6> kPageButtons{3, 4, 7, 9, 10, 15};
+constexpr std::size_t kFeedbackButton = 1, kPreviousButton = 2, kSearchButton = 5, kFolderButton = 11,
+                      kFoldButton = 12, kLinksButton = 13, kNextButton = 16;
+constexpr std::size_t kHelpPicture = 9;
+
+// One fetcher for the process: its generation tells a search that a later one has begun.
+SearchFetcher& fetcher() {
+    static SearchFetcher instance;
+    return instance;
+}
+
+std::string storedSearchWord() { return appSettings().read(settings::kSearchWord); }
+
+void setStatus(const std::string& text) {
+    LabelElement& status = globals().mainLabels[4];
+    if (status.isCreated()) status.caption(text, 1);
+}
+
+void showSearchAnimation(bool running) {
+    AnimatedImageElement& animation = globals().searchAnimation;
+    if (!animation.isCreated()) return;
+    if (running) {
+        animation.play();
+        animation.visible(1);
+    } else {
+        animation.stop();
+        animation.visible(0);
+    }
+}
+
+// Asked while a search waits for its page; true when the user wants the new one.
+bool abandonRunningSearch() {
+    MessageDialogArgs args = appMessageArgs(kCaption, kSearchRunningQuestion);
+    args.ownerWindow = mainHostWindow();
+    args.dialogStyle = MSGDLG_YESNO;
+    return showMessageDialog(args) == MSGDLG_RESULT_YES;
+}
+
+void fillResultRows(const std::vector<SearchRow>& rows) {
+    ListViewElement& list = globals().soundLists[1];
+    list.clearItems(0);
+    const ResultRowPictures pictures = ResultRowPictures::load();
+    int n = 0;
+    for (const SearchRow& row : rows) addResultRow({std::to_string(++n), row.title, row.address}, pictures);
+    list.redraw();
+    markFilesChanged(SAVED_RESULTS);
+}
+
+void fillPageCombo(int pageCount, int page) {
+    ComboBoxElement& pages = globals().mainCombos[1];
+    if (!pages.isCreated()) return;
+    pages.clearItems();
+    for (int n = 1; n <= pageCount; ++n) pages.addItem(std::to_string(n));
+    pages.currentIndex(page);  // a page outside the items leaves none chosen
+}
+
+// A search whose page arrived: its rows, page count, stored keys and summary. A failed
+// fetch and a page without results end it with their own message.
+void showSearchResult(const FetchedPage& fetched) {
+    AppGlobals& g = globals();
+    ProgramValues& v = g.values;
+    showSearchAnimation(false);
+    const ParsedResults parsed = parseSearchPage(fetched.text, v.currentResultPage);
+    if (fetched.failed || parsed.rows.empty()) {
+        // Nothing runs any more: the status line says so instead of "searching".
+        setStatus(fetched.failed ? kSearchFailedStatus : kReadyStatus);
+        v.searchRunning = 0;
+        showAppMessage(kCaption, fetched.failed ? kSearchFailedMessage : kNoResultsMessage);
+        return;
+    }
+    fillResultRows(parsed.rows);
+
+    const std::string pageCount = parsed.pageCount.value_or(std::to_string(v.resultPageCount));
+    v.resultPageCount = std::clamp(settingNumber(pageCount), 0, kMaxResultPages);
+    fillPageCombo(v.resultPageCount, v.currentResultPage);
+
+    const SettingsFile settings = appSettings();
+    settings.write(settings::kResultPage, std::to_string(v.currentResultPage));
+    settings.write(settings::kResultPageCount, std::to_string(v.resultPageCount));
+    settings.write(settings::kSearchWord, v.searchWord);
+
+    const std::int64_t elapsed = static_cast<std::uint32_t>(platform::clockTicks() - v.searchStartTime);
+    setStatus(searchSummary(settings.read(settings::kSearchWord), std::to_string(v.resultPageCount), elapsed));
+    if (g.mainLabels[4].isCreated()) settings.write(settings::kSearchSummary, g.mainLabels[4].caption());
+    v.searchRunning = 0;
+}
+
+void stepPage(int step) {
+    clearPageButtonMark();
+    ProgramValues& v = globals().values;
+    const int page = v.currentResultPage + step;
+    if (step < 0 && page < 1) return showAppMessage(kCaption, kFirstPageMessage);
+    if (step > 0 && page > v.resultPageCount) return showAppMessage(kCaption, kLastPageMessage);
+    v.currentResultPage = page;
+    startSoundSearch(storedSearchWord(), page);
+}
+
+void searchFromBox() {
+    AppGlobals& g = globals();
+    const std::string word = g.mainTextBoxes[0].caption();
+    if (word.empty()) return showAppMessage(kCaption, kEmptyWordMessage);
+    highlightPageButton(g.mainButtons[kPageButtons[0]]);
+    startSoundSearch(word, 1);
+}
+
+// A cancelled dialog keeps the folder there was.
+void chooseSoundFolder() {
+    TextBoxElement& box = globals().mainTextBoxes[1];
+    platform::FolderRequest request;
+    request.owner = mainHostWindow();
+    request.title = kFolderDialogTitle;
+    request.initialFolder = startupConfig().soundFolder;
+    const std::optional<std::string> folder = platform::browseForFolder(request);
+    if (!folder || folder->empty()) return;
+    box.caption(platform::withTrailingSeparator(platform::toSlashes(*folder)), 1);
+    startupConfig().soundFolder = box.caption();
+}
+
+void showCategoryOfClickedRow() {
+    AppGlobals& g = globals();
+    const int row = g.soundLists[2].getSelectedIndex();
+    if (row == 0) return;
+    g.values.currentCategory = row;
+    showCategorySounds(row);
+}
+
+void openWebAddress(const std::string& address) { platform::openAddress(webAddressOf(address)); }
+
+void markPageButtons(ButtonElement* current) {
+    AppGlobals& g = globals();
+    std::string indexText;
+    const std::string idle = appAssetBytes("page_number.gif");
+    const std::string& currentFace = g.skinIcons[1];
+    for (std::size_t n : kPageButtons) {
+        ButtonElement& button = g.mainButtons[n];
+        if (button.isCreated()) button.setStateImages(idle, currentFace, currentFace, std::nullopt, 1);
+        if (&button == current) indexText = std::to_string(n + 1);
+    }
+    if (current && current->isCreated()) current->setStateImages(currentFace, currentFace, currentFace, std::nullopt, 1);
+    appSettings().write(settings::kPagerButton, indexText);
+}
+
+}  // namespace
+
+void startSoundSearch(const std::string& word, int page) {
+    AppGlobals& g = globals();
+    ProgramValues& v = g.values;
+    if (v.searchRunning == 1) {
+        if (!abandonRunningSearch()) return;
+    }
+    // Also after a yes: an empty word is never searched, and the running search goes on.
+    if (word.empty()) return showAppMessage(kCaption, kEmptyWordMessage);
+    v.searchRunning = 1;
+    if (g.mainTextBoxes[0].isCreated()) g.mainTextBoxes[0].caption(word);
+    v.searchWord = searchWordOf(word);
+    v.currentResultPage = page;
+    showSearchAnimation(true);
+    showNavPage(g.navButtons[kOnlineNavButton - 1]);
+    showNavigationPage(kOnlineNavButton);
+    v.searchStartTime = platform::clockTicks();
+    if (g.soundLists[1].isCreated()) g.soundLists[1].clearItems();
+    setStatus(kSearchingStatus);
+
+    const SearchFetcher::Ticket ticket = fetcher().start(v.searchWord, page);
+    const std::optional<FetchedPage> fetched = fetcher().wait(ticket);
+    if (!fetched) return;  // a later search took over meanwhile, or the program is ending
+    showSearchResult(*fetched);
+}
+
+void highlightPageButton(ButtonElement& button) { markPageButtons(&button); }
+
+void clearPageButtonMark() { markPageButtons(nullptr); }
+
+void onSearchPanelClick(int elementIndex) {
+    AppGlobals& g = globals();
+    auto is = [&](const ComponentBase& element) { return element.isCreated() && element.getIndex() == elementIndex; };
+    auto isButton = [&](std::size_t n) { return is(g.mainButtons[n]); };
+
+    if (isButton(kFeedbackButton)) return openWebAddress(makerChatAddress());
+    if (isButton(kSearchButton)) return searchFromBox();
+    if (isButton(kFoldButton)) return showCategoryList(!categoryListUnfolded());
+    if (isButton(kFolderButton)) return chooseSoundFolder();
+    if (isButton(kLinksButton)) return openLinksWindow();
+    if (is(g.mainPictures[kHelpPicture])) return openWebAddress(startupConfig().helpSiteUrl);
+    if (isButton(kPreviousButton)) return stepPage(-1);
+    for (std::size_t k = 0; k < kPageButtons.size(); ++k) {
+        if (!isButton(kPageButtons[k])) continue;
+        highlightPageButton(g.mainButtons[kPageButtons[k]]);
+        return startSoundSearch(storedSearchWord(), static_cast<int>(k) + 1);
+    }
+    if (isButton(kNextButton)) return stepPage(1);
+    if (is(g.soundLists[2])) return showCategoryOfClickedRow();
+}
+
+void onComboSelect(int elementIndex) {
+    AppGlobals& g = globals();
+    ComboBoxElement& device = g.mainCombos[0];
+    ComboBoxElement& pages = g.mainCombos[1];
+    if (device.isCreated() && device.getIndex() == elementIndex) {
+        appSettings().write(settings::kOutputDevice, device.itemText(device.currentIndex()));
+    } else if (pages.isCreated() && pages.getIndex() == elementIndex) {
+        clearPageButtonMark();
+        startSoundSearch(storedSearchWord(), pages.currentIndex());
+    }
+}
+
+void onSearchBoxFocus(int elementIndex) {
+    TextBoxElement& box = globals().mainTextBoxes[0];
+    if (box.isCreated() && box.getIndex() == elementIndex) box.caption(std::string());
+}
+
+void onSearchBoxKey(int elementIndex, int keyCode) {
+    TextBoxElement& box = globals().mainTextBoxes[0];
+    if (keyCode == kEnterKey && box.isCreated() && box.getIndex() == elementIndex) searchFromBox();
+}
+
+}  // namespace sonivex

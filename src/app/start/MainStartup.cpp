@@ -1,0 +1,184 @@
+#include "app/start/MainStartup.h"
+
+#include <memory>
+#include <thread>
+
+#include "app/board/Autosave.h"
+#include "app/core/DefaultSounds.h"
+#include "app/core/ProgramEntry.h"
+#include "app/core/SaveLeftovers.h"
+#include "app/frame/AppLook.h"
+#include "app/frame/MainForm.h"
+#include "app/globals/AppGlobals.h"
+#include "app/main/MainWindowState.h"
+#include "app/main/SkinColour.h"
+#include "app/main/TrayIcon.h"
+#include "app/online/HotTagLinks.h"
+#include "app/online/HotTags.h"
+#include "app/online/SoundSearch.h"
+#include "app/settings/StartupConfig.h"
+#include "app/start/MainFormEvents.h"
+#include "app/start/MainWindowEvents.h"
+#include "app/windows/WebPageWindow.h"
+#include "base/Threads.h"
+#include "platform/gdiplus/text.h"
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/folderfill.h"
+#include "platform/kernel/folders.h"
+#include "platform/kernel/paths.h"
+#include "platform/kernel/process.h"
+#include "platform/shell/launch.h"
+#include "platform/win/win.h"
+#include "ui/containers/MessageDialog.h"
+#include "ui/core/ModuleGlobals.h"
+#include "ui/core/UiLibrary.h"
+
+namespace sonivex {
+
+namespace {
+
+std::unique_ptr<platform::InstanceLock>& heldLock() {
+    static std::unique_ptr<platform::InstanceLock> lock;
+    return lock;
+}
+
+}  // namespace
+
+bool acquireSingleInstance(std::string_view name) {
+    if (heldLock() && heldLock()->acquired()) return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kInstanceLockWaitMs);
+    for (;;) {
+        auto lock = std::make_unique<platform::InstanceLock>(name);
+        if (lock->acquired()) {
+            heldLock() = std::move(lock);
+            return true;
+        }
+        if (!lock->heldElsewhere()) return true;  // no lock can be made: an error, not a running instance
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void ensureSingleInstance(std::string_view name) {
+    if (acquireSingleInstance(name)) return;
+    // The running instance shows its window: a start is never a silent no.
+    platform::InstanceLock::callHolder(name);
+    endProgram(0);
+}
+
+void answerLaterStarts(platform::Hwnd form) {
+    const int channel = heldLock() ? heldLock()->callChannel() : -1;
+    platform::WatchDescriptor(channel, [form] {
+        if (heldLock() && heldLock()->takeCalls()) platform::PostMessage(form, kShowAgainMessage, 0, 0);
+    });
+}
+
+void releaseSingleInstance() { heldLock().reset(); }
+
+std::string prepareDataFolder() {
+    const std::string folder = platform::userDataFolder("sonivex");
+    if (folder.empty() || !platform::createFolders(folder)) return {};
+    platform::setRunDirectory(folder);
+    platform::setCurrentDirectory(folder);
+    return folder;
+}
+
+void loadStartupConfig(platform::Hwnd form) {
+    ensureSingleInstance(startupConfig().productName);
+    // Only the one instance may clear what a save cut off left: another's may be running.
+    removeSaveLeftovers(platform::runDirectory(), platform::executablePath());
+    loadStartupSettings();
+    globals().playerEngine.create(form, 0, 0, 0, 0);
+}
+
+void showMainWindowAtStartUp(platform::Hwnd form) {
+    loadStartupConfig(form);
+    installShippedSounds();
+    buildMainWindowWithEvents(form);
+    // ---- Step 3: the carousel band's worker, neither kept nor waited for.
+    startCarouselThread();
+    placeCarouselBand();
+    loadMainWindowState();
+    // What the restore marked as changed is what the files hold (a first start wrote its
+    // board already).
+    dropFileChanges();
+    applySkinColour();
+    addTrayIcon(form);
+    // From here an ending signal ends the program through its exit road, files written.
+    platform::PostEndSignalsTo(form, kEndSignalMessage);
+    answerLaterStarts(form);
+}
+
+void onMainWindowCreated(platform::Hwnd form) {
+    showMainWindowAtStartUp(form);
+    loadHotTags();
+    // The start-up's pictures, texts and requests are done with: their memory goes back.
+    platform::heapCompact();
+}
+
+// ---- The hot tags at the end of the start-up ----------------------------------------------
+
+void loadHotTags() {
+    // The worker writes only into a slot of its own, which outlives a wait that a quit cut
+    // short.
+    auto block = std::make_shared<std::string>();
+    const platform::Hthread worker = startThread(
+        [block](std::intptr_t) -> std::intptr_t {
+            *block = fetchHotTagsBlock();
+            return 0;
+        },
+        0);
+    if (worker == platform::Hthread{}) return;
+    if (!waitThreadPumping(worker)) return;
+    endThread(worker);
+    globals().values.hotTagsBlock = *block;
+    buildHotTags();
+}
+
+int installShippedSounds() {
+    const std::string shipped = platform::utf8ToGbk(platform::assetsDir() + "/sounds");
+    return platform::fillFolder(shipped, platform::runDirectory() + "\\mp3cf", "*.mp3");
+}
+
+namespace {
+
+void runMessageLoop() {
+    platform::MSG message;
+    while (platform::GetMessage(&message, platform::Hwnd(), 0, 0) > 0) {
+        platform::TranslateMessage(&message);
+        platform::DispatchMessage(&message);
+    }
+}
+
+}  // namespace
+
+void installStartupServices() {
+    StartupServices& services = startupServices();
+    services.finishRuntimeInit = [] {
+        // A second start gives way in the main window's start-up, before the form shows:
+        // by then the globals are built and the exit routine registered, so it frees them
+        // on its way out.
+        platform::InitWindowSystem(platform::DefaultBackendKind());
+        prepareDataFolder();
+    };
+    // The message dialogs' pool belongs to the program's objects: built with them, freed
+    // with them (freeGlobals releases it at its row); the library's own resources go after
+    // the elements that use them.
+    services.initGlobals = [] {
+        initGlobals();
+        buildMessageDialogs();
+    };
+    services.freeGlobals = [] {
+        freeGlobals();
+        freeUiLibrary();
+    };
+    services.initModuleGlobals = initModuleGlobals;
+    services.freeModuleGlobals = freeModuleGlobals;
+    services.initUiLibrary = [] { initUiLibrary(); };
+    services.loadMainWindow = [] { loadMainForm(&onMainWindowCreated, &handleMainFormEvent); };
+    services.runMessageLoop = runMessageLoop;
+}
+
+}  // namespace sonivex
+

@@ -1,0 +1,67 @@
+// The program's start-up, the top of the application: it knows every window and service
+// and nothing includes it but the program's entry. Only one instance of the program runs,
+// its data lives in a per-user folder that becomes its run directory, and the main window
+// is built, bound to its handlers, restored and shown from here.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/types.h"
+
+namespace sonivex {
+
+// How long a start waits for the lock before it gives way to the instance that holds it.
+inline constexpr int kInstanceLockWaitMs = 100;
+
+// Takes the single-instance lock of that name, trying for up to kInstanceLockWaitMs: true
+// when this process holds it (for the rest of its life: the lock goes with the process, so
+// a killed instance does not block the next start), false when another process holds it.
+// A lock that cannot be made at all lets the start go on.
+bool acquireSingleInstance(std::string_view name);
+// Returns only when this process holds the lock; otherwise the program asks the running
+// instance to show its window (through the lock's call channel) and ends with exit code 0
+// through the exit road, before any window exists.
+void ensureSingleInstance(std::string_view name);
+// The holder's side: later starts of the same user that call reach the main loop, which
+// posts kShowAgainMessage to the form (the main window comes back as the tray's click
+// brings it).
+void answerLaterStarts(platform::Hwnd form);
+// Gives the lock up (tests; the program keeps it to the end).
+void releaseSingleInstance();
+
+// The folder of the program's data ("sonivex" in the user's data home), made when it is
+// missing and taken as the run directory and the current directory; its path, or empty
+// when it cannot be made, in which case the executable's folder stays the run directory.
+std::string prepareDataFolder();
+
+// ---- The start-up of the main window --------------------------------------------------
+
+// The start-up values, the single-instance check (a second start ends here), the settings
+// and the look, then the player engine as an invisible child of the form.
+void loadStartupConfig(platform::Hwnd form);
+// The start-up up to the shown window: the start-up values, the shipped sounds, the whole
+// main window, the window shown on its home page (or the saved page), the tray icon.
+void showMainWindowAtStartUp(platform::Hwnd form);
+// The created notification of the main window's form: the window shown as above, then
+// the hot tags (loadHotTags).
+void onMainWindowCreated(platform::Hwnd form);
+
+// ---- The hot tags at the end of the start-up ----------------------------------------------
+
+// The site's index block fetched on a worker while the main window keeps answering, then
+// the hot-tag links built from it. A worker that cannot start, or a quit that ends the
+// wait, builds no links.
+void loadHotTags();
+
+// Copies the sounds the program ships into the "mp3cf" folder of the run directory, each
+// only when that folder has no file of its name: a user's file is never replaced. The
+// number of files copied.
+int installShippedSounds();
+
+// The program's own start-up services (ProgramEntry.h): the window system (X11 when a
+// display is named, else headless), the data folder as run directory, the global objects,
+// the component library, the message dialogs, the main window's form and the message loop.
+void installStartupServices();
+
+}  // namespace sonivex

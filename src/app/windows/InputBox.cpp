@@ -1,0 +1,179 @@
+#include "app/windows/InputBox.h"
+
+#include <cstdint>
+
+#include "app/globals/AppGlobals.h"
+#include "app/frame/AppAssets.h"
+#include "app/frame/AppLook.h"
+#include "app/settings/StartupConfig.h"
+#include "base/Threads.h"
+#include "platform/win/win.h"
+
+namespace sonivex {
+
+using namespace platform;
+
+namespace {
+
+constexpr int kVkReturn = 13;
+constexpr int kVkEscape = 27;
+
+std::intptr_t buttonRoutine() {
+    static const std::intptr_t routine = RegisterCallable(
+        [](const std::intptr_t* a, int) -> std::intptr_t {
+            onInputBoxButton(Hwnd(a[0]), static_cast<int>(a[1]));
+            return 0;
+        },
+        5);
+    return routine;
+}
+
+std::intptr_t keyRoutine() {
+    static const std::intptr_t routine = RegisterCallable(
+        [](const std::intptr_t* a, int) -> std::intptr_t {
+            return onHotkeyCaptureKey(Hwnd(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]),
+                                      static_cast<int>(a[3]));
+        },
+        4);
+    return routine;
+}
+
+Hwnd createBoxWindow() {
+    const std::int32_t skin = static_cast<std::int32_t>(appLook().skinColour.value);
+    HostCreateArgs args;
+    args.owner = boxOwner();  // transient for the board and centred on it
+    args.width = kInputBoxWidth;
+    args.height = kInputBoxHeight;
+    args.title = inputBoxName();
+    args.className = inputBoxName();
+    args.backgroundColor = 0xFFFFFF;
+    args.opacity = 250;
+    args.layered = 1;
+    args.topmost = 1;
+    args.taskbarButton = 0;
+    args.captionButtons = 0;
+    args.frameBorder = 1;
+    args.frameColor = skin;
+    args.frameAlpha = 255;
+    args.frameColor2 = skin;
+    args.frameAlpha2 = 255;
+    args.showEffect = 2;
+    args.closeEffect = 0;
+    args.dragMove = 1;
+    args.edgeResizing = 0;
+    return globals().inputBoxFrame.create(args);
+}
+
+void createLabel(LabelElement& label, Hwnd window, Rect place, const std::string& text) {
+    LabelCreateArgs args;
+    args.left = place.left, args.top = place.top;
+    args.width = place.width(), args.height = place.height();
+    args.caption = text;
+    args.horizontalAlignment = 0;
+    args.verticalAlignment = 1;
+    label.create(window, args);
+}
+
+void createBoxElements(Hwnd window, const std::string& title, const std::string& tip, const std::string& fieldLabel,
+                       bool hotkeyMode) {
+    AppGlobals& g = globals();
+    const int w = g.inputBoxFrame.width();
+    const int h = g.inputBoxFrame.height();
+    PictureCreateArgs band;
+    band.width = 400, band.height = 40;  // wider than the window, which clips it
+    band.backColor = static_cast<std::int32_t>(appLook().skinColour.value);
+    band.backAlpha = 255;
+    g.inputBoxPicture.create(window, band);
+    createLabel(g.inputBoxLabels[0], window, {10, 0, 210, 40}, title);
+    createLabel(g.inputBoxLabels[1], window, {75, 50, 75 + w - 80, 68}, tip);
+    createLabel(g.inputBoxLabels[2], window, {25, 75, 85, 103}, fieldLabel);
+
+    TextButtonArgs ok;
+    ok.left = w - 110, ok.top = h - 56, ok.width = 80, ok.height = 32;
+    ok.caption = "确定";
+    ok.style = makeSkinButtonStyle();
+    ok.cornerRadius = -1;
+    g.inputBoxButtons[0].createTextButton(window, ok);
+    StateImageButtonArgs close;
+    close.left = 328, close.top = 7, close.width = 26, close.height = 26;
+    close.normalImage = appAssetBytes("input_close.png");
+    close.hoverImage = close.pressedImage = appAssetBytes("input_close_hot.png");
+    g.inputBoxButtons[1].createFromImage(window, close);
+
+    TextBoxCreateArgs edit;
+    edit.left = 80, edit.top = 75, edit.width = w - 110, edit.height = 28;
+    edit.borderShown = 1;
+    edit.borderColour = 0xC0C0C0;
+    edit.inputMode = hotkeyMode ? TEXT_MODE_READ_ONLY : TEXT_MODE_NORMAL;
+    g.inputBoxEdit.create(window, edit);
+}
+
+void applyBoxFonts() {
+    AppGlobals& g = globals();
+    const AppLook& look = appLook();
+    const auto text = static_cast<std::int32_t>(look.textColour.value);
+    g.inputBoxLabels[0].setFont({.face = look.uiFontName, .colour = 0xFFFFFF, .size = 14});
+    g.inputBoxLabels[1].setFont({.face = look.uiFontName, .colour = 0xC0C0C0});
+    g.inputBoxLabels[2].setFont({.face = look.uiFontName, .colour = text, .size = 14});
+    g.inputBoxEdit.setFont({.face = look.uiFontName, .colour = text, .size = 14});
+    g.inputBoxButtons[0].setFont({.face = look.uiFontName, .colour = 0xFFFFFF, .size = 14});
+}
+
+void closeBox(std::string answer) {
+    AppGlobals& g = globals();
+    g.values.inputResult = std::move(answer);
+    g.inputBoxFrame.closeNow();
+}
+
+}  // namespace
+
+std::string inputBoxName() { return startupConfig().productName + "输入框"; }
+
+void showInputBox(const std::string& title, const std::string& tip, const std::string& fieldLabel, int mode) {
+    AppGlobals& g = globals();
+    const bool hotkeyMode = mode == 1;
+    if (const Hwnd window = createBoxWindow()) {
+        // A box that goes any other way than by "确定" answers "", never an older answer.
+        g.values.inputResult.clear();
+        createBoxElements(window, title, tip, fieldLabel, hotkeyMode);
+        g.inputBoxEdit.setFocus();
+        applyBoxFonts();
+    }
+    g.values.hotkeyCaptureMode = hotkeyMode ? 1 : 0;
+    g.inputBoxButtons[0].setLeftButtonDownHandler(buttonRoutine());
+    g.inputBoxButtons[1].setLeftButtonDownHandler(buttonRoutine());
+    g.inputBoxEdit.setKeyDownHandler(keyRoutine());
+}
+
+std::string askInput(const std::string& title, const std::string& tip, const std::string& fieldLabel, int mode) {
+    showInputBox(title, tip, fieldLabel, mode);
+    waitWindowGone(inputBoxName(), inputBoxName());
+    return globals().values.inputResult;
+}
+
+void onInputBoxButton(Hwnd, int elementIndex) {
+    AppGlobals& g = globals();
+    if (elementIndex == g.inputBoxButtons[0].getIndex())
+        closeBox(g.inputBoxEdit.caption());
+    else if (elementIndex == g.inputBoxButtons[1].getIndex())
+        closeBox("");
+}
+
+int onHotkeyCaptureKey(Hwnd, int elementIndex, int keyCode, int modifierState) {
+    AppGlobals& g = globals();
+    if (elementIndex != g.inputBoxEdit.getIndex()) return 1;
+    if (keyCode == kVkEscape && modifierState == 0) {
+        closeBox("");
+        return 0;
+    }
+    // Enter answers as "确定" does; in hotkey mode it is a key like any other to capture.
+    if (keyCode == kVkReturn && modifierState == 0 && g.values.hotkeyCaptureMode != 1) {
+        closeBox(g.inputBoxEdit.caption());
+        return 0;
+    }
+    if (g.values.hotkeyCaptureMode != 1) return 1;
+    g.inputBoxEdit.caption(g.values.hotkeyCapture.press(keyCode, modifierState));
+    return 0;
+}
+
+}  // namespace sonivex

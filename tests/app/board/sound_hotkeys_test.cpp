@@ -1,0 +1,414 @@
+// The sound hotkeys on the whole main window of the headless desktop, the player engine on
+// SDL's dummy driver: registering and revoking the tiles' hotkeys, a press playing the
+// tile that carries it, a press while the input box is open, combinations the desktop
+// refuses, the hotkey switch, the category switch, the start-up, and Esc on the form.
+#include "app/board/SoundHotkeys.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/core/SoundBoardFile.h"
+#include "app/windows/InputBox.h"
+#include "app/main/Navigation.h"
+#include "app/board/BoardLoad.h"
+#include "app/board/SoundTiles.h"
+#include "app/main/MainWindowState.h"
+#include "app/board/SoundPlayback.h"
+#include "app/board/SoundStore.h"
+#include "app/support/MainWindowScene.h"
+#include "app/board/CategoryList.h"
+#include "app/board/ListFiles.h"
+#include "platform/audio/audio_fixtures.h"
+#include "platform/kernel/files.h"
+#include "platform/trace.h"
+#include "support/EnvVar.h"
+#include "ui/containers/MessageDialog.h"
+
+namespace sonivex {
+namespace {
+
+using namespace platform;
+
+struct Message {
+    std::string caption;
+    std::string text;
+    friend bool operator==(const Message&, const Message&) = default;
+};
+
+// A sound of a test category: its name and its hotkey text ("" for none).
+struct Tile {
+    std::string name;
+    std::string hotkey;
+};
+
+// Flags of the hotkey facility, as the tiles' texts give them.
+constexpr int kCtrl = 1, kShift = 2, kAlt = 4;
+constexpr int kF1 = 112, kF2 = 113, kF5 = 116, kF7 = 118, kNum6 = 102;
+
+class SoundHotkeysTest : public testing::MainWindowScene {
+protected:
+    void SetUp() override {
+        MainWindowScene::SetUp();
+        if (HasFatalFailure()) return;
+        // Every message box that shows is read and closed by its first button.
+        static const TIMERPROC answer = MakeTimerProc([](Hwnd, UINT, std::intptr_t, DWORD) {
+            for (const auto& dialog : messageDialogs()) {
+                if (!dialog->window() || !IsWindowVisible(dialog->window())) continue;
+                shownMessages().push_back({GetWindowText(dialog->window()), dialog->label().caption()});
+                const Rect b = dialog->button(1).getHostRect();
+                const Rect w = windowRect(dialog->window());
+                headless::click({w.left + (b.left + b.right) / 2, w.top + (b.top + b.bottom) / 2});
+            }
+        });
+        shownMessages().clear();
+        answerTimer_ = SetTimer(Hwnd(), 0, 20, answer);
+    }
+    void TearDown() override {
+        KillTimer(Hwnd(), answerTimer_);
+        MainWindowScene::TearDown();
+    }
+
+    static std::vector<Message>& shownMessages() {
+        static std::vector<Message> messages;
+        return messages;
+    }
+    static ListViewElement& board() { return g().soundLists[0]; }
+    static GroupListElement& store() { return g().soundGroupList; }
+
+    std::string soundPath(const std::string& name) const { return runDirectory() + "/" + name + ".wav"; }
+    // A sound file of some tenths of a second (long enough by default to be playing while a
+    // test looks).
+    void writeSound(const std::string& name, int tenths = 50) const {
+        platform::writeWholeFile(soundPath(name), sxtest::wavBytes(8000, 1, sxtest::squareWave(800 * tenths, 8000)));
+    }
+    static std::string displayText(const Tile& tile) {
+        return tile.hotkey.empty() ? tile.name : tile.name + hotkeyTag(tile.hotkey);
+    }
+    // A category of sounds whose files exist; its number in the store.
+    int addCategory(const std::string& title, const std::vector<Tile>& tiles) {
+        const int group = store().insertGroup(title);
+        for (const Tile& tile : tiles) {
+            writeSound(tile.name);
+            GroupItemArgs item;
+            item.text = displayText(tile);
+            item.dataText = soundPath(tile.name);
+            store().insertItem(group, item);
+        }
+        return group;
+    }
+    // Shows a category as a click on its row does.
+    void showCategory(int category) {
+        rebuildCategoryList();
+        onCategoryListItem(form(), g().soundLists[2].getIndex(), category, 1);
+        pump();
+    }
+    static void setHotkeySwitch(bool on) { g().optionSwitches[1].checked(on ? 1 : 0, 0); }
+
+    // A press of the combination; the file that the press started ("" when none).
+    std::string press(int modifiers, int vk) {
+        g().values.playingFilePath.clear();
+        g().values.playingSoundRow = 0;
+        headless::pressHotkey(modifiers, vk);
+        pump();
+        return g().playerEngine.state() == PLAYER_STATE_PLAYING ? g().values.playingFilePath : std::string();
+    }
+
+
+    testutil::EnvVar driver_{"SDL_AUDIODRIVER", "dummy"};
+    std::intptr_t answerTimer_ = 0;
+};
+
+// 120 tagged tiles with 120 different combinations: Ctrl, Shift, Alt, Ctrl + Shift and
+// Ctrl + Alt, each with the letters A to Z.
+struct Combination {
+    std::string text;
+    int modifiers;
+    int vk;
+};
+std::vector<Combination> combinations(int count) {
+    const struct {
+        const char* prefix;
+        int code;
+    } prefixes[] = {{"Ctrl + ", kCtrl}, {"Shift + ", kShift}, {"Alt + ", kAlt},
+                    {"Ctrl + Shift + ", kCtrl | kShift}, {"Ctrl + Alt + ", kCtrl | kAlt}};
+    std::vector<Combination> out;
+    for (const auto& prefix : prefixes)
+        for (char letter = 'A'; letter <= 'Z' && static_cast<int>(out.size()) < count; ++letter)
+            out.push_back({prefix.prefix + std::string(1, letter), prefix.code, letter});
+    return out;
+}
+
+TEST_F(SoundHotkeysTest, RegisterAndRevokeTouchOnlyRowsOneToAHundred) {
+    const std::vector<Combination> keys = combinations(120);
+    std::vector<Tile> tiles;
+    for (std::size_t n = 0; n < keys.size(); ++n) tiles.push_back({"s" + std::to_string(n + 1), keys[n].text});
+    showCategory(addCategory("多(120)", tiles));
+    ASSERT_EQ(board().getItemCount(), 120);
+    trace::clear();
+
+    applySoundHotkeys(kRegisterHotkeys);
+    EXPECT_EQ(trace::texts("hotkey-register").size(), 100u);
+    std::vector<int> ids(g().hotkeyIds.begin(), g().hotkeyIds.end());
+    for (int row = 1; row <= 120; ++row) {
+        const Combination& key = keys[static_cast<std::size_t>(row - 1)];
+        EXPECT_EQ(headless::hotkeyGrabbed(key.modifiers, key.vk), row <= 100) << "row " << row;
+    }
+    EXPECT_EQ(press(keys[99].modifiers, keys[99].vk), soundPath("s100"));
+    EXPECT_EQ(press(keys[100].modifiers, keys[100].vk), "") << "row 101 has no hotkey";
+
+    applySoundHotkeys(kRevokeHotkeys);
+    EXPECT_EQ(trace::texts("hotkey-unregister").size(), 100u);
+    for (const Combination& key : keys) EXPECT_FALSE(headless::hotkeyGrabbed(key.modifiers, key.vk)) << key.text;
+    EXPECT_EQ(std::vector<int>(g().hotkeyIds.begin(), g().hotkeyIds.end()), ids) << "revoking keeps the ids";
+    EXPECT_EQ(press(keys[0].modifiers, keys[0].vk), "");
+
+    trace::clear();
+    applySoundHotkeys("启用");
+    EXPECT_TRUE(trace::entries().empty()) << "another mode does nothing";
+    EXPECT_TRUE(shownMessages().empty());
+}
+
+// A tile shows the first four characters of the sound's name, never a piece of its tag.
+TEST_F(SoundHotkeysTest, ATileShowsItsNameWithoutTheTag) {
+    const struct {
+        Tile tile;
+        const char* shown;
+    } tiles[] = {{{"笑声", "Ctrl + F1"}, "笑声"},
+                 {{"s2", "F5"}, "s2"},
+                 {{"长名字的音效", "Alt + Num 6"}, "长名字的"},
+                 {{"plain", ""}, "plai"}};
+    std::vector<Tile> sounds;
+    for (const auto& row : tiles) sounds.push_back(row.tile);
+    showCategory(addCategory("铃声(4)", sounds));
+    for (int row = 1; row <= 4; ++row) {
+        const auto& expected = tiles[row - 1];
+        EXPECT_EQ(board().getCellText(row), expected.shown) << expected.tile.name;
+        EXPECT_EQ(board().getItemData(row), displayText(expected.tile)) << "the data keeps the tag";
+    }
+}
+
+// The tags of a board, and what each press plays. The fourth tile repeats the first one's
+// combination and the sixth lost its closing bracket: the desktop takes neither, and the
+// user is told about both once.
+TEST_F(SoundHotkeysTest, APressPlaysTheTileThatCarriesItsCombination) {
+    const int category = addCategory("铃声(6)", {{"s1", "Ctrl + F1"},
+                                                 {"s2", ""},
+                                                 {"s3", "F5"},
+                                                 {"s4", "Ctrl + F1"},
+                                                 {"s5", "Alt + Num 6"}});
+    GroupItemArgs damaged;
+    damaged.text = "s6【快捷键Ctrl + F9";
+    damaged.dataText = soundPath("s6");
+    store().insertItem(category, damaged);
+    showCategory(category);
+    applySoundHotkeys(kRegisterHotkeys);
+    pump();
+    const std::vector<Message> refused = {
+        {kHotkeyMessageCaption, std::string(kHotkeysRefusedMessage) + "\r\ns4" + hotkeyTag("Ctrl + F1") + "\r\n" +
+                                    damaged.text}};
+    EXPECT_EQ(shownMessages(), refused);
+    EXPECT_EQ(g().hotkeyIds[3], 0);
+    EXPECT_EQ(g().hotkeyIds[5], 0);
+    EXPECT_EQ(g().hotkeyIds[1], 0) << "a tile without a tag gets no id";
+
+    const struct {
+        const char* name;
+        int modifiers, vk;
+        const char* plays;  // the sound's name, "" for none
+    } presses[] = {
+        {"the first of two tiles with the same combination", kCtrl, kF1, "s1"},
+        {"a key alone", 0, kF5, "s3"},
+        {"a number-pad key with Alt", kAlt, kNum6, "s5"},
+        {"a combination no tile carries", kCtrl, kF2, ""},
+        {"the key of a tile without its bracket", kCtrl, 120, ""},
+    };
+    for (const auto& row : presses)
+        EXPECT_EQ(press(row.modifiers, row.vk), *row.plays ? soundPath(row.plays) : "") << row.name;
+
+    // The board's next pass meets the same refusals and keeps quiet about them.
+    renewSoundHotkeys();
+    applySoundHotkeys(kRegisterHotkeys);
+    pump();
+    EXPECT_EQ(shownMessages(), refused);
+    EXPECT_EQ(press(kCtrl, kF1), soundPath("s1")) << "registering twice keeps the tile's own combination";
+}
+
+TEST_F(SoundHotkeysTest, ACombinationTheDesktopRefusesIsReported) {
+    headless::refuseHotkey(kCtrl | kShift, 'K');
+    showCategory(addCategory("铃声(2)", {{"s1", "Ctrl + Shift + K"}, {"s2", "Ctrl + L"}}));
+    applySoundHotkeys(kRegisterHotkeys);
+    pump();
+    ASSERT_EQ(shownMessages().size(), 1u);
+    EXPECT_EQ(shownMessages()[0].text,
+              std::string(kHotkeysRefusedMessage) + "\r\ns1" + hotkeyTag("Ctrl + Shift + K"));
+    EXPECT_EQ(g().hotkeyIds[0], 0);
+    EXPECT_EQ(press(kCtrl, 'L'), soundPath("s2")) << "the other tiles still play";
+
+    shownMessages().clear();
+    renewSoundHotkeys();
+    setHotkeySwitch(true);
+    renewSoundHotkeys();
+    pump();
+    EXPECT_TRUE(shownMessages().empty()) << "said once";
+}
+
+// While the input box is open, in either mode, a press plays nothing: the user is told that
+// the combination is taken and the box's text box has the focus again.
+TEST_F(SoundHotkeysTest, APressWhileTheInputBoxIsOpenSaysTheCombinationIsTaken) {
+    showCategory(addCategory("铃声(1)", {{"s1", "Ctrl + F1"}}));
+    applySoundHotkeys(kRegisterHotkeys);
+    for (int mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        shownMessages().clear();
+        showInputBox("自定义快捷键", "提示:直接在键盘上输入你的目标热键", "快捷键", mode);
+        pump();
+        g().inputBoxFrame.focusElement(g().inputBoxButtons[1].getIndex());
+        EXPECT_EQ(press(kCtrl, kF1), "");
+        EXPECT_EQ(shownMessages(), (std::vector<Message>{{"提示", "快捷键已存在,请更换！"}}));
+        EXPECT_EQ(g().inputBoxFrame.focusedElement(), g().inputBoxEdit.getIndex());
+        onInputBoxButton(g().inputBoxFrame.getHwnd(), g().inputBoxButtons[1].getIndex());
+        pump();
+        EXPECT_EQ(press(kCtrl, kF1), soundPath("s1")) << "the box closed, the press plays";
+    }
+}
+
+TEST_F(SoundHotkeysTest, TheHotkeySwitchRegistersAndRevokes) {
+    showCategory(addCategory("铃声(1)", {{"s1", "Ctrl + F1"}}));
+    SwitchElement& hotkeys = g().optionSwitches[1];
+    if (!hotkeys.isCreated()) {
+        SwitchMarkImageArgs args;
+        args.place.left = 300, args.place.top = 120;
+        hotkeys.createDefault(form(), args);
+    }
+    const struct {
+        bool on;
+        const char* stored;
+        bool grabbed;
+        bool plays;
+    } turns[] = {{true, "shi", true, true}, {false, "fou", false, false}, {true, "shi", true, true}};
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(turn.stored);
+        hotkeys.checked(turn.on ? 1 : 0, 1);
+        onSettingsChanged(form(), hotkeys.getIndex());
+        pump();
+        EXPECT_EQ(readSetting("rejian", "qiyong"), turn.stored);
+        EXPECT_EQ(headless::hotkeyGrabbed(kCtrl, kF1), turn.grabbed);
+        EXPECT_EQ(press(kCtrl, kF1), turn.plays ? soundPath("s1") : "");
+    }
+}
+
+// Each category's hotkeys are registered while it is shown: a press plays the sound that
+// carries the combination, never the tile at the same place in another category.
+TEST_F(SoundHotkeysTest, TheShownCategoryOwnsTheHotkeys) {
+    const int first = addCategory("铃声(1)", {{"a1", "Ctrl + F1"}});
+    const int second = addCategory("笑声(2)", {{"b1", ""}, {"b2", "Ctrl + F2"}});
+    setHotkeySwitch(true);
+    showCategory(first);
+    EXPECT_EQ(press(kCtrl, kF1), soundPath("a1"));
+    const struct {
+        const char* name;
+        int category;
+        const char* f1;
+        const char* f2;
+    } steps[] = {{"the second category", second, "", "b2"}, {"back to the first", first, "a1", ""}};
+    for (const auto& step : steps) {
+        showCategory(step.category);
+        EXPECT_EQ(headless::hotkeyGrabbed(kCtrl, kF1), *step.f1 != 0) << step.name;
+        EXPECT_EQ(press(kCtrl, kF1), *step.f1 ? soundPath(step.f1) : "") << step.name;
+        EXPECT_EQ(press(kCtrl, kF2), *step.f2 ? soundPath(step.f2) : "") << step.name;
+    }
+    setHotkeySwitch(false);
+    showCategory(second);
+    EXPECT_FALSE(headless::hotkeyGrabbed(kCtrl, kF1)) << "with the switch off nothing is registered";
+    EXPECT_FALSE(headless::hotkeyGrabbed(kCtrl, kF2));
+}
+
+// Esc pressed on the main window stops the sound that plays; other keys and an Esc with
+// nothing playing change nothing.
+TEST_F(SoundHotkeysTest, EscOnTheFormStopsThePlayingSound) {
+    showCategory(addCategory("铃声(1)", {{"s1", ""}}));
+    const struct {
+        const char* name;
+        bool playing;
+        int key;
+        bool playsAfter;
+        bool inSearchBox;  // the search box has the keyboard
+    } keys[] = {{"Esc while playing", true, VK_ESCAPE, false, false},
+                {"Enter while playing", true, VK_RETURN, true, false},
+                {"a letter while playing", true, 'A', true, false},
+                {"Esc with nothing playing", false, VK_ESCAPE, false, false},
+                {"Esc while typing a search word", true, VK_ESCAPE, false, true}};
+    for (const auto& row : keys) {
+        g().playerEngine.close();
+        g().values.playingSoundRow = 0;
+        if (row.playing) playSoundRow(1);
+        ASSERT_EQ(g().playerEngine.state() == PLAYER_STATE_PLAYING, row.playing) << row.name;
+        SetForegroundWindow(form());
+        if (row.inSearchBox) {
+            g().mainFrame.focusElement(g().mainTextBoxes[0].getIndex());
+            ASSERT_EQ(g().mainFrame.focusedElement(), g().mainTextBoxes[0].getIndex());
+        }
+        headless::pressKey(row.key);
+        pump();
+        EXPECT_EQ(g().playerEngine.state() == PLAYER_STATE_PLAYING, row.playsAfter) << row.name;
+        EXPECT_EQ(g().values.playingSoundRow, row.playing ? 1 : 0) << row.name << ": the row is left as it was";
+    }
+}
+
+// A press on the hotkey of the sound that plays stops it; once it ended or Esc stopped it,
+// the next press plays it again.
+TEST_F(SoundHotkeysTest, ASoundThatEndedOrWasStoppedPlaysAgainAtTheNextPress) {
+    showCategory(addCategory("铃声(2)", {{"long", "Ctrl + F1"}, {"short", "Ctrl + F2"}}));
+    writeSound("short", 2);
+    applySoundHotkeys(kRegisterHotkeys);
+    const auto plays = [] { return g().playerEngine.state() == PLAYER_STATE_PLAYING; };
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        int vk;
+        bool playing;
+    } steps[] = {
+        {"a first press", {}, kF1, true},
+        {"a press while it plays", {}, kF1, false},
+        {"the next press", {}, kF1, true},
+        {"a press after Esc", [&] { headless::pressKey(VK_ESCAPE); pump(); }, kF1, true},
+        {"another sound", {}, kF2, true},
+        {"a press after it ended",
+         [&] { ASSERT_TRUE(sxtest::waitFor([&] { pump(); return !plays(); }, 3000)); }, kF2, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        SetForegroundWindow(form());
+        if (step.before) step.before();
+        headless::pressHotkey(kCtrl, step.vk);
+        pump();
+        EXPECT_EQ(plays(), step.playing);
+        EXPECT_EQ(g().values.playingSoundRow, step.playing ? step.vk - kF1 + 1 : -1);
+    }
+}
+
+// The last run left the hotkey switch on: start-up registers the shown category's hotkeys.
+class SoundHotkeysAtStartTest : public SoundHotkeysTest {
+protected:
+    void prepare() override {
+        writeSetting("rejian", "qiyong", "shi");
+        writeSetting("yinxia0", "fenlei", "2");
+        writeSetting("shifou", "shouci", "2016");
+        writeSound("start");
+        ASSERT_TRUE(writeSoundBoardFile(soundBoardFilePath(),
+                                        {{"默认音效(0)", {}}, {"铃声(1)", {{"开场" + hotkeyTag("Shift + F7"), soundPath("start")}}}}));
+    }
+};
+
+TEST_F(SoundHotkeysAtStartTest, StartUpRegistersTheSavedHotkeys) {
+    ASSERT_EQ(g().values.currentCategory, 2);
+    EXPECT_TRUE(headless::hotkeyGrabbed(kShift, kF7));
+    EXPECT_NE(g().hotkeyIds[0], 0);
+    EXPECT_EQ(press(kShift, kF7), soundPath("start"));
+}
+
+}  // namespace
+}  // namespace sonivex

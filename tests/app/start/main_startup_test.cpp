@@ -1,0 +1,202 @@
+// The start-up's single-instance check across real processes (a second start gives way at
+// once with exit code 0; a killed holder blocks nothing; a lock that cannot be made lets
+// the start go on) and the per-user data folder.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/frame/AppLook.h"
+#include "app/start/MainStartup.h"
+#include "app/settings/StartupConfig.h"
+#include "platform/kernel/folders.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/profile.h"
+#include "support/EnvVar.h"
+
+namespace sonivex {
+namespace {
+
+namespace fs = std::filesystem;
+
+using ScopedEnv = testutil::EnvVar;
+
+class MainStartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("sx-startup-" + std::to_string(::getpid()));
+        fs::create_directories(root_ / "runtime");
+        ::chmod((root_ / "runtime").c_str(), 0700);
+        runtime_ = std::make_unique<ScopedEnv>("XDG_RUNTIME_DIR", (root_ / "runtime").string());
+        cwd_ = fs::current_path();
+    }
+    void TearDown() override {
+        releaseSingleInstance();
+        platform::setRunDirectory("");
+        fs::current_path(cwd_);
+        runtime_.reset();
+        fs::remove_all(root_);
+    }
+
+    const std::string name_ = "SonivexTest";
+    fs::path root_;
+    fs::path cwd_;
+    std::unique_ptr<ScopedEnv> runtime_;
+};
+
+// A child process that runs the check and reports how it ended: its exit code, or 99 when
+// the check returned and the start would have gone on.
+// "At once": the lock's short wait and the exit. A sanitizer build also checks the whole
+// forked test process for leaks on its way out, which alone can take a second on a busy
+// machine.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kGivesWayWithinMs = 5000;
+#else
+constexpr long kGivesWayWithinMs = 1000;
+#endif
+
+int secondStart(const std::string& name, long* elapsedMs) {
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // A new start holds nothing: drop the copy of the parent's lock that fork gave
+        // (the parent's own hold stays, as its descriptor still refers to the lock).
+        releaseSingleInstance();
+        ensureSingleInstance(name);
+        ::_exit(99);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    *elapsedMs = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(MainStartupTest, ASecondStartGivesWayAtOnceWithExitCodeZero) {
+    ASSERT_TRUE(acquireSingleInstance(name_));
+    long elapsed = 0;
+    EXPECT_EQ(secondStart(name_, &elapsed), 0);
+    EXPECT_GE(elapsed, kInstanceLockWaitMs);
+    EXPECT_LT(elapsed, kGivesWayWithinMs);
+    EXPECT_TRUE(acquireSingleInstance(name_)) << "the running instance keeps its lock";
+    EXPECT_TRUE(platform::InstanceLock(name_).heldElsewhere());
+
+    releaseSingleInstance();
+    EXPECT_EQ(secondStart(name_, &elapsed), 99) << "with no instance running the start goes on";
+}
+
+TEST_F(MainStartupTest, AKilledInstanceDoesNotBlockTheNextStart) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const char held = acquireSingleInstance(name_) ? 'y' : 'n';
+        (void)!::write(pipeFds[1], &held, 1);
+        for (;;) ::pause();
+    }
+    char held = 0;
+    ASSERT_EQ(::read(pipeFds[0], &held, 1), 1);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    EXPECT_EQ(held, 'y');
+    EXPECT_FALSE(acquireSingleInstance(name_));
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_TRUE(acquireSingleInstance(name_));
+}
+
+// A lock file that cannot be opened is an error, not a running instance: refusing to start
+// would let anything in that folder keep the program from running at all.
+TEST_F(MainStartupTest, ALockThatCannotBeMadeLetsTheStartGoOn) {
+    fs::create_directories(root_ / "runtime" / (name_ + ".lock"));
+    long elapsed = 0;
+    EXPECT_EQ(secondStart(name_, &elapsed), 99);
+}
+
+TEST_F(MainStartupTest, TheDataFolderIsMadeAndBecomesTheRunDirectory) {
+    const ScopedEnv home("HOME", (root_ / "home").string());
+    const struct {
+        const char* name;
+        std::string dataHome;
+        fs::path expected;
+    } rows[] = {
+        {"data home set", (root_ / "data").string(), root_ / "data" / "sonivex"},
+        {"trailing separator", (root_ / "data2").string() + "/", root_ / "data2" / "sonivex"},
+        {"relative data home", "relative/data", root_ / "home" / ".local" / "share" / "sonivex"},
+        {"empty data home", "", root_ / "home" / ".local" / "share" / "sonivex"},
+    };
+    for (const auto& row : rows) {
+        const ScopedEnv dataHome("XDG_DATA_HOME", row.dataHome);
+        const std::string folder = prepareDataFolder();
+        EXPECT_EQ(folder, row.expected.string()) << row.name;
+        EXPECT_TRUE(fs::is_directory(row.expected)) << row.name;
+        EXPECT_EQ(platform::runDirectory(), row.expected.string()) << row.name;
+        EXPECT_EQ(fs::current_path(), row.expected) << row.name;
+        EXPECT_EQ(prepareDataFolder(), folder) << row.name << ": a later start finds it";
+    }
+}
+
+TEST_F(MainStartupTest, AFolderThatCannotBeMadeLeavesTheRunDirectory) {
+    const std::string before = platform::runDirectory();
+    std::ofstream(root_ / "file") << "x";
+    const ScopedEnv dataHome("XDG_DATA_HOME", (root_ / "file").string());
+    EXPECT_EQ(prepareDataFolder(), "");
+    EXPECT_EQ(platform::runDirectory(), before);
+}
+
+TEST(SkinColourSetting, TheStoredNumberOrTheDefaultSkin) {
+    const struct {
+        const char* stored;
+        std::uint32_t colour;
+    } rows[] = {
+        {"", 0xF25845},         {"255", 0x0000FF},         {"15882309", 0xF25845}, {"+4096", 0x001000},
+        {"12abc", 12},          {"abc", 0xF25845},         {"-1", 0xF25845},       {"16777215", 0xFFFFFF},
+        {"16777216", 0xF25845}, {"99999999999999999999", 0xF25845},
+    };
+    for (const auto& row : rows) EXPECT_EQ(parseSkinColour(row.stored).value, row.colour) << row.stored;
+}
+
+TEST_F(MainStartupTest, SettingsGiveTheSkinAndTheSoundFolderOrTheirDefaults) {
+    const std::string run = (root_ / "run").string();
+    fs::create_directories(run);
+    platform::setRunDirectory(run);
+    const std::string settings = run + "\\qvdat.dll";
+    const struct {
+        const char* name;
+        const char* skin;    // nullptr: no key
+        const char* folder;  // nullptr: no key
+        std::uint32_t colour;
+        std::string soundFolder;
+    } rows[] = {
+        {"empty skin, no folder", "", nullptr, 0xF25845, run + "/mp3cf/"},
+        {"red skin, stored folder", "255", "D:\\音效\\", 0x0000FF, "D:/音效/"},
+        {"no skin, empty folder", nullptr, "", 0xF25845, run + "/mp3cf/"},
+    };
+    for (const auto& row : rows) {
+        fs::remove(root_ / "run" / "qvdat.dll");
+        platform::WritePrivateProfileString("other", "x", "1", settings);
+        if (row.skin) platform::WritePrivateProfileString("ysz", "zhi", row.skin, settings);
+        if (row.folder) platform::WritePrivateProfileString("yinxiao", "mulu", row.folder, settings);
+        appLook() = AppLook{};
+        appLook().skinColour = platform::ColorRef(1);
+        loadStartupSettings();
+        EXPECT_EQ(startupConfig().settingsPath, settings) << row.name;
+        EXPECT_EQ(appLook().skinColour.value, row.colour) << row.name;
+        EXPECT_EQ(startupConfig().soundFolder, row.soundFolder) << row.name;
+        EXPECT_EQ(appLook().textColour.value, 0x515151u) << row.name;
+    }
+    appLook() = AppLook{};
+}
+
+}  // namespace
+}  // namespace sonivex

@@ -1,0 +1,140 @@
+// The start-up of the main window on the headless desktop: the values read from the
+// settings file, the player engine inside the main window, the home page shown at start,
+// and the sounds the program ships copied into the data folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/frame/AppLook.h"
+#include "app/settings/StartupConfig.h"
+#include "app/support/MainWindowScene.h"
+#include "platform/kernel/files.h"
+
+namespace sonivex {
+namespace {
+
+using namespace platform;
+using testing::MainWindowScene;
+
+namespace fs = std::filesystem;
+
+// The settings a test starts from, written before the form is made.
+struct StartSettings {
+    const char* name;
+    const char* skin;    // "ysz"/"zhi"; nullptr: the key is absent
+    const char* folder;  // "yinxiao"/"mulu"
+    ColorRef skinColour;
+    std::string soundFolder;  // as a Linux user reads it; "RUN" stands for the run directory
+};
+
+class MainWindowStartupTest : public MainWindowScene, public ::testing::WithParamInterface<StartSettings> {
+protected:
+    void prepare() override {
+        const StartSettings& row = GetParam();
+        if (row.skin) writeSetting("ysz", "zhi", row.skin);
+        if (row.folder) writeSetting("yinxiao", "mulu", row.folder);
+    }
+};
+
+TEST_P(MainWindowStartupTest, TheSettingsGiveTheSkinAndTheSoundFolder) {
+    const StartSettings& row = GetParam();
+    EXPECT_EQ(appLook().skinColour, row.skinColour);
+    std::string expected = row.soundFolder;
+    if (expected.starts_with("RUN")) expected.replace(0, 3, runDirectory());
+    EXPECT_EQ(startupConfig().soundFolder, expected);
+    EXPECT_EQ(globals().mainTextBoxes[1].text(), expected) << "the settings page shows it";
+    EXPECT_EQ(startupConfig().settingsPath, runDirectory() + "\\qvdat.dll");
+    EXPECT_EQ(appLook().textColour, ColorRef(0x515151));
+}
+
+const StartSettings kStartSettings[] = {
+    {"NothingSaved", nullptr, nullptr, ColorRef(0xF25845), "RUN/mp3cf/"},
+    {"EmptyValues", "", "", ColorRef(0xF25845), "RUN/mp3cf/"},
+    {"RedSkinAndOwnFolder", "255", "/home/u/音效/", ColorRef(0x0000FF), "/home/u/音效/"},
+    // An earlier version stored the folder with "\\" separators.
+    {"FolderOfAnEarlierVersion", nullptr, "/home/u/sonivex\\mp3cf\\", ColorRef(0xF25845), "/home/u/sonivex/mp3cf/"},
+    {"SkinThatIsNoNumber", "blue", nullptr, ColorRef(0xF25845), "RUN/mp3cf/"},
+};
+INSTANTIATE_TEST_SUITE_P(Start, MainWindowStartupTest, ::testing::ValuesIn(kStartSettings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class MainWindowShownTest : public MainWindowScene {};
+
+TEST_F(MainWindowShownTest, TheIdentityAndSiteAddressesAreFixedAtStart) {
+    const StartupConfig& config = startupConfig();
+    EXPECT_EQ(config.productName, "Sonivex");
+    EXPECT_EQ(config.makerName, "Tarnelsoft");
+    EXPECT_EQ(config.programVersion, "V6.0");
+    for (const std::string* host : {&config.helpSiteUrl, &config.makerSiteUrl}) {
+        EXPECT_FALSE(host->empty());
+        EXPECT_EQ(host->find("://"), std::string::npos) << *host << ": a host name without scheme";
+        EXPECT_NE(host->back(), '/') << *host;
+    }
+    EXPECT_EQ(config.soundSiteBase.rfind("http://", 0), 0u) << config.soundSiteBase;
+    EXPECT_NE(config.soundSiteBase.back(), '/');
+    EXPECT_EQ(config.makerContact.find_first_not_of("0123456789"), std::string::npos) << "digits only";
+}
+
+TEST_F(MainWindowShownTest, ThePlayerEngineIsAnInvisibleChildOfTheMainWindow) {
+    const Hwnd engine = g().playerEngine.window();
+    ASSERT_TRUE(engine) << "the engine was created";
+    EXPECT_EQ(GetParent(engine), form());
+    EXPECT_FALSE(IsWindowVisible(engine));
+    Rect r;
+    GetWindowRect(engine, &r);
+    EXPECT_EQ(r.width(), 0);
+    EXPECT_EQ(r.height(), 0);
+}
+
+TEST_F(MainWindowShownTest, TheWindowOpensOnTheHomePage) {
+    EXPECT_TRUE(IsWindowVisible(form()));
+    EXPECT_EQ(GetForegroundWindow(), form());
+    EXPECT_EQ(g().pageTabs[0].currentPage(), 1);
+    EXPECT_EQ(g().mainPictures[3].visible(), 1) << "the home page's background";
+    EXPECT_EQ(g().mainPictures[5].visible(), 0) << "the local page's background";
+    if (g().navButtons[0].isCreated()) {
+        EXPECT_EQ(g().navButtons[0].checked(), 1);
+    }
+}
+
+// The shipped sounds go into "mp3cf" of the run directory; a file of the same name that is
+// there already (the user's) is kept as it is.
+class ShippedSoundsTest : public MainWindowScene {
+protected:
+    void SetUp() override {
+        shipped_ = fs::temp_directory_path() / ("sx-shipped-" + std::to_string(::getpid()));
+        fs::create_directories(shipped_ / "sounds");
+        for (const char* name : {"a.mp3", "b.mp3"}) std::ofstream(shipped_ / "sounds" / name) << "shipped " << name;
+        std::ofstream(shipped_ / "sounds" / "notes.txt") << "not a sound";
+        assets_ = std::make_unique<testutil::EnvVar>("SX_ASSETS", shipped_.string());
+        MainWindowScene::SetUp();
+    }
+    void TearDown() override {
+        MainWindowScene::TearDown();
+        assets_.reset();
+        fs::remove_all(shipped_);
+    }
+    void prepare() override {
+        fs::create_directories(fs::path(runDirectory()) / "mp3cf");
+        std::ofstream(fs::path(runDirectory()) / "mp3cf" / "a.mp3") << "the user's own";
+    }
+    std::string installed(const char* name) const {
+        std::ifstream in(fs::path(runDirectory()) / "mp3cf" / name);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path shipped_;
+    std::unique_ptr<testutil::EnvVar> assets_;
+};
+
+TEST_F(ShippedSoundsTest, MissingSoundsAreCopiedAndTheUsersFilesKept) {
+    EXPECT_EQ(installed("a.mp3"), "the user's own");
+    EXPECT_EQ(installed("b.mp3"), "shipped b.mp3");
+    EXPECT_FALSE(fs::exists(fs::path(runDirectory()) / "mp3cf" / "notes.txt"));
+    EXPECT_EQ(installShippedSounds(), 0) << "a second start copies nothing";
+}
+
+}  // namespace
+}  // namespace sonivex

@@ -1,0 +1,219 @@
+// The input box on the headless desktop: its window and elements, the protocol (show,
+// wait while messages flow, read the answer) however the box goes, and the hotkey capture.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/frame/AppAssets.h"
+#include "app/windows/InputBox.h"
+#include "app/support/AppScreenScene.h"
+#include "base/Threads.h"
+
+namespace sonivex {
+namespace {
+
+using namespace platform;
+
+constexpr int kVkControl = 17, kVkShift = 16, kVkF5 = 116, kVkEscape = 27;
+
+class InputBoxTest : public testing::AppScreenScene {
+protected:
+    void TearDown() override {
+        for (std::intptr_t r : routines_) ReleaseCallable(r);
+        AppScreenScene::TearDown();
+    }
+    // Runs `body` once, `delayMs` from now, from whatever loop is pumping then.
+    void after(int delayMs, std::function<void()> body) {
+        auto timer = std::make_shared<std::intptr_t>(0);
+        const std::intptr_t r = MakeTimerProc([body, timer](Hwnd, UINT, std::intptr_t, DWORD) {
+            KillTimer(Hwnd(), *timer);
+            body();
+        });
+        routines_.push_back(r);
+        *timer = SetTimer(Hwnd(), 0, static_cast<UINT>(delayMs), r);
+    }
+    static Hwnd boxWindow() { return globals().inputBoxFrame.getHwnd(); }
+    static bool boxOpen() { return IsWindow(boxWindow()) != 0; }
+    static void clickElement(const ComponentBase& element) {
+        const Rect e = element.getHostRect();
+        Rect w;
+        GetWindowRect(boxWindow(), &w);
+        headless::click({w.left + (e.left + e.right) / 2, w.top + (e.top + e.bottom) / 2});
+    }
+    static void press(std::initializer_list<int> keys) {
+        for (int k : keys) headless::keyDown(k);
+        for (auto k = std::rbegin(keys); k != std::rend(keys); ++k) headless::keyUp(*k);
+    }
+
+private:
+    std::vector<std::intptr_t> routines_;
+};
+
+// Whatever the user did in the box, the caller's wait ends and the answer is the text only
+// after "确定"; an older answer never comes back.
+TEST_F(InputBoxTest, TheAnswerIsTheTextOnlyAfterTheOkButton) {
+    const struct {
+        const char* name;
+        std::function<void()> closeTheBox;
+        const char* answer;
+    } rows[] = {
+        {"确定", [] { clickElement(globals().inputBoxButtons[0]); }, "掌声"},
+        {"close button", [] { clickElement(globals().inputBoxButtons[1]); }, ""},
+        {"the window system's close", [] { PostMessage(boxWindow(), WM_CLOSE, 0, 0); }, ""},
+        {"the window destroyed", [] { DestroyWindow(boxWindow()); }, ""},
+        {"Esc", [] { press({kVkEscape}); }, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        globals().values.inputResult = "上一次的答案";
+        std::string shownText;
+        after(50, [] { headless::typeText("掌声"); });
+        after(100, [&] {
+            shownText = globals().inputBoxEdit.caption();
+            row.closeTheBox();
+        });
+        EXPECT_EQ(askInput("新的分类", "提示:新分类名称可以随意命名,方便查看就行！", "分类名", 0), row.answer);
+        EXPECT_EQ(shownText, "掌声") << "typed into the text box";
+        EXPECT_FALSE(boxOpen());
+        EXPECT_EQ(globals().values.hotkeyCaptureMode, 0);
+    }
+}
+
+TEST_F(InputBoxTest, OkWithAnEmptyBoxAnswersNothing) {
+    globals().values.inputResult = "旧";
+    after(50, [] { clickElement(globals().inputBoxButtons[0]); });
+    EXPECT_EQ(askInput("自定义名称", "提示:音效名称建议在4个汉字左右比较合适", "新名称", 0), "");
+}
+
+TEST_F(InputBoxTest, TheBoxIsACentredTopmostToolWindowFramedInTheSkinColour) {
+    appLook().skinColour = ColorRef(0x2080E0);
+    showInputBox("自定义名称", "提示:音效名称建议在4个汉字左右比较合适", "新名称", 0);
+    pump();
+    const Hwnd w = boxWindow();
+    ASSERT_TRUE(IsWindow(w));
+    EXPECT_EQ(GetWindowText(w), "Sonivex输入框");
+    EXPECT_EQ(GetClassName(w), "Sonivex输入框");
+    EXPECT_EQ(findChildWindow(Hwnd(), Hwnd(), "Sonivex输入框", "Sonivex输入框"), w) << "found as the caller waits";
+    const Rect r = windowRect(w);
+    const Rect board = windowRect(globals().mainFrame.getHwnd());
+    const int x = (board.left + board.right) / 2 - 180, y = (board.top + board.bottom) / 2 - 90;
+    EXPECT_EQ(r, (Rect{x, y, x + 360, y + 180})) << "360 x 180 in the middle of the board";
+    const auto ex = static_cast<DWORD>(GetWindowLong(w, GWL_EXSTYLE));
+    EXPECT_TRUE(ex & WS_EX_LAYERED);
+    EXPECT_TRUE(ex & WS_EX_TOPMOST);
+    EXPECT_TRUE(ex & WS_EX_TOOLWINDOW) << "no taskbar button";
+    EXPECT_FALSE(ex & WS_EX_APPWINDOW);
+    EXPECT_EQ(headless::zOrder().front(), w) << "above the main window";
+    EXPECT_EQ(SendMessage(w, MSG_HOST_GET_OPACITY, 0, 0), 250);
+
+    AppGlobals& g = globals();
+    const struct {
+        const char* name;
+        const ComponentBase& element;
+        Rect place;
+        std::string text;
+    } rows[] = {
+        {"band", g.inputBoxPicture, {0, 0, 400, 40}, ""},
+        {"title", g.inputBoxLabels[0], {10, 0, 210, 40}, "自定义名称"},
+        {"tip", g.inputBoxLabels[1], {75, 50, 355, 68}, "提示:音效名称建议在4个汉字左右比较合适"},
+        {"field label", g.inputBoxLabels[2], {25, 75, 85, 103}, "新名称"},
+        {"ok", g.inputBoxButtons[0], {250, 124, 330, 156}, "确定"},
+        {"close", g.inputBoxButtons[1], {328, 7, 354, 33}, ""},
+        {"edit", g.inputBoxEdit, {80, 75, 330, 103}, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(const_cast<ComponentBase&>(row.element).isCreated(), 1);
+        EXPECT_EQ(row.element.getHostRect(), row.place);
+        EXPECT_EQ(const_cast<ComponentBase&>(row.element).caption(), row.text);
+    }
+    EXPECT_EQ(g.inputBoxEdit.inputMode(), TEXT_MODE_NORMAL);
+    const ButtonStateImages cross = g.inputBoxButtons[1].getStateImages();
+    EXPECT_EQ(cross.normal, appAssetBytes("input_close.png"));
+    EXPECT_EQ(cross.hover, appAssetBytes("input_close_hot.png"));
+    EXPECT_EQ(cross.pressed, appAssetBytes("input_close_hot.png"));
+    EXPECT_EQ(GetFocus(), w);
+    EXPECT_EQ(g.inputBoxFrame.focusedElement(), g.inputBoxEdit.getIndex()) << "the text box has the keyboard";
+
+    const Surface* picture = headless::shownPicture(w);
+    ASSERT_NE(picture, nullptr);
+    // The picture is ARGB: the skin colour 0x2080E0 (COLORREF) reads 0xE08020 there; the
+    // window's opacity of 250 dims every pixel a little.
+    const auto near = [](std::uint32_t pixel, std::uint32_t rgb) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) > 6)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(near(picture->row(90)[0], 0xE08020)) << "frame in the skin colour";
+    EXPECT_TRUE(near(picture->row(90)[1], 0xE08020)) << "two pixels wide";
+    EXPECT_TRUE(near(picture->row(20)[200], 0xE08020)) << "header band";
+    EXPECT_TRUE(near(picture->row(150)[100], 0xFFFFFF)) << "white body";
+    clickElement(g.inputBoxButtons[1]);
+    pump();
+}
+
+// In hotkey mode the read-only box shows the captured combination, each key replacing it,
+// and typed characters never get in.
+TEST_F(InputBoxTest, HotkeyModeShowsTheCapturedCombination) {
+    std::string afterCombination, afterLetter, afterTyping;
+    // Injected keys become messages when the loop takes them: each step reads what the
+    // step before it typed.
+    after(50, [] { press({kVkControl, kVkShift, kVkF5}); });
+    after(100, [&] {
+        afterCombination = globals().inputBoxEdit.caption();
+        headless::keyDown('A', "a");
+        headless::keyUp('A');
+    });
+    after(150, [&] {
+        afterLetter = globals().inputBoxEdit.caption();
+        headless::typeText("掌声");
+    });
+    after(200, [&] {
+        afterTyping = globals().inputBoxEdit.caption();
+        clickElement(globals().inputBoxButtons[0]);
+    });
+    EXPECT_EQ(askInput("自定义快捷键", "提示:直接在键盘上输入你的目标热键", "快捷键", 1), "A");
+    EXPECT_EQ(afterCombination, "Ctrl + Shift + F5");
+    EXPECT_EQ(afterLetter, "A") << "a second key replaces the text, no character typed";
+    EXPECT_EQ(afterTyping, "A");
+    EXPECT_EQ(globals().values.hotkeyCaptureMode, 1) << "kept after the box closed";
+}
+
+TEST_F(InputBoxTest, TheHotkeyModeMakesTheTextBoxReadOnly) {
+    showInputBox("自定义快捷键", "提示:直接在键盘上输入你的目标热键", "快捷键", 1);
+    pump();
+    EXPECT_EQ(globals().inputBoxEdit.inputMode(), TEXT_MODE_READ_ONLY);
+    EXPECT_EQ(globals().values.hotkeyCaptureMode, 1);
+    clickElement(globals().inputBoxButtons[1]);
+    pump();
+    EXPECT_FALSE(boxOpen());
+    showInputBox("新的分类", "", "分类名", 0);
+    pump();
+    EXPECT_EQ(globals().inputBoxEdit.inputMode(), TEXT_MODE_NORMAL) << "a new box, made anew";
+    EXPECT_EQ(globals().inputBoxEdit.caption(), "");
+}
+
+// A second command while a box is open finds it as it is; both callers read one answer.
+TEST_F(InputBoxTest, ASecondBoxWhileOneIsOpenKeepsTheOpenOne) {
+    showInputBox("自定义名称", "提示", "新名称", 0);
+    pump();
+    const Hwnd first = boxWindow();
+    headless::typeText("铃声");
+    pump();
+    showInputBox("自定义快捷键", "提示:直接在键盘上输入你的目标热键", "快捷键", 1);
+    pump();
+    EXPECT_EQ(boxWindow(), first);
+    EXPECT_EQ(globals().inputBoxLabels[0].caption(), "自定义名称");
+    EXPECT_EQ(globals().inputBoxEdit.inputMode(), TEXT_MODE_NORMAL);
+    EXPECT_EQ(globals().inputBoxEdit.caption(), "铃声") << "the answer typed so far stays";
+    after(50, [] { clickElement(globals().inputBoxButtons[0]); });
+    EXPECT_TRUE(waitWindowGone(inputBoxName(), inputBoxName()));
+    EXPECT_EQ(globals().values.inputResult, "铃声");
+}
+
+}  // namespace
+}  // namespace sonivex
