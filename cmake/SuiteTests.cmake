@@ -9,7 +9,9 @@
 #
 # Why not one process per test: a test process's start and end (the sanitizers' shadow
 # memory and leak check, the fonts and the skin the first paint loads) cost several times
-# what most tests do, and they were most of the test run's processor time.
+# what most tests do, and they were most of the test run's processor time. So a test leaves
+# the process as it found it (globals, environment, the trace seam), which the fixtures'
+# tear-downs see to. `ctest -R '^Suite$'` runs one suite; the program's --gtest_filter one test.
 
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status)

@@ -16,7 +16,8 @@ using UINT = std::uint32_t;
 using DWORD = std::uint32_t;
 
 // A handle is a small positive integer from a handle table: 0 means none, and it fits
-// in 32 bits wherever a stored record keeps one.
+// in 32 bits wherever a stored record keeps one. Message parameters and results are
+// intptr_t, and an integer is never dereferenced as an object on trust.
 template <typename Tag>
 struct Handle {
     std::int32_t value = 0;

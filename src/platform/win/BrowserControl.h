@@ -1,10 +1,11 @@
 // The browser control: the stand-in for an embedded web-browser control. No web engine
 // runs and no page script is ever executed: setting the address fetches the page once
-// through the HTTP client, finds the page's first picture (the first <img src>, resolved
-// against the page's address, http and https only), fetches and decodes that picture, and
-// from then on the control shows the picture, or a plain placeholder when there is none
-// (no such picture, an error status, a malformed page, an unreachable site, bytes that are
-// no picture). The fetch runs on a worker of the control's own.
+// through the HTTP client, finds the page's first picture (the first <img src> outside
+// comments and scripts, resolved against the page's address, http and https only), fetches
+// it and decodes it with the GDI+ image decoders, and from then on the control shows the
+// picture, or a plain placeholder when there is none (no such picture, an error status,
+// a malformed page, an unreachable site, bytes that are no picture). The fetch runs on a
+// worker of the control's own.
 //
 // The properties (address, place, size, visible) may be set from any thread, as a program
 // drives a form control from a worker. Off the main thread a change is posted to the

@@ -9,6 +9,10 @@
 // a dialog that is on screen, and a dialog stays busy until its run has returned, so a
 // nested call never takes an entry whose window is still closing.
 //
+// Enter presses the first button that does not cancel, Esc the cancel button (closing the
+// window when the style has none); the countdown ticks on a thread timer. Without an icon
+// strip of the caller's, the library's own is shown.
+//
 // Sources: message_dialog_run.cpp (the pool, the front end and the run),
 // message_dialog_content.cpp (the window's elements), message_dialog_close.cpp (the
 // buttons, the countdown and the clean-up when the window closes) and
