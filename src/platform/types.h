@@ -15,9 +15,8 @@ using BOOL = int;
 using UINT = std::uint32_t;
 using DWORD = std::uint32_t;
 
-// A handle is a small positive integer from a handle table: 0 means none, and it fits
-// in 32 bits wherever a stored record keeps one. Message parameters and results are
-// intptr_t, and an integer is never dereferenced as an object on trust.
+// A handle is a small positive integer from a handle table (0: none) that fits in 32 bits
+// where a record keeps one. Message values are intptr_t, never dereferenced on trust.
 template <typename Tag>
 struct Handle {
     std::int32_t value = 0;

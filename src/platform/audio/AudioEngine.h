@@ -21,7 +21,8 @@ namespace platform {
 
 using AudioHandle = std::int32_t;
 
-// Numbered options (texts). Any other id is stored and read back as it was set.
+// Numbered options (texts). Any other id is stored and read back as it was set. A muted
+// sound still runs its course, so its position and its end still work.
 inline constexpr int AUDIO_OPTION_DEVICE_LIST = 10;  // read only: output device names joined by ";"
 inline constexpr int AUDIO_OPTION_DEVICE = 11;       // device used at the next open ("" or unknown: default)
 inline constexpr int AUDIO_OPTION_SOUND_ON = 12;     // "1" sound on (default), "0" muted at once

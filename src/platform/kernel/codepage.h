@@ -1,7 +1,5 @@
 // Code-page conversion at the platform boundary. Program text is GBK (code page 936);
-// the system speaks UTF-8; drawing and some formats speak UTF-16. Sources are UTF-8
-// compiled with -fexec-charset=GBK, so a literal is GBK in the program (u8"..." where
-// UTF-8 is needed), and the platform converts at its boundary through this header.
+// the system UTF-8, drawing UTF-16. A literal is GBK too (-fexec-charset=GBK; u8"..." is UTF-8).
 #pragma once
 
 #include <optional>
