@@ -225,6 +225,9 @@ TEST_F(ResultActionsTest, ThePreviewLeavesADownloadsProgressAlone) {
                                                                         : "";
         clickButton(4, kPlay);
         ASSERT_TRUE(enginePlays());
+        // The engine plays from the click on but knows the length only once the sound's
+        // header has come over the network; the ticks below are to see it.
+        ASSERT_TRUE(sxtest::waitFor([] { return g().playerEngine.duration() > 0; })) << "the sound never arrived";
         tick(5);
         EXPECT_EQ(results().getProgressMaximum(4, kResultProgressColumn), row.moved ? 3 : 100)
             << "the preview's length in seconds";

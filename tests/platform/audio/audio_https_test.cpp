@@ -11,6 +11,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -63,10 +65,14 @@ int connectToLoopback(int port) {
     return fd;
 }
 
-// Reads and writes on a connection give up after this, so that a stuck peer fails the
-// test instead of hanging it.
+// How long a test waits for the other side of a connection. Only a broken peer makes it
+// wait this long; a slow machine's handshake must not.
+constexpr int kPatienceMs = 20000;
+
+// Reads and writes on a connection give up after kPatienceMs, so that a stuck peer fails
+// the test instead of hanging it.
 void limitWaits(int fd) {
-    const timeval limit{2, 0};
+    const timeval limit{kPatienceMs / 1000, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
 }
@@ -123,6 +129,12 @@ public:
 
 private:
     void serve() {
+        // A client that went away fails the test by what the server recorded; the write
+        // into its closed connection must not end the whole program.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         while (!stop_) {
             pollfd waiting{listener_, POLLIN, 0};
             if (::poll(&waiting, 1, 20) <= 0) continue;
@@ -220,7 +232,9 @@ protected:
     sxtest::TempFolder folder_;
     TlsTestServer tls_{wav_};
     sxtest::HttpTestServer plain_;
-    sxtest::QuickFetchLimits limits_{1000, 1000, 1500};
+    // The engine's own fetch limits stay: short ones would end a handshake that a loaded
+    // machine is still working through, and the server would see the connection drop
+    // instead of the engine's refusal.
     AudioHandle handle_ = 0;
 };
 
@@ -236,7 +250,7 @@ class AudioHttpsRefusalTest : public AudioHttpsTest, public ::testing::WithParam
 TEST_P(AudioHttpsRefusalTest, UntrustedCertificateEndsInReadyWithoutSound) {
     const std::string address = GetParam().throughRedirect ? plain_.address("/to-https") : tls_.address("/x.wav");
     ASSERT_EQ(AudioOpen(handle_, address), 0);
-    ASSERT_TRUE(waitFor([&] { return AudioGetState(handle_) == AUDIO_STATE_READY; }, 4000));
+    ASSERT_TRUE(waitFor([&] { return AudioGetState(handle_) == AUDIO_STATE_READY; }, kPatienceMs));
     EXPECT_EQ(AudioGetDuration(handle_), 0);
     EXPECT_EQ(soundOut(), 0u);
 
@@ -245,7 +259,7 @@ TEST_P(AudioHttpsRefusalTest, UntrustedCertificateEndsInReadyWithoutSound) {
     ASSERT_TRUE(waitFor([&] {
         const TlsTestServer::Record seen = tls_.record();
         return !seen.refusals.empty() || seen.handshakes > 0;
-    }, 2000)) << "no handshake reached the server";
+    }, kPatienceMs)) << "no handshake reached the server";
     const TlsTestServer::Record seen = tls_.record();
     EXPECT_EQ(seen.refusals, std::vector<std::string>{"tlsv1 alert unknown ca"});
     EXPECT_EQ(seen.handshakes, 0);
