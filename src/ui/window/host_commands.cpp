@@ -147,9 +147,10 @@ void HostWindow::holdPressForDrag(Hwnd window) {
     // Without the hold, a first move that already lies outside (a quick pull at an edge)
     // would go to the window under the pointer, and the drag would never start. It is taken
     // only after the press's own handlers, one of which may have opened a menu or a dialog
-    // that needs the mouse, and only while the button is still down from the press.
+    // that needs the mouse, and only while the button is still down from the press. Down as
+    // the queue has it: a release the loop has read but not handed out yet comes later.
     if (edgeDragState_ == 0 || maximized_ || (dragMove_ == 0 && edgeResizing_ == 0)) return;
-    if (!IsWindow(window) || GetCapture() || !(GetAsyncKeyState(VK_LBUTTON) & 0x8000)) return;
+    if (!IsWindow(window) || GetCapture() || GetKeyState(VK_LBUTTON) >= 0) return;
     SetCapture(window);
     pressHold_ = 1;
 }
@@ -167,7 +168,9 @@ void HostWindow::hitTestEdge(Hwnd window, LPARAM point) {
     if (lastMouseKeys_ == 1) return;
     // After it the hold from the press is over, whatever the move did.
     const PressHoldStep holdEnd{*this, window, &HostWindow::releasePressHold};
-    if (!keyDown(VK_LBUTTON, false)) {
+    // The button as it was for this move, not as it is now: a busy program reads a quick
+    // drag's release before it hands out the moves, and the drag would be lost.
+    if (GetKeyState(VK_LBUTTON) >= 0) {
         edgeDragState_ = 0;
         return;
     }

@@ -52,17 +52,42 @@ protected:
         ::kill(pid_, signal);
         return waitForExit(15000);
     }
+    // The program's icon once the tray shows it where it stays: a tray lays its icons out
+    // again as it sizes itself to them, and a click at a place read before that misses.
     ::Window trayIcon() {
         ::Window tray = 0;
         sxtest::waitFor([&] { return viewable(tray = x11test::windowTitled(dpy_, "Sonivex")); }, 10000);
-        return viewable(tray) ? tray : 0;
+        if (!viewable(tray)) return 0;
+        Box last{};
+        int same = 0;
+        const bool settled = sxtest::waitFor([&] {
+            const Box now = onScreen(tray);
+            same = now == last && now.width() > 0 ? same + 1 : 0;
+            last = now;
+            if (same < 2) pause(100);
+            return same >= 2;
+        }, 10000);
+        return settled ? tray : 0;
     }
     // wmctrl -c: without the close-to-tray switch the program saves and exits with code 0; with
     // it the window hides and the tray icon brings it back.
     void closeThroughTheWindowManager();
+    // A click in the middle of the window, pressed once the server has the pointer over it.
     void clickMiddle(::Window w, unsigned which = 1) {
         const Box b = onScreen(w);
-        clickAt((b.left + b.right) / 2, (b.top + b.bottom) / 2, which);
+        pointerTo((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+        EXPECT_TRUE(sxtest::waitFor([&] { return pointerOver(w); }, 5000)) << "the pointer never got over the window";
+        button(true, which);
+        pause(40);
+        button(false, which);
+    }
+    bool pointerOver(::Window w) {
+        ::Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x = -1, y = -1;
+        unsigned mask = 0;
+        XWindowAttributes attrs{};
+        return XQueryPointer(dpy_, w, &root, &child, &rootX, &rootY, &x, &y, &mask) &&
+               XGetWindowAttributes(dpy_, w, &attrs) && x >= 0 && y >= 0 && x < attrs.width && y < attrs.height;
     }
 };
 

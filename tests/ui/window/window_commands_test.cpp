@@ -207,6 +207,25 @@ TEST_F(WindowCommands, ABodyDragMovesTheWindowAndFiresTheLeftUpRoutineOnce) {
     EXPECT_EQ(host.getEdgeResizing(), 0);
 }
 
+// A busy program reads a quick drag whole before it handles the press: the press, the pointer's
+// way and the release all wait in the queue at once. The window still follows the way, as
+// the button was held for every message of it.
+TEST_F(WindowCommands, ADragReadWholeBeforeThePressIsHandledStillMovesTheWindow) {
+    ASSERT_TRUE(make());
+    RecordingRoutine up(1, 5);
+    host.setLeftButtonUpHandler(up.handle);
+    headless::mouseMove({250, 200});
+    pump();
+    headless::mouseDown({250, 200});
+    for (int step = 1; step <= 10; ++step) headless::mouseMove({250 + step * 3, 200 + step * 2});
+    headless::mouseUp({280, 220});
+    pump();
+    EXPECT_EQ(windowRect(), (Rect{kLeft + 30, kTop + 20, kLeft + 30 + kWidth, kTop + 20 + kHeight}));
+    EXPECT_EQ(up.calls.size(), 1u);
+    EXPECT_EQ(GetCapture(), Hwnd());
+    EXPECT_EQ(heard({WM_SYSCOMMAND}).size(), 1u);
+}
+
 TEST_F(WindowCommands, AClickWithoutMotionInTheLoopFiresTheLeftUpRoutineOnce) {
     ASSERT_TRUE(make());
     RecordingRoutine up(1, 5);
