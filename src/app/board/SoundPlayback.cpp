@@ -15,6 +15,7 @@
 #include "app/board/Volume.h"
 #include "base/FileUtils.h"
 #include "platform/kernel/files.h"
+#include "platform/audio/DecoderWarmUp.h"
 #include "platform/win/FirstPicture.h"
 #include "platform/win/win.h"
 
@@ -28,6 +29,8 @@ constexpr int kEscKey = 27;
 constexpr UINT kMouseMove = 0x0200;
 // How often the start looks whether its first picture is out, to list the devices then.
 constexpr UINT kDeviceListPollMs = 10;
+// The longest the list waits for the sound libraries' warm-up.
+constexpr DWORD kDeviceListLongestWaitMs = 5000;
 
 ListViewElement& board() { return globals().soundLists[0]; }
 
@@ -143,7 +146,12 @@ void loadOutputDevices() {
 
 void loadOutputDevicesAfterFirstPicture() {
     static const TIMERPROC tick = MakeTimerProc([](Hwnd, UINT, std::intptr_t timer, DWORD) {
+        // The warm-up loads the sound libraries and starts the audio system on its own
+        // thread; listing the devices before it has would do that here, on the thread that
+        // answers the user. Should it never end, the list is made all the same.
+        static const DWORD firstLook = GetTickCount();
         if (!firstPictureShown()) return;
+        if (!platform::audio::decoderWarmUpDone() && GetTickCount() - firstLook < kDeviceListLongestWaitMs) return;
         KillTimer(Hwnd(), timer);
         loadOutputDevices();
     });

@@ -20,6 +20,7 @@ constexpr std::uint32_t kMostPictureWaitMs = 2000;
 
 std::atomic<bool> started{false};
 std::atomic<int> framesDecoded{0};
+std::atomic<bool> done{false};
 
 // Frames of MPEG-1 Layer III, 32 kbit/s, 44.1 kHz, mono, each 104 bytes: the header, then
 // side information and main data all zero, which decodes to silence.
@@ -50,6 +51,7 @@ void warmUp(bool showsWindows) {
     readyAudioSystem();
     decodeSilence();
     sndfile();
+    done = true;
 }
 
 }  // namespace
@@ -60,5 +62,7 @@ std::thread startDecoderWarmUp() {
 }
 
 int decoderWarmUpFrames() { return framesDecoded.load(); }
+
+bool decoderWarmUpDone() { return done.load(); }
 
 }  // namespace platform::audio

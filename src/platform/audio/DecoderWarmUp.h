@@ -16,5 +16,8 @@ namespace platform::audio {
 std::thread startDecoderWarmUp();
 // Sample frames the warm-up decoded so far in this process.
 int decoderWarmUpFrames();
+// Whether the warm-up has run to its end in this process (with or without the libraries):
+// from then on, asking the audio system (its devices) loads and starts nothing.
+bool decoderWarmUpDone();
 
 }  // namespace platform::audio

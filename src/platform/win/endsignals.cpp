@@ -42,8 +42,20 @@ void onEndSignal(int number) {
 
 }  // namespace
 
-void deliverEndSignal() {
+// The input that came before the signal is handled first: a file dropped just before it,
+// which the program has already acknowledged to its source, is on the board when the exit
+// saves it. Input that keeps coming holds the signal back for kEndSignalMostHeldMs at most.
+void deliverEndSignal(bool inputWaiting, std::uint64_t nowMs) {
+    constexpr std::uint64_t kEndSignalMostHeldMs = 500;
+    static std::uint64_t heldSince = 0;
+    static bool held = false;
     if (caughtSignal.load(std::memory_order_relaxed) == 0) return;
+    if (inputWaiting && (!held || nowMs - heldSince < kEndSignalMostHeldMs)) {
+        if (!held) heldSince = nowMs;
+        held = true;
+        return;
+    }
+    held = false;
     const int number = caughtSignal.exchange(0);
     const EndTarget& target = endTarget();
     if (number != 0 && target.hwnd) postTo(target.hwnd, target.message, static_cast<WPARAM>(number), 0);

@@ -260,8 +260,9 @@ bool timerAlive(Hwnd hwnd, std::intptr_t id);
 void drainCrossThread();
 // The loop's wake-up counter (an eventfd; -1 when none could be made).
 int wakeDescriptor();
-// Posts the message of a caught ending signal (endsignals.cpp), on the main thread.
-void deliverEndSignal();
+// Posts the message of a caught ending signal (endsignals.cpp), on the main thread, once
+// no input waits (or it has waited long enough).
+void deliverEndSignal(bool inputWaiting, std::uint64_t nowMs);
 void waitForWork(std::uint64_t deadline);
 
 // System loops (sysloop.cpp).

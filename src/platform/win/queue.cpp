@@ -162,8 +162,8 @@ LRESULT sendTo(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void drainCrossThread() {
-    deliverEndSignal();
     State& s = state();
+    deliverEndSignal(!s.input.empty() || !ready().empty(), clock().nowMs());
     CrossThread& c = cross();
     std::deque<std::shared_ptr<SentMessage>> sent;
     {

@@ -24,11 +24,13 @@
 #include "app/board/SoundPlayback.h"
 #include "app/support/MainWindowScene.h"
 #include "option_switch_rows.h"
+#include "platform/audio/DecoderWarmUp.h"
 #include "platform/audio/output_standin.h"
 #include "platform/kernel/folders.h"
 #include "platform/shell/dialogs.h"
 #include "platform/trace.h"
 #include "support/EnvVar.h"
+#include "support/WaitFor.h"
 #include "ui/support/HostDesktop.h"
 
 namespace sonivex {
@@ -335,7 +337,9 @@ protected:
 
 TEST_F(SettingsDevicesTest, APickedDeviceIsStoredAndPlayedOn) {
     ComboBoxElement& devices = g().mainCombos[0];
-    // The start lists the devices once its first picture is out, within a few milliseconds.
+    // The start lists the devices once its first picture is out and the sound libraries'
+    // warm-up has loaded them on its own thread.
+    ASSERT_TRUE(sxtest::waitFor([] { return platform::audio::decoderWarmUpDone(); }, 20000));
     clock_->advance(50);
     pump();
     ASSERT_EQ(devices.itemCount(), 2);

@@ -43,6 +43,23 @@ TEST_F(EndSignals, EachSignalIsPostedToTheWindowByTheLoop) {
     }
 }
 
+// Files dropped just before the signal (the source was told they were taken) reach the
+// window before the signal's message, which would otherwise end the program without them.
+TEST_F(EndSignals, InputThatCameFirstIsHandledBeforeTheSignalsMessage) {
+    const Hwnd main = make("main", {0, 0, 100, 100});
+    DragAcceptFiles(main, 1);
+    PostEndSignalsTo(main, kEndMessage);
+    log_.clear();
+    platform::headless::dropFiles({50, 50}, {"/tmp/a.mp3"});
+    platform::headless::click({40, 40});
+    ::raise(SIGTERM);
+    pump();
+    std::vector<UINT> order;
+    for (const Logged& l : log_)
+        if (l.msg == WM_DROPFILES || l.msg == WM_LBUTTONUP || l.msg == kEndMessage) order.push_back(l.msg);
+    EXPECT_EQ(order, (std::vector<UINT>{WM_DROPFILES, WM_LBUTTONUP, kEndMessage}));
+}
+
 TEST_F(EndSignals, GivenBackTheyEndTheProcess) {
     const Hwnd main = make("main", {0, 0, 100, 100});
     PostEndSignalsTo(main, kEndMessage);
