@@ -6,12 +6,18 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::net {
 
 void setConnectTo(std::vector<std::string> entries);
 std::vector<std::string> connectTo();
+
+// Where a connection to host:port goes: the first entry whose host (empty: any) and port
+// (empty: any) match says where, an empty part of its target keeping the host's or port's
+// own; host:port itself when none matches.
+std::pair<std::string, int> mappedConnection(const std::string& host, int port);
 
 }  // namespace platform::net
 

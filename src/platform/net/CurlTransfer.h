@@ -1,9 +1,11 @@
-// One curl transfer with the options every transfer of the program shares: http and https
-// only (redirects too), certificates checked on https, no signals, and the connect-to
-// mapping of ConnectTo.h. Platform code only: the one place that makes curl handles.
+// The transfers libcurl carries (Transfer.h says which): one curl handle per transfer
+// with the options every transfer shares (http and https only, redirects too,
+// certificates checked on https, no signals, the connect-to mapping of ConnectTo.h), and
+// the request's own. Platform code only: the one place that makes curl handles.
 #pragma once
 
 #include "platform/net/CurlLibrary.h"
+#include "platform/net/Transfer.h"
 
 namespace platform::net {
 
@@ -21,5 +23,8 @@ private:
     CURL* curl_ = nullptr;
     curl_slist* connectTo_ = nullptr;
 };
+
+// Carries the transfer through curl, loading it at the first call.
+TransferReport carryOverCurl(const TransferRequest& request, const TransferEvents& events);
 
 }  // namespace platform::net
