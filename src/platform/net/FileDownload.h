@@ -4,7 +4,7 @@
 // once the response announces it, event 4 when the task has ended, whether the file
 // arrived whole or not (the task's result then says how it ended).
 //
-// Transfers go through CurlTransfer: http and https only, certificates checked on https.
+// Transfers go through Transfer.h: http and https only, certificates checked on https.
 // The numeric settings the facility has no use for on this platform (connections, stop
 // wait, blocks) are kept in the record and otherwise ignored. While the trace seam
 // records, a task is recorded as "GET address" (kind http-request), no file is written
@@ -90,7 +90,7 @@ struct TransferResult {
     std::int64_t announced = -1;    // Content-Length of the final response; -1 when none
     std::int64_t received = 0;      // body bytes written to the local file
     TransferFailure failure = TransferFailure::None;
-    std::string error;              // curl's reason when the transfer failed
+    std::string error;              // the reason in words when the transfer failed
 };
 
 class DownloadTask {

@@ -1,6 +1,7 @@
-// One HTTP request from start to end on libcurl, the face the program's request routine
-// stands on. The caller gives the method, the address (program text, GBK), the header
-// lines and the body; the answer is the final response's raw header block and its body.
+// One HTTP request from start to end, the face the program's request routine stands on;
+// Transfer.h says what carries it (the own client for http://, libcurl for https://).
+// The caller gives the method, the address (program text, GBK), the header lines and the
+// body; the answer is the final response's raw header block and its body.
 // Nothing is kept between calls: no connection, no cookie store (cookies travel only in
 // the caller's header lines).
 //
@@ -48,7 +49,7 @@ struct HttpRequest {
 enum class HttpOutcome {
     Done,              // the whole answer arrived
     Traced,            // recorded by the trace seam, not made
-    BadAddress,        // the address is no http or https address curl can split
+    BadAddress,        // the address is no http or https address with a host
     NotSent,           // no connection (name, refused, certificate, time-out) or sending failed
     NoResponse,        // connected, but no response header arrived
     TooManyRedirects,  // redirects went on past maxRedirects (a loop)

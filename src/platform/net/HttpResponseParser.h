@@ -29,9 +29,10 @@ public:
         Malformed,  // out of form, past a bound, or cut short (error() says which)
     };
 
-    // Bounds on what an answer may hold before the body.
-    static constexpr std::size_t kMaxHeadBytes = 256 * 1024;  // every head read, interim ones too
-    static constexpr std::size_t kMaxLineBytes = 64 * 1024;   // one line of a head or of trailers
+    // Bounds on what an answer may hold before the body: curl's own, so that the two
+    // carriers take the same answers.
+    static constexpr std::size_t kMaxHeadBytes = 300 * 1024;  // every head read, interim ones too
+    static constexpr std::size_t kMaxLineBytes = 100 * 1024;  // one line of a head or of trailers
     static constexpr std::size_t kMaxChunkLineBytes = 4096;   // a chunk's size line with its extensions
 
     // The body goes to a sink as it is found; false from it stops the feed.
