@@ -78,6 +78,7 @@ def riff_ani(frame):
 
 
 def main():
+    http_responses()
     huge = 0x7FFFFFF0
 
     # Images: the whole input is the encoded picture.
@@ -203,6 +204,22 @@ def main():
         "下一页".encode("gbk") + b"</a>\r\n"
     put("fuzz_search_page", "pager_starting_with_the_next_link",
         fields(b"(.)", b'<meta charset="gb2312">\r\n' + result + next_first + pager))
+
+
+def http_responses():
+    ok = b"HTTP/1.1 200 OK\r\n"
+    chunked = ok + b"Transfer-Encoding: chunked\r\n\r\n"
+    # Flags 0x00: whole answers at once; 0x04: three bytes at a time; 0x01: the answer to a HEAD.
+    put("fuzz_http_response", "chunked_with_extensions_and_trailers",
+        fields(b"\x04", chunked + b'5;ext=1\r\nhello\r\n6 ; name="v"\r\n world\r\n0\r\nX-Trailer: t\r\n\r\n'))
+    put("fuzz_http_response", "chunk_size_that_overflows", fields(b"\x00", chunked + b"10000000000000000\r\nx"))
+    put("fuzz_http_response", "length_and_bytes_past_it", fields(b"\x04", ok + b"Content-Length: 2\r\n\r\nokEXTRA"))
+    put("fuzz_http_response", "two_different_lengths",
+        fields(b"\x00", ok + b"Content-Length: 5\r\nContent-Length: 6\r\n\r\nhello"))
+    put("fuzz_http_response", "interim_answer_and_bare_line_ends",
+        fields(b"\x02", b"HTTP/1.1 100 Continue\n\nHTTP/1.0 200 OK\nX-Folded: a\n b\n\nended by the close"))
+    put("fuzz_http_response", "head_answer_with_a_length", fields(b"\x01", ok + b"Content-Length: 1000\r\n\r\n"))
+    put("fuzz_http_response", "no_status_line", fields(b"\x00", b"SSH-2.0-OpenSSH_9.2\r\n\r\n"))
 
 
 if __name__ == "__main__":
