@@ -132,6 +132,22 @@ TEST(HttpClientProxy, AsksTheProxyForTheWholeAddress) {
                   "Proxy-Authorization: Basic cHU6cHA=\r\n\r\n");
 }
 
+// A download's speed limit holds the body back: 40,000 bytes at 20,000 a second take at
+// least the second and a half the last block is due at.
+TEST(HttpClientDownload, KeepsToTheSpeedLimit) {
+    ScriptedServer server(kOk + "Content-Length: 40000\r\n\r\n" + std::string(40000, 's'));
+    TransferOptions options;
+    options.address = server.address("/slow.bin");
+    options.localPath = ::testing::TempDir() + "/http_client_slow";
+    options.speedLimit = 20000;
+    const auto start = std::chrono::steady_clock::now();
+    const auto task = DownloadTask::start(options);
+    ASSERT_TRUE(sxtest::waitFor([&] { return task->finished(); }, 10000));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_EQ(task->result().outcome, TransferOutcome::Done);
+    EXPECT_EQ(task->doneLength(), 40000);
+}
+
 struct ReferenceCase {
     const char* location;
     const char* address;
