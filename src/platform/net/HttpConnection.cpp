@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace platform::net {
@@ -22,6 +25,54 @@ constexpr std::size_t kReceiveBlock = 16 * 1024;
 std::string systemError(int code) { return std::strerror(code); }
 
 }  // namespace
+
+// A name resolved on a thread of its own, so that the wait for it keeps the transfer's
+// time-outs and cancel test (getaddrinfo cannot be cut short); a wait that gives up leaves
+// the thread to finish, and the last owner frees what it found.
+struct HttpConnection::Resolution {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    int code = 0;
+    addrinfo* found = nullptr;
+    ~Resolution() {
+        if (found != nullptr) ::freeaddrinfo(found);
+    }
+};
+
+TransferEnd HttpConnection::resolve(const std::string& host, int port, Clock::time_point until,
+                                    std::shared_ptr<Resolution>& names, std::string& error) {
+    auto job = std::make_shared<Resolution>();
+    std::thread([job, host, service = std::to_string(port)] {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_flags = AI_NUMERICSERV;
+        addrinfo* found = nullptr;
+        const int code = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+        std::lock_guard<std::mutex> lock(job->mutex);
+        job->code = code;
+        job->found = found;
+        job->finished = true;
+        job->done.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(job->mutex);
+    while (!job->finished) {
+        if (watch_.isCancelled()) return TransferEnd::Cancelled;
+        const Clock::time_point now = Clock::now();
+        if (now >= until || now >= watch_.end) {
+            error = "could not resolve host " + host + " within the time-out";
+            return TransferEnd::TimedOut;
+        }
+        job->done.wait_for(lock, std::min<Clock::duration>({until - now, watch_.end - now, kCancelSlice}));
+    }
+    if (job->code != 0) {
+        error = "could not resolve host " + host + ": " + ::gai_strerror(job->code);
+        return TransferEnd::Unreachable;
+    }
+    names = std::move(job);
+    return TransferEnd::Done;
+}
 
 TransferEnd TransferWatch::pauseUntil(Clock::time_point until, std::string& error) const {
     for (;;) {
@@ -66,19 +117,11 @@ Clock::time_point HttpConnection::stallEnd() const {
 
 TransferEnd HttpConnection::open(const std::string& host, int port, long timeoutMs, std::string& error) {
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 1L));
-    if (watch_.isCancelled()) return TransferEnd::Cancelled;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    if (const int code = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found); code != 0) {
-        error = "could not resolve host " + host + ": " + ::gai_strerror(code);
-        return TransferEnd::Unreachable;
-    }
+    std::shared_ptr<Resolution> names;
+    if (const TransferEnd end = resolve(host, port, until, names, error); end != TransferEnd::Done) return end;
     TransferEnd end = TransferEnd::Unreachable;
     error = "could not connect to " + host;
-    for (const addrinfo* at = found; at != nullptr && end == TransferEnd::Unreachable; at = at->ai_next) {
+    for (const addrinfo* at = names->found; at != nullptr && end == TransferEnd::Unreachable; at = at->ai_next) {
         fd_ = ::socket(at->ai_family, at->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, at->ai_protocol);
         if (fd_ < 0) continue;
         int code = ::connect(fd_, at->ai_addr, at->ai_addrlen) == 0 ? 0 : errno;
@@ -100,7 +143,6 @@ TransferEnd HttpConnection::open(const std::string& host, int port, long timeout
             if (end == TransferEnd::Unreachable) error = "could not connect to " + host + ": " + systemError(code);
         }
     }
-    ::freeaddrinfo(found);
     lastMoved_ = Clock::now();
     return end;
 }

@@ -2,13 +2,13 @@
 // connect by its time-out, every wait for the peer by the stall time-out counted from the
 // last byte that moved, all of them by the transfer's total time-out; and every wait asks
 // the caller's cancel test about ten times a second. The socket is non-blocking and closed
-// with the object. Names resolve with getaddrinfo on the transfer's thread, as curl's own
-// resolver does; that one call cannot be cut short, so a resolver that hangs holds the
-// transfer until it answers (the time-outs are checked right after it).
+// with the object. Names resolve with getaddrinfo on a thread of their own, as curl's
+// threaded resolver does, so that a resolver that hangs keeps to the connect time-out.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 // <chrono> itself holds a character that the GBK execution charset cannot take; <thread>
@@ -49,6 +49,9 @@ public:
     TransferEnd receive(std::string& into, std::string& error);
 
 private:
+    struct Resolution;
+    TransferEnd resolve(const std::string& host, int port, TransferWatch::Clock::time_point until,
+                        std::shared_ptr<Resolution>& names, std::string& error);
     // Waits until the socket is ready for `events`, or until `until`.
     TransferEnd waitReady(short events, TransferWatch::Clock::time_point until, std::string& error);
     TransferWatch::Clock::time_point stallEnd() const;
