@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/net/CurlLibrary.h"
-#include "platform/net/Transfer.h"
+#include "platform/net/TransferRequest.h"
 
 namespace platform::net {
 

@@ -17,7 +17,7 @@
 
 #include <optional>
 
-#include "platform/net/Transfer.h"
+#include "platform/net/TransferRequest.h"
 
 namespace platform::net {
 

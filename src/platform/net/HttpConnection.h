@@ -15,7 +15,7 @@
 // brings the clocks without it.
 #include <thread>
 
-#include "platform/net/Transfer.h"
+#include "platform/net/TransferRequest.h"
 
 namespace platform::net {
 
