@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!headChecked && parser.state() != HttpResponseParser::State::Head &&
                 parser.state() != HttpResponseParser::State::Malformed) {
                 headChecked = true;
-                fuzz::check(answer.find(parser.rawHeaders()) != std::string_view::npos, "the head is not bytes of the answer");
+                fuzz::check(answer.find(parser.rawHeaders()) != std::string_view::npos,
+                            "the head is not bytes of the answer");
                 fuzz::check(parser.status() >= 100 && parser.status() <= 999, "the status is no three-digit code");
                 fuzz::check(parser.contentLength() >= -1, "the length is below -1");
             }
@@ -52,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string announced = parser.header("Content-Length");
     if (parser.state() == HttpResponseParser::State::Done && !announced.empty() && (flags & 1) == 0 &&
         parser.header("Transfer-Encoding").empty() && parser.status() != 204 && parser.status() != 304)
-        fuzz::check(static_cast<std::int64_t>(body.size()) == std::stoll(announced), "a body framed by a length ended off it");
+        fuzz::check(static_cast<std::int64_t>(body.size()) == std::stoll(announced),
+                    "a body framed by a length ended off it");
     return 0;
 }

@@ -36,7 +36,8 @@ bool streamAddress(const std::string& utf8Address, const AudioFetchLimits& limit
     events.onBody = [&](const net::ResponseHead& head, std::string_view bytes) {
         if (received == 0 && head.contentLength >= 0) into.setExpectedSize(head.contentLength);
         received += static_cast<std::int64_t>(bytes.size());
-        if (head.contentLength > 0) percent.store(static_cast<int>(std::min<std::int64_t>(received * 100 / head.contentLength, 99)));
+        if (head.contentLength > 0)
+            percent.store(static_cast<int>(std::min<std::int64_t>(received * 100 / head.contentLength, 99)));
         into.append(bytes.data(), bytes.size());
         return !events.cancelled();
     };

@@ -96,7 +96,8 @@ TransferEnd HttpConnection::waitReady(short events, Clock::time_point until, std
         if (watch_.isCancelled()) return TransferEnd::Cancelled;
         const Clock::time_point now = Clock::now();
         if (now >= until || now >= watch_.end) {
-            error = now >= watch_.end ? "the transfer took longer than its time-out" : "the server sent nothing within the time-out";
+            error = now >= watch_.end ? "the transfer took longer than its time-out"
+                                      : "the server sent nothing within the time-out";
             return TransferEnd::TimedOut;
         }
         const auto slice = std::min<Clock::duration>({until - now, watch_.end - now, kCancelSlice});

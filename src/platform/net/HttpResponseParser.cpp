@@ -56,7 +56,8 @@ int statusCodeOf(std::string_view line) {
 
 // The bytes of a body part: at most `count` of them.
 std::string_view upTo(std::string_view bytes, std::int64_t count) {
-    return bytes.substr(0, static_cast<std::size_t>(std::min<std::int64_t>(count, static_cast<std::int64_t>(bytes.size()))));
+    const std::int64_t size = static_cast<std::int64_t>(bytes.size());
+    return bytes.substr(0, static_cast<std::size_t>(std::min(count, size)));
 }
 
 // Calls `each` with the name and the rest of every header line of a head (the status line
@@ -236,8 +237,10 @@ std::size_t HttpResponseParser::feedChunked(std::string_view bytes, const BodySi
             break;
         case ChunkStep::Trailers:
             trailerBytes_ += line.size();
-            if (trailerBytes_ > kMaxHeadBytes) fail("the answer's trailers are longer than " + std::to_string(kMaxHeadBytes) + " bytes");
-            else if (blank) state_ = State::Done;
+            if (trailerBytes_ > kMaxHeadBytes)
+                fail("the answer's trailers are longer than " + std::to_string(kMaxHeadBytes) + " bytes");
+            else if (blank)
+                state_ = State::Done;
             break;
         case ChunkStep::Data:
             break;

@@ -115,7 +115,8 @@ TEST(HttpClientAnswers, HeadReadsNoBodyWhateverTheLengthSays) {
 TEST(HttpClientProxy, AsksTheProxyForTheWholeAddress) {
     ScriptedServer proxy(kOk + "Content-Length: 2\r\n\r\nok");
     setConnectTo({"www.sound-site.test:80:127.0.0.1:" + std::to_string(SoundSite::refusedPort())});
-    for (const std::string& named : {"127.0.0.1:" + std::to_string(proxy.port()), "http://127.0.0.1:" + std::to_string(proxy.port())}) {
+    const std::string hostPort = "127.0.0.1:" + std::to_string(proxy.port());
+    for (const std::string& named : {hostPort, "http://" + hostPort}) {
         HttpRequest request = get("http://www.sound-site.test/query.aspx?keyword=a");
         request.proxy = named;
         request.proxyUser = "pu";
