@@ -224,9 +224,9 @@ std::size_t HttpResponseParser::feedChunked(std::string_view bytes, const BodySi
     const std::size_t bound = chunkStep_ == ChunkStep::Trailers ? kMaxLineBytes : kMaxChunkLineBytes;
     const std::size_t taken = takeLine(bytes, bound, complete);
     if (state_ == State::Malformed || !complete) return taken;
-    const std::string line = std::move(line_);
-    line_.clear();
-    const bool blank = line == "\r\n" || line == "\n";
+    std::string line;
+    line.swap(line_);
+    const bool blank = std::string_view(line) == "\r\n" || std::string_view(line) == "\n";
     switch (chunkStep_) {
         case ChunkStep::Size:
             readChunkSize(line);

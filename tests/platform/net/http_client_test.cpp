@@ -225,25 +225,30 @@ TEST(HttpClientLibraries, AnHttpSiteNeverLoadsCurlAndARedirectToHttpsHandsOverTo
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            SoundSite site;
-            const std::string pem = ::testing::TempDir() + "/http_client_site.pem";
-            if (!site.enableTls(pem)) std::exit(2);
-            setTrustedCertificates(pem);
-            site.misbehave("/loop", SoundSite::Misbehaviour::RedirectLoop);
-            site.serve("/secure", "", "302 Found", {"Location: " + site.tlsAddress("/yinxiao/")});
-            const bool plainDone = performRequest(get(site.address("/yinxiao/"))).outcome == HttpOutcome::Done &&
-                                   performRequest(get(site.address("/loop"))).outcome == HttpOutcome::TooManyRedirects;
-            TransferOptions options;
-            options.address = site.address("/yinxiao/");
-            options.localPath = ::testing::TempDir() + "/http_client_download";
-            const auto task = DownloadTask::start(options);
-            const bool downloaded = sxtest::waitFor([&] { return task->finished(); }) &&
-                                    task->result().outcome == TransferOutcome::Done;
-            const bool curlAfterPlain = curl::loaded() || curlMapped();
-            const HttpResponse secure = performRequest(get(site.address("/secure")));
-            const bool handedOver = secure.outcome == HttpOutcome::Done && secure.status == "200 OK" &&
-                                    secure.body.find("<h3>") != std::string::npos && curl::loaded();
-            std::exit(plainDone && downloaded && !curlAfterPlain && handedOver ? 0 : 1);
+            bool asExpected = false;
+            {  // the site's threads end before the exit
+                SoundSite site;
+                const std::string pem = ::testing::TempDir() + "/http_client_site.pem";
+                if (!site.enableTls(pem)) std::exit(2);
+                setTrustedCertificates(pem);
+                site.misbehave("/loop", SoundSite::Misbehaviour::RedirectLoop);
+                site.serve("/secure", "", "302 Found", {"Location: " + site.tlsAddress("/yinxiao/")});
+                const bool plainDone =
+                    performRequest(get(site.address("/yinxiao/"))).outcome == HttpOutcome::Done &&
+                    performRequest(get(site.address("/loop"))).outcome == HttpOutcome::TooManyRedirects;
+                TransferOptions options;
+                options.address = site.address("/yinxiao/");
+                options.localPath = ::testing::TempDir() + "/http_client_download";
+                const auto task = DownloadTask::start(options);
+                const bool downloaded = sxtest::waitFor([&] { return task->finished(); }) &&
+                                        task->result().outcome == TransferOutcome::Done;
+                const bool curlAfterPlain = curl::loaded() || curlMapped();
+                const HttpResponse secure = performRequest(get(site.address("/secure")));
+                const bool handedOver = secure.outcome == HttpOutcome::Done && secure.status == "200 OK" &&
+                                        secure.body.find("<h3>") != std::string::npos && curl::loaded();
+                asExpected = plainDone && downloaded && !curlAfterPlain && handedOver;
+            }
+            std::exit(asExpected ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
