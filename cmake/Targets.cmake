@@ -102,3 +102,8 @@ if(TARGET bench_start_x11)
   target_compile_definitions(bench_start_x11 PRIVATE SX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     SX_PROGRAM_PATH="$<TARGET_FILE:sonivex>" SX_BARE_BOARD="$<TARGET_FILE:bare_board>")
 endif()
+
+# The HTTP fetch benchmark serves its pages from the tests' scripted server.
+if(TARGET bench_http_client)
+  target_link_libraries(bench_http_client PRIVATE sx_sound_site)
+endif()

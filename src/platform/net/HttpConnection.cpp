@@ -24,6 +24,16 @@ constexpr std::size_t kReceiveBlock = 16 * 1024;
 
 std::string systemError(int code) { return std::strerror(code); }
 
+constexpr addrinfo hintsFor(int flags) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = flags;
+    return hints;
+}
+constexpr addrinfo kNameHints = hintsFor(AI_NUMERICSERV);
+constexpr addrinfo kNumericHints = hintsFor(AI_NUMERICSERV | AI_NUMERICHOST);
+
 }  // namespace
 
 // A name resolved on a thread of its own, so that the wait for it keeps the transfer's
@@ -43,13 +53,14 @@ struct HttpConnection::Resolution {
 TransferEnd HttpConnection::resolve(const std::string& host, int port, Clock::time_point until,
                                     std::shared_ptr<Resolution>& names, std::string& error) {
     auto job = std::make_shared<Resolution>();
+    // An address needs no resolver, nor a thread to wait for it on.
+    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &kNumericHints, &job->found) == 0) {
+        names = std::move(job);
+        return TransferEnd::Done;
+    }
     std::thread([job, host, service = std::to_string(port)] {
-        addrinfo hints{};
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_STREAM;
-        hints.ai_flags = AI_NUMERICSERV;
         addrinfo* found = nullptr;
-        const int code = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+        const int code = ::getaddrinfo(host.c_str(), service.c_str(), &kNameHints, &found);
         std::lock_guard<std::mutex> lock(job->mutex);
         job->code = code;
         job->found = found;
