@@ -1,7 +1,7 @@
-// libcurl, loaded with the first transfer instead of with the program. Curl brings TLS,
-// Kerberos, LDAP, SSH and some twenty more libraries with it, about 8 MB resident and a
-// quarter of the libraries the program maps, which a start that shows the board and plays
-// sounds never uses. Platform code only: CurlTransfer.h is the one place that makes handles.
+// libcurl, loaded with the first transfer it carries (an https:// one: Transfer.h) instead
+// of with the program. Curl brings TLS, Kerberos, LDAP, SSH and some twenty more libraries
+// with it, about 8 MB resident and a quarter of the libraries the program maps, which a
+// start that shows the board and plays sounds never uses. Platform code only: CurlTransfer.h is the one place that makes handles.
 #pragma once
 
 #include <curl/curl.h>

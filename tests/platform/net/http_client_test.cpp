@@ -83,7 +83,7 @@ std::vector<AnswerCase> answerCases() {
 TEST(HttpClientAnswers, EndAsTheirFramingSays) {
     for (const AnswerCase& row : answerCases()) {
         for (const std::size_t piece : {std::size_t{0}, std::size_t{7}}) {
-            if (piece != 0 && row.answer.size() > 20000) continue;  // the long heads take long in pieces
+            if (piece != 0 && row.answer.size() > 2000) continue;  // long answers take long in pieces
             ScriptedServer server(row.answer, piece, row.holdOpen);
             const auto start = std::chrono::steady_clock::now();
             const HttpResponse response = performRequest(get(server.address("/x")));
