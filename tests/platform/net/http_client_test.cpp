@@ -149,6 +149,32 @@ TEST(HttpClientDownload, KeepsToTheSpeedLimit) {
     EXPECT_EQ(task->doneLength(), 40000);
 }
 
+struct MappingCase {
+    const char* entry;
+    const char* host;
+    int port;
+    std::pair<std::string, int> connection;
+};
+
+// The connect-to entries as curl reads them: an empty host or port matches any, an empty
+// target part keeps the host's or port's own, an IPv6 address stands in brackets.
+TEST(HttpClientConnectTo, EntriesSayWhereAConnectionGoes) {
+    for (const MappingCase& row : std::vector<MappingCase>{
+             {"www.a.test:80:127.0.0.1:9000", "www.a.test", 80, {"127.0.0.1", 9000}},
+             {"WWW.A.TEST:80:127.0.0.1:9000", "www.a.test", 80, {"127.0.0.1", 9000}},
+             {"www.a.test:81:127.0.0.1:9000", "www.a.test", 80, {"www.a.test", 80}},
+             {"other.test:80:127.0.0.1:9000", "www.a.test", 80, {"www.a.test", 80}},
+             {"::127.0.0.1:", "www.a.test", 8080, {"127.0.0.1", 8080}},
+             {":80::9000", "www.a.test", 80, {"www.a.test", 9000}},
+             {"[::1]:80:[::2]:90", "::1", 80, {"::2", 90}},
+             {"www.a.test:80:127.0.0.1:port", "www.a.test", 80, {"www.a.test", 80}},
+         }) {
+        setConnectTo({row.entry});
+        EXPECT_EQ(mappedConnection(row.host, row.port), row.connection) << row.entry;
+    }
+    setConnectTo({});
+}
+
 struct ReferenceCase {
     const char* location;
     const char* address;
