@@ -69,9 +69,11 @@ private:
     std::size_t feedHead(std::string_view bytes);
     std::size_t feedBody(std::string_view bytes, const BodySink& sink);
     std::size_t feedChunked(std::string_view bytes, const BodySink& sink);
-    // A line ended by LF, gathered across feeds into line_; the count taken, or npos when
-    // the bytes end before the line does.
+    // Gathers a line ended by LF into line_, across feeds: the count of bytes taken, and
+    // whether the line ended within them; past `bound` bytes the answer is Malformed.
     std::size_t takeLine(std::string_view bytes, std::size_t bound, bool& complete);
+    // The head's blank line arrived: true when it ended the final head; false after an
+    // interim one, or when the head is out of form.
     bool headEnded();
     bool readChunkSize(std::string_view line);
     bool fail(std::string reason);
