@@ -259,6 +259,35 @@ TEST_F(OutputDeviceTest, ChoosingAnotherDeviceClosesTheKeptOne) {
     EXPECT_EQ(standIn_.opens(), 2);
 }
 
+// A hotkey's sound may start on a thread of its own while the main thread polls the
+// sound for its progress bar, and a sound may be replaced while it is read. Under the
+// thread sanitizer a call that touches the instance unheld shows as a race.
+TEST_F(OutputDeviceTest, EngineCalledFromTwoThreadsAtOnceAnswersSoundly) {
+    const AudioHandle handle = engine();
+    const std::string sound = wav("short.wav", 8000, 200);  // 25 ms
+    std::atomic<bool> done{false};
+    std::thread opener([&] {
+        for (int round = 0; round < 200; ++round) {
+            AudioOpen(handle, sound);
+            if (round % 3 == 0) AudioClose(handle);
+        }
+        AudioOpen(handle, sound);
+        done.store(true);
+    });
+    int polls = 0;
+    while (!done.load() || polls == 0) {
+        const int state = AudioGetState(handle);
+        EXPECT_TRUE(state == AUDIO_STATE_READY || state == AUDIO_STATE_PLAYING) << state;
+        EXPECT_LE(AudioGetPosition(handle), 25);
+        EXPECT_GE(AudioGetPlaybackStats(handle).openToFirstOutputUs, -1);
+        ++polls;
+    }
+    opener.join();
+    ASSERT_TRUE(waitFor([&] { return AudioGetState(handle) == AUDIO_STATE_READY; }));
+    EXPECT_EQ(AudioGetDuration(handle), 25);
+    EXPECT_EQ(AudioGetPosition(handle), 25);
+}
+
 TEST_F(OutputDeviceTest, StoppedSoundNeverOpensADevice) {
     ASSERT_TRUE(audio::startAudioSystem());
     {
