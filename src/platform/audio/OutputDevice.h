@@ -3,12 +3,12 @@
 //
 // The audio system picks a device id when an open begins and records the device only when
 // it ends, so two opens at once can be given one id, and closing one then closes the
-// other. Every call that opens, starts or watches a device therefore runs under one
+// other. Every call that opens, starts, pauses or watches a device therefore runs under one
 // process-wide lock. A close runs outside it (it waits for the device's thread to drain,
 // tens of milliseconds): its device keeps its id until the close ends, and is never named
-// by another call once its close began. A device outlives the sounds it plays (DeviceKeeper.h): a sound hands
-// itself to the device as its sink and takes itself back, and the device is paused
-// between sounds.
+// by another call once its close began. A device outlives the sounds it plays
+// (DeviceKeeper.h): a sound hands itself to the device as its sink and takes itself back,
+// and the device is paused between sounds.
 #pragma once
 
 #include <atomic>
