@@ -8,7 +8,8 @@
 // the longest of them, sink_of_worst_vs_target the one of the worst open; the rest of an
 // open's time is the wait for the device's next request. Once on SDL's dummy
 // driver, once through a private PulseAudio server (support/PulseServer.h): for a sound
-// after a quiet moment and for the worst of 40 opens while another sound plays.
+// after a quiet moment (its device closed), for the worst of 40 opens while another sound
+// plays, and for a sound that comes as the idle device closes.
 // EngineMemory: resident memory of an idle engine and of one playing a sound.
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,7 @@
 #include <thread>
 
 #include "platform/audio/AudioEngine.h"
+#include "platform/audio/DeviceKeeper.h"
 #include "support/sound_timing.h"
 
 namespace {
@@ -96,19 +98,25 @@ void waitUntilEnded(platform::AudioHandle handle) {
     }
 }
 
-// The quiet before each sound of Arg 0. The engine keeps its device for as long as the
-// quiet lasts, so a longer one changes nothing; it is longer than any time an engine
-// might keep an idle device open before closing it.
-constexpr auto kQuiet = std::chrono::milliseconds(2000);
+// Arg 0: a sound started after a quiet moment longer than the engine keeps an idle
+// device (kQuietSpell) and the close that ends it: the sound before played to its end,
+// its device closed, and the sound opens one again (a first sound, untimed, opened the
+// first). Arg 1: the open comes while another sound plays, as a second click does, and
+// takes over the running device. Arg 2: the open comes as the quiet spell ends, while the
+// idle device closes. The open lands at a random point of the device's period, as a click
+// would, rather than right after a device call. Counters: idle_cpu_pct is the process's
+// processor time during the quiet (what the paused device, then the closed one, costs), in
+// percent of one core.
+enum class OpenAfter { Quiet, Playing, SpellEnd };
 
-// Arg 0: a sound started after a quiet moment (the sound before played to its end and
-// the device waited paused; a first sound, untimed, opened it). Arg 1: the open comes
-// while another sound plays, as a second click does, and takes over the running device.
-// The open lands at a random point of the device's period, as a click would, rather than
-// right after a device call. Counters: idle_cpu_pct is the process's processor time
-// during the quiet (what the paused device costs), in percent of one core.
+std::chrono::milliseconds quietBefore(OpenAfter when) {
+    return when == OpenAfter::Quiet ? platform::audio::kQuietSpell + std::chrono::milliseconds(500)
+                                    : platform::audio::kQuietSpell;
+}
+
 void measureOpens(benchmark::State& state, const std::function<long()>& streamsOpened) {
-    const bool whilePlaying = state.range(0) != 0;
+    const auto when = static_cast<OpenAfter>(state.range(0));
+    const bool whilePlaying = when == OpenAfter::Playing;
     const std::string path = fixturePath();
     const platform::AudioHandle handle = platform::AudioCreate(platform::Hwnd{}, 0, 0, 0, 0);
     platform::AudioPlaybackStats stats;
@@ -134,9 +142,9 @@ void measureOpens(benchmark::State& state, const std::function<long()>& streamsO
         } else {
             waitUntilEnded(handle);
             const double cpuBefore = cpuSeconds();
-            std::this_thread::sleep_for(kQuiet);
+            std::this_thread::sleep_for(quietBefore(when));
             idleCpu += cpuSeconds() - cpuBefore;
-            idleWall += std::chrono::duration<double>(kQuiet).count();
+            idleWall += std::chrono::duration<double>(quietBefore(when)).count();
         }
         platform::AudioOpen(handle, path);
         const double seconds = waitForFirstOutput(handle, stats);
@@ -175,6 +183,7 @@ void BM_OpenToFirstOutput(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenToFirstOutput)->Arg(0)->Iterations(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenToFirstOutput)->Arg(1)->Iterations(40)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenToFirstOutput)->Arg(2)->Iterations(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Through a private PulseAudio server (a null sink): the samples are handed to the
 // server's stream as the device takes them, and opening a device is a round trip to it.
@@ -191,5 +200,6 @@ void BM_OpenToFirstOutputOnServer(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenToFirstOutputOnServer)->Arg(0)->Iterations(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenToFirstOutputOnServer)->Arg(1)->Iterations(40)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenToFirstOutputOnServer)->Arg(2)->Iterations(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -21,6 +21,9 @@ using audio::PlaybackSession;
 // The workers are declared first, so that they outlive every session.
 struct EngineInstance {
     audio::SessionWorkers workers;
+    // Held by every call on the instance: a hotkey's sound may start off the main thread.
+    std::mutex mutex;
+    bool destroyed = false;
     Hwnd window;
     std::shared_ptr<EngineOutput> output = std::make_shared<EngineOutput>();
     std::map<int, std::string> options;
@@ -32,18 +35,33 @@ struct EngineInstance {
 };
 
 std::mutex tableMutex;
-std::map<AudioHandle, std::unique_ptr<EngineInstance>> engines;
+std::map<AudioHandle, std::shared_ptr<EngineInstance>> engines;
 AudioHandle nextHandle = 1;
 
 std::mutex limitsMutex;
 AudioFetchLimits fetchLimits;
 
-// The engine is called from the main thread only; the lock keeps the table itself sound.
-EngineInstance* find(AudioHandle handle) {
-    std::lock_guard<std::mutex> guard(tableMutex);
-    auto it = engines.find(handle);
-    return it == engines.end() ? nullptr : it->second.get();
-}
+// An engine instance held for one call; empty for an unknown (or destroyed) handle.
+class HeldEngine {
+public:
+    explicit HeldEngine(AudioHandle handle) {
+        {
+            std::lock_guard<std::mutex> guard(tableMutex);
+            auto it = engines.find(handle);
+            if (it == engines.end()) return;
+            engine_ = it->second;
+        }
+        lock_ = std::unique_lock<std::mutex>(engine_->mutex);
+        if (engine_->destroyed) engine_.reset();
+    }
+    explicit operator bool() const { return engine_ != nullptr; }
+    EngineInstance* operator->() const { return engine_.get(); }
+    EngineInstance& operator*() const { return *engine_; }
+
+private:
+    std::shared_ptr<EngineInstance> engine_;
+    std::unique_lock<std::mutex> lock_;
+};
 
 void reapStopped(EngineInstance& engine) {
     auto& list = engine.stopping;
@@ -112,7 +130,7 @@ AudioHandle AudioCreate(Hwnd parent, int x, int y, int width, int height,
         audio::stopAudioSystem();
         return 0;
     }
-    auto engine = std::make_unique<EngineInstance>();
+    auto engine = std::make_shared<EngineInstance>();
     engine->window = *window;
     engine->warmUp = audio::startDecoderWarmUp();
     std::lock_guard<std::mutex> guard(tableMutex);
@@ -122,7 +140,7 @@ AudioHandle AudioCreate(Hwnd parent, int x, int y, int width, int height,
 }
 
 bool AudioDestroy(AudioHandle handle) {
-    std::unique_ptr<EngineInstance> engine;
+    std::shared_ptr<EngineInstance> engine;
     {
         std::lock_guard<std::mutex> guard(tableMutex);
         auto it = engines.find(handle);
@@ -130,6 +148,10 @@ bool AudioDestroy(AudioHandle handle) {
         engine = std::move(it->second);
         engines.erase(it);
     }
+    // A call on another thread that found the instance first ends before, and one that
+    // waits for it finds it destroyed.
+    std::lock_guard<std::mutex> held(engine->mutex);
+    engine->destroyed = true;
     if (engine->warmUp.joinable()) engine->warmUp.join();
     stopCurrent(*engine);
     // Workers end cooperatively (a fetch is cancelled through its progress check).
@@ -142,8 +164,8 @@ bool AudioDestroy(AudioHandle handle) {
 
 int AudioOpen(AudioHandle handle, std::string_view gbkPathOrAddress) {
     const auto openedAt = std::chrono::steady_clock::now();
-    EngineInstance* engine = find(handle);
-    if (engine == nullptr) return -1;
+    HeldEngine engine(handle);
+    if (!engine) return -1;
     engine->lastTarget = std::string(gbkPathOrAddress);
     if (engine->lastTarget.empty()) {
         stopCurrent(*engine);
@@ -154,16 +176,16 @@ int AudioOpen(AudioHandle handle, std::string_view gbkPathOrAddress) {
 }
 
 int AudioClose(AudioHandle handle) {
-    EngineInstance* engine = find(handle);
-    if (engine == nullptr) return -1;
+    HeldEngine engine(handle);
+    if (!engine) return -1;
     stopCurrent(*engine);
     engine->lastTarget.clear();
     return 0;
 }
 
 int AudioPlay(AudioHandle handle) {
-    EngineInstance* engine = find(handle);
-    if (engine == nullptr) return -1;
+    HeldEngine engine(handle);
+    if (!engine) return -1;
     if (engine->current && !engine->current->finished()) {
         engine->current->setPaused(false);
         return 0;
@@ -175,70 +197,70 @@ int AudioPlay(AudioHandle handle) {
 }
 
 int AudioPause(AudioHandle handle) {
-    EngineInstance* engine = find(handle);
-    if (engine == nullptr || !engine->current) return -1;
+    HeldEngine engine(handle);
+    if (!engine || !engine->current) return -1;
     engine->current->setPaused(true);
     return 0;
 }
 
 std::optional<std::string> AudioGetVersion(AudioHandle handle) {
-    if (find(handle) == nullptr) return std::nullopt;
+    if (!HeldEngine(handle)) return std::nullopt;
     return "Sonivex sound engine 1.0 (" + audio::audioSystemVersion() + ")";
 }
 
 int AudioSetCustomLogo(AudioHandle handle, std::intptr_t bitmapOrIcon) {
     (void)bitmapOrIcon;
-    return find(handle) == nullptr ? -1 : 0;
+    return HeldEngine(handle) ? 0 : -1;
 }
 
 int AudioGetState(AudioHandle handle) {
-    EngineInstance* engine = find(handle);
-    if (engine == nullptr || !engine->current) return AUDIO_STATE_READY;
+    HeldEngine engine(handle);
+    if (!engine || !engine->current) return AUDIO_STATE_READY;
     return engine->current->state();
 }
 
 int AudioGetDuration(AudioHandle handle) {
-    EngineInstance* engine = find(handle);
-    return (engine == nullptr || !engine->current) ? 0 : engine->current->durationMs();
+    HeldEngine engine(handle);
+    return (!engine || !engine->current) ? 0 : engine->current->durationMs();
 }
 
 int AudioGetPosition(AudioHandle handle) {
-    EngineInstance* engine = find(handle);
-    return (engine == nullptr || !engine->current) ? 0 : engine->current->positionMs();
+    HeldEngine engine(handle);
+    return (!engine || !engine->current) ? 0 : engine->current->positionMs();
 }
 
 int AudioSetPosition(AudioHandle handle, int ms) {
-    EngineInstance* engine = find(handle);
-    if (engine == nullptr || !engine->current) return -1;
+    HeldEngine engine(handle);
+    if (!engine || !engine->current) return -1;
     engine->current->seek(ms);
     return 0;
 }
 
 int AudioGetVolume(AudioHandle handle) {
-    EngineInstance* engine = find(handle);
-    return engine == nullptr ? 0 : engine->output->volume.load();
+    HeldEngine engine(handle);
+    return !engine ? 0 : engine->output->volume.load();
 }
 
 int AudioSetVolume(AudioHandle handle, int volume) {
-    EngineInstance* engine = find(handle);
-    if (engine == nullptr) return -1;
+    HeldEngine engine(handle);
+    if (!engine) return -1;
     engine->output->volume.store(std::clamp(volume, 0, 100));
     return 0;
 }
 
 int AudioIsSeeking(AudioHandle handle) {
-    EngineInstance* engine = find(handle);
-    return (engine != nullptr && engine->current && engine->current->seeking()) ? 1 : 0;
+    HeldEngine engine(handle);
+    return (engine && engine->current && engine->current->seeking()) ? 1 : 0;
 }
 
 int AudioGetBufferProgress(AudioHandle handle) {
-    EngineInstance* engine = find(handle);
-    return (engine == nullptr || !engine->current) ? 0 : engine->current->bufferPercent();
+    HeldEngine engine(handle);
+    return (!engine || !engine->current) ? 0 : engine->current->bufferPercent();
 }
 
 std::optional<std::string> AudioGetConfig(AudioHandle handle, int id) {
-    EngineInstance* engine = find(handle);
-    if (engine == nullptr) return std::nullopt;
+    HeldEngine engine(handle);
+    if (!engine) return std::nullopt;
     if (id == AUDIO_OPTION_DEVICE_LIST) return deviceListText();
     if (id == AUDIO_OPTION_SOUND_ON) return engine->output->soundOn.load() ? "1" : "0";
     auto it = engine->options.find(id);
@@ -247,8 +269,8 @@ std::optional<std::string> AudioGetConfig(AudioHandle handle, int id) {
 }
 
 int AudioSetConfig(AudioHandle handle, int id, std::string_view gbkText) {
-    EngineInstance* engine = find(handle);
-    if (engine == nullptr || id == AUDIO_OPTION_DEVICE_LIST) return -1;
+    HeldEngine engine(handle);
+    if (!engine || id == AUDIO_OPTION_DEVICE_LIST) return -1;
     if (id == AUDIO_OPTION_SOUND_ON) {
         engine->output->soundOn.store(gbkText != "0");
         return 0;
@@ -263,8 +285,8 @@ int AudioSetConfig(AudioHandle handle, int id, std::string_view gbkText) {
 }
 
 Hwnd AudioGetWindow(AudioHandle handle) {
-    EngineInstance* engine = find(handle);
-    return engine == nullptr ? Hwnd{} : engine->window;
+    HeldEngine engine(handle);
+    return !engine ? Hwnd{} : engine->window;
 }
 
 void AudioSetFetchLimits(const AudioFetchLimits& limits) {
@@ -278,8 +300,8 @@ AudioFetchLimits AudioGetFetchLimits() {
 }
 
 AudioPlaybackStats AudioGetPlaybackStats(AudioHandle handle) {
-    EngineInstance* engine = find(handle);
-    if (engine == nullptr || !engine->current) return {};
+    HeldEngine engine(handle);
+    if (!engine || !engine->current) return {};
     return engine->current->stats();
 }
 

@@ -1,6 +1,7 @@
 // The sound engine: one instance per handle plays one sound at a time on an output
-// device, decoded on a worker thread. It is called from the main thread only; nothing
-// here calls back into windows. Texts are program text (GBK).
+// device, decoded on a worker thread. It may be called from any thread (each call holds
+// its instance; a hotkey's sound may start off the main thread); nothing here calls back
+// into windows. Texts are program text (GBK).
 //
 // Decoding: MP3 through libmpg123, WAV (and FLAC, Ogg, AIFF ... what libsndfile reads)
 // through libsndfile, chosen by the bytes, not by the file name. Output: SDL audio, one

@@ -122,7 +122,9 @@ void DeviceKeeper::pauseIfIdle() {
 }
 
 // The closer's thread: sleeps until a quiet spell ends, closes the device if nothing
-// claimed it meanwhile, then sleeps until the next spell begins.
+// claimed it meanwhile, then sleeps until the next spell begins. The close takes up to
+// three device periods (OutputDevice::close); a sound that comes meanwhile opens a
+// device of its own rather than wait for it.
 void DeviceKeeper::closeAfterQuiet() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!ending_) {
@@ -132,10 +134,15 @@ void DeviceKeeper::closeAfterQuiet() {
             quietChanged_.wait_until(lock, *quietEnds_);
         } else {
             quietEnds_.reset();
-            if (idle()) {
-                device_->close();
-                device_.reset();
-            }
+            if (!idle()) continue;
+            const std::shared_ptr<OutputDevice> closing = std::move(device_);
+            device_.reset();
+            closing_ = true;
+            lock.unlock();
+            closing->close();
+            lock.lock();
+            closing_ = false;
+            quietChanged_.notify_all();
         }
     }
 }
@@ -160,7 +167,8 @@ bool DeviceKeeper::keeps(const OutputDevice& device) const {
 }
 
 void DeviceKeeper::closeDevice() {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    quietChanged_.wait(lock, [this] { return !closing_; });
     if (device_) device_->close();
     device_.reset();
     claimant_ = nullptr;

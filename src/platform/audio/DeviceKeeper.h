@@ -6,7 +6,10 @@
 // SDL2 a paused device still has its thread hand the server silence every period (a few
 // percent of a core, and the server's stream stays open), so once the spell is over the
 // device closes: a program that plays nothing spends nothing, and the next sound opens a
-// device afresh. Where the system tells the
+// device afresh, with its first samples decoded before the open so that the new device
+// starts on them at once. The close itself takes a few periods; a sound that comes during
+// it opens its own device beside the closing one (on a driver of a single device it waits
+// for the close). Where the system tells the
 // format it mixes the device in, the device runs in that format and plays sounds of every
 // format (FormatConverter.h); elsewhere a sound in another format closes it and opens its
 // own. A change of the device option closes an idle device at once, a playing one when
@@ -65,7 +68,7 @@ public:
     // The device the engine's option names now (UTF-8; empty: the default device). A kept
     // device for another one closes: at once when idle, else when its sound is done.
     void useDevice(const std::string& utf8Name);
-    // Closes the device now.
+    // Closes the device now, once a close at the end of a quiet spell has ended.
     void closeDevice();
     // A device is open (running, or paused within its quiet spell).
     bool holdsDevice();
@@ -87,6 +90,7 @@ private:
     // The closer waits for the end of a quiet spell; started at the first one.
     std::condition_variable quietChanged_;
     std::optional<std::chrono::steady_clock::time_point> quietEnds_;
+    bool closing_ = false;  // the closer closes an idle device, outside the lock
     bool ending_ = false;
     std::thread closer_;
 };

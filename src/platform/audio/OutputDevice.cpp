@@ -1,7 +1,9 @@
 #include "platform/audio/OutputDevice.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <utility>
 
 #include "platform/audio/AudioLibraries.h"
 #include "platform/audio/FormatConverter.h"
@@ -98,11 +100,19 @@ public:
 
 SdlBackend sdlBackend;
 
-// Guards every call into the backend, the backend choice and the subsystem count.
+// Guards every call into the backend but a device's close, the backend choice, the
+// subsystem count and the closes under way.
 std::mutex deviceMutex;
 AudioBackend* backend = &sdlBackend;
 int systemUsers = 0;
 bool systemStarted = false;
+int closesUnderWay = 0;
+std::condition_variable closesEnded;
+
+// Runs under the device lock, which it lets go while it waits.
+void waitForCloses(std::unique_lock<std::mutex>& lock) {
+    closesEnded.wait(lock, [] { return closesUnderWay == 0; });
+}
 
 // Runs under the device lock. The system starts at the first call that needs it while an
 // engine uses it, not when the engine is made: a program's engine is made before its first
@@ -112,14 +122,14 @@ void startWhenUsed() {
     if (!systemStarted && systemUsers > 0) systemStarted = backend->startSystem();
 }
 
+}  // namespace
+
 // One small period (about 10 ms) keeps the time from open to sound short.
 int periodFor(int rate) {
     int frames = 256;
     while (frames < rate / 100) frames *= 2;
     return frames;
 }
-
-}  // namespace
 
 struct OutputDevice::Feed {
     mutable std::mutex mutex;
@@ -131,7 +141,8 @@ struct OutputDevice::Feed {
 OutputDevice::OutputDevice() : feed_(std::make_unique<Feed>()) {}
 
 void setAudioBackend(AudioBackend* replacement) {
-    std::lock_guard<std::mutex> guard(deviceMutex);
+    std::unique_lock<std::mutex> lock(deviceMutex);
+    waitForCloses(lock);
     backend = replacement != nullptr ? replacement : &sdlBackend;
 }
 
@@ -173,30 +184,54 @@ bool OutputDevice::openDevice(const char* name, int rate, int channels) {
     return true;
 }
 
-std::shared_ptr<OutputDevice> OutputDevice::open(const std::string& utf8Name, int rate, int channels) {
-    std::shared_ptr<OutputDevice> device(new OutputDevice());
-    device->requestedName_ = utf8Name;
-    std::lock_guard<std::mutex> guard(deviceMutex);
-    startWhenUsed();
+// Runs under the device lock.
+bool OutputDevice::openNamedOrDefault(const std::string& utf8Name, int rate, int channels) {
     if (!utf8Name.empty()) {
         const auto names = backend->deviceNames();
         if (std::find(names.begin(), names.end(), utf8Name) != names.end() &&
-            device->openDevice(utf8Name.c_str(), rate, channels)) {
-            return device;
+            openDevice(utf8Name.c_str(), rate, channels)) {
+            return true;
         }
     }
-    if (device->openDevice(nullptr, rate, channels)) return device;
+    return openDevice(nullptr, rate, channels);
+}
+
+std::shared_ptr<OutputDevice> OutputDevice::open(const std::string& utf8Name, int rate, int channels) {
+    std::shared_ptr<OutputDevice> device(new OutputDevice());
+    device->requestedName_ = utf8Name;
+    std::unique_lock<std::mutex> lock(deviceMutex);
+    startWhenUsed();
+    if (device->openNamedOrDefault(utf8Name, rate, channels)) return device;
+    // A driver with a single device (SDL's dummy and disk drivers) refuses a second one
+    // until the one closing is gone.
+    if (closesUnderWay == 0) return nullptr;
+    waitForCloses(lock);
+    if (device->openNamedOrDefault(utf8Name, rate, channels)) return device;
     return nullptr;
 }
 
 OutputDevice::~OutputDevice() { close(); }
 
+// SDL's close waits for the device thread, which lets a closing device drain for two
+// periods after the one it sleeps in: tens of milliseconds in which opens of other
+// devices, and a sound that comes meanwhile, need not wait.
 void OutputDevice::close() {
-    std::lock_guard<std::mutex> guard(deviceMutex);
-    if (id_ == 0) return;
-    backend->closeDevice(id_);
-    id_ = 0;
-    running_.store(false);
+    unsigned id = 0;
+    AudioBackend* closing = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(deviceMutex);
+        if (id_ == 0) return;
+        id = std::exchange(id_, 0);
+        running_.store(false);
+        closing = backend;
+        ++closesUnderWay;
+    }
+    closing->closeDevice(id);
+    {
+        std::lock_guard<std::mutex> guard(deviceMutex);
+        --closesUnderWay;
+    }
+    closesEnded.notify_all();
 }
 
 bool OutputDevice::setSink(SampleSink* sink, int rate, int channels) {
@@ -263,9 +298,10 @@ bool startAudioSystem() {
 }
 
 void stopAudioSystem() {
-    std::lock_guard<std::mutex> guard(deviceMutex);
+    std::unique_lock<std::mutex> lock(deviceMutex);
     if (systemUsers == 0) return;
     if (--systemUsers > 0 || !systemStarted) return;
+    waitForCloses(lock);
     backend->stopSystem();
     systemStarted = false;
 }

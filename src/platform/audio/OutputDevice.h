@@ -3,10 +3,12 @@
 //
 // The audio system picks a device id when an open begins and records the device only when
 // it ends, so two opens at once can be given one id, and closing one then closes the
-// other. Every call that opens, starts, watches or closes a device therefore runs under one
-// process-wide lock. A device outlives the sounds it plays (DeviceKeeper.h): a sound hands
-// itself to the device as its sink and takes itself back, and the device is paused
-// between sounds.
+// other. Every call that opens, starts, pauses or watches a device therefore runs under one
+// process-wide lock. A close runs outside it (it waits for the device's thread to drain,
+// tens of milliseconds): its device keeps its id until the close ends, and is never named
+// by another call once its close began. A device outlives the sounds it plays
+// (DeviceKeeper.h): a sound hands itself to the device as its sink and takes itself back,
+// and the device is paused between sounds.
 #pragma once
 
 #include <atomic>
@@ -20,8 +22,9 @@
 
 namespace platform::audio {
 
-// The calls into the audio system. Each runs under the process-wide device lock, so an
-// implementation never sees two at once. Tests put a stand-in in place of SDL.
+// The calls into the audio system. Each but closeDevice runs under the process-wide device
+// lock, so an implementation never sees two of them at once; a close may run beside them,
+// on a device no other call names. Tests put a stand-in in place of SDL.
 class AudioBackend {
 public:
     using Callback = void (*)(void* user, unsigned char* stream, int length);
@@ -46,9 +49,12 @@ public:
     virtual std::string version() = 0;
 };
 
-// Puts a stand-in in place of the audio system (nullptr: SDL again). Only while no engine
-// instance exists.
+// Puts a stand-in in place of the audio system (nullptr: SDL again), once the closes under
+// way have ended. Only while no engine instance exists.
 void setAudioBackend(AudioBackend* backend);
+
+// The frames a device of this rate asks for at each request.
+int periodFor(int rate);
 
 class OutputDevice {
 public:
@@ -56,13 +62,15 @@ public:
     // device that fails to open falls back to the default too), paused, in 32-bit float,
     // with no sink. It runs in the system's own format for that device when the system
     // tells it (at most two channels; sounds in any format are converted into it), else
-    // at the given rate and channel count. Nothing when no device opens.
+    // at the given rate and channel count. An open refused while a device still closes is
+    // tried again once that close has ended. Nothing when no device opens.
     static std::shared_ptr<OutputDevice> open(const std::string& utf8Name, int rate, int channels);
     ~OutputDevice();
     OutputDevice(const OutputDevice&) = delete;
     OutputDevice& operator=(const OutputDevice&) = delete;
 
     // After it returns the device thread is gone; calls on a closed device do nothing.
+    // Other devices open, start and close meanwhile.
     void close();
     // The sink the device thread reads from (nullptr: silence), with the rate and channel
     // count of its frames. Once it returns, the sink before is never called again and
@@ -102,6 +110,7 @@ private:
 
     OutputDevice();
     static void callback(void* user, unsigned char* stream, int length);
+    bool openNamedOrDefault(const std::string& utf8Name, int rate, int channels);
     bool openDevice(const char* name, int rate, int channels);
 
     std::unique_ptr<Feed> feed_;
@@ -117,7 +126,8 @@ private:
 
 // Counts a user of the audio subsystem, and the end of one (each start needs one stop).
 // The subsystem itself starts at the first call that needs it while it has users (a
-// device's open, the device list) or at readyAudioSystem, and stops with its last user.
+// device's open, the device list) or at readyAudioSystem, and stops with its last user,
+// once the closes under way have ended.
 // The start always counts: a system that cannot start shows later, as no device.
 bool startAudioSystem();
 void stopAudioSystem();

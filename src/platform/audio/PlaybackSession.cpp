@@ -119,6 +119,10 @@ void PlaybackSession::playDecoded(Decoder& decoder) {
     channels_.store(channels);
     rate_.store(rate);
 
+    // The first samples are decoded before the device is claimed: a device opened for
+    // them starts on them at once instead of serving its first request silence.
+    if (seeking()) applySeek(decoder);
+    prefill(decoder, periodFor(rate));
     auto device = output_->keeper.claim(request_.deviceName, rate, channels, *this, stop_, announced_);
     announced_ = false;
     if (!device) return;
@@ -135,13 +139,8 @@ void PlaybackSession::playOn(const std::shared_ptr<OutputDevice>& device, Decode
     deviceRate_.store(device->rate());
     phase_.store(Phase::Playing);
     if (seeking()) applySeek(decoder);
-    // Enough ahead for the first two periods, so that the device starts on sound.
-    const auto channels = static_cast<std::size_t>(channels_.load());
     const auto periodFrames = static_cast<std::int64_t>(device->periodFrames()) * rate_.load() / device->rate();
-    const std::size_t prefill = static_cast<std::size_t>(periodFrames + 1) * 2 * channels;
-    while (!stop_.load() && !endOfStream_.load() && ring_.available() < std::min(prefill, ring_.capacity())) {
-        if (!decodeAhead(decoder)) break;
-    }
+    prefill(decoder, static_cast<int>(periodFrames));
     converted_.store(rate_.load() != device->rate() || channels_.load() != device->channels());
     if (stop_.load() || !output_->keeper.feed(device, *this, rate_.load(), channels_.load())) return;
     sinkUs_.store(usSinceOpen());
@@ -159,6 +158,16 @@ void PlaybackSession::playOn(const std::shared_ptr<OutputDevice>& device, Decode
         const std::int64_t drainedAt = drainedAt_.load();
         if (endOfStream_.load() && drainedAt >= 0 && deviceCalls_.load() > drainedAt) return;
         if (endOfStream_.load() || !decodeAhead(decoder)) waitBriefly();
+    }
+}
+
+// Decodes enough ahead for the device's first two requests of periodFrames (in the
+// sound's rate), so that the device starts on sound.
+void PlaybackSession::prefill(Decoder& decoder, int periodFrames) {
+    const auto channels = static_cast<std::size_t>(channels_.load());
+    const std::size_t wanted = static_cast<std::size_t>(periodFrames + 1) * 2 * channels;
+    while (!stop_.load() && !endOfStream_.load() && ring_.available() < std::min(wanted, ring_.capacity())) {
+        if (!decodeAhead(decoder)) break;
     }
 }
 

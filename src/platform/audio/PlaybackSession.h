@@ -79,6 +79,7 @@ private:
     void playPlaylist(const std::string& text, const std::string& gbkFolder, bool fromAddress);
     void playDecoded(Decoder& decoder);
     void playOn(const std::shared_ptr<OutputDevice>& device, Decoder& decoder);
+    void prefill(Decoder& decoder, int periodFrames);
     bool decodeAhead(Decoder& decoder);
     void applySeek(Decoder& decoder);
     void waitBriefly();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <future>
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/DeviceKeeper.h"
@@ -72,6 +73,7 @@ TEST_F(OutputDeviceTest, OpensAndClosesFromManyWorkersNeverOverlap) {
     EXPECT_GT(standIn_.opens(), 10);
     EXPECT_EQ(standIn_.overlappingCalls(), 0);
     EXPECT_EQ(standIn_.sharedIds(), 0);
+    EXPECT_EQ(standIn_.callsOnClosing(), 0);
     EXPECT_EQ(standIn_.devicesOpen(), 0u);
 }
 
@@ -160,6 +162,57 @@ TEST_F(OutputDeviceTest, IdleDeviceClosesAfterTheQuietSpellAndTheNextSoundOpensO
     EXPECT_EQ(standIn_.devicesOpen(), 1u);
 }
 
+// The idle device's close at the end of its quiet spell waits for the device to drain
+// (the stand-in holds it until let go). A sound that comes meanwhile is opened at once,
+// opens a device beside the closing one and plays whole; where the driver has a single
+// device it waits for the close on its worker and then plays whole.
+TEST_F(OutputDeviceTest, SoundThatComesWhileTheIdleDeviceClosesPlaysWhole) {
+    const AudioHandle handle = engine();
+    const std::string sound = wav("short.wav", 8000, 400);
+    const std::string next = wav("next.wav", 8000, 400, 8192);
+    for (const bool oneDevice : {false, true}) {
+        SCOPED_TRACE(oneDevice ? "a driver of one device" : "a driver of many devices");
+        if (oneDevice) standIn_.oneDeviceOnly();
+        audio::setQuietSpell(std::chrono::milliseconds(20));
+        standIn_.holdCloses();
+        ASSERT_EQ(AudioOpen(handle, sound), 0);
+        ASSERT_TRUE(waitFor([&] { return standIn_.closesHeld() == 1; })) << "the idle device never closed";
+
+        audio::setQuietSpell(std::chrono::hours(1));
+        standIn_.record();
+        const int opensBefore = standIn_.opens();
+        const std::size_t recordedBefore = standIn_.recorded().size();
+        // On a helper thread, so that an open held up by the close fails the test rather
+        // than hang it; nothing else calls the engine meanwhile.
+        auto opened = std::async(std::launch::async, [&] { return AudioOpen(handle, next); });
+        const bool returned =
+            waitFor([&] { return opened.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        EXPECT_TRUE(returned) << "the open waited for the closing device";
+        if (!returned) {
+            standIn_.letClosesGo();
+            opened.wait();
+        }
+        ASSERT_EQ(opened.get(), 0);
+        if (oneDevice) {
+            EXPECT_TRUE(waitFor([&] { return standIn_.opensRefused() > 0; }));
+            EXPECT_NE(AudioGetState(handle), AUDIO_STATE_READY) << "played on a second device of a driver of one";
+        } else {
+            EXPECT_TRUE(waitFor([&] { return AudioGetState(handle) == AUDIO_STATE_READY; }))
+                << "the sound waited for the closing device";
+            EXPECT_EQ(standIn_.opensRefused(), 0);
+        }
+        standIn_.letClosesGo();
+        ASSERT_TRUE(waitFor([&] { return AudioGetState(handle) == AUDIO_STATE_READY; }));
+        const auto samples = standIn_.recorded();
+        const auto span = sxtest::soundSpan({samples.begin() + static_cast<std::ptrdiff_t>(recordedBefore), samples.end()});
+        EXPECT_EQ(span.count, 400u);
+        EXPECT_FLOAT_EQ(span.peak, 0.25f);
+        EXPECT_EQ(standIn_.opens(), opensBefore + 1);
+        EXPECT_TRUE(waitFor([&] { return standIn_.devicesOpen() == 1; }));
+    }
+    EXPECT_EQ(standIn_.callsOnClosing(), 0);
+}
+
 // Where the system tells the format it mixes in, the device runs in it and every sound
 // plays on that one device: one in that rate passes unchanged (mono spread over both
 // channels), one in another rate is resampled into it.
@@ -204,6 +257,35 @@ TEST_F(OutputDeviceTest, ChoosingAnotherDeviceClosesTheKeptOne) {
     AudioClose(handle);
     EXPECT_TRUE(waitFor([&] { return standIn_.devicesOpen() == 0; }));
     EXPECT_EQ(standIn_.opens(), 2);
+}
+
+// A hotkey's sound may start on a thread of its own while the main thread polls the
+// sound for its progress bar, and a sound may be replaced while it is read. Under the
+// thread sanitizer a call that touches the instance unheld shows as a race.
+TEST_F(OutputDeviceTest, EngineCalledFromTwoThreadsAtOnceAnswersSoundly) {
+    const AudioHandle handle = engine();
+    const std::string sound = wav("short.wav", 8000, 200);  // 25 ms
+    std::atomic<bool> done{false};
+    std::thread opener([&] {
+        for (int round = 0; round < 200; ++round) {
+            AudioOpen(handle, sound);
+            if (round % 3 == 0) AudioClose(handle);
+        }
+        AudioOpen(handle, sound);
+        done.store(true);
+    });
+    int polls = 0;
+    while (!done.load() || polls == 0) {
+        const int state = AudioGetState(handle);
+        EXPECT_TRUE(state == AUDIO_STATE_READY || state == AUDIO_STATE_PLAYING) << state;
+        EXPECT_LE(AudioGetPosition(handle), 25);
+        EXPECT_GE(AudioGetPlaybackStats(handle).openToFirstOutputUs, -1);
+        ++polls;
+    }
+    opener.join();
+    ASSERT_TRUE(waitFor([&] { return AudioGetState(handle) == AUDIO_STATE_READY; }));
+    EXPECT_EQ(AudioGetDuration(handle), 25);
+    EXPECT_EQ(AudioGetPosition(handle), 25);
 }
 
 TEST_F(OutputDeviceTest, StoppedSoundNeverOpensADevice) {

@@ -1,15 +1,20 @@
 // An audio system stand-in that watches how the engine uses its devices. It hands out
 // device ids the way SDL does (the lowest free id is chosen when an open begins and the
-// device recorded only when it ends), so two opens at once get one id; it counts calls
-// that overlap and opens that found their id taken. Each device's thread calls the
+// device recorded only when it ends; a closing device keeps its id until its close ends),
+// so two opens at once get one id; it counts calls that overlap (a close may run beside
+// the others) and opens that found their id taken. Each device's thread calls the
 // callback as fast as it can, so sounds end on their own in a few milliseconds; a paused
-// device calls nothing, as SDL's does. Once asked, it keeps every sample the devices took.
+// device calls nothing, as SDL's does. Once asked, it keeps every sample the devices took,
+// holds closes until let go (as SDL's close waits for its device to drain), or refuses a
+// second device as SDL's dummy driver does.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -20,6 +25,7 @@ namespace sxtest {
 class OutputStandIn final : public platform::audio::AudioBackend {
 public:
     ~OutputStandIn() override {
+        letClosesGo();
         std::map<unsigned, std::unique_ptr<Device>> left;
         {
             std::lock_guard<std::mutex> guard(mutex_);
@@ -32,6 +38,24 @@ public:
     int sharedIds() const { return sharedIds_.load(); }
     int opens() const { return opens_.load(); }
     int pauses() const { return pauses_.load(); }
+    // Calls naming a device whose close has begun.
+    int callsOnClosing() const { return callsOnClosing_.load(); }
+    // Only one device at a time, a closing one included.
+    void oneDeviceOnly() { oneDevice_.store(true); }
+    // Closes from now on wait until let go.
+    void holdCloses() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        holdCloses_ = true;
+    }
+    void letClosesGo() {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            holdCloses_ = false;
+        }
+        closesLetGo_.notify_all();
+    }
+    int closesHeld() const { return closesHeld_.load(); }
+    int opensRefused() const { return refused_.load(); }
     std::size_t devicesOpen() const {
         std::lock_guard<std::mutex> guard(mutex_);
         return devices_.size();
@@ -69,6 +93,10 @@ public:
         unsigned id = 1;
         {
             std::lock_guard<std::mutex> guard(mutex_);
+            if (oneDevice_.load() && !devices_.empty()) {
+                ++refused_;
+                return 0;
+            }
             while (devices_.count(id) != 0) ++id;
         }
         // The time a real open spends talking to its server, with the id chosen but not
@@ -85,31 +113,39 @@ public:
     void resumeDevice(unsigned id) override {
         std::lock_guard<std::mutex> guard(mutex_);
         if (auto it = devices_.find(id); it != devices_.end()) it->second->resume();
+        countIfClosing(id);
     }
 
     void pauseDevice(unsigned id) override {
         std::lock_guard<std::mutex> guard(mutex_);
         ++pauses_;
         if (auto it = devices_.find(id); it != devices_.end()) it->second->pause();
+        countIfClosing(id);
     }
 
     bool deviceStopped(unsigned id) override {
         std::lock_guard<std::mutex> guard(mutex_);
+        countIfClosing(id);
         return devices_.count(id) == 0;
     }
 
     void closeDevice(unsigned id) override {
-        Call call(*this);
-        std::unique_ptr<Device> device;
-        {
-            std::lock_guard<std::mutex> guard(mutex_);
-            auto it = devices_.find(id);
-            if (it == devices_.end()) return;
-            device = std::move(it->second);
-            devices_.erase(it);
+        std::unique_lock<std::mutex> lock(mutex_);
+        auto it = devices_.find(id);
+        if (it == devices_.end() || closing_.count(id) != 0) return;
+        closing_.insert(id);
+        Device* device = it->second.get();
+        if (holdCloses_) {
+            ++closesHeld_;
+            closesLetGo_.wait(lock, [this] { return !holdCloses_; });
+            --closesHeld_;
         }
+        lock.unlock();
         std::this_thread::sleep_for(std::chrono::microseconds(100));
         device->stop();
+        lock.lock();
+        closing_.erase(id);
+        devices_.erase(id);
     }
 
 private:
@@ -167,6 +203,11 @@ private:
         std::thread thread_;
     };
 
+    // Under the lock.
+    void countIfClosing(unsigned id) {
+        if (closing_.count(id) != 0) ++callsOnClosing_;
+    }
+
     // Counts a call that began while another was still running.
     class Call {
     public:
@@ -184,6 +225,13 @@ private:
     std::shared_ptr<Output> output_ = std::make_shared<Output>();
     mutable std::mutex mutex_;
     std::map<unsigned, std::unique_ptr<Device>> devices_;
+    std::set<unsigned> closing_;
+    bool holdCloses_ = false;
+    std::condition_variable closesLetGo_;
+    std::atomic<int> closesHeld_{0};
+    std::atomic<int> callsOnClosing_{0};
+    std::atomic<bool> oneDevice_{false};
+    std::atomic<int> refused_{0};
     std::atomic<int> busy_{0};
     std::atomic<int> overlapping_{0};
     std::atomic<int> sharedIds_{0};
