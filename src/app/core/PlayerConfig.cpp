@@ -1,5 +1,6 @@
 #include "app/core/PlayerConfig.h"
 
+#include "app/core/PlayerEngine.h"
 #include "platform/audio/AudioEngine.h"
 
 namespace sonivex {
@@ -11,6 +12,7 @@ std::string PlayerConfig::accessSlot(int slot, std::int32_t handle, std::string_
 }
 
 std::string PlayerConfig::access(int id, std::int32_t handle, std::string_view value, bool valueGiven) {
+    const auto lock = lockPlayerEngine();
     if (valueGiven) platform::AudioSetConfig(handle, id, value);
     return platform::AudioGetConfig(handle, id).value_or("");
 }
