@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "app/board/SoundTiles.h"
+#include "app/board/Volume.h"
 #include "app/globals/AppGlobals.h"
 #include "platform/win/win.h"
 
@@ -39,6 +40,8 @@ void renewHotkeyPlans() {
             if (id == 0 || byId.count(id) || !hasHotkeyTag(board.getItemData(row))) continue;
             byId[id] = HotkeyPlan{row, board.getCellTip(row, 1)};
         }
+        // The volume a press plays at is the slider's, as the main thread reads it.
+        if (g.volumeSlider.isCreated()) noteSliderVolume(g.volumeSlider.position());
     }
     Plans& p = plans();
     std::lock_guard lock(p.mutex);

@@ -24,7 +24,7 @@ int showVolume(int volume);
 // The slider's position as last shown or moved by the user, for a sound started off the
 // main thread (a hotkey press): any thread; -1 while the slider has shown none.
 int sliderVolume();
-// The user moved the slider to this position (main thread).
+// The slider shows this position (main thread).
 void noteSliderVolume(int volume);
 
 }  // namespace sonivex
