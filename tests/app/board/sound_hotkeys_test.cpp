@@ -280,7 +280,11 @@ TEST_F(SoundHotkeysTest, APressWhileTheInputBoxIsOpenSaysTheCombinationIsTaken) 
         EXPECT_EQ(g().inputBoxFrame.focusedElement(), g().inputBoxEdit.getIndex());
         onInputBoxButton(g().inputBoxFrame.getHwnd(), g().inputBoxButtons[1].getIndex());
         pump();
-        EXPECT_EQ(press(kCtrl, kF1), soundPath("s1")) << "the box closed, the press plays";
+        pressFromAnotherThread(kCtrl, kF1);
+        EXPECT_EQ(g().playerEngine.state(), PLAYER_STATE_PLAYING) << "the box closed, the press plays at once";
+        pump();
+        EXPECT_EQ(g().values.playingFilePath, soundPath("s1"));
+        g().playerEngine.close();
     }
 }
 
