@@ -7,6 +7,7 @@
 #include "app/globals/AppGlobals.h"
 #include "app/frame/AppLook.h"
 #include "app/board/HotkeyPlans.h"
+#include "app/board/SoundStore.h"
 #include "app/board/SoundTiles.h"
 #include "app/board/Volume.h"
 #include "app/board/SoundPlayback.h"
@@ -121,8 +122,17 @@ void onHotkeyFeedback(int id) {
     AppGlobals& g = globals();
     const HotkeyAnswer answer = takeHotkeyAnswer(id);
     if (answer.kind != HotkeyAnswer::Left) {
+        const bool started = answer.kind == HotkeyAnswer::Started;
+        // A click taken meanwhile replaced what the press did, and showed itself; the tile
+        // the press replaced is idle all the same.
+        if (g.values.playingSoundRow != (started ? answer.row : -1)) {
+            const int previous = answer.previousRow;
+            if (previous != g.values.playingSoundRow && previous >= 1 && previous <= board().getItemCount())
+                showIdleTile(previous);
+            return;
+        }
         g.values.playingFilePath = answer.path;
-        showRowSound(answer.row, RowSound{answer.kind == HotkeyAnswer::Started, answer.previousRow});
+        showRowSound(answer.row, RowSound{started, answer.previousRow});
         return;
     }
     if (platform::IsWindowVisible(g.inputBoxFrame.getHwnd())) {

@@ -441,6 +441,17 @@ TEST_F(SoundHotkeysTest, APressWhileTheMainThreadIsBusyIsAnsweredAtOnce) {
     EXPECT_EQ(board().getItemIcon(1), soundTilePictures().idle) << "the first tile is idle again";
     EXPECT_EQ(board().getItemIcon(2), appAssetBytes("sound_tile_playing.png"));
     EXPECT_EQ(localPlayTimerPeriod(), kLocalPlayTimerMs);
+
+    // A click on the first tile taken before the main thread came to a press on the second
+    // one: the click's sound plays and only its tile shows it.
+    pressFromAnotherThread(kCtrl, kF1);
+    pressFromAnotherThread(kCtrl, kF2);
+    playSoundRow(1);
+    pump();
+    EXPECT_EQ(g().values.playingSoundRow, 1);
+    EXPECT_EQ(g().values.playingFilePath, soundPath("s1"));
+    EXPECT_EQ(board().getItemIcon(1), appAssetBytes("sound_tile_playing.png"));
+    EXPECT_EQ(board().getItemIcon(2), soundTilePictures().idle);
     EXPECT_TRUE(shownMessages().empty());
 }
 
