@@ -1,11 +1,15 @@
 #include "app/board/SoundHotkeys.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/core/HotkeyText.h"
 #include "app/globals/AppGlobals.h"
 #include "app/frame/AppLook.h"
+#include "app/board/HotkeyPlans.h"
+#include "app/board/SoundStore.h"
 #include "app/board/SoundTiles.h"
+#include "app/board/Volume.h"
 #include "app/board/SoundPlayback.h"
 #include "base/TextUtils.h"
 #include "platform/win/win.h"
@@ -30,9 +34,8 @@ std::string refusedText(const std::vector<int>& rows) {
     return text;
 }
 
-}  // namespace
-
-int registerRowHotkey(int row) {
+// The registration alone; the plans of the presses are the caller's to renew.
+int registerRow(int row) {
     if (!hasSlot(row) || row > board().getItemCount()) return 0;
     const platform::Hwnd main = globals().mainFrame.getHwnd();
     int& id = slot(row);
@@ -40,7 +43,17 @@ int registerRowHotkey(int row) {
     // row itself.
     if (id != 0) platform::UnregisterHotkey(main, id);
     const std::string text = textBetweenMarkers(board().getItemData(row), "【快捷键", "】");
+    // Every press is answered where the desktop's keys are read, from the plans.
+    platform::SetHotkeyPressHandler(answerHotkeyPress);
     id = platform::RegisterHotkey(main, parseHotkeyModifiers(text), parseHotkeyKey(text));
+    return id;
+}
+
+}  // namespace
+
+int registerRowHotkey(int row) {
+    const int id = registerRow(row);
+    renewHotkeyPlans();
     return id;
 }
 
@@ -49,6 +62,7 @@ void unregisterRowHotkey(int row) {
     int& id = slot(row);
     if (id != 0) platform::UnregisterHotkey(globals().mainFrame.getHwnd(), id);
     id = 0;
+    renewHotkeyPlans();
 }
 
 void reportRefusedHotkeys(const std::vector<int>& rows) {
@@ -71,8 +85,9 @@ void applySoundHotkeys(const std::string& mode) {
     std::vector<int> refused;
     for (int row = 1; row <= slottedRows(); ++row) {
         if (!hasHotkeyTag(board().getItemData(row))) continue;
-        if (registerRowHotkey(row) == 0) refused.push_back(row);
+        if (registerRow(row) == 0) refused.push_back(row);
     }
+    renewHotkeyPlans();
     // The same refusals are said once; the board's later passes repeat them quietly.
     if (refused.empty()) {
         g.values.refusedHotkeysShown.clear();
@@ -86,9 +101,40 @@ void renewSoundHotkeys() {
     if (globals().optionSwitches[kHotkeySwitch].checked() == 1) applySoundHotkeys(kRegisterHotkeys);
 }
 
+void answerHotkeyPress(int id) {
+    HotkeyAnswer answer;
+    answer.id = id;
+    const int volume = sliderVolume();
+    const std::optional<HotkeyPlan> plan = hotkeyPlan(id);
+    // A missing file is told by the main thread, as a click tells it.
+    if (plan && volume >= 0 && soundFileThere(plan->path)) {
+        const RowSound sound = soundRowOnEngine(plan->row, plan->path, volume);
+        answer.kind = sound.started ? HotkeyAnswer::Started : HotkeyAnswer::Stopped;
+        answer.row = plan->row;
+        answer.previousRow = sound.previousRow;
+        answer.path = plan->path;
+    }
+    keepHotkeyAnswer(answer);
+}
+
 void onHotkeyFeedback(int id) {
     if (!globalsBuilt() || id == 0) return;
     AppGlobals& g = globals();
+    const HotkeyAnswer answer = takeHotkeyAnswer(id);
+    if (answer.kind != HotkeyAnswer::Left) {
+        const bool started = answer.kind == HotkeyAnswer::Started;
+        // A click taken meanwhile replaced what the press did, and showed itself; the tile
+        // the press replaced is idle all the same.
+        if (g.values.playingSoundRow != (started ? answer.row : -1)) {
+            const int previous = answer.previousRow;
+            if (previous != g.values.playingSoundRow && previous >= 1 && previous <= board().getItemCount())
+                showIdleTile(previous);
+            return;
+        }
+        g.values.playingFilePath = answer.path;
+        showRowSound(answer.row, RowSound{started, answer.previousRow});
+        return;
+    }
     if (platform::IsWindowVisible(g.inputBoxFrame.getHwnd())) {
         showAppMessage(kHotkeyMessageCaption, kHotkeyTakenMessage);
         g.inputBoxEdit.setFocus(1);

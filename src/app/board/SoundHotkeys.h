@@ -35,7 +35,12 @@ void unregisterRowHotkey(int row);
 // Shows the message that lists the rows' sounds and their combinations.
 void reportRefusedHotkeys(const std::vector<int>& rows);
 
-// A registered combination was pressed: its id.
+// A registered combination was pressed: its id. The press handler of the window system,
+// on the thread that reads the desktop's keys: it starts or stops the tile's sound from
+// the plans (HotkeyPlans.h) at once, or leaves the press to the main thread.
+void answerHotkeyPress(int id);
+// The press's WM_HOTKEY on the main thread: finishes what answerHotkeyPress did (the
+// tiles' looks, the timers), or answers the press whole.
 void onHotkeyFeedback(int id);
 
 }  // namespace sonivex

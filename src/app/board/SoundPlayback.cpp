@@ -67,33 +67,54 @@ void playSoundRow(int row) {
         showAppMessage(kSoundMissingCaption, kSoundMissingMessage);
         return;
     }
+    showRowSound(row, soundRowOnEngine(row, values.playingFilePath, g.volumeSlider.position()));
+}
+
+RowSound soundRowOnEngine(int row, const std::string& path, int volume) {
+    const auto lock = lockPlayerEngine();
+    AppGlobals& g = globals();
     PlayerEngine& engine = g.playerEngine;
+    RowSound sound;
+    sound.previousRow = g.values.playingSoundRow;
     // Only a sound that still plays is stopped by its tile: once it ended or Esc closed
     // it, the tile (or its hotkey) plays it again at the first press.
     const bool stillPlaying = engine.state() == PLAYER_STATE_PLAYING;
     engine.close();
+    if (row == sound.previousRow && stillPlaying) {
+        g.values.playingSoundRow = -1;
+        return sound;
+    }
+    openOnEngine(path, volume);
+    g.values.playingSoundRow = row;
+    sound.started = true;
+    return sound;
+}
+
+void showRowSound(int row, const RowSound& sound) {
+    ListViewElement& tiles = board();
     setLocalPlayTimer(0);
     setResultPlayTimer(0);
-    if (values.playingSoundRow >= 1 && values.playingSoundRow <= tiles.getItemCount())
-        showIdleTile(values.playingSoundRow);
+    if (sound.previousRow >= 1 && sound.previousRow <= tiles.getItemCount()) showIdleTile(sound.previousRow);
     endResultPreview();
-    if (row == values.playingSoundRow && stillPlaying) {
-        values.playingSoundRow = -1;
-        tiles.redraw();
-        return;
+    if (sound.started) {
+        if (row >= 1 && row <= tiles.getItemCount()) showPlayingTile(row);
+        setLocalPlayTimer(kLocalPlayTimerMs);
     }
-    playThroughEngine(values.playingFilePath);
-    values.playingSoundRow = row;
-    showPlayingTile(row);
-    setLocalPlayTimer(kLocalPlayTimerMs);
     tiles.redraw();
 }
 
 void playThroughEngine(const std::string& pathOrAddress) {
+    const int volume = globals().volumeSlider.position();
+    noteSliderVolume(volume);
+    openOnEngine(pathOrAddress, volume);
+}
+
+void openOnEngine(const std::string& pathOrAddress, int volume) {
+    const auto lock = lockPlayerEngine();
     AppGlobals& g = globals();
     PlayerEngine& engine = g.playerEngine;
     g.playerConfig.outputDevice(engine.handle(), appSettings().read(settings::kOutputDevice), true);
-    engine.setVolume(g.volumeSlider.position());
+    engine.setVolume(volume);
     engine.open(pathOrAddress);
 }
 
@@ -114,6 +135,7 @@ void onVolumeChanged(Hwnd, int elementIndex, int) {
     AppGlobals& g = globals();
     if (elementIndex != g.volumeSlider.getIndex()) return;
     const int volume = g.volumeSlider.position();
+    noteSliderVolume(volume);
     g.playerEngine.setVolume(volume);
     g.mainLabels[3].caption(volumeCaption(volume), 1);
     appSettings().write(settings::kVolume, std::to_string(volume));

@@ -24,9 +24,24 @@ bool soundFileThere(const std::string& path);
 // an online result ends first, its row's button and progress back to idle.
 void playSoundRow(int row);
 
+// What a press on a tile did to the engine.
+struct RowSound {
+    bool started = false;  // false: the tile's sound was still playing and is stopped
+    int previousRow = 0;   // playingSoundRow before the press
+};
+// The engine's side of a press on the tile of `row` whose file is `path` (there): what
+// plays stops, and unless it was this tile's sound, the file plays at `volume`;
+// playingSoundRow follows. Any thread: the engine's lock is held across it, so a hotkey
+// press answered off the main thread and a click decide one after the other.
+RowSound soundRowOnEngine(int row, const std::string& path, int volume);
+// What the board shows of it (main thread): the timers, the tiles' looks, the preview's end.
+void showRowSound(int row, const RowSound& sound);
+
 // The engine, on the saved output device at the volume slider's position, opens a file or
 // a web address; playback starts at once.
 void playThroughEngine(const std::string& pathOrAddress);
+// The same at a given volume; any thread.
+void openOnEngine(const std::string& pathOrAddress, int volume);
 
 // The board's item handler (a left press on a tile).
 void onSoundListItem(platform::Hwnd window, int elementIndex, int item, int column);

@@ -3,6 +3,7 @@
 
 #include "app/globals/AppGlobals.h"
 #include "app/board/Autosave.h"
+#include "app/board/HotkeyPlans.h"
 #include "app/board/SoundTiles.h"
 
 namespace sonivex {
@@ -88,6 +89,9 @@ void markHotkeyRows() {
     for (int row = 1; row <= tiles.getItemCount(); ++row) {
         if (hasHotkeyTag(tiles.getItemData(row))) showHotkeyMark(row, true);
     }
+    // The board's tiles changed (another category, mostly): a press plays the tile that
+    // now holds the row.
+    renewHotkeyPlans();
 }
 
 void showHotkeyMark(int row, bool shown) {

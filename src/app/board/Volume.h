@@ -21,5 +21,10 @@ std::string volumeCaption(int volume);
 // Puts the volume, kept within the slider's range, on the slider and its caption; the
 // volume shown.
 int showVolume(int volume);
+// The slider's position as last shown or moved by the user, for a sound started off the
+// main thread (a hotkey press): any thread; -1 while the slider has shown none.
+int sliderVolume();
+// The slider shows this position (main thread).
+void noteSliderVolume(int volume);
 
 }  // namespace sonivex

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/Playlist.h"
@@ -23,6 +24,13 @@ double textNumber(std::string_view text) {
     double value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
     return value;
+}
+
+// One call of the engine, under its lock.
+template <class Result, class... Params, class... Args>
+Result engineCall(Result (*function)(platform::AudioHandle, Params...), platform::AudioHandle handle, Args&&... args) {
+    const auto lock = lockPlayerEngine();
+    return function(handle, std::forward<Args>(args)...);
 }
 
 // An icon file (ICO) starts with a reserved 0 and the type 1, both 16-bit.
@@ -52,6 +60,7 @@ PlayerEngine PlayerEngine::copy() const {
 
 std::intptr_t PlayerEngine::create(platform::Hwnd parent, int x, int y, int width, int height,
                                    const std::array<std::int32_t, 8>& extra) {
+    const auto lock = lockPlayerEngine();
     const platform::AudioHandle result = platform::AudioCreate(parent, x, y, width, height, extra);
     rect_ = PlayerRect{x, y, width, height};
     if (result < 1) return -1;
@@ -59,7 +68,7 @@ std::intptr_t PlayerEngine::create(platform::Hwnd parent, int x, int y, int widt
     return parent.raw();
 }
 
-int PlayerEngine::open(std::string_view path) { return platform::AudioOpen(handle_, path); }
+int PlayerEngine::open(std::string_view path) { return engineCall(platform::AudioOpen, handle_, path); }
 
 std::string PlayerEngine::playlistText(const std::vector<PlaylistEntry>& entries) {
     std::string text = "#EXTM3U\r\n";
@@ -72,6 +81,7 @@ std::string PlayerEngine::playlistText(const std::vector<PlaylistEntry>& entries
 }
 
 int PlayerEngine::openPlaylist(const std::vector<PlaylistEntry>& entries) {
+    const auto lock = lockPlayerEngine();
     // A fresh private file each time (never a fixed name another user could plant); the
     // one before has been read by then and is removed, so they do not pile up.
     const auto path = platform::WriteTempPlaylist(playlistText(entries));
@@ -82,17 +92,19 @@ int PlayerEngine::openPlaylist(const std::vector<PlaylistEntry>& entries) {
 }
 
 int PlayerEngine::close() {
+    const auto lock = lockPlayerEngine();
     const int result = platform::AudioClose(handle_);
     removePlaylistFile();
     return result;
 }
-int PlayerEngine::play() { return platform::AudioPlay(handle_); }
-int PlayerEngine::pause() { return platform::AudioPause(handle_); }
+int PlayerEngine::play() { return engineCall(platform::AudioPlay, handle_); }
+int PlayerEngine::pause() { return engineCall(platform::AudioPause, handle_); }
 
-std::string PlayerEngine::version() { return platform::AudioGetVersion(handle_).value_or(""); }
+std::string PlayerEngine::version() { return engineCall(platform::AudioGetVersion, handle_).value_or(""); }
 
 int PlayerEngine::setCustomLogo(std::string_view imageBytes) {
     const std::intptr_t picture = loadOlePicture(imageBytes);
+    const auto lock = lockPlayerEngine();
     const int result = platform::AudioSetCustomLogo(handle_, picture);
     // The engine keeps no handle of the picture, so it is freed here, not left behind.
     if (picture == 0) return result;
@@ -104,22 +116,22 @@ int PlayerEngine::setCustomLogo(std::string_view imageBytes) {
     return result;
 }
 
-int PlayerEngine::state() { return platform::AudioGetState(handle_); }
-int PlayerEngine::duration() { return platform::AudioGetDuration(handle_); }
-int PlayerEngine::position() { return platform::AudioGetPosition(handle_); }
-int PlayerEngine::seek(int ms) { return platform::AudioSetPosition(handle_, ms); }
-int PlayerEngine::volume() { return platform::AudioGetVolume(handle_); }
-int PlayerEngine::volume2() { return platform::AudioGetVolume(handle_); }
-int PlayerEngine::volume3() { return platform::AudioGetVolume(handle_); }
-int PlayerEngine::setVolume(int volume) { return platform::AudioSetVolume(handle_, volume); }
-int PlayerEngine::isSeeking() { return platform::AudioIsSeeking(handle_); }
-int PlayerEngine::bufferProgress() { return platform::AudioGetBufferProgress(handle_); }
+int PlayerEngine::state() { return engineCall(platform::AudioGetState, handle_); }
+int PlayerEngine::duration() { return engineCall(platform::AudioGetDuration, handle_); }
+int PlayerEngine::position() { return engineCall(platform::AudioGetPosition, handle_); }
+int PlayerEngine::seek(int ms) { return engineCall(platform::AudioSetPosition, handle_, ms); }
+int PlayerEngine::volume() { return engineCall(platform::AudioGetVolume, handle_); }
+int PlayerEngine::volume2() { return engineCall(platform::AudioGetVolume, handle_); }
+int PlayerEngine::volume3() { return engineCall(platform::AudioGetVolume, handle_); }
+int PlayerEngine::setVolume(int volume) { return engineCall(platform::AudioSetVolume, handle_, volume); }
+int PlayerEngine::isSeeking() { return engineCall(platform::AudioIsSeeking, handle_); }
+int PlayerEngine::bufferProgress() { return engineCall(platform::AudioGetBufferProgress, handle_); }
 
-std::string PlayerEngine::getConfig(int id) { return platform::AudioGetConfig(handle_, id).value_or(""); }
+std::string PlayerEngine::getConfig(int id) { return engineCall(platform::AudioGetConfig, handle_, id).value_or(""); }
 
-int PlayerEngine::setConfig(int id, std::string_view text) { return platform::AudioSetConfig(handle_, id, text); }
+int PlayerEngine::setConfig(int id, std::string_view text) { return engineCall(platform::AudioSetConfig, handle_, id, text); }
 
-platform::Hwnd PlayerEngine::window() const { return platform::AudioGetWindow(handle_); }
+platform::Hwnd PlayerEngine::window() const { return engineCall(platform::AudioGetWindow, handle_); }
 
 void PlayerEngine::setRect(int x, int y, int width, int height) {
     rect_ = PlayerRect{x, y, width, height};
@@ -150,6 +162,11 @@ double PlayerEngine::configRatio() {
     // 100 / 0 has no value: an engine without option 5 gives 0 rather than inf or NaN.
     if (divisor == 0) return 0;
     return std::fabs(100 / divisor * textNumber(getConfig(29)));
+}
+
+std::unique_lock<std::recursive_mutex> lockPlayerEngine() {
+    static std::recursive_mutex* engineMutex = new std::recursive_mutex;
+    return std::unique_lock<std::recursive_mutex>(*engineMutex);
 }
 
 std::string millisecondsToHms(int ms) {

@@ -1,10 +1,17 @@
 // The player-engine wrapper: one sound engine instance (its handle) and the place of the
 // engine's own hidden window in its parent. Local sounds, online previews and the mini
 // window's slots all play through the one instance the program creates at start-up.
+//
+// The engine is reached from the main thread and from the thread that reads the desktop's
+// hotkeys (a press starts its sound there, while the main thread may be busy): every call
+// to the engine passes one process-wide lock, which a caller also holds across several
+// calls that must see no other between them (the state read, the close and the open of a
+// tile's press).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +101,9 @@ private:
     PlayerRect rect_;
     std::string playlistFile_;  // the temporary playlist last opened, removed at the next or at the close
 };
+
+// The engine's lock (recursive: the wrapper's own calls take it again).
+std::unique_lock<std::recursive_mutex> lockPlayerEngine();
 
 // "h:m:s" without leading zeros: 3,725,000 ms gives "1:2:5".
 std::string millisecondsToHms(int ms);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -61,7 +62,8 @@ inline constexpr int kHotkeyRowCount = 100;
 // The values of the program that the screens read and write; texts "" and numbers 0 at start.
 struct ProgramValues {
     int currentCategory = 0;
-    int playingSoundRow = 0;
+    // Also written by a hotkey press answered off the main thread (SoundHotkeys.h).
+    std::atomic<int> playingSoundRow = 0;
     int playingResultRow = 0;
     int hoverSoundRow = 0;
     int selectedCategoryRow = 0;

@@ -65,6 +65,8 @@ bool handleMainFormEvent(Hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESU
         // Nothing is left to save once the window and its lists go, and no window to post
         // an ending signal to.
         dropFileChanges();
+        // No press is answered any more off the main thread: the objects it plays from go.
+        SetHotkeyPressHandler(nullptr);
         PostEndSignalsTo(Hwnd(), 0);
         WatchDescriptor(-1, nullptr);
     }

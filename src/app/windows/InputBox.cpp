@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/globals/AppGlobals.h"
+#include "app/board/HotkeyPlans.h"
 #include "app/frame/AppAssets.h"
 #include "app/frame/AppLook.h"
 #include "app/settings/StartupConfig.h"
@@ -133,6 +134,7 @@ void showInputBox(const std::string& title, const std::string& tip, const std::s
     AppGlobals& g = globals();
     const bool hotkeyMode = mode == 1;
     if (const Hwnd window = createBoxWindow()) {
+        noteInputBoxWindow(window);  // a hotkey press then tells that its combination is taken
         // A box that goes any other way than by "确定" answers "", never an older answer.
         g.values.inputResult.clear();
         createBoxElements(window, title, tip, fieldLabel, hotkeyMode);

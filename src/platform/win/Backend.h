@@ -71,12 +71,11 @@ public:
 // Raw input from a back end or a test, in screen coordinates. It becomes messages when the
 // loop retrieves it, so routing and key state follow the moment it is handled.
 struct RawInput {
-    enum Kind { MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Text, Hotkey, Drop, TrayClick, Leave, AppInactive };
+    enum Kind { MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Text, Drop, TrayClick, Leave, AppInactive };
     Kind kind = MouseMove;
     Point pt;
     int button = 0;       // 1 left, 2 right, 3 middle
-    int vk = 0;           // virtual key; for Hotkey the key of the combination
-    int modifiers = 0;    // Hotkey: HOTKEY_* codes
+    int vk = 0;           // virtual key
     int wheelDelta = 0;   // multiples of 120
     std::string text;     // Text: GBK; KeyDown: the characters the key types (GBK), if known
     std::vector<std::string> paths;  // Drop: GBK paths

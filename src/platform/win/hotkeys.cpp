@@ -1,6 +1,9 @@
 // Global hotkeys, the tray icon, dropped files and screen metrics.
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
 
 #include "platform/kernel/files.h"
 #include "platform/trace.h"
@@ -8,22 +11,82 @@
 
 namespace platform {
 namespace detail {
+namespace {
 
-void pressHotkey(int modifiers, int vk) {
-    State& s = state();
-    for (const Hotkey& h : s.hotkeys) {
-        if (h.modifiers == modifiers && h.vk == vk && win(h.hwnd)) {
-            pushReady(stampMessage(h.hwnd, WM_HOTKEY, h.id, MAKELPARAM(modifiers, vk)));
-            return;
-        }
+// The registered combinations, kept apart from the window system's state: a back end may
+// read the desktop's keys on a thread of its own, and a press is routed there.
+struct HotkeyTable {
+    std::mutex mutex;
+    std::vector<Hotkey> hotkeys;
+    std::deque<Hotkey> pressed;  // presses whose WM_HOTKEY the main thread has not taken
+    // Held while the handler runs: once SetHotkeyPressHandler returns, the handler it
+    // replaced runs no more.
+    std::mutex handlerMutex;
+    HotkeyPressHandler handler = nullptr;
+};
+
+HotkeyTable& table() {
+    static HotkeyTable* t = new HotkeyTable;
+    return *t;
+}
+
+std::optional<Hotkey> registered(int modifiers, int vk) {
+    HotkeyTable& t = table();
+    std::lock_guard lock(t.mutex);
+    for (const Hotkey& h : t.hotkeys)
+        if (h.modifiers == modifiers && h.vk == vk) return h;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void hotkeyPressed(int modifiers, int vk) {
+    const std::optional<Hotkey> hit = registered(modifiers, vk);
+    if (!hit) return;
+    HotkeyTable& t = table();
+    {
+        std::lock_guard lock(t.handlerMutex);
+        if (t.handler) t.handler(hit->id);
     }
+    {
+        std::lock_guard lock(t.mutex);
+        t.pressed.push_back(*hit);
+    }
+    WakeMessageLoop();
+}
+
+bool takeHotkeyPresses() {
+    HotkeyTable& t = table();
+    std::deque<Hotkey> pressed;
+    {
+        std::lock_guard lock(t.mutex);
+        pressed.swap(t.pressed);
+    }
+    for (const Hotkey& h : pressed)
+        if (win(h.hwnd)) pushReady(stampMessage(h.hwnd, WM_HOTKEY, h.id, MAKELPARAM(h.modifiers, h.vk)));
+    return !pressed.empty();
+}
+
+bool hotkeyPressesWaiting() {
+    HotkeyTable& t = table();
+    std::lock_guard lock(t.mutex);
+    return !t.pressed.empty();
+}
+
+void forgetHotkeyPresses() {
+    HotkeyTable& t = table();
+    std::lock_guard lock(t.mutex);
+    t.pressed.clear();
 }
 
 void unregisterHotkeysOf(Hwnd hwnd) {
-    State& s = state();
     std::vector<Hotkey> mine;
-    for (const Hotkey& h : s.hotkeys)
-        if (h.hwnd == hwnd) mine.push_back(h);
+    {
+        HotkeyTable& t = table();
+        std::lock_guard lock(t.mutex);
+        for (const Hotkey& h : t.hotkeys)
+            if (h.hwnd == hwnd) mine.push_back(h);
+    }
     for (const Hotkey& h : mine) UnregisterHotkey(hwnd, h.id);
 }
 
@@ -49,29 +112,41 @@ int RegisterHotkey(Hwnd hwnd, int modifiers, int vk) {
     State& s = state();
     if (!win(hwnd) || vk <= 0 || vk > 0xFE) return 0;
     modifiers &= HOTKEY_CTRL | HOTKEY_SHIFT | HOTKEY_ALT;
-    for (const Hotkey& h : s.hotkeys)
-        if (h.modifiers == modifiers && h.vk == vk) return 0;  // the combination is taken
+    if (registered(modifiers, vk)) return 0;  // the combination is taken
     std::string what = "mods=" + std::to_string(modifiers) + " vk=" + std::to_string(vk);
     // While the trace records, a real desktop is left alone; the headless one is ours.
     bool recorded = trace::record("hotkey-register", what);
     bool grab = !recorded || s.kind == BackendKind::Headless;
     if (grab && s.backend && !s.backend->grabHotkey(modifiers, vk)) return 0;
     int id = s.nextHotkey++;  // ids are never reused within a run
-    s.hotkeys.push_back(Hotkey{id, hwnd, modifiers, vk});
+    HotkeyTable& t = table();
+    std::lock_guard lock(t.mutex);
+    t.hotkeys.push_back(Hotkey{id, hwnd, modifiers, vk});
     return id;
 }
 
 BOOL UnregisterHotkey(Hwnd hwnd, int id) {
     State& s = state();
-    auto it = std::find_if(s.hotkeys.begin(), s.hotkeys.end(),
-                           [&](const Hotkey& h) { return h.id == id && h.hwnd == hwnd; });
-    if (it == s.hotkeys.end()) return 0;
-    Hotkey gone = *it;
-    s.hotkeys.erase(it);
+    Hotkey gone;
+    {
+        HotkeyTable& t = table();
+        std::lock_guard lock(t.mutex);
+        auto it = std::find_if(t.hotkeys.begin(), t.hotkeys.end(),
+                               [&](const Hotkey& h) { return h.id == id && h.hwnd == hwnd; });
+        if (it == t.hotkeys.end()) return 0;
+        gone = *it;
+        t.hotkeys.erase(it);
+    }
     std::string what = "mods=" + std::to_string(gone.modifiers) + " vk=" + std::to_string(gone.vk);
     bool recorded = trace::record("hotkey-unregister", what);
     if ((!recorded || s.kind == BackendKind::Headless) && s.backend) s.backend->ungrabHotkey(gone.modifiers, gone.vk);
     return 1;
+}
+
+void SetHotkeyPressHandler(HotkeyPressHandler handler) {
+    HotkeyTable& t = table();
+    std::lock_guard lock(t.handlerMutex);
+    t.handler = handler;
 }
 
 BOOL TraySetIcon(Hwnd owner, UINT callbackMessage, const std::string& iconBytes, const std::string& tip) {

@@ -282,7 +282,6 @@ void convertOneInput() {
         case RawInput::KeyDown: key(in, true); break;
         case RawInput::KeyUp: key(in, false); break;
         case RawInput::Text: text(in); break;
-        case RawInput::Hotkey: pressHotkey(in.modifiers, in.vk); break;
         case RawInput::Drop: drop(in); break;
         case RawInput::TrayClick: trayClick(in); break;
         case RawInput::Leave:

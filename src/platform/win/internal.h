@@ -169,7 +169,6 @@ struct State {
     std::uint64_t paintedAtMs = 0;
     bool paintMemoryHeld = false;
 
-    std::vector<Hotkey> hotkeys;
     int nextHotkey = 33001;
     std::unordered_map<std::intptr_t, Drop> drops;
     std::intptr_t nextDrop = 1;
@@ -283,7 +282,14 @@ bool tooltipsWatching();
 void tooltipObserve(Hwnd owner, UINT msg, LPARAM lParam);
 
 // Hotkeys, tray and drops (hotkeys.cpp).
-void pressHotkey(int modifiers, int vk);
+// A registered combination was pressed (any thread): the press handler runs on the
+// calling thread, and the window gets its WM_HOTKEY from the main thread's next retrieval.
+void hotkeyPressed(int modifiers, int vk);
+// Main thread: the presses not yet taken become WM_HOTKEY messages ready to retrieve; true
+// when there were any.
+bool takeHotkeyPresses();
+bool hotkeyPressesWaiting();
+void forgetHotkeyPresses();
 void unregisterHotkeysOf(Hwnd hwnd);
 void removeTrayOf(Hwnd hwnd);
 std::intptr_t makeDrop(std::vector<std::string> paths, Point pt);

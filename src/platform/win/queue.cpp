@@ -84,25 +84,14 @@ bool takePaint(MSG* out, Hwnd filter) {
 // input), which then runs in its own order.
 bool takeHotkey(MSG* out, Hwnd filter, UINT min, UINT max, bool remove) {
     if (!(min == 0 && max == 0) && (WM_HOTKEY < min || WM_HOTKEY > max)) return false;
-    State& s = state();
-    for (auto it = s.input.begin(); it != s.input.end();) {
-        if (it->kind != RawInput::Hotkey) {
-            ++it;
-            continue;
-        }
-        const RawInput press = *it;
-        it = s.input.erase(it);
-        pressHotkey(press.modifiers, press.vk);
-    }
+    takeHotkeyPresses();
     return takeFrom(ready(), out, filter, WM_HOTKEY, WM_HOTKEY, remove);
 }
 
 // A hotkey press not yet answered, converted or not.
 bool hotkeyWaiting() {
-    const State& s = state();
-    const auto press = [](const RawInput& in) { return in.kind == RawInput::Hotkey; };
     const auto message = [](const MSG& m) { return m.message == WM_HOTKEY; };
-    return std::any_of(s.input.begin(), s.input.end(), press) || std::any_of(ready().begin(), ready().end(), message);
+    return hotkeyPressesWaiting() || std::any_of(ready().begin(), ready().end(), message);
 }
 
 // One pass over the sources in Win32's order but for hotkeys, which come first: sent
@@ -314,6 +303,8 @@ void ShutdownWindowSystem() {
     for (auto& [handle, cursor] : s.cursors)
         if (cursor.picture) DestroyIcon(cursor.picture);
     s.backend.reset();
+    forgetHotkeyPresses();
+    SetHotkeyPressHandler(nullptr);
     std::thread::id main = s.mainThread;
     s.~State();
     new (&s) State();

@@ -339,6 +339,13 @@ BOOL MessageBeep(UINT type);
 // one the desktop will not give). A press posts WM_HOTKEY (id, MAKELPARAM(modifiers, vk)).
 int RegisterHotkey(Hwnd hwnd, int modifiers, int vk);
 BOOL UnregisterHotkey(Hwnd hwnd, int id);
+// Called with the id of every press of a registered combination, before its WM_HOTKEY is
+// posted, on the thread that reads the desktop's keys: not the main thread while the
+// desktop's keys have a thread of their own, so a press is answered while the main thread
+// is busy. It must touch no window. One handler for the process; nullptr takes it away,
+// and once that call returns the handler it replaced is not running.
+using HotkeyPressHandler = void (*)(int id);
+void SetHotkeyPressHandler(HotkeyPressHandler handler);
 
 // ---- Tray icon --------------------------------------------------------------------------
 // One icon per window. Clicks post `callbackMessage` to the window with wParam 0 and

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/core/SoundBoardFile.h"
@@ -18,6 +19,9 @@
 #include "app/main/MainWindowState.h"
 #include "app/board/SoundPlayback.h"
 #include "app/board/SoundStore.h"
+#include "app/frame/AppAssets.h"
+#include "platform/audio/AudioEngine.h"
+#include "support/WaitFor.h"
 #include "app/support/MainWindowScene.h"
 #include "app/board/CategoryList.h"
 #include "app/board/ListFiles.h"
@@ -106,6 +110,11 @@ protected:
         pump();
     }
     static void setHotkeySwitch(bool on) { g().optionSwitches[1].checked(on ? 1 : 0, 0); }
+
+    // The desktop's press read while the main thread takes no message.
+    static void pressFromAnotherThread(int modifiers, int vk) {
+        std::thread([=] { headless::pressHotkey(modifiers, vk); }).join();
+    }
 
     // A press of the combination; the file that the press started ("" when none).
     std::string press(int modifiers, int vk) {
@@ -271,7 +280,11 @@ TEST_F(SoundHotkeysTest, APressWhileTheInputBoxIsOpenSaysTheCombinationIsTaken) 
         EXPECT_EQ(g().inputBoxFrame.focusedElement(), g().inputBoxEdit.getIndex());
         onInputBoxButton(g().inputBoxFrame.getHwnd(), g().inputBoxButtons[1].getIndex());
         pump();
-        EXPECT_EQ(press(kCtrl, kF1), soundPath("s1")) << "the box closed, the press plays";
+        pressFromAnotherThread(kCtrl, kF1);
+        EXPECT_EQ(g().playerEngine.state(), PLAYER_STATE_PLAYING) << "the box closed, the press plays at once";
+        pump();
+        EXPECT_EQ(g().values.playingFilePath, soundPath("s1"));
+        g().playerEngine.close();
     }
 }
 
@@ -387,6 +400,96 @@ TEST_F(SoundHotkeysTest, ASoundThatEndedOrWasStoppedPlaysAgainAtTheNextPress) {
         pump();
         EXPECT_EQ(plays(), step.playing);
         EXPECT_EQ(g().values.playingSoundRow, step.playing ? step.vk - kF1 + 1 : -1);
+    }
+}
+
+// The desktop's keys are read on a thread of their own. Here the presses come from another
+// thread while the main thread takes no message, as when it is busy with a first picture:
+// each press starts (or stops) its sound at once, in the order of the presses, and the main
+// thread, once free, shows what plays without opening the sound a second time.
+TEST_F(SoundHotkeysTest, APressWhileTheMainThreadIsBusyIsAnsweredAtOnce) {
+    showCategory(addCategory("铃声(2)", {{"s1", "Ctrl + F1"}, {"s2", "Ctrl + F2"}}));
+    applySoundHotkeys(kRegisterHotkeys);
+    pump();
+    const std::int32_t engine = g().playerEngine.handle();
+    const auto firstOutput = [engine] { return AudioGetPlaybackStats(engine).openToFirstOutputUs; };
+    const auto plays = [] { return g().playerEngine.state() == PLAYER_STATE_PLAYING; };
+    setLocalPlayTimer(0);
+
+    pressFromAnotherThread(kCtrl, kF1);
+    EXPECT_TRUE(plays()) << "started before the main thread took the press";
+    EXPECT_EQ(g().values.playingSoundRow, 1);
+    EXPECT_EQ(localPlayTimerPeriod(), 0) << "the progress is the main thread's to start";
+    ASSERT_TRUE(sxtest::waitFor([&] { return firstOutput() >= 0; })) << "heard with the main thread still busy";
+    const std::int64_t opened = firstOutput();
+    pump();
+    EXPECT_EQ(firstOutput(), opened) << "the main thread did not open the sound again";
+    EXPECT_TRUE(plays());
+    EXPECT_EQ(g().values.playingFilePath, soundPath("s1"));
+    EXPECT_EQ(localPlayTimerPeriod(), kLocalPlayTimerMs);
+
+    // Two presses before the main thread is free: the second tile plays, and the board
+    // shows it alone as the one that plays.
+    pressFromAnotherThread(kCtrl, kF1);
+    EXPECT_FALSE(plays()) << "the press on the tile that plays stops it at once";
+    EXPECT_EQ(g().values.playingSoundRow, -1);
+    pressFromAnotherThread(kCtrl, kF2);
+    EXPECT_TRUE(plays());
+    pump();
+    EXPECT_EQ(g().values.playingSoundRow, 2);
+    EXPECT_EQ(g().values.playingFilePath, soundPath("s2"));
+    EXPECT_EQ(board().getItemIcon(1), soundTilePictures().idle) << "the first tile is idle again";
+    EXPECT_EQ(board().getItemIcon(2), appAssetBytes("sound_tile_playing.png"));
+    EXPECT_EQ(localPlayTimerPeriod(), kLocalPlayTimerMs);
+
+    // A click on the first tile taken before the main thread came to a press on the second
+    // one: the click's sound plays and only its tile shows it.
+    pressFromAnotherThread(kCtrl, kF1);
+    pressFromAnotherThread(kCtrl, kF2);
+    playSoundRow(1);
+    pump();
+    EXPECT_EQ(g().values.playingSoundRow, 1);
+    EXPECT_EQ(g().values.playingFilePath, soundPath("s1"));
+    EXPECT_EQ(board().getItemIcon(1), appAssetBytes("sound_tile_playing.png"));
+    EXPECT_EQ(board().getItemIcon(2), soundTilePictures().idle);
+    EXPECT_TRUE(shownMessages().empty());
+}
+
+// What only the main thread can answer is left to it: a tile whose file is gone, and any
+// press while the input box is open. A combination the switch took back is not read at all.
+TEST_F(SoundHotkeysTest, APressTheMainThreadMustAnswerPlaysNothingBeforeIt) {
+    showCategory(addCategory("铃声(2)", {{"gone", "Ctrl + F1"}, {"s2", "Ctrl + F2"}}));
+    applySoundHotkeys(kRegisterHotkeys);
+    pump();
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        int vk;
+        std::vector<Message> told;
+    } cases[] = {
+        {"a tile whose file was deleted", [&] { ASSERT_TRUE(deleteFile(soundPath("gone"))); }, kF1,
+         {{kSoundMissingCaption, kSoundMissingMessage}}},
+        {"the input box open",
+         [] { showInputBox("自定义快捷键", "提示:直接在键盘上输入你的目标热键", "快捷键", 1); },
+         kF2, {{kHotkeyMessageCaption, kHotkeyTakenMessage}}},
+        {"the hotkeys switched off", [] { applySoundHotkeys(kRevokeHotkeys); }, kF2, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g().playerEngine.close();
+        g().values.playingSoundRow = 0;
+        c.before();
+        pump();
+        shownMessages().clear();
+        pressFromAnotherThread(kCtrl, c.vk);
+        EXPECT_NE(g().playerEngine.state(), PLAYER_STATE_PLAYING);
+        EXPECT_EQ(g().values.playingSoundRow, 0);
+        ASSERT_TRUE(sxtest::waitFor([&] { pump(); return shownMessages().size() >= c.told.size(); }));
+        pump();
+        EXPECT_EQ(shownMessages(), c.told);
+        EXPECT_NE(g().playerEngine.state(), PLAYER_STATE_PLAYING);
+        if (g().inputBoxFrame.isCreated()) onInputBoxButton(g().inputBoxFrame.getHwnd(), g().inputBoxButtons[1].getIndex());
+        pump();
     }
 }
 

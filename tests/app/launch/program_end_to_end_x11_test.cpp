@@ -8,7 +8,7 @@
 // colour, the sound switch and the volume change; the tray's menu ends it with code 0;
 // started again it shows everything as it was left, and the hotkey still plays. Screenshots
 // of every step go to artifacts/ (program_e2e_NN_<step>.png).
-#include "program_desktop.h"
+#include "program_sound_server.h"
 
 #include <X11/keysym.h>
 #include <sys/stat.h>
@@ -84,20 +84,10 @@ std::string categoryBlock(const std::string& board, const std::string& title) {
     return board.substr(start, board.find('}', start) - start);
 }
 
-class ProgramEndToEndTest : public ProgramDesktop {
+class ProgramEndToEndTest : public ProgramOnSoundServer {
 protected:
-    static void SetUpTestSuite() {
-        server_ = new PulseServer();
-        started_ = server_->start();
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-        ::unsetenv("PULSE_SERVER");
-    }
     void SetUp() override {
-        if (!started_) GTEST_SKIP() << "no private sound server: " << server_->why();
-        ProgramDesktop::SetUp();
+        ProgramOnSoundServer::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         // The colour dialog is zenity's: a stand-in on the program's path answers it.
         const fs::path bin = root_ / "bin";
@@ -238,12 +228,7 @@ protected:
     }
 
     sxtest::SoundSite site_;
-    static PulseServer* server_;
-    static bool started_;
 };
-
-PulseServer* ProgramEndToEndTest::server_ = nullptr;
-bool ProgramEndToEndTest::started_ = false;
 
 TEST_F(ProgramEndToEndTest, AUsersSessionIsFoundAsItWasLeftAtTheNextStart) {
     // One of the program's own sounds, under a name of its own elsewhere, for the drop; the

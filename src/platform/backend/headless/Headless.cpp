@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -41,6 +42,13 @@ constexpr std::size_t kPendingKept = 64;
 Desktop& desktop() {
     static Desktop* d = new Desktop;
     return *d;
+}
+
+// A test may press a hotkey from another thread, as the desktop does while the program's
+// main thread is busy: the grabs are looked at under this lock.
+std::mutex& grabsMutex() {
+    static std::mutex m;
+    return m;
 }
 
 // Copies what was presented of the window and not yet taken from its picture.
@@ -123,11 +131,15 @@ public:
     }
     void setCursorShape(int idc) override { desktop().cursor = idc; }
     bool grabHotkey(int modifiers, int vk) override {
+        std::lock_guard lock(grabsMutex());
         if (desktop().refused.count({modifiers, vk})) return false;
         desktop().grabs.insert({modifiers, vk});
         return true;
     }
-    void ungrabHotkey(int modifiers, int vk) override { desktop().grabs.erase({modifiers, vk}); }
+    void ungrabHotkey(int modifiers, int vk) override {
+        std::lock_guard lock(grabsMutex());
+        desktop().grabs.erase({modifiers, vk});
+    }
     void trayChanged() override {}
     bool trayIconShown(Hwnd) override { return desktop().trayPresent; }
     Rect screenRect() override { return desktop().screen; }
@@ -208,11 +220,8 @@ void typeText(const std::string& gbk) {
 
 void pressHotkey(int modifiers, int vk) {
     // Only a combination the desktop handed out reaches the program.
-    if (!desktop().grabs.count({modifiers, vk})) return;
-    RawInput in = make(RawInput::Hotkey);
-    in.modifiers = modifiers;
-    in.vk = vk;
-    queue(in);
+    if (!hotkeyGrabbed(modifiers, vk)) return;
+    detail::hotkeyPressed(modifiers, vk);
 }
 
 void dropFiles(Point screen, std::vector<std::string> paths, Hwnd target) {
@@ -274,7 +283,10 @@ bool isShown(Hwnd hwnd) {
     return it != desktop().windows.end() && it->second.shown && !it->second.minimized;
 }
 
-bool hotkeyGrabbed(int modifiers, int vk) { return desktop().grabs.count({modifiers, vk}) > 0; }
+bool hotkeyGrabbed(int modifiers, int vk) {
+    std::lock_guard lock(grabsMutex());
+    return desktop().grabs.count({modifiers, vk}) > 0;
+}
 
 int cursorShape() { return desktop().cursor; }
 
@@ -283,7 +295,10 @@ Point imeSpot(Hwnd hwnd) {
     return it == desktop().windows.end() ? Point{-1, -1} : it->second.imeSpot;
 }
 
-void refuseHotkey(int modifiers, int vk) { desktop().refused.insert({modifiers, vk}); }
+void refuseHotkey(int modifiers, int vk) {
+    std::lock_guard lock(grabsMutex());
+    desktop().refused.insert({modifiers, vk});
+}
 
 void setTrayPresent(bool present) { desktop().trayPresent = present; }
 

@@ -29,7 +29,9 @@ void keyUp(int vk);
 void pressKey(int vk);
 // Text committed by an input method (GBK).
 void typeText(const std::string& gbk);
-// A global hotkey pressed anywhere on the desktop.
+// A global hotkey pressed anywhere on the desktop. Any thread: the press handler
+// (SetHotkeyPressHandler) runs on the calling one, as on the thread that reads a real
+// desktop's keys.
 void pressHotkey(int modifiers, int vk);
 // Files dropped at a screen point (GBK paths); target 0 means the window under the point.
 void dropFiles(Point screen, std::vector<std::string> paths, Hwnd target = Hwnd());

@@ -21,13 +21,6 @@
 namespace platform::detail {
 namespace {
 
-int lastXError = 0;
-
-int recordError(Display*, XErrorEvent* e) {
-    lastXError = e->error_code;
-    return 0;
-}
-
 // What every top-level window listens to (an input method may ask for more).
 constexpr long kWindowEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                                KeyReleaseMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask |
@@ -81,7 +74,7 @@ X11Backend::X11Backend(Display* dpy) : dpy_(dpy) {
     screenNumber_ = DefaultScreen(dpy_);
     root_ = RootWindow(dpy_, screenNumber_);
     screen_ = {0, 0, DisplayWidth(dpy_, screenNumber_), DisplayHeight(dpy_, screenNumber_)};
-    XSetErrorHandler(recordError);
+    XSetErrorHandler(recordXError);
     XVisualInfo vi;
     if (XMatchVisualInfo(dpy_, screenNumber_, 32, TrueColor, &vi)) {
         visual_ = vi.visual;
@@ -121,9 +114,11 @@ X11Backend::X11Backend(Display* dpy) : dpy_(dpy) {
     composited_ = XGetSelectionOwner(dpy_, atoms_["CM"]) != 0;
     ime_ = std::make_unique<X11InputMethod>(dpy_);
     clipboard_ = std::make_unique<X11Clipboard>(dpy_, root_);
+    hotkeys_ = X11HotkeyReader::open();
 }
 
 X11Backend::~X11Backend() {
+    hotkeys_.reset();
     tray_.reset();
     clipboard_.reset();
     ime_.reset();  // its input contexts go before their windows
@@ -730,29 +725,16 @@ void X11Backend::windowIcons(Hwnd hwnd, const std::vector<const Surface*>& pictu
 }
 
 bool X11Backend::grabHotkey(int modifiers, int vk) {
-    KeyCode code = XKeysymToKeycode(dpy_, keysymOf(vk));
-    // A combination the server acts on itself would be granted and never arrive.
-    if (!code || serverKeepsKey(dpy_, code, modMask(modifiers))) return false;
-    XSync(dpy_, False);
-    lastXError = 0;
-    for (unsigned lock : kLockVariants)
-        XGrabKey(dpy_, code, modMask(modifiers) | lock, root_, True, GrabModeAsync, GrabModeAsync);
-    XSync(dpy_, False);
-    if (lastXError == BadAccess) {
-        ungrabHotkey(modifiers, vk);
-        lastXError = 0;
-        return false;
-    }
+    if (hotkeys_) return hotkeys_->grab(modifiers, vk);
+    if (!grabCombination(dpy_, root_, modifiers, vk)) return false;
     grabs_.push_back({modifiers, vk});
     return true;
 }
 
 void X11Backend::ungrabHotkey(int modifiers, int vk) {
-    KeyCode code = XKeysymToKeycode(dpy_, keysymOf(vk));
-    if (code)
-        for (unsigned lock : kLockVariants) XUngrabKey(dpy_, code, modMask(modifiers) | lock, root_);
+    if (hotkeys_) return hotkeys_->ungrab(modifiers, vk);
+    ungrabCombination(dpy_, root_, modifiers, vk);
     std::erase(grabs_, std::pair<int, int>{modifiers, vk});
-    XSync(dpy_, False);
 }
 
 void X11Backend::trayChanged() {

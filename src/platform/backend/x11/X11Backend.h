@@ -21,6 +21,7 @@
 
 #include "platform/backend/x11/X11Clipboard.h"
 #include "platform/backend/x11/X11Drop.h"
+#include "platform/backend/x11/X11Hotkeys.h"
 #include "platform/backend/x11/X11InputMethod.h"
 #include "platform/backend/x11/X11Picture.h"
 #include "platform/backend/x11/X11Tray.h"
@@ -159,6 +160,9 @@ private:
     ::Cursor shownCursor_ = 0;
     ::Cursor pictureCursor_ = 0;  // the program's own cursor, if one is shown
     std::unique_ptr<X11InputMethod> ime_;
+    // The hotkeys' own connection and thread; without one, the combinations are grabbed
+    // here (grabs_) and read with the other keys.
+    std::unique_ptr<X11HotkeyReader> hotkeys_;
     std::vector<std::pair<int, int>> grabs_;
     DropTarget dnd_{dpy_, atoms_};
     std::unique_ptr<X11Tray> tray_;

@@ -232,14 +232,11 @@ bool X11Backend::keyInput(XKeyEvent& k, bool down, RawInput& in) {
     // Text an input method commits comes as a press of no key.
     KeySym base = k.keycode ? XLookupKeysym(&k, 0) : NoSymbol;
     int vk = vkOf(base) ? vkOf(base) : vkOf(sym);
-    int mods = ((k.state & ControlMask) ? HOTKEY_CTRL : 0) | ((k.state & ShiftMask) ? HOTKEY_SHIFT : 0) |
-               ((k.state & Mod1Mask) ? HOTKEY_ALT : 0);
+    const int mods = hotkeyModifiers(k.state);
     // A press of a grabbed combination is a global hotkey, wherever the focus is.
     if (down && vk && std::find(grabs_.begin(), grabs_.end(), std::pair<int, int>{mods, vk}) != grabs_.end()) {
-        in.kind = RawInput::Hotkey;
-        in.modifiers = mods;
-        in.vk = vk;
-        return true;
+        hotkeyPressed(mods, vk);
+        return false;
     }
     if (k.window == root_) return false;
     // Ctrl combinations type their control codes, which the window system derives.

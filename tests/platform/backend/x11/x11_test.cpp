@@ -7,6 +7,7 @@
 // The window system first: the X headers define macros (None, Bool...) that its names would trip on.
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
+#include "support/WaitFor.h"
 #include "support/Xvfb.h"
 #include "support/XdndSource.h"
 
@@ -245,6 +246,32 @@ TEST_F(X11Smoke, HotkeyPressReachesTheFacilityWithAndWithoutNumLock) {
     }
     key(XK_Num_Lock, true);
     key(XK_Num_Lock, false);
+}
+
+// The hotkeys are held and read on a connection and a thread of their own: a press reaches
+// the press handler, off the main thread, while the main thread takes no message, and its
+// WM_HOTKEY comes once the main thread looks.
+TEST_F(X11Smoke, HotkeyPressIsHandledWhileTheMainThreadTakesNoMessage) {
+    static std::atomic<int> handled{0};
+    static std::atomic<bool> offMainThread{false};
+    handled = 0;
+    SetHotkeyPressHandler([](int id) {
+        offMainThread = !IsMainThread();
+        handled = id;
+    });
+    Hwnd w = CreateWindowEx(0, "X11Smoke", "main", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, Hwnd(), 0, Hmodule(), 0);
+    const int id = RegisterHotkey(w, HOTKEY_CTRL | HOTKEY_ALT, 'J');
+    ASSERT_NE(id, 0);
+    heard.clear();
+    for (KeySym sym : {XK_Control_L, XK_Alt_L, XK_j}) key(sym, true);
+    for (KeySym sym : {XK_j, XK_Alt_L, XK_Control_L}) key(sym, false);
+    EXPECT_TRUE(sxtest::waitFor([] { return handled.load() != 0; }));
+    EXPECT_EQ(handled.load(), id);
+    EXPECT_TRUE(offMainThread.load());
+    EXPECT_EQ(first(WM_HOTKEY), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return first(WM_HOTKEY) != nullptr; }));
+    EXPECT_EQ(first(WM_HOTKEY)->wParam, id);
+    SetHotkeyPressHandler(nullptr);
 }
 
 // This test plays the program that files are dragged from.
