@@ -407,7 +407,9 @@ TEST_P(UnderWindowManager, AShadowStaysDirectlyBelowItsOwner) {
     // frames (xfwm4 leaves the shadow above both for a moment) and the compositor shows the new
     // window before the program puts the shadow back below its board.
     ::Window other = otherProgramWindow("wm-shadow-other", {830, 500, 1000, 600}, 0x20CC20);
-    ASSERT_TRUE(sxtest::waitFor([&] { return managed(other) && x11test::pixelAt(dpy, 950, 580) == 0x20CC20u; }));
+    // A loaded machine's window manager and compositor may take seconds to show it.
+    ASSERT_TRUE(sxtest::waitFor(
+        [&] { return managed(other) && x11test::pixelAt(dpy, 950, 580) == 0x20CC20u; }, 30000));
     auto showsAfter = [&](::Window raised, unsigned long colour, const char* shot) {
         desk->run({"wmctrl", "-i", "-a", hex(raised)});
         const bool shows = pumpUntil([&] {
