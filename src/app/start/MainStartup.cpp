@@ -1,6 +1,5 @@
 #include "app/start/MainStartup.h"
 
-#include <cstdint>
 #include <memory>
 #include <thread>
 
@@ -30,7 +29,6 @@
 #include "platform/kernel/paths.h"
 #include "platform/kernel/process.h"
 #include "platform/shell/launch.h"
-#include "platform/win/FirstPicture.h"
 #include "platform/win/win.h"
 #include "ui/containers/MessageDialog.h"
 #include "ui/core/ModuleGlobals.h"
@@ -39,10 +37,6 @@
 namespace sonivex {
 
 namespace {
-
-// The longest the hot tags' worker waits for the main window's first picture, should none
-// come (a start that keeps the window hidden): the tags are fetched all the same.
-constexpr std::uint32_t kMostPictureWaitMs = 2000;
 
 std::unique_ptr<platform::InstanceLock>& heldLock() {
     static std::unique_ptr<platform::InstanceLock> lock;
@@ -127,12 +121,10 @@ void onMainWindowCreated(platform::Hwnd form) {
 
 void loadHotTags() {
     // The worker writes only into a slot of its own, which outlives a wait that a quit cut
-    // short. It starts its request once the first picture is out: the HTTP client's
-    // libraries it loads would take the processor from the window's first paint.
+    // short.
     auto block = std::make_shared<std::string>();
     const platform::Hthread worker = startThread(
         [block](std::intptr_t) -> std::intptr_t {
-            platform::waitForSettledStart(kMostPictureWaitMs);
             *block = fetchHotTagsBlock();
             return 0;
         },
