@@ -235,7 +235,8 @@ void paintDropShadow(Hwnd owner, int width, int height) {
     }
     // The picture goes to the window by UpdateLayeredWindow alone: no window DC is taken,
     // which would make the window a picture of its own only to have it replaced.
-    const Hdc memoryDc = createMemoryDibDc({0, 0, width, height});
+    // The rings' sides reach every row, so every page of the picture is written.
+    const Hdc memoryDc = createWholeDibDc({0, 0, width, height});
     const ColorRef colour(static_cast<std::uint32_t>(GetProp(shadow, kShadowColourProp)));
     const int ringCount = static_cast<int>(GetProp(shadow, kShadowSizeProp));
     if (drawnAsRings(colour, ringCount))
