@@ -1,7 +1,8 @@
 // The program's start on a real X server (a private Xvfb with openbox), beside a bare Xlib +
 // Cairo + Pango program that shows a board of the same kind (support/bare_board.cpp): from
 // the spawn to the first picture of the main window on the screen, the processor time the
-// process spent until then (every thread), and its resident memory at that moment; the
+// process spent until then (every thread), its page faults and its resident memory at that
+// moment; the
 // `_Idle30s` cases also read the resident memory 30 s after the picture, by kind of mapping,
 // once on the home page and once on the local sounds page the start restores. The program starts
 // as ./run.sh starts it (from the source folder, its assets named), in a data home of the
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>  // the clocks: <chrono> holds text with no GBK form
@@ -113,6 +115,21 @@ double processorSeconds(pid_t pid) {
     return total;
 }
 
+// The process's minor page faults so far (every thread): field 10 of /proc/PID/stat, counted
+// after the command's closing parenthesis.
+long pageFaults(pid_t pid) {
+    long faults = 0;
+    if (FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r")) {
+        char line[1024] = {};
+        const std::size_t n = std::fread(line, 1, sizeof line - 1, f);
+        line[n] = 0;
+        if (const char* after = std::strrchr(line, ')'))
+            if (std::sscanf(after + 1, " %*c %*d %*d %*d %*d %*d %*u %ld", &faults) != 1) faults = 0;
+        std::fclose(f);
+    }
+    return faults;
+}
+
 long residentKb(pid_t pid) {
     long kb = 0;
     if (FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r")) {
@@ -199,6 +216,7 @@ bool showsPicture(Display* dpy, ::Window xw) {
 struct Figures {
     double seconds = -1;
     double processor = 0;
+    long faults = 0;
     long residentKb = 0;
 };
 
@@ -215,6 +233,7 @@ Figures startAndWait(const Started& what, pid_t& pid) {
     }, 60000);
     if (!shown) return f;
     f.processor = processorSeconds(pid);
+    f.faults = pageFaults(pid);
     f.residentKb = residentKb(pid);
     f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return f;
@@ -246,7 +265,7 @@ void startToFirstPicture(benchmark::State& state, const Started& what, bool idle
     }
     firstStartDone(what);
     double processor = 0, later = 0;
-    long resident = 0;
+    long resident = 0, faults = 0;
     MemoryKinds kinds;
     for (auto _ : state) {
         pid_t pid = 0;
@@ -258,6 +277,7 @@ void startToFirstPicture(benchmark::State& state, const Started& what, bool idle
         }
         state.SetIterationTime(f.seconds);
         processor += f.processor;
+        faults += f.faults;
         resident += f.residentKb;
         if (idle) {
             std::this_thread::sleep_for(std::chrono::seconds(30));
@@ -268,6 +288,7 @@ void startToFirstPicture(benchmark::State& state, const Started& what, bool idle
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["processor_ms"] = 1000 * processor / n;
+    state.counters["page_faults"] = static_cast<double>(faults) / n;
     state.counters["resident_kb"] = static_cast<double>(resident) / n;
     if (!idle) return;
     // The last start's memory by kind of mapping, 30 s after its picture.

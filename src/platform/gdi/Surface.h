@@ -23,6 +23,12 @@
 
 namespace platform {
 
+// Has the system give the pages of `bytes` from `pixels` on at once, where all of them are
+// about to be written (a new picture copied or drawn whole): one request instead of a page
+// fault for each page, which costs several times the writing itself. Pages already there
+// cost nothing; a system that cannot do it lets them fault in as they are written.
+void prepareForWriting(void* pixels, std::size_t bytes);
+
 class PixelMemory {
 public:
     virtual ~PixelMemory() = default;

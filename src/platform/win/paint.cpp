@@ -385,15 +385,12 @@ BOOL UpdateLayeredWindowSurface(Hwnd hwnd, const Point* pos, const Surface& sour
     const bool inPlace = !moves && !sizes && &source != &w->surface && w->surface.width == size.cx &&
                          w->surface.height == size.cy;
     Surface next = inPlace ? std::move(w->surface) : std::exchange(spare, Surface());
-    if (next.width == size.cx && next.height == size.cy) {
-        copyPicture(next, source, srcPt, whole, constantAlpha);
-    } else if (srcPt.x == 0 && srcPt.y == 0 && source.width == size.cx && source.height == size.cy &&
-               constantAlpha == 255) {
-        next = source;  // the whole source as it is: copied once, not cleared first
-    } else {
+    if (next.width != size.cx || next.height != size.cy) {
+        // New memory, zero without a clear, whose pages come at once: the copy writes it all.
         next.resize(size.cx, size.cy);
-        copyPicture(next, source, srcPt, whole, constantAlpha);
+        prepareForWriting(next.pixels.data(), next.pixels.size() * sizeof(std::uint32_t));
     }
+    copyPicture(next, source, srcPt, whole, constantAlpha);
     if (moves || sizes) {
         UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (moves ? 0 : SWP_NOMOVE) | (sizes ? 0 : SWP_NOSIZE);
         setWindowPosInternal(hwnd, Hwnd(), pos ? pos->x : w->rect.left, pos ? pos->y : w->rect.top, size.cx, size.cy,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gdi/Surface.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/win/win.h"
@@ -98,6 +99,13 @@ platform::Hdc createMemoryDibDc(const platform::Rect& rect) {
     // section lives exactly as long as the DC its callers keep.
     const platform::Hbitmap bitmap = createDibSection32(rect.right - rect.left, rect.bottom - rect.top);
     if (dc && bitmap) platform::SelectObject(dc, bitmap);
+    return dc;
+}
+
+platform::Hdc createWholeDibDc(const platform::Rect& rect) {
+    const platform::Hdc dc = createMemoryDibDc(rect);
+    if (platform::Surface* pixels = dc ? platform::GetDCSurface(dc) : nullptr)
+        platform::prepareForWriting(pixels->pixels.data(), pixels->pixels.size() * sizeof(std::uint32_t));
     return dc;
 }
 

@@ -55,6 +55,9 @@ platform::Hbitmap createDibSection32(int width, int height);
 // A screen-compatible memory DC holding a (right - left) x (bottom - top) bottom-up DIB
 // section. Deleting the DC releases the bitmap with it.
 platform::Hdc createMemoryDibDc(const platform::Rect& rect);
+// The same for a picture that is drawn whole at once (a layer, a composition, an animation's
+// frame): its memory comes in one request rather than a page fault for each page.
+platform::Hdc createWholeDibDc(const platform::Rect& rect);
 
 // --- layered windows ---
 

@@ -127,7 +127,7 @@ BOOL alphaBlend2(Hdc dest, int x, int y, int w, int h, Hdc src, int sx, int sy, 
 }
 
 Hdc copyToMemoryDc(Hdc source, int width, int height, bool deleteSource) {
-    const Hdc copy = createMemoryDibDc({0, 0, width, height});
+    const Hdc copy = createWholeDibDc({0, 0, width, height});
     BitBlt(copy, 0, 0, width, height, source, 0, 0, SRCCOPY);
     if (deleteSource) deleteDc(source);
     return copy;
@@ -294,7 +294,7 @@ void composeLayers(Hwnd window, HostRecord* host, Hdc target, const RenderReques
 // one that replaces it.
 Hdc composeWholeLayer(Hwnd window, HostRecord* host, Hdc layer, const RenderRequest& request, const Rect& whole) {
     if (!layer || bufferSize(layer) != Size{whole.right, whole.bottom}) {
-        layer = createMemoryDibDc(whole);
+        layer = createWholeDibDc(whole);
         replaceDcProperty(window, prop::Fcsx_gycj, layer);
     } else {
         SelectClipRgn(layer, Hrgn());
@@ -312,7 +312,7 @@ Hdc composeWholeLayer(Hwnd window, HostRecord* host, Hdc layer, const RenderRequ
 Hdc renderChildren(Hwnd window, const RenderRequest& request) {
     const Rect whole = windowArea(window);
     HostRecord* host = hostTable().recordOfWindow(window);
-    const Hdc result = createMemoryDibDc(whole);
+    const Hdc result = createWholeDibDc(whole);
     const std::optional<Rect> dirty = dirtyArea(host, request, whole);
     if (dirty) {
         ExcludeClipRect(result, dirty->left, dirty->top, dirty->right, dirty->bottom);

@@ -178,7 +178,7 @@ AnimationCanvas makeAnimationCanvas(Hwnd window, Hdc source, int margin) {
     canvas.source = source;
     const Size size = dcSize(source);
     canvas.target = createMemoryDibDc({0, 0, size.cx + margin, size.cy + margin});
-    canvas.stage = createMemoryDibDc({0, 0, canvas.windowRect.width(), canvas.windowRect.height()});
+    canvas.stage = createWholeDibDc({0, 0, canvas.windowRect.width(), canvas.windowRect.height()});
     return canvas;
 }
 

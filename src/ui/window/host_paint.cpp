@@ -29,7 +29,7 @@ void HostWindow::paint(int present, int renderElements) {
     }
     if (!clearForReuse(backgroundLayerDc_, client.width(), client.height())) {
         deleteDc(backgroundLayerDc_);
-        backgroundLayerDc_ = createMemoryDibDc(client);
+        backgroundLayerDc_ = createWholeDibDc(client);
     }
     SetProp(window, prop::Fcsx_bjcj, backgroundLayerDc_.raw());
     Canvas canvas;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -148,22 +149,43 @@ TEST(SurfaceResize, EveryResizeReadsZeroWhereverThePixelsCameFrom) {
     }
 }
 
+// The process's resident memory, in bytes.
+long residentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
 // A new picture starts transparent without a clear: its memory, fresh from the system, is
 // zero already, and writing zeros over it would fault every page in before anything draws.
 TEST(SurfaceResize, ANewLargeSurfaceTakesNoMemoryUntilDrawnOn) {
-    const auto residentBytes = [] {
-        long pages = 0, resident = 0;
-        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-            std::fclose(statm);
-        }
-        return resident * ::sysconf(_SC_PAGESIZE);
-    };
     const long before = residentBytes();
     Surface s(4096, 4096);  // 64 MB
     EXPECT_LT(residentBytes() - before, 16L << 20);
     EXPECT_EQ(s.at(0, 0), 0u);
     EXPECT_EQ(s.at(4095, 4095), 0u);
+}
+
+// A picture about to be written whole has its pages brought in by one request; what its
+// memory and its neighbours' hold stays as it was.
+TEST(SurfaceResize, APictureAboutToBeWrittenWholeHasItsPagesAtOnce) {
+    // An odd block inside a larger one: only the pages wholly inside it may be touched.
+    std::vector<std::uint32_t> memory(3 * 4096 + 7);
+    for (std::size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<std::uint32_t>(i * 2654435761u);
+    const std::vector<std::uint32_t> before = memory;
+    prepareForWriting(memory.data() + 3, (memory.size() - 9) * sizeof(std::uint32_t));
+    prepareForWriting(memory.data() + 1, 0);
+    EXPECT_EQ(memory, before);
+
+    Surface s(2048, 2048);  // 16 MB, none of it in memory yet
+    const long fresh = residentBytes();
+    prepareForWriting(s.pixels.data(), s.pixels.size() * sizeof(std::uint32_t));
+    if (residentBytes() - fresh < (8L << 20)) GTEST_SKIP() << "the system brings no pages in ahead of writing";
+    EXPECT_EQ(s.at(0, 0), 0u);
+    EXPECT_EQ(s.at(2047, 2047), 0u);
 }
 
 TEST(DibSection, RefusesWhatIsNotA32BitRgbDib) {

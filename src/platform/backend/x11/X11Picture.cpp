@@ -49,6 +49,9 @@ bool makeSegment(XShmSegmentInfo& info, std::size_t bytes) {
         return false;
     }
     info.readOnly = False;
+    // Every segment is written whole before the server reads it (a window's picture moved
+    // in, or the first copy of a picture).
+    prepareForWriting(info.shmaddr, bytes);
     return true;
 }
 
