@@ -4,12 +4,14 @@
 // A shown host keeps three window-sized pictures (the background layer, the composed
 // layer, and the window's own surface, which the window system keeps) plus a picture per
 // painted element, so that a hover or a click recomposes a small area at once. A program
-// left alone needs none of them but the window's surface: its layers and element
-// pictures go, and the first composition, hit test or buffer read after that paints them
-// again from the elements' state (restoreKeptLayers).
+// left alone needs none of them but the window's surface: its layers, its element
+// pictures and the decoded skin pictures they were drawn from go, and the first
+// composition, hit test or buffer read after that paints them again from the elements'
+// state (restoreKeptLayers).
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/gdiplus/image.h"
 #include "platform/win/win.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/ModuleGlobals.h"
@@ -77,6 +79,8 @@ void releaseQuietHosts() {
         if (auto* host = dynamic_cast<HostWindow*>(record->hostObject)) host->releaseKeptLayers();
     }
     releaseRetiredBuffers();
+    // The skin pictures they were drawn from are decoded again by the paint that needs them.
+    ReleaseDecodedImages();
 }
 
 }  // namespace sonivex
