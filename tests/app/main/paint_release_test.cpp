@@ -67,6 +67,22 @@ protected:
     }
 };
 
+// What a release and a restore give on a page, set against what was kept before.
+void expectSameAfterRestore(Hwnd host, const KeptPictures& before) {
+    restoreKeptLayers(host);
+    const KeptPictures restored = keptBy(host);
+    EXPECT_EQ(restored.background, before.background);
+    EXPECT_EQ(restored.composed, before.composed);
+    ASSERT_EQ(restored.elements.size(), before.elements.size());
+    for (const auto& [index, pixels] : before.elements) {
+        // An element of no area (a list laid out at width 0) shows nothing of its picture.
+        const ElementRecord* element = hostTable().recordOfWindow(host)->element(index);
+        if (element->rect.empty()) continue;
+        EXPECT_EQ(restored.elements.at(index), pixels) << "element " << index;
+    }
+    EXPECT_EQ(restored.bytes, before.bytes);
+}
+
 TEST_F(PaintReleaseTest, LayersAndPicturesGoAndComeBackWithTheSamePixels) {
     settle();
     const KeptPictures before = keptBy(host);
@@ -81,16 +97,25 @@ TEST_F(PaintReleaseTest, LayersAndPicturesGoAndComeBackWithTheSamePixels) {
     EXPECT_TRUE(released.elements.empty());
     EXPECT_EQ(screen(), shownBefore) << "the window keeps what it shows";
 
-    restoreKeptLayers(host);
-    const KeptPictures restored = keptBy(host);
-    EXPECT_EQ(restored.background, before.background);
-    EXPECT_EQ(restored.composed, before.composed);
-    ASSERT_EQ(restored.elements.size(), before.elements.size());
-    for (const auto& [index, pixels] : before.elements) {
-        EXPECT_EQ(restored.elements.at(index), pixels) << "element " << index;
-    }
-    EXPECT_EQ(restored.bytes, before.bytes);
+    expectSameAfterRestore(host, before);
     EXPECT_EQ(screen(), shownBefore);
+}
+
+// Every page, with the element kinds it shows (the board's list, the online results, the
+// settings panel's switches and combo box, the about page), is painted again as it was.
+TEST_F(PaintReleaseTest, EveryPageIsMadeAgainAsItWas) {
+    AppGlobals& g = globals();
+    for (int page : {2, 3, 4, 5, 1}) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        clickElement(g.navButtons[page - 1]);
+        headless::mouseMove(screenPoint(640, 300));
+        settle();
+        const KeptPictures before = keptBy(host);
+        const Pixels shownBefore = screen();
+        releaseQuietHosts();
+        expectSameAfterRestore(host, before);
+        EXPECT_EQ(screen(), shownBefore);
+    }
 }
 
 // A hover's picture and a page change after the release are those of a window that kept
