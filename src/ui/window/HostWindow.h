@@ -606,10 +606,16 @@ private:
     int appendImageEntry(BackgroundEntry entry, int x, int y, std::optional<int> width, std::optional<int> height,
                          std::optional<int> alpha, int redrawFlag);
 
+    // What releaseKeptLayers let go of: which layers, and the elements that had a picture.
+    struct KeptLayers {
+        bool background = false;
+        bool composed = false;
+        std::vector<int> painted;
+    };
     // Makes again what releaseKeptLayers let go of: the ancestors' layers first (a child
     // host's picture lies over their backgrounds), the background layer, the pictures of
     // the elements that had one, and the composed layer.
-    void restoreLayers(const std::vector<int>& painted);
+    void restoreLayers(const KeptLayers& kept);
 
     // ---- Private messages and the anchor layout (host_private.cpp) ----------------------
     void refreshSkin();

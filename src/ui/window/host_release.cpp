@@ -28,13 +28,18 @@ using namespace platform;
 void HostWindow::releaseKeptLayers() {
     const Hwnd window = hwnd_;
     HostRecord* host = hostTable().recordOfWindow(window);
-    if (!host || host->restoreLayers || !backgroundLayerDc_) return;
+    if (!host || host->restoreLayers) return;
     // A host in the middle of a fade, a present or its first show is not quiet.
     if (firstShowPending_ || fadeTimerId_ || GetProp(window, prop::Fc_Bjjbz) == 1 ||
         GetProp(window, prop::Fc_Gxzy) == 1) {
         return;
     }
-    std::vector<int> painted;
+    // What the host held is what it makes again: a host that never painted its background
+    // (its elements were presented before its first paint) gets none.
+    KeptLayers kept;
+    kept.background = static_cast<bool>(backgroundLayerDc_);
+    kept.composed = static_cast<bool>(dcProperty(window, prop::Fcsx_gycj));
+    std::vector<int>& painted = kept.painted;
     for (int i = 1; i <= host->elementCount(); ++i) {
         ElementRecord* element = host->element(i);
         if (!element->bufferDc) continue;
@@ -42,6 +47,7 @@ void HostWindow::releaseKeptLayers() {
         element->bufferDc = Hdc();
         if (element->released == 0) painted.push_back(i);
     }
+    if (!kept.background && !kept.composed && painted.empty()) return;
     const Hdc background = dcProperty(window, prop::Fcsx_bjcj);
     if (background != backgroundLayerDc_) deleteDc(background);
     SetProp(window, prop::Fcsx_bjcj, 0);
@@ -50,24 +56,26 @@ void HostWindow::releaseKeptLayers() {
     deleteDc(layerCopyDc_);
     backgroundLayerDc_ = titleBackgroundDc_ = layerCopyDc_ = hitLayerDc_ = Hdc();
     replaceDcProperty(window, prop::Fcsx_gycj, Hdc());
-    host->restoreLayers = [this, painted] { restoreLayers(painted); };
+    host->restoreLayers = [this, kept] { restoreLayers(kept); };
 }
 
-void HostWindow::restoreLayers(const std::vector<int>& painted) {
+void HostWindow::restoreLayers(const KeptLayers& kept) {
     const Hwnd window = hwnd_;
     for (Hwnd a = GetParent(window); a; a = GetParent(a)) restoreKeptLayers(a);
-    // Only the layer is made again: a repaint the window waits for still comes.
-    const int pending = repaintPending_;
-    paint(0, 0);
-    repaintPending_ = pending;
-    for (const int i : painted) {
+    if (kept.background) {
+        // Only the layer is made again: a repaint the window waits for still comes.
+        const int pending = repaintPending_;
+        paint(0, 0);
+        repaintPending_ = pending;
+    }
+    for (const int i : kept.painted) {
         HostRecord* host = hostTable().recordOfWindow(window);
         if (!host) return;  // a paint routine took the host down
         const ElementRecord* element = host->element(i);
         if (!element || element->released != 0 || element->bufferDc) continue;
         callThunk(host->elementThunk(ElementThunk::Paint, i), {0});
     }
-    if (hostTable().recordOfWindow(window)) recomposeLayer(window, RenderRequest{});
+    if (kept.composed && hostTable().recordOfWindow(window)) recomposeLayer(window, RenderRequest{});
 }
 
 void releaseQuietHosts() {

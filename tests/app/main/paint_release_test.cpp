@@ -67,7 +67,17 @@ protected:
     }
 };
 
-// What a release and a restore give on a page, set against what was kept before.
+// What every host keeps, by its window.
+std::map<std::intptr_t, KeptPictures> keptByAll() {
+    std::map<std::intptr_t, KeptPictures> all;
+    for (int i = 1; i <= hostTable().count(); ++i) {
+        const HostRecord* record = hostTable().record(i);
+        if (record->freed == 0 && record->window) all[record->window.raw()] = keptBy(record->window);
+    }
+    return all;
+}
+
+// What a release and a restore give on a host, set against what was kept before.
 void expectSameAfterRestore(Hwnd host, const KeptPictures& before) {
     restoreKeptLayers(host);
     const KeptPictures restored = keptBy(host);
@@ -110,10 +120,14 @@ TEST_F(PaintReleaseTest, EveryPageIsMadeAgainAsItWas) {
         clickElement(g.navButtons[page - 1]);
         headless::mouseMove(screenPoint(640, 300));
         settle();
-        const KeptPictures before = keptBy(host);
+        const std::map<std::intptr_t, KeptPictures> before = keptByAll();
         const Pixels shownBefore = screen();
         releaseQuietHosts();
-        expectSameAfterRestore(host, before);
+        // Every host, those not shown too (a hidden page's band keeps what it painted).
+        for (const auto& [window, kept] : before) {
+            SCOPED_TRACE("host window " + std::to_string(window));
+            expectSameAfterRestore(Hwnd(window), kept);
+        }
         EXPECT_EQ(screen(), shownBefore);
     }
 }
