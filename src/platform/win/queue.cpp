@@ -302,6 +302,7 @@ void SetPaintQuietHandler(std::function<void()> release) {
     s.layersHeld = static_cast<bool>(s.quietRelease);
     s.paintedAtMs = clock().nowMs();
 }
+
 BackendKind CurrentBackendKind() { return state().kind; }
 
 BackendKind DefaultBackendKind() {
