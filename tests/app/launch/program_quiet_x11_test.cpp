@@ -5,6 +5,7 @@
 // release. Screenshots go to artifacts/ (program_quiet_*.png).
 #include <cstdio>
 
+#include "platform/win/win.h"
 #include "program_desktop.h"
 
 namespace sonivex {
@@ -86,10 +87,16 @@ TEST_F(ProgramQuietTest, AfterTheQuietReleaseExposuresHoversAndPagesPaintAsBefor
     ASSERT_EQ(settled(at, nav), plainNav);
 
     // Left alone, the program gives its pictures back.
+#if defined(__SANITIZE_ADDRESS__)
+    // Memory the sanitizer's program frees stays in its quarantine: the quiet time is waited
+    // out instead, with a margin for a loaded machine.
+    pause(static_cast<int>(platform::kLayersQuietMs) + 8000);
+#else
     const long busyKb = anonymousKb();
     ASSERT_GT(busyKb, 0);
     EXPECT_TRUE(sxtest::waitFor([&] { return anonymousKb() < busyKb - 5000; }, 40000))
         << "the anonymous memory stayed at " << anonymousKb() << " kB from " << busyKb << " kB";
+#endif
     sxtest::saveScreenshot(dpy_, "program_quiet_released");
     EXPECT_EQ(settledPage(at), home) << "the window shows what it showed";
 
