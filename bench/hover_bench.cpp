@@ -216,6 +216,40 @@ void BM_FullPaintFiftyButtons(benchmark::State& state) {
 }
 BENCHMARK(BM_FullPaintFiftyButtons)->Unit(benchmark::kMicrosecond);
 
+// The first hover frame once the host has let go of its layers and its buttons' pictures
+// (the program was left alone): the hover paints them all again before it composes, so it
+// costs about a full paint; the frames after it cost what BM_HoverFrame's do.
+void BM_FirstHoverFrameAfterQuietRelease(benchmark::State& state) {
+    HoverScene scene(650, 520, 50);
+    std::vector<double> frameTimes;
+    for (auto _ : state) {
+        sonivex::releaseQuietHosts();
+        // From the pointer's arrival to the first picture presented, every message between.
+        const int before = headless::presentCount(scene.window);
+        const auto start = std::chrono::steady_clock::now();
+        headless::mouseMove({kTarget.left + 10, kTarget.top + 10});
+        headless::mouseMove({kTarget.left + 11, kTarget.top + 10});
+        for (int waits = 0; headless::presentCount(scene.window) == before && waits < 100;) {
+            MSG m;
+            if (PeekMessage(&m, Hwnd(), 0, 0, PM_REMOVE)) {
+                TranslateMessage(&m);
+                DispatchMessage(&m);
+            } else {
+                MsgWaitForCondition(nullptr, 10);
+                ++waits;
+            }
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        // The rest of the hover and the way out, untimed.
+        std::size_t frame = 0;
+        scene.handleFor(500, frameTimes, frame);
+        headless::mouseMove({kTarget.left - 20, kTarget.top - 40});
+        headless::mouseMove({kTarget.left - 21, kTarget.top - 40});
+        scene.handleFor(500, frameTimes, frame);
+    }
+}
+BENCHMARK(BM_FirstHoverFrameAfterQuietRelease)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 // By hand: the background, the fifty faces in the buttons' places, and one copy of the
 // whole picture onto the screen's.
 void BM_HandFullPaintFiftyButtons(benchmark::State& state) {

@@ -33,6 +33,7 @@
 #include "ui/containers/MessageDialog.h"
 #include "ui/core/ModuleGlobals.h"
 #include "ui/core/UiLibrary.h"
+#include "ui/window/HostWindow.h"
 
 namespace sonivex {
 
@@ -160,6 +161,7 @@ void installStartupServices() {
         // by then the globals are built and the exit routine registered, so it frees them
         // on its way out.
         platform::InitWindowSystem(platform::DefaultBackendKind());
+        platform::SetPaintQuietHandler(releaseQuietHosts);
         prepareDataFolder();
     };
     // The message dialogs' pool belongs to the program's objects: built with them, freed

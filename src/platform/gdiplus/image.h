@@ -112,6 +112,9 @@ GpStatus GdipCreateBitmapFromStreamICM(IStream* stream, GpBitmap** bitmap);
 GpStatus GdipLoadImageFromStream(IStream* stream, GpImage** image);
 // Decodes bytes held in memory.
 GpStatus GdipCreateBitmapFromBytes(const void* data, std::size_t size, GpBitmap** bitmap);
+// Forgets every decoded picture kept for the next request of the same bytes (the program
+// is quiet: the next paint decodes what it draws again); the bytes they held.
+std::size_t ReleaseDecodedImages();
 // The file is named in UTF-16 (program paths converted with MultiByteToWideChar); "\"
 // and "/" both separate folders.
 GpStatus GdipCreateBitmapFromFile(const char16_t* fileName, GpBitmap** bitmap);

@@ -104,10 +104,18 @@ std::size_t decodeCount() {
     return cache().decodes;
 }
 
-void clearDecodeCache() {
-    Cache& c = cache();
-    std::lock_guard guard(c.mutex);
-    evictBeyond(c, 0);
-}
+void clearDecodeCache() { ReleaseDecodedImages(); }
 
 }  // namespace platform::image_detail
+
+namespace platform {
+
+std::size_t ReleaseDecodedImages() {
+    image_detail::Cache& c = image_detail::cache();
+    std::lock_guard guard(c.mutex);
+    const std::size_t held = c.used;
+    image_detail::evictBeyond(c, 0);
+    return held;
+}
+
+}  // namespace platform

@@ -168,6 +168,9 @@ struct State {
     bool paintedSinceAsked = false;
     std::uint64_t paintedAtMs = 0;
     bool paintMemoryHeld = false;
+    // What the next paint can make again goes later (SetPaintQuietHandler).
+    bool layersHeld = false;
+    std::function<void()> quietRelease;
 
     int nextHotkey = 33001;
     std::unordered_map<std::intptr_t, Drop> drops;

@@ -182,8 +182,16 @@ int wakeDescriptor() {
 
 // A burst of painting keeps memory for its next frame: the pixels of the window-sized
 // bitmaps it makes and drops, the back end's second picture buffer. Once nothing was painted
-// for this long, they are given back, with the heap's free pages.
+// for this long, they are given back, with the heap's free pages. What the next paint would
+// have to make again (the program's layers and element pictures) is kept longer
+// (kLayersQuietMs), so that only a program left alone pays for making it again.
 constexpr std::uint64_t kPaintQuietMs = 1000;
+
+void givePaintMemoryBack(State& s) {
+    ReleaseSparePixels();
+    if (s.backend) s.backend->releasePaintMemory();
+    heapCompact();
+}
 
 // The time at which the memory painting keeps is given back (kNever when none is held);
 // gives it back when that time has come.
@@ -192,14 +200,25 @@ std::uint64_t releaseWhenQuiet(State& s, std::uint64_t now) {
         s.paintedSinceAsked = false;
         s.paintedAtMs = now;
         s.paintMemoryHeld = true;
+        s.layersHeld = static_cast<bool>(s.quietRelease);
     }
-    if (!s.paintMemoryHeld) return kNever;
-    if (now < s.paintedAtMs + kPaintQuietMs) return s.paintedAtMs + kPaintQuietMs;
-    s.paintMemoryHeld = false;
-    ReleaseSparePixels();
-    if (s.backend) s.backend->releasePaintMemory();
-    heapCompact();
-    return kNever;
+    if (s.paintMemoryHeld && now >= s.paintedAtMs + kPaintQuietMs) {
+        s.paintMemoryHeld = false;
+        givePaintMemoryBack(s);
+    }
+    // Only the outermost loop lets go of them: a nested one (a modal window, a wait inside
+    // a message's handling) may run under a paint that is drawing on them.
+    const bool outermost = s.messageDepth == 0;
+    if (s.layersHeld && outermost && now >= s.paintedAtMs + kLayersQuietMs) {
+        s.layersHeld = false;
+        const std::function<void()> release = s.quietRelease;
+        if (release) release();
+        // What the release dropped is no painting to wait after.
+        LargeBitmapsChangedSinceAsked();
+        givePaintMemoryBack(s);
+    }
+    if (s.paintMemoryHeld) return s.paintedAtMs + kPaintQuietMs;
+    return s.layersHeld && outermost ? s.paintedAtMs + kLayersQuietMs : kNever;
 }
 
 void waitForWork(std::uint64_t deadline) {
@@ -265,6 +284,14 @@ bool IsMainThread() {
 }
 
 bool WindowSystemReady() { return state().ready; }
+
+void SetPaintQuietHandler(std::function<void()> release) {
+    State& s = state();
+    s.quietRelease = std::move(release);
+    s.layersHeld = static_cast<bool>(s.quietRelease);
+    s.paintedAtMs = clock().nowMs();
+}
+
 BackendKind CurrentBackendKind() { return state().kind; }
 
 BackendKind DefaultBackendKind() {

@@ -187,6 +187,12 @@ void WatchDescriptor(int fd, std::function<void()> readable);
 void PostEndSignalsTo(Hwnd hwnd, UINT message);
 // Messages sent or posted but not yet handled (for tests and for DoEvents-style loops).
 bool HasPendingMessages();
+// Main thread: `release` runs once nothing was painted for kLayersQuietMs (and again after
+// each later burst of painting), to let go of what the next paint can make again; the
+// spare pixels it frees go back with it. Held until the window system shuts down; an
+// empty function stops it.
+inline constexpr std::uint64_t kLayersQuietMs = 10000;
+void SetPaintQuietHandler(std::function<void()> release);
 // Runs a nested loop until `modal` is gone, with every other enabled top-level window of
 // the program disabled meanwhile; exactly those are enabled again at the end, also when
 // the modal window is destroyed without WM_CLOSE. WM_QUIT ends it early and is re-posted.

@@ -167,9 +167,6 @@ std::intptr_t TabControlElement::paint(int mode) {
     return 0;
 }
 
-Hdc TabControlElement::paintDc() {
-    const ElementRecord* r = record();
-    return r ? r->bufferDc : Hdc();
-}
+Hdc TabControlElement::paintDc() { return currentBuffer(); }
 
 }  // namespace sonivex

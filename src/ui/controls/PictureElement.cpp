@@ -178,10 +178,7 @@ float PictureElement::rotation(std::optional<float> angle) {
     return *angle;
 }
 
-Hdc PictureElement::bufferDc() {
-    const ElementRecord* r = record();
-    return r != nullptr ? r->bufferDc : Hdc();
-}
+Hdc PictureElement::bufferDc() { return currentBuffer(); }
 
 std::intptr_t PictureElement::paint(int mode) {
     if (painting_ != 0) return 0;

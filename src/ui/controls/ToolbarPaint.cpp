@@ -107,8 +107,7 @@ void ToolbarElement::placeItemPicture(int item, Hdc picture, int present, int an
     }
     // The buffer the record holds now: the one of the last paint unless the element lost
     // it meanwhile (hidden), and never a handle deleted since.
-    const ElementRecord* own = record();
-    const Hdc buffer = own ? own->bufferDc : Hdc();
+    const Hdc buffer = currentBuffer();
     if (buffer) BitBlt(buffer, r.left, r.top, r.width(), r.height(), picture, 0, 0, SRCCOPY);
     deleteDc(picture);
     if (present != 0 || animate != 0) ElementBase::present();

@@ -215,6 +215,9 @@ public:
     // element keeps no buffer and answers 0 (presenting its area first when asked); so
     // does an element that is not registered.
     platform::Hdc beginPaint(int presentIfHidden = 0);
+    // The buffer the record holds now, for drawing over the last paint's picture; a host
+    // that let it go while the program was quiet paints it again first. 0 without one.
+    platform::Hdc currentBuffer();
     // Shows the element's area of the host (the host composes every element there). A
     // present asked for while another one draws on the same host runs right after it.
     virtual void present();

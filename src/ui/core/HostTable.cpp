@@ -80,7 +80,17 @@ void HostTable::release(int hostIndex) {
     r->hostProcThunk = 0;
     r->cursorElement = 0;
     r->hostObject = nullptr;
+    r->restoreLayers = nullptr;
     r->freed = 1;
+}
+
+void restoreKeptLayers(platform::Hwnd hostWindow) {
+    HostRecord* r = hostTable().recordOfWindow(hostWindow);
+    if (!r || !r->restoreLayers) return;
+    // Cleared first: what the restore paints and composes finds the host whole.
+    const std::function<void()> restore = std::move(r->restoreLayers);
+    r->restoreLayers = nullptr;
+    restore();
 }
 
 void setCursorElement(platform::Hwnd hostWindow, int elementIndex, std::intptr_t cursor) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,9 @@ struct HostRecord {
     std::int32_t cursorValue = 0;
     StateStyle stateStyle;
     std::int32_t brushMode = 0;
+    // Set while the host has let go of its layers and its elements' pictures (painting was
+    // quiet): makes them again (restoreKeptLayers).
+    std::function<void()> restoreLayers;
 
     int elementCount() const { return static_cast<int>(elementRecords.size()); }
     // The record of element `index`; nullptr outside 1..elementCount().
@@ -90,6 +94,10 @@ private:
 
 // The module's table (built by initModuleGlobals).
 HostTable& hostTable();
+
+// Makes again what a quiet host let go of (its layers, its elements' pictures) before
+// anything reads them; nothing for a window that is no host or holds them.
+void restoreKeptLayers(platform::Hwnd hostWindow);
 
 // Makes the element the host's cursor element (the one that holds the mouse). A cursor
 // above 0 becomes the current cursor first, -1 the west-east sizing cursor. Nothing

@@ -141,9 +141,15 @@ Hdc ElementBase::beginPaint(int presentIfHidden) {
     return r->bufferDc;
 }
 
-int ElementBase::blendToDc(Hdc dc, int blend) {
+Hdc ElementBase::currentBuffer() {
+    restoreKeptLayers(hwnd_);
     const ElementRecord* r = record();
-    if (!r || !r->bufferDc) return 0;
+    return r ? r->bufferDc : Hdc();
+}
+
+int ElementBase::blendToDc(Hdc dc, int blend) {
+    if (!currentBuffer()) return 0;
+    const ElementRecord* r = record();
     if (blend == 0) {
         return BitBlt(dc, r->rect.left, r->rect.top, r->rect.width(), r->rect.height(), r->bufferDc, 0, 0, SRCCOPY);
     }

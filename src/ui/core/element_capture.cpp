@@ -46,14 +46,12 @@ std::intptr_t ElementBase::setSkin(const StateSkin& skin, std::optional<int> pre
 Hdc ElementBase::getBufferDc(std::optional<int> fresh) {
     if (hostTable().indexOfWindow(hwnd_) < 1) return Hdc();
     if (fresh.value_or(0) == 1) return createBuffer();
-    const ElementRecord* r = record();
-    return r ? r->bufferDc : Hdc();
+    return currentBuffer();
 }
 
 int ElementBase::mergeIntoBuffer(Hdc picture, std::optional<int> mode) {
     if (hostTable().indexOfWindow(hwnd_) < 1) return 0;
-    const ElementRecord* r = record();
-    const Hdc buffer = r ? r->bufferDc : Hdc();
+    const Hdc buffer = currentBuffer();
     if (picture == buffer) {
         present();
         return 1;

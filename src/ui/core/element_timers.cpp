@@ -180,9 +180,8 @@ int ElementBase::stepAnimation(int position) {
         present();
         return 0;
     }
+    const Hdc buffer = currentBuffer();
     AnimationEntry& fade = animations_[static_cast<std::size_t>(position - 1)];
-    const ElementRecord* r = record();
-    const Hdc buffer = r ? r->bufferDc : Hdc();
     const Size parentSize = parentWindowSize(hwnd_);
     const bool clipped = fade.cornerRadius >= 1;
     if (clipped) {

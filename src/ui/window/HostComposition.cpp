@@ -202,6 +202,7 @@ void paintAncestorBackgrounds(Hwnd window, Hdc dc) {
         const Rect r = visibleChildRect(window, a);
         const int dx = std::max(0, -s.left);
         const int dy = std::max(0, -s.top);
+        restoreKeptLayers(a);
         const Hdc background = dcProperty(a, prop::Fcsx_bjcj);
         if (Hwnd(GetProp(window, prop::Fc_Fjb)) == a && GetProp(a, prop::Fc_Bjjbz) == 1) {
             const int fade = static_cast<int>(GetProp(a, prop::Fc_Jbtmd));
@@ -310,6 +311,7 @@ Hdc composeWholeLayer(Hwnd window, HostRecord* host, Hdc layer, const RenderRequ
 }  // namespace
 
 Hdc renderChildren(Hwnd window, const RenderRequest& request) {
+    restoreKeptLayers(window);
     const Rect whole = windowArea(window);
     HostRecord* host = hostTable().recordOfWindow(window);
     const Hdc result = createWholeDibDc(whole);
@@ -348,6 +350,7 @@ namespace {
 
 // recomposeLayer for any window, a child its parent composes too.
 Hdc recomposeKeptLayer(Hwnd window, const RenderRequest& request, Rect* composed) {
+    restoreKeptLayers(window);
     const Rect whole = windowArea(window);
     HostRecord* host = hostTable().recordOfWindow(window);
     const Hdc layer = dcProperty(window, prop::Fcsx_gycj);

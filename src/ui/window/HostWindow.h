@@ -181,6 +181,12 @@ public:
     // Rebuilds the background layer; with renderElements every shown element renders its
     // buffer; with present the composition reaches the screen.
     void paint(int present = 0, int renderElements = 0);
+    // The program is quiet (host_release.cpp): lets go of what a repaint makes again (the
+    // background and composed layers, the title's background, every element's picture)
+    // and notes what to make again before anything reads them (restoreKeptLayers, in
+    // HostTable.h). Nothing while the host fades, presents or waits for its first show.
+    // The window keeps what it shows.
+    void releaseKeptLayers();
 
     // ---- Host versions of the common operations -----------------------------------------
     int left(std::optional<int> value = {}, std::optional<int> redraw = {}) override;
@@ -600,6 +606,17 @@ private:
     int appendImageEntry(BackgroundEntry entry, int x, int y, std::optional<int> width, std::optional<int> height,
                          std::optional<int> alpha, int redrawFlag);
 
+    // What releaseKeptLayers let go of: which layers, and the elements that had a picture.
+    struct KeptLayers {
+        bool background = false;
+        bool composed = false;
+        std::vector<int> painted;
+    };
+    // Makes again what releaseKeptLayers let go of: the ancestors' layers first (a child
+    // host's picture lies over their backgrounds), the background layer, the pictures of
+    // the elements that had one, and the composed layer.
+    void restoreLayers(const KeptLayers& kept);
+
     // ---- Private messages and the anchor layout (host_private.cpp) ----------------------
     void refreshSkin();
     void beginLayout();
@@ -746,6 +763,9 @@ void drawBackgroundEntries(platform::Hdc target, std::vector<BackgroundEntry>& e
 
 // Handles every message that is waiting now (a WM_QUIT is posted again and ends it).
 void processPendingMessages();
+// Every host lets go of what a repaint makes again (HostWindow::releaseKeptLayers): the
+// window system calls it once painting has been quiet for a while.
+void releaseQuietHosts();
 
 // The lowest freed record of the host table, or 0.
 int findFreeHostRecord();

@@ -121,6 +121,8 @@ Hdc HostWindow::getBackgroundLayer() const { return dcProperty(hwnd_, prop::Fcsx
 void HostWindow::setBackground(std::optional<std::int32_t> colour, std::optional<int> opacity,
                                std::optional<std::string> image, std::optional<int> mode, int fade,
                                std::optional<int> fadeIntervalMs) {
+    // A fade starts from the background as it is now.
+    restoreKeptLayers(hwnd_);
     if (colour) backgroundColor_ = *colour;
     if (opacity) opacity_ = *opacity;
     if (image) {
@@ -205,6 +207,7 @@ int HostWindow::setLayeredStyle(Hwnd window, std::optional<int> on, int refresh)
 // right and bottom taken as a size would overrun the background layer off (0, 0).
 void HostWindow::updateLayered(const Rect&) {
     if (!layeredStyleOn_ || !hwnd_) return;
+    restoreKeptLayers(hwnd_);
     const Rect local = getLocalRect();
     updateLayeredWindowFromDc(hwnd_, backgroundLayerDc_, 0, opacity_, local.left, local.top, local.width(),
                               local.height());
@@ -214,6 +217,7 @@ void HostWindow::updateLayered(const Rect&) {
 
 // Transparency is read from the alpha, so opaque black counts as drawn.
 int HostWindow::isTransparentAt(int x, int y) {
+    restoreKeptLayers(hwnd_);
     const Hdc layer = dcProperty(hwnd_, prop::Fcsx_gycj);
     const Surface* pixels = layer ? GetDCSurface(layer) : nullptr;
     if (!pixels || x < 0 || y < 0 || x >= pixels->width || y >= pixels->height) return 0;
@@ -233,6 +237,7 @@ std::int64_t HostWindow::getPixel(int x, int y) {
         deleteDc(rendered);
         return colour.value;
     }
+    restoreKeptLayers(window);
     return GetPixel(dcProperty(window, prop::Fcsx_gycj), x, y).value;
 }
 

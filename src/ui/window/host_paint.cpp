@@ -63,6 +63,7 @@ int HostWindow::elementPassesMouse(int elementIndex) {
     if (sendElementEvent(elementIndex, hwnd_, EVT_GET_MOUSE_TRANSPARENT, 0, 0) != 0) return 1;
     // Both values say "get": the element side reads the query from lParam.
     if (sendElementEvent(elementIndex, hwnd_, EVT_PIXEL_HIT_TEST, 1, 1) == 0) return 0;
+    restoreKeptLayers(hwnd_);
     HostRecord* host = hostTable().recordOfWindow(hwnd_);
     const ElementRecord* element = host ? host->element(elementIndex) : nullptr;
     if (!element) return 1;

@@ -105,6 +105,7 @@ std::optional<LRESULT> HostWindow::dispatchWindowMessage(Hwnd hwnd, UINT msg, WP
         case WM_ERASEBKGND:
             SetBkMode(Hdc(wParam), TRANSPARENT);
             if (GetProp(hwnd, prop::FC_Jytm) != 1 && restoredFromMinimize_) {
+                restoreKeptLayers(hwnd);
                 excludeChildWindowsFromDc(hwnd, Hdc(wParam));
                 BitBlt(Hdc(wParam), 0, 0, layerWidth_, layerHeight_, dcProperty(hwnd, prop::Fcsx_gycj), 0, 0, SRCCOPY);
             }
@@ -184,6 +185,7 @@ LRESULT HostWindow::onPaintMessage(Hwnd hwnd, LPARAM lParam) {
         repaintPending_ = 0;
         return 0;
     }
+    restoreKeptLayers(hwnd);
     excludeChildWindowsFromDc(hwnd, dc);
     Rect client;
     GetClientRect(hwnd, &client);

@@ -127,6 +127,7 @@ void HostWindow::layoutTitleText() {
 void HostWindow::onTitleTextChanged(const char* text) {
     if (text) caption_ = text;
     layoutTitleText();
+    restoreKeptLayers(hwnd_);
     if (!backgroundLayerDc_) return;
     Canvas canvas;
     drawTitleText(canvas, 0);
@@ -156,6 +157,7 @@ void HostWindow::drawTitleText(Canvas& canvas, int withinPaint) {
     if (showTitle_ == 0) return;
     Rect restored;
     if (!withinPaint) {
+        restoreKeptLayers(hwnd_);
         if (!backgroundLayerDc_ || !canvas.beginOnDc(backgroundLayerDc_, {}, 0, hwnd_)) return;
         restored = titleBackgroundRect_;
         restoreTitleBackground(canvas);

@@ -32,6 +32,8 @@ constexpr int kPageLeft = 70, kPageTop = 64, kPageRight = 650, kPageBottom = 481
 constexpr int kNavCentreX = 36, kFirstNavCentreY = 110, kNavPitch = 65, kNavButtons = 5;
 // The close button at the top bar's right end.
 constexpr int kCloseX = 639, kCloseY = 16;
+// A point of the home page's band, inside the main window, where its banner is plain blue.
+constexpr int kBandPointX = 120, kBandPointY = 250;
 
 class ProgramDesktop : public ::testing::Test {
 protected:
@@ -151,6 +153,13 @@ protected:
             for (int x = 0; x < part.width(); x += 2) out.push_back(XGetPixel(shot, x, y) & 0xFFFFFF);
         XDestroyImage(shot);
         return out;
+    }
+    // Whether the home page's band (its blue banner) shows: a point of it below the counter.
+    bool bandShown(const Box& main) {
+        const std::vector<unsigned long> point = pageArea(main, {kBandPointX, kBandPointY, kBandPointX + 1, kBandPointY + 1});
+        if (point.empty()) return false;
+        const unsigned long red = point[0] >> 16 & 0xFF, green = point[0] >> 8 & 0xFF, blue = point[0] & 0xFF;
+        return blue > red + 60 && blue > green + 40;
     }
     // The page area once the show's fade is over: drawn (not all black) and the same in
     // three looks 100 ms apart; empty when it never settles.

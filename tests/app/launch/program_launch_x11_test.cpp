@@ -13,8 +13,6 @@ using namespace launchtest;
 
 // An empty stretch of the left strip below the navigation buttons.
 constexpr int kBodyX = 35, kBodyY = 470;
-// A point of the home page's band, inside the main window, where its banner is plain blue.
-constexpr int kBandPointX = 120, kBandPointY = 250;
 
 class ProgramLaunchTest : public ProgramDesktop {
 protected:
@@ -34,13 +32,6 @@ protected:
         }
         if (children) XFree(children);
         return found;
-    }
-    // Whether the home page's band (its blue banner) shows: a point of it below the counter.
-    bool bandShown(const Box& main) {
-        const std::vector<unsigned long> point = pageArea(main, {kBandPointX, kBandPointY, kBandPointX + 1, kBandPointY + 1});
-        if (point.empty()) return false;
-        const unsigned long red = point[0] >> 16 & 0xFF, green = point[0] >> 8 & 0xFF, blue = point[0] & 0xFF;
-        return blue > red + 60 && blue > green + 40;
     }
 };
 

@@ -627,6 +627,23 @@ TEST(DecodeCache, SameBytesDecodeOnceIntoIndependentImages) {
     EXPECT_EQ(image_detail::decodeCount(), before + 4);
 }
 
+// A quiet program gives the kept pictures back; the next request decodes the same picture.
+TEST(DecodeCache, ReleasedPicturesAreDecodedAgainWhenAskedFor) {
+    image_detail::clearDecodeCache();
+    const Bytes gif = threeFrameGif();
+    GpBitmap* first = decode(gif);
+    ASSERT_NE(first, nullptr);
+    EXPECT_GE(ReleaseDecodedImages(), gif.size() + 3u * 4u * sizeof(std::uint32_t)) << "bytes and frames held";
+    EXPECT_EQ(ReleaseDecodedImages(), 0u);
+    const std::size_t before = image_detail::decodeCount();
+    GpBitmap* again = decode(gif);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(image_detail::decodeCount(), before + 1);
+    EXPECT_EQ(framePixels(again), framePixels(first));
+    GdipDisposeImage(first);
+    GdipDisposeImage(again);
+}
+
 TEST(ImageStreams, DecodeFromTheStreamPositionAndSaveIntoAGrowingBlock) {
     GpBitmap* pattern = makePattern();
     Bytes png = encode(pattern, ImageFormatPNG);

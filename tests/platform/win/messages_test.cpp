@@ -406,5 +406,39 @@ TEST_F(Messages, PaintingMemoryGoesBackOnceNothingWasPaintedForASecond) {
     DeleteObject(next);
 }
 
+// What the next paint can make again is given up only once nothing was painted for
+// kLayersQuietMs, once per quiet spell, and never by a loop nested in a message's handling
+// (a paint may be drawing on what it would give up).
+TEST_F(Messages, QuietHandlerRunsOnceAfterTheLongQuietAndOnlyFromTheOutermostLoop) {
+    ScopedVirtualClock clock;
+    const Hwnd waiter = make("waiter", {0, 0, 20, 20});
+    react = [](Hwnd, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (m == WM_USER) MsgWaitForCondition(nullptr, 5000);
+        return false;
+    };
+    int released = 0;
+    SetPaintQuietHandler([&] {
+        ++released;
+        DeleteObject(CreateCompatibleBitmap(Hdc(), 400, 300));  // what it drops is no painting
+    });
+    auto paintBurst = [] { DeleteObject(CreateCompatibleBitmap(Hdc(), 400, 300)); };
+    paintBurst();
+    MsgWaitForCondition(nullptr, kLayersQuietMs - 1000);
+    EXPECT_EQ(released, 0) << "before the quiet time";
+    paintBurst();  // painting again starts the quiet time anew
+    MsgWaitForCondition(nullptr, kLayersQuietMs - 1000);
+    EXPECT_EQ(released, 0) << "while painting went on";
+    SendMessage(waiter, WM_USER, 0, 0);
+    EXPECT_EQ(released, 0) << "from a loop nested in a message's handling";
+    MsgWaitForCondition(nullptr, 10);
+    EXPECT_EQ(released, 1) << "by the outermost loop, once past the time";
+    MsgWaitForCondition(nullptr, 3 * kLayersQuietMs);
+    EXPECT_EQ(released, 1) << "once per quiet spell";
+    paintBurst();
+    MsgWaitForCondition(nullptr, kLayersQuietMs + 10);
+    EXPECT_EQ(released, 2) << "again after the next burst";
+    SetPaintQuietHandler(nullptr);
+}
+
 }  // namespace
 }  // namespace wintest

@@ -1,0 +1,94 @@
+// HostWindow: letting go of what painting keeps once the program is quiet, and making it
+// again when something reads it.
+//
+// A shown host keeps three window-sized pictures (the background layer, the composed
+// layer, and the window's own surface, which the window system keeps) plus a picture per
+// painted element, so that a hover or a click recomposes a small area at once. A program
+// left alone needs none of them but the window's surface: its layers, its element
+// pictures and the decoded skin pictures they were drawn from go, and the first
+// composition, hit test or buffer read after that paints them again from the elements'
+// state (restoreKeptLayers).
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+#include "platform/gdiplus/image.h"
+#include "platform/win/win.h"
+#include "ui/core/HostTable.h"
+#include "ui/core/ModuleGlobals.h"
+#include "ui/core/WindowProperties.h"
+#include "ui/core/WindowUtils.h"
+#include "ui/window/HostComposition.h"
+#include "ui/window/HostWindow.h"
+#include "ui/window/PresentElement.h"
+
+namespace sonivex {
+
+using namespace platform;
+
+void HostWindow::releaseKeptLayers() {
+    const Hwnd window = hwnd_;
+    HostRecord* host = hostTable().recordOfWindow(window);
+    if (!host || host->restoreLayers) return;
+    // A host in the middle of a fade, a present or its first show is not quiet.
+    if (firstShowPending_ || fadeTimerId_ || GetProp(window, prop::Fc_Bjjbz) == 1 ||
+        GetProp(window, prop::Fc_Gxzy) == 1) {
+        return;
+    }
+    // What the host held is what it makes again: a host that never painted its background
+    // (its elements were presented before its first paint) gets none.
+    KeptLayers kept;
+    kept.background = static_cast<bool>(backgroundLayerDc_);
+    kept.composed = static_cast<bool>(dcProperty(window, prop::Fcsx_gycj));
+    std::vector<int>& painted = kept.painted;
+    for (int i = 1; i <= host->elementCount(); ++i) {
+        ElementRecord* element = host->element(i);
+        if (!element->bufferDc) continue;
+        deleteDc(element->bufferDc);
+        element->bufferDc = Hdc();
+        if (element->released == 0) painted.push_back(i);
+    }
+    if (!kept.background && !kept.composed && painted.empty()) return;
+    const Hdc background = dcProperty(window, prop::Fcsx_bjcj);
+    if (background != backgroundLayerDc_) deleteDc(background);
+    SetProp(window, prop::Fcsx_bjcj, 0);
+    deleteDc(backgroundLayerDc_);
+    deleteDc(titleBackgroundDc_);
+    deleteDc(layerCopyDc_);
+    backgroundLayerDc_ = titleBackgroundDc_ = layerCopyDc_ = hitLayerDc_ = Hdc();
+    replaceDcProperty(window, prop::Fcsx_gycj, Hdc());
+    host->restoreLayers = [this, kept] { restoreLayers(kept); };
+}
+
+void HostWindow::restoreLayers(const KeptLayers& kept) {
+    const Hwnd window = hwnd_;
+    for (Hwnd a = GetParent(window); a; a = GetParent(a)) restoreKeptLayers(a);
+    if (kept.background) {
+        // Only the layer is made again: a repaint the window waits for still comes.
+        const int pending = repaintPending_;
+        paint(0, 0);
+        repaintPending_ = pending;
+    }
+    for (const int i : kept.painted) {
+        HostRecord* host = hostTable().recordOfWindow(window);
+        if (!host) return;  // a paint routine took the host down
+        const ElementRecord* element = host->element(i);
+        if (!element || element->released != 0 || element->bufferDc) continue;
+        callThunk(host->elementThunk(ElementThunk::Paint, i), {0});
+    }
+    if (kept.composed && hostTable().recordOfWindow(window)) recomposeLayer(window, RenderRequest{});
+}
+
+void releaseQuietHosts() {
+    if (!moduleGlobalsReady()) return;
+    HostTable& table = hostTable();
+    for (int i = 1; i <= table.count(); ++i) {
+        HostRecord* record = table.record(i);
+        if (!record || record->freed == 1) continue;
+        if (auto* host = dynamic_cast<HostWindow*>(record->hostObject)) host->releaseKeptLayers();
+    }
+    releaseRetiredBuffers();
+    // The skin pictures they were drawn from are decoded again by the paint that needs them.
+    ReleaseDecodedImages();
+}
+
+}  // namespace sonivex

@@ -1,0 +1,116 @@
+// The built program left alone on a private X server with openbox: once nothing was painted
+// for a while it gives its window layers and element pictures back (its anonymous memory
+// falls), and what the user does next paints as before: an exposure by another window, a
+// hover over a navigation button and a page change show the same pixels as before the
+// release. Screenshots go to artifacts/ (program_quiet_*.png).
+#include <cstdio>
+
+#include "platform/win/win.h"
+#include "program_desktop.h"
+
+namespace sonivex {
+namespace {
+
+using namespace launchtest;
+
+// The left strip with the navigation buttons.
+constexpr Box kNavStrip{0, 80, 70, 400};
+
+class ProgramQuietTest : public ProgramDesktop {
+protected:
+    // The process's anonymous resident memory, in kB; -1 when it cannot be read.
+    long anonymousKb() {
+        long kb = -1;
+        if (FILE* f = std::fopen(("/proc/" + std::to_string(pid_) + "/status").c_str(), "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, f))
+                if (std::sscanf(line, "RssAnon: %ld", &kb) == 1) break;
+            std::fclose(f);
+        }
+        return kb;
+    }
+    // A part of the window once it looks the same in three looks 100 ms apart.
+    std::vector<unsigned long> settled(const Box& main, const Box& part) {
+        std::vector<unsigned long> last;
+        int same = 0;
+        const bool done = sxtest::waitFor([&] {
+            std::vector<unsigned long> now = pageArea(main, part);
+            same = now == last ? same + 1 : 0;
+            last = std::move(now);
+            if (same < 2) pause(100);
+            return same >= 2;
+        }, 10000);
+        return done ? last : std::vector<unsigned long>{};
+    }
+    // A plain window laid over the main window and taken away again.
+    void coverAndUncover(const Box& main) {
+        const ::Window cover = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), main.left + 100, main.top + 100, 300,
+                                                   250, 0, 0, 0x808080);
+        XSetWindowAttributes attrs{};
+        attrs.override_redirect = True;
+        XChangeWindowAttributes(dpy_, cover, CWOverrideRedirect, &attrs);
+        XMapRaised(dpy_, cover);
+        XSync(dpy_, False);
+        sxtest::waitFor([&] { return viewable(cover); }, 5000);
+        pause(200);
+        XDestroyWindow(dpy_, cover);
+        XSync(dpy_, False);
+    }
+};
+
+TEST_F(ProgramQuietTest, AfterTheQuietReleaseExposuresHoversAndPagesPaintAsBefore) {
+    startProgram();
+    const ::Window main = waitForMainWindow();
+    ASSERT_TRUE(main) << "the main window did not show";
+    const Box at = onScreen(main);
+    const Box& nav = kNavStrip;
+    const Box away{at.left + 600, at.top + 300, 0, 0};
+    const int navThreeY = at.top + kFirstNavCentreY + 2 * kNavPitch;
+
+    // The looks to meet again: the home page with its band, the local page, a hovered
+    // navigation button.
+    ASSERT_TRUE(sxtest::waitFor([&] { return bandShown(at); }, 20000)) << "the home page's band never showed";
+    const std::vector<unsigned long> home = settledPage(at);
+    ASSERT_FALSE(home.empty()) << "the home page never settled";
+    clickNav(at, 2);
+    pointerTo(away.left, away.top);
+    const std::vector<unsigned long> local = settledPage(at);
+    ASSERT_NE(local, home);
+    clickNav(at, 1);
+    pointerTo(away.left, away.top);
+    ASSERT_EQ(settledPage(at), home);
+    const std::vector<unsigned long> plainNav = settled(at, nav);
+    pointerTo(at.left + kNavCentreX, navThreeY);
+    const std::vector<unsigned long> hoveredNav = settled(at, nav);
+    ASSERT_NE(hoveredNav, plainNav) << "the hover shows";
+    pointerTo(away.left, away.top);
+    ASSERT_EQ(settled(at, nav), plainNav);
+
+    // Left alone, the program gives its pictures back.
+#if defined(__SANITIZE_ADDRESS__)
+    // Memory the sanitizer's program frees stays in its quarantine: the quiet time is waited
+    // out instead, with a margin for a loaded machine.
+    pause(static_cast<int>(platform::kLayersQuietMs) + 8000);
+#else
+    const long busyKb = anonymousKb();
+    ASSERT_GT(busyKb, 0);
+    EXPECT_TRUE(sxtest::waitFor([&] { return anonymousKb() < busyKb - 5000; }, 40000))
+        << "the anonymous memory stayed at " << anonymousKb() << " kB from " << busyKb << " kB";
+#endif
+    sxtest::saveScreenshot(dpy_, "program_quiet_released");
+    EXPECT_EQ(settledPage(at), home) << "the window shows what it showed";
+
+    coverAndUncover(at);
+    EXPECT_EQ(settledPage(at), home) << "after an exposure";
+    pointerTo(at.left + kNavCentreX, navThreeY);
+    EXPECT_EQ(settled(at, nav), hoveredNav) << "a hover after the release";
+    pointerTo(away.left, away.top);
+    EXPECT_EQ(settled(at, nav), plainNav);
+    clickNav(at, 2);
+    pointerTo(away.left, away.top);
+    EXPECT_EQ(settledPage(at), local) << "a page change after the release";
+    sxtest::saveScreenshot(dpy_, "program_quiet_local_page");
+}
+
+}  // namespace
+}  // namespace sonivex
