@@ -23,23 +23,13 @@ constexpr int kMaxShadowSize = 1000;
 
 Hwnd shadowOf(Hwnd owner) { return Hwnd(GetProp(owner, kShadowProp)); }
 
-// The shadow's picture is due (posted by placeShadow as its window shows).
-constexpr UINT kDrawShadowMessage = WM_USER + 1;
-
 LRESULT dropShadowClassProc(Hwnd window, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == kDrawShadowMessage) {
-        if (IsWindowVisible(window)) paintDropShadow(GetParent(window), 0, 0);
-        return 0;
-    }
     return DefWindowProc(window, msg, wParam, lParam);
 }
 
 // Places the shadow around its owner; the picture is drawn again only when its size
 // changes, the shadow comes out of hiding or `repaint` asks (a new colour or size): a
 // move keeps the layered picture, and the rings are the costliest drawing of a start.
-// A shadow that comes out of hiding as its window shows (`visible` given) draws its
-// picture once the messages queued before are handled: the window's own first picture,
-// which they paint, goes to the screen first, and the shadow follows it.
 void placeShadow(Hwnd owner, std::optional<bool> visible, bool repaint) {
     const Hwnd shadow = shadowOf(owner);
     if (!shadow || !IsWindow(shadow)) return;
@@ -48,11 +38,9 @@ void placeShadow(Hwnd owner, std::optional<bool> visible, bool repaint) {
         ShowWindow(shadow, SW_HIDE);
         return;
     }
-    bool drawLater = false;
     if (!IsWindowVisible(shadow)) {
         ShowWindow(shadow, SW_SHOWNA);
         repaint = true;
-        drawLater = visible.has_value();
     }
     Rect r;
     GetWindowRect(owner, &r);
@@ -62,10 +50,7 @@ void placeShadow(Hwnd owner, std::optional<bool> visible, bool repaint) {
     GetWindowRect(shadow, &before);
     SetWindowPos(shadow, Hwnd(), r.left - s, r.top - s, r.width() + 2 * s, r.height() + 2 * s,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    if (!repaint && before.width() == r.width() + 2 * s && before.height() == r.height() + 2 * s) return;
-    if (drawLater)
-        PostMessage(shadow, kDrawShadowMessage, 0, 0);
-    else
+    if (repaint || before.width() != r.width() + 2 * s || before.height() != r.height() + 2 * s)
         paintDropShadow(owner, r.width() + 2 * s, r.height() + 2 * s);
 }
 

@@ -1,9 +1,7 @@
 // The application's drop shadow for a top-level window: a layered, click-through pop-up of
 // class "Pelox.Shadow" owned by the window, lying around it grown by the shadow size on
 // every side. The window is subclassed once so that each move, resize and show places and
-// redraws the shadow; a hidden, minimised or maximised window has its shadow hidden. As its
-// window shows, the shadow draws after the messages already queued: the window's first
-// picture reaches the screen before its shadow's.
+// redraws the shadow; a hidden, minimised or maximised window has its shadow hidden.
 //
 // The whole state lives in window properties, so any window can carry a shadow without a
 // record of its own: on the window the shadow's handle and the procedure that was in place

@@ -177,25 +177,6 @@ TEST_F(WindowShadowTest, TheShadowFollowsItsWindow) {
     EXPECT_EQ(rectOf(shadow), (Rect{62, 72, 328, 208})) << "back at the window's new place";
 }
 
-// A window that shows puts its own first picture out before its shadow's: the shadow
-// shows in place at once, and draws once the messages queued before it are handled.
-TEST_F(WindowShadowTest, AWindowThatShowsGoesOutBeforeItsShadowsPicture) {
-    const Hwnd w = plainWindow({100, 100, 300, 200}, WS_POPUP);
-    ASSERT_EQ(setWindowShadow(w, ColorRef(0x606060), 8), 1);
-    const Hwnd shadow = shadowOf(w);
-    EXPECT_FALSE(IsWindowVisible(shadow));
-    const int before = headless::presentCount(shadow);
-    ShowWindow(w, SW_SHOWNA);
-    EXPECT_TRUE(IsWindowVisible(shadow));
-    EXPECT_EQ(rectOf(shadow), (Rect{92, 92, 308, 208}));
-    EXPECT_EQ(headless::presentCount(shadow), before) << "drawn before the window's own paint";
-    pump();
-    EXPECT_GT(headless::presentCount(shadow), before);
-    const std::vector<int> edge = leftEdge(shadow, 9);
-    EXPECT_GT(edge[7], edge[1]) << "the rings, darker toward the window";
-    EXPECT_EQ(alphaAt(shadow, 100, 50), 0) << "nothing over the window's own area";
-}
-
 // A move keeps the shadow's picture; a new size, a return from hiding or a new colour
 // draws it again.
 TEST_F(WindowShadowTest, OnlyANewSizeShowOrColourDrawsTheShadowAgain) {
