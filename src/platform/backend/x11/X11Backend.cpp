@@ -114,7 +114,6 @@ X11Backend::X11Backend(Display* dpy) : dpy_(dpy) {
     composited_ = XGetSelectionOwner(dpy_, atoms_["CM"]) != 0;
     ime_ = std::make_unique<X11InputMethod>(dpy_);
     clipboard_ = std::make_unique<X11Clipboard>(dpy_, root_);
-    hotkeys_ = X11HotkeyReader::open();
 }
 
 X11Backend::~X11Backend() {
@@ -725,6 +724,12 @@ void X11Backend::windowIcons(Hwnd hwnd, const std::vector<const Surface*>& pictu
 }
 
 bool X11Backend::grabHotkey(int modifiers, int vk) {
+    // The reader's connection and thread come with the first hotkey: a program with its
+    // hotkeys off pays for neither. Should it not open, every grab stays on this connection.
+    if (!hotkeyReaderTried_) {
+        hotkeyReaderTried_ = true;
+        hotkeys_ = X11HotkeyReader::open();
+    }
     if (hotkeys_) return hotkeys_->grab(modifiers, vk);
     if (!grabCombination(dpy_, root_, modifiers, vk)) return false;
     grabs_.push_back({modifiers, vk});

@@ -163,6 +163,7 @@ private:
     // The hotkeys' own connection and thread; without one, the combinations are grabbed
     // here (grabs_) and read with the other keys.
     std::unique_ptr<X11HotkeyReader> hotkeys_;
+    bool hotkeyReaderTried_ = false;
     std::vector<std::pair<int, int>> grabs_;
     DropTarget dnd_{dpy_, atoms_};
     std::unique_ptr<X11Tray> tray_;
