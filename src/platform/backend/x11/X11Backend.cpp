@@ -205,7 +205,7 @@ void X11Backend::windowCreated(Hwnd hwnd, Rect rect, DWORD style, DWORD exStyle)
     n->picture = std::make_unique<X11Picture>(dpy_, visual_, depth_, hasShm_, sharedPixels_);
     byXWindow_[xw] = n.get();
     windows_[hwnd.value] = std::move(n);
-    if (long imEvents = ime_->attach(xw)) XSelectInput(dpy_, xw, kWindowEvents | imEvents);
+    attachInputMethod(xw);
     if (shownCursor_) XDefineCursor(dpy_, xw, shownCursor_);
     // No decorations: every window of the program draws its own frame.
     long motif[5] = {2, 0, 0, 0, 0};
@@ -680,8 +680,28 @@ void X11Backend::sendActiveRequest(::Window xw) {
     XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
 }
 
+void X11Backend::attachInputMethod(::Window xw) {
+    if (long imEvents = ime_->attach(xw)) XSelectInput(dpy_, xw, kWindowEvents | imEvents);
+}
+
+// Every window takes its input context now, and the one with the keyboard focus is told it
+// has it: the key that opened the input method is the first one it filters.
+void X11Backend::openInputMethod() {
+    if (ime_->tried()) return;
+    ime_->open();
+    for (auto& [h, n] : windows_) attachInputMethod(n->xw);
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy_, &focus, &revert);
+    ime_->focus(focus, true);
+}
+
+// Only a text box with the focus tells where its caret is: the input method is needed now.
 void X11Backend::imeSpot(Hwnd hwnd, Point spot) {
-    if (::Window xw = xwindow(hwnd)) ime_->spot(xw, spot.x, spot.y);
+    ::Window xw = xwindow(hwnd);
+    if (!xw) return;
+    openInputMethod();
+    ime_->spot(xw, spot.x, spot.y);
 }
 
 void X11Backend::setCursorShape(int idc) {

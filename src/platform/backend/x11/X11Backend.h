@@ -124,6 +124,8 @@ private:
     bool followRootChild(const XEvent& e);
     void redrawInPlace(Native& n);
     void showCursor(::Cursor cursor);
+    void attachInputMethod(::Window xw);
+    void openInputMethod();
 
     // Events (X11Events.cpp).
     void handle(XEvent& e);
@@ -159,7 +161,7 @@ private:
     std::map<unsigned, ::Cursor> cursors_;
     ::Cursor shownCursor_ = 0;
     ::Cursor pictureCursor_ = 0;  // the program's own cursor, if one is shown
-    std::unique_ptr<X11InputMethod> ime_;
+    std::unique_ptr<X11InputMethod> ime_;  // opened when first needed (openInputMethod)
     // The hotkeys' own connection and thread; without one, the combinations are grabbed
     // here (grabs_) and read with the other keys.
     std::unique_ptr<X11HotkeyReader> hotkeys_;

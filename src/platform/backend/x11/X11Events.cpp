@@ -149,6 +149,9 @@ bool X11Backend::focusIsOurs() {
 }
 
 void X11Backend::handle(XEvent& e) {
+    // A key typed before any text box took the focus opens the input method (a dead key, a
+    // compose sequence, or an input method server's key must reach it from the first).
+    if (e.type == KeyPress && e.xkey.window != root_ && !ime_->tried() && native(e.xkey.window)) openInputMethod();
     if (XFilterEvent(&e, 0)) return;  // taken by the input method (composition keys)
     if (tray_ && tray_->handle(e)) return;
     if (clipboard_->handle(e)) return;

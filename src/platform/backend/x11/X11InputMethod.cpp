@@ -1,6 +1,7 @@
 #include "platform/backend/x11/X11InputMethod.h"
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <cstring>
 #include <vector>
@@ -13,6 +14,8 @@
 
 namespace platform::detail {
 namespace {
+
+std::atomic<std::size_t> openings{0};
 
 bool utf8Locale() {
     const char* codeset = nl_langinfo(CODESET);
@@ -97,7 +100,12 @@ std::size_t sequenceLength(unsigned char lead) {
 
 }  // namespace
 
-X11InputMethod::X11InputMethod(Display* dpy) : dpy_(dpy) {
+std::size_t inputMethodOpenings() { return openings.load(); }
+
+void X11InputMethod::open() {
+    if (tried_) return;
+    tried_ = true;
+    ++openings;
     // Xlib binds an input method to the locale in force when it is opened, and the program
     // need not run in a UTF-8 locale of its own: one is taken for the opening only.
     std::string locale;

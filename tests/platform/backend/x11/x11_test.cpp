@@ -12,6 +12,7 @@
 #include "support/XdndSource.h"
 
 #include "platform/backend/x11/DesktopSession.h"
+#include "platform/backend/x11/X11InputMethod.h"
 #include "platform/backend/x11/x11_fixtures.h"
 
 #include <X11/Xatom.h>
@@ -25,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -143,6 +145,65 @@ protected:
         }
         XFree(map);
         return spare;
+    }
+
+    // Activates the window, waits until the server shows it and gives it the keyboard focus;
+    // its X window, 0 if it never showed.
+    ::Window focusedOnScreen(Hwnd w, const std::string& title) {
+        SetForegroundWindow(w);
+        SetFocus(w);
+        ::Window xw = 0;
+        const bool shown = pumpUntil([&] {
+            XWindowAttributes attrs;
+            xw = xwindowTitled(title);
+            return xw && XGetWindowAttributes(probe, xw, &attrs) && attrs.map_state == IsViewable;
+        });
+        if (!shown) return 0;
+        XSetInputFocus(probe, xw, RevertToParent, CurrentTime);
+        XSync(probe, False);
+        return xw;
+    }
+
+    // The input method opens when it is first needed, not with the back end: a window shown
+    // opens none. The first key typed opens it in time to take that very key (a dead key,
+    // whose accent must land on the next letter), unless a text box telling where its caret
+    // is (`byCaret`) opened it before.
+    void typeDeadKeyFirst(bool byCaret) {
+        const std::size_t atStart = detail::inputMethodOpenings();
+        Hwnd w = CreateWindowEx(0, "X11Smoke", "first-key", WS_POPUP | WS_VISIBLE, 100, 100, 100, 100, Hwnd(), 0,
+                                Hmodule(), 0);
+        ASSERT_NE(focusedOnScreen(w, "first-key"), 0u);
+        pumpUntil([] { return false; }, 5);  // the focus change reaches the program
+        EXPECT_EQ(detail::inputMethodOpenings(), atStart) << "opened before it was needed";
+        if (byCaret) {
+            const Himc context = ImmGetContext(w);
+            COMPOSITIONFORM form;
+            form.dwStyle = CFS_POINT;
+            form.ptCurrentPos = {10, 20};
+            ImmSetCompositionWindow(context, &form);
+            ImmReleaseContext(w, context);
+            EXPECT_EQ(detail::inputMethodOpenings(), atStart + 1);
+        }
+        const KeyCode spare = spareKeycode();
+        ASSERT_NE(spare, 0);
+        KeySym dead[2] = {XK_dead_acute, NoSymbol};
+        XChangeKeyboardMapping(probe, spare, 2, dead, 1);
+        XSync(probe, False);
+        handles = [](UINT m) { return m == WM_IME_CHAR; };
+        heard.clear();
+        XTestFakeKeyEvent(probe, spare, True, 0);
+        XTestFakeKeyEvent(probe, spare, False, 0);
+        for (KeySym sym : {XK_e, XK_x}) key(sym, true), key(sym, false);
+        const auto isSentinel = [](const x11test::Heard& h) { return h.msg == WM_CHAR && h.wParam == 'x'; };
+        EXPECT_TRUE(pumpUntil([&] { return std::any_of(heard.begin(), heard.end(), isSentinel); }));
+        std::vector<std::pair<UINT, WPARAM>> chars;
+        for (const x11test::Heard& h : heard)
+            if ((h.msg == WM_CHAR || h.msg == WM_IME_CHAR) && !isSentinel(h)) chars.push_back({h.msg, h.wParam});
+        EXPECT_EQ(chars, (std::vector<std::pair<UINT, WPARAM>>{{WM_IME_CHAR, 0xA8A6}}));  // é
+        EXPECT_EQ(detail::inputMethodOpenings(), atStart + 1);
+        KeySym none[2] = {NoSymbol, NoSymbol};
+        XChangeKeyboardMapping(probe, spare, 2, none, 1);
+        XSync(probe, False);
     }
 
     static Xvfb* xvfb;
@@ -378,15 +439,7 @@ TEST_F(X11Smoke, TrayIconDocksShowsItsPictureAndReportsClicks) {
 TEST_F(X11Smoke, TypedCharactersArriveAsGbkCharacterMessages) {
     Hwnd w =
         CreateWindowEx(0, "X11Smoke", "typing", WS_POPUP | WS_VISIBLE, 100, 100, 100, 100, Hwnd(), 0, Hmodule(), 0);
-    SetForegroundWindow(w);
-    SetFocus(w);
-    ::Window xw = 0;
-    ASSERT_TRUE(pumpUntil([&] {
-        XWindowAttributes attrs;
-        xw = xwindowTitled("typing");
-        return xw && XGetWindowAttributes(probe, xw, &attrs) && attrs.map_state == IsViewable;
-    }));
-    XSetInputFocus(probe, xw, RevertToParent, CurrentTime);
+    ASSERT_NE(focusedOnScreen(w, "typing"), 0u);
     const KeyCode spare = spareKeycode();
     ASSERT_NE(spare, 0);
     // Handled here, not passed on (which would turn a double-byte character into two WM_CHAR).
@@ -442,6 +495,10 @@ TEST_F(X11Smoke, TypedCharactersArriveAsGbkCharacterMessages) {
     XChangeKeyboardMapping(probe, spare, 2, none, 1);
     XSync(probe, False);
 }
+
+TEST_F(X11Smoke, TheFirstKeyTypedOpensTheInputMethodInTimeToComposeWithIt) { typeDeadKeyFirst(false); }
+
+TEST_F(X11Smoke, TheFirstCaretOfATextBoxOpensTheInputMethod) { typeDeadKeyFirst(true); }
 
 void putU32(std::string& b, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
