@@ -31,9 +31,13 @@ void prepareForWriting(void* pixels, std::size_t bytes);
 
 class PixelMemory {
 public:
+    struct Block {
+        void* pixels = nullptr;
+        bool zeroed = false;  // fresh from the system, so zero already; else cleared by the caller
+    };
     virtual ~PixelMemory() = default;
-    // `bytes` of its own memory, or nullptr when it has none to give (the heap is used).
-    virtual void* allocate(std::size_t bytes) = 0;
+    // `bytes` of its own memory, or no pixels when it has none to give (the heap is used).
+    virtual Block allocate(std::size_t bytes) = 0;
     // Takes back memory it gave; false for memory it did not give.
     virtual bool release(void* block, std::size_t bytes) = 0;
 };
@@ -55,14 +59,15 @@ public:
     PixelAllocator(const PixelAllocator&) = default;
     PixelAllocator& operator=(const PixelAllocator&) = default;
 
-    // Zeroed memory. From the heap through calloc: a block the system hands out fresh is
-    // zero already and is not written, so a new picture's pages are faulted in by what
-    // draws them, not by a clear before it.
+    // Zeroed memory. From the heap through calloc, and from the back end's memory cleared
+    // only where it reused a block: memory the system hands out fresh is zero already and is
+    // not written, so a new picture's pages are faulted in by what draws them, not by a clear
+    // before it.
     T* allocate(std::size_t count) {
         if (memory_) {
-            if (void* block = memory_->allocate(count * sizeof(T))) {
-                std::memset(block, 0, count * sizeof(T));
-                return static_cast<T*>(block);
+            if (const PixelMemory::Block block = memory_->allocate(count * sizeof(T)); block.pixels) {
+                if (!block.zeroed) std::memset(block.pixels, 0, count * sizeof(T));
+                return static_cast<T*>(block.pixels);
             }
         }
         if (void* block = std::calloc(count, sizeof(T))) return static_cast<T*>(block);
@@ -116,15 +121,16 @@ struct Surface {
         resize(w, h);
     }
 
-    // All pixels transparent (0). On the heap the pixels are new zeroed memory, never a
-    // clear of the old: memory fresh from the system is not touched until drawn on. Memory a
-    // back end gives is cleared in place, so that the surface keeps it.
+    // All pixels transparent (0). The pixels are new zeroed memory, never a clear of the old:
+    // memory fresh from the system is not touched until drawn on. Memory a back end gave
+    // that holds the new size is cleared in place instead, so that the surface keeps it.
     void resize(int w, int h) {
         width = w > 0 ? w : 0;
         height = h > 0 ? h : 0;
         const std::size_t count = static_cast<std::size_t>(width) * height;
-        if (pixels.get_allocator().memory()) {
-            pixels.assign(count, 0);
+        if (pixels.get_allocator().memory() && count <= pixels.capacity()) {
+            pixels.resize(count);
+            std::fill(pixels.begin(), pixels.end(), 0u);
         } else {
             pixels = PixelVector(count, pixels.get_allocator());
         }

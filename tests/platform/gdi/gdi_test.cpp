@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -104,10 +106,10 @@ TEST(DibSection, ANewLargeBitmapIsEmptyAfterADrawnOneOfItsSizeWasDeleted) {
 TEST(SurfaceResize, EveryResizeReadsZeroWhereverThePixelsCameFrom) {
     // Memory a back end gives: dirty on purpose, so only an explicit clear makes it zero.
     struct DirtyMemory final : PixelMemory {
-        void* allocate(std::size_t bytes) override {
+        Block allocate(std::size_t bytes) override {
             void* block = std::malloc(bytes);
             std::memset(block, 0x5A, bytes);
-            return block;
+            return {block, false};
         }
         bool release(void* block, std::size_t) override {
             std::free(block);
@@ -167,6 +169,42 @@ TEST(SurfaceResize, ANewLargeSurfaceTakesNoMemoryUntilDrawnOn) {
     EXPECT_LT(residentBytes() - before, 16L << 20);
     EXPECT_EQ(s.at(0, 0), 0u);
     EXPECT_EQ(s.at(4095, 4095), 0u);
+}
+
+// Memory a back end gives fresh from the system is zero already and is not written before
+// anything draws on it; a block it hands out again holds the last picture, and a surface on
+// it still starts transparent.
+TEST(SurfaceResize, FreshBackEndMemoryIsNotClearedAndReusedBackEndMemoryIs) {
+    struct ReusingMemory final : PixelMemory {
+        Block allocate(std::size_t bytes) override {
+            if (kept && keptBytes == bytes) return {std::exchange(kept, nullptr), false};
+            void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            return {block == MAP_FAILED ? nullptr : block, true};
+        }
+        bool release(void* block, std::size_t bytes) override {
+            if (kept) munmap(kept, keptBytes);
+            kept = block, keptBytes = bytes;
+            return true;
+        }
+        ~ReusingMemory() override {
+            if (kept) munmap(kept, keptBytes);
+        }
+        void* kept = nullptr;
+        std::size_t keptBytes = 0;
+    };
+    auto memory = std::make_shared<ReusingMemory>();
+    const long before = residentBytes();
+    const std::uint32_t* first = nullptr;
+    {
+        Surface fresh(4096, 4096, memory);  // 64 MB
+        EXPECT_LT(residentBytes() - before, 16L << 20);
+        EXPECT_EQ(fresh.at(4095, 4095), 0u);
+        fresh.fill(0xFF123456);
+        first = fresh.pixels.data();
+    }
+    Surface reused(4096, 4096, memory);
+    EXPECT_EQ(reused.pixels.data(), first);
+    EXPECT_EQ(std::count(reused.pixels.begin(), reused.pixels.end(), 0u), 4096L * 4096);
 }
 
 // A picture about to be written whole has its pages brought in by one request; what its

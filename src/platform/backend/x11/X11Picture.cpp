@@ -185,34 +185,35 @@ std::vector<XRectangle> opaqueRuns(const std::uint32_t* pixels, int width, int h
 constexpr std::size_t kKeptBlocks = 2;
 
 SharedPixels::~SharedPixels() {
-    for (Block& block : kept_) shmdt(block.info.shmaddr);
+    for (Segment& block : kept_) shmdt(block.info.shmaddr);
 }
 
-void* SharedPixels::allocate(std::size_t bytes) {
+PixelMemory::Block SharedPixels::allocate(std::size_t bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!dpy_ || std::this_thread::get_id() != owner_ || bytes == 0) return nullptr;
-    Block block;
-    auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const Block& b) { return b.bytes == bytes; });
-    if (kept != kept_.end()) {
+    if (!dpy_ || std::this_thread::get_id() != owner_ || bytes == 0) return {};
+    Segment block;
+    auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const Segment& b) { return b.bytes == bytes; });
+    const bool reused = kept != kept_.end();
+    if (reused) {
         block = *kept;
         kept_.erase(kept);
     } else {
-        if (!makeSegment(block.info, bytes)) return nullptr;
+        if (!makeSegment(block.info, bytes)) return {};
         if (!attachChecked(dpy_, block.info)) {
             shmdt(block.info.shmaddr);
-            return nullptr;
+            return {};
         }
         block.bytes = bytes;
     }
     used_[block.info.shmaddr] = block;
-    return block.info.shmaddr;
+    return {block.info.shmaddr, !reused};
 }
 
 bool SharedPixels::release(void* pixels, std::size_t) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = used_.find(pixels);
     if (it == used_.end()) return false;
-    Block block = it->second;
+    Segment block = it->second;
     used_.erase(it);
     if (dpy_ && std::this_thread::get_id() == owner_ && kept_.size() < kKeptBlocks) {
         kept_.push_back(block);
@@ -230,21 +231,21 @@ const XShmSegmentInfo* SharedPixels::segmentOf(const void* pixels, std::size_t b
 
 // The server lets go of its side when told, or when the connection closes; a block freed
 // on another thread is only unmapped here.
-void SharedPixels::drop(Block& block) {
+void SharedPixels::drop(Segment& block) {
     if (dpy_ && std::this_thread::get_id() == owner_) XShmDetach(dpy_, &block.info);
     shmdt(block.info.shmaddr);
 }
 
 void SharedPixels::releaseKept() {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (Block& block : kept_) drop(block);
+    for (Segment& block : kept_) drop(block);
     kept_.clear();
 }
 
 void SharedPixels::disconnected() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!dpy_) return;
-    for (Block& block : kept_) drop(block);
+    for (Segment& block : kept_) drop(block);
     kept_.clear();
     for (auto& [address, block] : used_) XShmDetach(dpy_, &block.info);
     XSync(dpy_, False);

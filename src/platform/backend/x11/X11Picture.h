@@ -35,7 +35,8 @@ public:
     explicit SharedPixels(Display* dpy) : dpy_(dpy), owner_(std::this_thread::get_id()) {}
     ~SharedPixels() override;
 
-    void* allocate(std::size_t bytes) override;
+    // A new segment is zero (the system's); one kept for reuse holds its last picture.
+    Block allocate(std::size_t bytes) override;
     bool release(void* block, std::size_t bytes) override;
     // The segment that holds `bytes` from `pixels` on, if they are a block of ours.
     const XShmSegmentInfo* segmentOf(const void* pixels, std::size_t bytes);
@@ -45,17 +46,17 @@ public:
     void releaseKept();
 
 private:
-    struct Block {
+    struct Segment {
         XShmSegmentInfo info{};
         std::size_t bytes = 0;
     };
-    void drop(Block& block);
+    void drop(Segment& block);
 
     std::mutex mutex_;
     Display* dpy_;
     std::thread::id owner_;  // Xlib is called from the thread that made the connection only
-    std::map<const void*, Block> used_;
-    std::vector<Block> kept_;
+    std::map<const void*, Segment> used_;
+    std::vector<Segment> kept_;
 };
 
 class X11Picture {

@@ -30,11 +30,11 @@ using namespace platform;
 // Pixel memory that counts what it gives and takes back; `refuse` makes it give nothing.
 class CountingMemory final : public PixelMemory {
 public:
-    void* allocate(std::size_t bytes) override {
-        if (refuse) return nullptr;
+    Block allocate(std::size_t bytes) override {
+        if (refuse) return {};
         blocks.push_back(std::make_unique<std::uint32_t[]>(bytes / 4));
         live.insert(blocks.back().get());
-        return blocks.back().get();
+        return {blocks.back().get(), true};
     }
     bool release(void* block, std::size_t) override { return live.erase(static_cast<std::uint32_t*>(block)) == 1; }
     bool gave(const Surface& s) const { return live.count(const_cast<std::uint32_t*>(s.pixels.data())) == 1; }
