@@ -106,7 +106,12 @@ BENCHMARK(BM_BarePixmanOver);
 
 // ---- images ---------------------------------------------------------------------------
 
+#include <png.h>
+
+#include <memory>
+
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/gdiplus/image_internal.h"
 
 namespace {
 
@@ -208,6 +213,43 @@ void BM_DecodePng(benchmark::State& state) {
     GdipDisposeImage(painting);
 }
 BENCHMARK(BM_DecodePng)->Unit(benchmark::kMillisecond);
+
+// The painting (arg 0) or the detailed, mostly translucent one (arg 1) as PNG bytes.
+std::vector<std::uint8_t> paintingPng(std::int64_t detailed) {
+    GpBitmap* painting = detailed ? makeDetailedPainting() : makePainting();
+    std::vector<std::uint8_t> bytes;
+    GdipSaveImageToBytes(painting, &clsidFor(ImageFormatPNG), nullptr, bytes);
+    GdipDisposeImage(painting);
+    return bytes;
+}
+
+// Decoding a picture the program has not seen yet, as a start decodes its skin: past
+// the cache, to premultiplied pixels.
+void BM_DecodePngUncached(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes = paintingPng(state.range(0));
+    for (auto _ : state) {
+        std::unique_ptr<GpImage> decoded;
+        image_detail::decodeUncached(bytes.data(), bytes.size(), decoded);
+        benchmark::DoNotOptimize(decoded.get());
+    }
+}
+BENCHMARK(BM_DecodePngUncached)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The floor: libpng alone decoding the same bytes to straight BGRA in one buffer.
+void BM_BareLibpngDecode(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes = paintingPng(state.range(0));
+    std::vector<std::uint8_t> pixels;
+    for (auto _ : state) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        png_image_begin_read_from_memory(&image, bytes.data(), bytes.size());
+        image.format = PNG_FORMAT_BGRA;
+        pixels.assign(PNG_IMAGE_SIZE(image), 0);
+        png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+BENCHMARK(BM_BareLibpngDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ColourMatrix256(benchmark::State& state) {
     Surface picture(256, 256);

@@ -1,4 +1,4 @@
-// Decoding image bytes with gdk-pixbuf. The format is taken from the signature of the
+// Decoding image bytes: PNG through libpng (image_png.cpp), JPEG and BMP with gdk-pixbuf. The format is taken from the signature of the
 // bytes and only that format's decoder sees them. Every size and offset that a header
 // declares is checked against the bytes and the decoding cap before a decoder sees it,
 // so a small bad file can neither read outside the data nor make a decoder allocate
@@ -244,7 +244,7 @@ GpStatus decodeUncached(const std::uint8_t* data, std::size_t size, std::unique_
         exceedsDecodeCap(declaredWidth, declaredHeight))
         return GpStatus::OutOfMemory;
     switch (format) {
-    case Format::Png: return decodeStill("png", ImageFormatPNG, data, size, out);
+    case Format::Png: return decodePng(data, size, out);
     case Format::Jpeg: return decodeStill("jpeg", ImageFormatJPEG, data, size, out);
     default: return decodeStill("bmp", ImageFormatBMP, data, size, out);
     }

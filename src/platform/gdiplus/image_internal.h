@@ -47,6 +47,10 @@ GpStatus decodeIconFile(const std::uint8_t* data, std::size_t size, std::unique_
 // colour and the mask rows.
 GpStatus decodeIconImage(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out);
 
+// A PNG through libpng: the picture, its resolution, and 32bppARGB or, without any
+// transparency, 24bppRGB.
+GpStatus decodePng(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out);
+
 // Encoders.
 GpStatus encodePng(const Surface& pixels, std::vector<std::uint8_t>& out);
 GpStatus encodeBmp(const Surface& pixels, std::vector<std::uint8_t>& out);

@@ -1,11 +1,21 @@
-// PNG encoding on libpng: straight RGBA, 8 bits a channel, one row at a time.
-// Element paintings are encoded after every paint, so the encoder is tuned for speed
+// PNG on libpng. Encoding: straight RGBA, 8 bits a channel, one row at a time. Element
+// paintings are encoded after every paint, so the encoder is tuned for speed
 // (bench/gdi_bench.cpp measures it).
+//
+// Decoding: libpng's progressive reader over all the bytes, each row expanded to 8-bit
+// RGB(A) and turned straight into the picture's premultiplied row. The skin's pictures
+// are PNG and decoded at every start. Every kind of PNG comes out as it always has: the
+// colour values as stored (gamma and colour profiles are not applied), 16-bit channels
+// cut to their high byte, tRNS colours made transparent.
 #include <png.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "platform/gdi/blend.h"
 #include "platform/gdiplus/image_internal.h"
@@ -139,7 +149,177 @@ bool writePng(const Surface& pixels, PngSink* sink, std::uint8_t* rowBytes) {
     return true;
 }
 
+// ---- decoding -----------------------------------------------------------------------------
+
+// What the progressive reader's callbacks reach. Trivially destructible, like everything
+// a longjmp may cross: the caller owns the picture.
+struct PngRead {
+    Surface* picture;
+    std::vector<std::uint8_t>* rows;  // libpng's R, G, B(, A) rows: one, or all when interlaced
+    bool interlaced;
+    bool alpha;
+    bool outOfMemory;
+    int rowsDone;  // rows of a picture that is not interlaced arrive in order
+    float dpiX;
+    float dpiY;
+};
+
+// What shows where a damaged file's data never arrives: opaque grey, as always.
+constexpr std::uint32_t kMissingPixel = 0xFF979899u;
+
+// A pHYs resolution in pixels a metre as whole dots an inch; 96 for none or nonsense.
+float dotsPerInch(png_uint_32 perMetre) {
+    const long long dpi = std::llround(perMetre * 25.4 / 1000);
+    return dpi > 0 && dpi < 100000 ? static_cast<float>(dpi) : 96.0f;
+}
+
+void readResolution(png_structp png, png_infop info, PngRead* read) {
+    png_uint_32 x = 0, y = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, info, &x, &y, &unit) && unit == PNG_RESOLUTION_METER) {
+        read->dpiX = dotsPerInch(x);
+        read->dpiY = dotsPerInch(y);
+    }
+}
+
+// Every kind of PNG to 8-bit R, G, B rows, with A where it has any transparency.
+void expandToBgra(png_structp png, png_infop info, PngRead* read) {
+    const int colourType = png_get_color_type(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    read->alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || transparency;
+    if (colourType == PNG_COLOR_TYPE_PALETTE || (colourType == PNG_COLOR_TYPE_GRAY && depth < 8) || transparency)
+        png_set_expand(png);
+    if (depth == 16) png_set_strip_16(png);
+    if (depth < 8) png_set_packing(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    read->interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    if (read->interlaced) png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+}
+
+void onPngHeader(png_structp png, png_infop info) {
+    auto* read = static_cast<PngRead*>(png_get_progressive_ptr(png));
+    expandToBgra(png, info, read);
+    const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    if (png_get_bit_depth(png, info) != 8 || png_get_channels(png, info) != (read->alpha ? 4 : 3) ||
+        !sizeAllowed(width, height))
+        png_error(png, "unexpected picture");
+    readResolution(png, info, read);
+    bool allocated = true;
+    try {
+        read->picture->resize(static_cast<int>(width), static_cast<int>(height));
+        read->rows->resize(png_get_rowbytes(png, info) * (read->interlaced ? height : 1));
+    } catch (const std::bad_alloc&) {
+        allocated = false;
+    }
+    // Outside the try block: the jump leaves nothing in this frame to unwind.
+    if (!allocated) {
+        read->outOfMemory = true;
+        png_error(png, "out of memory");
+    }
+    // Passes fill an interlaced picture's rows a few pixels at a time; the rest of a
+    // picture is filled in order, and what is missing at the end is filled then.
+    if (read->interlaced) {
+        for (std::size_t i = 0; i < read->rows->size(); i += read->alpha ? 4 : 3)
+            std::memcpy(read->rows->data() + i, "\x97\x98\x99\xFF", read->alpha ? 4 : 3);
+    }
+}
+
+// R, G, B, A bytes -> a premultiplied 0xAARRGGBB word, as premultiply() makes it, without
+// branches: red and blue are multiplied side by side in one word (each product stays
+// within its 16 bits), rounded as mul255 rounds.
+inline std::uint32_t premultipliedPixel(const std::uint8_t* in) {
+    std::uint32_t abgr;  // the bytes R, G, B, A as a little-endian word
+    std::memcpy(&abgr, in, 4);
+    const std::uint32_t a = abgr >> 24;
+    std::uint32_t br = (abgr & 0x00FF00FFu) * a + 0x00800080u;
+    br = ((br + ((br >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    std::uint32_t g = ((abgr >> 8) & 0xFFu) * a + 0x80u;
+    g = ((g + (g >> 8)) >> 8) & 0xFFu;
+    return a << 24 | (br & 0xFFu) << 16 | g << 8 | br >> 16;
+}
+
+// R, G, B bytes -> an opaque 0xFFRRGGBB word.
+inline std::uint32_t opaquePixel(const std::uint8_t* in) {
+    return 0xFF000000u | std::uint32_t(in[0]) << 16 | in[1] << 8 | in[2];
+}
+
+// A row of pixels in blocks of eight, a loop of fixed length that the compiler vectorises.
+template <int Channels, std::uint32_t (*Convert)(const std::uint8_t*)>
+void convertRow(const std::uint8_t* __restrict in, int width, std::uint32_t* __restrict out) {
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        for (int i = 0; i < 8; ++i) out[x + i] = Convert(in + Channels * (x + i));
+    }
+    for (; x < width; ++x) out[x] = Convert(in + Channels * x);
+}
+
+void toPixels(const PngRead& read, const std::uint8_t* in, std::uint32_t* out) {
+    if (read.alpha) convertRow<4, premultipliedPixel>(in, read.picture->width, out);
+    else convertRow<3, opaquePixel>(in, read.picture->width, out);
+}
+
+void onPngRow(png_structp png, png_bytep newRow, png_uint_32 rowNumber, int) {
+    auto* read = static_cast<PngRead*>(png_get_progressive_ptr(png));
+    if (rowNumber >= static_cast<png_uint_32>(read->picture->height)) return;
+    // An interlaced picture's rows come back in later passes and are completed in place;
+    // they become pixels once all passes are in.
+    if (read->interlaced) {
+        const std::size_t rowBytes = read->rows->size() / static_cast<std::size_t>(read->picture->height);
+        png_progressive_combine_row(png, read->rows->data() + rowBytes * rowNumber, newRow);
+        return;
+    }
+    if (newRow) toPixels(*read, newRow, read->picture->row(static_cast<int>(rowNumber)));
+    read->rowsDone = std::max(read->rowsDone, static_cast<int>(rowNumber) + 1);
+}
+
+// The whole libpng conversation; as in writePng, nothing here owns an object with a
+// destructor.
+bool readPng(const std::uint8_t* data, std::size_t size, PngRead* read) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        read->outOfMemory = true;
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_progressive_read_fn(png, read, onPngHeader, onPngRow, nullptr);
+    png_process_data(png, info, const_cast<png_bytep>(data), size);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
 }  // namespace
+
+GpStatus decodePng(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out) {
+    out.reset();
+    auto image = std::make_unique<GpImage>();
+    std::vector<std::uint8_t> rows;
+    PngRead read{&image->pixels, &rows, false, false, false, 0, 96.0f, 96.0f};
+    // A file that ends without an error after its header is a picture, whole or not:
+    // decoders have always shown what such a file holds.
+    if (!readPng(data, size, &read) || image->pixels.empty())
+        return read.outOfMemory ? GpStatus::OutOfMemory : GpStatus::InvalidParameter;
+    Surface& pixels = image->pixels;
+    if (read.interlaced) {
+        const std::size_t rowBytes = rows.size() / static_cast<std::size_t>(pixels.height);
+        for (int y = 0; y < pixels.height; ++y) toPixels(read, rows.data() + rowBytes * y, pixels.row(y));
+    }
+    if (!read.interlaced && read.rowsDone < pixels.height)
+        std::fill(pixels.pixels.begin() + static_cast<std::ptrdiff_t>(read.rowsDone) * pixels.width,
+                  pixels.pixels.end(), kMissingPixel);
+    image->rawFormat = ImageFormatPNG;
+    image->pixelFormat = read.alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB;
+    image->dpiX = read.dpiX;
+    image->dpiY = read.dpiY;
+    out = std::move(image);
+    return GpStatus::Ok;
+}
 
 GpStatus encodePng(const Surface& pixels, std::vector<std::uint8_t>& out) {
     out.clear();

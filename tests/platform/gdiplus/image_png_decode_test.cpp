@@ -1,0 +1,279 @@
+// The PNG decoder against gdk-pixbuf's PNG loader, which decoded every PNG before it: for
+// every colour type, bit depth, interlacing and the chunks that could change colours, the
+// same pixels, pixel format and resolution; for damaged files, the same answer.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <string>
+
+#include "platform/gdiplus/image_fixtures.h"
+#include "platform/gdiplus/image_pixbuf.h"
+
+namespace platform {
+namespace {
+
+using namespace testing_images;
+using image_detail::decodePng;
+
+struct PngKind {
+    std::string name;
+    int width = 13, height = 7;
+    int colourType = PNG_COLOR_TYPE_RGB;
+    int depth = 8;
+    bool interlaced = false;
+    bool transparency = false;    // a tRNS chunk
+    int paletteSize = 0;          // 0: 2^depth entries
+    double gamma = 0;             // a gAMA chunk when not 0
+    bool srgb = false;            // an sRGB chunk
+    png_uint_32 perMetreX = 0;    // a pHYs chunk when not 0
+    png_uint_32 perMetreY = 0;
+    int unit = PNG_RESOLUTION_METER;
+};
+
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+int channelsOf(int colourType) {
+    switch (colourType) {
+    case PNG_COLOR_TYPE_RGB: return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+    default: return 1;
+    }
+}
+
+void describe(png_structp png, png_infop info, const PngKind& kind) {
+    png_set_IHDR(png, info, static_cast<png_uint_32>(kind.width), static_cast<png_uint_32>(kind.height), kind.depth,
+                 kind.colourType, kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const int entries = kind.paletteSize > 0 ? kind.paletteSize : 1 << kind.depth;
+    png_color palette[256];
+    png_byte alphas[256];
+    for (int i = 0; i < 256; ++i) {
+        palette[i] = {static_cast<png_byte>(i * 37), static_cast<png_byte>(255 - i * 11), static_cast<png_byte>(i * 5)};
+        alphas[i] = static_cast<png_byte>(i * 53);
+    }
+    if (kind.colourType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, entries);
+    if (kind.transparency) {
+        // Black: the first pixel's colour (makePng clears it).
+        png_color_16 colour{};
+        png_set_tRNS(png, info, alphas, kind.colourType == PNG_COLOR_TYPE_PALETTE ? entries : 0, &colour);
+    }
+    if (kind.gamma != 0) png_set_gAMA(png, info, kind.gamma);
+    if (kind.srgb) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    if (kind.perMetreX != 0) png_set_pHYs(png, info, kind.perMetreX, kind.perMetreY, kind.unit);
+}
+
+// A PNG of that kind whose samples are pseudo-random bytes (the first pixel all zero, so
+// that a tRNS colour of 0 is met).
+Bytes makePng(const PngKind& kind) {
+    Bytes out;
+    const std::size_t rowBytes =
+        (static_cast<std::size_t>(kind.width) * channelsOf(kind.colourType) * kind.depth + 7) / 8;
+    std::vector<png_byte> rows(rowBytes * kind.height);
+    std::uint32_t seed = 12345;
+    for (png_byte& b : rows) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<png_byte>(seed >> 16);
+    }
+    std::memset(rows.data(), 0, std::min<std::size_t>(rowBytes, 8));
+    std::vector<png_bytep> rowPointers;
+    for (int y = 0; y < kind.height; ++y) rowPointers.push_back(rows.data() + rowBytes * y);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        ADD_FAILURE() << "libpng could not write " << kind.name;
+        return {};
+    }
+    png_set_write_fn(png, &out, appendBytes, nullptr);
+    describe(png, info, kind);
+    png_write_info(png, info);
+    png_write_image(png, rowPointers.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// Both decoders over the same bytes: the same status and, when they decode, the same
+// image in every pixel.
+void expectSameAsPixbuf(const Bytes& bytes, const std::string& name) {
+    std::unique_ptr<GpImage> before, after;
+    const GpStatus old = image_detail::decodeStill("png", ImageFormatPNG, bytes.data(), bytes.size(), before);
+    const GpStatus now = decodePng(bytes.data(), bytes.size(), after);
+    ASSERT_EQ(now, old) << name;
+    if (old != GpStatus::Ok) return;
+    ASSERT_TRUE(before && after) << name;
+    EXPECT_EQ(after->pixelFormat, before->pixelFormat) << name;
+    EXPECT_EQ(after->dpiX, before->dpiX) << name;
+    EXPECT_EQ(after->dpiY, before->dpiY) << name;
+    EXPECT_TRUE(after->rawFormat == ImageFormatPNG) << name;
+    ASSERT_EQ(after->width(), before->width()) << name;
+    ASSERT_EQ(after->height(), before->height()) << name;
+    int wrong = 0;
+    for (int y = 0; y < before->height(); ++y)
+        for (int x = 0; x < before->width(); ++x)
+            if (after->pixels.row(y)[x] != before->pixels.row(y)[x] && ++wrong <= 3)
+                ADD_FAILURE() << name << " pixel " << x << "," << y << ": " << std::hex << after->pixels.row(y)[x]
+                              << " instead of " << before->pixels.row(y)[x];
+    EXPECT_EQ(wrong, 0) << name;
+}
+
+std::vector<PngKind> everyKind() {
+    constexpr int kGrey = PNG_COLOR_TYPE_GRAY, kGreyAlpha = PNG_COLOR_TYPE_GRAY_ALPHA, kRgb = PNG_COLOR_TYPE_RGB,
+                  kRgba = PNG_COLOR_TYPE_RGB_ALPHA, kPalette = PNG_COLOR_TYPE_PALETTE;
+    std::vector<PngKind> kinds;
+    for (int depth : {1, 2, 4, 8, 16}) {
+        kinds.push_back({.name = "grey" + std::to_string(depth), .colourType = kGrey, .depth = depth});
+        kinds.push_back({.name = "grey" + std::to_string(depth) + "+tRNS", .colourType = kGrey, .depth = depth,
+                         .transparency = true});
+        if (depth <= 8) {
+            kinds.push_back({.name = "palette" + std::to_string(depth), .colourType = kPalette, .depth = depth});
+            kinds.push_back({.name = "palette" + std::to_string(depth) + "+tRNS", .colourType = kPalette,
+                             .depth = depth, .transparency = true});
+        }
+        if (depth >= 8) {
+            const std::string bits = std::to_string(depth);
+            kinds.push_back({.name = "greyAlpha" + bits, .colourType = kGreyAlpha, .depth = depth});
+            kinds.push_back({.name = "rgb" + bits, .colourType = kRgb, .depth = depth});
+            kinds.push_back({.name = "rgb" + bits + "+tRNS", .colourType = kRgb, .depth = depth, .transparency = true});
+            kinds.push_back({.name = "rgba" + bits, .colourType = kRgba, .depth = depth});
+        }
+    }
+    for (std::size_t i = 0, n = kinds.size(); i < n; ++i) {
+        PngKind interlaced = kinds[i];
+        interlaced.name += " interlaced";
+        interlaced.interlaced = true;
+        kinds.push_back(interlaced);
+    }
+    kinds.push_back({.name = "onePixel", .width = 1, .height = 1, .colourType = kRgba});
+    kinds.push_back({.name = "onePixel interlaced", .width = 1, .height = 1, .colourType = kRgba, .interlaced = true});
+    kinds.push_back({.name = "wide", .width = 67, .height = 2, .colourType = kRgba});
+    kinds.push_back({.name = "shortPalette", .colourType = kPalette, .depth = 8, .paletteSize = 256});
+    kinds.push_back({.name = "gamma", .colourType = kRgba, .gamma = 1 / 2.2});
+    kinds.push_back({.name = "oddGamma", .colourType = kPalette, .depth = 4, .transparency = true, .gamma = 1.0});
+    kinds.push_back({.name = "sRGB", .colourType = kRgb, .srgb = true});
+    for (png_uint_32 perMetre : {2835u, 3779u, 3780u, 5906u, 19u, 20u, 4000000000u})
+        kinds.push_back({.name = "pHYs " + std::to_string(perMetre), .colourType = kRgba, .perMetreX = perMetre,
+                         .perMetreY = 2835});
+    kinds.push_back({.name = "pHYs aspect only", .colourType = kRgb, .perMetreX = 3, .perMetreY = 2,
+                     .unit = PNG_RESOLUTION_UNKNOWN});
+    return kinds;
+}
+
+TEST(PngDecoding, EveryKindOfPngGivesThePixelsItAlwaysGave) {
+    for (const PngKind& kind : everyKind()) expectSameAsPixbuf(makePng(kind), kind.name);
+}
+
+// Where the chunk holding `type` starts; 0 when there is none.
+std::size_t findChunk(const Bytes& png, const char* type) {
+    for (std::size_t pos = 8; pos + 12 <= png.size();) {
+        if (std::memcmp(png.data() + pos + 4, type, 4) == 0) return pos;
+        const std::size_t length = static_cast<std::size_t>(png[pos]) << 24 | png[pos + 1] << 16 | png[pos + 2] << 8 |
+                                   png[pos + 3];
+        pos += 12 + length;
+    }
+    return 0;
+}
+
+void setLength(Bytes& png, std::size_t chunk, std::uint32_t length) {
+    for (int i = 0; i < 4; ++i) png[chunk + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+}
+
+void fixCrc(Bytes& png, std::size_t chunk) {
+    const std::size_t length = static_cast<std::size_t>(png[chunk]) << 24 | png[chunk + 1] << 16 |
+                               png[chunk + 2] << 8 | png[chunk + 3];
+    const std::uint32_t crc = crc32(png.data() + chunk + 4, length + 4);
+    for (int i = 0; i < 4; ++i) png[chunk + 8 + length + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+}
+
+// Damage that keeps the chunk structure whole (a file cut short is refused before any
+// decoder sees it): each decoder must answer as the other, and never crash.
+TEST(PngDecoding, DamagedFilesAnswerAsTheyAlwaysDid) {
+    struct Damage {
+        const char* name;
+        void (*apply)(Bytes&);
+    };
+    const Damage damages[] = {
+        {"idat byte flipped", [](Bytes& p) { p[findChunk(p, "IDAT") + 20] ^= 0x5A; }},
+        {"idat byte flipped, crc right",
+         [](Bytes& p) {
+             const std::size_t idat = findChunk(p, "IDAT");
+             p[idat + 20] ^= 0x5A;
+             fixCrc(p, idat);
+         }},
+        {"idat cut to half, crc right",
+         [](Bytes& p) {
+             const std::size_t idat = findChunk(p, "IDAT");
+             const std::uint32_t length = p[idat] << 24 | p[idat + 1] << 16 | p[idat + 2] << 8 | p[idat + 3];
+             p.erase(p.begin() + static_cast<std::ptrdiff_t>(idat + 8 + length / 2),
+                     p.begin() + static_cast<std::ptrdiff_t>(idat + 8 + length));
+             setLength(p, idat, length / 2);
+             fixCrc(p, idat);
+         }},
+        {"idat adler32 wrong, crc right",
+         [](Bytes& p) {
+             const std::size_t idat = findChunk(p, "IDAT");
+             const std::uint32_t length = p[idat] << 24 | p[idat + 1] << 16 | p[idat + 2] << 8 | p[idat + 3];
+             p[idat + 8 + length - 1] ^= 0xFF;
+             fixCrc(p, idat);
+         }},
+        {"ihdr crc wrong", [](Bytes& p) { p[findChunk(p, "IHDR") + 20] ^= 1; }},
+        {"ihdr width 0",
+         [](Bytes& p) {
+             const std::size_t ihdr = findChunk(p, "IHDR");
+             std::memset(p.data() + ihdr + 8, 0, 4);
+             fixCrc(p, ihdr);
+         }},
+        {"ihdr bad depth",
+         [](Bytes& p) {
+             const std::size_t ihdr = findChunk(p, "IHDR");
+             p[ihdr + 16] = 3;
+             fixCrc(p, ihdr);
+         }},
+        {"ancillary crc wrong", [](Bytes& p) { p[findChunk(p, "pHYs") + 10] ^= 1; }},
+        {"bytes after IEND", [](Bytes& p) { p.insert(p.end(), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}); }},
+        {"no IDAT",
+         [](Bytes& p) {
+             const std::size_t idat = findChunk(p, "IDAT");
+             const std::size_t iend = findChunk(p, "IEND");
+             p.erase(p.begin() + static_cast<std::ptrdiff_t>(idat), p.begin() + static_cast<std::ptrdiff_t>(iend));
+         }},
+    };
+    const PngKind kinds[] = {
+        {.name = "rgba", .width = 40, .height = 30, .colourType = PNG_COLOR_TYPE_RGB_ALPHA, .perMetreX = 2835,
+         .perMetreY = 2835},
+        {.name = "palette interlaced", .width = 40, .height = 30, .colourType = PNG_COLOR_TYPE_PALETTE, .depth = 4,
+         .interlaced = true, .transparency = true, .perMetreX = 2835, .perMetreY = 2835},
+    };
+    for (const PngKind& kind : kinds) {
+        for (const Damage& damage : damages) {
+            Bytes png = makePng(kind);
+            damage.apply(png);
+            expectSameAsPixbuf(png, kind.name + " " + damage.name);
+        }
+    }
+}
+
+// A palette shorter than the indices reach (only the first 4 of 256 entries kept): what
+// the decoders make of the indices past its end must agree too.
+TEST(PngDecoding, IndicesPastTheEndOfThePalette) {
+    for (bool interlaced : {false, true}) {
+        Bytes png = makePng({.name = "palette", .colourType = PNG_COLOR_TYPE_PALETTE, .depth = 8,
+                             .interlaced = interlaced});
+        const std::size_t plte = findChunk(png, "PLTE");
+        ASSERT_NE(plte, 0u);
+        png.erase(png.begin() + static_cast<std::ptrdiff_t>(plte + 8 + 12),
+                  png.begin() + static_cast<std::ptrdiff_t>(plte + 8 + 768));
+        setLength(png, plte, 12);
+        fixCrc(png, plte);
+        expectSameAsPixbuf(png, interlaced ? "short palette interlaced" : "short palette");
+    }
+}
+
+}  // namespace
+}  // namespace platform
