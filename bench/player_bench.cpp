@@ -6,7 +6,10 @@
 // (counters mean_vs_target and worst_vs_target: 1.0 is the target). The time to the sound
 // made the device's sink (its first samples decoded) splits that: worst_sink_vs_target is
 // the longest of them, sink_of_worst_vs_target the one of the worst open; the rest of an
-// open's time is the wait for the device's next request. Once on SDL's dummy
+// open's time is the wait for the device's next request, and longest_wait_vs_period the
+// longest such wait in device periods (above 1: the device's request came late);
+// open_call_us and worst_open_call_us are what AudioOpen itself took on the calling thread
+// (the main thread's or the hotkey reader's share). Once on SDL's dummy
 // driver, once through a private PulseAudio server (support/PulseServer.h): for a sound
 // after a quiet moment (its device closed), for the worst of 40 opens while another sound
 // plays, and for a sound that comes as the idle device closes.
@@ -83,10 +86,12 @@ double cpuSeconds() {
 }
 
 // Waits for the first samples of the sound just opened; its open-to-output time, or -1.
+// The device thread stamps that time itself, so the wait sleeps between looks: a look in a
+// loop would hold a processor the device thread may need, on a loaded machine.
 double waitForFirstOutput(platform::AudioHandle handle, platform::AudioPlaybackStats& stats) {
     const auto start = std::chrono::steady_clock::now();
     while ((stats = platform::AudioGetPlaybackStats(handle)).openToFirstOutputUs < 0 && secondsSince(start) < 2) {
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return stats.openToFirstOutputUs < 0 ? -1 : static_cast<double>(stats.openToFirstOutputUs) / 1e6;
 }
@@ -130,6 +135,9 @@ void measureOpens(benchmark::State& state, const std::function<long()>& streamsO
     double worst = 0;
     double worstSink = 0;     // the longest time to the sound made the device's sink
     double sinkOfWorst = 0;   // that time for the worst open
+    double longestWait = 0;   // from the sound made the sink to its first samples taken
+    double callTotal = 0;     // AudioOpen's own time on the calling thread
+    double worstCall = 0;
     double total = 0;
     double firstFrameTotal = 0;
     double periodSeconds = stats.deviceRate > 0 ? double(stats.devicePeriodFrames) / stats.deviceRate : 0;
@@ -146,7 +154,11 @@ void measureOpens(benchmark::State& state, const std::function<long()>& streamsO
             idleCpu += cpuSeconds() - cpuBefore;
             idleWall += std::chrono::duration<double>(quietBefore(when)).count();
         }
+        const auto called = std::chrono::steady_clock::now();
         platform::AudioOpen(handle, path);
+        const double call = secondsSince(called);
+        callTotal += call;
+        worstCall = std::max(worstCall, call);
         const double seconds = waitForFirstOutput(handle, stats);
         if (seconds < 0) {
             state.SkipWithError("no sound came out");
@@ -157,6 +169,7 @@ void measureOpens(benchmark::State& state, const std::function<long()>& streamsO
         total += seconds;
         const double sink = static_cast<double>(stats.openToSinkUs) / 1e6;
         worstSink = std::max(worstSink, sink);
+        longestWait = std::max(longestWait, seconds - sink);
         if (seconds > worst) sinkOfWorst = sink;
         worst = std::max(worst, seconds);
         firstFrameTotal += firstFrameSeconds(path);
@@ -172,6 +185,9 @@ void measureOpens(benchmark::State& state, const std::function<long()>& streamsO
     state.counters["worst_vs_target"] = worst / target;
     state.counters["worst_sink_vs_target"] = worstSink / target;
     state.counters["sink_of_worst_vs_target"] = sinkOfWorst / target;
+    if (periodSeconds > 0) state.counters["longest_wait_vs_period"] = longestWait / periodSeconds;
+    state.counters["open_call_us"] = callTotal / iterations * 1e6;
+    state.counters["worst_open_call_us"] = worstCall * 1e6;
     if (reopened >= 0) state.counters["devices_reopened"] = static_cast<double>(reopened);
     if (idleWall > 0) state.counters["idle_cpu_pct"] = 100 * idleCpu / idleWall;
 }

@@ -73,9 +73,22 @@ std::shared_ptr<OutputDevice> DeviceKeeper::claim(const std::string& utf8Name, i
     }
     if (!device_) device_ = openDevice(utf8Name, rate, channels, stop);
     if (!device_) return nullptr;
+    holdFor(sound);
+    return device_;
+}
+
+std::shared_ptr<OutputDevice> DeviceKeeper::claimKept(const std::string& utf8Name, int rate, int channels,
+                                                      const SampleSink& sound, bool expected) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!device_ || !device_->serves(utf8Name, rate, channels) || device_->lost()) return nullptr;
+    if (expected) expected_ = std::max(expected_ - 1, 0);
+    holdFor(sound);
+    return device_;
+}
+
+void DeviceKeeper::holdFor(const SampleSink& sound) {
     claimant_ = &sound;
     quietEnds_.reset();
-    return device_;
 }
 
 std::shared_ptr<OutputDevice> DeviceKeeper::openDevice(const std::string& utf8Name, int rate, int channels,

@@ -58,6 +58,11 @@ public:
     // opens a device) or no device opens. expected: the sound was announced.
     std::shared_ptr<OutputDevice> claim(const std::string& utf8Name, int rate, int channels, const SampleSink& sound,
                                         const std::atomic<bool>& stop, bool expected = false);
+    // The kept device when it serves this name and format and is not lost, claimed for the
+    // sound; else nothing, and nothing changes (the sound stays expected). Never opens or
+    // closes a device, so it never waits for the audio system's server.
+    std::shared_ptr<OutputDevice> claimKept(const std::string& utf8Name, int rate, int channels,
+                                            const SampleSink& sound, bool expected);
     // Makes the sound (frames of this rate and channel count) the device's sink and starts
     // the device, once its ring is filled; false when a newer sound has claimed the device
     // meanwhile (or it was closed).
@@ -75,6 +80,7 @@ public:
 
 private:
     bool closeIfIdle();
+    void holdFor(const SampleSink& sound);
     bool idle() const { return device_ && claimant_ == nullptr && expected_ == 0; }
     void closeAfterQuiet();
     std::shared_ptr<OutputDevice> openDevice(const std::string& utf8Name, int rate, int channels,

@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::size_t kDecodeChunkFrames = 1024;
 constexpr auto kPollInterval = std::chrono::milliseconds(4);
+// What the caller decodes ahead of a device it took over, for the worker to wake up in.
+constexpr int kWorkerLeadMs = 50;
 
 std::string folderOf(const std::string& gbkPath) {
     const std::size_t start = fileNameStart(gbkPath);
@@ -33,6 +35,7 @@ PlaybackSession::~PlaybackSession() {
 }
 
 void PlaybackSession::start(SessionWorkers& workers) {
+    openOnCaller();
     worked_ = workers.run([this] { run(); });
 }
 
@@ -43,10 +46,49 @@ void PlaybackSession::join() {
 }
 
 void PlaybackSession::run() {
-    playTarget(request_.gbkTarget, true);
+    if (decoder_) {
+        playOpened();
+        decoder_.reset();
+    } else if (!triedOnCaller_) {
+        playTarget(request_.gbkTarget, true);
+    }
     // Nothing claimed the device the keeper held running for this sound.
     if (announced_) output_->keeper.withdraw();
     phase_.store(Phase::Ended);
+}
+
+// A local file's first samples are decoded here, on the caller's thread, and a device the
+// keeper holds for this format is taken over from here too: the sound is the device's sink
+// when the open returns, and the worker, which may wait for a processor, is out of the way
+// to its first samples. Never a fetch or a device's open (round trips to a server): an
+// address, a playlist, and a sound that needs a device opened go on to the worker.
+void PlaybackSession::openOnCaller() {
+    if (isWebAddress(request_.gbkTarget)) return;
+    const auto path = systemPath(request_.gbkTarget);
+    if (!path) return;
+    auto source = openFileSource(*path);
+    if (!source || looksLikePlaylist(peekBytes(*source, 16), *path)) return;
+    triedOnCaller_ = true;
+    decoder_ = openDecoder(std::move(source));
+    if (!decoder_) return;
+    beginDecoded(*decoder_);
+    device_ = output_->keeper.claimKept(request_.deviceName, rate_.load(), channels_.load(), *this, announced_);
+    if (!device_) return;
+    announced_ = false;
+    fed_ = startOn(device_, *decoder_);
+    // Enough ahead for the device until the worker, woken now, takes over the decoding.
+    if (fed_) decodeUntil(*decoder_, static_cast<std::size_t>(rate_.load()) * kWorkerLeadMs / 1000);
+}
+
+// The worker's part of a sound whose decoder the caller opened.
+void PlaybackSession::playOpened() {
+    if (!device_) {
+        claimAndPlay(*decoder_);
+        return;
+    }
+    if (fed_) playOn(device_, *decoder_);
+    device_.reset();
+    output_->keeper.release(*this);
 }
 
 // One path or address: opened or fetched, then played as a playlist or a sound.
@@ -101,7 +143,10 @@ void PlaybackSession::playPlaylist(const std::string& text, const std::string& g
     }
 }
 
-void PlaybackSession::playDecoded(Decoder& decoder) {
+// Readies the ring for the decoder's format and decodes the first samples into it, before
+// a device is claimed: a device opened for them starts on them at once instead of serving
+// its first request silence.
+void PlaybackSession::beginDecoded(Decoder& decoder) {
     const int rate = decoder.sampleRate();
     const int channels = decoder.channels();
     // Half a second of sound ahead of the device is plenty for a sound effect and
@@ -118,19 +163,26 @@ void PlaybackSession::playDecoded(Decoder& decoder) {
     totalFrames_.store(decoder.totalFrames());
     channels_.store(channels);
     rate_.store(rate);
-
-    // The first samples are decoded before the device is claimed: a device opened for
-    // them starts on them at once instead of serving its first request silence.
     if (seeking()) applySeek(decoder);
     prefill(decoder, periodFor(rate));
-    auto device = output_->keeper.claim(request_.deviceName, rate, channels, *this, stop_, announced_);
+}
+
+void PlaybackSession::playDecoded(Decoder& decoder) {
+    beginDecoded(decoder);
+    claimAndPlay(decoder);
+}
+
+void PlaybackSession::claimAndPlay(Decoder& decoder) {
+    auto device = output_->keeper.claim(request_.deviceName, rate_.load(), channels_.load(), *this, stop_, announced_);
     announced_ = false;
     if (!device) return;
-    playOn(device, decoder);
+    if (startOn(device, decoder)) playOn(device, decoder);
     output_->keeper.release(*this);
 }
 
-void PlaybackSession::playOn(const std::shared_ptr<OutputDevice>& device, Decoder& decoder) {
+// Makes the sound the device's sink, its first two requests decoded; false when it is not
+// (stopped, or a newer sound claimed the device).
+bool PlaybackSession::startOn(const std::shared_ptr<OutputDevice>& device, Decoder& decoder) {
     {
         std::lock_guard<std::mutex> guard(statsMutex_);
         deviceName_ = device->name();
@@ -142,9 +194,14 @@ void PlaybackSession::playOn(const std::shared_ptr<OutputDevice>& device, Decode
     const auto periodFrames = static_cast<std::int64_t>(device->periodFrames()) * rate_.load() / device->rate();
     prefill(decoder, static_cast<int>(periodFrames));
     converted_.store(rate_.load() != device->rate() || channels_.load() != device->channels());
-    if (stop_.load() || !output_->keeper.feed(device, *this, rate_.load(), channels_.load())) return;
+    if (stop_.load() || !output_->keeper.feed(device, *this, rate_.load(), channels_.load())) return false;
     sinkUs_.store(usSinceOpen());
-    // A newer sound that claims the device takes it over as its sink: this one then ends.
+    return true;
+}
+
+// Decodes ahead while the device plays, until the sound has ended there, is stopped, or a
+// newer sound has taken the device over as its sink.
+void PlaybackSession::playOn(const std::shared_ptr<OutputDevice>& device, Decoder& decoder) {
     while (!stop_.load() && device->feeds(*this) && !device->lost()) {
         if (seeking()) {
             const auto held = device->holdOff();
@@ -164,9 +221,14 @@ void PlaybackSession::playOn(const std::shared_ptr<OutputDevice>& device, Decode
 // Decodes enough ahead for the device's first two requests of periodFrames (in the
 // sound's rate), so that the device starts on sound.
 void PlaybackSession::prefill(Decoder& decoder, int periodFrames) {
+    decodeUntil(decoder, static_cast<std::size_t>(periodFrames + 1) * 2);
+}
+
+// Decodes until the ring holds frames frames (or is full, or the sound has ended).
+void PlaybackSession::decodeUntil(Decoder& decoder, std::size_t frames) {
     const auto channels = static_cast<std::size_t>(channels_.load());
-    const std::size_t wanted = static_cast<std::size_t>(periodFrames + 1) * 2 * channels;
-    while (!stop_.load() && !endOfStream_.load() && ring_.available() < std::min(wanted, ring_.capacity())) {
+    const std::size_t wanted = std::min(frames * channels, ring_.capacity());
+    while (!stop_.load() && !endOfStream_.load() && ring_.available() < wanted) {
         if (!decodeAhead(decoder)) break;
     }
 }

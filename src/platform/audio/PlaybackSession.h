@@ -2,6 +2,10 @@
 // still runs on a thread of its own) and feeds the engine instance's output device. The main
 // thread reads its state and sends it requests (stop, pause, seek) through atomics; the
 // worker never touches windows, and the device thread only reads the ring and the levels.
+// A local sound file starts on the thread that opens it: its first samples are decoded
+// there and a device kept open for its format is taken over there, so a sound opened while
+// another plays is the device's sink when the open returns; the worker then decodes ahead.
+// An address, a playlist and a sound that needs a device opened start on the worker.
 #pragma once
 
 #include <atomic>
@@ -71,15 +75,21 @@ public:
 private:
     enum class Phase { Opening, Playing, Ended };
 
+    void openOnCaller();
     void run();
+    void playOpened();
     void playTarget(const std::string& gbkTarget, bool allowPlaylist);
     void playAddress(const std::string& gbkAddress, bool allowPlaylist);
     void playSource(std::unique_ptr<ByteSource> source, const std::string& utf8Name, const std::string& gbkFolder,
                     bool allowPlaylist);
     void playPlaylist(const std::string& text, const std::string& gbkFolder, bool fromAddress);
+    void beginDecoded(Decoder& decoder);
     void playDecoded(Decoder& decoder);
+    void claimAndPlay(Decoder& decoder);
+    bool startOn(const std::shared_ptr<OutputDevice>& device, Decoder& decoder);
     void playOn(const std::shared_ptr<OutputDevice>& device, Decoder& decoder);
     void prefill(Decoder& decoder, int periodFrames);
+    void decodeUntil(Decoder& decoder, std::size_t frames);
     bool decodeAhead(Decoder& decoder);
     void applySeek(Decoder& decoder);
     void waitBriefly();
@@ -98,8 +108,13 @@ private:
     std::atomic<int> channels_{0};
     std::atomic<std::int64_t> totalFrames_{-1};
     std::atomic<std::int64_t> baseFrame_{0};
-    std::int64_t decodedFrame_ = 0;  // worker only: the frame the decoder reads next
-    bool announced_ = false;         // worker only: expected by the keeper, not yet claimed
+    // Set on the caller's thread before the worker is handed the sound, then the worker's.
+    std::int64_t decodedFrame_ = 0;    // the frame the decoder reads next
+    bool announced_ = false;           // expected by the keeper, not yet claimed
+    bool triedOnCaller_ = false;       // a local sound file: its decoder was opened (or failed) there
+    std::unique_ptr<Decoder> decoder_;       // opened on the caller
+    std::shared_ptr<OutputDevice> device_;   // the kept device taken over on the caller
+    bool fed_ = false;                       // and the sound made its sink there
     std::atomic<std::int64_t> playedFrames_{0};
     std::atomic<std::int64_t> seekTargetMs_{-1};
     std::atomic<int> bufferPercent_{0};

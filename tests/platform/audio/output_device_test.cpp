@@ -8,6 +8,7 @@
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/DeviceKeeper.h"
 #include "platform/audio/audio_fixtures.h"
+#include "platform/audio/http_test_server.h"
 #include "platform/audio/output_standin.h"
 
 namespace platform {
@@ -257,6 +258,45 @@ TEST_F(OutputDeviceTest, ChoosingAnotherDeviceClosesTheKeptOne) {
     AudioClose(handle);
     EXPECT_TRUE(waitFor([&] { return standIn_.devicesOpen() == 0; }));
     EXPECT_EQ(standIn_.opens(), 2);
+}
+
+// A sound file opened while another plays is made the running device's sink before the
+// open returns: its first samples never wait for a worker to wake. An address (its fetch)
+// and a file that does not decode still start on the worker, and the open returns at once;
+// so does a file that needs a device opened for its format.
+TEST_F(OutputDeviceTest, SoundFileOpenedWhileAnotherPlaysIsTheDevicesSinkWhenTheOpenReturns) {
+    sxtest::HttpTestServer server;
+    const AudioHandle handle = engine();
+    const std::string playing = wav("long.wav", 8000, 8000 * 30);
+    struct Row {
+        const char* what;
+        std::string target;
+        bool sinkAtReturn;
+    };
+    const std::vector<Row> rows = {
+        {"a file in the running device's format", wav("same.wav", 8000, 8000 * 30, 8192), true},
+        {"an address", server.address("/silent"), false},
+        {"a file that does not decode", folder_.write("noise.wav", std::string(4096, 'x')), false},
+        {"a file that needs a device of its own", wav("other.wav", 11025, 11025 * 30), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_EQ(AudioOpen(handle, playing), 0);
+        ASSERT_TRUE(waitFor([&] { return AudioGetPosition(handle) > 0; }));
+        const int opensBefore = standIn_.opens();
+        ASSERT_EQ(AudioOpen(handle, row.target), 0);
+        // The last row's device opens on the worker, which may (rarely) be done by now.
+        if (&row != &rows.back()) {
+            EXPECT_EQ(AudioGetPlaybackStats(handle).openToSinkUs >= 0, row.sinkAtReturn);
+        }
+        if (row.sinkAtReturn) {
+            EXPECT_EQ(standIn_.opens(), opensBefore);
+            EXPECT_TRUE(waitFor([&] { return AudioGetPosition(handle) >= 100; })) << "it plays on";
+        }
+    }
+    EXPECT_EQ(server.requests(), 1);
+    EXPECT_TRUE(waitFor([&] { return AudioGetPlaybackStats(handle).openToSinkUs >= 0; }));
+    EXPECT_EQ(standIn_.opens(), 2) << "one device for each format";
 }
 
 // A hotkey's sound may start on a thread of its own while the main thread polls the
