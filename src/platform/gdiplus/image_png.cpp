@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/gdi/blend.h"
+#include "platform/gdi/fresh_pages.h"
 #include "platform/gdiplus/image_internal.h"
 
 namespace platform::image_detail {
@@ -218,6 +219,8 @@ void onPngHeader(png_structp png, png_infop info) {
         read->outOfMemory = true;
         png_error(png, "out of memory");
     }
+    // Every row is written: a new picture's pages are given at once.
+    prepareFreshPages(read->picture->pixels.data(), read->picture->pixels.size() * sizeof(std::uint32_t));
     // Passes fill an interlaced picture's rows a few pixels at a time; the rest of a
     // picture is filled in order, and what is missing at the end is filled then.
     if (read->interlaced) {
