@@ -203,6 +203,10 @@ void onPngHeader(png_structp png, png_infop info) {
     auto* read = static_cast<PngRead*>(png_get_progressive_ptr(png));
     expandToBgra(png, info, read);
     const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    if (exceedsDecodeCap(width, height)) {
+        read->outOfMemory = true;
+        png_error(png, "over the decoding cap");
+    }
     if (png_get_bit_depth(png, info) != 8 || png_get_channels(png, info) != (read->alpha ? 4 : 3) ||
         !sizeAllowed(width, height))
         png_error(png, "unexpected picture");
