@@ -174,7 +174,11 @@ BENCHMARK(BM_BareCairoFrame)->Unit(benchmark::kMicrosecond);
 // pictures: the pixels are memory the system has not given yet (the heap is told to take
 // blocks this large straight from the system, as a start's first ones are). Against Cairo
 // filling a new block of the same kind.
-void useFreshMemory() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
+void useFreshMemory() {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    malloc_trim(0);  // what earlier benchmarks left at the heap's top would be used first
+}
 
 void BM_FillFreshPicture(benchmark::State& state) {
     useFreshMemory();
