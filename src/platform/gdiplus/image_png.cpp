@@ -184,7 +184,7 @@ void readResolution(png_structp png, png_infop info, PngRead* read) {
 }
 
 // Every kind of PNG to 8-bit R, G, B rows, with A where it has any transparency.
-void expandToBgra(png_structp png, png_infop info, PngRead* read) {
+void expandToRgb(png_structp png, png_infop info, PngRead* read) {
     const int colourType = png_get_color_type(png, info);
     const int depth = png_get_bit_depth(png, info);
     const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
@@ -201,7 +201,7 @@ void expandToBgra(png_structp png, png_infop info, PngRead* read) {
 
 void onPngHeader(png_structp png, png_infop info) {
     auto* read = static_cast<PngRead*>(png_get_progressive_ptr(png));
-    expandToBgra(png, info, read);
+    expandToRgb(png, info, read);
     const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
     if (exceedsDecodeCap(width, height)) {
         read->outOfMemory = true;
@@ -229,7 +229,7 @@ void onPngHeader(png_structp png, png_infop info) {
     // picture is filled in order, and what is missing at the end is filled then.
     if (read->interlaced) {
         for (std::size_t i = 0; i < read->rows->size(); i += read->alpha ? 4 : 3)
-            std::memcpy(read->rows->data() + i, "\x97\x98\x99\xFF", read->alpha ? 4 : 3);
+            std::memcpy(read->rows->data() + i, "\x97\x98\x99\xFF", read->alpha ? 4 : 3);  // kMissingPixel
     }
 }
 
