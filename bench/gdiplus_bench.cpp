@@ -3,6 +3,9 @@
 // same surface.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <malloc.h>
+
+#include <cstdlib>
 
 #include "platform/gdiplus/gdiplus.h"
 
@@ -73,19 +76,22 @@ void BM_MainWindowPrimitives(benchmark::State& state) {
 }
 BENCHMARK(BM_MainWindowPrimitives)->Unit(benchmark::kMicrosecond);
 
+// Cairo alone filling a 650 x 520 picture in light grey.
+void bareCairoFill(void* pixels) {
+    cairo_surface_t* s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32,
+                                                             kWidth, kHeight, kWidth * 4);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgba(cr, 0.95, 0.95, 0.95, 1);
+    cairo_rectangle(cr, 0, 0, kWidth, kHeight);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    benchmark::DoNotOptimize(pixels);
+}
+
 void BM_BareCairoFill(benchmark::State& state) {
     Surface surface(kWidth, kHeight);
-    for (auto _ : state) {
-        cairo_surface_t* s = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char*>(surface.pixels.data()), CAIRO_FORMAT_ARGB32, kWidth, kHeight, kWidth * 4);
-        cairo_t* cr = cairo_create(s);
-        cairo_set_source_rgba(cr, 0.95, 0.95, 0.95, 1);
-        cairo_rectangle(cr, 0, 0, kWidth, kHeight);
-        cairo_fill(cr);
-        cairo_destroy(cr);
-        cairo_surface_destroy(s);
-        benchmark::DoNotOptimize(surface.pixels.data());
-    }
+    for (auto _ : state) bareCairoFill(surface.pixels.data());
 }
 BENCHMARK(BM_BareCairoFill)->Unit(benchmark::kMicrosecond);
 
@@ -123,5 +129,82 @@ void BM_FontCreation(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FontCreation)->Unit(benchmark::kMicrosecond);
+
+// The tab control's frame: a one-pixel translucent outline round a 650 x 520 picture,
+// through the stand-in (arg 0: default smoothing, 1: anti-aliased), against Cairo filling
+// the same four pixel rows and columns, the least any outline of them costs.
+void BM_StrokeFrame(benchmark::State& state) {
+    GpImage target;
+    target.pixels.resize(kWidth, kHeight);
+    GpPen* pen = nullptr;
+    GdipCreatePen1(Argb(0x50C8C8C8), 1, GpUnit::World, &pen);
+    GpGraphics* g = nullptr;
+    GdipGetImageGraphicsContext(&target, &g);
+    if (state.range(0) != 0) GdipSetSmoothingMode(g, SmoothingMode::AntiAlias);
+    if (state.range(1) != 0) GdipSetClipRectI(g, 0, 0, kWidth, kHeight, CombineMode::Replace);
+    for (auto _ : state) {
+        GdipDrawRectangle(g, pen, 0, 0, kWidth - 1, kHeight - 1);
+        benchmark::DoNotOptimize(target.pixels.pixels.data());
+    }
+    GdipDeleteGraphics(g);
+    GdipDeletePen(pen);
+}
+BENCHMARK(BM_StrokeFrame)->Args({0, 0})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMicrosecond);
+
+void BM_BareCairoFrame(benchmark::State& state) {
+    Surface surface(kWidth, kHeight);
+    cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(surface.pixels.data()),
+                                                             CAIRO_FORMAT_ARGB32, kWidth, kHeight, kWidth * 4);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgba(cr, 200 / 255.0, 200 / 255.0, 200 / 255.0, 0x50 / 255.0);
+    for (auto _ : state) {
+        cairo_rectangle(cr, 0, 0, kWidth, 1);
+        cairo_rectangle(cr, 0, kHeight - 1, kWidth, 1);
+        cairo_rectangle(cr, 0, 1, 1, kHeight - 2);
+        cairo_rectangle(cr, kWidth - 1, 1, 1, kHeight - 2);
+        cairo_fill(cr);
+        benchmark::DoNotOptimize(surface.pixels.data());
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+}
+BENCHMARK(BM_BareCairoFrame)->Unit(benchmark::kMicrosecond);
+
+// A new 650 x 520 picture filled whole, as the first paint of a window fills its new
+// pictures: the pixels are memory the system has not given yet (the heap is told to take
+// blocks this large straight from the system, as a start's first ones are). Against Cairo
+// filling a new block of the same kind.
+void useFreshMemory() {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    malloc_trim(0);  // what earlier benchmarks left at the heap's top would be used first
+}
+
+void BM_FillFreshPicture(benchmark::State& state) {
+    useFreshMemory();
+    GpBrush* brush = nullptr;
+    GdipCreateSolidFill(Argb(0xFFF2F2F2), &brush);
+    for (auto _ : state) {
+        GpImage target;
+        target.pixels.resize(kWidth, kHeight);
+        GpGraphics* g = nullptr;
+        GdipGetImageGraphicsContext(&target, &g);
+        GdipFillRectangleI(g, brush, 0, 0, kWidth, kHeight);
+        GdipDeleteGraphics(g);
+        benchmark::DoNotOptimize(target.pixels.pixels.data());
+    }
+    GdipDeleteBrush(brush);
+}
+BENCHMARK(BM_FillFreshPicture)->Unit(benchmark::kMicrosecond);
+
+void BM_BareCairoFillFresh(benchmark::State& state) {
+    useFreshMemory();
+    for (auto _ : state) {
+        void* pixels = std::calloc(static_cast<std::size_t>(kWidth) * kHeight, 4);
+        bareCairoFill(pixels);
+        std::free(pixels);
+    }
+}
+BENCHMARK(BM_BareCairoFillFresh)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

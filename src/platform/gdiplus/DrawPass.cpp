@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/gdi/fresh_pages.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/coverage.h"
 
@@ -102,6 +103,7 @@ struct KeptContext {
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     bool inUse = false;  // a call that draws while another is drawing makes its own
+    bool pagesAsked = false;  // whether the pixels' pages were asked about (prepareToCover)
 
     ~KeptContext() {
         if (cr) cairo_destroy(cr);
@@ -284,6 +286,48 @@ void DrawPass::setBrushSource(const GpBrush& brush) {
     }
 }
 
+namespace {
+
+bool allOpaque(const Surface& image) {
+    std::uint32_t alphaAnd = 0xFF000000u;
+    for (std::uint32_t p : image.pixels) alphaAnd &= p;
+    return alphaAnd == 0xFF000000u;
+}
+
+}  // namespace
+
+void DrawPass::prepareToCover(bool outline, const Surface* image) {
+    const int width = cairo_image_surface_get_width(surface_), height = cairo_image_surface_get_height(surface_);
+    const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(surface_)) * height;
+    // Asked once for each kept context: a question costs a system call, and a target drawn
+    // on whole once has its pages.
+    if (!kept_ || kept_->pagesAsked || !clipBox_ || !(*clipBox_ == Rect{0, 0, width, height})) return;
+    double red = 0, green = 0, blue = 0, alpha = 0;
+    const bool colour = cairo_pattern_get_rgba(cairo_get_source(cr_), &red, &green, &blue, &alpha) == CAIRO_STATUS_SUCCESS;
+    const bool source = cairo_get_operator(cr_) == CAIRO_OPERATOR_SOURCE;
+    if (!source && (colour ? alpha <= 0 : image == nullptr)) return;
+    // A closed outline that spans the picture crosses every row, and a page holds a whole
+    // row's length of pixels, so every page gets some of them; a dashed one leaves gaps.
+    if (outline && (bytes / height > pageBytes() || cairo_get_dash_count(cr_) > 0)) return;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    if (m.xy != 0 || m.yx != 0) return;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
+    cairo_user_to_device(cr_, &x1, &y1);
+    cairo_user_to_device(cr_, &x2, &y2);
+    // Within a pixel of each edge: at most a row or a column left, whose pages are the
+    // neighbours' of written ones.
+    const double reach = 1 + (outline ? cairo_get_line_width(cr_) / 2 * std::max(std::fabs(m.xx), std::fabs(m.yy)) : 0);
+    if (std::min(x1, x2) > reach || std::min(y1, y2) > reach || std::max(x1, x2) < width - reach ||
+        std::max(y1, y2) < height - reach)
+        return;
+    kept_->pagesAsked = true;
+    unsigned char* pixels = cairo_image_surface_get_data(surface_);
+    // Only now the picture is read through: a target drawn on before stops at the page check.
+    if (mostlyAbsent(pixels, bytes) && (source || colour || allOpaque(*image))) prepareForWriting(pixels, bytes);
+}
+
 void DrawPass::strokeWithPen(const GpPen& pen, bool curved) {
     if (pen.brush) setBrushSource(*pen.brush);
     else setColorSource(cr_, pen.color);
@@ -317,6 +361,7 @@ void DrawPass::strokeWithPen(const GpPen& pen, bool curved) {
         for (float d : pen.dashArray) dashes.push_back(std::max(d * width, 0.01));
         cairo_set_dash(cr_, dashes.data(), int(dashes.size()), pen.dashOffset * width);
     }
+    prepareToCover(true);
     if (!curved || !paintThroughKeptCoverage(cr_, true, clipBox())) cairo_stroke(cr_);
 }
 

@@ -42,6 +42,11 @@ public:
     // Strokes the current Cairo path (already built) with the pen. A `curved` path goes
     // through the kept coverage (coverage.h); Cairo strokes straight lines fast enough.
     void strokeWithPen(const GpPen& pen, bool curved = false);
+    // Before filling (or, with `outline`, stroking) the current path with the current
+    // source: when that writes every page of the target, a new target's pages are given
+    // at once (fresh_pages.h). A colour source writes every pixel it covers unless it is
+    // transparent; a picture (`image`, the source) only when it has no transparent pixel.
+    void prepareToCover(bool outline, const Surface* image = nullptr);
 
 private:
     GpGraphics* graphics_;

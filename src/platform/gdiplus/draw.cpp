@@ -40,6 +40,7 @@ GpStatus fillPath(GpGraphics* graphics, GpBrush* brush, const GpPath& path) {
     appendPath(cr, path);
     cairo_set_fill_rule(cr, path.fillMode == FillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     pass.setBrushSource(*brush);
+    pass.prepareToCover(false);
     if (!curved(path) || !paintThroughKeptCoverage(cr, false, pass.clipBox())) cairo_fill(cr);
     return GpStatus::Ok;
 }

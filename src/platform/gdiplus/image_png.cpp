@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/gdi/blend.h"
+#include "platform/gdi/fresh_pages.h"
 #include "platform/gdiplus/image_internal.h"
 
 namespace platform::image_detail {
@@ -183,7 +184,7 @@ void readResolution(png_structp png, png_infop info, PngRead* read) {
 }
 
 // Every kind of PNG to 8-bit R, G, B rows, with A where it has any transparency.
-void expandToBgra(png_structp png, png_infop info, PngRead* read) {
+void expandToRgb(png_structp png, png_infop info, PngRead* read) {
     const int colourType = png_get_color_type(png, info);
     const int depth = png_get_bit_depth(png, info);
     const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
@@ -200,8 +201,12 @@ void expandToBgra(png_structp png, png_infop info, PngRead* read) {
 
 void onPngHeader(png_structp png, png_infop info) {
     auto* read = static_cast<PngRead*>(png_get_progressive_ptr(png));
-    expandToBgra(png, info, read);
+    expandToRgb(png, info, read);
     const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    if (exceedsDecodeCap(width, height)) {
+        read->outOfMemory = true;
+        png_error(png, "over the decoding cap");
+    }
     if (png_get_bit_depth(png, info) != 8 || png_get_channels(png, info) != (read->alpha ? 4 : 3) ||
         !sizeAllowed(width, height))
         png_error(png, "unexpected picture");
@@ -218,11 +223,13 @@ void onPngHeader(png_structp png, png_infop info) {
         read->outOfMemory = true;
         png_error(png, "out of memory");
     }
+    // Every row is written: a new picture's pages are given at once.
+    prepareFreshPages(read->picture->pixels.data(), read->picture->pixels.size() * sizeof(std::uint32_t));
     // Passes fill an interlaced picture's rows a few pixels at a time; the rest of a
     // picture is filled in order, and what is missing at the end is filled then.
     if (read->interlaced) {
         for (std::size_t i = 0; i < read->rows->size(); i += read->alpha ? 4 : 3)
-            std::memcpy(read->rows->data() + i, "\x97\x98\x99\xFF", read->alpha ? 4 : 3);
+            std::memcpy(read->rows->data() + i, "\x97\x98\x99\xFF", read->alpha ? 4 : 3);  // kMissingPixel
     }
 }
 

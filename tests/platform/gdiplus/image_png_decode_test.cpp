@@ -169,13 +169,15 @@ TEST(PngDecoding, EveryKindOfPngGivesThePixelsItAlwaysGave) {
     for (const PngKind& kind : everyKind()) expectSameAsPixbuf(makePng(kind), kind.name);
 }
 
+// The data length of the chunk that starts at `chunk`.
+std::size_t chunkLength(const Bytes& png, std::size_t chunk) {
+    return static_cast<std::size_t>(png[chunk]) << 24 | png[chunk + 1] << 16 | png[chunk + 2] << 8 | png[chunk + 3];
+}
+
 // Where the chunk holding `type` starts; 0 when there is none.
 std::size_t findChunk(const Bytes& png, const char* type) {
-    for (std::size_t pos = 8; pos + 12 <= png.size();) {
+    for (std::size_t pos = 8; pos + 12 <= png.size(); pos += 12 + chunkLength(png, pos)) {
         if (std::memcmp(png.data() + pos + 4, type, 4) == 0) return pos;
-        const std::size_t length = static_cast<std::size_t>(png[pos]) << 24 | png[pos + 1] << 16 | png[pos + 2] << 8 |
-                                   png[pos + 3];
-        pos += 12 + length;
     }
     return 0;
 }
@@ -185,8 +187,7 @@ void setLength(Bytes& png, std::size_t chunk, std::uint32_t length) {
 }
 
 void fixCrc(Bytes& png, std::size_t chunk) {
-    const std::size_t length = static_cast<std::size_t>(png[chunk]) << 24 | png[chunk + 1] << 16 |
-                               png[chunk + 2] << 8 | png[chunk + 3];
+    const std::size_t length = chunkLength(png, chunk);
     const std::uint32_t crc = crc32(png.data() + chunk + 4, length + 4);
     for (int i = 0; i < 4; ++i) png[chunk + 8 + length + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
 }
@@ -209,16 +210,16 @@ TEST(PngDecoding, DamagedFilesAnswerAsTheyAlwaysDid) {
         {"idat cut to half, crc right",
          [](Bytes& p) {
              const std::size_t idat = findChunk(p, "IDAT");
-             const std::uint32_t length = p[idat] << 24 | p[idat + 1] << 16 | p[idat + 2] << 8 | p[idat + 3];
+             const std::size_t length = chunkLength(p, idat);
              p.erase(p.begin() + static_cast<std::ptrdiff_t>(idat + 8 + length / 2),
                      p.begin() + static_cast<std::ptrdiff_t>(idat + 8 + length));
-             setLength(p, idat, length / 2);
+             setLength(p, idat, static_cast<std::uint32_t>(length / 2));
              fixCrc(p, idat);
          }},
         {"idat adler32 wrong, crc right",
          [](Bytes& p) {
              const std::size_t idat = findChunk(p, "IDAT");
-             const std::uint32_t length = p[idat] << 24 | p[idat + 1] << 16 | p[idat + 2] << 8 | p[idat + 3];
+             const std::size_t length = chunkLength(p, idat);
              p[idat + 8 + length - 1] ^= 0xFF;
              fixCrc(p, idat);
          }},
@@ -272,6 +273,41 @@ TEST(PngDecoding, IndicesPastTheEndOfThePalette) {
         setLength(png, plte, 12);
         fixCrc(png, plte);
         expectSameAsPixbuf(png, interlaced ? "short palette interlaced" : "short palette");
+    }
+}
+
+// Bytes changed at random (a fixed sequence), in any chunk, some with their chunk's
+// checksum put right so that the damage reaches the decoders: the same answer from both.
+TEST(PngDecoding, RandomDamageAnswersAsItAlwaysDid) {
+    const PngKind kinds[] = {
+        {.name = "rgba", .width = 20, .height = 9, .colourType = PNG_COLOR_TYPE_RGB_ALPHA, .perMetreX = 2835,
+         .perMetreY = 2835},
+        {.name = "palette", .width = 20, .height = 9, .colourType = PNG_COLOR_TYPE_PALETTE, .depth = 2,
+         .interlaced = true, .transparency = true},
+        {.name = "grey16", .width = 20, .height = 9, .colourType = PNG_COLOR_TYPE_GRAY, .depth = 16,
+         .interlaced = true},
+    };
+    std::uint32_t seed = 99;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (const PngKind& kind : kinds) {
+        const Bytes original = makePng(kind);
+        for (int i = 0; i < 100; ++i) {
+            Bytes png = original;
+            for (int flip = 0; flip <= i % 3; ++flip) {
+                const std::size_t at = 8 + next() % (png.size() - 20);
+                png[at] ^= static_cast<std::uint8_t>(1 + next() % 255);
+                for (std::size_t chunk = 8; i % 2 == 0 && chunk + 12 <= png.size();) {
+                    const std::size_t length = chunkLength(png, chunk);
+                    if (chunk + 12 + length > png.size()) break;
+                    if (at < chunk + 12 + length) {
+                        fixCrc(png, chunk);
+                        break;
+                    }
+                    chunk += 12 + length;
+                }
+            }
+            expectSameAsPixbuf(png, kind.name + " damage " + std::to_string(i));
+        }
     }
 }
 
