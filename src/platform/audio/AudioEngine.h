@@ -37,9 +37,9 @@ AudioHandle AudioCreate(Hwnd parent, int x, int y, int width, int height,
 bool AudioDestroy(AudioHandle handle);
 
 // Opens a GBK path or an http/https address; playback goes on on a worker and the call
-// returns at once. A local sound file's first samples are decoded on the calling thread
-// (about a frame's decoding), and when the device kept open plays its format the sound is
-// its sink on return; an address is only ever fetched on the worker. Whatever was open is
+// returns at once. While a device is kept open, a local sound file's first samples are
+// decoded on the calling thread (about a frame's decoding), and when that device plays its
+// format the sound is its sink on return; an address is only ever fetched on the worker. Whatever was open is
 // closed first. Returns 0, or -1 for an unknown
 // handle or an empty path; a file that turns out unplayable ends in state READY.
 int AudioOpen(AudioHandle handle, std::string_view gbkPathOrAddress);

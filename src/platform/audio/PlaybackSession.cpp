@@ -61,9 +61,11 @@ void PlaybackSession::run() {
 // keeper holds for this format is taken over from here too: the sound is the device's sink
 // when the open returns, and the worker, which may wait for a processor, is out of the way
 // to its first samples. Never a fetch or a device's open (round trips to a server): an
-// address, a playlist, and a sound that needs a device opened go on to the worker.
+// address, a playlist, and a sound that needs a device opened go on to the worker. With no
+// device kept (closed after a quiet spell) the worker does all of it, decoding included,
+// and the caller pays nothing.
 void PlaybackSession::openOnCaller() {
-    if (isWebAddress(request_.gbkTarget)) return;
+    if (isWebAddress(request_.gbkTarget) || !output_->keeper.holdsDevice()) return;
     const auto path = systemPath(request_.gbkTarget);
     if (!path) return;
     auto source = openFileSource(*path);

@@ -2,10 +2,11 @@
 // still runs on a thread of its own) and feeds the engine instance's output device. The main
 // thread reads its state and sends it requests (stop, pause, seek) through atomics; the
 // worker never touches windows, and the device thread only reads the ring and the levels.
-// A local sound file starts on the thread that opens it: its first samples are decoded
-// there and a device kept open for its format is taken over there, so a sound opened while
-// another plays is the device's sink when the open returns; the worker then decodes ahead.
-// An address, a playlist and a sound that needs a device opened start on the worker.
+// While the engine keeps a device open, a local sound file starts on the thread that opens
+// it: its first samples are decoded there and the device is taken over there when it plays
+// that format, so a sound opened while another plays is the device's sink when the open
+// returns; the worker then decodes ahead. An address, a playlist, and a sound that needs a
+// device opened start on the worker.
 #pragma once
 
 #include <atomic>
