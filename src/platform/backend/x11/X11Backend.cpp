@@ -228,6 +228,10 @@ void X11Backend::windowCreated(Hwnd hwnd, Rect rect, DWORD style, DWORD exStyle)
     windowStyle(hwnd, style, exStyle);
 }
 
+void X11Backend::attachInputMethod(::Window xw) {
+    if (long imEvents = ime_->attach(xw)) XSelectInput(dpy_, xw, kWindowEvents | imEvents);
+}
+
 // Which process on which machine the window belongs to, as desktop tools (a task list's
 // "end process", wmctrl -p) read it.
 void X11Backend::setProcessProperties(::Window xw) {
@@ -309,12 +313,13 @@ void X11Backend::windowShown(Hwnd hwnd, bool visible, bool minimized) {
 // window's background for the map, so the server shows it from the first moment (with or
 // without a compositor); the background goes again once the window is mapped. A layered
 // picture that shows nothing maps nothing yet.
-bool X11Backend::mapWithPicture(Native& n, const Surface& surface, bool layered) {
+bool X11Backend::mapWithPicture(Native& n, const Surface& surface, PutMode mode) {
+    const bool layered = mode.layered;
     if (layered && std::none_of(surface.pixels.begin(), surface.pixels.end(), [](std::uint32_t p) { return p >> 24; }))
         return false;
     const Pixmap first = XCreatePixmap(dpy_, n.xw, static_cast<unsigned>(surface.width),
                                        static_cast<unsigned>(surface.height), static_cast<unsigned>(depth_));
-    if (n.picture->put(first, gc_, surface, layered, {Rect{0, 0, surface.width, surface.height}}) && layered) {
+    if (n.picture->put(first, gc_, surface, mode, {Rect{0, 0, surface.width, surface.height}}) && layered) {
         n.alphaChanged = true;
         applyShapes(n, false);
     }
@@ -536,7 +541,7 @@ void X11Backend::keepFollowersBelow(::Window owner) {
         stack.clear();
         if (hide) {
             n->mapOnPut = true;  // a picture that shows nothing maps with the next that does
-            mapWithPicture(*n, w->surface, w->exStyle & WS_EX_LAYERED);
+            mapWithPicture(*n, w->surface, putMode(*w, w->surface));
         } else if (composited_ && gc_) {
             // A compositor shows a restacked window in its new place only once it is drawn again.
             redrawInPlace(*n);
@@ -580,11 +585,15 @@ void X11Backend::present(Hwnd hwnd, const Surface& surface, const std::vector<Re
     if (!gc_) gc_ = XCreateGC(dpy_, n->xw, 0, nullptr);
     bool layered = w->exStyle & WS_EX_LAYERED;
     if (layered && &surface == &w->surface) shareSurface(*n, *w);
-    if (n->mapOnPut && mapWithPicture(*n, surface, layered)) return;
-    if (n->picture->put(n->xw, gc_, surface, layered, areas) && layered) {
+    if (n->mapOnPut && mapWithPicture(*n, surface, putMode(*w, surface))) return;
+    if (n->picture->put(n->xw, gc_, surface, putMode(*w, surface), areas) && layered) {
         n->alphaChanged = true;
         applyShapes(*n, false);
     }
+}
+
+PutMode X11Backend::putMode(const Window& w, const Surface& surface) const {
+    return {(w.exStyle & WS_EX_LAYERED) != 0, composited_, &surface == &w.surface};
 }
 
 // Moves a layered window's surface into memory shared with the server (once; later pictures
@@ -678,30 +687,6 @@ void X11Backend::sendActiveRequest(::Window xw) {
     e.xclient.data.l[0] = 1;  // from an application
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-}
-
-void X11Backend::attachInputMethod(::Window xw) {
-    if (long imEvents = ime_->attach(xw)) XSelectInput(dpy_, xw, kWindowEvents | imEvents);
-}
-
-// Every window takes its input context now, and the one with the keyboard focus is told it
-// has it: the key that opened the input method is the first one it filters.
-void X11Backend::openInputMethod() {
-    if (ime_->tried()) return;
-    ime_->open();
-    for (auto& [h, n] : windows_) attachInputMethod(n->xw);
-    ::Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(dpy_, &focus, &revert);
-    ime_->focus(focus, true);
-}
-
-// Only a text box with the focus tells where its caret is: the input method is needed now.
-void X11Backend::imeSpot(Hwnd hwnd, Point spot) {
-    ::Window xw = xwindow(hwnd);
-    if (!xw) return;
-    openInputMethod();
-    ime_->spot(xw, spot.x, spot.y);
 }
 
 void X11Backend::setCursorShape(int idc) {

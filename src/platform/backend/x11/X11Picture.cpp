@@ -138,6 +138,19 @@ void copyOpaque(std::uint32_t* to, const std::uint32_t* from, std::size_t count)
     for (; i < count; ++i) to[i] = from[i] | 0xFF000000u;
 }
 
+bool opaqueAreas(const std::uint32_t* pixels, int width, const std::vector<Rect>& areas) {
+    for (const Rect& r : areas) {
+        for (int y = r.top; y < r.bottom; ++y) {
+            const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * width;
+            // The alpha byte of all the pixels anded together is 255 only where each one's is.
+            std::uint32_t all = 0xFFFFFFFFu;
+            for (int x = r.left; x < r.right; ++x) all &= row[x];
+            if ((all >> 24) != 0xFF) return false;
+        }
+    }
+    return true;
+}
+
 bool serverSharesMemory(Display* dpy) {
     if (!XShmQueryExtension(dpy)) return false;
     XShmSegmentInfo info{};
@@ -297,14 +310,15 @@ void X11Picture::releaseShm() {
     XSync(dpy_, False);
 }
 
+// Buffers that missed the last picture (it went straight from the window's pixels) go too.
 void X11Picture::releaseCopyBuffers() {
-    if (!copied_) return;
+    if (!segments_[0].image && heap_.empty()) return;
     releaseShm();
     heap_.clear();
     heap_.shrink_to_fit();
     current_ = 0;
+    copyReleased_ = copied_;
     copied_ = false;
-    copyReleased_ = true;
 }
 
 void X11Picture::resize(int width, int height) {
@@ -313,7 +327,7 @@ void X11Picture::resize(int width, int height) {
     heap_.shrink_to_fit();
     clearMask_.assign((static_cast<std::size_t>(width) * height + 7) / 8, 0);
     width_ = width, height_ = height;
-    direct_ = copied_ = copyReleased_ = secondRefused_ = false;
+    direct_ = sent_ = copied_ = copyReleased_ = secondRefused_ = false;
 }
 
 // The buffer a copied picture goes through, made once a picture of this size is copied.
@@ -411,7 +425,36 @@ bool X11Picture::noteClearRows(const std::uint32_t* pixels, const std::vector<Re
     return changed;
 }
 
-bool X11Picture::put(::Window xw, GC gc, const Surface& surface, bool layered, std::vector<Rect> areas) {
+// The window's own pixels go to the server without a copy wherever nothing in them must
+// change: a layered window's from its shared memory, a plain window's where their alpha
+// cannot show (from its shared memory, else sent from the heap).
+bool X11Picture::putStraight(::Window xw, GC gc, const Surface& surface, PutMode mode, const std::vector<Rect>& areas,
+                             bool& changed) {
+    const std::uint32_t* from = surface.pixels.data();
+    const std::size_t count = static_cast<std::size_t>(width_) * height_;
+    if (!mode.layered && !(mode.own && (!mode.alphaShows || opaqueAreas(from, width_, areas)))) return false;
+    const XShmSegmentInfo* segment = shared_ ? shared_->segmentOf(from, count * 4) : nullptr;
+    if (mode.layered && !segment) return false;
+    if (mode.layered) changed = noteClearRows(from, areas) || changed;
+    sent_ = false;
+    if (segment) {
+        putShared(xw, gc, surface, *segment, areas);
+    } else {
+        for (const Rect& r : areas) putImage(xw, gc, from, r);
+        direct_ = false;
+        sent_ = true;
+    }
+    if (!mode.layered && !mode.alphaShows) {
+        alphaKept_ = true;
+    } else if (!mode.layered && areas.size() == 1 && areas[0] == Rect{0, 0, width_, height_}) {
+        alphaKept_ = false;  // the whole picture, found opaque
+    }
+    copied_ = false;  // the copy buffers missed this picture
+    return true;
+}
+
+bool X11Picture::put(::Window xw, GC gc, const Surface& surface, PutMode mode, std::vector<Rect> areas) {
+    const bool layered = mode.layered;
     bool changed = surface.width != width_ || surface.height != height_;
     if (changed) resize(surface.width, surface.height);
     if (!width_ || !height_) return changed;
@@ -421,16 +464,8 @@ bool X11Picture::put(::Window xw, GC gc, const Surface& surface, bool layered, s
     std::erase_if(areas, [](const Rect& r) { return r.empty(); });
     // A new size, or a picture not copied before, is put whole.
     if (changed || areas.empty()) areas.assign(1, whole);
+    if (putStraight(xw, gc, surface, mode, areas, changed)) return changed;
     const std::uint32_t* from = surface.pixels.data();
-    const std::size_t count = static_cast<std::size_t>(width_) * height_;
-    if (layered && shared_) {
-        if (const XShmSegmentInfo* segment = shared_->segmentOf(from, count * 4)) {
-            changed = noteClearRows(from, areas) || changed;
-            putShared(xw, gc, surface, *segment, areas);
-            copied_ = false;  // the copy buffers missed this picture
-            return changed;
-        }
-    }
     if (!copied_) areas.assign(1, whole);
     makeCopyBuffers();
     makeSecondSegmentIfBusy();
@@ -449,9 +484,10 @@ bool X11Picture::put(::Window xw, GC gc, const Surface& surface, bool layered, s
     auto* to = seg.image ? reinterpret_cast<std::uint32_t*>(seg.info.shmaddr) : heap_.data();
     copyAreas(to, from, copies, layered);
     if (layered) changed = noteClearRows(to, copies) || changed;
-    direct_ = false;
+    direct_ = sent_ = false;
     copied_ = true;
     copiedLayered_ = layered;
+    if (!layered) alphaKept_ = false;  // the copy holds the whole picture, opaque
     for (const Rect& r : copies) putCopy(xw, gc, r);
     return changed;
 }
@@ -488,6 +524,12 @@ void X11Picture::reput(::Window xw, GC gc, const Surface& surface) {
         if (segment) putShared(xw, gc, surface, *segment, {Rect{0, 0, width_, height_}});
         return;
     }
+    if (sent_) {
+        // Else the window's picture has changed size since; its present follows.
+        if (surface.width == width_ && surface.height == height_)
+            putImage(xw, gc, surface.pixels.data(), Rect{0, 0, width_, height_});
+        return;
+    }
     if (!copied_ && copyReleased_ && surface.width == width_ && surface.height == height_) {
         // The copy went while painting was quiet; the window's surface holds the picture
         // put last (and at most what a present on its way adds).
@@ -521,11 +563,17 @@ void X11Picture::putCopy(::Window xw, GC gc, const Rect& area) {
         ++seg.pending;
         return;
     }
+    putImage(xw, gc, heap_.data(), area);
+}
+
+// Sent through the connection: Xlib is done with the pixels when it returns.
+void X11Picture::putImage(::Window xw, GC gc, const std::uint32_t* pixels, const Rect& area) {
     XImage* image = XCreateImage(dpy_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
-                                 reinterpret_cast<char*>(heap_.data()), static_cast<unsigned>(width_),
-                                 static_cast<unsigned>(height_), 32, width_ * 4);
+                                 reinterpret_cast<char*>(const_cast<std::uint32_t*>(pixels)),
+                                 static_cast<unsigned>(width_), static_cast<unsigned>(height_), 32, width_ * 4);
     if (!image) return;
-    XPutImage(dpy_, xw, gc, image, area.left, area.top, area.left, area.top, w, h);
+    XPutImage(dpy_, xw, gc, image, area.left, area.top, area.left, area.top, static_cast<unsigned>(area.width()),
+              static_cast<unsigned>(area.height()));
     image->data = nullptr;  // the pixels are ours
     XDestroyImage(image);
 }

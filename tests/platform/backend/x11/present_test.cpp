@@ -137,9 +137,11 @@ constexpr AreaChange kAreaChanges[] = {{{5, 5, 20, 15}, 0xFFC04010u, {6, 6}},
                                        {{30, 20, 50, 35}, 0xFF20A0E0u, {49, 34}},
                                        {{15, 10, 25, 20}, 0xFF10C060u, {16, 14}}};
 
-void presentInAreas(Hwnd w, bool layered) {
+// `alpha` below 255 makes every pixel a little translucent (premultiplied, the colour kept):
+// a plain window's picture must then reach a compositor through a copy made opaque.
+void presentInAreas(Hwnd w, bool layered, std::uint32_t alpha = 0xFF) {
     auto show = [&](std::uint32_t colour, const Rect* area) {
-        Surface picture = filled(60, 40, colour);
+        Surface picture = filled(60, 40, (colour & 0xFFFFFFu) | (alpha << 24));
         if (layered) {
             UpdateLayeredWindowSurface(w, nullptr, picture, {0, 0}, {60, 40}, 255, area);
             return;
@@ -174,6 +176,34 @@ std::string areasShown(Display* probe, Point origin) {
 
 class X11Present : public x11test::ClassSuite {
 protected:
+    void TearDown() override {
+        if (compositor_) {
+            XDestroyWindow(probe, compositor_);  // the selection goes with its owner's window
+            XSync(probe, False);
+        }
+        x11test::ClassSuite::TearDown();
+    }
+
+    // The probe takes the compositor's selection, as a compositor that starts does; the
+    // program learns of it through its event loop.
+    void announceCompositor() {
+        compositor_ = XCreateSimpleWindow(probe, DefaultRootWindow(probe), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(probe, XInternAtom(probe, "_NET_WM_CM_S0", False), compositor_, CurrentTime);
+        XSync(probe, False);
+        pumpUntil([] { return false; }, 5);
+    }
+
+    // The alpha of a window's pixel as the server holds it.
+    unsigned windowAlpha(::Window xw, int x, int y) {
+        XImage* image = XGetImage(probe, xw, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0x100;
+        const unsigned alpha = static_cast<unsigned>(XGetPixel(image, 0, 0) >> 24) & 0xFF;
+        XDestroyImage(image);
+        return alpha;
+    }
+
+    ::Window compositor_ = 0;
+
     // Whether the screen shows `colour` over the rectangle (its corners and centre) and one
     // marked pixel `mark` at (10, 5) of it.
     bool shows(Rect r, std::uint32_t colour, std::uint32_t mark) {
@@ -220,9 +250,9 @@ TEST_F(X11Present, ALayeredWindowIsPresentedFromItsOwnSharedPixelsThroughMovesAn
     DestroyWindow(w);
 }
 
-// A plain window's pixels are the program's to draw at any time; its picture is copied
-// (opaque), and its surface stays where it was.
-TEST_F(X11Present, APlainWindowIsCopiedAndKeepsItsSurfaceOnTheHeap) {
+// A plain window's pixels are the program's to draw at any time: its surface stays where it
+// was, whichever way its picture reaches the server.
+TEST_F(X11Present, APlainWindowKeepsItsSurfaceOnTheHeap) {
     Hwnd w = CreateWindowEx(WS_EX_TOPMOST, kClass, "plain", WS_POPUP | WS_VISIBLE, 300, 200, 60, 40, Hwnd(), 0,
                             Hmodule(), 0);
     ASSERT_TRUE(w);
@@ -250,10 +280,11 @@ int sharedSegments() {
 // and uncovered, it shows the same picture again, and the next change reaches the screen
 // with the rest kept.
 TEST_F(X11Present, APlainWindowGivesItsCopyBackWhenQuietAndShowsTheSameAfter) {
+    announceCompositor();  // and translucent pixels: the picture is copied, made opaque
     Hwnd w = CreateWindowEx(WS_EX_TOPMOST, kClass, "quiet", WS_POPUP | WS_VISIBLE, 400, 300, 60, 40, Hwnd(), 0,
                             Hmodule(), 0);
     ASSERT_TRUE(w);
-    presentInAreas(w, false);
+    presentInAreas(w, false, 0xFE);
     std::string wrong;
     pumpUntil([&] { return (wrong = areasShown(probe, {400, 300})).empty(); }, 100);
     ASSERT_EQ(wrong, "");
@@ -275,7 +306,7 @@ TEST_F(X11Present, APlainWindowGivesItsCopyBackWhenQuietAndShowsTheSameAfter) {
     EXPECT_EQ(wrong, "") << "uncovered";
 
     // One more change, after the copy went: the rest of the picture stays.
-    Surface picture = filled(60, 40, 0xFF802040u);
+    Surface picture = filled(60, 40, 0xFE802040u);
     Hdc source = CreateSurfaceDC(&picture, {0, 0}, {0, 0, 60, 40});
     Hdc dc = GetDC(w);
     IntersectClipRect(dc, 50, 2, 58, 8);
@@ -288,22 +319,61 @@ TEST_F(X11Present, APlainWindowGivesItsCopyBackWhenQuietAndShowsTheSameAfter) {
     DestroyWindow(w);
 }
 
-// A layered window's shared pixels are put by area; a plain window's two copies take turns,
-// each brought up to date with what went into the other.
+// A layered window's shared pixels are put by area; a plain window's are put straight where
+// no compositor shows their alpha, else its two copies take turns, each brought up to date
+// with what went into the other.
 TEST_F(X11Present, ChangedAreasAloneReachTheScreenAndTheRestStays) {
-    for (bool layered : {true, false}) {
-        SCOPED_TRACE(layered ? "layered" : "plain");
-        Hwnd w = CreateWindowEx((layered ? WS_EX_LAYERED : 0) | WS_EX_TOPMOST, kClass, "areas", WS_POPUP | WS_VISIBLE,
-                                400, 300, 60, 40, Hwnd(), 0, Hmodule(), 0);
+    struct Case {
+        const char* name;
+        bool layered, compositor;
+    };
+    for (const Case& c : {Case{"layered", true, false}, Case{"plain", false, false},
+                          Case{"plain, copied for a compositor", false, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.compositor) announceCompositor();
+        Hwnd w = CreateWindowEx((c.layered ? WS_EX_LAYERED : 0) | WS_EX_TOPMOST, kClass, "areas",
+                                WS_POPUP | WS_VISIBLE, 400, 300, 60, 40, Hwnd(), 0, Hmodule(), 0);
         ASSERT_TRUE(w);
-        presentInAreas(w, layered);
+        presentInAreas(w, c.layered, c.compositor ? 0xFE : 0xFF);
         std::string wrong;
         pumpUntil([&] { return (wrong = areasShown(probe, {400, 300})).empty(); }, 100);
         EXPECT_EQ(wrong, "");
         savePixels(screenPixels(400, 300, 60, 40), 60, 40,
-                   layered ? "x11_present_areas_layered.png" : "x11_present_areas_plain.png");
+                   std::string("x11_present_areas_") + (c.layered ? "layered" : c.compositor ? "copied" : "plain") +
+                       ".png");
         DestroyWindow(w);
     }
+}
+
+// A plain window's picture reaches the server without a copy where a compositor cannot show
+// its alpha: no compositor runs, or its pixels are opaque. A compositor that starts later is
+// given the translucent pixels again, opaque; the screen shows the same colours throughout.
+TEST_F(X11Present, APlainWindowIsPutWithoutACopyWhereItsAlphaCannotShow) {
+    const int before = sharedSegments();
+    Hwnd w = CreateWindowEx(WS_EX_TOPMOST, kClass, "straight", WS_POPUP | WS_VISIBLE, 400, 300, 60, 40, Hwnd(), 0,
+                            Hmodule(), 0);
+    ASSERT_TRUE(w);
+    presentInAreas(w, false, 0xFE);
+    std::string wrong;
+    pumpUntil([&] { return (wrong = areasShown(probe, {400, 300})).empty(); }, 100);
+    EXPECT_EQ(wrong, "") << "no compositor";
+    EXPECT_EQ(sharedSegments(), before) << "a copy was made";
+    const ::Window xw = x11test::windowTitled(probe, "straight");
+    ASSERT_NE(xw, 0u);
+    EXPECT_EQ(windowAlpha(xw, 2, 2), 0xFEu);
+
+    announceCompositor();
+    EXPECT_TRUE(pumpUntil([&] { return windowAlpha(xw, 2, 2) == 0xFF && windowAlpha(xw, 22, 12) == 0xFF; }, 100))
+        << std::hex << windowAlpha(xw, 2, 2);
+    EXPECT_EQ(areasShown(probe, {400, 300}), "") << "a compositor started";
+
+    // Opaque pixels under the compositor: straight again, and the copy made for the
+    // translucent ones is no longer needed.
+    presentInAreas(w, false, 0xFF);
+    pumpUntil([&] { return (wrong = areasShown(probe, {400, 300})).empty(); }, 100);
+    EXPECT_EQ(wrong, "") << "opaque under a compositor";
+    EXPECT_TRUE(pumpUntil([&] { return sharedSegments() == before; }, 500)) << "the copy is still held";
+    DestroyWindow(w);
 }
 
 // A server without MIT-SHM (as a remote display is): every picture takes the copying road
