@@ -161,33 +161,61 @@ bool serverSharesMemory(Display* dpy) {
     return ok;
 }
 
+namespace {
+
+// One bit a pixel of the row, set where its alpha is above 0.
+void shownBits(const std::uint32_t* row, int width, std::vector<std::uint64_t>& bits) {
+    bits.assign((static_cast<std::size_t>(width) + 63) / 64, 0);
+    int x = 0;
+#if defined(__SSE2__)
+    // Sixteen pixels at a time, as noteClearPixels reads them; x stays a multiple of 16, so
+    // the sixteen bits never straddle two words.
+    const __m128i zero = _mm_setzero_si128();
+    auto alphas = [&](int at) {
+        return _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at)), 24);
+    };
+    for (; x + 16 <= width; x += 16) {
+        __m128i low = _mm_packs_epi32(alphas(x), alphas(x + 4));
+        __m128i high = _mm_packs_epi32(alphas(x + 8), alphas(x + 12));
+        const auto clear = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_packus_epi16(low, high), zero)));
+        bits[x / 64] |= static_cast<std::uint64_t>(~clear & 0xFFFFu) << (x % 64);
+    }
+#endif
+    for (; x < width; ++x)
+        if (row[x] >> 24) bits[x / 64] |= std::uint64_t{1} << (x % 64);
+}
+
+// The first pixel from `from` on whose bit is `set`; `width` if there is none.
+int nextBit(const std::vector<std::uint64_t>& bits, int from, bool set, int width) {
+    for (std::size_t i = static_cast<std::size_t>(from) / 64; i < bits.size(); ++i) {
+        std::uint64_t word = set ? bits[i] : ~bits[i];
+        if (i == static_cast<std::size_t>(from) / 64) word &= ~std::uint64_t{0} << (from % 64);
+        if (word) return std::min(width, static_cast<int>(i * 64) + __builtin_ctzll(word));
+    }
+    return width;
+}
+
+}  // namespace
+
 std::vector<XRectangle> opaqueRuns(const std::uint32_t* pixels, int width, int height) {
     std::vector<XRectangle> rects;
-    std::size_t rowStart = 0, previousStart = 0, previousEnd = 0;
+    std::vector<std::uint64_t> bits, above;
+    std::size_t previousStart = 0;
     for (int y = 0; y < height; ++y) {
-        const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * width;
-        rowStart = rects.size();
-        for (int x = 0; x < width;) {
-            while (x < width && (row[x] >> 24) == 0) ++x;
-            int start = x;
-            while (x < width && (row[x] >> 24) != 0) ++x;
-            if (x > start)
-                rects.push_back({static_cast<short>(start), static_cast<short>(y), static_cast<unsigned short>(x - start), 1});
-        }
+        shownBits(pixels + static_cast<std::size_t>(y) * width, width, bits);
         // A row whose runs repeat the row above makes those runs one row taller, which
         // keeps the region small for the usual shapes (rounded corners, plain edges).
-        std::size_t count = rects.size() - rowStart;
-        bool same = y > 0 && count == previousEnd - previousStart;
-        for (std::size_t i = 0; same && i < count; ++i)
-            same = rects[rowStart + i].x == rects[previousStart + i].x &&
-                   rects[rowStart + i].width == rects[previousStart + i].width;
-        if (same && count) {
-            for (std::size_t i = 0; i < count; ++i) ++rects[previousStart + i].height;
-            rects.resize(rowStart);
-        } else {
-            previousStart = rowStart;
-            previousEnd = rects.size();
+        if (y > 0 && bits == above) {
+            for (std::size_t i = previousStart; i < rects.size(); ++i) ++rects[i].height;
+            continue;
         }
+        previousStart = rects.size();
+        for (int x = nextBit(bits, 0, true, width); x < width;) {
+            const int end = nextBit(bits, x, false, width);
+            rects.push_back({static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(end - x), 1});
+            x = nextBit(bits, end, true, width);
+        }
+        std::swap(bits, above);
     }
     return rects;
 }

@@ -14,6 +14,7 @@
 #include "platform/backend/x11/x11_fixtures.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -108,6 +109,40 @@ TEST(SurfaceMemory, ClearPixelsAreNotedWhereverTheyChange) {
         pixels[at] = 0x01000000u;  // the faintest alpha is not clear
         EXPECT_TRUE(detail::noteClearPixels(pixels.data(), kCount, mask.data())) << at;
         EXPECT_FALSE(mask[at / 8] & (1u << (at % 8))) << at;
+    }
+}
+
+// The shape of a layered window: its pixels with alpha above 0 as runs, rows that repeat the
+// row above joined to it. Rows are drawn with '#' for alpha above 0 ('+' for the faintest).
+TEST(SurfaceShape, ShownPixelsBecomeRunsAndRepeatedRowsJoin) {
+    using Rects = std::vector<std::array<int, 4>>;  // x, y, width, height
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        Rects runs;
+    };
+    const std::string wide(70, '#');
+    const std::string holed = std::string(17, '#') + "..." + std::string(50, '#');
+    const Case cases[] = {
+        {"all shown", {"###", "###"}, {{0, 0, 3, 2}}},
+        {"nothing shown", {"....", "...."}, {}},
+        {"faintest alpha shows", {".+."}, {{1, 0, 1, 1}}},
+        {"rounded corners", {".####.", "######", "######", ".####."}, {{1, 0, 4, 1}, {0, 1, 6, 2}, {1, 3, 4, 1}}},
+        {"wider than a word, a hole across sixteen-pixel blocks", {wide, holed, holed},
+         {{0, 0, 70, 1}, {0, 1, 17, 2}, {20, 1, 50, 2}}},
+        {"a row like the one two above is not joined to it", {"#..#", ".##.", "#..#"},
+         {{0, 0, 1, 1}, {3, 0, 1, 1}, {1, 1, 2, 1}, {0, 2, 1, 1}, {3, 2, 1, 1}}},
+        {"empty rows between", {"##", "..", "..", "##"}, {{0, 0, 2, 1}, {0, 3, 2, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int width = static_cast<int>(c.rows[0].size()), height = static_cast<int>(c.rows.size());
+        std::vector<std::uint32_t> pixels;
+        for (const std::string& row : c.rows)
+            for (char p : row) pixels.push_back(p == '#' ? 0xFF102030u : p == '+' ? 0x01000000u : 0x00FFFFFFu);
+        Rects runs;
+        for (const XRectangle& r : detail::opaqueRuns(pixels.data(), width, height)) runs.push_back({r.x, r.y, r.width, r.height});
+        EXPECT_EQ(runs, c.runs);
     }
 }
 
