@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/codepage.h"
@@ -363,7 +364,13 @@ void X11Backend::windowTitle(Hwnd hwnd, const std::string& gbkTitle) {
     XChangeProperty(dpy_, xw, atoms_["_NET_WM_NAME"], atoms_["UTF8_STRING"], 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
     // The old property, for tools that read no other: plain STRING where Latin-1 holds the
-    // text, else COMPOUND_TEXT, which Xlib turns back into the same characters.
+    // text (made here, since Xlib's converters read the locale's tables at their first use),
+    // else COMPOUND_TEXT, which Xlib turns back into the same characters.
+    if (std::optional<std::string> latin1 = stringText(utf8)) {
+        XTextProperty name{reinterpret_cast<unsigned char*>(latin1->data()), XA_STRING, 8, latin1->size()};
+        XSetWMName(dpy_, xw, &name);
+        return;
+    }
     char* list[] = {utf8.data()};
     XTextProperty name{};
     if (Xutf8TextListToTextProperty(dpy_, list, 1, XStdICCTextStyle, &name) >= Success && name.value) {
