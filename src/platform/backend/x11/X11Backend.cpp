@@ -591,7 +591,9 @@ void X11Backend::present(Hwnd hwnd, const Surface& surface, const std::vector<Re
     if (!n || !w || surface.empty()) return;
     if (!gc_) gc_ = XCreateGC(dpy_, n->xw, 0, nullptr);
     bool layered = w->exStyle & WS_EX_LAYERED;
-    if (layered && &surface == &w->surface) shareSurface(*n, *w);
+    // A layered window's first picture at a size is sent from where it is; the window's
+    // pictures move into shared memory with the next one, when more are to come.
+    if (layered && &surface == &w->surface && n->picture->holds(surface.width, surface.height)) shareSurface(*n, *w);
     if (n->mapOnPut && mapWithPicture(*n, surface, putMode(*w, surface))) return;
     if (n->picture->put(n->xw, gc_, surface, putMode(*w, surface), areas) && layered) {
         n->alphaChanged = true;
@@ -603,8 +605,8 @@ PutMode X11Backend::putMode(const Window& w, const Surface& surface) const {
     return {(w.exStyle & WS_EX_LAYERED) != 0, composited_, &surface == &w.surface};
 }
 
-// Moves a layered window's surface into memory shared with the server (once; later pictures
-// of the window are drawn there and put without a copy). The window system may hand the
+// Moves a layered window's surface into memory shared with the server (once, with its second
+// picture at a size; later pictures of the window are drawn there and put without a copy). The window system may hand the
 // window a picture from the heap again (a move or resize): it moves over once more.
 void X11Backend::shareSurface(Native& n, Window& w) {
     if (!sharedPixels_ || n.sharingRefused || w.surface.empty()) return;

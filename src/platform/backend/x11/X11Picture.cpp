@@ -462,7 +462,7 @@ bool X11Picture::putStraight(::Window xw, GC gc, const Surface& surface, PutMode
     const std::size_t count = static_cast<std::size_t>(width_) * height_;
     if (!mode.layered && !(mode.own && (!mode.alphaShows || opaqueAreas(from, width_, areas)))) return false;
     const XShmSegmentInfo* segment = shared_ ? shared_->segmentOf(from, count * 4) : nullptr;
-    if (mode.layered && !segment) return false;
+    if (mode.layered && !segment && !mode.own) return false;
     if (mode.layered) changed = noteClearRows(from, areas) || changed;
     sent_ = false;
     if (segment) {

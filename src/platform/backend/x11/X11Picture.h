@@ -2,9 +2,11 @@
 //
 // Where the server has MIT-SHM, a layered window's surface itself lives in shared memory
 // (`SharedPixels`, handed to the window's surface as its pixel memory), and a present puts
-// it straight from there: no copy is made. A plain window's own surface is put straight as
-// well where its alpha cannot show (no compositor runs, or every pixel put is opaque): from
-// its shared memory if it has moved there, else sent from the heap with XPutImage. Any other
+// it straight from there: no copy is made. Its first picture at a size is sent from the heap
+// with XPutImage instead (a window shown once, as a drop shadow, never needs the segment);
+// the back end moves the surface over with the next. A plain window's own surface is put
+// straight as well where its alpha cannot show (no compositor runs, or every pixel put is
+// opaque): from its shared memory if it has moved there, else sent from the heap. Any other
 // picture is copied first: a plain window's with its alpha made opaque, into two shared
 // segments that take turns (so the next picture is copied while the server still reads the
 // last), else into process memory sent with XPutImage. The second segment is made only when a picture is due while the
@@ -97,6 +99,8 @@ public:
     bool usesShm() const { return segments_[0].image != nullptr; }
     // Whether the last picture went straight from the window's surface.
     bool putDirectly() const { return direct_; }
+    // Whether a picture of this size was put before.
+    bool holds(int width, int height) const { return width_ == width && height_ == height && width > 0; }
     // Painting is quiet: the copy buffers go. An exposure copies the window's surface
     // again; the next picture is copied whole.
     void releaseCopyBuffers();

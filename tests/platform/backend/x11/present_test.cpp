@@ -257,13 +257,14 @@ TEST_F(X11Present, ALayeredWindowIsPresentedFromItsOwnSharedPixelsThroughMovesAn
         const char* name;
         Rect place;
         std::uint32_t colour;
+        bool shared;  // the first picture is sent from the heap; the surface then moves for good
     };
     // The same place again writes over the picture shown; a new place or size takes the
     // window system's other picture, which must reach the screen as well.
     const Step steps[] = {
-        {"first", {40, 40, 120, 100}, 0xFFC04010u},  {"same place", {40, 40, 120, 100}, 0xFF20A0E0u},
-        {"moved", {200, 90, 280, 150}, 0xFF808000u}, {"moved back", {40, 40, 120, 100}, 0xFF3060C0u},
-        {"larger", {40, 40, 160, 130}, 0xFF10C060u}, {"same again", {40, 40, 160, 130}, 0xFFA02080u},
+        {"first", {40, 40, 120, 100}, 0xFFC04010u, false},  {"same place", {40, 40, 120, 100}, 0xFF20A0E0u, true},
+        {"moved", {200, 90, 280, 150}, 0xFF808000u, true},  {"moved back", {40, 40, 120, 100}, 0xFF3060C0u, true},
+        {"larger", {40, 40, 160, 130}, 0xFF10C060u, true}, {"same again", {40, 40, 160, 130}, 0xFFA02080u, true},
     };
     for (const Step& step : steps) {
         Surface picture = filled(step.place.width(), step.place.height(), step.colour);
@@ -273,7 +274,7 @@ TEST_F(X11Present, ALayeredWindowIsPresentedFromItsOwnSharedPixelsThroughMovesAn
             << step.name;
         EXPECT_TRUE(pumpUntil([&] { return shows(step.place, step.colour & 0xFFFFFF, 0xFFFFFF); }, 100))
             << step.name << ": shows " << std::hex << x11test::pixelAt(probe, step.place.left + 1, step.place.top + 1);
-        EXPECT_TRUE(inSharedSegment(GetWindowSurface(w)->pixels.data())) << step.name;
+        EXPECT_EQ(inSharedSegment(GetWindowSurface(w)->pixels.data()), step.shared) << step.name;
     }
     savePixels(screenPixels(40, 40, 120, 90), 120, 90, "x11_present_shared.png");
 
