@@ -2,7 +2,8 @@
 // gives, or the heap) as surfaces are copied, moved, swapped and resized; and on the X11
 // desktop under a private Xvfb, a layered window's surface kept in memory shared with the
 // server, every picture reaching the screen through moves, resizes and exposure, a plain
-// window kept on the copying road.
+// window's picture put from its own pixels where a compositor cannot show their alpha and
+// copied opaque where one can.
 #include <gtest/gtest.h>
 
 // The window system first: the X headers define macros its names would trip on.
@@ -412,8 +413,9 @@ TEST_F(X11Present, APlainWindowIsPutWithoutACopyWhereItsAlphaCannotShow) {
     DestroyWindow(w);
 }
 
-// A server without MIT-SHM (as a remote display is): every picture takes the copying road
-// through process memory, and still reaches the screen.
+// A server without MIT-SHM (as a remote display is): every picture goes through the
+// connection (from the window's pixels, or from a copy in process memory), and still
+// reaches the screen.
 class X11WithoutSharedMemory : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -459,7 +461,7 @@ TEST_F(X11WithoutSharedMemory, LayeredAndPlainPicturesReachTheScreenThroughACopy
     for (int i = 0; i < 200 && !shown; ++i) shown = drawn();
     EXPECT_TRUE(shown) << std::hex << x11test::pixelAt(probe, 50, 40) << " " << x11test::pixelAt(probe, 150, 40);
     EXPECT_FALSE(inSharedSegment(GetWindowSurface(layered)->pixels.data()));
-    // Areas are put from the copy in process memory.
+    // Areas are put through the connection as well.
     presentInAreas(layered, true);
     presentInAreas(plain, false);
     std::string wrong = "nothing yet";
