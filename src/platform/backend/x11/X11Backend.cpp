@@ -57,10 +57,6 @@ unsigned cursorFontShape(int idc) {
     }
 }
 
-Atom selectionAtom(Display* dpy, const char* prefix, int screen) {
-    return XInternAtom(dpy, (prefix + std::to_string(screen)).c_str(), False);
-}
-
 std::vector<XRectangle> xRects(const std::vector<Rect>& rects) {
     std::vector<XRectangle> out;
     for (const Rect& r : rects)
@@ -103,9 +99,7 @@ X11Backend::X11Backend(Display* dpy) : dpy_(dpy) {
     // menus act on WM_KEYUP once.
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(dpy_, True, &detectable);
-    for (const char* name : kAtoms) atoms_[name] = XInternAtom(dpy_, name, False);
-    atoms_["CM"] = selectionAtom(dpy_, "_NET_WM_CM_S", screenNumber_);
-    atoms_["WM"] = selectionAtom(dpy_, "WM_S", screenNumber_);
+    internAtoms();
     if (hasFixes_) {
         // A compositor that starts or ends changes how transparent pixels must be shown.
         XFixesSelectSelectionInput(dpy_, root_, atoms_["CM"],
@@ -115,6 +109,21 @@ X11Backend::X11Backend(Display* dpy) : dpy_(dpy) {
     composited_ = XGetSelectionOwner(dpy_, atoms_["CM"]) != 0;
     ime_ = std::make_unique<X11InputMethod>(dpy_);
     clipboard_ = std::make_unique<X11Clipboard>(dpy_, root_);
+}
+
+// All in one round trip: the compositor's and the window manager's selections of this screen
+// (as "CM" and "WM") with the rest.
+void X11Backend::internAtoms() {
+    std::vector<std::string> names(std::begin(kAtoms), std::end(kAtoms));
+    names.push_back("_NET_WM_CM_S" + std::to_string(screenNumber_));
+    names.push_back("WM_S" + std::to_string(screenNumber_));
+    std::vector<char*> list;
+    for (std::string& name : names) list.push_back(name.data());
+    std::vector<Atom> found(names.size(), 0);
+    XInternAtoms(dpy_, list.data(), static_cast<int>(list.size()), False, found.data());
+    for (std::size_t i = 0; i + 2 < names.size(); ++i) atoms_[names[i]] = found[i];
+    atoms_["CM"] = found[names.size() - 2];
+    atoms_["WM"] = found[names.size() - 1];
 }
 
 X11Backend::~X11Backend() {

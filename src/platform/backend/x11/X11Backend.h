@@ -99,6 +99,7 @@ private:
     };
 
     // Window management (X11Backend.cpp).
+    void internAtoms();
     Native* native(Hwnd hwnd);
     Native* native(::Window xw);
     ::Window xwindow(Hwnd hwnd);
