@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/codepage.h"
@@ -56,10 +57,6 @@ unsigned cursorFontShape(int idc) {
     }
 }
 
-Atom selectionAtom(Display* dpy, const char* prefix, int screen) {
-    return XInternAtom(dpy, (prefix + std::to_string(screen)).c_str(), False);
-}
-
 std::vector<XRectangle> xRects(const std::vector<Rect>& rects) {
     std::vector<XRectangle> out;
     for (const Rect& r : rects)
@@ -102,9 +99,7 @@ X11Backend::X11Backend(Display* dpy) : dpy_(dpy) {
     // menus act on WM_KEYUP once.
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(dpy_, True, &detectable);
-    for (const char* name : kAtoms) atoms_[name] = XInternAtom(dpy_, name, False);
-    atoms_["CM"] = selectionAtom(dpy_, "_NET_WM_CM_S", screenNumber_);
-    atoms_["WM"] = selectionAtom(dpy_, "WM_S", screenNumber_);
+    internAtoms();
     if (hasFixes_) {
         // A compositor that starts or ends changes how transparent pixels must be shown.
         XFixesSelectSelectionInput(dpy_, root_, atoms_["CM"],
@@ -114,6 +109,21 @@ X11Backend::X11Backend(Display* dpy) : dpy_(dpy) {
     composited_ = XGetSelectionOwner(dpy_, atoms_["CM"]) != 0;
     ime_ = std::make_unique<X11InputMethod>(dpy_);
     clipboard_ = std::make_unique<X11Clipboard>(dpy_, root_);
+}
+
+// All in one round trip: the compositor's and the window manager's selections of this screen
+// (as "CM" and "WM") with the rest.
+void X11Backend::internAtoms() {
+    std::vector<std::string> names(std::begin(kAtoms), std::end(kAtoms));
+    names.push_back("_NET_WM_CM_S" + std::to_string(screenNumber_));
+    names.push_back("WM_S" + std::to_string(screenNumber_));
+    std::vector<char*> list;
+    for (std::string& name : names) list.push_back(name.data());
+    std::vector<Atom> found(names.size(), 0);
+    XInternAtoms(dpy_, list.data(), static_cast<int>(list.size()), False, found.data());
+    for (std::size_t i = 0; i + 2 < names.size(); ++i) atoms_[names[i]] = found[i];
+    atoms_["CM"] = found[names.size() - 2];
+    atoms_["WM"] = found[names.size() - 1];
 }
 
 X11Backend::~X11Backend() {
@@ -228,6 +238,10 @@ void X11Backend::windowCreated(Hwnd hwnd, Rect rect, DWORD style, DWORD exStyle)
     windowStyle(hwnd, style, exStyle);
 }
 
+void X11Backend::attachInputMethod(::Window xw) {
+    if (long imEvents = ime_->attach(xw)) XSelectInput(dpy_, xw, kWindowEvents | imEvents);
+}
+
 // Which process on which machine the window belongs to, as desktop tools (a task list's
 // "end process", wmctrl -p) read it.
 void X11Backend::setProcessProperties(::Window xw) {
@@ -309,12 +323,13 @@ void X11Backend::windowShown(Hwnd hwnd, bool visible, bool minimized) {
 // window's background for the map, so the server shows it from the first moment (with or
 // without a compositor); the background goes again once the window is mapped. A layered
 // picture that shows nothing maps nothing yet.
-bool X11Backend::mapWithPicture(Native& n, const Surface& surface, bool layered) {
+bool X11Backend::mapWithPicture(Native& n, const Surface& surface, PutMode mode) {
+    const bool layered = mode.layered;
     if (layered && std::none_of(surface.pixels.begin(), surface.pixels.end(), [](std::uint32_t p) { return p >> 24; }))
         return false;
     const Pixmap first = XCreatePixmap(dpy_, n.xw, static_cast<unsigned>(surface.width),
                                        static_cast<unsigned>(surface.height), static_cast<unsigned>(depth_));
-    if (n.picture->put(first, gc_, surface, layered, {Rect{0, 0, surface.width, surface.height}}) && layered) {
+    if (n.picture->put(first, gc_, surface, mode, {Rect{0, 0, surface.width, surface.height}}) && layered) {
         n.alphaChanged = true;
         applyShapes(n, false);
     }
@@ -358,7 +373,13 @@ void X11Backend::windowTitle(Hwnd hwnd, const std::string& gbkTitle) {
     XChangeProperty(dpy_, xw, atoms_["_NET_WM_NAME"], atoms_["UTF8_STRING"], 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
     // The old property, for tools that read no other: plain STRING where Latin-1 holds the
-    // text, else COMPOUND_TEXT, which Xlib turns back into the same characters.
+    // text (made here, since Xlib's converters read the locale's tables at their first use),
+    // else COMPOUND_TEXT, which Xlib turns back into the same characters.
+    if (std::optional<std::string> latin1 = stringText(utf8)) {
+        XTextProperty name{reinterpret_cast<unsigned char*>(latin1->data()), XA_STRING, 8, latin1->size()};
+        XSetWMName(dpy_, xw, &name);
+        return;
+    }
     char* list[] = {utf8.data()};
     XTextProperty name{};
     if (Xutf8TextListToTextProperty(dpy_, list, 1, XStdICCTextStyle, &name) >= Success && name.value) {
@@ -536,7 +557,7 @@ void X11Backend::keepFollowersBelow(::Window owner) {
         stack.clear();
         if (hide) {
             n->mapOnPut = true;  // a picture that shows nothing maps with the next that does
-            mapWithPicture(*n, w->surface, w->exStyle & WS_EX_LAYERED);
+            mapWithPicture(*n, w->surface, putMode(*w, w->surface));
         } else if (composited_ && gc_) {
             // A compositor shows a restacked window in its new place only once it is drawn again.
             redrawInPlace(*n);
@@ -579,16 +600,22 @@ void X11Backend::present(Hwnd hwnd, const Surface& surface, const std::vector<Re
     if (!n || !w || surface.empty()) return;
     if (!gc_) gc_ = XCreateGC(dpy_, n->xw, 0, nullptr);
     bool layered = w->exStyle & WS_EX_LAYERED;
-    if (layered && &surface == &w->surface) shareSurface(*n, *w);
-    if (n->mapOnPut && mapWithPicture(*n, surface, layered)) return;
-    if (n->picture->put(n->xw, gc_, surface, layered, areas) && layered) {
+    // A layered window's first picture at a size is sent from where it is; the window's
+    // pictures move into shared memory with the next one, when more are to come.
+    if (layered && &surface == &w->surface && n->picture->holds(surface.width, surface.height)) shareSurface(*n, *w);
+    if (n->mapOnPut && mapWithPicture(*n, surface, putMode(*w, surface))) return;
+    if (n->picture->put(n->xw, gc_, surface, putMode(*w, surface), areas) && layered) {
         n->alphaChanged = true;
         applyShapes(*n, false);
     }
 }
 
-// Moves a layered window's surface into memory shared with the server (once; later pictures
-// of the window are drawn there and put without a copy). The window system may hand the
+PutMode X11Backend::putMode(const Window& w, const Surface& surface) const {
+    return {(w.exStyle & WS_EX_LAYERED) != 0, composited_, &surface == &w.surface};
+}
+
+// Moves a layered window's surface into memory shared with the server (once, with its second
+// picture at a size; later pictures of the window are drawn there and put without a copy). The window system may hand the
 // window a picture from the heap again (a move or resize): it moves over once more.
 void X11Backend::shareSurface(Native& n, Window& w) {
     if (!sharedPixels_ || n.sharingRefused || w.surface.empty()) return;
@@ -678,30 +705,6 @@ void X11Backend::sendActiveRequest(::Window xw) {
     e.xclient.data.l[0] = 1;  // from an application
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-}
-
-void X11Backend::attachInputMethod(::Window xw) {
-    if (long imEvents = ime_->attach(xw)) XSelectInput(dpy_, xw, kWindowEvents | imEvents);
-}
-
-// Every window takes its input context now, and the one with the keyboard focus is told it
-// has it: the key that opened the input method is the first one it filters.
-void X11Backend::openInputMethod() {
-    if (ime_->tried()) return;
-    ime_->open();
-    for (auto& [h, n] : windows_) attachInputMethod(n->xw);
-    ::Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(dpy_, &focus, &revert);
-    ime_->focus(focus, true);
-}
-
-// Only a text box with the focus tells where its caret is: the input method is needed now.
-void X11Backend::imeSpot(Hwnd hwnd, Point spot) {
-    ::Window xw = xwindow(hwnd);
-    if (!xw) return;
-    openInputMethod();
-    ime_->spot(xw, spot.x, spot.y);
 }
 
 void X11Backend::setCursorShape(int idc) {

@@ -99,6 +99,7 @@ private:
     };
 
     // Window management (X11Backend.cpp).
+    void internAtoms();
     Native* native(Hwnd hwnd);
     Native* native(::Window xw);
     ::Window xwindow(Hwnd hwnd);
@@ -111,7 +112,8 @@ private:
     void sendActiveRequest(::Window xw);
     void applyShapes(Native& n, bool force);
     void shareSurface(Native& n, Window& w);
-    bool mapWithPicture(Native& n, const Surface& surface, bool layered);
+    bool mapWithPicture(Native& n, const Surface& surface, PutMode mode);
+    PutMode putMode(const Window& w, const Surface& surface) const;
     void restackManaged(const std::vector<Native*>& stack);
     static bool isTooltip(const Window& w);
     bool followsOwner(const Native& n);
@@ -125,16 +127,17 @@ private:
     void redrawInPlace(Native& n);
     void showCursor(::Cursor cursor);
     void attachInputMethod(::Window xw);
-    void openInputMethod();
 
     // Events (X11Events.cpp).
     void handle(XEvent& e);
     bool followDesktop(XEvent& e);
+    void compositorChanged();
     void configured(Native& n, const XConfigureEvent& c);
     void stateChanged(Native& n);
     void focusedIn(Native& n);
     bool focusIsOurs();
     bool keyInput(XKeyEvent& k, bool down, RawInput& in);
+    void openInputMethod();
 
     Display* dpy_;
     int screenNumber_ = 0;

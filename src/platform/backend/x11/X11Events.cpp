@@ -31,7 +31,7 @@ bool X11Backend::followDesktop(XEvent& e) {
     }
     if (hasFixes_ && e.type == fixesEvents_ + XFixesSelectionNotify) {
         composited_ = XGetSelectionOwner(dpy_, atoms_["CM"]) != 0;
-        for (auto& [h, n] : windows_) applyShapes(*n, true);
+        compositorChanged();
         return true;
     }
     if (e.type == ConfigureNotify && e.xconfigure.window == root_) {
@@ -67,6 +67,17 @@ bool X11Backend::followDesktop(XEvent& e) {
             if (e.xproperty.atom == atoms_["WM_STATE"]) stateChanged(*n);
             return true;
         default: return false;
+    }
+}
+
+// A compositor that starts shows the alpha of plain windows' pixels, which were put as they
+// were drawn: they are given their pictures again, opaque.
+void X11Backend::compositorChanged() {
+    for (auto& [h, n] : windows_) {
+        applyShapes(*n, true);
+        Window* w = win(n->hwnd);
+        if (composited_ && w && gc_ && n->picture->alphaKept() && !(w->exStyle & WS_EX_LAYERED))
+            n->picture->put(n->xw, gc_, w->surface, putMode(*w, w->surface), {});
     }
 }
 
@@ -221,6 +232,26 @@ void X11Backend::handle(XEvent& e) {
         default: return;
     }
     QueueRawInput(std::move(in));
+}
+
+// Every window takes its input context now, and the one with the keyboard focus is told it
+// has it: the key that opened the input method is the first one it filters.
+void X11Backend::openInputMethod() {
+    if (ime_->tried()) return;
+    ime_->open();
+    for (auto& [h, n] : windows_) attachInputMethod(n->xw);
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy_, &focus, &revert);
+    ime_->focus(focus, true);
+}
+
+// Only a text box with the focus tells where its caret is: the input method is needed now.
+void X11Backend::imeSpot(Hwnd hwnd, Point spot) {
+    ::Window xw = xwindow(hwnd);
+    if (!xw) return;
+    openInputMethod();
+    ime_->spot(xw, spot.x, spot.y);
 }
 
 bool X11Backend::keyInput(XKeyEvent& k, bool down, RawInput& in) {

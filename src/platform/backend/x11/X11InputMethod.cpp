@@ -223,6 +223,20 @@ std::string X11InputMethod::lookup(XKeyEvent& key, KeySym* sym) {
     return text;
 }
 
+std::optional<std::string> stringText(const std::string& utf8) {
+    std::string out;
+    for (std::size_t at = 0; at < utf8.size(); ++at) {
+        auto c = static_cast<unsigned char>(utf8[at]);
+        if ((c == 0xC2 || c == 0xC3) && at + 1 < utf8.size() && (static_cast<unsigned char>(utf8[at + 1]) & 0xC0) == 0x80)
+            c = static_cast<unsigned char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[++at]) & 0x3F));
+        else if (c >= 0x80)
+            return std::nullopt;  // beyond Latin-1, or not UTF-8
+        if ((c < 0x20 && c != '\t' && c != '\n') || (c >= 0x7F && c < 0xA0)) return std::nullopt;
+        out += static_cast<char>(c);
+    }
+    return out;
+}
+
 std::string typedGbk(const std::string& utf8) {
     std::string out;
     for (std::size_t at = 0; at < utf8.size();) {

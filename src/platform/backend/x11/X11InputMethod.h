@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <X11/Xlib.h>
@@ -53,6 +54,10 @@ private:
 
 // How many times this process opened an input method (read by tests).
 std::size_t inputMethodOpenings();
+
+// UTF-8 text as an ICCCM STRING (Latin-1, with tab and newline the only controls), if it
+// holds no other characters.
+std::optional<std::string> stringText(const std::string& utf8);
 
 // The characters of UTF-8 text in GBK, one by one: control characters and characters with
 // no GBK form are left out.

@@ -138,6 +138,19 @@ void copyOpaque(std::uint32_t* to, const std::uint32_t* from, std::size_t count)
     for (; i < count; ++i) to[i] = from[i] | 0xFF000000u;
 }
 
+bool opaqueAreas(const std::uint32_t* pixels, int width, const std::vector<Rect>& areas) {
+    for (const Rect& r : areas) {
+        for (int y = r.top; y < r.bottom; ++y) {
+            const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * width;
+            // The alpha byte of all the pixels anded together is 255 only where each one's is.
+            std::uint32_t all = 0xFFFFFFFFu;
+            for (int x = r.left; x < r.right; ++x) all &= row[x];
+            if ((all >> 24) != 0xFF) return false;
+        }
+    }
+    return true;
+}
+
 bool serverSharesMemory(Display* dpy) {
     if (!XShmQueryExtension(dpy)) return false;
     XShmSegmentInfo info{};
@@ -148,33 +161,61 @@ bool serverSharesMemory(Display* dpy) {
     return ok;
 }
 
+namespace {
+
+// One bit a pixel of the row, set where its alpha is above 0.
+void shownBits(const std::uint32_t* row, int width, std::vector<std::uint64_t>& bits) {
+    bits.assign((static_cast<std::size_t>(width) + 63) / 64, 0);
+    int x = 0;
+#if defined(__SSE2__)
+    // Sixteen pixels at a time, as noteClearPixels reads them; x stays a multiple of 16, so
+    // the sixteen bits never straddle two words.
+    const __m128i zero = _mm_setzero_si128();
+    auto alphas = [&](int at) {
+        return _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at)), 24);
+    };
+    for (; x + 16 <= width; x += 16) {
+        __m128i low = _mm_packs_epi32(alphas(x), alphas(x + 4));
+        __m128i high = _mm_packs_epi32(alphas(x + 8), alphas(x + 12));
+        const auto clear = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_packus_epi16(low, high), zero)));
+        bits[x / 64] |= static_cast<std::uint64_t>(~clear & 0xFFFFu) << (x % 64);
+    }
+#endif
+    for (; x < width; ++x)
+        if (row[x] >> 24) bits[x / 64] |= std::uint64_t{1} << (x % 64);
+}
+
+// The first pixel from `from` on whose bit is `set`; `width` if there is none.
+int nextBit(const std::vector<std::uint64_t>& bits, int from, bool set, int width) {
+    for (std::size_t i = static_cast<std::size_t>(from) / 64; i < bits.size(); ++i) {
+        std::uint64_t word = set ? bits[i] : ~bits[i];
+        if (i == static_cast<std::size_t>(from) / 64) word &= ~std::uint64_t{0} << (from % 64);
+        if (word) return std::min(width, static_cast<int>(i * 64) + __builtin_ctzll(word));
+    }
+    return width;
+}
+
+}  // namespace
+
 std::vector<XRectangle> opaqueRuns(const std::uint32_t* pixels, int width, int height) {
     std::vector<XRectangle> rects;
-    std::size_t rowStart = 0, previousStart = 0, previousEnd = 0;
+    std::vector<std::uint64_t> bits, above;
+    std::size_t previousStart = 0;
     for (int y = 0; y < height; ++y) {
-        const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * width;
-        rowStart = rects.size();
-        for (int x = 0; x < width;) {
-            while (x < width && (row[x] >> 24) == 0) ++x;
-            int start = x;
-            while (x < width && (row[x] >> 24) != 0) ++x;
-            if (x > start)
-                rects.push_back({static_cast<short>(start), static_cast<short>(y), static_cast<unsigned short>(x - start), 1});
-        }
+        shownBits(pixels + static_cast<std::size_t>(y) * width, width, bits);
         // A row whose runs repeat the row above makes those runs one row taller, which
         // keeps the region small for the usual shapes (rounded corners, plain edges).
-        std::size_t count = rects.size() - rowStart;
-        bool same = y > 0 && count == previousEnd - previousStart;
-        for (std::size_t i = 0; same && i < count; ++i)
-            same = rects[rowStart + i].x == rects[previousStart + i].x &&
-                   rects[rowStart + i].width == rects[previousStart + i].width;
-        if (same && count) {
-            for (std::size_t i = 0; i < count; ++i) ++rects[previousStart + i].height;
-            rects.resize(rowStart);
-        } else {
-            previousStart = rowStart;
-            previousEnd = rects.size();
+        if (y > 0 && bits == above) {
+            for (std::size_t i = previousStart; i < rects.size(); ++i) ++rects[i].height;
+            continue;
         }
+        previousStart = rects.size();
+        for (int x = nextBit(bits, 0, true, width); x < width;) {
+            const int end = nextBit(bits, x, false, width);
+            rects.push_back({static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(end - x), 1});
+            x = nextBit(bits, end, true, width);
+        }
+        std::swap(bits, above);
     }
     return rects;
 }
@@ -297,14 +338,15 @@ void X11Picture::releaseShm() {
     XSync(dpy_, False);
 }
 
+// Buffers that missed the last picture (it went straight from the window's pixels) go too.
 void X11Picture::releaseCopyBuffers() {
-    if (!copied_) return;
+    if (!segments_[0].image && heap_.empty()) return;
     releaseShm();
     heap_.clear();
     heap_.shrink_to_fit();
     current_ = 0;
+    copyReleased_ = copied_;
     copied_ = false;
-    copyReleased_ = true;
 }
 
 void X11Picture::resize(int width, int height) {
@@ -313,7 +355,7 @@ void X11Picture::resize(int width, int height) {
     heap_.shrink_to_fit();
     clearMask_.assign((static_cast<std::size_t>(width) * height + 7) / 8, 0);
     width_ = width, height_ = height;
-    direct_ = copied_ = copyReleased_ = secondRefused_ = false;
+    direct_ = sent_ = copied_ = copyReleased_ = secondRefused_ = false;
 }
 
 // The buffer a copied picture goes through, made once a picture of this size is copied.
@@ -411,7 +453,36 @@ bool X11Picture::noteClearRows(const std::uint32_t* pixels, const std::vector<Re
     return changed;
 }
 
-bool X11Picture::put(::Window xw, GC gc, const Surface& surface, bool layered, std::vector<Rect> areas) {
+// The window's own pixels go to the server without a copy wherever nothing in them must
+// change: a layered window's from its shared memory, a plain window's where their alpha
+// cannot show (from its shared memory, else sent from the heap).
+bool X11Picture::putStraight(::Window xw, GC gc, const Surface& surface, PutMode mode, const std::vector<Rect>& areas,
+                             bool& changed) {
+    const std::uint32_t* from = surface.pixels.data();
+    const std::size_t count = static_cast<std::size_t>(width_) * height_;
+    if (!mode.layered && !(mode.own && (!mode.alphaShows || opaqueAreas(from, width_, areas)))) return false;
+    const XShmSegmentInfo* segment = shared_ ? shared_->segmentOf(from, count * 4) : nullptr;
+    if (mode.layered && !segment && !mode.own) return false;
+    if (mode.layered) changed = noteClearRows(from, areas) || changed;
+    sent_ = false;
+    if (segment) {
+        putShared(xw, gc, surface, *segment, areas);
+    } else {
+        for (const Rect& r : areas) putImage(xw, gc, from, r);
+        direct_ = false;
+        sent_ = true;
+    }
+    if (!mode.layered && !mode.alphaShows) {
+        alphaKept_ = true;
+    } else if (!mode.layered && areas.size() == 1 && areas[0] == Rect{0, 0, width_, height_}) {
+        alphaKept_ = false;  // the whole picture, found opaque
+    }
+    copied_ = false;  // the copy buffers missed this picture
+    return true;
+}
+
+bool X11Picture::put(::Window xw, GC gc, const Surface& surface, PutMode mode, std::vector<Rect> areas) {
+    const bool layered = mode.layered;
     bool changed = surface.width != width_ || surface.height != height_;
     if (changed) resize(surface.width, surface.height);
     if (!width_ || !height_) return changed;
@@ -421,16 +492,8 @@ bool X11Picture::put(::Window xw, GC gc, const Surface& surface, bool layered, s
     std::erase_if(areas, [](const Rect& r) { return r.empty(); });
     // A new size, or a picture not copied before, is put whole.
     if (changed || areas.empty()) areas.assign(1, whole);
+    if (putStraight(xw, gc, surface, mode, areas, changed)) return changed;
     const std::uint32_t* from = surface.pixels.data();
-    const std::size_t count = static_cast<std::size_t>(width_) * height_;
-    if (layered && shared_) {
-        if (const XShmSegmentInfo* segment = shared_->segmentOf(from, count * 4)) {
-            changed = noteClearRows(from, areas) || changed;
-            putShared(xw, gc, surface, *segment, areas);
-            copied_ = false;  // the copy buffers missed this picture
-            return changed;
-        }
-    }
     if (!copied_) areas.assign(1, whole);
     makeCopyBuffers();
     makeSecondSegmentIfBusy();
@@ -449,9 +512,10 @@ bool X11Picture::put(::Window xw, GC gc, const Surface& surface, bool layered, s
     auto* to = seg.image ? reinterpret_cast<std::uint32_t*>(seg.info.shmaddr) : heap_.data();
     copyAreas(to, from, copies, layered);
     if (layered) changed = noteClearRows(to, copies) || changed;
-    direct_ = false;
+    direct_ = sent_ = false;
     copied_ = true;
     copiedLayered_ = layered;
+    if (!layered) alphaKept_ = false;  // the copy holds the whole picture, opaque
     for (const Rect& r : copies) putCopy(xw, gc, r);
     return changed;
 }
@@ -488,6 +552,12 @@ void X11Picture::reput(::Window xw, GC gc, const Surface& surface) {
         if (segment) putShared(xw, gc, surface, *segment, {Rect{0, 0, width_, height_}});
         return;
     }
+    if (sent_) {
+        // Else the window's picture has changed size since; its present follows.
+        if (surface.width == width_ && surface.height == height_)
+            putImage(xw, gc, surface.pixels.data(), Rect{0, 0, width_, height_});
+        return;
+    }
     if (!copied_ && copyReleased_ && surface.width == width_ && surface.height == height_) {
         // The copy went while painting was quiet; the window's surface holds the picture
         // put last (and at most what a present on its way adds).
@@ -521,11 +591,17 @@ void X11Picture::putCopy(::Window xw, GC gc, const Rect& area) {
         ++seg.pending;
         return;
     }
+    putImage(xw, gc, heap_.data(), area);
+}
+
+// Sent through the connection: Xlib is done with the pixels when it returns.
+void X11Picture::putImage(::Window xw, GC gc, const std::uint32_t* pixels, const Rect& area) {
     XImage* image = XCreateImage(dpy_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
-                                 reinterpret_cast<char*>(heap_.data()), static_cast<unsigned>(width_),
-                                 static_cast<unsigned>(height_), 32, width_ * 4);
+                                 reinterpret_cast<char*>(const_cast<std::uint32_t*>(pixels)),
+                                 static_cast<unsigned>(width_), static_cast<unsigned>(height_), 32, width_ * 4);
     if (!image) return;
-    XPutImage(dpy_, xw, gc, image, area.left, area.top, area.left, area.top, w, h);
+    XPutImage(dpy_, xw, gc, image, area.left, area.top, area.left, area.top, static_cast<unsigned>(area.width()),
+              static_cast<unsigned>(area.height()));
     image->data = nullptr;  // the pixels are ours
     XDestroyImage(image);
 }

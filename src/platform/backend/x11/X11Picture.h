@@ -2,10 +2,14 @@
 //
 // Where the server has MIT-SHM, a layered window's surface itself lives in shared memory
 // (`SharedPixels`, handed to the window's surface as its pixel memory), and a present puts
-// it straight from there: no copy is made. Any other picture is copied first: a plain
-// window's with its alpha made opaque, into two shared segments that take turns (so the
-// next picture is copied while the server still reads the last), else into process memory
-// sent with XPutImage. The second segment is made only when a picture is due while the
+// it straight from there: no copy is made. Its first picture at a size is sent from the heap
+// with XPutImage instead (a window shown once, as a drop shadow, never needs the segment);
+// the back end moves the surface over with the next. A plain window's own surface is put
+// straight as well where its alpha cannot show (no compositor runs, or every pixel put is
+// opaque): from its shared memory if it has moved there, else sent from the heap. Any other
+// picture is copied first: a plain window's with its alpha made opaque, into two shared
+// segments that take turns (so the next picture is copied while the server still reads the
+// last), else into process memory sent with XPutImage. The second segment is made only when a picture is due while the
 // server still reads the first; the copy buffers go once painting is quiet. Either way a layered window's fully transparent pixels are noted (a
 // bit per pixel), so shapes are rebuilt only when they can have changed.
 #pragma once
@@ -59,6 +63,16 @@ private:
     std::vector<Segment> kept_;
 };
 
+// How a picture is put: a layered window's keeps its alpha; a compositor shows the alpha of
+// a window's pixels (`alphaShows`), so a plain window's must then reach the server opaque;
+// `own` says the surface is the window's own, which holds the picture until the next present
+// (an exposure is answered from it).
+struct PutMode {
+    bool layered = false;
+    bool alphaShows = true;
+    bool own = false;
+};
+
 class X11Picture {
 public:
     X11Picture(Display* dpy, Visual* visual, int depth, bool shm, std::shared_ptr<SharedPixels> shared);
@@ -70,10 +84,14 @@ public:
     // resize, or when nothing of it was sent before): a layered window's pixels as they
     // are, answering whether the set of fully transparent pixels differs from the last
     // picture sent (always true after a resize); any other window's opaque.
-    bool put(::Window xw, GC gc, const Surface& surface, bool layered, std::vector<Rect> areas);
+    bool put(::Window xw, GC gc, const Surface& surface, PutMode mode, std::vector<Rect> areas);
     // Sends the last picture again (an exposed window); `surface` is the window's, which is
     // the last picture when it was put without a copy.
     void reput(::Window xw, GC gc, const Surface& surface);
+    // Whether a plain window's pixels reached the server with the alpha they were drawn with
+    // (no compositor showed it then) since its last whole opaque picture: a compositor that
+    // starts must be given the picture again.
+    bool alphaKept() const { return alphaKept_; }
     // The server's word that it has read a shared segment (an event the loop came upon).
     bool isCompletion(const XEvent& e) const;
     bool ownsSegment(ShmSeg shmseg) const;
@@ -81,6 +99,8 @@ public:
     bool usesShm() const { return segments_[0].image != nullptr; }
     // Whether the last picture went straight from the window's surface.
     bool putDirectly() const { return direct_; }
+    // Whether a picture of this size was put before.
+    bool holds(int width, int height) const { return width_ == width && height_ == height && width > 0; }
     // Painting is quiet: the copy buffers go. An exposure copies the window's surface
     // again; the next picture is copied whole.
     void releaseCopyBuffers();
@@ -107,6 +127,9 @@ private:
     void putShared(::Window xw, GC gc, const Surface& surface, const XShmSegmentInfo& segment,
                    const std::vector<Rect>& areas);
     void putCopy(::Window xw, GC gc, const Rect& area);
+    void putImage(::Window xw, GC gc, const std::uint32_t* pixels, const Rect& area);
+    bool putStraight(::Window xw, GC gc, const Surface& surface, PutMode mode, const std::vector<Rect>& areas,
+                     bool& changed);
     bool noteClearRows(const std::uint32_t* pixels, const std::vector<Rect>& areas);
 
     Display* dpy_;
@@ -116,7 +139,9 @@ private:
     std::shared_ptr<SharedPixels> shared_;
     int completionEvent_;
     int width_ = 0, height_ = 0;
-    bool direct_ = false;
+    bool direct_ = false;  // the last picture went from the window's shared memory
+    bool sent_ = false;    // the last picture went from a plain window's heap memory
+    bool alphaKept_ = false;
     bool copied_ = false;  // the copy buffers hold a picture
     bool secondRefused_ = false;  // the server would not take a second segment
     bool copyReleased_ = false;   // the copy went while quiet (a picture was put)
@@ -130,6 +155,9 @@ private:
 // Keeps `mask` (a bit per pixel, set for alpha 0) up to date with `count` pixels; true when
 // any pixel turned fully transparent or stopped being so.
 bool noteClearPixels(const std::uint32_t* pixels, std::size_t count, std::uint8_t* mask);
+
+// Whether every pixel of the areas has alpha 255.
+bool opaqueAreas(const std::uint32_t* pixels, int width, const std::vector<Rect>& areas);
 
 // Copies `count` pixels with their alpha made 255.
 void copyOpaque(std::uint32_t* to, const std::uint32_t* from, std::size_t count);

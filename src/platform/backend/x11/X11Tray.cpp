@@ -78,7 +78,7 @@ void X11Tray::sync() {
         }
         if (it->bytes != t.icon) {
             it->bytes = t.icon;
-            it->picture = decodeTrayIcon(t.icon, std::max(1, std::min(it->width, it->height)));
+            it->pictureStale = true;
         }
         it->tip = t.tip;
         if (!it->window) dock(*it);
@@ -133,12 +133,18 @@ void X11Tray::setTip(Icon& icon) {
 void X11Tray::resized(Icon& icon, int width, int height) {
     if (width == icon.width && height == icon.height) return;
     icon.width = width, icon.height = height;
-    icon.picture = decodeTrayIcon(icon.bytes, std::max(1, std::min(width, height)));
+    icon.pictureStale = true;
     XClearWindow(dpy_, icon.window);
     draw(icon);
 }
 
+// The picture is decoded here, at the size the tray gave: a desktop without a tray never
+// needs it.
 void X11Tray::draw(Icon& icon) {
+    if (icon.pictureStale) {
+        icon.picture = decodeTrayIcon(icon.bytes, std::max(1, std::min(icon.width, icon.height)));
+        icon.pictureStale = false;
+    }
     if (icon.picture.empty()) return;
     if (!gc_) gc_ = XCreateGC(dpy_, icon.window, 0, nullptr);
     auto side = static_cast<unsigned>(icon.picture.width);

@@ -37,6 +37,7 @@ private:
         std::string bytes;
         std::string tip;
         Surface picture;  // at the size the tray gave, a square centred in it
+        bool pictureStale = true;  // decoded when a tray first shows it, not before
         int width = 0, height = 0;  // the icon window's size
         std::uint64_t lastPress = 0;
         bool embedded = false;  // a tray took the icon window in

@@ -2,7 +2,8 @@
 // gives, or the heap) as surfaces are copied, moved, swapped and resized; and on the X11
 // desktop under a private Xvfb, a layered window's surface kept in memory shared with the
 // server, every picture reaching the screen through moves, resizes and exposure, a plain
-// window kept on the copying road.
+// window's picture put from its own pixels where a compositor cannot show their alpha and
+// copied opaque where one can.
 #include <gtest/gtest.h>
 
 // The window system first: the X headers define macros its names would trip on.
@@ -14,6 +15,7 @@
 #include "platform/backend/x11/x11_fixtures.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -111,6 +113,40 @@ TEST(SurfaceMemory, ClearPixelsAreNotedWhereverTheyChange) {
     }
 }
 
+// The shape of a layered window: its pixels with alpha above 0 as runs, rows that repeat the
+// row above joined to it. Rows are drawn with '#' for alpha above 0 ('+' for the faintest).
+TEST(SurfaceShape, ShownPixelsBecomeRunsAndRepeatedRowsJoin) {
+    using Rects = std::vector<std::array<int, 4>>;  // x, y, width, height
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        Rects runs;
+    };
+    const std::string wide(70, '#');
+    const std::string holed = std::string(17, '#') + "..." + std::string(50, '#');
+    const Case cases[] = {
+        {"all shown", {"###", "###"}, {{0, 0, 3, 2}}},
+        {"nothing shown", {"....", "...."}, {}},
+        {"faintest alpha shows", {".+."}, {{1, 0, 1, 1}}},
+        {"rounded corners", {".####.", "######", "######", ".####."}, {{1, 0, 4, 1}, {0, 1, 6, 2}, {1, 3, 4, 1}}},
+        {"wider than a word, a hole across sixteen-pixel blocks", {wide, holed, holed},
+         {{0, 0, 70, 1}, {0, 1, 17, 2}, {20, 1, 50, 2}}},
+        {"a row like the one two above is not joined to it", {"#..#", ".##.", "#..#"},
+         {{0, 0, 1, 1}, {3, 0, 1, 1}, {1, 1, 2, 1}, {0, 2, 1, 1}, {3, 2, 1, 1}}},
+        {"empty rows between", {"##", "..", "..", "##"}, {{0, 0, 2, 1}, {0, 3, 2, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int width = static_cast<int>(c.rows[0].size()), height = static_cast<int>(c.rows.size());
+        std::vector<std::uint32_t> pixels;
+        for (const std::string& row : c.rows)
+            for (char p : row) pixels.push_back(p == '#' ? 0xFF102030u : p == '+' ? 0x01000000u : 0x00FFFFFFu);
+        Rects runs;
+        for (const XRectangle& r : detail::opaqueRuns(pixels.data(), width, height)) runs.push_back({r.x, r.y, r.width, r.height});
+        EXPECT_EQ(runs, c.runs);
+    }
+}
+
 // Whether `pixels` lie in a System V shared memory segment of this process.
 bool inSharedSegment(const void* pixels) {
     std::ifstream maps("/proc/self/maps");
@@ -137,9 +173,11 @@ constexpr AreaChange kAreaChanges[] = {{{5, 5, 20, 15}, 0xFFC04010u, {6, 6}},
                                        {{30, 20, 50, 35}, 0xFF20A0E0u, {49, 34}},
                                        {{15, 10, 25, 20}, 0xFF10C060u, {16, 14}}};
 
-void presentInAreas(Hwnd w, bool layered) {
+// `alpha` below 255 makes every pixel a little translucent (premultiplied, the colour kept):
+// a plain window's picture must then reach a compositor through a copy made opaque.
+void presentInAreas(Hwnd w, bool layered, std::uint32_t alpha = 0xFF) {
     auto show = [&](std::uint32_t colour, const Rect* area) {
-        Surface picture = filled(60, 40, colour);
+        Surface picture = filled(60, 40, (colour & 0xFFFFFFu) | (alpha << 24));
         if (layered) {
             UpdateLayeredWindowSurface(w, nullptr, picture, {0, 0}, {60, 40}, 255, area);
             return;
@@ -174,6 +212,34 @@ std::string areasShown(Display* probe, Point origin) {
 
 class X11Present : public x11test::ClassSuite {
 protected:
+    void TearDown() override {
+        if (compositor_) {
+            XDestroyWindow(probe, compositor_);  // the selection goes with its owner's window
+            XSync(probe, False);
+        }
+        x11test::ClassSuite::TearDown();
+    }
+
+    // The probe takes the compositor's selection, as a compositor that starts does; the
+    // program learns of it through its event loop.
+    void announceCompositor() {
+        compositor_ = XCreateSimpleWindow(probe, DefaultRootWindow(probe), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(probe, XInternAtom(probe, "_NET_WM_CM_S0", False), compositor_, CurrentTime);
+        XSync(probe, False);
+        pumpUntil([] { return false; }, 5);
+    }
+
+    // The alpha of a window's pixel as the server holds it.
+    unsigned windowAlpha(::Window xw, int x, int y) {
+        XImage* image = XGetImage(probe, xw, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0x100;
+        const unsigned alpha = static_cast<unsigned>(XGetPixel(image, 0, 0) >> 24) & 0xFF;
+        XDestroyImage(image);
+        return alpha;
+    }
+
+    ::Window compositor_ = 0;
+
     // Whether the screen shows `colour` over the rectangle (its corners and centre) and one
     // marked pixel `mark` at (10, 5) of it.
     bool shows(Rect r, std::uint32_t colour, std::uint32_t mark) {
@@ -192,13 +258,14 @@ TEST_F(X11Present, ALayeredWindowIsPresentedFromItsOwnSharedPixelsThroughMovesAn
         const char* name;
         Rect place;
         std::uint32_t colour;
+        bool shared;  // the first picture is sent from the heap; the surface then moves for good
     };
     // The same place again writes over the picture shown; a new place or size takes the
     // window system's other picture, which must reach the screen as well.
     const Step steps[] = {
-        {"first", {40, 40, 120, 100}, 0xFFC04010u},  {"same place", {40, 40, 120, 100}, 0xFF20A0E0u},
-        {"moved", {200, 90, 280, 150}, 0xFF808000u}, {"moved back", {40, 40, 120, 100}, 0xFF3060C0u},
-        {"larger", {40, 40, 160, 130}, 0xFF10C060u}, {"same again", {40, 40, 160, 130}, 0xFFA02080u},
+        {"first", {40, 40, 120, 100}, 0xFFC04010u, false},  {"same place", {40, 40, 120, 100}, 0xFF20A0E0u, true},
+        {"moved", {200, 90, 280, 150}, 0xFF808000u, true},  {"moved back", {40, 40, 120, 100}, 0xFF3060C0u, true},
+        {"larger", {40, 40, 160, 130}, 0xFF10C060u, true}, {"same again", {40, 40, 160, 130}, 0xFFA02080u, true},
     };
     for (const Step& step : steps) {
         Surface picture = filled(step.place.width(), step.place.height(), step.colour);
@@ -208,7 +275,7 @@ TEST_F(X11Present, ALayeredWindowIsPresentedFromItsOwnSharedPixelsThroughMovesAn
             << step.name;
         EXPECT_TRUE(pumpUntil([&] { return shows(step.place, step.colour & 0xFFFFFF, 0xFFFFFF); }, 100))
             << step.name << ": shows " << std::hex << x11test::pixelAt(probe, step.place.left + 1, step.place.top + 1);
-        EXPECT_TRUE(inSharedSegment(GetWindowSurface(w)->pixels.data())) << step.name;
+        EXPECT_EQ(inSharedSegment(GetWindowSurface(w)->pixels.data()), step.shared) << step.name;
     }
     savePixels(screenPixels(40, 40, 120, 90), 120, 90, "x11_present_shared.png");
 
@@ -220,9 +287,9 @@ TEST_F(X11Present, ALayeredWindowIsPresentedFromItsOwnSharedPixelsThroughMovesAn
     DestroyWindow(w);
 }
 
-// A plain window's pixels are the program's to draw at any time; its picture is copied
-// (opaque), and its surface stays where it was.
-TEST_F(X11Present, APlainWindowIsCopiedAndKeepsItsSurfaceOnTheHeap) {
+// A plain window's pixels are the program's to draw at any time: its surface stays where it
+// was, whichever way its picture reaches the server.
+TEST_F(X11Present, APlainWindowKeepsItsSurfaceOnTheHeap) {
     Hwnd w = CreateWindowEx(WS_EX_TOPMOST, kClass, "plain", WS_POPUP | WS_VISIBLE, 300, 200, 60, 40, Hwnd(), 0,
                             Hmodule(), 0);
     ASSERT_TRUE(w);
@@ -250,10 +317,11 @@ int sharedSegments() {
 // and uncovered, it shows the same picture again, and the next change reaches the screen
 // with the rest kept.
 TEST_F(X11Present, APlainWindowGivesItsCopyBackWhenQuietAndShowsTheSameAfter) {
+    announceCompositor();  // and translucent pixels: the picture is copied, made opaque
     Hwnd w = CreateWindowEx(WS_EX_TOPMOST, kClass, "quiet", WS_POPUP | WS_VISIBLE, 400, 300, 60, 40, Hwnd(), 0,
                             Hmodule(), 0);
     ASSERT_TRUE(w);
-    presentInAreas(w, false);
+    presentInAreas(w, false, 0xFE);
     std::string wrong;
     pumpUntil([&] { return (wrong = areasShown(probe, {400, 300})).empty(); }, 100);
     ASSERT_EQ(wrong, "");
@@ -275,7 +343,7 @@ TEST_F(X11Present, APlainWindowGivesItsCopyBackWhenQuietAndShowsTheSameAfter) {
     EXPECT_EQ(wrong, "") << "uncovered";
 
     // One more change, after the copy went: the rest of the picture stays.
-    Surface picture = filled(60, 40, 0xFF802040u);
+    Surface picture = filled(60, 40, 0xFE802040u);
     Hdc source = CreateSurfaceDC(&picture, {0, 0}, {0, 0, 60, 40});
     Hdc dc = GetDC(w);
     IntersectClipRect(dc, 50, 2, 58, 8);
@@ -288,26 +356,66 @@ TEST_F(X11Present, APlainWindowGivesItsCopyBackWhenQuietAndShowsTheSameAfter) {
     DestroyWindow(w);
 }
 
-// A layered window's shared pixels are put by area; a plain window's two copies take turns,
-// each brought up to date with what went into the other.
+// A layered window's shared pixels are put by area; a plain window's are put straight where
+// no compositor shows their alpha, else its two copies take turns, each brought up to date
+// with what went into the other.
 TEST_F(X11Present, ChangedAreasAloneReachTheScreenAndTheRestStays) {
-    for (bool layered : {true, false}) {
-        SCOPED_TRACE(layered ? "layered" : "plain");
-        Hwnd w = CreateWindowEx((layered ? WS_EX_LAYERED : 0) | WS_EX_TOPMOST, kClass, "areas", WS_POPUP | WS_VISIBLE,
-                                400, 300, 60, 40, Hwnd(), 0, Hmodule(), 0);
+    struct Case {
+        const char* name;
+        bool layered, compositor;
+    };
+    for (const Case& c : {Case{"layered", true, false}, Case{"plain", false, false},
+                          Case{"plain, copied for a compositor", false, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.compositor) announceCompositor();
+        Hwnd w = CreateWindowEx((c.layered ? WS_EX_LAYERED : 0) | WS_EX_TOPMOST, kClass, "areas",
+                                WS_POPUP | WS_VISIBLE, 400, 300, 60, 40, Hwnd(), 0, Hmodule(), 0);
         ASSERT_TRUE(w);
-        presentInAreas(w, layered);
+        presentInAreas(w, c.layered, c.compositor ? 0xFE : 0xFF);
         std::string wrong;
         pumpUntil([&] { return (wrong = areasShown(probe, {400, 300})).empty(); }, 100);
         EXPECT_EQ(wrong, "");
         savePixels(screenPixels(400, 300, 60, 40), 60, 40,
-                   layered ? "x11_present_areas_layered.png" : "x11_present_areas_plain.png");
+                   std::string("x11_present_areas_") + (c.layered ? "layered" : c.compositor ? "copied" : "plain") +
+                       ".png");
         DestroyWindow(w);
     }
 }
 
-// A server without MIT-SHM (as a remote display is): every picture takes the copying road
-// through process memory, and still reaches the screen.
+// A plain window's picture reaches the server without a copy where a compositor cannot show
+// its alpha: no compositor runs, or its pixels are opaque. A compositor that starts later is
+// given the translucent pixels again, opaque; the screen shows the same colours throughout.
+TEST_F(X11Present, APlainWindowIsPutWithoutACopyWhereItsAlphaCannotShow) {
+    const int before = sharedSegments();
+    Hwnd w = CreateWindowEx(WS_EX_TOPMOST, kClass, "straight", WS_POPUP | WS_VISIBLE, 400, 300, 60, 40, Hwnd(), 0,
+                            Hmodule(), 0);
+    ASSERT_TRUE(w);
+    presentInAreas(w, false, 0xFE);
+    std::string wrong;
+    pumpUntil([&] { return (wrong = areasShown(probe, {400, 300})).empty(); }, 100);
+    EXPECT_EQ(wrong, "") << "no compositor";
+    EXPECT_EQ(sharedSegments(), before) << "a copy was made";
+    const ::Window xw = x11test::windowTitled(probe, "straight");
+    ASSERT_NE(xw, 0u);
+    EXPECT_EQ(windowAlpha(xw, 2, 2), 0xFEu);
+
+    announceCompositor();
+    EXPECT_TRUE(pumpUntil([&] { return windowAlpha(xw, 2, 2) == 0xFF && windowAlpha(xw, 22, 12) == 0xFF; }, 100))
+        << std::hex << windowAlpha(xw, 2, 2);
+    EXPECT_EQ(areasShown(probe, {400, 300}), "") << "a compositor started";
+
+    // Opaque pixels under the compositor: straight again, and the copy made for the
+    // translucent ones is no longer needed.
+    presentInAreas(w, false, 0xFF);
+    pumpUntil([&] { return (wrong = areasShown(probe, {400, 300})).empty(); }, 100);
+    EXPECT_EQ(wrong, "") << "opaque under a compositor";
+    EXPECT_TRUE(pumpUntil([&] { return sharedSegments() == before; }, 500)) << "the copy is still held";
+    DestroyWindow(w);
+}
+
+// A server without MIT-SHM (as a remote display is): every picture goes through the
+// connection (from the window's pixels, or from a copy in process memory), and still
+// reaches the screen.
 class X11WithoutSharedMemory : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -353,7 +461,7 @@ TEST_F(X11WithoutSharedMemory, LayeredAndPlainPicturesReachTheScreenThroughACopy
     for (int i = 0; i < 200 && !shown; ++i) shown = drawn();
     EXPECT_TRUE(shown) << std::hex << x11test::pixelAt(probe, 50, 40) << " " << x11test::pixelAt(probe, 150, 40);
     EXPECT_FALSE(inSharedSegment(GetWindowSurface(layered)->pixels.data()));
-    // Areas are put from the copy in process memory.
+    // Areas are put through the connection as well.
     presentInAreas(layered, true);
     presentInAreas(plain, false);
     std::string wrong = "nothing yet";

@@ -23,9 +23,10 @@ class X11Titles : public x11test::ClassSuite {
 protected:
     // WM_NAME of a window as UTF-8 text, the way Xlib hands it to a reader; "(none)" when
     // the window has no such property.
-    std::string wmName(::Window xw) {
+    std::string wmName(::Window xw, Atom* encoding = nullptr) {
         XTextProperty property{};
         if (!XGetWMName(probe, xw, &property) || !property.value) return "(none)";
+        if (encoding) *encoding = property.encoding;
         char** list = nullptr;
         int count = 0;
         std::string text;
@@ -44,12 +45,15 @@ TEST_F(X11Titles, WindowsCarryTheirTitleAsWmName) {
     struct Row {
         const char* name;
         std::string title;  // GBK, as the program holds it
+        bool string;        // plain STRING (Latin-1), else COMPOUND_TEXT
     };
+    const Atom compound = XInternAtom(probe, "COMPOUND_TEXT", False);
     const Row rows[] = {
-        {"latin", "Sonivex board"},
-        {"chinese", "音效板"},
-        {"mixed", "音效 board 2"},
-        {"empty", ""},
+        {"latin", "Sonivex board", true},
+        {"accented latin", "caf\xA8\xA6 \xA1\xC1 2", true},  // café × 2
+        {"chinese", "音效板", false},
+        {"mixed", "音效 board 2", false},
+        {"empty", "", true},
     };
     for (const Row& row : rows) {
         // Found by the newer property, which every window had before.
@@ -62,6 +66,9 @@ TEST_F(X11Titles, WindowsCarryTheirTitleAsWmName) {
         SetWindowText(w, row.title);
         const std::string wanted = gbkToUtf8(row.title);
         EXPECT_TRUE(pumpUntil([&] { return wmName(xw) == wanted; })) << row.name << ": " << wmName(xw);
+        Atom encoding = 0;
+        wmName(xw, &encoding);
+        EXPECT_EQ(encoding, row.string ? XA_STRING : compound) << row.name;
         DestroyWindow(w);
     }
 }
