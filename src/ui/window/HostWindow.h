@@ -731,6 +731,10 @@ private:
     int layeredStyleOn_ = 0;  // the layered style switch (host_fade.cpp)
     int fullRedraws_ = 0;
     int skinRefreshes_ = 0;
+    // paint() is drawing the elements: a redraw an element asks for meanwhile (a tab
+    // control that shows its page from its paint) is that same paint, presented at its end.
+    int paintingElements_ = 0;
+    int redrawFolded_ = 0;
     // The decoded background picture.
     platform::Hdc backgroundImageDc_;
     int backgroundImageWidth_ = 0, backgroundImageHeight_ = 0;
