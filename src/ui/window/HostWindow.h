@@ -597,6 +597,10 @@ private:
     void endBorrowedLayering(platform::Hwnd window, platform::Hdc picture);
     // Composes the window for the request and puts it on the screen (host_fade.cpp).
     void presentComposition(platform::Hwnd window, const RenderRequest& request, int width, int height);
+    // A plain window's first picture went into its surface without its child hosts, which
+    // wait for it (waitsForParentsFirstShow): each shown one presents itself now, before
+    // the picture leaves for the screen.
+    void presentWaitingChildHosts(platform::Hwnd window);
     bool presentsItselfAsChild() const;
 
     // ---- Edge resizing and background entries (host_commands.cpp, host_access.cpp) -----

@@ -94,6 +94,7 @@ void HostWindow::redraw(std::optional<int> full) {
         paint(1, childMode_ || firstShowPending_ ? 1 : 0);
     }
     if (firstShowPending_ && showEffect_ == 0) {
+        if (!layeredPainting) presentWaitingChildHosts(hwnd_);
         SetProp(hwnd_, prop::Fc_Ckscxswc, 1);
         firstShowPending_ = 0;
         if (!layeredPainting) {
