@@ -6,6 +6,7 @@
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
+#include "ui/core/WindowProperties.h"
 
 namespace sonivex {
 
@@ -67,6 +68,13 @@ Rect childWindowRect(Hwnd child) {
 
 int isTransparentWindow(Hwnd window) {
     return (getWindowLongByCode(window, 1) & WS_EX_TRANSPARENT) != 0 ? 1 : 0;
+}
+
+bool waitsForParentsFirstShow(Hwnd window) {
+    if (GetProp(window, prop::Fc_Cjwzj) != 1) return false;
+    const Hwnd parent(GetProp(window, prop::Fc_Fjb));
+    return GetProp(parent, prop::Fc_lbID) > 0 && GetProp(parent, prop::FC_Jytm) != 1 &&
+           GetProp(parent, prop::Fc_Ckscxswc) == 0;
 }
 
 int hasDialogFrame(Hwnd window) { return (getWindowLongByCode(window, 4) & WS_DLGFRAME) != 0 ? 1 : 0; }

@@ -29,6 +29,11 @@ std::intptr_t getWindowLongByCode(platform::Hwnd window, int code);
 platform::Hdc excludeChildWindowsFromDc(platform::Hwnd window, platform::Hdc dc = {});
 // The child's window rectangle in its parent's client coordinates.
 platform::Rect childWindowRect(platform::Hwnd child);
+// A child host of a plain host window that has not painted its first show yet: that
+// paint puts the child on the screen with the rest of the window (in the show effect's
+// frames, or right after its own picture), so what the child would present before it
+// goes into a picture the screen does not show yet, or would show half drawn.
+bool waitsForParentsFirstShow(platform::Hwnd window);
 int isTransparentWindow(platform::Hwnd window);
 int hasDialogFrame(platform::Hwnd window);
 // With a cursor number: a class window gets the standard arrow as its class cursor,

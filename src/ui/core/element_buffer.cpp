@@ -77,7 +77,7 @@ Rect offsetRect(Rect r, int dx, int dy) { return {r.left + dx, r.top + dy, r.rig
 
 // The route of one present, chosen by the kind of host (nothing before it was shown).
 void presentRoute(Hwnd host, const ElementPresent& wish) {
-    if (GetProp(host, prop::Fc_Ckscxswc) == 0) return;
+    if (GetProp(host, prop::Fc_Ckscxswc) == 0 || waitsForParentsFirstShow(host)) return;
     HostRecord* record = hostTable().recordOfWindow(host);
     const ElementRecord* element = record ? record->element(wish.elementIndex) : nullptr;
     if (!element) return;

@@ -597,6 +597,10 @@ private:
     void endBorrowedLayering(platform::Hwnd window, platform::Hdc picture);
     // Composes the window for the request and puts it on the screen (host_fade.cpp).
     void presentComposition(platform::Hwnd window, const RenderRequest& request, int width, int height);
+    // A plain window's first picture went into its surface without its child hosts, which
+    // wait for it (waitsForParentsFirstShow): each shown one presents itself now, before
+    // the picture leaves for the screen.
+    void presentWaitingChildHosts(platform::Hwnd window);
     bool presentsItselfAsChild() const;
 
     // ---- Edge resizing and background entries (host_commands.cpp, host_access.cpp) -----
@@ -731,6 +735,10 @@ private:
     int layeredStyleOn_ = 0;  // the layered style switch (host_fade.cpp)
     int fullRedraws_ = 0;
     int skinRefreshes_ = 0;
+    // paint() is drawing the elements: a redraw an element asks for meanwhile (a tab
+    // control that shows its page from its paint) is that same paint, presented at its end.
+    int paintingElements_ = 0;
+    int redrawFolded_ = 0;
     // The decoded background picture.
     platform::Hdc backgroundImageDc_;
     int backgroundImageWidth_ = 0, backgroundImageHeight_ = 0;

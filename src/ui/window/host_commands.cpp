@@ -75,6 +75,11 @@ void showEdgeCursor(const EdgeCommand& c) { SetCursor(LoadCursor(Hmodule(), c.cu
 
 void HostWindow::redraw(std::optional<int> full) {
     if (!hwnd_) return;
+    if (paintingElements_ != 0) {
+        // The running paint draws every element shown and presents the window.
+        redrawFolded_ = 1;
+        return;
+    }
     const bool layeredPainting = GetProp(hwnd_, prop::FC_Jytm) == 1;
     // Before the first show's paint no element has painted yet, and this redraw stands in
     // for that paint: the elements are drawn with the background, whatever was asked.
@@ -89,6 +94,7 @@ void HostWindow::redraw(std::optional<int> full) {
         paint(1, childMode_ || firstShowPending_ ? 1 : 0);
     }
     if (firstShowPending_ && showEffect_ == 0) {
+        if (!layeredPainting) presentWaitingChildHosts(hwnd_);
         SetProp(hwnd_, prop::Fc_Ckscxswc, 1);
         firstShowPending_ = 0;
         if (!layeredPainting) {

@@ -82,6 +82,7 @@ void HostWindow::firstShowPaint(Hwnd window, Hdc) {
                 playShowAnimation(showEffect_);
             } else {
                 paint(1, 1);
+                presentWaitingChildHosts(window);
             }
             syncShadowWindow(window, 1, 1);
         }
@@ -104,6 +105,20 @@ void HostWindow::firstShowPaint(Hwnd window, Hdc) {
     presentComposition(window, fadingRequest(window), client.width(), client.height());
 }
 
+void HostWindow::presentWaitingChildHosts(Hwnd window) {
+    if (paintsThroughLayers(window)) return;
+    const HostRecord* record = hostTable().recordOfWindow(window);
+    if (!record) return;
+    const std::vector<Hwnd> children = record->childWindows;
+    // The flag goes up first: the children ask whether their parent has shown.
+    SetProp(window, prop::Fc_Ckscxswc, 1);
+    for (Hwnd child : children) {
+        const HostRecord* childRecord = IsWindowVisible(child) ? hostTable().recordOfWindow(child) : nullptr;
+        auto* childHost = childRecord ? dynamic_cast<HostWindow*>(childRecord->hostObject) : nullptr;
+        if (childHost && childHost->childMode_ && childHost->ownerWindow_ == window) childHost->repaintLayered(child);
+    }
+}
+
 void HostWindow::repaintLayered(Hwnd window) {
     if (childMode_ && paintsThroughLayers(ownerWindow_)) {
         // The parent composes this host: it is drawn again, with its own fade.
@@ -111,6 +126,7 @@ void HostWindow::repaintLayered(Hwnd window) {
         return;
     }
     if (!childMode_ && GetProp(window, prop::Fc_Ckscxswc) == 0) return;
+    if (childMode_ && waitsForParentsFirstShow(window)) return;
     presentComposition(window, fadingRequest(window), layerWidth_, layerHeight_);
 }
 

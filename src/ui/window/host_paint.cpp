@@ -1,5 +1,7 @@
 // HostWindow: the background layer, putting the composition on the screen, and the
 // mouse pass-through test of an element.
+#include <utility>
+
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/objects.h"
 #include "platform/win/win.h"
@@ -38,6 +40,7 @@ void HostWindow::paint(int present, int renderElements) {
     presentHostLayer(window, drawHook_, drawHookEnabled_, canvas.graphics(), backgroundLayerDc_);
     canvas.end();
     if (renderElements) {
+        ++paintingElements_;
         for (int i = 1; i <= host->elementCount(); ++i) {
             const ElementRecord* element = host->element(i);
             if (element->released == 0 && element->shown == 1) {
@@ -45,10 +48,16 @@ void HostWindow::paint(int present, int renderElements) {
             }
             // A paint routine may take the host down with it.
             host = hostTable().recordOfWindow(window);
-            if (!host) return;
+            if (!host) break;
         }
+        --paintingElements_;
+        if (!host) return;
     }
-    if (present) {
+    // A redraw folded into this paint presents with it, unless the show effect that
+    // follows the first show's paint puts the picture on the screen itself.
+    const bool folded = std::exchange(redrawFolded_, 0) != 0;
+    const bool aheadOfShowEffect = !childMode_ && firstShowPending_ && GetProp(window, prop::Ck_Txyzr) == 1;
+    if (present || (folded && !aheadOfShowEffect)) {
         presentComposition(window, fadingRequest(window), client.width(), client.height());
     } else if (childMode_ && !reparented_ && firstShowPending_ && GetProp(ownerWindow_, prop::FC_Jytm) != 1) {
         recomposeLayer(window, RenderRequest{});

@@ -166,6 +166,12 @@ void HostWindow::onDestroy(Hwnd hwnd) {
 }
 
 LRESULT HostWindow::onPaintMessage(Hwnd hwnd, LPARAM lParam) {
+    if (childMode_ && waitsForParentsFirstShow(hwnd)) {
+        // Its parent's first picture draws it; a paint DC would show its empty place.
+        ValidateRect(hwnd, nullptr);
+        repaintPending_ = 0;
+        return 0;
+    }
     PAINTSTRUCT ps;
     const Hdc dc = BeginPaint(hwnd, &ps);
     if (repaintPending_) {

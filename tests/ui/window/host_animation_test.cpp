@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/Surface.h"
 #include "platform/win/win.h"
+#include "ui/containers/TabControl.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/UiLibrary.h"
 #include "ui/core/WindowProperties.h"
@@ -370,6 +371,52 @@ TEST_F(HostAnimation, NoShowEffectPresentsAtOnce) {
     EXPECT_TRUE(recorded.empty());
     EXPECT_EQ(GetProp(w, prop::Ck_Txyzr), 0);
     EXPECT_EQ(GetWindowSurface(w)->at(200, 150), 0xFFFF0000u);
+}
+
+// The first show's paint draws each element once and composes the window once, also when
+// an element asks its host for a redraw from its own paint (a tab control shows its current
+// page from its first paint): the redraw is that paint.
+TEST_F(HostAnimation, TheFirstShowPaintsEachElementOnceThoughATabControlAsksForARedraw) {
+    initUiLibrary();
+    for (const int effect : {static_cast<int>(SHOW_FADE), 0}) {
+        for (const int layered : {1, 0}) {
+            HostWindow host;
+            HostCreateArgs args;
+            args.x = 100, args.y = 100, args.width = 400, args.height = 300;
+            args.backgroundColor = 0xFF0000;  // blue
+            args.showEffect = effect;
+            args.layered = layered;
+            args.visible = 0;
+            const Hwnd w = host.create(args);
+            ASSERT_TRUE(w);
+            PaintedElement before(0xFFFF0000u), onPage(0xFF00FF00u);
+            before.create(w, 0, {10, 10, 60, 60});
+            TabControlElement tabs;
+            TabControlCreateArgs tabArgs;
+            tabArgs.host = w, tabArgs.left = 100, tabArgs.top = 20, tabArgs.width = 250, tabArgs.height = 200;
+            ASSERT_GT(tabs.create(tabArgs), 0);
+            onPage.create(w, 0, {120, 80, 200, 160});
+            ASSERT_EQ(tabs.bindWindow(1, onPage.getIndex()), 1);
+            pump();
+            const int paintedBefore = before.paintCount, pagePaintedBefore = onPage.paintCount;
+            recorded.clear();
+            ShowWindow(w, SW_SHOW);
+            pump();
+            const std::string which = "effect " + std::to_string(effect) + " layered " + std::to_string(layered);
+            EXPECT_EQ(before.paintCount - paintedBefore, 1) << which;
+            EXPECT_EQ(onPage.paintCount - pagePaintedBefore, 1) << which;
+            EXPECT_EQ(recorded.size(), effect ? 10u : 0u) << which;
+            if (effect) {
+                EXPECT_EQ(recorded[0].corner, 0x19000019u) << which << ": the first frame is the board at alpha 25";
+            }
+            const Surface* shown = GetWindowSurface(w);
+            ASSERT_TRUE(shown) << which;
+            EXPECT_EQ(shown->at(30, 30), 0xFFFF0000u) << which;
+            EXPECT_EQ(shown->at(150, 110), 0xFF00FF00u) << which;
+            DestroyWindow(w);
+        }
+    }
+    freeUiLibrary();
 }
 
 // The state a host is left in after each show effect, layered or not, is the state it has

@@ -33,6 +33,24 @@ protected:
         return w;
     }
     static DWORD styleOf(Hwnd w) { return static_cast<DWORD>(GetWindowLong(w, GWL_STYLE)); }
+    // The time for a show and its effect, then the desktop's picture of the window has
+    // each colour (RGB) at its point; then the window goes.
+    struct Spot {
+        const char* what;
+        int x, y;
+        std::uint32_t rgb;
+    };
+    void expectShownThenDestroy(Hwnd w, std::initializer_list<Spot> spots) {
+        for (int ms = 0; ms < 1000; ms += 20) {
+            clock_->advance(20);
+            pump();
+        }
+        const Surface* shown = headless::shownPicture(w);
+        ASSERT_NE(shown, nullptr);
+        for (const Spot& s : spots) EXPECT_EQ(shown->at(s.x, s.y) & 0xFFFFFF, s.rgb) << s.what;
+        DestroyWindow(w);
+        pump();
+    }
 };
 
 struct FormStyleCase {
@@ -230,16 +248,7 @@ TEST_F(HostBind, AHiddenFormBoundToAHostShowsItsPictureWhenFirstShown) {
             strip.backAlpha = 255;
             ASSERT_GT(band.create(w, strip), 0);
             ShowWindow(w, SW_SHOWNORMAL);
-            for (int ms = 0; ms < 1000; ms += 20) {
-                clock_->advance(20);
-                pump();
-            }
-            const Surface* shown = headless::shownPicture(w);
-            ASSERT_NE(shown, nullptr);
-            EXPECT_EQ(shown->at(20, 70) & 0xFFFFFF, 0x232830u) << "the band";
-            EXPECT_EQ(shown->at(120, 70) & 0xFFFFFF, 0xFFFFFFu) << "the background";
-            DestroyWindow(w);
-            pump();
+            expectShownThenDestroy(w, {{"the band", 20, 70, 0x232830u}, {"the background", 120, 70, 0xFFFFFFu}});
         }
     }
     freeUiLibrary();
@@ -370,6 +379,42 @@ TEST_P(ChangeBeforePaint, TheFirstPaintDrawsTheWholeWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Bind, ChangeBeforePaint, ::testing::ValuesIn(kChangesBeforePaint),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A child host of a plain host that has not been shown yet shows with its parent's first
+// picture: nothing of the parent reaches the desktop before that picture (with a show
+// effect, its first frame), and the picture has the child in its place.
+TEST_F(HostBind, AChildHostAppearsWithItsParentsFirstPicture) {
+    initUiLibrary();
+    for (const int effect : {0, 2}) {
+        SCOPED_TRACE(::testing::Message() << "show effect " << effect);
+        HostWindow parent, child;
+        HostCreateArgs outer;
+        outer.x = 50, outer.y = 50, outer.width = 300, outer.height = 200;
+        outer.backgroundColor = 0x303030;
+        outer.layered = 0;
+        outer.visible = 0;
+        outer.showEffect = effect;
+        const Hwnd parentWindow = parent.create(outer);
+        ASSERT_TRUE(parentWindow);
+        const Hwnd w = plainWindow({20, 30, 220, 130}, kChild, parentWindow);
+        HostCreateArgs inner;
+        inner.owner = parentWindow;
+        inner.opacity = 255;
+        inner.backgroundColor = 0x2060C0;
+        ASSERT_EQ(child.attachAsChild(w, inner), w);
+        // The child's paint, posted as it showed, is still queued when the parent shows.
+        ShowWindow(w, SW_SHOWNA);
+        headless::takePresentedAreas(parentWindow);
+        ShowWindow(parentWindow, SW_SHOWNORMAL);
+        pump();
+        const std::vector<Rect> presented = headless::takePresentedAreas(parentWindow);
+        ASSERT_FALSE(presented.empty());
+        EXPECT_EQ(presented.front(), (Rect{0, 0, 300, 200})) << "the first picture is the whole window";
+        expectShownThenDestroy(parentWindow,
+                               {{"the child", 120, 80, 0xC06020u}, {"the parent's background", 280, 180, 0x303030u}});
+    }
+    freeUiLibrary();
+}
 
 TEST_F(HostBind, AChildWindowKeepsItsPlaceInItsParent) {
     HostWindow parent;
