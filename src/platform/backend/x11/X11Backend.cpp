@@ -535,6 +535,8 @@ void X11Backend::keepFollowersBelow(::Window owner) {
     for (auto& [h, n] : windows_) {
         if (!followsOwner(*n)) continue;
         Window* w = win(n->hwnd);
+        // A hidden follower is put in its place when it shows (windowShown asks again).
+        if (!(w->style & WS_VISIBLE) || w->minimized) continue;
         Native* o = native(w->owner);
         if (owner && o->xw != owner) continue;
         const ::Window sibling = o->frame ? o->frame : o->xw;

@@ -84,6 +84,21 @@ protected:
         return w;
     }
 
+    // A drop shadow of `owner` (owned, click-through, never active): an 8-pixel band of one
+    // colour around `board`, transparent inside.
+    Hwnd bandShadow(const char* title, Hwnd owner, Rect board, std::uint32_t colour, bool visible) {
+        Hwnd shadow = CreateWindowEx(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_NOACTIVATE, "Desk", title,
+                                     WS_POPUP | WS_DISABLED | (visible ? WS_VISIBLE : 0), board.left - 8,
+                                     board.top - 8, board.width() + 16, board.height() + 16, owner, 0, Hmodule(), 0);
+        Surface band(board.width() + 16, board.height() + 16);
+        for (int y = 0; y < band.height; ++y)
+            for (int x = 0; x < band.width; ++x)
+                band.row(y)[x] = x < 8 || y < 8 || x >= band.width - 8 || y >= band.height - 8 ? colour : 0u;
+        Point pos{board.left - 8, board.top - 8};
+        UpdateLayeredWindowSurface(shadow, &pos, band, {0, 0}, {band.width, band.height}, 255);
+        return shadow;
+    }
+
     // Handles messages until `found` says yes, for at most `ms` real milliseconds.
     bool pumpUntil(const std::function<bool()>& found, int ms = 5000) {
         return sxtest::waitFor(
@@ -381,6 +396,30 @@ TEST_P(UnderWindowManager, AWindowThatIsNotLayeredHidesWhatIsBelow) {
     sxtest::saveScreenshot(dpy, shotName("plain-opaque"));
 }
 
+// A shadow made hidden is left alone while the windows are restacked, and goes directly below
+// its owner when it shows: another window of ours above the owner covers its band.
+TEST_P(UnderWindowManager, AShadowShownLaterGoesDirectlyBelowItsOwner) {
+    constexpr std::uint32_t kBand = 0xFF8010C0u;
+    const Rect board{560, 440, 760, 600};
+    Hwnd owner = solid("wm-late-owner", board, 0xFFCCCC20u);
+    shown("wm-late-owner");
+    Hwnd cover = solid("wm-late-cover", {740, 500, 900, 620}, 0xFF20CC20u);
+    shown("wm-late-cover");
+    Hwnd shadow = bandShadow("wm-late-shadow", owner, board, kBand, false);
+    SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ShowWindow(shadow, SW_SHOWNOACTIVATE);
+    const Point open{board.left - 4, 520}, covered{board.right + 4, 540};
+    EXPECT_TRUE(pumpUntil([&] {
+        return x11test::pixelAt(dpy, open.x, open.y) == (kBand & 0xFFFFFF) &&
+               x11test::pixelAt(dpy, covered.x, covered.y) == 0x20CC20u;
+    })) << "the band shows " << hex(x11test::pixelAt(dpy, open.x, open.y)) << ", over the cover "
+        << hex(x11test::pixelAt(dpy, covered.x, covered.y));
+    sxtest::saveScreenshot(dpy, shotName("shadow-shown-later"));
+    DestroyWindow(shadow);
+    DestroyWindow(cover);
+    DestroyWindow(owner);
+}
+
 // A drop shadow (an owned, click-through window that never activates) is stacked with its
 // owner: another program's window across the owner's edge hides the band while it is above
 // the owner, and the band shows over it once the owner is raised again. Under a compositor
@@ -389,15 +428,7 @@ TEST_P(UnderWindowManager, AShadowStaysDirectlyBelowItsOwner) {
     constexpr std::uint32_t kBand = 0xFF8010C0u;
     const Rect board{560, 440, 860, 640};
     Hwnd owner = solid("wm-shadowed", board, 0xFFCCCC20u);
-    Hwnd shadow = CreateWindowEx(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_NOACTIVATE, "Desk", "wm-shadow",
-                                 WS_POPUP | WS_VISIBLE | WS_DISABLED, board.left - 8, board.top - 8,
-                                 board.width() + 16, board.height() + 16, owner, 0, Hmodule(), 0);
-    Surface band(board.width() + 16, board.height() + 16);
-    for (int y = 0; y < band.height; ++y)
-        for (int x = 0; x < band.width; ++x)
-            band.row(y)[x] = x < 8 || y < 8 || x >= band.width - 8 || y >= band.height - 8 ? kBand : 0u;
-    Point pos{board.left - 8, board.top - 8};
-    UpdateLayeredWindowSurface(shadow, &pos, band, {0, 0}, {band.width, band.height}, 255);
+    bandShadow("wm-shadow", owner, board, kBand, true);
     ::Window xo = shown("wm-shadowed");
     ASSERT_TRUE(xo);
     const Point overlap{864, 550}, open{board.left - 4, 540};
