@@ -2,7 +2,7 @@
 // Cairo + Pango program that shows a board of the same kind (support/bare_board.cpp): from
 // the spawn to the first picture of the main window on the screen, the processor time the
 // process spent until then (every thread), its page faults and its resident memory at that
-// moment; the
+// moment (and whether the sound libraries were mapped by then); the
 // `_Idle30s` cases also read the resident memory 30 s after the picture, by kind of mapping,
 // once on the home page and once on the local sounds page the start restores. The program starts
 // as ./run.sh starts it (from the source folder, its assets named), in a data home of the
@@ -218,7 +218,18 @@ struct Figures {
     double processor = 0;
     long faults = 0;
     long residentKb = 0;
+    bool soundLibraries = false;  // SDL mapped already (the warm-up after the picture has begun)
 };
+
+bool maps(pid_t pid, const char* library) {
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/maps").c_str(), "r");
+    if (!f) return false;
+    char line[1024];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f)) found = std::strstr(line, library) != nullptr;
+    std::fclose(f);
+    return found;
+}
 
 // Spawns and waits (polling every 2 ms) for the first picture of the window.
 Figures startAndWait(const Started& what, pid_t& pid) {
@@ -235,6 +246,7 @@ Figures startAndWait(const Started& what, pid_t& pid) {
     f.processor = processorSeconds(pid);
     f.faults = pageFaults(pid);
     f.residentKb = residentKb(pid);
+    f.soundLibraries = maps(pid, "/libSDL2");
     f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return f;
 }
@@ -265,7 +277,7 @@ void startToFirstPicture(benchmark::State& state, const Started& what, bool idle
     }
     firstStartDone(what);
     double processor = 0, later = 0;
-    long resident = 0, faults = 0;
+    long resident = 0, faults = 0, soundLoaded = 0;
     MemoryKinds kinds;
     for (auto _ : state) {
         pid_t pid = 0;
@@ -279,6 +291,7 @@ void startToFirstPicture(benchmark::State& state, const Started& what, bool idle
         processor += f.processor;
         faults += f.faults;
         resident += f.residentKb;
+        soundLoaded += f.soundLibraries;
         if (idle) {
             std::this_thread::sleep_for(std::chrono::seconds(30));
             later += static_cast<double>(residentKb(pid));
@@ -290,6 +303,7 @@ void startToFirstPicture(benchmark::State& state, const Started& what, bool idle
     state.counters["processor_ms"] = 1000 * processor / n;
     state.counters["page_faults"] = static_cast<double>(faults) / n;
     state.counters["resident_kb"] = static_cast<double>(resident) / n;
+    state.counters["sound_libs_mapped"] = static_cast<double>(soundLoaded) / n;
     if (!idle) return;
     // The last start's memory by kind of mapping, 30 s after its picture.
     state.counters["resident_30s_kb"] = later / n;

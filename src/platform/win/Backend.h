@@ -27,6 +27,10 @@ public:
     // non-empty and inside the surface; they may overlap). A back end whose last picture of
     // the window had another size takes the whole surface.
     virtual void present(Hwnd hwnd, const Surface& surface, const std::vector<Rect>& areas) = 0;
+    // Whether the window's last picture is on the screen. A back end whose windows come into
+    // view later (a display server and its window manager map them) answers false until then
+    // and calls `pictureOnScreen` when the window comes into view.
+    virtual bool showsOnScreen(Hwnd hwnd) { return (void)hwnd, true; }
     // Which pixels take input changed (alpha, region, click-through style).
     virtual void inputShapeChanged(Hwnd hwnd) = 0;
     virtual void activate(Hwnd hwnd) = 0;

@@ -224,6 +224,8 @@ void presentTopLevel(Window& top, std::optional<Rect> area = std::nullopt);
 void presentShown(Window& top);
 void paintHandled(Hwnd hwnd);
 void flushPresents();
+// A back end's word that the window, given its picture before, has come into view.
+void pictureOnScreen(Hwnd hwnd);
 // Held while a window procedure or a timer routine runs.
 class MessageScope {
 public:

@@ -107,6 +107,17 @@ void addArea(std::vector<Rect>& areas, Rect area) {
 
 Rect surfaceArea(const Window& top) { return {0, 0, top.surface.width, top.surface.height}; }
 
+// The first picture counts once it is on the screen: the work held back for it would
+// otherwise start while the window manager still has the window to map. A click-through
+// window (a drop shadow, shown with its owner and before it) is decoration beside a window,
+// not the picture the start waits for.
+bool countsAsPicture(const Window& top) { return !(top.exStyle & WS_EX_TRANSPARENT); }
+
+void notePicture(const Window& top) {
+    const State& s = state();
+    if (countsAsPicture(top) && (!s.backend || s.backend->showsOnScreen(top.hwnd))) noteFirstPicture();
+}
+
 }  // namespace
 
 // Whether the window shows a picture of its surface: a hidden window shows nothing, and a
@@ -131,7 +142,7 @@ void presentTopLevel(Window& top, std::optional<Rect> area) {
     }
     if (!s.backend) return;
     s.backend->present(top.hwnd, top.surface, {shown});
-    noteFirstPicture();
+    notePicture(top);
 }
 
 void presentShown(Window& top) {
@@ -162,8 +173,12 @@ void flushPresents() {
         std::erase_if(areas, [](const Rect& r) { return r.empty(); });
         if (areas.empty()) continue;
         s.backend->present(hwnd, w->surface, areas);
-        noteFirstPicture();
+        notePicture(*w);
     }
+}
+
+void pictureOnScreen(Hwnd hwnd) {
+    if (const Window* w = win(hwnd); w && isTopLevel(*w) && countsAsPicture(*w)) noteFirstPicture();
 }
 
 MessageScope::MessageScope() { ++state().messageDepth; }

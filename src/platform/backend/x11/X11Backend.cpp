@@ -345,6 +345,13 @@ bool X11Backend::mapWithPicture(Native& n, const Surface& surface, PutMode mode)
     return true;
 }
 
+// Mapped as the server last told: a window mapped with its first picture is in view once
+// the window manager has mapped it (MapNotify).
+bool X11Backend::showsOnScreen(Hwnd hwnd) {
+    const Native* n = native(hwnd);
+    return !n || n->mapped;
+}
+
 void X11Backend::windowStyle(Hwnd hwnd, DWORD, DWORD exStyle) {
     Native* n = native(hwnd);
     Window* w = win(hwnd);

@@ -43,6 +43,7 @@ public:
     void windowTitle(Hwnd hwnd, const std::string& gbkTitle) override;
     void zOrderChanged(const std::vector<Hwnd>& topFirst) override;
     void present(Hwnd hwnd, const Surface& surface, const std::vector<Rect>& areas) override;
+    bool showsOnScreen(Hwnd hwnd) override;
     void inputShapeChanged(Hwnd hwnd) override;
     void activate(Hwnd hwnd) override;
     void setCursorShape(int idc) override;

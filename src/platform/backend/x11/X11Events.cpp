@@ -3,6 +3,7 @@
 #include "platform/backend/x11/X11Backend.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/kernel/codepage.h"
 
@@ -57,7 +58,8 @@ bool X11Backend::followDesktop(XEvent& e) {
                 XSetWindowBackgroundPixmap(dpy_, n->xw, None);
                 applyShapes(*n, true);
             }
-            n->backgroundSet = false;
+            // The window is in view with the picture it was mapped with.
+            if (std::exchange(n->backgroundSet, false)) pictureOnScreen(n->hwnd);
             return true;
         case UnmapNotify:
             if (e.xunmap.window != n->xw) return false;

@@ -14,6 +14,7 @@
 #include "platform/backend/x11/DesktopSession.h"
 #include "platform/backend/x11/X11InputMethod.h"
 #include "platform/backend/x11/x11_fixtures.h"
+#include "platform/win/FirstPicture.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -214,6 +215,29 @@ protected:
 };
 
 Xvfb* X11Smoke::xvfb = nullptr;
+
+// The work a start holds back for its first picture (loading the sound libraries) waits
+// until that picture is on the screen: a window counts once the server has mapped it with its
+// picture, and a click-through window shown before it (a drop shadow) does not count. A
+// suite of its own: the first picture is the process's.
+class X11FirstPicture : public X11Smoke {};
+
+TEST_F(X11FirstPicture, IsTheFirstWindowInViewThatIsNotClickThrough) {
+    ASSERT_FALSE(firstPictureShown());
+    const Hwnd shadow = CreateWindowEx(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOPMOST, "X11Smoke", "shadow",
+                                       WS_POPUP | WS_VISIBLE, 40, 50, 84, 84, Hwnd(), 0, Hmodule(), 0);
+    Surface s(84, 84);
+    s.fill(0x80000000u);
+    Point pos{40, 50};
+    UpdateLayeredWindowSurface(shadow, &pos, s, {0, 0}, {84, 84}, 255);
+    ASSERT_TRUE(pumpUntil([&] { return x11test::viewable(probe, x11test::windowTitled(probe, "shadow")); }));
+    EXPECT_FALSE(firstPictureShown()) << "a drop shadow's picture";
+
+    layeredWindow({50, 60, 114, 124}, [](int, int) { return 0xFF204060u; });
+    EXPECT_FALSE(firstPictureShown()) << "sent, but not yet mapped by the server";
+    EXPECT_TRUE(pumpUntil([] { return firstPictureShown(); }));
+    EXPECT_TRUE(x11test::viewable(probe, x11test::windowTitled(probe, "smoke")));
+}
 
 TEST_F(X11Smoke, LayeredWindowShowsThePixelsItPresented) {
     auto pattern = [](int x, int y) -> std::uint32_t {
