@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
+#include "platform/gdi/Surface.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
 #include "ui/draw/DrawHelpers.h"
@@ -228,13 +230,9 @@ void paintDropShadow(Hwnd owner, int width, int height) {
         drawRingsOnClearPicture(memoryDc, colour, ringCount, width, height);
     else
         drawDropShadow(shadow, memoryDc, width, height);
-    const Size size{width, height};
-    const Point origin{0, 0};
-    BLENDFUNCTION blend;
-    blend.BlendOp = AC_SRC_OVER;
-    blend.SourceConstantAlpha = 255;
-    blend.AlphaFormat = AC_SRC_ALPHA;
-    UpdateLayeredWindow(shadow, Hdc(), nullptr, &size, memoryDc, &origin, ColorRef(0), &blend, ULW_ALPHA);
+    // The picture is the shadow's own from here: the window takes it without a copy.
+    if (Surface* picture = GetDCSurface(memoryDc))
+        UpdateLayeredWindowSurface(shadow, nullptr, std::move(*picture), Size{width, height});
     DeleteDC(memoryDc);
 }
 

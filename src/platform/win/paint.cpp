@@ -372,10 +372,10 @@ void copyPicture(Surface& to, const Surface& source, Point srcPt, const Rect& ar
     }
 }
 
-}  // namespace
-
-BOOL UpdateLayeredWindowSurface(Hwnd hwnd, const Point* pos, const Surface& source, Point srcPt, Size size,
-                                std::uint8_t constantAlpha, const Rect* dirty) {
+// UpdateLayeredWindowSurface; `handOver`, when given, is the source, which the window may
+// take as its picture instead of copying it.
+BOOL updateLayeredSurface(Hwnd hwnd, const Point* pos, const Surface& source, Point srcPt, Size size,
+                          std::uint8_t constantAlpha, const Rect* dirty, Surface* handOver) {
     Window* w = win(hwnd);
     if (!w || !isTopLevel(*w) || !(w->exStyle & WS_EX_LAYERED)) return 0;
     if (size.cx < 0 || size.cy < 0) return 0;
@@ -397,15 +397,19 @@ BOOL UpdateLayeredWindowSurface(Hwnd hwnd, const Point* pos, const Surface& sour
     // any other goes into the picture the window showed before last, so presenting at a
     // frame rate allocates nothing.
     static Surface spare;
-    const bool inPlace = !moves && !sizes && &source != &w->surface && w->surface.width == size.cx &&
+    const bool taken = handOver && handOver != &w->surface && srcPt.x == 0 && srcPt.y == 0 &&
+                       handOver->width == size.cx && handOver->height == size.cy && constantAlpha == 255;
+    const bool inPlace = !taken && !moves && !sizes && &source != &w->surface && w->surface.width == size.cx &&
                          w->surface.height == size.cy;
-    Surface next = inPlace ? std::move(w->surface) : std::exchange(spare, Surface());
-    if (next.width != size.cx || next.height != size.cy) {
+    Surface next = taken     ? std::exchange(*handOver, Surface())
+                   : inPlace ? std::move(w->surface)
+                             : std::exchange(spare, Surface());
+    if (!taken && (next.width != size.cx || next.height != size.cy)) {
         // New memory, zero without a clear, whose pages come at once: the copy writes it all.
         next.resize(size.cx, size.cy);
         prepareForWriting(next.pixels.data(), next.pixels.size() * sizeof(std::uint32_t));
     }
-    copyPicture(next, source, srcPt, whole, constantAlpha);
+    if (!taken) copyPicture(next, source, srcPt, whole, constantAlpha);
     if (moves || sizes) {
         UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (moves ? 0 : SWP_NOMOVE) | (sizes ? 0 : SWP_NOSIZE);
         setWindowPosInternal(hwnd, Hwnd(), pos ? pos->x : w->rect.left, pos ? pos->y : w->rect.top, size.cx, size.cy,
@@ -423,6 +427,17 @@ BOOL UpdateLayeredWindowSurface(Hwnd hwnd, const Point* pos, const Surface& sour
     presentTopLevel(*w);
     if (s.backend) s.backend->inputShapeChanged(hwnd);
     return 1;
+}
+
+}  // namespace
+
+BOOL UpdateLayeredWindowSurface(Hwnd hwnd, const Point* pos, const Surface& source, Point srcPt, Size size,
+                                std::uint8_t constantAlpha, const Rect* dirty) {
+    return updateLayeredSurface(hwnd, pos, source, srcPt, size, constantAlpha, dirty, nullptr);
+}
+
+BOOL UpdateLayeredWindowSurface(Hwnd hwnd, const Point* pos, Surface&& source, Size size) {
+    return updateLayeredSurface(hwnd, pos, source, {0, 0}, size, 255, nullptr, &source);
 }
 
 BOOL UpdateLayeredWindowIndirect(Hwnd hwnd, const UPDATELAYEREDWINDOWINFO* info) {

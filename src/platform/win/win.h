@@ -327,6 +327,10 @@ BOOL UpdateLayeredWindowIndirect(Hwnd hwnd, const UPDATELAYEREDWINDOWINFO* info)
 // The same from a surface directly (the drawing layer's DC is not needed).
 BOOL UpdateLayeredWindowSurface(Hwnd hwnd, const Point* pos, const Surface& source, Point srcPt, Size size,
                                 std::uint8_t constantAlpha, const Rect* dirty = nullptr);
+// The same with a picture the caller gives away: a whole picture of the window's new size
+// at full alpha becomes the window's own without a copy (the source is left empty);
+// anything else is copied as above.
+BOOL UpdateLayeredWindowSurface(Hwnd hwnd, const Point* pos, Surface&& source, Size size);
 // The composed picture of a top-level window as last presented (nullptr for others).
 const Surface* GetWindowSurface(Hwnd hwnd);
 // Window shape in window coordinates: it clips what is shown and which points take the

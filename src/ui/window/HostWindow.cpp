@@ -360,7 +360,8 @@ void HostWindow::onShowWindow(Hwnd hwnd, WPARAM show) {
         firstShowPending_ = 0;
         SetProp(hwnd, prop::Fc_Ckscxswc, 1);
         paint(0, 1);
-    } else {
+    } else if (childMode_ || !firstShowPending_) {
+        // A top-level window's first show paints its background in the paint it asks for.
         paint(0, 0);
     }
     repaintPending_ = 1;

@@ -93,6 +93,35 @@ TEST_F(Desktop, ALayeredWindowsFirstPictureShowsWhatWasGivenWhateverCameBefore) 
     }
 }
 
+// A whole picture the caller gives away becomes the window's own, its pixels not copied; a
+// picture that does not fit the size asked for is copied, and stays the caller's.
+TEST_F(Desktop, APictureGivenAwayBecomesTheLayeredWindowsOwn) {
+    Hwnd w = make("w", {10, 10, 20, 20}, WS_POPUP | WS_VISIBLE, WS_EX_LAYERED);
+    Hbitmap bmp;
+    Hdc src = halfRedDc(40, 20, &bmp);
+    Surface* given = GetDCSurface(src);
+    const std::uint32_t* pixels = given->pixels.data();
+    ASSERT_TRUE(UpdateLayeredWindowSurface(w, nullptr, std::move(*given), Size{40, 20}));
+    const Surface* picture = GetWindowSurface(w);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->pixels.data(), pixels) << "taken, not copied";
+    EXPECT_EQ(picture->width, 40);
+    EXPECT_EQ(picture->at(5, 5), 0xFFFF0000u);
+    EXPECT_EQ(picture->at(35, 5), 0u);
+    EXPECT_TRUE(given->empty());
+    EXPECT_EQ(hl::shownPicture(w)->pixels, picture->pixels);
+    DeleteDC(src);
+
+    Hdc larger = halfRedDc(100, 20, &bmp);
+    given = GetDCSurface(larger);
+    ASSERT_TRUE(UpdateLayeredWindowSurface(w, nullptr, std::move(*given), Size{40, 20}));
+    EXPECT_EQ(GetWindowSurface(w)->at(35, 5), 0xFFFF0000u) << "the left 40 columns of the larger picture";
+    EXPECT_EQ(given->width, 100);
+    EXPECT_EQ(given->at(5, 5), 0xFFFF0000u) << "copied: still the caller's";
+    DeleteDC(larger);
+    DestroyWindow(w);
+}
+
 TEST_F(Desktop, ClicksPassThroughTransparentPixelsShapesAndClickThroughWindows) {
     Hwnd below = make("below", {0, 0, 200, 200});
     Hwnd layered = make("layered", {0, 0, 40, 20}, WS_POPUP | WS_VISIBLE, WS_EX_LAYERED);

@@ -2,6 +2,7 @@
 // by a host on the headless desktop, watched frame by frame through the animation observer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <vector>
 
@@ -373,9 +374,9 @@ TEST_F(HostAnimation, NoShowEffectPresentsAtOnce) {
     EXPECT_EQ(GetWindowSurface(w)->at(200, 150), 0xFFFF0000u);
 }
 
-// The first show's paint draws each element once and composes the window once, also when
-// an element asks its host for a redraw from its own paint (a tab control shows its current
-// page from its first paint): the redraw is that paint.
+// The first show's paint draws the background and each element once, also when an element
+// asks its host for a redraw from its own paint (a tab control shows its current page from
+// its first paint): the redraw is that paint. The show itself leaves the background to it.
 TEST_F(HostAnimation, TheFirstShowPaintsEachElementOnceThoughATabControlAsksForARedraw) {
     initUiLibrary();
     for (const int effect : {static_cast<int>(SHOW_FADE), 0}) {
@@ -397,7 +398,10 @@ TEST_F(HostAnimation, TheFirstShowPaintsEachElementOnceThoughATabControlAsksForA
             ASSERT_GT(tabs.create(tabArgs), 0);
             onPage.create(w, 0, {120, 80, 200, 160});
             ASSERT_EQ(tabs.bindWindow(1, onPage.getIndex()), 1);
+            RecordingRoutine backgroundHook(0, 16);
+            host.setDrawHook(backgroundHook.handle, 0);
             pump();
+            backgroundHook.calls.clear();
             const int paintedBefore = before.paintCount, pagePaintedBefore = onPage.paintCount;
             recorded.clear();
             ShowWindow(w, SW_SHOW);
@@ -405,6 +409,10 @@ TEST_F(HostAnimation, TheFirstShowPaintsEachElementOnceThoughATabControlAsksForA
             const std::string which = "effect " + std::to_string(effect) + " layered " + std::to_string(layered);
             EXPECT_EQ(before.paintCount - paintedBefore, 1) << which;
             EXPECT_EQ(onPage.paintCount - pagePaintedBefore, 1) << which;
+            EXPECT_EQ(std::count_if(backgroundHook.calls.begin(), backgroundHook.calls.end(),
+                                    [w](const auto& call) { return call[1] == w.raw(); }),
+                      1)
+                << which << ": the background";
             EXPECT_EQ(recorded.size(), effect ? 10u : 0u) << which;
             if (effect) {
                 EXPECT_EQ(recorded[0].corner, 0x19000019u) << which << ": the first frame is the board at alpha 25";
