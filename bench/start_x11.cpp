@@ -201,15 +201,17 @@ MemoryKinds memoryKinds(pid_t pid) {
     return kinds;
 }
 
-// Whether the window shows a picture: viewable, and most of its middle row no longer the
-// desktop's colour.
+// Whether the window shows its picture: viewable, and most of its middle row neither the
+// desktop's colour nor black. A window mapped before anything was drawn on it shows black
+// (or what its background holds), which is no picture of the board; the first step of a
+// fade-in is.
 bool showsPicture(Display* dpy, ::Window xw) {
     XWindowAttributes attrs{};
     if (!XGetWindowAttributes(dpy, xw, &attrs) || attrs.map_state != IsViewable) return false;
     const platform::Rect at = x11test::onScreen(dpy, xw);
     const std::vector<std::uint32_t> row = sxtest::screenPixels(dpy, at.left, at.top + at.height() / 2, at.width(), 1);
     std::size_t drawn = 0;
-    for (std::uint32_t p : row) drawn += p != kDesktopColour;
+    for (std::uint32_t p : row) drawn += (p & 0xFFFFFF) != kDesktopColour && (p & 0xFFFFFF) != 0;
     return !row.empty() && drawn * 2 > row.size();
 }
 

@@ -1,5 +1,6 @@
-// The moment the process's first window picture has gone to the desktop and the main
-// thread, done with what came before it, first waits for work. Work that the first picture
+// The moment the process's first window picture is in view on the desktop (a click-through
+// window's, such as a drop shadow's, does not count) and the main thread, done with what came
+// before it, first waits for work. Work that the first picture
 // does not need but the first minutes of use do (loading the sound libraries, the audio
 // system's start) waits for that moment on a thread of its own, so that it neither holds
 // the picture up nor takes the processor from the rest of the start. Any thread may ask
@@ -11,7 +12,8 @@
 
 namespace platform {
 
-// Called by the window system with each picture it hands to a back end; the first counts.
+// Called by the window system with each picture in view (as it goes to a back end, or when
+// the back end brings the window into view); the first counts.
 void noteFirstPicture();
 // Called by the window system each time the main thread is about to wait for work.
 void noteMainThreadWaits();
