@@ -86,5 +86,7 @@ function(sx_bench name source)
   add_executable(${name} ${PROJECT_SOURCE_DIR}/${source})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${B_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  # Benchmarks that start the real program run it from the source folder, wherever they run.
+  target_compile_definitions(${name} PRIVATE SX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()

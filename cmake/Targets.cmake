@@ -99,8 +99,7 @@ if(TARGET bench_start_x11)
   target_link_libraries(bare_board PRIVATE PkgConfig::XLIB PkgConfig::PANGO PkgConfig::CAIRO m)
   set_target_properties(bare_board PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   add_dependencies(bench_start_x11 bare_board sonivex)
-  target_compile_definitions(bench_start_x11 PRIVATE SX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    SX_PROGRAM_PATH="$<TARGET_FILE:sonivex>" SX_BARE_BOARD="$<TARGET_FILE:bare_board>")
+  target_compile_definitions(bench_start_x11 PRIVATE SX_PROGRAM_PATH="$<TARGET_FILE:sonivex>" SX_BARE_BOARD="$<TARGET_FILE:bare_board>")
 endif()
 
 # The HTTP fetch benchmark serves its pages from the tests' scripted server.

@@ -41,12 +41,8 @@ inline constexpr int kSoundMenuItems = 7, kHotkeyItem = 5;
 inline const std::string kInputBoxTitle = reinterpret_cast<const char*>(u8"Sonivex输入框");
 inline constexpr int kInputFieldX = 200, kInputFieldY = 89, kInputOkX = 290, kInputOkY = 140;
 
-// The source folder: __FILE__ may be relative to the build folder.
-inline fs::path sourceFolder() {
-    std::string here = __FILE__;
-    here.erase(here.rfind('/') + 1);
-    return fs::absolute(fs::path(here) / "../..").lexically_normal();
-}
+// The source folder, which the program is started from (as ./run.sh starts it).
+inline fs::path sourceFolder() { return SX_SOURCE_DIR; }
 
 // The program of this build folder, or the one SX_PROGRAM names (another build, to compare).
 inline fs::path programPath() {
