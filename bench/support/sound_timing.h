@@ -14,13 +14,8 @@
 
 namespace soundbench {
 
-// The sound beside the sources; __FILE__ may be relative to the build folder, so the
-// benchmarks run from there.
-inline std::string fixturePath() {
-    std::string here = __FILE__;
-    here.erase(here.rfind('/') + 1);
-    return here + "../../tests/data/audio/sine440_400ms.mp3";
-}
+// The sound the benchmarks play, from the source folder.
+inline std::string fixturePath() { return SX_SOURCE_DIR "/tests/data/audio/sine440_400ms.mp3"; }
 
 inline double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
