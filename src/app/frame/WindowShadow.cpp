@@ -25,10 +25,6 @@ constexpr int kMaxShadowSize = 1000;
 
 Hwnd shadowOf(Hwnd owner) { return Hwnd(GetProp(owner, kShadowProp)); }
 
-LRESULT dropShadowClassProc(Hwnd window, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProc(window, msg, wParam, lParam);
-}
-
 // Places the shadow around its owner; the picture is drawn again only when its size
 // changes, the shadow comes out of hiding or `repaint` asks (a new colour or size): a
 // move keeps the layered picture, and the rings are the costliest drawing of a start.
@@ -205,7 +201,7 @@ int registerDropShadowClass(const std::string& name) {
     WNDCLASSEX wc;
     wc.hInstance = GetModuleHandle(nullptr);
     wc.lpszClassName = name;
-    wc.lpfnWndProc = WndProcFromFunction(&dropShadowClassProc);
+    wc.lpfnWndProc = WndProcFromFunction(&DefWindowProc);
     return RegisterClassEx(wc) != 0 ? 1 : 0;
 }
 

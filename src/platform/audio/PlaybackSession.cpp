@@ -68,6 +68,7 @@ void PlaybackSession::openOnCaller() {
     if (isWebAddress(request_.gbkTarget) || !output_->keeper.holdsDevice()) return;
     const auto path = systemPath(request_.gbkTarget);
     if (!path) return;
+    bufferPercent_.store(100);  // a local file is all there, as on the worker's way
     auto source = openFileSource(*path);
     if (!source || looksLikePlaylist(peekBytes(*source, 16), *path)) return;
     triedOnCaller_ = true;

@@ -8,6 +8,10 @@
 
 #include "platform/gdi/Surface.h"
 
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14 on; older systems refuse it and nothing changes
+#endif
+
 namespace platform {
 
 namespace {
@@ -34,6 +38,11 @@ PageSpan wholePages(const void* pixels, std::size_t bytes) {
 std::size_t pageBytes() {
     static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     return page;
+}
+
+void prepareForWriting(void* pixels, std::size_t bytes) {
+    const PageSpan span = wholePages(pixels, bytes);
+    if (span.count > 0) madvise(reinterpret_cast<void*>(span.first), span.count * pageBytes(), MADV_POPULATE_WRITE);
 }
 
 std::size_t absentPages(const void* pixels, std::size_t bytes) {

@@ -42,14 +42,8 @@ bool splitHostAndPort(std::string_view hostPort, WebAddress& into) {
     }
     if (into.host.empty() || into.host.find_first_of(" /?#@[]\\") != std::string::npos) return false;
     if (portText.empty()) return true;
-    int port = 0;
-    for (char c : portText) {
-        if (c < '0' || c > '9' || port > 65535) return false;
-        port = port * 10 + (c - '0');
-    }
-    if (port < 1 || port > 65535) return false;
-    into.port = port;
-    return true;
+    into.port = portNumber(portText);
+    return into.port > 0;
 }
 
 // "[user[:password]@]host[:port]" into the address.
@@ -79,6 +73,15 @@ bool hasOwnScheme(std::string_view reference) {
 }
 
 }  // namespace
+
+int portNumber(std::string_view text) {
+    int port = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9' || port > 65535) return -1;
+        port = port * 10 + (c - '0');
+    }
+    return port >= 1 && port <= 65535 ? port : -1;
+}
 
 int hexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -44,6 +44,8 @@ std::string resolveReference(const WebAddress& base, std::string_view location);
 
 // The value of a hexadecimal digit; -1 for any other character.
 int hexDigitValue(char c);
+// A port's digits as its number (1-65535); -1 for anything else.
+int portNumber(std::string_view text);
 
 // "user:password" as basic credentials take it (base64).
 std::string basicCredentials(std::string_view user, std::string_view password);

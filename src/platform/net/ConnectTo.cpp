@@ -5,6 +5,8 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/net/Address.h"
+
 namespace platform::net {
 namespace {
 
@@ -39,15 +41,6 @@ std::string_view nextField(std::string_view& entry) {
     return field;
 }
 
-int portOf(std::string_view text) {
-    int port = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9' || port > 65535) return -1;
-        port = port * 10 + (c - '0');
-    }
-    return text.empty() || port > 65535 ? -1 : port;
-}
-
 }  // namespace
 
 void setTrustedCertificates(std::string pemFile) {
@@ -79,8 +72,8 @@ std::pair<std::string, int> mappedConnection(const std::string& host, int port) 
         const std::string_view toPort = nextField(entry);
         const bool hostMatches = fromHost.empty() || (fromHost.size() == host.size() &&
                                                       strncasecmp(fromHost.data(), host.data(), host.size()) == 0);
-        if (!hostMatches || (!fromPort.empty() && portOf(fromPort) != port)) continue;
-        const int newPort = toPort.empty() ? port : portOf(toPort);
+        if (!hostMatches || (!fromPort.empty() && portNumber(fromPort) != port)) continue;
+        const int newPort = toPort.empty() ? port : portNumber(toPort);
         if (newPort <= 0) continue;
         return {toHost.empty() ? host : std::string(toHost), newPort};
     }

@@ -113,9 +113,9 @@ Rect surfaceArea(const Window& top) { return {0, 0, top.surface.width, top.surfa
 // not the picture the start waits for.
 bool countsAsPicture(const Window& top) { return !(top.exStyle & WS_EX_TRANSPARENT); }
 
+// After a present to the back end.
 void notePicture(const Window& top) {
-    const State& s = state();
-    if (countsAsPicture(top) && (!s.backend || s.backend->showsOnScreen(top.hwnd))) noteFirstPicture();
+    if (!firstPictureShown() && countsAsPicture(top) && state().backend->showsOnScreen(top.hwnd)) noteFirstPicture();
 }
 
 }  // namespace

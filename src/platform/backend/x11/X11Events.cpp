@@ -3,7 +3,6 @@
 #include "platform/backend/x11/X11Backend.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "platform/kernel/codepage.h"
 
@@ -54,12 +53,13 @@ bool X11Backend::followDesktop(XEvent& e) {
             // The first picture was the background for the map; exposures are put again.
             // Its shapes were set before a window manager took the window: they are told
             // again, so a manager that follows shape changes shapes its frame the same.
+            // The window is then in view with the picture it was mapped with.
             if (n->backgroundSet) {
+                n->backgroundSet = false;
                 XSetWindowBackgroundPixmap(dpy_, n->xw, None);
                 applyShapes(*n, true);
+                pictureOnScreen(n->hwnd);
             }
-            // The window is in view with the picture it was mapped with.
-            if (std::exchange(n->backgroundSet, false)) pictureOnScreen(n->hwnd);
             return true;
         case UnmapNotify:
             if (e.xunmap.window != n->xw) return false;

@@ -4,7 +4,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -94,7 +93,6 @@ X11HotkeyReader::~X11HotkeyReader() {
 bool X11HotkeyReader::grab(int modifiers, int vk) {
     std::lock_guard lock(mutex_);
     const bool granted = grabCombination(dpy_, root_, modifiers, vk);
-    if (granted) grabs_.push_back({modifiers, vk});
     wakeIfBuffered();
     return granted;
 }
@@ -102,7 +100,6 @@ bool X11HotkeyReader::grab(int modifiers, int vk) {
 void X11HotkeyReader::ungrab(int modifiers, int vk) {
     std::lock_guard lock(mutex_);
     ungrabCombination(dpy_, root_, modifiers, vk);
-    std::erase(grabs_, std::pair<int, int>{modifiers, vk});
     wakeIfBuffered();
 }
 
@@ -128,7 +125,8 @@ std::vector<std::pair<int, int>> X11HotkeyReader::readPresses() {
         if (e.type != KeyPress) continue;
         const KeySym base = XLookupKeysym(&e.xkey, 0);
         const std::pair<int, int> press{hotkeyModifiers(e.xkey.state), vkOf(base)};
-        if (press.second && std::find(grabs_.begin(), grabs_.end(), press) != grabs_.end()) presses.push_back(press);
+        // Only grabbed keys reach this connection; the registered table has the last word.
+        if (press.second) presses.push_back(press);
     }
     return presses;
 }

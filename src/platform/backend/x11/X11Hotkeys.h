@@ -54,7 +54,6 @@ private:
     int wakeFd_;  // an eventfd: stop, or events already read off the connection
     bool stopping_ = false;
     std::mutex mutex_;
-    std::vector<std::pair<int, int>> grabs_;
     std::thread thread_;
 };
 

@@ -97,8 +97,6 @@ public:
     bool ownsSegment(ShmSeg shmseg) const;
     void completed(const XEvent& e);
     bool usesShm() const { return segments_[0].image != nullptr; }
-    // Whether the last picture went straight from the window's surface.
-    bool putDirectly() const { return direct_; }
     // Whether a picture of this size was put before.
     bool holds(int width, int height) const { return width_ == width && height_ == height && width > 0; }
     // Painting is quiet: the copy buffers go. An exposure copies the window's surface
