@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -104,10 +106,17 @@ std::unique_ptr<GbkTables> buildGbkTables() {
     return tables;
 }
 
-// Built on first use and never freed, so that a conversion made while the process ends (a
-// worker still running, an exit routine) never reads freed tables.
+std::atomic<bool> tablesBuilt{false};
+
+// Built on first use, which is the first text with a GBK character to read or write (ASCII
+// is the same bytes in GBK and needs none), and never freed, so that a conversion made while
+// the process ends (a worker still running, an exit routine) never reads freed tables.
 const GbkTables& gbkTables() {
-    static const GbkTables* const tables = buildGbkTables().release();
+    static const GbkTables* const tables = [] {
+        auto* built = buildGbkTables().release();
+        tablesBuilt = true;
+        return built;
+    }();
     return *tables;
 }
 
@@ -211,20 +220,20 @@ inline bool putGbk(const GbkTables& t, char32_t c, char*& p) {
 }
 
 template <Charset From>
-inline ReadChar read(const GbkTables& t, std::string_view bytes, std::size_t at) {
-    if constexpr (From == Charset::Gbk) return readGbk(t, bytes, at);
+inline ReadChar read(const GbkTables* t, std::string_view bytes, std::size_t at) {
+    if constexpr (From == Charset::Gbk) return readGbk(*t, bytes, at);
     if constexpr (From == Charset::Utf8) return readUtf8(bytes, at);
     if constexpr (From == Charset::Utf16Le) return readUtf16Le(bytes, at);
     return {};
 }
 
 template <Charset To, typename Unit>
-inline bool write(const GbkTables& t, char32_t c, Unit*& p) {
+inline bool write(const GbkTables* t, char32_t c, Unit*& p) {
     if constexpr (std::is_same_v<Unit, char16_t> || To == Charset::Utf16Le) {
         putUtf16(c, p);
         return true;
     } else if constexpr (To == Charset::Gbk) {
-        return putGbk(t, c, p);
+        return putGbk(*t, c, p);
     } else {
         putUtf8(c, p);
         return true;
@@ -246,7 +255,7 @@ inline void putAscii(unsigned char b, Unit*& p) {
 template <Charset From, Charset To, typename Text>
 std::optional<Text> run(std::string_view bytes, bool lossy) {
     using Unit = typename Text::value_type;
-    const GbkTables& t = gbkTables();
+    const GbkTables* t = nullptr;  // taken at the first character that is not ASCII
     Text out(bytes.size() * (sizeof(Unit) == 1 ? 3 : 1), Unit{});
     Unit* p = out.data();
     for (std::size_t at = 0; at < bytes.size();) {
@@ -255,6 +264,9 @@ std::optional<Text> run(std::string_view bytes, bool lossy) {
             putAscii<To>(b, p);
             ++at;
             continue;
+        }
+        if constexpr (From == Charset::Gbk || To == Charset::Gbk) {
+            if (!t) t = &gbkTables();
         }
         const ReadChar c = read<From>(t, bytes, at);
         at += c.length;
@@ -288,9 +300,18 @@ Charset charsetOf(const char* name) {
 
 bool gbkAvailable() { return gbkTables().ready; }
 
+bool gbkTablesBuilt() { return tablesBuilt; }
+
+bool isAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 ReadChar readChar(Charset charset, std::string_view bytes, std::size_t at) {
     switch (charset) {
-        case Charset::Gbk: return readGbk(gbkTables(), bytes, at);
+        case Charset::Gbk: {
+            const auto b = static_cast<unsigned char>(bytes[at]);
+            return b < 0x80 ? ReadChar{b, 1, true} : readGbk(gbkTables(), bytes, at);
+        }
         case Charset::Utf8: return readUtf8(bytes, at);
         case Charset::Utf16Le: return readUtf16Le(bytes, at);
         case Charset::Other: break;

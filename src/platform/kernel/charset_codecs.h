@@ -1,7 +1,9 @@
 // The three charsets the program converts between all the time (GBK, UTF-8, UTF-16LE),
 // read and written one character at a time without iconv's per-call set-up. The GBK
 // tables are taken from iconv itself once per process, so a character converts exactly as
-// iconv converts it; iconv stays the converter for every other charset (codepage.cpp).
+// iconv converts it; iconv stays the converter for every other charset (codepage.cpp). The
+// tables are built at the first GBK character read or written, not for ASCII text (paths,
+// keys) before it.
 //
 // Used by codepage.cpp only.
 #pragma once
@@ -18,8 +20,13 @@ enum class Charset { Gbk, Utf8, Utf16Le, Other };
 // By the iconv name the platform passes ("GBK", "UTF-8", "UTF-16LE"); Other for the rest.
 Charset charsetOf(const char* name);
 
-// False when the system's iconv has no GBK converter to build the tables from.
+// False when the system's iconv has no GBK converter to build the tables from. Asking
+// builds the tables; a text of ASCII alone converts without them.
 bool gbkAvailable();
+// Whether the tables have been built in this process (tests).
+bool gbkTablesBuilt();
+// Whether every byte is below 0x80: the same text in GBK and UTF-8.
+bool isAscii(std::string_view bytes);
 
 // One character read at a byte index. When it is not a valid character, valid is false and
 // length is the number of bytes to pass over: the lead byte together with only those

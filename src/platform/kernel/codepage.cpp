@@ -112,10 +112,11 @@ std::optional<std::string> convertWithIconv(std::string_view bytes, const char* 
 }
 
 // The converters without iconv serve both charsets when they know them (and GBK only
-// when its tables could be built).
-bool fastPair(Charset source, Charset target) {
+// when its tables could be built, or when the text is ASCII and needs none).
+bool fastPair(Charset source, Charset target, std::string_view bytes) {
     const bool needsGbk = source == Charset::Gbk || target == Charset::Gbk;
-    return source != Charset::Other && target != Charset::Other && (!needsGbk || codecs::gbkAvailable());
+    return source != Charset::Other && target != Charset::Other &&
+           (!needsGbk || (source != Charset::Utf16Le && codecs::isAscii(bytes)) || codecs::gbkAvailable());
 }
 
 }  // namespace
@@ -124,7 +125,7 @@ std::optional<std::string> convertCharset(std::string_view bytes, const char* fr
                                           bool lossy) {
     const Charset source = codecs::charsetOf(from);
     const Charset target = codecs::charsetOf(to);
-    if (fastPair(source, target)) return codecs::transcode(bytes, source, target, lossy);
+    if (fastPair(source, target, bytes)) return codecs::transcode(bytes, source, target, lossy);
     return convertWithIconv(bytes, from, to, lossy);
 }
 
@@ -152,7 +153,7 @@ std::u16string bytesToU16(const std::string& bytes) {
 // the fast charsets.
 std::optional<std::u16string> toUtf16(std::string_view bytes, const char* from) {
     const Charset source = codecs::charsetOf(from);
-    if (fastPair(source, Charset::Utf16Le)) return codecs::transcodeToUtf16(bytes, source, true);
+    if (fastPair(source, Charset::Utf16Le, bytes)) return codecs::transcodeToUtf16(bytes, source, true);
     const auto wide = convertWithIconv(bytes, from, "UTF-16LE", true);
     if (!wide) return std::nullopt;
     return bytesToU16(*wide);

@@ -1,4 +1,6 @@
 #include "platform/kernel/codepage.h"
+#include "platform/kernel/charset_codecs.h"
+#include "platform/kernel/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,8 @@ TEST(Codepage, FullWidthCoversTheAsciiBlockOnly) {
 
 #include <iconv.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <thread>
 #include <vector>
@@ -120,6 +124,37 @@ TEST(CodepageTables, MixedTextsConvertAsIconvConvertsThem) {
             EXPECT_EQ(utf16ToGbk(text), *gbk);
         }
     }
+}
+
+// The start converts its paths, which are ASCII on most systems, before any GBK text: a
+// fresh process (the test re-run on its own) converts ASCII in every direction without the
+// GBK tables, builds them at the first GBK character, and gives what iconv gives throughout.
+TEST(CodepageTables, AsciiTextConvertsWithoutTheTables) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto run = [] {
+        const std::string ascii = "/home/user/.local/share/sonivex/qvdat.dll";
+        const auto fail = [](const char* what) {
+            std::fprintf(stderr, "failed: %s\n", what);
+            std::exit(1);
+        };
+        if (programPath(ascii) != ascii || systemPath("C:\\a\\b.txt") != "C:/a/b.txt") fail("paths");
+        if (gbkToUtf8(ascii) != ascii || utf8ToGbk(ascii) != ascii) fail("gbk and utf-8");
+        if (gbkToUtf16("ab\r\n") != u"ab\r\n" || utf8ToUtf16("x") != u"x") fail("to utf-16");
+        if (convertCharset("", "UTF-8", "GBK", false) != "") fail("empty text");
+        if (fileNameStart("a\\b.txt") != 2) fail("a path's parts");
+        if (codecs::gbkTablesBuilt()) fail("ASCII built the tables");
+        const struct {
+            std::string bytes;
+            const char* from;
+            const char* to;
+        } texts[] = {{"\xD2\xF4" "a", "GBK", "UTF-8"}, {"a\x81", "GBK", "UTF-8"},
+                     {reinterpret_cast<const char*>(u8"x音"), "UTF-8", "GBK"}, {"\xE4" "ab", "UTF-8", "GBK"}};
+        for (const auto& t : texts)
+            if (convertCharset(t.bytes, t.from, t.to, false) != bareIconv(t.bytes, t.from, t.to)) fail(t.bytes.c_str());
+        if (!codecs::gbkTablesBuilt()) fail("GBK text left the tables unbuilt");
+        std::exit(0);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
 }
 
 TEST(Codepage, ABadSequenceBecomesOneMarkAndKeepsWhatFollows) {
