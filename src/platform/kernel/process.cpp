@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,6 +18,8 @@
 #endif
 
 #include <atomic>
+#include <cstdint>
+#include <mutex>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -181,7 +184,59 @@ void* heapAlloc(std::size_t n) {
 
 void heapFree(void* block) { std::free(block); }
 
-void heapCompact() { malloc_trim(0); }
+namespace {
+
+// Room for the start's pictures (a dozen window-sized ones at most) and the rest it
+// allocates; only what is written becomes resident.
+constexpr std::size_t kStartHeapBytes = 24u << 20;
+// A block this large is still taken from the heap: the largest picture a window can have.
+constexpr int kLargestHeapBlock = 32 << 20;
+// Free memory above the heap's top stays until heapCompact gives it back, so that pictures
+// freed and made again in a burst of painting reuse their pages.
+constexpr int kKeptTopBytes = 64 << 20;
+
+std::mutex startHeapLock;
+HeapRange startHeap;  // under startHeapLock
+
+}  // namespace
+
+void prepareStartHeap() {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+    mallopt(M_TRIM_THRESHOLD, kKeptTopBytes);
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto top = [] { return reinterpret_cast<std::uintptr_t>(::sbrk(0)); };
+    const std::uintptr_t end = top();
+    // Grown once and freed: the free space stays at the top of the heap for what follows,
+    // from where the block began (the heap's free top before it) on. Held in a volatile so
+    // that the compiler keeps the pair it would otherwise drop.
+    void* volatile grown = std::malloc(kStartHeapBytes);
+    const auto from = reinterpret_cast<std::uintptr_t>(grown) / page * page;
+    std::free(grown);
+    const std::uintptr_t to = top() / page * page;
+    if (to <= end || from >= end) return;  // the heap could not grow where it is: blocks are mapped
+    auto* at = reinterpret_cast<void*>(from);
+    if (::madvise(at, to - from, MADV_HUGEPAGE) != 0) return;
+    std::lock_guard guard(startHeapLock);
+    startHeap = {at, to - from};
+#endif
+}
+
+HeapRange startHeapRange() {
+    std::lock_guard guard(startHeapLock);
+    return startHeap;
+}
+
+void heapCompact() {
+    {
+        std::lock_guard guard(startHeapLock);
+        // Large pages no more: the system would otherwise gather the heap's scattered pages
+        // into large ones while the program is idle, which is memory it does not use.
+        if (startHeap.bytes) ::madvise(const_cast<void*>(startHeap.from), startHeap.bytes, MADV_NOHUGEPAGE);
+        startHeap = {};
+    }
+    malloc_trim(0);
+}
 
 void setHeapLimitForTesting(std::size_t maxBytes) { heapLimit.store(maxBytes); }
 

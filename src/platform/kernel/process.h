@@ -76,8 +76,22 @@ private:
 void* heapAlloc(std::size_t n);
 void heapFree(void* block);
 // HeapCompact(GetProcessHeap(), 0): gives the free memory of every heap back to the
-// system, after a burst of work whose blocks are gone.
+// system, after a burst of work whose blocks are gone. The first call also ends what
+// prepareStartHeap began: later growth of the heap is in small pages again.
 void heapCompact();
+// Called once, first thing in the program: the start's heap, sized for the window pictures
+// it draws, made at once and backed by the system's large pages where it has them (a
+// window-sized picture then faults in a few pieces instead of hundreds of pages), and large
+// blocks kept on the heap: freed, they are the next picture's memory instead of going back
+// to the system and faulting in again. Free memory goes back at heapCompact. Does nothing
+// under a heap that is not the C library's own (the sanitizers').
+void prepareStartHeap();
+// The start heap's extent, empty when none was made or heapCompact ended it (tests).
+struct HeapRange {
+    const void* from = nullptr;
+    std::size_t bytes = 0;
+};
+HeapRange startHeapRange();
 // Tests make allocations above a size fail (0 lifts the limit).
 void setHeapLimitForTesting(std::size_t maxBytes);
 

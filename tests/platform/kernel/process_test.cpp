@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 
@@ -82,6 +87,74 @@ TEST(Heap, BlocksAreZeroedAndLimitsFail) {
     setHeapLimitForTesting(16);
     EXPECT_EQ(heapAlloc(17), nullptr);
     setHeapLimitForTesting(0);
+}
+
+// The VmFlags of the mapping that holds an address ("hg": large pages asked for, "nh": not).
+std::string mappingFlags(const void* at) {
+    std::ifstream maps("/proc/self/smaps");
+    const auto address = reinterpret_cast<std::uintptr_t>(at);
+    bool inside = false;
+    for (std::string line; std::getline(maps, line);) {
+        unsigned long from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2) inside = address >= from && address < to;
+        if (inside && line.starts_with("VmFlags:")) return line + " ";
+    }
+    return {};
+}
+
+bool largePagesOnRequest() {
+    std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string text;
+    std::getline(mode, text);
+    return text.find("[madvise]") != std::string::npos || text.find("[always]") != std::string::npos;
+}
+
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// In a process of its own (the test run again alone), as the program starts: a window-sized
+// picture is taken from the start heap, which asks for large pages, and faults in far fewer
+// times than it has pages; freed and taken again it faults no more; the first heap compaction
+// ends the large pages.
+TEST(Heap, TheStartHeapHoldsPicturesInLargePages) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers keep a heap of their own";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto run = [] {
+        const auto fail = [](const char* what) {
+            std::fprintf(stderr, "failed: %s\n", what);
+            std::exit(1);
+        };
+        prepareStartHeap();
+        const HeapRange heap = startHeapRange();
+        if (heap.bytes < (16u << 20)) fail("no start heap");
+        if (mappingFlags(heap.from).find(" hg ") == std::string::npos) fail("no large pages asked for");
+        constexpr std::size_t kPicture = 650 * 520 * 4, kPage = 4096;
+        const long before = minorFaults();
+        for (int round = 0; round < 2; ++round) {
+            auto* picture = static_cast<unsigned char*>(std::malloc(kPicture));
+            const auto at = reinterpret_cast<std::uintptr_t>(picture);
+            const auto from = reinterpret_cast<std::uintptr_t>(heap.from);
+            if (at < from || at + kPicture > from + heap.bytes) fail("the picture is not on the start heap");
+            std::memset(picture, round + 1, kPicture);
+            // Read back, so that the compiler keeps the writes to a block it sees freed.
+            unsigned sum = 0;
+            for (std::size_t i = 0; i < kPicture; i += kPage) sum += picture[i];
+            if (sum != (round + 1) * ((kPicture + kPage - 1) / kPage)) fail("the picture lost its pixels");
+            std::free(picture);
+        }
+        const long faults = minorFaults() - before;
+        if (largePagesOnRequest() && faults > static_cast<long>(kPicture / kPage / 4)) fail("a page fault per page");
+        heapCompact();
+        if (startHeapRange().bytes != 0) fail("the start heap outlived the compaction");
+        if (mappingFlags(heap.from).find(" nh ") == std::string::npos) fail("large pages still asked for");
+        std::exit(0);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
 }
 
 TEST(Process, ExitNowSkipsExitHandlers) {
