@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <vector>
 
 #include "platform/kernel/temp_folder.h"
 #include "support/EnvVar.h"
@@ -115,40 +116,48 @@ long minorFaults() {
     return usage.ru_minflt;
 }
 
-// In a process of its own (the test run again alone), as the program starts: a window-sized
-// picture is taken from the start heap, which asks for large pages, and faults in far fewer
-// times than it has pages; freed and taken again it faults no more; the first heap compaction
-// ends the large pages.
+// In a process of its own (the test run again alone), as the program starts: a dozen
+// window-sized pictures are taken from the start heap, which asks for large pages, and fault
+// in far fewer times than they have pages; freed and taken again they fault no more; the
+// first heap compaction ends the large pages.
 TEST(Heap, TheStartHeapHoldsPicturesInLargePages) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers keep a heap of their own";
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto run = [] {
-        const auto fail = [](const char* what) {
-            std::fprintf(stderr, "failed: %s\n", what);
-            std::exit(1);
-        };
-        prepareStartHeap();
-        const HeapRange heap = startHeapRange();
-        if (heap.bytes < (16u << 20)) fail("no start heap");
-        if (mappingFlags(heap.from).find(" hg ") == std::string::npos) fail("no large pages asked for");
-        constexpr std::size_t kPicture = 650 * 520 * 4, kPage = 4096;
+    constexpr std::size_t kPictures = 12, kPicture = 650 * 520 * 4, kPage = 4096;
+    constexpr std::size_t kPages = kPictures * ((kPicture + kPage - 1) / kPage);
+    const auto fail = [](const char* what) {
+        std::fprintf(stderr, "failed: %s\n", what);
+        std::exit(1);
+    };
+    // Faults of one round of pictures taken, drawn whole, read back and freed.
+    const auto drawPictures = [&](const HeapRange& heap, int value) {
         const long before = minorFaults();
-        for (int round = 0; round < 2; ++round) {
+        std::vector<unsigned char*> pictures;
+        for (std::size_t n = 0; n < kPictures; ++n) {
             auto* picture = static_cast<unsigned char*>(std::malloc(kPicture));
             const auto at = reinterpret_cast<std::uintptr_t>(picture);
             const auto from = reinterpret_cast<std::uintptr_t>(heap.from);
-            if (at < from || at + kPicture > from + heap.bytes) fail("the picture is not on the start heap");
-            std::memset(picture, round + 1, kPicture);
-            // Read back, so that the compiler keeps the writes to a block it sees freed.
-            unsigned sum = 0;
-            for (std::size_t i = 0; i < kPicture; i += kPage) sum += picture[i];
-            if (sum != (round + 1) * ((kPicture + kPage - 1) / kPage)) fail("the picture lost its pixels");
-            std::free(picture);
+            if (at < from || at + kPicture > from + heap.bytes) fail("a picture is not on the start heap");
+            std::memset(picture, value, kPicture);
+            pictures.push_back(picture);
         }
-        const long faults = minorFaults() - before;
-        if (largePagesOnRequest() && faults > static_cast<long>(kPicture / kPage / 4)) fail("a page fault per page");
+        // Read back, so that the compiler keeps the writes to blocks it sees freed.
+        std::size_t sum = 0;
+        for (unsigned char* picture : pictures)
+            for (std::size_t i = 0; i < kPicture; i += kPage) sum += picture[i];
+        if (sum != value * kPages) fail("a picture lost its pixels");
+        for (unsigned char* picture : pictures) std::free(picture);
+        return minorFaults() - before;
+    };
+    const auto run = [&] {
+        prepareStartHeap();
+        const HeapRange heap = startHeapRange();
+        if (heap.bytes < kPictures * kPicture) fail("no start heap");
+        if (mappingFlags(heap.from).find(" hg ") == std::string::npos) fail("no large pages asked for");
+        if (largePagesOnRequest() && drawPictures(heap, 1) > static_cast<long>(kPages / 2)) fail("a page fault per page");
+        if (drawPictures(heap, 2) > 16) fail("pictures made again faulted again");
         heapCompact();
         if (startHeapRange().bytes != 0) fail("the start heap outlived the compaction");
         if (mappingFlags(heap.from).find(" nh ") == std::string::npos) fail("large pages still asked for");
