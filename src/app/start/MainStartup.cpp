@@ -29,6 +29,7 @@
 #include "platform/kernel/paths.h"
 #include "platform/kernel/process.h"
 #include "platform/shell/launch.h"
+#include "platform/win/FirstPicture.h"
 #include "platform/win/win.h"
 #include "ui/containers/MessageDialog.h"
 #include "ui/core/ModuleGlobals.h"
@@ -120,12 +121,18 @@ void onMainWindowCreated(platform::Hwnd form) {
 
 // ---- The hot tags at the end of the start-up ----------------------------------------------
 
+// How long the fetch waits for the first picture at most (a start that shows none).
+constexpr std::uint32_t kHotTagsMostPictureWaitMs = 2000;
+
 void loadHotTags() {
     // The worker writes only into a slot of its own, which outlives a wait that a quit cut
     // short.
     auto block = std::make_shared<std::string>();
     const platform::Hthread worker = startThread(
         [block](std::intptr_t) -> std::intptr_t {
+            // The main thread pumps the first show's paint while this waits: the address
+            // lookup and the request begin once the first picture is out, not beside it.
+            platform::waitForSettledStart(kHotTagsMostPictureWaitMs);
             *block = fetchHotTagsBlock();
             return 0;
         },
