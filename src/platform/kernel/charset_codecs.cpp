@@ -83,7 +83,9 @@ void decodeRow(iconv_t cd, unsigned char lead, std::array<char32_t, 256>& row) {
 
 std::unique_ptr<GbkTables> buildGbkTables() {
     auto tables = std::make_unique<GbkTables>();
-    const iconv_t cd = iconv_open("UTF-16LE", "GBK");
+    // UCS-2 is the C library's own converter, where UTF-16 is a module it loads; GBK has
+    // nothing outside the BMP, so the two give the same units.
+    const iconv_t cd = iconv_open("UCS-2LE", "GBK");
     if (cd == reinterpret_cast<iconv_t>(-1)) return tables;
     for (unsigned b = 0; b < 256; ++b) {
         const auto byte = static_cast<unsigned char>(b);
