@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
-#include <memory>
+#include <mutex>
 #include <optional>
 #include <type_traits>
 
@@ -21,13 +22,21 @@ constexpr bool isLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 // Bytes that can follow a GBK lead byte; anything else is a character of its own.
 constexpr bool isTrail(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
 
-// GBK as iconv maps it, asked once per byte and per lead/trail pair; writing uses the
-// inverse (iconv's GBK is one-to-one). GBK has no character outside the BMP.
+// GBK as iconv maps it, asked once per byte, per lead/trail pair and, for writing, per
+// character (iconv's GBK is one-to-one). GBK has no character outside the BMP. A lead
+// byte's row is asked for when a text first holds that lead byte, a character's code when
+// it is first written: the start reads a few hundred characters of a few dozen rows and
+// writes a few dozen (its file names).
 struct GbkTables {
-    bool ready = false;
+    bool ready = false;  // iconv has GBK
     std::array<char32_t, 256> single{};
     std::array<char16_t, 126 * 256> pair{};    // (lead - 0x81) * 256 + trail; 0 = unmapped
     std::array<std::uint16_t, 0x10000> back{};  // GBK code (one or two bytes); 0 = no form
+    std::array<std::atomic<bool>, 126> rowBuilt{};
+    std::array<std::atomic<std::uint64_t>, 0x10000 / 64> backAsked{};  // a bit per character
+    std::mutex building;  // rows and codes are asked for under it
+    iconv_t cd = reinterpret_cast<iconv_t>(-1);
+    iconv_t backCd = reinterpret_cast<iconv_t>(-1);
 };
 
 // One GBK sequence through iconv: the UTF-16 unit it gives, or kNone.
@@ -81,48 +90,88 @@ void decodeRow(iconv_t cd, unsigned char lead, std::array<char32_t, 256>& row) {
     }
 }
 
-std::unique_ptr<GbkTables> buildGbkTables() {
-    auto tables = std::make_unique<GbkTables>();
+// The single bytes, and the converter kept for the rows.
+void openGbkTables(GbkTables& t) {
     // UCS-2 is the C library's own converter, where UTF-16 is a module it loads; GBK has
     // nothing outside the BMP, so the two give the same units.
-    const iconv_t cd = iconv_open("UCS-2LE", "GBK");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return tables;
+    t.cd = iconv_open("UCS-2LE", "GBK");
+    if (t.cd == reinterpret_cast<iconv_t>(-1)) return;
     for (unsigned b = 0; b < 256; ++b) {
         const auto byte = static_cast<unsigned char>(b);
-        tables->single[b] = isLead(byte) ? kNone : decodeOnce(cd, &byte, 1);
-        if (tables->single[b] != kNone) tables->back[tables->single[b]] = static_cast<std::uint16_t>(b);
+        t.single[b] = isLead(byte) ? kNone : (b < 0x80 ? b : decodeOnce(t.cd, &byte, 1));
     }
-    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
-        std::array<char32_t, 256> row;
-        decodeRow(cd, static_cast<unsigned char>(lead), row);
-        for (unsigned trail = 0; trail < 256; ++trail) {
-            const char32_t unit = row[trail];
-            if (unit == kNone || unit == 0) continue;
-            tables->pair[(lead - 0x81) * 256 + trail] = static_cast<char16_t>(unit);
-            // The first code found for a character is the one it is written as.
-            if (tables->back[unit] == 0) tables->back[unit] = static_cast<std::uint16_t>(lead << 8 | trail);
-        }
-    }
-    iconv_close(cd);
-    tables->ready = true;
-    return tables;
+    t.ready = true;
 }
 
-std::atomic<bool> tablesBuilt{false};
+std::atomic<bool> tablesOpened{false};
 
-// Built on first use, which is the first text with a GBK character to read or write (ASCII
+// Made on first use, which is the first text with a GBK character to read or write (ASCII
 // is the same bytes in GBK and needs none), and never freed, so that a conversion made while
 // the process ends (a worker still running, an exit routine) never reads freed tables.
-const GbkTables& gbkTables() {
-    static const GbkTables* const tables = [] {
-        auto* built = buildGbkTables().release();
-        tablesBuilt = true;
-        return built;
+GbkTables& gbkTables() {
+    static GbkTables* const tables = [] {
+        auto* made = new GbkTables;
+        openGbkTables(*made);
+        tablesOpened = true;
+        return made;
     }();
     return *tables;
 }
 
-inline ReadChar readGbk(const GbkTables& t, std::string_view bytes, std::size_t at) {
+// Under t.building.
+void fillRow(GbkTables& t, unsigned lead) {
+    std::atomic<bool>& built = t.rowBuilt[lead - 0x81];
+    if (built.load(std::memory_order_relaxed)) return;
+    std::array<char32_t, 256> row;
+    decodeRow(t.cd, static_cast<unsigned char>(lead), row);
+    for (unsigned trail = 0; trail < 256; ++trail) {
+        const char32_t unit = row[trail];
+        if (unit != kNone && unit != 0) t.pair[(lead - 0x81) * 256 + trail] = static_cast<char16_t>(unit);
+    }
+    built.store(true, std::memory_order_release);
+}
+
+const char16_t* gbkRow(GbkTables& t, unsigned lead) {
+    if (!t.rowBuilt[lead - 0x81].load(std::memory_order_acquire) && t.ready) {
+        std::lock_guard guard(t.building);
+        fillRow(t, lead);
+    }
+    return t.pair.data() + (lead - 0x81) * 256;
+}
+
+// A character's GBK code through iconv, 0 when it has none. Under t.building.
+std::uint16_t encodeOnce(GbkTables& t, char32_t c) {
+    if (t.backCd == reinterpret_cast<iconv_t>(-1)) t.backCd = iconv_open("GBK", "UCS-2LE");
+    if (t.backCd == reinterpret_cast<iconv_t>(-1)) return 0;
+    const char16_t unit = static_cast<char16_t>(c);
+    unsigned char bytes[4] = {};
+    char* in = reinterpret_cast<char*>(const_cast<char16_t*>(&unit));
+    char* out = reinterpret_cast<char*>(bytes);
+    std::size_t inLeft = sizeof unit;
+    std::size_t outLeft = sizeof bytes;
+    iconv(t.backCd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(t.backCd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) return 0;
+    switch (sizeof bytes - outLeft) {
+        case 1: return bytes[0];
+        case 2: return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+        default: return 0;
+    }
+}
+
+// The GBK code a character is written as (0: none), for characters from 0x80 to 0xFFFF.
+std::uint16_t gbkCodeOf(GbkTables& t, char32_t c) {
+    std::atomic<std::uint64_t>& asked = t.backAsked[c / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (c % 64);
+    if (asked.load(std::memory_order_acquire) & bit) return t.back[c];
+    std::lock_guard guard(t.building);
+    if (!(asked.load(std::memory_order_relaxed) & bit)) {
+        t.back[c] = t.ready ? encodeOnce(t, c) : 0;
+        asked.fetch_or(bit, std::memory_order_release);
+    }
+    return t.back[c];
+}
+
+inline ReadChar readGbk(GbkTables& t, std::string_view bytes, std::size_t at) {
     const auto lead = static_cast<unsigned char>(bytes[at]);
     if (lead < 0x80) return {lead, 1, true};
     if (!isLead(lead)) {
@@ -131,7 +180,7 @@ inline ReadChar readGbk(const GbkTables& t, std::string_view bytes, std::size_t 
     }
     if (at + 1 >= bytes.size()) return {};  // cut off at the end
     const auto trail = static_cast<unsigned char>(bytes[at + 1]);
-    const char16_t c = t.pair[(lead - 0x81) * 256 + trail];
+    const char16_t c = gbkRow(t, lead)[trail];
     if (c != 0) return {c, 2, true};
     return {0, isTrail(trail) ? 2u : 1u, false};
 }
@@ -213,8 +262,12 @@ inline void putUtf16(char32_t c, Unit*& p) {
     }
 }
 
-inline bool putGbk(const GbkTables& t, char32_t c, char*& p) {
-    const std::uint16_t code = c < 0x10000 ? t.back[c] : 0;
+inline bool putGbk(GbkTables& t, char32_t c, char*& p) {
+    if (c < 0x80) {
+        *p++ = static_cast<char>(c);
+        return true;
+    }
+    const std::uint16_t code = c < 0x10000 ? gbkCodeOf(t, c) : 0;
     if (code == 0 && c != 0) return false;
     if (code > 0xFF) *p++ = static_cast<char>(code >> 8);
     *p++ = static_cast<char>(code & 0xFF);
@@ -222,7 +275,7 @@ inline bool putGbk(const GbkTables& t, char32_t c, char*& p) {
 }
 
 template <Charset From>
-inline ReadChar read(const GbkTables* t, std::string_view bytes, std::size_t at) {
+inline ReadChar read(GbkTables* t, std::string_view bytes, std::size_t at) {
     if constexpr (From == Charset::Gbk) return readGbk(*t, bytes, at);
     if constexpr (From == Charset::Utf8) return readUtf8(bytes, at);
     if constexpr (From == Charset::Utf16Le) return readUtf16Le(bytes, at);
@@ -230,7 +283,7 @@ inline ReadChar read(const GbkTables* t, std::string_view bytes, std::size_t at)
 }
 
 template <Charset To, typename Unit>
-inline bool write(const GbkTables* t, char32_t c, Unit*& p) {
+inline bool write(GbkTables* t, char32_t c, Unit*& p) {
     if constexpr (std::is_same_v<Unit, char16_t> || To == Charset::Utf16Le) {
         putUtf16(c, p);
         return true;
@@ -257,7 +310,7 @@ inline void putAscii(unsigned char b, Unit*& p) {
 template <Charset From, Charset To, typename Text>
 std::optional<Text> run(std::string_view bytes, bool lossy) {
     using Unit = typename Text::value_type;
-    const GbkTables* t = nullptr;  // taken at the first character that is not ASCII
+    GbkTables* t = nullptr;  // taken at the first character that is not ASCII
     Text out(bytes.size() * (sizeof(Unit) == 1 ? 3 : 1), Unit{});
     Unit* p = out.data();
     for (std::size_t at = 0; at < bytes.size();) {
@@ -302,7 +355,15 @@ Charset charsetOf(const char* name) {
 
 bool gbkAvailable() { return gbkTables().ready; }
 
-bool gbkTablesBuilt() { return tablesBuilt; }
+GbkTablesBuilt gbkTablesBuilt() {
+    GbkTablesBuilt built;
+    if (!tablesOpened) return built;
+    GbkTables& t = gbkTables();
+    built.opened = true;
+    for (const std::atomic<bool>& row : t.rowBuilt) built.rows += row.load() ? 1 : 0;
+    for (const std::atomic<std::uint64_t>& word : t.backAsked) built.written += std::popcount(word.load());
+    return built;
+}
 
 bool isAscii(std::string_view bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });

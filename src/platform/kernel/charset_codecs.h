@@ -2,8 +2,8 @@
 // read and written one character at a time without iconv's per-call set-up. The GBK
 // tables are taken from iconv itself once per process, so a character converts exactly as
 // iconv converts it; iconv stays the converter for every other charset (codepage.cpp). The
-// tables are built at the first GBK character read or written, not for ASCII text (paths,
-// keys) before it.
+// tables are built as far as the texts need them: nothing for ASCII text (paths, keys), a
+// lead byte's row at its first character read, a character's code at its first writing.
 //
 // Used by codepage.cpp only.
 #pragma once
@@ -23,8 +23,14 @@ Charset charsetOf(const char* name);
 // False when the system's iconv has no GBK converter to build the tables from. Asking
 // builds the tables; a text of ASCII alone converts without them.
 bool gbkAvailable();
-// Whether the tables have been built in this process (tests).
-bool gbkTablesBuilt();
+// How much of the tables this process has built (tests): the converter opened, the lead
+// bytes' rows, the characters whose code was asked for to write them.
+struct GbkTablesBuilt {
+    bool opened = false;
+    int rows = 0;
+    int written = 0;
+};
+GbkTablesBuilt gbkTablesBuilt();
 // Whether every byte is below 0x80: the same text in GBK and UTF-8.
 bool isAscii(std::string_view bytes);
 

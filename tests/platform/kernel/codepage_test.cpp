@@ -126,10 +126,11 @@ TEST(CodepageTables, MixedTextsConvertAsIconvConvertsThem) {
     }
 }
 
-// The start converts its paths, which are ASCII on most systems, before any GBK text: a
-// fresh process (the test re-run on its own) converts ASCII in every direction without the
-// GBK tables, builds them at the first GBK character, and gives what iconv gives throughout.
-TEST(CodepageTables, AsciiTextConvertsWithoutTheTables) {
+// The start converts its paths, which are ASCII on most systems, and reads a few dozen rows
+// of GBK: a fresh process (the test re-run on its own) converts ASCII in every direction
+// without the GBK tables, builds a lead byte's row at its first character read and a
+// character's code at its first writing, and gives what iconv gives throughout.
+TEST(CodepageTables, TheTablesAreBuiltAsFarAsTextsNeedThem) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto run = [] {
         const std::string ascii = "/home/user/.local/share/sonivex/qvdat.dll";
@@ -142,16 +143,58 @@ TEST(CodepageTables, AsciiTextConvertsWithoutTheTables) {
         if (gbkToUtf16("ab\r\n") != u"ab\r\n" || utf8ToUtf16("x") != u"x") fail("to utf-16");
         if (convertCharset("", "UTF-8", "GBK", false) != "") fail("empty text");
         if (fileNameStart("a\\b.txt") != 2) fail("a path's parts");
-        if (codecs::gbkTablesBuilt()) fail("ASCII built the tables");
-        const struct {
+        if (codecs::gbkTablesBuilt().opened) fail("ASCII opened the tables");
+        struct Text {
             std::string bytes;
             const char* from;
             const char* to;
-        } texts[] = {{"\xD2\xF4" "a", "GBK", "UTF-8"}, {"a\x81", "GBK", "UTF-8"},
-                     {reinterpret_cast<const char*>(u8"x音"), "UTF-8", "GBK"}, {"\xE4" "ab", "UTF-8", "GBK"}};
-        for (const auto& t : texts)
-            if (convertCharset(t.bytes, t.from, t.to, false) != bareIconv(t.bytes, t.from, t.to)) fail(t.bytes.c_str());
-        if (!codecs::gbkTablesBuilt()) fail("GBK text left the tables unbuilt");
+        };
+        const auto convertAll = [&](const std::vector<Text>& texts) {
+            for (const Text& t : texts)
+                if (convertCharset(t.bytes, t.from, t.to, false) != bareIconv(t.bytes, t.from, t.to)) fail(t.bytes.c_str());
+        };
+        // Reading GBK builds the rows of the lead bytes read, no more (a lead byte cut off at
+        // the end is no character of its row).
+        convertAll({{"\xD2\xF4" "a", "GBK", "UTF-8"}, {"a\x81", "GBK", "UTF-8"}, {"\xD2\xA1", "GBK", "UTF-16LE"}});
+        const codecs::GbkTablesBuilt read = codecs::gbkTablesBuilt();
+        if (!read.opened || read.rows != 1 || read.written != 0) fail("reading one row built more");
+        // Writing asks for the codes of the characters written (twice, and one that has no
+        // GBK form), no more.
+        convertAll({{reinterpret_cast<const char*>(u8"x音音"), "UTF-8", "GBK"}, {"\xE4" "ab", "UTF-8", "GBK"},
+                    {reinterpret_cast<const char*>(u8"\u0E01"), "UTF-8", "GBK"}});
+        const codecs::GbkTablesBuilt written = codecs::gbkTablesBuilt();
+        if (written.written != 2 || written.rows != 1) fail("writing built other than the codes written");
+        std::exit(0);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
+}
+
+// In a fresh process, threads that first read GBK at once build the rows each needs beside
+// one another, each from a different lead byte on, and all read what iconv reads.
+TEST(CodepageTables, RowsBuiltOnSeveralThreadsAtOnceReadAsIconvReads) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto run = [] {
+        std::vector<std::string> texts;  // every valid pair, from lead 0x81 + 30 * k on
+        for (int k = 0; k < 4; ++k) {
+            std::string text;
+            for (int n = 0; n < 126; ++n) {
+                const int lead = 0x81 + (30 * k + n) % 126;
+                for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                    const std::string pair = {static_cast<char>(lead), static_cast<char>(trail)};
+                    if (trail != 0x7F && bareIconv(pair, "GBK", "UTF-8")) text += pair;
+                }
+            }
+            texts.push_back(text);
+        }
+        std::vector<std::string> expected;
+        for (const std::string& text : texts) expected.push_back(*bareIconv(text, "GBK", "UTF-8"));
+        std::vector<std::optional<std::string>> results(texts.size());
+        std::vector<std::thread> threads;
+        for (std::size_t k = 0; k < texts.size(); ++k)
+            threads.emplace_back([&, k] { results[k] = gbkToUtf8Strict(texts[k]); });
+        for (std::thread& t : threads) t.join();
+        for (std::size_t k = 0; k < texts.size(); ++k)
+            if (results[k] != expected[k]) std::exit(1);
         std::exit(0);
     };
     EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
