@@ -21,6 +21,7 @@
 #include "ui/core/png_pixels.h"
 #include "ui/draw/ImageEncoding.h"
 #include "ui/draw/StateSkin.h"
+#include "ui/support/HiddenHost.h"
 #include "ui/support/TestElement.h"
 
 namespace sonivex {
@@ -221,10 +222,7 @@ TEST_F(ButtonTest, StateImagesChangeOnlyOnAStateImageButton) {
 // is at start) draw nothing and fade nothing: the first paint shows the new normal face.
 TEST_F(ButtonTest, StateImagesSetBeforeTheHostsFirstPaintAreDrawnByThatPaint) {
     HostWindow late;
-    HostCreateArgs hostArgs;
-    hostArgs.x = 600, hostArgs.y = 100, hostArgs.width = 100, hostArgs.height = 60;
-    hostArgs.visible = 0;
-    const Hwnd host = late.create(hostArgs);
+    const Hwnd host = testing::createHiddenHost(late, {600, 100, 700, 160});
     ASSERT_TRUE(host);
     ButtonElement images;
     StateImageButtonArgs args;

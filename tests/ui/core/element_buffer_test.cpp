@@ -11,6 +11,7 @@
 #include "virtual_time.h"
 #include "ui/core/WindowProperties.h"
 #include "ui/draw/DrawHelpers.h"
+#include "ui/support/HiddenHost.h"
 #include "ui/support/HostScene.h"
 
 namespace sonivex::testing {
@@ -113,10 +114,7 @@ TEST_F(ElementBuffer, BufferHasTheElementsSizeAndIsKeptClearedWhileItStays) {
 // of an element's own paint is still drawn when asked for.
 TEST_F(ElementBuffer, ElementsOfAHostNotYetShownDrawOnlyAtItsFirstPaint) {
     HostWindow hidden;
-    HostCreateArgs args;
-    args.x = 600, args.y = 100, args.width = 200, args.height = 150;
-    args.visible = 0;
-    const Hwnd w = hidden.create(args);
+    const Hwnd w = createHiddenHost(hidden, {600, 100, 800, 250});
     ASSERT_TRUE(w);
     FillElement e;
     ASSERT_EQ(e.create(w, 0, {10, 10, 40, 40}), 1);
