@@ -405,7 +405,9 @@ std::optional<LRESULT> ButtonElement::onMessage(Hwnd hwnd, UINT msg, WPARAM wPar
             fadeIn(renderFace(1));
             break;
         case WM_MOUSELEAVE:
-            fadeIn(renderFace(0));
+            // Before the host's first paint nothing is in view to fade from; that paint
+            // draws the normal face.
+            if (!drawingWaitsForHostShow()) fadeIn(renderFace(0));
             break;
         case WM_LBUTTONDOWN:
             cancelAnimation();

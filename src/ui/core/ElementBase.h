@@ -213,8 +213,13 @@ public:
     platform::Hdc createBuffer();
     // Replaces the record's buffer with a fresh one and returns it for painting. A hidden
     // element keeps no buffer and answers 0 (presenting its area first when asked); so
-    // does an element that is not registered.
+    // does an element that is not registered, and one whose drawing would not be seen
+    // (drawingWaitsForHostShow), which keeps its buffer as it is.
     platform::Hdc beginPaint(int presentIfHidden = 0);
+    // Whether the host's first show is still to come and will draw this element itself
+    // (a top-level host draws every element shown in that paint); never for a snapshot
+    // of the element's own paint.
+    bool drawingWaitsForHostShow();
     // The buffer the record holds now, for drawing over the last paint's picture; a host
     // that let it go while the program was quiet paints it again first. 0 without one.
     platform::Hdc currentBuffer();

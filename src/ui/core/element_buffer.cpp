@@ -132,6 +132,7 @@ Hdc ElementBase::beginPaint(int presentIfHidden) {
         if (presentIfHidden != 0) present();
         return Hdc();
     }
+    if (drawingWaitsForHostShow()) return Hdc();
     // The last paint's buffer serves again while the element keeps its size.
     const Rect area = getHostRect();
     if (!clearForReuse(r->bufferDc, area.width(), area.height())) {
@@ -139,6 +140,14 @@ Hdc ElementBase::beginPaint(int presentIfHidden) {
         r->bufferDc = createBuffer();
     }
     return r->bufferDc;
+}
+
+bool ElementBase::drawingWaitsForHostShow() {
+    // A snapshot of the element's own paint is drawn whenever it is asked for.
+    if (cachedBitmap_.size() == 1 && cachedBitmap_[0] == '\x01') return false;
+    const HostRecord* host = hostRecord();
+    const auto* window = host ? dynamic_cast<const HostWindow*>(host->hostObject) : nullptr;
+    return window != nullptr && window->elementsWaitForFirstShow() && GetProp(hwnd_, prop::Fc_Ckscxswc) == 0;
 }
 
 Hdc ElementBase::currentBuffer() {

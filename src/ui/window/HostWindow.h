@@ -165,6 +165,10 @@ public:
     platform::Hwnd attachAsChild(platform::Hwnd window, const HostCreateArgs& args);
     int isReparented() const { return reparented_; }
     int isChildMode() const { return childMode_; }
+    // A top-level host whose first show's paint is still to come: that paint draws every
+    // element shown, so an element's own drawing before it would never be seen. False
+    // while that paint (or a redraw standing in for it) is drawing the elements.
+    bool elementsWaitForFirstShow() const { return !childMode_ && firstShowPending_ && paintingElements_ == 0; }
     int layerWidth() const { return layerWidth_; }
     int layerHeight() const { return layerHeight_; }
     std::intptr_t savedWindowProc() const { return savedWindowProc_; }

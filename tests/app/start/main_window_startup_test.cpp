@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/frame/AppLook.h"
 #include "app/settings/StartupConfig.h"
 #include "app/support/MainWindowScene.h"
+#include "platform/gdi/Surface.h"
 #include "platform/kernel/files.h"
 
 namespace sonivex {
@@ -97,6 +99,23 @@ TEST_F(MainWindowShownTest, TheWindowOpensOnTheHomePage) {
     if (g().navButtons[0].isCreated()) {
         EXPECT_EQ(g().navButtons[0].checked(), 1);
     }
+}
+
+// What the start changes between the window's show and its first paint (the page shown,
+// the navigation, the skin colour) is drawn by that paint alone: its picture is the one
+// every element of the window gives when it draws afresh.
+TEST_F(MainWindowShownTest, TheFirstPictureIsTheWindowAsEveryElementDrawsItAfresh) {
+    const Surface* shown = GetWindowSurface(form());
+    ASSERT_NE(shown, nullptr);
+    const std::vector<std::uint32_t> first = shown->pixels;
+    g().mainFrame.redraw();
+    pump();
+    const Surface* again = GetWindowSurface(form());
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->pixels.size(), first.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < first.size(); ++i) differing += first[i] != again->pixels[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << "of " << first.size() << " pixels";
 }
 
 // The shipped sounds go into "mp3cf" of the run directory; a file of the same name that is

@@ -21,6 +21,7 @@
 #include "ui/core/png_pixels.h"
 #include "ui/draw/ImageEncoding.h"
 #include "ui/draw/StateSkin.h"
+#include "ui/support/HiddenHost.h"
 #include "ui/support/TestElement.h"
 
 namespace sonivex {
@@ -215,6 +216,25 @@ TEST_F(ButtonTest, StateImagesChangeOnlyOnAStateImageButton) {
     EXPECT_EQ(images.getStateImages().hover, args.normalImage);
     wait(500);  // the fade back to the normal face
     EXPECT_EQ(pixelsOf(bufferOf(index))[10 * 20 + 10], 0xFF0000FFu);
+}
+
+// New state images set between the host's show and its first paint (as the skin colour
+// is at start) draw nothing and fade nothing: the first paint shows the new normal face.
+TEST_F(ButtonTest, StateImagesSetBeforeTheHostsFirstPaintAreDrawnByThatPaint) {
+    HostWindow late;
+    const Hwnd host = testing::createHiddenHost(late, {600, 100, 700, 160});
+    ASSERT_TRUE(host);
+    ButtonElement images;
+    StateImageButtonArgs args;
+    args.normalImage = solidPng(20, 20, 0xFF10A010);
+    const int index = images.createFromImage(host, args);
+    ASSERT_GT(index, 0);
+    ShowWindow(host, SW_SHOW);
+    EXPECT_EQ(images.setStateImages(solidPng(20, 20, 0xFF0000FF), std::nullopt, std::nullopt, std::nullopt, 1), 1);
+    EXPECT_EQ(images.animationTimer(), 0) << "no fade before the first paint";
+    pump();
+    EXPECT_EQ(GetWindowSurface(host)->at(10, 10), 0xFF0000FFu);
+    DestroyWindow(host);
 }
 
 TEST_F(ButtonTest, ColoursTakeTheAccentAsOutlineWhenNoneIsGiven) {

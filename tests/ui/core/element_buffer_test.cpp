@@ -4,12 +4,14 @@
 
 #include <functional>
 #include <map>
+#include <string>
 
 #include "platform/gdi/gdi.h"
 #include "ui/core/Presenting.h"
 #include "virtual_time.h"
 #include "ui/core/WindowProperties.h"
 #include "ui/draw/DrawHelpers.h"
+#include "ui/support/HiddenHost.h"
 #include "ui/support/HostScene.h"
 
 namespace sonivex::testing {
@@ -32,7 +34,13 @@ public:
     std::intptr_t paint(int mode) override {
         ++paints;
         const Hdc dc = beginPaint(1);
+        if (isSnapshotRequest()) {
+            ++drawn;
+            cachedBitmap(std::string("drawn"));
+            return 0;
+        }
         if (!dc) return 0;
+        ++drawn;
         if (Surface* s = GetDCSurface(dc)) s->fill(colour);
         if (mode == 9) present();
         return 0;
@@ -46,8 +54,10 @@ public:
         ElementBase::blitRounded(position);
     }
     const std::vector<AnimationEntry>& animations() const { return animations_; }
+    bool isSnapshotRequest() { return cachedBitmap() == std::string(1, '\x01'); }
     std::uint32_t colour = kRed;
     int paints = 0;
+    int drawn = 0;  // paints that drew (a buffer or a snapshot)
     int steps = 0;
     std::map<std::intptr_t, int> stepSize;
 };
@@ -99,24 +109,41 @@ TEST_F(ElementBuffer, BufferHasTheElementsSizeAndIsKeptClearedWhileItStays) {
     EXPECT_EQ(GetDCSurface(third)->width, 80);
 }
 
-TEST_F(ElementBuffer, ElementsOfAHostNeverShownPaintOnlyAtItsFirstShow) {
+// Nothing of a top-level host is in view before its first paint after the show: what its
+// elements change until then (shown, re-coloured) is drawn once, by that paint. A snapshot
+// of an element's own paint is still drawn when asked for.
+TEST_F(ElementBuffer, ElementsOfAHostNotYetShownDrawOnlyAtItsFirstPaint) {
     HostWindow hidden;
-    HostCreateArgs args;
-    args.x = 600, args.y = 100, args.width = 200, args.height = 150;
-    args.visible = 0;
-    const Hwnd w = hidden.create(args);
+    const Hwnd w = createHiddenHost(hidden, {600, 100, 800, 250});
     ASSERT_TRUE(w);
     FillElement e;
     ASSERT_EQ(e.create(w, 0, {10, 10, 40, 40}), 1);
+    FillElement hiddenAtShow;
+    ASSERT_EQ(hiddenAtShow.create(w, 0, {50, 10, 80, 40}), 2);
     EXPECT_EQ(e.paints, 0);
-    ShowWindow(w, SW_SHOW);
+    ShowWindow(w, SW_SHOW);  // the first paint is posted, not yet run
+    ASSERT_TRUE(hidden.elementsWaitForFirstShow());
+    e.colour = kBlue;
+    e.redraw();
+    e.visible(0);
+    e.visible(1);
+    hiddenAtShow.visible(0);
+    EXPECT_EQ(e.drawn, 0) << "nothing drawn before the first paint";
+    EXPECT_FALSE(e.snapshot(nullptr, {}, {}, 1).empty()) << "a snapshot of its own paint is drawn";
     pump();
-    EXPECT_EQ(e.paints, 1);
+    EXPECT_FALSE(hidden.elementsWaitForFirstShow());
+    EXPECT_EQ(e.drawn, 2) << "the snapshot and the first paint";
+    EXPECT_EQ(hiddenAtShow.drawn, 0);
+    EXPECT_EQ(GetWindowSurface(w)->at(20, 20), kBlue);
+    EXPECT_NE(GetWindowSurface(w)->at(60, 20), kRed);
+    // From the first paint on an element draws at once, and a new one at its creation.
+    e.colour = kRed;
+    e.redraw();
+    EXPECT_EQ(e.drawn, 3);
     EXPECT_EQ(GetWindowSurface(w)->at(20, 20), kRed);
-    // Once shown, a new element paints at its creation.
     FillElement later;
-    ASSERT_EQ(later.create(w, 0, {50, 10, 80, 40}), 2);
-    EXPECT_EQ(later.paints, 1);
+    ASSERT_EQ(later.create(w, 0, {90, 10, 120, 40}), 3);
+    EXPECT_EQ(later.drawn, 1);
     DestroyWindow(w);
 }
 

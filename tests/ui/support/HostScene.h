@@ -16,6 +16,8 @@ protected:
         initModuleGlobals();
         window = host.create({100, 100, 500, 400}, "host");
         ASSERT_TRUE(window);
+        // The host's first paint, as a shown window gets it before anything is done in it.
+        pump();
     }
     void TearDown() override {
         if (platform::IsWindow(window)) platform::DestroyWindow(window);
