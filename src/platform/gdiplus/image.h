@@ -112,6 +112,9 @@ GpStatus GdipCreateBitmapFromStreamICM(IStream* stream, GpBitmap** bitmap);
 GpStatus GdipLoadImageFromStream(IStream* stream, GpImage** image);
 // Decodes bytes held in memory.
 GpStatus GdipCreateBitmapFromBytes(const void* data, std::size_t size, GpBitmap** bitmap);
+// The same, for a caller that keeps all it derives from the picture: bytes not decoded
+// before are not kept for a later request, which spares a copy of all the pixels.
+GpStatus CreateBitmapFromBytesUnkept(const void* data, std::size_t size, GpBitmap** bitmap);
 // Forgets every decoded picture kept for the next request of the same bytes (the program
 // is quiet: the next paint decodes what it draws again); the bytes they held.
 std::size_t ReleaseDecodedImages();

@@ -17,8 +17,10 @@ GpImage* registerImage(std::unique_ptr<GpImage> image);
 std::unique_ptr<GpImage> unregisterImage(GpImage* image);
 
 // Decodes encoded bytes; Ok with a new image, or an error status. Bytes decoded before
-// come from a small cache (image_cache.cpp) as a fresh copy.
-GpStatus decodeImage(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out);
+// come from a small cache (image_cache.cpp) as a fresh copy. Without `keep` a picture
+// decoded now is not entered in the cache: its caller keeps all it needs of it, and
+// entering it would cost a copy of all its pixels.
+GpStatus decodeImage(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out, bool keep = true);
 // The decoding itself, uncached.
 GpStatus decodeUncached(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out);
 // How many times decodeImage has run a decoder (tests and benchmarks tell hits from
