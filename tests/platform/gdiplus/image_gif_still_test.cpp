@@ -226,5 +226,30 @@ const GifCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Gif, StillGif, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every byte of small files changed in turn (colour tables, descriptor, code size, LZW
+// data, block lengths): whatever each damaged file is, it answers as gdk-pixbuf does.
+TEST(StillGifDamage, EveryChangedByteAnswersAsGdkPixbufDoes) {
+    const Bytes files[] = {
+        gif(with(plain(7, 5), [](GifSpec& s) { s.tableBits = 2, s.colours = 4, s.minCodeSize = 2, s.transparent = 1; })),
+        gif(with(plain(6, 9), [](GifSpec& s) { s.tableBits = 2, s.colours = 4, s.minCodeSize = 2, s.interlaced = true; })),
+    };
+    for (const Bytes& file : files) {
+        for (std::size_t at = 6; at + 1 < file.size(); ++at) {
+            for (const std::uint8_t flip : {0x01, 0x80, 0xFF}) {
+                Bytes damaged = file;
+                damaged[at] ^= flip;
+                std::unique_ptr<GpImage> own, reference;
+                const GpStatus status = decodeGif(damaged.data(), damaged.size(), own);
+                ASSERT_EQ(status, decodeGifThroughPixbuf(damaged.data(), damaged.size(), reference)) << at << " " << int(flip);
+                if (status != GpStatus::Ok) continue;
+                ASSERT_TRUE(own->pixels.pixels == std::vector<std::uint32_t>(reference->pixels.pixels))
+                    << at << " " << int(flip);
+                ASSERT_EQ(own->width(), reference->width()) << at;
+                ASSERT_EQ(own->frameDelays, reference->frameDelays) << at;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace platform::image_detail
