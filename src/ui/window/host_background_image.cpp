@@ -11,6 +11,7 @@
 #include "ui/core/WindowUtils.h"
 #include "ui/draw/Canvas.h"
 #include "ui/draw/DrawHelpers.h"
+#include "ui/draw/DrawHook.h"
 #include "ui/draw/GdiImage.h"
 #include "ui/draw/ImageEncoding.h"
 #include "ui/draw/NineGrid.h"
@@ -54,11 +55,16 @@ void HostWindow::drawBackgroundPicture(GpImage* image) {
     backgroundImageWidth_ = image->width();
     backgroundImageHeight_ = image->height();
     backgroundImageDc_ = createMemoryDibDc({0, 0, backgroundImageWidth_, backgroundImageHeight_});
-    if (backgroundImageX_ == 0 && backgroundImageY_ == 0 && copyPixels(*image, backgroundImageDc_)) return;
     Canvas canvas;
     canvas.beginOnDc(backgroundImageDc_, {}, 0, hwnd_);
-    canvas.drawImageScaled(image, static_cast<float>(backgroundImageX_), static_cast<float>(backgroundImageY_),
-                           static_cast<float>(backgroundImageWidth_), static_cast<float>(backgroundImageHeight_));
+    // A window's draw hook is offered the drawing, so only an unhooked one is copied.
+    int hooked = 0;
+    DrawHook routine = 0;
+    canvas.findDrawHook(drawHookRegistry().hostIndexOfWindow(hwnd_), 0, hooked, routine);
+    if (hooked || backgroundImageX_ != 0 || backgroundImageY_ != 0 || !copyPixels(*image, backgroundImageDc_)) {
+        canvas.drawImageScaled(image, static_cast<float>(backgroundImageX_), static_cast<float>(backgroundImageY_),
+                               static_cast<float>(backgroundImageWidth_), static_cast<float>(backgroundImageHeight_));
+    }
     canvas.end();
 }
 

@@ -214,13 +214,13 @@ const GifCase kCases[] = {
     {"PagerButtonAsset", assetBytes("page_number.gif"), true},
     {"AnimatedAsset", assetBytes("search_animation.gif"), false},
     {"NoColourTable", gif(with(plain(8, 8), [](GifSpec& s) { s.global = false; })), false},
-    {"IndexOutsideTheTable", gif(with(plain(12, 12), [](GifSpec& s) { s.tableBits = 2, s.colours = 8, s.minCodeSize = 3; })),
-     false},
+    {"IndexOutsideTheTable",
+     gif(with(plain(12, 12), [](GifSpec& s) { s.tableBits = 2, s.colours = 8, s.minCodeSize = 3; })), false},
     {"FrameOutsideTheCanvas", gif(with(plain(12, 12), [](GifSpec& s) { s.left = 4; })), false},
     {"TooFewPixels", gif(with(plain(12, 12), [](GifSpec& s) { s.dropPixels = 30; })), false},
     {"DataCutShort", gif(with(plain(40, 40), [](GifSpec& s) { s.cutData = 60; })), false},
-    {"MinimumCodeSizeOne", gif(with(plain(6, 6), [](GifSpec& s) { s.tableBits = 1, s.colours = 2, s.minCodeSize = 1; })),
-     false},
+    {"MinimumCodeSizeOne",
+     gif(with(plain(6, 6), [](GifSpec& s) { s.tableBits = 1, s.colours = 2, s.minCodeSize = 1; })), false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Gif, StillGif, ::testing::ValuesIn(kCases),
@@ -230,8 +230,9 @@ INSTANTIATE_TEST_SUITE_P(Gif, StillGif, ::testing::ValuesIn(kCases),
 // data, block lengths): whatever each damaged file is, it answers as gdk-pixbuf does.
 TEST(StillGifDamage, EveryChangedByteAnswersAsGdkPixbufDoes) {
     const Bytes files[] = {
-        gif(with(plain(7, 5), [](GifSpec& s) { s.tableBits = 2, s.colours = 4, s.minCodeSize = 2, s.transparent = 1; })),
-        gif(with(plain(6, 9), [](GifSpec& s) { s.tableBits = 2, s.colours = 4, s.minCodeSize = 2, s.interlaced = true; })),
+        gif(with(plain(7, 5),
+                 [](GifSpec& s) { s.tableBits = 2, s.colours = 4, s.minCodeSize = 2, s.transparent = 1; })),
+        gif(with(plain(6, 9), [](GifSpec& s) { s.tableBits = 2, s.colours = 4, s.minCodeSize = 2, s.interlaced = 1; })),
     };
     for (const Bytes& file : files) {
         for (std::size_t at = 6; at + 1 < file.size(); ++at) {
@@ -240,7 +241,8 @@ TEST(StillGifDamage, EveryChangedByteAnswersAsGdkPixbufDoes) {
                 damaged[at] ^= flip;
                 std::unique_ptr<GpImage> own, reference;
                 const GpStatus status = decodeGif(damaged.data(), damaged.size(), own);
-                ASSERT_EQ(status, decodeGifThroughPixbuf(damaged.data(), damaged.size(), reference)) << at << " " << int(flip);
+                ASSERT_EQ(status, decodeGifThroughPixbuf(damaged.data(), damaged.size(), reference))
+                    << at << " " << int(flip);
                 if (status != GpStatus::Ok) continue;
                 ASSERT_TRUE(own->pixels.pixels == std::vector<std::uint32_t>(reference->pixels.pixels))
                     << at << " " << int(flip);

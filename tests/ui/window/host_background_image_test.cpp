@@ -5,7 +5,9 @@
 #include "platform/gdiplus/image_internal.h"
 #include "platform/win/win.h"
 #include "ui/draw/draw_fixtures.h"
+#include "ui/draw/DrawHook.h"
 #include "ui/support/HostDesktop.h"
+#include "ui/support/TestElement.h"
 #include "ui/window/HostWindow.h"
 
 namespace sonivex {
@@ -128,6 +130,27 @@ TEST_P(BackgroundPicture, ThePictureHasThePixelsOfTheDrawnCopies) {
     HostWindow host;
     ASSERT_EQ(host.attach(w, args), w);
     EXPECT_EQ(pixelsOf(host.backgroundImageDc()), expected);
+}
+
+// A draw hook on the window is offered the picture's drawing, as ever: one that takes it
+// leaves the picture empty.
+TEST_F(BackgroundPicture, AWindowsDrawHookIsOfferedThePicture) {
+    const Hwnd w = recordingWindow({10, 20, 210, 120});
+    SetWindowLong(w, GWL_STYLE, static_cast<std::int32_t>(kPopup | 0x10000000));
+    HostCreateArgs args;
+    HostWindow host;
+    ASSERT_EQ(host.attach(w, args), w);
+    testing::RecordingRoutine hook(1, 16);
+    host.setDrawHook(hook.handle, 1);
+    host.setBackgroundImage(noisyPng(30, 20, 0xFF000000));
+    bool offered = false;
+    for (const auto& call : hook.calls)
+        offered = offered || call[HOOK_OPCODE] == static_cast<std::intptr_t>(DrawOp::DRAW_OP_IMAGE_SCALED);
+    EXPECT_TRUE(offered);
+    const std::vector<std::uint32_t> pixels = pixelsOf(host.backgroundImageDc());
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(pixels[0], 0u);
+    host.setDrawHook(0, 0);
 }
 
 const PictureCase kPictureCases[] = {
