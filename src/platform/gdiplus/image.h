@@ -2,11 +2,12 @@
 // pixels, GDI bitmaps and icons; pixel access, cloning, frames of animated GIFs;
 // encoders with their real GUIDs; image attributes with colour matrices.
 //
-// Decoding is done by gdk-pixbuf from the bytes themselves: the format is recognised by
-// its signature (PNG, JPEG, GIF, BMP, ICO), never from a file name, and nothing else is
-// handed to a decoder. Truncated or corrupt data gives an error status, and so does a
-// picture over the decoding cap (OutOfMemory), except that a GIF gives the frames whose
-// data is complete, up to the cap. Decoded pictures are cached by their bytes; every
+// Decoding works from the bytes themselves: the format is recognised by its signature
+// (PNG, JPEG, GIF, BMP, ICO), never from a file name, and nothing else is handed to a
+// decoder. PNG goes through libpng, a plain GIF of one frame through a decoder of our
+// own, the rest through gdk-pixbuf. Truncated or corrupt data gives an error status, and
+// so does a picture over the decoding cap (OutOfMemory), except that a GIF gives the
+// frames whose data is complete, up to the cap. Decoded pictures are cached by their bytes; every
 // image handed out is its caller's own.
 #pragma once
 
@@ -112,6 +113,9 @@ GpStatus GdipCreateBitmapFromStreamICM(IStream* stream, GpBitmap** bitmap);
 GpStatus GdipLoadImageFromStream(IStream* stream, GpImage** image);
 // Decodes bytes held in memory.
 GpStatus GdipCreateBitmapFromBytes(const void* data, std::size_t size, GpBitmap** bitmap);
+// The same, for a caller that keeps all it derives from the picture: bytes not decoded
+// before are not kept for a later request, which spares a copy of all the pixels.
+GpStatus CreateBitmapFromBytesUnkept(const void* data, std::size_t size, GpBitmap** bitmap);
 // Forgets every decoded picture kept for the next request of the same bytes (the program
 // is quiet: the next paint decodes what it draws again); the bytes they held.
 std::size_t ReleaseDecodedImages();

@@ -63,11 +63,11 @@ GpStatus publish(std::unique_ptr<GpImage> image, GpImage** out) {
     return GpStatus::Ok;
 }
 
-GpStatus decodeTo(const std::uint8_t* data, std::size_t size, GpImage** out) {
+GpStatus decodeTo(const std::uint8_t* data, std::size_t size, GpImage** out, bool keep = true) {
     if (!out) return GpStatus::InvalidParameter;
     *out = nullptr;
     std::unique_ptr<GpImage> image;
-    GpStatus status = decodeImage(data, size, image);
+    GpStatus status = decodeImage(data, size, image, keep);
     if (status != GpStatus::Ok) return status;
     return publish(std::move(image), out);
 }
@@ -92,6 +92,10 @@ GpStatus GdipLoadImageFromStream(IStream* stream, GpImage** image) { return Gdip
 
 GpStatus GdipCreateBitmapFromBytes(const void* data, std::size_t size, GpBitmap** bitmap) {
     return decodeTo(static_cast<const std::uint8_t*>(data), size, bitmap);
+}
+
+GpStatus CreateBitmapFromBytesUnkept(const void* data, std::size_t size, GpBitmap** bitmap) {
+    return decodeTo(static_cast<const std::uint8_t*>(data), size, bitmap, false);
 }
 
 GpStatus GdipCreateBitmapFromFile(const char16_t* fileName, GpBitmap** bitmap) {

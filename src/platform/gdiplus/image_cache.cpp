@@ -74,7 +74,7 @@ void remember(Cache& c, std::size_t hash, const std::uint8_t* data, std::size_t 
 
 }  // namespace
 
-GpStatus decodeImage(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out) {
+GpStatus decodeImage(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out, bool keep) {
     out.reset();
     if (!data || size == 0) return decodeUncached(data, size, out);
     const std::size_t hash = std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -95,7 +95,7 @@ GpStatus decodeImage(const std::uint8_t* data, std::size_t size, std::unique_ptr
     const GpStatus status = decodeUncached(data, size, out);
     std::lock_guard guard(c.mutex);
     ++c.decodes;
-    if (status == GpStatus::Ok && out) remember(c, hash, data, size, *out);
+    if (keep && status == GpStatus::Ok && out) remember(c, hash, data, size, *out);
     return status;
 }
 

@@ -15,7 +15,6 @@ namespace platform::image_detail {
 
 namespace {
 
-inline constexpr int PixelFormat8bppIndexed = 0x00030803;
 inline constexpr std::size_t kHeaderBytes = 13;  // signature, canvas size, flags
 inline constexpr std::size_t kMostFrames = 100000;
 
@@ -118,15 +117,19 @@ GpStatus readFrames(GdkPixbufAnimation* animation, std::size_t frames, GpImage& 
 }
 #pragma GCC diagnostic pop
 
-}  // namespace
-
-GpStatus decodeGif(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out) {
+// A still GIF is decoded here when `ownStill`, the rest through gdk-pixbuf.
+GpStatus decodeLaidOut(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out, bool ownStill) {
     out.reset();
     if (size < kHeaderBytes) return GpStatus::InvalidParameter;
     const GifLayout layout = readLayout(data, size);
     if (exceedsDecodeCap(layout.canvasWidth, layout.canvasHeight) || layout.largestFrame > kMaxDecodedPixels)
         return GpStatus::OutOfMemory;
     if (layout.frameEnds.empty()) return GpStatus::InvalidParameter;
+    if (ownStill && decodeStillGif(data, size, out)) {
+        out->loopCount = layout.loopCount;
+        out->frameDelays.assign(1, layout.delays.front());
+        return GpStatus::Ok;
+    }
     const std::size_t frames = framesKept(layout);
     if (frames == 0) return GpStatus::OutOfMemory;
     // The decoder sees the complete frames kept, then the trailer.
@@ -156,6 +159,16 @@ GpStatus decodeGif(const std::uint8_t* data, std::size_t size, std::unique_ptr<G
     }
     out = std::move(image);
     return GpStatus::Ok;
+}
+
+}  // namespace
+
+GpStatus decodeGif(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out) {
+    return decodeLaidOut(data, size, out, true);
+}
+
+GpStatus decodeGifThroughPixbuf(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out) {
+    return decodeLaidOut(data, size, out, false);
 }
 
 }  // namespace platform::image_detail

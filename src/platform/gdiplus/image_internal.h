@@ -17,8 +17,10 @@ GpImage* registerImage(std::unique_ptr<GpImage> image);
 std::unique_ptr<GpImage> unregisterImage(GpImage* image);
 
 // Decodes encoded bytes; Ok with a new image, or an error status. Bytes decoded before
-// come from a small cache (image_cache.cpp) as a fresh copy.
-GpStatus decodeImage(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out);
+// come from a small cache (image_cache.cpp) as a fresh copy. Without `keep` a picture
+// decoded now is not entered in the cache: its caller keeps all it needs of it, and
+// entering it would cost a copy of all its pixels.
+GpStatus decodeImage(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out, bool keep = true);
 // The decoding itself, uncached.
 GpStatus decodeUncached(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out);
 // How many times decodeImage has run a decoder (tests and benchmarks tell hits from
@@ -38,8 +40,16 @@ inline constexpr long long kMaxDecodedPixels = 1LL << 24;
 // compared without overflow; a side of 0 or below is left for the decoder to refuse.
 bool exceedsDecodeCap(long long width, long long height);
 
+// The pixel format GDI+ reports for a GIF.
+inline constexpr int PixelFormat8bppIndexed = 0x00030803;
+
 // The format decoders besides the generic one (image_gif.cpp, image_icons.cpp).
 GpStatus decodeGif(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out);
+// A whole, plain GIF of exactly one frame decoded without gdk-pixbuf (image_gif_still.cpp),
+// with the pixels gdk-pixbuf gives it; false, and nothing made, for any other file.
+bool decodeStillGif(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out);
+// The same GIF through gdk-pixbuf alone (the tests compare the two).
+GpStatus decodeGifThroughPixbuf(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out);
 // An .ico file: its largest image, the deepest of equally large ones, the first of
 // equals. Entries stored as PNG decode like DIB entries.
 GpStatus decodeIconFile(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out);

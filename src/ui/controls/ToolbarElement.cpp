@@ -4,6 +4,7 @@
 
 #include "platform/win/win.h"
 #include "ui/core/Events.h"
+#include "ui/core/WindowProperties.h"
 
 namespace sonivex {
 
@@ -110,7 +111,9 @@ int ToolbarElement::addItem(int normalImage, const ToolbarItemArgs& args) {
     const int number = args.position && *args.position <= itemCount() ? *args.position : itemCount() + 1;
     items_.insert(items_.begin() + (number - 1), std::move(entry));
     layoutItems();
-    paint(9);
+    // A host not yet shown paints every element at its first show: the bar it builds is
+    // not drawn once for each item before that.
+    if (IsWindowVisible(hwnd_) || GetProp(hwnd_, prop::Fc_Ckscxswc) == 1) paint(9);
     return number;
 }
 

@@ -34,6 +34,26 @@ int GdiImage::loadFromBytes(const std::string& bytes, bool useColorManagement) {
     return static_cast<int>(status);
 }
 
+int GdiImage::loadFromBytesUnkept(const std::string& bytes) {
+    if (owned_) dispose();
+    image_ = nullptr;
+    platform::GpBitmap* bitmap = nullptr;
+    const platform::GpStatus status = platform::CreateBitmapFromBytesUnkept(bytes.data(), bytes.size(), &bitmap);
+    if (status == platform::GpStatus::Ok) {
+        image_ = bitmap;
+        owned_ = true;
+    }
+    lastGdipStatus = status;
+    return static_cast<int>(status);
+}
+
+platform::GpImage* GdiImage::release() {
+    platform::GpImage* image = image_;
+    image_ = nullptr;
+    owned_ = false;
+    return image;
+}
+
 void GdiImage::setHandle(platform::GpImage* image) {
     if (owned_ && image_ != image) dispose();
     image_ = image;

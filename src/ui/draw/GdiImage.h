@@ -21,6 +21,11 @@ public:
     void dispose();
     // Decodes the bytes; the status (0 = success), also left in lastGdipStatus.
     int loadFromBytes(const std::string& bytes, bool useColorManagement = false);
+    // The same for an image whose holder keeps all it derives from it: not kept for a
+    // later decode of the same bytes.
+    int loadFromBytesUnkept(const std::string& bytes);
+    // Hands the image over: the caller disposes of it.
+    platform::GpImage* release();
     platform::GpImage* handle() const { return image_; }
     void setHandle(platform::GpImage* image);
 

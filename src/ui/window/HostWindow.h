@@ -761,10 +761,11 @@ int hostBrushMode(platform::Hwnd window, int value);
 // The COLORREF of the image shrunk to one pixel (0 when it cannot be read).
 std::int32_t imageSampleColor(const std::string& imageBytes);
 std::int32_t imageSampleColor(platform::GpImage* image);
-// A new bitmap of the image with its bottom band and its right band (the left with
-// leftSide) faded into the colour; a band is 30% of the image's width. nullptr when no
-// bitmap can be made.
-platform::GpBitmap* fadeImageEdges(platform::GpImage* image, std::int32_t colour, bool leftSide);
+// The image with its bottom band and its right band (the left with leftSide) faded into
+// the colour; a band is 30% of the image's width. A single 32-bit ARGB picture is faded
+// on its own pixels and taken from `image`; any other is faded on a 32-bit ARGB copy.
+// The caller owns what comes back; nullptr when no bitmap can be made.
+platform::GpBitmap* fadeImageEdges(GdiImage& image, std::int32_t colour, bool leftSide);
 
 // Draws background entries in list order into a width x height target: a skin entry in
 // its normal state over its rectangle, an image entry's DC blended into its rectangle

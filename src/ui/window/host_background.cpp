@@ -58,11 +58,20 @@ std::int32_t imageSampleColor(GpImage* image) {
     return static_cast<std::int32_t>(((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF));
 }
 
-GpBitmap* fadeImageEdges(GpImage* image, std::int32_t colour, bool leftSide) {
-    if (image == nullptr) return nullptr;
-    const int w = image->width();
-    const int h = image->height();
-    GpBitmap* bitmap = drawnBitmap(image, w, h, InterpolationMode::Default);
+GpBitmap* fadeImageEdges(GdiImage& image, std::int32_t colour, bool leftSide) {
+    GpImage* source = image.handle();
+    if (source == nullptr) return nullptr;
+    const int w = source->width();
+    const int h = source->height();
+    int format = 0;
+    UINT frames = 0;
+    GdipGetImagePixelFormat(source, &format);
+    GdipImageGetFrameCount(source, &FrameDimensionTime, &frames);
+    // Drawn whole over a new transparent bitmap a single ARGB picture comes out as it
+    // is, so its own pixels are faded instead of a copy of them.
+    GpBitmap* bitmap = format == PixelFormat32bppARGB && frames <= 1
+                           ? image.release()
+                           : drawnBitmap(source, w, h, InterpolationMode::Default);
     if (!bitmap) return nullptr;
     GpGraphics* g = nullptr;
     GdipGetImageGraphicsContext(bitmap, &g);

@@ -3,12 +3,15 @@
 // The image is decoded once and everything the host derives from it (nine-grid test,
 // colour, faded edges, picture) is taken from that one picture: bytes that are no image
 // then cost one failed decode, not one per derived picture.
+#include <algorithm>
 #include <string>
 
+#include "platform/gdi/gdi.h"
 #include "platform/gdiplus/image.h"
 #include "ui/core/WindowUtils.h"
 #include "ui/draw/Canvas.h"
 #include "ui/draw/DrawHelpers.h"
+#include "ui/draw/DrawHook.h"
 #include "ui/draw/GdiImage.h"
 #include "ui/draw/ImageEncoding.h"
 #include "ui/draw/NineGrid.h"
@@ -21,6 +24,19 @@ using namespace platform;
 namespace {
 
 bool decodedPicture(const GdiImage& image) { return image.handle() && image.width() >= 1 && image.height() >= 1; }
+
+// The image drawn unscaled at the top-left corner of a new transparent DC of its size
+// gives the image's own pixels: copied, not drawn.
+bool copyPixels(const GpImage& image, Hdc dc) {
+    Surface* target = GetDCSurface(dc);
+    const Surface& source = image.pixels;
+    if (target == nullptr || target->width != source.width || target->height != source.height ||
+        target->pixels.size() != source.pixels.size())
+        return false;
+    prepareForWriting(target->pixels.data(), target->pixels.size() * sizeof(std::uint32_t));
+    std::copy(source.pixels.begin(), source.pixels.end(), target->pixels.begin());
+    return true;
+}
 
 }  // namespace
 
@@ -41,8 +57,14 @@ void HostWindow::drawBackgroundPicture(GpImage* image) {
     backgroundImageDc_ = createMemoryDibDc({0, 0, backgroundImageWidth_, backgroundImageHeight_});
     Canvas canvas;
     canvas.beginOnDc(backgroundImageDc_, {}, 0, hwnd_);
-    canvas.drawImageScaled(image, static_cast<float>(backgroundImageX_), static_cast<float>(backgroundImageY_),
-                           static_cast<float>(backgroundImageWidth_), static_cast<float>(backgroundImageHeight_));
+    // A window's draw hook is offered the drawing, so only an unhooked one is copied.
+    int hooked = 0;
+    DrawHook routine = 0;
+    canvas.findDrawHook(drawHookRegistry().hostIndexOfWindow(hwnd_), 0, hooked, routine);
+    if (hooked || backgroundImageX_ != 0 || backgroundImageY_ != 0 || !copyPixels(*image, backgroundImageDc_)) {
+        canvas.drawImageScaled(image, static_cast<float>(backgroundImageX_), static_cast<float>(backgroundImageY_),
+                               static_cast<float>(backgroundImageWidth_), static_cast<float>(backgroundImageHeight_));
+    }
     canvas.end();
 }
 
@@ -50,7 +72,8 @@ void HostWindow::deriveBackground(bool leftSide) { loadBackgroundImage(true, lef
 
 void HostWindow::loadBackgroundImage(bool deriveColour, bool leftSide) {
     GdiImage image;
-    if (!backgroundImage_.empty()) image.loadFromBytes(backgroundImage_.bytes());
+    // Everything the host needs of the picture is derived here and kept.
+    if (!backgroundImage_.empty()) image.loadFromBytesUnkept(backgroundImage_.bytes());
     const bool decoded = decodedPicture(image);
     backgroundNineGrid_ =
         decoded && backgroundImage_.bytes().size() <= kNineGridMaxBytes && hasNineGridMarkers(image.handle()) ? 1 : 0;
@@ -59,7 +82,7 @@ void HostWindow::loadBackgroundImage(bool deriveColour, bool leftSide) {
         !layered_) {
         backgroundColor_ = imageSampleColor(image.handle());
         opacity_ = 255;
-        if (GpBitmap* faded = fadeImageEdges(image.handle(), backgroundColor_, leftSide)) {
+        if (GpBitmap* faded = fadeImageEdges(image, backgroundColor_, leftSide)) {
             drawBackgroundPicture(faded);
             // Kept as the picture: its PNG bytes are made only if someone reads them.
             backgroundImage_.keepPicture(faded);

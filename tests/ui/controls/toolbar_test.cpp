@@ -235,6 +235,35 @@ TEST_F(ToolbarTest, APaintDrawsEachItemInItsLook) {
     EXPECT_EQ(bar.itemSkin().isSet(), 0);  // the scratch skin is cleared after each item
 }
 
+// A bar built on a host not yet shown is drawn by the host's first paint, once, with
+// all its items; adding an item does not draw the bar before that.
+TEST_F(ToolbarTest, ABarBuiltBeforeItsHostIsShownIsDrawnAtTheFirstShow) {
+    HostWindow hidden;
+    const Hwnd later = hidden.create({0, 0, 300, 200}, "later", false);
+    ASSERT_TRUE(later);
+    ToolbarElement bar;
+    ToolbarCreateArgs place;
+    place.left = 10, place.top = 10, place.width = 100, place.height = 40;
+    place.itemSpacing = 2;
+    ASSERT_GT(bar.create(later, looks(), place), 0);
+    int itemDraws = 0;
+    testing::RecordingHook hook;
+    hook.inspect = [&](const DrawHookArgs& a) {
+        if (a[HOOK_OPCODE] == static_cast<std::intptr_t>(DrawOp::DRAW_OP_END_PAINT)) ++itemDraws;
+    };
+    bar.setDrawHook(hook.routine(), 1);
+    for (int n = 0; n < 3; ++n) bar.addItem(1, fourLooks());
+    EXPECT_EQ(itemDraws, 0);
+    ShowWindow(later, SW_SHOWNORMAL);
+    pump();
+    EXPECT_GT(itemDraws, 0);
+    const Hdc buffer = hostTable().recordOfWindow(later)->element(bar.getIndex())->bufferDc;
+    for (int item = 1; item <= 3; ++item) {
+        const Rect r = bar.itemRect(item);
+        EXPECT_EQ(pixelOf(buffer, (r.left + r.right) / 2, (r.top + r.bottom) / 2), kNormal) << item;
+    }
+}
+
 TEST_F(ToolbarTest, TheDrawHookIsToldWhichItemIsDrawn) {
     ToolbarElement bar;
     threeItems(bar);
