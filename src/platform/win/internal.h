@@ -52,6 +52,9 @@ struct Window {
     // Top-levels: the composed picture and whether it came from UpdateLayeredWindow.
     Surface surface;
     bool layeredPresented = false;
+    // Top-levels: the surface is as new (all transparent): nothing has drawn on it or
+    // presented into it since it was made at its size.
+    bool surfaceBlank = false;
     // Top-levels: what changed of the surface while a message was handled, not yet presented.
     std::vector<Rect> presentDue;
     int dcCount = 0;

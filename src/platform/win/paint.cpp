@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/gdi/fresh_pages.h"
 #include "platform/win/FirstPicture.h"
 #include "platform/win/internal.h"
 
@@ -59,6 +60,7 @@ Hdc makeWindowDc(Window& w, Rect clipInWindow, bool useClip) {
         bounds = intersect(bounds, clip);
     }
     Hdc dc = CreateSurfaceDC(&top->surface, origin, bounds);
+    top->surfaceBlank = false;  // the DC may draw on it
     if (dc) windowDcs().push_back({dc, w.hwnd, top->hwnd});
     return dc;
 }
@@ -66,13 +68,16 @@ Hdc makeWindowDc(Window& w, Rect clipInWindow, bool useClip) {
 }  // namespace
 
 void ensureSurface(Window& top) {
-    if (top.surface.width != top.rect.width() || top.surface.height != top.rect.height())
+    if (top.surface.width != top.rect.width() || top.surface.height != top.rect.height()) {
         top.surface.resize(top.rect.width(), top.rect.height());
+        top.surfaceBlank = true;
+    }
 }
 
 void fitSurface(Window& top) {
     if ((top.exStyle & WS_EX_LAYERED) && !top.layeredPresented) {
         top.surface = Surface();
+        top.surfaceBlank = true;
         return;
     }
     ensureSurface(top);
@@ -357,17 +362,14 @@ void copyPicture(Surface& to, const Surface& source, Point srcPt, const Rect& ar
         std::uint32_t* out = to.row(y);
         if (inside && constantAlpha == 255) {
             std::copy_n(source.row(srcPt.y + y) + srcPt.x + area.left, area.width(), out + area.left);
-            continue;
-        }
-        for (int x = area.left; x < area.right; ++x) {
-            std::uint32_t p = source.at(srcPt.x + x, srcPt.y + y);
-            if (constantAlpha != 255) {
-                std::uint32_t a = constantAlpha;
-                auto scale = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-                p = (scale(p >> 24) << 24) | (scale((p >> 16) & 0xFF) << 16) | (scale((p >> 8) & 0xFF) << 8) |
-                    scale(p & 0xFF);
+        } else if (inside) {
+            scalePixels(source.row(srcPt.y + y) + srcPt.x + area.left, out + area.left,
+                        static_cast<std::size_t>(area.width()), constantAlpha);
+        } else {
+            for (int x = area.left; x < area.right; ++x) {
+                const std::uint32_t p = source.at(srcPt.x + x, srcPt.y + y);
+                scalePixels(&p, out + x, 1, constantAlpha);
             }
-            out[x] = p;
         }
     }
 }
@@ -388,6 +390,7 @@ BOOL updateLayeredSurface(Hwnd hwnd, const Point* pos, const Surface& source, Po
         // The rest of the picture shown stays: only the changed part is copied and shown.
         const Rect area = intersect(*dirty, whole);
         copyPicture(w->surface, source, srcPt, area, constantAlpha);
+        w->surfaceBlank = false;
         presentTopLevel(*w, area);
         if (s.backend) s.backend->inputShapeChanged(hwnd);
         return 1;
@@ -408,6 +411,10 @@ BOOL updateLayeredSurface(Hwnd hwnd, const Point* pos, const Surface& source, Po
         // New memory, zero without a clear, whose pages come at once: the copy writes it all.
         next.resize(size.cx, size.cy);
         prepareForWriting(next.pixels.data(), next.pixels.size() * sizeof(std::uint32_t));
+    } else if (inPlace && w->surfaceBlank) {
+        // A window's first picture goes into the surface it was made with, whose pages
+        // nothing has asked for yet.
+        prepareFreshPages(next.pixels.data(), next.pixels.size() * sizeof(std::uint32_t));
     }
     if (!taken) copyPicture(next, source, srcPt, whole, constantAlpha);
     if (moves || sizes) {
@@ -424,6 +431,7 @@ BOOL updateLayeredSurface(Hwnd hwnd, const Point* pos, const Surface& source, Po
     if (w->surface.width != w->rect.width() || w->surface.height != w->rect.height())
         w->surface.resize(w->rect.width(), w->rect.height());  // a size handler refused the size
     w->layeredPresented = true;
+    w->surfaceBlank = false;
     presentTopLevel(*w);
     if (s.backend) s.backend->inputShapeChanged(hwnd);
     return 1;

@@ -559,7 +559,10 @@ std::intptr_t SetWindowLong(Hwnd hwnd, int index, std::intptr_t value) {
                     w->layeredPresented = false;
                     ensureSurface(*w);
                     if (w->exStyle & WS_EX_LAYERED) {
-                        w->surface.fill(0);
+                        // A surface nothing has drawn on is transparent already; leaving
+                        // it alone leaves its pages to the first picture.
+                        if (!w->surfaceBlank) w->surface.fill(0);
+                        w->surfaceBlank = true;
                         presentTopLevel(*w);
                     }
                 }

@@ -103,13 +103,15 @@ void setAnimationObserver(AnimationObserver observer);
 
 // What one animation draws with: the window's picture, the frame image the effect draws
 // into (as large as the picture, plus the bounce margin) and the window-sized image that is
-// presented.
+// presented. The last two are made by the first frame that draws on them: a frame that
+// shows the whole picture in the window's place presents the picture itself.
 struct AnimationCanvas {
     platform::Hwnd window;
     platform::Rect windowRect;  // screen rectangle at the start
     platform::Hdc source;       // the window's picture, windowRect's size
-    platform::Hdc target;       // frame image
-    platform::Hdc stage;        // window-sized image that reaches the screen
+    platform::Size targetSize;  // of the frame image
+    platform::Hdc target;       // frame image, once made
+    platform::Hdc stage;        // window-sized image that reaches the screen, once made
 };
 
 // A new canvas for the window (the source is taken, not copied); release() deletes all three.
@@ -117,6 +119,6 @@ AnimationCanvas makeAnimationCanvas(platform::Hwnd window, platform::Hdc source,
 void releaseAnimationCanvas(AnimationCanvas& canvas);
 // Draws one frame and presents it at the window's own place; then tells the observer. The
 // sleep is the caller's.
-void presentAnimationFrame(const AnimationCanvas& canvas, const AnimationFrame& frame);
+void presentAnimationFrame(AnimationCanvas& canvas, const AnimationFrame& frame);
 
 }  // namespace sonivex

@@ -80,11 +80,14 @@ void composeElements(Hwnd window, HostRecord& host, Hdc result, const Rect& wind
 Hdc recomposeKeptLayer(Hwnd window, const RenderRequest& request, Rect* composed);
 
 // Child hosts of a layered host: each is composed (in the partial modes only where it
-// meets the dirty rectangle) into the layer it keeps, and blended at its place.
-void composeChildHosts(Hwnd window, HostRecord& host, Hdc result, const std::optional<Rect>& dirty) {
+// meets the dirty rectangle) into the layer it keeps, and blended at its place. Whether
+// any was visible.
+bool composeChildHosts(Hwnd window, HostRecord& host, Hdc result, const std::optional<Rect>& dirty) {
     const std::vector<Hwnd> children = host.childWindows;
+    bool any = false;
     for (Hwnd child : children) {
         if (!IsWindowVisible(child)) continue;
+        any = true;
         const Rect visible = visibleChildRect(child);
         const Rect placed = windowRectRelative(child, window);
         const Rect inParent = childRectInParent(child);
@@ -102,12 +105,14 @@ void composeChildHosts(Hwnd window, HostRecord& host, Hdc result, const std::opt
         alphaBlend(result, placed.left + mx, placed.top + my, visible.width(), visible.height(),
                    dcProperty(child, prop::Fcsx_gycj), mx, my, visible.width(), visible.height());
     }
+    return any;
 }
 
 }  // namespace
 
-void composeChildHostsInto(Hwnd window, Hdc result) {
-    if (HostRecord* host = hostTable().recordOfWindow(window)) composeChildHosts(window, *host, result, std::nullopt);
+bool composeChildHostsInto(Hwnd window, Hdc result) {
+    HostRecord* host = hostTable().recordOfWindow(window);
+    return host && composeChildHosts(window, *host, result, std::nullopt);
 }
 
 Hdc dcProperty(Hwnd window, const char* name) { return Hdc(GetProp(window, name)); }
@@ -308,19 +313,33 @@ Hdc composeWholeLayer(Hwnd window, HostRecord* host, Hdc layer, const RenderRequ
     return layer;
 }
 
-}  // namespace
-
-Hdc renderChildren(Hwnd window, const RenderRequest& request) {
-    restoreKeptLayers(window);
-    const Rect whole = windowArea(window);
-    HostRecord* host = hostTable().recordOfWindow(window);
+// The composition in a new DC: the last composition outside the dirty rectangle, when
+// there is one.
+Hdc composeIntoNewDc(Hwnd window, HostRecord* host, const RenderRequest& request, const Rect& whole,
+                     const std::optional<Rect>& dirty) {
     const Hdc result = createWholeDibDc(whole);
-    const std::optional<Rect> dirty = dirtyArea(host, request, whole);
     if (dirty) {
         ExcludeClipRect(result, dirty->left, dirty->top, dirty->right, dirty->bottom);
         BitBlt(result, 0, 0, whole.right, whole.bottom, dcProperty(window, prop::Fcsx_gycj), 0, 0, SRCCOPY);
     }
     composeLayers(window, host, result, request, whole, dirty);
+    return result;
+}
+
+}  // namespace
+
+Hdc composeWindowPicture(Hwnd window) {
+    restoreKeptLayers(window);
+    return composeIntoNewDc(window, hostTable().recordOfWindow(window), RenderRequest{}, windowArea(window),
+                            std::nullopt);
+}
+
+Hdc renderChildren(Hwnd window, const RenderRequest& request) {
+    restoreKeptLayers(window);
+    const Rect whole = windowArea(window);
+    HostRecord* host = hostTable().recordOfWindow(window);
+    const std::optional<Rect> dirty = dirtyArea(host, request, whole);
+    const Hdc result = composeIntoNewDc(window, host, request, whole, dirty);
     if (!composedByParent(window)) {
         if (request.elementIndex) {
             Hdc composed = dcProperty(window, prop::Fcsx_gycj);

@@ -26,9 +26,14 @@ struct RenderRequest {
 
 // A new DC of the window's size holding the composition; the caller deletes it.
 platform::Hdc renderChildren(platform::Hwnd window, const RenderRequest& request);
+// The whole window composed into a new DC that the caller deletes, the composed layer left
+// as it is: for a picture shown for a while and then thrown away (a show effect's, after
+// which the window composes its layer again as it paints).
+platform::Hdc composeWindowPicture(platform::Hwnd window);
 // Blends the window's visible child hosts, each composed whole, at their places in `result`
 // (a layered host does so in every composition; others' children present themselves).
-void composeChildHostsInto(platform::Hwnd window, platform::Hdc result);
+// Whether there was any.
+bool composeChildHostsInto(platform::Hwnd window, platform::Hdc result);
 // Composing without a copy of the window: recomposes the request's area in place in the
 // window's composed layer ("Fcsx_gycj") and returns that layer, which the window keeps
 // (the caller must not delete it); it then holds what renderChildren would return.

@@ -605,6 +605,8 @@ private:
     // wait for it (waitsForParentsFirstShow): each shown one presents itself now, before
     // the picture leaves for the screen.
     void presentWaitingChildHosts(platform::Hwnd window);
+    // Whether the next first-show paint plays the show effect.
+    bool showEffectDue(platform::Hwnd window) const;
     bool presentsItselfAsChild() const;
 
     // ---- Edge resizing and background entries (host_commands.cpp, host_access.cpp) -----

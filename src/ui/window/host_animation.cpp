@@ -139,26 +139,30 @@ void playFlipFrames(Hwnd window, Hdc source, bool closing) {
 }
 
 // The frame's constant alpha, applied to its own pixels only (the rest of the window-sized
-// image is empty), rounded to nearest as a layered present at that alpha rounds. Two
-// channels go through each multiply: (x + 128 + ((x + 128) >> 8)) >> 8 is x / 255 rounded.
+// image is empty), rounded as a layered present at that alpha rounds.
 void applyConstantAlpha(Surface& stage, const Rect& area, int alpha) {
     if (alpha >= 255) return;
-    const auto a = static_cast<std::uint32_t>(std::max(alpha, 0));
-    auto scalePair = [a](std::uint32_t pair) {
-        const std::uint32_t t = pair * a + 0x00800080u;
-        return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-    };
     const int left = std::max(area.left, 0), right = std::min(area.right, stage.width);
+    if (left >= right) return;
     for (int y = std::max(area.top, 0); y < std::min(area.bottom, stage.height); ++y) {
-        std::uint32_t* row = stage.row(y);
-        for (int x = left; x < right; ++x) {
-            const std::uint32_t p = row[x];
-            row[x] = scalePair(p & 0x00FF00FFu) | scalePair((p >> 8) & 0x00FF00FFu) << 8;
-        }
+        std::uint32_t* row = stage.row(y) + left;
+        scalePixels(row, row, static_cast<std::size_t>(right - left), static_cast<std::uint32_t>(std::max(alpha, 0)));
     }
 }
 
-void runFrames(const AnimationCanvas& canvas, const std::vector<AnimationFrame>& frames) {
+// The canvas' window-sized stage and frame image are made when a frame first draws on
+// them: a fade presents the picture itself at each step and needs neither.
+Surface* stageOf(AnimationCanvas& canvas) {
+    if (!canvas.stage) canvas.stage = createWholeDibDc({0, 0, canvas.windowRect.width(), canvas.windowRect.height()});
+    return GetDCSurface(canvas.stage);
+}
+
+Hdc targetOf(AnimationCanvas& canvas) {
+    if (!canvas.target) canvas.target = createMemoryDibDc({0, 0, canvas.targetSize.cx, canvas.targetSize.cy});
+    return canvas.target;
+}
+
+void runFrames(AnimationCanvas& canvas, const std::vector<AnimationFrame>& frames) {
     for (std::size_t i = 0; i < frames.size(); ++i) {
         // A hotkey press waits for the animation to end: it ends on its last frame.
         if (i + 1 < frames.size() && HotkeyPressWaiting()) continue;
@@ -177,8 +181,7 @@ AnimationCanvas makeAnimationCanvas(Hwnd window, Hdc source, int margin) {
     canvas.windowRect = windowRectOf(window);
     canvas.source = source;
     const Size size = dcSize(source);
-    canvas.target = createMemoryDibDc({0, 0, size.cx + margin, size.cy + margin});
-    canvas.stage = createWholeDibDc({0, 0, canvas.windowRect.width(), canvas.windowRect.height()});
+    canvas.targetSize = {size.cx + margin, size.cy + margin};
     return canvas;
 }
 
@@ -189,14 +192,24 @@ void releaseAnimationCanvas(AnimationCanvas& canvas) {
     }
 }
 
-void presentAnimationFrame(const AnimationCanvas& canvas, const AnimationFrame& frame) {
+void presentAnimationFrame(AnimationCanvas& canvas, const AnimationFrame& frame) {
     const Size picture = dcSize(canvas.source);
-    Surface* stage = GetDCSurface(canvas.stage);
-    if (!stage) return;
     // A collapsing frame can end below zero in size: it shows nothing.
     int w = std::max(frame.width, 0), h = std::max(frame.height, 0);
     if (picture.cx <= 0 || picture.cy <= 0) w = h = 0;  // nothing to draw from
     const Point at{frame.x - canvas.windowRect.left, frame.y - canvas.windowRect.top};
+    AnimationFrame shown = frame;
+    shown.width = w, shown.height = h;
+    if (frame.draw == FrameDraw::Stretch && frame.whiteAlpha == 0 && at == Point{0, 0} &&
+        Size{w, h} == picture && picture == Size{canvas.windowRect.width(), canvas.windowRect.height()}) {
+        // The picture itself in the window's place: the present applies the frame's alpha
+        // as it copies, rounding as the stage's would.
+        updateLayeredWindowFromDc(canvas.window, canvas.source, 0, std::clamp(frame.alpha, 0, 255));
+        tellObserver(canvas.window, shown);
+        return;
+    }
+    Surface* stage = stageOf(canvas);
+    if (!stage) return;
     const bool coversStage = at.x <= 0 && at.y <= 0 && at.x + w >= stage->width && at.y + h >= stage->height;
     if (!coversStage || frame.draw != FrameDraw::Stretch) stage->fill(0);
     if (frame.draw == FrameDraw::Stretch && frame.whiteAlpha == 0) {
@@ -209,14 +222,13 @@ void presentAnimationFrame(const AnimationCanvas& canvas, const AnimationFrame& 
         }
     } else {
         // Blending frames draw over what the frame image held before, as the effect wants.
-        if (w > 0 && h > 0) alphaBlend(canvas.target, 0, 0, w, h, canvas.source, 0, 0, picture.cx, picture.cy, 255);
-        if (frame.whiteAlpha > 0) drawSwitchOffLine(canvas.target, canvas.windowRect.width(), frame);
-        BitBlt(canvas.stage, at.x, at.y, w, h, canvas.target, 0, 0, SRCCOPY);
+        const Hdc target = targetOf(canvas);
+        if (w > 0 && h > 0) alphaBlend(target, 0, 0, w, h, canvas.source, 0, 0, picture.cx, picture.cy, 255);
+        if (frame.whiteAlpha > 0) drawSwitchOffLine(target, canvas.windowRect.width(), frame);
+        BitBlt(canvas.stage, at.x, at.y, w, h, target, 0, 0, SRCCOPY);
     }
     applyConstantAlpha(*stage, {at.x, at.y, at.x + w, at.y + h}, frame.alpha);
     updateLayeredWindowFromDc(canvas.window, canvas.stage, 0, 255);
-    AnimationFrame shown = frame;
-    shown.width = w, shown.height = h;
     tellObserver(canvas.window, shown);
 }
 
@@ -236,21 +248,37 @@ void HostWindow::playShowAnimation(std::optional<int> effect) {
         return;
     }
     Hdc source;
-    if (number == SHOW_ZOOM_BOUNCE && GetProp(window, prop::CK_Fcck) != 1) {
+    enum class LayerAfter { Kept, Source, Composed } layerAfter = LayerAfter::Kept;
+    // A layered window's picture is the layer it composes and keeps: the effect shows that.
+    const Hdc kept = number != SHOW_ZOOM_BOUNCE && layered_ ? recomposeLayer(window, RenderRequest{}) : Hdc();
+    if (kept) {
+        source = kept;
+    } else if (number == SHOW_ZOOM_BOUNCE && GetProp(window, prop::CK_Fcck) != 1) {
         // A window that is no frame host bounces the prepared picture it holds, if any.
         const Rect r = windowRectOf(window);
         const Hdc prepared = dcProperty(window, prop::CK_Ggcj);
         source = prepared ? copyToMemoryDc(prepared, r.width(), r.height(), false)
                           : createMemoryDibDc({0, 0, r.width(), r.height()});
-    } else {
+    } else if (layered_) {
         source = renderChildren(window, RenderRequest{});
+    } else {
+        // A plain window's layer is composed after the effect: the first frame waits for
+        // no copy of it.
+        source = composeWindowPicture(window);
         // The animation shows the whole window: child hosts that present themselves too.
-        if (!layered_) composeChildHostsInto(window, source);
+        layerAfter = composeChildHostsInto(window, source) ? LayerAfter::Composed : LayerAfter::Source;
     }
     AnimationCanvas canvas = makeAnimationCanvas(window, source, showTargetMargin(number));
     if (!layered_) addLayeredExStyle(window, false);
     runFrames(canvas, frames);
     if (!layered_) endBorrowedLayering(window, canvas.source);
+    if (layerAfter == LayerAfter::Source) {
+        // Without child hosts in it, the picture is the window's layer.
+        replaceDcProperty(window, prop::Fcsx_gycj, canvas.source);
+    } else if (layerAfter == LayerAfter::Composed) {
+        recomposeLayer(window, RenderRequest{});
+    }
+    if (kept || layerAfter == LayerAfter::Source) canvas.source = Hdc();  // the window's own
     releaseAnimationCanvas(canvas);
 }
 

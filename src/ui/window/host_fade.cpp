@@ -71,12 +71,16 @@ bool HostWindow::presentsItselfAsChild() const {
            (GetProp(ownerWindow_, prop::Hw_lbID) == 0 && GetProp(ownerWindow_, prop::Fc_lbID) == 0);
 }
 
+bool HostWindow::showEffectDue(Hwnd window) const {
+    return firstShowPending_ && !childMode_ && showEffect_ >= 1 && GetProp(window, prop::Ck_Txyzr) == 0;
+}
+
 void HostWindow::firstShowPaint(Hwnd window, Hdc) {
     if (firstShowPending_) {
         if (childMode_) {
             paint(presentsItselfAsChild() ? 1 : 0, 1);
         } else {
-            if (showEffect_ >= 1 && GetProp(window, prop::Ck_Txyzr) == 0) {
+            if (showEffectDue(window)) {
                 SetProp(window, prop::Ck_Txyzr, 1);
                 paint(0, 1);
                 playShowAnimation(showEffect_);

@@ -172,15 +172,24 @@ LRESULT HostWindow::onPaintMessage(Hwnd hwnd, LPARAM lParam) {
         repaintPending_ = 0;
         return 0;
     }
+    // A full repaint asked for (an element moved or resized, say) between a top-level host's
+    // show and the show's own paint takes the window's paint, so the show's paint would not
+    // come again: it is that paint, drawing the whole window.
+    const bool showUnpainted = !childMode_ && GetProp(hwnd, prop::Fc_Ckscxswc) == 0 && IsWindowVisible(hwnd);
+    if (repaintPending_ && !opaqueWindow_ && showEffectDue(hwnd) && (lParam != HOST_PAINT_FULL || showUnpainted)) {
+        // The show effect puts the window's pictures on the screen itself: a paint DC would
+        // only have the untouched picture of the window taken as drawn on.
+        if (lParam == HOST_PAINT_FULL) ++fullRedraws_;
+        ValidateRect(hwnd, nullptr);
+        firstShowPaint(hwnd, Hdc());
+        repaintPending_ = 0;
+        return 0;
+    }
     PAINTSTRUCT ps;
     const Hdc dc = BeginPaint(hwnd, &ps);
     if (repaintPending_) {
         if (!opaqueWindow_) {
             if (lParam == HOST_PAINT_FULL) ++fullRedraws_;
-            // A full repaint asked for (an element moved or resized, say) between a top-level
-            // host's show and the show's own paint takes the window's paint, so the show's
-            // paint would not come again: it is that paint, drawing the whole window.
-            const bool showUnpainted = !childMode_ && GetProp(hwnd, prop::Fc_Ckscxswc) == 0 && IsWindowVisible(hwnd);
             if (lParam == HOST_PAINT_FULL && !showUnpainted) {
                 repaintLayered(hwnd);
             } else {

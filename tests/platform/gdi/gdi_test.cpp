@@ -1,5 +1,6 @@
 // Device contexts, DIB sections, blits and alpha blends on small surfaces.
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/Surface.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -224,6 +226,25 @@ TEST(SurfaceResize, APictureAboutToBeWrittenWholeHasItsPagesAtOnce) {
     if (residentBytes() - fresh < (8L << 20)) GTEST_SKIP() << "the system brings no pages in ahead of writing";
     EXPECT_EQ(s.at(0, 0), 0u);
     EXPECT_EQ(s.at(2047, 2047), 0u);
+}
+
+// Every channel value at every alpha, in each of the four channel places and at an odd
+// pixel count (the last pixel alone): c * alpha / 255 rounded to nearest, in place too.
+TEST(ScalePixels, EveryChannelRoundsToNearestAtEveryAlpha) {
+    std::vector<std::uint32_t> in(256 * 4 + 1), out(in.size()), expected(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<std::uint32_t>(i % 256) << (8 * ((i / 256) % 4));
+    for (std::uint32_t alpha = 0; alpha <= 255; ++alpha) {
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            const int shift = static_cast<int>(8 * ((i / 256) % 4));
+            const double c = (in[i] >> shift) & 0xFF;
+            expected[i] = static_cast<std::uint32_t>(std::lround(c * alpha / 255)) << shift;
+        }
+        scalePixels(in.data(), out.data(), in.size(), alpha);
+        ASSERT_EQ(out, expected) << "alpha " << alpha;
+        std::vector<std::uint32_t> same = in;
+        scalePixels(same.data(), same.data(), same.size(), alpha);
+        ASSERT_EQ(same, expected) << "in place, alpha " << alpha;
+    }
 }
 
 TEST(DibSection, RefusesWhatIsNotA32BitRgbDib) {

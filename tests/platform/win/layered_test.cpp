@@ -1,5 +1,6 @@
 // Layered presentation, click-through, window shapes, z-order, the system move and size
 // loops, window DCs, hotkeys, the tray icon and dropped files.
+#include "platform/gdi/fresh_pages.h"
 #include "platform/trace.h"
 #include "WinFixture.h"
 
@@ -89,6 +90,53 @@ TEST_F(Desktop, ALayeredWindowsFirstPictureShowsWhatWasGivenWhateverCameBefore) 
             EXPECT_EQ(shown->pixels, picture->pixels) << round;
         }
         DeleteDC(src);
+        DestroyWindow(w);
+    }
+}
+
+// A window made layered shows nothing until it is given a picture: what was drawn on its
+// picture is cleared. A picture nothing drew on is transparent already and is left alone,
+// its memory to be written first by the first picture (a large window's pages stay absent).
+TEST_F(Desktop, AWindowMadeLayeredShowsNothingAndAnUntouchedPictureIsLeftAlone) {
+    struct Case {
+        const char* name;
+        DWORD style;
+        std::function<void(Hwnd)> before;
+        bool untouched;
+    };
+    auto fillRed = [](Hwnd w) {
+        Hdc dc = GetDC(w);
+        Hbrush brush = CreateSolidBrush(RGB(255, 0, 0));
+        Rect all{0, 0, 4200, 2200};
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        ReleaseDC(w, dc);
+    };
+    const Case cases[] = {
+        {"drawn on", WS_POPUP, fillRed, false},
+        {"shown and painted", WS_POPUP | WS_VISIBLE, [](Hwnd) {}, false},
+        {"layered before, drawn on since", WS_POPUP,
+         [&](Hwnd w) {
+             SetWindowLong(w, GWL_EXSTYLE, WS_EX_LAYERED);
+             SetWindowLong(w, GWL_EXSTYLE, 0);
+             fillRed(w);
+         },
+         false},
+        {"never drawn on", WS_POPUP, [](Hwnd) {}, true},
+    };
+    for (const Case& c : cases) {
+        // Over the largest block the heap keeps for itself: new memory from the system.
+        Hwnd w = make(c.name, {0, 0, 4200, 2200}, c.style);
+        c.before(w);
+        SetWindowLong(w, GWL_EXSTYLE, WS_EX_LAYERED);
+        const Surface* shown = GetWindowSurface(w);
+        ASSERT_TRUE(shown && shown->width == 4200) << c.name;
+        const std::size_t bytes = shown->pixels.size() * sizeof(std::uint32_t);
+        if (c.untouched) {
+            EXPECT_GE(absentPages(shown->pixels.data(), bytes) + 2, bytes / pageBytes()) << c.name;
+        }
+        EXPECT_TRUE(std::all_of(shown->pixels.begin(), shown->pixels.end(), [](std::uint32_t p) { return p == 0; }))
+            << c.name;
         DestroyWindow(w);
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <vector>
 
@@ -363,6 +364,47 @@ TEST_F(HostAnimation, FrameAlphasRoundLikeALayeredPresent) {
         std::uint32_t expected = 0;
         for (std::uint32_t channel : {0xFFu, 0xB0u, 0x80u, 0x50u}) expected = expected << 8 | (channel * a + 127) / 255;
         EXPECT_EQ(r.corner, expected) << r.frame.alpha;
+    }
+}
+
+// Every fade frame is the whole window's picture (the last frame) at the frame's alpha,
+// every channel of every pixel rounded to nearest, over a half-transparent element too.
+TEST_F(HostAnimation, EveryFadeFrameIsTheWholePictureAtItsAlpha) {
+    for (const int layered : {1, 0}) {
+        std::vector<std::vector<std::uint32_t>> shown;
+        setAnimationObserver([&](Hwnd window, const AnimationFrame&) { shown.push_back(GetWindowSurface(window)->pixels); });
+        HostWindow host;
+        PaintedElement veil(0x80402010u);
+        HostCreateArgs args;
+        args.x = 100, args.y = 100, args.width = 400, args.height = 300;
+        args.backgroundColor = 0x5080B0;
+        args.showEffect = SHOW_FADE;
+        args.layered = layered;
+        args.visible = 0;
+        const Hwnd w = host.create(args);
+        ASSERT_TRUE(w);
+        veil.create(w, 0, {10, 10, 390, 60});
+        ShowWindow(w, SW_SHOW);
+        pump();
+        const std::vector<AnimationFrame> table = showEffectFrames(SHOW_FADE, kWindow);
+        ASSERT_EQ(shown.size(), table.size()) << "layered " << layered;
+        const std::vector<std::uint32_t>& whole = shown.back();
+        EXPECT_NE(whole[20 * 400 + 20], whole[250 * 400 + 20]) << "the veil shows over the background";
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const double a = table[i].alpha;
+            std::size_t wrong = 0;
+            for (std::size_t p = 0; p < whole.size(); ++p) {
+                std::uint32_t expected = 0;
+                for (int shift = 24; shift >= 0; shift -= 8) {
+                    const double channel = (whole[p] >> shift) & 0xFF;
+                    expected |= static_cast<std::uint32_t>(std::lround(channel * a / 255)) << shift;
+                }
+                wrong += shown[i][p] != expected ? 1 : 0;
+            }
+            EXPECT_EQ(wrong, 0u) << "layered " << layered << " frame " << i;
+        }
+        setAnimationObserver({});
+        DestroyWindow(w);
     }
 }
 
