@@ -161,7 +161,7 @@ void TabControlElement::lowerCurrentPageToCount() {
 
 std::intptr_t TabControlElement::paint(int mode) {
     const bool snapshot = isSnapshotRequest(cachedBitmap_);
-    if (drawingWaitsForHostShow()) {
+    if (visible_ != 0 && drawingWaitsForHostShow()) {
         // The host's first paint draws the control; what its paint settles besides drawing
         // (the tabs' places, the current page and its items) is settled now.
         if (f_.orientation == TAB_BOTTOM) layoutTabs();

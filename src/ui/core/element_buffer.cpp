@@ -144,7 +144,7 @@ Hdc ElementBase::beginPaint(int presentIfHidden) {
 
 bool ElementBase::drawingWaitsForHostShow() {
     // A snapshot of the element's own paint is drawn whenever it is asked for.
-    if (visible_ == 0 || (cachedBitmap_.size() == 1 && cachedBitmap_[0] == '\x01')) return false;
+    if (cachedBitmap_.size() == 1 && cachedBitmap_[0] == '\x01') return false;
     const HostRecord* host = hostRecord();
     const auto* window = host ? dynamic_cast<const HostWindow*>(host->hostObject) : nullptr;
     return window != nullptr && window->elementsWaitForFirstShow() && GetProp(hwnd_, prop::Fc_Ckscxswc) == 0;
