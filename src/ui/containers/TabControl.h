@@ -261,6 +261,9 @@ public:
     // ---- Layout and painting (tab_layout.cpp, tab_header_paint.cpp) ---------------------
     void layoutTabs();
     void paintBody(Canvas& canvas, int backgroundOnly = 0);
+    // A current page beyond the count (pages removed meanwhile) becomes the last one; the
+    // paint settles it, also a paint held until the host's first paint.
+    void lowerCurrentPageToCount();
     // Within the body paint (1) on its canvas, or alone (0): the tab is drawn into a scratch
     // buffer and only it and the content frame are copied into the element's buffer.
     void paintTab(int page, Canvas& canvas, int partOfBody);

@@ -114,7 +114,7 @@ void TabControlElement::paintBody(Canvas& canvas, int backgroundOnly) {
         GdipResetClip(g);
         return;
     }
-    if (f_.currentPage > pageCount()) f_.currentPage = pageCount();
+    lowerCurrentPageToCount();
     if (pageCount() == 0) return;
     setDrawContext(f_.currentPage, 0, 0, 0, std::string(kTabPageContext));
     const TabPage* current = page(f_.currentPage);
@@ -155,8 +155,20 @@ void TabControlElement::paintBody(Canvas& canvas, int backgroundOnly) {
     setDrawContext();
 }
 
+void TabControlElement::lowerCurrentPageToCount() {
+    if (f_.currentPage > pageCount()) f_.currentPage = pageCount();
+}
+
 std::intptr_t TabControlElement::paint(int mode) {
     const bool snapshot = isSnapshotRequest(cachedBitmap_);
+    if (visible_ != 0 && drawingWaitsForHostShow()) {
+        // The host's first paint draws the control; what its paint settles besides drawing
+        // (the tabs' places, the current page and its items) is settled now.
+        if (f_.orientation == TAB_BOTTOM) layoutTabs();
+        if (f_.stripHidden == 0) lowerCurrentPageToCount();
+        applyCurrentPage();
+        return 0;
+    }
     const bool painted = paintFrame(mode, [this](Canvas& canvas) {
         GdipSetSmoothingMode(canvas.graphics(), SmoothingMode::AntiAlias);
         GdipSetTextRenderingHint(canvas.graphics(), TextRenderingHint::AntiAliasGridFit);

@@ -216,9 +216,10 @@ public:
     // does an element that is not registered, and one whose drawing would not be seen
     // (drawingWaitsForHostShow), which keeps its buffer as it is.
     platform::Hdc beginPaint(int presentIfHidden = 0);
-    // Whether the host's first show is still to come and will draw this element itself
-    // (a top-level host draws every element shown in that paint); never for a snapshot
-    // of the element's own paint.
+    // Whether the host's first show is still to come, which draws the element if it is shown
+    // then (a top-level host draws every element shown in that paint); never for a snapshot
+    // of the element's own paint. What a paint does besides drawing still has to be done
+    // when it is held.
     bool drawingWaitsForHostShow();
     // The buffer the record holds now, for drawing over the last paint's picture; a host
     // that let it go while the program was quiet paints it again first. 0 without one.

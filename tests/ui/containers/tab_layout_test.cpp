@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "tab_scene.h"
+#include "ui/support/HiddenHost.h"
+#include "ui/window/HostAnimation.h"
 #include "ui/draw/draw_fixtures.h"
 
 namespace sonivex {
@@ -318,6 +320,24 @@ TEST_F(TabLayout, TheFirstPaintLowersACurrentPageBeyondTheCount) {
     EXPECT_EQ(tab.currentPage(), 3);
     tab.redraw();
     EXPECT_EQ(tab.currentPage(), 2);
+}
+
+// The same on a host that is shown but not yet painted (its show effect to come): the paint
+// is held for the host's first one, the page is put right at once.
+TEST_F(TabLayout, APaintHeldForTheHostsFirstPaintStillPutsThePageRight) {
+    HostWindow late;
+    const Hwnd host = testing::createHiddenHost(late, {600, 100, 900, 300}, SHOW_FADE);
+    ASSERT_TRUE(host);
+    TabControlElement tab;
+    make(tab, {"A", "B", "C"}, args(host));
+    tab.selectPage(3);
+    tab.setPageChangingHandler(handler("changing", [] { return 0; }));
+    ASSERT_EQ(tab.removePage(3, 0), 1);
+    ShowWindow(host, SW_SHOW);
+    ASSERT_TRUE(tab.drawingWaitsForHostShow());
+    tab.redraw();
+    EXPECT_EQ(tab.currentPage(), 2);
+    DestroyWindow(host);
 }
 
 }  // namespace

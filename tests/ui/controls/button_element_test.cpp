@@ -229,9 +229,15 @@ TEST_F(ButtonTest, StateImagesSetBeforeTheHostsFirstPaintAreDrawnByThatPaint) {
     args.normalImage = solidPng(20, 20, 0xFF10A010);
     const int index = images.createFromImage(host, args);
     ASSERT_GT(index, 0);
+    ButtonElement hidden;
+    args.left = 30;
+    ASSERT_GT(hidden.createFromImage(host, args), 0);
+    hidden.visible(0);
     ShowWindow(host, SW_SHOW);
-    EXPECT_EQ(images.setStateImages(solidPng(20, 20, 0xFF0000FF), std::nullopt, std::nullopt, std::nullopt, 1), 1);
-    EXPECT_EQ(images.animationTimer(), 0) << "no fade before the first paint";
+    for (ButtonElement* button : {&images, &hidden}) {
+        EXPECT_EQ(button->setStateImages(solidPng(20, 20, 0xFF0000FF), std::nullopt, std::nullopt, std::nullopt, 1), 1);
+        EXPECT_EQ(button->animationTimer(), 0) << "no fade before the first paint";
+    }
     pump();
     EXPECT_EQ(GetWindowSurface(host)->at(10, 10), 0xFF0000FFu);
     DestroyWindow(host);
