@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <vector>
@@ -124,6 +125,8 @@ TEST(Heap, TheStartHeapHoldsPicturesInLargePages) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers keep a heap of their own";
 #endif
+    // A kernel built without large pages refuses the request, and the start heap is not made.
+    if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage/enabled")) GTEST_SKIP() << "no large pages here";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     constexpr std::size_t kPictures = 12, kPicture = 650 * 520 * 4, kPage = 4096;
     constexpr std::size_t kPages = kPictures * ((kPicture + kPage - 1) / kPage);
