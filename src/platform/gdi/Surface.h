@@ -108,27 +108,6 @@ public:
     }
 };
 
-// `count` premultiplied pixels times a constant alpha (0..255) from `from` into `to` (the
-// same place is allowed): every channel c * alpha / 255 rounded to nearest, as a layered
-// present at that alpha rounds. Four channels go through each multiply: with t = x + 128
-// in a 16-bit lane, (t + (t >> 8)) >> 8 is x / 255 rounded for every x up to 255 * 255.
-inline void scalePixels(const std::uint32_t* from, std::uint32_t* to, std::size_t count, std::uint32_t alpha) {
-    constexpr std::uint64_t kLanes = 0x00FF00FF00FF00FFull;
-    auto scaleLanes = [alpha](std::uint64_t lanes) {
-        const std::uint64_t t = lanes * alpha + 0x0080008000800080ull;
-        return ((t + ((t >> 8) & kLanes)) >> 8) & kLanes;
-    };
-    std::size_t i = 0;
-    for (; i + 2 <= count; i += 2) {
-        std::uint64_t two;
-        std::memcpy(&two, from + i, sizeof two);
-        two = scaleLanes(two & kLanes) | scaleLanes((two >> 8) & kLanes) << 8;
-        std::memcpy(to + i, &two, sizeof two);
-    }
-    if (i < count) to[i] = static_cast<std::uint32_t>(scaleLanes(from[i] & 0x00FF00FFu) |
-                                                      scaleLanes((from[i] >> 8) & 0x00FF00FFu) << 8);
-}
-
 struct Surface {
     int width = 0;
     int height = 0;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 
@@ -18,6 +20,25 @@ constexpr std::uint32_t scalePixel(std::uint32_t p, unsigned alpha) {
     if (alpha == 255) return p;
     return (mul255(p >> 24, alpha) << 24) | (mul255((p >> 16) & 0xFF, alpha) << 16) |
            (mul255((p >> 8) & 0xFF, alpha) << 8) | mul255(p & 0xFF, alpha);
+}
+
+// `count` pixels times a constant alpha (0..255) from `from` into `to` (the same place is
+// allowed), each channel as scalePixel scales it. Four channels go through each multiply:
+// mul255's arithmetic, in 16-bit lanes of a 64-bit word.
+inline void scalePixels(const std::uint32_t* from, std::uint32_t* to, std::size_t count, std::uint32_t alpha) {
+    constexpr std::uint64_t kLanes = 0x00FF00FF00FF00FFull;
+    auto scaleLanes = [alpha](std::uint64_t lanes) {
+        const std::uint64_t t = lanes * alpha + 0x0080008000800080ull;
+        return ((t + ((t >> 8) & kLanes)) >> 8) & kLanes;
+    };
+    std::size_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        std::uint64_t two;
+        std::memcpy(&two, from + i, sizeof two);
+        two = scaleLanes(two & kLanes) | scaleLanes((two >> 8) & kLanes) << 8;
+        std::memcpy(to + i, &two, sizeof two);
+    }
+    if (i < count) to[i] = scalePixel(from[i], alpha);
 }
 
 // Premultiplied source over destination, the source first scaled by a constant alpha:

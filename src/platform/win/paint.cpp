@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/gdi/blend.h"
 #include "platform/gdi/fresh_pages.h"
 #include "platform/win/FirstPicture.h"
 #include "platform/win/internal.h"
@@ -366,10 +367,8 @@ void copyPicture(Surface& to, const Surface& source, Point srcPt, const Rect& ar
             scalePixels(source.row(srcPt.y + y) + srcPt.x + area.left, out + area.left,
                         static_cast<std::size_t>(area.width()), constantAlpha);
         } else {
-            for (int x = area.left; x < area.right; ++x) {
-                const std::uint32_t p = source.at(srcPt.x + x, srcPt.y + y);
-                scalePixels(&p, out + x, 1, constantAlpha);
-            }
+            for (int x = area.left; x < area.right; ++x)
+                out[x] = scalePixel(source.at(srcPt.x + x, srcPt.y + y), constantAlpha);
         }
     }
 }

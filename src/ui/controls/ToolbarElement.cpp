@@ -4,7 +4,6 @@
 
 #include "platform/win/win.h"
 #include "ui/core/Events.h"
-#include "ui/core/WindowProperties.h"
 
 namespace sonivex {
 
@@ -111,9 +110,8 @@ int ToolbarElement::addItem(int normalImage, const ToolbarItemArgs& args) {
     const int number = args.position && *args.position <= itemCount() ? *args.position : itemCount() + 1;
     items_.insert(items_.begin() + (number - 1), std::move(entry));
     layoutItems();
-    // A host not yet shown paints every element at its first show: the bar it builds is
-    // not drawn once for each item before that.
-    if (IsWindowVisible(hwnd_) || GetProp(hwnd_, prop::Fc_Ckscxswc) == 1) paint(9);
+    // A host not yet shown draws nothing here (beginPaint): its first show draws the bar.
+    paint(9);
     return number;
 }
 

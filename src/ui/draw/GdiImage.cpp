@@ -21,17 +21,12 @@ int GdiImage::loadFromBytes(const std::string& bytes, bool useColorManagement) {
     if (owned_) dispose();
     image_ = nullptr;
     platform::GpStatus status = platform::GpStatus::InvalidParameter;
+    platform::GpBitmap* bitmap = nullptr;
     if (platform::IStream* stream = source_.fromBytes(bytes)) {
-        platform::GpBitmap* bitmap = nullptr;
         status = useColorManagement ? platform::GdipCreateBitmapFromStreamICM(stream, &bitmap)
                                     : platform::GdipCreateBitmapFromStream(stream, &bitmap);
-        if (status == platform::GpStatus::Ok) {
-            image_ = bitmap;
-            owned_ = true;
-        }
     }
-    lastGdipStatus = status;
-    return static_cast<int>(status);
+    return adoptDecoded(status, bitmap);
 }
 
 int GdiImage::loadFromBytesUnkept(const std::string& bytes) {
@@ -39,6 +34,10 @@ int GdiImage::loadFromBytesUnkept(const std::string& bytes) {
     image_ = nullptr;
     platform::GpBitmap* bitmap = nullptr;
     const platform::GpStatus status = platform::CreateBitmapFromBytesUnkept(bytes.data(), bytes.size(), &bitmap);
+    return adoptDecoded(status, bitmap);
+}
+
+int GdiImage::adoptDecoded(platform::GpStatus status, platform::GpBitmap* bitmap) {
     if (status == platform::GpStatus::Ok) {
         image_ = bitmap;
         owned_ = true;

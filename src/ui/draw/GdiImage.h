@@ -33,6 +33,9 @@ public:
     int height() const { return image_ != nullptr ? image_->height() : 0; }
 
 private:
+    // Takes a decode's result: the bitmap on success; the status, left in lastGdipStatus.
+    int adoptDecoded(platform::GpStatus status, platform::GpBitmap* bitmap);
+
     platform::GpImage* image_ = nullptr;
     MemoryStream source_;
     bool owned_ = false;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/gdi/blend.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/Surface.h"
 #include "platform/gdiplus/graphics.h"

@@ -1,6 +1,7 @@
 // Device contexts, DIB sections, blits and alpha blends on small surfaces.
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/Surface.h"
+#include "platform/gdi/blend.h"
 
 #include <gtest/gtest.h>
 
