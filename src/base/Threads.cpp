@@ -173,7 +173,7 @@ bool waitThreadPumping(platform::Hthread thread, platform::DWORD timeoutMs) {
             std::uint64_t spent = platform::clock().nowMs() - start;
             wait = spent >= timeoutMs ? 0 : static_cast<platform::DWORD>(timeoutMs - spent);
         }
-        platform::DWORD r = platform::MsgWaitForCondition(ended, wait);
+        platform::DWORD r = platform::MsgWaitForOtherThread(ended, wait);
         if (timeoutMs && platform::clock().nowMs() - start >= timeoutMs && !ended()) r = platform::WAIT_TIMEOUT;
         const bool quitting = pumpUntilQuit();
         if (r == platform::WAIT_OBJECT_0 || ended()) return true;

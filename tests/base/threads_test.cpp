@@ -81,6 +81,38 @@ TEST_F(Threads, WaitTimesOutOnVirtualTimeWhileTheThreadRunsOn) {
     EXPECT_TRUE(threadEnded(t));
 }
 
+// A virtual clock stands for a machine on which a worker's work takes no time: a worker
+// running in real time does not let the wait jump to a timer due seconds later. A worker
+// that needs that timer still gets it once it has had its moment.
+TEST_F(Threads, AVirtualWaitGivesTheWorkerItsMomentBeforeMeetingTimers) {
+    ScopedVirtualClock clock;
+    int ticks = 0;
+    SetTimer(window, 7, 3000, MakeTimerProc([&](Hwnd, UINT, std::intptr_t, DWORD) { ++ticks; }));
+    const std::uint64_t start = clock->nowMs();
+    Hthread quick = startThread([](std::intptr_t) -> std::intptr_t {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return 0;
+    }, 0);
+    ASSERT_TRUE(quick);
+    EXPECT_TRUE(waitThreadPumping(quick));
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(clock->nowMs(), start);
+
+    std::atomic<bool> ticked{false};
+    KillTimer(window, 7);
+    SetTimer(window, 8, 3000, MakeTimerProc([&](Hwnd h, UINT, std::intptr_t id, DWORD) {
+                 KillTimer(h, id);
+                 ticked = true;
+             }));
+    Hthread waiting = startThread([&](std::intptr_t) -> std::intptr_t {
+        while (!ticked) std::this_thread::yield();
+        return 0;
+    }, 0);
+    ASSERT_TRUE(waiting);
+    EXPECT_TRUE(waitThreadPumping(waiting));
+    EXPECT_EQ(clock->nowMs(), start + 3000);
+}
+
 // An ended thread leaves no record behind: only the last 64 keep their exit code, and every
 // handle ever given answers "ended" for good, since none is given twice.
 TEST_F(Threads, EndedThreadsLeaveNoRecordAndTheirHandlesStayEnded) {

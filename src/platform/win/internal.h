@@ -270,7 +270,10 @@ int wakeDescriptor();
 // Posts the message of a caught ending signal (endsignals.cpp), on the main thread, once
 // no input waits (or it has waited long enough).
 void deliverEndSignal(bool inputWaiting, std::uint64_t nowMs);
-void waitForWork(std::uint64_t deadline);
+// Waits for a wake-up, input or the deadline. Under a virtual clock, which is moved to the
+// deadline when nothing came, it first waits for a wake-up up to virtualMomentMs of real
+// time, and no longer than the deadline is away.
+void waitForWork(std::uint64_t deadline, int virtualMomentMs = 0);
 
 // System loops (sysloop.cpp).
 LRESULT runMoveSizeLoop(Hwnd hwnd, int edge);

@@ -221,7 +221,7 @@ std::uint64_t releaseWhenQuiet(State& s, std::uint64_t now) {
     return s.layersHeld && outermost ? s.paintedAtMs + kLayersQuietMs : kNever;
 }
 
-void waitForWork(std::uint64_t deadline) {
+void waitForWork(std::uint64_t deadline, int virtualMomentMs) {
     noteMainThreadWaits();
     State& s = state();
     Clock& clk = clock();
@@ -241,9 +241,10 @@ void waitForWork(std::uint64_t deadline) {
     if (deadline != kNever) {
         std::uint64_t now = clk.nowMs();
         if (clk.isVirtual()) {
-            // Nothing to wait for in real time: look for wake-ups once, then jump the
-            // virtual clock to the deadline.
-            timeout = 0;
+            // Nothing to wait for in real time: look for wake-ups, then jump the virtual
+            // clock to the deadline. A wait that asked for a moment first gives it, no
+            // longer than the deadline is away: a timer is not met sooner than in real time.
+            timeout = static_cast<int>(std::min<std::uint64_t>(virtualMomentMs, deadline > now ? deadline - now : 0));
         } else {
             timeout = deadline > now ? static_cast<int>(std::min<std::uint64_t>(deadline - now, 1 << 30)) : 0;
         }
@@ -421,7 +422,9 @@ bool HotkeyPressWaiting() {
     return hotkeyWaiting();
 }
 
-DWORD MsgWaitForCondition(const std::function<bool()>& signalled, DWORD timeoutMs) {
+namespace {
+
+DWORD waitForCondition(const std::function<bool()>& signalled, DWORD timeoutMs, int virtualMomentMs) {
     State& s = state();
     std::uint64_t start = clock().nowMs();
     std::uint64_t end = timeoutMs == INFINITE ? kNever : start + timeoutMs;
@@ -439,8 +442,18 @@ DWORD MsgWaitForCondition(const std::function<bool()>& signalled, DWORD timeoutM
         if (s.backend) s.backend->readNativeEvents();
         if (hasWork()) return WAIT_OBJECT_0 + 1;
         if (clock().nowMs() >= end) return WAIT_TIMEOUT;
-        waitForWork(std::min(end, nextDeadline()));
+        waitForWork(std::min(end, nextDeadline()), virtualMomentMs);
     }
+}
+
+}  // namespace
+
+DWORD MsgWaitForCondition(const std::function<bool()>& signalled, DWORD timeoutMs) {
+    return waitForCondition(signalled, timeoutMs, 0);
+}
+
+DWORD MsgWaitForOtherThread(const std::function<bool()>& signalled, DWORD timeoutMs) {
+    return waitForCondition(signalled, timeoutMs, kOtherThreadMomentMs);
 }
 
 void WatchDescriptor(int fd, std::function<void()> readable) {
