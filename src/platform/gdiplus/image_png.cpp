@@ -295,6 +295,10 @@ bool readPng(const std::uint8_t* data, std::size_t size, PngRead* read) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
+    // Each chunk's CRC-32 already guards every byte of the zlib stream; its Adler-32 over
+    // the inflated rows would be a second sum of the same data at a tenth of the decode's
+    // work, and a file whose Adler-32 alone is wrong lost its last rows to it.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_set_progressive_read_fn(png, read, onPngHeader, onPngRow, nullptr);
     png_process_data(png, info, const_cast<png_bytep>(data), size);
     png_destroy_read_struct(&png, &info, nullptr);
