@@ -104,6 +104,10 @@ GpStatus GdipSaveImageToFile(GpImage* image, const char16_t* fileName, const Gui
 // Our in-memory form: the encoded bytes replace `out`.
 GpStatus GdipSaveImageToBytes(GpImage* image, const Guid* encoderClsid,
                               const EncoderParameters* params, std::vector<std::uint8_t>& out);
+// PNG bytes of the current frame for the program's own use (pictures handed between its
+// parts and decoded again here), made with less work for small pictures than a file's;
+// `out` is replaced.
+GpStatus GdipSaveImageToPictureBytes(GpImage* image, std::vector<std::uint8_t>& out);
 
 // ---- creating and disposing ----------------------------------------------------------
 

@@ -212,6 +212,12 @@ GpStatus GdipSaveImageToBytes(GpImage* image, const Guid* encoderClsid, const En
     return GpStatus::FileNotFound;
 }
 
+GpStatus GdipSaveImageToPictureBytes(GpImage* image, std::vector<std::uint8_t>& out) {
+    out.clear();
+    if (!isLiveImage(image)) return GpStatus::InvalidParameter;
+    return encodePng(image->pixels, out, PngUse::Picture);
+}
+
 GpStatus GdipSaveImageToStream(GpImage* image, IStream* stream, const Guid* encoderClsid,
                                const EncoderParameters* params) {
     if (!stream) return GpStatus::InvalidParameter;

@@ -61,8 +61,10 @@ GpStatus decodeIconImage(const std::uint8_t* data, std::size_t size, std::unique
 // transparency, 24bppRGB.
 GpStatus decodePng(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out);
 
-// Encoders.
-GpStatus encodePng(const Surface& pixels, std::vector<std::uint8_t>& out);
+// Encoders. PNG bytes for a file, or for a picture the program hands itself and decodes
+// again: the same compression, with zlib's tables sized to the picture.
+enum class PngUse { File, Picture };
+GpStatus encodePng(const Surface& pixels, std::vector<std::uint8_t>& out, PngUse use = PngUse::File);
 GpStatus encodeBmp(const Surface& pixels, std::vector<std::uint8_t>& out);
 GpStatus encodeJpeg(const Surface& pixels, int quality, std::vector<std::uint8_t>& out);
 

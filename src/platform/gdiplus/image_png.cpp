@@ -1,6 +1,7 @@
 // PNG on libpng. Encoding: straight RGBA, 8 bits a channel, one row at a time. Element
 // paintings are encoded after every paint, so the encoder is tuned for speed
-// (bench/gdi_bench.cpp measures it).
+// (bench/gdi_bench.cpp measures it); pictures the program hands itself get zlib tables
+// sized to them (PngUse::Picture), files the usual ones.
 //
 // Decoding: libpng's progressive reader over all the bytes, each row expanded to 8-bit
 // RGB(A) and turned straight into the picture's premultiplied row. The skin's pictures
@@ -117,10 +118,20 @@ void onPngWrite(png_structp png, png_bytep data, png_size_t length) {
 
 void onPngFlush(png_structp) {}
 
+// zlib's memory level for a picture the program hands itself: its hash table (2^(level + 7)
+// entries) about an eighth of the picture's bytes. The default level 8 allocates some
+// 300 KB and clears 64 KB of table for every encode, however small the picture; for the
+// icons and cuts that are most of these encodes a small table finds the same runs, and
+// window-sized paintings (a megabyte and more) still get level 8.
+int pictureMemLevel(const Surface& pixels) {
+    const auto bytes = static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height) * 4;
+    return std::clamp(static_cast<int>(std::bit_width(bytes)) - 10, 1, 8);
+}
+
 // The whole libpng conversation. libpng reports errors by longjmp back to the setjmp
 // below, so nothing from here down may own an object with a destructor: the caller
 // holds the output vector and the row buffer.
-bool writePng(const Surface& pixels, PngSink* sink, std::uint8_t* rowBytes) {
+bool writePng(const Surface& pixels, PngUse use, PngSink* sink, std::uint8_t* rowBytes) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -140,6 +151,7 @@ bool writePng(const Surface& pixels, PngSink* sink, std::uint8_t* rowBytes) {
     // what deflate matches best, and level 3 finds them at the same speed as level 1.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 3);
+    if (use == PngUse::Picture) png_set_compression_mem_level(png, pictureMemLevel(pixels));
     png_write_info(png, info);
     for (int y = 0; y < pixels.height; ++y) {
         straightRow(pixels.row(y), pixels.width, rowBytes);
@@ -332,7 +344,7 @@ GpStatus decodePng(const std::uint8_t* data, std::size_t size, std::unique_ptr<G
     return GpStatus::Ok;
 }
 
-GpStatus encodePng(const Surface& pixels, std::vector<std::uint8_t>& out) {
+GpStatus encodePng(const Surface& pixels, std::vector<std::uint8_t>& out, PngUse use) {
     out.clear();
     if (pixels.empty()) return GpStatus::InvalidParameter;
     std::vector<std::uint8_t> rowBytes;
@@ -345,7 +357,7 @@ GpStatus encodePng(const Surface& pixels, std::vector<std::uint8_t>& out) {
         return GpStatus::OutOfMemory;
     }
     PngSink sink{&out, false};
-    if (!writePng(pixels, &sink, rowBytes.data())) {
+    if (!writePng(pixels, use, &sink, rowBytes.data())) {
         out.clear();
         return sink.outOfMemory ? GpStatus::OutOfMemory : GpStatus::Win32Error;
     }

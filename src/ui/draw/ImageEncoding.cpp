@@ -113,9 +113,20 @@ std::string encoderClsidForFormat(const std::string& formatText) {
 
 std::string imageToBytes(platform::GpImage* image, const std::string& formatText,
                          const std::vector<EncoderParameter>* parameters) {
+    if (formatText.empty()) {
+        // The program's own picture interchange: PNG straight from the encoder, without
+        // looking the encoder up through its list and texts at every picture.
+        if (image == nullptr) {
+            lastGdipStatus = platform::GpStatus::InvalidParameter;
+            return {};
+        }
+        std::vector<std::uint8_t> bytes;
+        lastGdipStatus = platform::GdipSaveImageToPictureBytes(image, bytes);
+        if (lastGdipStatus != platform::GpStatus::Ok) return {};
+        return std::string(bytes.begin(), bytes.end());
+    }
     MemoryStream target;
-    const std::string format = formatText.empty() ? guidToText(platform::ImageFormatPNG) : formatText;
-    const platform::Guid clsid = textToGuid(encoderClsidForFormat(format));
+    const platform::Guid clsid = textToGuid(encoderClsidForFormat(formatText));
     platform::IStream* stream = target.fromBytes({});
     if (stream == nullptr || image == nullptr) {
         lastGdipStatus = platform::GpStatus::InvalidParameter;

@@ -44,8 +44,9 @@ struct EncoderParameter {
     std::string values;
 };
 
-// The encoded bytes of the image, PNG when the format text is empty; empty bytes when
-// no encoder matches the format or saving fails (the status is in lastGdipStatus).
+// The encoded bytes of the image; empty bytes when no encoder matches the format or saving
+// fails (the status is in lastGdipStatus). With no format text: PNG for the program's own
+// use, made for a quick decode here (what a file should hold takes the PNG format text).
 std::string imageToBytes(platform::GpImage* image, const std::string& formatText = {},
                          const std::vector<EncoderParameter>* parameters = nullptr);
 

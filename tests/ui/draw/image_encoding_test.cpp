@@ -106,7 +106,8 @@ TEST(ImageToBytesTest, RoundTripKeepsPixels) {
     Bitmap image(3, 2);
     const std::uint32_t colours[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0x00000000, 0xFF123456};
     for (int i = 0; i < 6; ++i) image.set(i % 3, i / 3, colours[i]);
-    for (const char* format : {kImageFormatPngText, kImageFormatBmpText}) {
+    // No format text: the program's own PNG pictures.
+    for (const char* format : {"", kImageFormatPngText, kImageFormatBmpText}) {
         SCOPED_TRACE(format);
         const std::string bytes = imageToBytes(image.get(), format);
         const auto size = fixtures::sizeOf(bytes);
