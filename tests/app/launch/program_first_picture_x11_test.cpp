@@ -4,8 +4,10 @@
 // Each look before the settled board must be nothing of the board (the desktop behind it),
 // a fade step of the complete board, or the complete board: never black, never a picture
 // without the carousel band or with the band out of its place. The looks are saved as
-// artifacts/program_first_picture_<manager>_<n>.png.
+// artifacts/program_first_picture_<manager>_<n>.png; a run that goes wrong also keeps them
+// as failed_program_first_picture_<manager>_<pid>_<n>.png.
 #include <X11/Xatom.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -150,11 +152,19 @@ TEST_P(ProgramFirstPicture, ShowsNothingButTheCompleteBoardFadingIn) {
     const Pixels& desktop = looks.front();
     ASSERT_NE(board, desktop) << "the board never showed";
     const bool composited = GetParam().compositor;
+    bool faulty = false;
     for (std::size_t i = 1; i + 1 < looks.size(); ++i) {
         if (looks[i] == board) break;
         const std::string what = fault(looks[i], board, desktop, composited);
         EXPECT_EQ(what, "") << "look " << i << " of " << looks.size() - 1 << " (" << prefix << i << ".png)";
+        faulty = faulty || !what.empty();
     }
+    // A run that went wrong keeps its looks under a name of its own: a rerun of the suite
+    // replaces the looks above, and these are what tells why.
+    if (faulty)
+        for (std::size_t i = 0; i < looks.size() && i < 80; ++i)
+            sxtest::savePicture("failed_" + prefix + std::to_string(::getpid()) + "_" + std::to_string(i), place.width(),
+                                place.height(), looks[i].data());
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, ProgramFirstPicture, ::testing::Values(kOpenbox, kXfwm4),
