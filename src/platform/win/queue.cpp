@@ -424,6 +424,9 @@ bool HotkeyPressWaiting() {
 
 namespace {
 
+// The real time a wait for another thread gives it before a virtual clock moves on.
+constexpr int kOtherThreadMomentMs = 250;
+
 DWORD waitForCondition(const std::function<bool()>& signalled, DWORD timeoutMs, int virtualMomentMs) {
     State& s = state();
     std::uint64_t start = clock().nowMs();

@@ -178,9 +178,8 @@ DWORD MsgWaitForCondition(const std::function<bool()>& signalled, DWORD timeoutM
 // (WakeMessageLoop) when it does. A virtual clock stands for a machine on which that
 // thread's work takes no time: it moves on to the next timer only once the thread has had
 // a real moment and still runs, as long as the timer is away in virtual time but at most
-// kOtherThreadMomentMs. So a timer seconds away is not met merely because the worker ran
+// a quarter of a second. So a timer seconds away is not met merely because the worker ran
 // in real time, and one a few milliseconds away comes as it would in real time.
-inline constexpr int kOtherThreadMomentMs = 250;
 DWORD MsgWaitForOtherThread(const std::function<bool()>& signalled, DWORD timeoutMs);
 // Any thread: wakes a waiting loop so that it re-checks its conditions.
 void WakeMessageLoop();

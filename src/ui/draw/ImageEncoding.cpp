@@ -115,11 +115,8 @@ std::string imageToBytes(platform::GpImage* image, const std::string& formatText
                          const std::vector<EncoderParameter>* parameters) {
     if (formatText.empty()) {
         // The program's own picture interchange: PNG straight from the encoder, without
-        // looking the encoder up through its list and texts at every picture.
-        if (image == nullptr) {
-            lastGdipStatus = platform::GpStatus::InvalidParameter;
-            return {};
-        }
+        // looking the encoder up through its list and texts at every picture (no image is
+        // an invalid parameter there, as here).
         std::vector<std::uint8_t> bytes;
         lastGdipStatus = platform::GdipSaveImageToPictureBytes(image, bytes);
         if (lastGdipStatus != platform::GpStatus::Ok) return {};
