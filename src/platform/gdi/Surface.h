@@ -29,6 +29,14 @@ namespace platform {
 // cost nothing; a system that cannot do it lets them fault in as they are written.
 void prepareForWriting(void* pixels, std::size_t bytes);
 
+// `bytes` of zeroed heap memory (calloc), or nullptr when there is none. A block of several
+// pages is cleared only where it may hold old data: the pages the system holds for it and
+// the parts of pages it shares with its neighbours. A page the system has not given yet
+// reads as zero and is left to fault in when something draws on it; calloc would clear
+// it, since it cannot tell fresh pages from a reused block's once the heap has grown and
+// shrunk.
+void* allocateZeroed(std::size_t bytes);
+
 class PixelMemory {
 public:
     struct Block {
@@ -59,10 +67,10 @@ public:
     PixelAllocator(const PixelAllocator&) = default;
     PixelAllocator& operator=(const PixelAllocator&) = default;
 
-    // Zeroed memory. From the heap through calloc, and from the back end's memory cleared
-    // only where it reused a block: memory the system hands out fresh is zero already and is
-    // not written, so a new picture's pages are faulted in by what draws them, not by a clear
-    // before it.
+    // Zeroed memory. From the heap through allocateZeroed, and from the back end's memory
+    // cleared only where it reused a block: memory the system hands out fresh is zero already
+    // and is not written, so a new picture's pages are faulted in by what draws them, not by
+    // a clear before it.
     T* allocate(std::size_t count) {
         if (memory_) {
             if (const PixelMemory::Block block = memory_->allocate(count * sizeof(T)); block.pixels) {
@@ -70,7 +78,8 @@ public:
                 return static_cast<T*>(block.pixels);
             }
         }
-        if (void* block = std::calloc(count, sizeof(T))) return static_cast<T*>(block);
+        if (count > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        if (void* block = allocateZeroed(count * sizeof(T))) return static_cast<T*>(block);
         throw std::bad_alloc();
     }
     void deallocate(T* block, std::size_t count) {

@@ -3,7 +3,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/gdi/Surface.h"
@@ -18,6 +21,10 @@ namespace {
 
 // Fewer pages than this are cheaper to let fault than to ask about.
 constexpr std::size_t kFewestPages = 8;
+// A block with fewer whole pages than this is cheaper to clear than to ask about.
+constexpr std::size_t kFewestUnclearedPages = 4;
+// Pages asked about at a time: the answer's bytes stay on the stack.
+constexpr std::size_t kPagesPerQuestion = 512;
 
 struct PageSpan {
     std::uintptr_t first = 0;
@@ -33,7 +40,49 @@ PageSpan wholePages(const void* pixels, std::size_t bytes) {
     return last > first ? PageSpan{first, (last - first) / page} : PageSpan{};
 }
 
+// Clears the pages of a run the system holds. The others read as zero: never touched, or
+// given back. A page the system moved out to swap reads as absent too but keeps its data,
+// so the absent pages are given up as well, which costs next to nothing where nothing is
+// there, and makes a swapped page read as zero.
+void clearHeldPages(unsigned char* first, std::size_t count) {
+    const std::size_t page = pageBytes();
+    unsigned char resident[kPagesPerQuestion];
+    for (std::size_t done = 0; done < count;) {
+        unsigned char* at = first + done * page;
+        const std::size_t n = std::min(count - done, kPagesPerQuestion);
+        done += n;
+        if (mincore(at, n * page, resident) != 0) {
+            std::memset(at, 0, n * page);
+            continue;
+        }
+        for (std::size_t i = 0; i < n;) {
+            const bool held = (resident[i] & 1) != 0;
+            std::size_t end = i + 1;
+            while (end < n && ((resident[end] & 1) != 0) == held) ++end;
+            unsigned char* from = at + i * page;
+            const std::size_t bytes = (end - i) * page;
+            if (held || madvise(from, bytes, MADV_DONTNEED) != 0) std::memset(from, 0, bytes);
+            i = end;
+        }
+    }
+}
+
 }  // namespace
+
+void* allocateZeroed(std::size_t bytes) {
+    // One page more than the fewest: a block's ends take up to one page of it.
+    if (bytes < (kFewestUnclearedPages + 1) * pageBytes()) return std::calloc(1, bytes);
+    auto* block = static_cast<unsigned char*>(std::malloc(bytes));
+    if (block == nullptr) return nullptr;
+    const PageSpan pages = wholePages(block, bytes);
+    auto* first = reinterpret_cast<unsigned char*>(pages.first);
+    unsigned char* end = first + pages.count * pageBytes();
+    // The ends share their pages with the heap's own records and other blocks.
+    std::memset(block, 0, static_cast<std::size_t>(first - block));
+    std::memset(end, 0, static_cast<std::size_t>(block + bytes - end));
+    clearHeldPages(first, pages.count);
+    return block;
+}
 
 std::size_t pageBytes() {
     static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));

@@ -214,7 +214,9 @@ void notifyZOrder();
 // A top-level's pixels at its size. A layered window shows nothing and takes no input
 // before its first picture, which brings pixels of its own: until then `fitSurface` leaves
 // it none (zeroing a window-sized picture nobody reads), and `ensureSurface` makes them for
-// whoever asks.
+// whoever asks. So does a window that was never shown and that nobody asked to draw on
+// (menus, pickers and helpers made at the start and shown later, if ever): its pixels are
+// made when it shows, paints or is drawn on.
 void ensureSurface(Window& top);
 void fitSurface(Window& top);
 // Shows `area` of the top-level's surface (none: all of it). While a message is handled

@@ -81,6 +81,10 @@ void fitSurface(Window& top) {
         top.surfaceBlank = true;
         return;
     }
+    if (top.surface.empty() && !(top.style & WS_VISIBLE)) {
+        top.surfaceBlank = true;
+        return;
+    }
     ensureSurface(top);
 }
 

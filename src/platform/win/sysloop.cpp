@@ -169,6 +169,7 @@ void setWindowPosInternal(Hwnd hwnd, Hwnd after, int x, int y, int cx, int cy, U
     if (wp.flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
     if (top) {
         if (sized) fitSurface(*w);
+        else if (appears && !(w->exStyle & WS_EX_LAYERED)) ensureSurface(*w);  // made at its first show
         if (s.backend) {
             if (moved || sized) s.backend->windowGeometry(hwnd, w->rect);
             if (wp.flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) s.backend->windowShown(hwnd, w->style & WS_VISIBLE, w->minimized);

@@ -24,6 +24,16 @@ struct Logged {
     LPARAM lParam;
 };
 
+// Paints the whole of a window red through a DC of its own, shown or not.
+inline void fillRed(Hwnd w) {
+    Hdc dc = GetDC(w);
+    Hbrush brush = CreateSolidBrush(RGB(255, 0, 0));
+    Rect all{0, 0, 1 << 15, 1 << 15};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    ReleaseDC(w, dc);
+}
+
 class WinFixture : public ::testing::Test {
 protected:
     void SetUp() override {

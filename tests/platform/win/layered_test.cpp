@@ -104,19 +104,11 @@ TEST_F(Desktop, AWindowMadeLayeredShowsNothingAndAnUntouchedPictureIsLeftAlone) 
         std::function<void(Hwnd)> before;
         bool untouched;
     };
-    auto fillRed = [](Hwnd w) {
-        Hdc dc = GetDC(w);
-        Hbrush brush = CreateSolidBrush(RGB(255, 0, 0));
-        Rect all{0, 0, 4200, 2200};
-        FillRect(dc, &all, brush);
-        DeleteObject(brush);
-        ReleaseDC(w, dc);
-    };
     const Case cases[] = {
         {"drawn on", WS_POPUP, fillRed, false},
         {"shown and painted", WS_POPUP | WS_VISIBLE, [](Hwnd) {}, false},
         {"layered before, drawn on since", WS_POPUP,
-         [&](Hwnd w) {
+         [](Hwnd w) {
              SetWindowLong(w, GWL_EXSTYLE, WS_EX_LAYERED);
              SetWindowLong(w, GWL_EXSTYLE, 0);
              fillRed(w);
