@@ -5,11 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/gdi/gdi.h"
-#include "platform/gdiplus/text.h"
 #include "ui/controls/TextBoxElement.h"
-#include "ui/draw/Canvas.h"
-#include "ui/draw/TextMeasure.h"
+#include "ui/controls/TextBoxWidths.h"
 
 namespace sonivex {
 
@@ -17,25 +14,7 @@ namespace {
 constexpr float kTolerance = 1e-7f;
 }
 
-float TextBoxElement::measureString(const std::u16string& text) {
-    FontSpec font = effectiveFont();
-    platform::GpFont* gpFont = createGdipFont(font.face, static_cast<float>(font.size), font.style, kUnitWorld);
-    if (!gpFont) return 0;
-    platform::GpStringFormat* format = nullptr;
-    platform::GdipStringFormatGetGenericTypographic(&format);
-    if (format) platform::GdipSetStringFormatFlags(format, 0x800);  // trailing spaces count
-    platform::Hdc dc = platform::CreateCompatibleDC({});
-    Canvas canvas;
-    platform::RectF bounds;
-    if (canvas.beginOnDc(dc)) {
-        canvas.measureStringW(text, gpFont, {}, format, bounds);
-        canvas.end();
-    }
-    platform::DeleteDC(dc);
-    if (format) platform::GdipDeleteStringFormat(format);
-    platform::GdipDeleteFont(gpFont);
-    return bounds.w;
-}
+float TextBoxElement::measureString(const std::u16string& text) { return TextMeasuring(effectiveFont()).width(text); }
 
 int TextBoxElement::measureChars(int p, std::optional<int> from, std::optional<int> to) {
     TextParagraph* paragraph = para(p);
@@ -48,12 +27,13 @@ int TextBoxElement::measureChars(int p, std::optional<int> from, std::optional<i
         last = std::min(to.value_or(0), n);
     }
     FontSpec font = effectiveFont();
-    const bool measured = font.face == kMeasuredFace;
+    std::optional<CharWidthRun> measured;
+    if (font.face == kMeasuredFace) measured.emplace(font);
     for (int i = first; i <= last; ++i) {
         const char16_t unit = paragraph->text[static_cast<std::size_t>(i - 1)];
         float width;
         if (measured)
-            width = measureString(std::u16string(1, unit));
+            width = measured->width(unit);
         else
             width = unit >= 0x100 ? static_cast<float>(font.size) : static_cast<float>(font.size) / 2.0f;
         // The running widths rely on every width being a number of at least 0.
