@@ -1,7 +1,9 @@
 // PNG on libpng. Encoding: straight RGBA, 8 bits a channel, one row at a time. Element
 // paintings are encoded after every paint, so the encoder is tuned for speed
 // (bench/gdi_bench.cpp measures it); pictures the program hands itself get zlib tables
-// sized to them (PngUse::Picture), files the usual ones.
+// sized to them (PngUse::Picture), files the usual ones. The encoder can also hand back
+// each row as decoding will read it, straight alpha premultiplied again, so that bytes
+// decoded soon after need not be inflated (image_cache.cpp).
 //
 // Decoding: libpng's progressive reader over all the bytes, each row expanded to 8-bit
 // RGB(A) and turned straight into the picture's premultiplied row. The skin's pictures
@@ -91,6 +93,35 @@ void straightRow(const std::uint32_t* __restrict row, int width, std::uint8_t* _
     }
 }
 
+// R, G, B, A bytes -> a premultiplied 0xAARRGGBB word, as premultiply() makes it, without
+// branches: red and blue are multiplied side by side in one word (each product stays
+// within its 16 bits), rounded as mul255 rounds.
+inline std::uint32_t premultipliedPixel(const std::uint8_t* in) {
+    std::uint32_t abgr;  // the bytes R, G, B, A as a little-endian word
+    std::memcpy(&abgr, in, 4);
+    const std::uint32_t a = abgr >> 24;
+    std::uint32_t br = (abgr & 0x00FF00FFu) * a + 0x00800080u;
+    br = ((br + ((br >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    std::uint32_t g = ((abgr >> 8) & 0xFFu) * a + 0x80u;
+    g = ((g + (g >> 8)) >> 8) & 0xFFu;
+    return a << 24 | (br & 0xFFu) << 16 | g << 8 | br >> 16;
+}
+
+// R, G, B bytes -> an opaque 0xFFRRGGBB word.
+inline std::uint32_t opaquePixel(const std::uint8_t* in) {
+    return 0xFF000000u | std::uint32_t(in[0]) << 16 | in[1] << 8 | in[2];
+}
+
+// A row of pixels in blocks of eight, a loop of fixed length that the compiler vectorises.
+template <int Channels, std::uint32_t (*Convert)(const std::uint8_t*)>
+void convertRow(const std::uint8_t* __restrict in, int width, std::uint32_t* __restrict out) {
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        for (int i = 0; i < 8; ++i) out[x + i] = Convert(in + Channels * (x + i));
+    }
+    for (; x < width; ++x) out[x] = Convert(in + Channels * x);
+}
+
 // What the libpng callbacks reach through their io pointer. Trivially destructible, like
 // everything a longjmp may cross.
 struct PngSink {
@@ -130,8 +161,8 @@ int pictureMemLevel(const Surface& pixels) {
 
 // The whole libpng conversation. libpng reports errors by longjmp back to the setjmp
 // below, so nothing from here down may own an object with a destructor: the caller
-// holds the output vector and the row buffer.
-bool writePng(const Surface& pixels, PngUse use, PngSink* sink, std::uint8_t* rowBytes) {
+// holds the output vector, the row buffer and `decoded` (null, or the picture's size).
+bool writePng(const Surface& pixels, PngUse use, PngSink* sink, std::uint8_t* rowBytes, std::uint32_t* decoded) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -155,6 +186,8 @@ bool writePng(const Surface& pixels, PngUse use, PngSink* sink, std::uint8_t* ro
     png_write_info(png, info);
     for (int y = 0; y < pixels.height; ++y) {
         straightRow(pixels.row(y), pixels.width, rowBytes);
+        // The row as decodePng will read it back: the same conversion of the same bytes.
+        if (decoded) convertRow<4, premultipliedPixel>(rowBytes, pixels.width, decoded + std::size_t(y) * pixels.width);
         png_write_row(png, rowBytes);
     }
     png_write_end(png, info);
@@ -245,35 +278,6 @@ void onPngHeader(png_structp png, png_infop info) {
     }
 }
 
-// R, G, B, A bytes -> a premultiplied 0xAARRGGBB word, as premultiply() makes it, without
-// branches: red and blue are multiplied side by side in one word (each product stays
-// within its 16 bits), rounded as mul255 rounds.
-inline std::uint32_t premultipliedPixel(const std::uint8_t* in) {
-    std::uint32_t abgr;  // the bytes R, G, B, A as a little-endian word
-    std::memcpy(&abgr, in, 4);
-    const std::uint32_t a = abgr >> 24;
-    std::uint32_t br = (abgr & 0x00FF00FFu) * a + 0x00800080u;
-    br = ((br + ((br >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-    std::uint32_t g = ((abgr >> 8) & 0xFFu) * a + 0x80u;
-    g = ((g + (g >> 8)) >> 8) & 0xFFu;
-    return a << 24 | (br & 0xFFu) << 16 | g << 8 | br >> 16;
-}
-
-// R, G, B bytes -> an opaque 0xFFRRGGBB word.
-inline std::uint32_t opaquePixel(const std::uint8_t* in) {
-    return 0xFF000000u | std::uint32_t(in[0]) << 16 | in[1] << 8 | in[2];
-}
-
-// A row of pixels in blocks of eight, a loop of fixed length that the compiler vectorises.
-template <int Channels, std::uint32_t (*Convert)(const std::uint8_t*)>
-void convertRow(const std::uint8_t* __restrict in, int width, std::uint32_t* __restrict out) {
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        for (int i = 0; i < 8; ++i) out[x + i] = Convert(in + Channels * (x + i));
-    }
-    for (; x < width; ++x) out[x] = Convert(in + Channels * x);
-}
-
 void toPixels(const PngRead& read, const std::uint8_t* in, std::uint32_t* out) {
     if (read.alpha) convertRow<4, premultipliedPixel>(in, read.picture->width, out);
     else convertRow<3, opaquePixel>(in, read.picture->width, out);
@@ -344,9 +348,10 @@ GpStatus decodePng(const std::uint8_t* data, std::size_t size, std::unique_ptr<G
     return GpStatus::Ok;
 }
 
-GpStatus encodePng(const Surface& pixels, std::vector<std::uint8_t>& out, PngUse use) {
+GpStatus encodePng(const Surface& pixels, std::vector<std::uint8_t>& out, PngUse use, Surface* decoded) {
     out.clear();
     if (pixels.empty()) return GpStatus::InvalidParameter;
+    if (decoded && (decoded->width != pixels.width || decoded->height != pixels.height)) return GpStatus::InvalidParameter;
     std::vector<std::uint8_t> rowBytes;
     try {
         rowBytes.resize(static_cast<std::size_t>(pixels.width) * 4);
@@ -357,7 +362,7 @@ GpStatus encodePng(const Surface& pixels, std::vector<std::uint8_t>& out, PngUse
         return GpStatus::OutOfMemory;
     }
     PngSink sink{&out, false};
-    if (!writePng(pixels, use, &sink, rowBytes.data())) {
+    if (!writePng(pixels, use, &sink, rowBytes.data(), decoded ? decoded->pixels.data() : nullptr)) {
         out.clear();
         return sink.outOfMemory ? GpStatus::OutOfMemory : GpStatus::Win32Error;
     }
