@@ -58,41 +58,6 @@ inline std::uint32_t rgbaWord(std::uint32_t argb) {
     return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
 }
 
-// One row of premultiplied 0xAARRGGBB words -> straight R, G, B, A bytes. Fully
-// transparent pixels come out as 0, 0, 0, 0 whatever their colour bytes held.
-void straightRow(const std::uint32_t* __restrict row, int width, std::uint8_t* __restrict out) {
-    // First every pixel as if opaque, a byte shuffle in blocks of eight that the compiler
-    // vectorises; then the pixels that are not opaque. Translucent areas of a painting are
-    // mostly runs of one colour, so the last conversion is kept for the next pixel.
-    std::uint32_t alphaAnd = 0xFF000000u;
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        std::uint32_t block[8];
-        for (int i = 0; i < 8; ++i) {
-            alphaAnd &= row[x + i];
-            block[i] = rgbaWord(row[x + i]);
-        }
-        std::memcpy(out + 4 * x, block, sizeof block);
-    }
-    for (; x < width; ++x) {
-        alphaAnd &= row[x];
-        const std::uint32_t rgba = rgbaWord(row[x]);
-        std::memcpy(out + 4 * x, &rgba, 4);
-    }
-    if (alphaAnd == 0xFF000000u) return;
-    std::uint32_t lastIn = 0, lastOut = 0;
-    for (int i = 0; i < width; ++i) {
-        const std::uint32_t p = row[i];
-        if ((p >> 24) == 255) continue;
-        if (p != lastIn) {
-            lastIn = p;
-            lastOut = straightPixel(p);
-        }
-        const std::uint32_t rgba = rgbaWord(lastOut);
-        std::memcpy(out + 4 * i, &rgba, 4);
-    }
-}
-
 // R, G, B, A bytes -> a premultiplied 0xAARRGGBB word, as premultiply() makes it, without
 // branches: red and blue are multiplied side by side in one word (each product stays
 // within its 16 bits), rounded as mul255 rounds.
@@ -120,6 +85,48 @@ void convertRow(const std::uint8_t* __restrict in, int width, std::uint32_t* __r
         for (int i = 0; i < 8; ++i) out[x + i] = Convert(in + Channels * (x + i));
     }
     for (; x < width; ++x) out[x] = Convert(in + Channels * x);
+}
+
+// One row of premultiplied 0xAARRGGBB words -> straight R, G, B, A bytes. Fully
+// transparent pixels come out as 0, 0, 0, 0 whatever their colour bytes held. `decoded`,
+// when given, receives the row as decoding reads the bytes back: the opaque pixels as they
+// are, the others premultiplied again from their straight bytes.
+void straightRow(const std::uint32_t* __restrict row, int width, std::uint8_t* __restrict out,
+                 std::uint32_t* __restrict decoded) {
+    // First every pixel as if opaque, a byte shuffle in blocks of eight that the compiler
+    // vectorises; then the pixels that are not opaque. Translucent areas of a painting are
+    // mostly runs of one colour, so the last conversion is kept for the next pixel.
+    std::uint32_t alphaAnd = 0xFF000000u;
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        std::uint32_t block[8];
+        for (int i = 0; i < 8; ++i) {
+            alphaAnd &= row[x + i];
+            block[i] = rgbaWord(row[x + i]);
+        }
+        std::memcpy(out + 4 * x, block, sizeof block);
+    }
+    for (; x < width; ++x) {
+        alphaAnd &= row[x];
+        const std::uint32_t rgba = rgbaWord(row[x]);
+        std::memcpy(out + 4 * x, &rgba, 4);
+    }
+    if (decoded) std::memcpy(decoded, row, static_cast<std::size_t>(width) * 4);
+    if (alphaAnd == 0xFF000000u) return;
+    std::uint32_t lastIn = 0, lastOut = 0, lastBack = 0;
+    for (int i = 0; i < width; ++i) {
+        const std::uint32_t p = row[i];
+        if ((p >> 24) == 255) continue;
+        if (p != lastIn) {
+            lastIn = p;
+            lastOut = straightPixel(p);
+            const std::uint32_t straight = rgbaWord(lastOut);
+            lastBack = decoded ? premultipliedPixel(reinterpret_cast<const std::uint8_t*>(&straight)) : 0;
+        }
+        const std::uint32_t rgba = rgbaWord(lastOut);
+        std::memcpy(out + 4 * i, &rgba, 4);
+        if (decoded) decoded[i] = lastBack;
+    }
 }
 
 // What the libpng callbacks reach through their io pointer. Trivially destructible, like
@@ -185,9 +192,7 @@ bool writePng(const Surface& pixels, PngUse use, PngSink* sink, std::uint8_t* ro
     if (use == PngUse::Picture) png_set_compression_mem_level(png, pictureMemLevel(pixels));
     png_write_info(png, info);
     for (int y = 0; y < pixels.height; ++y) {
-        straightRow(pixels.row(y), pixels.width, rowBytes);
-        // The row as decodePng will read it back: the same conversion of the same bytes.
-        if (decoded) convertRow<4, premultipliedPixel>(rowBytes, pixels.width, decoded + std::size_t(y) * pixels.width);
+        straightRow(pixels.row(y), pixels.width, rowBytes, decoded ? decoded + std::size_t(y) * pixels.width : nullptr);
         png_write_row(png, rowBytes);
     }
     png_write_end(png, info);
