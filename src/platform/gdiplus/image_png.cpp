@@ -20,6 +20,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/gdi/blend.h"
 #include "platform/gdi/fresh_pages.h"
 #include "platform/gdiplus/image_internal.h"
@@ -72,15 +76,45 @@ inline std::uint32_t premultipliedPixel(const std::uint8_t* in) {
     return a << 24 | (br & 0xFFu) << 16 | g << 8 | br >> 16;
 }
 
+// Four pixels of R, G, B, A bytes -> premultiplied 0xAARRGGBB words, exactly as
+// premultipliedPixel: each byte widened to 16 bits and multiplied by its pixel's alpha (the
+// alpha by 255, which keeps it), rounded as mul255 rounds, and red and blue swapped.
+#if defined(__SSE2__)
+inline void premultiplyFour(const std::uint8_t* in, std::uint32_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i keepAlpha = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i half = _mm_set1_epi16(0x80);
+    auto scale = [&](__m128i channels) {
+        __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(channels, 0xFF), 0xFF);
+        alpha = _mm_or_si128(_mm_andnot_si128(alphaLanes, alpha), keepAlpha);
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, alpha), half);
+        t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        // R, G, B, A -> B, G, R, A in each pixel's four lanes.
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, 0xC6), 0xC6);
+    };
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i low = scale(_mm_unpacklo_epi8(bytes, zero)), high = scale(_mm_unpackhi_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
+}
+#endif
+
 // R, G, B bytes -> an opaque 0xFFRRGGBB word.
 inline std::uint32_t opaquePixel(const std::uint8_t* in) {
     return 0xFF000000u | std::uint32_t(in[0]) << 16 | in[1] << 8 | in[2];
 }
 
 // A row of pixels in blocks of eight, a loop of fixed length that the compiler vectorises.
+// Premultiplying has a loop of its own where there are 16-bit multiplies: the compiler's
+// vectors of 32-bit products take three times the instructions.
 template <int Channels, std::uint32_t (*Convert)(const std::uint8_t*)>
 void convertRow(const std::uint8_t* __restrict in, int width, std::uint32_t* __restrict out) {
     int x = 0;
+#if defined(__SSE2__)
+    if constexpr (Convert == premultipliedPixel) {
+        for (; x + 4 <= width; x += 4) premultiplyFour(in + 4 * x, out + x);
+    }
+#endif
     for (; x + 8 <= width; x += 8) {
         for (int i = 0; i < 8; ++i) out[x + i] = Convert(in + Channels * (x + i));
     }
