@@ -215,7 +215,7 @@ GpStatus GdipSaveImageToBytes(GpImage* image, const Guid* encoderClsid, const En
 GpStatus GdipSaveImageToPictureBytes(GpImage* image, std::vector<std::uint8_t>& out) {
     out.clear();
     if (!isLiveImage(image)) return GpStatus::InvalidParameter;
-    return encodePng(image->pixels, out, PngUse::Picture);
+    return encodePictureBytes(image->pixels, out);
 }
 
 GpStatus GdipSaveImageToStream(GpImage* image, IStream* stream, const Guid* encoderClsid,

@@ -24,7 +24,7 @@ GpStatus decodeImage(const std::uint8_t* data, std::size_t size, std::unique_ptr
 // The decoding itself, uncached.
 GpStatus decodeUncached(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out);
 // How many times decodeImage has run a decoder (tests and benchmarks tell hits from
-// misses by it), and forgetting every kept picture.
+// misses by it), and forgetting every kept picture, the encoder's included.
 std::size_t decodeCount();
 void clearDecodeCache();
 
@@ -62,9 +62,14 @@ GpStatus decodeIconImage(const std::uint8_t* data, std::size_t size, std::unique
 GpStatus decodePng(const std::uint8_t* data, std::size_t size, std::unique_ptr<GpImage>& out);
 
 // Encoders. PNG bytes for a file, or for a picture the program hands itself and decodes
-// again: the same compression, with zlib's tables sized to the picture.
+// again: the same compression, with zlib's tables sized to the picture. `decoded`, when
+// given at the picture's size, receives the pixels decodePng makes of the bytes.
 enum class PngUse { File, Picture };
-GpStatus encodePng(const Surface& pixels, std::vector<std::uint8_t>& out, PngUse use = PngUse::File);
+GpStatus encodePng(const Surface& pixels, std::vector<std::uint8_t>& out, PngUse use = PngUse::File,
+                   Surface* decoded = nullptr);
+// PNG bytes of a picture the program hands itself. A small one's decoded form is kept
+// beside its bytes (image_cache.cpp) until decodeImage first meets bytes equal to them.
+GpStatus encodePictureBytes(const Surface& pixels, std::vector<std::uint8_t>& out);
 GpStatus encodeBmp(const Surface& pixels, std::vector<std::uint8_t>& out);
 GpStatus encodeJpeg(const Surface& pixels, int quality, std::vector<std::uint8_t>& out);
 

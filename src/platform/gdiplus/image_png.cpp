@@ -1,7 +1,9 @@
 // PNG on libpng. Encoding: straight RGBA, 8 bits a channel, one row at a time. Element
 // paintings are encoded after every paint, so the encoder is tuned for speed
 // (bench/gdi_bench.cpp measures it); pictures the program hands itself get zlib tables
-// sized to them (PngUse::Picture), files the usual ones.
+// sized to them (PngUse::Picture), files the usual ones. The encoder can also hand back
+// each row as decoding will read it, straight alpha premultiplied again, so that bytes
+// decoded soon after need not be inflated (image_cache.cpp).
 //
 // Decoding: libpng's progressive reader over all the bytes, each row expanded to 8-bit
 // RGB(A) and turned straight into the picture's premultiplied row. The skin's pictures
@@ -17,6 +19,10 @@
 #include <cstring>
 #include <new>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gdi/blend.h"
 #include "platform/gdi/fresh_pages.h"
@@ -56,9 +62,71 @@ inline std::uint32_t rgbaWord(std::uint32_t argb) {
     return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
 }
 
+// R, G, B, A bytes -> a premultiplied 0xAARRGGBB word, as premultiply() makes it, without
+// branches: red and blue are multiplied side by side in one word (each product stays
+// within its 16 bits), rounded as mul255 rounds.
+inline std::uint32_t premultipliedPixel(const std::uint8_t* in) {
+    std::uint32_t abgr;  // the bytes R, G, B, A as a little-endian word
+    std::memcpy(&abgr, in, 4);
+    const std::uint32_t a = abgr >> 24;
+    std::uint32_t br = (abgr & 0x00FF00FFu) * a + 0x00800080u;
+    br = ((br + ((br >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    std::uint32_t g = ((abgr >> 8) & 0xFFu) * a + 0x80u;
+    g = ((g + (g >> 8)) >> 8) & 0xFFu;
+    return a << 24 | (br & 0xFFu) << 16 | g << 8 | br >> 16;
+}
+
+// Four pixels of R, G, B, A bytes -> premultiplied 0xAARRGGBB words, exactly as
+// premultipliedPixel: each byte widened to 16 bits and multiplied by its pixel's alpha (the
+// alpha by 255, which keeps it), rounded as mul255 rounds, and red and blue swapped.
+#if defined(__SSE2__)
+inline void premultiplyFour(const std::uint8_t* in, std::uint32_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i keepAlpha = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i half = _mm_set1_epi16(0x80);
+    auto scale = [&](__m128i channels) {
+        __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(channels, 0xFF), 0xFF);
+        alpha = _mm_or_si128(_mm_andnot_si128(alphaLanes, alpha), keepAlpha);
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, alpha), half);
+        t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        // R, G, B, A -> B, G, R, A in each pixel's four lanes.
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, 0xC6), 0xC6);
+    };
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i low = scale(_mm_unpacklo_epi8(bytes, zero)), high = scale(_mm_unpackhi_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
+}
+#endif
+
+// R, G, B bytes -> an opaque 0xFFRRGGBB word.
+inline std::uint32_t opaquePixel(const std::uint8_t* in) {
+    return 0xFF000000u | std::uint32_t(in[0]) << 16 | in[1] << 8 | in[2];
+}
+
+// A row of pixels in blocks of eight, a loop of fixed length that the compiler vectorises.
+// Premultiplying has a loop of its own where there are 16-bit multiplies: the compiler's
+// vectors of 32-bit products take three times the instructions.
+template <int Channels, std::uint32_t (*Convert)(const std::uint8_t*)>
+void convertRow(const std::uint8_t* __restrict in, int width, std::uint32_t* __restrict out) {
+    int x = 0;
+#if defined(__SSE2__)
+    if constexpr (Convert == premultipliedPixel) {
+        for (; x + 4 <= width; x += 4) premultiplyFour(in + 4 * x, out + x);
+    }
+#endif
+    for (; x + 8 <= width; x += 8) {
+        for (int i = 0; i < 8; ++i) out[x + i] = Convert(in + Channels * (x + i));
+    }
+    for (; x < width; ++x) out[x] = Convert(in + Channels * x);
+}
+
 // One row of premultiplied 0xAARRGGBB words -> straight R, G, B, A bytes. Fully
-// transparent pixels come out as 0, 0, 0, 0 whatever their colour bytes held.
-void straightRow(const std::uint32_t* __restrict row, int width, std::uint8_t* __restrict out) {
+// transparent pixels come out as 0, 0, 0, 0 whatever their colour bytes held. `decoded`,
+// when given, receives the row as decoding reads the bytes back: the opaque pixels as they
+// are, the others premultiplied again from their straight bytes.
+void straightRow(const std::uint32_t* __restrict row, int width, std::uint8_t* __restrict out,
+                 std::uint32_t* __restrict decoded) {
     // First every pixel as if opaque, a byte shuffle in blocks of eight that the compiler
     // vectorises; then the pixels that are not opaque. Translucent areas of a painting are
     // mostly runs of one colour, so the last conversion is kept for the next pixel.
@@ -77,17 +145,21 @@ void straightRow(const std::uint32_t* __restrict row, int width, std::uint8_t* _
         const std::uint32_t rgba = rgbaWord(row[x]);
         std::memcpy(out + 4 * x, &rgba, 4);
     }
+    if (decoded) std::memcpy(decoded, row, static_cast<std::size_t>(width) * 4);
     if (alphaAnd == 0xFF000000u) return;
-    std::uint32_t lastIn = 0, lastOut = 0;
+    std::uint32_t lastIn = 0, lastOut = 0, lastBack = 0;
     for (int i = 0; i < width; ++i) {
         const std::uint32_t p = row[i];
         if ((p >> 24) == 255) continue;
         if (p != lastIn) {
             lastIn = p;
             lastOut = straightPixel(p);
+            const std::uint32_t straight = rgbaWord(lastOut);
+            lastBack = decoded ? premultipliedPixel(reinterpret_cast<const std::uint8_t*>(&straight)) : 0;
         }
         const std::uint32_t rgba = rgbaWord(lastOut);
         std::memcpy(out + 4 * i, &rgba, 4);
+        if (decoded) decoded[i] = lastBack;
     }
 }
 
@@ -130,8 +202,8 @@ int pictureMemLevel(const Surface& pixels) {
 
 // The whole libpng conversation. libpng reports errors by longjmp back to the setjmp
 // below, so nothing from here down may own an object with a destructor: the caller
-// holds the output vector and the row buffer.
-bool writePng(const Surface& pixels, PngUse use, PngSink* sink, std::uint8_t* rowBytes) {
+// holds the output vector, the row buffer and `decoded` (null, or the picture's size).
+bool writePng(const Surface& pixels, PngUse use, PngSink* sink, std::uint8_t* rowBytes, std::uint32_t* decoded) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -154,7 +226,7 @@ bool writePng(const Surface& pixels, PngUse use, PngSink* sink, std::uint8_t* ro
     if (use == PngUse::Picture) png_set_compression_mem_level(png, pictureMemLevel(pixels));
     png_write_info(png, info);
     for (int y = 0; y < pixels.height; ++y) {
-        straightRow(pixels.row(y), pixels.width, rowBytes);
+        straightRow(pixels.row(y), pixels.width, rowBytes, decoded ? decoded + std::size_t(y) * pixels.width : nullptr);
         png_write_row(png, rowBytes);
     }
     png_write_end(png, info);
@@ -245,35 +317,6 @@ void onPngHeader(png_structp png, png_infop info) {
     }
 }
 
-// R, G, B, A bytes -> a premultiplied 0xAARRGGBB word, as premultiply() makes it, without
-// branches: red and blue are multiplied side by side in one word (each product stays
-// within its 16 bits), rounded as mul255 rounds.
-inline std::uint32_t premultipliedPixel(const std::uint8_t* in) {
-    std::uint32_t abgr;  // the bytes R, G, B, A as a little-endian word
-    std::memcpy(&abgr, in, 4);
-    const std::uint32_t a = abgr >> 24;
-    std::uint32_t br = (abgr & 0x00FF00FFu) * a + 0x00800080u;
-    br = ((br + ((br >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-    std::uint32_t g = ((abgr >> 8) & 0xFFu) * a + 0x80u;
-    g = ((g + (g >> 8)) >> 8) & 0xFFu;
-    return a << 24 | (br & 0xFFu) << 16 | g << 8 | br >> 16;
-}
-
-// R, G, B bytes -> an opaque 0xFFRRGGBB word.
-inline std::uint32_t opaquePixel(const std::uint8_t* in) {
-    return 0xFF000000u | std::uint32_t(in[0]) << 16 | in[1] << 8 | in[2];
-}
-
-// A row of pixels in blocks of eight, a loop of fixed length that the compiler vectorises.
-template <int Channels, std::uint32_t (*Convert)(const std::uint8_t*)>
-void convertRow(const std::uint8_t* __restrict in, int width, std::uint32_t* __restrict out) {
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        for (int i = 0; i < 8; ++i) out[x + i] = Convert(in + Channels * (x + i));
-    }
-    for (; x < width; ++x) out[x] = Convert(in + Channels * x);
-}
-
 void toPixels(const PngRead& read, const std::uint8_t* in, std::uint32_t* out) {
     if (read.alpha) convertRow<4, premultipliedPixel>(in, read.picture->width, out);
     else convertRow<3, opaquePixel>(in, read.picture->width, out);
@@ -344,9 +387,10 @@ GpStatus decodePng(const std::uint8_t* data, std::size_t size, std::unique_ptr<G
     return GpStatus::Ok;
 }
 
-GpStatus encodePng(const Surface& pixels, std::vector<std::uint8_t>& out, PngUse use) {
+GpStatus encodePng(const Surface& pixels, std::vector<std::uint8_t>& out, PngUse use, Surface* decoded) {
     out.clear();
     if (pixels.empty()) return GpStatus::InvalidParameter;
+    if (decoded && (decoded->width != pixels.width || decoded->height != pixels.height)) return GpStatus::InvalidParameter;
     std::vector<std::uint8_t> rowBytes;
     try {
         rowBytes.resize(static_cast<std::size_t>(pixels.width) * 4);
@@ -357,7 +401,7 @@ GpStatus encodePng(const Surface& pixels, std::vector<std::uint8_t>& out, PngUse
         return GpStatus::OutOfMemory;
     }
     PngSink sink{&out, false};
-    if (!writePng(pixels, use, &sink, rowBytes.data())) {
+    if (!writePng(pixels, use, &sink, rowBytes.data(), decoded ? decoded->pixels.data() : nullptr)) {
         out.clear();
         return sink.outOfMemory ? GpStatus::OutOfMemory : GpStatus::Win32Error;
     }

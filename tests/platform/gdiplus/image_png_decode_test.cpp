@@ -198,6 +198,9 @@ std::vector<PngKind> everyKind() {
     kinds.push_back({.name = "onePixel", .width = 1, .height = 1, .colourType = kRgba});
     kinds.push_back({.name = "onePixel interlaced", .width = 1, .height = 1, .colourType = kRgba, .interlaced = true});
     kinds.push_back({.name = "wide", .width = 67, .height = 2, .colourType = kRgba});
+    // Random bytes enough to meet nearly every (colour, alpha) pair, in rows whose width
+    // leaves a tail after the blocks the premultiplying takes at once.
+    kinds.push_back({.name = "manyAlphas", .width = 259, .height = 256, .colourType = kRgba});
     kinds.push_back({.name = "shortPalette", .colourType = kPalette, .depth = 8, .paletteSize = 256});
     kinds.push_back({.name = "gamma", .colourType = kRgba, .gamma = 1 / 2.2});
     kinds.push_back({.name = "oddGamma", .colourType = kPalette, .depth = 4, .transparency = true, .gamma = 1.0});
