@@ -5,6 +5,7 @@
 #include "app/core/DefaultSounds.h"
 #include "app/core/ListFileText.h"
 #include "app/globals/AppGlobals.h"
+#include "app/main/PopupMenus.h"
 #include "app/board/Autosave.h"
 #include "app/frame/AppLook.h"
 #include "app/windows/InputBox.h"
@@ -373,17 +374,17 @@ void runCommand(const Command (&commands)[N], int position) {
 void onPopupMenuCommand(platform::Hwnd menuWindow, int position) {
     AppGlobals& g = globals();
     if (!menuWindow) return;
-    if (menuWindow == g.popupMenus[MENU_SOUND_ITEM].getWindow()) {
+    if (isPopupMenuWindow(menuWindow, MENU_SOUND_ITEM)) {
         runCommand(kSoundItemCommands, position);
         g.soundGroupList.redraw();
         board().redraw();
-    } else if (menuWindow == g.popupMenus[MENU_SOUND_LIST].getWindow()) {
+    } else if (isPopupMenuWindow(menuWindow, MENU_SOUND_LIST)) {
         runCommand(kSoundListCommands, position);
-    } else if (menuWindow == g.popupMenus[MENU_CATEGORY].getWindow()) {
+    } else if (isPopupMenuWindow(menuWindow, MENU_CATEGORY)) {
         runCommand(kCategoryCommands, position);
-    } else if (menuWindow == g.popupMenus[MENU_MOVE_SOUND].getWindow()) {
+    } else if (isPopupMenuWindow(menuWindow, MENU_MOVE_SOUND)) {
         moveSound(position);
-    } else if (menuWindow == g.popupMenus[MENU_MOVE_ALL].getWindow()) {
+    } else if (isPopupMenuWindow(menuWindow, MENU_MOVE_ALL)) {
         moveAllSounds(position);
     }
     // Whatever the command changed (sounds, categories, hotkeys, the lists, the current

@@ -7,6 +7,7 @@
 #include "app/board/SoundStore.h"
 #include "app/frame/AppLook.h"
 #include "app/globals/AppGlobals.h"
+#include "app/main/PopupMenus.h"
 
 namespace sonivex {
 
@@ -43,22 +44,22 @@ void onCategoryListClick(Hwnd, int elementIndex, int item) {
     ListViewElement& board = g.soundLists[0];
     if (board.isCreated() && elementIndex == board.getIndex()) {
         if (item <= 0) {
-            g.popupMenus[MENU_SOUND_LIST].popup();
+            popupMenu(MENU_SOUND_LIST).popup();
             return;
         }
         // The sound's menu acts on the tile under the mouse.
         g.values.hoverSoundRow = item;
         std::vector<std::string> rows;
         for (int row = 1; row <= categories.getItemCount(); ++row) rows.push_back(categories.getCellText(row));
-        fillCategoryMenu(g.popupMenus[MENU_MOVE_SOUND], rows);
-        g.popupMenus[MENU_SOUND_ITEM].popup();
+        fillCategoryMenu(popupMenu(MENU_MOVE_SOUND), rows);
+        popupMenu(MENU_SOUND_ITEM).popup();
     } else if (categories.isCreated() && elementIndex == categories.getIndex()) {
         g.values.selectedCategoryRow = item > 0 ? item : 0;
         std::vector<std::string> captions;
         for (int group = 1; group <= g.soundGroupList.getGroupCount(); ++group)
             captions.push_back(g.soundGroupList.groupCaption(group));
-        fillCategoryMenu(g.popupMenus[MENU_MOVE_ALL], captions);
-        g.popupMenus[MENU_CATEGORY].popup();
+        fillCategoryMenu(popupMenu(MENU_MOVE_ALL), captions);
+        popupMenu(MENU_CATEGORY).popup();
     }
 }
 

@@ -102,6 +102,12 @@ struct ProgramValues {
     // of the download started last (the one that runs while downloadBusy is 1).
     std::map<std::string, std::string> collectedFiles;
     std::string lastDownloadAddress;
+
+    // The popup menus are made at their first need (app/main/PopupMenus.h); what the start
+    // sets on them before that waits here: the click handler and the checked skin item (0
+    // for none).
+    std::intptr_t menuClickHandler = 0;
+    int skinMenuItem = 0;
 };
 
 struct AppGlobals {

@@ -7,6 +7,7 @@
 
 #include "app/globals/AppGlobals.h"
 #include "app/frame/AppLook.h"
+#include "app/main/PopupMenus.h"
 #include "ui/core/ComponentFonts.h"
 
 namespace sonivex {
@@ -77,14 +78,9 @@ void applyMainWindowFonts() {
     // The text box measures its characters again for a new font, so it has a setter of its own.
     g.mainTextBoxes[1].setFont({.face = look.uiFontName, .colour = textColour, .size = 12});
 
-    // Every item the menus hold now; the move menus are filled later and font their own items.
-    for (std::size_t n = 0; n < g.popupMenus.size(); ++n) {
-        PopupMenuFont font;
-        font.face = look.uiFontName;
-        font.size = 12;
-        font.textColor = platform::ColorRef(n == MENU_MAIN ? static_cast<std::uint32_t>(kWhite) : look.textColour.value);
-        g.popupMenus[n].setItemFont({}, font);
-    }
+    // Every item the menus made so far hold; a menu made later takes the same font then, and
+    // the move menus font the items they are filled with.
+    fontPopupMenus();
 }
 
 }  // namespace sonivex

@@ -10,6 +10,7 @@
 #include "app/settings/StartupConfig.h"
 #include "app/windows/MiniWindow.h"
 #include "app/main/Navigation.h"
+#include "app/main/PopupMenus.h"
 #include "app/main/SkinColour.h"
 #include "platform/shell/launch.h"
 #include "platform/win/win.h"
@@ -62,12 +63,11 @@ void onMainMenuCommand(int position) {
 }
 
 void onSkinMenuCommand(int position) {
-    AppGlobals& g = globals();
     platform::ColorRef colour = kDefaultSkinColour;
     if (position == SKIN_MENU_CUSTOM) {
         // chooseColor tells a cancel apart from a choice; pickColor would hand back the
         // colour of an earlier choice instead.
-        const std::optional<std::int32_t> chosen = g.skinColourPicker.chooseColor();
+        const std::optional<std::int32_t> chosen = skinColourPicker().chooseColor();
         if (!chosen) return;
         colour = platform::ColorRef(static_cast<std::uint32_t>(*chosen) & 0xFFFFFF);
     } else if (position != SKIN_MENU_DEFAULT) {
@@ -81,9 +81,6 @@ void onSkinMenuCommand(int position) {
     applySkinColour();
 }
 
-void checkSkinItem(int position) {
-    PopupMenuElement& menu = globals().popupMenus[MENU_SKIN];
-    for (const int item : {SKIN_MENU_DEFAULT, SKIN_MENU_CUSTOM}) menu.itemChecked(item, item == position ? 1 : 0);
-}
+void checkSkinItem(int position) { checkSkinMenuItem(position); }
 
 }  // namespace sonivex

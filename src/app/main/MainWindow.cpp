@@ -6,7 +6,6 @@
 #include "app/board/LocalPage.h"
 #include "app/main/HomePage.h"
 #include "app/main/MainFonts.h"
-#include "app/main/PopupMenus.h"
 #include "app/online/OnlinePage.h"
 #include "app/globals/AppGlobals.h"
 #include "app/frame/AppAssets.h"
@@ -144,7 +143,6 @@ void buildMainWindow(platform::Hwnd form) {
     buildHomePageAndNavigation();
     buildOnlinePage();
     buildLocalPage();
-    buildPopupMenus();
     buildSettingsPages();
     applyMainWindowFonts();
 }

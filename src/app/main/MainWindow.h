@@ -10,9 +10,9 @@ namespace sonivex {
 // The whole build, in order; each piece is owned by the file that declares it: the
 // frame, the left strip, the top bar and title bar and the page area here, the carousel
 // band (WebPageWindow.h), the home page's pieces (HomePage.h), the online, local and
-// settings pages (OnlinePage.h, LocalPage.h, SettingsPage.h), the popup menus
-// (PopupMenus.h) and the fonts (MainFonts.h). The handlers are bound afterwards, by the
-// start-up (MainWindowEvents.h).
+// settings pages (OnlinePage.h, LocalPage.h, SettingsPage.h) and the fonts (MainFonts.h).
+// The popup menus are made at their first need (PopupMenus.h). The handlers are bound
+// afterwards, by the start-up (MainWindowEvents.h).
 void buildMainWindow(platform::Hwnd form);
 void bindMainFrame(platform::Hwnd form);  // native text, host binding, drop shadow
 void buildLeftStrip();                    // the dark strip on the left

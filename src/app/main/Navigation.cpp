@@ -5,6 +5,7 @@
 
 #include "app/core/ProgramEntry.h"
 #include "app/globals/AppGlobals.h"
+#include "app/main/PopupMenus.h"
 #include "app/board/Autosave.h"
 #include "app/frame/MainForm.h"
 #include "app/settings/StartupConfig.h"
@@ -90,7 +91,7 @@ void onTitleBarCommand(platform::Hwnd, int, int item) {
     AppGlobals& g = globals();
     switch (item) {
     case TITLE_SKIN:
-        if (g.popupMenus[MENU_SKIN].getWindow()) g.popupMenus[MENU_SKIN].popup({}, {}, 1);
+        popupMenu(MENU_SKIN).popup({}, {}, 1);
         break;
     case TITLE_MINIMISE:
         platform::CloseWindow(mainWindow());

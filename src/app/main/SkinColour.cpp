@@ -8,6 +8,7 @@
 #include "app/frame/AppLook.h"
 #include "app/settings/StartupConfig.h"
 #include "app/main/Navigation.h"
+#include "app/main/PopupMenus.h"
 #include "app/core/SettingsFile.h"
 #include "app/online/ResultRows.h"
 #include "app/board/SoundStore.h"
@@ -86,24 +87,6 @@ void colourLists() {
     g.soundLists[2].redraw();
 }
 
-void colourMenus() {
-    const platform::ColorRef skin = appLook().skinColour;
-    for (int m = MENU_SOUND_ITEM; m <= MENU_SKIN; ++m) {
-        const platform::ColorRef white(m == MENU_MAIN ? kMainMenuDark : kMenuWhite);
-        PopupMenuStyle style;
-        style.borderColor = white;
-        style.cornerRadius = 0;
-        style.highlightColor = skin;
-        style.backgroundColor = white;
-        style.backgroundAlpha = 255;
-        style.stripeShown = 1;
-        style.stripeColor = white;
-        style.stripeAlpha = 255;
-        style.highlightAlpha = 180;
-        globals().popupMenus[m].setStyle(style);
-    }
-}
-
 // The pager button of the result page on show, a 1-based position in mainButtons.
 void markCurrentPagerButton() {
     const std::string position = appSettings().read(settings::kPagerButton);
@@ -157,7 +140,7 @@ void applySkinColour() {
     renewSkinIcon(8);
     markHotkeyRows();
     colourLists();
-    colourMenus();
+    colourPopupMenus();
     markCurrentPagerButton();
     for (int k = 0; k < kHotTagCount; ++k) {
         g.hotTagLinks[k].setColors(look.textColour, look.skinColour, look.textColour);

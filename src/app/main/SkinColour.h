@@ -31,8 +31,6 @@ inline constexpr std::array<int, 3> kWidePagerButtons{2, 11, 16};
 inline constexpr std::array<int, 6> kPageNumberButtons{3, 4, 7, 9, 10, 15};
 inline constexpr int kHeaderButton = 12;
 inline constexpr int kListHotAlpha = 25, kListSelectAlpha = 45;
-// The main menu is dark where the other menus are white.
-inline constexpr int kMenuWhite = 16777215, kMainMenuDark = 3156003;
 
 // Re-tints skinIcons and recolours the main window's elements, the menus, and the input box
 // and the update window once they exist, from appLook().skinColour and textColour. Runs

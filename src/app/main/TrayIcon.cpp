@@ -5,6 +5,7 @@
 #include "app/settings/StartupConfig.h"
 #include "app/windows/MiniWindow.h"
 #include "app/globals/AppGlobals.h"
+#include "app/main/PopupMenus.h"
 #include "platform/win/win.h"
 
 namespace sonivex {
@@ -27,7 +28,7 @@ void onTrayEvent(int code) {
         }
         showMainWindowInsteadOfMini();
     } else if (code == kTrayRightClick) {
-        g.popupMenus[MENU_MAIN].popup({}, {}, 1, kTrayMenuOffset);
+        popupMenu(MENU_MAIN).popup({}, {}, 1, kTrayMenuOffset);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/board/CategoryList.h"
 #include "app/board/SoundPlayback.h"
 #include "app/globals/AppGlobals.h"
+#include "app/main/PopupMenus.h"
 #include "app/main/MainWindow.h"
 #include "app/main/Navigation.h"
 #include "app/online/HotTagLinks.h"
@@ -174,10 +175,9 @@ void bindSoundPlaybackEvents() {
 }
 
 void onMenuItem(platform::Hwnd menuWindow, int position) {
-    AppGlobals& g = globals();
-    if (menuWindow && menuWindow == g.popupMenus[MENU_MAIN].getWindow()) {
+    if (isPopupMenuWindow(menuWindow, MENU_MAIN)) {
         onMainMenuCommand(position);
-    } else if (menuWindow && menuWindow == g.popupMenus[MENU_SKIN].getWindow()) {
+    } else if (isPopupMenuWindow(menuWindow, MENU_SKIN)) {
         onSkinMenuCommand(position);
     } else {
         onPopupMenuCommand(menuWindow, position);
@@ -202,8 +202,7 @@ void bindMainWindowEvents() {
     g.titleBarToolbar.setItemClickHandler(titleBarCommandRoutine());
     g.mainFrame.setCloseButtonHandler(closeRequestRoutine());
     // The seven menus share one handler, which tells them apart by their windows.
-    for (int menu = MENU_SOUND_ITEM; menu <= MENU_SKIN; ++menu)
-        g.popupMenus[static_cast<std::size_t>(menu)].setClickHandler(popupMenuCommandRoutine());
+    setPopupMenuClickHandler(popupMenuCommandRoutine());
     bindSoundPlaybackEvents();
     bindSearchControls();
     bindSoundFolderBox();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/globals/AppGlobals.h"
+#include "app/main/PopupMenus.h"
 #include "app/board/BoardCommands.h"
 #include "app/board/SoundHotkeys.h"
 #include "app/board/BoardLoad.h"
@@ -109,7 +110,7 @@ protected:
     }
 
     static void command(int menu, int position) {
-        onPopupMenuCommand(g().popupMenus[static_cast<std::size_t>(menu)].getWindow(), position);
+        onPopupMenuCommand(popupMenu(menu).getWindow(), position);
     }
 
     // Runs body once, delayMs from now, from whatever loop pumps then (a question's or the

@@ -2,6 +2,7 @@
 // store, on the board (soundList) and in the category titles (categoryList), with the file
 // dialogs answered by the test and the questions answered by clicking their buttons.
 #include "app/board/BoardCommands.h"
+#include "app/main/PopupMenus.h"
 
 #include <gtest/gtest.h>
 
@@ -590,17 +591,17 @@ TEST_F(BoardCommandsTest, RightPressesOpenTheMenuOfWhatIsUnderThePointer) {
         pump();
     };
     const auto shown = [](int menu) {
-        return platform::IsWindowVisible(g().popupMenus[static_cast<std::size_t>(menu)].getWindow()) != 0;
+        return platform::IsWindowVisible(popupMenu(menu).getWindow()) != 0;
     };
     const auto items = [](int menu) {
         std::vector<std::string> texts;
-        PopupMenuElement& m = g().popupMenus[static_cast<std::size_t>(menu)];
+        PopupMenuElement& m = popupMenu(menu);
         for (int i = 1; i <= m.itemCount(); ++i) texts.push_back(m.itemRecord(i).text);
         return texts;
     };
     const auto closeAll = [this] {
-        for (PopupMenuElement& menu : g().popupMenus)
-            if (menu.getWindow()) menu.hide(1);
+        for (int menu = MENU_SOUND_ITEM; menu <= MENU_SKIN; ++menu)
+            if (PopupMenuElement* built = builtPopupMenu(menu)) built->hide(1);
         pump();
     };
 

@@ -7,6 +7,7 @@
 
 #include "home_page_scene.h"
 #include "app/main/MainFonts.h"
+#include "app/main/PopupMenus.h"
 #include "ui/core/ComponentFonts.h"
 
 namespace sonivex {
@@ -18,8 +19,8 @@ constexpr std::int32_t kText = 0x515151;
 
 class MainFontsTest : public testing::HomePageScene {
 protected:
-    // The build has set the fonts already. Where the pages and menus that hold them are not
-    // built, stand-ins are made, and the fonts are set again over the whole window.
+    // The build has set the fonts already. Where the pages that hold them are not built,
+    // stand-ins are made, and the fonts are set again over the whole window.
     void SetUp() override {
         HomePageScene::SetUp();
         AppGlobals& g = globals();
@@ -32,16 +33,6 @@ protected:
             TextBoxCreateArgs box;
             box.left = 100, box.top = 200;
             ASSERT_GT(g.mainTextBoxes[1].create(host, box), 0);
-        }
-        for (int menu : {MENU_SOUND_ITEM, MENU_MAIN}) {
-            if (!g.popupMenus[menu].getWindow()) {
-                ASSERT_TRUE(g.popupMenus[menu].create(host, 150));
-            }
-            while (g.popupMenus[menu].itemCount() < 2) {
-                PopupMenuItemArgs item;
-                item.text = "菜单项";
-                g.popupMenus[menu].insertItem(item);
-            }
         }
         applyMainWindowFonts();
     }
@@ -80,16 +71,20 @@ TEST_F(MainFontsTest, ElementsTakeTheirFontsAndTheRestTheWindowFont) {
     }
 }
 
+// The menus are made after the window's fonts are set, at their first need, and take the
+// menu font then.
 TEST_F(MainFontsTest, MenuItemsTakeTheMenuFontAndTheTrayMenuWhiteText) {
-    AppGlobals& g = globals();
     const struct {
         int menu;
         std::uint32_t colour;
-    } rows[] = {{MENU_SOUND_ITEM, kText}, {MENU_MAIN, 0xFFFFFF}};
+    } rows[] = {{MENU_SOUND_ITEM, kText}, {MENU_SOUND_LIST, kText}, {MENU_CATEGORY, kText},
+                {MENU_MAIN, 0xFFFFFF}, {MENU_SKIN, kText}};
     for (const auto& row : rows) {
-        for (int item = 1; item <= 2; ++item) {
+        PopupMenuElement& menu = popupMenu(row.menu);
+        ASSERT_GT(menu.itemCount(), 0);
+        for (int item = 1; item <= menu.itemCount(); ++item) {
             SCOPED_TRACE(::testing::Message() << "menu " << row.menu << " item " << item);
-            const PopupMenuItem record = g.popupMenus[row.menu].itemRecord(item);
+            const PopupMenuItem record = menu.itemRecord(item);
             EXPECT_EQ(record.fontName, appLook().uiFontName);
             EXPECT_EQ(record.fontSize, 12);
             EXPECT_EQ(record.textColor, ColorRef(row.colour));
@@ -98,9 +93,12 @@ TEST_F(MainFontsTest, MenuItemsTakeTheMenuFontAndTheTrayMenuWhiteText) {
     // An item added afterwards (the move menus fill later) is not the routine's to font.
     PopupMenuItemArgs later;
     later.text = "新分类";
-    g.popupMenus[MENU_MAIN].insertItem(later);
-    const int added = g.popupMenus[MENU_MAIN].itemCount();
-    EXPECT_NE(g.popupMenus[MENU_MAIN].itemRecord(added).textColor, ColorRef(0xFFFFFF));
+    PopupMenuElement& main = popupMenu(MENU_MAIN);
+    main.insertItem(later);
+    applyMainWindowFonts();
+    EXPECT_EQ(main.itemRecord(1).textColor, ColorRef(0xFFFFFF)) << "a menu made before keeps its font";
+    main.insertItem(later);
+    EXPECT_NE(main.itemRecord(main.itemCount()).textColor, ColorRef(0xFFFFFF));
 }
 
 // The elements of the local, online, settings and about pages carry their fonts where those

@@ -3,6 +3,7 @@
 // trace seam), the main window brought back, the settings and about pages, the exit, and
 // the skin colours with the colour dialog answered by the test.
 #include "app/main/MainMenus.h"
+#include "app/main/PopupMenus.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -20,6 +21,7 @@
 #include "app/main/Navigation.h"
 #include "app/main/SkinColour.h"
 #include "app/settings/StartupConfig.h"
+#include "app/support/ColourAnswers.h"
 #include "app/support/MainWindowScene.h"
 #include "app/start/MainWindowEvents.h"
 #include "platform/shell/dialogs.h"
@@ -29,18 +31,8 @@ namespace sonivex {
 namespace {
 
 using namespace platform;
+using testing::ColourAnswers;
 using testing::MainWindowScene;
-
-// Answers the colour dialog with the next answer (nothing: cancelled) and counts the dialogs.
-class ColourAnswers : public DialogProvider {
-public:
-    std::vector<std::optional<ColorRef>> answers;
-    int shown = 0;
-    std::optional<ColorRef> chooseColour(const ColourRequest&) override {
-        const std::size_t k = static_cast<std::size_t>(shown++);
-        return k < answers.size() ? answers[k] : std::nullopt;
-    }
-};
 
 class MainMenusTest : public MainWindowScene {
 protected:
@@ -56,8 +48,8 @@ protected:
         MainWindowScene::TearDown();
     }
 
-    static void mainMenu(int position) { onMenuItem(g().popupMenus[MENU_MAIN].getWindow(), position); }
-    static void skinMenu(int position) { onMenuItem(g().popupMenus[MENU_SKIN].getWindow(), position); }
+    static void mainMenu(int position) { onMenuItem(popupMenu(MENU_MAIN).getWindow(), position); }
+    static void skinMenu(int position) { onMenuItem(popupMenu(MENU_SKIN).getWindow(), position); }
     static std::vector<std::string> openedAddresses() { return trace::texts(trace::kOpenAddress); }
     bool miniWindowShown() const {
         const Hwnd mini = g().miniWindowFrame.getHwnd();
@@ -101,7 +93,7 @@ TEST_F(MainMenusTest, TheLinkItemsOpenTheirAddressesAndTheSeparatorsNothing) {
 
 // The click on the menu's first item reaches the command through the menu's own handler.
 TEST_F(MainMenusTest, ClickingTheMakersItemOpensTheMakersSite) {
-    PopupMenuElement& menu = g().popupMenus[MENU_MAIN];
+    PopupMenuElement& menu = popupMenu(MENU_MAIN);
     headless::mouseMove({400, 300});
     pump();
     menu.popup({}, {}, 1);
@@ -236,8 +228,8 @@ TEST_F(MainMenusTest, SkinItemsWriteTheirKeysCheckTheirItemAndRecolour) {
         EXPECT_EQ(readSetting("piflx", "zhi"), step.storedItem);
         EXPECT_EQ(appLook().skinColour, step.colour);
         const int item = std::string(step.storedItem) == "1" ? 1 : 2;
-        EXPECT_EQ(g().popupMenus[MENU_SKIN].itemChecked(1), item == 1 ? 1 : 0);
-        EXPECT_EQ(g().popupMenus[MENU_SKIN].itemChecked(2), item == 2 ? 1 : 0);
+        EXPECT_EQ(popupMenu(MENU_SKIN).itemChecked(1), item == 1 ? 1 : 0);
+        EXPECT_EQ(popupMenu(MENU_SKIN).itemChecked(2), item == 2 ? 1 : 0);
         if (!appAssetBytes(mark.asset).empty()) {
             EXPECT_EQ(g().skinIcons[static_cast<std::size_t>(mark.entry)],
                       tintedImageCopy(mark.width, mark.height, appAssetBytes(mark.asset), step.colour, 1))

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/core/ProgramEntry.h"
+#include "app/main/PopupMenus.h"
 #include "app/frame/AppAssets.h"
 #include "app/main/Navigation.h"
 #include "app/settings/StartupConfig.h"
@@ -48,13 +49,6 @@ protected:
             picture.create(form(), args);
         }
         ensureSettingsPanel();
-        PopupMenuElement& skinMenu = g().popupMenus[MENU_SKIN];
-        if (!skinMenu.getWindow()) {
-            skinMenu.create(form(), 120);
-            PopupMenuItemArgs item;
-            item.text = "默认皮肤";
-            skinMenu.insertItem(item);
-        }
         bindMainWindowEvents();
         pump();
     }
@@ -139,7 +133,7 @@ TEST_F(NavigationTest, TheSkinItemPopsTheSkinMenuUpAtTheMouse) {
     pump();
     onTitleBarCommand(form(), g().titleBarToolbar.getIndex(), 1);
     pump();
-    const Hwnd menu = g().popupMenus[MENU_SKIN].getWindow();
+    const Hwnd menu = popupMenu(MENU_SKIN).getWindow();
     ASSERT_TRUE(IsWindowVisible(menu));
     const Rect r = windowRect(menu);
     EXPECT_LE(std::abs(r.left - screenPoint(480, 20).x), 2);

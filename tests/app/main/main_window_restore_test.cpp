@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/globals/AppGlobals.h"
+#include "app/main/PopupMenus.h"
 #include "app/board/LocalPage.h"
 #include "app/settings/StartupConfig.h"
 #include "app/main/Navigation.h"
@@ -83,8 +84,8 @@ const RestoreCase kCases[] = {
          EXPECT_EQ(t.g().mainLabels[4].caption(), "状态提示:准备就绪,可以输入关键词搜索") << "no search yet";
          EXPECT_EQ(t.g().volumeSlider.position(), 80);
          EXPECT_EQ(t.g().mainLabels[3].caption(), "音量%80");
-         EXPECT_EQ(t.g().popupMenus[MENU_SKIN].itemChecked(1), 1);
-         EXPECT_EQ(t.g().popupMenus[MENU_SKIN].itemChecked(2), 0);
+         EXPECT_EQ(popupMenu(MENU_SKIN).itemChecked(1), 1);
+         EXPECT_EQ(popupMenu(MENU_SKIN).itemChecked(2), 0);
          EXPECT_EQ(t.g().soundLists[2].width(), 0) << "the category list stays folded";
          EXPECT_TRUE(t.g().navButtons[0].checked());
      }},
@@ -111,9 +112,9 @@ const RestoreCase kCases[] = {
          EXPECT_EQ(t.g().volumeSlider.position(), kMinVolume);
          EXPECT_EQ(t.g().mainLabels[3].caption(), volumeCaption(kMinVolume));
      }},
-    {"custom skin checked", kLaterStart + "[piflx]\r\nzhi=2\r\n", {}, [](MainWindowRestore& t) {
-         EXPECT_EQ(t.g().popupMenus[MENU_SKIN].itemChecked(1), 0);
-         EXPECT_EQ(t.g().popupMenus[MENU_SKIN].itemChecked(2), 1);
+    {"custom skin checked", kLaterStart + "[piflx]\r\nzhi=2\r\n", {}, [](MainWindowRestore&) {
+         EXPECT_EQ(popupMenu(MENU_SKIN).itemChecked(1), 0);
+         EXPECT_EQ(popupMenu(MENU_SKIN).itemChecked(2), 1);
      }},
     {"mini window word in capitals is off", kLaterStart + "[chuangkou]\r\njiyi=YES\r\n", {},
      [](MainWindowRestore& t) { EXPECT_TRUE(platform::IsWindowVisible(t.shownForm())); }},

@@ -1,6 +1,6 @@
 // The sound board's popup menus on the program's own X11 back end under openbox: a right
 // click on the tile list opens the sound menu at the pointer, its last item opens the
-// category submenu beside it. The screenshot is kept in the build folder's artifacts/.
+// category submenu beside it. The menus are made by that first click. The screenshot is kept in the build folder's artifacts/.
 #include <gtest/gtest.h>
 
 // The window system first: the X headers define macros its names would trip on.
@@ -35,7 +35,6 @@ protected:
         SetForegroundWindow(form_);
         ASSERT_TRUE(pumpUntil([&] { return GetForegroundWindow() == form_; }));
         buildSoundBoardLists(form_);
-        buildPopupMenus();
         pumpUntil([] { return false; }, 200);
     }
     void TearDown() override {
@@ -56,12 +55,16 @@ TEST_F(PopupMenusOpenbox, ARightClickOnATileOpensTheSoundMenuAndItsSubmenu) {
     // The board's own right-press handler fills the move submenu with the categories and
     // opens the sound menu at the pointer.
     bindSoundPlaybackEvents();
-    PopupMenuElement& soundMenu = globals().popupMenus[MENU_SOUND_ITEM];
-    PopupMenuElement& moveMenu = globals().popupMenus[MENU_MOVE_SOUND];
+    ASSERT_EQ(builtPopupMenu(MENU_SOUND_ITEM), nullptr);
     const Point tile = screenPoint(140, 90);
     pointerTo(tile);
     press(3);
-    ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(soundMenu.getWindow()) != 0; }));
+    ASSERT_TRUE(pumpUntil([&] {
+        const PopupMenuElement* shown = builtPopupMenu(MENU_SOUND_ITEM);
+        return shown && IsWindowVisible(shown->getWindow()) != 0;
+    }));
+    PopupMenuElement& soundMenu = popupMenu(MENU_SOUND_ITEM);
+    PopupMenuElement& moveMenu = popupMenu(MENU_MOVE_SOUND);
     Rect menu;
     GetWindowRect(soundMenu.getWindow(), &menu);
     EXPECT_EQ(menu.left, tile.x);

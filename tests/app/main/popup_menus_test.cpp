@@ -77,14 +77,12 @@ protected:
         AppScreenScene::SetUp();
         savedMaker_ = startupConfig().makerName;
         startupConfig().makerName = kMaker;
-        buildPopupMenus();
-        pump();
     }
     void TearDown() override {
         startupConfig().makerName = savedMaker_;
         AppScreenScene::TearDown();
     }
-    static PopupMenuElement& menu(int n) { return globals().popupMenus[n]; }
+    static PopupMenuElement& menu(int n) { return popupMenu(n); }
 
 private:
     std::string savedMaker_;
@@ -124,6 +122,7 @@ TEST_F(PopupMenusTest, TheIconStripsAreCutIntoTheirFrames) {
                   {"menu_main_strip.png", 9, 16}};
     for (const auto& s : strips)
         if (appAssetBytes(s.file).empty()) GTEST_SKIP() << s.file << " is not drawn yet";
+    for (int n : {MENU_SOUND_ITEM, MENU_SOUND_LIST, MENU_CATEGORY, MENU_MAIN}) menu(n);
     for (int n = 0; n < 4; ++n) {
         SCOPED_TRACE(strips[n].file);
         const ImageList& list = globals().menuImageLists[n];
@@ -178,7 +177,7 @@ TEST_F(PopupMenusTest, TheItemsAreThirtyPixelsHighAndSeparatorsCountAsPositions)
 }
 
 TEST_F(PopupMenusTest, TheSkinColourPickerIsHiddenAndTakesNoRoom) {
-    ColorPickerElement& picker = globals().skinColourPicker;
+    ColorPickerElement& picker = skinColourPicker();
     EXPECT_EQ(picker.isCreated(), 1);
     EXPECT_EQ(picker.getHwnd(), mainWindow);
     EXPECT_EQ(picker.visible(), 0);

@@ -14,7 +14,6 @@ using namespace testing;
 using TrayIconTest = HandlersScene;
 
 TEST_F(TrayIconTest, TrayCodesShowOrHideTheMainWindowOrOpenTheMainMenu) {
-    buildPopupMenus();
     const struct {
         const char* name;
         bool mainShown, miniOpen;
@@ -47,19 +46,19 @@ TEST_F(TrayIconTest, TrayCodesShowOrHideTheMainWindowOrOpenTheMainMenu) {
             EXPECT_FALSE(IsIconic(mainWindow)) << "the first click restores it";
         }
         EXPECT_EQ(globals().miniWindowFrame.isCreated(), 0) << "the two windows never show together";
-        EXPECT_FALSE(IsWindowVisible(globals().popupMenus[MENU_MAIN].getWindow()));
+        EXPECT_EQ(builtPopupMenu(MENU_MAIN), nullptr) << "a left click leaves the menu unmade";
     }
 }
 
 TEST_F(TrayIconTest, ARightClickOnTheTrayOpensTheMainMenuBelowTheMouse) {
-    buildPopupMenus();
     ASSERT_TRUE(TraySetIcon(mainWindow, kTrayCallbackMessage, "", "Sonivex"));
     const Point mouse{500, 300};
     headless::mouseMove(mouse);
     pump();
     headless::trayClick(kTrayRightClick, mainWindow);
     pump();
-    const Hwnd menu = globals().popupMenus[MENU_MAIN].getWindow();
+    ASSERT_NE(builtPopupMenu(MENU_MAIN), nullptr) << "the right click made the menu";
+    const Hwnd menu = popupMenu(MENU_MAIN).getWindow();
     ASSERT_TRUE(IsWindowVisible(menu));
     const Rect r = windowRect(menu);
     EXPECT_EQ(r.left, mouse.x);
@@ -70,14 +69,14 @@ TEST_F(TrayIconTest, ARightClickOnTheTrayOpensTheMainMenuBelowTheMouse) {
 // The pointer came to the icon from the desktop, where the program saw none of its moves: the
 // menu opens at the click's place, not where the pointer last was over the program's windows.
 TEST_F(TrayIconTest, TheTrayMenuOpensAtTheClickWhereverThePointerCameFrom) {
-    buildPopupMenus();
     ASSERT_TRUE(TraySetIcon(mainWindow, kTrayCallbackMessage, "", "Sonivex"));
     headless::mouseMove({500, 300});
     pump();
     const Point icon{900, 700};
     headless::trayClickAt(kTrayRightClick, icon, mainWindow);
     pump();
-    const Hwnd menu = globals().popupMenus[MENU_MAIN].getWindow();
+    ASSERT_NE(builtPopupMenu(MENU_MAIN), nullptr) << "the right click made the menu";
+    const Hwnd menu = popupMenu(MENU_MAIN).getWindow();
     ASSERT_TRUE(IsWindowVisible(menu));
     const Rect r = windowRect(menu);
     const Rect work = {0, 0, 1920, 1040};

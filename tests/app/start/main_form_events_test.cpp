@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main/TrayIcon.h"
+#include "app/main/PopupMenus.h"
 #include "app/start/MainFormEvents.h"
 #include "app/support/MainWindowScene.h"
 #include "app/support/SoundBoardLists.h"
@@ -33,7 +34,7 @@ TEST_F(MainFormEventsTest, TheTrayIconShowsAndHidesTheWindowAndOpensTheMainMenu)
     pump();
     headless::trayClick(kTrayRightClick, form());
     pump();
-    const Hwnd menu = g().popupMenus[MENU_MAIN].getWindow();
+    const Hwnd menu = popupMenu(MENU_MAIN).getWindow();
     ASSERT_TRUE(IsWindowVisible(menu));
     const Rect r = windowRect(menu);
     EXPECT_LE(r.right, 1024) << "inside the work area";
