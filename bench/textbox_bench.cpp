@@ -1,9 +1,12 @@
 // The text box with a long and a short text: inserting one character in the middle of a
 // 10,000-line and of a 100-line text (and taking it out again, so every iteration sees
 // the same text), and repainting the visible lines. Beside each, the bare work: the same
-// insertion into one UTF-16 string, and Cairo drawing the same visible lines.
+// insertion into one UTF-16 string, and Cairo drawing the same visible lines. And a
+// folder path given to a single-line box in the measured face, as the settings page's
+// folder box takes it at every start, beside Pango laying the path out once.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <pango/pangocairo.h>
 
 #include <memory>
 #include <string>
@@ -93,6 +96,40 @@ void BM_BareCairoVisibleLines(benchmark::State& state) {
     cairo_surface_destroy(surface);
 }
 BENCHMARK(BM_BareCairoVisibleLines)->Arg(100)->Arg(10000);
+
+constexpr const char* kFolder = "/home/streamer/.local/share/sonivex/mp3cf";
+
+void BM_FolderCaptionInTheMeasuredFace(benchmark::State& state) {
+    TextBoxCreateArgs args;
+    args.width = kBoxWidth;
+    args.height = 24;
+    TextBoxScene scene(args);
+    TextBoxElement& box = *scene.box;
+    box.setFont({.face = kMeasuredFace, .size = 12});
+    for (auto _ : state) box.caption(kFolder);
+    state.SetLabel(std::to_string(box.charCount()) + " characters");
+}
+BENCHMARK(BM_FolderCaptionInTheMeasuredFace)->Unit(benchmark::kMicrosecond);
+
+// The floor: the path laid out once in the face the measured one maps to, and its width read.
+void BM_BarePangoFolderWidth(benchmark::State& state) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* font = pango_font_description_from_string("WenQuanYi Micro Hei 12px");
+    pango_layout_set_font_description(layout, font);
+    for (auto _ : state) {
+        pango_layout_set_text(layout, kFolder, -1);
+        int width = 0;
+        pango_layout_get_pixel_size(layout, &width, nullptr);
+        benchmark::DoNotOptimize(width);
+    }
+    pango_font_description_free(font);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_BarePangoFolderWidth)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 // characters, and only when one of them is not known yet.
 //
 // The widths live with the thread that measured them, as the text layouts beneath do;
-// a few fonts are kept, the one least recently measured going first.
+// a few fonts are kept, the one least recently used going first.
 #pragma once
 
 #include <cstddef>
