@@ -6,10 +6,11 @@
 // decoded soon after need not be inflated (image_cache.cpp).
 //
 // Decoding: libpng's progressive reader over all the bytes, each row expanded to 8-bit
-// RGB(A) and turned straight into the picture's premultiplied row. The skin's pictures
-// are PNG and decoded at every start. Every kind of PNG comes out as it always has: the
-// colour values as stored (gamma and colour profiles are not applied), 16-bit channels
-// cut to their high byte, tRNS colours made transparent.
+// RGB(A) and turned straight into the picture's premultiplied row (eight pixels at a time
+// where the processor has AVX2). The skin's pictures are PNG and decoded at every start.
+// Every kind of PNG comes out as it always has: the colour values as stored (gamma and
+// colour profiles are not applied), 16-bit channels cut to their high byte, tRNS colours
+// made transparent.
 #include <png.h>
 
 #include <algorithm>
