@@ -6,10 +6,11 @@
 // decoded soon after need not be inflated (image_cache.cpp).
 //
 // Decoding: libpng's progressive reader over all the bytes, each row expanded to 8-bit
-// RGB(A) and turned straight into the picture's premultiplied row. The skin's pictures
-// are PNG and decoded at every start. Every kind of PNG comes out as it always has: the
-// colour values as stored (gamma and colour profiles are not applied), 16-bit channels
-// cut to their high byte, tRNS colours made transparent.
+// RGB(A) and turned straight into the picture's premultiplied row (eight pixels at a time
+// where the processor has AVX2). The skin's pictures are PNG and decoded at every start.
+// Every kind of PNG comes out as it always has: the colour values as stored (gamma and
+// colour profiles are not applied), 16-bit channels cut to their high byte, tRNS colours
+// made transparent.
 #include <png.h>
 
 #include <algorithm>
@@ -20,8 +21,8 @@
 #include <new>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include "platform/gdi/blend.h"
@@ -76,26 +77,45 @@ inline std::uint32_t premultipliedPixel(const std::uint8_t* in) {
     return a << 24 | (br & 0xFFu) << 16 | g << 8 | br >> 16;
 }
 
-// Four pixels of R, G, B, A bytes -> premultiplied 0xAARRGGBB words, exactly as
-// premultipliedPixel: each byte widened to 16 bits and multiplied by its pixel's alpha (the
-// alpha by 255, which keeps it), rounded as mul255 rounds, and red and blue swapped.
-#if defined(__SSE2__)
-inline void premultiplyFour(const std::uint8_t* in, std::uint32_t* out) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    const __m128i keepAlpha = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
-    const __m128i half = _mm_set1_epi16(0x80);
-    auto scale = [&](__m128i channels) {
-        __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(channels, 0xFF), 0xFF);
-        alpha = _mm_or_si128(_mm_andnot_si128(alphaLanes, alpha), keepAlpha);
-        __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, alpha), half);
-        t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-        // R, G, B, A -> B, G, R, A in each pixel's four lanes.
-        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, 0xC6), 0xC6);
-    };
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    const __m128i low = scale(_mm_unpacklo_epi8(bytes, zero)), high = scale(_mm_unpackhi_epi8(bytes, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
+#if defined(__x86_64__)
+// R, G, B, A bytes -> premultiplied 0xAARRGGBB words eight pixels at a time where the
+// processor has AVX2, exactly as premultipliedPixel: each byte widened to 16 bits and
+// multiplied by its pixel's alpha (the alpha by 255, which keeps it), rounded as mul255
+// rounds: for t = c * a + 128 below 2^16, (t + (t >> 8)) >> 8 is the high half of t * 257.
+// Byte shuffles spread each alpha and swap red and blue in one step each; the unpacks and
+// the pack work within each half of the register, so the pixels come out in order.
+// Returns how many pixels it took.
+__attribute__((target("avx2"))) int premultiplyWide(const std::uint8_t* in, int width, std::uint32_t* out) {
+    const __m256i zero = _mm256_setzero_si256();
+    // Each pixel's alpha byte into its colour lanes, nothing into its alpha lane (which
+    // keepAlpha fills with 255); the unpacks took pixels 0-1 and 2-3 of each half.
+    const __m256i alphaLow = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, -1, -1, 7, -1, 7, -1, 7, -1, -1, -1, 3, -1, 3, -1,
+                                              3, -1, -1, -1, 7, -1, 7, -1, 7, -1, -1, -1);
+    const __m256i alphaHigh = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, -1, -1, 15, -1, 15, -1, 15, -1, -1, -1, 11, -1,
+                                               11, -1, 11, -1, -1, -1, 15, -1, 15, -1, 15, -1, -1, -1);
+    const __m256i keepAlpha = _mm256_set1_epi64x(std::int64_t{255} << 48);
+    const __m256i half = _mm256_set1_epi16(0x80), by257 = _mm256_set1_epi16(257);
+    const __m256i swap = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4,
+                                          7, 10, 9, 8, 11, 14, 13, 12, 15);
+    int x = 0;
+    // No lambda here: it would not carry the function's target.
+    for (; x + 8 <= width; x += 8) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * x));
+        const __m256i alpha0 = _mm256_or_si256(_mm256_shuffle_epi8(bytes, alphaLow), keepAlpha);
+        const __m256i alpha1 = _mm256_or_si256(_mm256_shuffle_epi8(bytes, alphaHigh), keepAlpha);
+        __m256i low = _mm256_mullo_epi16(_mm256_unpacklo_epi8(bytes, zero), alpha0);
+        __m256i high = _mm256_mullo_epi16(_mm256_unpackhi_epi8(bytes, zero), alpha1);
+        low = _mm256_mulhi_epu16(_mm256_add_epi16(low, half), by257);
+        high = _mm256_mulhi_epu16(_mm256_add_epi16(high, half), by257);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_shuffle_epi8(_mm256_packus_epi16(low, high), swap));
+    }
+    return x;
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
 }
 #endif
 
@@ -105,14 +125,14 @@ inline std::uint32_t opaquePixel(const std::uint8_t* in) {
 }
 
 // A row of pixels in blocks of eight, a loop of fixed length that the compiler vectorises.
-// Premultiplying has a loop of its own where there are 16-bit multiplies: the compiler's
-// vectors of 32-bit products take three times the instructions.
+// Premultiplying has a loop of its own with 16-bit multiplies where it can: the compiler's
+// vectors of 32-bit products take several times the instructions.
 template <int Channels, std::uint32_t (*Convert)(const std::uint8_t*)>
 void convertRow(const std::uint8_t* __restrict in, int width, std::uint32_t* __restrict out) {
     int x = 0;
-#if defined(__SSE2__)
+#if defined(__x86_64__)
     if constexpr (Convert == premultipliedPixel) {
-        for (; x + 4 <= width; x += 4) premultiplyFour(in + 4 * x, out + x);
+        if (hasAvx2()) x = premultiplyWide(in, width, out);
     }
 #endif
     for (; x + 8 <= width; x += 8) {
