@@ -34,7 +34,8 @@ void prepareForWriting(void* pixels, std::size_t bytes);
 // the parts of pages it shares with its neighbours. A page the system has not given yet
 // reads as zero and is left to fault in when something draws on it; calloc would clear
 // it, since it cannot tell fresh pages from a reused block's once the heap has grown and
-// shrunk.
+// shrunk. A block smaller than a large page in the start heap is cleared whole: the heap
+// has brought in the large pages it lies in.
 void* allocateZeroed(std::size_t bytes);
 
 class PixelMemory {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gdi/Surface.h"
+#include "platform/kernel/process.h"
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23  // Linux 5.14 on; older systems refuse it and nothing changes
@@ -23,6 +24,8 @@ namespace {
 constexpr std::size_t kFewestPages = 8;
 // A block with fewer whole pages than this is cheaper to clear than to ask about.
 constexpr std::size_t kFewestUnclearedPages = 4;
+// The system's large pages, in which the start heap is held.
+constexpr std::size_t kLargePageBytes = 2u << 20;
 // Pages asked about at a time: the answer's bytes stay on the stack.
 constexpr std::size_t kPagesPerQuestion = 512;
 
@@ -67,6 +70,13 @@ void clearHeldPages(unsigned char* first, std::size_t count) {
     }
 }
 
+bool inStartHeap(const void* block) {
+    const HeapRange heap = startHeapRange();
+    const auto at = reinterpret_cast<std::uintptr_t>(block);
+    const auto from = reinterpret_cast<std::uintptr_t>(heap.from);
+    return at >= from && at - from < heap.bytes;
+}
+
 }  // namespace
 
 void* allocateZeroed(std::size_t bytes) {
@@ -74,6 +84,13 @@ void* allocateZeroed(std::size_t bytes) {
     if (bytes < (kFewestUnclearedPages + 1) * pageBytes()) return std::calloc(1, bytes);
     auto* block = static_cast<unsigned char*>(std::malloc(bytes));
     if (block == nullptr) return nullptr;
+    // In the start heap, a block smaller than a large page lies in large pages that the heap's
+    // records at its ends have brought in already: every page is held, and asking only adds
+    // to the clear.
+    if (bytes < kLargePageBytes && inStartHeap(block)) {
+        std::memset(block, 0, bytes);
+        return block;
+    }
     const PageSpan pages = wholePages(block, bytes);
     auto* first = reinterpret_cast<unsigned char*>(pages.first);
     unsigned char* end = first + pages.count * pageBytes();

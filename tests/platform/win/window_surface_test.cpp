@@ -4,6 +4,12 @@
 // from the start.
 #include <malloc.h>
 
+#include <cstddef>
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer runtime's count (its header is not always installed).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 #include <functional>
 
 #include "platform/backend/headless/Headless.h"
@@ -16,9 +22,14 @@ namespace hl = platform::headless;
 
 class WindowSurface : public WinFixture {};
 
+// Bytes the program holds on the heap (the sanitizers keep a heap of their own).
 std::size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+#endif
 }
 
 void showNow(Hwnd w) {
