@@ -74,13 +74,11 @@ void onSkinMenuCommand(int position) {
         return;
     }
     appLook().skinColour = colour;
-    checkSkinItem(position);
+    checkSkinMenuItem(position);
     const SettingsFile settings = appSettings();
     settings.write(settings::kSkinMenuItem, std::to_string(position));
     settings.write(settings::kSkinColour, std::to_string(colour.value));
     applySkinColour();
 }
-
-void checkSkinItem(int position) { checkSkinMenuItem(position); }
 
 }  // namespace sonivex

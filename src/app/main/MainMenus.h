@@ -28,7 +28,5 @@ void onMainMenuCommand(int position);
 // nothing). The chosen item is checked, "piflx"/"zhi" and "ysz"/"zhi" are written and the
 // window is recoloured.
 void onSkinMenuCommand(int position);
-// Checks that skin item (1 or 2) and clears the other, as a choice and the start-up leave them.
-void checkSkinItem(int position);
 
 }  // namespace sonivex

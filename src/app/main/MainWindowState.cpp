@@ -9,6 +9,7 @@
 #include "app/core/SettingsFile.h"
 #include "app/globals/AppGlobals.h"
 #include "app/main/MainMenus.h"
+#include "app/main/PopupMenus.h"
 #include "app/main/Navigation.h"
 #include "app/online/ResultRows.h"
 #include "app/settings/OptionSwitches.h"
@@ -137,7 +138,7 @@ void loadMainWindowState() {
     } else {
         showMainWindowAtStart();
     }
-    checkSkinItem(settings.read(settings::kSkinMenuItem) == "2" ? SKIN_MENU_CUSTOM : SKIN_MENU_DEFAULT);
+    checkSkinMenuItem(settings.read(settings::kSkinMenuItem) == "2" ? SKIN_MENU_CUSTOM : SKIN_MENU_DEFAULT);
     if (settings.readFlag(settings::kCategoryListOpen, FlagWords::YesNo)) openCategoryList();
     restoreNavigation(settings);
     if (g.mainTextBoxes[1].isCreated()) g.mainTextBoxes[1].text(startupConfig().soundFolder);

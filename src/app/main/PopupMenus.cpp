@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kMenuWidth = 150;
 constexpr int kMenuItemHeight = 30;
-constexpr int kMenuCount = 7;
 
 struct MenuEntry {
     std::string text;
@@ -141,11 +140,21 @@ bool isPopupMenuWindow(platform::Hwnd window, int menu) {
     return window && element && element->getWindow() == window;
 }
 
+namespace {
+
+// Calls `change(menu, element)` for each menu made so far.
+template <class Change>
+void changeBuiltMenus(Change change) {
+    for (int menu = 0; menu < static_cast<int>(globals().popupMenus.size()); ++menu) {
+        if (PopupMenuElement* element = builtPopupMenu(menu)) change(menu, *element);
+    }
+}
+
+}  // namespace
+
 void setPopupMenuClickHandler(std::intptr_t routine) {
     globals().values.menuClickHandler = routine;
-    for (int menu = 0; menu < kMenuCount; ++menu) {
-        if (PopupMenuElement* element = builtPopupMenu(menu)) element->setClickHandler(routine);
-    }
+    changeBuiltMenus([&](int, PopupMenuElement& element) { element.setClickHandler(routine); });
 }
 
 void checkSkinMenuItem(int position) {
@@ -154,15 +163,11 @@ void checkSkinMenuItem(int position) {
 }
 
 void colourPopupMenus() {
-    for (int menu = 0; menu < kMenuCount; ++menu) {
-        if (PopupMenuElement* element = builtPopupMenu(menu)) element->setStyle(styleOf(menu));
-    }
+    changeBuiltMenus([](int menu, PopupMenuElement& element) { element.setStyle(styleOf(menu)); });
 }
 
 void fontPopupMenus() {
-    for (int menu = 0; menu < kMenuCount; ++menu) {
-        if (PopupMenuElement* element = builtPopupMenu(menu)) element->setItemFont({}, itemFontOf(menu));
-    }
+    changeBuiltMenus([](int menu, PopupMenuElement& element) { element.setItemFont({}, itemFontOf(menu)); });
 }
 
 ColorPickerElement& skinColourPicker() {
