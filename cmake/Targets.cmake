@@ -6,6 +6,7 @@ pkg_check_modules(PIXBUF REQUIRED IMPORTED_TARGET gdk-pixbuf-2.0)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xext xfixes xtst xrender)
 pkg_check_modules(AUDIO REQUIRED IMPORTED_TARGET libmpg123 sndfile sdl2)
+pkg_check_modules(PULSE REQUIRED libpulse)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
@@ -32,11 +33,11 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/src/platform/gdiplus/fonts.cpp
   PROPERTIES COMPILE_DEFINITIONS SX_SOURCE_ASSETS="${PROJECT_SOURCE_DIR}/assets")
 sx_module(sx_win DIRS src/platform/win src/platform/backend/headless src/platform/backend/x11
   DEPS sx_gdi sx_kernel sx_net PkgConfig::X11LIBS)
-# SDL, libmpg123 and libsndfile are not linked but loaded at their first use
+# SDL, libpulse, libmpg123 and libsndfile are not linked but loaded at their first use
 # (src/platform/audio/AudioLibraries.h): only their headers are used here.
 sx_module(sx_audio DIRS src/platform/audio
   DEPS sx_win sx_kernel sx_net)
-target_include_directories(sx_audio PUBLIC ${AUDIO_INCLUDE_DIRS})
+target_include_directories(sx_audio PUBLIC ${AUDIO_INCLUDE_DIRS} ${PULSE_INCLUDE_DIRS})
 # libcurl is not linked but loaded with the first transfer (src/platform/net/CurlLibrary.h):
 # only its headers are used here.
 sx_module(sx_net DIRS src/platform/net

@@ -6,6 +6,7 @@ namespace platform::audio {
 namespace {
 
 constexpr const char* kSdlName = "libSDL2-2.0.so.0";
+constexpr const char* kPulseName = "libpulse.so.0";
 constexpr const char* kMpg123Name = "libmpg123.so.0";
 constexpr const char* kSndfileName = "libsndfile.so.1";
 
@@ -37,6 +38,39 @@ const SdlFunctions* loadSdl() {
     if (!complete) return nullptr;
     return &f;
 }
+
+#define SX_PULSE(name, entry) SX_FIND(library, kPulseName, name, f.entry)
+
+const PulseFunctions* loadPulse() {
+    void* library = openSharedLibrary(kPulseName);
+    if (library == nullptr) return nullptr;
+    static PulseFunctions f{};
+    const bool complete =
+        SX_PULSE(pa_get_library_version, getLibraryVersion) && SX_PULSE(pa_threaded_mainloop_new, loopNew) &&
+        SX_PULSE(pa_threaded_mainloop_free, loopFree) && SX_PULSE(pa_threaded_mainloop_start, loopStart) &&
+        SX_PULSE(pa_threaded_mainloop_stop, loopStop) && SX_PULSE(pa_threaded_mainloop_lock, loopLock) &&
+        SX_PULSE(pa_threaded_mainloop_unlock, loopUnlock) && SX_PULSE(pa_threaded_mainloop_wait, loopWait) &&
+        SX_PULSE(pa_threaded_mainloop_signal, loopSignal) && SX_PULSE(pa_threaded_mainloop_get_api, loopApi) &&
+        SX_PULSE(pa_context_new, contextNew) && SX_PULSE(pa_context_unref, contextUnref) &&
+        SX_PULSE(pa_context_connect, contextConnect) && SX_PULSE(pa_context_disconnect, contextDisconnect) &&
+        SX_PULSE(pa_context_get_state, contextState) &&
+        SX_PULSE(pa_context_set_state_callback, contextSetStateCallback) &&
+        SX_PULSE(pa_context_set_subscribe_callback, contextSetSubscribeCallback) &&
+        SX_PULSE(pa_context_subscribe, contextSubscribe) && SX_PULSE(pa_context_get_sink_info_list, sinkInfoList) &&
+        SX_PULSE(pa_context_get_server_info, serverInfo) && SX_PULSE(pa_operation_get_state, operationState) &&
+        SX_PULSE(pa_operation_cancel, operationCancel) && SX_PULSE(pa_operation_unref, operationUnref) &&
+        SX_PULSE(pa_stream_new, streamNew) && SX_PULSE(pa_stream_unref, streamUnref) &&
+        SX_PULSE(pa_stream_connect_playback, streamConnectPlayback) &&
+        SX_PULSE(pa_stream_disconnect, streamDisconnect) && SX_PULSE(pa_stream_get_state, streamState) &&
+        SX_PULSE(pa_stream_set_state_callback, streamSetStateCallback) &&
+        SX_PULSE(pa_stream_set_write_callback, streamSetWriteCallback) &&
+        SX_PULSE(pa_stream_writable_size, streamWritableSize) && SX_PULSE(pa_stream_write, streamWrite) &&
+        SX_PULSE(pa_stream_cork, streamCork) && SX_PULSE(pa_stream_drain, streamDrain);
+    if (!complete) return nullptr;
+    return &f;
+}
+
+#undef SX_PULSE
 
 const Mpg123Functions* loadMpg123() {
     void* library = openSharedLibrary(kMpg123Name);
@@ -81,6 +115,11 @@ const SndfileFunctions* loadSndfile() {
 
 const SdlFunctions* sdl() {
     static const SdlFunctions* const loaded = loadSdl();
+    return loaded;
+}
+
+const PulseFunctions* pulse() {
+    static const PulseFunctions* const loaded = loadPulse();
     return loaded;
 }
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "platform/audio/AudioLibraries.h"
 #include "platform/audio/FormatConverter.h"
+#include "platform/audio/PulseBackend.h"
 
 namespace platform::audio {
 namespace {
@@ -100,10 +102,55 @@ public:
 
 SdlBackend sdlBackend;
 
+// Where SDL's driver choice leaves it to the system or names PulseAudio, and a PulseAudio
+// server answers at the start, our own client of it (PulseBackend.h); SDL for the rest.
+// The choice is made at each start of the system, when no device of it is open.
+class SystemBackend final : public AudioBackend {
+public:
+    bool startSystem() override {
+        if (serverWanted() && pulseClient().startSystem()) {
+            chosen_.store(&pulseClient());
+            return true;
+        }
+        chosen_.store(&sdlBackend);
+        return sdlBackend.startSystem();
+    }
+    void stopSystem() override { chosen_.load()->stopSystem(); }
+    std::vector<std::string> deviceNames() override { return chosen_.load()->deviceNames(); }
+    bool nativeFormat(const char* name, int& rate, int& channels) override {
+        return chosen_.load()->nativeFormat(name, rate, channels);
+    }
+    unsigned openDevice(const char* name, int rate, int channels, int& period, Callback callback,
+                        void* user) override {
+        return chosen_.load()->openDevice(name, rate, channels, period, callback, user);
+    }
+    void resumeDevice(unsigned id) override { chosen_.load()->resumeDevice(id); }
+    void pauseDevice(unsigned id) override { chosen_.load()->pauseDevice(id); }
+    bool deviceStopped(unsigned id) override { return chosen_.load()->deviceStopped(id); }
+    void closeDevice(unsigned id) override { chosen_.load()->closeDevice(id); }
+    std::string version() override { return chosen_.load()->version(); }
+
+private:
+    static bool serverWanted() {
+        const char* driver = std::getenv("SDL_AUDIODRIVER");
+        return driver == nullptr || *driver == '\0' || std::strcmp(driver, "pulseaudio") == 0 ||
+               std::strcmp(driver, "pulse") == 0;
+    }
+    // Never destroyed: its main loop's thread may outlive the program's static objects.
+    static PulseBackend& pulseClient() {
+        static PulseBackend* const made = new PulseBackend();
+        return *made;
+    }
+
+    std::atomic<AudioBackend*> chosen_{&sdlBackend};
+};
+
+SystemBackend systemBackend;
+
 // Guards every call into the backend but a device's close, the backend choice, the
 // subsystem count and the closes under way.
 std::mutex deviceMutex;
-AudioBackend* backend = &sdlBackend;
+AudioBackend* backend = &systemBackend;
 int systemUsers = 0;
 bool systemStarted = false;
 int closesUnderWay = 0;
@@ -143,7 +190,7 @@ OutputDevice::OutputDevice() : feed_(std::make_unique<Feed>()) {}
 void setAudioBackend(AudioBackend* replacement) {
     std::unique_lock<std::mutex> lock(deviceMutex);
     waitForCloses(lock);
-    backend = replacement != nullptr ? replacement : &sdlBackend;
+    backend = replacement != nullptr ? replacement : &systemBackend;
 }
 
 void OutputDevice::callback(void* user, unsigned char* stream, int length) {

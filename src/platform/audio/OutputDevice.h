@@ -1,5 +1,5 @@
-// Output devices of the audio system (SDL by default), fed by a sink from the device's own
-// thread.
+// Output devices of the audio system (our own PulseAudio client where a server answers,
+// PulseBackend.h; SDL elsewhere), fed by a sink from the device's own thread.
 //
 // The audio system picks a device id when an open begins and records the device only when
 // it ends, so two opens at once can be given one id, and closing one then closes the
@@ -24,7 +24,7 @@ namespace platform::audio {
 
 // The calls into the audio system. Each but closeDevice runs under the process-wide device
 // lock, so an implementation never sees two of them at once; a close may run beside them,
-// on a device no other call names. Tests put a stand-in in place of SDL.
+// on a device no other call names. Tests put a stand-in in place of the system's own.
 class AudioBackend {
 public:
     using Callback = void (*)(void* user, unsigned char* stream, int length);
@@ -49,8 +49,8 @@ public:
     virtual std::string version() = 0;
 };
 
-// Puts a stand-in in place of the audio system (nullptr: SDL again), once the closes under
-// way have ended. Only while no engine instance exists.
+// Puts a stand-in in place of the audio system (nullptr: the system's own again), once the
+// closes under way have ended. Only while no engine instance exists.
 void setAudioBackend(AudioBackend* backend);
 
 // The frames a device of this rate asks for at each request.
