@@ -13,6 +13,7 @@
 // driver, once through a private PulseAudio server (support/PulseServer.h): for a sound
 // after a quiet moment (its device closed), for the worst of 40 opens while another sound
 // plays, and for a sound that comes as the idle device closes.
+// BufferedOnServer: what the server holds of a playing sound ahead of the speaker.
 // EngineMemory: resident memory of an idle engine and of one playing a sound.
 #include <benchmark/benchmark.h>
 
@@ -217,5 +218,46 @@ void BM_OpenToFirstOutputOnServer(benchmark::State& state) {
 BENCHMARK(BM_OpenToFirstOutputOnServer)->Arg(0)->Iterations(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenToFirstOutputOnServer)->Arg(1)->Iterations(40)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenToFirstOutputOnServer)->Arg(2)->Iterations(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The number after a label of `pactl list sink-inputs` (microseconds), or -1.
+double reportedUs(const std::string& report, const std::string& label) {
+    const std::size_t at = report.find(label);
+    return at == std::string::npos ? -1 : std::atof(report.c_str() + at + label.size());
+}
+
+// What the server reports of the engine's stream while a sound plays, 100 ms into it
+// (mean of the rounds): buffer_latency_us, the stream's own queue on the server;
+// sink_latency_us, the sink's share. Through SDL's driver its thread also holds up to one
+// period it has mixed and not yet written, which the server does not see.
+void BM_BufferedOnServer(benchmark::State& state) {
+    sxtest::PulseServer* server = pulseServer(state);
+    if (!server) return;
+    const std::string path = fixturePath();
+    const platform::AudioHandle handle = platform::AudioCreate(platform::Hwnd{}, 0, 0, 0, 0);
+    double buffered = 0;
+    double sink = 0;
+    double rounds = 0;
+    for (auto _ : state) {
+        platform::AudioPlaybackStats stats;
+        if (platform::AudioOpen(handle, path) != 0 || waitForFirstOutput(handle, stats) < 0) {
+            state.SkipWithError("no sound came out");
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string report = server->run({"pactl", "list", "sink-inputs"});
+        const double bufferUs = reportedUs(report, "Buffer Latency: ");
+        const double sinkUs = reportedUs(report, "Sink Latency: ");
+        if (bufferUs < 0 || sinkUs < 0) continue;
+        buffered += bufferUs;
+        sink += sinkUs;
+        ++rounds;
+        waitUntilEnded(handle);
+    }
+    platform::AudioDestroy(handle);
+    if (rounds == 0) return;
+    state.counters["buffer_latency_us"] = buffered / rounds;
+    state.counters["sink_latency_us"] = sink / rounds;
+}
+BENCHMARK(BM_BufferedOnServer)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

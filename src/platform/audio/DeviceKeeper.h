@@ -4,8 +4,8 @@
 // frame. So the device stays open for a quiet spell after a sound, paused, and a sound
 // that asks for the same device within it resumes it with no call to the server. Through
 // SDL2 a paused device still has its thread hand the server silence every period (a few
-// percent of a core, and the server's stream stays open), so once the spell is over the
-// device closes: a program that plays nothing spends nothing, and the next sound opens a
+// percent of a core); through our PulseAudio client (PulseBackend.h) it is corked, but the
+// server's stream stays open either way. So once the spell is over the device closes: a program that plays nothing spends nothing, and the next sound opens a
 // device afresh, with its first samples decoded before the open so that the new device
 // starts on them at once. The close itself takes a few periods; a sound that comes during
 // it opens its own device beside the closing one (on a driver of a single device it waits
