@@ -8,7 +8,7 @@ PACKAGES=(
   libcairo2-dev libpango1.0-dev libpixman-1-dev libgdk-pixbuf-2.0-dev libpng-dev
   libfontconfig-dev fonts-wqy-microhei fonts-arphic-uming
   libx11-dev libxext-dev libxfixes-dev libxtst-dev libxrender-dev xvfb xauth
-  libmpg123-dev libsndfile1-dev libsdl2-dev lame pulseaudio pulseaudio-utils
+  libmpg123-dev libsndfile1-dev libsdl2-dev libpulse-dev lame pulseaudio pulseaudio-utils
   libcurl4-openssl-dev libssl-dev libpcre2-dev libicu-dev
   zenity xdg-utils
   openbox xfwm4 xfconf dbus-bin trayer xdotool wmctrl xclip x11-utils

@@ -1,6 +1,7 @@
 #include "platform/audio/PulseBackend.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/audio/AudioLibraries.h"
 
@@ -112,7 +113,7 @@ bool PulseBackend::startSystem() {
         Locked locked(*this);
         answered = connected();
         // Read now, off the main thread, so that the first sound does not wait for it.
-        if (answered) readSinks();
+        if (answered) sinksListed();
     }
     if (!answered) stopSystem();
     return answered;
@@ -146,7 +147,7 @@ bool PulseBackend::connected() {
         this);
     f_->contextSetSubscribeCallback(
         context_, [](pa_context*, pa_subscription_event_type_t, uint32_t, void* user) {
-            static_cast<PulseBackend*>(user)->sinksChanged_.store(true);
+            static_cast<PulseBackend*>(user)->readSinks();
         },
         this);
     if (f_->contextConnect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
@@ -159,7 +160,9 @@ bool PulseBackend::connected() {
         dropContext();
         return false;
     }
-    sinksChanged_.store(true);
+    listed_ = false;
+    reading_ = false;
+    readAgain_ = false;
     // The default sink is the server's, so its changes count too.
     const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
     if (pa_operation* operation = f_->contextSubscribe(context_, mask, nullptr, nullptr)) f_->operationUnref(operation);
@@ -177,51 +180,58 @@ void PulseBackend::dropContext() {
     context_ = nullptr;
 }
 
-// Under the main loop's lock: the operation's end (false: it failed, or the connection
-// went away meanwhile).
-bool PulseBackend::wait(pa_operation* operation) {
-    if (operation == nullptr) return false;
-    pa_operation_state_t state;
-    while ((state = f_->operationState(operation)) == PA_OPERATION_RUNNING) f_->loopWait(loop_);
-    f_->operationUnref(operation);
-    return state == PA_OPERATION_DONE;
-}
-
 void PulseBackend::onSink(pa_context*, const pa_sink_info* info, int eol, void* user) {
     auto* self = static_cast<PulseBackend*>(user);
-    if (eol == 0 && info != nullptr) {
-        Sink sink;
-        sink.name = info->name != nullptr ? info->name : "";
-        sink.shown = info->description != nullptr ? info->description : sink.name;
-        sink.rate = static_cast<int>(info->sample_spec.rate);
-        sink.channels = info->sample_spec.channels;
-        self->sinks_.push_back(std::move(sink));
-    }
-    self->f_->loopSignal(self->loop_, 0);
+    if (eol != 0 || info == nullptr) return;
+    Sink sink;
+    sink.name = info->name != nullptr ? info->name : "";
+    sink.shown = info->description != nullptr ? info->description : sink.name;
+    sink.rate = static_cast<int>(info->sample_spec.rate);
+    sink.channels = info->sample_spec.channels;
+    self->answers_.push_back(std::move(sink));
 }
 
+// The server answers in order: its own information comes after the last sink.
 void PulseBackend::onServer(pa_context*, const pa_server_info* info, void* user) {
     auto* self = static_cast<PulseBackend*>(user);
     self->defaultSink_ = info != nullptr && info->default_sink_name != nullptr ? info->default_sink_name : "";
+    self->sinks_ = std::move(self->answers_);
+    self->answers_.clear();
+    // Two sinks of one description are told apart as SDL tells them.
+    auto& sinks = self->sinks_;
+    for (std::size_t index = 0; index < sinks.size(); ++index) {
+        const auto alike = std::count_if(sinks.begin(), sinks.begin() + static_cast<std::ptrdiff_t>(index),
+                                         [&](const Sink& before) { return before.shown == sinks[index].shown; });
+        if (alike > 0) sinks[index].shown += " (" + std::to_string(alike + 1) + ")";
+    }
+    self->listed_ = true;
+    self->reading_ = false;
     self->f_->loopSignal(self->loop_, 0);
+    if (std::exchange(self->readAgain_, false)) self->readSinks();
 }
 
-// Under the main loop's lock, once connected: the sinks and the default one, read again
-// only after the server said they changed.
+// Under the main loop's lock: asks for the sinks and the default one. The answers replace
+// the list when they are all in, so that calls meanwhile go on with the list before.
 void PulseBackend::readSinks() {
-    if (!sinksChanged_.exchange(false)) return;
-    sinks_.clear();
-    defaultSink_.clear();
-    if (!wait(f_->sinkInfoList(context_, &PulseBackend::onSink, this)) ||
-        !wait(f_->serverInfo(context_, &PulseBackend::onServer, this))) {
-        sinksChanged_.store(true);
+    if (reading_) {
+        readAgain_ = true;
+        return;
     }
-    // Two sinks of one description are told apart as SDL tells them.
-    for (std::size_t index = 0; index < sinks_.size(); ++index) {
-        const auto alike = std::count_if(sinks_.begin(), sinks_.begin() + static_cast<std::ptrdiff_t>(index),
-                                         [&](const Sink& before) { return before.shown == sinks_[index].shown; });
-        if (alike > 0) sinks_[index].shown += " (" + std::to_string(alike + 1) + ")";
+    answers_.clear();
+    pa_operation* sinks = f_->sinkInfoList(context_, &PulseBackend::onSink, this);
+    pa_operation* server = f_->serverInfo(context_, &PulseBackend::onServer, this);
+    reading_ = sinks != nullptr && server != nullptr;
+    for (pa_operation* operation : {sinks, server}) {
+        if (operation != nullptr) f_->operationUnref(operation);
     }
+}
+
+// Under the main loop's lock, once connected: waits only for the first list after a
+// connection; the server's word of a change has the list read again in the background.
+bool PulseBackend::sinksListed() {
+    if (!listed_ && !reading_) readSinks();
+    while (!listed_ && reading_ && f_->contextState(context_) == PA_CONTEXT_READY) f_->loopWait(loop_);
+    return listed_;
 }
 
 // shown nullptr: the default sink.
@@ -236,8 +246,7 @@ std::vector<std::string> PulseBackend::deviceNames() {
     std::vector<std::string> names;
     if (loop_ == nullptr) return names;
     Locked locked(*this);
-    if (!connected()) return names;
-    readSinks();
+    if (!connected() || !sinksListed()) return names;
     for (const Sink& sink : sinks_) names.push_back(sink.shown);
     return names;
 }
@@ -247,8 +256,7 @@ bool PulseBackend::nativeFormat(const char* name, int& rate, int& channels) {
     channels = 0;
     if (loop_ == nullptr) return false;
     Locked locked(*this);
-    if (!connected()) return false;
-    readSinks();
+    if (!connected() || !sinksListed()) return false;
     const Sink* sink = findSink(name);
     if (sink == nullptr || sink->rate <= 0 || sink->channels <= 0) return false;
     rate = sink->rate;
@@ -266,8 +274,7 @@ unsigned PulseBackend::openDevice(const char* name, int rate, int channels, int&
     if (!connected()) return 0;
     std::string sinkName;
     if (name != nullptr) {
-        readSinks();
-        const Sink* sink = findSink(name);
+        const Sink* sink = sinksListed() ? findSink(name) : nullptr;
         if (sink == nullptr) return 0;
         sinkName = sink->name;
     }

@@ -72,8 +72,8 @@ private:
 
     bool connected();
     void dropContext();
-    bool wait(pa_operation* operation);
     void readSinks();
+    bool sinksListed();
     const Sink* findSink(const char* shown) const;
     std::unique_ptr<Stream> takeStream(unsigned id);
     Stream* stream(unsigned id);
@@ -87,7 +87,10 @@ private:
     pa_context* context_ = nullptr;
     std::vector<Sink> sinks_;
     std::string defaultSink_;
-    std::atomic<bool> sinksChanged_{true};  // set on the main loop's thread
+    std::vector<Sink> answers_;  // the server's answers so far
+    bool listed_ = false;        // sinks_ holds the server's list
+    bool reading_ = false;
+    bool readAgain_ = false;  // the server said they changed while they were read
     // The open streams: opened and closed under the main loop's lock, looked up under
     // streamsMutex_ alone (a close runs beside the other calls).
     std::mutex streamsMutex_;

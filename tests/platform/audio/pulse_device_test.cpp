@@ -92,7 +92,9 @@ protected:
     std::shared_ptr<audio::OutputDevice> device_;
 };
 
+// Sinks that come and go while the system runs are listed as the server changes them.
 TEST_F(PulseDeviceTest, DeviceNamesAreTheSinksDescriptionsAsSdlNamesThem) {
+    EXPECT_EQ(audio::outputDeviceNames().size(), 2u);
     // A third sink with the ASCII one's description: the two must stay told apart.
     const std::string module =
         server().run({"pactl", "load-module", "module-null-sink", "sink_name=sx_twin",
@@ -115,6 +117,7 @@ TEST_F(PulseDeviceTest, DeviceNamesAreTheSinksDescriptionsAsSdlNamesThem) {
     })) << testing::PrintToString(names) << " against SDL's " << testing::PrintToString(sdlNames);
     EXPECT_EQ(audio::audioSystemVersion().rfind("libpulse ", 0), 0u) << audio::audioSystemVersion();
     server().run({"pactl", "unload-module", module.substr(0, module.find('\n'))});
+    EXPECT_TRUE(waitFor([] { return audio::outputDeviceNames().size() == 2; }));
 }
 
 // A sound made the device's sink while another plays is taken at the server's next small
