@@ -51,6 +51,9 @@ void warmUp(bool showsWindows) {
     readyAudioSystem();
     decodeSilence();
     sndfile();
+    // The resampler of sounds in another format than the device's (FormatConverter.h): an
+    // audio system other than SDL has not loaded it.
+    sdl();
     done = true;
 }
 

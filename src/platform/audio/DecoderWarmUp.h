@@ -3,8 +3,9 @@
 // tables and first use, its code read in from disk. An engine's creation has a worker do
 // all that, once per process, once the first window picture is out and the start has
 // nothing more to do at once (FirstPicture.h; at once in a process without windows): it starts the audio system, decodes a few frames
-// of silence held in memory and loads the WAV library, so that the first hotkey press
-// finds playing as quick as every later one.
+// of silence held in memory and loads the WAV library and SDL (the resampler, when the
+// system is not SDL), so that the first hotkey press finds playing as quick as every
+// later one.
 #pragma once
 
 #include <thread>

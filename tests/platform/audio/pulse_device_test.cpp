@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
@@ -150,12 +151,18 @@ TEST_F(PulseDeviceTest, NewSinkIsTakenWithinAFractionOfAPeriod) {
     EXPECT_GE(within, 24) << "waits in periods: " << testing::PrintToString(waits);
 }
 
-// A paused device takes nothing from its sink from the moment pause returns, and once the
-// server has played what it held, its stream is corked there: no requests, no wake-ups.
+// A running device's stream holds no more than a period on the server. A paused device
+// takes nothing from its sink from the moment pause returns, and once the server has
+// played what it held, its stream is corked there: no requests, no wake-ups.
 TEST_F(PulseDeviceTest, PausedDeviceIsCorkedOnTheServerAndTakesNothing) {
     CountingSink sink;
     ASSERT_TRUE(openRunning(sink));
-    EXPECT_NE(streamReport().find("Corked: no"), std::string::npos) << streamReport();
+    const std::string running = streamReport();
+    EXPECT_NE(running.find("Corked: no"), std::string::npos) << running;
+    // No more ahead of the speaker than one period in the stream's queue on the server.
+    const std::size_t buffered = running.find("Buffer Latency: ");
+    ASSERT_NE(buffered, std::string::npos) << running;
+    EXPECT_LE(std::atol(running.c_str() + buffered + 16), 1000000L * device_->periodFrames() / kRate) << running;
     device_->pause();
     const int calls = sink.calls();
     EXPECT_TRUE(reportShows("Corked: yes")) << "not corked: " << streamReport();
