@@ -169,12 +169,19 @@ std::intptr_t TabControlElement::paint(int mode) {
         applyCurrentPage();
         return 0;
     }
-    const bool painted = paintFrame(mode, [this](Canvas& canvas) {
-        GdipSetSmoothingMode(canvas.graphics(), SmoothingMode::AntiAlias);
-        GdipSetTextRenderingHint(canvas.graphics(), TextRenderingHint::AntiAliasGridFit);
-        if (f_.orientation == TAB_BOTTOM) layoutTabs();
-        paintBody(canvas, 0);
-    });
+    bool painted = false;
+    if (f_.stripHidden != 0 && f_.framed == 0 && drawsOnlyItsOwnPaint()) {
+        // Without its strip and frame the control draws nothing: it holds no buffer.
+        painted = paintOneColour(0);
+        if (painted && mode != 0) present();
+    } else {
+        painted = paintFrame(mode, [this](Canvas& canvas) {
+            GdipSetSmoothingMode(canvas.graphics(), SmoothingMode::AntiAlias);
+            GdipSetTextRenderingHint(canvas.graphics(), TextRenderingHint::AntiAliasGridFit);
+            if (f_.orientation == TAB_BOTTOM) layoutTabs();
+            paintBody(canvas, 0);
+        });
+    }
     if (painted && !snapshot) applyCurrentPage();
     return 0;
 }

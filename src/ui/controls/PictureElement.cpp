@@ -1,5 +1,7 @@
 #include "ui/controls/PictureElement.h"
 
+#include <vector>
+
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/gdiplus.h"
@@ -9,6 +11,7 @@
 #include "ui/controls/scroll_paint_frame.h"
 #include "ui/core/Events.h"
 #include "ui/core/WindowProperties.h"
+#include "ui/core/WindowUtils.h"
 #include "ui/draw/Canvas.h"
 #include "ui/draw/DrawHelpers.h"
 #include "ui/draw/GdiImage.h"
@@ -70,6 +73,33 @@ void drawRenderedImage(Canvas& canvas, int x, int y, int width, int height, cons
                               reinterpret_cast<std::uint8_t*>(pixels->pixels.data()),
                               reinterpret_cast<GpBitmap**>(copy.out()));
     if (copy.get() != nullptr) canvas.drawImageScaled(copy.get(), place.x, place.y, place.w, place.h);
+}
+
+// The pixel a fill of the colour at the alpha leaves on a transparent buffer, drawn as a
+// paint draws it; the few fills the pictures use are kept.
+std::uint32_t filledPixel(std::int32_t colour, int alpha) {
+    struct Fill {
+        std::int32_t colour;
+        int alpha;
+        std::uint32_t pixel;
+    };
+    static std::vector<Fill> kept;
+    for (const Fill& f : kept) {
+        if (f.colour == colour && f.alpha == alpha) return f.pixel;
+    }
+    const Hdc sample = createMemoryDibDc({0, 0, 1, 1});
+    Canvas canvas;
+    if (canvas.beginOnDc(sample)) {
+        setGraphicsQuality(canvas.graphics(), 1);
+        drawPictureImage(canvas, 0, 0, 1, 1, PictureImageArgs{.backColor = colour, .backAlpha = alpha});
+    }
+    canvas.end();
+    const Surface* pixels = GetDCSurface(sample);
+    const std::uint32_t pixel = pixels ? pixels->at(0, 0) : 0;
+    deleteDc(sample);
+    if (kept.size() >= 16) kept.clear();
+    kept.push_back({colour, alpha, pixel});
+    return pixel;
 }
 
 void drawImageBytes(Canvas& canvas, int x, int y, int width, int height, const PictureImageArgs& a) {
@@ -180,11 +210,27 @@ float PictureElement::rotation(std::optional<float> angle) {
 
 Hdc PictureElement::bufferDc() { return currentBuffer(); }
 
+std::optional<std::uint32_t> PictureElement::onePixelPicture(const StateSkin& look) {
+    if (!image_.empty() || !slides_.empty() || slideshowRunning_ != 0 || look.isSet() != 0) return std::nullopt;
+    if (!drawsOnlyItsOwnPaint()) return std::nullopt;
+    return backColour_ >= 0 && backAlpha_ >= 1 ? filledPixel(backColour_, backAlpha_) : 0;
+}
+
 std::intptr_t PictureElement::paint(int mode) {
     if (painting_ != 0) return 0;
     painting_ = 1;
     StateSkin look;
     skin(&look);
+    if (const std::optional<std::uint32_t> pixel = onePixelPicture(look)) {
+        // A fill and nothing over it: no buffer.
+        if (paintOneColour(*pixel, mode != 0 ? 1 : 0)) {
+            if (mode != 0) present();
+        } else {
+            dropKeptFrame();
+        }
+        painting_ = 0;
+        return 0;
+    }
     const Hdc paintDc = beginPaint(mode != 0 ? 1 : 0);
     if (!paintDc) {
         dropKeptFrame();

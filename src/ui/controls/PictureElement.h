@@ -2,8 +2,10 @@
 // drawPictureImage, optionally turned about its centre, under an optional back colour and
 // skin; or a slideshow of several images cross-fading into each other on a timer. The
 // image is decoded once into a memory DC of its own size (a turned image keeps that
-// size, its corners cut off), so a paint only blends that DC onto the buffer. Mouse moves
-// go to an application routine of the picture's own; other events are the element's.
+// size, its corners cut off), so a paint only blends that DC onto the buffer; a picture
+// with nothing but a back colour keeps no buffer, only that colour (paintOneColour).
+// Mouse moves go to an application routine of the picture's own; other events are the
+// element's.
 //
 // Slideshow: one timer per slide interval advances the slide, and a 100 ms fade timer
 // blends the new slide over what the picture shows in twelve steps of alpha (21, 42, ...,
@@ -145,6 +147,9 @@ protected:
 
 private:
     void renderImage();
+    // The one premultiplied pixel the whole picture is (0: nothing drawn) when that is known
+    // before drawing: no image, slides or skin, nothing but the back colour. None otherwise.
+    std::optional<std::uint32_t> onePixelPicture(const StateSkin& look);
     // The DC the host composes this element from now; none while hidden or unregistered.
     platform::Hdc bufferDc();
     // Keeps a copy of the buffer as the frame the slides fade from (none without a buffer).

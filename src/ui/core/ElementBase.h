@@ -216,6 +216,16 @@ public:
     // does an element that is not registered, and one whose drawing would not be seen
     // (drawingWaitsForHostShow), which keeps its buffer as it is.
     platform::Hdc beginPaint(int presentIfHidden = 0);
+    // Instead of beginPaint, for a paint whose whole picture is known beforehand to be one
+    // premultiplied pixel (0: nothing drawn): the record keeps that pixel in place of a
+    // buffer, the composition blends it as it would the buffer, and a reader of the buffer
+    // (currentBuffer) gets one made from it. False where beginPaint answers 0 (then
+    // nothing is painted, as there).
+    bool paintOneColour(std::uint32_t pixel, int presentIfHidden = 0);
+    // Whether nothing but the class's own drawing makes the picture: no draw hook or
+    // after-paint hook, no state frame, no running fade and no snapshot request, each of
+    // which draws on or around the buffer.
+    bool drawsOnlyItsOwnPaint();
     // Whether the host's first show is still to come, which draws the element if it is shown
     // then (a top-level host draws every element shown in that paint); never for a snapshot
     // of the element's own paint. What a paint does besides drawing still has to be done
@@ -385,6 +395,10 @@ protected:
     ItemLock* itemLock_ = nullptr;
 
 private:
+    // The record a paint draws for; none (the picture let go and the element presented when
+    // asked) for a hidden element, none for an unregistered one or one whose drawing waits
+    // for the host's first show.
+    ElementRecord* paintableRecord(int presentIfHidden);
     // One present: the element's whole area (none given) or a part of it, host coordinates.
     void presentWish(std::optional<platform::Rect> hostArea);
     void teardown();

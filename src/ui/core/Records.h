@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,6 +99,14 @@ struct ElementAnchors {
     std::int32_t anchorX = 0, anchorY = 0, anchorWidth = 0, anchorHeight = 0;
 };
 
+// The picture of an element that is known, before it draws, to be one colour all over
+// (or nothing at all): the premultiplied pixel (0 when nothing is drawn) and the size of
+// the buffer it stands for.
+struct SolidPicture {
+    std::uint32_t pixel = 0;
+    std::int32_t width = 0, height = 0;
+};
+
 // The host's record of one element. It lives in its host's list at a fixed address for
 // as long as the host lives; a torn-down element's record is released and reused.
 struct ElementRecord {
@@ -108,6 +117,8 @@ struct ElementRecord {
     std::int32_t parentIndex = 0;
     std::int32_t index = 0;
     platform::Hdc bufferDc;
+    // Set instead of bufferDc for a one-colour picture (ElementBase::paintOneColour).
+    std::optional<SolidPicture> solid;
     std::int32_t selfHidden = 0;  // hidden on its own request (an ancestor may hide it too)
     std::int32_t shown = 0;       // effectively visible: itself and every ancestor
     std::int32_t disabled = 0;

@@ -120,19 +120,27 @@ Hdc ElementBase::createBuffer() {
     return createMemoryDibDc({0, 0, r.width(), r.height()});
 }
 
-Hdc ElementBase::beginPaint(int presentIfHidden) {
+ElementRecord* ElementBase::paintableRecord(int presentIfHidden) {
     refreshHostIndex();
     ElementRecord* r = record();
-    if (!r) return Hdc();
+    if (!r) return nullptr;
     if (visible_ == 0) {
-        // A hidden element keeps no buffer; the composition passes over an element without
+        // A hidden element keeps no picture; the composition passes over an element without
         // one, as over a blank one.
         deleteDc(r->bufferDc);
         r->bufferDc = Hdc();
+        r->solid.reset();
         if (presentIfHidden != 0) present();
-        return Hdc();
+        return nullptr;
     }
-    if (drawingWaitsForHostShow()) return Hdc();
+    if (drawingWaitsForHostShow()) return nullptr;
+    return r;
+}
+
+Hdc ElementBase::beginPaint(int presentIfHidden) {
+    ElementRecord* r = paintableRecord(presentIfHidden);
+    if (!r) return Hdc();
+    r->solid.reset();
     // The last paint's buffer serves again while the element keeps its size.
     const Rect area = getHostRect();
     if (!clearForReuse(r->bufferDc, area.width(), area.height())) {
@@ -140,6 +148,24 @@ Hdc ElementBase::beginPaint(int presentIfHidden) {
         r->bufferDc = createBuffer();
     }
     return r->bufferDc;
+}
+
+bool ElementBase::paintOneColour(std::uint32_t pixel, int presentIfHidden) {
+    ElementRecord* r = paintableRecord(presentIfHidden);
+    if (!r) return false;
+    deleteDc(r->bufferDc);
+    r->bufferDc = Hdc();
+    const Rect area = getHostRect();
+    r->solid = SolidPicture{pixel, area.width(), area.height()};
+    return true;
+}
+
+bool ElementBase::drawsOnlyItsOwnPaint() {
+    const ElementRecord* r = record();
+    // A hook may draw on the buffer, a state frame is drawn around it, a fade or a snapshot
+    // draws into it: those need the pixels.
+    return r && r->drawHook == 0 && getDrawHook(0) == 0 && r->stateStyle.size <= 0 && animations_.empty() &&
+           !(cachedBitmap_.size() == 1 && cachedBitmap_[0] == '\x01');
 }
 
 bool ElementBase::drawingWaitsForHostShow() {
@@ -152,8 +178,17 @@ bool ElementBase::drawingWaitsForHostShow() {
 
 Hdc ElementBase::currentBuffer() {
     restoreKeptLayers(hwnd_);
-    const ElementRecord* r = record();
-    return r ? r->bufferDc : Hdc();
+    ElementRecord* r = record();
+    if (!r) return Hdc();
+    if (r->solid) {
+        // A reader of a one-colour picture gets the buffer its paint would have made, which
+        // the element holds from now on (the reader may draw on it).
+        const SolidPicture solid = *r->solid;
+        r->solid.reset();
+        r->bufferDc = createMemoryDibDc({0, 0, solid.width, solid.height});
+        blendPixel(r->bufferDc, {0, 0, solid.width, solid.height}, solid.pixel);
+    }
+    return r->bufferDc;
 }
 
 int ElementBase::blendToDc(Hdc dc, int blend) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/gdi/Surface.h"
+#include "platform/gdi/blend.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
 #include "ui/core/HostTable.h"
@@ -40,16 +42,23 @@ Size bufferSize(Hdc buffer) {
 
 void blendElement(Hdc result, const ElementRecord& element, const Rect& target) {
     const Rect area = composedArea(element);
-    const Size size = bufferSize(element.bufferDc);
+    const Size size = element.solid ? Size{element.solid->width, element.solid->height} : bufferSize(element.bufferDc);
     const int sx = target.left - area.left;
     const int sy = target.top - area.top;
     const int w = std::min(target.width(), size.cx - sx);
     const int h = std::min(target.height(), size.cy - sy);
-    if (w > 0 && h > 0) alphaBlend(result, target.left, target.top, w, h, element.bufferDc, sx, sy, w, h);
+    if (w <= 0 || h <= 0) return;
+    if (element.solid) {
+        blendPixel(result, {target.left, target.top, target.left + w, target.top + h}, element.solid->pixel);
+    } else {
+        alphaBlend(result, target.left, target.top, w, h, element.bufferDc, sx, sy, w, h);
+    }
 }
 
+// A one-colour element is composed from its colour; one that draws nothing is passed over.
 bool isComposed(const ElementRecord* element) {
-    return element && element->released == 0 && element->bufferDc && element->shown == 1;
+    return element && element->released == 0 && element->shown == 1 &&
+           (element->bufferDc || (element->solid && element->solid->pixel != 0));
 }
 
 void restrictTo(Hdc dc, const Rect& r) {
@@ -121,6 +130,36 @@ void replaceDcProperty(Hwnd window, const char* name, Hdc dc) {
     const Hdc old = dcProperty(window, name);
     if (old && old != dc) deleteDc(old);
     SetProp(window, name, dc.raw());
+}
+
+void blendPixel(Hdc dc, const Rect& area, std::uint32_t pixel) {
+    Point origin;
+    Surface* surface = pixel != 0 ? GetDCSurface(dc, &origin) : nullptr;
+    if (!surface) return;
+    std::vector<Rect> clip;
+    if (!GetDCClipRects(dc, clip)) clip = {Rect{0, 0, surface->width, surface->height}};
+    const Rect device{area.left + origin.x, area.top + origin.y, area.right + origin.x, area.bottom + origin.y};
+    const unsigned keep = 255 - (pixel >> 24);
+    // A valid premultiplied colour (no channel above its alpha) plus the destination scaled
+    // by what it leaves never passes 255, so the channels are added without clamping.
+    const bool premultiplied = ((pixel >> 16) & 0xFF) <= (pixel >> 24) && ((pixel >> 8) & 0xFF) <= (pixel >> 24) &&
+                               (pixel & 0xFF) <= (pixel >> 24);
+    for (const Rect& c : clip) {
+        Rect r;
+        if (!intersectRectangles(c, device, r)) continue;
+        const auto count = static_cast<std::size_t>(r.width());
+        for (int y = r.top; y < r.bottom; ++y) {
+            std::uint32_t* row = surface->row(y) + r.left;
+            if (keep == 0) {
+                std::fill(row, row + count, pixel);
+            } else if (premultiplied) {
+                scalePixels(row, row, count, keep);
+                for (std::size_t i = 0; i < count; ++i) row[i] += pixel;
+            } else {
+                for (std::size_t i = 0; i < count; ++i) row[i] = blendPremultipliedOver(pixel, row[i], 255);
+            }
+        }
+    }
 }
 
 BOOL alphaBlend(Hdc dest, int x, int y, int w, int h, Hdc src, int sx, int sy, int sw, int sh, int alpha) {

@@ -1,8 +1,9 @@
 // Composing a host window from its layers. A host shows nothing that Windows paints: its
-// background layer ("Fcsx_bjcj"), each element's buffer (the element record's bufferDc)
-// and, for a layered host, the compositions of its child hosts are blended into a new
-// window-sized DC, which also becomes the window's composed layer ("Fcsx_gycj"). Layers are
-// 32-bit premultiplied DIB memory DCs whose untouched pixels are all 0.
+// background layer ("Fcsx_bjcj"), each element's buffer (the element record's bufferDc, or
+// the colour of an element whose picture is one colour: its record's solid) and, for a
+// layered host, the compositions of its child hosts are blended into a new window-sized
+// DC, which also becomes the window's composed layer ("Fcsx_gycj"). Layers are 32-bit
+// premultiplied DIB memory DCs whose untouched pixels are all 0.
 //
 // Three modes: full (the whole window), element (the element's area, grown by its state
 // frame) and rectangle (a dirty rectangle). The partial modes recompose only inside the
@@ -11,6 +12,7 @@
 // child's size changes.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "platform/types.h"
@@ -70,6 +72,9 @@ platform::BOOL alphaBlend(platform::Hdc dest, int x, int y, int width, int heigh
                           int srcY, int srcWidth, int srcHeight, int alpha = 255);
 platform::BOOL alphaBlend2(platform::Hdc dest, int x, int y, int width, int height, platform::Hdc src, int srcX,
                            int srcY, int srcWidth, int srcHeight, int alpha = 255);
+// Blends a picture of one premultiplied colour over the DC's area, inside its clip: what
+// alphaBlend gives from a buffer of that colour, without the buffer.
+void blendPixel(platform::Hdc dc, const platform::Rect& area, std::uint32_t pixel);
 // A new DIB DC holding a copy of the source's (0, 0, width, height); the source is
 // deleted unless told otherwise.
 platform::Hdc copyToMemoryDc(platform::Hdc source, int width, int height, bool deleteSource = true);

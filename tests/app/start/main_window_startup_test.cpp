@@ -13,6 +13,7 @@
 #include "app/support/MainWindowScene.h"
 #include "platform/gdi/Surface.h"
 #include "platform/kernel/files.h"
+#include "ui/core/HostTable.h"
 
 namespace sonivex {
 namespace {
@@ -116,6 +117,20 @@ TEST_F(MainWindowShownTest, TheFirstPictureIsTheWindowAsEveryElementDrawsItAfres
     std::size_t differing = 0;
     for (std::size_t i = 0; i < first.size(); ++i) differing += first[i] != again->pixels[i] ? 1 : 0;
     EXPECT_EQ(differing, 0u) << "of " << first.size() << " pixels";
+}
+
+// The filled pictures of the window (the left strip, the top bar, the home page's
+// background, the rules) are one colour each: at the first picture they hold no buffer.
+TEST_F(MainWindowShownTest, TheFilledPicturesHoldNoBufferAtTheFirstPicture) {
+    const HostRecord* host = hostTable().recordOfWindow(form());
+    ASSERT_NE(host, nullptr);
+    for (const int picture : {0, 1, 2, 3, 14}) {
+        SCOPED_TRACE(picture);
+        const ElementRecord* shown = host->element(g().mainPictures[static_cast<std::size_t>(picture)].getIndex());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->shown, 1);
+        EXPECT_FALSE(shown->bufferDc);
+    }
 }
 
 // The shipped sounds go into "mp3cf" of the run directory; a file of the same name that is
