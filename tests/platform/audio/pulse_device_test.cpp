@@ -16,6 +16,7 @@
 #include "platform/audio/AudioLibraries.h"
 #include "platform/audio/OutputDevice.h"
 #include "platform/audio/SampleSink.h"
+#include "support/EnvVar.h"
 #include "support/PulseServer.h"
 #include "support/WaitFor.h"
 
@@ -122,6 +123,28 @@ TEST_F(PulseDeviceTest, DeviceNamesAreTheSinksDescriptionsAsSdlNamesThem) {
     EXPECT_EQ(audio::audioSystemVersion().rfind("libpulse ", 0), 0u) << audio::audioSystemVersion();
     for (const std::string& module : modules) server().run({"pactl", "unload-module", module.substr(0, module.find('\n'))});
     EXPECT_TRUE(waitFor([] { return audio::outputDeviceNames().size() == 2; }));
+}
+
+// The server's client serves where SDL's driver choice is left to the system or names
+// PulseAudio; a choice of another driver is SDL's, though the server answers.
+TEST_F(PulseDeviceTest, ServerIsUsedUnlessSdlIsToldAnotherDriver) {
+    const struct Choice {
+        const char* driver;  // nullptr: none set
+        const char* system;
+    } choices[] = {{"dummy", "SDL "}, {nullptr, "libpulse "}, {"pulseaudio", "libpulse "}};
+    audio::stopAudioSystem();  // the fixture's user: each choice starts the system afresh
+    for (const Choice& choice : choices) {
+        testutil::EnvVar driver("SDL_AUDIODRIVER", choice.driver != nullptr ? choice.driver : "");
+        if (choice.driver == nullptr) ::unsetenv("SDL_AUDIODRIVER");
+        audio::startAudioSystem();
+        audio::readyAudioSystem();
+        EXPECT_EQ(audio::audioSystemVersion().rfind(choice.system, 0), 0u) << audio::audioSystemVersion();
+        const auto device = audio::OutputDevice::open("", kRate, kChannels);
+        EXPECT_TRUE(device) << (choice.driver != nullptr ? choice.driver : "no driver set");
+        if (device) device->close();
+        audio::stopAudioSystem();
+    }
+    audio::startAudioSystem();
 }
 
 // A sound made the device's sink while another plays is taken at the server's next small
