@@ -291,7 +291,7 @@ unsigned PulseBackend::openDevice(const char* name, int rate, int channels, int&
     f_->streamSetStateCallback(opened->stream, &Stream::onState, opened.get());
     f_->streamSetWriteCallback(opened->stream, &Stream::onWritable, opened.get());
     // SDL's driver asks for this much (one period in all, the server sharing it between its
-    // own buffer and the stream's, and asking for a quarter of it at a time); unlike SDL, the
+    // own buffer and the stream's, and asking for a part of it at a time); unlike SDL, the
     // requests are answered as they come.
     pa_buffer_attr buffering{};
     buffering.maxlength = static_cast<uint32_t>(-1);
