@@ -197,9 +197,12 @@ bool PlaybackSession::startOn(const std::shared_ptr<OutputDevice>& device, Decod
     const auto periodFrames = static_cast<std::int64_t>(device->periodFrames()) * rate_.load() / device->rate();
     prefill(decoder, static_cast<int>(periodFrames));
     converted_.store(rate_.load() != device->rate() || channels_.load() != device->channels());
-    if (stop_.load() || !output_->keeper.feed(device, *this, rate_.load(), channels_.load())) return false;
+    if (stop_.load()) return false;
+    // Stamped before the feed: a device it starts may take the first samples within it.
     sinkUs_.store(usSinceOpen());
-    return true;
+    if (output_->keeper.feed(device, *this, rate_.load(), channels_.load())) return true;
+    sinkUs_.store(-1);
+    return false;
 }
 
 // Decodes ahead while the device plays, until the sound has ended there, is stopped, or a

@@ -197,12 +197,12 @@ void PulseBackend::onServer(pa_context*, const pa_server_info* info, void* user)
     self->defaultSink_ = info != nullptr && info->default_sink_name != nullptr ? info->default_sink_name : "";
     self->sinks_ = std::move(self->answers_);
     self->answers_.clear();
-    // Two sinks of one description are told apart as SDL tells them.
-    auto& sinks = self->sinks_;
-    for (std::size_t index = 0; index < sinks.size(); ++index) {
-        const auto alike = std::count_if(sinks.begin(), sinks.begin() + static_cast<std::ptrdiff_t>(index),
-                                         [&](const Sink& before) { return before.shown == sinks[index].shown; });
-        if (alike > 0) sinks[index].shown += " (" + std::to_string(alike + 1) + ")";
+    // Sinks of one description are told apart as SDL tells them: "Name", "Name (2)" ...
+    std::vector<std::string> descriptions;
+    for (Sink& sink : self->sinks_) {
+        const auto alike = std::count(descriptions.begin(), descriptions.end(), sink.shown);
+        descriptions.push_back(sink.shown);
+        if (alike > 0) sink.shown += " (" + std::to_string(alike + 1) + ")";
     }
     self->listed_ = true;
     self->reading_ = false;
@@ -291,7 +291,7 @@ unsigned PulseBackend::openDevice(const char* name, int rate, int channels, int&
     f_->streamSetStateCallback(opened->stream, &Stream::onState, opened.get());
     f_->streamSetWriteCallback(opened->stream, &Stream::onWritable, opened.get());
     // SDL's driver asks for this much (one period in all, the server sharing it between its
-    // own buffer and the stream's, and asking for a quarter of it at a time); unlike SDL, the
+    // own buffer and the stream's, and asking for a part of it at a time); unlike SDL, the
     // requests are answered as they come.
     pa_buffer_attr buffering{};
     buffering.maxlength = static_cast<uint32_t>(-1);

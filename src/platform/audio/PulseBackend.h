@@ -5,18 +5,20 @@
 // SDL's driver for the same server mixes a whole period, then waits until the server has
 // taken all of it before it mixes the next: a sound made the sink just after a mix waits a
 // whole period, and the server's lateness, before it is taken. Here the server's own
-// requests, about a quarter period each, are answered at once on the main loop's thread,
-// so a new sink is taken at the server's next small request. The stream asks the server
-// for the buffering SDL's driver asks for (one period in all, the server choosing its
-// share), without SDL's mixed period in front of it: what the device takes reaches the
-// speaker no later than through SDL.
+// requests, a fraction of a period each (a quarter to a half), are answered at once on the
+// main loop's thread, so a new sink is taken at the server's next small request. The
+// stream asks the server for the buffering SDL's driver asks for (one period in all, the
+// server choosing its share), without SDL's mixed period in front of it: what the device
+// takes reaches the speaker no later than through SDL. A resumed device writes what the
+// server has room for at once, so a sound starts without waiting for a request.
 //
 // A paused device writes nothing more; what the server holds of it still plays, then its
 // stream is corked, so a paused device costs the program no wake-ups and the server no
 // work. The device names are the sinks' descriptions, as SDL names them (the second of two
 // alike "Name (2)", and so on), so that a saved device name keeps its meaning. The sink
-// list is read once and again only after the server says its sinks changed. When the
-// server goes away its streams stop (deviceStopped); the next call connects again.
+// list is read at the start, and again in the background when the server says its sinks
+// changed (an open meanwhile goes on with the list before). When the server goes away its
+// streams stop (deviceStopped); the next call connects again.
 //
 // libpulse is loaded at the audio system's start (AudioLibraries.h), never with the program.
 #pragma once

@@ -16,6 +16,7 @@
 #include "platform/audio/AudioLibraries.h"
 #include "platform/audio/OutputDevice.h"
 #include "platform/audio/SampleSink.h"
+#include "support/EnvVar.h"
 #include "support/PulseServer.h"
 #include "support/WaitFor.h"
 
@@ -96,11 +97,14 @@ protected:
 // Sinks that come and go while the system runs are listed as the server changes them.
 TEST_F(PulseDeviceTest, DeviceNamesAreTheSinksDescriptionsAsSdlNamesThem) {
     EXPECT_EQ(audio::outputDeviceNames().size(), 2u);
-    // A third sink with the ASCII one's description: the two must stay told apart.
-    const std::string module =
-        server().run({"pactl", "load-module", "module-null-sink", "sink_name=sx_twin",
-                      std::string("sink_properties=device.description=") + PulseServer::kAsciiDescription});
-    ASSERT_FALSE(module.empty());
+    // Two more sinks with the ASCII one's description: the three must stay told apart.
+    std::vector<std::string> modules;
+    for (const char* name : {"sink_name=sx_twin", "sink_name=sx_triplet"}) {
+        modules.push_back(server().run({"pactl", "load-module", "module-null-sink", name,
+                                        std::string("sink_properties=device.description=") +
+                                            PulseServer::kAsciiDescription}));
+        ASSERT_FALSE(modules.back().empty());
+    }
     const audio::SdlFunctions* sdl = audio::sdl();
     ASSERT_NE(sdl, nullptr);
     ASSERT_EQ(sdl->initSubSystem(SDL_INIT_AUDIO), 0);
@@ -108,7 +112,7 @@ TEST_F(PulseDeviceTest, DeviceNamesAreTheSinksDescriptionsAsSdlNamesThem) {
     for (int index = 0; index < sdl->getNumAudioDevices(0); ++index) sdlNames.emplace_back(sdl->getAudioDeviceName(index, 0));
     sdl->quitSubSystem(SDL_INIT_AUDIO);
     std::sort(sdlNames.begin(), sdlNames.end());
-    EXPECT_EQ(sdlNames.size(), 3u);
+    EXPECT_EQ(sdlNames.size(), 4u);
 
     std::vector<std::string> names;
     EXPECT_TRUE(waitFor([&] {
@@ -117,8 +121,30 @@ TEST_F(PulseDeviceTest, DeviceNamesAreTheSinksDescriptionsAsSdlNamesThem) {
         return names == sdlNames;
     })) << testing::PrintToString(names) << " against SDL's " << testing::PrintToString(sdlNames);
     EXPECT_EQ(audio::audioSystemVersion().rfind("libpulse ", 0), 0u) << audio::audioSystemVersion();
-    server().run({"pactl", "unload-module", module.substr(0, module.find('\n'))});
+    for (const std::string& module : modules) server().run({"pactl", "unload-module", module.substr(0, module.find('\n'))});
     EXPECT_TRUE(waitFor([] { return audio::outputDeviceNames().size() == 2; }));
+}
+
+// The server's client serves where SDL's driver choice is left to the system or names
+// PulseAudio; a choice of another driver is SDL's, though the server answers.
+TEST_F(PulseDeviceTest, ServerIsUsedUnlessSdlIsToldAnotherDriver) {
+    const struct Choice {
+        const char* driver;  // nullptr: none set
+        const char* system;
+    } choices[] = {{"dummy", "SDL "}, {nullptr, "libpulse "}, {"pulseaudio", "libpulse "}};
+    audio::stopAudioSystem();  // the fixture's user: each choice starts the system afresh
+    for (const Choice& choice : choices) {
+        testutil::EnvVar driver("SDL_AUDIODRIVER", choice.driver != nullptr ? choice.driver : "");
+        if (choice.driver == nullptr) ::unsetenv("SDL_AUDIODRIVER");
+        audio::startAudioSystem();
+        audio::readyAudioSystem();
+        EXPECT_EQ(audio::audioSystemVersion().rfind(choice.system, 0), 0u) << audio::audioSystemVersion();
+        const auto device = audio::OutputDevice::open("", kRate, kChannels);
+        EXPECT_TRUE(device) << (choice.driver != nullptr ? choice.driver : "no driver set");
+        if (device) device->close();
+        audio::stopAudioSystem();
+    }
+    audio::startAudioSystem();
 }
 
 // A sound made the device's sink while another plays is taken at the server's next small
