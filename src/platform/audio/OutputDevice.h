@@ -18,36 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/AudioBackend.h"
 #include "platform/audio/SampleSink.h"
 
 namespace platform::audio {
-
-// The calls into the audio system. Each but closeDevice runs under the process-wide device
-// lock, so an implementation never sees two of them at once; a close may run beside them,
-// on a device no other call names. Tests put a stand-in in place of the system's own.
-class AudioBackend {
-public:
-    using Callback = void (*)(void* user, unsigned char* stream, int length);
-
-    virtual ~AudioBackend() = default;
-    virtual bool startSystem() = 0;
-    virtual void stopSystem() = 0;
-    virtual std::vector<std::string> deviceNames() = 0;  // UTF-8
-    // The rate and channel count the system mixes the device in (name nullptr: the default
-    // device), when it tells; false when it does not.
-    virtual bool nativeFormat(const char* name, int& rate, int& channels) = 0;
-    // A paused device of 32-bit float frames (name nullptr: the default device), or 0. Once
-    // resumed its thread calls callback(user, ...) until it is closed; close returns only
-    // after the last call has returned. period: wanted, then obtained, in frames.
-    virtual unsigned openDevice(const char* name, int rate, int channels, int& period, Callback callback,
-                                void* user) = 0;
-    virtual void resumeDevice(unsigned id) = 0;
-    // A paused device takes no samples from its callback: the system plays silence.
-    virtual void pauseDevice(unsigned id) = 0;
-    virtual bool deviceStopped(unsigned id) = 0;  // the device went away (unplugged, its server died)
-    virtual void closeDevice(unsigned id) = 0;
-    virtual std::string version() = 0;
-};
 
 // Puts a stand-in in place of the audio system (nullptr: the system's own again), once the
 // closes under way have ended. Only while no engine instance exists.

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/OutputDevice.h"
+#include "platform/audio/AudioBackend.h"
 
 struct pa_context;
 struct pa_operation;
