@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <deque>
 #include <random>
 #include <string>
 #include <thread>
@@ -70,6 +71,10 @@ protected:
     }
     static PulseServer& server() { return *sxtest::SuiteServer::server(); }
 
+    // A sink that lives until the device is closed (TearDown), also when a test ends early:
+    // the device's thread may still be reading it until then.
+    CountingSink& newSink() { return sinks_.emplace_back(); }
+
     // The ASCII sink's device, running on sink.
     ::testing::AssertionResult openRunning(CountingSink& sink) {
         device_ = audio::OutputDevice::open(PulseServer::kAsciiDescription, kRate, kChannels);
@@ -91,6 +96,7 @@ protected:
         return true;
     }
 
+    std::deque<CountingSink> sinks_;
     std::shared_ptr<audio::OutputDevice> device_;
 };
 
@@ -148,12 +154,12 @@ TEST_F(PulseDeviceTest, ServerIsUsedUnlessSdlIsToldAnotherDriver) {
 }
 
 // A sound made the device's sink while another plays is taken at the server's next small
-// request, not after the rest of a whole period. Each change lands at a random point of
-// the period, as a click does. The waits are real time: the bound is loose (half a period
-// for most of them) so that a loaded machine's late wake-ups pass, and still fails for a
-// device that takes a period at a time (its waits spread evenly over the whole period).
+// request, not after the rest of a whole period: the device answers the server in pieces
+// of half a period or less (a device that takes a whole period at a time makes a new sink
+// wait up to that period). Each change lands at a random point of the period, as a click
+// does; how long the waits are in real time is the player benchmark's to measure.
 TEST_F(PulseDeviceTest, NewSinkIsTakenWithinAFractionOfAPeriod) {
-    CountingSink playing;
+    CountingSink& playing = newSink();
     ASSERT_TRUE(openRunning(playing));
     const auto period = std::chrono::duration<double>(double(device_->periodFrames()) / kRate);
     std::mt19937 random(7);
@@ -161,7 +167,7 @@ TEST_F(PulseDeviceTest, NewSinkIsTakenWithinAFractionOfAPeriod) {
     std::vector<std::size_t> sizes;
     for (int round = 0; round < 30; ++round) {
         std::this_thread::sleep_for(period * std::uniform_real_distribution<double>(0, 1)(random));
-        CountingSink next;
+        CountingSink& next = newSink();
         const auto made = Clock::now();
         ASSERT_TRUE(device_->setSink(&next, kRate, kChannels));
         ASSERT_TRUE(waitFor([&] { return next.calls() > 3; }));
@@ -172,16 +178,15 @@ TEST_F(PulseDeviceTest, NewSinkIsTakenWithinAFractionOfAPeriod) {
     }
     std::sort(sizes.begin(), sizes.end());
     EXPECT_LE(sizes[sizes.size() / 2], static_cast<std::size_t>(device_->periodFrames() / 2))
-        << "the device takes its samples in pieces of a period";
-    const auto within = std::count_if(waits.begin(), waits.end(), [](double wait) { return wait < 0.5; });
-    EXPECT_GE(within, 24) << "waits in periods: " << testing::PrintToString(waits);
+        << "the device takes its samples in pieces of a period; waits in periods: "
+        << testing::PrintToString(waits);
 }
 
 // A running device's stream holds no more than a period on the server. A paused device
 // takes nothing from its sink from the moment pause returns, and once the server has
 // played what it held, its stream is corked there: no requests, no wake-ups.
 TEST_F(PulseDeviceTest, PausedDeviceIsCorkedOnTheServerAndTakesNothing) {
-    CountingSink sink;
+    CountingSink& sink = newSink();
     ASSERT_TRUE(openRunning(sink));
     const std::string running = streamReport();
     EXPECT_NE(running.find("Corked: no"), std::string::npos) << running;
