@@ -129,7 +129,7 @@ ElementRecord* ElementBase::paintableRecord(int presentIfHidden) {
         // one, as over a blank one.
         deleteDc(r->bufferDc);
         r->bufferDc = Hdc();
-        r->solid.reset();
+        dropOneColourPicture(*r);
         if (presentIfHidden != 0) present();
         return nullptr;
     }
@@ -140,7 +140,7 @@ ElementRecord* ElementBase::paintableRecord(int presentIfHidden) {
 Hdc ElementBase::beginPaint(int presentIfHidden) {
     ElementRecord* r = paintableRecord(presentIfHidden);
     if (!r) return Hdc();
-    r->solid.reset();
+    dropOneColourPicture(*r);
     // The last paint's buffer serves again while the element keeps its size.
     const Rect area = getHostRect();
     if (!clearForReuse(r->bufferDc, area.width(), area.height())) {
@@ -150,14 +150,23 @@ Hdc ElementBase::beginPaint(int presentIfHidden) {
     return r->bufferDc;
 }
 
-bool ElementBase::paintOneColour(std::uint32_t pixel, int presentIfHidden) {
+bool ElementBase::paintOneColour(std::uint32_t pixel, int presentIfHidden, Hdc edges, int band) {
     ElementRecord* r = paintableRecord(presentIfHidden);
-    if (!r) return false;
+    if (!r) {
+        deleteDc(edges);
+        return false;
+    }
     deleteDc(r->bufferDc);
     r->bufferDc = Hdc();
+    dropOneColourPicture(*r);
     const Rect area = getHostRect();
-    r->solid = SolidPicture{pixel, area.width(), area.height()};
+    r->solid = SolidPicture{pixel, area.width(), area.height(), edges, edges ? band : 0};
     return true;
+}
+
+void dropOneColourPicture(ElementRecord& record) {
+    if (record.solid) deleteDc(record.solid->edges);
+    record.solid.reset();
 }
 
 bool ElementBase::drawsOnlyItsOwnPaint() {
@@ -183,10 +192,10 @@ Hdc ElementBase::currentBuffer() {
     if (r->solid) {
         // A reader of a one-colour picture gets the buffer its paint would have made, which
         // the element holds from now on (the reader may draw on it).
-        const SolidPicture solid = *r->solid;
-        r->solid.reset();
+        const SolidPicture& solid = *r->solid;
         r->bufferDc = createMemoryDibDc({0, 0, solid.width, solid.height});
-        blendPixel(r->bufferDc, {0, 0, solid.width, solid.height}, solid.pixel);
+        blendSolidPicture(r->bufferDc, {0, 0}, solid, {0, 0, solid.width, solid.height});
+        dropOneColourPicture(*r);
     }
     return r->bufferDc;
 }
