@@ -400,6 +400,8 @@ private:
     // asked) for a hidden element, none for an unregistered one or one whose drawing waits
     // for the host's first show.
     ElementRecord* paintableRecord(int presentIfHidden);
+    // Whether the capture cell asks for a snapshot of the element's own paint.
+    bool snapshotRequested() const;
     // One present: the element's whole area (none given) or a part of it, host coordinates.
     void presentWish(std::optional<platform::Rect> hostArea);
     void teardown();

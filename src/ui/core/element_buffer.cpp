@@ -174,12 +174,14 @@ bool ElementBase::drawsOnlyItsOwnPaint() {
     // A hook may draw on the buffer, a state frame is drawn around it, a fade or a snapshot
     // draws into it: those need the pixels.
     return r && r->drawHook == 0 && getDrawHook(0) == 0 && r->stateStyle.size <= 0 && animations_.empty() &&
-           !(cachedBitmap_.size() == 1 && cachedBitmap_[0] == '\x01');
+           !snapshotRequested();
 }
+
+bool ElementBase::snapshotRequested() const { return cachedBitmap_.size() == 1 && cachedBitmap_[0] == '\x01'; }
 
 bool ElementBase::drawingWaitsForHostShow() {
     // A snapshot of the element's own paint is drawn whenever it is asked for.
-    if (cachedBitmap_.size() == 1 && cachedBitmap_[0] == '\x01') return false;
+    if (snapshotRequested()) return false;
     const HostRecord* host = hostRecord();
     const auto* window = host ? dynamic_cast<const HostWindow*>(host->hostObject) : nullptr;
     return window != nullptr && window->elementsWaitForFirstShow() && GetProp(hwnd_, prop::Fc_Ckscxswc) == 0;
