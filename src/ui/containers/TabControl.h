@@ -3,7 +3,9 @@
 // windows and elements bound to it are shown while it is the current page and hidden
 // otherwise, and those marked for it are fitted to the page area. A tab control bound to
 // another's page hides and shows its own current page's items with it (EVT_HIDE_BOUND,
-// EVT_SHOW_BOUND). The main window uses one with its strip hidden as a page container.
+// EVT_SHOW_BOUND). The main window uses one with its strip hidden as a page container;
+// such a control draws at most its frame's lines and holds no buffer for them
+// (paintStripless).
 //
 // Sources: tab_control.cpp (creation, the page table operations, teardown and copy),
 // tab_pages.cpp (adding, removing, hiding, selecting), tab_layout.cpp (tab rectangles,
@@ -261,6 +263,13 @@ public:
     // ---- Layout and painting (tab_layout.cpp, tab_header_paint.cpp) ---------------------
     void layoutTabs();
     void paintBody(Canvas& canvas, int backgroundOnly = 0);
+    // The frame of a control whose strip is hidden, for its size.
+    void drawStriplessFrame(Canvas& canvas, float width, float height);
+    // The paint of a control whose strip is hidden: no buffer, only its frame's lines
+    // (ElementBase::paintOneColour); false where a paint draws nothing.
+    bool paintStripless();
+    // How far the frame's lines reach in from the control's sides.
+    static constexpr int kStriplessBand = 4;
     // A current page beyond the count (pages removed meanwhile) becomes the last one; the
     // paint settles it, also a paint held until the host's first paint.
     void lowerCurrentPageToCount();

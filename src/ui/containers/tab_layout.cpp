@@ -107,10 +107,7 @@ void TabControlElement::paintBody(Canvas& canvas, int backgroundOnly) {
         setDrawContext();
     }
     if (f_.stripHidden != 0) {
-        if (f_.framed != 0) {
-            strokeRectangle(canvas, {0, 0, W - 1, H - 1}, f_.borderColour, 80);
-            strokeRectangle(canvas, {1, 1, W - 3, H - 3}, kWhite, 80);
-        }
+        if (f_.framed != 0) drawStriplessFrame(canvas, W, H);
         GdipResetClip(g);
         return;
     }
@@ -155,6 +152,28 @@ void TabControlElement::paintBody(Canvas& canvas, int backgroundOnly) {
     setDrawContext();
 }
 
+void TabControlElement::drawStriplessFrame(Canvas& canvas, float width, float height) {
+    strokeRectangle(canvas, {0, 0, width - 1, height - 1}, f_.borderColour, 80);
+    strokeRectangle(canvas, {1, 1, width - 3, height - 3}, kWhite, 80);
+}
+
+bool TabControlElement::paintStripless() {
+    // Inside the frame's lines nothing is drawn, and each line is the same all along its
+    // side: the lines are drawn once around a small square the picture is stretched from.
+    Hdc edges;
+    if (f_.framed != 0) {
+        constexpr int kSide = 2 * kStriplessBand + 1;
+        edges = createMemoryDibDc({0, 0, kSide, kSide});
+        Canvas canvas;
+        if (canvas.beginOnDc(edges)) {
+            GdipSetSmoothingMode(canvas.graphics(), SmoothingMode::AntiAlias);
+            drawStriplessFrame(canvas, kSide, kSide);
+        }
+        canvas.end();
+    }
+    return paintOneColour(0, 0, edges, kStriplessBand);
+}
+
 void TabControlElement::lowerCurrentPageToCount() {
     if (f_.currentPage > pageCount()) f_.currentPage = pageCount();
 }
@@ -170,9 +189,10 @@ std::intptr_t TabControlElement::paint(int mode) {
         return 0;
     }
     bool painted = false;
-    if (f_.stripHidden != 0 && f_.framed == 0 && drawsOnlyItsOwnPaint()) {
-        // Without its strip and frame the control draws nothing: it holds no buffer.
-        painted = paintOneColour(0);
+    const int smallest = f_.framed != 0 ? 2 * kStriplessBand + 1 : 0;
+    if (f_.stripHidden != 0 && width_ >= smallest && height_ >= smallest && drawsOnlyItsOwnPaint()) {
+        // Without its strip the control draws at most its frame: it holds no buffer.
+        painted = paintStripless();
         if (painted && mode != 0) present();
     } else {
         painted = paintFrame(mode, [this](Canvas& canvas) {

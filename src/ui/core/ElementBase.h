@@ -217,11 +217,12 @@ public:
     // (drawingWaitsForHostShow), which keeps its buffer as it is.
     platform::Hdc beginPaint(int presentIfHidden = 0);
     // Instead of beginPaint, for a paint whose whole picture is known beforehand to be one
-    // premultiplied pixel (0: nothing drawn): the record keeps that pixel in place of a
-    // buffer, the composition blends it as it would the buffer, and a reader of the buffer
-    // (currentBuffer) gets one made from it. False where beginPaint answers 0 (then
-    // nothing is painted, as there).
-    bool paintOneColour(std::uint32_t pixel, int presentIfHidden = 0);
+    // premultiplied pixel (0: nothing drawn), or that inside a band drawn small into
+    // `edges` (SolidPicture; the DC is the record's from now on): the record keeps that
+    // in place of a buffer, the composition blends it as it would the buffer, and a reader
+    // of the buffer (currentBuffer) gets one made from it. False where beginPaint answers
+    // 0 (then nothing is painted, as there, and the edges are deleted).
+    bool paintOneColour(std::uint32_t pixel, int presentIfHidden = 0, platform::Hdc edges = {}, int band = 0);
     // Whether nothing but the class's own drawing makes the picture: no draw hook or
     // after-paint hook, no state frame, no running fade and no snapshot request, each of
     // which draws on or around the buffer.
@@ -399,6 +400,8 @@ private:
     // asked) for a hidden element, none for an unregistered one or one whose drawing waits
     // for the host's first show.
     ElementRecord* paintableRecord(int presentIfHidden);
+    // Whether the capture cell asks for a snapshot of the element's own paint.
+    bool snapshotRequested() const;
     // One present: the element's whole area (none given) or a part of it, host coordinates.
     void presentWish(std::optional<platform::Rect> hostArea);
     void teardown();
@@ -435,6 +438,9 @@ private:
     bool messageEndsHere_ = false;
     ElementBase* boundObject_ = nullptr;
 };
+
+// Lets go of a record's one-colour picture (paintOneColour), its edges with it.
+void dropOneColourPicture(ElementRecord& record);
 
 // The procedure an element puts in the host's "Fc_hProc" while a child window of the
 // host has the keyboard focus: everything goes to DefWindowProc.

@@ -101,10 +101,15 @@ struct ElementAnchors {
 
 // The picture of an element that is known, before it draws, to be one colour all over
 // (or nothing at all): the premultiplied pixel (0 when nothing is drawn) and the size of
-// the buffer it stands for.
+// the buffer it stands for. A picture that is that colour inside a band along its sides
+// in which each row (top and bottom) or column (left and right) is the same all along,
+// the corners apart, also keeps the band drawn small: `edges`, a square of 2 band + 1
+// pixels whose middle row and column stand for the rest (the element owns it).
 struct SolidPicture {
     std::uint32_t pixel = 0;
     std::int32_t width = 0, height = 0;
+    platform::Hdc edges;
+    std::int32_t band = 0;
 };
 
 // The host's record of one element. It lives in its host's list at a fixed address for

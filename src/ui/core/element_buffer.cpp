@@ -129,7 +129,7 @@ ElementRecord* ElementBase::paintableRecord(int presentIfHidden) {
         // one, as over a blank one.
         deleteDc(r->bufferDc);
         r->bufferDc = Hdc();
-        r->solid.reset();
+        dropOneColourPicture(*r);
         if (presentIfHidden != 0) present();
         return nullptr;
     }
@@ -140,7 +140,7 @@ ElementRecord* ElementBase::paintableRecord(int presentIfHidden) {
 Hdc ElementBase::beginPaint(int presentIfHidden) {
     ElementRecord* r = paintableRecord(presentIfHidden);
     if (!r) return Hdc();
-    r->solid.reset();
+    dropOneColourPicture(*r);
     // The last paint's buffer serves again while the element keeps its size.
     const Rect area = getHostRect();
     if (!clearForReuse(r->bufferDc, area.width(), area.height())) {
@@ -150,14 +150,23 @@ Hdc ElementBase::beginPaint(int presentIfHidden) {
     return r->bufferDc;
 }
 
-bool ElementBase::paintOneColour(std::uint32_t pixel, int presentIfHidden) {
+bool ElementBase::paintOneColour(std::uint32_t pixel, int presentIfHidden, Hdc edges, int band) {
     ElementRecord* r = paintableRecord(presentIfHidden);
-    if (!r) return false;
+    if (!r) {
+        deleteDc(edges);
+        return false;
+    }
     deleteDc(r->bufferDc);
     r->bufferDc = Hdc();
+    dropOneColourPicture(*r);
     const Rect area = getHostRect();
-    r->solid = SolidPicture{pixel, area.width(), area.height()};
+    r->solid = SolidPicture{pixel, area.width(), area.height(), edges, edges ? band : 0};
     return true;
+}
+
+void dropOneColourPicture(ElementRecord& record) {
+    if (record.solid) deleteDc(record.solid->edges);
+    record.solid.reset();
 }
 
 bool ElementBase::drawsOnlyItsOwnPaint() {
@@ -165,12 +174,14 @@ bool ElementBase::drawsOnlyItsOwnPaint() {
     // A hook may draw on the buffer, a state frame is drawn around it, a fade or a snapshot
     // draws into it: those need the pixels.
     return r && r->drawHook == 0 && getDrawHook(0) == 0 && r->stateStyle.size <= 0 && animations_.empty() &&
-           !(cachedBitmap_.size() == 1 && cachedBitmap_[0] == '\x01');
+           !snapshotRequested();
 }
+
+bool ElementBase::snapshotRequested() const { return cachedBitmap_.size() == 1 && cachedBitmap_[0] == '\x01'; }
 
 bool ElementBase::drawingWaitsForHostShow() {
     // A snapshot of the element's own paint is drawn whenever it is asked for.
-    if (cachedBitmap_.size() == 1 && cachedBitmap_[0] == '\x01') return false;
+    if (snapshotRequested()) return false;
     const HostRecord* host = hostRecord();
     const auto* window = host ? dynamic_cast<const HostWindow*>(host->hostObject) : nullptr;
     return window != nullptr && window->elementsWaitForFirstShow() && GetProp(hwnd_, prop::Fc_Ckscxswc) == 0;
@@ -183,10 +194,10 @@ Hdc ElementBase::currentBuffer() {
     if (r->solid) {
         // A reader of a one-colour picture gets the buffer its paint would have made, which
         // the element holds from now on (the reader may draw on it).
-        const SolidPicture solid = *r->solid;
-        r->solid.reset();
+        const SolidPicture& solid = *r->solid;
         r->bufferDc = createMemoryDibDc({0, 0, solid.width, solid.height});
-        blendPixel(r->bufferDc, {0, 0, solid.width, solid.height}, solid.pixel);
+        blendSolidPicture(r->bufferDc, {0, 0}, solid, {0, 0, solid.width, solid.height});
+        dropOneColourPicture(*r);
     }
     return r->bufferDc;
 }

@@ -289,7 +289,7 @@ void ElementBase::teardown() {
     if (r) {
         deleteDc(r->bufferDc);
         r->bufferDc = Hdc();
-        r->solid.reset();
+        dropOneColourPicture(*r);
     }
     if (getElementClassCode(host, parent) == CLASS_SCROLL_PANEL) {
         sendElementEvent(parent, host, MSG_ELEM_CHILD_REMOVED, self, 0);

@@ -1,6 +1,8 @@
 #include "ui/window/HostComposition.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/Surface.h"
@@ -49,7 +51,8 @@ void blendElement(Hdc result, const ElementRecord& element, const Rect& target) 
     const int h = std::min(target.height(), size.cy - sy);
     if (w <= 0 || h <= 0) return;
     if (element.solid) {
-        blendPixel(result, {target.left, target.top, target.left + w, target.top + h}, element.solid->pixel);
+        blendSolidPicture(result, {area.left, area.top}, *element.solid,
+                          {target.left, target.top, target.left + w, target.top + h});
     } else {
         alphaBlend(result, target.left, target.top, w, h, element.bufferDc, sx, sy, w, h);
     }
@@ -58,7 +61,7 @@ void blendElement(Hdc result, const ElementRecord& element, const Rect& target) 
 // A one-colour element is composed from its colour; one that draws nothing is passed over.
 bool isComposed(const ElementRecord* element) {
     return element && element->released == 0 && element->shown == 1 &&
-           (element->bufferDc || (element->solid && element->solid->pixel != 0));
+           (element->bufferDc || (element->solid && (element->solid->pixel != 0 || element->solid->edges)));
 }
 
 void restrictTo(Hdc dc, const Rect& r) {
@@ -132,34 +135,115 @@ void replaceDcProperty(Hwnd window, const char* name, Hdc dc) {
     SetProp(window, name, dc.raw());
 }
 
-void blendPixel(Hdc dc, const Rect& area, std::uint32_t pixel) {
+namespace {
+
+// Four pixels' channels, and the same widened for the multiply.
+using ChannelBytes = std::uint8_t __attribute__((vector_size(16)));
+using ChannelWords = std::uint16_t __attribute__((vector_size(32)));
+
+// pixel + row * keep / 255 per channel, rounded as mul255 rounds, for a premultiplied
+// pixel (its channels then never pass 255). Four pixels a step: a window-sized picture
+// at alpha 245 is blended once per composition.
+void blendRow(std::uint32_t* row, std::size_t count, std::uint32_t pixel, unsigned keep) {
+    const std::uint32_t four[4] = {pixel, pixel, pixel, pixel};
+    ChannelBytes add;
+    std::memcpy(&add, four, sizeof add);
+    const auto k = static_cast<std::uint16_t>(keep);
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        ChannelBytes bytes;
+        std::memcpy(&bytes, row + i, sizeof bytes);
+        const ChannelWords t = __builtin_convertvector(bytes, ChannelWords) * k + 128;
+        const ChannelBytes out = __builtin_convertvector((t + (t >> 8)) >> 8, ChannelBytes) + add;
+        std::memcpy(row + i, &out, sizeof out);
+    }
+    for (; i < count; ++i) row[i] = scalePixel(row[i], keep) + pixel;
+}
+
+// Where blendPixel writes: a DC's pixels and its clip, in surface coordinates.
+struct PixelTarget {
+    Surface* surface = nullptr;
     Point origin;
-    Surface* surface = pixel != 0 ? GetDCSurface(dc, &origin) : nullptr;
-    if (!surface) return;
     std::vector<Rect> clip;
-    if (!GetDCClipRects(dc, clip)) clip = {Rect{0, 0, surface->width, surface->height}};
-    const Rect device{area.left + origin.x, area.top + origin.y, area.right + origin.x, area.bottom + origin.y};
-    const unsigned keep = 255 - (pixel >> 24);
-    // A valid premultiplied colour (no channel above its alpha) plus the destination scaled
-    // by what it leaves never passes 255, so the channels are added without clamping.
-    const bool premultiplied = ((pixel >> 16) & 0xFF) <= (pixel >> 24) && ((pixel >> 8) & 0xFF) <= (pixel >> 24) &&
-                               (pixel & 0xFF) <= (pixel >> 24);
-    for (const Rect& c : clip) {
-        Rect r;
-        if (!intersectRectangles(c, device, r)) continue;
-        const auto count = static_cast<std::size_t>(r.width());
-        for (int y = r.top; y < r.bottom; ++y) {
-            std::uint32_t* row = surface->row(y) + r.left;
-            if (keep == 0) {
-                std::fill(row, row + count, pixel);
-            } else if (premultiplied) {
-                scalePixels(row, row, count, keep);
-                for (std::size_t i = 0; i < count; ++i) row[i] += pixel;
-            } else {
-                for (std::size_t i = 0; i < count; ++i) row[i] = blendPremultipliedOver(pixel, row[i], 255);
+
+    explicit PixelTarget(Hdc dc) {
+        surface = GetDCSurface(dc, &origin);
+        if (surface && !GetDCClipRects(dc, clip)) clip = {Rect{0, 0, surface->width, surface->height}};
+    }
+
+    void blend(const Rect& area, std::uint32_t pixel) {
+        if (!surface || pixel == 0) return;
+        const Rect device{area.left + origin.x, area.top + origin.y, area.right + origin.x, area.bottom + origin.y};
+        const unsigned keep = 255 - (pixel >> 24);
+        // A valid premultiplied colour (no channel above its alpha) plus the destination
+        // scaled by what it leaves never passes 255, so the channels add without clamping.
+        const unsigned a = pixel >> 24;
+        const bool premultiplied = ((pixel >> 16) & 0xFF) <= a && ((pixel >> 8) & 0xFF) <= a && (pixel & 0xFF) <= a;
+        for (const Rect& c : clip) {
+            Rect r;
+            if (!intersectRectangles(c, device, r)) continue;
+            const auto count = static_cast<std::size_t>(r.width());
+            for (int y = r.top; y < r.bottom; ++y) {
+                std::uint32_t* row = surface->row(y) + r.left;
+                if (keep == 0) {
+                    std::fill(row, row + count, pixel);
+                } else if (premultiplied) {
+                    blendRow(row, count, pixel, keep);
+                } else {
+                    for (std::size_t i = 0; i < count; ++i) row[i] = blendPremultipliedOver(pixel, row[i], 255);
+                }
             }
         }
     }
+};
+
+// The cells of a banded picture along one axis: a band pixel each, the middle one
+// stretched over what lies between the bands. Cell i of 2 band + 1 as [from, to).
+std::pair<int, int> bandCell(int i, int band, int from, int to) {
+    if (i < band) return {from + i, from + i + 1};
+    if (i > band) return {to - (2 * band + 1 - i), to - (2 * band - i)};
+    return {from + band, to - band};
+}
+
+bool hasBand(const SolidPicture& picture) {
+    const int side = 2 * picture.band + 1;
+    return picture.edges && picture.band > 0 && picture.width >= side && picture.height >= side;
+}
+
+}  // namespace
+
+void blendPixel(Hdc dc, const Rect& area, std::uint32_t pixel) { PixelTarget(dc).blend(area, pixel); }
+
+void blendSolidPicture(Hdc dc, Point at, const SolidPicture& picture, const Rect& target) {
+    const Rect whole{at.x, at.y, at.x + picture.width, at.y + picture.height};
+    Rect area;
+    if (!intersectRectangles(whole, target, area)) return;
+    PixelTarget out(dc);
+    const Surface* edges = hasBand(picture) ? GetDCSurface(picture.edges) : nullptr;
+    if (!edges) {
+        out.blend(area, picture.pixel);
+        return;
+    }
+    const int b = picture.band;
+    for (int gy = 0; gy <= 2 * b; ++gy) {
+        const auto [top, bottom] = bandCell(gy, b, whole.top, whole.bottom);
+        for (int gx = 0; gx <= 2 * b; ++gx) {
+            const auto [left, right] = bandCell(gx, b, whole.left, whole.right);
+            Rect cell;
+            if (!intersectRectangles({left, top, right, bottom}, area, cell)) continue;
+            out.blend(cell, gx == b && gy == b ? picture.pixel : edges->at(gx, gy));
+        }
+    }
+}
+
+std::uint32_t solidPixelAt(const SolidPicture& picture, int x, int y) {
+    if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return 0;
+    const Surface* edges = hasBand(picture) ? GetDCSurface(picture.edges) : nullptr;
+    if (!edges) return picture.pixel;
+    const int b = picture.band;
+    const int gx = x < b ? x : x >= picture.width - b ? x - (picture.width - (2 * b + 1)) : b;
+    const int gy = y < b ? y : y >= picture.height - b ? y - (picture.height - (2 * b + 1)) : b;
+    return gx == b && gy == b ? picture.pixel : edges->at(gx, gy);
 }
 
 BOOL alphaBlend(Hdc dest, int x, int y, int w, int h, Hdc src, int sx, int sy, int sw, int sh, int alpha) {

@@ -19,6 +19,8 @@
 
 namespace sonivex {
 
+struct SolidPicture;
+
 struct RenderRequest {
     platform::Hdc blendDc;            // drawn under the background (a fade's old image)
     std::optional<int> alpha;         // of the background layer; 255
@@ -75,6 +77,12 @@ platform::BOOL alphaBlend2(platform::Hdc dest, int x, int y, int width, int heig
 // Blends a picture of one premultiplied colour over the DC's area, inside its clip: what
 // alphaBlend gives from a buffer of that colour, without the buffer.
 void blendPixel(platform::Hdc dc, const platform::Rect& area, std::uint32_t pixel);
+// The same for an element's one-colour picture (with its band, if any) whose top left
+// lies at `at`, inside `target` and the DC's clip.
+void blendSolidPicture(platform::Hdc dc, platform::Point at, const SolidPicture& picture,
+                       const platform::Rect& target);
+// The pixel of a one-colour picture at (x, y) of it; 0 outside it.
+std::uint32_t solidPixelAt(const SolidPicture& picture, int x, int y);
 // A new DIB DC holding a copy of the source's (0, 0, width, height); the source is
 // deleted unless told otherwise.
 platform::Hdc copyToMemoryDc(platform::Hdc source, int width, int height, bool deleteSource = true);

@@ -79,10 +79,7 @@ int HostWindow::elementPassesMouse(int elementIndex) {
     const Point at = cursorPosInWindow(hwnd_);
     const int x = at.x - element->rect.left;
     const int y = at.y - element->rect.top;
-    if (const std::optional<SolidPicture>& solid = element->solid) {
-        if (x < 0 || y < 0 || x >= solid->width || y >= solid->height) return 1;
-        return (solid->pixel >> 24) == 0 ? 1 : 0;
-    }
+    if (element->solid) return (solidPixelAt(*element->solid, x, y) >> 24) == 0 ? 1 : 0;
     const Surface* pixels = element->bufferDc ? GetDCSurface(element->bufferDc) : nullptr;
     if (!pixels || x < 0 || y < 0 || x >= pixels->width || y >= pixels->height) return 1;
     return (pixels->row(y)[x] >> 24) == 0 ? 1 : 0;

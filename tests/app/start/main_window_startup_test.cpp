@@ -131,6 +131,10 @@ TEST_F(MainWindowShownTest, TheFilledPicturesHoldNoBufferAtTheFirstPicture) {
         EXPECT_EQ(shown->shown, 1);
         EXPECT_FALSE(shown->bufferDc);
     }
+    // The page area's tab control draws only its frame's lines: nor does it.
+    const ElementRecord* pages = host->element(g().pageTabs[0].getIndex());
+    ASSERT_NE(pages, nullptr);
+    EXPECT_FALSE(pages->bufferDc);
 }
 
 // The shipped sounds go into "mp3cf" of the run directory; a file of the same name that is

@@ -1,5 +1,5 @@
-// Elements whose picture is one colour (a picture with only a back colour) or nothing (a
-// tab control without strip and frame) hold no buffer: the host's composition, the pixel
+// Elements whose picture is one colour (a picture with only a back colour), nothing (a
+// tab control without strip and frame) or a frame's lines around nothing hold no buffer: the host's composition, the pixel
 // hit test and every reader of the buffer give what the same elements gave with buffers.
 // The reference is the same scene with each such element made to draw through a hook that
 // takes nothing, which is the ordinary buffered paint.
@@ -85,6 +85,11 @@ protected:
         bare.tabHeight = 0;
         bare.framed = 0;
         ASSERT_GT(tabs.create(bare), 0);
+        // The frame alone, as the main window's page area has it, over the page's edge.
+        bare.left = 15, bare.top = 25, bare.width = 250, bare.height = 120;
+        bare.framed = 1;
+        bare.borderColour = ColorRef(0x3050A0);
+        ASSERT_GT(framedTabs.create(bare), 0);
         ASSERT_GT(rule.create(window, {.left = 0, .top = 290, .width = 400, .height = 1, .backColor = 0xECECEC,
                                        .backAlpha = 255}),
                   0);
@@ -97,11 +102,11 @@ protected:
     }
 
     std::vector<ElementBase*> oneColour() {
-        return {&page, &overhang, &rounded, &inRounded, &nothing, &between, &tabs, &rule};
+        return {&page, &overhang, &rounded, &inRounded, &nothing, &between, &tabs, &framedTabs, &rule};
     }
     void repaintAll() {
         for (ElementBase* e : std::vector<ElementBase*>{&base, &page, &overhang, &rounded, &inRounded, &nothing, &under,
-                                                         &between, &over, &tabs, &rule}) {
+                                                         &between, &over, &tabs, &framedTabs, &rule}) {
             e->paint(0);
         }
     }
@@ -133,7 +138,7 @@ protected:
     bool holdsNoBuffer(const ElementBase& e) { return !rec(e.getIndex()).bufferDc && rec(e.getIndex()).solid; }
 
     PictureElement base, page, overhang, rounded, inRounded, nothing, under, between, over, rule;
-    TabControlElement tabs;
+    TabControlElement tabs, framedTabs;
     std::intptr_t passHook = 0;
 };
 
@@ -143,7 +148,8 @@ TEST_F(OneColourElements, TheyHoldNoBufferAndComposeAsTheirBuffersDid) {
     EXPECT_EQ(rec(page.getIndex()).solid->pixel, 0xF5F5F5F5u);
     EXPECT_EQ(rec(nothing.getIndex()).solid->pixel, 0u);
     const std::vector<std::uint32_t> whole = composedWindow();
-    const Rect parts[] = {{0, 0, 400, 300}, {30, 150, 260, 260}, {205, 25, 235, 45}, {0, 289, 400, 291}};
+    const Rect parts[] = {{0, 0, 400, 300}, {30, 150, 260, 260}, {205, 25, 235, 45}, {0, 289, 400, 291},
+                          {10, 20, 270, 150}, {262, 140, 266, 146}};
     std::vector<std::vector<std::uint32_t>> partial;
     for (const Rect& dirty : parts) partial.push_back(recomposedPart(dirty));
 
@@ -160,7 +166,7 @@ TEST_F(OneColourElements, TheyHoldNoBufferAndComposeAsTheirBuffersDid) {
 }
 
 TEST_F(OneColourElements, ThePixelHitTestAnswersAsTheBufferedPixelsDid) {
-    for (ElementBase* e : std::vector<ElementBase*>{&nothing, &page, &between, &tabs}) {
+    for (ElementBase* e : std::vector<ElementBase*>{&nothing, &page, &between, &tabs, &framedTabs}) {
         e->handleMessage(window, EVT_PIXEL_HIT_TEST, 1, 0);  // pixel testing on
     }
     const struct {
@@ -173,6 +179,9 @@ TEST_F(OneColourElements, ThePixelHitTestAnswersAsTheBufferedPixelsDid) {
         {"a page at alpha 245", &page, {50, 50}, 0},
         {"a colour at alpha 77", &between, {215, 25}, 0},
         {"a bare tab control", &tabs, {150, 100}, 1},
+        {"a frame's outer line", &framedTabs, {15, 80}, 0},
+        {"a frame's right side", &framedTabs, {264, 85}, 0},
+        {"inside a frame", &framedTabs, {100, 80}, 1},
         {"outside the picture's size", &page, {10, 10}, 1},
     };
     for (bool buffered : {false, true}) {
