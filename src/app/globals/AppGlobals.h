@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/core/HotkeyText.h"
@@ -108,6 +109,12 @@ struct ProgramValues {
     // for none).
     std::intptr_t menuClickHandler = 0;
     int skinMenuItem = 0;
+
+    // The skin pictures are made at their first need (app/main/SkinIcons.h): the colour each
+    // of skinIcons[0] to [9] was tinted in, and the one the local sounds page ([0]) and the
+    // online sounds page ([1]) took their pictures in; none before the first time.
+    std::array<std::optional<platform::ColorRef>, 10> skinIconColours;
+    std::array<std::optional<platform::ColorRef>, 2> skinPageColours;
 };
 
 struct AppGlobals {

@@ -6,47 +6,20 @@
 #include "app/online/HotTags.h"
 #include "app/frame/AppAssets.h"
 #include "app/frame/AppLook.h"
-#include "app/settings/StartupConfig.h"
 #include "app/main/Navigation.h"
 #include "app/main/PopupMenus.h"
-#include "app/core/SettingsFile.h"
+#include "app/main/SkinIcons.h"
 #include "app/online/ResultRows.h"
 #include "app/board/SoundStore.h"
-#include "ui/draw/ColorMatrix.h"
 
 namespace sonivex {
 namespace {
 
-const SkinIconSource& sourceOf(int entry) {
-    for (const SkinIconSource& source : kSkinIconSources) {
-        if (source.entry == entry) return source;
-    }
-    return kSkinIconSources[0];
-}
-
-// Replaces the entry (the old picture goes with it) and returns the new one.
-const std::string& renewSkinIcon(int entry) {
-    const SkinIconSource& source = sourceOf(entry);
-    std::string& icon = globals().skinIcons[entry];
-    icon = tintedImageCopy(source.width, source.height, appAssetBytes(source.asset), appLook().skinColour, 1);
-    return icon;
-}
-
-void tintPagerButtons() {
-    AppGlobals& g = globals();
-    const std::string wideFace = appAssetBytes(sourceOf(0).asset);
-    const std::string& wide = renewSkinIcon(0);
-    for (int b : kWidePagerButtons) g.mainButtons[b].setStateImages(wideFace, wide, wide);
-    const std::string numberFace = appAssetBytes(sourceOf(1).asset);
-    const std::string& number = renewSkinIcon(1);
-    for (int b : kPageNumberButtons) g.mainButtons[b].setStateImages(numberFace, number, number);
-}
-
 void tintNavButtons() {
     AppGlobals& g = globals();
     for (int k = 0; k < kNavButtonCount; ++k) {
-        const std::string& tinted = renewSkinIcon(2 + k);
-        g.navButtons[k].setStateImages(appAssetBytes(sourceOf(2 + k).asset), tinted, tinted);
+        const std::string& tinted = skinIcon(kFirstNavIcon + k);
+        g.navButtons[k].setStateImages(appAssetBytes(kSkinIconSources[kFirstNavIcon + k].asset), tinted, tinted);
     }
     for (int k = 0; k < kNavButtonCount; ++k) g.navButtons[k].redraw();
 }
@@ -56,16 +29,6 @@ void colourLinkLabels() {
     const AppLook& look = appLook();
     for (int k : {0, 2, 3, 4}) g.linkLabels[k].setColors(look.textColour, look.skinColour, look.textColour);
     for (int k : {2, 3, 4}) g.linkLabels[k].redraw();
-}
-
-void tintHeaderAndSlider() {
-    AppGlobals& g = globals();
-    const std::string& header = renewSkinIcon(7);
-    g.mainButtons[kHeaderButton].setStateImages(appAssetBytes(sourceOf(7).asset), header, header, header);
-    const std::string& fill = renewSkinIcon(9);
-    const std::string thumb = appAssetBytes("slider_thumb.png");
-    const std::string track = appAssetBytes(sourceOf(9).asset);
-    g.volumeSlider.setImages({thumb, thumb}, {track, track}, {fill, fill});
 }
 
 void colourLists() {
@@ -85,22 +48,6 @@ void colourLists() {
     results.setAccentColour(skin);
     results.redraw();
     g.soundLists[2].redraw();
-}
-
-// The pager button of the result page on show, a 1-based position in mainButtons.
-void markCurrentPagerButton() {
-    const std::string position = appSettings().read(settings::kPagerButton);
-    if (position.empty()) return;
-    int n = 0;
-    try {
-        n = std::stoi(position);
-    } catch (...) {
-        return;
-    }
-    AppGlobals& g = globals();
-    if (n < 1 || n > static_cast<int>(g.mainButtons.size())) return;
-    const std::string& marked = g.skinIcons[1];
-    g.mainButtons[n - 1].setStateImages(marked, marked, marked);
 }
 
 void colourLateWindows() {
@@ -126,10 +73,8 @@ void colourLateWindows() {
 void applySkinColour() {
     AppGlobals& g = globals();
     const AppLook& look = appLook();
-    tintPagerButtons();
     tintNavButtons();
     colourLinkLabels();
-    tintHeaderAndSlider();
     ProgressAppearance bar;
     bar.barColor = look.skinColour;
     bar.barAlpha = 255;
@@ -137,11 +82,11 @@ void applySkinColour() {
     g.playProgressBar.setAppearance(bar);
     // Setting the look does not repaint; a bar that shows a sound's progress takes the colour now.
     g.playProgressBar.redraw();
-    renewSkinIcon(8);
+    // The marks take the hotkey mark in the colour now, made here if a row has one.
     markHotkeyRows();
     colourLists();
     colourPopupMenus();
-    markCurrentPagerButton();
+    renewSkinPictures();
     for (int k = 0; k < kHotTagCount; ++k) {
         g.hotTagLinks[k].setColors(look.textColour, look.skinColour, look.textColour);
     }
