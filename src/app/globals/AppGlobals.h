@@ -111,10 +111,11 @@ struct ProgramValues {
     int skinMenuItem = 0;
 
     // The skin pictures are made at their first need (app/main/SkinIcons.h): the colour each
-    // of skinIcons[0] to [9] was tinted in, and the one the local sounds page ([0]) and the
-    // online sounds page ([1]) took their pictures in; none before the first time.
+    // of skinIcons[0] to [9] was tinted in, and the one navButtons[0] to [4] ([0] to [4]),
+    // the local sounds page ([5]) and the online sounds page ([6]) took their pictures in;
+    // none before the first time.
     std::array<std::optional<platform::ColorRef>, 10> skinIconColours;
-    std::array<std::optional<platform::ColorRef>, 2> skinPageColours;
+    std::array<std::optional<platform::ColorRef>, 7> skinDressColours;
 };
 
 struct AppGlobals {

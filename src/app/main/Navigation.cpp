@@ -50,7 +50,11 @@ void showNavPage(RadioButtonElement& button) {
         RadioButtonElement& other = buttons[static_cast<std::size_t>(n)];
         if (other.isCreated()) other.checked(0);
     }
-    if (button.isCreated()) button.checked(1);
+    if (!button.isCreated()) return;
+    // Checked by the program, not the mouse: the button takes its faces before it draws
+    // checked, once the skin pass has given the first ones.
+    if (navButtonsDressed()) dressNavButton(navButtonOfElement(button.getIndex()));
+    button.checked(1);
 }
 
 void showNavigationPage(int n) {

@@ -11,16 +11,40 @@
 #include "app/main/SkinIcons.h"
 #include "app/online/ResultRows.h"
 #include "app/board/SoundStore.h"
+#include "platform/win/Callables.h"
+#include "platform/win/messages.h"
 
 namespace sonivex {
 namespace {
 
+// A navigation button shows a tinted face only while hovered, pressed, focused or checked:
+// it takes its faces at the first of these messages, before the button draws for it.
+Routine navButtonHookRoutine() {
+    static const Routine routine = platform::RegisterCallable(
+        [](const std::intptr_t* args, int) -> std::intptr_t {
+            const platform::UINT message = static_cast<platform::UINT>(args[2]);
+            const bool checking = message == BM_SETCHECK && args[3] == 1;
+            if (checking || message == platform::WM_MOUSEHOVER || message == platform::WM_LBUTTONDOWN ||
+                message == platform::WM_SETFOCUS) {
+                dressNavButton(navButtonOfElement(static_cast<int>(args[1])));
+            }
+            return 0;
+        },
+        5);
+    return routine;
+}
+
+// The checked button takes its faces now; the others when they are first needed, or now
+// when they took them in another colour before.
 void tintNavButtons() {
     AppGlobals& g = globals();
     for (int k = 0; k < kNavButtonCount; ++k) {
-        const std::string& tinted = skinIcon(kFirstNavIcon + k);
-        g.navButtons[k].setStateImages(appAssetBytes(kSkinIconSources[kFirstNavIcon + k].asset), tinted, tinted);
+        RadioButtonElement& button = g.navButtons[k];
+        if (!button.isCreated()) continue;
+        if (button.checked() == 1) dressNavButton(k);
+        button.setMessageHook(navButtonHookRoutine(), 0);
     }
+    renewSkinPictures();
     for (int k = 0; k < kNavButtonCount; ++k) g.navButtons[k].redraw();
 }
 
@@ -86,7 +110,6 @@ void applySkinColour() {
     markHotkeyRows();
     colourLists();
     colourPopupMenus();
-    renewSkinPictures();
     for (int k = 0; k < kHotTagCount; ++k) {
         g.hotTagLinks[k].setColors(look.textColour, look.skinColour, look.textColour);
     }

@@ -1,7 +1,8 @@
 // The one accent colour of the interface pushed into every element that shows it. The
 // pictures it tints are made at their first need (SkinIcons.h): a run renews those of the
-// navigation buttons, which are always in view, and of the pages shown so far, and leaves
-// the rest to the first show of their page.
+// checked navigation button and of whatever took pictures before, and leaves the rest to
+// their first need: a page's to its first show, another navigation button's to its first
+// hover, press, focus or check.
 #pragma once
 
 namespace sonivex {

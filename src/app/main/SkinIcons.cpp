@@ -22,10 +22,14 @@ const SkinIconSource& sourceOf(int entry) {
 
 std::string shippedFace(int entry) { return appAssetBytes(sourceOf(entry).asset); }
 
-// The slot in ProgramValues::skinPageColours of a page whose elements wear skin pictures.
+// The colour the dressed thing took its pictures in: ProgramValues::skinDressColours holds
+// the navigation buttons' first, then the two pages'.
+std::optional<platform::ColorRef>& navButtonColour(int k) {
+    return globals().values.skinDressColours[static_cast<std::size_t>(k)];
+}
 std::optional<std::size_t> slotOfPage(int page) {
-    if (page == kLocalSoundsPage) return 0;
-    if (page == kOnlineSoundsPage) return 1;
+    if (page == kLocalSoundsPage) return kNavIconCount;
+    if (page == kOnlineSoundsPage) return kNavIconCount + 1;
     return std::nullopt;
 }
 
@@ -85,11 +89,36 @@ void dressSkinPage(int page) {
     const std::optional<std::size_t> slot = slotOfPage(page);
     if (!slot) return;
     const platform::ColorRef colour = appLook().skinColour;
-    std::optional<platform::ColorRef>& tookIn = globals().values.skinPageColours[*slot];
+    std::optional<platform::ColorRef>& tookIn = globals().values.skinDressColours[*slot];
     if (tookIn == colour) return;
     if (page == kLocalSoundsPage) dressHeaderAndSlider();
     else dressPager();
     tookIn = colour;
+}
+
+void dressNavButton(int k) {
+    if (k < 0 || k >= kNavIconCount) return;
+    const platform::ColorRef colour = appLook().skinColour;
+    std::optional<platform::ColorRef>& tookIn = navButtonColour(k);
+    if (tookIn == colour) return;
+    const std::string& tinted = skinIcon(kFirstNavIcon + k);
+    globals().navButtons[static_cast<std::size_t>(k)].setStateImages(shippedFace(kFirstNavIcon + k), tinted, tinted);
+    tookIn = colour;
+}
+
+int navButtonOfElement(int elementIndex) {
+    for (int k = 0; k < kNavIconCount; ++k) {
+        const RadioButtonElement& button = globals().navButtons[static_cast<std::size_t>(k)];
+        if (button.isCreated() && button.getIndex() == elementIndex) return k;
+    }
+    return -1;
+}
+
+bool navButtonsDressed() {
+    for (int k = 0; k < kNavIconCount; ++k) {
+        if (navButtonColour(k)) return true;
+    }
+    return false;
 }
 
 void renewSkinPictures() {
@@ -97,9 +126,12 @@ void renewSkinPictures() {
     for (const SkinIconSource& source : kSkinIconSources) {
         if (g.values.skinIconColours[static_cast<std::size_t>(source.entry)]) skinIcon(source.entry);
     }
+    for (int k = 0; k < kNavIconCount; ++k) {
+        if (navButtonColour(k)) dressNavButton(k);
+    }
     if (g.pageTabs[0].isCreated()) dressSkinPage(g.pageTabs[0].currentPage());
     for (int page : {kLocalSoundsPage, kOnlineSoundsPage}) {
-        if (g.values.skinPageColours[*slotOfPage(page)]) dressSkinPage(page);
+        if (g.values.skinDressColours[*slotOfPage(page)]) dressSkinPage(page);
     }
 }
 

@@ -1,13 +1,15 @@
-// The pictures tinted in the skin colour (skinIcons entries 0 to 9) and the elements of the
-// pages that wear them.
+// The pictures tinted in the skin colour (skinIcons entries 0 to 9) and the elements that
+// wear them: the navigation buttons and the elements of two pages.
 //
 // None is made before it is needed, so the start tints only what its first picture shows.
 // An entry is tinted from its shipped picture, in the skin colour of that moment, when it
 // is first read (skinIcon), and again at its first read after the colour changed. The
-// elements of a page take their pictures when the page shows (dressSkinPage), or at once
-// when the colour changes after they took them (renewSkinPictures). Whatever the order, an
-// entry and an element end with the bytes and the state the colour of the moment gives
-// them. The colour each entry and each page took waits in ProgramValues.
+// elements of a page take their pictures when the page shows (dressSkinPage); a navigation
+// button takes its faces when it is first checked, hovered, pressed or focused
+// (dressNavButton); either at once when the colour changes after they took them
+// (renewSkinPictures). Whatever the order, an entry and an element end with the bytes and
+// the state the colour of the moment gives them. The colour each entry, each navigation
+// button and each page took waits in ProgramValues.
 // Below the pages and the board's services: it reads only the globals, the shared look,
 // the shipped pictures and the start-up values.
 #pragma once
@@ -38,6 +40,8 @@ inline constexpr std::array<SkinIconSource, 10> kSkinIconSources{{
 }};
 inline constexpr int kWidePagerIcon = 0, kPageNumberIcon = 1, kFirstNavIcon = 2, kHeaderIcon = 7,
                      kHotkeyMarkIcon = 8, kSliderFillIcon = 9;
+// navButtons[0] to [4] wear the entries from kFirstNavIcon on.
+inline constexpr int kNavIconCount = 5;
 // mainButtons holding "上一页", "浏览.." and "下一页", then the page buttons "1" to "6".
 inline constexpr std::array<int, 3> kWidePagerButtons{2, 11, 16};
 inline constexpr std::array<int, 6> kPageNumberButtons{3, 4, 7, 9, 10, 15};
@@ -56,8 +60,18 @@ inline constexpr int kLocalSoundsPage = 2, kOnlineSoundsPage = 3;
 // ("dqym"/"zhi", a 1-based position in mainButtons) shows the tinted face in all three
 // states. Another page has none to take.
 void dressSkinPage(int page);
+// navButtons[k] (k 0 to 4) takes the shipped navigation picture k as its normal face and
+// skinIcons[2 + k] as its hover and pressed faces, unless it took them in the current skin
+// colour already.
+void dressNavButton(int k);
+// The navigation button with that element index, else -1.
+int navButtonOfElement(int elementIndex);
+// Whether the skin colour has dressed any navigation button yet: the start's restore checks
+// buttons before its skin pass, which then dresses the one checked.
+bool navButtonsDressed();
+
 // For a new skin colour: every entry made so far is tinted again, and the page on show and
-// every page that took its pictures before take them again (dressSkinPage).
+// every page and navigation button that took their pictures before take them again.
 void renewSkinPictures();
 
 }  // namespace sonivex

@@ -45,8 +45,10 @@ bool assetsShipped() {
 
 // What happens after the start, in order.
 struct Step {
-    enum Kind { Show, Colour, MarkPager, HotkeyTile } kind;
-    int value = 0;  // Show: navigation button; Colour: the colour; MarkPager: a mainButtons index
+    enum Kind { Show, Click, Hover, Colour, MarkPager, HotkeyTile } kind;
+    // Show, Click, Hover: a navigation button (1 to 5); Colour: the colour; MarkPager: a
+    // mainButtons index
+    int value = 0;
 };
 
 struct SkinCase {
@@ -84,6 +86,9 @@ const SkinCase kSkinCases[] = {
     {"PagerMarkedThenColourThenShown", 1, "", {{Step::MarkPager, 9}, kPickGreen, kShowOnline}, false, true, 9},
     {"HotkeyMarkOnAPageNotShown", 1, "", {kHotkeyTile}, false, false, -1},
     {"HotkeyMarkThenColourThenShown", 1, "", {kHotkeyTile, kPickBlue, kShowLocal}, true, false, -1},
+    {"NavButtonHovered", 1, "", {{Step::Hover, 3}}, false, false, -1},
+    {"NavButtonHoveredThenColour", 1, "", {{Step::Hover, 5}, kPickGreen}, false, false, -1},
+    {"NavButtonClickedAfterAColour", 1, "", {kPickBlue, {Step::Click, 2}}, true, false, -1},
 };
 
 class SkinPicturesTest : public MainWindowScene, public ::testing::WithParamInterface<SkinCase> {
@@ -101,6 +106,15 @@ protected:
         case Step::Show:
             showNavPage(g().navButtons[step.value - 1]);
             showNavigationPage(step.value);
+            navNeeded_[step.value - 1] = true;
+            break;
+        case Step::Click:
+            clickElement(g().navButtons[step.value - 1]);
+            navNeeded_[step.value - 1] = true;
+            break;
+        case Step::Hover:
+            platform::headless::mouseMove(middleOf(g().navButtons[step.value - 1]));
+            navNeeded_[step.value - 1] = true;
             break;
         case Step::Colour:
             appLook().skinColour = ColorRef(static_cast<std::uint32_t>(step.value));
@@ -123,11 +137,17 @@ protected:
         return images.hover.empty() || images.hover == images.normal;
     }
 
+    // The button checked at the start and those checked or hovered since wear their tinted
+    // faces; the others none yet.
     void expectNavButtons(ColorRef colour) {
         for (int k = 0; k < kNavButtonCount; ++k) {
             SCOPED_TRACE(k);
-            const std::string tinted = expectedIcon(kFirstNavIcon + k, colour);
             const auto images = g().navButtons[k].stateImages();
+            if (!navNeeded_[k]) {
+                EXPECT_TRUE(images[1].empty() || images[1] == images[0]);
+                continue;
+            }
+            const std::string tinted = expectedIcon(kFirstNavIcon + k, colour);
             EXPECT_EQ(images[0], shipped(kFirstNavIcon + k));
             EXPECT_EQ(images[1], tinted);
             EXPECT_EQ(images[2], tinted);
@@ -175,7 +195,7 @@ protected:
         bool made[10] = {};
         made[kWidePagerIcon] = c.onlineDressed;
         made[kPageNumberIcon] = c.onlineDressed || c.markedButton >= 0;
-        for (int k = 0; k < kNavButtonCount; ++k) made[kFirstNavIcon + k] = true;
+        for (int k = 0; k < kNavButtonCount; ++k) made[kFirstNavIcon + k] = navNeeded_[k];
         made[kHeaderIcon] = made[kSliderFillIcon] = c.localDressed;
         made[kHotkeyMarkIcon] = hotkeyRow_ > 0;
         for (const SkinIconSource& source : kSkinIconSources) {
@@ -191,6 +211,7 @@ protected:
     }
 
     int hotkeyRow_ = 0;
+    bool navNeeded_[kNavButtonCount] = {};
 };
 
 // The start and what follows it leave each picture and each element that wears one as a
@@ -198,6 +219,7 @@ protected:
 TEST_P(SkinPicturesTest, PicturesOfTheColourInUseOnlyWhereAPageShowedOrReadThem) {
     if (!assetsShipped()) GTEST_SKIP() << "the program's pictures are not drawn";
     const SkinCase& c = GetParam();
+    navNeeded_[c.startPage - 1] = true;
     for (const Step& step : c.steps) run(step);
     const ColorRef colour = appLook().skinColour;
     expectEntries(c, colour);
@@ -256,7 +278,7 @@ private:
 };
 
 // The hovered navigation button must show exactly the skin colour where the resting one
-// shows black.
+// shows black, also when it is first hovered after the colour was picked.
 TEST_F(SkinColourTest, HoveredNavigationButtonShowsTheSkinColour) {
     BlackPictures black(std::filesystem::path(runDirectory()) / "assets",
                         {&kSkinIconSources[2], &kSkinIconSources[3], &kSkinIconSources[4], &kSkinIconSources[5],
@@ -279,10 +301,12 @@ TEST_F(SkinColourTest, HoveredNavigationButtonShowsTheSkinColour) {
         return shown ? shown->at(x, y) & 0xFFFFFFu : 0xDEADu;
     };
     platform::headless::mouseMove(screenPoint(1, 1));
-    const std::uint32_t resting = shownPixel();
+    EXPECT_NE(shownPixel(), 0xF08020u) << "no tinted face before the first hover";
+    // Its faces come with the first hover, in the colour of the moment.
     platform::headless::mouseMove(middleOf(local));
     EXPECT_EQ(shownPixel(), 0xF08020u);
-    EXPECT_EQ(resting, 0x000000u);
+    platform::headless::mouseMove(screenPoint(1, 1));
+    EXPECT_EQ(shownPixel(), 0x000000u) << "the resting face";
 }
 
 // A colour picked on the home page reaches the volume slider of the local page in the
