@@ -1,10 +1,7 @@
 #include "app/main/SkinColour.h"
 
-#include <string>
-
 #include "app/globals/AppGlobals.h"
 #include "app/online/HotTags.h"
-#include "app/frame/AppAssets.h"
 #include "app/frame/AppLook.h"
 #include "app/main/Navigation.h"
 #include "app/main/PopupMenus.h"
