@@ -5,6 +5,7 @@
 #include "app/board/Autosave.h"
 #include "app/board/HotkeyPlans.h"
 #include "app/board/SoundTiles.h"
+#include "app/main/SkinIcons.h"
 
 namespace sonivex {
 
@@ -12,7 +13,6 @@ namespace {
 
 // Where the hotkey mark sits in a tile.
 constexpr ValuePair kMarkPlace{102, 17};
-constexpr int kHotkeyMarkIcon = 8;
 // A 20 x 20 PNG whose every pixel is fully transparent.
 constexpr char kClearMark[] =
     "\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00\x14"
@@ -97,7 +97,7 @@ void markHotkeyRows() {
 void showHotkeyMark(int row, bool shown) {
     ItemChange change;
     if (shown) {
-        change.markImage0 = change.markImage1 = change.markImage2 = globals().skinIcons[kHotkeyMarkIcon];
+        change.markImage0 = change.markImage1 = change.markImage2 = skinIcon(kHotkeyMarkIcon);
         change.markOffset = kMarkPlace;
         change.markVisible = 1;
     } else {

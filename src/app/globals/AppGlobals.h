@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/core/HotkeyText.h"
@@ -108,6 +109,13 @@ struct ProgramValues {
     // for none).
     std::intptr_t menuClickHandler = 0;
     int skinMenuItem = 0;
+
+    // The skin pictures are made at their first need (app/main/SkinIcons.h): the colour each
+    // of skinIcons[0] to [9] was tinted in, and the one navButtons[0] to [4] ([0] to [4]),
+    // the local sounds page ([5]) and the online sounds page ([6]) took their pictures in;
+    // none before the first time.
+    std::array<std::optional<platform::ColorRef>, 10> skinIconColours;
+    std::array<std::optional<platform::ColorRef>, 7> skinDressColours;
 };
 
 struct AppGlobals {

@@ -6,6 +6,7 @@
 #include "app/core/ProgramEntry.h"
 #include "app/globals/AppGlobals.h"
 #include "app/main/PopupMenus.h"
+#include "app/main/SkinIcons.h"
 #include "app/board/Autosave.h"
 #include "app/frame/MainForm.h"
 #include "app/settings/StartupConfig.h"
@@ -49,13 +50,19 @@ void showNavPage(RadioButtonElement& button) {
         RadioButtonElement& other = buttons[static_cast<std::size_t>(n)];
         if (other.isCreated()) other.checked(0);
     }
-    if (button.isCreated()) button.checked(1);
+    if (!button.isCreated()) return;
+    // Checked by the program, not the mouse: the button takes its faces before it draws
+    // checked, once the skin pass has given the first ones.
+    if (navButtonsDressed()) dressNavButton(navButtonOfElement(button.getIndex()));
+    button.checked(1);
 }
 
 void showNavigationPage(int n) {
     if (n < 1 || n > kNavButtonCount) return;
     AppGlobals& g = globals();
     const NavPage& target = kNavPages[n - 1];
+    // Before anything shows, so that the page's first paint has them.
+    dressSkinPage(target.page);
     for (int band : kFooterBands) {
         PictureElement& picture = g.mainPictures[static_cast<std::size_t>(band)];
         if (picture.isCreated()) picture.visible(band == target.footerBand ? 1 : 0);

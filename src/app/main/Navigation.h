@@ -33,7 +33,7 @@ inline constexpr int kFooterBands[] = {11, 4, 12};
 // Unchecks every navigation button and checks the given one; the caller shows the page.
 void showNavPage(RadioButtonElement& button);
 // The footer band and the page of navigation button n (1 to 5, else nothing); what exists
-// of them so far is shown.
+// of them so far is shown, its elements in their skin pictures (dressSkinPage).
 void showNavigationPage(int n);
 // The page of navigation button n shown with its button checked, as the start-up restores
 // a saved page.

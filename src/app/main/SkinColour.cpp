@@ -1,53 +1,47 @@
 #include "app/main/SkinColour.h"
 
-#include <string>
-
 #include "app/globals/AppGlobals.h"
 #include "app/online/HotTags.h"
-#include "app/frame/AppAssets.h"
 #include "app/frame/AppLook.h"
-#include "app/settings/StartupConfig.h"
 #include "app/main/Navigation.h"
 #include "app/main/PopupMenus.h"
-#include "app/core/SettingsFile.h"
+#include "app/main/SkinIcons.h"
 #include "app/online/ResultRows.h"
 #include "app/board/SoundStore.h"
-#include "ui/draw/ColorMatrix.h"
+#include "platform/win/Callables.h"
+#include "platform/win/messages.h"
 
 namespace sonivex {
 namespace {
 
-const SkinIconSource& sourceOf(int entry) {
-    for (const SkinIconSource& source : kSkinIconSources) {
-        if (source.entry == entry) return source;
-    }
-    return kSkinIconSources[0];
+// A navigation button shows a tinted face only while hovered, pressed, focused or checked:
+// it takes its faces at the first of these messages, before the button draws for it.
+Routine navButtonHookRoutine() {
+    static const Routine routine = platform::RegisterCallable(
+        [](const std::intptr_t* args, int) -> std::intptr_t {
+            const platform::UINT message = static_cast<platform::UINT>(args[2]);
+            const bool checking = message == BM_SETCHECK && args[3] == 1;
+            if (checking || message == platform::WM_MOUSEHOVER || message == platform::WM_LBUTTONDOWN ||
+                message == platform::WM_SETFOCUS) {
+                dressNavButton(navButtonOfElement(static_cast<int>(args[1])));
+            }
+            return 0;
+        },
+        5);
+    return routine;
 }
 
-// Replaces the entry (the old picture goes with it) and returns the new one.
-const std::string& renewSkinIcon(int entry) {
-    const SkinIconSource& source = sourceOf(entry);
-    std::string& icon = globals().skinIcons[entry];
-    icon = tintedImageCopy(source.width, source.height, appAssetBytes(source.asset), appLook().skinColour, 1);
-    return icon;
-}
-
-void tintPagerButtons() {
-    AppGlobals& g = globals();
-    const std::string wideFace = appAssetBytes(sourceOf(0).asset);
-    const std::string& wide = renewSkinIcon(0);
-    for (int b : kWidePagerButtons) g.mainButtons[b].setStateImages(wideFace, wide, wide);
-    const std::string numberFace = appAssetBytes(sourceOf(1).asset);
-    const std::string& number = renewSkinIcon(1);
-    for (int b : kPageNumberButtons) g.mainButtons[b].setStateImages(numberFace, number, number);
-}
-
+// The checked button takes its faces now; the others when they are first needed, or now
+// when they took them in another colour before.
 void tintNavButtons() {
     AppGlobals& g = globals();
     for (int k = 0; k < kNavButtonCount; ++k) {
-        const std::string& tinted = renewSkinIcon(2 + k);
-        g.navButtons[k].setStateImages(appAssetBytes(sourceOf(2 + k).asset), tinted, tinted);
+        RadioButtonElement& button = g.navButtons[k];
+        if (!button.isCreated()) continue;
+        if (button.checked() == 1) dressNavButton(k);
+        button.setMessageHook(navButtonHookRoutine(), 0);
     }
+    renewSkinPictures();
     for (int k = 0; k < kNavButtonCount; ++k) g.navButtons[k].redraw();
 }
 
@@ -56,16 +50,6 @@ void colourLinkLabels() {
     const AppLook& look = appLook();
     for (int k : {0, 2, 3, 4}) g.linkLabels[k].setColors(look.textColour, look.skinColour, look.textColour);
     for (int k : {2, 3, 4}) g.linkLabels[k].redraw();
-}
-
-void tintHeaderAndSlider() {
-    AppGlobals& g = globals();
-    const std::string& header = renewSkinIcon(7);
-    g.mainButtons[kHeaderButton].setStateImages(appAssetBytes(sourceOf(7).asset), header, header, header);
-    const std::string& fill = renewSkinIcon(9);
-    const std::string thumb = appAssetBytes("slider_thumb.png");
-    const std::string track = appAssetBytes(sourceOf(9).asset);
-    g.volumeSlider.setImages({thumb, thumb}, {track, track}, {fill, fill});
 }
 
 void colourLists() {
@@ -85,22 +69,6 @@ void colourLists() {
     results.setAccentColour(skin);
     results.redraw();
     g.soundLists[2].redraw();
-}
-
-// The pager button of the result page on show, a 1-based position in mainButtons.
-void markCurrentPagerButton() {
-    const std::string position = appSettings().read(settings::kPagerButton);
-    if (position.empty()) return;
-    int n = 0;
-    try {
-        n = std::stoi(position);
-    } catch (...) {
-        return;
-    }
-    AppGlobals& g = globals();
-    if (n < 1 || n > static_cast<int>(g.mainButtons.size())) return;
-    const std::string& marked = g.skinIcons[1];
-    g.mainButtons[n - 1].setStateImages(marked, marked, marked);
 }
 
 void colourLateWindows() {
@@ -126,10 +94,8 @@ void colourLateWindows() {
 void applySkinColour() {
     AppGlobals& g = globals();
     const AppLook& look = appLook();
-    tintPagerButtons();
     tintNavButtons();
     colourLinkLabels();
-    tintHeaderAndSlider();
     ProgressAppearance bar;
     bar.barColor = look.skinColour;
     bar.barAlpha = 255;
@@ -137,11 +103,10 @@ void applySkinColour() {
     g.playProgressBar.setAppearance(bar);
     // Setting the look does not repaint; a bar that shows a sound's progress takes the colour now.
     g.playProgressBar.redraw();
-    renewSkinIcon(8);
+    // The marks take the hotkey mark in the colour now, made here if a row has one.
     markHotkeyRows();
     colourLists();
     colourPopupMenus();
-    markCurrentPagerButton();
     for (int k = 0; k < kHotTagCount; ++k) {
         g.hotTagLinks[k].setColors(look.textColour, look.skinColour, look.textColour);
     }

@@ -14,6 +14,7 @@
 #include "app/board/LocalPage.h"
 #include "app/settings/StartupConfig.h"
 #include "app/main/Navigation.h"
+#include "app/main/SkinIcons.h"
 #include "app/frame/ScreenElements.h"
 #include "app/online/ResultRows.h"
 #include "app/board/SoundStore.h"
@@ -165,7 +166,7 @@ void markPageButtons(ButtonElement* current) {
     AppGlobals& g = globals();
     std::string indexText;
     const std::string idle = appAssetBytes("page_number.gif");
-    const std::string& currentFace = g.skinIcons[1];
+    const std::string& currentFace = skinIcon(kPageNumberIcon);
     for (std::size_t n : kPageButtons) {
         ButtonElement& button = g.mainButtons[n];
         if (button.isCreated()) button.setStateImages(idle, currentFace, currentFace, std::nullopt, 1);

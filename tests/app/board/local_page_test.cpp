@@ -35,6 +35,7 @@ protected:
 TEST_F(LocalPageTest, EveryElementStandsInItsParentAtItsPlace) {
     AppGlobals& g = globals();
     EXPECT_EQ(g.mainPictures[4].getVisibleFlag(), 0) << "the strip shows with its page only";
+    EXPECT_EQ(g.mainButtons[12].getStateImages().normal, "") << "the page's first show gives the images";
     showPage(2);
     const ElementBase* page = &g.mainPictures[5];
     const ElementBase* strip = &g.mainPictures[4];
@@ -52,7 +53,7 @@ TEST_F(LocalPageTest, EveryElementStandsInItsParentAtItsPlace) {
     };
     for (const testing::Placed& row : rows) testing::expectPlaced(row);
     EXPECT_EQ(g.mainButtons[12].tooltipText(), "音效分组");
-    EXPECT_EQ(g.mainButtons[12].getStateImages().normal, "") << "the skin pass gives the images";
+    EXPECT_EQ(g.mainButtons[12].getStateImages().normal, appAssetBytes("fold_handle.png"));
 }
 
 TEST_F(LocalPageTest, TheBottomStripControlsStartAsBuilt) {
@@ -260,7 +261,8 @@ TEST_F(LocalPageTest, ThePageDrawsThreeTiles) {
     const Point fourth = tilePoint(3, 0), below = tilePoint(0, 1);
     EXPECT_EQ(shownPixel(fourth.x, fourth.y), 0xFFFFFFu) << "no fourth tile";
     EXPECT_EQ(shownPixel(below.x, below.y), 0xFFFFFFu) << "no second line";
-    EXPECT_EQ(shownPixel(testing::kPageLeft + 1, 300), 0xFFFFFFu) << "the folded category list shows nothing";
+    // Above the fold handle, which the page shows from its first picture.
+    EXPECT_EQ(shownPixel(testing::kPageLeft + 1, 150), 0xFFFFFFu) << "the folded category list shows nothing";
     EXPECT_EQ(shownPixel(testing::kPageLeft + 122, 300), 0xFFFFFFu) << "nor does its rule";
     EXPECT_NE(shownPixel(70 + 390 + 80, 480 + 21), 0xFFFFFFu) << "the slider in the bottom strip";
 }

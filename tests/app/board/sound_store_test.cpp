@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/frame/AppAssets.h"
+#include "app/frame/AppLook.h"
 #include "app/board/SoundTiles.h"
 #include "app/board/SoundStore.h"
 #include "app/support/PagesScene.h"
@@ -63,7 +64,9 @@ class SoundRowTest : public testing::PagesScene {
 protected:
     void SetUp() override {
         PagesScene::SetUp();
+        // A plain mark, held as the mark of the skin colour in use.
         globals().skinIcons[8] = testing::plainPicture(16, 16, 0x2060E0);
+        globals().values.skinIconColours[8] = appLook().skinColour;
     }
     static ListViewElement& board() { return globals().soundLists[0]; }
     static GroupListElement& store() { return globals().soundGroupList; }

@@ -20,6 +20,7 @@
 #include "app/windows/MiniWindow.h"
 #include "app/main/Navigation.h"
 #include "app/main/SkinColour.h"
+#include "app/main/SkinIcons.h"
 #include "app/settings/StartupConfig.h"
 #include "app/support/ColourAnswers.h"
 #include "app/support/MainWindowScene.h"
@@ -218,7 +219,8 @@ TEST_F(MainMenusTest, SkinItemsWriteTheirKeysCheckTheirItemAndRecolour) {
         {"custom cancelled after green", 2, "15882309", "1", kDefaultSkinColour, 4},
         {"no such item", 3, "15882309", "1", kDefaultSkinColour, 4},
     };
-    const SkinIconSource& mark = kSkinIconSources[8];
+    // The navigation buttons are always in view: their pictures follow each pick at once.
+    const SkinIconSource& home = kSkinIconSources[kFirstNavIcon];
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         skinMenu(step.position);
@@ -230,9 +232,9 @@ TEST_F(MainMenusTest, SkinItemsWriteTheirKeysCheckTheirItemAndRecolour) {
         const int item = std::string(step.storedItem) == "1" ? 1 : 2;
         EXPECT_EQ(popupMenu(MENU_SKIN).itemChecked(1), item == 1 ? 1 : 0);
         EXPECT_EQ(popupMenu(MENU_SKIN).itemChecked(2), item == 2 ? 1 : 0);
-        if (!appAssetBytes(mark.asset).empty()) {
-            EXPECT_EQ(g().skinIcons[static_cast<std::size_t>(mark.entry)],
-                      tintedImageCopy(mark.width, mark.height, appAssetBytes(mark.asset), step.colour, 1))
+        if (!appAssetBytes(home.asset).empty()) {
+            EXPECT_EQ(g().skinIcons[static_cast<std::size_t>(home.entry)],
+                      tintedImageCopy(home.width, home.height, appAssetBytes(home.asset), step.colour, 1))
                 << "the pictures are tinted in the colour chosen";
         }
     }
