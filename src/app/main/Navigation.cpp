@@ -25,16 +25,6 @@ enum TitleBarCommand : int { TITLE_SKIN = 1, TITLE_SEPARATOR = 2, TITLE_MINI = 3
 
 platform::Hwnd mainWindow() { return globals().mainFrame.getHwnd(); }
 
-// The navigation button (1 to 5) with that element index, else 0.
-int navButtonOfIndex(int elementIndex) {
-    auto& buttons = globals().navButtons;
-    for (int n = 1; n <= kNavButtonCount; ++n) {
-        const RadioButtonElement& button = buttons[static_cast<std::size_t>(n - 1)];
-        if (button.isCreated() && button.getIndex() == elementIndex) return n;
-    }
-    return 0;
-}
-
 // The lists are drawn again when their page comes back, so that rows changed while it was
 // hidden show as they are now.
 void redrawPageList(int n) {
@@ -86,7 +76,7 @@ void showMainWindowAtStart() {
 
 void onSettingsChanged(platform::Hwnd, int elementIndex) {
     if (onOptionSwitchChanged(elementIndex)) return;
-    const int n = navButtonOfIndex(elementIndex);
+    const int n = navButtonOfElement(elementIndex) + 1;  // 1 to 5, else 0
     if (n == 0) return;
     showNavigationPage(n);
     redrawPageList(n);

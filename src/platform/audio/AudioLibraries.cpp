@@ -57,7 +57,7 @@ const PulseFunctions* loadPulse() {
         SX_PULSE(pa_context_set_state_callback, contextSetStateCallback) &&
         SX_PULSE(pa_context_set_subscribe_callback, contextSetSubscribeCallback) &&
         SX_PULSE(pa_context_subscribe, contextSubscribe) && SX_PULSE(pa_context_get_sink_info_list, sinkInfoList) &&
-        SX_PULSE(pa_context_get_server_info, serverInfo) && SX_PULSE(pa_operation_get_state, operationState) &&
+        SX_PULSE(pa_context_get_server_info, serverInfo) &&
         SX_PULSE(pa_operation_cancel, operationCancel) && SX_PULSE(pa_operation_unref, operationUnref) &&
         SX_PULSE(pa_stream_new, streamNew) && SX_PULSE(pa_stream_unref, streamUnref) &&
         SX_PULSE(pa_stream_connect_playback, streamConnectPlayback) &&

@@ -59,7 +59,6 @@ struct PulseFunctions {
     decltype(&::pa_context_subscribe) contextSubscribe;
     decltype(&::pa_context_get_sink_info_list) sinkInfoList;
     decltype(&::pa_context_get_server_info) serverInfo;
-    decltype(&::pa_operation_get_state) operationState;
     decltype(&::pa_operation_cancel) operationCancel;
     decltype(&::pa_operation_unref) operationUnref;
     decltype(&::pa_stream_new) streamNew;
