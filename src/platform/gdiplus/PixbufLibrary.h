@@ -1,9 +1,10 @@
-// gdk-pixbuf, loaded at its first use (a JPEG, BMP, ICO or animated GIF decoded, a JPEG
-// saved, the tray's icon drawn) instead of with the program. The start decodes its PNGs
-// and still GIFs without it, so mapping it at the start would only cost the dynamic
-// loader's work before the first picture: gdk-pixbuf and libjpeg, about a tenth of the
-// symbols the start binds. Only its header's types are used elsewhere: nothing may
-// call a gdk_pixbuf_* function directly, or the linker makes the program need it again.
+// gdk-pixbuf, loaded at its first use (a JPEG, a BMP, an icon of bitmap images or an
+// animated GIF decoded, a JPEG saved, the tray's icon drawn) instead of with the program.
+// The start decodes its PNGs and still GIFs without it, so mapping it at the start would
+// only cost the dynamic loader's work before the first picture: gdk-pixbuf and libjpeg,
+// some 380 of the 7,000 symbols the start binds. Only its header's types are used
+// elsewhere: nothing may call a gdk_pixbuf_* function directly, or the linker makes the
+// program need the library again.
 //
 // The table holds the entry points the decoders, the JPEG encoder and the tray use, with the
 // types of the library's own header; the first call loads the library (safe from any
