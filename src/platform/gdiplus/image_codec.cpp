@@ -216,9 +216,9 @@ LoaderPtr runLoader(const char* loaderName, const std::uint8_t* data, std::size_
 std::unique_ptr<GpImage> stillImage(const GdkPixbuf* pixbuf, const Guid& rawFormat, int pixelFormat) {
     auto image = std::make_unique<GpImage>();
     image->rawFormat = rawFormat;
-    image->pixelFormat = pixelFormat != 0                       ? pixelFormat
+    image->pixelFormat = pixelFormat != 0                   ? pixelFormat
                          : gdkPixbuf()->getHasAlpha(pixbuf) ? PixelFormat32bppARGB
-                                                                    : PixelFormat24bppRGB;
+                                                            : PixelFormat24bppRGB;
     image->dpiX = dpiOption(pixbuf, "x-dpi");
     image->dpiY = dpiOption(pixbuf, "y-dpi");
     image->pixels = toSurface(pixbuf);
