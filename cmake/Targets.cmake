@@ -24,8 +24,11 @@ pkg_check_modules(ID3TAG REQUIRED IMPORTED_TARGET id3tag)
 sx_module(sx_kernel DIRS src/platform src/platform/kernel src/platform/shell
   DEPS Threads::Threads ${CMAKE_DL_LIBS})
 target_include_directories(sx_kernel PUBLIC ${ICU_INCLUDE_DIRS})
+# gdk-pixbuf is not linked but loaded with the first picture it decodes or encodes
+# (src/platform/gdiplus/PixbufLibrary.h): only its headers are used here.
 sx_module(sx_gdi DIRS src/platform/gdi src/platform/gdiplus
-  DEPS sx_kernel PkgConfig::CAIRO PkgConfig::PANGO PkgConfig::PIXMAN PkgConfig::PIXBUF PkgConfig::PNG)
+  DEPS sx_kernel PkgConfig::CAIRO PkgConfig::PANGO PkgConfig::PIXMAN PkgConfig::PNG)
+target_include_directories(sx_gdi PUBLIC ${PIXBUF_INCLUDE_DIRS})
 # Where the assets are when neither SX_ASSETS nor a folder beside the program names them:
 # an absolute path, since the program changes its directory at start and a compiler cache
 # may make the source's own path relative.

@@ -142,12 +142,12 @@ struct SizeCheck {
 void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
     if (exceedsDecodeCap(width, height)) {
         static_cast<SizeCheck*>(data)->tooLarge = true;
-        gdk_pixbuf_loader_set_size(loader, 1, 1);
+        gdkPixbuf()->loaderSetSize(loader, 1, 1);
     }
 }
 
 float dpiOption(const GdkPixbuf* pixbuf, const char* key) {
-    const char* text = gdk_pixbuf_get_option(const_cast<GdkPixbuf*>(pixbuf), key);
+    const char* text = gdkPixbuf()->getOption(const_cast<GdkPixbuf*>(pixbuf), key);
     if (!text) return 96.0f;
     const int value = std::atoi(text);
     return value > 0 && value < 100000 ? static_cast<float>(value) : 96.0f;
@@ -166,11 +166,12 @@ bool exceedsDecodeCap(long long width, long long height) {
 }
 
 Surface toSurface(const GdkPixbuf* pixbuf) {
-    const int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
-    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-    const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
-    const guint8* bytes = gdk_pixbuf_read_pixels(pixbuf);
+    const GdkPixbufFunctions& px = *gdkPixbuf();
+    const int w = px.getWidth(pixbuf), h = px.getHeight(pixbuf);
+    const int channels = px.getNChannels(pixbuf);
+    const int stride = px.getRowstride(pixbuf);
+    const bool alpha = px.getHasAlpha(pixbuf);
+    const guint8* bytes = px.readPixels(pixbuf);
     Surface surface(w, h);
     for (int y = 0; y < h; ++y) {
         const guint8* p = bytes + static_cast<std::size_t>(y) * stride;
@@ -184,8 +185,10 @@ Surface toSurface(const GdkPixbuf* pixbuf) {
 }
 
 LoaderPtr runLoader(const char* loaderName, const std::uint8_t* data, std::size_t size, GpStatus& status) {
+    // Without the library the format is one we cannot decode, as without its loader.
+    const GdkPixbufFunctions* px = gdkPixbuf();
     GError* error = nullptr;
-    LoaderPtr loader(gdk_pixbuf_loader_new_with_type(loaderName, &error));
+    LoaderPtr loader(px != nullptr ? px->loaderNewWithType(loaderName, &error) : nullptr);
     g_clear_error(&error);
     if (!loader) {
         status = GpStatus::UnknownImageFormat;
@@ -193,16 +196,16 @@ LoaderPtr runLoader(const char* loaderName, const std::uint8_t* data, std::size_
     }
     SizeCheck sizeCheck;
     g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(onSizePrepared), &sizeCheck);
-    const bool written = gdk_pixbuf_loader_write(loader.get(), data, size, &error);
+    const bool written = px->loaderWrite(loader.get(), data, size, &error);
     g_clear_error(&error);
     // Closed in every case, so the loader finishes (and reports truncated data).
-    const bool closed = gdk_pixbuf_loader_close(loader.get(), &error);
+    const bool closed = px->loaderClose(loader.get(), &error);
     g_clear_error(&error);
     status = sizeCheck.tooLarge ? GpStatus::OutOfMemory : GpStatus::InvalidParameter;
     if (sizeCheck.tooLarge || !written || !closed) return nullptr;
-    GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
-    if (!pixbuf || !sizeAllowed(gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf))) return nullptr;
-    if (gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || gdk_pixbuf_get_n_channels(pixbuf) < 3) {
+    GdkPixbuf* pixbuf = px->loaderGetPixbuf(loader.get());
+    if (!pixbuf || !sizeAllowed(px->getWidth(pixbuf), px->getHeight(pixbuf))) return nullptr;
+    if (px->getBitsPerSample(pixbuf) != 8 || px->getNChannels(pixbuf) < 3) {
         status = GpStatus::UnknownImageFormat;
         return nullptr;
     }
@@ -213,8 +216,8 @@ LoaderPtr runLoader(const char* loaderName, const std::uint8_t* data, std::size_
 std::unique_ptr<GpImage> stillImage(const GdkPixbuf* pixbuf, const Guid& rawFormat, int pixelFormat) {
     auto image = std::make_unique<GpImage>();
     image->rawFormat = rawFormat;
-    image->pixelFormat = pixelFormat != 0                       ? pixelFormat
-                         : gdk_pixbuf_get_has_alpha(pixbuf) ? PixelFormat32bppARGB
+    image->pixelFormat = pixelFormat != 0                   ? pixelFormat
+                         : gdkPixbuf()->getHasAlpha(pixbuf) ? PixelFormat32bppARGB
                                                             : PixelFormat24bppRGB;
     image->dpiX = dpiOption(pixbuf, "x-dpi");
     image->dpiY = dpiOption(pixbuf, "y-dpi");
@@ -227,7 +230,7 @@ GpStatus decodeStill(const char* loaderName, const Guid& rawFormat, const std::u
     GpStatus status = GpStatus::Ok;
     LoaderPtr loader = runLoader(loaderName, data, size, status);
     if (!loader) return status;
-    out = stillImage(gdk_pixbuf_loader_get_pixbuf(loader.get()), rawFormat, pixelFormat);
+    out = stillImage(loaderPicture(loader), rawFormat, pixelFormat);
     return GpStatus::Ok;
 }
 

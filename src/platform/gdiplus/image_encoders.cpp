@@ -1,10 +1,9 @@
 // The encoder list with the GUIDs GDI+ gives its built-in encoders, and saving images.
 // JPEG goes through gdk-pixbuf; BMP is written here; PNG has its own file (image_png.cpp).
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
 #include <cstring>
 
 #include "platform/gdi/blend.h"
+#include "platform/gdiplus/PixbufLibrary.h"
 #include "platform/gdiplus/image_internal.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
@@ -110,7 +109,7 @@ GpStatus savePixbuf(GdkPixbuf* pixbuf, const char* type, const char* key, const 
     gchar* buffer = nullptr;
     gsize size = 0;
     GError* error = nullptr;
-    gboolean ok = gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, type, &error, key, value, nullptr);
+    gboolean ok = gdkPixbuf()->saveToBuffer(pixbuf, &buffer, &size, type, &error, key, value, nullptr);
     g_clear_error(&error);
     if (!ok) return GpStatus::Win32Error;
     out.assign(reinterpret_cast<std::uint8_t*>(buffer), reinterpret_cast<std::uint8_t*>(buffer) + size);
@@ -155,10 +154,13 @@ GpStatus encodeBmp(const Surface& pixels, std::vector<std::uint8_t>& out) {
 
 GpStatus encodeJpeg(const Surface& pixels, int quality, std::vector<std::uint8_t>& out) {
     if (pixels.empty()) return GpStatus::InvalidParameter;
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, pixels.width, pixels.height);
+    // Without gdk-pixbuf the save fails as one the library refused.
+    const GdkPixbufFunctions* px = gdkPixbuf();
+    if (px == nullptr) return GpStatus::Win32Error;
+    GdkPixbuf* pixbuf = px->create(GDK_COLORSPACE_RGB, FALSE, 8, pixels.width, pixels.height);
     if (!pixbuf) return GpStatus::OutOfMemory;
-    guint8* bytes = gdk_pixbuf_get_pixels(pixbuf);
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    guint8* bytes = px->getPixels(pixbuf);
+    const int stride = px->getRowstride(pixbuf);
     for (int y = 0; y < pixels.height; ++y) {
         guint8* p = bytes + static_cast<std::size_t>(y) * stride;
         for (int x = 0; x < pixels.width; ++x, p += 3) {

@@ -92,22 +92,22 @@ std::size_t framesKept(const GifLayout& layout) {
 // Steps the animation by each frame's own delay and keeps up to `frames` composited
 // frames, fewer when the decoder's canvas is larger than the file declared.
 GpStatus readFrames(GdkPixbufAnimation* animation, std::size_t frames, GpImage& image) {
-    const long long area = static_cast<long long>(gdk_pixbuf_animation_get_width(animation)) *
-                           gdk_pixbuf_animation_get_height(animation);
+    const GdkPixbufFunctions& px = *gdkPixbuf();
+    const long long area = static_cast<long long>(px.animationGetWidth(animation)) * px.animationGetHeight(animation);
     if (area > 0) frames = std::min<std::size_t>(frames, static_cast<std::size_t>(kMaxDecodedPixels / area));
     if (frames == 0) return GpStatus::OutOfMemory;
     GTimeVal now{0, 0};
-    GdkPixbufAnimationIter* iter = gdk_pixbuf_animation_get_iter(animation, &now);
+    GdkPixbufAnimationIter* iter = px.animationGetIter(animation, &now);
     for (std::size_t i = 0; i < frames; ++i) {
-        GdkPixbuf* frame = gdk_pixbuf_animation_iter_get_pixbuf(iter);
+        GdkPixbuf* frame = px.iterGetPixbuf(iter);
         if (!frame) break;
         image.frames.push_back(toSurface(frame));
-        const int delay = gdk_pixbuf_animation_iter_get_delay_time(iter);
+        const int delay = px.iterGetDelayTime(iter);
         if (delay < 0) break;
         const long long micros = now.tv_usec + static_cast<long long>(delay) * 1000;
         now.tv_sec += static_cast<glong>(micros / 1000000);
         now.tv_usec = static_cast<glong>(micros % 1000000);
-        gdk_pixbuf_animation_iter_advance(iter, &now);
+        px.iterAdvance(iter, &now);
     }
     g_object_unref(iter);
     if (image.frames.empty()) return GpStatus::InvalidParameter;
@@ -146,12 +146,11 @@ GpStatus decodeLaidOut(const std::uint8_t* data, std::size_t size, std::unique_p
     GpStatus status = GpStatus::Ok;
     LoaderPtr loader = runLoader("gif", bytes, length, status);
     if (!loader) return status;
-    std::unique_ptr<GpImage> image =
-        stillImage(gdk_pixbuf_loader_get_pixbuf(loader.get()), ImageFormatGIF, PixelFormat8bppIndexed);
+    std::unique_ptr<GpImage> image = stillImage(loaderPicture(loader), ImageFormatGIF, PixelFormat8bppIndexed);
     image->loopCount = layout.loopCount;
     image->frameDelays.assign(layout.delays.begin(), layout.delays.begin() + static_cast<std::ptrdiff_t>(frames));
-    GdkPixbufAnimation* animation = gdk_pixbuf_loader_get_animation(loader.get());
-    if (frames > 1 && animation && !gdk_pixbuf_animation_is_static_image(animation)) {
+    GdkPixbufAnimation* animation = gdkPixbuf()->loaderGetAnimation(loader.get());
+    if (frames > 1 && animation && !gdkPixbuf()->animationIsStaticImage(animation)) {
         status = readFrames(animation, frames, *image);
         if (status != GpStatus::Ok) return status;
     } else {

@@ -1,13 +1,14 @@
 // gdk-pixbuf behind the decoders: a format's own loader run over the bytes, and what it
-// makes turned into our surfaces. Private to src/platform/gdiplus.
+// makes turned into our surfaces. The library is loaded with the first loader run
+// (PixbufLibrary.h); without it every format here is one we cannot decode. Private to
+// src/platform/gdiplus.
 #pragma once
-
-#include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "platform/gdiplus/PixbufLibrary.h"
 #include "platform/gdiplus/image_internal.h"
 
 namespace platform::image_detail {
@@ -18,8 +19,12 @@ struct LoaderDeleter {
 using LoaderPtr = std::unique_ptr<GdkPixbufLoader, LoaderDeleter>;
 
 // Runs the named loader ("png", "gif", ...) over all of the bytes and closes it; null
-// with an error status when the loader fails or its picture is over the decoding cap.
+// with an error status when the loader fails or its picture is over the decoding cap, and
+// UnknownImageFormat when gdk-pixbuf cannot be loaded.
 LoaderPtr runLoader(const char* loaderName, const std::uint8_t* data, std::size_t size, GpStatus& status);
+
+// The picture of a loader runLoader gave (so the library is loaded).
+inline GdkPixbuf* loaderPicture(const LoaderPtr& loader) { return gdkPixbuf()->loaderGetPixbuf(loader.get()); }
 
 // gdk-pixbuf RGB(A) rows -> premultiplied surface.
 Surface toSurface(const GdkPixbuf* pixbuf);

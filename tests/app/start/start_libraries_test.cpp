@@ -1,8 +1,9 @@
-// The program's start maps none of the sound libraries (SDL, libmpg123, libsndfile) and,
-// unless it sorts (a first run sorts the built-in sounds), not ICU before its first
-// picture: they are loaded at their first use, or the sound libraries soon after the
-// picture on a thread of their own. The first sound then plays, with them loaded. Each
-// suite runs in a process of its own, so nothing before it has loaded them.
+// The program's start maps none of the sound libraries (SDL, libmpg123, libsndfile), not
+// gdk-pixbuf (with its libjpeg) and, unless it sorts (a first run sorts the built-in
+// sounds), not ICU before its first picture: they are loaded at their first use, or the
+// sound libraries soon after the picture on a thread of their own. The first sound then
+// plays, with them loaded. Each suite runs in a process of its own, so nothing before it
+// has loaded them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,6 +24,7 @@ namespace {
 
 const std::vector<std::string> kSoundLibraries = {"libSDL2-2.0.so", "libmpg123.so", "libsndfile.so"};
 const std::vector<std::string> kCollationLibraries = {"libicuuc.so", "libicui18n.so"};
+const std::vector<std::string> kImageLibraries = {"libgdk_pixbuf-2.0.so", "libjpeg.so"};
 
 // Those of the libraries named that the process has mapped.
 std::vector<std::string> mapped(const std::vector<std::string>& names) {
@@ -43,6 +45,7 @@ protected:
         platform::setFirstPictureWatcherForTesting([this] {
             soundAtPicture_ = mapped(kSoundLibraries);
             collationAtPicture_ = mapped(kCollationLibraries);
+            imageAtPicture_ = mapped(kImageLibraries);
             watched_ = true;
         });
     }
@@ -61,12 +64,14 @@ protected:
     bool watched_ = false;
     std::vector<std::string> soundAtPicture_;
     std::vector<std::string> collationAtPicture_;
+    std::vector<std::string> imageAtPicture_;
 };
 
 // A first run: its board holds the built-in sounds.
 TEST_F(StartLibrariesTest, TheFirstPictureComesWithoutTheSoundLibrariesAndTheFirstSoundPlaysWithThem) {
     if (!firstPictureWatched()) GTEST_SKIP() << "an earlier test of this process showed a picture";
     EXPECT_EQ(soundAtPicture_, std::vector<std::string>{}) << "mapped before the first picture";
+    EXPECT_EQ(imageAtPicture_, std::vector<std::string>{}) << "mapped before the first picture";
 
     ASSERT_GT(g().soundLists[0].getItemCount(), 0) << "the built-in sounds are on the board";
     playSoundRow(1);
@@ -88,10 +93,11 @@ protected:
     }
 };
 
-TEST_F(OrdinaryStartLibrariesTest, TheFirstPictureComesWithoutTheSoundOrCollationLibraries) {
+TEST_F(OrdinaryStartLibrariesTest, TheFirstPictureComesWithoutTheSoundCollationOrImageLibraries) {
     if (!firstPictureWatched()) GTEST_SKIP() << "an earlier test of this process showed a picture";
     EXPECT_EQ(soundAtPicture_, std::vector<std::string>{}) << "mapped before the first picture";
     EXPECT_EQ(collationAtPicture_, std::vector<std::string>{}) << "mapped before the first picture";
+    EXPECT_EQ(imageAtPicture_, std::vector<std::string>{}) << "mapped before the first picture";
 }
 
 }  // namespace

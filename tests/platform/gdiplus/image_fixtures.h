@@ -151,20 +151,23 @@ inline std::uint32_t crc32(const std::uint8_t* data, std::size_t n) {
     return ~crc;
 }
 
-// Encodes a bitmap with the encoder of that format; empty bytes on failure.
-inline Bytes encode(GpImage* image, const Guid& format) {
+// Saves a bitmap with the encoder of that format: the encoder's status, or FileNotFound
+// where no encoder has that format.
+inline GpStatus saveAs(GpImage* image, const Guid& format, Bytes& out) {
     UINT count = 0, size = 0;
     GdipGetImageEncodersSize(&count, &size);
     std::vector<std::uint8_t> buffer(size);
     auto* codecs = reinterpret_cast<ImageCodecInfo*>(buffer.data());
     GdipGetImageEncoders(count, size, codecs);
-    for (UINT i = 0; i < count; ++i) {
-        if (codecs[i].FormatID == format) {
-            Bytes out;
-            if (GdipSaveImageToBytes(image, &codecs[i].Clsid, nullptr, out) == GpStatus::Ok) return out;
-        }
-    }
-    return {};
+    for (UINT i = 0; i < count; ++i)
+        if (codecs[i].FormatID == format) return GdipSaveImageToBytes(image, &codecs[i].Clsid, nullptr, out);
+    return GpStatus::FileNotFound;
+}
+
+// Encodes a bitmap with the encoder of that format; empty bytes on failure.
+inline Bytes encode(GpImage* image, const Guid& format) {
+    Bytes out;
+    return saveAs(image, format, out) == GpStatus::Ok ? out : Bytes{};
 }
 
 // A PNG that is only its header: signature, IHDR declaring w x h (8-bit RGBA), IEND;

@@ -4,9 +4,9 @@
 
 #include "platform/backend/x11/X11Tray.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
 #include <algorithm>
+
+#include "platform/gdiplus/PixbufLibrary.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -21,17 +21,19 @@ constexpr long kRequestDock = 0;
 
 Surface decodeTrayIcon(const std::string& bytes, int size) {
     Surface out;
-    if (bytes.empty()) return out;
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr);
-    ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;
-    GdkPixbuf* decoded = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    GdkPixbuf* scaled = decoded ? gdk_pixbuf_scale_simple(decoded, size, size, GDK_INTERP_BILINEAR) : nullptr;
+    // Without gdk-pixbuf the icon stays empty: the tray shows its own background.
+    const GdkPixbufFunctions* library = gdkPixbuf();
+    if (bytes.empty() || library == nullptr) return out;
+    GdkPixbufLoader* loader = library->loaderNew();
+    bool ok = library->loaderWrite(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr);
+    ok = library->loaderClose(loader, nullptr) && ok;
+    GdkPixbuf* decoded = ok ? library->loaderGetPixbuf(loader) : nullptr;
+    GdkPixbuf* scaled = decoded ? library->scaleSimple(decoded, size, size, GDK_INTERP_BILINEAR) : nullptr;
     if (scaled) {
         out.resize(size, size);
-        int channels = gdk_pixbuf_get_n_channels(scaled);
-        int stride = gdk_pixbuf_get_rowstride(scaled);
-        const guchar* px = gdk_pixbuf_read_pixels(scaled);
+        int channels = library->getNChannels(scaled);
+        int stride = library->getRowstride(scaled);
+        const guchar* px = library->readPixels(scaled);
         for (int y = 0; y < size; ++y) {
             for (int x = 0; x < size; ++x) {
                 const guchar* p = px + y * stride + x * channels;
