@@ -626,6 +626,12 @@ private:
     // host's picture lies over their backgrounds), the background layer, the pictures of
     // the elements that had one, and the composed layer.
     void restoreLayers(const KeptLayers& kept);
+    // A top-level plain host's first fade shows its background layer itself, with the
+    // window composed over it (host_animation.cpp): whether this show may, and the hand-over
+    // that follows, after which the host keeps no background layer and the next read
+    // paints it again (restoreKeptLayers).
+    bool showsOverBackgroundLayer(int effect) const;
+    void handOverBackgroundLayer();
 
     // ---- Private messages and the anchor layout (host_private.cpp) ----------------------
     void refreshSkin();
@@ -651,6 +657,9 @@ private:
     std::int32_t backgroundColor_ = 0;
     int opacity_ = 0;
     platform::Hdc backgroundLayerDc_;
+    // The background layer went to the first show's picture: the restore the host's record
+    // holds is the one that paints it again, and nothing else waits to be made again.
+    bool backgroundHandedOver_ = false;
     // A layered skin's copy of the background layer, kept between paints.
     platform::Hdc layerCopyDc_;
     int previousHoverElement_ = 0;
