@@ -539,8 +539,10 @@ private:
     // of it: the nine-grid skin, with deriveColour the colour and faded edges, and the
     // picture DC. Bytes that are no image derive nothing.
     void loadBackgroundImage(bool deriveColour, bool leftSide);
-    // The picture DC: the image drawn at its own size at the offset last given.
-    void drawBackgroundPicture(platform::GpImage* image);
+    // The picture DC: the image drawn at its own size at the offset last given. With
+    // pixelsFree (an image nobody else holds) an unhooked picture at the corner takes the
+    // image's pixels over, leaving the image empty.
+    void drawBackgroundPicture(platform::GpImage* image, bool pixelsFree = false);
 
     // ---- The procedure's handlers (host_proc.cpp, host_mouse.cpp, host_private.cpp) ------
     platform::LRESULT defaultPath(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
