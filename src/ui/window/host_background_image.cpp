@@ -74,14 +74,14 @@ void HostWindow::drawBackgroundPicture(GpImage* image, bool pixelsFree) {
     int hooked = 0;
     DrawHook routine = 0;
     canvas.findDrawHook(drawHookRegistry().hostIndexOfWindow(hwnd_), 0, hooked, routine);
-    const bool copied = !hooked && backgroundImageX_ == 0 && backgroundImageY_ == 0;
-    if (copied && pixelsFree) {
+    const bool copiesPixels = !hooked && backgroundImageX_ == 0 && backgroundImageY_ == 0;
+    if (copiesPixels && pixelsFree) {
         backgroundImageDc_ = dcTakingPixels(*image);
         if (backgroundImageDc_) return;
     }
     backgroundImageDc_ = createMemoryDibDc({0, 0, backgroundImageWidth_, backgroundImageHeight_});
     canvas.beginOnDc(backgroundImageDc_, {}, 0, hwnd_);
-    if (!copied || !copyPixels(*image, backgroundImageDc_)) {
+    if (!copiesPixels || !copyPixels(*image, backgroundImageDc_)) {
         canvas.drawImageScaled(image, static_cast<float>(backgroundImageX_), static_cast<float>(backgroundImageY_),
                                static_cast<float>(backgroundImageWidth_), static_cast<float>(backgroundImageHeight_));
     }

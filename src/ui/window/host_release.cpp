@@ -7,7 +7,9 @@
 // left alone needs none of them but the window's surface: its layers, its element
 // pictures and the decoded skin pictures they were drawn from go, and the first
 // composition, hit test or buffer read after that paints them again from the elements'
-// state (restoreKeptLayers).
+// state (restoreKeptLayers). A plain top-level host's first fade shows its background
+// layer itself with the window composed over it (host_animation.cpp), and the host lets go
+// of the layer the same way: the next read paints it again (handOverBackgroundLayer).
 #include <vector>
 
 #include "platform/gdi/Surface.h"
