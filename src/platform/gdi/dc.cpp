@@ -297,8 +297,14 @@ Hbitmap CreateCompatibleBitmap(Hdc, int width, int height) {
 
 Hbitmap CreateBitmapFromSurface(const Surface& pixels) {
     if (!sizeAllowed(pixels.width, pixels.height)) return Hbitmap();
+    return CreateBitmapFromSurface(Surface(pixels));
+}
+
+Hbitmap CreateBitmapFromSurface(Surface&& pixels) {
+    if (!sizeAllowed(pixels.width, pixels.height)) return Hbitmap();
     BitmapObject bitmap;
-    bitmap.surface = pixels;
+    bitmap.surface = std::move(pixels);
+    pixels = Surface();
     bitmap.dib = true;
     auto guard = lock();
     return Hbitmap(addObject(std::move(bitmap)));

@@ -144,6 +144,9 @@ Hbitmap CreateDIBSection(Hdc dc, const BITMAPINFO* info, UINT usage, void** bits
 Hbitmap CreateCompatibleBitmap(Hdc dc, int width, int height);
 // A bitmap holding a copy of the given premultiplied pixels (for the image functions).
 Hbitmap CreateBitmapFromSurface(const Surface& pixels);
+// The same taking the pixels over, without a copy: the surface is left empty, unless the
+// size is refused (no bitmap), which leaves it as it was.
+Hbitmap CreateBitmapFromSurface(Surface&& pixels);
 // The pixels of a bitmap (nullptr when unknown); valid until the bitmap is deleted.
 Surface* GetBitmapSurface(Hbitmap bitmap);
 bool IsBottomUpDIB(Hbitmap bitmap);

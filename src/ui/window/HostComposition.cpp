@@ -92,9 +92,10 @@ void composeElements(Hwnd window, HostRecord& host, Hdc result, const Rect& wind
 Hdc recomposeKeptLayer(Hwnd window, const RenderRequest& request, Rect* composed);
 
 // Child hosts of a layered host: each is composed (in the partial modes only where it
-// meets the dirty rectangle) into the layer it keeps, and blended at its place. Whether
-// any was visible.
-bool composeChildHosts(Hwnd window, HostRecord& host, Hdc result, const std::optional<Rect>& dirty) {
+// meets the dirty rectangle) into the layer it keeps, unless told that it is composed
+// already, and blended at its place. Whether any was visible.
+bool composeChildHosts(Hwnd window, HostRecord& host, Hdc result, const std::optional<Rect>& dirty,
+                       bool recompose = true) {
     const std::vector<Hwnd> children = host.childWindows;
     bool any = false;
     for (Hwnd child : children) {
@@ -106,7 +107,9 @@ bool composeChildHosts(Hwnd window, HostRecord& host, Hdc result, const std::opt
         const int mx = inParent.left < 0 ? -inParent.left : 0;
         const int my = inParent.top < 0 ? -inParent.top : 0;
         Rect meet;
-        if (!dirty) {
+        if (!recompose) {
+            // composed by the caller
+        } else if (!dirty) {
             recomposeKeptLayer(child, RenderRequest{}, nullptr);
         } else if (intersectRectangles(placed, *dirty, meet)) {
             RenderRequest part;
@@ -455,6 +458,24 @@ Hdc composeWindowPicture(Hwnd window) {
     restoreKeptLayers(window);
     return composeIntoNewDc(window, hostTable().recordOfWindow(window), RenderRequest{}, windowArea(window),
                             std::nullopt);
+}
+
+bool composeOverBackground(Hwnd window, Hdc layer) {
+    restoreKeptLayers(window);
+    HostRecord* host = hostTable().recordOfWindow(window);
+    if (!host) return false;
+    // The child hosts lay their ancestors' backgrounds under themselves: they are composed
+    // while the layer still holds the background alone.
+    const std::vector<Hwnd> children = host->childWindows;
+    for (Hwnd child : children) {
+        if (IsWindowVisible(child)) recomposeKeptLayer(child, RenderRequest{}, nullptr);
+    }
+    host = hostTable().recordOfWindow(window);
+    if (!host) return false;
+    SelectClipRgn(layer, Hrgn());
+    composeElements(window, *host, layer, windowArea(window), std::nullopt);
+    SelectClipRgn(layer, Hrgn());
+    return composeChildHosts(window, *host, layer, std::nullopt, false);
 }
 
 Hdc renderChildren(Hwnd window, const RenderRequest& request) {

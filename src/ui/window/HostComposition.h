@@ -38,6 +38,11 @@ platform::Hdc composeWindowPicture(platform::Hwnd window);
 // (a layered host does so in every composition; others' children present themselves).
 // Whether there was any.
 bool composeChildHostsInto(platform::Hwnd window, platform::Hdc result);
+// The whole window, its visible child hosts blended in, composed over its background
+// layer `layer` in place: what composeWindowPicture and composeChildHostsInto give
+// together, without a copy, when the layer has the window's size. The layer no longer
+// holds the background alone afterwards. Whether there was any child host.
+bool composeOverBackground(platform::Hwnd window, platform::Hdc layer);
 // Composing without a copy of the window: recomposes the request's area in place in the
 // window's composed layer ("Fcsx_gycj") and returns that layer, which the window keeps
 // (the caller must not delete it); it then holds what renderChildren would return.

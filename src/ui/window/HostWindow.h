@@ -539,8 +539,10 @@ private:
     // of it: the nine-grid skin, with deriveColour the colour and faded edges, and the
     // picture DC. Bytes that are no image derive nothing.
     void loadBackgroundImage(bool deriveColour, bool leftSide);
-    // The picture DC: the image drawn at its own size at the offset last given.
-    void drawBackgroundPicture(platform::GpImage* image);
+    // The picture DC: the image drawn at its own size at the offset last given. With
+    // pixelsFree (an image nobody else holds) an unhooked picture at the corner takes the
+    // image's pixels over, leaving the image empty.
+    void drawBackgroundPicture(platform::GpImage* image, bool pixelsFree = false);
 
     // ---- The procedure's handlers (host_proc.cpp, host_mouse.cpp, host_private.cpp) ------
     platform::LRESULT defaultPath(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
@@ -626,6 +628,12 @@ private:
     // host's picture lies over their backgrounds), the background layer, the pictures of
     // the elements that had one, and the composed layer.
     void restoreLayers(const KeptLayers& kept);
+    // A top-level plain host's first fade shows its background layer itself, with the
+    // window composed over it (host_animation.cpp): whether this show may, and the hand-over
+    // that follows, after which the host keeps no background layer and the next read
+    // paints it again (restoreKeptLayers).
+    bool showsOverBackgroundLayer(int effect) const;
+    void handOverBackgroundLayer();
 
     // ---- Private messages and the anchor layout (host_private.cpp) ----------------------
     void refreshSkin();
@@ -651,6 +659,9 @@ private:
     std::int32_t backgroundColor_ = 0;
     int opacity_ = 0;
     platform::Hdc backgroundLayerDc_;
+    // The background layer went to the first show's picture: the restore the host's record
+    // holds is the one that paints it again, and nothing else waits to be made again.
+    bool backgroundHandedOver_ = false;
     // A layered skin's copy of the background layer, kept between paints.
     platform::Hdc layerCopyDc_;
     int previousHoverElement_ = 0;

@@ -262,6 +262,13 @@ void HostWindow::playShowAnimation(std::optional<int> effect) {
                           : createMemoryDibDc({0, 0, r.width(), r.height()});
     } else if (layered_) {
         source = renderChildren(window, RenderRequest{});
+    } else if (showsOverBackgroundLayer(number)) {
+        // The first fade's picture is the background layer with the window composed over
+        // it: the host lets go of the layer and paints it again when it next needs it,
+        // after the fade has freed the picture.
+        source = backgroundLayerDc_;
+        layerAfter = composeOverBackground(window, source) ? LayerAfter::Composed : LayerAfter::Source;
+        handOverBackgroundLayer();
     } else {
         // A plain window's layer is composed after the effect: the first frame waits for
         // no copy of it.
@@ -276,11 +283,12 @@ void HostWindow::playShowAnimation(std::optional<int> effect) {
     if (layerAfter == LayerAfter::Source) {
         // Without child hosts in it, the picture is the window's layer.
         replaceDcProperty(window, prop::Fcsx_gycj, canvas.source);
-    } else if (layerAfter == LayerAfter::Composed) {
-        recomposeLayer(window, RenderRequest{});
     }
     if (kept || layerAfter == LayerAfter::Source) canvas.source = Hdc();  // the window's own
+    // The picture is freed before the layer is composed: a background made again for it
+    // takes the pages the picture gave back.
     releaseAnimationCanvas(canvas);
+    if (layerAfter == LayerAfter::Composed) recomposeLayer(window, RenderRequest{});
 }
 
 // A plain window that was layered for an animation paints normally again. Its picture is

@@ -2,9 +2,11 @@
 // into a DC of its own size, which the skin painter blends into the background layer.
 // The image is decoded once and everything the host derives from it (nine-grid test,
 // colour, faded edges, picture) is taken from that one picture: bytes that are no image
-// then cost one failed decode, not one per derived picture.
+// then cost one failed decode, not one per derived picture. A picture decoded for the host
+// alone and drawn unscaled at the corner takes the decoded pixels over instead of a copy.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/image.h"
@@ -38,6 +40,19 @@ bool copyPixels(const GpImage& image, Hdc dc) {
     return true;
 }
 
+// A DC holding the image's own pixels, taken over without a copy: for an image nobody
+// else holds, drawn unscaled at the corner. None when the size is refused.
+Hdc dcTakingPixels(GpImage& image) {
+    const Hdc dc = CreateCompatibleDC(Hdc());
+    const Hbitmap bitmap = dc ? CreateBitmapFromSurface(std::move(image.pixels)) : Hbitmap();
+    if (!bitmap) {
+        DeleteDC(dc);
+        return Hdc();
+    }
+    SelectObject(dc, bitmap);
+    return dc;
+}
+
 }  // namespace
 
 void HostWindow::setBackgroundImage(const std::string& bytes) {
@@ -46,7 +61,7 @@ void HostWindow::setBackgroundImage(const std::string& bytes) {
     drawBackgroundPicture(decodedPicture(image) ? image.handle() : nullptr);
 }
 
-void HostWindow::drawBackgroundPicture(GpImage* image) {
+void HostWindow::drawBackgroundPicture(GpImage* image, bool pixelsFree) {
     deleteDc(backgroundImageDc_);
     backgroundImageDc_ = Hdc();
     backgroundImageWidth_ = backgroundImageHeight_ = 0;
@@ -54,14 +69,19 @@ void HostWindow::drawBackgroundPicture(GpImage* image) {
     if (image == nullptr) return;
     backgroundImageWidth_ = image->width();
     backgroundImageHeight_ = image->height();
-    backgroundImageDc_ = createMemoryDibDc({0, 0, backgroundImageWidth_, backgroundImageHeight_});
     Canvas canvas;
-    canvas.beginOnDc(backgroundImageDc_, {}, 0, hwnd_);
     // A window's draw hook is offered the drawing, so only an unhooked one is copied.
     int hooked = 0;
     DrawHook routine = 0;
     canvas.findDrawHook(drawHookRegistry().hostIndexOfWindow(hwnd_), 0, hooked, routine);
-    if (hooked || backgroundImageX_ != 0 || backgroundImageY_ != 0 || !copyPixels(*image, backgroundImageDc_)) {
+    const bool copiesPixels = !hooked && backgroundImageX_ == 0 && backgroundImageY_ == 0;
+    if (copiesPixels && pixelsFree) {
+        backgroundImageDc_ = dcTakingPixels(*image);
+        if (backgroundImageDc_) return;
+    }
+    backgroundImageDc_ = createMemoryDibDc({0, 0, backgroundImageWidth_, backgroundImageHeight_});
+    canvas.beginOnDc(backgroundImageDc_, {}, 0, hwnd_);
+    if (!copiesPixels || !copyPixels(*image, backgroundImageDc_)) {
         canvas.drawImageScaled(image, static_cast<float>(backgroundImageX_), static_cast<float>(backgroundImageY_),
                                static_cast<float>(backgroundImageWidth_), static_cast<float>(backgroundImageHeight_));
     }
@@ -89,7 +109,8 @@ void HostWindow::loadBackgroundImage(bool deriveColour, bool leftSide) {
             return;
         }
     }
-    drawBackgroundPicture(decoded ? image.handle() : nullptr);
+    // The image was decoded for this picture alone: the picture may take its pixels.
+    drawBackgroundPicture(decoded ? image.handle() : nullptr, true);
 }
 
 void HostWindow::setBackgroundImageOffset(int x, int y) {

@@ -103,6 +103,7 @@ void HostWindow::detach() {
     dragMove_ = borderWidth_ = followsOwner_ = ownerEntryIndex_ = 0;
     repaintPending_ = edgeDragState_ = keyDownPending_ = sizingFlag_ = 0;
     dragStarted_ = firstShowPending_ = 0;
+    backgroundHandedOver_ = false;
     resetTitleFont();
     showTitle_ = 0;
     titleIconBytes_.clear();

@@ -34,6 +34,7 @@ void HostWindow::paint(int present, int renderElements) {
         backgroundLayerDc_ = createWholeDibDc(client);
     }
     SetProp(window, prop::Fcsx_bjcj, backgroundLayerDc_.raw());
+    if (std::exchange(backgroundHandedOver_, false)) host->restoreLayers = nullptr;  // made again here
     Canvas canvas;
     canvas.beginOnDc(backgroundLayerDc_, {}, 0, window);
     paintBackgroundLayer(canvas);

@@ -7,9 +7,12 @@
 // left alone needs none of them but the window's surface: its layers, its element
 // pictures and the decoded skin pictures they were drawn from go, and the first
 // composition, hit test or buffer read after that paints them again from the elements'
-// state (restoreKeptLayers).
+// state (restoreKeptLayers). A plain top-level host's first fade shows its background
+// layer itself with the window composed over it (host_animation.cpp), and the host lets go
+// of the layer the same way: the next read paints it again (handOverBackgroundLayer).
 #include <vector>
 
+#include "platform/gdi/Surface.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/image.h"
 #include "platform/win/win.h"
@@ -17,6 +20,7 @@
 #include "ui/core/ModuleGlobals.h"
 #include "ui/core/WindowProperties.h"
 #include "ui/core/WindowUtils.h"
+#include "ui/window/HostAnimation.h"
 #include "ui/window/HostComposition.h"
 #include "ui/window/HostWindow.h"
 #include "ui/window/PresentElement.h"
@@ -28,7 +32,9 @@ using namespace platform;
 void HostWindow::releaseKeptLayers() {
     const Hwnd window = hwnd_;
     HostRecord* host = hostTable().recordOfWindow(window);
-    if (!host || host->restoreLayers) return;
+    // What a restore still waits to make is let go of already, but for the background
+    // the first show handed over: the rest goes now and is made again with it.
+    if (!host || (host->restoreLayers && !backgroundHandedOver_)) return;
     // A host in the middle of a fade, a present or its first show is not quiet.
     if (firstShowPending_ || fadeTimerId_ || GetProp(window, prop::Fc_Bjjbz) == 1 ||
         GetProp(window, prop::Fc_Gxzy) == 1) {
@@ -37,7 +43,7 @@ void HostWindow::releaseKeptLayers() {
     // What the host held is what it makes again: a host that never painted its background
     // (its elements were presented before its first paint) gets none.
     KeptLayers kept;
-    kept.background = static_cast<bool>(backgroundLayerDc_);
+    kept.background = backgroundLayerDc_ || backgroundHandedOver_;
     kept.composed = static_cast<bool>(dcProperty(window, prop::Fcsx_gycj));
     std::vector<int>& painted = kept.painted;
     for (int i = 1; i <= host->elementCount(); ++i) {
@@ -56,7 +62,34 @@ void HostWindow::releaseKeptLayers() {
     deleteDc(layerCopyDc_);
     backgroundLayerDc_ = titleBackgroundDc_ = layerCopyDc_ = hitLayerDc_ = Hdc();
     replaceDcProperty(window, prop::Fcsx_gycj, Hdc());
+    backgroundHandedOver_ = false;
     host->restoreLayers = [this, kept] { restoreLayers(kept); };
+}
+
+bool HostWindow::showsOverBackgroundLayer(int effect) const {
+    const Hwnd window = hwnd_;
+    const HostRecord* host = hostTable().recordOfWindow(window);
+    // The layer is the window's picture only where it has the window's size, no hook drew
+    // on it that a repaint would call again, and no child host is composed into it.
+    Rect r;
+    GetWindowRect(window, &r);
+    const Surface* layer = backgroundLayerDc_ ? GetDCSurface(backgroundLayerDc_) : nullptr;
+    return effect == SHOW_FADE && firstShowPending_ && !childMode_ && !layered_ && drawHook_ == 0 && host &&
+           !host->restoreLayers && layer && layer->width == r.width() && layer->height == r.height() &&
+           dcProperty(window, prop::Fcsx_bjcj) == backgroundLayerDc_ && GetProp(window, prop::FC_Jytm) != 1;
+}
+
+void HostWindow::handOverBackgroundLayer() {
+    HostRecord* host = hostTable().recordOfWindow(hwnd_);
+    if (!host) return;
+    backgroundLayerDc_ = Hdc();
+    SetProp(hwnd_, prop::Fcsx_bjcj, 0);
+    backgroundHandedOver_ = true;
+    host->restoreLayers = [this] {
+        KeptLayers background;
+        background.background = true;
+        restoreLayers(background);
+    };
 }
 
 void HostWindow::restoreLayers(const KeptLayers& kept) {

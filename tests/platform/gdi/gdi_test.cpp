@@ -76,6 +76,38 @@ TEST(DibSection, ZeroedBitsAreTheSurfaceAndHeightSignIsKept) {
     EXPECT_EQ(ds.dsBmih.biHeight, -3);
 }
 
+// A bitmap made from pixels nobody else needs takes them over: the same memory, the same
+// pixels, and the surface it came from left empty. A refused size leaves the surface alone.
+TEST(BitmapFromSurface, TakingThePixelsKeepsTheirMemory) {
+    Surface pixels(300, 200);
+    for (std::size_t i = 0; i < pixels.pixels.size(); ++i) pixels.pixels[i] = static_cast<std::uint32_t>(i) | 0xFF000000u;
+    const std::vector<std::uint32_t> expected = pixels.pixels;
+    const std::uint32_t* memory = pixels.pixels.data();
+    const Hbitmap copied = CreateBitmapFromSurface(pixels);
+    const Hbitmap taken = CreateBitmapFromSurface(std::move(pixels));
+    ASSERT_TRUE(copied);
+    ASSERT_TRUE(taken);
+    for (const Hbitmap b : {copied, taken}) {
+        const Surface* s = GetBitmapSurface(b);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->width, 300);
+        EXPECT_EQ(s->height, 200);
+        EXPECT_TRUE(s->pixels == expected);
+    }
+    EXPECT_NE(GetBitmapSurface(copied)->pixels.data(), memory);
+    EXPECT_EQ(GetBitmapSurface(taken)->pixels.data(), memory);
+    EXPECT_EQ(pixels.width, 0);
+    EXPECT_TRUE(pixels.pixels.empty());
+    DeleteObject(copied);
+    DeleteObject(taken);
+
+    Surface refused;
+    refused.width = 40000;
+    refused.height = 1;
+    EXPECT_FALSE(CreateBitmapFromSurface(std::move(refused)));
+    EXPECT_EQ(refused.width, 40000);
+}
+
 // Window-sized bitmaps come and go at every repaint: one made right after a drawn one of
 // its size was deleted (by its DC or by itself) starts empty all the same.
 TEST(DibSection, ANewLargeBitmapIsEmptyAfterADrawnOneOfItsSizeWasDeleted) {

@@ -153,6 +153,30 @@ TEST_F(BackgroundPicture, AWindowsDrawHookIsOfferedThePicture) {
     host.setDrawHook(0, 0);
 }
 
+// A picture decoded for the host alone and drawn at its own size takes the decoded pixels:
+// no bitmap of its size is made for it, and its pixels are the drawn copies' all the same.
+TEST_F(BackgroundPicture, APictureDecodedForTheHostAloneIsNotCopied) {
+    const Hwnd w = recordingWindow({10, 20, 210, 120});
+    SetWindowLong(w, GWL_STYLE, static_cast<std::int32_t>(kPopup | 0x10000000));
+    HostCreateArgs args;
+    args.layered = 1;
+    HostWindow host;
+    ASSERT_EQ(host.attach(w, args), w);
+    pump();
+    // Larger than the window: only the picture itself is a bitmap of that many pixels.
+    const std::string bytes = noisyPng(300, 250, 0);
+    const std::vector<std::uint32_t> expected = pictureThroughCopies(bytes, false);
+    LargeBitmapsChangedSinceAsked();
+    host.setBackground(std::nullopt, std::nullopt, bytes);
+    EXPECT_FALSE(LargeBitmapsChangedSinceAsked()) << "a bitmap was made for the picture";
+    EXPECT_EQ(pixelsOf(host.backgroundImageDc()), expected);
+    // Drawn at an offset, the picture is drawn into a bitmap of its own as before.
+    host.setBackgroundImageOffset(3, 4);
+    LargeBitmapsChangedSinceAsked();
+    host.setBackground(std::nullopt, std::nullopt, bytes);
+    EXPECT_TRUE(LargeBitmapsChangedSinceAsked());
+}
+
 const PictureCase kPictureCases[] = {
     {"FadedTranslucentPng", noisyPng(61, 37, 0), 0},
     {"FadedOpaquePng", noisyPng(40, 53, 0xFF000000), 0},
