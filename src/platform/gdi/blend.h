@@ -22,23 +22,27 @@ constexpr std::uint32_t scalePixel(std::uint32_t p, unsigned alpha) {
            (mul255((p >> 8) & 0xFF, alpha) << 8) | mul255(p & 0xFF, alpha);
 }
 
+// The channels of four pixels, one byte each, and the same widened for the multiply.
+using FourPixels = std::uint8_t __attribute__((vector_size(16)));
+using FourPixelsWide = std::uint16_t __attribute__((vector_size(32)));
+
+// Four pixels at `from`, every channel times alpha / 255 with mul255's rounding.
+inline FourPixels scaleFourPixels(const std::uint32_t* from, std::uint32_t alpha) {
+    FourPixels bytes;
+    std::memcpy(&bytes, from, sizeof bytes);
+    const FourPixelsWide t = __builtin_convertvector(bytes, FourPixelsWide) * static_cast<std::uint16_t>(alpha) + 128;
+    return __builtin_convertvector((t + (t >> 8)) >> 8, FourPixels);
+}
+
 // `count` pixels times a constant alpha (0..255) from `from` into `to` (the same place is
-// allowed), each channel as scalePixel scales it. Four channels go through each multiply:
-// mul255's arithmetic, in 16-bit lanes of a 64-bit word.
+// allowed), each channel as scalePixel scales it, four pixels a step.
 inline void scalePixels(const std::uint32_t* from, std::uint32_t* to, std::size_t count, std::uint32_t alpha) {
-    constexpr std::uint64_t kLanes = 0x00FF00FF00FF00FFull;
-    auto scaleLanes = [alpha](std::uint64_t lanes) {
-        const std::uint64_t t = lanes * alpha + 0x0080008000800080ull;
-        return ((t + ((t >> 8) & kLanes)) >> 8) & kLanes;
-    };
     std::size_t i = 0;
-    for (; i + 2 <= count; i += 2) {
-        std::uint64_t two;
-        std::memcpy(&two, from + i, sizeof two);
-        two = scaleLanes(two & kLanes) | scaleLanes((two >> 8) & kLanes) << 8;
-        std::memcpy(to + i, &two, sizeof two);
+    for (; i + 4 <= count; i += 4) {
+        const FourPixels out = scaleFourPixels(from + i, alpha);
+        std::memcpy(to + i, &out, sizeof out);
     }
-    if (i < count) to[i] = scalePixel(from[i], alpha);
+    for (; i < count; ++i) to[i] = scalePixel(from[i], alpha);
 }
 
 // Premultiplied source over destination, the source first scaled by a constant alpha:

@@ -140,24 +140,16 @@ void replaceDcProperty(Hwnd window, const char* name, Hdc dc) {
 
 namespace {
 
-// Four pixels' channels, and the same widened for the multiply.
-using ChannelBytes = std::uint8_t __attribute__((vector_size(16)));
-using ChannelWords = std::uint16_t __attribute__((vector_size(32)));
-
-// pixel + row * keep / 255 per channel, rounded as mul255 rounds, for a premultiplied
-// pixel (its channels then never pass 255). Four pixels a step: a window-sized picture
-// at alpha 245 is blended once per composition.
+// pixel + row * keep / 255 per channel, rounded as scalePixels rounds, for a premultiplied
+// pixel (its channels then never pass 255). In one pass: a window-sized picture at alpha
+// 245 is blended once per composition.
 void blendRow(std::uint32_t* row, std::size_t count, std::uint32_t pixel, unsigned keep) {
     const std::uint32_t four[4] = {pixel, pixel, pixel, pixel};
-    ChannelBytes add;
+    FourPixels add;
     std::memcpy(&add, four, sizeof add);
-    const auto k = static_cast<std::uint16_t>(keep);
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        ChannelBytes bytes;
-        std::memcpy(&bytes, row + i, sizeof bytes);
-        const ChannelWords t = __builtin_convertvector(bytes, ChannelWords) * k + 128;
-        const ChannelBytes out = __builtin_convertvector((t + (t >> 8)) >> 8, ChannelBytes) + add;
+        const FourPixels out = scaleFourPixels(row + i, keep) + add;
         std::memcpy(row + i, &out, sizeof out);
     }
     for (; i < count; ++i) row[i] = scalePixel(row[i], keep) + pixel;
