@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/codepage.h"
@@ -608,15 +609,43 @@ void X11Backend::present(Hwnd hwnd, const Surface& surface, const std::vector<Re
     Window* w = win(hwnd);
     if (!n || !w || surface.empty()) return;
     if (!gc_) gc_ = XCreateGC(dpy_, n->xw, 0, nullptr);
+    if (awaitsMap(*n)) {
+        n->putWaiting = true;
+        return;
+    }
+    // Pictures were held back for the map: the first put after it is whole.
+    const std::vector<Rect> whole{Rect{0, 0, surface.width, surface.height}};
+    const std::vector<Rect>& put = std::exchange(n->putWaiting, false) ? whole : areas;
     bool layered = w->exStyle & WS_EX_LAYERED;
     // A layered window's first picture at a size is sent from where it is; the window's
     // pictures move into shared memory with the next one, when more are to come.
     if (layered && &surface == &w->surface && n->picture->holds(surface.width, surface.height)) shareSurface(*n, *w);
     if (n->mapOnPut && mapWithPicture(*n, surface, putMode(*w, surface))) return;
-    if (n->picture->put(n->xw, gc_, surface, putMode(*w, surface), areas) && layered) {
+    if (n->picture->put(n->xw, gc_, surface, putMode(*w, surface), put) && layered) {
         n->alphaChanged = true;
         applyShapes(*n, false);
     }
+}
+
+// A window mapped with its first picture is out of view until the window manager has mapped
+// it, and the server drops what is put there until then: the map shows the first picture,
+// and its exposure puts the surface as it is by then. A show effect that runs meanwhile
+// draws its frames without sending them. The queue is read for the map (a manager that maps
+// while the effect runs, or none at all) without taking anything from it.
+bool X11Backend::awaitsMap(const Native& n) {
+    if (!n.backgroundSet || n.mapped || n.overrideRedirect) return false;
+    struct Wanted {
+        ::Window xw;
+        bool seen;
+    } wanted{n.xw, false};
+    const auto noteMap = [](Display*, XEvent* e, XPointer arg) -> Bool {
+        auto* w = reinterpret_cast<Wanted*>(arg);
+        if (e->type == MapNotify && e->xmap.window == w->xw) w->seen = true;
+        return False;
+    };
+    XEvent unused;
+    XCheckIfEvent(dpy_, &unused, noteMap, reinterpret_cast<XPointer>(&wanted));
+    return !wanted.seen;
 }
 
 PutMode X11Backend::putMode(const Window& w, const Surface& surface) const {
@@ -640,6 +669,11 @@ void X11Backend::shareSurface(Native& n, Window& w) {
     shared.width = w.surface.width;
     shared.height = w.surface.height;
     w.surface = std::move(shared);
+}
+
+int X11Backend::picturesPutForTesting(Hwnd hwnd) {
+    const Native* n = native(hwnd);
+    return n ? n->picture->putCount() : 0;
 }
 
 void X11Backend::inputShapeChanged(Hwnd hwnd) {

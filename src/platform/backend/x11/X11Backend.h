@@ -45,6 +45,8 @@ public:
     void present(Hwnd hwnd, const Surface& surface, const std::vector<Rect>& areas) override;
     bool showsOnScreen(Hwnd hwnd) override;
     void inputShapeChanged(Hwnd hwnd) override;
+    // Pictures of the window sent to the server so far, for tests.
+    int picturesPutForTesting(Hwnd hwnd);
     void activate(Hwnd hwnd) override;
     void setCursorShape(int idc) override;
     void setCursorImage(const Surface& picture, Point hotSpot) override;
@@ -88,6 +90,7 @@ private:
         bool iconic = false;       // WM_STATE as last read
         bool mapOnPut = false;     // asked to show; mapped with its first picture
         bool backgroundSet = false;  // mapped with its first picture as background
+        bool putWaiting = false;     // a picture was held back until the map
         ::Window parent = 0;       // the root, or a window manager's frame
         ::Window frame = 0;        // the root's child that holds it, where that is not itself
         Rect known;                // where the server has the window, as far as we know
@@ -114,6 +117,7 @@ private:
     void applyShapes(Native& n, bool force);
     void shareSurface(Native& n, Window& w);
     bool mapWithPicture(Native& n, const Surface& surface, PutMode mode);
+    bool awaitsMap(const Native& n);
     PutMode putMode(const Window& w, const Surface& surface) const;
     void restackManaged(const std::vector<Native*>& stack);
     static bool isTooltip(const Window& w);

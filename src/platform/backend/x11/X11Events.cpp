@@ -57,6 +57,9 @@ bool X11Backend::followDesktop(XEvent& e) {
             if (n->backgroundSet) {
                 n->backgroundSet = false;
                 XSetWindowBackgroundPixmap(dpy_, n->xw, None);
+                // What was presented while the map was on its way goes now: the exposure
+                // puts the picture put last.
+                if (Window* w = n->putWaiting ? win(n->hwnd) : nullptr) present(n->hwnd, w->surface, {});
                 applyShapes(*n, true);
                 pictureOnScreen(n->hwnd);
             }

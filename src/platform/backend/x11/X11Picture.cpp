@@ -486,6 +486,7 @@ bool X11Picture::put(::Window xw, GC gc, const Surface& surface, PutMode mode, s
     bool changed = surface.width != width_ || surface.height != height_;
     if (changed) resize(surface.width, surface.height);
     if (!width_ || !height_) return changed;
+    ++puts_;
     const Rect whole{0, 0, width_, height_};
     for (Rect& r : areas)
         r = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width_), std::min(r.bottom, height_)};

@@ -102,8 +102,9 @@ public:
     // Painting is quiet: the copy buffers go. An exposure copies the window's surface
     // again; the next picture is copied whole.
     void releaseCopyBuffers();
-    // Shared segments held, for tests.
+    // Shared segments held, and pictures sent to the server, for tests.
     int segmentCount() const { return (segments_[0].image ? 1 : 0) + (segments_[1].image ? 1 : 0); }
+    int putCount() const { return puts_; }
 
 private:
     struct Segment {
@@ -137,6 +138,7 @@ private:
     std::shared_ptr<SharedPixels> shared_;
     int completionEvent_;
     int width_ = 0, height_ = 0;
+    int puts_ = 0;
     bool direct_ = false;  // the last picture went from the window's shared memory
     bool sent_ = false;    // the last picture went from a plain window's heap memory
     bool alphaKept_ = false;

@@ -10,7 +10,9 @@
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
 
+#include "platform/backend/x11/X11Backend.h"
 #include "platform/backend/x11/X11Picture.h"
+#include "platform/win/internal.h"
 #include "platform/backend/x11/ClassSuite.h"
 #include "platform/backend/x11/x11_fixtures.h"
 
@@ -287,6 +289,92 @@ TEST_F(X11Present, ALayeredWindowIsPresentedFromItsOwnSharedPixelsThroughMovesAn
     DestroyWindow(w);
 }
 
+// Shared memory segments mapped into this process.
+int sharedSegments() {
+    std::ifstream maps("/proc/self/maps");
+    int count = 0;
+    for (std::string line; std::getline(maps, line);) count += line.find("SYSV") != std::string::npos;
+    return count;
+}
+
+int picturesPut(Hwnd w) {
+    auto* x11 = dynamic_cast<platform::detail::X11Backend*>(platform::detail::state().backend.get());
+    return x11 ? x11->picturesPutForTesting(w) : -1;
+}
+
+// A whole picture of the window at `place`, with the mark `shows` looks for.
+void presentWhole(Hwnd w, bool layered, Rect place, std::uint32_t colour) {
+    Surface picture = filled(place.width(), place.height(), colour);
+    picture.row(5)[10] = 0xFFFFFFFFu;
+    if (layered) {
+        Point pos{place.left, place.top};
+        UpdateLayeredWindowSurface(w, &pos, picture, {0, 0}, {place.width(), place.height()}, 255);
+        return;
+    }
+    Hdc source = CreateSurfaceDC(&picture, {0, 0}, {0, 0, place.width(), place.height()});
+    Hdc dc = GetDC(w);
+    BitBlt(dc, 0, 0, place.width(), place.height(), source, 0, 0, SRCCOPY);
+    ReleaseDC(w, dc);
+    DeleteDC(source);
+}
+
+// Until a window manager maps a window, the server drops what is put there: a show effect's
+// frames presented meanwhile are not sent (nor is a layered surface moved into shared memory
+// for them), and the screen shows the last one once the window is mapped, whether the map
+// is read by the message loop or by a frame presented after it. The probe stands in for the
+// window manager and holds the map request.
+TEST_F(X11Present, PicturesPresentedBeforeTheWindowManagerMapsTheWindowWaitForTheMap) {
+    struct Case {
+        const char* name;
+        bool layered, compositor, frameAfterMap;
+    };
+    const Rect place{40, 40, 120, 100};
+    const std::uint32_t frames[] = {0xFFC04010u, 0xFF20A0E0u, 0xFF808000u};
+    const std::uint32_t afterMap = 0xFF3060C0u;
+    for (const Case& c : {Case{"layered, the map read by the message loop", true, false, false},
+                          Case{"layered, a frame presented after the map", true, false, true},
+                          Case{"plain, copied for a compositor", false, true, false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.compositor) announceCompositor();
+        XSelectInput(probe, DefaultRootWindow(probe), SubstructureRedirectMask);
+        XSync(probe, False);
+        Hwnd w = CreateWindowEx(c.layered ? WS_EX_LAYERED : 0, kClass, "held", WS_POPUP | WS_VISIBLE, place.left,
+                                place.top, place.width(), place.height(), Hwnd(), 0, Hmodule(), 0);
+        ASSERT_TRUE(w);
+        const std::uint32_t alpha = c.compositor ? 0xFE000000u : 0xFF000000u;
+        for (std::uint32_t colour : frames) presentWhole(w, c.layered, place, (colour & 0xFFFFFFu) | alpha);
+        XEvent request{};
+        bool requested = false;
+        pumpUntil([&] { return requested = requested || XCheckTypedEvent(probe, MapRequest, &request); }, 100);
+        ASSERT_TRUE(requested);
+        // The first picture went as the background the map shows.
+        EXPECT_EQ(picturesPut(w), 1);
+
+        XMapWindow(probe, request.xmaprequest.window);
+        XSync(probe, False);
+        std::uint32_t last = frames[2] & 0xFFFFFFu;
+        if (c.frameAfterMap) {
+            // No message is handled: the frame finds the map on its own.
+            last = afterMap & 0xFFFFFFu;
+            bool shown = false;
+            for (int i = 0; i < 100 && !shown; ++i) {
+                presentWhole(w, c.layered, place, afterMap);
+                XSync(probe, False);
+                shown = shows(place, last, 0xFFFFFF);
+            }
+            EXPECT_TRUE(shown);
+        }
+        EXPECT_TRUE(pumpUntil([&] { return shows(place, last, 0xFFFFFF); }, 100))
+            << "shows " << std::hex << x11test::pixelAt(probe, place.left + 1, place.top + 1);
+        // The map's exposure is handled by now: it brought back no earlier picture.
+        pumpUntil([] { return false; }, 5);
+        EXPECT_TRUE(shows(place, last, 0xFFFFFF));
+        DestroyWindow(w);
+        XSelectInput(probe, DefaultRootWindow(probe), NoEventMask);
+        XSync(probe, False);
+    }
+}
+
 // A plain window's pixels are the program's to draw at any time: its surface stays where it
 // was, whichever way its picture reaches the server.
 TEST_F(X11Present, APlainWindowKeepsItsSurfaceOnTheHeap) {
@@ -305,13 +393,6 @@ TEST_F(X11Present, APlainWindowKeepsItsSurfaceOnTheHeap) {
     DestroyWindow(w);
 }
 
-// Shared memory segments mapped into this process.
-int sharedSegments() {
-    std::ifstream maps("/proc/self/maps");
-    int count = 0;
-    for (std::string line; std::getline(maps, line);) count += line.find("SYSV") != std::string::npos;
-    return count;
-}
 
 // A plain window's copy of its picture goes once nothing was painted for a while. Covered
 // and uncovered, it shows the same picture again, and the next change reaches the screen
