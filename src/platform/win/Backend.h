@@ -27,6 +27,10 @@ public:
     // non-empty and inside the surface; they may overlap). A back end whose last picture of
     // the window had another size takes the whole surface.
     virtual void present(Hwnd hwnd, const Surface& surface, const std::vector<Rect>& areas) = 0;
+    // A layered window's next picture is drawn over the whole of its surface: a back end that
+    // would move the surface into memory of its own with that picture may do it now, without
+    // the pixels it holds.
+    virtual void surfaceRedrawnWhole(Hwnd hwnd) { (void)hwnd; }
     // Whether the window's last picture is on the screen. A back end whose windows come into
     // view later (a display server and its window manager map them) answers false until then
     // and calls `pictureOnScreen` when the window comes into view.

@@ -407,6 +407,7 @@ BOOL updateLayeredSurface(Hwnd hwnd, const Point* pos, const Surface& source, Po
                        handOver->width == size.cx && handOver->height == size.cy && constantAlpha == 255;
     const bool inPlace = !taken && !moves && !sizes && &source != &w->surface && w->surface.width == size.cx &&
                          w->surface.height == size.cy;
+    if (inPlace && s.backend) s.backend->surfaceRedrawnWhole(hwnd);
     Surface next = taken     ? std::exchange(*handOver, Surface())
                    : inPlace ? std::move(w->surface)
                              : std::exchange(spare, Surface());

@@ -617,9 +617,7 @@ void X11Backend::present(Hwnd hwnd, const Surface& surface, const std::vector<Re
     const std::vector<Rect> whole{Rect{0, 0, surface.width, surface.height}};
     const std::vector<Rect>& put = std::exchange(n->putWaiting, false) ? whole : areas;
     bool layered = w->exStyle & WS_EX_LAYERED;
-    // A layered window's first picture at a size is sent from where it is; the window's
-    // pictures move into shared memory with the next one, when more are to come.
-    if (layered && &surface == &w->surface && n->picture->holds(surface.width, surface.height)) shareSurface(*n, *w);
+    if (sharesWithNextPicture(*n, *w, surface)) shareSurface(*n, *w, true);
     if (n->mapOnPut && mapWithPicture(*n, surface, putMode(*w, surface))) return;
     if (n->picture->put(n->xw, gc_, surface, putMode(*w, surface), put) && layered) {
         n->alphaChanged = true;
@@ -652,22 +650,34 @@ PutMode X11Backend::putMode(const Window& w, const Surface& surface) const {
     return {(w.exStyle & WS_EX_LAYERED) != 0, composited_, &surface == &w.surface};
 }
 
+// A layered window's first picture at a size is sent from where it is; the window's pictures
+// move into shared memory with the next one, when more are to come.
+bool X11Backend::sharesWithNextPicture(const Native& n, const Window& w, const Surface& surface) const {
+    return (w.exStyle & WS_EX_LAYERED) && &surface == &w.surface && n.picture->holds(surface.width, surface.height);
+}
+
+// A picture drawn over the whole surface is drawn straight into the shared memory it would
+// be copied to.
+void X11Backend::surfaceRedrawnWhole(Hwnd hwnd) {
+    Native* n = native(hwnd);
+    Window* w = win(hwnd);
+    if (n && w && sharesWithNextPicture(*n, *w, w->surface) && !awaitsMap(*n)) shareSurface(*n, *w, false);
+}
+
 // Moves a layered window's surface into memory shared with the server (once, with its second
-// picture at a size; later pictures of the window are drawn there and put without a copy). The window system may hand the
-// window a picture from the heap again (a move or resize): it moves over once more.
-void X11Backend::shareSurface(Native& n, Window& w) {
+// picture at a size; later pictures of the window are drawn there and put without a copy),
+// with its pixels or without them. The window system may hand the window a picture from the
+// heap again (a move or resize): it moves over once more.
+void X11Backend::shareSurface(Native& n, Window& w, bool keepPixels) {
     if (!sharedPixels_ || n.sharingRefused || w.surface.empty()) return;
     const std::size_t bytes = w.surface.pixels.size() * 4;
     if (sharedPixels_->segmentOf(w.surface.pixels.data(), bytes)) return;
-    Surface shared;
-    shared.pixels = PixelVector(PixelAllocator<std::uint32_t>(sharedPixels_));
-    shared.pixels.assign(w.surface.pixels.begin(), w.surface.pixels.end());
+    Surface shared(w.surface.width, w.surface.height, sharedPixels_);
     if (!sharedPixels_->segmentOf(shared.pixels.data(), bytes)) {
         n.sharingRefused = true;  // the server or the system has no more: copies it is
         return;
     }
-    shared.width = w.surface.width;
-    shared.height = w.surface.height;
+    if (keepPixels) std::copy(w.surface.pixels.begin(), w.surface.pixels.end(), shared.pixels.begin());
     w.surface = std::move(shared);
 }
 

@@ -43,6 +43,7 @@ public:
     void windowTitle(Hwnd hwnd, const std::string& gbkTitle) override;
     void zOrderChanged(const std::vector<Hwnd>& topFirst) override;
     void present(Hwnd hwnd, const Surface& surface, const std::vector<Rect>& areas) override;
+    void surfaceRedrawnWhole(Hwnd hwnd) override;
     bool showsOnScreen(Hwnd hwnd) override;
     void inputShapeChanged(Hwnd hwnd) override;
     // Pictures of the window sent to the server so far, for tests.
@@ -115,7 +116,8 @@ private:
     void sendStateRequest(::Window xw, bool on, Atom state);
     void sendActiveRequest(::Window xw);
     void applyShapes(Native& n, bool force);
-    void shareSurface(Native& n, Window& w);
+    bool sharesWithNextPicture(const Native& n, const Window& w, const Surface& surface) const;
+    void shareSurface(Native& n, Window& w, bool keepPixels);
     bool mapWithPicture(Native& n, const Surface& surface, PutMode mode);
     bool awaitsMap(const Native& n);
     PutMode putMode(const Window& w, const Surface& surface) const;
