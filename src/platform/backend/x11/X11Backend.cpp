@@ -614,12 +614,13 @@ void X11Backend::present(Hwnd hwnd, const Surface& surface, const std::vector<Re
         return;
     }
     // Pictures were held back for the map: the first put after it is whole.
-    const std::vector<Rect> whole{Rect{0, 0, surface.width, surface.height}};
-    const std::vector<Rect>& put = std::exchange(n->putWaiting, false) ? whole : areas;
+    std::vector<Rect> put = std::exchange(n->putWaiting, false)
+                                ? std::vector<Rect>{Rect{0, 0, surface.width, surface.height}}
+                                : areas;
     bool layered = w->exStyle & WS_EX_LAYERED;
     if (sharesWithNextPicture(*n, *w, surface)) shareSurface(*n, *w, true);
     if (n->mapOnPut && mapWithPicture(*n, surface, putMode(*w, surface))) return;
-    if (n->picture->put(n->xw, gc_, surface, putMode(*w, surface), put) && layered) {
+    if (n->picture->put(n->xw, gc_, surface, putMode(*w, surface), std::move(put)) && layered) {
         n->alphaChanged = true;
         applyShapes(*n, false);
     }
