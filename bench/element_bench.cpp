@@ -11,10 +11,11 @@
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/win/win.h"
 #include "ui/core/ElementBase.h"
-#include "ui/core/ModuleGlobals.h"
-#include "ui/core/WindowProperties.h"
 #include "ui/draw/Canvas.h"
 #include "ui/window/HostWindow.h"
+
+#include "support/headless_scene.h"
+#include "support/work_check.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ using namespace platform;
 
 constexpr int kHostWidth = 650;
 constexpr int kHostHeight = 520;
+constexpr std::uint32_t kFill = 0xFF3070C0;
 
 // An element whose paint fills its buffer through a canvas, as a class's paint does.
 class FilledElement final : public ElementBase {
@@ -38,7 +40,7 @@ public:
         Canvas canvas;
         canvas.beginOnDc(dc);
         GpSolidFill* brush = nullptr;
-        GdipCreateSolidFill(Argb(0xFF3070C0), &brush);
+        GdipCreateSolidFill(Argb(kFill), &brush);
         canvas.fillRectangleI(brush, 0, 0, width_, height_);
         GdipDeleteBrush(brush);
         canvas.end();
@@ -47,27 +49,36 @@ public:
     }
 };
 
-// The desktop, the module globals and one shown host of the main window's size.
-struct Scene {
-    Scene() {
-        InitWindowSystem(BackendKind::Headless);
-        initModuleGlobals();
-        window = host.create({0, 0, kHostWidth, kHostHeight}, "bench");
-        SetProp(window, prop::Fc_Ckscxswc, 1);
-    }
-    ~Scene() {
-        elements.clear();
-        DestroyWindow(window);
-        freeModuleGlobals();
-        ShutdownWindowSystem();
-    }
+// A plain (not layered) host of the main window's size, shown.
+sonivex::HostCreateArgs plainHost() {
+    sonivex::HostCreateArgs args;
+    args.width = kHostWidth, args.height = kHostHeight, args.title = "bench", args.layered = 0;
+    return args;
+}
+
+struct Scene : HeadlessScene {
+    Scene() : HeadlessScene(plainHost()) {}
+    ~Scene() { elements.clear(); }
     FilledElement& add(Rect r) {
         elements.push_back(std::make_unique<FilledElement>());
         elements.back()->create(window, r);
         return *elements.back();
     }
-    HostWindow host;
-    Hwnd window;
+    // Each iteration presented every element (`perIteration` presents) and the window
+    // shows their fill wherever they stand.
+    bool expectFilled(benchmark::State& state, const benchcheck::Presents& presents, int perIteration) const {
+        long filled = 0, area = 0;
+        const Surface* shown = headless::shownPicture(window);
+        for (const auto& e : elements) {
+            const Rect r = e->getHostRect();
+            area += static_cast<long>(r.width()) * r.height();
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) filled += shown && shown->at(x, y) == kFill;
+        }
+        state.counters["drawn_px"] = static_cast<double>(filled);
+        return presents.expectEach(state, elements.front()->getHostRect(), perIteration) &&
+               benchcheck::expect(state, filled == area, "fill every element's area");
+    }
     std::vector<std::unique_ptr<FilledElement>> elements;
 };
 
@@ -85,6 +96,10 @@ void bareFills(benchmark::State& state, int w, int h, int count) {
         cairo_surface_flush(surface);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
     }
+    const int last = count - 1;
+    benchcheck::expect(state,
+                       benchcheck::cairoPixel(surface, (last % perRow) * w + w / 2, (last / perRow) * h + h / 2) == kFill,
+                       "fill its areas");
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 }
@@ -92,7 +107,9 @@ void bareFills(benchmark::State& state, int w, int h, int count) {
 void BM_ElementPaintPresent200x40(benchmark::State& state) {
     Scene scene;
     FilledElement& e = scene.add({225, 240, 425, 280});
+    const benchcheck::Presents presents(scene.window);
     for (auto _ : state) e.paint(9);
+    scene.expectFilled(state, presents, 1);
 }
 BENCHMARK(BM_ElementPaintPresent200x40);
 
@@ -106,9 +123,11 @@ void BM_HostFiftyElementsPaintPresent(benchmark::State& state) {
         const int x = (i % 10) * 65, y = (i / 10) * 104;
         scene.add({x, y, x + 65, y + 104});
     }
+    const benchcheck::Presents presents(scene.window);
     for (auto _ : state) {
         for (auto& e : scene.elements) e->paint(9);
     }
+    scene.expectFilled(state, presents, 50);
 }
 BENCHMARK(BM_HostFiftyElementsPaintPresent);
 

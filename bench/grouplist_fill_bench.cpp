@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/headless_scene.h"
+#include "support/work_check.h"
 #include "ui/grouplist/GroupListElement.h"
 
 namespace {
@@ -17,7 +18,7 @@ using namespace sonivex;
 using namespace platform;
 
 struct Scene : HeadlessScene {
-    Scene() : HeadlessScene(650, 520, BenchLibrary::On) {
+    Scene() : HeadlessScene(650, 520) {
         GroupListCreateArgs args;
         args.width = 600;
         args.height = 480;
@@ -46,13 +47,19 @@ void BM_FillAndDraw(benchmark::State& state) {
     // that is loaded again does.
     scene.fill(side);
     scene.list->clearGroups(0);
+    const benchcheck::Presents presents(scene.window);
+    std::int64_t filled = 0;
     for (auto _ : state) {
         scene.fill(side);
         state.PauseTiming();
+        for (int g = 1; g <= scene.list->getGroupCount(); ++g) filled += scene.list->getItemCount(g);
         scene.list->clearGroups(0);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * side * side);
+    // Every fill held all its items and was drawn.
+    benchcheck::expect(state, filled == state.iterations() * side * side, "fill the list") &&
+        presents.expectEach(state, scene.list->getHostRect());
 }
 BENCHMARK(BM_FillAndDraw)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
@@ -81,8 +88,12 @@ void BM_Layout(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     Scene scene;
     scene.fill(side);
+    // The first item's place forgotten: the layout gives it again.
+    GroupListItem& first = *scene.list->itemRecord(1, 1);
+    first.itemRect = {};
     for (auto _ : state) scene.list->layout();
     state.SetItemsProcessed(state.iterations() * side * side);
+    benchcheck::expect(state, first.itemRect.height() > 0, "lay the items out");
 }
 BENCHMARK(BM_Layout)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "headless_host.h"
 #include "platform/kernel/codepage.h"
-#include "ui/core/UiLibrary.h"
+#include "support/headless_scene.h"
+#include "support/work_check.h"
 #include "ui/draw/draw_fixtures.h"
 #include "ui/grouplist/GroupListElement.h"
 
@@ -25,14 +25,14 @@ using namespace sonivex;
 using namespace platform;
 
 constexpr int kWidth = 600, kHeight = 480, kRow = 26;
+// Far fewer pixels of text than a page of 18 rows shows; a page drawn without its text
+// (a font of no width) shows none.
+constexpr long kPageText = 2000;
 
 std::string itemText(int group, int item) { return "第" + std::to_string(group * 1000 + item) + "个音效 欢呼声"; }
 
-struct Scene {
-    explicit Scene(int side) {
-        window = startHeadlessHost(host, 650, 520);
-        initUiLibrary();
-        list = std::make_unique<GroupListElement>();
+struct Scene : HeadlessScene {
+    explicit Scene(int side) : HeadlessScene(650, 520) {
         GroupListCreateArgs args;
         args.width = kWidth;
         args.height = kHeight;
@@ -55,22 +55,28 @@ struct Scene {
         list->scrollBar().position(middle, 0);
         list->auxiliaryCallback(0, 0, 0);
     }
-    ~Scene() {
-        list.reset();
-        freeUiLibrary();
-        DestroyWindow(window);
-        freeModuleGlobals();
-        ShutdownWindowSystem();
+    ~Scene() { list.reset(); }
+    // Every iteration presented (part of) the list, and the window shows text in `area`
+    // of it (the whole list when empty) of at least `minimum` pixels.
+    void expectShown(benchmark::State& state, const benchcheck::Presents& presents, long minimum,
+                     Rect area = {}) const {
+        if (area.width() == 0) area = list->getHostRect();
+        if (presents.expectEach(state, area)) benchcheck::expectDrawn(state, benchcheck::shownInk(window, area), minimum);
     }
-    HostWindow host;
-    Hwnd window;
-    std::unique_ptr<GroupListElement> list;
+    // The two rows the pointer moves between, in the window.
+    Rect twoRows() const {
+        const Rect r = list->getHostRect();
+        return {r.left, r.top + 100 - kRow / 2, r.right, r.top + 100 + kRow + kRow / 2};
+    }
+    std::unique_ptr<GroupListElement> list = std::make_unique<GroupListElement>();
     int middle = 1;
 };
 
 void BM_PaintPage(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
+    const benchcheck::Presents presents(scene.window);
     for (auto _ : state) scene.list->paint(9);
+    scene.expectShown(state, presents, kPageText);
 }
 BENCHMARK(BM_PaintPage)->Arg(10)->Arg(100)->Arg(316)->Unit(benchmark::kMicrosecond);
 
@@ -78,11 +84,13 @@ void BM_ScrollOneRow(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
     GroupListElement& list = *scene.list;
     int position = scene.middle;
+    const benchcheck::Presents presents(scene.window);
     for (auto _ : state) {
         position = position == scene.middle ? scene.middle + kRow : scene.middle;
         list.scrollBar().position(position, 0);
         list.auxiliaryCallback(0, 0, 0);
     }
+    scene.expectShown(state, presents, kPageText);
 }
 BENCHMARK(BM_ScrollOneRow)->Arg(10)->Arg(100)->Arg(316)->Unit(benchmark::kMicrosecond);
 
@@ -97,10 +105,12 @@ void BM_HoverChange(benchmark::State& state) {
     const LPARAM a = MAKELPARAM(host.left + 100, host.top + 100);
     const LPARAM b = MAKELPARAM(host.left + 100, host.top + 100 + kRow);
     bool onFirst = false;
+    const benchcheck::Presents presents(scene.window);
     for (auto _ : state) {
         onFirst = !onFirst;
         sendElementEvent(list.getIndex(), scene.window, WM_MOUSEMOVE, 0, onFirst ? a : b);
     }
+    scene.expectShown(state, presents, kPageText / 18, scene.twoRows());
 }
 BENCHMARK(BM_HoverChange)->Arg(10)->Arg(100)->Arg(316)->Unit(benchmark::kMicrosecond);
 
@@ -113,11 +123,13 @@ void BM_ClickRow(benchmark::State& state) {
     const LPARAM a = MAKELPARAM(host.left + 100, host.top + 100);
     const LPARAM b = MAKELPARAM(host.left + 100, host.top + 100 + kRow);
     bool onFirst = false;
+    const benchcheck::Presents presents(scene.window);
     for (auto _ : state) {
         onFirst = !onFirst;
         sendElementEvent(list.getIndex(), scene.window, WM_LBUTTONDOWN, MK_LBUTTON, onFirst ? a : b);
         sendElementEvent(list.getIndex(), scene.window, WM_LBUTTONUP, 0, onFirst ? a : b);
     }
+    scene.expectShown(state, presents, kPageText / 18, scene.twoRows());
 }
 BENCHMARK(BM_ClickRow)->Arg(10)->Arg(100)->Arg(316)->Unit(benchmark::kMicrosecond);
 
@@ -152,6 +164,7 @@ void BM_BareCairoPage(benchmark::State& state) {
         cairo_destroy(cr);
         cairo_surface_flush(surface);
     }
+    benchcheck::expectDrawn(state, benchcheck::cairoInk(surface), kPageText);
     pango_font_description_free(font);
     cairo_surface_destroy(surface);
 }

@@ -18,7 +18,8 @@
 #include "ui/window/HostComposition.h"
 #include "ui/window/HostWindow.h"
 
-#include "headless_host.h"
+#include "support/headless_scene.h"
+#include "support/work_check.h"
 
 namespace {
 
@@ -34,9 +35,8 @@ AnimationFrame frameOf(const benchmark::State& state) {
     return sonivex::showEffectFrames(sonivex::SHOW_ZOOM_FADE, kWindow)[static_cast<std::size_t>(state.range(0) - 1)];
 }
 
-struct Scene {
-    Scene() {
-        window = startHeadlessHost(host, kWidth, kHeight);
+struct Scene : HeadlessScene {
+    Scene() : HeadlessScene(kWidth, kHeight) {
         element = std::make_unique<sonivex::testing::PaintedElement>(0xFF3366CCu);
         element->create(window, 0, {100, 100, 400, 300});
         host.paint(1, 1);
@@ -44,13 +44,8 @@ struct Scene {
     }
     ~Scene() {
         sonivex::releaseAnimationCanvas(canvas);
-        DestroyWindow(window);
         element.reset();
-        sonivex::freeModuleGlobals();
-        ShutdownWindowSystem();
     }
-    HostWindow host;
-    Hwnd window;
     std::unique_ptr<sonivex::testing::PaintedElement> element;
     AnimationCanvas canvas;
 };
@@ -58,8 +53,14 @@ struct Scene {
 void BM_ShowAnimationFrame(benchmark::State& state) {
     Scene scene;
     const AnimationFrame frame = frameOf(state);
+    const benchcheck::Presents presents(scene.window);
     for (auto _ : state) sonivex::presentAnimationFrame(scene.canvas, frame);
     state.SetItemsProcessed(state.iterations());
+    // The frame shows the element, scaled, where the frame puts its centre.
+    const int x = frame.x + (250 * frame.width) / kWidth, y = frame.y + (200 * frame.height) / kHeight;
+    const Surface* shown = headless::shownPicture(scene.window);
+    if (presents.expectEach(state, {x, y, x + 1, y + 1}))
+        benchcheck::expect(state, shown && shown->at(x, y) != 0, "present the scaled picture");
 }
 BENCHMARK(BM_ShowAnimationFrame)->Arg(5)->Arg(10)->Unit(benchmark::kMicrosecond);
 
@@ -89,6 +90,9 @@ void BM_BareCairoScaledPaint(benchmark::State& state) {
         cairo_surface_flush(shown);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(shown));
     }
+    benchcheck::expect(state, benchcheck::cairoPixel(shown, frame.x + (250 * frame.width) / kWidth,
+                                                     frame.y + (200 * frame.height) / kHeight) != 0,
+                       "paint the scaled picture");
     cairo_destroy(cr);
     cairo_surface_destroy(shown);
     cairo_surface_destroy(picture);

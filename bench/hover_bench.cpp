@@ -33,6 +33,7 @@
 
 #include "support/headless_scene.h"
 #include "support/rounded_path.h"
+#include "support/work_check.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ using namespace platform;
 
 constexpr Rect kTarget{200, 150, 300, 180};
 constexpr int kFadeSteps = 9;
+// Pixels a button's face shows unlike its commonest colour: about 2,400 of its 3,000 (2,100
+// by hand); a button that drew nothing shows none.
+constexpr long kButtonDrawn = 1000;
 
 // The virtual clock stands from before the window system starts until after it stops.
 struct VirtualTime {
@@ -129,6 +133,9 @@ void BM_HoverFrame(benchmark::State& state) {
     for (double total : frameTimes) worst = std::max(worst, total / iterations);
     state.counters["worst_frame_us"] = worst;
     if (newFaces) state.counters["idle_us"] = idleMicros / iterations;
+    // Both fades ran frame by frame, and the button's area shows its face.
+    benchcheck::expect(state, frames >= 2 * kFadeSteps * state.iterations(), "present the fades' frames") &&
+        benchcheck::expectDrawn(state, benchcheck::shownInk(scene.window, kTarget), kButtonDrawn);
 }
 BENCHMARK(BM_HoverFrame)
     ->Args({650, 520, 10, 0})
@@ -196,6 +203,7 @@ void BM_HandHoverFrame(benchmark::State& state) {
         cairo_surface_mark_dirty(screen);
         benchmark::DoNotOptimize(to);
     }
+    benchcheck::expectDrawn(state, benchcheck::cairoInk(screen, kTarget), kButtonDrawn);
     pango_font_description_free(font);
     g_object_unref(layout);
     cairo_destroy(cr);
@@ -212,7 +220,11 @@ BENCHMARK(BM_HandHoverFrame)->Args({650, 520})->Args({1280, 1000})->Unit(benchma
 // The whole 650x520 host with its fifty buttons painted and presented.
 void BM_FullPaintFiftyButtons(benchmark::State& state) {
     HoverScene scene(650, 520, 50);
+    const benchcheck::Presents presents(scene.window);
     for (auto _ : state) scene.host.paint(1, 1);
+    // Every button's face is in the picture.
+    if (presents.expectEach(state, {0, 0, 650, 520}))
+        benchcheck::expectDrawn(state, benchcheck::shownInk(scene.window, {0, 0, 650, 520}), 40 * kButtonDrawn);
 }
 BENCHMARK(BM_FullPaintFiftyButtons)->Unit(benchmark::kMicrosecond);
 
@@ -222,6 +234,7 @@ BENCHMARK(BM_FullPaintFiftyButtons)->Unit(benchmark::kMicrosecond);
 void BM_FirstHoverFrameAfterQuietRelease(benchmark::State& state) {
     HoverScene scene(650, 520, 50);
     std::vector<double> frameTimes;
+    std::int64_t firstFrames = 0;
     for (auto _ : state) {
         sonivex::releaseQuietHosts();
         // From the pointer's arrival to the first picture presented, every message between.
@@ -240,6 +253,7 @@ void BM_FirstHoverFrameAfterQuietRelease(benchmark::State& state) {
             }
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        firstFrames += headless::presentCount(scene.window) > before;
         // The rest of the hover and the way out, untimed.
         std::size_t frame = 0;
         scene.handleFor(500, frameTimes, frame);
@@ -247,6 +261,8 @@ void BM_FirstHoverFrameAfterQuietRelease(benchmark::State& state) {
         headless::mouseMove({kTarget.left - 21, kTarget.top - 40});
         scene.handleFor(500, frameTimes, frame);
     }
+    benchcheck::expect(state, firstFrames == state.iterations(), "present a first frame at every hover") &&
+        benchcheck::expectDrawn(state, benchcheck::shownInk(scene.window, kTarget), kButtonDrawn);
 }
 BENCHMARK(BM_FirstHoverFrameAfterQuietRelease)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -273,6 +289,7 @@ void BM_HandFullPaintFiftyButtons(benchmark::State& state) {
         cairo_surface_mark_dirty(screen);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(screen));
     }
+    benchcheck::expectDrawn(state, benchcheck::cairoInk(screen), 40 * kButtonDrawn);
     pango_font_description_free(font);
     g_object_unref(layout);
     cairo_destroy(cr);

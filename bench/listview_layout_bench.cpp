@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "listview_scene.h"
+#include "support/work_check.h"
 
 namespace {
 
@@ -39,6 +40,11 @@ struct Scene : ListViewBenchScene {
         }
         list->redraw();
     }
+    // Row 5's place forgotten before a run, so that a layout that reached it gives it again.
+    void forgetRowFive() { list->itemRecord(5)->rect = {}; }
+    bool expectRowFiveLaidOut(benchmark::State& state) {
+        return benchcheck::expect(state, list->itemRecord(5)->rect.h > 0, "lay the rows out");
+    }
 };
 
 void BM_FillReport(benchmark::State& state) {
@@ -48,13 +54,18 @@ void BM_FillReport(benchmark::State& state) {
     // blank buttons and cells); every later one reuses it, as a list that is refilled does.
     scene.fill(rows);
     scene.list->clearItems(0);
+    const benchcheck::Presents presents(scene.window);
+    std::int64_t filled = 0;
     for (auto _ : state) {
         scene.fill(rows);
         state.PauseTiming();
+        filled += scene.list->getItemCount();
         scene.list->clearItems(0);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * rows);
+    benchcheck::expect(state, filled == state.iterations() * rows, "fill the report") &&
+        presents.expectEach(state, scene.list->getHostRect());
 }
 BENCHMARK(BM_FillReport)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -79,14 +90,19 @@ BENCHMARK(BM_BareVectorFill)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond
 void BM_AppendOneRowWithRedraw(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
     ListViewElement& list = *scene.list;
+    const benchcheck::Presents presents(scene.window);
+    std::int64_t appended = 0;
     for (auto _ : state) {
         ItemArgs row;
         row.text = "新音效";
         list.insertItem(row);
         state.PauseTiming();
+        appended += list.getItemCount() - static_cast<int>(state.range(0));
         list.deleteItem(list.getItemCount(), 0);
         state.ResumeTiming();
     }
+    benchcheck::expect(state, appended == state.iterations(), "append the row") &&
+        presents.expectEach(state, list.getHostRect());
 }
 BENCHMARK(BM_AppendOneRowWithRedraw)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -95,18 +111,22 @@ void BM_RelayoutAfterOneRowChanged(benchmark::State& state) {
     Scene scene(rows);
     ListViewElement& list = *scene.list;
     ItemChange change;
+    scene.forgetRowFive();
     for (auto _ : state) {
         change.text = "改过的音效";
         list.setItem(5, change);
         list.relayoutReport(5, true);
     }
+    scene.expectRowFiveLaidOut(state);
 }
 BENCHMARK(BM_RelayoutAfterOneRowChanged)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_RelayoutTheView(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
     ListViewElement& list = *scene.list;
+    scene.forgetRowFive();
     for (auto _ : state) list.relayoutReport();
+    scene.expectRowFiveLaidOut(state);
 }
 BENCHMARK(BM_RelayoutTheView)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -114,18 +134,22 @@ void BM_ScrollByOneRow(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
     ListViewElement& list = *scene.list;
     int position = 1;
+    scene.forgetRowFive();
     for (auto _ : state) {
         position = position == 1 ? 27 : 1;
         list.vScrollBar().position(position, 0);
         list.relayoutReport();
     }
+    scene.expectRowFiveLaidOut(state);
 }
 BENCHMARK(BM_ScrollByOneRow)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_IconLayoutAfterOneTileChanged(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)), true);
     ListViewElement& list = *scene.list;
+    scene.forgetRowFive();
     for (auto _ : state) list.layoutIconItems(5, true);
+    scene.expectRowFiveLaidOut(state);
 }
 BENCHMARK(BM_IconLayoutAfterOneTileChanged)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "listview_scene.h"
+#include "support/work_check.h"
 #include "platform/kernel/codepage.h"
 #include "platform/win/messages.h"
 #include "ui/core/Events.h"
@@ -26,6 +27,9 @@ using namespace platform;
 
 constexpr int kWidth = 600, kHeight = 480;
 constexpr int kColumnWidths[] = {300, 100, 80, 80};
+// Fewer pixels of text than a page of 19 rows of four cells shows, by far: a page drawn
+// without its text (a font of no width) has none.
+constexpr long kPageText = 3000;
 
 std::string rowText(int row, int column) {
     if (column == 1) return "第" + std::to_string(row) + "个音效 欢呼声";
@@ -46,11 +50,18 @@ struct Scene : ListViewBenchScene {
         }
         list->redraw();
     }
+    // The run presented the list at each iteration and the window shows its page's text.
+    bool expectPage(benchmark::State& state, const benchcheck::Presents& presents) const {
+        return presents.expectEach(state, list->getHostRect()) &&
+               benchcheck::expectDrawn(state, benchcheck::shownInk(window, list->getHostRect()), kPageText);
+    }
 };
 
 void BM_PaintPage(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
+    const benchcheck::Presents presents(scene.window);
     for (auto _ : state) scene.list->paint(9);
+    scene.expectPage(state, presents);
 }
 BENCHMARK(BM_PaintPage)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -58,12 +69,14 @@ void scrollAndPaint(benchmark::State& state, int step) {
     Scene scene(static_cast<int>(state.range(0)));
     ListViewElement& list = *scene.list;
     int position = 1;
+    const benchcheck::Presents presents(scene.window);
     for (auto _ : state) {
         position = position == 1 ? 1 + step : 1;
         list.vScrollBar().position(position, 0);
         list.relayoutReport();
         list.paint(9);
     }
+    scene.expectPage(state, presents);
 }
 
 void BM_ScrollOneRow(benchmark::State& state) { scrollAndPaint(state, 26); }
@@ -72,11 +85,22 @@ BENCHMARK(BM_ScrollOneRow)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 void BM_ScrollOnePage(benchmark::State& state) { scrollAndPaint(state, 26 * 18); }
 BENCHMARK(BM_ScrollOnePage)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// Each iteration presented the rows it changed, and the window shows the two rows' text.
+void expectTwoRows(benchmark::State& state, const Scene& scene, const benchcheck::Presents& presents) {
+    const RectF row = scene.list->getItemRect(3);
+    const Rect hostRect = scene.list->getHostRect();
+    const int top = hostRect.top + static_cast<int>(row.y);
+    const Rect rows{hostRect.left, top, hostRect.right, top + 2 * static_cast<int>(row.h)};
+    if (presents.expectEach(state, rows))
+        benchcheck::expectDrawn(state, benchcheck::shownInk(scene.window, rows), kPageText / 19);
+}
+
 // The hot row moves from row 3 to row 4: the old and the new row are drawn alone.
 void BM_HoverChange(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
     ListViewElement& list = *scene.list;
     int hot = 3;
+    const benchcheck::Presents presents(scene.window);
     for (auto _ : state) {
         const int old = hot;
         hot = hot == 3 ? 4 : 3;
@@ -85,6 +109,7 @@ void BM_HoverChange(benchmark::State& state) {
         list.repaintRow(old);
         list.repaintRow(hot);
     }
+    expectTwoRows(state, scene, presents);
 }
 BENCHMARK(BM_HoverChange)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -109,8 +134,10 @@ void alternateRows(benchmark::State& state, ListViewElement& list, const Send& s
 void BM_HoverByMouse(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
     ListViewElement& list = *scene.list;
+    const benchcheck::Presents presents(scene.window);
     alternateRows(state, list,
                   [&](LPARAM point) { sendElementEvent(list.getIndex(), scene.window, WM_MOUSEMOVE, 0, point); });
+    expectTwoRows(state, scene, presents);
 }
 BENCHMARK(BM_HoverByMouse)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -121,7 +148,11 @@ void BM_MoveWithinRow(benchmark::State& state) {
     const LPARAM a = rowPoint(list, 3), b = a + 5;
     sendElementEvent(list.getIndex(), scene.window, WM_MOUSEMOVE, 0, a);
     int k = 0;
+    const benchcheck::Presents presents(scene.window);
     for (auto _ : state) sendElementEvent(list.getIndex(), scene.window, WM_MOUSEMOVE, 0, (k ^= 1) != 0 ? b : a);
+    // The moves reached the row (it is hot) and drew nothing.
+    benchcheck::expect(state, list.itemRecord(3)->hot == 1, "take the moves over the hot row") &&
+        benchcheck::expect(state, presents.count() == 0, "leave the picture as it was");
 }
 BENCHMARK(BM_MoveWithinRow)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -129,10 +160,12 @@ BENCHMARK(BM_MoveWithinRow)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond)
 void BM_ClickSelect(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
     ListViewElement& list = *scene.list;
+    const benchcheck::Presents presents(scene.window);
     alternateRows(state, list, [&](LPARAM point) {
         sendElementEvent(list.getIndex(), scene.window, WM_LBUTTONDOWN, MK_LBUTTON, point);
         sendElementEvent(list.getIndex(), scene.window, WM_LBUTTONUP, 0, point);
     });
+    expectTwoRows(state, scene, presents);
 }
 BENCHMARK(BM_ClickSelect)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -178,6 +211,7 @@ void BM_BareCairoPage(benchmark::State& state) {
         cairo_destroy(cr);
         cairo_surface_flush(surface);
     }
+    benchcheck::expectDrawn(state, benchcheck::cairoInk(surface), kPageText);
     pango_font_description_free(font);
     cairo_surface_destroy(surface);
 }

@@ -1,4 +1,4 @@
-// The list view benchmarks' scene: a headless host of 650x520 with one 600x480 list view,
+// The list view benchmarks' scene: a shown headless host of 650x520 with one 600x480 list view,
 // the library's globals made for it and everything taken down again in order (the list
 // first, then the scene it stands on).
 #pragma once
@@ -10,7 +10,7 @@
 #include "ui/listview/ListViewElement.h"
 
 struct ListViewBenchScene : HeadlessScene {
-    ListViewBenchScene() : HeadlessScene(650, 520, BenchLibrary::On) {}
+    ListViewBenchScene() : HeadlessScene(650, 520) {}
 
     // A report whose first column and further columns have the widths given; white rows
     // when asked.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "listview_scene.h"
+#include "support/work_check.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ using namespace sonivex;
 using namespace platform;
 
 constexpr int kWidth = 600, kHeight = 480;
+// Far fewer pixels of text than a page of rows shows.
+constexpr long kPageText = 2000;
 
 // Two keys a row: a shuffled name and an independent shuffled number, both as GBK text.
 std::vector<std::pair<std::string, std::string>> makeKeys(int rows) {
@@ -76,6 +79,10 @@ void BM_SortRows(benchmark::State& state) {
         scene.list->sortRows(column, 0, 0);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    // The keys are shuffled: sorted rows stand in another order than they were inserted.
+    int moved = 0;
+    for (int i = 1; i <= scene.list->getItemCount(); ++i) moved += scene.list->itemRecord(i)->data != "data " + std::to_string(i);
+    benchcheck::expect(state, moved > 0, "move the rows");
 }
 BENCHMARK(BM_SortRows)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -106,8 +113,11 @@ void BM_ProgressUpdate(benchmark::State& state) {
         scene.list->setProgressPosition(5, 4, position);
     }
     scene.presentedPixels();
+    const int presents = headless::presentCount(scene.window);
     scene.list->setProgressPosition(5, 4, 50);
-    state.counters["presented_px"] = static_cast<double>(scene.presentedPixels());
+    const long pixels = scene.presentedPixels();
+    state.counters["presented_px"] = static_cast<double>(pixels);
+    benchcheck::expect(state, pixels > 0 && headless::presentCount(scene.window) > presents, "present the cell");
 }
 BENCHMARK(BM_ProgressUpdate)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -116,7 +126,10 @@ BENCHMARK(BM_ProgressUpdate)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond
 void BM_WholeElementPaint(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)), true);
     scene.presentedPixels();
+    const benchcheck::Presents presents(scene.window);
     for (auto _ : state) scene.list->paint(9);
+    if (presents.expectEach(state, scene.list->getHostRect()))
+        benchcheck::expectDrawn(state, benchcheck::shownInk(scene.window, scene.list->getHostRect()), kPageText);
     scene.presentedPixels();
     scene.list->paint(9);
     state.counters["presented_px"] = static_cast<double>(scene.presentedPixels());

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "support/work_check.h"
 #include "textbox_scene.h"
 #include "platform/kernel/codepage.h"
 
@@ -20,6 +21,9 @@ using namespace sonivex;
 using namespace platform;
 
 constexpr int kBoxWidth = 300, kBoxHeight = 200;
+// Pixels the box's visible lines show beyond its frame and background: about 7,600 with
+// their text, about 2,000 when every character is 0 px wide.
+constexpr long kVisibleText = 4000;
 
 std::string numberedLines(int count) {
     std::string text;
@@ -43,10 +47,15 @@ void BM_InsertCharacterInTheMiddle(benchmark::State& state) {
     TextBoxScene scene(argsFor(static_cast<int>(state.range(0))));
     TextBoxElement& box = *scene.box;
     const int middle = box.paragraphCount() / 2 + 1;
+    const int paragraphs = box.paragraphCount(), characters = box.charCount(middle);
     for (auto _ : state) {
         box.insertText("x", middle, 3);
         box.deleteChars(middle, 4, 4);
     }
+    // The same text at the end; one more insertion, untimed, adds its character.
+    box.insertText("x", middle, 3);
+    benchcheck::expect(state, box.paragraphCount() == paragraphs && box.charCount(middle) == characters + 1,
+                       "insert the character");
     state.SetLabel(std::to_string(box.paragraphCount()) + " paragraphs");
 }
 BENCHMARK(BM_InsertCharacterInTheMiddle)->Arg(100)->Arg(10000);
@@ -65,7 +74,10 @@ BENCHMARK(BM_BareStringInsertInTheMiddle)->Arg(100)->Arg(10000);
 void BM_RepaintVisibleLines(benchmark::State& state) {
     TextBoxScene scene(argsFor(static_cast<int>(state.range(0))));
     TextBoxElement& box = *scene.box;
+    // The buffer cleared, so what it holds after the run is what the run drew.
+    benchcheck::clearDc(box.getBufferDc());
     for (auto _ : state) box.paintBox(0);
+    benchcheck::expectDrawn(state, benchcheck::dcInk(box.getBufferDc()), kVisibleText);
     state.SetLabel(std::to_string(box.lastVisible().para - box.firstVisible().para + 1) + " lines");
 }
 BENCHMARK(BM_RepaintVisibleLines)->Arg(100)->Arg(10000);
@@ -93,6 +105,7 @@ void BM_BareCairoVisibleLines(benchmark::State& state) {
         }
         cairo_destroy(cr);
     }
+    benchcheck::expectDrawn(state, benchcheck::cairoInk(surface), kVisibleText);
     cairo_surface_destroy(surface);
 }
 BENCHMARK(BM_BareCairoVisibleLines)->Arg(100)->Arg(10000);
@@ -107,6 +120,10 @@ void BM_FolderCaptionInTheMeasuredFace(benchmark::State& state) {
     TextBoxElement& box = *scene.box;
     box.setFont({.face = kMeasuredFace, .size = 12});
     for (auto _ : state) box.caption(kFolder);
+    // The path was measured: its last character ends far from the first's start.
+    const int pathWidth = box.columnX(1, 1, box.charCount(1), 1) - box.columnX(1, 1, 0, 0);
+    state.counters["path_px"] = pathWidth;
+    benchcheck::expect(state, pathWidth > 100, "measure the path's characters");
     state.SetLabel(std::to_string(box.charCount()) + " characters");
 }
 BENCHMARK(BM_FolderCaptionInTheMeasuredFace)->Unit(benchmark::kMicrosecond);
@@ -124,6 +141,10 @@ void BM_BarePangoFolderWidth(benchmark::State& state) {
         pango_layout_get_pixel_size(layout, &width, nullptr);
         benchmark::DoNotOptimize(width);
     }
+    int pathWidth = 0;
+    pango_layout_get_pixel_size(layout, &pathWidth, nullptr);
+    state.counters["path_px"] = pathWidth;
+    benchcheck::expect(state, pathWidth > 100, "measure the path's characters");
     pango_font_description_free(font);
     g_object_unref(layout);
     cairo_destroy(cr);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "support/work_check.h"
 #include "textbox_scene.h"
 #include "platform/kernel/codepage.h"
 #include "platform/win/messages.h"
@@ -25,6 +26,12 @@ using namespace platform;
 
 constexpr int kBoxWidth = 300, kBoxHeight = 200;
 constexpr int VK_BACK = 8;
+// Pixels a box shows beyond its frame and background: with its text about 7,400 or more
+// in the boxes of many lines and 1,900 in the single line's; when every character is 0 px
+// wide, 3,900 and 1,300.
+long shownText(bool singleLine) { return singleLine ? 1600 : 5500; }
+// The floor's changed line shows its text over the line's fill.
+constexpr Rect kFloorLine{3, 90, kBoxWidth - 17, 103};
 
 enum Shape : int {
     kTenLines = 0,
@@ -98,6 +105,7 @@ void BM_Keystroke(benchmark::State& state) {
     const auto shape = static_cast<Shape>(state.range(0));
     Scene scene(shape);
     TextBoxElement& box = *scene.box;
+    const benchcheck::Presents presents(scene.window);
     for (auto _ : state) {
         box.onCharWith('x', 0, 0);
         state.PauseTiming();
@@ -105,6 +113,9 @@ void BM_Keystroke(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetLabel(nameOf(shape));
+    // Each character reached the screen, and the box shows text.
+    presents.expectEach(state, box.getHostRect()) &&
+        benchcheck::expectDrawn(state, benchcheck::shownInk(scene.window, box.getHostRect()), shownText(singleLine(shape)));
 }
 BENCHMARK(BM_Keystroke)->DenseRange(kTenLines, kLineStart)->Unit(benchmark::kMicrosecond);
 
@@ -143,6 +154,7 @@ void BM_KeystrokeFloor(benchmark::State& state) {
         paragraph.erase(at, 1);
         state.ResumeTiming();
     }
+    benchcheck::expectDrawn(state, benchcheck::cairoInk(surface, kFloorLine), 100);
     pango_font_description_free(font);
     g_object_unref(layout);
     cairo_destroy(cr);
@@ -163,6 +175,9 @@ void BM_ClickInTheLongLine(benchmark::State& state) {
         sendElementEvent(box.getIndex(), scene.window, WM_LBUTTONUP, 0, point);
     }
     state.SetLabel(nameOf(kLongSingleLine));
+    // The caret stood at the line's end; the click put it among the characters shown.
+    const int column = box.caret().column;
+    benchcheck::expect(state, column > 0 && column < box.charCount(1), "place the caret where it clicked");
 }
 BENCHMARK(BM_ClickInTheLongLine)->Unit(benchmark::kMicrosecond);
 

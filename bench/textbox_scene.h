@@ -1,26 +1,17 @@
-// A text box on the benchmarks' headless host (400x300), painted once; the window system
-// is shut down with the scene.
+// A text box on the benchmarks' shown headless host (400x300), painted once; the box goes
+// before the scene it stands on.
 #pragma once
 
 #include <memory>
 
-#include "headless_host.h"
+#include "support/headless_scene.h"
 #include "ui/controls/TextBoxElement.h"
 
-struct TextBoxScene {
-    explicit TextBoxScene(const sonivex::TextBoxCreateArgs& args) {
-        window = startHeadlessHost(host, 400, 300);
-        box = std::make_unique<sonivex::TextBoxElement>();
+struct TextBoxScene : HeadlessScene {
+    explicit TextBoxScene(const sonivex::TextBoxCreateArgs& args) : HeadlessScene(400, 300) {
         box->create(window, args);
         box->redraw();
     }
-    ~TextBoxScene() {
-        box.reset();
-        platform::DestroyWindow(window);
-        sonivex::freeModuleGlobals();
-        platform::ShutdownWindowSystem();
-    }
-    sonivex::HostWindow host;
-    platform::Hwnd window;
-    std::unique_ptr<sonivex::TextBoxElement> box;
+    ~TextBoxScene() { box.reset(); }
+    std::unique_ptr<sonivex::TextBoxElement> box = std::make_unique<sonivex::TextBoxElement>();
 };

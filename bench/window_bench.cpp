@@ -1,6 +1,8 @@
 // Window-system throughput: messages dispatched per second, and presenting a 650x520
 // layered window (the main window's size) on the headless and X11 desktops against a bare
-// copy of the same pixels and a bare XPutImage and XShmPutImage of them.
+// copy of the same pixels and a bare XPutImage and XShmPutImage of them. The X11 window is
+// mapped, its first picture out, before its presents are timed, and each timed present
+// must send a picture to the server.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -8,8 +10,12 @@
 #include <string>
 #include <thread>
 
+#include "platform/backend/headless/Headless.h"
+#include "platform/backend/x11/X11Backend.h"
+#include "platform/win/internal.h"
 #include "platform/win/win.h"
 #include "support/Xvfb.h"
+#include "support/work_check.h"
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -87,17 +93,45 @@ void BM_BareCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_BareCopy);
 
-void presentLoop(benchmark::State& state) {
+// Pictures of the window that reached the desktop: on the headless one, those it shows;
+// on X11, those sent to the server.
+int headlessPictures(Hwnd w) { return headless::presentCount(w); }
+int x11Pictures(Hwnd w) {
+    auto* x11 = dynamic_cast<detail::X11Backend*>(detail::state().backend.get());
+    return x11 ? x11->picturesPutForTesting(w) : -1;
+}
+
+// The window's first picture maps it; on X11 the pictures after it are held back until the
+// server says the window is mapped, which only the loop reads. So the loop runs until the
+// first picture is out and the map is known, before the timing: else every timed present
+// would only hold its picture back. False when that never came.
+bool mappedWithFirstPicture(Hwnd w, int (*pictures)(Hwnd)) {
+    const auto shown = [&] { return pictures(w) >= 1 && detail::state().backend->showsOnScreen(w); };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    MSG m;
+    while (!shown() && std::chrono::steady_clock::now() < until) {
+        while (PeekMessage(&m, Hwnd(), 0, 0, PM_REMOVE)) DispatchMessage(&m);
+        MsgWaitForCondition(nullptr, 5);
+    }
+    return shown();
+}
+
+void presentLoop(benchmark::State& state, int (*pictures)(Hwnd)) {
     Hwnd w = makeWindow(WS_EX_LAYERED);
     Surface s = picture();
     Point pos{0, 0};
+    UpdateLayeredWindowSurface(w, &pos, s, {0, 0}, {kWidth, kHeight}, 255);
+    if (!benchcheck::expect(state, mappedWithFirstPicture(w, pictures), "see its window mapped with its first picture")) return;
+    const int before = pictures(w);
     for (auto _ : state) UpdateLayeredWindowSurface(w, &pos, s, {0, 0}, {kWidth, kHeight}, 255);
     state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
+    state.counters["pictures_out"] = pictures(w) - before;
+    benchcheck::expect(state, pictures(w) - before >= state.iterations(), "send a picture out at every iteration");
 }
 
 void BM_PresentLayeredHeadless(benchmark::State& state) {
     InitWindowSystem(BackendKind::Headless);
-    presentLoop(state);
+    presentLoop(state, headlessPictures);
     ShutdownWindowSystem();
 }
 BENCHMARK(BM_PresentLayeredHeadless);
@@ -127,7 +161,7 @@ void BM_PresentLayeredX11(benchmark::State& state) {
         }
         return;
     }
-    presentLoop(state);
+    presentLoop(state, x11Pictures);
     ShutdownWindowSystem();
 }
 BENCHMARK(BM_PresentLayeredX11);

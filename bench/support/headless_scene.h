@@ -1,27 +1,23 @@
-// The scene every element benchmark starts from: the window system started headless with
-// the library's globals and one host of the given size (startHeadlessHost), the library's
-// pictures and fonts loaded when asked; all of it taken down again, in the reverse order,
-// when the scene goes. A benchmark's own scene derives from it, so that its elements go
-// before the host and the window system they live in.
+// The scene every element benchmark starts from, as the program starts its windows: the
+// window system started headless with the library's globals, the library started and one
+// host of the given size (startHeadlessHost), shown and given its first paint before any
+// element is made, so that each element draws as it comes; all of it taken down again, in
+// the reverse order, when the scene goes. A benchmark's own scene derives from it, so that
+// its elements go before the host and the window system they live in.
 #pragma once
 
-#include "../headless_host.h"
-#include "ui/core/UiLibrary.h"
+#include <stdexcept>
 
-enum class BenchLibrary { Off, On };
+#include "../headless_host.h"
 
 class HeadlessScene {
 public:
-    HeadlessScene(int width, int height, BenchLibrary library = BenchLibrary::Off) : library_(library) {
-        window = startHeadlessHost(host, width, height);
-        if (library_ == BenchLibrary::On) sonivex::initUiLibrary();
+    explicit HeadlessScene(const sonivex::HostCreateArgs& args) {
+        window = startHeadlessHost(host, args);
+        if (!showHeadlessHost(host)) throw std::runtime_error("the benchmark's host never had its first paint");
     }
-    ~HeadlessScene() {
-        if (library_ == BenchLibrary::On) sonivex::freeUiLibrary();
-        platform::DestroyWindow(window);
-        sonivex::freeModuleGlobals();
-        platform::ShutdownWindowSystem();
-    }
+    HeadlessScene(int width, int height) : HeadlessScene(sizeOf(width, height)) {}
+    ~HeadlessScene() { stopHeadlessHost(window); }
     HeadlessScene(const HeadlessScene&) = delete;
     HeadlessScene& operator=(const HeadlessScene&) = delete;
 
@@ -29,5 +25,9 @@ public:
     platform::Hwnd window;
 
 private:
-    BenchLibrary library_;
+    static sonivex::HostCreateArgs sizeOf(int width, int height) {
+        sonivex::HostCreateArgs args;
+        args.width = width, args.height = height;
+        return args;
+    }
 };
