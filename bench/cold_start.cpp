@@ -21,6 +21,7 @@
 #include "platform/backend/headless/Headless.h"
 #include "platform/win/win.h"
 #include "support/child_start.h"
+#include "support/once.h"
 
 namespace {
 
@@ -85,9 +86,9 @@ void BM_OrdinaryStartProgram(benchmark::State& state) {
 
 void BM_ColdStartBare(benchmark::State& state) { timeChildStarts(state, kChildVariable, "bare"); }
 
-BENCHMARK(BM_ColdStartProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_OrdinaryStartProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_ColdStartBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ColdStartProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds(20));
+BENCHMARK(BM_OrdinaryStartProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds(20));
+BENCHMARK(BM_ColdStartBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds(20));
 
 }  // namespace
 

@@ -32,6 +32,7 @@
 
 #include "headless_host.h"
 #include "support/child_start.h"
+#include "support/once.h"
 #include "support/rounded_path.h"
 
 namespace {
@@ -155,8 +156,8 @@ bool bareFirstFrame() {
 
 void BM_ColdStartLibrary(benchmark::State& state) { timeChildStarts(state, kChildVariable, "library"); }
 void BM_ColdStartBare(benchmark::State& state) { timeChildStarts(state, kChildVariable, "bare"); }
-BENCHMARK(BM_ColdStartLibrary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_ColdStartBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ColdStartLibrary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds(20));
+BENCHMARK(BM_ColdStartBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds(20));
 
 }  // namespace
 

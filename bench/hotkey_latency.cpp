@@ -32,6 +32,7 @@
 #include "platform/audio/AudioEngine.h"
 #include "platform/backend/headless/Headless.h"
 #include "platform/win/win.h"
+#include "support/once.h"
 #include "support/sound_timing.h"
 #include "ui/core/ModuleGlobals.h"
 #include "ui/core/UiLibrary.h"
@@ -169,13 +170,13 @@ void BM_HotkeyToFirstOutput(benchmark::State& state) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     measurePresses(state);
 }
-BENCHMARK(BM_HotkeyToFirstOutput)->Arg(0)->Iterations(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HotkeyToFirstOutput)->Arg(1)->Iterations(40)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HotkeyToFirstOutput)->Arg(0)->Iterations(rounds(8))->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HotkeyToFirstOutput)->Arg(1)->Iterations(rounds(40))->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_HotkeyToFirstOutputOnServer(benchmark::State& state) {
     if (pulseServer(state)) measurePresses(state);
 }
-BENCHMARK(BM_HotkeyToFirstOutputOnServer)->Arg(0)->Iterations(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HotkeyToFirstOutputOnServer)->Arg(1)->Iterations(40)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HotkeyToFirstOutputOnServer)->Arg(0)->Iterations(rounds(8))->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HotkeyToFirstOutputOnServer)->Arg(1)->Iterations(rounds(40))->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -28,6 +28,7 @@
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/DeviceKeeper.h"
+#include "support/once.h"
 #include "support/sound_timing.h"
 
 namespace {
@@ -198,9 +199,9 @@ void BM_OpenToFirstOutput(benchmark::State& state) {
     DummyDriver driver;
     measureOpens(state, [] { return -1L; });
 }
-BENCHMARK(BM_OpenToFirstOutput)->Arg(0)->Iterations(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OpenToFirstOutput)->Arg(1)->Iterations(40)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OpenToFirstOutput)->Arg(2)->Iterations(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenToFirstOutput)->Arg(0)->Iterations(rounds(8))->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenToFirstOutput)->Arg(1)->Iterations(rounds(40))->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenToFirstOutput)->Arg(2)->Iterations(rounds(8))->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Through a private PulseAudio server (a null sink): the samples are handed to the
 // server's stream as the device takes them, and opening a device is a round trip to it.
@@ -215,9 +216,9 @@ void BM_OpenToFirstOutputOnServer(benchmark::State& state) {
         return newest;
     });
 }
-BENCHMARK(BM_OpenToFirstOutputOnServer)->Arg(0)->Iterations(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OpenToFirstOutputOnServer)->Arg(1)->Iterations(40)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OpenToFirstOutputOnServer)->Arg(2)->Iterations(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenToFirstOutputOnServer)->Arg(0)->Iterations(rounds(8))->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenToFirstOutputOnServer)->Arg(1)->Iterations(rounds(40))->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenToFirstOutputOnServer)->Arg(2)->Iterations(rounds(8))->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The number after a label of `pactl list sink-inputs` (microseconds), or -1.
 double reportedUs(const std::string& report, const std::string& label) {
@@ -258,6 +259,6 @@ void BM_BufferedOnServer(benchmark::State& state) {
     state.counters["buffer_latency_us"] = buffered / rounds;
     state.counters["sink_latency_us"] = sink / rounds;
 }
-BENCHMARK(BM_BufferedOnServer)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BufferedOnServer)->Iterations(rounds(10))->Unit(benchmark::kMillisecond);
 
 }  // namespace

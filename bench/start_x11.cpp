@@ -26,6 +26,7 @@
 #include "platform/backend/x11/DesktopSession.h"
 #include "platform/backend/x11/x11_fixtures.h"
 #include "platform/kernel/profile.h"
+#include "support/once.h"
 
 namespace {
 
@@ -295,7 +296,8 @@ void startToFirstPicture(benchmark::State& state, const Started& what, bool idle
         resident += f.residentKb;
         soundLoaded += f.soundLibraries;
         if (idle) {
-            std::this_thread::sleep_for(std::chrono::seconds(30));
+            // The one-iteration run only shows that the memory is read.
+            std::this_thread::sleep_for(std::chrono::seconds(benchOnce() ? 1 : 30));
             later += static_cast<double>(residentKb(pid));
             kinds = memoryKinds(pid);
         }
@@ -327,10 +329,10 @@ void BM_ProgramStartLocalPage_Idle30s(benchmark::State& state) { startToFirstPic
 }  // namespace
 
 // Alternating rounds, so both meet the same load.
-BENCHMARK(BM_ProgramStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(2);
-BENCHMARK(BM_BareStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(2);
-BENCHMARK(BM_ProgramStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(2);
-BENCHMARK(BM_BareStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(2);
+BENCHMARK(BM_ProgramStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds(5))->Repetitions(static_cast<int>(rounds(2)));
+BENCHMARK(BM_BareStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds(5))->Repetitions(static_cast<int>(rounds(2)));
+BENCHMARK(BM_ProgramStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds(5))->Repetitions(static_cast<int>(rounds(2)));
+BENCHMARK(BM_BareStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds(5))->Repetitions(static_cast<int>(rounds(2)));
 BENCHMARK(BM_ProgramStart_Idle30s)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BareStart_Idle30s)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ProgramStartLocalPage_Idle30s)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -92,6 +92,16 @@ foreach(source IN LISTS bench_sources)
   get_filename_component(bench_name ${source} NAME_WE)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${source})
   sx_bench(bench_${bench_name} ${rel} DEPS sx_app)
+  # Each benchmark once, as a test of the plain build: a run that did not do the work it
+  # names reports an error instead of a time, and the test fails on it. SX_BENCH_ONCE cuts
+  # the benchmarks of a fixed count of rounds to one.
+  if(TARGET bench_${bench_name})
+    add_test(NAME bench_once.${bench_name}
+             COMMAND bench_${bench_name} --benchmark_min_time=0.000001 --benchmark_format=console
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(bench_once.${bench_name} PROPERTIES
+                         FAIL_REGULAR_EXPRESSION "ERROR OCCURRED" ENVIRONMENT "SX_BENCH_ONCE=1;SX_IDLE_SECONDS=1;SX_IDLE_SETTLE_MS=500" LABELS bench)
+  endif()
 endforeach()
 
 # The start on a real X server: the built program beside a bare Xlib + Cairo + Pango board,
