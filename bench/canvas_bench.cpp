@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/work_check.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "ui/draw/Canvas.h"
@@ -82,6 +83,7 @@ void paintMainWindow(Canvas& canvas, Frame& f) {
 
 void BM_CanvasMainWindowFrame(benchmark::State& state) {
     Frame frame;
+    benchcheck::clearDc(frame.dc);
     for (auto _ : state) {
         Canvas canvas;
         canvas.beginOnDc(frame.dc);
@@ -89,11 +91,14 @@ void BM_CanvasMainWindowFrame(benchmark::State& state) {
         canvas.end();
     }
     state.SetItemsProcessed(state.iterations());
+    // The rows' icons, texts and lines over the background: tens of thousands of pixels.
+    benchcheck::expectDrawn(state, benchcheck::dcInk(frame.dc), 20000);
 }
 BENCHMARK(BM_CanvasMainWindowFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_BareFillOfTheSameSurface(benchmark::State& state) {
     Frame frame;
+    benchcheck::clearDc(frame.dc);
     for (auto _ : state) {
         platform::GpGraphics* graphics = nullptr;
         platform::GdipCreateFromHDC(frame.dc, &graphics);
@@ -101,6 +106,8 @@ void BM_BareFillOfTheSameSurface(benchmark::State& state) {
         platform::GdipDeleteGraphics(graphics);
     }
     state.SetItemsProcessed(state.iterations());
+    const platform::Surface* filled = platform::GetDCSurface(frame.dc);
+    benchcheck::expect(state, filled && filled->at(kWidth / 2, kHeight / 2) != 0, "fill the surface");
 }
 BENCHMARK(BM_BareFillOfTheSameSurface)->Unit(benchmark::kMicrosecond);
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "support/work_check.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "ui/controls/CheckFaces.h"
@@ -31,11 +32,14 @@ void BM_GlowText(benchmark::State& state) {
     canvas.beginOnDc(dc);
     GlowTextOptions options;
     options.fontName = "WenQuanYi Micro Hei";
+    benchcheck::clearDc(dc);
     for (auto _ : state) {
         drawTextGdiplus(canvas, kCaption, {0, 0, float(kTextWidth), float(kTextHeight)}, platform::ColorRef(0),
                         platform::ColorRef(0xFFFFFF), options);
     }
     canvas.end();
+    // The caption and its glow: hundreds of pixels on the cleared picture.
+    benchcheck::expectDrawn(state, benchcheck::dcInk(dc), 300);
     platform::DeleteDC(dc);
 }
 BENCHMARK(BM_GlowText);

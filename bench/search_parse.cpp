@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "support/work_check.h"
 #include "app/online/RegexObject.h"
 #include "app/online/SitePatterns.h"
 #include "platform/kernel/codepage.h"
@@ -34,6 +35,7 @@ void BM_ParseResultsRegexObject(benchmark::State& state) {
         }
     }
     benchmark::DoNotOptimize(taken);
+    benchcheck::expect(state, taken > 0, "take any result from the page");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
     state.SetComplexityN(static_cast<std::int64_t>(page.size()));
 }
@@ -69,6 +71,7 @@ void BM_ParseResultsPcre2Alone(benchmark::State& state) {
         pcre2_compile_context_free(context);
     }
     benchmark::DoNotOptimize(taken);
+    benchcheck::expect(state, taken > 0, "take any result from the page");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
     state.SetComplexityN(static_cast<std::int64_t>(page.size()));
 }

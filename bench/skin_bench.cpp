@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/work_check.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/gdiplus/image_internal.h"
@@ -71,6 +72,7 @@ void BM_FourStateNineGridSkin(benchmark::State& state) {
     const platform::Hdc dc = createMemoryDibDc({0, 0, kSkinWidth, kSkinHeight});
     Canvas canvas;
     canvas.beginOnDc(dc);
+    benchcheck::clearDc(dc);
     for (auto _ : state) {
         skin.drawNormal(canvas);
         skin.drawHover(canvas);
@@ -78,6 +80,8 @@ void BM_FourStateNineGridSkin(benchmark::State& state) {
         skin.drawDisabled(canvas);
     }
     canvas.end();
+    const platform::Surface* drawn = platform::GetDCSurface(dc);
+    benchcheck::expect(state, drawn && drawn->at(kSkinWidth / 2, kSkinHeight / 2) != 0, "draw the skin");
     platform::DeleteDC(dc);
     state.SetItemsProcessed(state.iterations() * 4);
 }
