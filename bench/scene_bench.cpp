@@ -14,6 +14,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/win/win.h"
+#include "support/work_check.h"
 
 namespace {
 
@@ -22,6 +23,13 @@ using namespace platform;
 constexpr int kWidth = 650, kHeight = 520;
 constexpr int kPanels = 20, kIcons = 5;
 constexpr float kFontPixels = 12;
+constexpr Rect kWhole{0, 0, kWidth, kHeight};
+// Pixels unlike the background the twenty captions alone leave on a cleared picture, and
+// the whole scene: well below what each draws.
+constexpr long kCaptionsDrawn = 3000, kSceneDrawn = 100000;
+
+// Clears a picture, so that what it holds after a run is the run's.
+void clear(Surface& picture) { std::fill(picture.pixels.begin(), picture.pixels.end(), 0u); }
 
 struct PanelBox {
     float x, y, w, h;
@@ -261,11 +269,13 @@ struct BareScene {
 
 void BM_SceneStandIn(benchmark::State& state) {
     StandInScene scene;
+    clear(scene.target.pixels);
     for (auto _ : state) {
         scene.paint();
         benchmark::DoNotOptimize(scene.target.pixels.pixels.data());
     }
     state.SetItemsProcessed(state.iterations());
+    benchcheck::expectDrawn(state, benchcheck::inkIn(&scene.target.pixels, kWhole), kSceneDrawn);
 }
 BENCHMARK(BM_SceneStandIn)->Unit(benchmark::kMicrosecond);
 
@@ -273,11 +283,13 @@ void BM_SceneBareCairoPango(benchmark::State& state) {
     StandInScene warm;  // the same fonts: the program's configuration is current
     warm.paint();
     BareScene scene;
+    clear(scene.target);
     for (auto _ : state) {
         scene.paint();
         benchmark::DoNotOptimize(scene.target.pixels.data());
     }
     state.SetItemsProcessed(state.iterations());
+    benchcheck::expectDrawn(state, benchcheck::inkIn(&scene.target, kWhole), kSceneDrawn);
 }
 BENCHMARK(BM_SceneBareCairoPango)->Unit(benchmark::kMicrosecond);
 
@@ -295,6 +307,7 @@ void BM_CaptionsStandIn(benchmark::State& state) {
     const bool renew = state.range(0) != 0;
     if (renew) for (std::u16string& t : scene.texts) t += u" #AAA";
     std::int64_t frame = 0;
+    clear(scene.target.pixels);
     for (auto _ : state) {
         if (renew) renumber(scene.texts, frame++);
         GpGraphics* g = scene.begin();
@@ -303,6 +316,7 @@ void BM_CaptionsStandIn(benchmark::State& state) {
         benchmark::DoNotOptimize(scene.target.pixels.pixels.data());
     }
     state.SetItemsProcessed(state.iterations() * kPanels);
+    benchcheck::expectDrawn(state, benchcheck::inkIn(&scene.target.pixels, kWhole), kCaptionsDrawn);
 }
 BENCHMARK(BM_CaptionsStandIn)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -314,6 +328,7 @@ void BM_CaptionsBarePango(benchmark::State& state) {
     std::vector<std::u16string> texts = captions();
     if (renew) for (std::u16string& t : texts) t += u" #AAA";
     std::int64_t frame = 0;
+    clear(scene.target);
     for (auto _ : state) {
         if (renew) {
             renumber(texts, frame++);
@@ -327,6 +342,7 @@ void BM_CaptionsBarePango(benchmark::State& state) {
         benchmark::DoNotOptimize(scene.target.pixels.data());
     }
     state.SetItemsProcessed(state.iterations() * kPanels);
+    benchcheck::expectDrawn(state, benchcheck::inkIn(&scene.target, kWhole), kCaptionsDrawn);
 }
 BENCHMARK(BM_CaptionsBarePango)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -353,9 +369,12 @@ void BM_PresentSceneHeadless(benchmark::State& state) {
     const Size size{kWidth, kHeight};
     BLENDFUNCTION blend;
     blend.AlphaFormat = AC_SRC_ALPHA;
+    const benchcheck::Presents presents(window);
     for (auto _ : state)
         UpdateLayeredWindow(window, Hdc(), &pos, &size, source, &from, ColorRef(0), &blend, ULW_ALPHA);
     state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
+    if (presents.expectEach(state, kWhole))
+        benchcheck::expectDrawn(state, benchcheck::shownInk(window, kWhole), kSceneDrawn);
     DeleteDC(source);
     DestroyWindow(window);
     ShutdownWindowSystem();
@@ -371,6 +390,7 @@ void BM_PresentBareCopy(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
+    benchcheck::expectDrawn(state, benchcheck::inkIn(&shown, kWhole), kSceneDrawn);
 }
 BENCHMARK(BM_PresentBareCopy)->Unit(benchmark::kMicrosecond);
 
