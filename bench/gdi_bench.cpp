@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "support/work_check.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
@@ -191,6 +192,7 @@ void encodePngLoop(benchmark::State& state, GpBitmap* painting) {
     std::vector<std::uint8_t> bytes;
     for (auto _ : state) GdipSaveImageToBytes(painting, &clsid, nullptr, bytes);
     state.counters["bytes"] = static_cast<double>(bytes.size());
+    benchcheck::expect(state, bytes.size() > 8, "write the PNG");
     GdipDisposeImage(painting);
 }
 
@@ -205,11 +207,14 @@ void BM_DecodePng(benchmark::State& state) {
     Guid clsid = clsidFor(ImageFormatPNG);
     std::vector<std::uint8_t> bytes;
     GdipSaveImageToBytes(painting, &clsid, nullptr, bytes);
+    int decodedCount = 0;
     for (auto _ : state) {
         GpBitmap* decoded = nullptr;
         GdipCreateBitmapFromBytes(bytes.data(), bytes.size(), &decoded);
+        decodedCount += decoded != nullptr;
         GdipDisposeImage(decoded);
     }
+    benchcheck::expect(state, decodedCount == state.iterations(), "decode the PNG");
     GdipDisposeImage(painting);
 }
 BENCHMARK(BM_DecodePng)->Unit(benchmark::kMillisecond);
@@ -227,11 +232,14 @@ std::vector<std::uint8_t> paintingPng(std::int64_t detailed) {
 // the cache, to premultiplied pixels.
 void BM_DecodePngUncached(benchmark::State& state) {
     const std::vector<std::uint8_t> bytes = paintingPng(state.range(0));
+    std::int64_t decodedCount = 0;
     for (auto _ : state) {
         std::unique_ptr<GpImage> decoded;
         image_detail::decodeUncached(bytes.data(), bytes.size(), decoded);
         benchmark::DoNotOptimize(decoded.get());
+        decodedCount += decoded != nullptr;
     }
+    benchcheck::expect(state, decodedCount == state.iterations(), "decode the PNG");
 }
 BENCHMARK(BM_DecodePngUncached)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

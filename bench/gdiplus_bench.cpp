@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "support/work_check.h"
 #include "platform/gdiplus/gdiplus.h"
 
 namespace {
@@ -69,6 +70,8 @@ void BM_MainWindowPrimitives(benchmark::State& state) {
         GdipDeleteGraphics(g);
         benchmark::DoNotOptimize(target.pixels.pixels.data());
     }
+    // The frame over its background: the title bar, buttons, lines, icons and captions.
+    benchcheck::expectDrawn(state, benchcheck::inkIn(&target.pixels, {0, 0, kWidth, kHeight}), 50000);
     GdipDeletePen(outline);
     for (GpBrush* brush : {background, panel, text, gradient}) GdipDeleteBrush(brush);
     GdipDeleteFont(font);
