@@ -195,8 +195,9 @@ TEST(InstanceLock, SilentCallersNeitherBlockTheHolderNorCrowdOutACall) {
     ASSERT_TRUE(std::all_of(silent.begin(), silent.end(), [](int fd) { return fd >= 0; }));
     const auto before = std::chrono::steady_clock::now();
     EXPECT_FALSE(holder.takeCalls());
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(InstanceLock::kCallWaitMs))
-        << "takeCalls waited for callers that say nothing";
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count();
+    EXPECT_LT(tookMs, InstanceLock::kCallWaitMs) << "takeCalls waited for callers that say nothing";
     for (int n = 0; n < static_cast<int>(silent.size()); ++n)
         EXPECT_EQ(closedByHolder(silent[n]), n < kExtra) << "silent caller " << n;
 
