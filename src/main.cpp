@@ -6,6 +6,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    // Before anything can write to a socket or pipe (the update helper's pipes included).
+    platform::survivePeerHangUps();
     // The program started again by its own update carries the update out and ends.
     if (const auto code = sonivex::runUpdateHelperIfAsked(std::vector<std::string>(argv + 1, argv + argc))) return *code;
 

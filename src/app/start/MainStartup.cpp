@@ -1,5 +1,6 @@
 #include "app/start/MainStartup.h"
 
+#include <cstdio>
 #include <memory>
 #include <thread>
 
@@ -47,7 +48,7 @@ std::unique_ptr<platform::InstanceLock>& heldLock() {
 
 }  // namespace
 
-bool acquireSingleInstance(std::string_view name) {
+bool acquireSingleInstance(std::string_view name, std::string* failure) {
     if (heldLock() && heldLock()->acquired()) return true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kInstanceLockWaitMs);
     for (;;) {
@@ -56,14 +57,22 @@ bool acquireSingleInstance(std::string_view name) {
             heldLock() = std::move(lock);
             return true;
         }
-        if (!lock->heldElsewhere()) return true;  // no lock can be made: an error, not a running instance
+        if (!lock->heldElsewhere()) {
+            if (failure != nullptr) *failure = lock->failure();
+            return false;
+        }
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
 void ensureSingleInstance(std::string_view name) {
-    if (acquireSingleInstance(name)) return;
+    std::string failure;
+    if (acquireSingleInstance(name, &failure)) return;
+    if (!failure.empty()) {
+        std::fprintf(stderr, "sonivex: not started: %s\n", failure.c_str());
+        endProgram(1);
+    }
     // The running instance shows its window: a start is never a silent no.
     platform::InstanceLock::callHolder(name);
     endProgram(0);

@@ -16,12 +16,14 @@ inline constexpr int kInstanceLockWaitMs = 100;
 
 // Takes the single-instance lock of that name, trying for up to kInstanceLockWaitMs: true
 // when this process holds it (for the rest of its life: the lock goes with the process, so
-// a killed instance does not block the next start), false when another process holds it.
-// A lock that cannot be made at all lets the start go on.
-bool acquireSingleInstance(std::string_view name);
+// a killed instance does not block the next start), false when it does not: another
+// process holds it, or no lock can be made, in which case `failure` (when given) says why.
+bool acquireSingleInstance(std::string_view name, std::string* failure = nullptr);
 // Returns only when this process holds the lock; otherwise the program asks the running
 // instance to show its window (through the lock's call channel) and ends with exit code 0
-// through the exit road, before any window exists.
+// through the exit road, before any window exists. When no lock can be made it says why on
+// the standard error and ends with exit code 1: two instances on one data folder would
+// overwrite each other's files.
 void ensureSingleInstance(std::string_view name);
 // The holder's side: later starts of the same user that call reach the main loop, which
 // posts kShowAgainMessage to the form (the main window comes back as the tray's click

@@ -1,5 +1,6 @@
 #include "platform/kernel/process.h"
 
+#include "platform/kernel/folders.h"
 #include "platform/kernel/paths.h"
 
 #include <fcntl.h>
@@ -7,9 +8,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/epoll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -17,13 +20,17 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <cstdint>
 #include <mutex>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <vector>
 
 namespace platform {
 
@@ -35,11 +42,6 @@ void checkLeaksNow() {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_do_leak_check();
 #endif
-}
-
-void exitProcessNow(int code) {
-    std::fflush(nullptr);
-    ::_exit(code);
 }
 
 namespace {
@@ -63,21 +65,73 @@ std::string environmentValue(const char* name) {
 
 namespace {
 
-// "<name>.lock" in the per-user runtime folder, else "<name>-<uid>.lock" in /tmp.
-std::string lockPath(std::string_view gbkName) {
-    const std::string name = lockFileName(gbkName);
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+void noteBrokenPipe(int) {}
+
+}  // namespace
+
+void survivePeerHangUps() {
+    // A handler that does nothing rather than SIG_IGN: an ignored signal stays ignored
+    // across exec, a caught one goes back to its default there.
+    struct sigaction action {};
+    action.sa_handler = noteBrokenPipe;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &action, nullptr);
+}
+
+namespace {
+
+// Why `folder` cannot hold the lock: a lock others can reach lets them make or hold its
+// name first. Empty when it is a folder of this user alone: theirs, and writable by no one
+// else. Their own primary group may write (a user's private group, as a umask of 002 leaves
+// the folders they make).
+std::string unfitLockFolder(const std::string& folder) {
     struct stat st {};
-    if (runtime != nullptr && *runtime == '/' && ::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode))
-        return std::string(runtime) + "/" + name + ".lock";
-    return "/tmp/" + name + "-" + std::to_string(::getuid()) + ".lock";
+    if (folder.empty()) return "is not set";
+    if (folder.front() != '/') return "is not an absolute path";
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "is not a folder";
+    if (st.st_uid != ::getuid()) return "belongs to another user";
+    if ((st.st_mode & S_IWOTH) != 0 || ((st.st_mode & S_IWGRP) != 0 && st.st_gid != ::getgid()))
+        return "can be written by other users";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return "cannot be written";
+    return {};
+}
+
+std::string withoutTrailingSlashes(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+// The folders the lock may live in, the runtime folder first; each with the reason it is
+// unfit (empty when it fits).
+struct LockFolder {
+    const char* label;
+    std::string path;
+    std::string unfit;
+};
+std::vector<LockFolder> lockFolders() {
+    std::vector<LockFolder> folders = {
+        {"XDG_RUNTIME_DIR", withoutTrailingSlashes(environmentValue("XDG_RUNTIME_DIR")), {}},
+        {"the data folder", withoutTrailingSlashes(systemPath(runDirectory()).value_or("")), {}},
+    };
+    for (LockFolder& folder : folders) folder.unfit = unfitLockFolder(folder.path);
+    return folders;
+}
+
+// "<name>.lock" in the first folder of this user alone; empty when none is. The choice
+// rests on the folders alone, so every start of one user's session makes the same.
+std::string lockPath(std::string_view gbkName) {
+    for (const LockFolder& folder : lockFolders())
+        if (folder.unfit.empty()) return folder.path + "/" + lockFileName(gbkName) + ".lock";
+    return {};
 }
 
 // The call channel's address beside the lock file; false when the path does not fit one.
 bool callAddress(const std::string& lockFile, sockaddr_un& address) {
-    const std::string path = lockFile.substr(0, lockFile.size() - 5) + ".call";
     address = {};
     address.sun_family = AF_UNIX;
+    if (lockFile.size() < 5) return false;
+    const std::string path = lockFile.substr(0, lockFile.size() - 5) + ".call";
     if (path.size() >= sizeof address.sun_path) return false;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     return true;
@@ -93,15 +147,127 @@ long peerUser(int fd) {
 constexpr char kShowYourself = 's';
 constexpr char kShown = 'y';
 
+// The socket file of this process's call channel, removed when the process ends by its own
+// road. A child made by fork copies it but did not make it, hence the maker's id.
+std::mutex ownSocketLock;
+std::string ownSocket;  // under ownSocketLock
+pid_t ownSocketMaker = 0;
+
+void noteOwnSocket(const std::string& path) {
+    std::lock_guard guard(ownSocketLock);
+    ownSocket = path;
+    ownSocketMaker = ::getpid();
+}
+
+long long monotonicMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void removeOwnSocket() {
+    std::lock_guard guard(ownSocketLock);
+    if (ownSocketMaker == ::getpid() && !ownSocket.empty()) ::unlink(ownSocket.c_str());
+    ownSocket.clear();
+}
+
+void forgetOwnSocket(const std::string& path) {
+    std::lock_guard guard(ownSocketLock);
+    if (ownSocket == path) ownSocket.clear();
+}
+
+}  // namespace
+
+void exitProcessNow(int code) {
+    std::fflush(nullptr);
+    removeOwnSocket();
+    ::_exit(code);
+}
+
+// The listening socket, the calls held until they speak, and a timer for the oldest of
+// them, all behind one epoll descriptor that the holder's loop watches.
+struct InstanceLock::Channel {
+    struct Held {
+        int fd;
+        long long sinceMs;  // monotonicMs when it was taken
+    };
+    int listener = -1;
+    int watch = -1;
+    int timer = -1;
+    pid_t maker = ::getpid();
+    std::string socketPath;
+    std::deque<Held> held;  // oldest first
+
+    ~Channel() {
+        while (!held.empty()) drop(0);
+        if (listener >= 0) ::close(listener);
+        if (timer >= 0) ::close(timer);
+        if (watch >= 0) ::close(watch);
+        if (maker == ::getpid() && !socketPath.empty()) {
+            ::unlink(socketPath.c_str());
+            forgetOwnSocket(socketPath);
+        }
+    }
+    bool watchFor(int fd, std::uint32_t events) {
+        epoll_event event{};
+        event.events = events;
+        event.data.fd = fd;
+        return ::epoll_ctl(watch, EPOLL_CTL_ADD, fd, &event) == 0;
+    }
+    void drop(std::size_t at) {
+        ::epoll_ctl(watch, EPOLL_CTL_DEL, held[at].fd, nullptr);
+        ::close(held[at].fd);
+        held.erase(held.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    // The timer goes off when the oldest held call's time is up; off with none held.
+    void armTimer(long long nowMs) {
+        itimerspec when{};
+        if (!held.empty()) {
+            const long long left = std::max(held.front().sinceMs + kCallWaitMs - nowMs, 1LL);
+            when.it_value.tv_sec = static_cast<time_t>(left / 1000);
+            when.it_value.tv_nsec = static_cast<long>(left % 1000 * 1000000);
+        }
+        ::timerfd_settime(timer, 0, &when, nullptr);
+    }
+};
+
+namespace {
+
+// Whether the call is done with: it asked (answered, `called` set), said something else,
+// hung up, or its time is up. A call that has said nothing yet and has time left is not.
+bool finishCall(int fd, bool timeUp, bool& called) {
+    char asked = 0;
+    const ssize_t got = ::recv(fd, &asked, 1, MSG_DONTWAIT);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) && !timeUp) return false;
+    if (got == 1 && asked == kShowYourself) {
+        called = true;
+        // A caller that has hung up since asked all the same; the answer goes nowhere.
+        if (::send(fd, &kShown, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1) {
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 InstanceLock::InstanceLock(std::string_view gbkName) {
     path_ = lockPath(gbkName);
-    // O_NOFOLLOW: in the shared /tmp a planted symlink must not redirect the open.
+    if (path_.empty()) {
+        failure_ = "no folder of this user alone can hold the single-instance lock:";
+        for (const LockFolder& folder : lockFolders())
+            failure_ += std::string(" ") + folder.label + " (" + folder.path + ") " + folder.unfit + ";";
+        failure_.pop_back();
+        return;
+    }
+    // O_NOFOLLOW: a symlink of that name must not redirect the open.
     const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return;
+    if (fd < 0) {
+        failure_ = "the single-instance lock " + path_ + " cannot be opened: " + std::strerror(errno);
+        return;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         heldElsewhere_ = errno == EWOULDBLOCK;
+        if (!heldElsewhere_) failure_ = "the single-instance lock " + path_ + " cannot be taken: " + std::strerror(errno);
         ::close(fd);
         return;
     }
@@ -109,17 +275,14 @@ InstanceLock::InstanceLock(std::string_view gbkName) {
 }
 
 InstanceLock::~InstanceLock() {
-    sockaddr_un address{};
-    if (channel_ >= 0) {
-        ::close(channel_);
-        if (callAddress(path_, address)) ::unlink(address.sun_path);
-    }
+    channel_.reset();  // the socket goes while the lock is still held
     if (fd_ >= 0) ::close(fd_);  // closing releases the flock
 }
 
 int InstanceLock::callChannel() {
     sockaddr_un address{};
-    if (channel_ >= 0 || fd_ < 0 || !callAddress(path_, address)) return channel_;
+    if (channel_) return channel_->watch;
+    if (fd_ < 0 || !callAddress(path_, address)) return -1;
     // Only the holder gets here, so a socket left by a holder that ended is stale; anything
     // else of that name (another user's, not a socket) is left alone and there is no channel.
     struct stat st {};
@@ -127,47 +290,72 @@ int InstanceLock::callChannel() {
         if (!S_ISSOCK(st.st_mode) || st.st_uid != ::getuid()) return -1;
         ::unlink(address.sun_path);
     }
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0) {
-        ::close(fd);
+    auto channel = std::make_unique<Channel>();
+    channel->listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    channel->watch = ::epoll_create1(EPOLL_CLOEXEC);
+    channel->timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (channel->listener < 0 || channel->watch < 0 || channel->timer < 0) return -1;
+    if (::bind(channel->listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return -1;
+    channel->socketPath = address.sun_path;
+    noteOwnSocket(channel->socketPath);
+    if (::listen(channel->listener, 2 * kMostHeldCalls) != 0 || !channel->watchFor(channel->listener, EPOLLIN) ||
+        !channel->watchFor(channel->timer, EPOLLIN))
         return -1;
-    }
     ::chmod(address.sun_path, 0600);
-    channel_ = fd;
-    return channel_;
+    channel_ = std::move(channel);
+    return channel_->watch;
 }
 
 bool InstanceLock::takeCalls() {
-    bool called = false;
-    for (;;) {
-        const int call = channel_ >= 0 ? ::accept4(channel_, nullptr, nullptr, SOCK_CLOEXEC) : -1;
-        if (call < 0) return called;
-        char asked = 0;
-        // A call of this user that says what it wants is answered; any other is only closed.
-        pollfd wait{call, POLLIN, 0};
-        if (peerUser(call) == static_cast<long>(::getuid()) && ::poll(&wait, 1, 200) == 1 &&
-            ::read(call, &asked, 1) == 1 && asked == kShowYourself) {
-            called = true;
-            if (::write(call, &kShown, 1) != 1) {
-                // The caller is gone: it asked all the same.
-            }
-        }
-        ::close(call);
+    if (!channel_) return false;
+    Channel& channel = *channel_;
+    std::uint64_t expired = 0;
+    if (::read(channel.timer, &expired, sizeof expired) < 0) {
+        // Not gone off: nothing to clear.
     }
+    bool called = false;
+    // A burst of callers is taken a bounded number at a time; the rest wait for the next turn.
+    for (int n = 0; n < 4 * kMostHeldCalls; ++n) {
+        const int call = ::accept4(channel.listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (call < 0) break;
+        // Calls of other users are closed unanswered.
+        if (peerUser(call) != static_cast<long>(::getuid()) || finishCall(call, false, called)) {
+            ::close(call);
+            continue;
+        }
+        if (channel.held.size() >= static_cast<std::size_t>(kMostHeldCalls)) channel.drop(0);
+        if (!channel.watchFor(call, EPOLLIN | EPOLLRDHUP)) {
+            ::close(call);
+            continue;
+        }
+        channel.held.push_back({call, monotonicMs()});
+    }
+    const long long now = monotonicMs();
+    for (std::size_t i = 0; i < channel.held.size();) {
+        const bool timeUp = now - channel.held[i].sinceMs >= kCallWaitMs;
+        if (finishCall(channel.held[i].fd, timeUp, called))
+            channel.drop(i);
+        else
+            ++i;
+    }
+    channel.armTimer(now);
+    return called;
 }
 
 bool InstanceLock::callHolder(std::string_view gbkName, int timeoutMs) {
     sockaddr_un address{};
     if (!callAddress(lockPath(gbkName), address)) return false;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking: a holder whose queue of calls is full refuses at once instead of
+    // keeping this start waiting.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     char answer = 0;
     pollfd wait{fd, POLLIN, 0};
     // Only a holder of this user is told anything, and only the one byte.
     const bool answered = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                          peerUser(fd) == static_cast<long>(::getuid()) && ::write(fd, &kShowYourself, 1) == 1 &&
-                          ::poll(&wait, 1, timeoutMs) == 1 && ::read(fd, &answer, 1) == 1 && answer == kShown;
+                          peerUser(fd) == static_cast<long>(::getuid()) &&
+                          ::send(fd, &kShowYourself, 1, MSG_NOSIGNAL) == 1 && ::poll(&wait, 1, timeoutMs) == 1 &&
+                          ::recv(fd, &answer, 1, MSG_DONTWAIT) == 1 && answer == kShown;
     ::close(fd);
     return answered;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,8 @@ bool terminateProcess(int pid);
 // that has ended but was not yet collected by its parent counts as ended too.
 bool waitForProcessEnd(int pid, int timeoutMs);
 
-// Ends the own process at once with the code: standard streams are flushed, then _exit.
+// Ends the own process at once with the code: standard streams are flushed, the call
+// channel's socket file of this process's single-instance lock is removed, then _exit.
 // No exit routine and no destructor runs. Every file of the program is already complete
 // on disk (whole-file writes go through a temporary name and a rename).
 [[noreturn]] void exitProcessNow(int code);
@@ -32,10 +34,16 @@ bool waitForProcessEnd(int pid, int timeoutMs);
 // everything before it ends). Nothing in other builds.
 void checkLeaksNow();
 
-// The single-instance lock (the named mutex of Windows): an flock on "<name>.lock" in
-// $XDG_RUNTIME_DIR, else in /tmp as "<name>-<uid>.lock". Held until the object goes or
-// the process ends; a second holder in any process is refused. The holder may open a call
-// channel for later starts (below).
+// Called first in the program: a write to a socket or pipe whose reader is gone fails with
+// EPIPE instead of ending the process (SIGPIPE), on every thread. Programs it starts get the
+// signal's default action back, as they expect it.
+void survivePeerHangUps();
+
+// The single-instance lock (the named mutex of Windows): an flock on "<name>.lock" in a
+// folder of this user alone: $XDG_RUNTIME_DIR when it is this user's, theirs alone and
+// writable, else the run directory (the program's data folder) on the same terms; never a
+// folder that others can write. Held until the object goes or the process ends; a second
+// holder in any process is refused. The holder may open a call channel for later starts.
 class InstanceLock {
 public:
     explicit InstanceLock(std::string_view gbkName);
@@ -44,31 +52,42 @@ public:
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     // True when this object holds the lock; false when another holder has it (the
-    // Windows ERROR_ALREADY_EXISTS case) or the lock file cannot be opened.
+    // Windows ERROR_ALREADY_EXISTS case) or the lock file cannot be made.
     bool acquired() const { return fd_ >= 0; }
-    // The lock file's path (UTF-8).
+    // The lock file's path (UTF-8); empty when no folder fits.
     const std::string& path() const { return path_; }
     // True only when another holder has the lock; false also when the file cannot be
-    // opened, which the Windows mutex reports as an error, not as a running instance.
+    // made, which the Windows mutex reports as an error, not as a running instance.
     bool heldElsewhere() const { return heldElsewhere_; }
+    // Why neither holds: no folder fits, or the file cannot be made (for the user).
+    const std::string& failure() const { return failure_; }
+
+    // How long a call may stay silent before it is dropped, and how many are held at once.
+    static constexpr int kCallWaitMs = 1000;
+    static constexpr int kMostHeldCalls = 8;
 
     // The holder's call channel, through which later starts of the same user ask it to show
-    // itself: a UNIX socket beside the lock file ("<name>.call"), listening and non-blocking.
-    // Made on the first call; -1 when it cannot be (not the holder, a path too long, a file
-    // of that name that is not this user's socket).
+    // itself: a UNIX socket beside the lock file ("<name>.call"), made on the first call.
+    // Returns the descriptor the holder's loop watches: readable when a call can be taken or
+    // a silent one is due to be dropped. -1 when there is none (not the holder, a path too
+    // long, a file of that name that is not this user's socket).
     int callChannel();
-    // The holder: answers every call waiting on the channel; true when one came from a
-    // process of this user (calls of other users are closed unanswered).
+    // The holder: takes what the channel has without waiting. Answers every call that said
+    // what it wants, holds those that said nothing yet (kMostHeldCalls at most, the oldest
+    // dropped first) until kCallWaitMs has passed, and closes calls of other users
+    // unanswered. True when a call of this user asked to be shown.
     bool takeCalls();
     // A later start: calls the holder of the lock of that name; true when a process of this
     // user answered within timeoutMs.
     static bool callHolder(std::string_view gbkName, int timeoutMs = 2000);
 
 private:
+    struct Channel;
     int fd_ = -1;
-    int channel_ = -1;
+    std::unique_ptr<Channel> channel_;
     bool heldElsewhere_ = false;
     std::string path_;
+    std::string failure_;
 };
 
 // HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, n): a zero-filled block, or nullptr when

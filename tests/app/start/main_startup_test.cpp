@@ -1,6 +1,6 @@
 // The start-up's single-instance check across real processes (a second start gives way at
-// once with exit code 0; a killed holder blocks nothing; a lock that cannot be made lets
-// the start go on) and the per-user data folder.
+// once with exit code 0; a killed holder blocks nothing; a lock that cannot be made ends
+// the start with its reason) and the per-user data folder.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,10 +68,12 @@ constexpr long kGivesWayWithinMs = 5000;
 constexpr long kGivesWayWithinMs = 1000;
 #endif
 
-int secondStart(const std::string& name, long* elapsedMs) {
+// What the child wrote to its standard error goes to `errors` when given.
+int secondStart(const std::string& name, long* elapsedMs, const fs::path& errors = {}) {
     const auto started = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
+        if (!errors.empty() && !std::freopen(errors.c_str(), "w", stderr)) ::_exit(98);
         // A new start holds nothing: drop the copy of the parent's lock that fork gave
         // (the parent's own hold stays, as its descriptor still refers to the lock).
         releaseSingleInstance();
@@ -115,12 +120,35 @@ TEST_F(MainStartupTest, AKilledInstanceDoesNotBlockTheNextStart) {
     EXPECT_TRUE(acquireSingleInstance(name_));
 }
 
-// A lock file that cannot be opened is an error, not a running instance: refusing to start
-// would let anything in that folder keep the program from running at all.
-TEST_F(MainStartupTest, ALockThatCannotBeMadeLetsTheStartGoOn) {
-    fs::create_directories(root_ / "runtime" / (name_ + ".lock"));
-    long elapsed = 0;
-    EXPECT_EQ(secondStart(name_, &elapsed), 99);
+// A start that can have no lock does not run beside an instance it cannot see: it says why
+// and ends with code 1, whether the lock's name is taken by something else or no folder of
+// this user alone is there for it.
+TEST_F(MainStartupTest, AStartWithoutALockSaysWhyAndEnds) {
+    fs::create_directories(root_ / "run");
+    platform::setRunDirectory((root_ / "run").string());
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        const char* reason;
+    } rows[] = {
+        {"a folder at the lock's name", [&] { fs::create_directories(root_ / "runtime" / (name_ + ".lock")); },
+         "cannot be opened"},
+        {"no folder of this user alone",
+         [&] {
+             ::chmod((root_ / "runtime").c_str(), 0777);
+             ::chmod((root_ / "run").c_str(), 0777);
+         },
+         "can be written by other users"},
+    };
+    for (const auto& row : rows) {
+        row.plant();
+        long elapsed = 0;
+        EXPECT_EQ(secondStart(name_, &elapsed, root_ / "errors.txt"), 1) << row.name;
+        std::ifstream in(root_ / "errors.txt");
+        const std::string errors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(errors.find("single-instance lock"), std::string::npos) << row.name << ": " << errors;
+        EXPECT_NE(errors.find(row.reason), std::string::npos) << row.name << ": " << errors;
+    }
 }
 
 TEST_F(MainStartupTest, TheDataFolderIsMadeAndBecomesTheRunDirectory) {

@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/kernel/temp_folder.h"
@@ -38,12 +45,60 @@ TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstGoes) {
     EXPECT_TRUE(InstanceLock("声效板/x").acquired());
 }
 
-TEST(InstanceLock, FallsBackToTmpWithTheUserId) {
-    EnvVar xdg("XDG_RUNTIME_DIR", "");
-    InstanceLock lock("sxtest-lock");
-    EXPECT_TRUE(lock.acquired());
-    EXPECT_EQ(lock.path(), "/tmp/sxtest-lock-" + std::to_string(::getuid()) + ".lock");
-    ::unlink(lock.path().c_str());
+// The lock and its channel live in a folder of this user alone: the runtime folder when it
+// is one, else the program's data folder (the run directory); never a folder others can
+// write or own, where another user could make or hold the name first.
+TEST(InstanceLock, LivesInAFolderOfThisUserAlone) {
+    testutil::TempFolder root;
+    const std::string data = root / "data", runtime = root / "runtime", ownGroup = root / "own-group",
+                      shared = root / "shared", sticky = root / "sticky", foreign = root / "foreign",
+                      readOnly = root / "read-only";
+    for (const std::string& folder : {data, runtime, ownGroup, shared, sticky, foreign, readOnly})
+        ::mkdir(folder.c_str(), 0700);
+    ::chmod(ownGroup.c_str(), 0770);  // as a umask of 002 makes it
+    ::chmod(shared.c_str(), 0770);
+    // Another group's: where this test may give the folder away (else it stays the user's).
+    const bool sharedWithOthers = ::chown(shared.c_str(), static_cast<uid_t>(-1), 65534) == 0 && ::getgid() != 65534;
+    ::chmod(sticky.c_str(), 01777);  // as /tmp is
+    ::chmod(readOnly.c_str(), 0500);
+    std::ofstream(root / "file") << "x";
+    // Another user's folder: one given away where this test may, else the root folder.
+    const std::string othersFolder = ::getuid() == 0 && ::chown(foreign.c_str(), 65534, 65534) == 0 ? foreign : "/";
+    platform::setRunDirectory(data);
+    const struct {
+        const char* name;
+        std::string runtime;
+        const std::string& expected;
+    } rows[] = {
+        {"the runtime folder", runtime, runtime},
+        {"runtime folder with a trailing slash", runtime + "/", runtime},
+        {"unset", "", data},
+        {"relative", "runtime", data},
+        {"missing", root / "missing", data},
+        {"a file", root / "file", data},
+        {"the user's own group can write", ownGroup, ownGroup},
+        {"another group can write", shared, sharedWithOthers ? data : shared},
+        {"everyone can write", sticky, data},
+        {"another user's", othersFolder, data},
+        // Not for the superuser, who may write anywhere.
+        {"read-only", readOnly, ::getuid() == 0 ? readOnly : data},
+    };
+    for (const auto& row : rows) {
+        EnvVar xdg("XDG_RUNTIME_DIR", row.runtime);
+        InstanceLock lock("sxfolder");
+        EXPECT_TRUE(lock.acquired()) << row.name << ": " << lock.failure();
+        EXPECT_EQ(lock.path(), row.expected + "/sxfolder.lock") << row.name;
+        EXPECT_GE(lock.callChannel(), 0) << row.name;
+    }
+    // With neither folder fit there is no lock at all, and a reason instead of a holder.
+    ::chmod(data.c_str(), 0777);
+    EnvVar xdg("XDG_RUNTIME_DIR", sticky);
+    InstanceLock lock("sxfolder");
+    EXPECT_FALSE(lock.acquired());
+    EXPECT_FALSE(lock.heldElsewhere());
+    EXPECT_NE(lock.failure().find("can be written by other users"), std::string::npos) << lock.failure();
+    EXPECT_FALSE(InstanceLock::callHolder("sxfolder", 100));
+    platform::setRunDirectory("");
 }
 
 // A later start calls the holder through the channel beside the lock: the holder sees the
@@ -78,6 +133,144 @@ TEST(InstanceLock, ALaterStartCallsTheHolder) {
     InstanceLock holder("sxcall");
     EXPECT_EQ(holder.callChannel(), -1);
     EXPECT_FALSE(InstanceLock::callHolder("sxcall", 100));
+}
+
+// A plain caller of the channel in that runtime folder, connected and not yet speaking.
+int connectCaller(const std::string& runtime, const std::string& name) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = runtime + "/" + name + ".call";
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A holder whose queue is full keeps a connect waiting: not for ever.
+    const timeval patience{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the holder has closed its end of the call.
+bool closedByHolder(int fd) {
+    char byte = 0;
+    return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+// Callers that hang up at once, whatever they said, leave the holder running (a write to a
+// call whose caller is gone must not end the process); one that asked counts as a call.
+TEST(InstanceLock, CallersThatHangUpAtOnceLeaveTheHolderRunning) {
+    testutil::TempFolder runtime;
+    EnvVar xdg("XDG_RUNTIME_DIR", runtime.path());
+    InstanceLock holder("sxhangup");
+    ASSERT_GE(holder.callChannel(), 0);
+    const struct {
+        const char* said;
+        bool called;
+    } rows[] = {{"s", true}, {"", false}, {"x", false}, {"sss", true}};
+    for (const auto& row : rows) {
+        for (int n = 0; n < 5; ++n) {
+            const int caller = connectCaller(runtime.path(), "sxhangup");
+            ASSERT_GE(caller, 0);
+            ASSERT_EQ(::send(caller, row.said, std::strlen(row.said), 0), static_cast<ssize_t>(std::strlen(row.said)));
+            ::close(caller);
+        }
+        EXPECT_EQ(holder.takeCalls(), row.called) << '"' << row.said << '"';
+    }
+}
+
+// Silent callers do not hold the holder's thread: takeCalls returns at once and keeps them
+// (a bounded number, the oldest dropped first) while a caller that asks is still answered;
+// once a held call's time is up the channel's descriptor wakes the loop and it is dropped.
+TEST(InstanceLock, SilentCallersNeitherBlockTheHolderNorCrowdOutACall) {
+    testutil::TempFolder runtime;
+    EnvVar xdg("XDG_RUNTIME_DIR", runtime.path());
+    InstanceLock holder("sxsilent");
+    const int channel = holder.callChannel();
+    ASSERT_GE(channel, 0);
+    constexpr int kExtra = 3;
+    std::vector<int> silent;
+    for (int n = 0; n < InstanceLock::kMostHeldCalls + kExtra; ++n) silent.push_back(connectCaller(runtime.path(), "sxsilent"));
+    ASSERT_TRUE(std::all_of(silent.begin(), silent.end(), [](int fd) { return fd >= 0; }));
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(holder.takeCalls());
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count();
+    EXPECT_LT(tookMs, InstanceLock::kCallWaitMs) << "takeCalls waited for callers that say nothing";
+    for (int n = 0; n < static_cast<int>(silent.size()); ++n)
+        EXPECT_EQ(closedByHolder(silent[n]), n < kExtra) << "silent caller " << n;
+
+    // A caller that asks among them is answered.
+    const pid_t caller = ::fork();
+    if (caller == 0) ::_exit(InstanceLock::callHolder("sxsilent", 5000) ? 0 : 1);
+    bool called = false;
+    for (int n = 0; n < 100 && !called; ++n) {
+        pollfd wait{channel, POLLIN, 0};
+        if (::poll(&wait, 1, 100) == 1) called = holder.takeCalls();
+    }
+    EXPECT_TRUE(called);
+    int status = 0;
+    ASSERT_EQ(::waitpid(caller, &status, 0), caller);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the caller got no answer";
+
+    // The loop is woken when the held calls are due, and they go.
+    for (int n = 0; n < 50 && !std::all_of(silent.begin(), silent.end(), closedByHolder); ++n) {
+        pollfd wait{channel, POLLIN, 0};
+        if (::poll(&wait, 1, 100) == 1) holder.takeCalls();
+    }
+    for (int n = 0; n < static_cast<int>(silent.size()); ++n) EXPECT_TRUE(closedByHolder(silent[n])) << n;
+    for (int fd : silent) ::close(fd);
+}
+
+// The process that made the channel removes its socket file when it ends by exitProcessNow;
+// a child it forked that ends so leaves the parent's socket alone.
+TEST(InstanceLock, TheChannelsSocketGoesWithTheProcessThatMadeIt) {
+    testutil::TempFolder runtime;
+    EnvVar xdg("XDG_RUNTIME_DIR", runtime.path());
+    const std::string socket = runtime / "sxexit.call";
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        InstanceLock lock("sxexit");
+        if (lock.callChannel() < 0) ::_exit(2);
+        const pid_t child = ::fork();
+        if (child == 0) exitProcessNow(0);
+        ::waitpid(child, nullptr, 0);
+        if (!std::filesystem::exists(socket)) ::_exit(3);
+        exitProcessNow(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 3) << "a forked child removed its parent's socket";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(std::filesystem::exists(socket)) << "the socket outlived its process";
+}
+
+// After survivePeerHangUps a write to a pipe nobody reads fails instead of ending the
+// process, on any thread; a program it starts gets the signal's default action back.
+TEST(Process, APeerThatHungUpEndsNoWriteYetStartedProgramsKeepTheSignal) {
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        survivePeerHangUps();
+        int fds[2];
+        if (::pipe(fds) != 0) ::_exit(2);
+        ::close(fds[0]);
+        int error = 0;
+        std::thread([&] { error = ::write(fds[1], "x", 1) < 0 ? errno : 0; }).join();
+        ::_exit(error == EPIPE ? 0 : 1);
+    }
+    const pid_t started = ::fork();
+    if (started == 0) {
+        survivePeerHangUps();
+        ::execl("/bin/sh", "sh", "-c", "kill -PIPE $$; exit 0", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ASSERT_EQ(::waitpid(started, &status, 0), started);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "status " << status;
 }
 
 TEST(Heap, BlocksAreZeroedAndLimitsFail) {
