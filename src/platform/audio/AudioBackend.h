@@ -20,6 +20,8 @@ public:
     virtual bool startSystem() = 0;
     virtual void stopSystem() = 0;
     virtual std::vector<std::string> deviceNames() = 0;  // UTF-8
+    // deviceNames would answer without waiting for a server (asked under the open lock).
+    virtual bool namesAtHand() { return true; }
     // The rate and channel count the system mixes the device in (name nullptr: the default
     // device), when it tells; false when it does not.
     virtual bool nativeFormat(const char* name, int& rate, int& channels) = 0;

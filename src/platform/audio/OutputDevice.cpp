@@ -123,6 +123,7 @@ public:
     }
     void stopSystem() override { chosen_.load()->stopSystem(); }
     std::vector<std::string> deviceNames() override { return chosen_.load()->deviceNames(); }
+    bool namesAtHand() override { return chosen_.load()->namesAtHand(); }
     bool nativeFormat(const char* name, int& rate, int& channels) override {
         return chosen_.load()->nativeFormat(name, rate, channels);
     }
@@ -194,12 +195,13 @@ void startWhenUsed() {
 // for want of a server answer is started afresh when none of its devices is open or
 // closing, so that each opening asks the server again. With devices open their system
 // stays.
+bool serverToAskAgain() {
+    if (!systemStarted || backend != &systemBackend || !systemBackend.fellBack()) return false;
+    std::lock_guard<std::mutex> guard(deviceMutex);
+    return devicesOpen == 0 && closesUnderWay == 0;
+}
 void askServerAgain() {
-    if (!systemStarted || backend != &systemBackend || !systemBackend.fellBack()) return;
-    {
-        std::lock_guard<std::mutex> guard(deviceMutex);
-        if (devicesOpen > 0 || closesUnderWay > 0) return;
-    }
+    if (!serverToAskAgain()) return;
     backend->stopSystem();
     systemStarted = false;
 }
@@ -417,12 +419,13 @@ void stopAudioSystem() {
     std::lock_guard<std::mutex> opening(openMutex);
     {
         std::unique_lock<std::mutex> lock(deviceMutex);
-        if (systemUsers == 0) return;
-        if (--systemUsers > 0 || !systemStarted) return;
-        waitForCloses(lock);
+        if (systemUsers == 0 || --systemUsers > 0) return;
+        if (systemStarted) waitForCloses(lock);
     }
-    backend->stopSystem();
+    if (systemStarted) backend->stopSystem();
     systemStarted = false;
+    // The names were the stopped system's.
+    rememberNames({});
 }
 
 void readyAudioSystem() {
@@ -430,19 +433,28 @@ void readyAudioSystem() {
     startWhenUsed();
 }
 
+// The names are remembered under the open lock, so that a listing never leaves those of a
+// system stopped after it.
 std::vector<std::string> outputDeviceNames() {
-    std::vector<std::string> names;
-    {
-        std::lock_guard<std::mutex> opening(openMutex);
-        askServerAgain();
-        startWhenUsed();
-        names = backend->deviceNames();
-    }
+    std::lock_guard<std::mutex> opening(openMutex);
+    askServerAgain();
+    startWhenUsed();
+    std::vector<std::string> names = backend->deviceNames();
     rememberNames(names);
     return names;
 }
 
 std::vector<std::string> listedDeviceNames(std::chrono::milliseconds wait) {
+    {
+        // The started system's own list, when it has it at hand and no call waits for a
+        // server meanwhile.
+        std::unique_lock<std::mutex> opening(openMutex, std::try_to_lock);
+        if (opening.owns_lock() && systemStarted && !serverToAskAgain() && backend->namesAtHand()) {
+            std::vector<std::string> names = backend->deviceNames();
+            rememberNames(names);
+            return names;
+        }
+    }
     ListedNames& listed = listedNames();
     std::unique_lock<std::mutex> lock(listed.mutex);
     const std::uint64_t before = listed.listings;

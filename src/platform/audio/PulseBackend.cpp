@@ -292,6 +292,13 @@ std::vector<std::string> PulseBackend::deviceNames() {
     return names;
 }
 
+// Connected, and the list read since: deviceNames asks the server nothing.
+bool PulseBackend::namesAtHand() {
+    if (loop_ == nullptr) return false;
+    Locked locked(*this);
+    return context_ != nullptr && f_->contextState(context_) == PA_CONTEXT_READY && listed_;
+}
+
 bool PulseBackend::nativeFormat(const char* name, int& rate, int& channels) {
     rate = 0;
     channels = 0;

@@ -65,6 +65,7 @@ public:
     bool startSystem() override;
     void stopSystem() override;
     std::vector<std::string> deviceNames() override;
+    bool namesAtHand() override;
     bool nativeFormat(const char* name, int& rate, int& channels) override;
     unsigned openDevice(const char* name, int rate, int channels, int& period, Callback callback,
                         void* user) override;
