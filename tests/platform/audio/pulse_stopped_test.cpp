@@ -154,7 +154,8 @@ TEST_F(PulseStoppedTest, SoundAfterTheServerCameBackUsesItThoughTheStartFellBack
     server_->stop();
     const AudioHandle handle = engine();
     ASSERT_EQ(AudioOpen(handle, wav("alone.wav", kRate / 5)), 0);
-    ASSERT_TRUE(ended(handle, 8000));
+    // SDL tries its drivers in turn first, slowly under a sanitizer.
+    ASSERT_TRUE(ended(handle, 30000));
     ASSERT_TRUE(server_->start()) << server_->why();
     EXPECT_TRUE(nextSoundComesWhole(handle));
 }
