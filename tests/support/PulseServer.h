@@ -81,10 +81,21 @@ public:
     }
 
     void stop() {
+        thaw();
         for (pid_t& pacer : pacers_) end(pacer, SIGTERM);
         pacers_.clear();
         end(pid_, SIGTERM);
     }
+
+    // Stops the server as `kill -STOP` does: its socket and connections stay, and nothing
+    // is answered until thaw().
+    void freeze() {
+        if (pid_ > 0) ::kill(pid_, SIGSTOP);
+    }
+    void thaw() {
+        if (pid_ > 0) ::kill(pid_, SIGCONT);
+    }
+    pid_t pid() const { return pid_; }
 
     const std::string& why() const { return why_; }
     std::string file(const std::string& name) const { return folder_ + "/" + name; }

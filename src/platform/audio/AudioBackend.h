@@ -7,9 +7,11 @@
 
 namespace platform::audio {
 
-// The calls into the audio system. Each but closeDevice runs under the process-wide device
-// lock, so an implementation never sees two of them at once; a close may run beside them,
-// on a device no other call names. Tests put a stand-in in place of the system's own.
+// The calls into the audio system. The system's start and stop, the device list, a format
+// and an open run one at a time under the process-wide open lock; a device's resume,
+// pause and watch, and the version, run one at a time under the device lock, beside an
+// open of another device. A close may run beside them all, on a device no other call
+// names. Tests put a stand-in in place of the system's own.
 class AudioBackend {
 public:
     using Callback = void (*)(void* user, unsigned char* stream, int length);
@@ -18,6 +20,8 @@ public:
     virtual bool startSystem() = 0;
     virtual void stopSystem() = 0;
     virtual std::vector<std::string> deviceNames() = 0;  // UTF-8
+    // deviceNames would answer without waiting for a server (asked under the open lock).
+    virtual bool namesAtHand() { return true; }
     // The rate and channel count the system mixes the device in (name nullptr: the default
     // device), when it tells; false when it does not.
     virtual bool nativeFormat(const char* name, int& rate, int& channels) = 0;

@@ -84,23 +84,48 @@ std::string listedName(const std::string& utf8Name) {
     return gbk;
 }
 
+// The longest a call waits for the device list, which may wait for a sound server: well
+// under a display frame, since the main thread makes it.
+constexpr auto kListWait = std::chrono::milliseconds(4);
+
 std::string deviceListText() {
     std::string text;
-    for (const std::string& name : audio::outputDeviceNames()) {
+    for (const std::string& name : audio::listedDeviceNames(kListWait)) {
         if (!text.empty()) text += ';';
         text += listedName(name);
     }
     return text;
 }
 
-std::string deviceForOpen(const EngineInstance& engine) {
-    auto it = engine.options.find(AUDIO_OPTION_DEVICE);
-    if (it == engine.options.end() || it->second.empty()) return {};
-    // A name as option 10 listed it: match it back to the system's own name.
-    for (const std::string& name : audio::outputDeviceNames()) {
-        if (listedName(name) == it->second) return name;
+// A device name as option 10 lists it, matched back to the system's own name; empty (the
+// default device) when none is listed by it.
+std::string systemName(const std::string& gbkListed, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        if (listedName(name) == gbkListed) return name;
     }
     return {};
+}
+
+// The device the option names, when the list at hand says which; nothing when the list
+// did not come in time (a server that does not answer).
+std::optional<std::string> deviceForOpen(const EngineInstance& engine) {
+    auto it = engine.options.find(AUDIO_OPTION_DEVICE);
+    if (it == engine.options.end() || it->second.empty()) return std::string();
+    const std::vector<std::string> names = audio::listedDeviceNames(kListWait);
+    const std::string name = systemName(it->second, names);
+    if (name.empty() && names.empty()) return std::nullopt;
+    return name;
+}
+
+void resolveDevice(const EngineInstance& engine, audio::OpenRequest& request) {
+    if (const auto name = deviceForOpen(engine)) {
+        request.deviceName = *name;
+        return;
+    }
+    // The worker asks for the list, for as long as the server takes.
+    request.resolveDevice = [listed = engine.options.at(AUDIO_OPTION_DEVICE)] {
+        return systemName(listed, audio::outputDeviceNames());
+    };
 }
 
 // The sound that follows takes the device over from the one it replaces: announced before
@@ -112,7 +137,7 @@ void replaceCurrent(EngineInstance& engine, const std::string& gbkTarget,
     audio::OpenRequest request;
     request.announced = true;
     request.gbkTarget = gbkTarget;
-    request.deviceName = deviceForOpen(engine);
+    resolveDevice(engine, request);
     request.limits = AudioGetFetchLimits();
     request.openedAt = openedAt;
     engine.current = std::make_unique<PlaybackSession>(std::move(request), engine.output);
@@ -279,8 +304,10 @@ int AudioSetConfig(AudioHandle handle, int id, std::string_view gbkText) {
     const bool deviceChanged = id == AUDIO_OPTION_DEVICE && option != gbkText;
     option = std::string(gbkText);
     // The kept device is given up for the new choice (callers set the option before every
-    // open, mostly to what it was).
-    if (deviceChanged) engine->output->keeper.useDevice(deviceForOpen(*engine));
+    // open, mostly to what it was). A name the list at hand cannot tell is left to the next
+    // open, whose device takes the kept one's place.
+    if (!deviceChanged) return 0;
+    if (const auto name = deviceForOpen(*engine)) engine->output->keeper.useDevice(*name);
     return 0;
 }
 

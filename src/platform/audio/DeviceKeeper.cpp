@@ -60,8 +60,11 @@ void DeviceKeeper::withdraw() {
 std::shared_ptr<OutputDevice> DeviceKeeper::claim(const std::string& utf8Name, int rate, int channels,
                                                   const SampleSink& sound, const std::atomic<bool>& stop,
                                                   bool expected) {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     if (expected) expected_ = std::max(expected_ - 1, 0);
+    // One open at a time: a sound that comes meanwhile may want the device it opens. The
+    // stop is looked at now and then, since nothing wakes the wait for it.
+    while (opening_ && !stop.load()) opened_.wait_for(lock, std::chrono::milliseconds(20));
     if (stop.load()) {
         pauseIfIdle();
         return nullptr;
@@ -71,8 +74,20 @@ std::shared_ptr<OutputDevice> DeviceKeeper::claim(const std::string& utf8Name, i
         device_->close();
         device_.reset();
     }
-    if (!device_) device_ = openDevice(utf8Name, rate, channels, stop);
-    if (!device_) return nullptr;
+    if (!device_) {
+        // The open may wait for a sound server: the lock is let go meanwhile, so that the
+        // engine's calls from the main thread never wait for it.
+        const std::uint64_t closes = closes_;
+        opening_ = true;
+        lock.unlock();
+        std::shared_ptr<OutputDevice> opened = openDevice(utf8Name, rate, channels, stop);
+        lock.lock();
+        opening_ = false;
+        opened_.notify_all();
+        if (opened && closes != closes_) opened->close();  // the keeper was closed meanwhile
+        if (!opened || closes != closes_) return nullptr;
+        device_ = std::move(opened);
+    }
     holdFor(sound);
     return device_;
 }
@@ -182,6 +197,7 @@ bool DeviceKeeper::keeps(const OutputDevice& device) const {
 void DeviceKeeper::closeDevice() {
     std::unique_lock<std::mutex> lock(mutex_);
     quietChanged_.wait(lock, [this] { return !closing_; });
+    ++closes_;
     if (device_) device_->close();
     device_.reset();
     claimant_ = nullptr;

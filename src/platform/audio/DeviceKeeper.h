@@ -27,6 +27,7 @@
 // <thread> and <condition_variable> bring the clocks; <chrono> itself holds a "µs" literal
 // that has no GBK form.
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -55,7 +56,9 @@ public:
     void withdraw();
     // The device for a sound: the kept one when it serves this name and format and still
     // plays, else a newly opened one. Nothing when stop is set (a stopped sound never
-    // opens a device) or no device opens. expected: the sound was announced.
+    // opens a device) or no device opens. expected: the sound was announced. The open runs
+    // outside the keeper's lock: the other calls, made on the main thread, never wait for
+    // the audio system's server; a second claim meanwhile waits for the open to end.
     std::shared_ptr<OutputDevice> claim(const std::string& utf8Name, int rate, int channels, const SampleSink& sound,
                                         const std::atomic<bool>& stop, bool expected = false);
     // The kept device when it serves this name and format and is not lost, claimed for the
@@ -97,6 +100,11 @@ private:
     std::condition_variable quietChanged_;
     std::optional<std::chrono::steady_clock::time_point> quietEnds_;
     bool closing_ = false;  // the closer closes an idle device, outside the lock
+    // A sound's claim opens a device outside the lock; a close of the keeper meanwhile
+    // (counted) has it close that device at once.
+    bool opening_ = false;
+    std::condition_variable opened_;
+    std::uint64_t closes_ = 0;
     bool ending_ = false;
     std::thread closer_;
 };

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "platform/audio/AudioLibraries.h"
@@ -104,19 +106,24 @@ SdlBackend sdlBackend;
 
 // Where SDL's driver choice leaves it to the system or names PulseAudio, and a PulseAudio
 // server answers at the start, our own client of it (PulseBackend.h); SDL for the rest.
-// The choice is made at each start of the system, when no device of it is open.
+// The choice is made at each start of the system, when no device of it is open. A system
+// that fell back to SDL because no server answered is started again at the next open that
+// finds no device open (OutputDevice::open), so that a server that comes back is used.
 class SystemBackend final : public AudioBackend {
 public:
     bool startSystem() override {
+        fellBack_ = false;
         if (serverWanted() && pulseClient().startSystem()) {
             chosen_.store(&pulseClient());
             return true;
         }
+        fellBack_ = serverWanted();
         chosen_.store(&sdlBackend);
         return sdlBackend.startSystem();
     }
     void stopSystem() override { chosen_.load()->stopSystem(); }
     std::vector<std::string> deviceNames() override { return chosen_.load()->deviceNames(); }
+    bool namesAtHand() override { return chosen_.load()->namesAtHand(); }
     bool nativeFormat(const char* name, int& rate, int& channels) override {
         return chosen_.load()->nativeFormat(name, rate, channels);
     }
@@ -129,6 +136,8 @@ public:
     bool deviceStopped(unsigned id) override { return chosen_.load()->deviceStopped(id); }
     void closeDevice(unsigned id) override { chosen_.load()->closeDevice(id); }
     std::string version() override { return chosen_.load()->version(); }
+    // Under the open lock: SDL serves because the server did not answer at the start.
+    bool fellBack() const { return fellBack_; }
 
 private:
     static bool serverWanted() {
@@ -143,16 +152,24 @@ private:
     }
 
     std::atomic<AudioBackend*> chosen_{&sdlBackend};
+    bool fellBack_ = false;
 };
 
 SystemBackend systemBackend;
 
-// Guards every call into the backend but a device's close, the backend choice, the
-// subsystem count and the closes under way.
+// Held by the calls that may wait for the audio system's server: the system's start and
+// stop, the device list, a device's format and its open. They run one at a time (the
+// system's device ids), and a caller that must not wait for a server (the main thread)
+// never takes this lock. Taken before deviceMutex, never after it.
+std::mutex openMutex;
+// Guards the short calls into the backend (a device's start, pause and watch), the backend
+// choice, the subsystem count, the devices open and the closes under way. Never held while
+// a server is waited for.
 std::mutex deviceMutex;
-AudioBackend* backend = &systemBackend;
+AudioBackend* backend = &systemBackend;  // changed under both locks
 int systemUsers = 0;
-bool systemStarted = false;
+bool systemStarted = false;  // under the open lock
+int devicesOpen = 0;
 int closesUnderWay = 0;
 std::condition_variable closesEnded;
 
@@ -161,12 +178,57 @@ void waitForCloses(std::unique_lock<std::mutex>& lock) {
     closesEnded.wait(lock, [] { return closesUnderWay == 0; });
 }
 
-// Runs under the device lock. The system starts at the first call that needs it while an
+// Runs under the open lock. The system starts at the first call that needs it while an
 // engine uses it, not when the engine is made: a program's engine is made before its first
 // picture, which loading the sound libraries and asking the sound server would hold up.
 // A start that fails is tried again at the next call (the server may be back by then).
 void startWhenUsed() {
-    if (!systemStarted && systemUsers > 0) systemStarted = backend->startSystem();
+    if (systemStarted) return;
+    {
+        std::lock_guard<std::mutex> guard(deviceMutex);
+        if (systemUsers == 0) return;
+    }
+    systemStarted = backend->startSystem();
+}
+
+// Runs under the open lock, before an open or a listing: a system that fell back to SDL
+// for want of a server answer is started afresh when none of its devices is open or
+// closing, so that each opening asks the server again. With devices open their system
+// stays.
+bool serverToAskAgain() {
+    if (!systemStarted || backend != &systemBackend || !systemBackend.fellBack()) return false;
+    std::lock_guard<std::mutex> guard(deviceMutex);
+    return devicesOpen == 0 && closesUnderWay == 0;
+}
+void askServerAgain() {
+    if (!serverToAskAgain()) return;
+    backend->stopSystem();
+    systemStarted = false;
+}
+
+// The device names as last listed, and the listing that runs in the background for a
+// caller that waits only a bounded time. Never destroyed: a listing may still wait for a
+// server when the program ends.
+struct ListedNames {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> names;
+    std::uint64_t listings = 0;
+    bool listing = false;
+};
+ListedNames& listedNames() {
+    static auto* listed = new ListedNames;
+    return *listed;
+}
+
+void rememberNames(const std::vector<std::string>& names) {
+    ListedNames& listed = listedNames();
+    {
+        std::lock_guard<std::mutex> guard(listed.mutex);
+        listed.names = names;
+        ++listed.listings;
+    }
+    listed.changed.notify_all();
 }
 
 }  // namespace
@@ -188,6 +250,7 @@ struct OutputDevice::Feed {
 OutputDevice::OutputDevice() : feed_(std::make_unique<Feed>()) {}
 
 void setAudioBackend(AudioBackend* replacement) {
+    std::lock_guard<std::mutex> opening(openMutex);
     std::unique_lock<std::mutex> lock(deviceMutex);
     waitForCloses(lock);
     backend = replacement != nullptr ? replacement : &systemBackend;
@@ -210,7 +273,7 @@ void OutputDevice::callback(void* user, unsigned char* stream, int length) {
     }
 }
 
-// Runs under the device lock.
+// Runs under the open lock.
 bool OutputDevice::openDevice(const char* name, int rate, int channels) {
     int nativeRate = 0;
     int nativeChannels = 0;
@@ -231,7 +294,7 @@ bool OutputDevice::openDevice(const char* name, int rate, int channels) {
     return true;
 }
 
-// Runs under the device lock.
+// Runs under the open lock.
 bool OutputDevice::openNamedOrDefault(const std::string& utf8Name, int rate, int channels) {
     if (!utf8Name.empty()) {
         const auto names = backend->deviceNames();
@@ -246,15 +309,22 @@ bool OutputDevice::openNamedOrDefault(const std::string& utf8Name, int rate, int
 std::shared_ptr<OutputDevice> OutputDevice::open(const std::string& utf8Name, int rate, int channels) {
     std::shared_ptr<OutputDevice> device(new OutputDevice());
     device->requestedName_ = utf8Name;
-    std::unique_lock<std::mutex> lock(deviceMutex);
+    std::lock_guard<std::mutex> opening(openMutex);
+    askServerAgain();
     startWhenUsed();
-    if (device->openNamedOrDefault(utf8Name, rate, channels)) return device;
+    bool opened = device->openNamedOrDefault(utf8Name, rate, channels);
+    std::unique_lock<std::mutex> lock(deviceMutex);
     // A driver with a single device (SDL's dummy and disk drivers) refuses a second one
     // until the one closing is gone.
-    if (closesUnderWay == 0) return nullptr;
-    waitForCloses(lock);
-    if (device->openNamedOrDefault(utf8Name, rate, channels)) return device;
-    return nullptr;
+    if (!opened && closesUnderWay > 0) {
+        waitForCloses(lock);
+        lock.unlock();
+        opened = device->openNamedOrDefault(utf8Name, rate, channels);
+        lock.lock();
+    }
+    if (!opened) return nullptr;
+    ++devicesOpen;
+    return device;
 }
 
 OutputDevice::~OutputDevice() { close(); }
@@ -271,6 +341,7 @@ void OutputDevice::close() {
         id = std::exchange(id_, 0);
         running_.store(false);
         closing = backend;
+        --devicesOpen;
         ++closesUnderWay;
     }
     closing->closeDevice(id);
@@ -345,23 +416,58 @@ bool startAudioSystem() {
 }
 
 void stopAudioSystem() {
-    std::unique_lock<std::mutex> lock(deviceMutex);
-    if (systemUsers == 0) return;
-    if (--systemUsers > 0 || !systemStarted) return;
-    waitForCloses(lock);
-    backend->stopSystem();
+    std::lock_guard<std::mutex> opening(openMutex);
+    {
+        std::unique_lock<std::mutex> lock(deviceMutex);
+        if (systemUsers == 0 || --systemUsers > 0) return;
+        if (systemStarted) waitForCloses(lock);
+    }
+    if (systemStarted) backend->stopSystem();
     systemStarted = false;
+    // The names were the stopped system's.
+    rememberNames({});
 }
 
 void readyAudioSystem() {
-    std::lock_guard<std::mutex> guard(deviceMutex);
+    std::lock_guard<std::mutex> opening(openMutex);
     startWhenUsed();
 }
 
+// The names are remembered under the open lock, so that a listing never leaves those of a
+// system stopped after it.
 std::vector<std::string> outputDeviceNames() {
-    std::lock_guard<std::mutex> guard(deviceMutex);
+    std::lock_guard<std::mutex> opening(openMutex);
+    askServerAgain();
     startWhenUsed();
-    return backend->deviceNames();
+    std::vector<std::string> names = backend->deviceNames();
+    rememberNames(names);
+    return names;
+}
+
+std::vector<std::string> listedDeviceNames(std::chrono::milliseconds wait) {
+    {
+        // The started system's own list, when it has it at hand and no call waits for a
+        // server meanwhile.
+        std::unique_lock<std::mutex> opening(openMutex, std::try_to_lock);
+        if (opening.owns_lock() && systemStarted && !serverToAskAgain() && backend->namesAtHand()) {
+            std::vector<std::string> names = backend->deviceNames();
+            rememberNames(names);
+            return names;
+        }
+    }
+    ListedNames& listed = listedNames();
+    std::unique_lock<std::mutex> lock(listed.mutex);
+    const std::uint64_t before = listed.listings;
+    if (!listed.listing) {
+        listed.listing = true;
+        std::thread([] {
+            outputDeviceNames();
+            std::lock_guard<std::mutex> guard(listedNames().mutex);
+            listedNames().listing = false;
+        }).detach();
+    }
+    listed.changed.wait_for(lock, wait, [&] { return listed.listings != before; });
+    return listed.names;
 }
 
 std::string audioSystemVersion() {

@@ -3,10 +3,12 @@
 //
 // The audio system picks a device id when an open begins and records the device only when
 // it ends, so two opens at once can be given one id, and closing one then closes the
-// other. Every call that opens, starts, pauses or watches a device therefore runs under one
-// process-wide lock. A close runs outside it (it waits for the device's thread to drain,
-// tens of milliseconds): its device keeps its id until the close ends, and is never named
-// by another call once its close began. A device outlives the sounds it plays
+// other. Every call that may wait for a sound server (the system's start, the device list,
+// an open) therefore runs under one process-wide open lock; the short calls that start,
+// pause or watch a device run under a second lock, never held while a server is waited
+// for, so that they never wait behind an open of another device. A close runs outside both
+// (it waits for the device's thread to drain, tens of milliseconds): its device keeps its
+// id until the close ends, and is never named by another call once its close began. A device outlives the sounds it plays
 // (DeviceKeeper.h): a sound hands itself to the device as its sink and takes itself back,
 // and the device is paused between sounds.
 #pragma once
@@ -16,6 +18,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+// <thread> brings the clocks; <chrono> itself holds a "µs" literal that has no GBK form.
+#include <thread>
 #include <vector>
 
 #include "platform/audio/AudioBackend.h"
@@ -109,8 +113,13 @@ void stopAudioSystem();
 // it; off the main thread.
 void readyAudioSystem();
 
-// The output device names the audio subsystem reports, UTF-8.
+// The output device names the audio subsystem reports, UTF-8. May wait for a sound server
+// (kAnswerTime at most, PulseBackend.h): never on the main thread.
 std::vector<std::string> outputDeviceNames();
+// For a caller that must not wait for a server: the names as the last listing found them
+// (none before the first), after waiting at most `wait` for a listing it starts in the
+// background (one at a time).
+std::vector<std::string> listedDeviceNames(std::chrono::milliseconds wait);
 std::string audioSystemVersion();
 
 }  // namespace platform::audio

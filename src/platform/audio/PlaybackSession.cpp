@@ -46,6 +46,7 @@ void PlaybackSession::join() {
 }
 
 void PlaybackSession::run() {
+    if (request_.resolveDevice) request_.deviceName = request_.resolveDevice();
     if (decoder_) {
         playOpened();
         decoder_.reset();
@@ -65,7 +66,7 @@ void PlaybackSession::run() {
 // device kept (closed after a quiet spell) the worker does all of it, decoding included,
 // and the caller pays nothing.
 void PlaybackSession::openOnCaller() {
-    if (isWebAddress(request_.gbkTarget) || !output_->keeper.holdsDevice()) return;
+    if (isWebAddress(request_.gbkTarget) || request_.resolveDevice || !output_->keeper.holdsDevice()) return;
     const auto path = systemPath(request_.gbkTarget);
     if (!path) return;
     bufferPercent_.store(100);  // a local file is all there, as on the worker's way

@@ -12,6 +12,7 @@
 #include <atomic>
 // <thread> brings the clocks; <chrono> itself holds a "µs" literal that has no GBK form.
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,8 @@ struct EngineOutput {
 struct OpenRequest {
     std::string gbkTarget;   // path or address as the program gave it
     std::string deviceName;  // UTF-8; empty: default device
+    // Set when the device name could not be told on the caller's thread: the worker tells it.
+    std::function<std::string()> resolveDevice;
     AudioFetchLimits limits;
     std::chrono::steady_clock::time_point openedAt;
     bool announced = false;  // the device keeper expects this sound

@@ -1,6 +1,9 @@
 #include "platform/audio/PulseBackend.h"
 
+#include <sys/time.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "platform/audio/AudioLibraries.h"
@@ -11,7 +14,25 @@ namespace {
 constexpr const char* kClientName = "Sonivex";
 constexpr const char* kStreamName = "Sound";
 
+// Wakes a wait on the main loop once the server has been given its time.
+struct Alarm {
+    const PulseFunctions* f;
+    pa_threaded_mainloop* loop;
+    bool rang = false;
+
+    static void ring(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* user) {
+        auto* self = static_cast<Alarm*>(user);
+        self->rang = true;
+        self->f->loopSignal(self->loop, 0);
+    }
+};
+
+std::atomic<std::int64_t> answerTimeMs{kAnswerTime.count()};
+
 }  // namespace
+
+void setAnswerTime(std::chrono::milliseconds time) { answerTimeMs.store(time.count()); }
+std::chrono::milliseconds answerTime() { return std::chrono::milliseconds(answerTimeMs.load()); }
 
 // The main loop's lock, for the calls of any thread but the main loop's own (its callbacks
 // run with it held).
@@ -154,9 +175,11 @@ bool PulseBackend::connected() {
         dropContext();
         return false;
     }
-    pa_context_state_t state;
-    while ((state = f_->contextState(context_)) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(state)) f_->loopWait(loop_);
-    if (state != PA_CONTEXT_READY) {
+    waitForServer([this] {
+        const pa_context_state_t state = f_->contextState(context_);
+        return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+    });
+    if (f_->contextState(context_) != PA_CONTEXT_READY) {
         dropContext();
         return false;
     }
@@ -210,6 +233,24 @@ void PulseBackend::onServer(pa_context*, const pa_server_info* info, void* user)
     if (std::exchange(self->readAgain_, false)) self->readSinks();
 }
 
+// Under the main loop's lock. A server that stops answering (stopped, hung) would hold the
+// caller for libpulse's own reply time-out, half a minute; the server gets kAnswerTime.
+bool PulseBackend::waitForServer(const std::function<bool()>& done) {
+    if (done()) return true;
+    pa_mainloop_api* api = f_->loopApi(loop_);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(answerTime()).count();
+    struct timeval when{};
+    ::gettimeofday(&when, nullptr);
+    const long long usec = static_cast<long long>(when.tv_usec) + ms % 1000 * 1000;
+    when.tv_sec += static_cast<time_t>(ms / 1000 + usec / 1000000);
+    when.tv_usec = static_cast<suseconds_t>(usec % 1000000);
+    Alarm alarm{f_, loop_};
+    pa_time_event* event = api->time_new(api, &when, &Alarm::ring, &alarm);
+    while (!done() && !alarm.rang) f_->loopWait(loop_);
+    if (event != nullptr) api->time_free(event);
+    return done();
+}
+
 // Under the main loop's lock: asks for the sinks and the default one. The answers replace
 // the list when they are all in, so that calls meanwhile go on with the list before.
 void PulseBackend::readSinks() {
@@ -230,7 +271,7 @@ void PulseBackend::readSinks() {
 // connection; the server's word of a change has the list read again in the background.
 bool PulseBackend::sinksListed() {
     if (!listed_ && !reading_) readSinks();
-    while (!listed_ && reading_ && f_->contextState(context_) == PA_CONTEXT_READY) f_->loopWait(loop_);
+    waitForServer([this] { return listed_ || !reading_ || f_->contextState(context_) != PA_CONTEXT_READY; });
     return listed_;
 }
 
@@ -249,6 +290,13 @@ std::vector<std::string> PulseBackend::deviceNames() {
     if (!connected() || !sinksListed()) return names;
     for (const Sink& sink : sinks_) names.push_back(sink.shown);
     return names;
+}
+
+// Connected, and the list read since: deviceNames asks the server nothing.
+bool PulseBackend::namesAtHand() {
+    if (loop_ == nullptr) return false;
+    Locked locked(*this);
+    return context_ != nullptr && f_->contextState(context_) == PA_CONTEXT_READY && listed_;
 }
 
 bool PulseBackend::nativeFormat(const char* name, int& rate, int& channels) {
@@ -304,9 +352,9 @@ unsigned PulseBackend::openDevice(const char* name, int rate, int channels, int&
                                   nullptr, nullptr) < 0) {
         return 0;
     }
-    pa_stream_state_t state;
-    while ((state = f_->streamState(opened->stream)) == PA_STREAM_CREATING) f_->loopWait(loop_);
-    if (state != PA_STREAM_READY) return 0;
+    // A stream the server has not made in time is taken down again (its destructor).
+    waitForServer([&] { return f_->streamState(opened->stream) != PA_STREAM_CREATING; });
+    if (f_->streamState(opened->stream) != PA_STREAM_READY) return 0;
     std::lock_guard<std::mutex> guard(streamsMutex_);
     const unsigned id = nextId_++;
     streams_[id] = std::move(opened);

@@ -18,16 +18,21 @@
 // alike "Name (2)", and so on), so that a saved device name keeps its meaning. The sink
 // list is read at the start, and again in the background when the server says its sinks
 // changed (an open meanwhile goes on with the list before). When the server goes away its
-// streams stop (deviceStopped); the next call connects again.
+// streams stop (deviceStopped); the next call connects again. A server that stops
+// answering without going away (stopped by a signal, hung) holds no call longer than
+// kAnswerTime: the call fails as if there were no server.
 //
 // libpulse is loaded at the audio system's start (AudioLibraries.h), never with the program.
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+// <thread> brings the clocks; <chrono> itself holds a "µs" literal that has no GBK form.
+#include <thread>
 #include <vector>
 
 #include "platform/audio/AudioBackend.h"
@@ -42,6 +47,13 @@ namespace platform::audio {
 
 struct PulseFunctions;
 
+// The longest any call waits for the server's answer (a connection, the sink list, a new
+// stream); a server that does not answer in it counts as gone for that call.
+inline constexpr std::chrono::milliseconds kAnswerTime{3000};
+// Changes it for every later call (tests shorten it).
+void setAnswerTime(std::chrono::milliseconds time);
+std::chrono::milliseconds answerTime();
+
 class PulseBackend final : public AudioBackend {
 public:
     PulseBackend();
@@ -53,6 +65,7 @@ public:
     bool startSystem() override;
     void stopSystem() override;
     std::vector<std::string> deviceNames() override;
+    bool namesAtHand() override;
     bool nativeFormat(const char* name, int& rate, int& channels) override;
     unsigned openDevice(const char* name, int rate, int channels, int& period, Callback callback,
                         void* user) override;
@@ -73,6 +86,7 @@ private:
     class Locked;
 
     bool connected();
+    bool waitForServer(const std::function<bool()>& done);
     void dropContext();
     void readSinks();
     bool sinksListed();

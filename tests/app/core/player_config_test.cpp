@@ -68,8 +68,8 @@ TEST_F(PlayerConfigTest, EmptyOutputDeviceIsPassedOnAndPlaysOnTheDefault) {
 }
 
 TEST_F(PlayerConfigTest, DeviceListAndSoundSwitch) {
-    const std::string list = config_.outputDeviceList(handle_);
-    EXPECT_FALSE(list.empty());
+    std::string list;
+    EXPECT_TRUE(sxtest::waitFor([&] { return !(list = config_.outputDeviceList(handle_)).empty(); }));
     EXPECT_EQ(config_.outputDeviceList(handle_, "mine", true), list) << "the list cannot be set";
     EXPECT_EQ(config_.option12(handle_, "0", true), "0");
     EXPECT_EQ(config_.option12(handle_, "1", true), "1");

@@ -28,12 +28,6 @@ namespace {
 using namespace launchtest;
 using sxtest::PulseServer;
 
-// The board's tiles inside the main window while the category list is folded: the first
-// one's centre and the pitch of columns and rows, four tiles to a row.
-constexpr int kFirstTileX = 140, kFirstTileY = 88, kTileColumnPitch = 139, kTileRowPitch = 58, kTilesPerRow = 4;
-// A point of the page area beside the board where the pointer rests while pictures are
-// compared.
-constexpr int kRestX = 36, kRestY = 470;
 // The tab that unfolds the category list, and the list's rows once unfolded.
 constexpr int kUnfoldX = 76, kUnfoldY = 253;
 constexpr int kFirstCategoryX = 120, kFirstCategoryY = 84, kCategoryPitch = 40;
@@ -203,15 +197,6 @@ protected:
         if (other) XDestroyWindow(dpy_, other);
         XFlush(dpy_);
         return heard;
-    }
-    // The n-th tile's face (from 0) on the folded board.
-    static Box tileBox(int n) {
-        const Box centre = tileAt(n);
-        return {centre.left - 45, centre.top - 12, centre.left + 55, centre.top + 12};
-    }
-    static Box tileAt(int n) {
-        const int x = kFirstTileX + (n % kTilesPerRow) * kTileColumnPitch, y = kFirstTileY + (n / kTilesPerRow) * kTileRowPitch;
-        return {x, y, x + 1, y + 1};
     }
     // The local sounds page with the pointer at rest beside the board, once it settled.
     std::vector<unsigned long> boardPage(const Box& main) {

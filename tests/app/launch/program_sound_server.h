@@ -9,6 +9,23 @@
 
 namespace sonivex::launchtest {
 
+// The board's tiles inside the main window while the category list is folded: the first
+// one's centre and the pitch of columns and rows, four tiles to a row.
+constexpr int kFirstTileX = 140, kFirstTileY = 88, kTileColumnPitch = 139, kTileRowPitch = 58, kTilesPerRow = 4;
+// A point of the page area beside the board where the pointer rests while pictures are
+// compared.
+constexpr int kRestX = 36, kRestY = 470;
+
+// The n-th tile's centre (from 0) on the folded board, and its face.
+inline Box tileAt(int n) {
+    const int x = kFirstTileX + (n % kTilesPerRow) * kTileColumnPitch, y = kFirstTileY + (n / kTilesPerRow) * kTileRowPitch;
+    return {x, y, x + 1, y + 1};
+}
+inline Box tileBox(int n) {
+    const Box centre = tileAt(n);
+    return {centre.left - 45, centre.top - 12, centre.left + 55, centre.top + 12};
+}
+
 class ProgramOnSoundServer : public ProgramDesktop {
 protected:
     static void SetUpTestSuite() {

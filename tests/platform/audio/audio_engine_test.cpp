@@ -164,9 +164,11 @@ TEST_F(AudioEngineTest, PauseHoldsThePositionAndPlayResumes) {
     EXPECT_EQ(soundSpan(output()).count, 2400u);
 }
 
+// The list waits for the audio system only a moment (the main thread asks for it): it
+// names the devices once the system has answered.
 TEST_F(AudioEngineTest, DeviceListIsWhatSdlReportsAndUnknownDevicePlaysOnDefault) {
-    const auto list = AudioGetConfig(handle_, AUDIO_OPTION_DEVICE_LIST);
-    ASSERT_TRUE(list.has_value());
+    std::optional<std::string> list;
+    ASSERT_TRUE(waitFor([&] { return !(list = AudioGetConfig(handle_, AUDIO_OPTION_DEVICE_LIST)).value_or("").empty(); }));
     std::string reported;
     for (const std::string& name : audio::outputDeviceNames()) reported += (reported.empty() ? "" : ";") + name;
     EXPECT_FALSE(reported.empty());
@@ -182,9 +184,9 @@ TEST_F(AudioEngineTest, DeviceListIsWhatSdlReportsAndUnknownDevicePlaysOnDefault
 }
 
 TEST_F(AudioEngineTest, ListedDeviceIsOpenedByName) {
-    const std::string first = AudioGetConfig(handle_, AUDIO_OPTION_DEVICE_LIST).value_or("");
+    std::string first;
+    ASSERT_TRUE(waitFor([&] { return !(first = AudioGetConfig(handle_, AUDIO_OPTION_DEVICE_LIST).value_or("")).empty(); }));
     const std::string name = first.substr(0, first.find(';'));
-    ASSERT_FALSE(name.empty());
     AudioSetConfig(handle_, AUDIO_OPTION_DEVICE, name);
     ASSERT_EQ(AudioOpen(handle_, wavFile("square.wav", 400)), 0);
     ASSERT_TRUE(waitUntilEnded());

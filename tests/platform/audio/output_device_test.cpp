@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <future>
 
 #include "platform/audio/AudioEngine.h"
@@ -326,6 +327,45 @@ TEST_F(OutputDeviceTest, EngineCalledFromTwoThreadsAtOnceAnswersSoundly) {
     ASSERT_TRUE(waitFor([&] { return AudioGetState(handle) == AUDIO_STATE_READY; }));
     EXPECT_EQ(AudioGetDuration(handle), 25);
     EXPECT_EQ(AudioGetPosition(handle), 25);
+}
+
+// A sound server that stops answering holds a device's open, and the device list, for as
+// long as it is stopped. The engine's calls, made on the main thread, answer meanwhile
+// (a sound's, the list's, a device choice's); the sound asked for last plays once the
+// system answers again, and the one it replaced is not heard.
+TEST_F(OutputDeviceTest, CallsAnswerWhileAnOpenWaitsForTheSystem) {
+    const AudioHandle handle = engine();
+    const std::string first = wav("first.wav", 8000, 800);
+    const std::string second = wav("second.wav", 8000, 800, 8192);
+    standIn_.holdOpens();
+    ASSERT_EQ(AudioOpen(handle, first), 0);
+    ASSERT_TRUE(waitFor([&] { return standIn_.opensHeld() == 1; }));
+
+    const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+        {"a new sound", [&] { AudioOpen(handle, second); }},
+        {"the state", [&] { AudioGetState(handle); }},
+        {"the device list", [&] { AudioGetConfig(handle, AUDIO_OPTION_DEVICE_LIST); }},
+        {"a device chosen", [&] { AudioSetConfig(handle, AUDIO_OPTION_DEVICE, "Stand-in two"); }},
+        {"the version", [&] { AudioGetVersion(handle); }},
+    };
+    // Each call on a thread of its own, given far more than a frame on a loaded machine;
+    // one left waiting keeps those after it from running, and ends once the open goes on.
+    std::future<void> waiting;
+    for (const auto& [what, call] : calls) {
+        auto answered = std::async(std::launch::async, call);
+        if (answered.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+            ADD_FAILURE() << what << " waited for the held open";
+            waiting = std::move(answered);
+            break;
+        }
+    }
+    standIn_.record();
+    standIn_.letOpensGo();
+    if (waiting.valid()) waiting.wait();
+    ASSERT_TRUE(waitFor([&] { return AudioGetState(handle) == AUDIO_STATE_READY; }));
+    const auto heard = sxtest::soundSpan(standIn_.recorded());
+    EXPECT_EQ(heard.count, 800u);
+    EXPECT_FLOAT_EQ(heard.peak, 0.25f);
 }
 
 TEST_F(OutputDeviceTest, StoppedSoundNeverOpensADevice) {

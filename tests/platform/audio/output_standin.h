@@ -5,7 +5,8 @@
 // the others) and opens that found their id taken. Each device's thread calls the
 // callback as fast as it can, so sounds end on their own in a few milliseconds; a paused
 // device calls nothing, as SDL's does. Once asked, it keeps every sample the devices took,
-// holds closes until let go (as SDL's close waits for its device to drain), or refuses a
+// holds closes until let go (as SDL's close waits for its device to drain), holds opens
+// and the device list until let go (a sound server that stopped answering), or refuses a
 // second device as SDL's dummy driver does.
 #pragma once
 
@@ -25,6 +26,7 @@ namespace sxtest {
 class OutputStandIn final : public platform::audio::AudioBackend {
 public:
     ~OutputStandIn() override {
+        letOpensGo();
         letClosesGo();
         std::map<unsigned, std::unique_ptr<Device>> left;
         {
@@ -55,6 +57,19 @@ public:
         closesLetGo_.notify_all();
     }
     int closesHeld() const { return closesHeld_.load(); }
+    // Opens and device lists from now on wait until let go, as for a server that stopped.
+    void holdOpens() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        holdOpens_ = true;
+    }
+    void letOpensGo() {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            holdOpens_ = false;
+        }
+        opensLetGo_.notify_all();
+    }
+    int opensHeld() const { return opensHeld_.load(); }
     int opensRefused() const { return refused_.load(); }
     std::size_t devicesOpen() const {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -75,7 +90,10 @@ public:
 
     bool startSystem() override { return true; }
     void stopSystem() override {}
-    std::vector<std::string> deviceNames() override { return {"Stand-in one", "Stand-in two"}; }
+    std::vector<std::string> deviceNames() override {
+        waitWhileOpensHeld();
+        return {"Stand-in one", "Stand-in two"};
+    }
     // Tells no format unless a test gives one for every device.
     void mixAt(int rate, int channels) {
         nativeRate_.store(rate);
@@ -90,6 +108,7 @@ public:
 
     unsigned openDevice(const char*, int, int channels, int& period, Callback callback, void* user) override {
         Call call(*this);
+        waitWhileOpensHeld();
         unsigned id = 1;
         {
             std::lock_guard<std::mutex> guard(mutex_);
@@ -203,6 +222,14 @@ private:
         std::thread thread_;
     };
 
+    void waitWhileOpensHeld() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!holdOpens_) return;
+        ++opensHeld_;
+        opensLetGo_.wait(lock, [this] { return !holdOpens_; });
+        --opensHeld_;
+    }
+
     // Under the lock.
     void countIfClosing(unsigned id) {
         if (closing_.count(id) != 0) ++callsOnClosing_;
@@ -227,6 +254,9 @@ private:
     std::map<unsigned, std::unique_ptr<Device>> devices_;
     std::set<unsigned> closing_;
     bool holdCloses_ = false;
+    bool holdOpens_ = false;
+    std::condition_variable opensLetGo_;
+    std::atomic<int> opensHeld_{0};
     std::condition_variable closesLetGo_;
     std::atomic<int> closesHeld_{0};
     std::atomic<int> callsOnClosing_{0};

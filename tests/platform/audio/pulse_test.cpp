@@ -82,17 +82,25 @@ protected:
     std::vector<AudioHandle> handles_;
 };
 
+// The list waits for the server only a moment (the main thread asks for it): it names the
+// sinks once the server has answered.
 TEST_F(PulseTest, DeviceListNamesTheServersSinks) {
     const AudioHandle handle = engine();
-    const std::string list = AudioGetConfig(handle, AUDIO_OPTION_DEVICE_LIST).value_or("");
-    std::vector<std::string> names;
-    for (std::size_t start = 0; start <= list.size();) {
-        const std::size_t end = std::min(list.find(';', start), list.size());
-        names.push_back(list.substr(start, end - start));
-        start = end + 1;
-    }
-    EXPECT_NE(std::find(names.begin(), names.end(), utf8ToGbk(PulseServer::chineseDescription())), names.end()) << list;
-    EXPECT_NE(std::find(names.begin(), names.end(), PulseServer::kAsciiDescription), names.end()) << list;
+    std::string list;
+    const auto listed = [&](const std::string& name) {
+        std::vector<std::string> names;
+        for (std::size_t start = 0; start <= list.size();) {
+            const std::size_t end = std::min(list.find(';', start), list.size());
+            names.push_back(list.substr(start, end - start));
+            start = end + 1;
+        }
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    EXPECT_TRUE(waitFor([&] {
+        list = AudioGetConfig(handle, AUDIO_OPTION_DEVICE_LIST).value_or("");
+        return listed(PulseServer::kAsciiDescription);
+    })) << list;
+    EXPECT_TRUE(listed(utf8ToGbk(PulseServer::chineseDescription()))) << list;
 }
 
 struct SinkChoice {

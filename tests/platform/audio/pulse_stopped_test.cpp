@@ -1,0 +1,164 @@
+// The engine against a private PulseAudio server (support/PulseServer.h) that stops
+// answering (kill -STOP) or is not there at all. The calls a program makes on its main
+// thread answer at once whatever the server does, a sound asked for meanwhile plays or is
+// dropped within the engine's own time-out, and once the server answers again the next
+// sound reaches its sink. Where the server cannot start, every test here is skipped.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <future>
+
+#include "platform/audio/AudioEngine.h"
+#include "platform/audio/DeviceKeeper.h"
+#include "platform/audio/PulseBackend.h"
+#include "platform/audio/audio_fixtures.h"
+#include "support/EnvVar.h"
+#include "support/PulseServer.h"
+
+namespace platform {
+namespace {
+
+using sxtest::PulseServer;
+using sxtest::soundSpan;
+using sxtest::waitFor;
+
+constexpr int kRate = PulseServer::kRate;
+// The engine's time-out on the server's answers, shortened (libpulse's own is 30 s).
+constexpr auto kServerTime = std::chrono::milliseconds(1500);
+// Far more than a display frame on a loaded machine, less than the server's time-out.
+constexpr auto kAnswerBound = std::chrono::milliseconds(1000);
+
+class PulseStoppedTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sxtest::SuiteServer::start();
+        server_ = sxtest::SuiteServer::server();
+        started_ = sxtest::SuiteServer::started();
+    }
+    static void TearDownTestSuite() {
+        sxtest::SuiteServer::stop();
+        server_ = nullptr;
+    }
+
+    void SetUp() override {
+        audio::setQuietSpell(std::chrono::hours(1));
+        audio::setAnswerTime(kServerTime);
+        if (!started_) GTEST_SKIP() << "no private sound server: " << server_->why();
+        if (!server_->list("sinks").empty() || server_->start()) return;
+        GTEST_SKIP() << "the sound server did not come back: " << server_->why();
+    }
+    void TearDown() override {
+        if (server_ != nullptr) server_->thaw();
+        for (AudioHandle handle : handles_) AudioDestroy(handle);
+        audio::setQuietSpell(audio::kQuietSpell);
+        audio::setAnswerTime(audio::kAnswerTime);
+    }
+
+    // An engine that plays on the ASCII sink, where the recordings listen.
+    AudioHandle engine() {
+        const AudioHandle handle = AudioCreate(Hwnd{}, 0, 0, 0, 0);
+        EXPECT_GE(handle, 1);
+        handles_.push_back(handle);
+        AudioSetConfig(handle, AUDIO_OPTION_DEVICE, PulseServer::kAsciiDescription);
+        return handle;
+    }
+    std::string wav(const std::string& name, int frames, std::int16_t level = 8192) {
+        return folder_.write(name, sxtest::wavBytes(kRate, 2, sxtest::squareWave(frames * 2, level)));
+    }
+    static bool ended(AudioHandle handle, int timeoutMs) {
+        return waitFor([&] { return AudioGetState(handle) == AUDIO_STATE_READY; }, timeoutMs);
+    }
+
+    // The calls a program makes on its main thread while the server does not answer, each
+    // on a thread of its own; one left waiting is reported, and waited for once the server
+    // is thawed (the test's end).
+    void expectCallsAnswer(AudioHandle handle, const std::string& sound) {
+        const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+            {"a sound", [&] { AudioOpen(handle, sound); }},
+            {"the next sound", [&] { AudioOpen(handle, sound); }},
+            {"the state", [&] { AudioGetState(handle); }},
+            {"the device list", [&] { AudioGetConfig(handle, AUDIO_OPTION_DEVICE_LIST); }},
+            {"a device chosen", [&] { AudioSetConfig(handle, AUDIO_OPTION_DEVICE, "Studio-Three"); }},
+            {"the first device again",
+             [&] { AudioSetConfig(handle, AUDIO_OPTION_DEVICE, PulseServer::kAsciiDescription); }},
+        };
+        for (const auto& [what, call] : calls) {
+            auto answered = std::async(std::launch::async, call);
+            if (answered.wait_for(kAnswerBound) != std::future_status::ready) {
+                ADD_FAILURE() << what << " waited for the stopped server";
+                waiting_ = std::move(answered);
+                return;
+            }
+        }
+    }
+
+    // Once the sounds before have played or been dropped, a fifth of a second opened now
+    // reaches the ASCII sink whole.
+    ::testing::AssertionResult nextSoundComesWhole(AudioHandle handle) {
+        if (waiting_.valid()) waiting_.wait();
+        if (!ended(handle, static_cast<int>(6 * kServerTime.count())))
+            return ::testing::AssertionFailure() << "the sounds before did not end";
+        PulseServer::Recording recording(*server_, PulseServer::kAsciiSink);
+        if (!recording.started()) return ::testing::AssertionFailure() << "the recorder did not start";
+        if (AudioOpen(handle, wav("next.wav", kRate / 5)) != 0 || !ended(handle, 8000))
+            return ::testing::AssertionFailure() << "the sound did not play to its end";
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        const auto span = soundSpan(recording.finish());
+        if (span.count != static_cast<std::size_t>(kRate / 5 * 2) || std::fabs(span.peak - 0.25f) > 1e-6f)
+            return ::testing::AssertionFailure() << span.count << " samples at peak " << span.peak << " on "
+                                                 << AudioGetPlaybackStats(handle).deviceName << " of "
+                                                 << AudioGetVersion(handle).value_or("");
+        return ::testing::AssertionSuccess();
+    }
+
+    static inline PulseServer* server_ = nullptr;
+    static inline bool started_ = false;
+    sxtest::TempFolder folder_;
+    std::vector<AudioHandle> handles_;
+    std::future<void> waiting_;
+};
+
+// Stopped before the engine's first sound: the sound system's start itself waits for it.
+TEST_F(PulseStoppedTest, StoppedBeforeTheStartTheCallsAnswerAndTheNextSoundPlaysOnceItAnswers) {
+    server_->freeze();
+    const AudioHandle handle = engine();
+    expectCallsAnswer(handle, wav("frozen.wav", kRate / 5));
+    server_->thaw();
+    EXPECT_TRUE(nextSoundComesWhole(handle));
+}
+
+// Stopped while idle, with no device open: the sounds asked for meanwhile are dropped
+// within the engine's own time-out, not libpulse's half a minute.
+TEST_F(PulseStoppedTest, StoppedWhileIdleTheSoundsMeanwhileEndWithinTheEnginesTimeOut) {
+    audio::setQuietSpell(std::chrono::milliseconds(50));
+    const AudioHandle handle = engine();
+    ASSERT_TRUE(nextSoundComesWhole(handle));
+    ASSERT_TRUE(waitFor([&] { return server_->list("sink-inputs").empty(); }, 5000));
+    server_->freeze();
+    const auto frozenAt = std::chrono::steady_clock::now();
+    expectCallsAnswer(handle, wav("frozen.wav", kRate / 5));
+    // Each of the two sounds waits at most for a stream on the device it asked for and one
+    // on the default device; the first is stopped by the second meanwhile.
+    EXPECT_TRUE(ended(handle, static_cast<int>(6 * kServerTime.count())));
+    EXPECT_LT(std::chrono::steady_clock::now() - frozenAt, 6 * kServerTime);
+    server_->thaw();
+    EXPECT_TRUE(nextSoundComesWhole(handle));
+}
+
+// A board started while no server runs plays through SDL's fallback, which has no output
+// here; the first sound after the server is back asks for it again and is heard.
+TEST_F(PulseStoppedTest, SoundAfterTheServerCameBackUsesItThoughTheStartFellBack) {
+    // As most desktops start the program: no driver named, SDL free to choose.
+    testutil::EnvVar driver("SDL_AUDIODRIVER", "");
+    server_->stop();
+    const AudioHandle handle = engine();
+    ASSERT_EQ(AudioOpen(handle, wav("alone.wav", kRate / 5)), 0);
+    // SDL tries its drivers in turn first, slowly under a sanitizer.
+    ASSERT_TRUE(ended(handle, 30000));
+    ASSERT_TRUE(server_->start()) << server_->why();
+    EXPECT_TRUE(nextSoundComesWhole(handle));
+}
+
+}  // namespace
+}  // namespace platform
