@@ -130,9 +130,11 @@ inline WindowManager mutter() {
     return {"mutter", {"dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"}, true, "mutter"};
 }
 inline WindowManager kwin() { return {"kwin", {"dbus-run-session", "--", "kwin_x11", "--replace"}, true, "kwin_x11"}; }
-// i3 with no bar and no first-start wizard: a configuration of its own.
+// i3 with no bar and no first-start wizard: a configuration of its own, marked as of i3's
+// present form (else i3 converts it from the old one and adds a bar).
 inline WindowManager i3() {
-    return {"i3", {"i3", "-c", "{config}"}, false, "i3", "font pango:monospace 8\nfocus_follows_mouse no\n"};
+    return {"i3", {"i3", "-c", "{config}"}, false, "i3",
+            "# i3 config file (v4)\nfont pango:monospace 8\nfocus_follows_mouse no\n"};
 }
 }  // namespace desktops
 
