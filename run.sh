@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSX_BENCH=OFF >/dev/null
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSX_BENCH=OFF -DSX_TESTS=OFF >/dev/null
 cmake --build build/release -j "$(nproc)" --target sonivex
 exec ./build/release/bin/sonivex "$@"

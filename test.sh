@@ -4,7 +4,7 @@
 # one CTest test per entry point); and the tests that start threads under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/deps.sh
+./scripts/deps.sh --tests
 
 jobs=${JOBS:-$(nproc)}
 # ccache: paths below this folder hash alike, so another clone or work tree hits too.

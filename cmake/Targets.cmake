@@ -10,11 +10,13 @@ pkg_check_modules(PULSE REQUIRED libpulse)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
-# Tests only: the TLS servers of the audio tests and the local site, with a certificate
-# made at test time.
-pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET openssl)
-# Tests only: an ID3 reader of its own that reads back the tags the program writes.
-pkg_check_modules(ID3TAG REQUIRED IMPORTED_TARGET id3tag)
+if(SX_TESTS OR SX_BENCH)
+  # Tests only: the TLS servers of the audio tests and the local site, with a certificate
+  # made at test time.
+  pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET openssl)
+  # Tests only: an ID3 reader of its own that reads back the tags the program writes.
+  pkg_check_modules(ID3TAG REQUIRED IMPORTED_TARGET id3tag)
+endif()
 
 # The platform layer: our Win32/GDI+ stand-in. Kernel services know nothing of
 # windows; drawing knows nothing of windows; the window system draws through GDI, and
@@ -61,9 +63,11 @@ sx_module(sx_app DIRS src/app/start src/app/main src/app/settings src/app/window
   src/app/online src/app/frame src/app/globals DEPS sx_ui sx_ui_draw sx_app_core sx_base sx_platform)
 
 # The local sound site the online tests and benchmarks run against.
-add_library(sx_sound_site STATIC ${PROJECT_SOURCE_DIR}/tests/support/SoundSite.cpp)
-target_include_directories(sx_sound_site PUBLIC ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(sx_sound_site PUBLIC Threads::Threads PkgConfig::OPENSSL PkgConfig::CAIRO)
+if(SX_TESTS OR SX_BENCH)
+  add_library(sx_sound_site STATIC ${PROJECT_SOURCE_DIR}/tests/support/SoundSite.cpp)
+  target_include_directories(sx_sound_site PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(sx_sound_site PUBLIC Threads::Threads PkgConfig::OPENSSL PkgConfig::CAIRO)
+endif()
 
 # Tests, one executable per module, with about the seconds one of its tests takes.
 sx_tests(test_kernel DIRS tests/platform tests/platform/kernel tests/platform/shell DEPS sx_kernel)
@@ -84,7 +88,9 @@ sx_tests(test_app DIRS tests/app/start tests/app/main tests/app/settings tests/a
 sx_tests(test_app_launch DIRS tests/app/launch DEPS sx_win sx_app_core sx_sound_site COST 15)
 # The include layout of src/: the checker over small trees of its own and over src/ itself.
 sx_tests(test_layout DIRS tests/layout)
-target_sources(test_layout PRIVATE ${PROJECT_SOURCE_DIR}/tests/layout/IncludeCheck.cpp)
+if(TARGET test_layout)
+  target_sources(test_layout PRIVATE ${PROJECT_SOURCE_DIR}/tests/layout/IncludeCheck.cpp)
+endif()
 
 # Benchmarks: one executable per file under bench/, named after it.
 file(GLOB bench_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*.cpp)

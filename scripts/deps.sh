@@ -1,20 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need.
-# Runs apt-get update once, and only when something is missing.
+# Installs the Debian packages the build and the program need; with --tests, also what the
+# tests and benchmarks need (GoogleTest, Benchmark, the window managers and desktop tools the
+# tests drive, the libraries their servers and readers link). Runs apt-get update once, and
+# only when something is missing.
 set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git ccache
   libcairo2-dev libpango1.0-dev libpixman-1-dev libgdk-pixbuf-2.0-dev libpng-dev
   libfontconfig-dev fonts-wqy-microhei fonts-arphic-uming
-  libx11-dev libxext-dev libxfixes-dev libxtst-dev libxrender-dev xvfb xauth
+  libx11-dev libxext-dev libxfixes-dev libxtst-dev libxrender-dev
   libmpg123-dev libsndfile1-dev libsdl2-dev libpulse-dev lame pulseaudio pulseaudio-utils
-  libcurl4-openssl-dev libssl-dev libpcre2-dev libicu-dev
+  libcurl4-openssl-dev libpcre2-dev libicu-dev
   zenity xdg-utils
-  openbox xfwm4 xfconf dbus-bin trayer xdotool wmctrl xclip x11-utils
-  libgtest-dev libgmock-dev libbenchmark-dev lld
-  libid3tag0-dev
 )
+
+# The tests: a private X server with the window managers of the common desktops (openbox,
+# xfwm4, mutter of GNOME, kwin of KDE, the tiling i3), each started under its own session bus;
+# the tools that drive it from outside; the TLS servers and the ID3 reader of the tests.
+TEST_PACKAGES=(
+  xvfb xauth
+  openbox xfwm4 xfconf dbus-bin dbus-daemon mutter kwin-x11 i3-wm
+  trayer xdotool wmctrl xclip x11-utils
+  libgtest-dev libgmock-dev libbenchmark-dev lld
+  libssl-dev libid3tag0-dev
+)
+
+case "${1:-}" in
+  "") ;;
+  --tests) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
+  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do

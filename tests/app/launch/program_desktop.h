@@ -1,6 +1,7 @@
 // The built program as a user starts it, on a private X server with openbox and a tray
 // (trayer): started from the source folder as ./run.sh starts it, in a data home of the
-// test's own, with the pointer driven through XTest.
+// test's own, with the pointer driven through XTest. A test may run another window manager
+// instead (sxtest::desktops: xfwm4, mutter, kwin, i3) by setting windowManager_ before SetUp.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -202,7 +203,7 @@ protected:
     sxtest::Background tray_;
     bool trayAtStart_ = true;  // a fixture that starts without a tray sets it false
     // The window manager the desktop runs; a test may choose another before SetUp.
-    sxtest::WindowManager windowManager_{"openbox", {"openbox", "--sm-disable"}, false};
+    sxtest::WindowManager windowManager_ = sxtest::desktops::openbox();
     Display* dpy_ = nullptr;
     fs::path root_;
     pid_t pid_ = -1;

@@ -38,7 +38,8 @@ constexpr const char* kAtoms[] = {
     "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_TOOLTIP", "_MOTIF_WM_HINTS", "_NET_WM_NAME",
     "UTF8_STRING", "WM_DELETE_WINDOW", "WM_PROTOCOLS", "WM_STATE", "_NET_ACTIVE_WINDOW", "_NET_WORKAREA",
     "XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop", "XdndFinished",
-    "XdndSelection", "XdndActionCopy", "XdndTypeList", "text/uri-list", "SX_DROP", "_NET_WM_ICON", "_NET_WM_PID"};
+    "XdndSelection", "XdndActionCopy", "XdndTypeList", "text/uri-list", "SX_DROP", "_NET_WM_ICON", "_NET_WM_PID",
+    "_NET_WM_STATE_SKIP_PAGER", "_NET_RESTACK_WINDOW"};
 
 unsigned cursorFontShape(int idc) {
     switch (idc) {
@@ -176,20 +177,33 @@ Atom X11Backend::windowType(const Window& w) const {
 
 // Position and size as the program's own choice, for the client area itself (static
 // gravity): the window manager puts the window there instead of placing it, and a
-// frame it adds goes around it.
+// frame it adds goes around it. A window without a sizing frame has the one size the
+// program gives it, as its smallest and largest: a tiling window manager floats such a
+// window instead of stretching it over its workspace.
 void X11Backend::setPlacementHints(::Window xw, Rect rect) {
     XSizeHints hints{};
     hints.flags = USPosition | USSize | PPosition | PSize | PWinGravity;
     hints.x = rect.left, hints.y = rect.top;
     hints.width = std::max(rect.width(), 1), hints.height = std::max(rect.height(), 1);
     hints.win_gravity = StaticGravity;
+    if (const Native* n = native(xw); n && hasFixedSize(*n)) {
+        hints.flags |= PMinSize | PMaxSize;
+        hints.min_width = hints.max_width = hints.width;
+        hints.min_height = hints.max_height = hints.height;
+    }
     XSetWMNormalHints(dpy_, xw, &hints);
+}
+
+bool X11Backend::hasFixedSize(const Native& n) {
+    const Window* w = win(n.hwnd);
+    return w && !(w->style & WS_THICKFRAME);
 }
 
 void X11Backend::setInitialState(::Window xw, bool iconic) {
     XWMHints hints{};
     hints.flags = StateHint | InputHint;
-    hints.input = True;
+    const Native* n = native(xw);
+    hints.input = n && n->managedFollower ? False : True;  // a shadow never takes the keyboard
     hints.initial_state = iconic ? IconicState : NormalState;
     XSetWMHints(dpy_, xw, &hints);
 }
@@ -201,8 +215,11 @@ void X11Backend::windowCreated(Hwnd hwnd, Rect rect, DWORD style, DWORD exStyle)
     // No background: what the server would paint before the first picture (black, or
     // nothing at all under a compositor) is never seen; the first map shows the picture.
     attrs.background_pixmap = None;
-    // Windows that never activate (menus, tips) are left to us, not the window manager.
-    attrs.override_redirect = (exStyle & WS_EX_NOACTIVATE) ? True : False;
+    // Windows that never activate (menus, tips) are left to us, not the window manager;
+    // but under a compositing manager a drop shadow is the manager's too, as below.
+    const Window* created = win(hwnd);
+    const bool managedFollower = created && composited_ && windowManagerRuns() && followsWhenManaged(*created);
+    attrs.override_redirect = (exStyle & WS_EX_NOACTIVATE) && !managedFollower ? True : False;
     attrs.event_mask = kWindowEvents;
     ::Window xw = XCreateWindow(dpy_, root_, rect.left, rect.top, std::max(rect.width(), 1), std::max(rect.height(), 1),
                                 0, depth_, InputOutput, visual_,
@@ -211,6 +228,7 @@ void X11Backend::windowCreated(Hwnd hwnd, Rect rect, DWORD style, DWORD exStyle)
     n->hwnd = hwnd;
     n->xw = xw;
     n->overrideRedirect = attrs.override_redirect;
+    n->managedFollower = managedFollower;
     n->parent = root_;
     n->known = rect;
     n->picture = std::make_unique<X11Picture>(dpy_, visual_, depth_, hasShm_, sharedPixels_);
@@ -233,10 +251,13 @@ void X11Backend::windowCreated(Hwnd hwnd, Rect rect, DWORD style, DWORD exStyle)
     setPlacementHints(xw, rect);
     setInitialState(xw, false);
     setProcessProperties(xw);
-    // An owned window stays above its owner, as the window manager keeps a transient.
-    if (Window* w = win(hwnd); w && w->owner)
+    // An owned window stays above its owner, as the window manager keeps a transient. A
+    // managed follower is no transient: the manager would keep it above its owner, and some
+    // (kwin) would not raise the owner over other windows any more.
+    if (Window* w = win(hwnd); w && w->owner && !managedFollower)
         if (::Window owner = xwindow(w->owner)) XSetTransientForHint(dpy_, xw, owner);
     windowStyle(hwnd, style, exStyle);
+    if (managedFollower) markManagedFollower(xw);
 }
 
 void X11Backend::attachInputMethod(::Window xw) {
@@ -281,8 +302,12 @@ void X11Backend::windowGeometry(Hwnd hwnd, Rect rect) {
     // What the window manager did is already the window's place: no request goes back.
     if (!n || (n->known == rect && n->asked.empty())) return;
     if (n->asked.size() >= kAskedLimit) n->asked.pop_front();
+    // A window of one size is told its new one before it is asked for, or the window
+    // manager would hold it to the old.
+    const Rect last = n->asked.empty() ? n->known : n->asked.back();
+    const bool resized = rect.width() != last.width() || rect.height() != last.height();
     n->asked.push_back(rect);
-    if (!n->mapped) setPlacementHints(n->xw, rect);
+    if (!n->mapped || (resized && hasFixedSize(*n))) setPlacementHints(n->xw, rect);
     XMoveResizeWindow(dpy_, n->xw, rect.left, rect.top, std::max(rect.width(), 1), std::max(rect.height(), 1));
 }
 
@@ -397,24 +422,8 @@ void X11Backend::windowTitle(Hwnd hwnd, const std::string& gbkTitle) {
 }
 
 void X11Backend::sendStateRequest(::Window xw, bool on, Atom state) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = xw;
-    e.xclient.message_type = atoms_["_NET_WM_STATE"];
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD / _REMOVE
-    e.xclient.data.l[1] = static_cast<long>(state);
-    e.xclient.data.l[3] = 1;
-    XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-}
-
-// A click-through window that never activates and has an owner (a drop shadow) is part of
-// its owner's look, not a menu: it stays directly below the owner, so that whatever covers
-// the owner covers it too.
-bool X11Backend::followsOwner(const Native& n) {
-    const Window* w = win(n.hwnd);
-    return n.overrideRedirect && w && w->owner && native(w->owner) && (w->exStyle & WS_EX_TRANSPARENT) &&
-           !(w->exStyle & WS_EX_TOPMOST) && !isTooltip(*w);
+    // _NET_WM_STATE_ADD or _REMOVE, from an application.
+    sendToWindowManager(xw, atoms_["_NET_WM_STATE"], {on ? 1 : 0, static_cast<long>(state), 0, 1});
 }
 
 // A window of ours that never activates and takes clicks: a menu or a drop-down list.
@@ -500,81 +509,6 @@ void X11Backend::noteFrame(Native& n) {
     keepFollowersBelow(n.xw);
 }
 
-// A child of the root restacked, moved or mapped. A frame of ours: the windows that follow
-// its client go below it again. Another program's window: a compositor may leave our
-// followers' old place on the screen where it now covers them (it draws a window in its new
-// stacking place only when the window is drawn again), so they are drawn again.
-bool X11Backend::followRootChild(const XEvent& e) {
-    if (e.xany.window != root_ || (e.type != ConfigureNotify && e.type != MapNotify)) return false;
-    const ::Window child = e.type == ConfigureNotify ? e.xconfigure.window : e.xmap.window;
-    if (child == root_ || byXWindow_.count(child)) return false;
-    for (auto& [h, n] : windows_)
-        if (n->frame == child) {
-            keepFollowersBelow(n->xw);
-            return true;
-        }
-    if (!composited_ || !gc_) return true;
-    Rect place;  // what the window covers now (a mapped one: anything)
-    if (e.type == ConfigureNotify) {
-        const int border = e.xconfigure.border_width;
-        place = {e.xconfigure.x, e.xconfigure.y, e.xconfigure.x + e.xconfigure.width + 2 * border,
-                 e.xconfigure.y + e.xconfigure.height + 2 * border};
-    }
-    const auto overlaps = [&](const Rect& r) {
-        return e.type == MapNotify || (place.left < r.right && r.left < place.right && place.top < r.bottom &&
-                                       r.top < place.bottom);
-    };
-    for (auto& [h, n] : windows_)
-        if (followsOwner(*n) && overlaps(n->known)) redrawInPlace(*n);
-    return true;
-}
-
-void X11Backend::redrawInPlace(Native& n) {
-    // Its own pixels copied onto themselves: nothing changes but the compositor's picture.
-    if (n.known.empty() || !n.mapped) return;
-    XCopyArea(dpy_, n.xw, n.xw, gc_, 0, 0, static_cast<unsigned>(n.known.width()),
-              static_cast<unsigned>(n.known.height()), 0, 0);
-}
-
-// Puts every window that follows its owner directly below that owner's top-level window
-// (all of them, or those of the owner whose X window is `owner`), where it is not there.
-void X11Backend::keepFollowersBelow(::Window owner) {
-    std::vector<::Window> stack;  // the root's children, bottom first; read when needed
-    for (auto& [h, n] : windows_) {
-        if (!followsOwner(*n)) continue;
-        Window* w = win(n->hwnd);
-        // A hidden follower is put in its place when it shows (windowShown asks again).
-        if (!(w->style & WS_VISIBLE) || w->minimized) continue;
-        Native* o = native(w->owner);
-        if (owner && o->xw != owner) continue;
-        const ::Window sibling = o->frame ? o->frame : o->xw;
-        if (stack.empty()) stack = rootChildren();
-        auto at = std::find(stack.begin(), stack.end(), n->xw);
-        if (at != stack.end() && at + 1 != stack.end() && at[1] == sibling) continue;
-        // Going down past windows it was shown over (the window manager restacked the frames
-        // under it): a compositor repaints a lowered window's place only where it still shows
-        // (xfwm4's does), so the picture of it over the windows now above it would stay, a
-        // shadow painted over another program. The place of a window that leaves the screen
-        // is repainted whole: it is unmapped for the restack and mapped again with its
-        // picture, if it is on the screen or on its way there, and not on its way out.
-        const bool shown = (n->mapped || n->backgroundSet) && (w->style & WS_VISIBLE) && !w->minimized;
-        const bool hide = composited_ && shown && at != stack.end() && std::find(stack.begin(), at, sibling) != at;
-        if (hide) XUnmapWindow(dpy_, n->xw);
-        XWindowChanges changes{};
-        changes.sibling = sibling;
-        changes.stack_mode = Below;
-        XConfigureWindow(dpy_, n->xw, CWSibling | CWStackMode, &changes);
-        stack.clear();
-        if (hide) {
-            n->mapOnPut = true;  // a picture that shows nothing maps with the next that does
-            mapWithPicture(*n, w->surface, putMode(*w, w->surface));
-        } else if (composited_ && gc_) {
-            // A compositor shows a restacked window in its new place only once it is drawn again.
-            redrawInPlace(*n);
-        }
-    }
-}
-
 std::vector<::Window> X11Backend::rootChildren() {
     ::Window rootReturn = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
@@ -587,10 +521,13 @@ std::vector<::Window> X11Backend::rootChildren() {
 
 // Windows a window manager has framed are no siblings any more, so XRestackWindows fails:
 // each window is asked to go just below the one above it (which the manager receives as a
-// configure request), only where the order differs from the one asked for before.
+// configure request), only where the order differs from the one asked for before. Only
+// mapped windows count: the manager stacks no other, and some (kwin) take "below a window
+// I do not manage" as "to the bottom".
 void X11Backend::restackManaged(const std::vector<Native*>& stack) {
     std::vector<::Window> order;
-    for (Native* n : stack) order.push_back(n->xw);
+    for (Native* n : stack)
+        if (n->mapped) order.push_back(n->xw);
     if (order == stacked_) return;
     for (std::size_t i = 1; i < order.size(); ++i) {
         auto above = std::find(stacked_.begin(), stacked_.end(), order[i - 1]);
@@ -751,13 +688,17 @@ void X11Backend::activate(Hwnd hwnd) {
 }
 
 void X11Backend::sendActiveRequest(::Window xw) {
+    sendToWindowManager(xw, atoms_["_NET_ACTIVE_WINDOW"], {1 /* from an application */, CurrentTime});
+}
+
+// A request about `xw` to the window manager, as the desktop specification's client messages go.
+void X11Backend::sendToWindowManager(::Window xw, Atom type, std::initializer_list<long> data) {
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = xw;
-    e.xclient.message_type = atoms_["_NET_ACTIVE_WINDOW"];
+    e.xclient.message_type = type;
     e.xclient.format = 32;
-    e.xclient.data.l[0] = 1;  // from an application
-    e.xclient.data.l[1] = CurrentTime;
+    std::copy(data.begin(), data.begin() + std::min<std::size_t>(data.size(), 5), e.xclient.data.l);
     XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
 }
 

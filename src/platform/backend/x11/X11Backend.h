@@ -8,10 +8,14 @@
 // the window system (desktopMoved and friends), and the requests we send are remembered so
 // that their own echoes are not mistaken for the window manager's changes. Without a
 // compositor, alpha cannot show through: the bounding shape then cuts away the fully
-// transparent pixels, as the input shape always does.
+// transparent pixels, as the input shape always does. A drop shadow stays directly below its
+// owner: an override-redirect window restacked by us, or under a compositing manager a
+// managed one the window manager is asked to restack (X11Followers.cpp). A window without
+// a sizing frame tells its one size as its smallest and largest, so tiling managers float it.
 #pragma once
 
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -87,6 +91,10 @@ private:
         Hwnd hwnd;
         ::Window xw = 0;
         bool overrideRedirect = false;
+        // A follower (a drop shadow) that the window manager manages, in its owner's layer,
+        // since a compositing manager may keep every override-redirect window above all
+        // managed ones (windowCreated).
+        bool managedFollower = false;
         bool mapped = false;       // as the server last told
         bool iconic = false;       // WM_STATE as last read
         bool mapOnPut = false;     // asked to show; mapped with its first picture
@@ -111,10 +119,12 @@ private:
     bool windowManagerRuns();
     Atom windowType(const Window& w) const;
     void setPlacementHints(::Window xw, Rect rect);
+    bool hasFixedSize(const Native& n);
     void setInitialState(::Window xw, bool iconic);
     void setProcessProperties(::Window xw);
     void sendStateRequest(::Window xw, bool on, Atom state);
     void sendActiveRequest(::Window xw);
+    void sendToWindowManager(::Window xw, Atom type, std::initializer_list<long> data);
     void applyShapes(Native& n, bool force);
     bool sharesWithNextPicture(const Native& n, const Window& w, const Surface& surface) const;
     void shareSurface(Native& n, Window& w, bool keepPixels);
@@ -127,7 +137,15 @@ private:
     bool isMenu(const Native& n);
     void grabForMenus();
     ::Window topLevelOf(::Window xw);
+    // Windows that follow their owner, drop shadows (X11Followers.cpp).
     void keepFollowersBelow(::Window owner);
+    bool followsWhenManaged(const Window& w);
+    ::Window ownerXWindow(const Native& n);
+    void markManagedFollower(::Window xw);
+    void restackManagedFollower(const Native& n, const Native& o, const std::vector<::Window>& stack,
+                                std::vector<::Window>::const_iterator at);
+    void sendRestackRequest(::Window xw, ::Window sibling, int detail);
+    ::Window clientOf(::Window top);
     std::vector<::Window> rootChildren();
     void noteFrame(Native& n);
     bool followRootChild(const XEvent& e);

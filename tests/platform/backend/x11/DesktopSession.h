@@ -1,5 +1,5 @@
-// A private X server with a real window manager on it (openbox alone, or xfwm4 with its
-// compositor), and the desktop tools the tests drive it with (wmctrl, xdotool, xprop, xclip,
+// A private X server with a real window manager on it (openbox alone; xfwm4, mutter or kwin
+// with its compositor; the tiling i3), and the desktop tools the tests drive it with (wmctrl, xdotool, xprop, xclip,
 // trayer). Each session runs its own processes in their own process group and ends them
 // by that group.
 #pragma once
@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -112,21 +113,48 @@ private:
 
 struct WindowManager {
     const char* name;
-    std::vector<std::string> command;
+    std::vector<std::string> command;  // "{config}" stands for the path of `config` written out
     bool compositor;  // whether it composites (and the test waits for that)
+    const char* program = nullptr;  // what must be installed, where the command starts another
+    std::string config = {};        // a configuration file's text, written for the session
 };
+
+// The window managers of the common desktops, each as its desktop runs it. Those of GNOME,
+// KDE and Xfce talk to their session bus, so each gets one of its own.
+namespace desktops {
+inline WindowManager openbox() { return {"openbox", {"openbox", "--sm-disable"}, false}; }
+inline WindowManager xfwm4() {
+    return {"xfwm4", {"dbus-run-session", "--", "xfwm4", "--compositor=on", "--sm-client-disable"}, true, "xfwm4"};
+}
+inline WindowManager mutter() {
+    return {"mutter", {"dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"}, true, "mutter"};
+}
+inline WindowManager kwin() { return {"kwin", {"dbus-run-session", "--", "kwin_x11", "--replace"}, true, "kwin_x11"}; }
+// i3 with no bar and no first-start wizard: a configuration of its own, marked as of i3's
+// present form (else i3 converts it from the old one and adds a bar).
+inline WindowManager i3() {
+    return {"i3", {"i3", "-c", "{config}"}, false, "i3",
+            "# i3 config file (v4)\nfont pango:monospace 8\nfocus_follows_mouse no\n"};
+}
+}  // namespace desktops
 
 class DesktopSession {
 public:
     // Starts the server and the window manager; on failure, why() says what is missing.
     bool start(const WindowManager& wm) {
-        for (const std::string& tool : {std::string("Xvfb"), wm.command.front()})
+        for (const std::string& tool : {std::string("Xvfb"), wm.command.front(), std::string(wm.program ? wm.program : "Xvfb")})
             if (!installed(tool)) return fail(tool + " is not installed");
         char home[] = "/tmp/sx-desktop-XXXXXX";
         if (!mkdtemp(home)) return fail("no temporary folder");
         home_ = home;
+        std::vector<std::string> command = wm.command;
+        if (!wm.config.empty()) {
+            const std::string path = home_ + "/wm.conf";
+            if (!(std::ofstream(path) << wm.config)) return fail("the window manager's configuration could not be written");
+            std::replace(command.begin(), command.end(), std::string("{config}"), path);
+        }
         if (!xvfb_.start()) return fail("Xvfb did not start");
-        if (!wm_.start(xvfb_.display(), wm.command, home_)) return fail(std::string(wm.name) + " did not start");
+        if (!wm_.start(xvfb_.display(), command, home_)) return fail(std::string(wm.name) + " did not start");
         probe_ = XOpenDisplay(xvfb_.display().c_str());
         if (!probe_) return fail("no connection to the server");
         auto owned = [&](const char* selection) {

@@ -1,0 +1,191 @@
+// The windows that follow their owner (drop shadows): kept directly below the owner's
+// top-level window, and drawn again where a compositor would leave an old picture of them.
+// Under a compositing manager a follower is a managed window that the window manager is
+// asked to restack; otherwise an override-redirect window that is restacked directly.
+#include "platform/backend/x11/X11Backend.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+namespace platform::detail {
+
+// A click-through window that never activates and has an owner (a drop shadow) is part of
+// its owner's look, not a menu: it stays directly below the owner, so that whatever covers
+// the owner covers it too.
+bool X11Backend::followsOwner(const Native& n) {
+    const Window* w = win(n.hwnd);
+    return (n.overrideRedirect || n.managedFollower) && w && w->owner && native(w->owner) && (w->exStyle & WS_EX_TRANSPARENT) &&
+           !(w->exStyle & WS_EX_TOPMOST) && !isTooltip(*w);
+}
+
+::Window X11Backend::ownerXWindow(const Native& n) {
+    const Window* w = win(n.hwnd);
+    return w ? xwindow(w->owner) : 0;
+}
+
+// Whether the window would follow its owner (followsOwner) once made.
+bool X11Backend::followsWhenManaged(const Window& w) {
+    return w.owner && native(w.owner) && (w.exStyle & WS_EX_TRANSPARENT) && (w.exStyle & WS_EX_NOACTIVATE) &&
+           !(w.exStyle & WS_EX_TOPMOST) && !isTooltip(w);
+}
+
+// Some compositing managers (mutter's, kwin's) keep every override-redirect window above all
+// managed windows, whatever the stacking order says: a shadow of that kind shows over
+// another program's window raised over its owner. A managed one stays in its owner's layer,
+// where keepFollowersBelow asks for it directly below its owner. It is a plain window that
+// takes no focus (setInitialState), on no task list or pager.
+void X11Backend::markManagedFollower(::Window xw) {
+    Atom type = atoms_["_NET_WM_WINDOW_TYPE_NORMAL"];
+    XChangeProperty(dpy_, xw, atoms_["_NET_WM_WINDOW_TYPE"], XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    Atom states[] = {atoms_["_NET_WM_STATE_SKIP_TASKBAR"], atoms_["_NET_WM_STATE_SKIP_PAGER"]};
+    XChangeProperty(dpy_, xw, atoms_["_NET_WM_STATE"], XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states), 2);
+}
+
+// A child of the root restacked, moved or mapped. A frame of ours: the windows that follow
+// its client go below it again. Another program's window: a compositor may leave our
+// followers' old place on the screen where it now covers them (it draws a window in its new
+// stacking place only when the window is drawn again), so they are drawn again.
+bool X11Backend::followRootChild(const XEvent& e) {
+    if (e.xany.window != root_ || (e.type != ConfigureNotify && e.type != MapNotify)) return false;
+    const ::Window child = e.type == ConfigureNotify ? e.xconfigure.window : e.xmap.window;
+    if (child == root_) return false;
+    // A window of ours the window manager did not frame is its own top-level; a managed
+    // follower that the manager stacked on its own (as on its map) goes back below its owner.
+    if (Native* n = native(child)) {
+        if (n->managedFollower) keepFollowersBelow(ownerXWindow(*n));
+        else if (n->parent == root_ && !n->overrideRedirect) keepFollowersBelow(n->xw);
+        return false;
+    }
+    for (auto& [h, n] : windows_)
+        if (n->frame == child) {
+            keepFollowersBelow(n->managedFollower ? ownerXWindow(*n) : n->xw);
+            return true;
+        }
+    if (!composited_ || !gc_) return true;
+    Rect place;  // what the window covers now (a mapped one: anything)
+    if (e.type == ConfigureNotify) {
+        const int border = e.xconfigure.border_width;
+        place = {e.xconfigure.x, e.xconfigure.y, e.xconfigure.x + e.xconfigure.width + 2 * border,
+                 e.xconfigure.y + e.xconfigure.height + 2 * border};
+    }
+    const auto overlaps = [&](const Rect& r) {
+        return e.type == MapNotify || (place.left < r.right && r.left < place.right && place.top < r.bottom &&
+                                       r.top < place.bottom);
+    };
+    for (auto& [h, n] : windows_)
+        if (followsOwner(*n) && overlaps(n->known)) redrawInPlace(*n);
+    return true;
+}
+
+void X11Backend::redrawInPlace(Native& n) {
+    // Its own pixels copied onto themselves: nothing changes but the compositor's picture.
+    if (n.known.empty() || !n.mapped) return;
+    XCopyArea(dpy_, n.xw, n.xw, gc_, 0, 0, static_cast<unsigned>(n.known.width()),
+              static_cast<unsigned>(n.known.height()), 0, 0);
+}
+
+// Puts every window that follows its owner directly below that owner's top-level window
+// (all of them, or those of the owner whose X window is `owner`), where it is not there.
+void X11Backend::keepFollowersBelow(::Window owner) {
+    std::vector<::Window> stack;  // the root's children, bottom first; read when needed
+    for (auto& [h, n] : windows_) {
+        if (!followsOwner(*n)) continue;
+        Window* w = win(n->hwnd);
+        // A hidden follower is put in its place when it shows (windowShown asks again).
+        if (!(w->style & WS_VISIBLE) || w->minimized) continue;
+        Native* o = native(w->owner);
+        if (owner && o->xw != owner) continue;
+        const ::Window sibling = o->frame ? o->frame : o->xw;
+        if (stack.empty()) stack = rootChildren();
+        auto at = std::find(stack.begin(), stack.end(), n->frame ? n->frame : n->xw);
+        if (at != stack.end() && at + 1 != stack.end() && at[1] == sibling) continue;
+        if (n->managedFollower) {
+            restackManagedFollower(*n, *o, stack, at);
+            stack.clear();
+            continue;
+        }
+        // Going down past windows it was shown over (the window manager restacked the frames
+        // under it): a compositor repaints a lowered window's place only where it still shows
+        // (xfwm4's does), so the picture of it over the windows now above it would stay, a
+        // shadow painted over another program. The place of a window that leaves the screen
+        // is repainted whole: it is unmapped for the restack and mapped again with its
+        // picture, if it is on the screen or on its way there, and not on its way out.
+        const bool shown = (n->mapped || n->backgroundSet) && (w->style & WS_VISIBLE) && !w->minimized;
+        const bool hide = composited_ && shown && at != stack.end() && std::find(stack.begin(), at, sibling) != at;
+        if (hide) XUnmapWindow(dpy_, n->xw);
+        XWindowChanges changes{};
+        changes.sibling = sibling;
+        changes.stack_mode = Below;
+        XConfigureWindow(dpy_, n->xw, CWSibling | CWStackMode, &changes);
+        stack.clear();
+        if (hide) {
+            n->mapOnPut = true;  // a picture that shows nothing maps with the next that does
+            mapWithPicture(*n, w->surface, putMode(*w, w->surface));
+        } else if (composited_ && gc_) {
+            // A compositor shows a restacked window in its new place only once it is drawn again.
+            redrawInPlace(*n);
+        }
+    }
+}
+
+// A managed follower is restacked by the window manager, asked as a pager asks
+// (_NET_RESTACK_WINDOW, which managers honour without weighing focus) and as an application
+// asks (a configure request). Above its owner: just below the owner. Below it with other
+// windows between: just above the window directly under the owner, since some managers
+// (mutter) take "below the owner" as done once the window is anywhere below it.
+void X11Backend::restackManagedFollower(const Native& n, const Native& o, const std::vector<::Window>& stack,
+                                        std::vector<::Window>::const_iterator at) {
+    const ::Window ownerTop = o.frame ? o.frame : o.xw;
+    auto ownerAt = std::find(stack.begin(), stack.end(), ownerTop);
+    const bool below = at != stack.end() && ownerAt != stack.end() && at < ownerAt;
+    if (below && ownerAt != stack.begin()) {
+        if (::Window under = clientOf(ownerAt[-1])) {
+            sendRestackRequest(n.xw, under, Above);
+            return;
+        }
+    }
+    sendRestackRequest(n.xw, o.xw, Below);
+}
+
+void X11Backend::sendRestackRequest(::Window xw, ::Window sibling, int detail) {
+    // As an application's configure request too: xfwm4 answers only that one.
+    XWindowChanges changes{};
+    changes.sibling = sibling;
+    changes.stack_mode = detail;
+    XReconfigureWMWindow(dpy_, xw, screenNumber_, CWSibling | CWStackMode, &changes);
+    sendToWindowManager(xw, atoms_["_NET_RESTACK_WINDOW"], {2 /* from a pager */, static_cast<long>(sibling), detail});
+}
+
+// The managed client window inside a child of the root (the child itself where it is not a
+// frame): the first window down the tree that carries WM_STATE; 0 when none does.
+::Window X11Backend::clientOf(::Window top) {
+    std::vector<::Window> level{top};
+    for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
+        std::vector<::Window> next;
+        for (::Window xw : level) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            const bool managed = XGetWindowProperty(dpy_, xw, atoms_["WM_STATE"], 0, 0, False, AnyPropertyType, &type,
+                                                    &format, &count, &after, &data) == Success &&
+                                 type != None;
+            if (data) XFree(data);
+            if (managed) return xw;
+            ::Window rootReturn = 0, parent = 0, *children = nullptr;
+            unsigned childCount = 0;
+            if (XQueryTree(dpy_, xw, &rootReturn, &parent, &children, &childCount) && children)
+                next.insert(next.end(), children, children + childCount);
+            if (children) XFree(children);
+        }
+        level = std::move(next);
+    }
+    return 0;
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,183 @@
+// The built program under the window managers of the desktops people use. Under each
+// manager with a compositor (xfwm4, mutter, kwin) and under openbox, another program's white
+// window across the board's right edge, raised over the board, shows none of the board's
+// drop shadow, from the moment it shows on; under the tiling i3 the board keeps its size and
+// floats. The screens are saved as artifacts/program_desktops_<manager>_<n>.png.
+#include <X11/Xatom.h>
+
+#include <cstdint>
+#include <string>
+
+#include "program_desktop.h"
+
+namespace sonivex {
+namespace {
+
+using namespace launchtest;
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+// The width of the strip beside the board's edge that the shadow would cover.
+constexpr int kStrip = 10;
+// How long after the white window shows the strip is looked at.
+constexpr int kLooksMs[] = {50, 150, 400, 1000};
+constexpr int kBoardWidth = 650, kBoardHeight = 520;
+
+std::string hex(unsigned long id) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%lx", id);
+    return buf;
+}
+
+// Another program: its own connection and one white window where it asks to be.
+class OtherProgram {
+public:
+    explicit OtherProgram(const std::string& display) : dpy_(XOpenDisplay(display.c_str())) {}
+    ~OtherProgram() {
+        if (dpy_) XCloseDisplay(dpy_);
+    }
+    ::Window open(const Box& at) {
+        if (!dpy_) return 0;
+        xw_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), at.left, at.top, static_cast<unsigned>(at.width()),
+                                  static_cast<unsigned>(at.height()), 0, 0, WhitePixel(dpy_, DefaultScreen(dpy_)));
+        XSizeHints hints{};
+        hints.flags = USPosition | USSize;
+        hints.x = at.left, hints.y = at.top, hints.width = at.width(), hints.height = at.height();
+        XSetWMNormalHints(dpy_, xw_, &hints);
+        XStoreName(dpy_, xw_, "other-program");
+        XMapRaised(dpy_, xw_);
+        XSync(dpy_, False);
+        return xw_;
+    }
+
+private:
+    Display* dpy_;
+    ::Window xw_ = 0;
+};
+
+class ProgramUnderDesktop : public ProgramDesktop, public ::testing::WithParamInterface<sxtest::WindowManager> {
+protected:
+    void SetUp() override {
+        windowManager_ = GetParam();
+        trayAtStart_ = false;
+        ProgramDesktop::SetUp();
+    }
+    std::string shot(int n) const { return "program_desktops_" + std::string(GetParam().name) + "_" + std::to_string(n); }
+
+    // The strip of the white window beside the board's right edge: how many of its pixels
+    // are not white, looked at the given times after `from`; the screen saved at each look.
+    std::vector<int> stripLooks(const Box& white, const Box& board, std::chrono::steady_clock::time_point from,
+                                int firstShot) {
+        std::vector<int> notWhite;
+        const int top = std::max(white.top, board.top), bottom = std::min(white.bottom, board.bottom);
+        for (int ms : kLooksMs) {
+            std::this_thread::sleep_until(from + std::chrono::milliseconds(ms));
+            const std::vector<std::uint32_t> strip = sxtest::screenPixels(dpy_, board.right, top, kStrip, bottom - top);
+            notWhite.push_back(static_cast<int>(std::count_if(strip.begin(), strip.end(), [](std::uint32_t p) {
+                return p != kWhite;
+            })));
+            sxtest::saveScreenshot(dpy_, shot(firstShot++));
+        }
+        return notWhite;
+    }
+    bool whiteAt(int x, int y) { return x11test::pixelAt(dpy_, x, y) == kWhite; }
+};
+
+// The board's shadow never shows over another program's window raised over the board: when
+// that window first shows, and when it is raised again after the board was.
+TEST_P(ProgramUnderDesktop, AnotherProgramsWindowOverTheBoardShowsNoShadow) {
+    startProgram();
+    const ::Window main = waitForMainWindow();
+    ASSERT_TRUE(main) << "the main window never showed";
+    Box board = onScreen(main);
+    ASSERT_FALSE(settledPage(board).empty()) << "the board never settled";
+    board = onScreen(main);
+    // Across the right edge, the strip beside it well inside the white window, its top over
+    // the home page's banner (which is not white).
+    const int left = std::min(board.right - 100, DisplayWidth(dpy_, DefaultScreen(dpy_)) - 220);
+    const Box asked{left, board.top + 120, left + 200, board.top + 300};
+    OtherProgram other(desk_.display());
+    const ::Window white = other.open(asked);
+    ASSERT_TRUE(white);
+    Box whiteBox;
+    const bool shows = sxtest::waitFor([&] {
+        whiteBox = onScreen(white);
+        return viewable(white) && whiteBox.left < board.right - 20 && whiteBox.right > board.right + kStrip + 20 &&
+               whiteAt(board.right - 30, whiteBox.top + 20) && whiteAt(board.right + kStrip + 10, whiteBox.top + 20);
+    }, 20000);
+    ASSERT_TRUE(shows) << "the white window shows at " << whiteBox.left << "," << whiteBox.top << " "
+                       << whiteBox.width() << "x" << whiteBox.height();
+    const std::vector<int> first = stripLooks(whiteBox, board, std::chrono::steady_clock::now(), 0);
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(first[i], 0) << "pixels of the shadow over the new window at " << kLooksMs[i] << " ms";
+
+    // The board raised over the white window (its shadow may show over it now), then the
+    // white window raised again.
+    runTool({"xdotool", "windowactivate", std::to_string(main)});
+    ASSERT_TRUE(sxtest::waitFor([&] { return !whiteAt(board.right - 30, whiteBox.top + 20); }, 10000))
+        << "the board did not come up over the white window: main " << hex(main) << " white " << hex(white) << "\n"
+        << sxtest::runOn(desk_.display(), {"xprop", "-root", "_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW"}).out
+        << sxtest::runOn(desk_.display(), {"xwininfo", "-root", "-children"}).out;
+    runTool({"xdotool", "windowactivate", std::to_string(white)});
+    ASSERT_TRUE(sxtest::waitFor([&] { return whiteAt(board.right - 30, whiteBox.top + 20); }, 10000))
+        << "the white window did not come up again";
+    const std::vector<int> again = stripLooks(whiteBox, board, std::chrono::steady_clock::now(), 4);
+    for (std::size_t i = 0; i < again.size(); ++i)
+        EXPECT_EQ(again[i], 0) << "pixels of the shadow over the raised window at " << kLooksMs[i] << " ms";
+}
+
+}  // namespace
+}  // namespace sonivex
+
+namespace sxtest {
+// Test names and failures name the window manager.
+static void PrintTo(const WindowManager& wm, std::ostream* out) { *out << wm.name; }
+}  // namespace sxtest
+
+namespace sonivex {
+namespace {
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramUnderDesktop,
+                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4(),
+                                           sxtest::desktops::mutter(), sxtest::desktops::kwin()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class ProgramUnderI3 : public ProgramDesktop {
+protected:
+    void SetUp() override {
+        windowManager_ = sxtest::desktops::i3();
+        trayAtStart_ = false;
+        ProgramDesktop::SetUp();
+    }
+};
+
+// A tiling manager floats a window of one size (i3 floats one whose smallest and largest
+// sizes are the same) instead of stretching it over the workspace.
+TEST_F(ProgramUnderI3, TheBoardFloatsAtItsOwnSize) {
+    startProgram();
+    const ::Window main = waitForMainWindow();
+    ASSERT_TRUE(main) << "the main window never showed";
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(dpy_, main, &hints, &supplied));
+    EXPECT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
+    EXPECT_EQ(hints.min_width, kBoardWidth);
+    EXPECT_EQ(hints.max_width, kBoardWidth);
+    EXPECT_EQ(hints.min_height, kBoardHeight);
+    EXPECT_EQ(hints.max_height, kBoardHeight);
+    // Settled: the same place in two looks 300 ms apart, the window manager done with it.
+    Box at, before;
+    sxtest::waitFor([&] {
+        before = at;
+        pause(300);
+        at = onScreen(main);
+        return at == before;
+    }, 10000);
+    EXPECT_EQ(at.width(), kBoardWidth);
+    EXPECT_EQ(at.height(), kBoardHeight);
+    const std::string tree = sxtest::runOn(desk_.display(), {"i3-msg", "-t", "get_tree"}).out;
+    EXPECT_NE(tree.find("\"floating\":\"auto_on\""), std::string::npos) << "no window floats: " << tree;
+    sxtest::saveScreenshot(dpy_, "program_desktops_i3");
+}
+
+}  // namespace
+}  // namespace sonivex
