@@ -46,5 +46,23 @@ TEST_F(ProgramLeftoversTest, AStartKeepsTheUsersCopiesAndRemovesOnlyTheProgramsT
     EXPECT_EQ(namesIn(music), musicKept);
 }
 
+// Started by the update's helper (which waits with the old program kept), the program leaves
+// the helper's mark beside itself once its window shows; started by a user, it leaves none.
+TEST_F(ProgramLeftoversTest, TheProgramMarksItsShownWindowOnlyForAWaitingUpdateHelper) {
+    const fs::path mark = std::string(SX_PROGRAM_PATH) + ".update-shown";
+    fs::remove(mark);
+    startProgram();
+    ASSERT_NE(waitForMainWindow(), 0u) << "the main window did not show";
+    ::kill(pid_, SIGTERM);
+    ASSERT_NE(waitForExit(20000), -1) << "the program did not end";
+    EXPECT_FALSE(fs::exists(mark)) << "no helper waits for a user's start";
+
+    programEnvironment_ = {{"SONIVEX_UPDATE_WAITS", "1"}};
+    startProgram();
+    ASSERT_NE(waitForMainWindow(), 0u) << "the main window did not show";
+    EXPECT_TRUE(sxtest::waitFor([&] { return fs::exists(mark); }, 10000)) << "no mark for the waiting helper";
+    fs::remove(mark);
+}
+
 }  // namespace
 }  // namespace sonivex
