@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 #include "base/TextUtils.h"
 #include "platform/kernel/filehandle.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/folders.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/process.h"
 #include "platform/shell/launch.h"
@@ -135,6 +137,22 @@ public:
     bool replace(const std::string& from, const std::string& to) override { return platform::renameOver(from, to); }
     bool start(const std::string& program, const std::vector<std::string>& args) override {
         return platform::startProgram(program, args);
+    }
+    bool startAndAwaitShown(const std::string& program, const std::string& mark) override {
+        // Only the new program is told that the helper waits: not the old one started again.
+        ::setenv(kUpdateWaitsVariable, "1", 1);
+        int processId = 0;
+        const bool started = platform::startProgram(program, {}, &processId);
+        ::unsetenv(kUpdateWaitsVariable);
+        if (!started) return false;
+        constexpr int kStepMs = 20;
+        for (int waited = 0; waited < kUpdateShownWaitMs; waited += kStepMs) {
+            if (platform::isRegularFile(mark)) return true;
+            // A program that ended may have left the mark just before.
+            if (processId > 0 && platform::waitForProcessEnd(processId, 0)) return platform::isRegularFile(mark);
+            std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+        }
+        return platform::isRegularFile(mark);
     }
     bool remove(const std::string& path) override { return platform::deleteFile(path); }
     bool answersHandshake(const std::string& program) override {
@@ -299,9 +317,15 @@ HelperResult replaceExecutable(const HelperRequest& request, const std::string& 
     }
     HelperResult result;
     result.replaced = true;
-    if (!system.start(executable, {})) {
+    // The old program stays kept until the new one has shown its window: one that answers
+    // the start check but ends at an ordinary start would otherwise be all there is.
+    const std::string mark = executable + std::string(kShownMarkSuffix);
+    system.remove(mark);
+    const bool shown = system.startAndAwaitShown(executable, mark);
+    system.remove(mark);
+    if (!shown) {
         result.replaced = !system.replace(kept, executable);
-        result.failure = "the new program could not be started";
+        result.failure = "the new program did not start and show its window";
         return result;
     }
     result.started = true;
@@ -321,6 +345,14 @@ HelperResult carryOutUpdate(const HelperRequest& request, const std::string& exe
     // user is not left without it.
     if (!result.started && !result.replaced) result.restartedOld = system.start(executable, {});
     return result;
+}
+
+bool updateHelperWaits() { return platform::environmentValue(kUpdateWaitsVariable) == "1"; }
+
+void reportWindowShown() {
+    if (!updateHelperWaits()) return;
+    const std::string executable = platform::executablePath();
+    if (!executable.empty()) platform::writeWholeFile(executable + std::string(kShownMarkSuffix), "shown\n");
 }
 
 UpdateHelperSystem& systemUpdateHelper() {

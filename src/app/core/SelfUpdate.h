@@ -9,8 +9,10 @@
 // its id (never ending processes by name), checks that the batch is the text this program
 // writes for its own executable, checks the new file again, puts it beside the
 // executable, lets it answer a start check, and renames it over it in one step, keeping
-// the old executable under a second name until the new one has started, and starts it
-// with an argument vector.
+// the old executable under a second name, and starts it with an argument vector. The old
+// executable is let go only once the new program has shown its window (it says so with a
+// mark file beside the executable); a new program that ends first, or stays silent past a
+// bound, gives the old one its name back.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +33,17 @@ inline constexpr int kOldProcessWaitMs = 30000;
 // The suffixes of the new file staged beside the executable and of the old one kept.
 inline constexpr std::string_view kStagedSuffix = ".update-new";
 inline constexpr std::string_view kKeptSuffix = ".update-old";
+// The mark the new program leaves beside the executable once it has shown its window, when
+// started by the helper with kUpdateWaitsVariable set to "1".
+inline constexpr std::string_view kShownMarkSuffix = ".update-shown";
+inline constexpr const char* kUpdateWaitsVariable = "SONIVEX_UPDATE_WAITS";
+// How long the helper waits for that mark from a new program that is still running.
+inline constexpr int kUpdateShownWaitMs = 60000;
+
+// Whether this program was started by the update's helper, which waits for its mark.
+bool updateHelperWaits();
+// Called once the start-up has shown the window: leaves the mark when the helper waits.
+void reportWindowShown();
 
 // "@echo off\r\nTaskkill /f /im " + exe + "\r\nDel " + exe + ... + "\r\nExit": the batch for
 // an executable of that file name (name only, no folder).
@@ -112,6 +125,9 @@ public:
     // Renames over the target in one step.
     virtual bool replace(const std::string& from, const std::string& to) = 0;
     virtual bool start(const std::string& program, const std::vector<std::string>& args) = 0;
+    // Starts the new program (no arguments) as waited for, and waits until the mark is
+    // there (true), or the program has ended or kUpdateShownWaitMs have passed without it.
+    virtual bool startAndAwaitShown(const std::string& program, const std::string& mark) = 0;
     // Starts the program with kUpdateHandshakeFlag; true when it answered and ended in time.
     virtual bool answersHandshake(const std::string& program) = 0;
     virtual bool remove(const std::string& path) = 0;
@@ -127,8 +143,9 @@ struct HelperResult {
 // Carries out the batch for the executable at that path (GBK), once the old process has
 // ended. The new program must be whole and, staged beside the executable, answer the start
 // check before it takes the executable's name. Whatever fails before the rename leaves the
-// executable untouched; a new program that cannot be started is replaced by the old one
-// again; and whenever the update stops, the old program is started again.
+// executable untouched; a new program that cannot be started or never shows its window is
+// replaced by the old one again; and whenever the update stops, the old program is started
+// again.
 HelperResult carryOutUpdate(const HelperRequest& request, const std::string& executable, UpdateHelperSystem& system);
 
 // The system's own steps (platform calls).

@@ -164,14 +164,21 @@ void discard(const DownloadPaths& paths) {
     platform::deleteFile(paths.addressNote());
 }
 
-// The whole file takes the target's name, with the tag in front when there is one.
+// The whole file takes the target's name, with the tag in front when there is one. The tag
+// is written from the whole download set aside under a temporary name of the program's own,
+// its note gone: a kill while it is written leaves only files that the next start removes,
+// never a finished download that waits for a resume it cannot have.
 bool fileInPlace(const RangedDownload::Shared& shared) {
     const DownloadPaths& paths = shared.paths;
-    if (!shared.tag.empty() && writeTaggedCopy(paths.temp(), paths.target(), shared.tag, true)) {
-        platform::deleteFile(paths.temp());
-        return true;
-    }
-    return platform::moveFile(paths.temp(), paths.target());
+    if (shared.tag.empty()) return platform::moveFile(paths.temp(), paths.target());
+    const std::optional<std::string> whole = platform::setAsideAsTemporary(paths.temp());
+    if (!whole) return platform::moveFile(paths.temp(), paths.target());
+    platform::deleteFile(paths.addressNote());
+    // A file that cannot be tagged is filed as it came; a tagged one leaves its source behind.
+    const bool filed =
+        writeTaggedCopy(*whole, paths.target(), shared.tag, true) || platform::moveFile(*whole, paths.target());
+    platform::deleteFile(*whole);
+    return filed;
 }
 
 DownloadEnd runTransfer(RangedDownload::Shared& shared) {
@@ -254,8 +261,10 @@ RangedDownload::~RangedDownload() { stop(); }
 bool RangedDownload::start(std::string address, const DownloadPaths& paths, DownloadLimits limits, std::string tag) {
     shared_->address = std::move(address);
     shared_->tag = std::move(tag);
-    // What a tag write cut off by a crash left beside this target.
-    platform::removeLeftoverTemporaries(paths.target());
+    // What a tag write cut off by a crash left beside this target: the partial tagged copy,
+    // the whole download it was made from, a half-written note.
+    for (const std::string& file : {paths.target(), paths.temp(), paths.addressNote()})
+        platform::removeLeftoverTemporaries(file);
     shared_->paths = paths;
     shared_->limits = limits;
     shared_->resumeOffset = leftOver(paths, shared_->address);

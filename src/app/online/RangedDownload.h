@@ -11,7 +11,9 @@
 // only when the server answers 206 from exactly that offset. A whole-file answer starts
 // the file again; another address never continues it. A tag given to the download goes in
 // front of the audio, in place of the file's own, on the worker as the whole file takes
-// its name (Id3Writer.h), so that a large file never holds the main thread.
+// its name (Id3Writer.h), so that a large file never holds the main thread; meanwhile the
+// whole download lies under a temporary name of the program's own (files.h), which the next
+// start removes should the program be cut off while it tags.
 #pragma once
 
 #include <cstdint>

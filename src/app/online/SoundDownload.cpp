@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include "app/core/DefaultSounds.h"
+#include "app/core/SaveLeftovers.h"
 #include "app/globals/AppGlobals.h"
 #include "app/frame/AppLook.h"
 #include "app/online/Favourites.h"
 #include "app/settings/StartupConfig.h"
 #include "app/online/ResultRows.h"
 #include "base/Threads.h"
-#include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/paths.h"
@@ -28,15 +27,8 @@ bool rowShowsAddress(int row, const std::string& address) {
 
 bool rowShows(const CollectedSound& sound) { return rowShowsAddress(sound.row, sound.address); }
 
-// The sound folder as a folder: ending in its separator. An empty folder or a separator
-// alone (a folder box left empty) would put downloads at the root: the program's own
-// "mp3cf" folder serves instead.
-std::string soundFolder() {
-    const std::string folder = startupConfig().soundFolder;
-    const std::u16string wide = platform::gbkToUtf16(folder);
-    if (wide.size() <= 1) return builtInSoundFolder(platform::runDirectory());
-    return platform::withTrailingSeparator(platform::toSlashes(folder));
-}
+// The sound folder as a folder: ending in its separator.
+std::string soundFolder() { return downloadFolderFor(startupConfig().soundFolder, platform::runDirectory()); }
 
 bool collectedFileThere(const std::string& address) {
     const auto& files = globals().values.collectedFiles;

@@ -8,6 +8,7 @@
 #include "app/core/DefaultSounds.h"
 #include "app/core/ProgramEntry.h"
 #include "app/core/SaveLeftovers.h"
+#include "app/core/SelfUpdate.h"
 #include "app/frame/AppLook.h"
 #include "app/frame/MainForm.h"
 #include "app/globals/AppGlobals.h"
@@ -123,6 +124,7 @@ void showMainWindowAtStartUp(platform::Hwnd form) {
 
 void onMainWindowCreated(platform::Hwnd form) {
     showMainWindowAtStartUp(form);
+    reportWindowShown();
     loadHotTags();
     // The start-up's pictures, texts and requests are done with: their memory goes back.
     platform::heapCompact();

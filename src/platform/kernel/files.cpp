@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -52,13 +53,44 @@ std::optional<std::string> readAll(int fd) {
     return out;
 }
 
+// The folder and the name of a system path ("." for a bare name).
+std::pair<std::string, std::string> splitPath(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// A fresh temporary file of the program's form beside the path, its descriptor (-1 when
+// none could be made); temp gets its path.
+int makeTemporaryBeside(const std::string& path, std::string& temp) {
+    const auto [folder, name] = splitPath(path);
+    temp = folder + "/." + name + std::string(kTemporaryMark) + "XXXXXX";
+    return ::mkstemp(temp.data());
+}
+
+// Removes the regular files of this user in the folder that have the temporary form (of
+// that one name when given).
+int removeTemporariesIn(const std::string& folder, std::optional<std::string_view> of) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir) return 0;
+    const uid_t self = ::geteuid();
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (!isTemporaryName(entry->d_name, of)) continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != self)
+            continue;
+        if (::unlinkat(::dirfd(dir.get()), entry->d_name, 0) == 0) ++removed;
+    }
+    return removed;
+}
+
 // Flushes the folder that holds path: a rename lives in the folder, and flushing it makes
 // the new file survive a power cut as well as a crash. The file itself is complete either
 // way, so a folder that cannot be flushed fails nothing.
 void flushFolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    Fd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd folderFd(::open(splitPath(path).first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.fd >= 0) ::fsync(folderFd.fd);
 }
 
@@ -183,8 +215,8 @@ std::optional<FileReplacement> FileReplacement::begin(std::string_view gbkPath) 
     const bool exists = ::stat(path->c_str(), &st) == 0;
     // Only a regular file is replaced: never a folder, and never a FIFO or device node.
     if (exists && !S_ISREG(st.st_mode)) return std::nullopt;
-    std::string temp = *path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    std::string temp;
+    const int fd = makeTemporaryBeside(*path, temp);
     if (fd < 0) return std::nullopt;
     return FileReplacement(*path, std::move(temp), fd, exists ? (st.st_mode & 07777) : defaultFileMode());
 }
@@ -229,32 +261,46 @@ bool FileReplacement::commit(bool keepExisting) {
     return named;
 }
 
+bool isTemporaryName(std::string_view entry, std::optional<std::string_view> of) {
+    constexpr std::size_t kRandom = 6;
+    const std::size_t tail = kTemporaryMark.size() + kRandom;
+    // "." + a name of at least one character + the mark + the random part.
+    if (entry.size() < 2 + tail || entry[0] != '.') return false;
+    if (of && entry.substr(1, entry.size() - 1 - tail) != *of) return false;
+    if (entry.substr(entry.size() - tail, kTemporaryMark.size()) != kTemporaryMark) return false;
+    for (char c : entry.substr(entry.size() - kRandom)) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+std::optional<std::string> setAsideAsTemporary(std::string_view gbkPath) {
+    const auto path = systemPath(gbkPath);
+    struct stat st {};
+    if (!path || path->empty() || ::lstat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    std::string temp;
+    const int fd = makeTemporaryBeside(*path, temp);
+    if (fd < 0) return std::nullopt;
+    ::close(fd);
+    const std::optional<std::string> gbkTemp = programPath(temp);
+    if (!gbkTemp || ::rename(path->c_str(), temp.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return std::nullopt;
+    }
+    return gbkTemp;
+}
+
 int removeLeftoverTemporaries(std::string_view gbkPath) {
     const auto path = systemPath(gbkPath);
     if (!path || path->empty() || path->back() == '/') return 0;
-    const std::size_t slash = path->rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path->substr(0, slash);
-    const std::string name = slash == std::string::npos ? *path : path->substr(slash + 1);
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-    if (!dir) return 0;
-    auto isTemporaryName = [&](std::string_view entry) {
-        constexpr std::size_t kRandom = 6;
-        if (entry.size() != name.size() + 1 + kRandom || !entry.starts_with(name) || entry[name.size()] != '.')
-            return false;
-        for (char c : entry.substr(name.size() + 1)) {
-            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
-        }
-        return true;
-    };
-    int removed = 0;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        if (!isTemporaryName(entry->d_name)) continue;
-        struct stat st {};
-        if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        if (::unlinkat(::dirfd(dir.get()), entry->d_name, 0) == 0) ++removed;
-    }
-    return removed;
+    const auto [folder, name] = splitPath(*path);
+    return removeTemporariesIn(folder, name);
+}
+
+int removeLeftoverTemporariesIn(std::string_view gbkFolder) {
+    const auto folder = systemPath(gbkFolder);
+    if (!folder || folder->empty()) return 0;
+    return removeTemporariesIn(*folder, std::nullopt);
 }
 
 std::optional<std::int64_t> fileSize(std::string_view gbkPath) {

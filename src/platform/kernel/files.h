@@ -35,7 +35,7 @@ bool writeWholeFile(std::string_view gbkPath, std::string_view bytes);
 std::optional<std::int64_t> fileSize(std::string_view gbkPath);
 
 // A file written in pieces that takes its path only when whole: the pieces go to a fresh
-// temporary file beside it, the path's name + "." + six characters (mkstemp's), and
+// temporary file beside it, named in the program's own temporary form (below), and
 // commit() flushes it and renames it to the path. Dropped without a commit, or after a
 // failed one, the temporary file goes. The path rules are writeWholeFile's; the new file
 // keeps the mode of the one it replaces.
@@ -63,10 +63,29 @@ private:
     bool failed_ = false;
 };
 
-// Removes what an interrupted replacement of the file left beside it: regular files named
-// exactly the file's name + "." + six letters or digits. Nothing else, never a link or a
-// folder. The number of files removed.
+// ---- The program's temporary files --------------------------------------------------
+// Every temporary file the program makes is named "." + the name of the file it stands
+// for + kTemporaryMark + six letters or digits (mkstemp's): hidden, and a form no person
+// types for a copy of their own, so that a clean-up can never take "x.dll.backup" or
+// "x.dll.201224" for one of the program's leftovers.
+inline constexpr std::string_view kTemporaryMark = ".sxtmp-";
+
+// Whether a file name (no folder) has the program's temporary form; with a name, whether it
+// is a temporary file of that very name.
+bool isTemporaryName(std::string_view entry, std::optional<std::string_view> of = std::nullopt);
+
+// Moves the file to a fresh temporary name of the program's form beside it (see above), so
+// that a clean-up takes it should the program be cut off before it is done with it. The
+// new path (GBK), or nothing with the file left as it was.
+std::optional<std::string> setAsideAsTemporary(std::string_view gbkPath);
+
+// Removes what an interrupted replacement of the file left beside it: regular files of this
+// user named in the program's temporary form for exactly the file's name. Nothing else,
+// never a link or a folder. The number of files removed.
 int removeLeftoverTemporaries(std::string_view gbkPath);
+// The same for every file of the folder: each regular file of this user there whose name has
+// the program's temporary form, whatever file it stood for.
+int removeLeftoverTemporariesIn(std::string_view gbkFolder);
 
 // MoveFileA: fails when the target exists. Works across file systems (copy + delete).
 bool moveFile(std::string_view fromPath, std::string_view toPath);

@@ -62,7 +62,7 @@ ProgramLauncher& launcher() {
 
 // A started program is not waited for by the caller; a detached thread reaps it when it
 // ends, so that no zombie is left behind.
-bool spawnDetached(std::vector<std::string> argv) {
+bool spawnDetached(std::vector<std::string> argv, int* processId = nullptr) {
     ProgramLauncher installed;
     {
         std::lock_guard lock(launcherMutex());
@@ -71,6 +71,7 @@ bool spawnDetached(std::vector<std::string> argv) {
     if (installed) return installed(argv);
     const pid_t pid = spawn(std::move(argv), -1);
     if (pid < 0) return false;
+    if (processId != nullptr) *processId = pid;
     std::thread([pid] {
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
@@ -97,7 +98,7 @@ bool xdgOpenPath(const std::string& utf8Path) {
 
 }  // namespace
 
-bool startProgram(std::string_view gbkProgram, const std::vector<std::string>& gbkArgs) {
+bool startProgram(std::string_view gbkProgram, const std::vector<std::string>& gbkArgs, int* processId) {
     if (gbkProgram.empty()) return false;
     if (trace::record(trace::kStartProgram, joinForTrace(gbkProgram, gbkArgs))) return true;
     std::vector<std::string> argv;
@@ -109,7 +110,7 @@ bool startProgram(std::string_view gbkProgram, const std::vector<std::string>& g
         if (!arg) return false;
         argv.push_back(*arg);
     }
-    return spawnDetached(std::move(argv));
+    return spawnDetached(std::move(argv), processId);
 }
 
 bool isWebAddress(std::string_view gbkAddress) {

@@ -13,8 +13,9 @@ namespace platform {
 
 // Starts a program (GBK path or a name looked up in PATH) with its arguments (GBK) and
 // does not wait for it; false when it could not be started. Trace kind "start-program",
-// text: the program and its arguments joined by one blank.
-bool startProgram(std::string_view gbkProgram, const std::vector<std::string>& gbkArgs);
+// text: the program and its arguments joined by one blank. processId, when given, gets the
+// started process's id (left alone when none is known).
+bool startProgram(std::string_view gbkProgram, const std::vector<std::string>& gbkArgs, int* processId = nullptr);
 
 // Opens a web address with the desktop's browser (xdg-open). Only http:// and https://
 // addresses are opened; anything else (file:, javascript:, a path...) is refused with false.

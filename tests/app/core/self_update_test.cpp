@@ -294,6 +294,10 @@ public:
         log.push_back("start " + program + " (" + std::to_string(args.size()) + " arguments)");
         return failing != "start";
     }
+    bool startAndAwaitShown(const std::string& program, const std::string& mark) override {
+        log.push_back("start " + program + " awaiting " + mark);
+        return failing != "start" && failing != "shown";
+    }
     bool remove(const std::string& path) override {
         log.push_back("remove " + path);
         return files.erase(path) > 0;
@@ -331,7 +335,9 @@ TEST_F(HelperSteps, AGoodUpdateWaitsForTheOldProcessSwapsByRenameAndStartsTheNew
                               "remove /opt/sx/sonivex.update-old",
                               "keep /opt/sx/sonivex /opt/sx/sonivex.update-old",
                               "replace /opt/sx/sonivex.update-new /opt/sx/sonivex",
-                              "start /opt/sx/sonivex (0 arguments)",
+                              "remove /opt/sx/sonivex.update-shown",
+                              "start /opt/sx/sonivex awaiting /opt/sx/sonivex.update-shown",
+                              "remove /opt/sx/sonivex.update-shown",
                               "remove /opt/sx/sonivex.update-old",
                               "remove /data/run/KORVEL5.exe.tmp",
                               "remove /data/run/5update.bat",
@@ -386,19 +392,33 @@ TEST_F(HelperSteps, EveryFailureLeavesTheOldProgramInPlaceAndStartsItAgain) {
     }
 }
 
-TEST_F(HelperSteps, ANewProgramThatCannotStartGivesTheOldOneItsNameBack) {
-    system.failing = "start";
-    const HelperResult result = run();
-    EXPECT_FALSE(result.started);
-    EXPECT_FALSE(result.replaced);
-    EXPECT_EQ(system.files.at(kExe), "old program");
-    const std::vector<std::string> ending(system.log.end() - 3, system.log.end());
-    EXPECT_EQ(ending, (std::vector<std::string>{"start /opt/sx/sonivex (0 arguments)",
-                                                "replace /opt/sx/sonivex.update-old /opt/sx/sonivex",
-                                                "start /opt/sx/sonivex (0 arguments)"}))
-        << "the new one tried, the old one back and tried again";
-    EXPECT_FALSE(result.restartedOld);
-    EXPECT_TRUE(system.files.count(kBatch)) << "the batch stays for another try";
+// A new program that cannot be started, or that ends or stays silent without showing its
+// window, gives the old one its name back; the old one is started again.
+TEST_F(HelperSteps, ANewProgramThatNeverShowsItsWindowGivesTheOldOneItsNameBack) {
+    const struct {
+        const char* failing;
+        bool oldStartsAgain;  // "start" fails every start, the old program's too
+    } rows[] = {{"shown", true}, {"start", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.failing);
+        system = RecordingSystem{};
+        SetUp();
+        system.failing = row.failing;
+        const HelperResult result = run();
+        EXPECT_FALSE(result.started);
+        EXPECT_FALSE(result.replaced);
+        EXPECT_NE(result.failure.find("show its window"), std::string::npos) << result.failure;
+        EXPECT_EQ(system.files.at(kExe), "old program");
+        const std::vector<std::string> ending(system.log.end() - 4, system.log.end());
+        EXPECT_EQ(ending, (std::vector<std::string>{"start /opt/sx/sonivex awaiting /opt/sx/sonivex.update-shown",
+                                                    "remove /opt/sx/sonivex.update-shown",
+                                                    "replace /opt/sx/sonivex.update-old /opt/sx/sonivex",
+                                                    "start /opt/sx/sonivex (0 arguments)"}))
+            << "the new one tried, the old one back and started again";
+        EXPECT_EQ(result.restartedOld, row.oldStartsAgain);
+        EXPECT_FALSE(system.files.count(std::string(kExe) + ".update-old"));
+        EXPECT_TRUE(system.files.count(kBatch)) << "the batch stays for another try";
+    }
 }
 
 }  // namespace

@@ -119,6 +119,7 @@ protected:
         EXPECT_EQ(fs::file_size(exe()), size) << name;
         EXPECT_FALSE(fs::exists(exe().string() + ".update-new")) << name;
         EXPECT_FALSE(fs::exists(exe().string() + ".update-old")) << name;
+        EXPECT_FALSE(fs::exists(exe().string() + ".update-shown")) << name;
         EXPECT_NE(errors.find("the old program was started again"), std::string::npos) << name << ": " << errors;
         for (int waited = 0; waited < 5000 && programRunning(); waited += 20)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -161,6 +162,7 @@ TEST_F(ProgramUpdateTest, TheHelperPutsTheNewProgramInPlaceAndStartsIt) {
     EXPECT_NE(fs::status(exe()).permissions() & fs::perms::owner_exec, fs::perms::none);
     EXPECT_FALSE(fs::exists(exe().string() + ".update-old")) << "the old one is let go once the new one runs";
     EXPECT_FALSE(fs::exists(exe().string() + ".update-new"));
+    EXPECT_FALSE(fs::exists(exe().string() + ".update-shown")) << "the helper takes the new program's mark";
     EXPECT_FALSE(fs::exists(run() / "5update.bat"));
     EXPECT_FALSE(fs::exists(run() / "KORVEL5.exe.tmp"));
     EXPECT_EQ(runShell(std::string(SX_PROGRAM_PATH) + " --carry-out-update", &errors), 1)
@@ -195,6 +197,20 @@ TEST_F(ProgramUpdateTest, AWrongBatchOrDownloadLeavesTheProgramInPlaceAndWorking
         EXPECT_NE(errors.find(row.reason), std::string::npos) << row.name << ": " << errors;
         expectOldProgramKept(row.name, before);
     }
+}
+
+// A new version that answers the start check but dies at every ordinary start: the helper
+// waits for it to show its window, sees it end first, and puts the old program back.
+TEST_F(ProgramUpdateTest, ANewVersionThatCrashesAtItsStartGivesTheOldProgramBack) {
+    const std::string program = readAll(exe());
+    writeAll(run() / "KORVEL5.exe.tmp", readAll(SX_UPDATE_STAND_IN));
+    writeAll(run() / "5update.bat", batchFor("sonivex"));
+    testutil::EnvVar crashes("SX_STAND_IN_CRASHES", "1");
+    std::string errors;
+    EXPECT_EQ(helperStatus(&errors), 1);
+    EXPECT_NE(errors.find("did not start and show its window"), std::string::npos) << errors;
+    EXPECT_TRUE(readAll(exe()) == program) << "the executable is the old program again";
+    expectOldProgramKept("crashing new version", program.size());
 }
 
 // The stand-in with its program interpreter renamed: the system cannot start it.

@@ -1,11 +1,27 @@
 // Stands in for a new version of the program in the update tests: started, it writes how
 // it was started (its argument count and its own path) to the file named by
-// SX_UPDATE_MARKER and ends. It answers the update's start check like the program.
+// SX_UPDATE_MARKER and, when the update's helper waits for it, leaves the helper's mark
+// beside itself as the program does once its window shows. It answers the update's start
+// check like the program. With SX_STAND_IN_CRASHES set it plays a broken version: it
+// answers the start check and dies by SIGSEGV at every ordinary start.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+namespace {
+
+bool writeFile(const std::string& path, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) return false;
+    std::fputs(text.c_str(), file);
+    return std::fclose(file) == 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // The helper's start check, answered as the program answers it.
@@ -13,12 +29,15 @@ int main(int argc, char** argv) {
         std::fputs("sonivex runs\n", stdout);
         return 0;
     }
+    if (std::getenv("SX_STAND_IN_CRASHES") != nullptr) std::raise(SIGSEGV);
     const char* marker = std::getenv("SX_UPDATE_MARKER");
     if (marker == nullptr) return 2;
     char self[4096] = {};
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    std::FILE* file = std::fopen(marker, "w");
-    if (file == nullptr) return 3;
-    std::fprintf(file, "started with %d argument(s) as %s", argc, n > 0 ? self : "?");
-    return std::fclose(file) == 0 ? 0 : 4;
+    if (!writeFile(marker, "started with " + std::to_string(argc) + " argument(s) as " + (n > 0 ? self : "?")))
+        return 3;
+    const char* waits = std::getenv("SONIVEX_UPDATE_WAITS");
+    if (waits != nullptr && std::strcmp(waits, "1") == 0 && n > 0 && !writeFile(std::string(self) + ".update-shown", "shown\n"))
+        return 4;
+    return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/Id3Writer.h"
 #include "base/Threads.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
@@ -110,12 +111,13 @@ protected:
         ASSERT_TRUE(platform::writeWholeFile(paths_.temp(), bytes));
         ASSERT_TRUE(platform::writeWholeFile(paths_.addressNote(), address));
     }
-    std::set<std::string> folderNames() const {
+    static std::set<std::string> namesIn(const std::string& folder) {
         std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
             names.insert(platform::utf8ToGbk(entry.path().filename().string()));
         return names;
     }
+    std::set<std::string> folderNames() const { return namesIn(folder_.path()); }
     std::string rangeAsked(std::size_t request) const {
         const auto requests = site_.requests();
         return request < requests.size() ? requests[request].header("Range") : "no request";
@@ -249,6 +251,37 @@ TEST_F(RangedDownloadTest, AFileThatAppearedAtTheTargetIsKept) {
     EXPECT_EQ(run(download), DownloadEnd::Failed);
     EXPECT_EQ(platform::readWholeFile(paths_.target()), "the user's own");
     EXPECT_EQ(folderNames(), std::set<std::string>{"鼓声.MP3"});
+}
+
+// A kill while the finished sound is tagged leaves only files of the program's temporary
+// form, which the next start removes: no whole download with its note kept for good. The
+// user's own copies beside the sound are never taken for leftovers.
+TEST_F(RangedDownloadTest, ATagCutOffLeavesOnlyWhatTheNextStartRemoves) {
+    namespace fs = std::filesystem;
+    site_.serveSound("/mp3/drum.mp3", sound_);
+    const std::set<std::string> usersCopies{"鼓声.MP3.backup", "鼓声.MP3.201224"};
+    for (const std::string& name : usersCopies) ASSERT_TRUE(platform::writeWholeFile(paths_.dir + name, "mine"));
+    testutil::TempFolder killed;  // the folder as a kill at the first block of the tag's copy leaves it
+    tagWriterHook() = [&] {
+        if (!fs::is_empty(killed.path())) return;
+        for (const auto& entry : fs::directory_iterator(folder_.path()))
+            fs::copy_file(entry.path(), fs::path(killed.path()) / entry.path().filename());
+    };
+    DownloadTag fields;
+    fields.title = "鼓声";
+    RangedDownload download;
+    ASSERT_TRUE(download.start(kAddress, paths_, {}, buildId3Tag(fields)));
+    ASSERT_TRUE(waitThreadPumping(download.thread(), 20000)) << "the worker never ended";
+    tagWriterHook() = nullptr;
+    ASSERT_EQ(download.end(), DownloadEnd::Complete);
+    EXPECT_TRUE(platform::readWholeFile(paths_.target()) == buildId3Tag(fields) + sound_);
+    std::set<std::string> expected = usersCopies;
+    expected.insert("鼓声.MP3");
+    EXPECT_EQ(folderNames(), expected);
+
+    ASSERT_FALSE(fs::is_empty(killed.path())) << "the tag was written";
+    platform::removeLeftoverTemporariesIn(killed.path());
+    EXPECT_EQ(namesIn(killed.path()), usersCopies);
 }
 
 }  // namespace

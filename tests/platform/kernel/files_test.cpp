@@ -77,6 +77,29 @@ TEST_F(FilesTest, WholeFileRoundTripThroughBackslashPathWithTrailByte) {
     EXPECT_EQ(names(findEntries(folder, "*")), std::vector<std::string>{"列表.dll"});
 }
 
+// A file set aside keeps its bytes under a hidden name of the temporary form beside it (a GBK
+// name too), which the folder's clean-up then removes; what cannot be set aside stays put.
+TEST_F(FilesTest, ASetAsideFileTakesTheTemporaryFormAndTheCleanUpTakesIt) {
+    const std::string file = gbk("鼓声.MP3.tmp");
+    ASSERT_TRUE(writeWholeFile(file, "whole download"));
+    const std::optional<std::string> aside = setAsideAsTemporary(file);
+    ASSERT_TRUE(aside);
+    EXPECT_FALSE(pathExists(file));
+    EXPECT_EQ(readWholeFile(*aside).value_or("<none>"), "whole download");
+    const std::vector<std::string> listed = names(findEntries(dir.path(), "*"));
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_TRUE(isTemporaryName(listed[0], std::string_view("鼓声.MP3.tmp"))) << listed[0];
+    EXPECT_EQ(removeLeftoverTemporaries(gbk("鼓声.MP3")), 0) << "the temporary of another name";
+    EXPECT_EQ(removeLeftoverTemporaries(file), 1);
+    EXPECT_TRUE(findEntries(dir.path(), "*").empty());
+
+    ASSERT_TRUE(createFolder(gbk("folder")));
+    for (const std::string& refused : {gbk("missing"), gbk("folder")}) {
+        EXPECT_FALSE(setAsideAsTemporary(refused)) << refused;
+    }
+    EXPECT_EQ(names(findEntries(dir.path(), "*", FindWhat::Both)), std::vector<std::string>{"folder"});
+}
+
 TEST_F(FilesTest, WriteReplacesAndFailuresReportFalse) {
     const std::string file = gbk("f.txt");
     ASSERT_TRUE(writeWholeFile(file, "long old content"));
