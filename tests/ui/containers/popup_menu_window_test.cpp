@@ -59,6 +59,10 @@ TEST_F(PopupMenuWindow, PopupPlacesTheMenuAgainstTheWorkAreaAndThePanel) {
         {"the y offset is added", bottomPanel, 22, 300, 200, 20, {300, 220}},
         {"a top at 0 or less takes the point", bottomPanel, 200, 300, 10, 0, {300, 10}},
         {"a panel at the top keeps the menu above the point", topPanel, 22, 300, 700, 0, {300, 624}},
+        // At a tray: the offset keeps the menu off the icon, on the side the menu opens.
+        {"at a tray along the bottom the offset lifts the menu off the icon", {0, 0, 1024, 768}, 22, 900, 752, 20,
+         {750, 656}},
+        {"at a tray in a panel along the top the menu stays below the panel", topPanel, 22, 300, 5, 20, {300, 30}},
     };
     for (const PlacementCase& c : cases) {
         headless::setScreen({0, 0, 1024, 768}, c.workArea);
