@@ -1,6 +1,7 @@
 // The message dialog while and after it shows: button presses (by the mouse, or Enter,
-// Space and Esc) that answer the style's result and close the window, the countdown that can press a button by itself, the
-// clean-up when the window closes, and rebuilding a button in another look.
+// Space and Esc) that answer the style's result and close the window, the countdown that
+// can press a button by itself, the clean-up when the window closes, and rebuilding a
+// button in another look.
 #include <cmath>
 
 #include "platform/win/win.h"
