@@ -16,7 +16,8 @@ inline constexpr const char* kTrayIconFile = "app_icon.ico";
 inline constexpr int kTrayLeftClick = 1;
 inline constexpr int kTrayDoubleClick = 2;
 inline constexpr int kTrayRightClick = 3;
-// How far below the mouse the main menu opens from the tray.
+// How far from the mouse the main menu opens from the tray: below it at a tray along the
+// top, above it at one along the bottom, clear of the icon either way.
 inline constexpr int kTrayMenuOffset = 20;
 
 // 1 when the icon is in place; without the icon file the tip alone stands in the tray.

@@ -218,7 +218,9 @@ public:
     int autoClose(std::optional<int> value = {});
 
     // --- showing and closing (popup_menu_window.cpp) ---
-    // Screen position, the cursor's by default; the y offset is added to the final top.
+    // Screen position, the cursor's by default. The y offset moves the menu that far from
+    // the point on the side it opens (down below the point, up above it); the menu then
+    // stays wholly inside the work area.
     void popup(std::optional<int> x = {}, std::optional<int> y = {}, std::optional<int> autoClose = {},
                int yOffset = 0);
     void showSubmenu(int index);

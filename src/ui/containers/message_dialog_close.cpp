@@ -1,6 +1,7 @@
-// The message dialog while and after it shows: button presses (by the mouse, or Enter and
-// Esc) that answer the style's result and close the window, the countdown that can press a button by itself, the
-// clean-up when the window closes, and rebuilding a button in another look.
+// The message dialog while and after it shows: button presses (by the mouse, or Enter,
+// Space and Esc) that answer the style's result and close the window, the countdown that
+// can press a button by itself, the clean-up when the window closes, and rebuilding a
+// button in another look.
 #include <cmath>
 
 #include "platform/win/win.h"
@@ -24,8 +25,10 @@ void MessageDialog::pressButton(int n) {
 }
 
 // The default button is the first that does not cancel (the affirmative one: "确定", "是",
-// "重试", "放弃"), as a system message box has it.
+// "重试", "放弃"), as a system message box has it. It holds the focus: Space presses it as
+// Enter does.
 int MessageDialog::onKeyDown(int key) {
+    if (key == VK_SPACE) key = VK_RETURN;
     if (key != VK_RETURN && key != VK_ESCAPE) return 1;
     const DialogButtonSet& set = buttonSetOf(style_);
     for (int n = 1; n <= set.count; ++n) {

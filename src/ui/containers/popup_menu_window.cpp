@@ -1,5 +1,7 @@
 // The popup menu's window: placement beside the point and the work area, submenus beside
 // their items, the mouse, the hot keys and Esc, and closing along the chain of parent menus.
+#include <algorithm>
+
 #include "platform/win/win.h"
 #include "ui/containers/PopupMenu.h"
 #include "ui/core/Events.h"
@@ -49,6 +51,17 @@ int heldModifier() {
     return held;
 }
 
+// The top left corner that keeps a menu wholly inside the work area, moved no further
+// than it has to be; a menu larger than the work area keeps its top left corner inside.
+Point insideWorkArea(const Rect& menu, const Rect& work) {
+    Point place{menu.left, menu.top};
+    if (menu.right > work.right) place.x -= menu.right - work.right;
+    if (menu.bottom > work.bottom) place.y -= menu.bottom - work.bottom;
+    place.x = std::max(place.x, work.left);
+    place.y = std::max(place.y, work.top);
+    return place;
+}
+
 }  // namespace
 
 int taskbarHeight() {
@@ -82,7 +95,12 @@ void PopupMenuElement::popup(std::optional<int> x, std::optional<int> y, std::op
     const int taskbar = taskbarHeight();
     if (top + h >= screenHeight - taskbar) top = screenHeight - h - taskbar - 5;
     if (top <= 0) top = pointY;
-    SetWindowPos(f_.window, Hwnd(), left, top + yOffset, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The offset keeps the menu clear of what was clicked (the tray icon): away from the
+    // point on the side the menu opens, so a menu raised above the point does not slide
+    // back over it.
+    top += top < pointY ? -yOffset : yOffset;
+    const Point place = insideWorkArea({left, top, left + w, top + h}, work);
+    SetWindowPos(f_.window, Hwnd(), place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(f_.window, SW_SHOWNA);
 }
 
@@ -149,6 +167,11 @@ void PopupMenuElement::hideOpenSubmenus() {
 
 void PopupMenuElement::onShowWindow(bool shown) {
     if (shown) {
+        // Each showing starts with no item hot: the item hot when the menu last went (the
+        // opener of a submenu picked from, or left by Esc) would otherwise not count as a
+        // change when the mouse comes back to it, and its submenu would not open again.
+        f_.hotItem = f_.lastHotItem = f_.pressedItem = 0;
+        f_.mouseTracked = 0;
         paint();
         f_.closed = 0;
         uiLibrary().popupMenuShown = 1;
@@ -255,11 +278,25 @@ int PopupMenuElement::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONUP: {
             const int chosen = f_.hotItem;
             if (f_.pressedItem != chosen || chosen <= 0) break;
+            // An item that opens a submenu is no command: a click opens its submenu.
+            if (const PopupMenuItem* opener = item(chosen); opener && opener->submenuWindow) {
+                showSubmenu(chosen);
+                break;
+            }
             const Hwnd window = f_.window;
             hide(0);
             if (*alive && f_.clickHandler != 0) callRoutine(f_.clickHandler, {window.raw(), chosen});
             break;
         }
+        case WM_ENABLE:
+            // Disabled for a dialog of the program: the menu goes first, with the pointer
+            // and the keyboard it holds, instead of staying on screen dead until the
+            // dialog is answered.
+            if (wParam == 0 && IsWindowVisible(f_.window)) {
+                f_.closed = 0;
+                hide(1);
+            }
+            break;
         case WM_ACTIVATE:
             if (loWord(static_cast<std::intptr_t>(wParam)) == WA_INACTIVE && f_.closed == 0) closeUnlessSubmenuOpen();
             break;

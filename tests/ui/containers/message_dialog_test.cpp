@@ -231,6 +231,67 @@ TEST_F(MessageDialogs, PressesOfButtonsAStyleLacksAnswerZero) {
     EXPECT_EQ(showMessageDialog(args), MSGDLG_RESULT_NONE) << "closed without a button";
 }
 
+// The keys a user answers a box with, typed where the keyboard is: the box has it from
+// the moment it shows.
+TEST_F(MessageDialogs, EnterSpaceAndEscAnswerTheBoxThatHasTheKeyboard) {
+    struct KeyCase {
+        const char* name;
+        int style;
+        int key;
+        int expected;
+    } cases[] = {
+        {"Enter on OK/Cancel", MSGDLG_OKCANCEL, VK_RETURN, MSGDLG_RESULT_OK},
+        {"Space on OK/Cancel", MSGDLG_OKCANCEL, VK_SPACE, MSGDLG_RESULT_OK},
+        {"Space on Yes/No/Cancel presses Yes", MSGDLG_YESNOCANCEL, VK_SPACE, MSGDLG_RESULT_YES},
+        {"Esc on OK/Cancel", MSGDLG_OKCANCEL, VK_ESCAPE, MSGDLG_RESULT_CANCEL},
+    };
+    for (const KeyCase& c : cases) {
+        SetForegroundWindow(owner);
+        SetFocus(owner);
+        bool focused = false;
+        std::intptr_t guard = 0;
+        MessageDialogArgs args;
+        args.ownerWindow = owner;
+        args.dialogStyle = c.style;
+        args.shownHandler = whenShown([&](Hwnd w) {
+            focused = GetFocus() == w && GetForegroundWindow() == w;
+            headless::pressKey(c.key);
+            // A box the key did not answer must not hold the test.
+            guard = SetTimer(Hwnd(), 0, 1000, routines.make([w](const std::intptr_t*) { PostMessage(w, WM_CLOSE, 0, 0); }));
+        });
+        EXPECT_EQ(showMessageDialog(args), c.expected) << c.name;
+        KillTimer(Hwnd(), guard);
+        EXPECT_TRUE(focused) << c.name << ": the box had not the keyboard";
+    }
+}
+
+// A menu that shows when a box opens (the box raised by a timer) goes before the box
+// shows, and gives the mouse and the keys back with it.
+TEST_F(MessageDialogs, AMenuShowingWhenABoxOpensClosesFirst) {
+    PopupMenuElement root, sub;
+    fill(sub, {"x"});
+    fill(root, {"a"});
+    root.insertItem({.text = "opener", .submenu = sub.getWindow()});
+    root.popup(300, 200, 1);
+    pump();
+    hoverAt(itemPoint(root, 2));
+    ASSERT_TRUE(shown(sub));
+    bool menusGone = false;
+    MessageDialogArgs args;
+    args.ownerWindow = owner;
+    args.shownHandler = whenShown([&](Hwnd w) {
+        menusGone = !shown(root) && !shown(sub) && uiLibrary().popupMenuShown == 0;
+        clickButton(w, 1);
+    });
+    showMessageDialog(args);
+    EXPECT_TRUE(menusGone);
+    EXPECT_FALSE(shown(root));
+    EXPECT_TRUE(IsWindowEnabled(root.getWindow())) << "the menu can show again";
+    root.popup(300, 200, 1);
+    pump();
+    EXPECT_TRUE(shown(root));
+}
+
 // ---- Size, place and elements ---------------------------------------------------------------------
 
 TEST_F(MessageDialogs, TheWindowIsSizedByTheTextAndCentredOnTheOwner) {

@@ -59,6 +59,10 @@ TEST_F(PopupMenuWindow, PopupPlacesTheMenuAgainstTheWorkAreaAndThePanel) {
         {"the y offset is added", bottomPanel, 22, 300, 200, 20, {300, 220}},
         {"a top at 0 or less takes the point", bottomPanel, 200, 300, 10, 0, {300, 10}},
         {"a panel at the top keeps the menu above the point", topPanel, 22, 300, 700, 0, {300, 624}},
+        // At a tray: the offset keeps the menu off the icon, on the side the menu opens.
+        {"at a tray along the bottom the offset lifts the menu off the icon", {0, 0, 1024, 768}, 22, 900, 752, 20,
+         {750, 656}},
+        {"at a tray in a panel along the top the menu stays below the panel", topPanel, 22, 300, 5, 20, {300, 30}},
     };
     for (const PlacementCase& c : cases) {
         headless::setScreen({0, 0, 1024, 768}, c.workArea);
@@ -159,19 +163,62 @@ TEST_F(PopupMenuWindow, ClicksThatChooseNothingLeaveTheMenuOpen) {
     EXPECT_TRUE(shown(menu));
 }
 
-TEST_F(PopupMenuWindow, ChoosingASubmenuOpenerClosesTheSubmenuToo) {
+TEST_F(PopupMenuWindow, ClickingASubmenuOpenerOpensItsSubmenuAndChoosesNothing) {
     PopupMenuElement root, sub;
     rootWithSubmenu(root, sub);
     RecordingRoutine clicks;
     root.setClickHandler(clicks.handle);
     show(root);
     hoverItem(root, 2);
-    ASSERT_TRUE(shown(sub));
+    ShowWindow(sub.getWindow(), SW_HIDE);  // as after a hover elsewhere that closed it
+    pump();
     clickAt(itemPoint(root, 2));
-    EXPECT_EQ(clicks.calls.size(), 1u);
-    EXPECT_FALSE(shown(root));
-    EXPECT_FALSE(shown(sub));
-    EXPECT_EQ(sub.fields().closed, 1);
+    EXPECT_TRUE(clicks.calls.empty());
+    EXPECT_TRUE(shown(root));
+    EXPECT_TRUE(shown(sub)) << "the click opens the submenu";
+}
+
+// However the last showing ended, the opener's submenu opens again when the mouse comes to
+// it: after an item of the submenu was picked, after Esc, after the program closed it.
+TEST_F(PopupMenuWindow, ASubmenuOpensAgainHoweverTheMenuLastClosed) {
+    constexpr int kPastDoubleClickMs = 600;
+    struct Case {
+        const char* name;
+        std::function<void(PopupMenuElement& root, PopupMenuElement& sub)> close;
+    } cases[] = {
+        {"an item of the submenu picked", [this](PopupMenuElement&, PopupMenuElement& sub) {
+             hoverItem(sub, 1);
+             clickAt(itemPoint(sub, 1));
+         }},
+        {"Esc", [this](PopupMenuElement&, PopupMenuElement&) {
+             headless::pressKey(VK_ESCAPE);
+             pump();
+         }},
+        {"closed by the program", [this](PopupMenuElement& root, PopupMenuElement&) {
+             root.hide(1);
+             pump();
+         }},
+    };
+    for (const Case& c : cases) {
+        PopupMenuElement root, sub;
+        RecordingRoutine rootClicks(0, 2), subClicks(0, 2);
+        showChain(root, sub, rootClicks, subClicks);
+        ASSERT_TRUE(shown(sub)) << c.name;
+        c.close(root, sub);
+        settle(kPastDoubleClickMs);
+        ASSERT_FALSE(shown(root)) << c.name;
+        ASSERT_FALSE(shown(sub)) << c.name;
+        for (int time = 1; time <= 2; ++time) {
+            show(root);
+            EXPECT_EQ(root.fields().hotItem, 0) << c.name << ": nothing is hot before the mouse comes";
+            hoverItem(root, 2);
+            EXPECT_TRUE(shown(sub)) << c.name << ", showing " << time;
+            hoverItem(sub, 2);
+            clickAt(itemPoint(sub, 2));
+            settle(kPastDoubleClickMs);  // the next click there is a click of its own
+        }
+        EXPECT_EQ(subClicks.calls.size(), 2u + (std::string(c.name) == "an item of the submenu picked")) << c.name;
+    }
 }
 
 TEST_F(PopupMenuWindow, MenusThatOpenEachOtherStillClose) {

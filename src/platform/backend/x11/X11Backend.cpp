@@ -471,9 +471,15 @@ void X11Backend::zOrderChanged(const std::vector<Hwnd>& topFirst) {
     for (Hwnd h : topFirst) {
         Native* n = native(h);
         if (!n || followsOwner(*n)) continue;
-        if (n->overrideRedirect) unmanaged.push_back(n->xw);
-        else managed.push_back(n);
-        reparented = reparented || (!n->overrideRedirect && n->parent != root_);
+        if (n->overrideRedirect) {
+            unmanaged.push_back(n->xw);
+            continue;
+        }
+        // Only windows the window manager shows have a place in its stack: asked to go
+        // below one it does not manage (a hidden window of ours), a manager such as xfwm4
+        // sends the board to the bottom, behind every other program.
+        if (n->mapped) managed.push_back(n);
+        reparented = reparented || n->parent != root_;
     }
     if (!reparented) {
         // All are children of the root: the server restacks them directly.
@@ -674,8 +680,15 @@ void X11Backend::activate(Hwnd hwnd) {
     if (!n->mapped) {
         // Just mapped, with the news still on its way (at once where no window manager runs).
         XWindowAttributes attrs;
-        if (!XGetWindowAttributes(dpy_, n->xw, &attrs) || attrs.map_state != IsViewable) return;
+        if (!XGetWindowAttributes(dpy_, n->xw, &attrs) || attrs.map_state != IsViewable) {
+            // Activated as it is made (a dialog), before its first picture maps it: the
+            // server's focus is asked for once the window shows, or it would stay where it
+            // was, perhaps with another program.
+            n->activateOnMap = true;
+            return;
+        }
     }
+    n->activateOnMap = false;
     // The server's focus already there (the window manager activated it): nothing to ask.
     ::Window focus = 0;
     int revert = 0;

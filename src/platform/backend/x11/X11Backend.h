@@ -100,6 +100,7 @@ private:
         bool mapOnPut = false;     // asked to show; mapped with its first picture
         bool backgroundSet = false;  // mapped with its first picture as background
         bool putWaiting = false;     // a picture was held back until the map
+        bool activateOnMap = false;  // activated before it was mapped: asked for once it is
         ::Window parent = 0;       // the root, or a window manager's frame
         ::Window frame = 0;        // the root's child that holds it, where that is not itself
         Rect known;                // where the server has the window, as far as we know

@@ -3,6 +3,7 @@
 #include "platform/backend/x11/X11Backend.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/kernel/codepage.h"
 
@@ -63,6 +64,7 @@ bool X11Backend::followDesktop(XEvent& e) {
                 applyShapes(*n, true);
                 pictureOnScreen(n->hwnd);
             }
+            if (std::exchange(n->activateOnMap, false) && state().active == n->hwnd) activate(n->hwnd);
             return true;
         case UnmapNotify:
             if (e.xunmap.window != n->xw) return false;
