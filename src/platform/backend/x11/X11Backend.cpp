@@ -475,10 +475,7 @@ void X11Backend::zOrderChanged(const std::vector<Hwnd>& topFirst) {
             unmanaged.push_back(n->xw);
             continue;
         }
-        // Only windows the window manager shows have a place in its stack: asked to go
-        // below one it does not manage (a hidden window of ours), a manager such as xfwm4
-        // sends the board to the bottom, behind every other program.
-        if (n->mapped) managed.push_back(n);
+        managed.push_back(n);
         reparented = reparented || n->parent != root_;
     }
     if (!reparented) {
@@ -528,8 +525,8 @@ std::vector<::Window> X11Backend::rootChildren() {
 // Windows a window manager has framed are no siblings any more, so XRestackWindows fails:
 // each window is asked to go just below the one above it (which the manager receives as a
 // configure request), only where the order differs from the one asked for before. Only
-// mapped windows count: the manager stacks no other, and some (kwin) take "below a window
-// I do not manage" as "to the bottom".
+// mapped windows count: the manager stacks no other, and xfwm4 and kwin take "below a window
+// I do not manage" (a hidden window of ours) as "to the bottom", behind every other program.
 void X11Backend::restackManaged(const std::vector<Native*>& stack) {
     std::vector<::Window> order;
     for (Native* n : stack)
