@@ -495,6 +495,14 @@ Hwnd GetForegroundWindow() { return GetActiveWindow(); }
 
 BOOL AttachThreadInput(DWORD, DWORD, BOOL) { return 1; }
 
+BOOL SetLayeredInputAreas(Hwnd hwnd, std::vector<Rect> areas) {
+    Window* w = win(hwnd);
+    if (!w || !isTopLevel(*w)) return 0;
+    w->inputAreas = std::move(areas);
+    if (State& s = state(); s.backend) s.backend->inputShapeChanged(hwnd);
+    return 1;
+}
+
 short GetKeyState(int vk) {
     std::uint8_t k = state().keys[vk & 0xFF];
     return static_cast<short>(((k & 0x80) ? 0xFF80 : 0) | (k & 1));
