@@ -98,7 +98,14 @@ protected:
     }
 };
 
-TEST_F(ProgramX11InputTest, TheMiniWindowsReturnFaceTakesItsPressesAndTheWindowIsInTheTaskList) {
+// Without a compositor the window shows only its own pixels, with one the rest blends with
+// what lies below: under openbox alone and under xfwm4 with its compositor.
+class ProgramMiniWindowTest : public ProgramX11InputTest, public ::testing::WithParamInterface<sxtest::WindowManager> {
+protected:
+    ProgramMiniWindowTest() { windowManager_ = GetParam(); }
+};
+
+TEST_P(ProgramMiniWindowTest, TheReturnFaceTakesItsPressesAndTheWindowIsInTheTaskList) {
     boardWithATile("[chuangkou]\r\njiyi=yes\r\n");
     if (HasFatalFailure()) return;
     // Another program's window beneath where the mini window shows.
@@ -124,7 +131,7 @@ TEST_F(ProgramX11InputTest, TheMiniWindowsReturnFaceTakesItsPressesAndTheWindowI
         pause(200);
         EXPECT_EQ(eventsOf(other), std::vector<int>{}) << "the pointer at " << p.x << "," << p.y << " went below";
     }
-    sxtest::saveScreenshot(dpy_, "program_input_mini_return_lit");
+    sxtest::saveScreenshot(dpy_, std::string("program_input_mini_return_lit_") + GetParam().name);
     const platform::Point last = kReturnFacePoints[0];
     clickAt(at.left + last.x, at.top + last.y);
     EXPECT_TRUE(sxtest::waitFor([&] { return shownTitled(kProgramTitle, 650) != 0; }, 5000))
@@ -134,6 +141,12 @@ TEST_F(ProgramX11InputTest, TheMiniWindowsReturnFaceTakesItsPressesAndTheWindowI
     EXPECT_EQ(std::count(below.begin(), below.end(), ButtonPress), 0) << "the press went to the window below";
     XDestroyWindow(dpy_, other);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, ProgramMiniWindowTest,
+    ::testing::Values(sxtest::WindowManager{"openbox", {"openbox", "--sm-disable"}, false},
+                      sxtest::WindowManager{"xfwm4", {"dbus-run-session", "--", "xfwm4", "--compositor=on", "--sm-client-disable"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Under xfwm4 Ctrl+F9 is a workspace key: the window manager's grab takes F9 and the
 // release of Ctrl. Here a second connection plays that window manager.
