@@ -1,6 +1,7 @@
 #include "app/windows/MiniWindow.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "app/core/SettingsFile.h"
 #include "app/globals/AppGlobals.h"
@@ -28,6 +29,7 @@ constexpr int kReturnHighlightIcon = 11;
 constexpr std::int32_t kBarColour = 0x302823;
 constexpr int kFirstSlotLeft = 34, kSlotPitch = 43, kSlotWidth = 40, kSlotHeight = 45;
 constexpr int kReturnWidth = 32;
+constexpr int kBarLeft = 40, kBarTop = 25, kBarWidth = 300, kBarHeight = 45;
 
 int slotLeft(int slot) { return kFirstSlotLeft + kSlotPitch * (slot - 1); }
 
@@ -68,7 +70,9 @@ Hwnd createMiniFrame() {
     args.opacity = 0;  // only the elements show
     args.layered = 1;
     args.topmost = 1;
-    args.taskbarButton = 0;
+    // The main window is hidden while this one shows: this one is the program's entry in
+    // the desktop's task list.
+    args.taskbarButton = 1;
     args.captionButtons = 0;
     args.showTitle = 0;
     // Not drawn (showTitle 0), but the name the desktop shows for the window (a task
@@ -84,7 +88,7 @@ Hwnd createMiniFrame() {
 void createBarAndLogo(Hwnd window) {
     AppGlobals& g = globals();
     PictureCreateArgs bar;
-    bar.left = 40, bar.top = 25, bar.width = 300, bar.height = 45;
+    bar.left = kBarLeft, bar.top = kBarTop, bar.width = kBarWidth, bar.height = kBarHeight;
     bar.backColor = kBarColour;
     bar.backAlpha = 255;
     g.miniPictures[0].create(window, bar);
@@ -124,11 +128,23 @@ void createSlots(Hwnd window) {
 
 void createReturnButton(Hwnd window) {
     StateImageButtonArgs back;
-    back.left = kMiniWindowWidth - kReturnWidth, back.top = 25, back.width = kReturnWidth, back.height = 45;
+    back.left = kMiniWindowWidth - kReturnWidth, back.top = kBarTop, back.width = kReturnWidth, back.height = kBarHeight;
     back.normalImage = appAssetBytes("mini_return.png");
     back.hoverImage = back.pressedImage = tintedSkinIcon(kReturnHighlightIcon, "mini_return_highlight.png");
     back.tooltipText = "返回";
     globals().miniButtons[0].createFromImage(window, back);
+}
+
+// The window shows (and would take the mouse) only where its pixels do: the return button's
+// image is see-through but for its arrow, and only lights up under the pointer. Each
+// button's whole face takes its click.
+void letButtonFacesTakeClicks(Hwnd window) {
+    std::vector<Rect> faces{{kMiniWindowWidth - kReturnWidth, kBarTop, kMiniWindowWidth, kBarTop + kBarHeight}};
+    for (int n = 1; n <= settings::kMiniSlotCount; ++n) {
+        const int left = kBarLeft + slotLeft(n);
+        faces.push_back({left, kBarTop, left + kSlotWidth, kBarTop + kSlotHeight});
+    }
+    SetLayeredInputAreas(window, std::move(faces));
 }
 
 void createSoundChooser(Hwnd window) {
@@ -207,6 +223,7 @@ void enterMiniMode() {
     createBarAndLogo(window);
     createSlots(window);
     createReturnButton(window);
+    letButtonFacesTakeClicks(window);
     createSoundChooser(window);
     loadMiniCategories();
     bindMiniWindowEvents();

@@ -79,7 +79,7 @@ public:
 // Raw input from a back end or a test, in screen coordinates. It becomes messages when the
 // loop retrieves it, so routing and key state follow the moment it is handled.
 struct RawInput {
-    enum Kind { MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Text, Drop, TrayClick, Leave, AppInactive };
+    enum Kind { MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Text, Drop, TrayClick, Leave, AppInactive, Modifiers };
     Kind kind = MouseMove;
     Point pt;
     int button = 0;       // 1 left, 2 right, 3 middle
@@ -90,6 +90,10 @@ struct RawInput {
     Hwnd target;          // Drop/TrayClick: the window (0 = the one under pt)
     int code = 0;         // TrayClick code
     bool pointed = false; // TrayClick: pt is the pointer's place at the click
+    // KeyDown/KeyUp/Modifiers: HOTKEY_* of the modifiers the desktop held before the event,
+    // -1 when unknown. A modifier's press or release taken by another program's grab never
+    // comes as a key of its own.
+    int held = -1;
     // AppInactive: another program took the keyboard (a click outside our windows, X focus
     // moving elsewhere).
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "platform/gdi/gdi.h"
 #include "platform/win/internal.h"
@@ -31,6 +32,15 @@ void setKey(std::uint8_t* keys, int vk, bool down) {
     vk &= 0xFF;
     if (down && !(keys[vk] & 0x80)) keys[vk] ^= 0x01;  // toggle on each press
     keys[vk] = static_cast<std::uint8_t>(down ? (keys[vk] | 0x80) : (keys[vk] & ~0x80));
+}
+
+// The modifier keys as the desktop held them (RawInput::held), but for `except`, the key the
+// event itself presses or lets go.
+void holdModifiers(std::uint8_t* keys, int held, int except) {
+    if (held < 0) return;
+    const std::pair<int, int> modifiers[] = {{VK_SHIFT, HOTKEY_SHIFT}, {VK_CONTROL, HOTKEY_CTRL}, {VK_MENU, HOTKEY_ALT}};
+    for (const auto& [vk, bit] : modifiers)
+        if (vk != except) setKey(keys, vk, (held & bit) != 0);
 }
 
 int buttonKey(int button) { return button == 2 ? VK_RBUTTON : button == 3 ? VK_MBUTTON : VK_LBUTTON; }
@@ -157,6 +167,7 @@ int lastKeyVk = 0;
 void key(const RawInput& in, bool down) {
     State& s = state();
     bool wasDown = s.keys[in.vk & 0xFF] & 0x80;
+    holdModifiers(s.keys, in.held, in.vk);
     setKey(s.keys, in.vk, down);
     Hwnd target = keyTarget();
     if (!target || !acceptsInput(target)) return;
@@ -289,6 +300,7 @@ void convertOneInput() {
             leaveCheck(Hwnd());
             break;
         case RawInput::AppInactive: appInactive(); break;
+        case RawInput::Modifiers: holdModifiers(s.keys, in.held, 0); break;
     }
 }
 
@@ -391,7 +403,11 @@ void QueueRawInput(RawInput in) {
             setKey(s.asyncKeys, buttonKey(in.button), in.kind == RawInput::ButtonDown);
             break;
         case RawInput::KeyDown:
-        case RawInput::KeyUp: setKey(s.asyncKeys, in.vk, in.kind == RawInput::KeyDown); break;
+        case RawInput::KeyUp:
+            holdModifiers(s.asyncKeys, in.held, in.vk);
+            setKey(s.asyncKeys, in.vk, in.kind == RawInput::KeyDown);
+            break;
+        case RawInput::Modifiers: holdModifiers(s.asyncKeys, in.held, 0); break;
         default: break;
     }
     s.input.push_back(std::move(in));
@@ -478,6 +494,14 @@ BOOL SetForegroundWindow(Hwnd hwnd) {
 Hwnd GetForegroundWindow() { return GetActiveWindow(); }
 
 BOOL AttachThreadInput(DWORD, DWORD, BOOL) { return 1; }
+
+BOOL SetLayeredInputAreas(Hwnd hwnd, std::vector<Rect> areas) {
+    Window* w = win(hwnd);
+    if (!w || !isTopLevel(*w)) return 0;
+    w->inputAreas = std::move(areas);
+    if (State& s = state(); s.backend) s.backend->inputShapeChanged(hwnd);
+    return 1;
+}
 
 short GetKeyState(int vk) {
     std::uint8_t k = state().keys[vk & 0xFF];

@@ -52,6 +52,9 @@ struct Window {
     // Top-levels: the composed picture and whether it came from UpdateLayeredWindow.
     Surface surface;
     bool layeredPresented = false;
+    // Top-levels, layered: parts (window coordinates) that take the mouse also where their
+    // pixels are fully transparent.
+    std::vector<Rect> inputAreas;
     // Top-levels: the surface is as new (all transparent): nothing has drawn on it or
     // presented into it since it was made at its size.
     bool surfaceBlank = false;

@@ -220,7 +220,9 @@ bool hitTestTopLevel(const Window& w, Point screen) {
         // A layered window takes the mouse only where its presented image is not fully
         // transparent; before its first present it shows (and takes) nothing.
         if (!w.layeredPresented) return false;
-        if ((w.surface.at(x, y) >> 24) == 0) return false;
+        const auto inArea = [&](const Rect& area) { return area.contains({x, y}); };
+        if ((w.surface.at(x, y) >> 24) == 0 && std::none_of(w.inputAreas.begin(), w.inputAreas.end(), inArea))
+            return false;
     }
     return true;
 }

@@ -343,6 +343,10 @@ const Surface* GetWindowSurface(Hwnd hwnd);
 // Window shape in window coordinates: it clips what is shown and which points take the
 // mouse. The system owns (and deletes) the region afterwards; 0 removes the shape.
 int SetWindowRgn(Hwnd hwnd, Hrgn region, BOOL redraw);
+// Parts of a layered top-level (window coordinates) that take the mouse also where their
+// pixels are fully transparent, as the face of a button drawn with a see-through image;
+// the rest of the window takes it where its pixels show. Replaces the parts set before.
+BOOL SetLayeredInputAreas(Hwnd hwnd, std::vector<Rect> areas);
 
 // ---- Screen -----------------------------------------------------------------------------
 int GetSystemMetrics(int index);

@@ -103,8 +103,9 @@ protected:
 };
 
 
-// The window stands at ((screen width - 400) / 2, 30), topmost and without a taskbar
-// button, and its elements at their places; only the elements show.
+// The window stands at ((screen width - 400) / 2, 30), topmost and with the program's
+// task-list entry (the main window is hidden meanwhile), and its elements at their places;
+// only the elements show.
 TEST_F(MiniWindowTest, TheWindowAndItsElementsStandAtTheirPlaces) {
     openMini();
     const Hwnd mini = frame().getHwnd();
@@ -115,7 +116,7 @@ TEST_F(MiniWindowTest, TheWindowAndItsElementsStandAtTheirPlaces) {
     EXPECT_EQ(place.width(), 362);
     EXPECT_EQ(place.height(), 70);
     EXPECT_EQ(frame().setTopmost(), 1);
-    EXPECT_NE(GetWindowLong(mini, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0) << "no taskbar button";
+    EXPECT_EQ(GetWindowLong(mini, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0) << "no task-list entry";
     EXPECT_EQ(GetWindowText(mini), "SonivexV6.0") << "named for the desktop as the program";
 
     struct Row {
@@ -377,6 +378,22 @@ TEST_F(MiniWindowTest, ReturnBringsTheMainWindowBack) {
     EXPECT_TRUE(IsWindowVisible(frame().getHwnd()));
     EXPECT_FALSE(IsWindowVisible(form()));
     EXPECT_EQ(slot(1).checked(), 0) << "a new window starts with every slot off";
+}
+
+// The return button's image is see-through but for its arrow: a press anywhere on its face,
+// beside the bar and away from the arrow, is the button's, not the desktop's below.
+TEST_F(MiniWindowTest, TheReturnButtonsWholeFaceTakesTheClick) {
+    const Point points[] = {{346, 55}, {350, 65}, {358, 40}};
+    for (const Point p : points) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        openMini();
+        const Rect w = windowRect(frame().getHwnd());
+        clock_->advance(1000);
+        headless::click({w.left + p.x, w.top + p.y});
+        pump();
+        EXPECT_TRUE(IsWindowVisible(form())) << "the main window did not come back";
+        EXPECT_FALSE(frame().isCreated());
+    }
 }
 
 // Nothing reaches the window while it is built: a tray click or a "返回" waiting in the

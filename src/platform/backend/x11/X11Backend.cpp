@@ -632,19 +632,20 @@ void X11Backend::inputShapeChanged(Hwnd hwnd) {
 }
 
 // The pixels that show and take input: alpha above 0 for a layered window, inside the
-// window's region. Input follows them (none at all for a click-through window); the
-// bounding shape follows them only where no compositor blends the transparent pixels.
+// window's region. Input follows them and a layered window's input areas (none at all for a
+// click-through window); the bounding shape follows the same only where no compositor
+// blends the transparent pixels.
 void X11Backend::applyShapes(Native& n, bool force) {
     Window* w = win(n.hwnd);
     if (!w || !hasFixes_ || !hasShape_) return;
     bool layered = w->exStyle & WS_EX_LAYERED;
     ShapeKey key{w->exStyle & (WS_EX_TRANSPARENT | WS_EX_LAYERED), w->region.value, w->layeredPresented,
-                 w->rect.width(), w->rect.height(), composited_};
+                 w->rect.width(), w->rect.height(), composited_, layered ? w->inputAreas : std::vector<Rect>{}};
     if (!force && n.shaped && key == n.shape && !n.alphaChanged) return;
     n.shape = key;
     n.shaped = true;
     n.alphaChanged = false;
-    XserverRegion shown = 0;
+    XserverRegion shown = 0, input = 0;
     if (layered || w->region) {
         std::vector<XRectangle> rects;
         if (!layered)
@@ -652,11 +653,15 @@ void X11Backend::applyShapes(Native& n, bool force) {
         else if (w->layeredPresented)
             rects = opaqueRuns(w->surface.pixels.data(), w->surface.width, w->surface.height);
         shown = XFixesCreateRegion(dpy_, rects.data(), static_cast<int>(rects.size()));
+        std::vector<XRectangle> areas = xRects(key.inputAreas);
+        input = XFixesCreateRegion(dpy_, areas.data(), static_cast<int>(areas.size()));
+        XFixesUnionRegion(dpy_, input, input, shown);
         std::vector<Rect> regionRects;
         if (w->region && GetRegionRects(w->region, regionRects)) {
             std::vector<XRectangle> xr = xRects(regionRects);
             XserverRegion clip = XFixesCreateRegion(dpy_, xr.data(), static_cast<int>(xr.size()));
             XFixesIntersectRegion(dpy_, shown, shown, clip);
+            XFixesIntersectRegion(dpy_, input, input, clip);
             XFixesDestroyRegion(dpy_, clip);
         }
     }
@@ -665,10 +670,14 @@ void X11Backend::applyShapes(Native& n, bool force) {
         XFixesSetWindowShapeRegion(dpy_, n.xw, ShapeInput, 0, 0, none);
         XFixesDestroyRegion(dpy_, none);
     } else {
-        XFixesSetWindowShapeRegion(dpy_, n.xw, ShapeInput, 0, 0, shown);
+        XFixesSetWindowShapeRegion(dpy_, n.xw, ShapeInput, 0, 0, input);
     }
-    XFixesSetWindowShapeRegion(dpy_, n.xw, ShapeBounding, 0, 0, composited_ ? 0 : shown);
+    // The server lets a window take input only inside its bounding shape: without a
+    // compositor the input areas show too (in the dark the window system gives pixels
+    // without colour), or they would take nothing.
+    XFixesSetWindowShapeRegion(dpy_, n.xw, ShapeBounding, 0, 0, composited_ ? 0 : input);
     if (shown) XFixesDestroyRegion(dpy_, shown);
+    if (input) XFixesDestroyRegion(dpy_, input);
 }
 
 void X11Backend::activate(Hwnd hwnd) {

@@ -84,6 +84,7 @@ private:
         bool presented = false;
         int width = 0, height = 0;
         bool composited = false;
+        std::vector<Rect> inputAreas;
         bool operator==(const ShapeKey&) const = default;
     };
 

@@ -14,6 +14,22 @@
 #include <X11/extensions/Xfixes.h>
 
 namespace platform::detail {
+namespace {
+
+// The keyboard comes back from wherever it was (another program, a window manager's grab):
+// the modifiers are as the server holds them now, whatever was pressed or let go meanwhile.
+void followHeldModifiers(Display* dpy, ::Window root) {
+    ::Window rootReturn = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(dpy, root, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask)) return;
+    RawInput held;
+    held.kind = RawInput::Modifiers;
+    held.held = hotkeyModifiers(mask);
+    QueueRawInput(std::move(held));
+}
+
+}  // namespace
 
 void X11Backend::readNativeEvents() {
     while (XPending(dpy_)) {
@@ -231,6 +247,7 @@ void X11Backend::handle(XEvent& e) {
         case FocusIn:
             if (e.xfocus.detail == NotifyInferior || e.xfocus.detail == NotifyPointer) return;
             ime_->focus(e.xfocus.window, true);
+            followHeldModifiers(dpy_, root_);
             // Activated by the window manager (a click on its task bar, a key of its own), by
             // the keyboard from another program, or at our own request.
             if (e.xfocus.mode != NotifyGrab && e.xfocus.mode != NotifyUngrab)
@@ -273,6 +290,14 @@ bool X11Backend::keyInput(XKeyEvent& k, bool down, RawInput& in) {
     // Text an input method commits comes as a press of no key.
     KeySym base = k.keycode ? XLookupKeysym(&k, 0) : NoSymbol;
     int vk = vkOf(base) ? vkOf(base) : vkOf(sym);
+    // A keypad key is what NumLock makes of it (a digit, or an arrow without NumLock); any
+    // other key is its unshifted symbol, so that Shift+1 is the key 1.
+    if (IsKeypadKey(base)) {
+        KeySym keypad = NoSymbol;
+        char ignored[8];
+        XLookupString(&k, ignored, sizeof ignored, &keypad, nullptr);
+        vk = vkOf(keypad);
+    }
     const int mods = hotkeyModifiers(k.state);
     // A press of a grabbed combination is a global hotkey, wherever the focus is.
     if (down && vk && std::find(grabs_.begin(), grabs_.end(), std::pair<int, int>{mods, vk}) != grabs_.end()) {
@@ -291,6 +316,7 @@ bool X11Backend::keyInput(XKeyEvent& k, bool down, RawInput& in) {
     }
     in.kind = down ? RawInput::KeyDown : RawInput::KeyUp;
     in.vk = vk;
+    in.held = mods;
     if (down) in.text = std::move(gbk);
     return true;
 }

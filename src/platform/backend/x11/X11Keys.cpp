@@ -24,6 +24,11 @@ constexpr KeyName kKeys[] = {
     {VK_OEM_1, XK_semicolon}, {VK_OEM_PLUS, XK_equal}, {VK_OEM_COMMA, XK_comma}, {VK_OEM_MINUS, XK_minus},
     {VK_OEM_PERIOD, XK_period}, {VK_OEM_2, XK_slash}, {VK_OEM_3, XK_grave}, {VK_OEM_4, XK_bracketleft},
     {VK_OEM_5, XK_backslash}, {VK_OEM_6, XK_bracketright}, {VK_OEM_7, XK_apostrophe},
+    // The keypad's own keys after the main keys, which a global hotkey grabs: keypad Enter,
+    // and the keypad's arrows and paging keys where NumLock is off.
+    {VK_RETURN, XK_KP_Enter}, {VK_PRIOR, XK_KP_Prior}, {VK_NEXT, XK_KP_Next}, {VK_END, XK_KP_End},
+    {VK_HOME, XK_KP_Home}, {VK_LEFT, XK_KP_Left}, {VK_UP, XK_KP_Up}, {VK_RIGHT, XK_KP_Right},
+    {VK_DOWN, XK_KP_Down}, {VK_DELETE, XK_KP_Delete},
 };
 
 }  // namespace

@@ -113,6 +113,10 @@ void X11Tray::dock(Icon& icon) {
     Atom xembedInfo = XInternAtom(dpy_, "_XEMBED_INFO", False);
     XChangeProperty(dpy_, icon.window, xembedInfo, xembedInfo, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(info), 2);
+    requestDock(icon, manager);
+}
+
+void X11Tray::requestDock(Icon& icon, ::Window manager) {
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = manager;
@@ -191,7 +195,11 @@ void X11Tray::reparented(Icon& icon, ::Window parent) {
 
 bool X11Tray::handle(const XEvent& e) {
     if (trayStarted(e)) {
-        sync();  // docks every icon that has no window
+        // An icon window that no tray took in (the tray that was asked ended first, or never
+        // embeds) asks the new one; the icons without a window dock afresh.
+        for (Icon& icon : icons_)
+            if (icon.window && !icon.embedded) requestDock(icon, static_cast<::Window>(e.xclient.data.l[2]));
+        sync();
         return true;
     }
     Icon* icon = find(e.xany.window);

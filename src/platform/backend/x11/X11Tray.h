@@ -44,6 +44,7 @@ private:
     };
 
     void dock(Icon& icon);
+    void requestDock(Icon& icon, ::Window manager);
     void resized(Icon& icon, int width, int height);
     void draw(Icon& icon);
     void setTip(Icon& icon);

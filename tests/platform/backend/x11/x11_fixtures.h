@@ -80,6 +80,21 @@ inline unsigned long pixelAt(Display* dpy, int x, int y) {
     return pixel;
 }
 
+// Another client on the server of `dpy` that grabs Ctrl + `key` on the root window, whatever
+// the lock keys, as a window manager takes a key of its own: the key's press and all that
+// follows until its release go to that client. Closing the connection ends the grab; null
+// when it cannot connect.
+inline Display* grabCtrlKeyElsewhere(Display* dpy, KeySym key) {
+    Display* other = XOpenDisplay(DisplayString(dpy));
+    if (!other) return nullptr;
+    const unsigned lockVariants[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};  // CapsLock, NumLock
+    for (unsigned locks : lockVariants)
+        XGrabKey(other, XKeysymToKeycode(other, key), ControlMask | locks, DefaultRootWindow(other), True,
+                 GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+    return other;
+}
+
 // A 2 x 2 red 24-bit BMP: the smallest icon file the decoder takes.
 inline std::string redBmp() {
     std::string b = "BM";

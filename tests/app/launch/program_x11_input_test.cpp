@@ -1,0 +1,209 @@
+// The built program's input on a private X server under openbox, driven from outside with
+// XTest: the mini window's return button takes a press anywhere on its face (a window of
+// another program beneath gets none) and the mini window is the program's task-list entry;
+// the hotkey box reads the keys typed after a window manager's grab took a Ctrl release.
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "app/core/SoundBoardFile.h"
+#include "program_desktop.h"
+
+namespace sonivex {
+namespace {
+
+using namespace launchtest;
+
+constexpr const char* kProgramTitle = "SonivexV6.0";
+// The mini window's width, and points of its return button's face (inside the window)
+// away from its arrow and beside the dark bar.
+constexpr int kMiniWidth = 362;
+const platform::Point kReturnFacePoints[] = {{346, 55}, {350, 65}, {358, 40}};
+// The first tile of the board, the sound menu's hotkey item and its items, the input
+// box's title (UTF-8), its field and its "确定".
+constexpr int kFirstTileX = 140, kFirstTileY = 88, kHotkeyItem = 5, kSoundMenuItems = 7, kMenuItemHeight = 30;
+const std::string kInputBoxTitle = reinterpret_cast<const char*>(u8"Sonivex输入框");
+constexpr int kInputFieldX = 200, kInputFieldY = 89, kInputOkX = 290, kInputOkY = 140;
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ProgramX11InputTest : public ProgramDesktop {
+protected:
+    // The data of a program that ran before, with one tile on its board.
+    void boardWithATile(const std::string& settings) {
+        fs::create_directories(dataFolder());
+        fs::path sound;
+        for (const auto& entry : fs::directory_iterator(fs::path(SX_SOURCE_DIR) / "assets" / "sounds"))
+            if (entry.path().extension() == ".mp3" && (sound.empty() || entry.path() < sound)) sound = entry.path();
+        ASSERT_FALSE(sound.empty()) << "no shipped sound";
+        fs::copy_file(sound, dataFolder() / "tile.mp3");
+        std::ofstream(dataFolder() / "qvdat.dll") << "[shifou]\r\nshouci=2016\r\n" << settings;
+        ASSERT_TRUE(writeSoundBoardFile((dataFolder() / "datlieb1.dll").string(),
+                                        {{"默认音效(1)", {{"tile", (dataFolder() / "tile.mp3").string()}}}}));
+    }
+    // A window of the program with this title that shows, `width` wide when given.
+    ::Window shownTitled(const std::string& title, int width = 0, ::Window from = 0) {
+        ::Window rootReturn = 0, parent = 0, *children = nullptr, found = 0;
+        unsigned count = 0;
+        if (!XQueryTree(dpy_, from ? from : DefaultRootWindow(dpy_), &rootReturn, &parent, &children, &count)) return 0;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            const ::Window w = children[i];
+            const bool shown = titled(w, title) && viewable(w) && (!width || onScreen(w).width() == width);
+            found = shown ? w : shownTitled(title, width, w);
+        }
+        if (children) XFree(children);
+        return found;
+    }
+    bool titled(::Window w, const std::string& title) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool same = XGetWindowProperty(dpy_, w, XInternAtom(dpy_, "_NET_WM_NAME", False), 0, 64, False,
+                                             AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+                          data && std::string(reinterpret_cast<char*>(data), count) == title;
+        if (data) XFree(data);
+        return same;
+    }
+    // The atoms of a window's list property (_NET_WM_STATE), by name.
+    std::vector<std::string> atomNames(::Window w, const char* property) {
+        std::vector<std::string> names;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(dpy_, w, XInternAtom(dpy_, property, False), 0, 64, False, XA_ATOM, &type, &format,
+                               &count, &after, &data) == Success &&
+            data && format == 32)
+            for (unsigned long i = 0; i < count; ++i) {
+                char* name = XGetAtomName(dpy_, reinterpret_cast<Atom*>(data)[i]);
+                names.emplace_back(name ? name : "");
+                if (name) XFree(name);
+            }
+        if (data) XFree(data);
+        return names;
+    }
+    // The pointer events another client's window got since the last look.
+    std::vector<int> eventsOf(::Window w) {
+        XSync(dpy_, False);
+        std::vector<int> types;
+        XEvent e;
+        while (XCheckWindowEvent(dpy_, w, ButtonPressMask | PointerMotionMask | EnterWindowMask, &e)) types.push_back(e.type);
+        return types;
+    }
+};
+
+// Without a compositor the window shows only its own pixels, with one the rest blends with
+// what lies below: under openbox alone and under xfwm4 with its compositor.
+class ProgramMiniWindowTest : public ProgramX11InputTest, public ::testing::WithParamInterface<sxtest::WindowManager> {
+protected:
+    ProgramMiniWindowTest() { windowManager_ = GetParam(); }
+};
+
+TEST_P(ProgramMiniWindowTest, TheReturnFaceTakesItsPressesAndTheWindowIsInTheTaskList) {
+    boardWithATile("[chuangkou]\r\njiyi=yes\r\n");
+    if (HasFatalFailure()) return;
+    // Another program's window beneath where the mini window shows.
+    const ::Window other = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 1024, 300, 0, 0, 0x20CC20);
+    XSelectInput(dpy_, other, ButtonPressMask | PointerMotionMask | EnterWindowMask);
+    XMapWindow(dpy_, other);
+    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(other); }, 10000));
+    startProgram();
+    ::Window mini = 0;
+    ASSERT_TRUE(sxtest::waitFor([&] { return (mini = shownTitled(kProgramTitle, kMiniWidth)) != 0; }, 30000))
+        << "the mini window never showed";
+    const Box at = onScreen(mini);
+    pause(500);  // its first picture and its shapes
+    const std::vector<std::string> state = atomNames(mini, "_NET_WM_STATE");
+    EXPECT_EQ(std::count(state.begin(), state.end(), "_NET_WM_STATE_SKIP_TASKBAR"), 0)
+        << "left out of the task list while the main window is hidden";
+
+    pointerTo(at.left + 200, at.top + 50);  // on the bar
+    pause(200);
+    eventsOf(other);
+    for (const platform::Point p : kReturnFacePoints) {
+        pointerTo(at.left + p.x, at.top + p.y);
+        pause(200);
+        EXPECT_EQ(eventsOf(other), std::vector<int>{}) << "the pointer at " << p.x << "," << p.y << " went below";
+    }
+    sxtest::saveScreenshot(dpy_, std::string("program_input_mini_return_lit_") + GetParam().name);
+    const platform::Point last = kReturnFacePoints[0];
+    clickAt(at.left + last.x, at.top + last.y);
+    EXPECT_TRUE(sxtest::waitFor([&] { return shownTitled(kProgramTitle, 650) != 0; }, 5000))
+        << "the main window did not come back";
+    // The pointer is over that window once the mini window is gone: only a press is wrong.
+    const std::vector<int> below = eventsOf(other);
+    EXPECT_EQ(std::count(below.begin(), below.end(), ButtonPress), 0) << "the press went to the window below";
+    XDestroyWindow(dpy_, other);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, ProgramMiniWindowTest,
+    ::testing::Values(sxtest::WindowManager{"openbox", {"openbox", "--sm-disable"}, false},
+                      sxtest::WindowManager{"xfwm4", {"dbus-run-session", "--", "xfwm4", "--compositor=on", "--sm-client-disable"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Under xfwm4 Ctrl+F9 is a workspace key: the window manager's grab takes F9 and the
+// release of Ctrl. Here a second connection plays that window manager.
+TEST_F(ProgramX11InputTest, TheHotkeyBoxReadsTheKeysAfterAWindowManagersGrabTookCtrl) {
+    boardWithATile("");
+    if (HasFatalFailure()) return;
+    startProgram();
+    const ::Window main = waitForMainWindow();
+    ASSERT_TRUE(main) << "the main window never showed";
+    const Box at = onScreen(main);
+    clickNav(at, 2);
+    pause(800);
+    pointerTo(at.left + kFirstTileX - 5, at.top + kFirstTileY - 3);
+    pause(250);
+    const std::vector<::Window> before = x11test::shownTopLevels(dpy_);
+    clickAt(at.left + kFirstTileX, at.top + kFirstTileY, 3);
+    ::Window menu = 0;
+    ASSERT_TRUE(sxtest::waitFor([&] {
+        for (::Window w : x11test::shownTopLevels(dpy_))
+            if (std::find(before.begin(), before.end(), w) == before.end()) return (menu = w) != 0;
+        return false;
+    }, 5000)) << "no sound menu";
+    const Box items = onScreen(menu);
+    const int itemY = items.top + (items.height() - kSoundMenuItems * kMenuItemHeight) / 2 +
+                      (kHotkeyItem - 1) * kMenuItemHeight + kMenuItemHeight / 2;
+    pointerTo((items.left + items.right) / 2 - 10, itemY - 5);
+    pause(200);
+    clickAt((items.left + items.right) / 2, itemY);
+    ::Window box = 0;
+    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, kInputBoxTitle)); }, 5000))
+        << "the hotkey box did not open";
+    const Box boxAt = onScreen(box);
+    pause(300);
+    clickAt(boxAt.left + kInputFieldX, boxAt.top + kInputFieldY);
+    pause(200);
+
+    Display* manager = x11test::grabCtrlKeyElsewhere(dpy_, XK_F9);
+    ASSERT_NE(manager, nullptr);
+    const KeyCode ctrl = XKeysymToKeycode(dpy_, XK_Control_L);
+    XTestFakeKeyEvent(dpy_, ctrl, True, 0);
+    XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, XK_F9), True, 0);
+    XTestFakeKeyEvent(dpy_, ctrl, False, 0);
+    XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, XK_F9), False, 0);
+    XFlush(dpy_);
+    pause(300);
+    XCloseDisplay(manager);
+    pressKey(XK_F8, {XK_Shift_L});
+    pause(300);
+    sxtest::saveScreenshot(dpy_, "program_input_hotkey_box");
+    clickAt(boxAt.left + kInputOkX, boxAt.top + kInputOkY);
+    EXPECT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 5000)) << "the hotkey box stayed";
+    pause(300);
+    ::kill(pid_, SIGTERM);
+    ASSERT_NE(waitForExit(15000), -1) << "the program did not end";
+    const std::string board = fileText(dataFolder() / "datlieb1.dll");
+    EXPECT_NE(board.find("tile【快捷键Shift + F8】"), std::string::npos) << board;
+}
+
+}  // namespace
+}  // namespace sonivex

@@ -1,0 +1,138 @@
+// Keys typed on the X11 desktop under a private Xvfb, pressed through XTest: the keypad's
+// keys are the keys they stand for (Enter, digits with NumLock, arrows without), and the
+// modifiers read as the server holds them, also when another program's grab took a
+// modifier's release (a window manager's Ctrl+F9).
+#include <gtest/gtest.h>
+
+// The window system first: the X headers define macros its names would trip on.
+#include "platform/win/win.h"
+
+#include "platform/backend/x11/x11_fixtures.h"
+#include "support/XvfbSuite.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace platform;
+
+class X11Keys : public sxtest::XvfbSuite {
+protected:
+    void SetUp() override {
+        startX11();
+        if (!x11Ready()) return;
+        WNDCLASSEX wc;
+        wc.lpszClassName = "X11Keys";
+        wc.lpfnWndProc = MakeWndProc([this](Hwnd h, UINT m, WPARAM wp, LPARAM lp) {
+            if (m == WM_KEYDOWN || m == WM_CHAR) heard.push_back({m, wp, GetKeyState(VK_CONTROL) < 0});
+            return DefWindowProc(h, m, wp, lp);
+        });
+        proc_ = wc.lpfnWndProc;
+        RegisterClassEx(wc);
+        window = CreateWindowEx(0, "X11Keys", "keys", WS_POPUP | WS_VISIBLE, 100, 100, 100, 100, Hwnd(), 0, Hmodule(), 0);
+        SetForegroundWindow(window);
+        SetFocus(window);
+        ::Window xw = 0;
+        ASSERT_TRUE(pumpUntil([&] { return x11test::viewable(probe, xw = x11test::windowTitled(probe, "keys")); }));
+        XSetInputFocus(probe, xw, RevertToParent, CurrentTime);
+        XSync(probe, False);
+        pumpUntil([] { return false; }, 5);  // the focus change reaches the program
+    }
+    void TearDown() override {
+        stopX11();
+        if (proc_) ReleaseCallable(proc_);
+    }
+
+    void key(KeySym sym, bool down) {
+        XTestFakeKeyEvent(probe, XKeysymToKeycode(probe, sym), down, 0);
+        XFlush(probe);
+    }
+    void tap(KeySym sym) { key(sym, true), key(sym, false); }
+    // Taps `sym`, then x, and handles messages until the x arrives; what came before it.
+    std::vector<WPARAM> keysDownFor(KeySym sym) {
+        heard.clear();
+        tap(sym);
+        tap(XK_x);
+        pumpUntil([&] { return !heard.empty() && heard.back().msg == WM_CHAR && heard.back().wParam == 'x'; });
+        std::vector<WPARAM> down;
+        for (const Message& m : heard)
+            if (m.msg == WM_KEYDOWN && m.wParam != 'X') down.push_back(m.wParam);
+        return down;
+    }
+
+    struct Message {
+        UINT msg;
+        WPARAM wParam;
+        bool ctrlHeld;  // GetKeyState(VK_CONTROL) while the message was handled
+    };
+    std::vector<Message> heard;
+    Hwnd window;
+
+private:
+    WNDPROC proc_ = 0;
+};
+
+TEST_F(X11Keys, KeypadKeysAreTheKeysTheyStandForWithAndWithoutNumLock) {
+    if (!x11Ready()) return;
+    struct Case {
+        KeySym sym;  // the keypad key, as its keysym without NumLock
+        int withoutNumLock, withNumLock;
+    };
+    const Case cases[] = {
+        {XK_KP_Enter, VK_RETURN, VK_RETURN}, {XK_KP_Home, VK_HOME, VK_NUMPAD0 + 7},
+        {XK_KP_Up, VK_UP, VK_NUMPAD0 + 8},   {XK_KP_Left, VK_LEFT, VK_NUMPAD0 + 4},
+        {XK_KP_Right, VK_RIGHT, VK_NUMPAD0 + 6}, {XK_KP_Down, VK_DOWN, VK_NUMPAD0 + 2},
+        {XK_KP_End, VK_END, VK_NUMPAD0 + 1}, {XK_KP_Next, VK_NEXT, VK_NUMPAD0 + 3},
+        {XK_KP_Prior, VK_PRIOR, VK_NUMPAD0 + 9}, {XK_KP_Delete, VK_DELETE, VK_DECIMAL},
+    };
+    for (bool numLock : {false, true}) {
+        if (numLock) tap(XK_Num_Lock);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(XKeysymToString(c.sym)) + (numLock ? " with NumLock" : ""));
+            ASSERT_NE(XKeysymToKeycode(probe, c.sym), 0) << "not on this server's keyboard";
+            const int expected = numLock ? c.withNumLock : c.withoutNumLock;
+            EXPECT_EQ(keysDownFor(c.sym), std::vector<WPARAM>{static_cast<WPARAM>(expected)});
+        }
+    }
+    tap(XK_Num_Lock);
+    // Keypad Enter types what Enter types.
+    keysDownFor(XK_KP_Enter);
+    std::vector<WPARAM> chars;
+    for (const Message& m : heard)
+        if (m.msg == WM_CHAR) chars.push_back(m.wParam);
+    EXPECT_EQ(chars, (std::vector<WPARAM>{'\r', 'x'}));
+}
+
+// Another program (here a second connection, as a window manager) grabs Ctrl+F9: the
+// program sees Ctrl go down, but F9 and the release of Ctrl go to the grab. The keys typed
+// after read without Ctrl, and so does the key state as soon as the keyboard is back.
+TEST_F(X11Keys, AModifierReleasedDuringAnotherProgramsGrabIsReadAsReleased) {
+    if (!x11Ready()) return;
+    Display* manager = x11test::grabCtrlKeyElsewhere(probe, XK_F9);
+    ASSERT_NE(manager, nullptr);
+
+    heard.clear();
+    key(XK_Control_L, true);
+    ASSERT_TRUE(pumpUntil([] { return GetKeyState(VK_CONTROL) < 0; })) << "the program never saw Ctrl go down";
+    key(XK_F9, true);
+    key(XK_Control_L, false);
+    key(XK_F9, false);
+    XSync(probe, False);
+    EXPECT_TRUE(pumpUntil([] { return GetKeyState(VK_CONTROL) >= 0 && GetAsyncKeyState(VK_CONTROL) >= 0; }))
+        << "Ctrl still reads as held once the keyboard is back";
+
+    heard.clear();
+    key(XK_Shift_L, true);
+    tap(XK_F8);
+    key(XK_Shift_L, false);
+    ASSERT_TRUE(pumpUntil([&] { return !heard.empty() && heard.back().wParam == static_cast<WPARAM>(VK_F1 + 7); }));
+    EXPECT_FALSE(heard.back().ctrlHeld) << "Shift+F8 read with Ctrl held";
+    for (const Message& m : heard) EXPECT_NE(m.wParam, static_cast<WPARAM>(VK_F1 + 8)) << "F9 reached the program";
+    XCloseDisplay(manager);
+}
+
+}  // namespace
