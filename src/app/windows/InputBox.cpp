@@ -128,11 +128,14 @@ void closeBox(std::string answer) {
 }
 
 // "确定" and Enter: the box answers what it shows. A hotkey box that shows only modifiers
-// ("Ctrl + ") stays open for the key: a hotkey without one can never be registered.
+// ("Ctrl + ") stays open for the key: a hotkey without one can never be registered. The
+// box's own mode decides (its read-only edit), not the capture flag, which a second
+// request may have set while a text box stayed open.
 void answerShownText() {
     AppGlobals& g = globals();
     const std::string shown = g.inputBoxEdit.caption();
-    if (g.values.hotkeyCaptureMode == 1 && !shown.empty() && parseHotkeyKey(shown) == 0) return;
+    const bool hotkeyBox = g.inputBoxEdit.inputMode() == TEXT_MODE_READ_ONLY;
+    if (hotkeyBox && !shown.empty() && parseHotkeyKey(shown) == 0) return;
     closeBox(shown);
 }
 
