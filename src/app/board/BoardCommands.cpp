@@ -26,7 +26,6 @@ namespace sonivex {
 
 namespace {
 
-constexpr int kTileTextLength = 4;
 constexpr int kDefaultCategory = 1;
 constexpr int kHotkeySwitch = 1;
 
@@ -207,8 +206,8 @@ void markFavourite() {
     board().setItem(globals().values.hoverSoundRow, change);
 }
 
-// The new name is the tile's text whole; the display text keeps the hotkey tag, so the
-// sound keeps its hotkey after the board is filled again.
+// The tile shows the new name as every tile shows its name; the display text keeps the
+// hotkey tag, so the sound keeps its hotkey after the board is filled again.
 void renameSound() {
     const TargetSound target = takeTarget();
     const std::string name = askInput("自定义名称", "提示:音效名称建议在4个汉字左右比较合适", "新名称", 0);
@@ -216,7 +215,7 @@ void renameSound() {
     const int row = boardRow(target);
     if (row >= 1) {
         CellChange cell;
-        cell.text = name;
+        cell.text = tileTextOf(name);
         board().setCell(row, cell);
     }
     setDisplayText(target, name + tagOf(storedText(target)));
@@ -259,14 +258,6 @@ bool isCategory(int category) { return category >= 1 && category <= globals().so
 void renewStoredCount(int category) {
     GroupListElement& store = globals().soundGroupList;
     store.groupCaption(category, titleWithCount(store.groupCaption(category), store.getItemCount(category)));
-}
-
-// The title of a category emptied: "空" in place of its count, as a new one shows.
-std::string emptyCategoryTitle(const std::string& title) {
-    const std::size_t open = title.find('(');
-    const std::size_t close = open == std::string::npos ? open : title.find(')', open + 1);
-    if (close == std::string::npos) return title;
-    return title.substr(0, open + 1) + "空" + title.substr(close);
 }
 
 // The board shows the current category again from the store, with its hotkeys as the
@@ -322,7 +313,7 @@ void renameCategory() {
     if (category == 0) return;
     const std::string name = askInput("分类重命名", "提示:分类名称建议使用汉字,4个字符最佳！", "新名称", 0);
     if (name.empty() || !isCategory(category)) return;
-    g.soundGroupList.groupCaption(category, name + "(" + std::to_string(g.soundGroupList.getItemCount(category)) + ")");
+    g.soundGroupList.groupCaption(category, categoryTitle(name, g.soundGroupList.getItemCount(category)));
     rebuildCategoryList();
 }
 
@@ -360,7 +351,7 @@ void moveAllSounds(int target) {
         appendStoreSound(target, store.getText(current, n, 1), store.getItemData(current, n));
     renewStoredCount(target);
     store.clearGroupItems(current, 0);
-    store.groupCaption(current, emptyCategoryTitle(store.groupCaption(current)));
+    renewStoredCount(current);
     showCurrentCategoryAgain();
 }
 

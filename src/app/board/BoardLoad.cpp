@@ -27,6 +27,7 @@ void installBuiltInSounds(const SettingsFile& settings) {
         appendStoreSound(1, sound.text, sound.path);
         addSoundRow(sound.text, sound.path);
     }
+    store.groupCaption(1, defaultCategoryTitle(store.getItemCount(1)));
     // The board is written at once, before the mark: a first start that ends without its
     // exit road (a logout, a kill) must not leave later starts an empty board, and one
     // killed before the mark installs the sounds again at the next start.
@@ -58,7 +59,9 @@ void loadSoundBoard() {
     reportDamagedFile(path, board.skipped);
     GroupListElement& store = globals().soundGroupList;
     for (const auto& category : board.categories) {
-        const int group = store.insertGroup(category.title, 0, {}, 0);
+        // A file written before its count was renewed (a start ended without its exit)
+        // shows the count the category really holds.
+        const int group = store.insertGroup(titleWithCount(category.title, static_cast<int>(category.sounds.size())), 0, {}, 0);
         for (const auto& sound : category.sounds) appendStoreSound(group, sound.text, sound.path);
     }
     store.redraw();

@@ -24,9 +24,15 @@ ListViewElement& board() { return globals().soundLists[0]; }
 
 }  // namespace
 
-std::string newCategoryTitle(std::string_view name) { return std::string(name) + "(空)"; }
+namespace {
+std::string countText(int count) { return count > 0 ? std::to_string(count) : std::string("空"); }
+}  // namespace
 
-std::string defaultCategoryTitle(int count) { return "默认音效(" + std::to_string(count) + ")"; }
+std::string categoryTitle(std::string_view name, int count) { return std::string(name) + "(" + countText(count) + ")"; }
+
+std::string newCategoryTitle(std::string_view name) { return categoryTitle(name, 0); }
+
+std::string defaultCategoryTitle(int count) { return categoryTitle("默认音效", count); }
 
 // "(" and ")" are below GBK's trail bytes, so a byte search cannot land inside a character.
 std::string titleWithCount(std::string_view title, int count) {
@@ -34,7 +40,7 @@ std::string titleWithCount(std::string_view title, int count) {
     if (open == std::string_view::npos) return std::string(title);
     const std::size_t close = title.find(')', open + 1);
     if (close == std::string_view::npos) return std::string(title);
-    return std::string(title.substr(0, open + 1)) + std::to_string(count) + std::string(title.substr(close));
+    return std::string(title.substr(0, open + 1)) + countText(count) + std::string(title.substr(close));
 }
 
 void renewCategoryCount(int category) {

@@ -4,9 +4,9 @@
 // sound file. `soundList` shows the current category, one tile per item in store order
 // (the tiles themselves are made by addSoundRow, SoundTiles.h).
 //
-// A category's title is its name followed by its sound count in brackets, "默认音效(12)";
-// the same title is the caption of the category's group in the store and the text of its
-// row in `categoryList` (group n is row n).
+// A category's title is its name followed by its sound count in brackets, "默认音效(12)",
+// and "(空)" while it holds none; the same title is the caption of the category's group in
+// the store and the text of its row in `categoryList` (group n is row n).
 #pragma once
 
 #include <string>
@@ -15,13 +15,18 @@
 namespace sonivex {
 
 // ---- Category titles ----------------------------------------------------------------------
+// Every title the board makes or renews comes from here, so that an empty category reads
+// the same whether it was just made, emptied, renamed or loaded.
+// The title of the name with count sounds: "铃声(3)"; "铃声(空)" for none.
+std::string categoryTitle(std::string_view name, int count);
 // The title of a category made just now, before it holds a sound: the name and "(空)".
 std::string newCategoryTitle(std::string_view name);
 // The default category's title with its count.
 std::string defaultCategoryTitle(int count);
 // The title with the text between its first "(" and the first ")" after it replaced by
-// the count: "默认音效(12)" gives "默认音效(13)", "铃声(空)" gives "铃声(1)". A title
-// without such a pair comes back unchanged.
+// the count as categoryTitle writes it: "默认音效(12)" gives "默认音效(13)", "铃声(空)"
+// gives "铃声(1)", and "铃声(1)" with none left "铃声(空)". A title without such a pair
+// comes back unchanged.
 std::string titleWithCount(std::string_view title, int count);
 // After sounds were added to or removed from the category shown on the board: writes the
 // board's row count into the category's group caption and its row of the category list.

@@ -20,6 +20,8 @@ bool hasHotkeyTag(std::string_view itemText) { return itemText.find(kTagStart) !
 
 std::string soundNameOf(std::string_view itemText) { return std::string(itemText.substr(0, itemText.find(kTagStart))); }
 
+std::string tileTextOf(std::string_view itemText) { return cutToFullWidth(soundNameOf(itemText), kTileTextChars); }
+
 const SoundTilePictures& soundTilePictures() {
     static const SoundTilePictures pictures{appAssetBytes("sound_tile.png"), appAssetBytes("sound_tile_hot.png")};
     return pictures;
@@ -29,7 +31,7 @@ int addSoundRow(std::string_view text, std::string_view path) {
     const SoundTilePictures& tile = soundTilePictures();
     ItemArgs row;
     row.icon = tile.idle;
-    row.text = cutToFullWidth(soundNameOf(text), kTileTextChars);
+    row.text = tileTextOf(text);
     row.data = std::string(text);
     row.tip = std::string(path);
     row.hoverImage = tile.hot;

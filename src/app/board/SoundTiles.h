@@ -14,9 +14,14 @@ bool hasHotkeyTag(std::string_view itemText);
 // The sound's name: its display text before the hotkey tag (all of it when it has none).
 std::string soundNameOf(std::string_view itemText);
 
-// A tile of the sound board (soundList): the idle tile picture, the sound's name (the text
-// before its hotkey tag) cut to four characters, the whole text (with its hotkey tag) as data and the path as tip, and the
-// hover tile for the two further pictures. The new row's index, 0 when refused.
+// What a tile shows of a display text: the sound's name cut to four characters, however the
+// name came (a load, a drop, an import, a rename). The whole text is the tile's data, which
+// its tooltip shows.
+std::string tileTextOf(std::string_view itemText);
+
+// A tile of the sound board (soundList): the idle tile picture, tileTextOf the text, the
+// whole text (with its hotkey tag) as data and the path as tip, and the hover tile for the
+// two further pictures. The new row's index, 0 when refused.
 int addSoundRow(std::string_view text, std::string_view path);
 
 // The sound tile's idle and hot pictures, read once from the shipped files.

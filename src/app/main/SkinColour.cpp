@@ -103,8 +103,10 @@ void applySkinColour() {
     g.playProgressBar.setAppearance(bar);
     // Setting the look does not repaint; a bar that shows a sound's progress takes the colour now.
     g.playProgressBar.redraw();
-    // The marks take the hotkey mark in the colour now, made here if a row has one.
+    // The marks take the hotkey mark in the colour now, made here if a row has one; giving
+    // a tile its pictures does not repaint it, so the board shows them at once.
     markHotkeyRows();
+    if (g.soundLists[0].isCreated()) g.soundLists[0].redraw();
     colourLists();
     colourPopupMenus();
     for (int k = 0; k < kHotTagCount; ++k) {

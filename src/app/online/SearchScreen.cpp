@@ -90,6 +90,21 @@ void fillPageCombo(int pageCount, int page) {
     pages.currentIndex(page);  // a page outside the items leaves none chosen
 }
 
+// A search that found nothing leaves the pager on the page of the last results, where the
+// page combo still stands: the current page, its button's mark and the combo agree, and
+// the pager steps on from there.
+void returnPagerToShownResults() {
+    AppGlobals& g = globals();
+    const int page = appSettings().readNumber(settings::kResultPage);
+    g.values.currentResultPage = page;
+    ComboBoxElement& pages = g.mainCombos[1];
+    if (pages.isCreated()) pages.currentIndex(page);
+    if (page >= 1 && page <= static_cast<int>(kPageButtons.size()))
+        highlightPageButton(g.mainButtons[kPageButtons[static_cast<std::size_t>(page - 1)]]);
+    else
+        clearPageButtonMark();
+}
+
 // A search whose page arrived: its rows, page count, stored keys and summary. A failed
 // fetch and a page without results end it with their own message.
 void showSearchResult(const FetchedPage& fetched) {
@@ -101,6 +116,7 @@ void showSearchResult(const FetchedPage& fetched) {
         // Nothing runs any more: the status line says so instead of "searching".
         setStatus(fetched.failed ? kSearchFailedStatus : kReadyStatus);
         v.searchRunning = 0;
+        returnPagerToShownResults();
         showAppMessage(kCaption, fetched.failed ? kSearchFailedMessage : kNoResultsMessage);
         return;
     }

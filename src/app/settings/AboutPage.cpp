@@ -17,12 +17,17 @@ namespace sonivex {
 namespace {
 
 constexpr int kFirstInfoLabel = 16;
-constexpr int kInfoLeft = 30, kInfoTop = 730, kInfoPitch = 30, kInfoWidth = 350;
+// The rows are packed so that, from the about view's first line (the emblem's top) to the
+// contact row, the section fits the panel's height: it opens whole.
+constexpr int kInfoLeft = 30, kInfoTop = 718, kInfoPitch = kAboutRowPitch, kInfoWidth = 350;
 constexpr int kAuthorLabel = 23;
 constexpr int kAuthorWidth = 380;
 // The links are as high as the labels they follow, so that both centre their text on one
 // line.
-constexpr int kLinkHeight = 30;
+constexpr int kLinkHeight = kInfoPitch;
+
+// The top of line k (0 to 9) of the ten.
+constexpr int rowTop(int k) { return kInfoTop + kInfoPitch * k; }
 
 // The ten lines, top to bottom; the version and author lines are formed from the start-up values.
 std::array<std::string, 10> infoLines() {
@@ -84,13 +89,12 @@ void buildAboutSection() {
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const std::size_t label = kFirstInfoLabel + k;
         const int width = label == kAuthorLabel ? kAuthorWidth : kInfoWidth;
-        placePanelCaption(g.mainLabels[label], {kInfoLeft, kInfoTop + kInfoPitch * static_cast<int>(k), width, 0},
-                  lines[k]);
+        placePanelCaption(g.mainLabels[label], {kInfoLeft, rowTop(static_cast<int>(k)), width, kInfoPitch}, lines[k]);
     }
 
-    placeLink(g.linkLabels[2], {100, 970, 0, 0}, config.helpSiteUrl, webAddressOf(config.helpSiteUrl));
-    placeLink(g.linkLabels[3], {250, 970, 0, 0}, config.makerSiteUrl, webAddressOf(config.makerSiteUrl));
-    placeLink(g.linkLabels[4], {100, 1000, 380, 0}, aboutContactLinkText(), makerChatAddress());
+    placeLink(g.linkLabels[2], {100, rowTop(8), 0, 0}, config.helpSiteUrl, webAddressOf(config.helpSiteUrl));
+    placeLink(g.linkLabels[3], {250, rowTop(8), 0, 0}, config.makerSiteUrl, webAddressOf(config.makerSiteUrl));
+    placeLink(g.linkLabels[4], {100, rowTop(9), 380, 0}, aboutContactLinkText(), makerChatAddress());
 
     // The lowest element of the panel: the content ends below it.
     placePanelLine(g.settingsMovableTexts[7], {80, 1060, 415, 1}, 0xFFFFFF);

@@ -7,6 +7,10 @@
 
 namespace sonivex {
 
+// The height of a row of the section's lines, which is also how far an arrow click or a
+// wheel notch scrolls the panel.
+inline constexpr int kAboutRowPitch = 28;
+
 // The author's contact number shown in the chat link's text.
 inline constexpr const char* kAuthorContact = "80061376";
 

@@ -175,6 +175,11 @@ void buildSettingsPages() {
     for (const SwitchRow& row : kOtherSwitches) placeSwitch(row);
     buildUpdateSection();
     buildAboutSection();
+    // An arrow click and a wheel notch scroll by a row, and the wheel scrolls wherever the
+    // pointer is over the page: over a line, a switch or a label as over the page between.
+    ScrollPanelElement& panel = g.settingsPanels[1];
+    panel.setScrollSteps(kAboutRowPitch, {}, kAboutRowPitch, {});
+    panel.setChildrenWheelForwarding(1);
     // The labelled switches are made with their focus look; the page draws them without.
     for (std::size_t index = 1; index <= 9; ++index) g.optionSwitches[index].optionFlag(0);
 }

@@ -4,6 +4,7 @@
 
 #include "app/globals/AppGlobals.h"
 #include "app/board/HotkeyPlans.h"
+#include "app/core/HotkeyText.h"
 #include "app/frame/AppAssets.h"
 #include "app/frame/AppLook.h"
 #include "app/settings/StartupConfig.h"
@@ -126,6 +127,18 @@ void closeBox(std::string answer) {
     g.inputBoxFrame.closeNow();
 }
 
+// "确定" and Enter: the box answers what it shows. A hotkey box that shows only modifiers
+// ("Ctrl + ") stays open for the key: a hotkey without one can never be registered. The
+// box's own mode decides (its read-only edit), not the capture flag, which a second
+// request may have set while a text box stayed open.
+void answerShownText() {
+    AppGlobals& g = globals();
+    const std::string shown = g.inputBoxEdit.caption();
+    const bool hotkeyBox = g.inputBoxEdit.inputMode() == TEXT_MODE_READ_ONLY;
+    if (hotkeyBox && !shown.empty() && parseHotkeyKey(shown) == 0) return;
+    closeBox(shown);
+}
+
 }  // namespace
 
 std::string inputBoxName() { return startupConfig().productName + "输入框"; }
@@ -156,7 +169,7 @@ std::string askInput(const std::string& title, const std::string& tip, const std
 void onInputBoxButton(Hwnd, int elementIndex) {
     AppGlobals& g = globals();
     if (elementIndex == g.inputBoxButtons[0].getIndex())
-        closeBox(g.inputBoxEdit.caption());
+        answerShownText();
     else if (elementIndex == g.inputBoxButtons[1].getIndex())
         closeBox("");
 }
@@ -168,9 +181,9 @@ int onHotkeyCaptureKey(Hwnd, int elementIndex, int keyCode, int modifierState) {
         closeBox("");
         return 0;
     }
-    // Enter answers as "确定" does; in hotkey mode it is a key like any other to capture.
-    if (keyCode == kVkReturn && modifierState == 0 && g.values.hotkeyCaptureMode != 1) {
-        closeBox(g.inputBoxEdit.caption());
+    // Enter answers as "确定" does, in both modes; with a modifier held it is a key to capture.
+    if (keyCode == kVkReturn && modifierState == 0) {
+        answerShownText();
         return 0;
     }
     if (g.values.hotkeyCaptureMode != 1) return 1;

@@ -163,6 +163,8 @@ std::string linksButtonAddress(int index) {
 void onLinksWindowCreated(Hwnd window) {
     AppGlobals& g = globals();
     bindLinksFrame(window);
+    // The window list and the task switcher name it as they name the board.
+    SetWindowText(window, startupConfig().productName + startupConfig().programVersion);
     shapeToCallout(window);
     placeLinksFrame();
     SetFocus(window);

@@ -63,7 +63,8 @@ public:
     // there and the bar follows; the bar's position after the call.
     int verticalPosition(int value);
     int horizontalPosition(int value);
-    // Each step not given keeps the bar's own; the children follow both positions.
+    // Each step not given keeps the bar's own; the children follow both positions. A wheel
+    // step given here holds over the one the layout derives from the content's height.
     void setScrollSteps(std::optional<int> lineStep, std::optional<int> pageStep, std::optional<int> wheelStep,
                         std::optional<int> position);
     int verticalMaximum() const { return verticalBar_->getMaximum(); }
@@ -99,7 +100,8 @@ public:
     // shows; 0 otherwise.
     platform::LRESULT filterWheelMessage(platform::Hwnd window, platform::UINT msg, platform::WPARAM wParam,
                                          platform::LPARAM lParam);
-    // Tells every descendant to pass the wheel up (1) or keep it (0).
+    // Tells every descendant but the panel's own bars (which scroll it themselves) to pass
+    // the wheel up (1) or keep it (0).
     void setChildrenWheelForwarding(int on);
     void resetState();
 
@@ -139,6 +141,7 @@ private:
     std::vector<PanelChild> children_;
     int barsAvoidCorner_ = 0;
     int verticalBarPlaced_ = 0, horizontalBarPlaced_ = 0;
+    int givenWheelStep_ = 0;  // 0: the layout's own
     Routine verticalScrollHandler_ = 0, horizontalScrollHandler_ = 0;
     platform::Hwnd panelWindow_;
     int rightmostChildLeft_ = 0, rightmostChildWidth_ = 0;

@@ -126,6 +126,7 @@ int ScrollPanelElement::horizontalPosition(int value) {
 
 void ScrollPanelElement::setScrollSteps(std::optional<int> lineStep, std::optional<int> pageStep,
                                         std::optional<int> wheelStep, std::optional<int> position) {
+    if (wheelStep) givenWheelStep_ = std::max(0, *wheelStep);
     ScrollBarElement& v = *verticalBar_;
     v.setRange({}, {}, lineStep.value_or(v.lineStep()), pageStep.value_or(v.pageStep()),
                position.value_or(v.position()), wheelStep.value_or(v.wheelStep()));

@@ -120,7 +120,7 @@ void ScrollPanelElement::layout(int w, int h) {
         horizontalBarPlaced_ = 0;
         const int arrow = v.getArrowLength();
         v.setThumbLength(truncated(double(h - 2 * inset - 1 - 2 * arrow) * (h - 2 * inset) / contentHeight_));
-        v.setRange(1, dy, {}, {}, {}, dy / 20);
+        v.setRange(1, dy, {}, {}, {}, givenWheelStep_ > 0 ? givenWheelStep_ : dy / 20);
         const Rect target{w - v.width() - inset, inset + 1, w - inset, h - inset};
         const Rect now = v.getLocalRect();
         if (v.visible() != 0) {
@@ -251,7 +251,7 @@ void ScrollPanelElement::setChildrenWheelForwarding(int on) {
     const std::function<void(int)> collect = [&](int parent) {
         for (int i = 1; i <= host->elementCount(); ++i) {
             const ElementRecord* r = host->element(i);
-            if (r && r->released == 0 && r->object && r->parentIndex == parent) {
+            if (r && r->released == 0 && r->object && r->parentIndex == parent && !isBar(i)) {
                 descendants.push_back(i);
                 collect(i);
             }
@@ -268,6 +268,7 @@ void ScrollPanelElement::resetState() {
     contentWidth_ = contentHeight_ = 0;
     borderInset_ = cornerRadius_ = 0;
     horizontalBarPlaced_ = 0;
+    givenWheelStep_ = 0;
     children_.clear();
 }
 

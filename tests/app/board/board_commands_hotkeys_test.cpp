@@ -15,6 +15,7 @@
 #include "base/TextUtils.h"
 #include "board_commands_scene.h"
 #include "platform/trace.h"
+#include "support/WaitFor.h"
 
 namespace sonivex {
 namespace {
@@ -133,6 +134,64 @@ TEST_F(BoardHotkeysTest, SettingACombinationTheDesktopRefusesIsReported) {
     EXPECT_EQ(shown, std::vector<std::string>{std::string(kHotkeysRefusedMessage) + "\r\na2" + hotkeyTag("Ctrl + F8")});
     EXPECT_EQ(g().hotkeyIds[1], 0);
     EXPECT_EQ(storeSounds(rings)[1].text, "a2" + hotkeyTag("Ctrl + F8"));
+}
+
+// The hotkey box as the user meets it through "自定义快捷键": Enter commits the combination
+// the box shows, as "确定" does; a box that shows only modifiers stores nothing and stays
+// open for the key.
+TEST_F(BoardHotkeysTest, TheHotkeyBoxCommitsOnEnterAndRefusesAHotkeyWithoutAKey) {
+    constexpr int kVkCtrl = 17, kVkEnter = 13;
+    const auto tap = [](std::initializer_list<int> keys) {
+        for (int k : keys) platform::headless::keyDown(k);
+        for (auto k = std::rbegin(keys); k != std::rend(keys); ++k) platform::headless::keyUp(*k);
+    };
+    // A key-less hotkey that got stored would be refused by the desktop: its report is read
+    // and closed, so that such a fault fails the test rather than stops it.
+    closeRefusedReports();
+    const auto pressOk = [] { clickIn(g().inputBoxFrame.getHwnd(), g().inputBoxButtons[0]); };
+    const auto pressEnter = [&] { tap({kVkEnter}); };
+    const struct {
+        const char* name;
+        std::initializer_list<int> combination;
+        std::function<void()> answer;
+        const char* stored;
+        bool leftOpen;
+    } rows[] = {
+        {"Enter after Ctrl+F5", {kVkCtrl, kF5}, pressEnter, "Ctrl + F5", false},
+        {"确定 after F6", {kF6}, pressOk, "F6", false},
+        {"确定 after Ctrl alone", {kVkCtrl}, pressOk, "", true},
+        {"Enter after Ctrl alone", {kVkCtrl}, pressEnter, "", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int rings = addCategory("铃声", {tagged("a1", "")});
+        showCategory(rings);
+        g().values.hoverSoundRow = 1;
+        std::string shown;
+        bool open = false, looked = false;
+        after(50, [&] { tap(row.combination); });
+        after(100, [&] {
+            shown = g().inputBoxEdit.caption();
+            row.answer();
+        });
+        // Whatever the box did with the answer, it is closed in the end.
+        after(300, [&] {
+            open = IsWindow(g().inputBoxFrame.getHwnd()) != 0;
+            if (open) clickIn(g().inputBoxFrame.getHwnd(), g().inputBoxButtons[1]);
+            looked = true;
+        });
+        command(MENU_SOUND_ITEM, 5);
+        // A box that closed at once leaves the look still to come; the next row's box must
+        // not meet it.
+        ASSERT_TRUE(sxtest::waitFor([&] {
+            clock_->advance(20);
+            pump();
+            return looked;
+        }));
+        EXPECT_EQ(open, row.leftOpen) << "the box showed " << shown;
+        const std::string stored = *row.stored ? "a1" + hotkeyTag(row.stored) : std::string("a1");
+        EXPECT_EQ(storeSounds(rings)[0].text, stored);
+    }
 }
 
 TEST_F(BoardCommandsTest, LocatingASoundShowsItsFileInTheFileManager) {

@@ -76,7 +76,7 @@ TEST_F(BoardCommandsTest, EmptyingTheListAsksFirst) {
         int button;
         std::vector<Sound> left;
         const char* title;
-    } answers[] = {{"no keeps it", 2, kRingtones, "铃声(2)"}, {"yes empties it", 1, {}, "铃声(0)"}};
+    } answers[] = {{"no keeps it", 2, kRingtones, "铃声(2)"}, {"yes empties it", 1, {}, "铃声(空)"}};
     const int rings = addCategory("铃声", kRingtones);
     const int other = addCategory("笑声", {{"哈哈", "/s/哈哈.mp3"}});
     showCategory(rings);
@@ -261,25 +261,32 @@ TEST_F(BoardCommandsTest, DeletingASoundRenewsOnlyTheCountOfItsTitle) {
     }
 }
 
-TEST_F(BoardCommandsTest, RenamingKeepsTheHotkeyTagAndShowsTheWholeName) {
+TEST_F(BoardCommandsTest, RenamingKeepsTheHotkeyTagAndShowsTheNameAsEveryTileDoes) {
     const struct {
         const char* name;
         std::string before;
         std::string stored;
+        const char* newName;
+        const char* shown;  // on the tile, as a load shows the same name
     } renames[] = {
-        {"plain sound", "音1", "开场开场开场"},
-        {"sound with a hotkey", "音1" + hotkeyTag("Ctrl + F1"), "开场开场开场" + hotkeyTag("Ctrl + F1")},
+        {"plain sound", "音1", "开场开场开场", "开场开场开场", "开场开场"},
+        {"sound with a hotkey", "音1" + hotkeyTag("Ctrl + F1"), "开场开场开场" + hotkeyTag("Ctrl + F1"), "开场开场开场",
+         "开场开场"},
+        {"mixed widths", "音1", "开场Intro", "开场Intro", "开场In"},
+        {"short name", "音1", "音2", "音2", "音2"},
     };
     for (const auto& row : renames) {
         const int category = addCategory("铃声", {{row.before, "/s/音1.mp3"}, {"音2", "/s/音2.mp3"}});
         showCategory(category);
         g().values.hoverSoundRow = 1;
-        answerInput("开场开场开场");
+        answerInput(row.newName);
         command(MENU_SOUND_ITEM, 4);
-        EXPECT_EQ(board().getCellText(1), "开场开场开场") << row.name << ": the tile shows the whole name";
+        EXPECT_EQ(board().getCellText(1), row.shown) << row.name;
         EXPECT_EQ(storeSounds(category)[0], (Sound{row.stored, "/s/音1.mp3"})) << row.name;
-        EXPECT_EQ(board().getItemData(1), row.stored) << row.name;
+        EXPECT_EQ(board().getItemData(1), row.stored) << row.name << ": the tooltip's text, the whole name";
         expectConsistent(category);
+        showCategory(category);
+        EXPECT_EQ(board().getCellText(1), row.shown) << row.name << ": the same after the board is filled again";
     }
 }
 
@@ -359,12 +366,12 @@ TEST_F(BoardCommandsTest, DeletingACategoryKeepsTheCurrentOneShown) {
         int currentAfter;
         std::vector<std::string> titles;
     } deletes[] = {
-        {"none under the click", 2, 0, 0, "你的目标分类未选中，失败返回", 2, {"默认音效(0)", "铃声(2)", "笑声(1)", "掌声(1)"}},
-        {"the default category", 2, 1, 0, "默认分类，不可删除，失败返回", 2, {"默认音效(0)", "铃声(2)", "笑声(1)", "掌声(1)"}},
-        {"answered no", 2, 3, 2, "确定要删除本分类下所有音效吗？", 2, {"默认音效(0)", "铃声(2)", "笑声(1)", "掌声(1)"}},
-        {"one before the current", 3, 2, 1, "确定要删除本分类下所有音效吗？", 2, {"默认音效(0)", "笑声(1)", "掌声(1)"}},
-        {"the current one", 3, 3, 1, "确定要删除本分类下所有音效吗？", 1, {"默认音效(0)", "铃声(2)", "掌声(1)"}},
-        {"one behind the current", 2, 4, 1, "确定要删除本分类下所有音效吗？", 2, {"默认音效(0)", "铃声(2)", "笑声(1)"}},
+        {"none under the click", 2, 0, 0, "你的目标分类未选中，失败返回", 2, {"默认音效(空)", "铃声(2)", "笑声(1)", "掌声(1)"}},
+        {"the default category", 2, 1, 0, "默认分类，不可删除，失败返回", 2, {"默认音效(空)", "铃声(2)", "笑声(1)", "掌声(1)"}},
+        {"answered no", 2, 3, 2, "确定要删除本分类下所有音效吗？", 2, {"默认音效(空)", "铃声(2)", "笑声(1)", "掌声(1)"}},
+        {"one before the current", 3, 2, 1, "确定要删除本分类下所有音效吗？", 2, {"默认音效(空)", "笑声(1)", "掌声(1)"}},
+        {"the current one", 3, 3, 1, "确定要删除本分类下所有音效吗？", 1, {"默认音效(空)", "铃声(2)", "掌声(1)"}},
+        {"one behind the current", 2, 4, 1, "确定要删除本分类下所有音效吗？", 2, {"默认音效(空)", "铃声(2)", "笑声(1)"}},
     };
     for (const auto& row : deletes) {
         while (store().getGroupCount() > 1) store().deleteGroup(2);
@@ -403,11 +410,18 @@ TEST_F(BoardCommandsTest, NewAndRenamedCategoriesTakeTheirTitles) {
     command(MENU_CATEGORY, 2);
     EXPECT_EQ(store().getGroupCount(), added) << "an empty name makes none";
 
-    for (int category : {rings, 1, added}) {
-        g().values.selectedCategoryRow = category;
+    // An empty category renamed reads as a new one does.
+    const struct {
+        int category;
+        std::string title;
+    } renames[] = {{rings, "新名(2)"},
+                   {1, "新名(" + std::to_string(store().getItemCount(1)) + ")"},  // the default one, as shipped
+                   {added, "新名(空)"}};
+    for (const auto& row : renames) {
+        g().values.selectedCategoryRow = row.category;
         answerInput("新名");
         command(MENU_CATEGORY, 4);
-        EXPECT_EQ(store().groupCaption(category), "新名(" + std::to_string(store().getItemCount(category)) + ")");
+        EXPECT_EQ(store().groupCaption(row.category), row.title);
         expectConsistent(rings);
     }
     g().values.selectedCategoryRow = 0;

@@ -28,7 +28,8 @@ TEST(CategoryTitleTest, TheCountReplacesTheTextInTheFirstBrackets) {
     };
     for (const auto& row : titles) EXPECT_EQ(titleWithCount(row.title, 7), row.renewed) << row.title;
     EXPECT_EQ(newCategoryTitle("音乐"), "音乐(空)");
-    EXPECT_EQ(defaultCategoryTitle(0), "默认音效(0)");
+    EXPECT_EQ(defaultCategoryTitle(0), "默认音效(空)");
+    EXPECT_EQ(titleWithCount("铃声(3)", 0), "铃声(空)");
     EXPECT_EQ(titleWithCount(newCategoryTitle("音乐"), 1), "音乐(1)");
 }
 
@@ -52,8 +53,8 @@ TEST_F(CategoryCountTest, TheBoardsRowCountGoesIntoCaptionAndRow) {
 
     g.soundLists[0].clearItems();
     renewCategoryCount(1);
-    EXPECT_EQ(g.soundGroupList.groupCaption(1), "默认音效(0)");
-    EXPECT_EQ(g.soundLists[2].getCellText(1), "默认音效(0)");
+    EXPECT_EQ(g.soundGroupList.groupCaption(1), "默认音效(空)") << "an emptied category reads as a new one";
+    EXPECT_EQ(g.soundLists[2].getCellText(1), "默认音效(空)");
 
     for (int outside : {0, 3, -1}) renewCategoryCount(outside);
     EXPECT_EQ(g.soundGroupList.getGroupCount(), 2);

@@ -328,6 +328,36 @@ TEST_F(SkinColourTest, TheLocalPageFirstShowsItsSliderInTheColourPickedBefore) {
     EXPECT_EQ(shown->at(track.left + 6, (track.top + track.bottom) / 2) & 0xFFFFFFu, 0xF08020u);
 }
 
+// The hotkey marks on the board shown take a new colour at once, as the rest of the
+// window does, not only when something else repaints the board.
+TEST_F(SkinColourTest, TheBoardsHotkeyMarksTakeANewColourAtOnce) {
+    if (!assetsShipped()) GTEST_SKIP() << "the program's pictures are not drawn";
+    showNavPage(g().navButtons[1]);
+    showNavigationPage(2);
+    ListViewElement& board = g().soundLists[0];
+    const int row = addSoundRow("掌声【快捷键F1】", "C:\\掌声.mp3");
+    markHotkeyRows();
+    board.redraw();
+    pump();
+    const platform::Rect host = board.getHostRect();
+    const platform::RectF tile = board.getItemRect(row);
+    // Inside the mark, which sits at (102, 17) in its tile.
+    const int x = host.left + static_cast<int>(tile.x) + 102 + 8, y = host.top + static_cast<int>(tile.y) + 17 + 8;
+    const auto markPixel = [&] {
+        pump();
+        const platform::Surface* shown = platform::headless::shownPicture(form());
+        return shown ? shown->at(x, y) & 0xFFFFFFu : 0u;
+    };
+    const std::uint32_t before = markPixel();
+    appLook().skinColour = kGreen;
+    applySkinColour();
+    const std::uint32_t atOnce = markPixel();
+    board.redraw();
+    const std::uint32_t repainted = markPixel();
+    EXPECT_NE(repainted, before) << "the mark is drawn in the colour";
+    EXPECT_EQ(atOnce, repainted);
+}
+
 TEST_F(SkinColourTest, WindowsNotYetOpenedAreLeftUntouched) {
     ASSERT_FALSE(g().inputBoxFrame.isCreated());
     ASSERT_FALSE(g().updateFrame.isCreated());

@@ -158,6 +158,27 @@ TEST_F(SearchScreenTest, EmptyWordNoResultsAndFailuresEachHaveTheirMessage) {
     EXPECT_EQ(resultList().getItemCount(), 24);
 }
 
+// On page 2 of one word, a search of another word that finds nothing: the current page,
+// the marked page button and the page combo all stay on the page whose results came last,
+// and the pager steps on from there.
+TEST_F(SearchScreenTest, ASearchWithoutResultsLeavesMarkComboAndPagerAgreeing) {
+    searchFromBox("掌声");
+    clickElement(g().mainButtons[4]);  // page button "2"
+    ASSERT_EQ(g().mainCombos[1].currentIndex(), 2);
+    site_.setResults(0, 0);
+    searchFromBox("笑声");
+    ASSERT_EQ(dialogs_->messages.back(), kNoResultsMessage);
+    EXPECT_EQ(g().values.currentResultPage, 2);
+    EXPECT_EQ(g().mainCombos[1].currentIndex(), 2);
+    EXPECT_EQ(readSetting("dqym", "zhi"), "5") << "page button 2 is the marked one";
+    for (std::size_t n : {3, 4, 7, 9, 10, 15}) {
+        const bool marked = g().mainButtons[n].getStateImages().normal != appAssetBytes("page_number.gif");
+        EXPECT_EQ(marked, n == 4) << "page button at " << n;
+    }
+    clickElement(g().mainButtons[16]);
+    EXPECT_EQ(targets().back(), query(kWordZhangSheng, 3)) << "next steps from the page the pager shows";
+}
+
 // The pager's buttons and the page combo search the word stored by the last search.
 TEST_F(SearchScreenTest, PagerComboAndPageButtonsRequestTheirPage) {
     searchFromBox("掌声");

@@ -62,6 +62,15 @@ TEST_F(LinksWindowTest, OpensAboveTheMainWindowsLowerLeftCornerWhereverThatWindo
     }
 }
 
+// The window lists name the links window as they name the board, not with an empty title.
+TEST_F(LinksWindowTest, CarriesTheProgramsTitle) {
+    pressLinksButton();
+    ASSERT_TRUE(IsWindow(linksWindow()));
+    const std::string title = GetWindowText(linksWindow());
+    EXPECT_FALSE(title.empty());
+    EXPECT_EQ(title, GetWindowText(form()));
+}
+
 TEST_F(LinksWindowTest, TheEightButtonsLieInTheirGridInTheirCreationOrder) {
     pressLinksButton();
     struct Row {

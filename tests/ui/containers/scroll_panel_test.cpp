@@ -215,6 +215,23 @@ TEST_F(ScrollPanelTest, SizeAnswersTheExtentAndPlacesTheBarsAgain) {
     EXPECT_EQ(panel.verticalMaximum(), 605 - 250);
 }
 
+// The application's wheel step outlives the layouts that follow (a child that grows the
+// content), and a forwarding panel's own bar scrolls it once per notch, not twice.
+TEST_F(ScrollPanelTest, AGivenWheelStepHoldsAndTheBarScrollsOncePerNotch) {
+    makePanel(400, 300);
+    child({10, 100, 110, 200});
+    TestElement& tall = child({10, 300, 110, 900});
+    panel.setScrollSteps(25, {}, 25, {});
+    tall.move(10, 300, 100, 1200);
+    pump();
+    ASSERT_EQ(panel.verticalMaximum(), 1505 - 300) << "the layout ran again";
+    EXPECT_EQ(panel.verticalBar().getWheelStep(), 25);
+    panel.setChildrenWheelForwarding(1);
+    const Rect bar = panel.verticalBar().getLocalRect();
+    wheelAt(screen((bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2), -120);
+    EXPECT_EQ(panel.verticalPosition(0), 1 + 25);
+}
+
 TEST_F(ScrollPanelTest, CreationOnceWithTheSkinsInsetAndTheStepsKept) {
     StateSkin skin;
     skin.setColorMode(Argb(0xFF808080), {}, {}, {}, 0, 3, 6);
