@@ -21,10 +21,6 @@ namespace {
 using namespace launchtest;
 using Pixels = std::vector<std::uint32_t>;
 
-const sxtest::WindowManager kOpenbox{"openbox", {"openbox", "--sm-disable"}, false};
-const sxtest::WindowManager kXfwm4{"xfwm4", {"dbus-run-session", "--", "xfwm4", "--compositor=on", "--sm-client-disable"},
-                                   true};
-
 // The desktop's colour behind the window: far from black and from every colour of the board.
 constexpr std::uint32_t kDesktop = 0x3C8A5A;
 // A look is settled once it has not changed while grabbed for this long.
@@ -167,7 +163,7 @@ TEST_P(ProgramFirstPicture, ShowsNothingButTheCompleteBoardFadingIn) {
                                 place.height(), looks[i].data());
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, ProgramFirstPicture, ::testing::Values(kOpenbox, kXfwm4),
+INSTANTIATE_TEST_SUITE_P(WindowManagers, ProgramFirstPicture, ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

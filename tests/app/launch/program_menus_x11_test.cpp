@@ -38,10 +38,6 @@ const std::string kBoxTitle = reinterpret_cast<const char*>(u8"提示");
 // The board's own page of sounds among the navigation buttons.
 constexpr int kLocalPage = 2;
 
-const sxtest::WindowManager kOpenbox{"openbox", {"openbox", "--sm-disable"}, false};
-const sxtest::WindowManager kXfwm4{"xfwm4", {"dbus-run-session", "--", "xfwm4", "--compositor=on", "--sm-client-disable"},
-                                   true};
-
 class ProgramMenusTest : public ProgramDesktop, public ::testing::WithParamInterface<sxtest::WindowManager> {
 protected:
     void SetUp() override {
@@ -172,8 +168,11 @@ TEST_P(ProgramMenusTest, TheMoveMenusOpenTheirSubmenuEveryTime) {
 }
 
 // Another program's window beneath the board and across its edge: the first menu after a
-// start shows over the board, and the board stays above that window, also after Esc.
-TEST_P(ProgramMenusTest, TheFirstMenuLeavesTheBoardAboveTheWindowBeneath) {
+// start shows over the board, and the board stays above that window, also after Esc. Under
+// the window managers of the common desktops too, with their compositors.
+class ProgramFirstMenuTest : public ProgramMenusTest {};
+
+TEST_P(ProgramFirstMenuTest, TheFirstMenuLeavesTheBoardAboveTheWindowBeneath) {
     const ::Window other = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 700, 500, 0, 0, 0xF0F0F0);
     XStoreName(dpy_, other, "other program");
     XSizeHints hints{};
@@ -229,8 +228,13 @@ TEST_P(ProgramMenusTest, AMessageBoxTakesTheFocusAndSpaceAnswersIt) {
     EXPECT_TRUE(gone(box)) << "Space left the box open";
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, ProgramMenusTest, ::testing::Values(kOpenbox, kXfwm4),
-                         [](const auto& info) { return std::string(info.param.name); });
+const auto kManagerName = [](const auto& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(WindowManagers, ProgramMenusTest,
+                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4()), kManagerName);
+INSTANTIATE_TEST_SUITE_P(WindowManagers, ProgramFirstMenuTest,
+                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4(),
+                                           sxtest::desktops::mutter(), sxtest::desktops::kwin()),
+                         kManagerName);
 
 // The tray along the bottom of the screen: the tray menu opens above the icon, wholly on the
 // screen.
