@@ -80,7 +80,13 @@ bool X11Backend::followDesktop(XEvent& e) {
                 applyShapes(*n, true);
                 pictureOnScreen(n->hwnd);
             }
-            if (std::exchange(n->activateOnMap, false) && state().active == n->hwnd) activate(n->hwnd);
+            // The map's news can come late, when the window manager has already taken the
+            // window off the screen again (minimised it): asked to activate it then, the
+            // manager would bring it back.
+            if (std::exchange(n->activateOnMap, false) && state().active == n->hwnd) {
+                XWindowAttributes attrs;
+                if (XGetWindowAttributes(dpy_, n->xw, &attrs) && attrs.map_state == IsViewable) activate(n->hwnd);
+            }
             return true;
         case UnmapNotify:
             if (e.xunmap.window != n->xw) return false;
