@@ -82,6 +82,7 @@ TEST_F(ProgramAboutScrollTest, TheWheelOverTextAndTheArrowScrollByARow) {
         SCOPED_TRACE(step.name);
         clickAt(at.left + step.x, at.top + step.y, step.button);
         pointerTo(at.left + 5, at.top + 300);  // off the page, so that no hover look stays
+        sxtest::waitFor([&] { return panel(at) != before; }, 10000);
         const std::vector<unsigned long> after = settled(at);
         EXPECT_EQ(shift(before, after), step.moved);
         before = after;

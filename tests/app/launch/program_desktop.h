@@ -177,6 +177,13 @@ protected:
         }, 10000);
         return settled ? last : std::vector<unsigned long>{};
     }
+    // The page area settled after it changed from `from` (a click's effect, which a loaded
+    // machine or a sanitizer's build may show late); the settled area as it is when it never
+    // changes.
+    std::vector<unsigned long> settledPageAfter(const Box& main, const std::vector<unsigned long>& from) {
+        sxtest::waitFor([&] { return pageArea(main) != from; }, 10000);
+        return settledPage(main);
+    }
 
     // Whether the window manager shows the window as an icon (its WM_STATE is Iconic).
     bool iconic(::Window xw) {

@@ -74,11 +74,11 @@ TEST_F(ProgramQuietTest, AfterTheQuietReleaseExposuresHoversAndPagesPaintAsBefor
     ASSERT_FALSE(home.empty()) << "the home page never settled";
     clickNav(at, 2);
     pointerTo(away.left, away.top);
-    const std::vector<unsigned long> local = settledPage(at);
+    const std::vector<unsigned long> local = settledPageAfter(at, home);
     ASSERT_NE(local, home);
     clickNav(at, 1);
     pointerTo(away.left, away.top);
-    ASSERT_EQ(settledPage(at), home);
+    ASSERT_EQ(settledPageAfter(at, local), home);
     const std::vector<unsigned long> plainNav = settled(at, nav);
     pointerTo(at.left + kNavCentreX, navThreeY);
     const std::vector<unsigned long> hoveredNav = settled(at, nav);
@@ -108,7 +108,7 @@ TEST_F(ProgramQuietTest, AfterTheQuietReleaseExposuresHoversAndPagesPaintAsBefor
     EXPECT_EQ(settled(at, nav), plainNav);
     clickNav(at, 2);
     pointerTo(away.left, away.top);
-    EXPECT_EQ(settledPage(at), local) << "a page change after the release";
+    EXPECT_EQ(settledPageAfter(at, home), local) << "a page change after the release";
     sxtest::saveScreenshot(dpy_, "program_quiet_local_page");
 }
 
