@@ -1,4 +1,4 @@
-// The built program's input on a private X server under openbox, driven from outside with
+// The built program's input on a private X server, driven from outside with
 // XTest: the mini window's return button takes a press anywhere on its face (a window of
 // another program beneath gets none) and the mini window is the program's task-list entry;
 // the hotkey box reads the keys typed after a window manager's grab took a Ctrl release.
@@ -144,13 +144,18 @@ TEST_P(ProgramMiniWindowTest, TheReturnFaceTakesItsPressesAndTheWindowIsInTheTas
 
 INSTANTIATE_TEST_SUITE_P(
     Desktops, ProgramMiniWindowTest,
-    ::testing::Values(sxtest::WindowManager{"openbox", {"openbox", "--sm-disable"}, false},
-                      sxtest::WindowManager{"xfwm4", {"dbus-run-session", "--", "xfwm4", "--compositor=on", "--sm-client-disable"}, true}),
+    ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4()),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Under xfwm4 Ctrl+F9 is a workspace key: the window manager's grab takes F9 and the
-// release of Ctrl. Here a second connection plays that window manager.
-TEST_F(ProgramX11InputTest, TheHotkeyBoxReadsTheKeysAfterAWindowManagersGrabTookCtrl) {
+// release of Ctrl. Here a second connection plays that window manager's grab, under the
+// window managers of the common desktops.
+class ProgramHotkeyBoxTest : public ProgramX11InputTest, public ::testing::WithParamInterface<sxtest::WindowManager> {
+protected:
+    ProgramHotkeyBoxTest() { windowManager_ = GetParam(); }
+};
+
+TEST_P(ProgramHotkeyBoxTest, ReadsTheKeysAfterAWindowManagersGrabTookCtrl) {
     boardWithATile("");
     if (HasFatalFailure()) return;
     startProgram();
@@ -204,6 +209,11 @@ TEST_F(ProgramX11InputTest, TheHotkeyBoxReadsTheKeysAfterAWindowManagersGrabTook
     const std::string board = fileText(dataFolder() / "datlieb1.dll");
     EXPECT_NE(board.find("tile【快捷键Shift + F8】"), std::string::npos) << board;
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramHotkeyBoxTest,
+                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4(),
+                                           sxtest::desktops::mutter(), sxtest::desktops::kwin()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sonivex
