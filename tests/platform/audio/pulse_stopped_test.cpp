@@ -14,7 +14,7 @@
 #include "platform/audio/PulseBackend.h"
 #include "platform/audio/audio_fixtures.h"
 #include "support/EnvVar.h"
-#include "support/PulseServer.h"
+#include "support/PulseSuite.h"
 
 namespace platform {
 namespace {
@@ -29,18 +29,8 @@ constexpr auto kServerTime = std::chrono::milliseconds(1500);
 // Far more than a display frame on a loaded machine, less than the server's time-out.
 constexpr auto kAnswerBound = std::chrono::milliseconds(1000);
 
-class PulseStoppedTest : public ::testing::Test {
+class PulseStoppedTest : public sxtest::SuiteServerTest {
 protected:
-    static void SetUpTestSuite() {
-        sxtest::SuiteServer::start();
-        server_ = sxtest::SuiteServer::server();
-        started_ = sxtest::SuiteServer::started();
-    }
-    static void TearDownTestSuite() {
-        sxtest::SuiteServer::stop();
-        server_ = nullptr;
-    }
-
     void SetUp() override {
         audio::setQuietSpell(std::chrono::hours(1));
         audio::setAnswerTime(kServerTime);
@@ -112,8 +102,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    static inline PulseServer* server_ = nullptr;
-    static inline bool started_ = false;
     sxtest::TempFolder folder_;
     std::vector<AudioHandle> handles_;
     std::future<void> waiting_;

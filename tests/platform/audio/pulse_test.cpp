@@ -9,7 +9,7 @@
 #include "platform/audio/DeviceKeeper.h"
 #include "platform/audio/audio_fixtures.h"
 #include "platform/kernel/codepage.h"
-#include "support/PulseServer.h"
+#include "support/PulseSuite.h"
 
 namespace platform {
 namespace {
@@ -20,18 +20,8 @@ using sxtest::waitFor;
 
 constexpr int kRate = PulseServer::kRate;
 
-class PulseTest : public ::testing::Test {
+class PulseTest : public sxtest::SuiteServerTest {
 protected:
-    static void SetUpTestSuite() {
-        sxtest::SuiteServer::start();
-        server_ = sxtest::SuiteServer::server();
-        started_ = sxtest::SuiteServer::started();
-    }
-    static void TearDownTestSuite() {
-        sxtest::SuiteServer::stop();
-        server_ = nullptr;
-    }
-
     // A quiet spell no loaded machine outlasts, unless a test shortens it.
     void SetUp() override {
         audio::setQuietSpell(std::chrono::hours(1));
@@ -76,8 +66,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    static inline PulseServer* server_ = nullptr;
-    static inline bool started_ = false;
     sxtest::TempFolder folder_;
     std::vector<AudioHandle> handles_;
 };
