@@ -1,0 +1,98 @@
+// The map of the code (docs/architecture.md) names files, folders, types and functions in
+// backquotes: each must exist, so that a reader who follows the map finds what it names.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace testutil {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Every word that could name something in the code: the identifiers of the files of the
+// program, its tests, benchmarks and build.
+std::set<std::string> codeWords(const fs::path& root) {
+    std::set<std::string> words;
+    const std::regex word("[A-Za-z_][A-Za-z0-9_]*");
+    for (const char* folder : {"src", "tests", "bench", "fuzz", "cmake", "scripts"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+            if (!entry.is_regular_file()) continue;
+            const std::string text = fileText(entry.path());
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
+                words.insert(it->str());
+        }
+    }
+    return words;
+}
+
+// A path as the map writes it: from the top, from src/, or from a layer's folder (a back
+// end's beside the one before it); a module may stand without its ".h".
+bool pathExists(const fs::path& root, const std::string& written) {
+    for (const char* base : {"", "src/", "src/platform/", "src/platform/backend/", "src/ui/", "src/app/"})
+        for (const char* ending : {"", ".h", ".cpp"})
+            if (fs::exists(root / (base + written + ending))) return true;
+    return false;
+}
+
+// A code name: one identifier, or Class::member, that is not a plain word of the prose
+// (it has a capital after its first letter, or an underscore).
+bool isCodeName(const std::string& span) {
+    static const std::regex name("[A-Za-z_][A-Za-z0-9_]*(::[A-Za-z_~][A-Za-z0-9_]*)*");
+    if (!std::regex_match(span, name)) return false;
+    return span.find("::") != std::string::npos || span.find('_') != std::string::npos ||
+           std::any_of(span.begin() + 1, span.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+TEST(ArchitectureMap, EveryFileAndNameItGivesExists) {
+    const fs::path root(SX_SOURCE_DIR);
+    const std::string map = fileText(root / "docs/architecture.md");
+    ASSERT_FALSE(map.empty()) << "no docs/architecture.md under " SX_SOURCE_DIR;
+    const std::set<std::string> words = codeWords(root);
+    const std::regex quoted("`([^`\n]+)`");
+    std::vector<std::string> missing;
+    int paths = 0, names = 0;
+    for (auto it = std::sregex_iterator(map.begin(), map.end(), quoted); it != std::sregex_iterator(); ++it) {
+        const std::string span = (*it)[1];
+        const bool pathLike = span.find('/') != std::string::npos &&
+                              span.find_first_of(" \"\\$<*") == std::string::npos && span.front() != '.';
+        if (pathLike) {
+            ++paths;
+            std::string path = span;
+            while (!path.empty() && path.back() == '/') path.pop_back();
+            if (!pathExists(root, path)) missing.push_back("file " + span);
+        } else if (isCodeName(span)) {
+            ++names;
+            std::string rest = span;
+            for (std::size_t at; !rest.empty();) {
+                at = rest.find("::");
+                const std::string part = rest.substr(0, at);
+                if (!words.count(part)) missing.push_back("name " + span);
+                rest = at == std::string::npos ? "" : rest.substr(at + 2);
+            }
+        }
+    }
+    EXPECT_GT(paths, 0) << "the map names no file";
+    EXPECT_GT(names, 0) << "the map names nothing in the code";
+    EXPECT_TRUE(missing.empty()) << [&] {
+        std::string list;
+        for (const std::string& m : missing) list += "\n  " + m;
+        return "the map names what does not exist:" + list;
+    }();
+}
+
+}  // namespace
+}  // namespace testutil
