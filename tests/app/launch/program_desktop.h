@@ -84,7 +84,7 @@ protected:
             ::setenv("SX_ASSETS", SX_SOURCE_DIR "/assets", 1);
             ::setenv("SDL_AUDIODRIVER", audioDriver, 1);
             for (const auto& [name, value] : programEnvironment_) ::setenv(name.c_str(), value.c_str(), 1);
-            ::execl(SX_PROGRAM_PATH, SX_PROGRAM_PATH, static_cast<char*>(nullptr));
+            ::execl(programPath_.c_str(), programPath_.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ASSERT_GT(pid_, 0);
@@ -205,6 +205,9 @@ protected:
 
     // Variables the program is started with besides the data home's.
     std::vector<std::pair<std::string, std::string>> programEnvironment_;
+    // The program started: the built one, or a link to it in a folder of the test's own for a
+    // test that reads or writes files beside it (which every other test's program shares).
+    std::string programPath_ = SX_PROGRAM_PATH;
     XErrorHandler previousErrorHandler_ = nullptr;
     sxtest::DesktopSession desk_;
     sxtest::Background tray_;

@@ -49,8 +49,14 @@ TEST_F(ProgramLeftoversTest, AStartKeepsTheUsersCopiesAndRemovesOnlyTheProgramsT
 // Started by the update's helper (which waits with the old program kept), the program leaves
 // the helper's mark beside itself once its window shows; started by a user, it leaves none.
 TEST_F(ProgramLeftoversTest, TheProgramMarksItsShownWindowOnlyForAWaitingUpdateHelper) {
-    const fs::path mark = std::string(SX_PROGRAM_PATH) + ".update-shown";
-    fs::remove(mark);
+    // The program in a folder of its own: the start of any other test's program beside the
+    // built one removes a mark there.
+    fs::create_directories(root_ / "bin");
+    programPath_ = (root_ / "bin" / "sonivex").string();
+    std::error_code linked;
+    fs::create_hard_link(SX_PROGRAM_PATH, programPath_, linked);
+    if (linked) fs::copy_file(SX_PROGRAM_PATH, programPath_);
+    const fs::path mark = programPath_ + ".update-shown";
     startProgram();
     ASSERT_NE(waitForMainWindow(), 0u) << "the main window did not show";
     ::kill(pid_, SIGTERM);
