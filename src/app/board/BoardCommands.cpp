@@ -130,7 +130,7 @@ void exportSoundList() {
         std::vector<ExportedSound> sounds;
         const ListViewElement& tiles = board();
         for (int row = 1; row <= tiles.getItemCount(); ++row)
-            sounds.push_back({tiles.getCellText(row), tiles.getItemData(row), tiles.getCellTip(row)});
+            sounds.push_back({tiles.getCellText(row), tileDisplayText(row), tileSoundPath(row)});
         platform::writeWholeFile(exportFilePath(*chosen), soundListExportText(sounds));
     }
     closingStep();
@@ -197,7 +197,7 @@ void deleteSound() {
     if (g.optionSwitches[kHotkeySwitch].checked() == 1) applySoundHotkeys("注册");
 }
 
-void locateSound() { showFileInExplorer(board().getCellTip(globals().values.hoverSoundRow)); }
+void locateSound() { showFileInExplorer(tileSoundPath(globals().values.hoverSoundRow)); }
 
 void markFavourite() {
     ItemChange change;

@@ -37,8 +37,8 @@ void renewHotkeyPlans() {
         const int rows = std::min(board.getItemCount(), kHotkeyRowCount);
         for (int row = 1; row <= rows; ++row) {
             const int id = g.hotkeyIds[static_cast<std::size_t>(row - 1)];
-            if (id == 0 || byId.count(id) || !hasHotkeyTag(board.getItemData(row))) continue;
-            byId[id] = HotkeyPlan{row, board.getCellTip(row, 1)};
+            if (id == 0 || byId.count(id) || !hasHotkeyTag(tileDisplayText(row))) continue;
+            byId[id] = HotkeyPlan{row, tileSoundPath(row)};
         }
         // The volume a press plays at is the slider's, as the main thread reads it.
         if (g.volumeSlider.isCreated()) noteSliderVolume(g.volumeSlider.position());

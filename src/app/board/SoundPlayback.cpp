@@ -12,6 +12,7 @@
 #include "app/board/PlayTimer.h"
 #include "app/online/ResultPreview.h"
 #include "app/board/SoundStore.h"
+#include "app/board/SoundTiles.h"
 #include "app/board/Volume.h"
 #include "base/FileUtils.h"
 #include "platform/kernel/files.h"
@@ -62,7 +63,7 @@ void playSoundRow(int row) {
     ProgramValues& values = g.values;
     ListViewElement& tiles = board();
     const bool isRow = row >= 1 && row <= tiles.getItemCount();
-    values.playingFilePath = isRow ? tiles.getCellTip(row, 1) : std::string();
+    values.playingFilePath = isRow ? tileSoundPath(row) : std::string();
     if (!fileThere(values.playingFilePath)) {
         showAppMessage(kSoundMissingCaption, kSoundMissingMessage);
         return;

@@ -27,6 +27,10 @@ const SoundTilePictures& soundTilePictures() {
     return pictures;
 }
 
+std::string tileSoundPath(int row) { return globals().soundLists[0].getCellTip(row, 1); }
+
+std::string tileDisplayText(int row) { return globals().soundLists[0].getItemData(row); }
+
 int addSoundRow(std::string_view text, std::string_view path) {
     const SoundTilePictures& tile = soundTilePictures();
     ItemArgs row;

@@ -24,6 +24,12 @@ std::string tileTextOf(std::string_view itemText);
 // two further pictures. The new row's index, 0 when refused.
 int addSoundRow(std::string_view text, std::string_view path);
 
+// What a tile holds, by name: the path of its sound (the tile's tip), which a click and a
+// hotkey both play, and its whole display text, the name with its hotkey tag (the tile's
+// data). Empty for a row that is not a tile.
+std::string tileSoundPath(int row);
+std::string tileDisplayText(int row);
+
 // The sound tile's idle and hot pictures, read once from the shipped files.
 struct SoundTilePictures {
     std::string idle;
