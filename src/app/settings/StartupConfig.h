@@ -14,8 +14,8 @@
 
 namespace sonivex {
 
-// The identity and the two settings the interface is built from. Paths keep backslash
-// separators, as every stored path of the program does.
+// The identity and the two settings the interface is built from. Paths are written with
+// "/" separators, as every stored path of the program is; one stored with "\" reads the same.
 struct StartupConfig {
     std::string productName = "Sonivex";
     std::string makerName = "Tarnelsoft";
