@@ -710,7 +710,7 @@ void X11Backend::sendActiveRequest(::Window xw) {
     sendToWindowManager(xw, atoms_["_NET_ACTIVE_WINDOW"], {1 /* from an application */, CurrentTime});
 }
 
-// A request about `xw` to the window manager, as the desktop specification's client messages go.
+// A request about `xw` to the window manager, as an EWMH client message.
 void X11Backend::sendToWindowManager(::Window xw, Atom type, std::initializer_list<long> data) {
     XEvent e{};
     e.xclient.type = ClientMessage;
