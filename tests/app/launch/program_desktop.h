@@ -162,6 +162,16 @@ protected:
         const unsigned long red = point[0] >> 16 & 0xFF, green = point[0] >> 8 & 0xFF, blue = point[0] & 0xFF;
         return blue > red + 60 && blue > green + 40;
     }
+    // A top-level window that shows now and was not among `before`; 0 when none came.
+    ::Window newWindow(const std::vector<::Window>& before, int limitMs = 5000) {
+        ::Window found = 0;
+        sxtest::waitFor([&] {
+            for (::Window w : x11test::shownTopLevels(dpy_))
+                if (std::find(before.begin(), before.end(), w) == before.end()) return (found = w) != 0;
+            return false;
+        }, limitMs);
+        return found;
+    }
     // The page area once the show's fade is over: drawn (not all black) and the same in
     // three looks 100 ms apart; empty when it never settles.
     std::vector<unsigned long> settledPage(const Box& main) {
@@ -217,6 +227,13 @@ protected:
     Display* dpy_ = nullptr;
     fs::path root_;
     pid_t pid_ = -1;
+};
+
+// A launch test run under each window manager of its parameter (sxtest::desktops).
+template <class Base>
+class UnderWindowManager : public Base, public ::testing::WithParamInterface<sxtest::WindowManager> {
+protected:
+    UnderWindowManager() { this->windowManager_ = this->GetParam(); }
 };
 
 }  // namespace sonivex::launchtest

@@ -38,13 +38,8 @@ const std::string kBoxTitle = reinterpret_cast<const char*>(u8"提示");
 // The board's own page of sounds among the navigation buttons.
 constexpr int kLocalPage = 2;
 
-class ProgramMenusTest : public ProgramDesktop, public ::testing::WithParamInterface<sxtest::WindowManager> {
+class ProgramMenusTest : public UnderWindowManager<ProgramDesktop> {
 protected:
-    void SetUp() override {
-        windowManager_ = GetParam();
-        ProgramDesktop::SetUp();
-    }
-
     void shot(const std::string& step) {
         sxtest::saveScreenshot(dpy_, std::string("program_menus_") + windowManager_.name + "_" + step);
     }
@@ -57,16 +52,6 @@ protected:
         clickNav(at, kLocalPage);
         pointerTo(at.left + 36, at.top + 470);
         return settledPage(at).empty() ? Box{} : at;
-    }
-    // A top-level window that shows now and was not among `before`; 0 when none came.
-    ::Window newWindow(const std::vector<::Window>& before, int limitMs = 5000) {
-        ::Window found = 0;
-        sxtest::waitFor([&] {
-            for (::Window w : x11test::shownTopLevels(dpy_))
-                if (std::find(before.begin(), before.end(), w) == before.end()) return (found = w) != 0;
-            return false;
-        }, limitMs);
-        return found;
     }
     // The menu that a right click at a point of the main window opens.
     ::Window rightClickMenu(const Box& main, int x, int y) {
@@ -265,12 +250,8 @@ TEST_F(ProgramTrayMenuTest, TheTrayMenuAtABottomTrayStaysOnTheScreenAboveTheIcon
     place = onScreen(icon);
     const std::vector<::Window> before = x11test::shownTopLevels(dpy_);
     clickAt((place.left + place.right) / 2, (place.top + place.bottom) / 2, 3);
-    ::Window menu = 0;
-    ASSERT_TRUE(sxtest::waitFor([&] {
-        for (::Window w : x11test::shownTopLevels(dpy_))
-            if (std::find(before.begin(), before.end(), w) == before.end()) return (menu = w) != 0;
-        return false;
-    }, 5000)) << "no tray menu";
+    const ::Window menu = newWindow(before);
+    ASSERT_TRUE(menu) << "no tray menu";
     pause(300);
     sxtest::saveScreenshot(dpy_, "program_menus_tray_bottom");
     const Box opened = onScreen(menu);

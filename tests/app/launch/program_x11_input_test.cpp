@@ -100,10 +100,7 @@ protected:
 
 // Without a compositor the window shows only its own pixels, with one the rest blends with
 // what lies below: under openbox alone and under xfwm4 with its compositor.
-class ProgramMiniWindowTest : public ProgramX11InputTest, public ::testing::WithParamInterface<sxtest::WindowManager> {
-protected:
-    ProgramMiniWindowTest() { windowManager_ = GetParam(); }
-};
+class ProgramMiniWindowTest : public UnderWindowManager<ProgramX11InputTest> {};
 
 TEST_P(ProgramMiniWindowTest, TheReturnFaceTakesItsPressesAndTheWindowIsInTheTaskList) {
     boardWithATile("[chuangkou]\r\njiyi=yes\r\n");
@@ -150,10 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Under xfwm4 Ctrl+F9 is a workspace key: the window manager's grab takes F9 and the
 // release of Ctrl. Here a second connection plays that window manager's grab, under the
 // window managers of the common desktops.
-class ProgramHotkeyBoxTest : public ProgramX11InputTest, public ::testing::WithParamInterface<sxtest::WindowManager> {
-protected:
-    ProgramHotkeyBoxTest() { windowManager_ = GetParam(); }
-};
+class ProgramHotkeyBoxTest : public UnderWindowManager<ProgramX11InputTest> {};
 
 TEST_P(ProgramHotkeyBoxTest, ReadsTheKeysAfterAWindowManagersGrabTookCtrl) {
     boardWithATile("");
@@ -168,12 +162,8 @@ TEST_P(ProgramHotkeyBoxTest, ReadsTheKeysAfterAWindowManagersGrabTookCtrl) {
     pause(250);
     const std::vector<::Window> before = x11test::shownTopLevels(dpy_);
     clickAt(at.left + kFirstTileX, at.top + kFirstTileY, 3);
-    ::Window menu = 0;
-    ASSERT_TRUE(sxtest::waitFor([&] {
-        for (::Window w : x11test::shownTopLevels(dpy_))
-            if (std::find(before.begin(), before.end(), w) == before.end()) return (menu = w) != 0;
-        return false;
-    }, 5000)) << "no sound menu";
+    const ::Window menu = newWindow(before);
+    ASSERT_TRUE(menu) << "no sound menu";
     const Box items = onScreen(menu);
     const int itemY = items.top + (items.height() - kSoundMenuItems * kMenuItemHeight) / 2 +
                       (kHotkeyItem - 1) * kMenuItemHeight + kMenuItemHeight / 2;
