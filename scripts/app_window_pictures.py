@@ -58,10 +58,9 @@ def mini_category_icon():
 
 
 def mini_slot():
-    """45 x 75: the idle slot: a faint lighter panel over the dark bar with a small note
-    above the slot's caption. The slot's face is 40 x 45 and always shows the picture
-    shrunk to it, so both are drawn in the face's pixels and stretched to the picture:
-    shown, the panel's corners are round and the note whole and upright."""
+    """45 x 75: the idle slot: a faint lighter panel over the dark bar. The slot's face is
+    40 x 45 and always shows the picture shrunk to it, so the panel is drawn in the face's
+    pixels and stretched to the picture: shown, its corners are round."""
     img = Image(45, 75)
     sx, sy = 45 / 40, 75 / 45
 
@@ -69,8 +68,15 @@ def mini_slot():
         return lambda x, y: inside(x / sx, y / sy)
 
     img.shape(on_face(rounded_box(0.5, 0.5, 39.5, 44.5, 4)), rgb(0xFFFFFF, 14))
-    img.shape(on_face(disc(18.2, 11.2, 2.3)), rgb(0xFFFFFF, 90))
-    img.shape(on_face(stroke([(19.9, 11.2), (19.9, 3.2), (23.6, 4.9)], 1.3)), rgb(0xFFFFFF, 90))
+    return img
+
+
+def mini_slot_note():
+    """10 x 12: the small note every slot shows above its caption, in every state; the face
+    draws it at its own size at the top, the caption in the room below."""
+    img = Image(10, 12)
+    img.shape(disc(3.2, 9.2, 2.3), rgb(0xFFFFFF, 90))
+    img.shape(stroke([(4.9, 9.2), (4.9, 1.2), (8.6, 2.9)], 1.3), rgb(0xFFFFFF, 90))
     return img
 
 
@@ -216,6 +222,7 @@ PICTURES = {
     "mini_logo.png": mini_logo,
     "mini_category_icon.png": mini_category_icon,
     "mini_slot.png": mini_slot,
+    "mini_slot_note.png": mini_slot_note,
     "mini_slot_highlight.png": mini_slot_highlight,
     "mini_return.png": lambda: mini_return(False),
     "mini_return_highlight.png": lambda: mini_return(True),

@@ -105,6 +105,7 @@ void createSlots(Hwnd window) {
     const int bar = g.miniPictures[0].getIndex();
     const std::string face = appAssetBytes("mini_slot.png");
     const std::string highlight = tintedSkinIcon(kSlotHighlightIcon, "mini_slot_highlight.png");
+    const std::string note = appAssetBytes("mini_slot_note.png");
     for (int n = 1; n <= settings::kMiniSlotCount; ++n) {
         SwitchStateImageArgs slot;
         slot.place = {bar, slotLeft(n), 0, kSlotWidth, kSlotHeight};
@@ -112,7 +113,12 @@ void createSlots(Hwnd window) {
         slot.normalImage = face;
         slot.hoverImage = slot.pressedImage = highlight;
         slot.drawTextOnImages = 1;
-        g.miniSlotSwitches[static_cast<std::size_t>(n - 1)].create(window, slot);
+        SwitchElement& element = g.miniSlotSwitches[static_cast<std::size_t>(n - 1)];
+        element.create(window, slot);
+        // The note stands above the caption, which takes the room below it: a caption of
+        // two lines centred on the whole face would run into the note.
+        element.setMarkImage(note, 1);
+        element.paint(9);
     }
     // The separators stand between the slots, one pixel right of each but the last.
     for (int n = 1; n < settings::kMiniSlotCount; ++n) {

@@ -1,5 +1,7 @@
 #include "ui/controls/ButtonFace.h"
 
+#include <algorithm>
+
 #include "platform/gdiplus/gdiplus.h"
 #include "ui/controls/GlowText.h"
 #include "ui/draw/Canvas.h"
@@ -326,6 +328,27 @@ void drawContent(Face& f) {
 
 // --- state-image faces ---
 
+// A state-image face's mark image above its caption: the mark at the top, in the middle,
+// at its own size unless it is wider than the face less 8 or taller than half of it; the
+// caption's room (returned) is the rest of the face below it. Centred over the whole face,
+// a caption of two lines would run into the mark.
+RectF drawMarkAboveCaption(Face& f, const RectF& textRect) {
+    constexpr float kMarkTop = 2;
+    GdiImage image;
+    image.loadFromBytes(f.args.image);
+    float iw = float(image.width());
+    float ih = float(image.height());
+    if (image.handle() == nullptr || iw <= 0 || ih <= 0) return textRect;
+    const float scale = std::min({1.0f, (f.w - 8) / iw, f.h / 2 / ih});
+    iw = float(truncated(iw * scale));
+    ih = float(truncated(ih * scale));
+    const float ix = float(truncated(f.x + (f.w - iw) / 2));
+    const float iy = f.y + kMarkTop;
+    f.canvas.drawImageScaled(image.handle(), ix, iy, iw, ih);
+    const float captionTop = iy + ih + 1;
+    return {textRect.x, captionTop, textRect.w, f.y + f.h - captionTop};
+}
+
 void drawStateImageFace(Face& f) {
     const ButtonFaceArgs& a = f.args;
     const bool pressedState = a.pressed != 0 || (a.selected != 0 && a.selectedPressed != 0);
@@ -356,9 +379,11 @@ void drawStateImageFace(Face& f) {
             f.canvas.drawImageScaled(image.handle(), float(a.left), float(a.top), float(iw), float(ih));
     }
     if (a.drawTextOnImages == 0) return;
+    RectF textRect{f.x + 3, f.y, f.w - 6, f.h};
+    if (a.imageAbove != 0 && !a.image.empty()) textRect = drawMarkAboveCaption(f, textRect);
     const int align = stringAlignmentOf(a.textAlign);
     OwnedFormat format(newStringFormat(0, align, 1, true, true));
-    drawFaceText(f, a.text, RectF{f.x + 3, f.y, f.w - 6, f.h}, format.get(), a.fontStyle, a.textColor, align);
+    drawFaceText(f, a.text, textRect, format.get(), a.fontStyle, a.textColor, align);
 }
 
 }  // namespace

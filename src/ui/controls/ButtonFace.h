@@ -1,7 +1,9 @@
 // The one routine that paints every button-like face of the library (buttons, toolbar
 // items, switches, radio buttons, list-view and group-list cell buttons): a rounded,
 // glossy frame from a ButtonStyle, a light frame round an image, or one of four state
-// images, then an image and/or a caption inside it. It keeps nothing between calls.
+// images, then an image and/or a caption inside it. A state-image face may carry a mark
+// above its caption (image with imageAbove): the mark at the top, the caption centred in
+// the room below. It keeps nothing between calls.
 #pragma once
 
 #include <array>
@@ -86,7 +88,7 @@ struct ButtonFaceArgs {
     int hover = 0;
     int pressed = 0;
     int disabled = 0;
-    int imageAbove = 0;
+    int imageAbove = 0;  // with drawTextOnImages, `image` is a mark above the caption
     int skinEnabled = 0;
     StateSkin* skin = nullptr;
     std::string fontFace;  // an empty face comes back as "宋体"

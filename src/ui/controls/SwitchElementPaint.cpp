@@ -95,6 +95,9 @@ void SwitchElement::drawFace(Canvas& canvas, bool hover, bool pressedLook) {
         face.pressedImage = pressedImage_;
         face.disabledStateImage = disabledStateImage_;
         face.drawTextOnImages = drawTextOnImages_;
+        // A mark above the caption on the state images (setMarkImage).
+        face.image = markImage_;
+        face.imageAbove = imageAbove_;
     }
     drawButtonFace(canvas, face);
 }

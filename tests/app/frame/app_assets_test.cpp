@@ -83,6 +83,7 @@ const PictureSize kPictures[] = {
     {"mini_logo.png", 70, 70},
     {"mini_category_icon.png", 16, 16},
     {"mini_slot.png", 45, 75},
+    {"mini_slot_note.png", 10, 12},
     {"mini_slot_highlight.png", 40, 45},
     {"mini_return.png", 40, 45},
     {"mini_return_highlight.png", 40, 45},

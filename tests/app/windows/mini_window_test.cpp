@@ -25,7 +25,9 @@
 #include "app/main/TrayIcon.h"
 #include "platform/audio/audio_fixtures.h"
 #include "platform/win/Callables.h"
+#include "support/Artifacts.h"
 #include "support/EnvVar.h"
+#include "support/InkRows.h"
 #include "ui/containers/MessageDialog.h"
 #include "ui/window/HostComposition.h"
 
@@ -149,9 +151,9 @@ TEST_F(MiniWindowTest, TheWindowAndItsElementsStandAtTheirPlaces) {
     EXPECT_EQ(frame().getPixel(116, 60), 0x302823) << "the dark bar between two slots";
 }
 
-// The idle slot's face shows its picture shrunk to 40 x 45; the note on it stands whole
-// and upright there: a ♪ is taller than it is wide, and it keeps to the rows above the
-// caption. An empty slot has no caption to mix into the note's pixels.
+// The idle slot's face shows its panel shrunk to 40 x 45 and the note over it whole and
+// upright: a ♪ is taller than it is wide, and it keeps to the rows above the caption. An
+// empty slot has no caption to mix into the note's pixels.
 TEST_F(MiniWindowTest, TheSlotsNoteStandsWholeAndUprightInItsFace) {
     appSettings().writeMiniSlot(6, "");
     openMini();
@@ -177,6 +179,48 @@ TEST_F(MiniWindowTest, TheSlotsNoteStandsWholeAndUprightInItsFace) {
     EXPECT_LE(bottom, 15) << "the note stays above the caption's line";
     EXPECT_GE(height, 10) << "the note is not squashed";
     EXPECT_GT(height, width) << "a note stands upright";
+}
+
+// Every slot shows its note above its caption, clear of it, whether the caption takes one
+// line or wraps to two (four characters do not fit one line of the face): the rows of the
+// note's dim ink and the rows of the caption's white ink do not meet, and the caption shows
+// all its lines. (The first slot's left edge lies under the logo.)
+TEST_F(MiniWindowTest, TheSlotsNoteStandsClearAboveItsCaption) {
+    const struct {
+        int slot;
+        const char* path;
+        int lines;
+    } rows[] = {{2, "C:\\音效\\鼓.mp3", 1}, {3, "C:\\音效\\掌声.mp3", 1}, {4, "C:\\音效\\欢呼掌声.mp3", 2},
+                {5, "C:\\音效\\搞笑铃声.mp3", 2}};
+    for (const auto& row : rows) appSettings().writeMiniSlot(row.slot, row.path);
+    openMini();
+    const Hdc composed = renderChildren(frame().getHwnd(), RenderRequest{});
+    const Surface* surface = composed ? GetDCSurface(composed) : nullptr;
+    ASSERT_NE(surface, nullptr);
+    std::vector<std::uint32_t> window;
+    for (int y = 0; y < kMiniWindowHeight; ++y)
+        for (int x = 0; x < kMiniWindowWidth; ++x) window.push_back(surface->row(y)[x] & 0xFFFFFF);
+    DeleteDC(composed);
+    sxtest::saveArtifactPng(window, kMiniWindowWidth, kMiniWindowHeight, "mini_window_slot_captions.png");
+    for (const auto& row : rows) {
+        SCOPED_TRACE("slot " + std::to_string(row.slot));
+        const Rect face = slot(row.slot).getHostRect();
+        std::vector<std::uint32_t> pixels;
+        for (int y = face.top; y < face.bottom; ++y)
+            for (int x = face.left; x < face.right; ++x)
+                pixels.push_back(window[static_cast<std::size_t>(y * kMiniWindowWidth + x)]);
+        // The panel is the bar lightened a little; the note is lighter, the caption white.
+        const std::vector<sxtest::InkRun> runs = sxtest::inkRuns(pixels, face.width(), face.height(), 0x58);
+        ASSERT_GE(runs.size(), 2u) << "the note and the caption share their rows";
+        EXPECT_LT(runs[0].lightest, 0xB0) << "caption ink in the note's rows " << runs[0].top << "-" << runs[0].bottom;
+        EXPECT_GE(runs[0].bottom - runs[0].top + 1, 10) << "the note is squashed";
+        for (std::size_t k = 1; k < runs.size(); ++k)
+            EXPECT_GE(runs[k].lightest, 0xB0) << "no caption ink in rows " << runs[k].top << "-" << runs[k].bottom;
+        const int captionRows = runs.back().bottom - runs[1].top + 1;
+        EXPECT_GE(captionRows, row.lines == 1 ? 6 : 20) << "the caption's lines do not all show";
+        EXPECT_LE(captionRows, row.lines == 1 ? 16 : 32);
+        EXPECT_LT(runs.back().bottom, face.height() - 1) << "the caption runs into the face's edge";
+    }
 }
 
 // After the first run the slots hold the six presets; captions are file names without
