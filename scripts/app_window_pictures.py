@@ -94,11 +94,13 @@ def return_arrow(img, colour):
 
 
 def mini_return(highlight):
-    """40 x 45: a white return arrow; the highlight puts it on an opaque black block that the
-    tint turns into the skin colour."""
+    """40 x 45: a white return arrow on an opaque block that fills the picture: the dark
+    bar's own colour, so that the button ends the bar; the highlight's block is black, which
+    the tint turns into the skin colour. The whole face takes its presses, and a desktop
+    without a compositor shows a window's clear pixels that take presses as black, so the
+    face has none."""
     img = Image(40, 45)
-    if highlight:
-        img.shape(rounded_box(1, 1, 39, 44, 4), rgb(0x000000))
+    img.shape(lambda x, y: True, rgb(0x000000) if highlight else rgb(STRIP_DARK))
     return_arrow(img, WHITE)
     return img
 

@@ -141,9 +141,9 @@ void createReturnButton(Hwnd window) {
     globals().miniButtons[0].createFromImage(window, back);
 }
 
-// The window shows (and would take the mouse) only where its pixels do: the return button's
-// image is see-through but for its arrow, and only lights up under the pointer. Each
-// button's whole face takes its click.
+// The window shows (and would take the mouse) only where its pixels do; each button's whole
+// face takes its click, whatever its pictures leave clear. (The return button's pictures
+// fill its face: where no compositor runs, clear pixels that take clicks show black.)
 void letButtonFacesTakeClicks(Hwnd window) {
     std::vector<Rect> faces{{kMiniWindowWidth - kReturnWidth, kBarTop, kMiniWindowWidth, kBarTop + kBarHeight}};
     for (int n = 1; n <= settings::kMiniSlotCount; ++n) {

@@ -424,8 +424,8 @@ TEST_F(MiniWindowTest, ReturnBringsTheMainWindowBack) {
     EXPECT_EQ(slot(1).checked(), 0) << "a new window starts with every slot off";
 }
 
-// The return button's image is see-through but for its arrow: a press anywhere on its face,
-// beside the bar and away from the arrow, is the button's, not the desktop's below.
+// A press anywhere on the return button's face, beside the bar and away from the arrow, is
+// the button's, not the desktop's below.
 TEST_F(MiniWindowTest, TheReturnButtonsWholeFaceTakesTheClick) {
     const Point points[] = {{346, 55}, {350, 65}, {358, 40}};
     for (const Point p : points) {
@@ -438,6 +438,34 @@ TEST_F(MiniWindowTest, TheReturnButtonsWholeFaceTakesTheClick) {
         EXPECT_TRUE(IsWindowVisible(form())) << "the main window did not come back";
         EXPECT_FALSE(frame().isCreated());
     }
+}
+
+// The return button's face takes its presses everywhere, so it is drawn everywhere, idle
+// and lit: a desktop without a compositor shows a window's clear pixels that take presses
+// as black, a strip beside the bar that no other desktop shows.
+TEST_F(MiniWindowTest, TheReturnButtonsWholeFaceIsDrawnIdleAndLit) {
+    openMini();
+    const Rect face = g().miniButtons[0].getHostRect();
+    const auto clearPixels = [&] {
+        int clear = 0;
+        for (int y = face.top; y < face.bottom; ++y)
+            for (int x = face.left; x < face.right; ++x) clear += frame().isTransparentAt(x, y);
+        return clear;
+    };
+    EXPECT_EQ(clearPixels(), 0) << "idle";
+    const std::int64_t idle = frame().getPixel(face.right - 2, face.top + 2);
+    const Rect w = windowRect(frame().getHwnd());
+    headless::mouseMove({w.left + face.left + 4, w.top + face.bottom - 4});
+    for (int step = 0; step < 100 && frame().getPixel(face.right - 2, face.top + 2) == idle; ++step) {
+        clock_->advance(20);
+        pump();
+    }
+    ASSERT_NE(frame().getPixel(face.right - 2, face.top + 2), idle) << "the button never lit up";
+    for (int step = 0; step < 50; ++step) {  // to the end of the fade
+        clock_->advance(20);
+        pump();
+    }
+    EXPECT_EQ(clearPixels(), 0) << "lit";
 }
 
 // Nothing reaches the window while it is built: a tray click or a "返回" waiting in the
