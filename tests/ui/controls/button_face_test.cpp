@@ -360,6 +360,41 @@ TEST(ButtonFaceTest, StateImageFacePicksTheImageOfTheStateAndCanWriteOverIt) {
     }
 }
 
+// A mark above the caption on state images: the mark at the top, in the middle, shrunk to
+// half the face's height and its width less 8 when larger; the caption in the room below.
+// Without imageAbove the image is not drawn and the caption takes the whole face.
+TEST(ButtonFaceTest, StateImageFacePutsAMarkAboveItsCaption) {
+    struct Row {
+        const char* name;
+        int markWidth, markHeight, imageAbove;
+        std::vector<DrawOp> ops;
+        platform::RectF mark, text;
+    };
+    const std::vector<DrawOp> withMark{DrawOp::DRAW_OP_IMAGE_SCALED, DrawOp::DRAW_OP_IMAGE_SCALED,
+                                       DrawOp::DRAW_OP_STRING};
+    const Row rows[] = {
+        {"a small mark at its size", 10, 12, 1, withMark, {15, 2, 10, 12}, {3, 15, 34, 30}},
+        {"a large mark shrunk", 40, 60, 1, withMark, {12, 2, 15, 22}, {3, 25, 34, 20}},
+        {"no mark without imageAbove", 10, 12, 0, {DrawOp::DRAW_OP_IMAGE_SCALED, DrawOp::DRAW_OP_STRING}, {},
+         {3, 0, 34, 45}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FaceRecorder rec;
+        ButtonFaceArgs face = faceAt(FaceKind::FACE_STATE_IMAGES, 0, 0, 40, 45, "Go");
+        face.normalImage = fixtures::solidPng(40, 45, 0xFF000011);
+        face.image = fixtures::solidPng(row.markWidth, row.markHeight, 0xFFFFFFFF);
+        face.imageAbove = row.imageAbove;
+        face.drawTextOnImages = 1;
+        drawButtonFace(rec.canvas(), face);
+        ASSERT_EQ(rec.ops(), row.ops);
+        if (row.imageAbove != 0) expectRect(rec.all()[1].rect, row.mark.x, row.mark.y, row.mark.w, row.mark.h, "mark");
+        const Primitive& text = rec.all().back();
+        expectRect(text.rect, row.text.x, row.text.y, row.text.w, row.text.h, "caption");
+        EXPECT_EQ(text.lineAlign, 1) << "centred in its room";
+    }
+}
+
 TEST(ButtonFaceTest, SkinDrawsTheFrameOfTheState) {
     constexpr std::uint32_t kNormal = 0xFF110000, kHover = 0xFF220000, kPressed = 0xFF330000, kDisabled = 0xFF440000;
     struct Row {
