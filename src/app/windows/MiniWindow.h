@@ -2,7 +2,9 @@
 // the main window. Six quick slots, each bound to a sound file kept in the settings file
 // ("minilujian", keys "1" to "6"), play their sound with a click; a right click on a slot
 // drops down the categories and sounds of the board (the category file as last saved), and
-// the sound chosen becomes the slot's; "返回" brings the main window back.
+// the sound chosen becomes the slot's; "返回" brings the main window back. A slot shows a
+// note with its caption below it (one line or two); the return button's pictures fill its
+// face, which takes its clicks everywhere.
 //
 // The main window and the mini window are never shown together: whatever brings the main
 // window back (this window's "返回", the tray icon, the main menu) closes the mini window.
