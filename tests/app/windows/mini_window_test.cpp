@@ -292,6 +292,8 @@ TEST_F(MiniWindowTest, ClickedSlotsPlayStopAndTakeOver) {
     const std::string shortSound = sound("short.wav", 100);
     settings.writeMiniSlot(2, longSound);
     settings.writeMiniSlot(3, shortSound);
+    // The board's progress timer is the process's own: a test run before may have left it going.
+    setLocalPlayTimer(0);
     openMini();
     const struct {
         const char* name;
