@@ -140,9 +140,13 @@ void createBrowserView(Hwnd form) {
     showBrowserView();
 }
 
+// The start renews the count three times before its first picture (the band placed, shown
+// and posted to): only a count that changed is drawn again.
 void renewSoundCount() {
     LabelElement& counter = globals().carouselCounters[0];
-    if (counter.isCreated()) counter.caption(carouselSoundCountText(), 1);
+    if (!counter.isCreated()) return;
+    const std::string text = carouselSoundCountText();
+    if (text != counter.caption()) counter.caption(text, 1);
 }
 
 // The band over the page area and the control's cut-out within it.

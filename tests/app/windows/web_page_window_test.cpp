@@ -214,6 +214,29 @@ TEST_F(WebPageWindowTest, TheCountersSayOnlyWhatIsTrue) {
     EXPECT_TRUE(g().carouselCounters[1].caption().empty()) << "no made-up number";
 }
 
+// The start renews the count each time the band is placed or shown, three times before its
+// first picture: a count that did not change is not drawn again, a new one is. Placing the
+// band presents its own moves as well, so the two placements are compared, once the band's
+// page has come and nothing else changes the picture between them.
+TEST_F(WebPageWindowTest, TheCountIsDrawnAgainOnlyWhenItChanged) {
+    ASSERT_TRUE(pumpUntil([&] { return placed() && loaded(); }));
+    pump();
+    const auto presentsOfAPlacement = [&] {
+        const int before = headless::presentCount(form());
+        placeCarouselBand();
+        pump();
+        return headless::presentCount(form()) - before;
+    };
+    const std::string counted = g().carouselCounters[0].caption();
+    const int unchanged = presentsOfAPlacement();
+    EXPECT_EQ(g().carouselCounters[0].caption(), counted);
+
+    std::ofstream(std::filesystem::path(runDirectory()) / "mp3cf" / "added.wav") << "x";
+    const int changed = presentsOfAPlacement();
+    EXPECT_NE(g().carouselCounters[0].caption(), counted);
+    EXPECT_LT(unchanged, changed) << "the same count was drawn again";
+}
+
 TEST_F(WebPageWindowTest, TheBandGoesWhileItsLoadRunsWithoutWaitingForIt) {
     // Placed, and its own page asked for (a timer tick after the placing).
     ASSERT_TRUE(pumpUntil([&] { return placed() && !site_.requests().empty(); }));
