@@ -5,7 +5,7 @@
 #include "app/core/DefaultSounds.h"
 #include "app/core/ListFileText.h"
 #include "app/globals/AppGlobals.h"
-#include "app/main/PopupMenus.h"
+#include "app/skin/PopupMenus.h"
 #include "app/board/Autosave.h"
 #include "app/frame/AppLook.h"
 #include "app/windows/InputBox.h"

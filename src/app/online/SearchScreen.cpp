@@ -14,7 +14,7 @@
 #include "app/board/LocalPage.h"
 #include "app/settings/StartupConfig.h"
 #include "app/main/Navigation.h"
-#include "app/main/SkinIcons.h"
+#include "app/skin/SkinIcons.h"
 #include "app/frame/ScreenElements.h"
 #include "app/online/ResultRows.h"
 #include "app/board/SoundStore.h"

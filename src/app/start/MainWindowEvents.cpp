@@ -4,7 +4,7 @@
 #include "app/board/CategoryList.h"
 #include "app/board/SoundPlayback.h"
 #include "app/globals/AppGlobals.h"
-#include "app/main/PopupMenus.h"
+#include "app/skin/PopupMenus.h"
 #include "app/main/MainWindow.h"
 #include "app/main/Navigation.h"
 #include "app/online/HotTagLinks.h"

@@ -15,6 +15,7 @@
 #include "app/core/SettingsFile.h"
 #include "app/frame/MainForm.h"
 #include "app/main/Navigation.h"
+#include "app/windows/ExitSave.h"
 #include "app/settings/OptionSwitches.h"
 #include "app/frame/ScreenElements.h"
 #include "app/settings/StartupConfig.h"
