@@ -13,7 +13,6 @@
 #include "app/windows/LinksWindow.h"
 #include "app/board/LocalPage.h"
 #include "app/settings/StartupConfig.h"
-#include "app/main/Navigation.h"
 #include "app/skin/SkinIcons.h"
 #include "app/frame/ScreenElements.h"
 #include "app/online/ResultRows.h"
@@ -30,6 +29,8 @@ namespace {
 
 constexpr const char* kCaption = "提示";
 constexpr int kOnlineNavButton = 3;
+
+void (*navPageShower)(int n) = nullptr;
 constexpr int kEnterKey = 13;
 constexpr const char* kFolderDialogTitle = "选择音效保存位置";
 
@@ -207,8 +208,7 @@ void startSoundSearch(const std::string& word, int page) {
     v.searchWord = searchWordOf(word);
     v.currentResultPage = page;
     showSearchAnimation(true);
-    showNavPage(g.navButtons[kOnlineNavButton - 1]);
-    showNavigationPage(kOnlineNavButton);
+    if (navPageShower) navPageShower(kOnlineNavButton);
     v.searchStartTime = platform::clockTicks();
     if (g.soundLists[1].isCreated()) g.soundLists[1].clearItems();
     setStatus(kSearchingStatus);
@@ -218,6 +218,8 @@ void startSoundSearch(const std::string& word, int page) {
     if (!fetched) return;  // a later search took over meanwhile, or the program is ending
     showSearchResult(*fetched);
 }
+
+void setNavPageShower(void (*showNavPage)(int n)) { navPageShower = showNavPage; }
 
 void highlightPageButton(ButtonElement& button) { markPageButtons(&button); }
 
