@@ -24,11 +24,12 @@ using Files = std::vector<std::pair<std::string, std::string>>;
 
 const std::vector<std::string> kLayers{"platform", "base", "ui", "app"};
 
-// The application's folders, lowest first: the stored files and the engine, the widgets'
-// globals, the frame every window is drawn in, the settings, the board's and the site's
-// services under the small windows, the pages and the main window, the start-up on top.
-const std::vector<std::string> kAppFolders{"core",    "globals", "frame", "settings", "board",
-                                           "windows", "online",  "main",  "start"};
+// The application's folders, lowest first: the stored files and the engine, the global
+// objects, the frame every window is built from, the start-up values and the settings page,
+// the menus and pictures in the skin colour, the board's services, the small windows and
+// the exit save, the online page and the site's services, the main window, the start-up.
+const std::vector<std::string> kAppFolders{"core",  "globals", "frame",  "settings", "skin",
+                                           "board", "windows", "online", "main",     "start"};
 
 // A small tree laid out as src/ is: headers with their sources, split sources, headers
 // without a source, includes beside the file and from the root, a library header written
@@ -222,6 +223,12 @@ TEST(IncludeLayout, AFileInAFolderThatIsNoLayerIsNamed) {
 TEST(IncludeLayout, TheSourceTreeHasNoCycleAndNoBackInclude) {
     const IncludeFindings findings = checkIncludes(fs::path(SX_SOURCE_DIR) / "src", kLayers);
     ASSERT_GT(findings.filesRead, 0u) << "no headers or sources under " SX_SOURCE_DIR "/src";
+    EXPECT_TRUE(findings.clean()) << findings.text();
+}
+
+TEST(IncludeLayout, TheApplicationsFoldersIncludeOnlyDownward) {
+    const IncludeFindings findings = checkFolderOrder(fs::path(SX_SOURCE_DIR) / "src", "app", kAppFolders);
+    ASSERT_GT(findings.filesRead, 0u) << "no headers or sources under " SX_SOURCE_DIR "/src/app";
     EXPECT_TRUE(findings.clean()) << findings.text();
 }
 
