@@ -1,6 +1,8 @@
 // The main window's event bindings: each element's handler routine bound to the function
-// of the window, page or service that answers it. Run by the start-up once the main
-// window is built; a handler set on an element before its creation stays with it.
+// of the window, page or service that answers it, and each call a service makes upward
+// bound to the window or page above it that answers (bindUpwardCalls). Run by the start-up
+// once the main window is built; a handler set on an element before its creation stays
+// with it.
 #pragma once
 
 #include "platform/types.h"
