@@ -29,10 +29,10 @@ namespace {
 
 constexpr const char* kCaption = "提示";
 constexpr int kOnlineNavButton = 3;
-
-void (*navPageShower)(int n) = nullptr;
 constexpr int kEnterKey = 13;
 constexpr const char* kFolderDialogTitle = "选择音效保存位置";
+
+void (*navPageShower)(int n) = nullptr;
 
 // The page buttons "1" to "6" among the main buttons, in page order.
 constexpr std::array<std::size_t, 6> kPageButtons{3, 4, 7, 9, 10, 15};

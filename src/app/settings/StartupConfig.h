@@ -13,11 +13,11 @@
 
 namespace sonivex {
 
-// The identity and the two settings the interface is built from. Paths are written with
-// "/" separators, as every stored path of the program is; one stored with "\" reads the same.
 // The sound site's search base: scheme and host, no "/" at the end.
 inline constexpr std::string_view kSoundSiteBase = "http://www.sound-site.test";
 
+// The identity and the two settings the interface is built from. Paths are written with
+// "/" separators, as every stored path of the program is; one stored with "\" reads the same.
 struct StartupConfig {
     std::string productName = "Sonivex";
     std::string makerName = "Tarnelsoft";
