@@ -59,7 +59,7 @@ sx_module(sx_ui_draw DIRS src/ui/draw DEPS sx_base sx_platform)
 sx_module(sx_ui DIRS src/ui/core src/ui/window src/ui/controls src/ui/listview
   src/ui/grouplist src/ui/containers DEPS sx_ui_draw sx_base sx_platform)
 sx_module(sx_app_core DIRS src/app/core DEPS sx_base sx_platform)
-sx_module(sx_app DIRS src/app/start src/app/main src/app/settings src/app/windows src/app/board
+sx_module(sx_app DIRS src/app/start src/app/main src/app/settings src/app/windows src/app/skin src/app/board
   src/app/online src/app/frame src/app/globals DEPS sx_ui sx_ui_draw sx_app_core sx_base sx_platform)
 
 # The local sound site the online tests and benchmarks run against.
@@ -82,7 +82,7 @@ sx_tests(test_app_core DIRS tests/app/core DEPS sx_app_core PkgConfig::ID3TAG CO
 sx_tests(test_ui_draw DIRS tests/ui/draw DEPS sx_ui_draw)
 sx_tests(test_ui DIRS tests/ui/core tests/ui/window tests/ui/controls tests/ui/listview
   tests/ui/grouplist tests/ui/containers DEPS sx_ui)
-sx_tests(test_app DIRS tests/app/start tests/app/main tests/app/settings tests/app/windows tests/app/board
+sx_tests(test_app DIRS tests/app/start tests/app/main tests/app/settings tests/app/windows tests/app/skin tests/app/board
   tests/app/online tests/app/frame tests/app/globals DEPS sx_app sx_sound_site COST 3)
 # The built program started on a private X server, driven from outside like a user.
 sx_tests(test_app_launch DIRS tests/app/launch DEPS sx_win sx_app_core sx_sound_site COST 15)

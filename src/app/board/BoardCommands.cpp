@@ -5,10 +5,9 @@
 #include "app/core/DefaultSounds.h"
 #include "app/core/ListFileText.h"
 #include "app/globals/AppGlobals.h"
-#include "app/main/PopupMenus.h"
+#include "app/skin/PopupMenus.h"
 #include "app/board/Autosave.h"
 #include "app/frame/AppLook.h"
-#include "app/windows/InputBox.h"
 #include "app/settings/StartupConfig.h"
 #include "app/board/SoundHotkeys.h"
 #include "app/board/SoundListExport.h"
@@ -33,6 +32,12 @@ using Command = void (*)();
 
 ListViewElement& board() { return globals().soundLists[0]; }
 ListViewElement& categoryRows() { return globals().soundLists[2]; }
+
+InputQuestion inputQuestion = nullptr;
+
+std::string askUser(const std::string& title, const std::string& tip, const std::string& fieldLabel, int mode) {
+    return inputQuestion ? inputQuestion(title, tip, fieldLabel, mode) : std::string();
+}
 
 // A yes/no question in the look of the program's message box; true for "是".
 bool confirm(const std::string& question) {
@@ -210,7 +215,7 @@ void markFavourite() {
 // hotkey tag, so the sound keeps its hotkey after the board is filled again.
 void renameSound() {
     const TargetSound target = takeTarget();
-    const std::string name = askInput("自定义名称", "提示:音效名称建议在4个汉字左右比较合适", "新名称", 0);
+    const std::string name = askUser("自定义名称", "提示:音效名称建议在4个汉字左右比较合适", "新名称", 0);
     if (name.empty() || !targetExists(target)) return;
     const int row = boardRow(target);
     if (row >= 1) {
@@ -224,7 +229,7 @@ void renameSound() {
 void setSoundHotkey() {
     AppGlobals& g = globals();
     const TargetSound target = takeTarget();
-    const std::string hotkey = askInput("自定义快捷键", "提示:直接在键盘上输入你的目标热键", "快捷键", 1);
+    const std::string hotkey = askUser("自定义快捷键", "提示:直接在键盘上输入你的目标热键", "快捷键", 1);
     if (hotkey.empty() || !targetExists(target) || !hasHotkeySlot(target.row)) return;
     const int row = boardRow(target);
     if (row >= 1) unregisterRowHotkey(row);
@@ -299,7 +304,7 @@ void deleteCategory() {
 }
 
 void newCategory() {
-    const std::string name = askInput("新的分类", "提示:新分类名称可以随意命名,方便查看就行！", "分类名", 0);
+    const std::string name = askUser("新的分类", "提示:新分类名称可以随意命名,方便查看就行！", "分类名", 0);
     if (name.empty()) return;
     globals().soundGroupList.insertGroup(newCategoryTitle(name), 0, {}, 0);
     rebuildCategoryList();
@@ -311,7 +316,7 @@ void renameCategory() {
     AppGlobals& g = globals();
     const int category = rightClickedCategory();
     if (category == 0) return;
-    const std::string name = askInput("分类重命名", "提示:分类名称建议使用汉字,4个字符最佳！", "新名称", 0);
+    const std::string name = askUser("分类重命名", "提示:分类名称建议使用汉字,4个字符最佳！", "新名称", 0);
     if (name.empty() || !isCategory(category)) return;
     g.soundGroupList.groupCaption(category, categoryTitle(name, g.soundGroupList.getItemCount(category)));
     rebuildCategoryList();
@@ -361,6 +366,8 @@ void runCommand(const Command (&commands)[N], int position) {
 }
 
 }  // namespace
+
+void setInputQuestion(InputQuestion ask) { inputQuestion = ask; }
 
 void onPopupMenuCommand(platform::Hwnd menuWindow, int position) {
     AppGlobals& g = globals();

@@ -21,6 +21,14 @@ namespace sonivex {
 // command changed is written soon.
 void onPopupMenuCommand(platform::Hwnd menuWindow, int position);
 
+// What asks the user for a name (mode 0) or a hotkey (mode 1) and returns the answer, ""
+// when the question was dismissed: the input box (askInput, InputBox.h), which stands
+// above the board; the start-up hands it in (bindUpwardCalls). Until then every question
+// is taken as dismissed.
+using InputQuestion = std::string (*)(const std::string& title, const std::string& tip, const std::string& fieldLabel,
+                                      int mode);
+void setInputQuestion(InputQuestion ask);
+
 // The filter of the dialog that adds sound files to a category.
 inline constexpr char kSoundFileFilter[] = "MP3文件（*.MP3）|*.mp3|WAV文件（*.wav）|*.wav|所有文件（*.*）|*.*";
 

@@ -7,7 +7,7 @@
 #include "app/board/SoundStore.h"
 #include "app/frame/AppLook.h"
 #include "app/globals/AppGlobals.h"
-#include "app/main/PopupMenus.h"
+#include "app/skin/PopupMenus.h"
 
 namespace sonivex {
 

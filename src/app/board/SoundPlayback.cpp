@@ -10,7 +10,6 @@
 #include "app/frame/AppLook.h"
 #include "app/settings/StartupConfig.h"
 #include "app/board/PlayTimer.h"
-#include "app/online/ResultPreview.h"
 #include "app/board/SoundStore.h"
 #include "app/board/SoundTiles.h"
 #include "app/board/Volume.h"
@@ -34,6 +33,8 @@ constexpr UINT kDeviceListPollMs = 10;
 constexpr DWORD kDeviceListLongestWaitMs = 5000;
 
 ListViewElement& board() { return globals().soundLists[0]; }
+
+void (*resultPreviewEnd)() = nullptr;
 
 bool fileThere(const std::string& path) { return !path.empty() && fileExists(path) && !isFolder(path); }
 
@@ -94,15 +95,16 @@ RowSound soundRowOnEngine(int row, const std::string& path, int volume) {
 void showRowSound(int row, const RowSound& sound) {
     ListViewElement& tiles = board();
     setLocalPlayTimer(0);
-    setResultPlayTimer(0);
     if (sound.previousRow >= 1 && sound.previousRow <= tiles.getItemCount()) showIdleTile(sound.previousRow);
-    endResultPreview();
+    if (resultPreviewEnd) resultPreviewEnd();
     if (sound.started) {
         if (row >= 1 && row <= tiles.getItemCount()) showPlayingTile(row);
         setLocalPlayTimer(kLocalPlayTimerMs);
     }
     tiles.redraw();
 }
+
+void setResultPreviewEnd(void (*endPreview)()) { resultPreviewEnd = endPreview; }
 
 void playThroughEngine(const std::string& pathOrAddress) {
     const int volume = globals().volumeSlider.position();

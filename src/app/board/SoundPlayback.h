@@ -36,6 +36,10 @@ struct RowSound {
 RowSound soundRowOnEngine(int row, const std::string& path, int volume);
 // What the board shows of it (main thread): the timers, the tiles' looks, the preview's end.
 void showRowSound(int row, const RowSound& sound);
+// How a press on a tile ends the preview of an online result (its timer stopped, its row
+// back to idle: ResultPreview.h, which stands above the board): the start-up hands it in
+// (bindUpwardCalls). Until then a press ends the board's own sound alone.
+void setResultPreviewEnd(void (*endPreview)());
 
 // The engine, on the saved output device at the volume slider's position, opens a file or
 // a web address; playback starts at once.

@@ -5,7 +5,7 @@
 #include "app/board/Autosave.h"
 #include "app/board/HotkeyPlans.h"
 #include "app/board/SoundTiles.h"
-#include "app/main/SkinIcons.h"
+#include "app/skin/SkinIcons.h"
 
 namespace sonivex {
 

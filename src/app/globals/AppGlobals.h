@@ -104,13 +104,13 @@ struct ProgramValues {
     std::map<std::string, std::string> collectedFiles;
     std::string lastDownloadAddress;
 
-    // The popup menus are made at their first need (app/main/PopupMenus.h); what the start
+    // The popup menus are made at their first need (app/skin/PopupMenus.h); what the start
     // sets on them before that waits here: the click handler and the checked skin item (0
     // for none).
     std::intptr_t menuClickHandler = 0;
     int skinMenuItem = 0;
 
-    // The skin pictures are made at their first need (app/main/SkinIcons.h): the colour each
+    // The skin pictures are made at their first need (app/skin/SkinIcons.h): the colour each
     // of skinIcons[0] to [9] was tinted in, and the one navButtons[0] to [4] ([0] to [4]),
     // the local sounds page ([5]) and the online sounds page ([6]) took their pictures in;
     // none before the first time.

@@ -7,7 +7,7 @@
 
 #include "app/globals/AppGlobals.h"
 #include "app/frame/AppLook.h"
-#include "app/main/PopupMenus.h"
+#include "app/skin/PopupMenus.h"
 #include "ui/core/ComponentFonts.h"
 
 namespace sonivex {

@@ -9,7 +9,7 @@
 #include "app/core/SettingsFile.h"
 #include "app/globals/AppGlobals.h"
 #include "app/main/MainMenus.h"
-#include "app/main/PopupMenus.h"
+#include "app/skin/PopupMenus.h"
 #include "app/main/Navigation.h"
 #include "app/online/ResultRows.h"
 #include "app/settings/OptionSwitches.h"

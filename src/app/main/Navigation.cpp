@@ -3,18 +3,16 @@
 
 #include <string>
 
-#include "app/core/ProgramEntry.h"
 #include "app/globals/AppGlobals.h"
-#include "app/main/PopupMenus.h"
-#include "app/main/SkinIcons.h"
+#include "app/skin/PopupMenus.h"
+#include "app/skin/SkinIcons.h"
 #include "app/board/Autosave.h"
 #include "app/frame/MainForm.h"
 #include "app/settings/StartupConfig.h"
 #include "app/board/ListFiles.h"
 #include "app/windows/MiniWindow.h"
+#include "app/windows/ExitSave.h"
 #include "app/settings/OptionSwitches.h"
-#include "app/main/TrayIcon.h"
-#include "app/settings/SettingsPage.h"
 #include "platform/win/win.h"
 
 namespace sonivex {
@@ -122,24 +120,6 @@ void closeMainWindow() {
         // No tray holds the icon to bring a hidden window back: it goes to the task bar.
         platform::CloseWindow(mainWindow());
     }
-}
-
-void saveBeforeExit() {
-    AppGlobals& g = globals();
-    removeTrayIcon(mainWindow());
-    // A folder typed into the folder box counts only when it exists; the folder in use is
-    // kept otherwise, and before the box exists.
-    takeTypedSoundFolder();
-    // One replacement of the settings file: a kill leaves all of the exit's keys or none.
-    appSettings().write(exitSettings());
-    if (g.soundLists[1].isCreated()) saveResultList();
-    if (g.soundGroupList.isCreated()) saveCategories();
-    dropFileChanges();  // everything is written
-}
-
-void saveAndExit() {
-    saveBeforeExit();
-    terminateOwnProcess();
 }
 
 }  // namespace sonivex

@@ -52,16 +52,10 @@ void onSettingsChanged(platform::Hwnd host, int elementIndex);
 // 4 minimise, 5 close (closeMainWindow).
 void onTitleBarCommand(platform::Hwnd host, int elementIndex, int item);
 // The close of the title bar and of the window manager (its close button, Alt+F4, a task
-// bar's close): the window hides and the program saves and exits, unless
-// "chuangkou"/"zzhijieguanbi" is "zhen": then the program stays in the tray, or, when no
-// tray holds its icon, the window is minimised to the task bar instead of being lost.
+// bar's close): the window hides and the program saves and exits (saveAndExit,
+// ExitSave.h), unless "chuangkou"/"zzhijieguanbi" is "zhen": then the program stays in the
+// tray, or, when no tray holds its icon, the window is minimised to the task bar instead
+// of being lost.
 void closeMainWindow();
-
-// What the exit saves: the tray icon removed, then the typed folder taken and the exit's
-// settings (exitSettings, Autosave.h) in
-// one replacement of the settings file, then the last result list and the category file.
-void saveBeforeExit();
-// saveBeforeExit, then the process ends at once with exit code 0 (no exit routine runs).
-void saveAndExit();
 
 }  // namespace sonivex

@@ -1,6 +1,5 @@
 #include "app/online/RangedDownload.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <optional>
@@ -9,7 +8,6 @@
 
 #include "app/core/Id3Writer.h"
 #include "base/Threads.h"
-#include "platform/kernel/codepage.h"
 #include "platform/kernel/filehandle.h"
 #include "platform/kernel/files.h"
 #include "platform/net/HttpRequest.h"
@@ -35,25 +33,6 @@ namespace {
 std::int64_t steadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-constexpr std::u16string_view kRefusedInNames = u"\\/:*?\"<>|";
-constexpr std::u16string_view kDeviceNames[] = {u"CON",  u"PRN",  u"AUX",  u"NUL",  u"COM1", u"COM2", u"COM3", u"COM4",
-                                                u"COM5", u"COM6", u"COM7", u"COM8", u"COM9", u"LPT1", u"LPT2", u"LPT3",
-                                                u"LPT4", u"LPT5", u"LPT6", u"LPT7", u"LPT8", u"LPT9"};
-constexpr int kMaxNameTries = 99;
-
-void trimDotsAndBlanks(std::u16string& name) {
-    const auto trimmed = [](char16_t c) { return c == u'.' || c == u' '; };
-    while (!name.empty() && trimmed(name.back())) name.pop_back();
-    const auto first = std::find_if_not(name.begin(), name.end(), trimmed);
-    name.erase(name.begin(), first);
-}
-
-bool isDeviceName(std::u16string_view name) {
-    std::u16string base(name.substr(0, name.find(u'.')));
-    for (char16_t& c : base) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
-    return std::find(std::begin(kDeviceNames), std::end(kDeviceNames), base) != std::end(kDeviceNames);
 }
 
 // ---- Reading the answer ---------------------------------------------------------------------
@@ -228,30 +207,6 @@ std::vector<std::string> downloadHeaderLines(std::int64_t resumeOffset) {
     std::vector<std::string> lines{std::string(kDownloadUserAgent)};
     if (resumeOffset > 0) lines.push_back("Range:bytes=" + std::to_string(resumeOffset) + "-");
     return lines;
-}
-
-std::string safeSoundFileStem(std::string_view title) {
-    std::u16string name;
-    for (char16_t c : platform::gbkToUtf16(title)) {
-        const bool refused = c < 0x20 || c == 0x7F || c == 0xFFFD || kRefusedInNames.find(c) != std::u16string_view::npos;
-        name += refused ? u'_' : c;
-    }
-    trimDotsAndBlanks(name);
-    if (name.size() > kMaxSoundStemChars) name.resize(kMaxSoundStemChars);
-    trimDotsAndBlanks(name);
-    if (name.empty()) return "音效";
-    if (isDeviceName(name)) name.insert(name.begin(), u'_');
-    return platform::utf16ToGbk(name);
-}
-
-std::string freeSoundFileName(std::string_view folder, std::string_view stem) {
-    for (int n = 1; n <= kMaxNameTries; ++n) {
-        std::string name(stem);
-        if (n > 1) name += "(" + std::to_string(n) + ")";
-        name += ".MP3";
-        if (!platform::pathExists(std::string(folder) + name)) return name;
-    }
-    return {};
 }
 
 RangedDownload::RangedDownload() : shared_(std::make_shared<Shared>()) {}

@@ -37,19 +37,6 @@ std::vector<std::string> downloadHeaderLines(std::int64_t resumeOffset);
 
 // ---- Where a download goes ----------------------------------------------------------------
 
-// A site title as one file name (without extension) that stays inside its folder on every
-// system: separators, ":", the other characters Windows refuses and control characters
-// become "_", leading and trailing dots and blanks go, a device name (CON, NUL, COM1 ...)
-// gets a "_" in front, and at most kMaxSoundStemChars characters are kept. A title left
-// with nothing gives "音效".
-inline constexpr std::size_t kMaxSoundStemChars = 64;
-std::string safeSoundFileStem(std::string_view title);
-
-// stem + ".MP3", or the first of stem + "(2).MP3" .. "(99).MP3" that the folder (ending in
-// a separator) holds no file of: a file already there is never replaced. "" when all are
-// taken.
-std::string freeSoundFileName(std::string_view folder, std::string_view stem);
-
 // The files of a download: the target and the two the transfer keeps beside it.
 struct DownloadPaths {
     std::string dir;       // ends in a separator

@@ -13,8 +13,7 @@
 #include "app/windows/LinksWindow.h"
 #include "app/board/LocalPage.h"
 #include "app/settings/StartupConfig.h"
-#include "app/main/Navigation.h"
-#include "app/main/SkinIcons.h"
+#include "app/skin/SkinIcons.h"
 #include "app/frame/ScreenElements.h"
 #include "app/online/ResultRows.h"
 #include "app/board/SoundStore.h"
@@ -32,6 +31,8 @@ constexpr const char* kCaption = "提示";
 constexpr int kOnlineNavButton = 3;
 constexpr int kEnterKey = 13;
 constexpr const char* kFolderDialogTitle = "选择音效保存位置";
+
+void (*navPageShower)(int n) = nullptr;
 
 // The page buttons "1" to "6" among the main buttons, in page order.
 constexpr std::array<std::size_t, 6> kPageButtons{3, 4, 7, 9, 10, 15};
@@ -207,8 +208,7 @@ void startSoundSearch(const std::string& word, int page) {
     v.searchWord = searchWordOf(word);
     v.currentResultPage = page;
     showSearchAnimation(true);
-    showNavPage(g.navButtons[kOnlineNavButton - 1]);
-    showNavigationPage(kOnlineNavButton);
+    if (navPageShower) navPageShower(kOnlineNavButton);
     v.searchStartTime = platform::clockTicks();
     if (g.soundLists[1].isCreated()) g.soundLists[1].clearItems();
     setStatus(kSearchingStatus);
@@ -218,6 +218,8 @@ void startSoundSearch(const std::string& word, int page) {
     if (!fetched) return;  // a later search took over meanwhile, or the program is ending
     showSearchResult(*fetched);
 }
+
+void setNavPageShower(void (*showNavPage)(int n)) { navPageShower = showNavPage; }
 
 void highlightPageButton(ButtonElement& button) { markPageButtons(&button); }
 

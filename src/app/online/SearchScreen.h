@@ -27,6 +27,10 @@ inline constexpr const char* kSearchFailedStatus = "状态提示:搜索失败,�
 // Searches a page of the word's first two characters and shows the result. Returns when
 // the search has ended, or has been abandoned for a later one.
 void startSoundSearch(const std::string& word, int page);
+// How a search shows the online page: the page of navigation button n with its button
+// checked (restoreNavPage, Navigation.h, which stands above the search); the start-up hands
+// it in (bindUpwardCalls). Until then a search leaves the page on show as it is.
+void setNavPageShower(void (*showNavPage)(int n));
 
 // Gives the six page buttons their idle face and `button`, one of them, the current-page
 // face, and stores its 1-based place among the main buttons as the marked page button,

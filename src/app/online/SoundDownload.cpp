@@ -9,6 +9,7 @@
 #include "app/settings/StartupConfig.h"
 #include "app/online/ResultRows.h"
 #include "base/Threads.h"
+#include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/paths.h"
@@ -18,6 +19,25 @@ namespace sonivex {
 namespace {
 
 constexpr platform::DWORD kProgressStepMs = 1000;
+
+constexpr std::u16string_view kRefusedInNames = u"\\/:*?\"<>|";
+constexpr std::u16string_view kDeviceNames[] = {u"CON",  u"PRN",  u"AUX",  u"NUL",  u"COM1", u"COM2", u"COM3", u"COM4",
+                                                u"COM5", u"COM6", u"COM7", u"COM8", u"COM9", u"LPT1", u"LPT2", u"LPT3",
+                                                u"LPT4", u"LPT5", u"LPT6", u"LPT7", u"LPT8", u"LPT9"};
+constexpr int kMaxNameTries = 99;
+
+void trimDotsAndBlanks(std::u16string& name) {
+    const auto trimmed = [](char16_t c) { return c == u'.' || c == u' '; };
+    while (!name.empty() && trimmed(name.back())) name.pop_back();
+    const auto first = std::find_if_not(name.begin(), name.end(), trimmed);
+    name.erase(name.begin(), first);
+}
+
+bool isDeviceName(std::u16string_view name) {
+    std::u16string base(name.substr(0, name.find(u'.')));
+    for (char16_t& c : base) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
+    return std::find(std::begin(kDeviceNames), std::end(kDeviceNames), base) != std::end(kDeviceNames);
+}
 
 ListViewElement& results() { return globals().soundLists[1]; }
 
@@ -174,6 +194,30 @@ DownloadTag makeDownloadTag(std::string_view title) {
     tag.year = "2019";
     tag.comment = tag.lyrics = makerProduct;
     return tag;
+}
+
+std::string safeSoundFileStem(std::string_view title) {
+    std::u16string name;
+    for (char16_t c : platform::gbkToUtf16(title)) {
+        const bool refused = c < 0x20 || c == 0x7F || c == 0xFFFD || kRefusedInNames.find(c) != std::u16string_view::npos;
+        name += refused ? u'_' : c;
+    }
+    trimDotsAndBlanks(name);
+    if (name.size() > kMaxSoundStemChars) name.resize(kMaxSoundStemChars);
+    trimDotsAndBlanks(name);
+    if (name.empty()) return "音效";
+    if (isDeviceName(name)) name.insert(name.begin(), u'_');
+    return platform::utf16ToGbk(name);
+}
+
+std::string freeSoundFileName(std::string_view folder, std::string_view stem) {
+    for (int n = 1; n <= kMaxNameTries; ++n) {
+        std::string name(stem);
+        if (n > 1) name += "(" + std::to_string(n) + ")";
+        name += ".MP3";
+        if (!platform::pathExists(std::string(folder) + name)) return name;
+    }
+    return {};
 }
 
 void collectResultRow(int row) {

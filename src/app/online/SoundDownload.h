@@ -1,5 +1,6 @@
 // Collecting an online result into the board: the result's sound is downloaded into the
-// sound folder, tagged, and added to the current category.
+// sound folder under its title made a safe file name, tagged, and added to the current
+// category.
 //
 // One download runs at a time. Its transfer runs on a worker (RangedDownload) while the
 // main thread waits in a loop that handles window messages, so the whole window stays
@@ -16,6 +17,23 @@
 namespace sonivex {
 
 inline constexpr std::string_view kRepeatDownloadMessage = "当前音效已下载过，请勿重复下载！";
+
+// ---- The name a download gets ------------------------------------------------------------
+
+// A site title as one file name (without extension) that stays inside its folder on every
+// system: separators, ":", the other characters Windows refuses and control characters
+// become "_", leading and trailing dots and blanks go, a device name (CON, NUL, COM1 ...)
+// gets a "_" in front, and at most kMaxSoundStemChars characters are kept. A title left
+// with nothing gives "音效".
+inline constexpr std::size_t kMaxSoundStemChars = 64;
+std::string safeSoundFileStem(std::string_view title);
+
+// stem + ".MP3", or the first of stem + "(2).MP3" .. "(99).MP3" that the folder (ending in
+// a separator) holds no file of: a file already there is never replaced. "" when all are
+// taken.
+std::string freeSoundFileName(std::string_view folder, std::string_view stem);
+
+// ---- Collecting ---------------------------------------------------------------------------
 
 // The "收藏" button of result row `row` (1-based) of the result list. Ignored while a
 // download runs; refused with a message for the result downloaded last and for one whose

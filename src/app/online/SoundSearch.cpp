@@ -7,6 +7,7 @@
 #include "app/online/RegexObject.h"
 #include "app/online/SitePatterns.h"
 #include "app/online/WebRequest.h"
+#include "app/settings/StartupConfig.h"
 #include "base/TextUtils.h"
 #include "base/Threads.h"
 
@@ -46,15 +47,10 @@ std::string highestPage(const RegexObject& pager, int currentPage) {
     return std::to_string(highest);
 }
 
-std::string& siteBaseSlot() {
-    static std::string base(kSoundSiteBase);
-    return base;
-}
-
 }  // namespace
 
-const std::string& soundSiteBase() { return siteBaseSlot(); }
-void setSoundSiteBase(std::string base) { siteBaseSlot() = std::move(base); }
+const std::string& soundSiteBase() { return startupConfig().soundSiteBase; }
+void setSoundSiteBase(std::string base) { startupConfig().soundSiteBase = std::move(base); }
 
 std::string searchWordOf(std::string_view word) { return cutToFullWidth(word, 2); }
 

@@ -15,15 +15,15 @@
 
 namespace sonivex {
 
-// The sound site: the search base (scheme and host, no "/" at the end), the host its sound
-// files live on and the mirror host they are fetched from.
-inline constexpr std::string_view kSoundSiteBase = "http://www.sound-site.test";
+// The sound site: the host its sound files live on and the mirror host they are fetched
+// from. Its search base is a start-up value (kSoundSiteBase, StartupConfig.h).
 inline constexpr std::string_view kSoundFileHost = "file.sound-site.test";
 inline constexpr std::string_view kSoundMirrorHost = "mirror.sound-site.test";
 inline constexpr int kResultsPerPage = 24;
 
-// The search base in use: kSoundSiteBase unless the start-up pointed the program at
-// another site. Set only before any worker runs; the hot-tag index derives from it too.
+// The search base in use, startupConfig().soundSiteBase: kSoundSiteBase unless the start-up
+// pointed the program at another site. Set only before any worker runs; the hot-tag index
+// derives from it too.
 const std::string& soundSiteBase();
 void setSoundSiteBase(std::string base);
 

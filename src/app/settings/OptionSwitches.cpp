@@ -5,7 +5,6 @@
 #include "app/core/SettingsFile.h"
 #include "app/globals/AppGlobals.h"
 #include "app/settings/StartupConfig.h"
-#include "app/board/SoundHotkeys.h"
 #include "platform/kernel/folders.h"
 #include "platform/shell/autostart.h"
 #include "platform/win/win.h"
@@ -28,6 +27,8 @@ struct DockTimer {
     DockRequest lastRequest;
 };
 
+void (*hotkeySwitchEffect)(bool on) = nullptr;
+
 DockTimer& dockTimer() {
     static DockTimer timer;
     return timer;
@@ -40,7 +41,7 @@ void applySwitchEffect(int index, bool on) {
         g.playerEngine.setConfig(kEngineSoundOnOption, on ? "1" : "0");
         break;
     case 1:
-        applySoundHotkeys(on ? kRegisterHotkeys : kRevokeHotkeys);
+        if (hotkeySwitchEffect) hotkeySwitchEffect(on);
         break;
     case 7:
         setDockTimer(on ? kDockTimerMs : 0);
@@ -111,6 +112,8 @@ void setDockTimer(int periodMs) {
 }
 
 int dockTimerPeriod() { return dockTimer().period; }
+
+void setHotkeySwitchEffect(void (*applyHotkeys)(bool on)) { hotkeySwitchEffect = applyHotkeys; }
 
 bool onOptionSwitchChanged(int elementIndex) {
     AppGlobals& g = globals();

@@ -33,5 +33,10 @@ int dockTimerPeriod();
 // then written and its effect applied), false for any other index. The start-with-system
 // switch goes back, and its key with it, when its entry cannot be written or removed.
 bool onOptionSwitchChanged(int elementIndex);
+// What the hotkey switch (optionSwitches[1]) does to the board's hotkeys: registers them
+// when on, takes them off when off (applySoundHotkeys, SoundHotkeys.h, which stands above
+// the settings); the start-up hands it in (bindUpwardCalls). Until then the switch only
+// writes its key.
+void setHotkeySwitchEffect(void (*applyHotkeys)(bool on));
 
 }  // namespace sonivex

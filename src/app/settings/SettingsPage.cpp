@@ -7,7 +7,6 @@
 #include <array>
 
 #include "app/globals/AppGlobals.h"
-#include "app/board/Autosave.h"
 #include "app/settings/AboutPage.h"
 #include "app/settings/SettingsPanel.h"
 #include "app/frame/AppAssets.h"
@@ -24,6 +23,8 @@ namespace {
 
 constexpr std::int32_t kLineGrey = 0xC0C0C0;
 constexpr int kEnterKey = 13;
+
+void (*settingsChangeMark)() = nullptr;
 
 // The panel on the page picture of page 5.
 constexpr Place kPanelPlace{5, 5, 562, 405};
@@ -184,6 +185,8 @@ void buildSettingsPages() {
     for (std::size_t index = 1; index <= 9; ++index) g.optionSwitches[index].optionFlag(0);
 }
 
+void setSettingsChangeMark(void (*markSettingsChanged)()) { settingsChangeMark = markSettingsChanged; }
+
 std::string takeTypedSoundFolder() {
     std::string& inUse = startupConfig().soundFolder;
     TextBoxElement& box = globals().mainTextBoxes[1];
@@ -192,7 +195,7 @@ std::string takeTypedSoundFolder() {
     if (!typed.empty() && platform::isFolder(typed)) {
         // The folder's last name is empty when the text already ends in a separator.
         inUse = platform::withTrailingSeparator(platform::toSlashes(typed));
-        markFilesChanged(SAVED_SETTINGS);
+        if (settingsChangeMark) settingsChangeMark();
     }
     if (box.text() != inUse) box.text(inUse);
     return inUse;

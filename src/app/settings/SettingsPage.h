@@ -16,6 +16,11 @@ void buildSettingsPages();
 // downloads go to, ending in "\"; anything else puts the folder in use back into the box.
 // The folder in use afterwards.
 std::string takeTypedSoundFolder();
+// How a newly taken folder gets written soon: it marks the settings changed for the
+// autosave (markFilesChanged with SAVED_SETTINGS, Autosave.h, which stands above the
+// settings); the start-up hands it in (bindUpwardCalls). Until then the folder is written
+// at the exit.
+void setSettingsChangeMark(void (*markSettingsChanged)());
 // The folder box's key-down (Enter takes the typed folder) and its loss of focus.
 void onSoundFolderBoxKey(int elementIndex, int keyCode);
 void onSoundFolderBoxFocusLost(int elementIndex);

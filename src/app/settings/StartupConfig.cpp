@@ -74,7 +74,6 @@ std::optional<std::string> soundSiteFrom(std::string_view value) {
 void applySoundSiteOverride() {
     const std::optional<std::string> base = soundSiteFrom(platform::environmentValue(kSoundSiteVariable));
     if (base) startupConfig().soundSiteBase = *base;
-    setSoundSiteBase(startupConfig().soundSiteBase);
 }
 
 }  // namespace sonivex

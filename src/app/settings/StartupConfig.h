@@ -8,11 +8,13 @@
 #include <string_view>
 
 #include "app/core/SettingsFile.h"
-#include "app/online/SoundSearch.h"
 
 #include "platform/types.h"
 
 namespace sonivex {
+
+// The sound site's search base: scheme and host, no "/" at the end.
+inline constexpr std::string_view kSoundSiteBase = "http://www.sound-site.test";
 
 // The identity and the two settings the interface is built from. Paths are written with
 // "/" separators, as every stored path of the program is; one stored with "\" reads the same.
@@ -63,8 +65,8 @@ inline constexpr const char* kSoundSiteVariable = "SONIVEX_SOUND_SITE";
 // the "/" at its end; nothing for any other value (no scheme, another scheme, blanks or
 // control characters).
 std::optional<std::string> soundSiteFrom(std::string_view value);
-// Takes SONIVEX_SOUND_SITE, when it names a site, as startupConfig().soundSiteBase, and
-// makes that value the base of searches and of the hot tags, overridden or not.
+// Takes SONIVEX_SOUND_SITE, when it names a site, as startupConfig().soundSiteBase: the base
+// of searches and of the hot tags (soundSiteBase, SoundSearch.h).
 void applySoundSiteOverride();
 
 }  // namespace sonivex

@@ -8,8 +8,8 @@
 #include "app/board/SoundHotkeys.h"
 #include "app/board/SoundPlayback.h"
 #include "app/frame/MainForm.h"
-#include "app/main/Navigation.h"
-#include "app/main/TrayIcon.h"
+#include "app/windows/ExitSave.h"
+#include "app/windows/TrayIcon.h"
 #include "app/windows/MiniWindow.h"
 #include "platform/win/win.h"
 

@@ -14,7 +14,7 @@
 #include "app/globals/AppGlobals.h"
 #include "app/main/MainWindowState.h"
 #include "app/main/SkinColour.h"
-#include "app/main/TrayIcon.h"
+#include "app/windows/TrayIcon.h"
 #include "app/online/HotTagLinks.h"
 #include "app/online/HotTags.h"
 #include "app/online/SoundSearch.h"

@@ -2,16 +2,20 @@
 
 #include "app/board/BoardCommands.h"
 #include "app/board/CategoryList.h"
+#include "app/board/SoundHotkeys.h"
 #include "app/board/SoundPlayback.h"
 #include "app/globals/AppGlobals.h"
-#include "app/main/PopupMenus.h"
+#include "app/skin/PopupMenus.h"
 #include "app/main/MainWindow.h"
 #include "app/main/Navigation.h"
 #include "app/online/HotTagLinks.h"
 #include "app/online/HotTags.h"
 #include "app/online/ResultActions.h"
+#include "app/online/ResultPreview.h"
 #include "app/online/SearchScreen.h"
+#include "app/settings/OptionSwitches.h"
 #include "app/settings/SettingsPage.h"
+#include "app/windows/InputBox.h"
 #include "app/main/MainMenus.h"
 #include "app/board/Autosave.h"
 #include "platform/win/Callables.h"
@@ -192,8 +196,20 @@ void buildMainWindowWithEvents(platform::Hwnd form) {
     bindMainWindowEvents();
 }
 
+void bindUpwardCalls() {
+    setResultPreviewEnd([] {
+        setResultPlayTimer(0);
+        endResultPreview();
+    });
+    setInputQuestion(askInput);
+    setNavPageShower(restoreNavPage);
+    setHotkeySwitchEffect([](bool on) { applySoundHotkeys(on ? kRegisterHotkeys : kRevokeHotkeys); });
+    setSettingsChangeMark([] { markFilesChanged(SAVED_SETTINGS); });
+}
+
 void bindMainWindowEvents() {
     AppGlobals& g = globals();
+    bindUpwardCalls();
     // The option switches first, then the navigation buttons: one handler tells them apart
     // by their element index. A switch of a page built later keeps the handler it gets here.
     for (int n = 0; n <= 9; ++n) g.optionSwitches[static_cast<std::size_t>(n)].setClickHandler(settingsChangedRoutine());

@@ -10,7 +10,7 @@
 #include "app/frame/FormWindow.h"
 #include "app/frame/MainForm.h"
 #include "app/settings/StartupConfig.h"
-#include "app/main/Navigation.h"
+#include "app/windows/ExitSave.h"
 #include "app/frame/WindowShadow.h"
 #include "platform/kernel/filehandle.h"
 #include "platform/kernel/files.h"

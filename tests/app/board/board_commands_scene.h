@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/globals/AppGlobals.h"
-#include "app/main/PopupMenus.h"
+#include "app/skin/PopupMenus.h"
 #include "app/board/BoardCommands.h"
 #include "app/board/SoundHotkeys.h"
 #include "app/board/BoardLoad.h"

@@ -2,7 +2,7 @@
 // store, on the board (soundList) and in the category titles (categoryList), with the file
 // dialogs answered by the test and the questions answered by clicking their buttons.
 #include "app/board/BoardCommands.h"
-#include "app/main/PopupMenus.h"
+#include "app/skin/PopupMenus.h"
 
 #include <gtest/gtest.h>
 

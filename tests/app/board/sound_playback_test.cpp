@@ -55,6 +55,7 @@ protected:
         ASSERT_GT(globals().mainLabels[3].create(mainWindow, label), 0);
         buildMessageDialogs();
         bindSoundPlaybackEvents();
+        bindUpwardCalls();  // a tile's press ends a result's preview as the start-up wires it
         // The two sounds of the first category as real files.
         paths_ = {wav("applause.wav"), wav("cheer.wav")};
         for (int row = 1; row <= 2; ++row) {

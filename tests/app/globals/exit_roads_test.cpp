@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "app/core/SoundBoardFile.h"
-#include "app/main/Navigation.h"
+#include "app/windows/ExitSave.h"
 #include "app/main/MainWindowState.h"
 #include "app/support/MainWindowScene.h"
 #include "app/board/ListFiles.h"

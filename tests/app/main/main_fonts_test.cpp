@@ -7,7 +7,7 @@
 
 #include "home_page_scene.h"
 #include "app/main/MainFonts.h"
-#include "app/main/PopupMenus.h"
+#include "app/skin/PopupMenus.h"
 #include "ui/core/ComponentFonts.h"
 
 namespace sonivex {

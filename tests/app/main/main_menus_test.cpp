@@ -3,7 +3,7 @@
 // trace seam), the main window brought back, the settings and about pages, the exit, and
 // the skin colours with the colour dialog answered by the test.
 #include "app/main/MainMenus.h"
-#include "app/main/PopupMenus.h"
+#include "app/skin/PopupMenus.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -20,7 +20,7 @@
 #include "app/windows/MiniWindow.h"
 #include "app/main/Navigation.h"
 #include "app/main/SkinColour.h"
-#include "app/main/SkinIcons.h"
+#include "app/skin/SkinIcons.h"
 #include "app/settings/StartupConfig.h"
 #include "app/support/ColourAnswers.h"
 #include "app/support/MainWindowScene.h"

@@ -9,9 +9,10 @@
 #include <string>
 
 #include "app/core/ProgramEntry.h"
-#include "app/main/PopupMenus.h"
+#include "app/skin/PopupMenus.h"
 #include "app/frame/AppAssets.h"
 #include "app/main/Navigation.h"
+#include "app/windows/ExitSave.h"
 #include "app/settings/StartupConfig.h"
 #include "app/main/MainWindow.h"
 #include "app/support/MainWindowScene.h"

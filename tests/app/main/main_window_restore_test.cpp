@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/globals/AppGlobals.h"
-#include "app/main/PopupMenus.h"
+#include "app/skin/PopupMenus.h"
 #include "app/board/LocalPage.h"
 #include "app/settings/StartupConfig.h"
-#include "app/main/Navigation.h"
+#include "app/windows/ExitSave.h"
 #include "app/main/MainWindowState.h"
 #include "app/support/MainWindowScene.h"
 #include "app/board/ListFiles.h"

@@ -14,7 +14,7 @@
 #include "app/frame/AppLook.h"
 #include "app/main/Navigation.h"
 #include "app/main/SkinColour.h"
-#include "app/main/SkinIcons.h"
+#include "app/skin/SkinIcons.h"
 #include "app/online/SearchScreen.h"
 #include "app/settings/StartupConfig.h"
 #include "app/support/MainWindowScene.h"

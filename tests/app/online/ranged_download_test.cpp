@@ -1,6 +1,6 @@
-// The ranged download against the local sound site: fresh and resumed transfers, the names
-// a title may give, and a site that misbehaves. Every transfer runs on its worker while the
-// test waits as the main thread does.
+// The ranged download against the local sound site: fresh and resumed transfers, and a
+// site that misbehaves. Every transfer runs on its worker while the test waits as the main
+// thread does.
 #include "app/online/RangedDownload.h"
 
 #include <gtest/gtest.h>
@@ -37,55 +37,6 @@ TEST(DownloadHeaders, RangeLineOnlyWhenResuming) {
     EXPECT_EQ(downloadHeaderLines(0), std::vector<std::string>{std::string(kDownloadUserAgent)});
     EXPECT_EQ(downloadHeaderLines(20480),
               (std::vector<std::string>{std::string(kDownloadUserAgent), "Range:bytes=20480-"}));
-}
-
-TEST(DownloadNames, TitleBecomesOneFileNameInsideTheFolder) {
-    const struct {
-        const char* name;
-        std::string title;
-        std::string stem;
-    } cases[] = {
-        {"plain", "鼓声", "鼓声"},
-        {"inner blank kept", "鼓 声", "鼓 声"},
-        {"parent folders", "..\\..\\evil", "_.._evil"},
-        {"slashes", "../a/b", "_a_b"},
-        {"drive and stream", "C:\\x:y", "C__x_y"},
-        {"other refused characters", "a*b?c\"d<e>f|g", "a_b_c_d_e_f_g"},
-        {"control characters", "a\tb\x01\x7F", "a_b__"},
-        {"only dots and blanks", " .. . ", "音效"},
-        {"empty", "", "音效"},
-        {"trailing dot", "鼓声.", "鼓声"},
-        {"device name", "CON", "_CON"},
-        {"device name with extension, any case", "nul.txt", "_nul.txt"},
-        {"not a device", "CONSOLE", "CONSOLE"},
-        // 0x5C is a trail byte here, not a separator.
-        {"double-byte character with a backslash byte", "\xAA\x5C\x81\x5C", "\xAA\x5C\x81\x5C"},
-        {"300 characters", std::string(300, 'a'), std::string(kMaxSoundStemChars, 'a')},
-        {"300 Chinese characters", [] {
-             std::string t;
-             for (int i = 0; i < 300; ++i) t += "鼓";
-             return t;
-         }(),
-         [] {
-             std::string t;
-             for (std::size_t i = 0; i < kMaxSoundStemChars; ++i) t += "鼓";
-             return t;
-         }()},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(safeSoundFileStem(c.title), c.stem);
-    }
-}
-
-TEST(DownloadNames, AFileAlreadyThereIsNeverTheTarget) {
-    testutil::TempFolder folder;
-    const std::string dir = folder.path() + "/";
-    EXPECT_EQ(freeSoundFileName(dir, "鼓声"), "鼓声.MP3");
-    ASSERT_TRUE(platform::writeWholeFile(dir + "鼓声.MP3", "mine"));
-    EXPECT_EQ(freeSoundFileName(dir, "鼓声"), "鼓声(2).MP3");
-    ASSERT_TRUE(platform::writeWholeFile(dir + "鼓声(2).MP3", "mine too"));
-    EXPECT_EQ(freeSoundFileName(dir, "鼓声"), "鼓声(3).MP3");
 }
 
 class RangedDownloadTest : public ::testing::Test {

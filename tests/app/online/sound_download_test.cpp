@@ -1,8 +1,8 @@
 // Collecting online results on the whole main window against the local sound site: the
-// download into the sound folder with its tag, the resume of a cut-off transfer, the
-// favourite's tile, store item, count and note, the repeat warning, one download at a
-// time, hostile titles and a misbehaving site. Message boxes are answered by a timer that
-// runs inside their own loops.
+// name a title gives the file, the download into the sound folder with its tag, the resume
+// of a cut-off transfer, the favourite's tile, store item, count and note, the repeat
+// warning, one download at a time, hostile titles and a misbehaving site. Message boxes
+// are answered by a timer that runs inside their own loops.
 #include "app/online/SoundDownload.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +32,7 @@
 #include "platform/backend/headless/Headless.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/temp_folder.h"
 #include "platform/net/ConnectTo.h"
 #include "platform/trace.h"
 #include "support/Artifacts.h"
@@ -52,6 +53,55 @@ std::string soundBytes(std::size_t n, int seed = 0) {
 }
 
 std::string addressOf(const std::string& file) { return "http://" + std::string(kSoundMirrorHost) + "/mp3/" + file; }
+
+TEST(DownloadNames, TitleBecomesOneFileNameInsideTheFolder) {
+    const struct {
+        const char* name;
+        std::string title;
+        std::string stem;
+    } cases[] = {
+        {"plain", "鼓声", "鼓声"},
+        {"inner blank kept", "鼓 声", "鼓 声"},
+        {"parent folders", "..\\..\\evil", "_.._evil"},
+        {"slashes", "../a/b", "_a_b"},
+        {"drive and stream", "C:\\x:y", "C__x_y"},
+        {"other refused characters", "a*b?c\"d<e>f|g", "a_b_c_d_e_f_g"},
+        {"control characters", "a\tb\x01\x7F", "a_b__"},
+        {"only dots and blanks", " .. . ", "音效"},
+        {"empty", "", "音效"},
+        {"trailing dot", "鼓声.", "鼓声"},
+        {"device name", "CON", "_CON"},
+        {"device name with extension, any case", "nul.txt", "_nul.txt"},
+        {"not a device", "CONSOLE", "CONSOLE"},
+        // 0x5C is a trail byte here, not a separator.
+        {"double-byte character with a backslash byte", "\xAA\x5C\x81\x5C", "\xAA\x5C\x81\x5C"},
+        {"300 characters", std::string(300, 'a'), std::string(kMaxSoundStemChars, 'a')},
+        {"300 Chinese characters", [] {
+             std::string t;
+             for (int i = 0; i < 300; ++i) t += "鼓";
+             return t;
+         }(),
+         [] {
+             std::string t;
+             for (std::size_t i = 0; i < kMaxSoundStemChars; ++i) t += "鼓";
+             return t;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(safeSoundFileStem(c.title), c.stem);
+    }
+}
+
+TEST(DownloadNames, AFileAlreadyThereIsNeverTheTarget) {
+    testutil::TempFolder folder;
+    const std::string dir = folder.path() + "/";
+    EXPECT_EQ(freeSoundFileName(dir, "鼓声"), "鼓声.MP3");
+    ASSERT_TRUE(platform::writeWholeFile(dir + "鼓声.MP3", "mine"));
+    EXPECT_EQ(freeSoundFileName(dir, "鼓声"), "鼓声(2).MP3");
+    ASSERT_TRUE(platform::writeWholeFile(dir + "鼓声(2).MP3", "mine too"));
+    EXPECT_EQ(freeSoundFileName(dir, "鼓声"), "鼓声(3).MP3");
+}
 
 class SoundDownloadTest : public testing::MainWindowScene {
 protected:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/online/SoundSearch.h"
+#include "app/settings/StartupConfig.h"
 #include "base/Threads.h"
 #include "platform/net/ConnectTo.h"
 #include "platform/win/win.h"

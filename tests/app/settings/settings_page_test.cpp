@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "app/board/Autosave.h"
 #include "app/core/SettingsFile.h"
 #include "app/frame/MainForm.h"
 #include "app/main/Navigation.h"
+#include "app/windows/ExitSave.h"
 #include "app/settings/OptionSwitches.h"
 #include "app/frame/ScreenElements.h"
 #include "app/settings/StartupConfig.h"
@@ -446,6 +448,19 @@ TEST_F(SettingsFolderTest, ATypedFolderCountsOnlyWhenItExists) {
     box.text(runDirectory() + "\\missing");
     saveBeforeExit();
     EXPECT_EQ(readSetting("yinxiao", "mulu"), runDirectory() + "/typed/");
+}
+
+// A folder taken from the box reaches the settings file soon after, as any setting the
+// exit writes does, not only at the exit.
+TEST_F(SettingsFolderTest, ATakenFolderIsWrittenSoonWithoutAnExit) {
+    std::filesystem::create_directories(runDirectory() + "/soon");
+    TextBoxElement& box = g().mainTextBoxes[1];
+    box.text(runDirectory() + "\\soon");
+    onSoundFolderBoxKey(box.getIndex(), 13);
+    ASSERT_EQ(startupConfig().soundFolder, runDirectory() + "/soon/");
+    clock_->advance(kAutosaveDelayMs);
+    pump();
+    EXPECT_EQ(readSetting("yinxiao", "mulu"), runDirectory() + "/soon/");
 }
 
 }  // namespace

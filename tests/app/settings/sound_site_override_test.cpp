@@ -9,6 +9,7 @@
 #include "support/EnvVar.h"
 
 #include "app/online/HotTags.h"
+#include "app/online/SoundSearch.h"
 namespace sonivex {
 namespace {
 

@@ -2,8 +2,8 @@
 // tray icon and files dropped anywhere on the window.
 #include <gtest/gtest.h>
 
-#include "app/main/TrayIcon.h"
-#include "app/main/PopupMenus.h"
+#include "app/windows/TrayIcon.h"
+#include "app/skin/PopupMenus.h"
 #include "app/start/MainFormEvents.h"
 #include "app/support/MainWindowScene.h"
 #include "app/support/SoundBoardLists.h"

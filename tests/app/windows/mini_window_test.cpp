@@ -22,7 +22,7 @@
 #include "app/support/MainWindowScene.h"
 #include "app/board/ListFiles.h"
 #include "app/board/SoundPlayback.h"
-#include "app/main/TrayIcon.h"
+#include "app/windows/TrayIcon.h"
 #include "platform/audio/audio_fixtures.h"
 #include "platform/win/Callables.h"
 #include "support/Artifacts.h"

@@ -1,11 +1,11 @@
-#include "app/main/TrayIcon.h"
+#include "app/windows/TrayIcon.h"
 
 
 #include "app/frame/AppAssets.h"
 #include "app/settings/StartupConfig.h"
 #include "app/windows/MiniWindow.h"
 #include "app/globals/AppGlobals.h"
-#include "app/main/PopupMenus.h"
+#include "app/skin/PopupMenus.h"
 #include "platform/win/win.h"
 
 namespace sonivex {

@@ -2,7 +2,7 @@
 // start: the start leaves them unmade, and a menu made when the user first opens it is
 // the menu the start would have made and everything since would have changed (items,
 // icons, submenus, fonts, colours, checked item, handler), whatever was set before.
-#include "app/main/PopupMenus.h"
+#include "app/skin/PopupMenus.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include "app/frame/AppLook.h"
 #include "app/main/MainMenus.h"
 #include "app/main/Navigation.h"
-#include "app/main/TrayIcon.h"
+#include "app/windows/TrayIcon.h"
 #include "app/support/ColourAnswers.h"
 #include "app/support/MainWindowScene.h"
 #include "platform/kernel/files.h"

@@ -1,8 +1,8 @@
 // The tray icon's clicks: the main window shown or hidden, the main menu at the click.
 #include <gtest/gtest.h>
 
-#include "app/main/PopupMenus.h"
-#include "app/main/TrayIcon.h"
+#include "app/skin/PopupMenus.h"
+#include "app/windows/TrayIcon.h"
 #include "app/support/HandlersScene.h"
 
 namespace sonivex {

@@ -15,6 +15,7 @@
 #include "app/core/SettingsFile.h"
 #include "app/core/SoundBoardFile.h"
 #include "app/main/Navigation.h"
+#include "app/windows/ExitSave.h"
 #include "app/online/ResultRows.h"
 #include "app/settings/StartupConfig.h"
 #include "app/support/MainWindowScene.h"

@@ -1,4 +1,4 @@
-#include "app/main/SkinIcons.h"
+#include "app/skin/SkinIcons.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/main/PopupMenus.h"
+#include "app/skin/PopupMenus.h"
 
 // The main window's popup menus and the hidden colour picker of the skin menu. The menu
 // command handler acts on the 1-based position of the clicked item, separators counted,

@@ -9,7 +9,7 @@
 #include "app/main/MainWindow.h"
 #include "app/board/SoundPlayback.h"
 #include "app/support/SoundBoardLists.h"
-#include "app/main/PopupMenus.h"
+#include "app/skin/PopupMenus.h"
 #include "app/start/MainWindowEvents.h"
 #include "platform/win/win.h"
 #include "ui/containers/openbox_suite.h"

@@ -10,7 +10,7 @@
 #include "app/settings/StartupConfig.h"
 #include "app/main/MainWindow.h"
 #include "app/support/AppScreenScene.h"
-#include "app/main/PopupMenus.h"
+#include "app/skin/PopupMenus.h"
 
 namespace sonivex {
 namespace {

@@ -1,0 +1,31 @@
+#include "app/windows/ExitSave.h"
+
+#include "app/board/Autosave.h"
+#include "app/board/ListFiles.h"
+#include "app/core/ProgramEntry.h"
+#include "app/globals/AppGlobals.h"
+#include "app/settings/SettingsPage.h"
+#include "app/settings/StartupConfig.h"
+#include "app/windows/TrayIcon.h"
+
+namespace sonivex {
+
+void saveBeforeExit() {
+    AppGlobals& g = globals();
+    removeTrayIcon(g.mainFrame.getHwnd());
+    // A folder typed into the folder box counts only when it exists; the folder in use is
+    // kept otherwise, and before the box exists.
+    takeTypedSoundFolder();
+    // One replacement of the settings file: a kill leaves all of the exit's keys or none.
+    appSettings().write(exitSettings());
+    if (g.soundLists[1].isCreated()) saveResultList();
+    if (g.soundGroupList.isCreated()) saveCategories();
+    dropFileChanges();  // everything is written
+}
+
+void saveAndExit() {
+    saveBeforeExit();
+    terminateOwnProcess();
+}
+
+}  // namespace sonivex
