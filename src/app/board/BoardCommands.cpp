@@ -31,8 +31,8 @@ constexpr int kHotkeySwitch = 1;
 
 using Command = void (*)();
 
-ListViewElement& board() { return globals().soundLists[0]; }
-ListViewElement& categoryRows() { return globals().soundLists[2]; }
+ListViewElement& board() { return globals().soundList(); }
+ListViewElement& categoryRows() { return globals().categoryList(); }
 
 // A yes/no question in the look of the program's message box; true for "是".
 bool confirm(const std::string& question) {

@@ -28,7 +28,7 @@ constexpr Place kBoardPlace{5, 5, 570, 406};
 // Tiles of 123 x 38, four to a row, the rows 58 apart; the free width of a row is shared
 // among its gaps.
 void buildSoundBoard() {
-    ListViewElement& board = globals().soundLists[0];
+    ListViewElement& board = globals().soundList();
     ListModeArgs args;
     args.parent = globals().mainPictures[5].getIndex();
     args.left = kBoardPlace.left, args.top = kBoardPlace.top;
@@ -45,7 +45,7 @@ void buildSoundBoard() {
 
 // Folded at start (width 0); unfolding makes it 125 wide.
 void buildCategoryList() {
-    ListViewElement& categories = globals().soundLists[2];
+    ListViewElement& categories = globals().categoryList();
     ReportModeArgs args;
     args.parent = globals().mainPictures[5].getIndex();
     args.left = -2, args.top = -4, args.width = 0, args.height = 423;
@@ -64,10 +64,10 @@ void buildCategoryList() {
 void buildSoundStore() {
     AppGlobals& g = globals();
     GroupListCreateArgs args;
-    args.parent = g.pageTabs[0].getIndex();
+    args.parent = g.pageArea().getIndex();
     const int index = g.soundGroupList.create(mainHostWindow(), args);
     g.soundGroupList.visible(0);
-    g.pageTabs[0].bindWindow(kStorePage, index);
+    g.pageArea().bindWindow(kStorePage, index);
 }
 
 void buildPlayStrip() {
@@ -116,7 +116,7 @@ void buildFoldHandle() {
 
 // The line between the titles and the board while the list is unfolded.
 void buildCategoryRule() {
-    placeFilledPicture(globals().mainPictures[7], globals().soundLists[2].getIndex(), {124, 0, 1, 423}, kCategoryGrey);
+    placeFilledPicture(globals().mainPictures[7], globals().categoryList().getIndex(), {124, 0, 1, 423}, kCategoryGrey);
 }
 
 }  // namespace
@@ -124,11 +124,11 @@ void buildCategoryRule() {
 void showCategoryList(bool unfolded) {
     AppGlobals& g = globals();
     const int shift = unfolded ? kUnfoldedCategoryWidth : 0;
-    g.soundLists[2].move({}, {}, shift, {}, 1);
-    g.soundLists[0].move(unfolded ? shift : kBoardPlace.left, {}, kBoardPlace.width - shift, {}, 1);
+    g.categoryList().move({}, {}, shift, {}, 1);
+    g.soundList().move(unfolded ? shift : kBoardPlace.left, {}, kBoardPlace.width - shift, {}, 1);
 }
 
-bool categoryListUnfolded() { return globals().soundLists[2].width() > 0; }
+bool categoryListUnfolded() { return globals().categoryList().width() > 0; }
 
 void buildLocalPage() {
     // Files dropped anywhere on the main window reach the drop handler.

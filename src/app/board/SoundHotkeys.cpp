@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kHotkeySwitch = 1;
 
-ListViewElement& board() { return globals().soundLists[0]; }
+ListViewElement& board() { return globals().soundList(); }
 
 bool hasSlot(int row) { return row >= 1 && row <= kHotkeyRowCount; }
 int& slot(int row) { return globals().hotkeyIds[static_cast<std::size_t>(row - 1)]; }

@@ -33,7 +33,7 @@ constexpr UINT kDeviceListPollMs = 10;
 // The longest the list waits for the sound libraries' warm-up.
 constexpr DWORD kDeviceListLongestWaitMs = 5000;
 
-ListViewElement& board() { return globals().soundLists[0]; }
+ListViewElement& board() { return globals().soundList(); }
 
 bool fileThere(const std::string& path) { return !path.empty() && fileExists(path) && !isFolder(path); }
 
@@ -205,7 +205,7 @@ void onLocalPlayTimer() {
     if (!soundEnded(engine)) return;
     setLocalPlayTimer(0);
     showIdleTile(g.values.playingSoundRow);
-    g.soundLists[0].redraw();
+    g.soundList().redraw();
 }
 
 }  // namespace sonivex

@@ -40,7 +40,6 @@ constexpr std::array<HotTagFrameRow, 3> kHotTagFrames{{
     {389, 0x1188F1, 4, "ribbon_popular.png"},
 }};
 constexpr int kHotTagFrameTop = 216;
-constexpr int kFirstRibbonLabel = 26;
 
 // The navigation buttons from the top of the strip down; each lies the pitch below the
 // one above it.

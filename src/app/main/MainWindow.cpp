@@ -110,7 +110,7 @@ void buildTitleBar() {
 
 void buildPageArea() {
     AppGlobals& g = globals();
-    TabControlElement& pages = g.pageTabs[0];
+    TabControlElement& pages = g.pageArea();
     TabControlCreateArgs args;
     args.host = mainHostWindow();
     args.left = kPageArea.left;

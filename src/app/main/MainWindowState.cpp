@@ -52,8 +52,8 @@ bool storedOn(const SettingsFile& settings, int switchIndex) {
 
 void openCategoryList() {
     AppGlobals& g = globals();
-    ListViewElement& categories = g.soundLists[2];
-    ListViewElement& board = g.soundLists[0];
+    ListViewElement& categories = g.categoryList();
+    ListViewElement& board = g.soundList();
     if (categories.isCreated()) categories.width(kOpenCategoryListWidth);
     if (board.isCreated()) {
         const int width = board.width();
@@ -73,7 +73,7 @@ void restoreNavigation(const SettingsFile& settings) {
     if (page.size() == 1 && page[0] >= '1' && page[0] <= '5') {
         const int n = page[0] - '0';
         restoreNavPage(n);
-        if (n == 3 && globals().soundLists[1].isCreated()) globals().soundLists[1].redraw();
+        if (n == 3 && globals().resultList().isCreated()) globals().resultList().redraw();
         // A start on the settings panel shows the device combo in its first picture.
         if (kNavPages[n - 1].panelPosition) loadOutputDevices();
     }

@@ -28,7 +28,7 @@ platform::Hwnd mainWindow() { return globals().mainFrame.getHwnd(); }
 // The lists are drawn again when their page comes back, so that rows changed while it was
 // hidden show as they are now.
 void redrawPageList(int n) {
-    ListViewElement* list = n == 2 ? &globals().soundLists[0] : n == 3 ? &globals().soundLists[1] : nullptr;
+    ListViewElement* list = n == 2 ? &globals().soundList() : n == 3 ? &globals().resultList() : nullptr;
     if (list != nullptr && list->isCreated()) list->redraw();
 }
 
@@ -57,9 +57,9 @@ void showNavigationPage(int n) {
         PictureElement& picture = g.mainPictures[static_cast<std::size_t>(band)];
         if (picture.isCreated()) picture.visible(band == target.footerBand ? 1 : 0);
     }
-    ScrollPanelElement& panel = g.settingsPanels[1];
+    ScrollPanelElement& panel = g.settingsPanel();
     if (target.panelPosition && panel.isCreated()) panel.verticalPosition(*target.panelPosition);
-    TabControlElement& pages = g.pageTabs[0];
+    TabControlElement& pages = g.pageArea();
     if (pages.isCreated()) pages.selectPage(target.page);
 }
 
@@ -132,7 +132,7 @@ void saveBeforeExit() {
     takeTypedSoundFolder();
     // One replacement of the settings file: a kill leaves all of the exit's keys or none.
     appSettings().write(exitSettings());
-    if (g.soundLists[1].isCreated()) saveResultList();
+    if (g.resultList().isCreated()) saveResultList();
     if (g.soundGroupList.isCreated()) saveCategories();
     dropFileChanges();  // everything is written
 }

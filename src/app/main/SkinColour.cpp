@@ -55,7 +55,7 @@ void colourLinkLabels() {
 void colourLists() {
     AppGlobals& g = globals();
     const std::int32_t skin = static_cast<std::int32_t>(appLook().skinColour.value);
-    ListViewElement& results = g.soundLists[1];
+    ListViewElement& results = g.resultList();
     ProgressColours progress;
     progress.barColour = skin;
     progress.barAlpha = 255;
@@ -65,10 +65,10 @@ void colourLists() {
     const HighlightColours highlight{.hotColour = skin, .hotAlpha = kListHotAlpha, .selectColour = skin,
                                      .selectAlpha = kListSelectAlpha};
     results.setHighlightColours(highlight);
-    g.soundLists[2].setHighlightColours(highlight);
+    g.categoryList().setHighlightColours(highlight);
     results.setAccentColour(skin);
     results.redraw();
-    g.soundLists[2].redraw();
+    g.categoryList().redraw();
 }
 
 void colourLateWindows() {
@@ -106,7 +106,7 @@ void applySkinColour() {
     // The marks take the hotkey mark in the colour now, made here if a row has one; giving
     // a tile its pictures does not repaint it, so the board shows them at once.
     markHotkeyRows();
-    if (g.soundLists[0].isCreated()) g.soundLists[0].redraw();
+    if (g.soundList().isCreated()) g.soundList().redraw();
     colourLists();
     colourPopupMenus();
     for (int k = 0; k < kHotTagCount; ++k) {

@@ -42,7 +42,7 @@ void buildStatusLine() {
 }
 
 void buildResultList() {
-    ListViewElement& list = globals().soundLists[1];
+    ListViewElement& list = globals().resultList();
     ReportModeArgs args;
     args.parent = globals().mainPictures[6].getIndex();
     args.left = 10, args.top = 5, args.width = 560, args.height = 356;

@@ -73,7 +73,7 @@ bool abandonRunningSearch() {
 }
 
 void fillResultRows(const std::vector<SearchRow>& rows) {
-    ListViewElement& list = globals().soundLists[1];
+    ListViewElement& list = globals().resultList();
     list.clearItems(0);
     const ResultRowPictures pictures = ResultRowPictures::load();
     int n = 0;
@@ -170,7 +170,7 @@ void chooseSoundFolder() {
 
 void showCategoryOfClickedRow() {
     AppGlobals& g = globals();
-    const int row = g.soundLists[2].getSelectedIndex();
+    const int row = g.categoryList().getSelectedIndex();
     if (row == 0) return;
     g.values.currentCategory = row;
     showCategorySounds(row);
@@ -210,7 +210,7 @@ void startSoundSearch(const std::string& word, int page) {
     showNavPage(g.navButtons[kOnlineNavButton - 1]);
     showNavigationPage(kOnlineNavButton);
     v.searchStartTime = platform::clockTicks();
-    if (g.soundLists[1].isCreated()) g.soundLists[1].clearItems();
+    if (g.resultList().isCreated()) g.resultList().clearItems();
     setStatus(kSearchingStatus);
 
     const SearchFetcher::Ticket ticket = fetcher().start(v.searchWord, page);
@@ -241,7 +241,7 @@ void onSearchPanelClick(int elementIndex) {
         return startSoundSearch(storedSearchWord(), static_cast<int>(k) + 1);
     }
     if (isButton(kNextButton)) return stepPage(1);
-    if (is(g.soundLists[2])) return showCategoryOfClickedRow();
+    if (is(g.categoryList())) return showCategoryOfClickedRow();
 }
 
 void onComboSelect(int elementIndex) {

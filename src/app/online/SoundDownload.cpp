@@ -19,7 +19,7 @@ namespace {
 
 constexpr platform::DWORD kProgressStepMs = 1000;
 
-ListViewElement& results() { return globals().soundLists[1]; }
+ListViewElement& results() { return globals().resultList(); }
 
 bool rowShowsAddress(int row, const std::string& address) {
     return isResultRow(row) && results().getCellText(row, kResultAddressColumn) == address;

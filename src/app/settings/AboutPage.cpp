@@ -48,7 +48,7 @@ std::array<std::string, 10> infoLines() {
 void placeLink(LinkLabelElement& link, Place place, const std::string& text, const std::string& address) {
     LinkLabelCreateArgs args;
     args.host = mainHostWindow();
-    args.parentIndex = globals().settingsPanels[1].getIndex();
+    args.parentIndex = globals().settingsPanel().getIndex();
     args.left = place.left, args.top = place.top;
     if (place.width > 0) args.width = place.width;
     args.height = kLinkHeight;
@@ -76,7 +76,7 @@ void buildAboutSection() {
     const StartupConfig& config = startupConfig();
 
     PictureCreateArgs emblem;
-    emblem.parentIndex = g.settingsPanels[1].getIndex();
+    emblem.parentIndex = g.settingsPanel().getIndex();
     emblem.left = 40, emblem.top = 620, emblem.width = 90, emblem.height = 90;
     emblem.image = appAssetBytes("about_emblem.png");
     emblem.drawMode = PICTURE_STRETCHED;

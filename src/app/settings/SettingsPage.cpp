@@ -87,7 +87,7 @@ void buildPanel() {
     args.barStyle = 1;
     args.barsAvoidCorner = 1;
     args.barArrows = 1;
-    globals().settingsPanels[1].create(mainHostWindow(), args);
+    globals().settingsPanel().create(mainHostWindow(), args);
 }
 
 void buildSections() {
@@ -170,14 +170,14 @@ void buildSettingsPages() {
     buildPanel();
     buildSections();
     for (const SwitchRow& row : kGeneralSwitches) placeSwitch(row);
-    buildAudioOutput(g.pageTabs[0].width());
-    buildDownloadFolder(g.pageTabs[0].width());
+    buildAudioOutput(g.pageArea().width());
+    buildDownloadFolder(g.pageArea().width());
     for (const SwitchRow& row : kOtherSwitches) placeSwitch(row);
     buildUpdateSection();
     buildAboutSection();
     // An arrow click and a wheel notch scroll by a row, and the wheel scrolls wherever the
     // pointer is over the page: over a line, a switch or a label as over the page between.
-    ScrollPanelElement& panel = g.settingsPanels[1];
+    ScrollPanelElement& panel = g.settingsPanel();
     panel.setScrollSteps(kAboutRowPitch, {}, kAboutRowPitch, {});
     panel.setChildrenWheelForwarding(1);
     // The labelled switches are made with their focus look; the page draws them without.

@@ -92,7 +92,7 @@ void bindSearchControls() {
     const Routine click = searchRoutine<&onSearchPanelClick>(5);
     for (int n : kSearchPanelButtons) g.mainButtons[static_cast<std::size_t>(n)].setLeftButtonDownHandler(click);
     g.mainPictures[kHelpPicture].setLeftButtonDownHandler(click);
-    g.soundLists[2].setLeftButtonDownHandler(click);
+    g.categoryList().setLeftButtonDownHandler(click);
     const Routine chosen = searchRoutine<&onComboSelect>(3);
     for (ComboBoxElement& combo : g.mainCombos) combo.setSelectionHandler(chosen);
     g.mainTextBoxes[0].setFocusHandler(searchRoutine<&onSearchBoxFocus>(2));
@@ -120,7 +120,7 @@ void bindHotTagsAndResultButtons() {
             return 0;
         },
         5);
-    if (g.soundLists[1].isCreated()) g.soundLists[1].setCellButtonHandler(resultButton);
+    if (g.resultList().isCreated()) g.resultList().setCellButtonHandler(resultButton);
 }
 
 // ---- The board, the category list and the volume slider -------------------------------------
@@ -139,7 +139,7 @@ Routine handlerRoutine(Handler handler, int argumentCount) {
 void bindSoundPlaybackEvents() {
     using namespace platform;
     AppGlobals& g = globals();
-    ListViewElement& board = g.soundLists[0];
+    ListViewElement& board = g.soundList();
     static const Routine soundItem = handlerRoutine(
         [](const std::intptr_t* a) {
             onSoundListItem(Hwnd(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]), static_cast<int>(a[3]));
@@ -165,13 +165,13 @@ void bindSoundPlaybackEvents() {
         board.setItemClickHandler(soundItem);
         board.setMessageHook(hover, 0);
     }
-    if (g.soundLists[2].isCreated()) g.soundLists[2].setItemClickHandler(categoryItem);
+    if (g.categoryList().isCreated()) g.categoryList().setItemClickHandler(categoryItem);
     static const Routine rightButton = handlerRoutine(
         [](const std::intptr_t* a) { onCategoryListClick(Hwnd(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2])); },
         3);
     if (g.volumeSlider.isCreated()) g.volumeSlider.setPositionChangedHandler(volume);
     if (board.isCreated()) board.setRightButtonDownHandler(rightButton);
-    if (g.soundLists[2].isCreated()) g.soundLists[2].setRightButtonDownHandler(rightButton);
+    if (g.categoryList().isCreated()) g.categoryList().setRightButtonDownHandler(rightButton);
 }
 
 void onMenuItem(platform::Hwnd menuWindow, int position) {

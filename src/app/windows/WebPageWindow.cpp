@@ -149,7 +149,7 @@ void renewSoundCount() {
 bool placeBand() {
     AppGlobals& g = globals();
     BrowserControl* browser = carouselBrowser();
-    TabControlElement& tabs = g.pageTabs[0];
+    TabControlElement& tabs = g.pageArea();
     if (!browser || !tabs.isCreated()) return false;
     const int frameTop = tabs.top() + kFrameInset;
     g.carouselFrame.move(tabs.left() + kFrameInset, frameTop, tabs.width() - 2 * kFrameInset, kCarouselPlacedHeight);
