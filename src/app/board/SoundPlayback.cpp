@@ -138,7 +138,7 @@ void onVolumeChanged(Hwnd, int elementIndex, int) {
     const int volume = g.volumeSlider.position();
     noteSliderVolume(volume);
     g.playerEngine.setVolume(volume);
-    g.mainLabels[3].caption(volumeCaption(volume), 1);
+    g.volumeLabel().caption(volumeCaption(volume), 1);
     appSettings().write(settings::kVolume, std::to_string(volume));
 }
 
@@ -151,7 +151,7 @@ void onMiniWindowKey(Hwnd, int, int keyCode, int state) { onMainWindowKey(keyCod
 
 void loadOutputDevices() {
     AppGlobals& g = globals();
-    ComboBoxElement& devices = g.mainCombos[0];
+    ComboBoxElement& devices = g.deviceCombo();
     // Filled once: the settings page may ask for it before the start's own fill.
     if (!devices.isCreated() || devices.itemCount() > 0) return;
     const std::string list = g.playerConfig.outputDeviceList(g.playerEngine.handle());

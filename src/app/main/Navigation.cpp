@@ -65,7 +65,7 @@ void showNavigationPage(int n) {
 
 void restoreNavPage(int n) {
     if (n < 1 || n > kNavButtonCount) return;
-    showNavPage(globals().navButtons[static_cast<std::size_t>(n - 1)]);
+    showNavPage(globals().navButton(n));
     showNavigationPage(n);
 }
 

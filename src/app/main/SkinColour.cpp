@@ -48,8 +48,10 @@ void tintNavButtons() {
 void colourLinkLabels() {
     AppGlobals& g = globals();
     const AppLook& look = appLook();
-    for (int k : {0, 2, 3, 4}) g.linkLabels[k].setColors(look.textColour, look.skinColour, look.textColour);
-    for (int k : {2, 3, 4}) g.linkLabels[k].redraw();
+    LinkLabelElement* const aboutLinks[] = {&g.helpSiteLink(), &g.makerSiteLink(), &g.contactLink()};
+    g.makerLink().setColors(look.textColour, look.skinColour, look.textColour);
+    for (LinkLabelElement* link : aboutLinks) link->setColors(look.textColour, look.skinColour, look.textColour);
+    for (LinkLabelElement* link : aboutLinks) link->redraw();
 }
 
 void colourLists() {
@@ -85,7 +87,7 @@ void colourLateWindows() {
     }
     if (g.inputBoxFrame.isCreated()) {
         g.inputBoxPicture.backColor(skin);
-        g.inputBoxButtons[1].style(makeSkinButtonStyle());
+        g.inputBoxCloseButton().style(makeSkinButtonStyle());
     }
 }
 

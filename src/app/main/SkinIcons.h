@@ -47,7 +47,7 @@ inline constexpr int kNavIconCount = 5;
 // already is, replacing the picture the entry held.
 const std::string& skinIcon(int entry);
 
-// The pages of pageTabs[0] whose elements wear skin pictures: the local sounds page its
+// The pages of pageArea() whose elements wear skin pictures: the local sounds page its
 // category header button and, in its footer band, the volume slider; the online sounds
 // page its pager buttons.
 inline constexpr int kLocalSoundsPage = 2, kOnlineSoundsPage = 3;

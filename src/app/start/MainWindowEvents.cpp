@@ -83,25 +83,25 @@ Routine searchRoutine(int arguments) {
     return routine;
 }
 
-// The main buttons and the picture whose left-button press the search panel handles.
-constexpr int kSearchPanelButtons[] = {1, 2, 3, 4, 5, 7, 9, 10, 11, 12, 13, 15, 16};
-constexpr int kHelpPicture = 9;
-
 void bindSearchControls() {
     AppGlobals& g = globals();
+    // The buttons and the picture whose left-button press the search panel handles.
     const Routine click = searchRoutine<&onSearchPanelClick>(5);
-    for (int n : kSearchPanelButtons) g.mainButtons[static_cast<std::size_t>(n)].setLeftButtonDownHandler(click);
-    g.mainPictures[kHelpPicture].setLeftButtonDownHandler(click);
+    for (ButtonElement* button : {&g.feedbackButton(), &g.previousPageButton(), &g.searchButton(),
+                                  &g.browseFolderButton(), &g.foldHandle(), &g.linksButton(), &g.nextPageButton()})
+        button->setLeftButtonDownHandler(click);
+    for (std::size_t k = 0; k < kPageNumberButtons.size(); ++k) g.pageNumberButton(k).setLeftButtonDownHandler(click);
+    g.logoPicture().setLeftButtonDownHandler(click);
     g.categoryList().setLeftButtonDownHandler(click);
     const Routine chosen = searchRoutine<&onComboSelect>(3);
     for (ComboBoxElement& combo : g.mainCombos) combo.setSelectionHandler(chosen);
-    g.mainTextBoxes[0].setFocusHandler(searchRoutine<&onSearchBoxFocus>(2));
-    g.mainTextBoxes[0].setKeyDownHandler(searchRoutine<&onSearchBoxKey>(4));
+    g.searchBox().setFocusHandler(searchRoutine<&onSearchBoxFocus>(2));
+    g.searchBox().setKeyDownHandler(searchRoutine<&onSearchBoxKey>(4));
 }
 
 // ---- The download folder typed into its box --------------------------------------------
 void bindSoundFolderBox() {
-    TextBoxElement& box = globals().mainTextBoxes[1];
+    TextBoxElement& box = globals().folderBox();
     box.setKeyDownHandler(searchRoutine<&onSoundFolderBoxKey>(4));
     box.setKillFocusHandler(searchRoutine<&onSoundFolderBoxFocusLost>(2));
 }
@@ -196,7 +196,8 @@ void bindMainWindowEvents() {
     AppGlobals& g = globals();
     // The option switches first, then the navigation buttons: one handler tells them apart
     // by their element index. A switch of a page built later keeps the handler it gets here.
-    for (int n = 0; n <= 9; ++n) g.optionSwitches[static_cast<std::size_t>(n)].setClickHandler(settingsChangedRoutine());
+    for (int n = kSoundSwitch; n <= kLastOptionSwitch; ++n)
+        g.optionSwitches[static_cast<std::size_t>(n)].setClickHandler(settingsChangedRoutine());
     for (int n = 0; n < kNavButtonCount; ++n)
         g.navButtons[static_cast<std::size_t>(n)].setClickHandler(settingsChangedRoutine());
     g.titleBarToolbar.setItemClickHandler(titleBarCommandRoutine());
