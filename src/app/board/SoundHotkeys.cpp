@@ -18,8 +18,6 @@ namespace sonivex {
 
 namespace {
 
-constexpr int kHotkeySwitch = 1;
-
 ListViewElement& board() { return globals().soundList(); }
 
 bool hasSlot(int row) { return row >= 1 && row <= kHotkeyRowCount; }
@@ -98,7 +96,7 @@ void applySoundHotkeys(const std::string& mode) {
 
 void renewSoundHotkeys() {
     applySoundHotkeys(kRevokeHotkeys);
-    if (globals().optionSwitches[kHotkeySwitch].checked() == 1) applySoundHotkeys(kRegisterHotkeys);
+    if (globals().optionSwitches[kHotkeysSwitch].checked() == 1) applySoundHotkeys(kRegisterHotkeys);
 }
 
 void answerHotkeyPress(int id) {
