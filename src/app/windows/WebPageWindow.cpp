@@ -94,7 +94,7 @@ void createCounters(Hwnd form) {
             {.face = appLook().uiFontName, .colour = kWhite, .size = row.fontSize, .style = kBold});
     }
     // A number of registered users is not something the program knows.
-    g.carouselCounters[1].visible(0);
+    g.userCountLabel().visible(0);
 }
 
 // The part of the browser control that the form's window holds (form coordinates).
@@ -141,7 +141,7 @@ void createBrowserView(Hwnd form) {
 }
 
 void renewSoundCount() {
-    LabelElement& counter = globals().carouselCounters[0];
+    LabelElement& counter = globals().soundCountLabel();
     if (counter.isCreated()) counter.caption(carouselSoundCountText(), 1);
 }
 
