@@ -28,7 +28,7 @@ int slottedRows() { return std::min(board().getItemCount(), kHotkeyRowCount); }
 
 std::string refusedText(const std::vector<int>& rows) {
     std::string text = kHotkeysRefusedMessage;
-    for (int row : rows) text += "\r\n" + board().getItemData(row);
+    for (int row : rows) text += "\r\n" + tileDisplayText(row);
     return text;
 }
 
@@ -40,7 +40,7 @@ int registerRow(int row) {
     // A second pass without a revoke between would find the combination taken by the
     // row itself.
     if (id != 0) platform::UnregisterHotkey(main, id);
-    const std::string text = textBetweenMarkers(board().getItemData(row), "【快捷键", "】");
+    const std::string text = textBetweenMarkers(tileDisplayText(row), "【快捷键", "】");
     // Every press is answered where the desktop's keys are read, from the plans.
     platform::SetHotkeyPressHandler(answerHotkeyPress);
     id = platform::RegisterHotkey(main, parseHotkeyModifiers(text), parseHotkeyKey(text));
@@ -82,7 +82,7 @@ void applySoundHotkeys(const std::string& mode) {
     if (mode != kRegisterHotkeys) return;
     std::vector<int> refused;
     for (int row = 1; row <= slottedRows(); ++row) {
-        if (!hasHotkeyTag(board().getItemData(row))) continue;
+        if (!hasHotkeyTag(tileDisplayText(row))) continue;
         if (registerRow(row) == 0) refused.push_back(row);
     }
     renewHotkeyPlans();
@@ -139,7 +139,7 @@ void onHotkeyFeedback(int id) {
         return;
     }
     for (int row = 1; row <= slottedRows(); ++row) {
-        if (slot(row) == id && hasHotkeyTag(board().getItemData(row))) {
+        if (slot(row) == id && hasHotkeyTag(tileDisplayText(row))) {
             playSoundRow(row);
             return;
         }

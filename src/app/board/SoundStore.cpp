@@ -93,7 +93,7 @@ void showIdleTile(int row) {
 void markHotkeyRows() {
     ListViewElement& tiles = board();
     for (int row = 1; row <= tiles.getItemCount(); ++row) {
-        if (hasHotkeyTag(tiles.getItemData(row))) showHotkeyMark(row, true);
+        if (hasHotkeyTag(tileDisplayText(row))) showHotkeyMark(row, true);
     }
     // The board's tiles changed (another category, mostly): a press plays the tile that
     // now holds the row.
