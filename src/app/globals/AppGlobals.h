@@ -274,11 +274,11 @@ struct AppGlobals {
     TextBoxElement& folderBox() { return mainTextBoxes[1]; }        // the download folder
     ButtonElement& browseFolderButton() { return mainButtons[11]; }  // "浏览.."
     LabelElement& versionLine() { return mainLabels[13]; }          // "当前版本:" and the version
-    PictureElement& aboutEmblem() { return mainPictures[13]; }
-    LabelElement& aboutTitle() { return mainLabels[15]; }                  // "※专业音效工具-首选…※"
+    PictureElement& aboutEmblem() { return mainPictures[13]; }  // the picture at the about section's top
+    LabelElement& aboutTitle() { return mainLabels[15]; }                  // the product between ※ marks
     MovableTextElement& aboutTitleRule() { return settingsMovableTexts[6]; }  // the line under it
-    LinkLabelElement& helpSiteLink() { return linkLabels[2]; }
-    LinkLabelElement& makerSiteLink() { return linkLabels[3]; }
+    LinkLabelElement& helpSiteLink() { return linkLabels[2]; }   // the help site, after "软件官网: "
+    LinkLabelElement& makerSiteLink() { return linkLabels[3]; }  // the maker's site beside it
     LinkLabelElement& contactLink() { return linkLabels[4]; }                // the maker's chat contact
     MovableTextElement& panelEndLine() { return settingsMovableTexts[7]; }  // the panel's content ends below it
 
@@ -287,7 +287,7 @@ struct AppGlobals {
     LabelElement& inputBoxTip() { return inputBoxLabels[1]; }         // the line under the band
     LabelElement& inputBoxFieldLabel() { return inputBoxLabels[2]; }  // before the edit
     ButtonElement& inputBoxOkButton() { return inputBoxButtons[0]; }  // "确定"
-    ButtonElement& inputBoxCloseButton() { return inputBoxButtons[1]; }
+    ButtonElement& inputBoxCloseButton() { return inputBoxButtons[1]; }  // the cross on the band
 
     // The update window.
     LabelElement& updateTitle() { return updateLabels[0]; }   // "软件新版发布"
@@ -295,7 +295,7 @@ struct AppGlobals {
 
     // The mini window.
     PictureElement& miniBar() { return miniPictures[0]; }  // the bar the six slots stand on
-    PictureElement& miniLogo() { return miniPictures[1]; }
+    PictureElement& miniLogo() { return miniPictures[1]; }  // at the window's left
     ButtonElement& miniReturnButton() { return miniButtons[0]; }  // "返回": back to the main window
 
     // The carousel band.
