@@ -40,7 +40,7 @@ void writeFiles(unsigned files) {
 std::vector<SettingsFile::Value> exitSettings() {
     AppGlobals& g = globals();
     std::vector<SettingsFile::Value> values{{settings::kCurrentCategory, std::to_string(g.values.currentCategory)}};
-    if (g.pageTabs[0].isCreated()) values.push_back({settings::kExitPage, std::to_string(g.pageTabs[0].currentPage())});
+    if (g.pageArea().isCreated()) values.push_back({settings::kExitPage, std::to_string(g.pageArea().currentPage())});
     values.push_back({settings::kSoundFolder, startupConfig().soundFolder});
     return values;
 }

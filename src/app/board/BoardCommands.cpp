@@ -26,12 +26,11 @@ namespace sonivex {
 namespace {
 
 constexpr int kDefaultCategory = 1;
-constexpr int kHotkeySwitch = 1;
 
 using Command = void (*)();
 
-ListViewElement& board() { return globals().soundLists[0]; }
-ListViewElement& categoryRows() { return globals().soundLists[2]; }
+ListViewElement& board() { return globals().soundList(); }
+ListViewElement& categoryRows() { return globals().categoryList(); }
 
 InputQuestion inputQuestion = nullptr;
 
@@ -199,7 +198,7 @@ void deleteSound() {
     renewCategoryCount(target.category);
     // The rows behind the deleted one moved up: their hotkeys are registered under their
     // new rows, as the hotkey switch shows them.
-    if (g.optionSwitches[kHotkeySwitch].checked() == 1) applySoundHotkeys("注册");
+    if (g.optionSwitches[kHotkeysSwitch].checked() == 1) applySoundHotkeys("注册");
 }
 
 void locateSound() { showFileInExplorer(tileSoundPath(globals().values.hoverSoundRow)); }
@@ -238,7 +237,7 @@ void setSoundHotkey() {
     showHotkeyMark(row, true);
     if (registerRowHotkey(row) == 0) reportRefusedHotkeys({row});
     appSettings().writeFlag(settings::kHotkeysOn, FlagWords::ShiFou, true);
-    g.optionSwitches[kHotkeySwitch].checked(1);
+    g.optionSwitches[kHotkeysSwitch].checked(1);
 }
 
 void removeSoundHotkey() {

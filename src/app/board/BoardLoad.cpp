@@ -86,13 +86,13 @@ void installDefaultSounds() {
     // Category 1's own count, whichever category the board shows.
     g.soundGroupList.groupCaption(1, defaultCategoryTitle(g.soundGroupList.getItemCount(1)));
     g.soundGroupList.redraw();
-    g.soundLists[0].redraw();
+    g.soundList().redraw();
 }
 
 
 void rebuildCategoryList() {
     AppGlobals& g = globals();
-    ListViewElement& categories = g.soundLists[2];
+    ListViewElement& categories = g.categoryList();
     if (!categories.isCreated()) return;
     static const std::string icon = appAssetBytes("category_icon.png");
     categories.clearItems(0);

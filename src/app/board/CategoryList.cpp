@@ -15,7 +15,7 @@ using namespace platform;
 
 void onCategoryListItem(Hwnd, int elementIndex, int item, int) {
     AppGlobals& g = globals();
-    if (elementIndex != g.soundLists[2].getIndex()) return;
+    if (elementIndex != g.categoryList().getIndex()) return;
     if (item < 1 || item > g.soundGroupList.getGroupCount()) return;
     g.values.currentCategory = item;
     showCategorySounds(item);
@@ -40,8 +40,8 @@ void fillCategoryMenu(PopupMenuElement& menu, const std::vector<std::string>& te
 
 void onCategoryListClick(Hwnd, int elementIndex, int item) {
     AppGlobals& g = globals();
-    ListViewElement& categories = g.soundLists[2];
-    ListViewElement& board = g.soundLists[0];
+    ListViewElement& categories = g.categoryList();
+    ListViewElement& board = g.soundList();
     if (board.isCreated() && elementIndex == board.getIndex()) {
         if (item <= 0) {
             popupMenu(MENU_SOUND_LIST).popup();

@@ -33,7 +33,7 @@ void renewHotkeyPlans() {
     std::map<int, HotkeyPlan> byId;
     if (globalsBuilt()) {
         AppGlobals& g = globals();
-        ListViewElement& board = g.soundLists[0];
+        ListViewElement& board = g.soundList();
         const int rows = std::min(board.getItemCount(), kHotkeyRowCount);
         for (int row = 1; row <= rows; ++row) {
             const int id = g.hotkeyIds[static_cast<std::size_t>(row - 1)];

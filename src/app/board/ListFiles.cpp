@@ -25,7 +25,7 @@ std::vector<CategoryRecord> storedCategories() {
 
 
 std::vector<ResultCells> resultRows() {
-    const ListViewElement& list = globals().soundLists[1];
+    const ListViewElement& list = globals().resultList();
     std::vector<ResultCells> rows;
     for (int row = 1; row <= list.getItemCount(); ++row) {
         ResultCells cells;
@@ -79,7 +79,7 @@ bool saveCategoriesIfChanged() {
 bool saveResultList() { return writeResultListFile(resultListFilePath(), resultRows()); }
 
 bool saveResultListIfChanged() {
-    if (!globals().soundLists[1].isCreated()) return false;
+    if (!globals().resultList().isCreated()) return false;
     return replaceUnlessSame(resultListFilePath(), formatResultList(resultRows()));
 }
 

@@ -28,9 +28,9 @@ constexpr Place kBoardPlace{5, 5, 570, 406};
 // Tiles of 123 x 38, four to a row, the rows 58 apart; the free width of a row is shared
 // among its gaps.
 void buildSoundBoard() {
-    ListViewElement& board = globals().soundLists[0];
+    ListViewElement& board = globals().soundList();
     ListModeArgs args;
-    args.parent = globals().mainPictures[5].getIndex();
+    args.parent = globals().localBackground().getIndex();
     args.left = kBoardPlace.left, args.top = kBoardPlace.top;
     args.width = kBoardPlace.width, args.height = kBoardPlace.height;
     args.bordered = 0;
@@ -45,9 +45,9 @@ void buildSoundBoard() {
 
 // Folded at start (width 0); unfolding makes it 125 wide.
 void buildCategoryList() {
-    ListViewElement& categories = globals().soundLists[2];
+    ListViewElement& categories = globals().categoryList();
     ReportModeArgs args;
-    args.parent = globals().mainPictures[5].getIndex();
+    args.parent = globals().localBackground().getIndex();
     args.left = -2, args.top = -4, args.width = 0, args.height = 423;
     args.rowHeight = 45;
     args.headerVisible = 0;
@@ -64,16 +64,16 @@ void buildCategoryList() {
 void buildSoundStore() {
     AppGlobals& g = globals();
     GroupListCreateArgs args;
-    args.parent = g.pageTabs[0].getIndex();
+    args.parent = g.pageArea().getIndex();
     const int index = g.soundGroupList.create(mainHostWindow(), args);
     g.soundGroupList.visible(0);
-    g.pageTabs[0].bindWindow(kStorePage, index);
+    g.pageArea().bindWindow(kStorePage, index);
 }
 
 void buildPlayStrip() {
     AppGlobals& g = globals();
-    const int parent = placeFilledPicture(g.mainPictures[4], 0, {70, 480, 580, 40}, 0xFFFFFF);
-    placeLabel(g.mainLabels[2], parent, {20, 10, 57, 22}, "播放进度");
+    const int parent = placeFilledPicture(g.playStrip(), 0, {70, 480, 580, 40}, 0xFFFFFF);
+    placeLabel(g.playProgressCaption(), parent, {20, 10, 57, 22}, "播放进度");
 
     ProgressBarCreateArgs progress;
     progress.host = mainHostWindow();
@@ -87,14 +87,14 @@ void buildPlayStrip() {
     progress.barStyle = 2;
     g.playProgressBar.create(progress);
 
-    placeLabel(g.mainLabels[3], parent, {315, 10, 56, 22}, volumeCaption(kMaxVolume));
+    placeLabel(g.volumeLabel(), parent, {315, 10, 56, 22}, volumeCaption(kMaxVolume));
 
     SwitchCapsuleArgs speaker;
     speaker.place = {parent, 370, 9, 19, 19};
     speaker.onColor = 0x00FF00;
     speaker.checkedImage = appAssetBytes("volume_on.png");
     speaker.uncheckedImage = appAssetBytes("volume_off.png");
-    g.optionSwitches[0].createWithImages(mainHostWindow(), speaker);
+    g.soundSwitch().createWithImages(mainHostWindow(), speaker);
 
     SliderCreateArgs slider;
     slider.host = mainHostWindow();
@@ -103,20 +103,20 @@ void buildPlayStrip() {
     slider.minimum = kMinVolume, slider.maximum = kMaxVolume;
     g.volumeSlider.create(slider);
 
-    g.mainPictures[4].visible(0);
+    g.playStrip().visible(0);
 }
 
 void buildFoldHandle() {
     StateImageButtonArgs args;
-    args.parentIndex = globals().mainPictures[5].getIndex();
+    args.parentIndex = globals().localBackground().getIndex();
     args.left = 0, args.top = 120, args.width = 13, args.height = 140;
     args.tooltipText = "音效分组";
-    globals().mainButtons[12].createFromImage(mainHostWindow(), args);
+    globals().foldHandle().createFromImage(mainHostWindow(), args);
 }
 
 // The line between the titles and the board while the list is unfolded.
 void buildCategoryRule() {
-    placeFilledPicture(globals().mainPictures[7], globals().soundLists[2].getIndex(), {124, 0, 1, 423}, kCategoryGrey);
+    placeFilledPicture(globals().categoryRule(), globals().categoryList().getIndex(), {124, 0, 1, 423}, kCategoryGrey);
 }
 
 }  // namespace
@@ -124,11 +124,11 @@ void buildCategoryRule() {
 void showCategoryList(bool unfolded) {
     AppGlobals& g = globals();
     const int shift = unfolded ? kUnfoldedCategoryWidth : 0;
-    g.soundLists[2].move({}, {}, shift, {}, 1);
-    g.soundLists[0].move(unfolded ? shift : kBoardPlace.left, {}, kBoardPlace.width - shift, {}, 1);
+    g.categoryList().move({}, {}, shift, {}, 1);
+    g.soundList().move(unfolded ? shift : kBoardPlace.left, {}, kBoardPlace.width - shift, {}, 1);
 }
 
-bool categoryListUnfolded() { return globals().soundLists[2].width() > 0; }
+bool categoryListUnfolded() { return globals().categoryList().width() > 0; }
 
 void buildLocalPage() {
     // Files dropped anywhere on the main window reach the drop handler.

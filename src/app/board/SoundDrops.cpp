@@ -44,7 +44,7 @@ void onSoundFilesDropped(const std::string& paths) {
         added = true;
     }
     if (added) renewCategoryCount(category);  // marks the board changed
-    g.soundLists[0].redraw();
+    g.soundList().redraw();
     g.soundGroupList.redraw();
 }
 

@@ -18,9 +18,7 @@ namespace sonivex {
 
 namespace {
 
-constexpr int kHotkeySwitch = 1;
-
-ListViewElement& board() { return globals().soundLists[0]; }
+ListViewElement& board() { return globals().soundList(); }
 
 bool hasSlot(int row) { return row >= 1 && row <= kHotkeyRowCount; }
 int& slot(int row) { return globals().hotkeyIds[static_cast<std::size_t>(row - 1)]; }
@@ -30,7 +28,7 @@ int slottedRows() { return std::min(board().getItemCount(), kHotkeyRowCount); }
 
 std::string refusedText(const std::vector<int>& rows) {
     std::string text = kHotkeysRefusedMessage;
-    for (int row : rows) text += "\r\n" + board().getItemData(row);
+    for (int row : rows) text += "\r\n" + tileDisplayText(row);
     return text;
 }
 
@@ -42,7 +40,7 @@ int registerRow(int row) {
     // A second pass without a revoke between would find the combination taken by the
     // row itself.
     if (id != 0) platform::UnregisterHotkey(main, id);
-    const std::string text = textBetweenMarkers(board().getItemData(row), "【快捷键", "】");
+    const std::string text = textBetweenMarkers(tileDisplayText(row), "【快捷键", "】");
     // Every press is answered where the desktop's keys are read, from the plans.
     platform::SetHotkeyPressHandler(answerHotkeyPress);
     id = platform::RegisterHotkey(main, parseHotkeyModifiers(text), parseHotkeyKey(text));
@@ -84,7 +82,7 @@ void applySoundHotkeys(const std::string& mode) {
     if (mode != kRegisterHotkeys) return;
     std::vector<int> refused;
     for (int row = 1; row <= slottedRows(); ++row) {
-        if (!hasHotkeyTag(board().getItemData(row))) continue;
+        if (!hasHotkeyTag(tileDisplayText(row))) continue;
         if (registerRow(row) == 0) refused.push_back(row);
     }
     renewHotkeyPlans();
@@ -98,7 +96,7 @@ void applySoundHotkeys(const std::string& mode) {
 
 void renewSoundHotkeys() {
     applySoundHotkeys(kRevokeHotkeys);
-    if (globals().optionSwitches[kHotkeySwitch].checked() == 1) applySoundHotkeys(kRegisterHotkeys);
+    if (globals().optionSwitches[kHotkeysSwitch].checked() == 1) applySoundHotkeys(kRegisterHotkeys);
 }
 
 void answerHotkeyPress(int id) {
@@ -141,7 +139,7 @@ void onHotkeyFeedback(int id) {
         return;
     }
     for (int row = 1; row <= slottedRows(); ++row) {
-        if (slot(row) == id && hasHotkeyTag(board().getItemData(row))) {
+        if (slot(row) == id && hasHotkeyTag(tileDisplayText(row))) {
             playSoundRow(row);
             return;
         }

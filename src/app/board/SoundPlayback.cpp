@@ -32,7 +32,7 @@ constexpr UINT kDeviceListPollMs = 10;
 // The longest the list waits for the sound libraries' warm-up.
 constexpr DWORD kDeviceListLongestWaitMs = 5000;
 
-ListViewElement& board() { return globals().soundLists[0]; }
+ListViewElement& board() { return globals().soundList(); }
 
 void (*resultPreviewEnd)() = nullptr;
 
@@ -140,7 +140,7 @@ void onVolumeChanged(Hwnd, int elementIndex, int) {
     const int volume = g.volumeSlider.position();
     noteSliderVolume(volume);
     g.playerEngine.setVolume(volume);
-    g.mainLabels[3].caption(volumeCaption(volume), 1);
+    g.volumeLabel().caption(volumeCaption(volume), 1);
     appSettings().write(settings::kVolume, std::to_string(volume));
 }
 
@@ -153,7 +153,7 @@ void onMiniWindowKey(Hwnd, int, int keyCode, int state) { onMainWindowKey(keyCod
 
 void loadOutputDevices() {
     AppGlobals& g = globals();
-    ComboBoxElement& devices = g.mainCombos[0];
+    ComboBoxElement& devices = g.deviceCombo();
     // Filled once: the settings page may ask for it before the start's own fill.
     if (!devices.isCreated() || devices.itemCount() > 0) return;
     const std::string list = g.playerConfig.outputDeviceList(g.playerEngine.handle());
@@ -207,7 +207,7 @@ void onLocalPlayTimer() {
     if (!soundEnded(engine)) return;
     setLocalPlayTimer(0);
     showIdleTile(g.values.playingSoundRow);
-    g.soundLists[0].redraw();
+    g.soundList().redraw();
 }
 
 }  // namespace sonivex

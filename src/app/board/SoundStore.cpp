@@ -20,7 +20,7 @@ constexpr char kClearMark[] =
     "\x54\x78\xDA\x63\x60\x18\x05\xA3\x60\x14\x8C\x82\x51\x30\x0A\xA8\x03\x00\x06\x54"
     "\x00\x01\x32\xC7\xC2\x0E\x00\x00\x00\x00\x49\x45\x4E\x44\xAE\x42\x60\x82";
 
-ListViewElement& board() { return globals().soundLists[0]; }
+ListViewElement& board() { return globals().soundList(); }
 
 }  // namespace
 
@@ -48,7 +48,7 @@ void renewCategoryCount(int category) {
     if (category < 1 || category > g.soundGroupList.getGroupCount()) return;
     const int count = board().getItemCount();
     g.soundGroupList.groupCaption(category, titleWithCount(g.soundGroupList.groupCaption(category), count));
-    ListViewElement& categories = g.soundLists[2];
+    ListViewElement& categories = g.categoryList();
     CellChange row;
     row.text = titleWithCount(categories.getCellText(category), count);
     categories.setCell(category, row);
@@ -93,7 +93,7 @@ void showIdleTile(int row) {
 void markHotkeyRows() {
     ListViewElement& tiles = board();
     for (int row = 1; row <= tiles.getItemCount(); ++row) {
-        if (hasHotkeyTag(tiles.getItemData(row))) showHotkeyMark(row, true);
+        if (hasHotkeyTag(tileDisplayText(row))) showHotkeyMark(row, true);
     }
     // The board's tiles changed (another category, mostly): a press plays the tile that
     // now holds the row.

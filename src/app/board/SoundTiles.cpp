@@ -27,9 +27,9 @@ const SoundTilePictures& soundTilePictures() {
     return pictures;
 }
 
-std::string tileSoundPath(int row) { return globals().soundLists[0].getCellTip(row, 1); }
+std::string tileSoundPath(int row) { return globals().soundList().getCellTip(row, 1); }
 
-std::string tileDisplayText(int row) { return globals().soundLists[0].getItemData(row); }
+std::string tileDisplayText(int row) { return globals().soundList().getItemData(row); }
 
 int addSoundRow(std::string_view text, std::string_view path) {
     const SoundTilePictures& tile = soundTilePictures();
@@ -41,7 +41,7 @@ int addSoundRow(std::string_view text, std::string_view path) {
     row.hoverImage = tile.hot;
     row.pressedImage = tile.hot;
     row.redraw = 0;
-    ListViewElement& board = globals().soundLists[0];
+    ListViewElement& board = globals().soundList();
     return board.isCreated() ? board.insertItem(row) : 0;
 }
 

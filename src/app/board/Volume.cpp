@@ -29,7 +29,7 @@ int showVolume(int volume) {
         g.volumeSlider.position(shown);
         noteSliderVolume(g.volumeSlider.position());
     }
-    if (g.mainLabels[3].isCreated()) g.mainLabels[3].caption(volumeCaption(shown), 1);
+    if (g.volumeLabel().isCreated()) g.volumeLabel().caption(volumeCaption(shown), 1);
     return shown;
 }
 

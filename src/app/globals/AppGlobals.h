@@ -4,7 +4,9 @@
 // screens find them ready and create their elements in them.
 //
 // Arrays keep the indexes the screens use (0-based); members are declared in construction
-// order.
+// order. The code reaches an element it names through an accessor at the end of AppGlobals
+// that says what the user sees there (statusLine(), volumeLabel(), resultList()), and a
+// series through its named first place and count.
 #pragma once
 
 #include <array>
@@ -59,6 +61,32 @@ enum MenuIndex : int {
 };
 
 inline constexpr int kHotkeyRowCount = 100;
+
+// ---- Places in the element arrays that tables and loops need (0-based); a single element
+// is reached through its accessor in AppGlobals, which holds its place.
+
+// mainPictures: the page backgrounds, each bound to its page of the page area.
+inline constexpr int kHomeBackground = 3, kLocalBackground = 5, kOnlineBackground = 6, kSettingsBackground = 10;
+// mainButtons: the pager's page buttons "1" to "6" in page order, and the buttons that wear
+// the wide pager face ("上一页", "浏览.." and "下一页").
+inline constexpr std::array<int, 6> kPageNumberButtons{3, 4, 7, 9, 10, 15};
+inline constexpr std::array<int, 3> kWidePagerButtons{2, 11, 16};
+// mainLabels: the six section headers of the settings panel, the ten lines of the about
+// section, and the ribbons of the three hot-tag frames, each series top to bottom or left to
+// right.
+inline constexpr int kFirstSectionHeader = 5, kSectionCount = 6;
+inline constexpr int kFirstAboutLine = 16, kAboutLineCount = 10;
+inline constexpr int kFirstRibbonLabel = 26, kRibbonCount = 3;
+// mainSkins: the looks of the three ribbons, in the frames' order.
+inline constexpr int kFirstRibbonSkin = 2;
+// settingsMovableTexts: the separator lines under the six section headers.
+inline constexpr int kFirstSectionLine = 0;
+// optionSwitches: [0] the sound switch of the local page's bottom strip, [1] to [9] the
+// settings page's switches, each named after the setting it stands for.
+inline constexpr int kSoundSwitch = 0, kHotkeysSwitch = 1, kStartInMiniSwitch = 2, kCategoryListOpenSwitch = 3,
+                     kRestoreNavPageSwitch = 4, kUpdateNoticeSwitch = 5, kStartWithSystemSwitch = 6,
+                     kDockAutoHideSwitch = 7, kAlwaysOnTopSwitch = 8, kCloseToTraySwitch = 9;
+inline constexpr int kFirstSettingsSwitch = 1, kLastOptionSwitch = 9;
 
 // The values of the program that the screens read and write; texts "" and numbers 0 at start.
 struct ProgramValues {
@@ -183,6 +211,96 @@ struct AppGlobals {
     // ---- The carousel band's view of its browser control (WebPageWindow): the picture the
     // control shows, on the part of the control that the band's window holds.
     PictureElement carouselPicture;
+
+    // ---- The elements the program names, by what the user sees; the arrays above keep
+    // every place the start builds.
+
+    // The main window's three lists.
+    ListViewElement& soundList() { return soundLists[0]; }     // the tiles of the current category
+    ListViewElement& resultList() { return soundLists[1]; }    // the online results
+    ListViewElement& categoryList() { return soundLists[2]; }  // the categories, folding beside the tiles
+    TabControlElement& pageArea() { return pageTabs[0]; }      // the pages, without visible tabs
+    // Navigation button n (1 to 5), top to bottom: home, local, online, settings, about.
+    RadioButtonElement& navButton(int n) { return navButtons[static_cast<std::size_t>(n - 1)]; }
+
+    // The frame of the main window.
+    PictureElement& leftStrip() { return mainPictures[1]; }    // the dark strip of the navigation
+    PictureElement& logoPicture() { return mainPictures[9]; }  // the star on it; opens the help site
+    ButtonElement& linksButton() { return mainButtons[13]; }   // "   应用" at its foot: the links window
+    PictureElement& topBar() { return mainPictures[2]; }       // the white bar with the search box
+    PictureElement& topBarRule() { return mainPictures[0]; }   // the line under it
+    TextBoxElement& searchBox() { return mainTextBoxes[0]; }   // the search word
+    StateSkin& searchBoxSkin() { return mainSkins[0]; }        // the look that draws the search box
+    ButtonElement& searchButton() { return mainButtons[5]; }   // "搜索"
+    PictureElement& bottomRule() { return mainPictures[14]; }  // the line above the bottom strips
+    // The bottom strip of the home, settings and about pages, with the maker's mark, link and
+    // "问题反馈".
+    PictureElement& footerBand() { return mainPictures[11]; }
+    ButtonElement& footerMark() { return mainButtons[6]; }
+    LinkLabelElement& makerLink() { return linkLabels[0]; }
+    ButtonElement& feedbackButton() { return mainButtons[1]; }
+
+    // The home page: below the carousel band, the three hot-tag frames.
+    PictureElement& homeBackground() { return mainPictures[kHomeBackground]; }
+
+    // The local sounds page.
+    PictureElement& localBackground() { return mainPictures[kLocalBackground]; }
+    ButtonElement& foldHandle() { return mainButtons[12]; }       // "音效分组": folds the category list
+    PictureElement& categoryRule() { return mainPictures[7]; }    // the line between categories and tiles
+    PictureElement& playStrip() { return mainPictures[4]; }       // the page's bottom strip
+    LabelElement& playProgressCaption() { return mainLabels[2]; }  // "播放进度"
+    LabelElement& volumeLabel() { return mainLabels[3]; }          // "音量%" and the volume
+    SwitchElement& soundSwitch() { return optionSwitches[kSoundSwitch]; }  // the speaker: sound on or off
+
+    // The online sounds page.
+    PictureElement& onlineBackground() { return mainPictures[kOnlineBackground]; }
+    PictureElement& statusStrip() { return mainPictures[12]; }  // the page's bottom strip
+    LabelElement& statusLine() { return mainLabels[4]; }        // what the search is doing or found
+    ButtonElement& statusHintButton() { return mainButtons[8]; }  // the question mark before it
+    ButtonElement& previousPageButton() { return mainButtons[2]; }  // "上一页"
+    ButtonElement& nextPageButton() { return mainButtons[16]; }     // "下一页"
+    // The pager's button of result page k + 1 (k 0 to 5).
+    ButtonElement& pageNumberButton(std::size_t k) {
+        return mainButtons[static_cast<std::size_t>(kPageNumberButtons[k])];
+    }
+    ComboBoxElement& pageCombo() { return mainCombos[1]; }  // every result page, beside the buttons
+
+    // The settings page and the about section below it, on one scroll panel.
+    PictureElement& settingsBackground() { return mainPictures[kSettingsBackground]; }
+    ScrollPanelElement& settingsPanel() { return settingsPanels[1]; }
+    LabelElement& outputDeviceCaption() { return mainLabels[11]; }  // "音频通道"
+    ComboBoxElement& deviceCombo() { return mainCombos[0]; }        // the audio output device
+    LabelElement& folderCaption() { return mainLabels[12]; }        // "保存路径"
+    TextBoxElement& folderBox() { return mainTextBoxes[1]; }        // the download folder
+    ButtonElement& browseFolderButton() { return mainButtons[11]; }  // "浏览.."
+    LabelElement& versionLine() { return mainLabels[13]; }          // "当前版本:" and the version
+    PictureElement& aboutEmblem() { return mainPictures[13]; }  // the picture at the about section's top
+    LabelElement& aboutTitle() { return mainLabels[15]; }                  // the product between ※ marks
+    MovableTextElement& aboutTitleRule() { return settingsMovableTexts[6]; }  // the line under it
+    LinkLabelElement& helpSiteLink() { return linkLabels[2]; }   // the help site, after "软件官网: "
+    LinkLabelElement& makerSiteLink() { return linkLabels[3]; }  // the maker's site beside it
+    LinkLabelElement& contactLink() { return linkLabels[4]; }                // the maker's chat contact
+    MovableTextElement& panelEndLine() { return settingsMovableTexts[7]; }  // the panel's content ends below it
+
+    // The input box.
+    LabelElement& inputBoxTitle() { return inputBoxLabels[0]; }       // on the skin-coloured band
+    LabelElement& inputBoxTip() { return inputBoxLabels[1]; }         // the line under the band
+    LabelElement& inputBoxFieldLabel() { return inputBoxLabels[2]; }  // before the edit
+    ButtonElement& inputBoxOkButton() { return inputBoxButtons[0]; }  // "确定"
+    ButtonElement& inputBoxCloseButton() { return inputBoxButtons[1]; }  // the cross on the band
+
+    // The update window.
+    LabelElement& updateTitle() { return updateLabels[0]; }   // "软件新版发布"
+    LabelElement& updateStatus() { return updateLabels[1]; }  // the update's progress, or why it failed
+
+    // The mini window.
+    PictureElement& miniBar() { return miniPictures[0]; }  // the bar the six slots stand on
+    PictureElement& miniLogo() { return miniPictures[1]; }  // at the window's left
+    ButtonElement& miniReturnButton() { return miniButtons[0]; }  // "返回": back to the main window
+
+    // The carousel band.
+    LabelElement& soundCountLabel() { return carouselCounters[0]; }  // the number of sounds offered
+    LabelElement& userCountLabel() { return carouselCounters[1]; }   // never shown
 };
 
 // Every member of AppGlobals by name, in declaration order, which is the order in which

@@ -25,22 +25,21 @@ struct Place {
 };
 
 // The footer bands of the pages lie on the host over the bottom of the page area.
-constexpr Place kFooterBand{70, 480, 580, 40};
+constexpr Place kFooterBandPlace{70, 480, 580, 40};
 
-// The three hot-tag frames, left to right, each with its ribbon look and picture.
+// The three hot-tag frames, left to right, each with its ribbon picture; frame k wears the
+// ribbon look mainSkins[kFirstRibbonSkin + k] on its label mainLabels[kFirstRibbonLabel + k].
 struct HotTagFrameRow {
     int left;
     std::int32_t backColour;  // given, but shown at alpha 0
-    int ribbonSkin;           // index into mainSkins
     const char* ribbon;
 };
-constexpr std::array<HotTagFrameRow, 3> kHotTagFrames{{
-    {15, 0x0FB20E, 2, "ribbon_random.png"},
-    {202, 0xF39E18, 3, "ribbon_recommended.png"},
-    {389, 0x1188F1, 4, "ribbon_popular.png"},
+constexpr std::array<HotTagFrameRow, kRibbonCount> kHotTagFrames{{
+    {15, 0x0FB20E, "ribbon_random.png"},
+    {202, 0xF39E18, "ribbon_recommended.png"},
+    {389, 0x1188F1, "ribbon_popular.png"},
 }};
 constexpr int kHotTagFrameTop = 216;
-constexpr int kFirstRibbonLabel = 26;
 
 // The navigation buttons from the top of the strip down; each lies the pitch below the
 // one above it.
@@ -85,14 +84,14 @@ void createStateImageButton(ButtonElement& button, int parentIndex, Place at, co
 }
 
 void createFooterBand(PictureElement& band) {
-    auto args = placed<PictureCreateArgs>(0, kFooterBand);
+    auto args = placed<PictureCreateArgs>(0, kFooterBandPlace);
     args.backColor = 0xFFFFFF;
     args.backAlpha = 255;
     band.create(mainHost(), args);
 }
 
 void buildSearchAnimation() {
-    auto args = placed<AnimatedImageCreateArgs>(globals().mainPictures[6].getIndex(), {60, 65, 421, 258});
+    auto args = placed<AnimatedImageCreateArgs>(globals().onlineBackground().getIndex(), {60, 65, 421, 258});
     args.host = mainHost();
     args.image = appAssetBytes("search_animation.gif");
     // Shown only while a search runs.
@@ -102,11 +101,11 @@ void buildSearchAnimation() {
 
 void buildHotTagFrames() {
     AppGlobals& g = globals();
-    for (const HotTagFrameRow& row : kHotTagFrames)
-        g.mainSkins[row.ribbonSkin].setNineGridMode(appAssetBytes(row.ribbon));
+    for (std::size_t k = 0; k < kHotTagFrames.size(); ++k)
+        g.mainSkins[kFirstRibbonSkin + k].setNineGridMode(appAssetBytes(kHotTagFrames[k].ribbon));
     for (std::size_t k = 0; k < kHotTagFrames.size(); ++k) {
         auto frame =
-            placed<ShapeCreateArgs>(g.mainPictures[3].getIndex(), {kHotTagFrames[k].left, kHotTagFrameTop, 175, 187});
+            placed<ShapeCreateArgs>(g.homeBackground().getIndex(), {kHotTagFrames[k].left, kHotTagFrameTop, 175, 187});
         frame.host = mainHost();
         frame.backColor = kHotTagFrames[k].backColour;
         frame.backAlpha = 0;
@@ -119,7 +118,7 @@ void buildHotTagFrames() {
     }
     for (std::size_t k = 0; k < kHotTagFrames.size(); ++k) {
         auto ribbon = placed<LabelCreateArgs>(g.hotTagFrames[k].getIndex(), {105, 117, 70, 70});
-        ribbon.skin = &g.mainSkins[kHotTagFrames[k].ribbonSkin];
+        ribbon.skin = &g.mainSkins[kFirstRibbonSkin + k];
         ribbon.horizontalAlignment = 1;
         g.mainLabels[kFirstRibbonLabel + k].create(mainHost(), ribbon);
     }
@@ -129,24 +128,24 @@ void buildHotTagFrames() {
 
 void buildFooter() {
     AppGlobals& g = globals();
-    createFooterBand(g.mainPictures[11]);
-    const int bandIndex = g.mainPictures[11].getIndex();
+    createFooterBand(g.footerBand());
+    const int bandIndex = g.footerBand().getIndex();
 
     const std::string mark = appAssetBytes("footer_mark.png");
-    createStateImageButton(g.mainButtons[6], bandIndex, {8, 12, 16, 16}, "", mark, mark, mark);
+    createStateImageButton(g.footerMark(), bandIndex, {8, 12, 16, 16}, "", mark, mark, mark);
 
     // The maker's line beside the mark; it opens the maker's site itself.
     auto maker = placed<LinkLabelCreateArgs>(bandIndex, {30, 12, 200, 16});
     maker.host = mainHost();
     maker.caption = startupConfig().makerName + " 出品";
     maker.address = "https://" + startupConfig().makerSiteUrl;
-    g.linkLabels[0].create(maker);
+    g.makerLink().create(maker);
 
     auto feedback = placed<ImageButtonArgs>(bandIndex, {485, 7, 80, 26});
     feedback.caption = "问题反馈";
     feedback.image = appAssetBytes("feedback_globe.png");
-    g.mainButtons[1].createImageButton(mainHost(), feedback);
-    g.mainButtons[1].setCursorFromFile(kHandCursor);
+    g.feedbackButton().createImageButton(mainHost(), feedback);
+    g.feedbackButton().setCursorFromFile(kHandCursor);
 }
 
 void buildNavigation() {
@@ -167,7 +166,7 @@ void buildNavigation() {
 }
 
 void buildOnlineFooter() {
-    PictureElement& band = globals().mainPictures[12];
+    PictureElement& band = globals().statusStrip();
     createFooterBand(band);
     // The navigation shows it only on the online page.
     band.visible(0);
@@ -180,34 +179,34 @@ void buildLeftStripItems() {
     auto logo = placed<PictureCreateArgs>(0, {20, 20, 30, 30});
     logo.image = appAssetBytes("logo_star.png");
     logo.drawMode = PICTURE_STRETCHED;
-    g.mainPictures[9].create(mainHost(), logo);
-    g.mainPictures[9].setCursorFromFile(kHandCursor);
+    g.logoPicture().create(mainHost(), logo);
+    g.logoPicture().setCursorFromFile(kHandCursor);
 
     const std::string full = appAssetBytes("links_briefcase.png");
-    createStateImageButton(g.mainButtons[13], g.mainPictures[1].getIndex(), {10, 480, 60, 24}, "   应用",
+    createStateImageButton(g.linksButton(), g.leftStrip().getIndex(), {10, 480, 60, 24}, "   应用",
                            appAssetBytes("links_briefcase_dim.png"), full, full);
-    g.mainButtons[13].setCursorFromFile(kHandCursor);
+    g.linksButton().setCursorFromFile(kHandCursor);
 }
 
 void buildSearchBox() {
     AppGlobals& g = globals();
     const std::string boxLook = appAssetBytes("search_box_skin.png");
-    g.mainSkins[0].setNineGridMode(boxLook, boxLook, boxLook);
+    g.searchBoxSkin().setNineGridMode(boxLook, boxLook, boxLook);
 
-    const int barIndex = g.mainPictures[2].getIndex();
+    const int barIndex = g.topBar().getIndex();
     auto box = placed<TextBoxCreateArgs>(barIndex, {25, 16, 170, 35});
     // The look draws the box.
     box.backAlpha = 0;
-    box.skin = &g.mainSkins[0];
+    box.skin = &g.searchBoxSkin();
     box.selectionColour = static_cast<std::int32_t>(appLook().skinColour.value);
     box.selectionAlpha = 100;
-    g.mainTextBoxes[0].create(mainHost(), box);
+    g.searchBox().create(mainHost(), box);
 
     // Laid over the right end of the box.
     const std::string block = appAssetBytes("search_button.png");
-    createStateImageButton(g.mainButtons[5], barIndex, {178, 16, 40, 34}, "搜索", block,
+    createStateImageButton(g.searchButton(), barIndex, {178, 16, 40, 34}, "搜索", block,
                            appAssetBytes("search_button_hover.png"), block);
-    g.mainButtons[5].setCursorFromFile(kHandCursor);
+    g.searchButton().setCursorFromFile(kHandCursor);
 }
 
 void buildHomePageAndNavigation() {

@@ -25,36 +25,41 @@ struct ElementFontRow {
     int size;
 };
 
+// The element a named accessor of AppGlobals returns, or the one at a place of an array.
+template <auto Accessor>
+ElementBase& named(AppGlobals& g) {
+    return (g.*Accessor)();
+}
 template <auto Member, std::size_t Index>
 ElementBase& at(AppGlobals& g) {
     return (g.*Member)[Index];
 }
 
 const std::array<ElementFontRow, 24> kElementFonts{{
-    {at<&AppGlobals::mainButtons, 1>, kUseTextColour, 12},   // footer "问题反馈"
-    {at<&AppGlobals::mainButtons, 5>, kWhite, 12},           // "搜索"
-    {at<&AppGlobals::mainButtons, 13>, kLinksCaptionColour, 12},  // "   应用"
-    {at<&AppGlobals::linkLabels, 0>, kUseTextColour, 12},    // footer maker link
-    {at<&AppGlobals::linkLabels, 4>, kUseTextColour, 12},    // about page link
-    {at<&AppGlobals::mainLabels, 2>, kUseTextColour, 12},    // "播放进度"
-    {at<&AppGlobals::mainLabels, 3>, kUseTextColour, 12},    // volume
-    {at<&AppGlobals::mainLabels, 4>, kUseTextColour, 12},    // status line
-    {at<&AppGlobals::mainLabels, 11>, kUseTextColour, 12},   // "音频通道"
-    {at<&AppGlobals::mainLabels, 12>, kUseTextColour, 12},   // "保存路径"
-    {at<&AppGlobals::mainLabels, 13>, kUseTextColour, 12},   // version line
-    {at<&AppGlobals::mainLabels, 26>, kWhite, 14},           // the three ribbons
-    {at<&AppGlobals::mainLabels, 27>, kWhite, 14},
-    {at<&AppGlobals::mainLabels, 28>, kWhite, 14},
-    {at<&AppGlobals::optionSwitches, 1>, kUseTextColour, 12},  // settings toggles
-    {at<&AppGlobals::optionSwitches, 2>, kUseTextColour, 12},
-    {at<&AppGlobals::optionSwitches, 3>, kUseTextColour, 12},
-    {at<&AppGlobals::optionSwitches, 4>, kUseTextColour, 12},
-    {at<&AppGlobals::optionSwitches, 5>, kUseTextColour, 12},
-    {at<&AppGlobals::optionSwitches, 6>, kUseTextColour, 12},
-    {at<&AppGlobals::optionSwitches, 7>, kUseTextColour, 12},
-    {at<&AppGlobals::optionSwitches, 8>, kUseTextColour, 12},
-    {at<&AppGlobals::optionSwitches, 9>, kUseTextColour, 12},
-    {at<&AppGlobals::mainCombos, 0>, kUseTextColour, 12},    // audio output
+    {named<&AppGlobals::feedbackButton>, kUseTextColour, 12},
+    {named<&AppGlobals::searchButton>, kWhite, 12},
+    {named<&AppGlobals::linksButton>, kLinksCaptionColour, 12},
+    {named<&AppGlobals::makerLink>, kUseTextColour, 12},
+    {named<&AppGlobals::contactLink>, kUseTextColour, 12},
+    {named<&AppGlobals::playProgressCaption>, kUseTextColour, 12},
+    {named<&AppGlobals::volumeLabel>, kUseTextColour, 12},
+    {named<&AppGlobals::statusLine>, kUseTextColour, 12},
+    {named<&AppGlobals::outputDeviceCaption>, kUseTextColour, 12},
+    {named<&AppGlobals::folderCaption>, kUseTextColour, 12},
+    {named<&AppGlobals::versionLine>, kUseTextColour, 12},
+    {at<&AppGlobals::mainLabels, kFirstRibbonLabel>, kWhite, 14},  // the three ribbons
+    {at<&AppGlobals::mainLabels, kFirstRibbonLabel + 1>, kWhite, 14},
+    {at<&AppGlobals::mainLabels, kFirstRibbonLabel + 2>, kWhite, 14},
+    {at<&AppGlobals::optionSwitches, kHotkeysSwitch>, kUseTextColour, 12},  // the settings page's switches
+    {at<&AppGlobals::optionSwitches, kStartInMiniSwitch>, kUseTextColour, 12},
+    {at<&AppGlobals::optionSwitches, kCategoryListOpenSwitch>, kUseTextColour, 12},
+    {at<&AppGlobals::optionSwitches, kRestoreNavPageSwitch>, kUseTextColour, 12},
+    {at<&AppGlobals::optionSwitches, kUpdateNoticeSwitch>, kUseTextColour, 12},
+    {at<&AppGlobals::optionSwitches, kStartWithSystemSwitch>, kUseTextColour, 12},
+    {at<&AppGlobals::optionSwitches, kDockAutoHideSwitch>, kUseTextColour, 12},
+    {at<&AppGlobals::optionSwitches, kAlwaysOnTopSwitch>, kUseTextColour, 12},
+    {at<&AppGlobals::optionSwitches, kCloseToTraySwitch>, kUseTextColour, 12},
+    {named<&AppGlobals::deviceCombo>, kUseTextColour, 12},
 }};
 
 }  // namespace
@@ -76,7 +81,7 @@ void applyMainWindowFonts() {
             {.face = look.uiFontName, .colour = row.colour == kUseTextColour ? textColour : row.colour, .size = row.size});
     }
     // The text box measures its characters again for a new font, so it has a setter of its own.
-    g.mainTextBoxes[1].setFont({.face = look.uiFontName, .colour = textColour, .size = 12});
+    g.folderBox().setFont({.face = look.uiFontName, .colour = textColour, .size = 12});
 
     // Every item the menus made so far hold; a menu made later takes the same font then, and
     // the move menus font the items they are filled with.

@@ -37,7 +37,7 @@ void bringMainWindowToFront() {
 // The settings and the about button's page, as a click on the button shows it.
 void showSettingsPanelPage(int navButton) {
     bringMainWindowToFront();
-    showNavPage(globals().navButtons[static_cast<std::size_t>(navButton - 1)]);
+    showNavPage(globals().navButton(navButton));
     showNavigationPage(navButton);
 }
 

@@ -60,7 +60,8 @@ struct PageBackground {
     int page;
     int picture;
 };
-constexpr std::array<PageBackground, 4> kPageBackgrounds = {{{1, 3}, {2, 5}, {3, 6}, {5, 10}}};
+constexpr std::array<PageBackground, 4> kPageBackgrounds = {
+    {{1, kHomeBackground}, {2, kLocalBackground}, {3, kOnlineBackground}, {5, kSettingsBackground}}};
 
 }  // namespace
 
@@ -82,19 +83,19 @@ void bindMainFrame(platform::Hwnd form) {
 }
 
 void buildLeftStrip() {
-    placeFilledPicture(globals().mainPictures[1], 0, {0, 0, 70, 520}, kLeftStripColour);
+    placeFilledPicture(globals().leftStrip(), 0, {0, 0, 70, 520}, kLeftStripColour);
 }
 
 void buildTopBar() {
-    placeFilledPicture(globals().mainPictures[2], 0, {70, 0, 580, 64}, kWhite);
+    placeFilledPicture(globals().topBar(), 0, {70, 0, 580, 64}, kWhite);
 }
 
 void buildTitleBar() {
     AppGlobals& g = globals();
     g.titleBarImages.loadStrip(appAssetBytes("title_bar_strip.png"), kTitleBarKeyColour);
     ToolbarCreateArgs args;
-    args.parentIndex = g.mainPictures[2].getIndex();
-    args.left = g.mainPictures[2].width() - kTitleBarRightInset;
+    args.parentIndex = g.topBar().getIndex();
+    args.left = g.topBar().width() - kTitleBarRightInset;
     args.top = kTitleBarTop;
     args.width = kTitleBarWidth;
     args.height = kTitleBarHeight;
@@ -110,7 +111,7 @@ void buildTitleBar() {
 
 void buildPageArea() {
     AppGlobals& g = globals();
-    TabControlElement& pages = g.pageTabs[0];
+    TabControlElement& pages = g.pageArea();
     TabControlCreateArgs args;
     args.host = mainHostWindow();
     args.left = kPageArea.left;

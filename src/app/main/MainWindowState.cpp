@@ -28,7 +28,7 @@ void restorePager(const SettingsFile& settings) {
     AppGlobals& g = globals();
     g.values.resultPageCount = std::clamp(settings.readNumber(settings::kResultPageCount), 0, kMaxResultPages);
     g.values.currentResultPage = settings.readNumber(settings::kResultPage);
-    ComboBoxElement& pages = g.mainCombos[1];
+    ComboBoxElement& pages = g.pageCombo();
     if (!pages.isCreated()) return;
     for (int page = 1; page <= g.values.resultPageCount; ++page) pages.addItem(std::to_string(page));
     pages.currentIndex(g.values.currentResultPage);  // a page outside the items changes nothing
@@ -52,15 +52,15 @@ bool storedOn(const SettingsFile& settings, int switchIndex) {
 
 void openCategoryList() {
     AppGlobals& g = globals();
-    ListViewElement& categories = g.soundLists[2];
-    ListViewElement& board = g.soundLists[0];
+    ListViewElement& categories = g.categoryList();
+    ListViewElement& board = g.soundList();
     if (categories.isCreated()) categories.width(kOpenCategoryListWidth);
     if (board.isCreated()) {
         const int width = board.width();
         board.left(kOpenCategoryListWidth);
         board.width(width - kOpenCategoryListWidth);
     }
-    switchOn(3);
+    switchOn(kCategoryListOpenSwitch);
 }
 
 void restoreNavigation(const SettingsFile& settings) {
@@ -73,26 +73,26 @@ void restoreNavigation(const SettingsFile& settings) {
     if (page.size() == 1 && page[0] >= '1' && page[0] <= '5') {
         const int n = page[0] - '0';
         restoreNavPage(n);
-        if (n == 3 && globals().soundLists[1].isCreated()) globals().soundLists[1].redraw();
+        if (n == 3 && globals().resultList().isCreated()) globals().resultList().redraw();
         // A start on the settings panel shows the device combo in its first picture.
         if (kNavPages[n - 1].panelPosition) loadOutputDevices();
     }
-    switchOn(4);
+    switchOn(kRestoreNavPageSwitch);
 }
 
 void restoreSwitches(const SettingsFile& settings) {
     AppGlobals& g = globals();
-    for (const int index : {5, 6, 9})
+    for (const int index : {kUpdateNoticeSwitch, kStartWithSystemSwitch, kCloseToTraySwitch})
         if (storedOn(settings, index)) switchOn(index);
     // Dock auto-hide is set either way, so the switch never shows a state the file lacks.
-    switchOn(7, storedOn(settings, 7) ? 1 : 0);
-    if (storedOn(settings, 7)) setDockTimer(kDockTimerMs);
-    if (storedOn(settings, 8)) {
-        switchOn(8);
+    switchOn(kDockAutoHideSwitch, storedOn(settings, kDockAutoHideSwitch) ? 1 : 0);
+    if (storedOn(settings, kDockAutoHideSwitch)) setDockTimer(kDockTimerMs);
+    if (storedOn(settings, kAlwaysOnTopSwitch)) {
+        switchOn(kAlwaysOnTopSwitch);
         g.mainFrame.setTopmost(1);
     }
-    if (storedOn(settings, 1)) {
-        switchOn(1);
+    if (storedOn(settings, kHotkeysSwitch)) {
+        switchOn(kHotkeysSwitch);
         applySoundHotkeys(kRegisterHotkeys);
     }
 }
@@ -127,12 +127,12 @@ void loadMainWindowState() {
     restorePager(settings);
     // Before any search there is no summary to show: the page keeps its ready text.
     const std::string summary = settings.read(settings::kSearchSummary);
-    if (g.mainLabels[4].isCreated() && !summary.empty()) g.mainLabels[4].caption(summary);
+    if (g.statusLine().isCreated() && !summary.empty()) g.statusLine().caption(summary);
     restoreVolume(settings);
     loadOutputDevicesAfterFirstPicture();
     // A start in the mini window leaves the main window hidden on its home page.
     if (settings.readFlag(settings::kStartInMini, FlagWords::YesNo)) {
-        switchOn(2);
+        switchOn(kStartInMiniSwitch);
         restoreNavPage(1);
         enterMiniMode();
     } else {
@@ -141,7 +141,7 @@ void loadMainWindowState() {
     checkSkinMenuItem(settings.read(settings::kSkinMenuItem) == "2" ? SKIN_MENU_CUSTOM : SKIN_MENU_DEFAULT);
     if (settings.readFlag(settings::kCategoryListOpen, FlagWords::YesNo)) openCategoryList();
     restoreNavigation(settings);
-    if (g.mainTextBoxes[1].isCreated()) g.mainTextBoxes[1].text(startupConfig().soundFolder);
+    if (g.folderBox().isCreated()) g.folderBox().text(startupConfig().soundFolder);
     restoreSwitches(settings);
 }
 

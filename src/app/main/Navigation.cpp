@@ -26,7 +26,7 @@ platform::Hwnd mainWindow() { return globals().mainFrame.getHwnd(); }
 // The lists are drawn again when their page comes back, so that rows changed while it was
 // hidden show as they are now.
 void redrawPageList(int n) {
-    ListViewElement* list = n == 2 ? &globals().soundLists[0] : n == 3 ? &globals().soundLists[1] : nullptr;
+    ListViewElement* list = n == 2 ? &globals().soundList() : n == 3 ? &globals().resultList() : nullptr;
     if (list != nullptr && list->isCreated()) list->redraw();
 }
 
@@ -55,15 +55,15 @@ void showNavigationPage(int n) {
         PictureElement& picture = g.mainPictures[static_cast<std::size_t>(band)];
         if (picture.isCreated()) picture.visible(band == target.footerBand ? 1 : 0);
     }
-    ScrollPanelElement& panel = g.settingsPanels[1];
+    ScrollPanelElement& panel = g.settingsPanel();
     if (target.panelPosition && panel.isCreated()) panel.verticalPosition(*target.panelPosition);
-    TabControlElement& pages = g.pageTabs[0];
+    TabControlElement& pages = g.pageArea();
     if (pages.isCreated()) pages.selectPage(target.page);
 }
 
 void restoreNavPage(int n) {
     if (n < 1 || n > kNavButtonCount) return;
-    showNavPage(globals().navButtons[static_cast<std::size_t>(n - 1)]);
+    showNavPage(globals().navButton(n));
     showNavigationPage(n);
 }
 

@@ -1,7 +1,7 @@
 // Moving about the main window: the five navigation buttons and the pages they show, the
 // title bar's commands, and the program's own exit.
 //
-// Navigation button n (1 to 5) is navButtons[n - 1]. Each shows one page of the page area
+// Navigation button n (1 to 5) is navButton(n) of the globals. Each shows one page of the page area
 // and one of the three footer bands below it; the settings and the about button share the
 // settings page, scrolled to the part they name.
 #pragma once
@@ -20,9 +20,9 @@ inline constexpr int kSettingsPanelSettingsView = -530;
 inline constexpr int kSettingsPanelAboutView = 601;
 
 struct NavPage {
-    int page;                          // of pageTabs[0]
-    int footerBand;                    // mainPictures index
-    std::optional<int> panelPosition;  // settingsPanels[1], scrolled first
+    int page;                          // of pageArea()
+    int footerBand;                    // mainPictures index: footerBand(), playStrip() or statusStrip()
+    std::optional<int> panelPosition;  // settingsPanel(), scrolled first
 };
 // Row n - 1 belongs to navigation button n.
 inline constexpr NavPage kNavPages[kNavButtonCount] = {

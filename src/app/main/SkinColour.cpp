@@ -48,14 +48,16 @@ void tintNavButtons() {
 void colourLinkLabels() {
     AppGlobals& g = globals();
     const AppLook& look = appLook();
-    for (int k : {0, 2, 3, 4}) g.linkLabels[k].setColors(look.textColour, look.skinColour, look.textColour);
-    for (int k : {2, 3, 4}) g.linkLabels[k].redraw();
+    LinkLabelElement* const aboutLinks[] = {&g.helpSiteLink(), &g.makerSiteLink(), &g.contactLink()};
+    g.makerLink().setColors(look.textColour, look.skinColour, look.textColour);
+    for (LinkLabelElement* link : aboutLinks) link->setColors(look.textColour, look.skinColour, look.textColour);
+    for (LinkLabelElement* link : aboutLinks) link->redraw();
 }
 
 void colourLists() {
     AppGlobals& g = globals();
     const std::int32_t skin = static_cast<std::int32_t>(appLook().skinColour.value);
-    ListViewElement& results = g.soundLists[1];
+    ListViewElement& results = g.resultList();
     ProgressColours progress;
     progress.barColour = skin;
     progress.barAlpha = 255;
@@ -65,10 +67,10 @@ void colourLists() {
     const HighlightColours highlight{.hotColour = skin, .hotAlpha = kListHotAlpha, .selectColour = skin,
                                      .selectAlpha = kListSelectAlpha};
     results.setHighlightColours(highlight);
-    g.soundLists[2].setHighlightColours(highlight);
+    g.categoryList().setHighlightColours(highlight);
     results.setAccentColour(skin);
     results.redraw();
-    g.soundLists[2].redraw();
+    g.categoryList().redraw();
 }
 
 void colourLateWindows() {
@@ -85,7 +87,7 @@ void colourLateWindows() {
     }
     if (g.inputBoxFrame.isCreated()) {
         g.inputBoxPicture.backColor(skin);
-        g.inputBoxButtons[1].style(makeSkinButtonStyle());
+        g.inputBoxCloseButton().style(makeSkinButtonStyle());
     }
 }
 
@@ -106,7 +108,7 @@ void applySkinColour() {
     // The marks take the hotkey mark in the colour now, made here if a row has one; giving
     // a tile its pictures does not repaint it, so the board shows them at once.
     markHotkeyRows();
-    if (g.soundLists[0].isCreated()) g.soundLists[0].redraw();
+    if (g.soundList().isCreated()) g.soundList().redraw();
     colourLists();
     colourPopupMenus();
     for (int k = 0; k < kHotTagCount; ++k) {

@@ -13,7 +13,7 @@ constexpr std::int32_t kNoteColour = 0x808080;
 constexpr std::int32_t kNoteSize = 12;
 
 bool boardHasSound(const std::string& name) {
-    const ListViewElement& board = globals().soundLists[0];
+    const ListViewElement& board = globals().soundList();
     for (int row = 1; row <= board.getItemCount(); ++row) {
         if (board.getItemData(row) == name) return true;
     }
@@ -31,7 +31,7 @@ std::string favouriteName(std::string_view title) {
 }
 
 void showResultNote(const CollectedSound& sound, std::string_view note) {
-    ListViewElement& results = globals().soundLists[1];
+    ListViewElement& results = globals().resultList();
     if (sound.row < 1 || sound.row > results.getItemCount()) return;
     if (results.getCellText(sound.row, kResultAddressColumn) != sound.address) return;
     CellChange change;
@@ -65,7 +65,7 @@ bool addToFavourites(const CollectedSound& sound) {
     addSoundToCurrentCategory(name, sound.path);
     showResultNote(sound, kFavouriteAddedNote);
     renewCategoryCount(category);
-    g.soundLists[0].redraw();
+    g.soundList().redraw();
     g.soundGroupList.redraw();
     return true;
 }

@@ -10,7 +10,6 @@ namespace sonivex {
 namespace {
 
 constexpr int kTagWidth = 70;
-constexpr int kFirstPageButton = 3;  // mainButtons holding page button "1"
 
 }  // namespace
 
@@ -44,7 +43,7 @@ void onHotTagClick(int elementIndex) {
             break;
         }
     }
-    highlightPageButton(g.mainButtons[kFirstPageButton]);
+    highlightPageButton(g.pageNumberButton(0));
 }
 
 }  // namespace sonivex

@@ -26,25 +26,23 @@ struct ResultColumn {
 // Number, title, address (kept hidden at width 0), progress cell, row buttons.
 constexpr std::array<ResultColumn, 5> kResultColumns{{
     {"音效序号", 40}, {"音效标题", 300}, {"音效地址", 0}, {"下载进度条", 105}, {"右侧附加钮", 110}}};
-// The page buttons "1" to "6".
-constexpr std::array<int, 6> kPageButtons{3, 4, 7, 9, 10, 15};
 
 void buildStatusLine() {
     AppGlobals& g = globals();
-    const int strip = g.mainPictures[12].getIndex();
-    placeLabel(g.mainLabels[4], strip, {24, 10, 520, 24}, "状态提示:准备就绪,可以输入关键词搜索");
+    const int strip = g.statusStrip().getIndex();
+    placeLabel(g.statusLine(), strip, {24, 10, 520, 24}, "状态提示:准备就绪,可以输入关键词搜索");
 
     StateImageButtonArgs hint;
     hint.parentIndex = strip;
     hint.left = 8, hint.top = 14, hint.width = 22, hint.height = 22;
     hint.normalImage = appAssetBytes("status_hint.png");
-    g.mainButtons[8].createFromImage(mainHostWindow(), hint);
+    g.statusHintButton().createFromImage(mainHostWindow(), hint);
 }
 
 void buildResultList() {
-    ListViewElement& list = globals().soundLists[1];
+    ListViewElement& list = globals().resultList();
     ReportModeArgs args;
-    args.parent = globals().mainPictures[6].getIndex();
+    args.parent = globals().onlineBackground().getIndex();
     args.left = 10, args.top = 5, args.width = 560, args.height = 356;
     args.rowHeight = 50;
     args.headerVisible = 0;
@@ -70,7 +68,7 @@ void buildResultList() {
 // row keeps its spacing if one of them moves.
 void buildPager() {
     AppGlobals& g = globals();
-    const int page = g.mainPictures[6].getIndex();
+    const int page = g.onlineBackground().getIndex();
     const std::string pagerFace = appAssetBytes("pager_button.png");
     const std::string numberFace = appAssetBytes("page_number.gif");
     auto pagerButton = [&](ButtonElement& button, int left, int width, const std::string& caption,
@@ -84,9 +82,9 @@ void buildPager() {
         return button.left();
     };
 
-    int left = pagerButton(g.mainButtons[2], 110, 60, "上一页", pagerFace) + 65;
-    for (std::size_t n = 0; n < kPageButtons.size(); ++n) {
-        left = pagerButton(g.mainButtons[kPageButtons[n]], left, 25, std::to_string(n + 1), numberFace) + 30;
+    int left = pagerButton(g.previousPageButton(), 110, 60, "上一页", pagerFace) + 65;
+    for (std::size_t n = 0; n < kPageNumberButtons.size(); ++n) {
+        left = pagerButton(g.pageNumberButton(n), left, 25, std::to_string(n + 1), numberFace) + 30;
     }
 
     ComboCreateArgs chooser;
@@ -95,9 +93,9 @@ void buildPager() {
     chooser.maxListHeight = 260;
     chooser.listOnly = 1;
     chooser.borderColour = kGridColour;
-    g.mainCombos[1].create(mainHostWindow(), chooser);
+    g.pageCombo().create(mainHostWindow(), chooser);
 
-    pagerButton(g.mainButtons[16], g.mainCombos[1].left() + 55, 60, "下一页", pagerFace);
+    pagerButton(g.nextPageButton(), g.pageCombo().left() + 55, 60, "下一页", pagerFace);
 }
 
 }  // namespace
@@ -107,8 +105,8 @@ void buildOnlinePage() {
     buildResultList();
     buildPager();
     AppGlobals& g = globals();
-    placeFilledPicture(g.mainPictures[0], g.mainPictures[2].getIndex(), {0, 63, 580, 1}, kRuleColour);
-    placeFilledPicture(g.mainPictures[14], 0, {70, 479, 580, 1}, kRuleColour);
+    placeFilledPicture(g.topBarRule(), g.topBar().getIndex(), {0, 63, 580, 1}, kRuleColour);
+    placeFilledPicture(g.bottomRule(), 0, {70, 479, 580, 1}, kRuleColour);
 }
 
 }  // namespace sonivex

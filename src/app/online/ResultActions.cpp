@@ -21,7 +21,7 @@ constexpr int kPlayButton = 1;
 constexpr int kEditButton = 2;
 constexpr int kCollectButton = 3;
 
-ListViewElement& results() { return globals().soundLists[1]; }
+ListViewElement& results() { return globals().resultList(); }
 
 void startPreview(int row) {
     const std::string address = results().getCellText(row, kResultAddressColumn);
@@ -38,7 +38,7 @@ void previewRow(int row) {
     g.playerEngine.close();
     setLocalPlayTimer(0);
     setResultPlayTimer(0);
-    ListViewElement& board = g.soundLists[0];
+    ListViewElement& board = g.soundList();
     if (board.isCreated() && g.values.playingSoundRow >= 1 && g.values.playingSoundRow <= board.getItemCount()) {
         showIdleTile(g.values.playingSoundRow);
         board.redraw();

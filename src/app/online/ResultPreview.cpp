@@ -20,7 +20,7 @@ constexpr int kPlayButton = 1;
 constexpr int kImageButtonKind = 2;
 constexpr std::intptr_t kResultPlayTimerId = 3;
 
-ListViewElement& results() { return globals().soundLists[1]; }
+ListViewElement& results() { return globals().resultList(); }
 
 void setPlayButtonImages(int row, const std::string& normal, const std::string& hover) {
     results().setCellButtonImages(kResultButtonColumn, row, kPlayButton, kImageButtonKind, normal, hover, normal);

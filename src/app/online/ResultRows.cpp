@@ -35,12 +35,12 @@ ResultRowPictures ResultRowPictures::load() {
 }
 
 bool isResultRow(int row) {
-    const ListViewElement& list = globals().soundLists[1];
+    const ListViewElement& list = globals().resultList();
     return list.isCreated() && row >= 1 && row <= list.getItemCount();
 }
 
 int addResultRow(const std::vector<std::string>& fields, const ResultRowPictures& pictures) {
-    ListViewElement& list = globals().soundLists[1];
+    ListViewElement& list = globals().resultList();
     if (!list.isCreated()) return 0;
     const AppLook& look = appLook();
     ItemArgs args;
@@ -85,13 +85,13 @@ int addResultRow(const std::vector<std::string>& fields, const ResultRowPictures
 }
 
 void loadResultList() {
-    if (!globals().soundLists[1].isCreated()) return;
+    if (!globals().resultList().isCreated()) return;
     const std::string path = resultListFilePath();
     const auto results = readResultListFile(path);
     reportDamagedFile(path, results.skipped);
     const auto pictures = ResultRowPictures::load();
     for (const auto& row : results.rows) addResultRow(row, pictures);
-    globals().soundLists[1].redraw();
+    globals().resultList().redraw();
 }
 
 }  // namespace sonivex

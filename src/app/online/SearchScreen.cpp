@@ -34,12 +34,6 @@ constexpr const char* kFolderDialogTitle = "选择音效保存位置";
 
 void (*navPageShower)(int n) = nullptr;
 
-// The page buttons "1" to "6" among the main buttons, in page order.
-constexpr std::array<std::size_t, 6> kPageButtons{3, 4, 7, 9, 10, 15};
-constexpr std::size_t kFeedbackButton = 1, kPreviousButton = 2, kSearchButton = 5, kFolderButton = 11,
-                      kFoldButton = 12, kLinksButton = 13, kNextButton = 16;
-constexpr std::size_t kHelpPicture = 9;
-
 // One fetcher for the process: its generation tells a search that a later one has begun.
 SearchFetcher& fetcher() {
     static SearchFetcher instance;
@@ -49,7 +43,7 @@ SearchFetcher& fetcher() {
 std::string storedSearchWord() { return appSettings().read(settings::kSearchWord); }
 
 void setStatus(const std::string& text) {
-    LabelElement& status = globals().mainLabels[4];
+    LabelElement& status = globals().statusLine();
     if (status.isCreated()) status.caption(text, 1);
 }
 
@@ -74,7 +68,7 @@ bool abandonRunningSearch() {
 }
 
 void fillResultRows(const std::vector<SearchRow>& rows) {
-    ListViewElement& list = globals().soundLists[1];
+    ListViewElement& list = globals().resultList();
     list.clearItems(0);
     const ResultRowPictures pictures = ResultRowPictures::load();
     int n = 0;
@@ -84,7 +78,7 @@ void fillResultRows(const std::vector<SearchRow>& rows) {
 }
 
 void fillPageCombo(int pageCount, int page) {
-    ComboBoxElement& pages = globals().mainCombos[1];
+    ComboBoxElement& pages = globals().pageCombo();
     if (!pages.isCreated()) return;
     pages.clearItems();
     for (int n = 1; n <= pageCount; ++n) pages.addItem(std::to_string(n));
@@ -98,10 +92,10 @@ void returnPagerToShownResults() {
     AppGlobals& g = globals();
     const int page = appSettings().readNumber(settings::kResultPage);
     g.values.currentResultPage = page;
-    ComboBoxElement& pages = g.mainCombos[1];
+    ComboBoxElement& pages = g.pageCombo();
     if (pages.isCreated()) pages.currentIndex(page);
-    if (page >= 1 && page <= static_cast<int>(kPageButtons.size()))
-        highlightPageButton(g.mainButtons[kPageButtons[static_cast<std::size_t>(page - 1)]]);
+    if (page >= 1 && page <= static_cast<int>(kPageNumberButtons.size()))
+        highlightPageButton(g.pageNumberButton(static_cast<std::size_t>(page - 1)));
     else
         clearPageButtonMark();
 }
@@ -134,7 +128,7 @@ void showSearchResult(const FetchedPage& fetched) {
 
     const std::int64_t elapsed = static_cast<std::uint32_t>(platform::clockTicks() - v.searchStartTime);
     setStatus(searchSummary(settings.read(settings::kSearchWord), std::to_string(v.resultPageCount), elapsed));
-    if (g.mainLabels[4].isCreated()) settings.write(settings::kSearchSummary, g.mainLabels[4].caption());
+    if (g.statusLine().isCreated()) settings.write(settings::kSearchSummary, g.statusLine().caption());
     v.searchRunning = 0;
 }
 
@@ -150,15 +144,15 @@ void stepPage(int step) {
 
 void searchFromBox() {
     AppGlobals& g = globals();
-    const std::string word = g.mainTextBoxes[0].caption();
+    const std::string word = g.searchBox().caption();
     if (word.empty()) return showAppMessage(kCaption, kEmptyWordMessage);
-    highlightPageButton(g.mainButtons[kPageButtons[0]]);
+    highlightPageButton(g.pageNumberButton(0));
     startSoundSearch(word, 1);
 }
 
 // A cancelled dialog keeps the folder there was.
 void chooseSoundFolder() {
-    TextBoxElement& box = globals().mainTextBoxes[1];
+    TextBoxElement& box = globals().folderBox();
     platform::FolderRequest request;
     request.owner = mainHostWindow();
     request.title = kFolderDialogTitle;
@@ -171,7 +165,7 @@ void chooseSoundFolder() {
 
 void showCategoryOfClickedRow() {
     AppGlobals& g = globals();
-    const int row = g.soundLists[2].getSelectedIndex();
+    const int row = g.categoryList().getSelectedIndex();
     if (row == 0) return;
     g.values.currentCategory = row;
     showCategorySounds(row);
@@ -184,8 +178,8 @@ void markPageButtons(ButtonElement* current) {
     std::string indexText;
     const std::string idle = appAssetBytes("page_number.gif");
     const std::string& currentFace = skinIcon(kPageNumberIcon);
-    for (std::size_t n : kPageButtons) {
-        ButtonElement& button = g.mainButtons[n];
+    for (int n : kPageNumberButtons) {
+        ButtonElement& button = g.mainButtons[static_cast<std::size_t>(n)];
         if (button.isCreated()) button.setStateImages(idle, currentFace, currentFace, std::nullopt, 1);
         if (&button == current) indexText = std::to_string(n + 1);
     }
@@ -204,13 +198,13 @@ void startSoundSearch(const std::string& word, int page) {
     // Also after a yes: an empty word is never searched, and the running search goes on.
     if (word.empty()) return showAppMessage(kCaption, kEmptyWordMessage);
     v.searchRunning = 1;
-    if (g.mainTextBoxes[0].isCreated()) g.mainTextBoxes[0].caption(word);
+    if (g.searchBox().isCreated()) g.searchBox().caption(word);
     v.searchWord = searchWordOf(word);
     v.currentResultPage = page;
     showSearchAnimation(true);
     if (navPageShower) navPageShower(kOnlineNavButton);
     v.searchStartTime = platform::clockTicks();
-    if (g.soundLists[1].isCreated()) g.soundLists[1].clearItems();
+    if (g.resultList().isCreated()) g.resultList().clearItems();
     setStatus(kSearchingStatus);
 
     const SearchFetcher::Ticket ticket = fetcher().start(v.searchWord, page);
@@ -228,28 +222,27 @@ void clearPageButtonMark() { markPageButtons(nullptr); }
 void onSearchPanelClick(int elementIndex) {
     AppGlobals& g = globals();
     auto is = [&](const ComponentBase& element) { return element.isCreated() && element.getIndex() == elementIndex; };
-    auto isButton = [&](std::size_t n) { return is(g.mainButtons[n]); };
 
-    if (isButton(kFeedbackButton)) return openWebAddress(makerChatAddress());
-    if (isButton(kSearchButton)) return searchFromBox();
-    if (isButton(kFoldButton)) return showCategoryList(!categoryListUnfolded());
-    if (isButton(kFolderButton)) return chooseSoundFolder();
-    if (isButton(kLinksButton)) return openLinksWindow();
-    if (is(g.mainPictures[kHelpPicture])) return openWebAddress(startupConfig().helpSiteUrl);
-    if (isButton(kPreviousButton)) return stepPage(-1);
-    for (std::size_t k = 0; k < kPageButtons.size(); ++k) {
-        if (!isButton(kPageButtons[k])) continue;
-        highlightPageButton(g.mainButtons[kPageButtons[k]]);
+    if (is(g.feedbackButton())) return openWebAddress(makerChatAddress());
+    if (is(g.searchButton())) return searchFromBox();
+    if (is(g.foldHandle())) return showCategoryList(!categoryListUnfolded());
+    if (is(g.browseFolderButton())) return chooseSoundFolder();
+    if (is(g.linksButton())) return openLinksWindow();
+    if (is(g.logoPicture())) return openWebAddress(startupConfig().helpSiteUrl);
+    if (is(g.previousPageButton())) return stepPage(-1);
+    for (std::size_t k = 0; k < kPageNumberButtons.size(); ++k) {
+        if (!is(g.pageNumberButton(k))) continue;
+        highlightPageButton(g.pageNumberButton(k));
         return startSoundSearch(storedSearchWord(), static_cast<int>(k) + 1);
     }
-    if (isButton(kNextButton)) return stepPage(1);
-    if (is(g.soundLists[2])) return showCategoryOfClickedRow();
+    if (is(g.nextPageButton())) return stepPage(1);
+    if (is(g.categoryList())) return showCategoryOfClickedRow();
 }
 
 void onComboSelect(int elementIndex) {
     AppGlobals& g = globals();
-    ComboBoxElement& device = g.mainCombos[0];
-    ComboBoxElement& pages = g.mainCombos[1];
+    ComboBoxElement& device = g.deviceCombo();
+    ComboBoxElement& pages = g.pageCombo();
     if (device.isCreated() && device.getIndex() == elementIndex) {
         appSettings().write(settings::kOutputDevice, device.itemText(device.currentIndex()));
     } else if (pages.isCreated() && pages.getIndex() == elementIndex) {
@@ -259,12 +252,12 @@ void onComboSelect(int elementIndex) {
 }
 
 void onSearchBoxFocus(int elementIndex) {
-    TextBoxElement& box = globals().mainTextBoxes[0];
+    TextBoxElement& box = globals().searchBox();
     if (box.isCreated() && box.getIndex() == elementIndex) box.caption(std::string());
 }
 
 void onSearchBoxKey(int elementIndex, int keyCode) {
-    TextBoxElement& box = globals().mainTextBoxes[0];
+    TextBoxElement& box = globals().searchBox();
     if (keyCode == kEnterKey && box.isCreated() && box.getIndex() == elementIndex) searchFromBox();
 }
 

@@ -39,7 +39,7 @@ bool isDeviceName(std::u16string_view name) {
     return std::find(std::begin(kDeviceNames), std::end(kDeviceNames), base) != std::end(kDeviceNames);
 }
 
-ListViewElement& results() { return globals().soundLists[1]; }
+ListViewElement& results() { return globals().resultList(); }
 
 bool rowShowsAddress(int row, const std::string& address) {
     return isResultRow(row) && results().getCellText(row, kResultAddressColumn) == address;

@@ -16,11 +16,10 @@ namespace sonivex {
 
 namespace {
 
-constexpr int kFirstInfoLabel = 16;
 // The rows are packed so that, from the about view's first line (the emblem's top) to the
 // contact row, the section fits the panel's height: it opens whole.
 constexpr int kInfoLeft = 30, kInfoTop = 718, kInfoPitch = kAboutRowPitch, kInfoWidth = 350;
-constexpr int kAuthorLabel = 23;
+constexpr std::size_t kAuthorLine = 7;  // of the ten, the one made wider
 constexpr int kAuthorWidth = 380;
 // The links are as high as the labels they follow, so that both centre their text on one
 // line.
@@ -30,7 +29,7 @@ constexpr int kLinkHeight = kInfoPitch;
 constexpr int rowTop(int k) { return kInfoTop + kInfoPitch * k; }
 
 // The ten lines, top to bottom; the version and author lines are formed from the start-up values.
-std::array<std::string, 10> infoLines() {
+std::array<std::string, kAboutLineCount> infoLines() {
     return {
         "软件简介: 是一款提供音效下载的音效软件",
         "软件语言: 全部采用简体中文汉字搭配UI界面设计",
@@ -48,7 +47,7 @@ std::array<std::string, 10> infoLines() {
 void placeLink(LinkLabelElement& link, Place place, const std::string& text, const std::string& address) {
     LinkLabelCreateArgs args;
     args.host = mainHostWindow();
-    args.parentIndex = globals().settingsPanels[1].getIndex();
+    args.parentIndex = globals().settingsPanel().getIndex();
     args.left = place.left, args.top = place.top;
     if (place.width > 0) args.width = place.width;
     args.height = kLinkHeight;
@@ -76,28 +75,28 @@ void buildAboutSection() {
     const StartupConfig& config = startupConfig();
 
     PictureCreateArgs emblem;
-    emblem.parentIndex = g.settingsPanels[1].getIndex();
+    emblem.parentIndex = g.settingsPanel().getIndex();
     emblem.left = 40, emblem.top = 620, emblem.width = 90, emblem.height = 90;
     emblem.image = appAssetBytes("about_emblem.png");
     emblem.drawMode = PICTURE_STRETCHED;
-    g.mainPictures[13].create(mainHostWindow(), emblem);
+    g.aboutEmblem().create(mainHostWindow(), emblem);
 
-    placePanelCaption(g.mainLabels[15], {160, 660, 250, 60}, aboutTitleText());
-    placePanelLine(g.settingsMovableTexts[6], {160, 670, 200, 1}, 0x000000);
+    placePanelCaption(g.aboutTitle(), {160, 660, 250, 60}, aboutTitleText());
+    placePanelLine(g.aboutTitleRule(), {160, 670, 200, 1}, 0x000000);
 
-    const std::array<std::string, 10> lines = infoLines();
+    const std::array<std::string, kAboutLineCount> lines = infoLines();
     for (std::size_t k = 0; k < lines.size(); ++k) {
-        const std::size_t label = kFirstInfoLabel + k;
-        const int width = label == kAuthorLabel ? kAuthorWidth : kInfoWidth;
-        placePanelCaption(g.mainLabels[label], {kInfoLeft, rowTop(static_cast<int>(k)), width, kInfoPitch}, lines[k]);
+        const int width = k == kAuthorLine ? kAuthorWidth : kInfoWidth;
+        const Place place{kInfoLeft, rowTop(static_cast<int>(k)), width, kInfoPitch};
+        placePanelCaption(g.mainLabels[kFirstAboutLine + k], place, lines[k]);
     }
 
-    placeLink(g.linkLabels[2], {100, rowTop(8), 0, 0}, config.helpSiteUrl, webAddressOf(config.helpSiteUrl));
-    placeLink(g.linkLabels[3], {250, rowTop(8), 0, 0}, config.makerSiteUrl, webAddressOf(config.makerSiteUrl));
-    placeLink(g.linkLabels[4], {100, rowTop(9), 380, 0}, aboutContactLinkText(), makerChatAddress());
+    placeLink(g.helpSiteLink(), {100, rowTop(8), 0, 0}, config.helpSiteUrl, webAddressOf(config.helpSiteUrl));
+    placeLink(g.makerSiteLink(), {250, rowTop(8), 0, 0}, config.makerSiteUrl, webAddressOf(config.makerSiteUrl));
+    placeLink(g.contactLink(), {100, rowTop(9), 380, 0}, aboutContactLinkText(), makerChatAddress());
 
     // The lowest element of the panel: the content ends below it.
-    placePanelLine(g.settingsMovableTexts[7], {80, 1060, 415, 1}, 0xFFFFFF);
+    placePanelLine(g.panelEndLine(), {80, 1060, 415, 1}, 0xFFFFFF);
 }
 
 }  // namespace sonivex

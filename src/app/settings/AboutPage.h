@@ -20,7 +20,7 @@ std::string aboutVersionText();
 std::string aboutAuthorText();
 std::string aboutContactLinkText();
 
-// The section's elements on settingsPanels[1], below the settings.
+// The section's elements on settingsPanel(), below the settings.
 void buildAboutSection();
 
 }  // namespace sonivex

@@ -37,16 +37,16 @@ DockTimer& dockTimer() {
 void applySwitchEffect(int index, bool on) {
     AppGlobals& g = globals();
     switch (index) {
-    case 0:
+    case kSoundSwitch:
         g.playerEngine.setConfig(kEngineSoundOnOption, on ? "1" : "0");
         break;
-    case 1:
+    case kHotkeysSwitch:
         if (hotkeySwitchEffect) hotkeySwitchEffect(on);
         break;
-    case 7:
+    case kDockAutoHideSwitch:
         setDockTimer(on ? kDockTimerMs : 0);
         break;
-    case 8:
+    case kAlwaysOnTopSwitch:
         if (g.mainFrame.isCreated()) g.mainFrame.setTopmost(on ? 1 : 0);
         break;
     default:
@@ -117,22 +117,22 @@ void setHotkeySwitchEffect(void (*applyHotkeys)(bool on)) { hotkeySwitchEffect =
 
 bool onOptionSwitchChanged(int elementIndex) {
     AppGlobals& g = globals();
-    for (int index = 0; index <= 9; ++index) {
+    for (int index = kSoundSwitch; index <= kLastOptionSwitch; ++index) {
         SwitchElement& element = g.optionSwitches[static_cast<std::size_t>(index)];
         if (!element.isCreated() || element.getIndex() != elementIndex) continue;
         bool on = element.checked() != 0;
         // The start with the system is recorded after its entry, as it came out: when the
         // entry cannot be written or removed, the switch goes back, so that neither it nor
         // the key claims what is not so.
-        if (index == 6 && !setStartWithSystem(on)) {
+        if (index == kStartWithSystemSwitch && !setStartWithSystem(on)) {
             on = !on;
             element.checked(on ? 1 : 0, 1);
         }
         // The hotkeys are recorded after their effect; the dock and topmost switches act
         // after their key is written.
-        if (index == 1) applySwitchEffect(index, on);
+        if (index == kHotkeysSwitch) applySwitchEffect(index, on);
         if (const OptionSwitchKey* entry = optionSwitchKey(index)) appSettings().writeFlag(entry->key, entry->words, on);
-        if (index != 1) applySwitchEffect(index, on);
+        if (index != kHotkeysSwitch) applySwitchEffect(index, on);
         return true;
     }
     return false;

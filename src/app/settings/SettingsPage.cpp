@@ -35,7 +35,7 @@ struct SectionRow {
     const char* header;
     int lineTop;
 };
-constexpr std::array<SectionRow, 6> kSections{{
+constexpr std::array<SectionRow, kSectionCount> kSections{{
     {10, "常规设置", 27},
     {120, "音频输出", 137},
     {230, "下载路径", 247},
@@ -43,29 +43,29 @@ constexpr std::array<SectionRow, 6> kSections{{
     {450, "升级更新", 467},
     {540, "关于我们", 557},
 }};
-constexpr int kFirstHeaderLabel = 5;
 constexpr Place kSectionLine{80, 0, 415, 1};
 constexpr int kHeaderLeft = 15, kHeaderWidth = 70;
 
-// The switches by their index in optionSwitches; index 5 sits at the bottom and is made last.
+// The switches by their index in optionSwitches; the update notice sits at the bottom and is
+// made last.
 struct SwitchRow {
     std::size_t index;
     int left, top, width;
     const char* caption;
 };
 constexpr std::array<SwitchRow, 4> kGeneralSwitches{{
-    {1, 20, 45, 230, "启用全局快捷键操作"},
-    {2, 240, 45, 230, "启动时默认载入迷你窗口"},
-    {3, 20, 80, 230, "启动时分类列表默认展开"},
-    {4, 240, 80, 230, "退出时保存左侧导航位置"},
+    {kHotkeysSwitch, 20, 45, 230, "启用全局快捷键操作"},
+    {kStartInMiniSwitch, 240, 45, 230, "启动时默认载入迷你窗口"},
+    {kCategoryListOpenSwitch, 20, 80, 230, "启动时分类列表默认展开"},
+    {kRestoreNavPageSwitch, 240, 80, 230, "退出时保存左侧导航位置"},
 }};
 constexpr std::array<SwitchRow, 4> kOtherSwitches{{
-    {6, 20, 375, 230, "随系统自启动"},
-    {7, 240, 375, 230, "窗口停靠自动隐藏"},
-    {8, 20, 415, 230, "窗口总在最前面"},
-    {9, 240, 415, 230, "关闭时不直接退出软件"},
+    {kStartWithSystemSwitch, 20, 375, 230, "随系统自启动"},
+    {kDockAutoHideSwitch, 240, 375, 230, "窗口停靠自动隐藏"},
+    {kAlwaysOnTopSwitch, 20, 415, 230, "窗口总在最前面"},
+    {kCloseToTraySwitch, 240, 415, 230, "关闭时不直接退出软件"},
 }};
-constexpr SwitchRow kUpdateSwitch{5, 270, 485, 200, "有新版本通知我"};
+constexpr SwitchRow kUpdateSwitch{kUpdateNoticeSwitch, 270, 485, 200, "有新版本通知我"};
 
 // The combo box and the folder box end 70 pixels short of the page's right edge; the
 // browse button ends where they do.
@@ -77,7 +77,7 @@ int panelIndex() { return settingsPanelIndex(); }
 
 void buildPanel() {
     ScrollPanelCreateArgs args;
-    args.parentIndex = globals().mainPictures[10].getIndex();
+    args.parentIndex = globals().settingsBackground().getIndex();
     args.left = kPanelPlace.left, args.top = kPanelPlace.top;
     args.width = kPanelPlace.width, args.height = kPanelPlace.height;
     // Transparent over the white page picture.
@@ -88,7 +88,7 @@ void buildPanel() {
     args.barStyle = 1;
     args.barsAvoidCorner = 1;
     args.barArrows = 1;
-    globals().settingsPanels[1].create(mainHostWindow(), args);
+    globals().settingsPanel().create(mainHostWindow(), args);
 }
 
 void buildSections() {
@@ -96,11 +96,11 @@ void buildSections() {
     for (std::size_t k = 0; k < kSections.size(); ++k) {
         Place line = kSectionLine;
         line.top = kSections[k].lineTop;
-        placePanelLine(g.settingsMovableTexts[k], line, 0x000000);
+        placePanelLine(g.settingsMovableTexts[kFirstSectionLine + k], line, 0x000000);
     }
     for (std::size_t k = 0; k < kSections.size(); ++k)
-        placePanelCaption(g.mainLabels[kFirstHeaderLabel + k], {kHeaderLeft, kSections[k].top, kHeaderWidth, 0},
-                     kSections[k].header);
+        placePanelCaption(g.mainLabels[kFirstSectionHeader + k], {kHeaderLeft, kSections[k].top, kHeaderWidth, 0},
+                          kSections[k].header);
 }
 
 void placeSwitch(const SwitchRow& row) {
@@ -116,7 +116,7 @@ void placeSwitch(const SwitchRow& row) {
 
 void buildAudioOutput(int pageWidth) {
     AppGlobals& g = globals();
-    placePanelCaption(g.mainLabels[11], {20, 165, 70, 16}, "音频通道");
+    placePanelCaption(g.outputDeviceCaption(), {20, 165, 70, 16}, "音频通道");
     ComboCreateArgs args;
     args.parentIndex = panelIndex();
     args.left = kFieldLeft, args.top = 160;
@@ -126,7 +126,7 @@ void buildAudioOutput(int pageWidth) {
     args.listOnly = 1;
     args.backAlpha = 255;
     args.borderColour = kLineGrey;
-    ComboBoxElement& devices = g.mainCombos[0];
+    ComboBoxElement& devices = g.deviceCombo();
     devices.create(mainHostWindow(), args);
     devices.setListColors(0xECECEC, 255, 1);
     devices.setListOptions({.gridLines = 1, .frame = 1, .backColour = 0xFFFFFF, .backAlpha = 255});
@@ -134,14 +134,14 @@ void buildAudioOutput(int pageWidth) {
 
 void buildDownloadFolder(int pageWidth) {
     AppGlobals& g = globals();
-    placePanelCaption(g.mainLabels[12], {20, 275, 70, 16}, "保存路径");
+    placePanelCaption(g.folderCaption(), {20, 275, 70, 16}, "保存路径");
     TextBoxCreateArgs box;
     box.parentIndex = panelIndex();
     box.left = kFieldLeft, box.top = 270;
     box.width = pageWidth - kFieldLeft - kFieldRightInset, box.height = 24;
     box.multiLine = 0;
     box.borderColour = kLineGrey;
-    g.mainTextBoxes[1].create(mainHostWindow(), box);
+    g.folderBox().create(mainHostWindow(), box);
 
     StateImageButtonArgs browse;
     browse.parentIndex = panelIndex();
@@ -149,18 +149,18 @@ void buildDownloadFolder(int pageWidth) {
     browse.width = kBrowseWidth, browse.height = 25;
     browse.normalImage = appAssetBytes("pager_button.png");
     browse.caption = "浏览..";
-    g.mainButtons[11].createFromImage(mainHostWindow(), browse);
-    g.mainButtons[11].setCursorFromFile(kHandCursor);
+    g.browseFolderButton().createFromImage(mainHostWindow(), browse);
+    g.browseFolderButton().setCursorFromFile(kHandCursor);
 }
 
 void buildUpdateSection() {
     const std::string version = "当前版本:" + startupConfig().programVersion + "正式版  更新于2016-6-1 ";
-    placePanelCaption(globals().mainLabels[13], {20, 485, 230, 0}, version);
+    placePanelCaption(globals().versionLine(), {20, 485, 230, 0}, version);
     placeSwitch(kUpdateSwitch);
 }
 
 bool isFolderBox(int elementIndex) {
-    const TextBoxElement& box = globals().mainTextBoxes[1];
+    const TextBoxElement& box = globals().folderBox();
     return box.isCreated() && box.getIndex() == elementIndex;
 }
 
@@ -171,25 +171,26 @@ void buildSettingsPages() {
     buildPanel();
     buildSections();
     for (const SwitchRow& row : kGeneralSwitches) placeSwitch(row);
-    buildAudioOutput(g.pageTabs[0].width());
-    buildDownloadFolder(g.pageTabs[0].width());
+    buildAudioOutput(g.pageArea().width());
+    buildDownloadFolder(g.pageArea().width());
     for (const SwitchRow& row : kOtherSwitches) placeSwitch(row);
     buildUpdateSection();
     buildAboutSection();
     // An arrow click and a wheel notch scroll by a row, and the wheel scrolls wherever the
     // pointer is over the page: over a line, a switch or a label as over the page between.
-    ScrollPanelElement& panel = g.settingsPanels[1];
+    ScrollPanelElement& panel = g.settingsPanel();
     panel.setScrollSteps(kAboutRowPitch, {}, kAboutRowPitch, {});
     panel.setChildrenWheelForwarding(1);
     // The labelled switches are made with their focus look; the page draws them without.
-    for (std::size_t index = 1; index <= 9; ++index) g.optionSwitches[index].optionFlag(0);
+    for (int index = kFirstSettingsSwitch; index <= kLastOptionSwitch; ++index)
+        g.optionSwitches[static_cast<std::size_t>(index)].optionFlag(0);
 }
 
 void setSettingsChangeMark(void (*markSettingsChanged)()) { settingsChangeMark = markSettingsChanged; }
 
 std::string takeTypedSoundFolder() {
     std::string& inUse = startupConfig().soundFolder;
-    TextBoxElement& box = globals().mainTextBoxes[1];
+    TextBoxElement& box = globals().folderBox();
     if (!box.isCreated()) return inUse;
     std::string typed = box.text();
     if (!typed.empty() && platform::isFolder(typed)) {

@@ -1,4 +1,4 @@
-// The settings page: one scroll panel, settingsPanels[1], on the page picture of page 5,
+// The settings page: one scroll panel, settingsPanel(), on the page picture of page 5,
 // holding the settings from the top and the about section (AboutPage.h) below them. The
 // switches are the core's option switches (OptionSwitches.h): their index in
 // optionSwitches, not their place on the page, names the setting each stands for. The

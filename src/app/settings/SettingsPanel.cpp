@@ -4,7 +4,7 @@
 
 namespace sonivex {
 
-int settingsPanelIndex() { return globals().settingsPanels[1].getIndex(); }
+int settingsPanelIndex() { return globals().settingsPanel().getIndex(); }
 
 void placePanelLine(MovableTextElement& line, Place place, std::uint32_t colour) {
     MovableTextCreateArgs args;

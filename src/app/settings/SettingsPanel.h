@@ -1,4 +1,4 @@
-// The scroll panel of the settings page, settingsPanels[1], and what both of its sections
+// The scroll panel of the settings page, settingsPanel() of the globals, and what both of its sections
 // (the settings, and the about section below them) are made of.
 #pragma once
 
@@ -19,7 +19,7 @@ inline constexpr int kAboutContentTop = 620;
 // The panel's element index.
 int settingsPanelIndex();
 
-// Placed on settingsPanels[1]: a line filled in the colour at alpha 50, without text or
+// Placed on the panel: a line filled in the colour at alpha 50, without text or
 // image; a caption on one line, left-aligned and centred in its height (30 when no height
 // is given), cut at its right edge.
 void placePanelLine(MovableTextElement& line, Place place, std::uint32_t colour);

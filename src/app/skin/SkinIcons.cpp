@@ -63,7 +63,7 @@ void dressPager() {
 void dressHeaderAndSlider() {
     AppGlobals& g = globals();
     const std::string& header = skinIcon(kHeaderIcon);
-    g.mainButtons[kHeaderButton].setStateImages(shippedFace(kHeaderIcon), header, header, header);
+    g.foldHandle().setStateImages(shippedFace(kHeaderIcon), header, header, header);
     const std::string& fill = skinIcon(kSliderFillIcon);
     const std::string thumb = appAssetBytes("slider_thumb.png");
     const std::string track = shippedFace(kSliderFillIcon);
@@ -129,7 +129,7 @@ void renewSkinPictures() {
     for (int k = 0; k < kNavIconCount; ++k) {
         if (navButtonColour(k)) dressNavButton(k);
     }
-    if (g.pageTabs[0].isCreated()) dressSkinPage(g.pageTabs[0].currentPage());
+    if (g.pageArea().isCreated()) dressSkinPage(g.pageArea().currentPage());
     for (int page : {kLocalSoundsPage, kOnlineSoundsPage}) {
         if (g.values.skinDressColours[*slotOfPage(page)]) dressSkinPage(page);
     }

@@ -42,16 +42,12 @@ inline constexpr int kWidePagerIcon = 0, kPageNumberIcon = 1, kFirstNavIcon = 2,
                      kHotkeyMarkIcon = 8, kSliderFillIcon = 9;
 // navButtons[0] to [4] wear the entries from kFirstNavIcon on.
 inline constexpr int kNavIconCount = 5;
-// mainButtons holding "上一页", "浏览.." and "下一页", then the page buttons "1" to "6".
-inline constexpr std::array<int, 3> kWidePagerButtons{2, 11, 16};
-inline constexpr std::array<int, 6> kPageNumberButtons{3, 4, 7, 9, 10, 15};
-inline constexpr int kHeaderButton = 12;
 
 // skinIcons[entry] (one of kSkinIconSources) in appLook().skinColour: tinted now unless it
 // already is, replacing the picture the entry held.
 const std::string& skinIcon(int entry);
 
-// The pages of pageTabs[0] whose elements wear skin pictures: the local sounds page its
+// The pages of pageArea() whose elements wear skin pictures: the local sounds page its
 // category header button and, in its footer band, the volume slider; the online sounds
 // page its pager buttons.
 inline constexpr int kLocalSoundsPage = 2, kOnlineSoundsPage = 3;

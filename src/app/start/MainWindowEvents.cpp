@@ -87,25 +87,25 @@ Routine searchRoutine(int arguments) {
     return routine;
 }
 
-// The main buttons and the picture whose left-button press the search panel handles.
-constexpr int kSearchPanelButtons[] = {1, 2, 3, 4, 5, 7, 9, 10, 11, 12, 13, 15, 16};
-constexpr int kHelpPicture = 9;
-
 void bindSearchControls() {
     AppGlobals& g = globals();
+    // The buttons and the picture whose left-button press the search panel handles.
     const Routine click = searchRoutine<&onSearchPanelClick>(5);
-    for (int n : kSearchPanelButtons) g.mainButtons[static_cast<std::size_t>(n)].setLeftButtonDownHandler(click);
-    g.mainPictures[kHelpPicture].setLeftButtonDownHandler(click);
-    g.soundLists[2].setLeftButtonDownHandler(click);
+    for (ButtonElement* button : {&g.feedbackButton(), &g.previousPageButton(), &g.searchButton(),
+                                  &g.browseFolderButton(), &g.foldHandle(), &g.linksButton(), &g.nextPageButton()})
+        button->setLeftButtonDownHandler(click);
+    for (std::size_t k = 0; k < kPageNumberButtons.size(); ++k) g.pageNumberButton(k).setLeftButtonDownHandler(click);
+    g.logoPicture().setLeftButtonDownHandler(click);
+    g.categoryList().setLeftButtonDownHandler(click);
     const Routine chosen = searchRoutine<&onComboSelect>(3);
     for (ComboBoxElement& combo : g.mainCombos) combo.setSelectionHandler(chosen);
-    g.mainTextBoxes[0].setFocusHandler(searchRoutine<&onSearchBoxFocus>(2));
-    g.mainTextBoxes[0].setKeyDownHandler(searchRoutine<&onSearchBoxKey>(4));
+    g.searchBox().setFocusHandler(searchRoutine<&onSearchBoxFocus>(2));
+    g.searchBox().setKeyDownHandler(searchRoutine<&onSearchBoxKey>(4));
 }
 
 // ---- The download folder typed into its box --------------------------------------------
 void bindSoundFolderBox() {
-    TextBoxElement& box = globals().mainTextBoxes[1];
+    TextBoxElement& box = globals().folderBox();
     box.setKeyDownHandler(searchRoutine<&onSoundFolderBoxKey>(4));
     box.setKillFocusHandler(searchRoutine<&onSoundFolderBoxFocusLost>(2));
 }
@@ -124,7 +124,7 @@ void bindHotTagsAndResultButtons() {
             return 0;
         },
         5);
-    if (g.soundLists[1].isCreated()) g.soundLists[1].setCellButtonHandler(resultButton);
+    if (g.resultList().isCreated()) g.resultList().setCellButtonHandler(resultButton);
 }
 
 // ---- The board, the category list and the volume slider -------------------------------------
@@ -143,7 +143,7 @@ Routine handlerRoutine(Handler handler, int argumentCount) {
 void bindSoundPlaybackEvents() {
     using namespace platform;
     AppGlobals& g = globals();
-    ListViewElement& board = g.soundLists[0];
+    ListViewElement& board = g.soundList();
     static const Routine soundItem = handlerRoutine(
         [](const std::intptr_t* a) {
             onSoundListItem(Hwnd(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]), static_cast<int>(a[3]));
@@ -169,13 +169,13 @@ void bindSoundPlaybackEvents() {
         board.setItemClickHandler(soundItem);
         board.setMessageHook(hover, 0);
     }
-    if (g.soundLists[2].isCreated()) g.soundLists[2].setItemClickHandler(categoryItem);
+    if (g.categoryList().isCreated()) g.categoryList().setItemClickHandler(categoryItem);
     static const Routine rightButton = handlerRoutine(
         [](const std::intptr_t* a) { onCategoryListClick(Hwnd(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2])); },
         3);
     if (g.volumeSlider.isCreated()) g.volumeSlider.setPositionChangedHandler(volume);
     if (board.isCreated()) board.setRightButtonDownHandler(rightButton);
-    if (g.soundLists[2].isCreated()) g.soundLists[2].setRightButtonDownHandler(rightButton);
+    if (g.categoryList().isCreated()) g.categoryList().setRightButtonDownHandler(rightButton);
 }
 
 void onMenuItem(platform::Hwnd menuWindow, int position) {
@@ -212,7 +212,8 @@ void bindMainWindowEvents() {
     bindUpwardCalls();
     // The option switches first, then the navigation buttons: one handler tells them apart
     // by their element index. A switch of a page built later keeps the handler it gets here.
-    for (int n = 0; n <= 9; ++n) g.optionSwitches[static_cast<std::size_t>(n)].setClickHandler(settingsChangedRoutine());
+    for (int n = kSoundSwitch; n <= kLastOptionSwitch; ++n)
+        g.optionSwitches[static_cast<std::size_t>(n)].setClickHandler(settingsChangedRoutine());
     for (int n = 0; n < kNavButtonCount; ++n)
         g.navButtons[static_cast<std::size_t>(n)].setClickHandler(settingsChangedRoutine());
     g.titleBarToolbar.setItemClickHandler(titleBarCommandRoutine());

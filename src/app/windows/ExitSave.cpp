@@ -18,7 +18,7 @@ void saveBeforeExit() {
     takeTypedSoundFolder();
     // One replacement of the settings file: a kill leaves all of the exit's keys or none.
     appSettings().write(exitSettings());
-    if (g.soundLists[1].isCreated()) saveResultList();
+    if (g.resultList().isCreated()) saveResultList();
     if (g.soundGroupList.isCreated()) saveCategories();
     dropFileChanges();  // everything is written
 }

@@ -86,21 +86,21 @@ void createBoxElements(Hwnd window, const std::string& title, const std::string&
     band.backColor = static_cast<std::int32_t>(appLook().skinColour.value);
     band.backAlpha = 255;
     g.inputBoxPicture.create(window, band);
-    createLabel(g.inputBoxLabels[0], window, {10, 0, 210, 40}, title);
-    createLabel(g.inputBoxLabels[1], window, {75, 50, 75 + w - 80, 68}, tip);
-    createLabel(g.inputBoxLabels[2], window, {25, 75, 85, 103}, fieldLabel);
+    createLabel(g.inputBoxTitle(), window, {10, 0, 210, 40}, title);
+    createLabel(g.inputBoxTip(), window, {75, 50, 75 + w - 80, 68}, tip);
+    createLabel(g.inputBoxFieldLabel(), window, {25, 75, 85, 103}, fieldLabel);
 
     TextButtonArgs ok;
     ok.left = w - 110, ok.top = h - 56, ok.width = 80, ok.height = 32;
     ok.caption = "确定";
     ok.style = makeSkinButtonStyle();
     ok.cornerRadius = -1;
-    g.inputBoxButtons[0].createTextButton(window, ok);
+    g.inputBoxOkButton().createTextButton(window, ok);
     StateImageButtonArgs close;
     close.left = 328, close.top = 7, close.width = 26, close.height = 26;
     close.normalImage = appAssetBytes("input_close.png");
     close.hoverImage = close.pressedImage = appAssetBytes("input_close_hot.png");
-    g.inputBoxButtons[1].createFromImage(window, close);
+    g.inputBoxCloseButton().createFromImage(window, close);
 
     TextBoxCreateArgs edit;
     edit.left = 80, edit.top = 75, edit.width = w - 110, edit.height = 28;
@@ -114,11 +114,11 @@ void applyBoxFonts() {
     AppGlobals& g = globals();
     const AppLook& look = appLook();
     const auto text = static_cast<std::int32_t>(look.textColour.value);
-    g.inputBoxLabels[0].setFont({.face = look.uiFontName, .colour = 0xFFFFFF, .size = 14});
-    g.inputBoxLabels[1].setFont({.face = look.uiFontName, .colour = 0xC0C0C0});
-    g.inputBoxLabels[2].setFont({.face = look.uiFontName, .colour = text, .size = 14});
+    g.inputBoxTitle().setFont({.face = look.uiFontName, .colour = 0xFFFFFF, .size = 14});
+    g.inputBoxTip().setFont({.face = look.uiFontName, .colour = 0xC0C0C0});
+    g.inputBoxFieldLabel().setFont({.face = look.uiFontName, .colour = text, .size = 14});
     g.inputBoxEdit.setFont({.face = look.uiFontName, .colour = text, .size = 14});
-    g.inputBoxButtons[0].setFont({.face = look.uiFontName, .colour = 0xFFFFFF, .size = 14});
+    g.inputBoxOkButton().setFont({.face = look.uiFontName, .colour = 0xFFFFFF, .size = 14});
 }
 
 void closeBox(std::string answer) {
@@ -155,8 +155,8 @@ void showInputBox(const std::string& title, const std::string& tip, const std::s
         applyBoxFonts();
     }
     g.values.hotkeyCaptureMode = hotkeyMode ? 1 : 0;
-    g.inputBoxButtons[0].setLeftButtonDownHandler(buttonRoutine());
-    g.inputBoxButtons[1].setLeftButtonDownHandler(buttonRoutine());
+    g.inputBoxOkButton().setLeftButtonDownHandler(buttonRoutine());
+    g.inputBoxCloseButton().setLeftButtonDownHandler(buttonRoutine());
     g.inputBoxEdit.setKeyDownHandler(keyRoutine());
 }
 
@@ -168,9 +168,9 @@ std::string askInput(const std::string& title, const std::string& tip, const std
 
 void onInputBoxButton(Hwnd, int elementIndex) {
     AppGlobals& g = globals();
-    if (elementIndex == g.inputBoxButtons[0].getIndex())
+    if (elementIndex == g.inputBoxOkButton().getIndex())
         answerShownText();
-    else if (elementIndex == g.inputBoxButtons[1].getIndex())
+    else if (elementIndex == g.inputBoxCloseButton().getIndex())
         closeBox("");
 }
 

@@ -91,18 +91,18 @@ void createBarAndLogo(Hwnd window) {
     bar.left = kBarLeft, bar.top = kBarTop, bar.width = kBarWidth, bar.height = kBarHeight;
     bar.backColor = kBarColour;
     bar.backAlpha = 255;
-    g.miniPictures[0].create(window, bar);
+    g.miniBar().create(window, bar);
     PictureCreateArgs logo;
     logo.left = 10, logo.top = 7, logo.width = 70, logo.height = 70;
     logo.image = appAssetBytes("mini_logo.png");
     logo.drawMode = PICTURE_STRETCHED;
-    g.miniPictures[1].create(window, logo);
+    g.miniLogo().create(window, logo);
 }
 
 void createSlots(Hwnd window) {
     AppGlobals& g = globals();
     const SettingsFile settings = appSettings();
-    const int bar = g.miniPictures[0].getIndex();
+    const int bar = g.miniBar().getIndex();
     const std::string face = appAssetBytes("mini_slot.png");
     const std::string highlight = tintedSkinIcon(kSlotHighlightIcon, "mini_slot_highlight.png");
     const std::string note = appAssetBytes("mini_slot_note.png");
@@ -138,7 +138,7 @@ void createReturnButton(Hwnd window) {
     back.normalImage = appAssetBytes("mini_return.png");
     back.hoverImage = back.pressedImage = tintedSkinIcon(kReturnHighlightIcon, "mini_return_highlight.png");
     back.tooltipText = "返回";
-    globals().miniButtons[0].createFromImage(window, back);
+    globals().miniReturnButton().createFromImage(window, back);
 }
 
 // The window shows (and would take the mouse) only where its pixels do; each button's whole
@@ -190,7 +190,7 @@ void bindMiniWindowEvents() {
         routineOf([](const std::intptr_t* a) { onMiniWindowKey(Hwnd(a[0]), 0, int(a[1]), int(a[2])); }, 3);
     static const Routine elementKey =
         routineOf([](const std::intptr_t* a) { onMiniWindowKey(Hwnd(a[0]), int(a[1]), int(a[2]), int(a[3])); }, 4);
-    g.miniButtons[0].setLeftButtonDownHandler(press);
+    g.miniReturnButton().setLeftButtonDownHandler(press);
     for (SwitchElement& slot : g.miniSlotSwitches) {
         slot.setLeftButtonDownHandler(press);
         slot.setRightButtonDownHandler(rightPress);
@@ -199,7 +199,7 @@ void bindMiniWindowEvents() {
     g.miniWindowFrame.setKeyDownHandler(windowKey);
     // A clicked slot may hold the keyboard focus; the slots take their key handler from
     // the bar they stand on.
-    g.miniPictures[0].setKeyDownHandler(elementKey);
+    g.miniBar().setKeyDownHandler(elementKey);
 }
 
 }  // namespace
@@ -244,7 +244,7 @@ void showMainWindowInsteadOfMini() {
 void playMiniSlot(Hwnd, int elementIndex) {
     AppGlobals& g = globals();
     PlayerEngine& engine = g.playerEngine;
-    if (g.miniButtons[0].isCreated() && elementIndex == g.miniButtons[0].getIndex()) {
+    if (g.miniReturnButton().isCreated() && elementIndex == g.miniReturnButton().getIndex()) {
         engine.close();
         showMainWindowInsteadOfMini();
         return;

@@ -126,19 +126,19 @@ void createUpdateElements(Hwnd window) {
     bar.barColor = ColorRef{static_cast<std::uint32_t>(skin)}, bar.barAlpha = 255;
     g.updateProgressBar.create(bar);
 
-    createLabel(g.updateLabels[0], window, 15, 5, 122, "软件新版发布");
-    createLabel(g.updateLabels[1], window, 15, 300, 200, "软件正在更新中,请稍等....");
+    createLabel(g.updateTitle(), window, 15, 5, 122, "软件新版发布");
+    createLabel(g.updateStatus(), window, 15, 300, 200, "软件正在更新中,请稍等....");
 
     TextButtonArgs manual;
-    manual.left = 240, manual.top = g.updateLabels[1].top(), manual.width = 135, manual.height = 30;
+    manual.left = 240, manual.top = g.updateStatus().top(), manual.width = 135, manual.height = 30;
     manual.caption = "更新失败？手动下载";
     manual.style = makeSkinButtonStyle();
     g.manualDownloadButton.createTextButton(window, manual);
 
     const std::string& face = appLook().uiFontName;
-    g.updateLabels[0].setFont({.face = face, .colour = kWhite, .size = 14});
+    g.updateTitle().setFont({.face = face, .colour = kWhite, .size = 14});
     g.manualDownloadButton.setFont({.face = face, .colour = kWhite, .size = 14});
-    g.updateLabels[1].setFont({.face = face, .colour = kNotesColour, .size = 14});
+    g.updateStatus().setFont({.face = face, .colour = kNotesColour, .size = 14});
     g.updateTextBox.setFont({.face = face, .colour = kNotesColour, .size = 14});
 }
 
@@ -152,11 +152,11 @@ int forwardDownloadEvent(Hwnd window, int event, std::int64_t value) {
 void showUpdateFailure(const std::string& why) {
     stopUpdateTimer();
     AppGlobals& g = globals();
-    if (g.updateLabels[1].isCreated()) {
+    if (g.updateStatus().isCreated()) {
         // Beside the manual download button, which stays the way out, on up to two lines.
-        g.updateLabels[1].width(kFailureWidth);
-        g.updateLabels[1].height(kFailureHeight);
-        g.updateLabels[1].caption(why);
+        g.updateStatus().width(kFailureWidth);
+        g.updateStatus().height(kFailureHeight);
+        g.updateStatus().caption(why);
     }
 }
 

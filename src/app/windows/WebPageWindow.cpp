@@ -94,7 +94,7 @@ void createCounters(Hwnd form) {
             {.face = appLook().uiFontName, .colour = kWhite, .size = row.fontSize, .style = kBold});
     }
     // A number of registered users is not something the program knows.
-    g.carouselCounters[1].visible(0);
+    g.userCountLabel().visible(0);
 }
 
 // The part of the browser control that the form's window holds (form coordinates).
@@ -143,7 +143,7 @@ void createBrowserView(Hwnd form) {
 // The start renews the count three times before its first picture (the band placed, shown
 // and posted to): only a count that changed is drawn again.
 void renewSoundCount() {
-    LabelElement& counter = globals().carouselCounters[0];
+    LabelElement& counter = globals().soundCountLabel();
     if (!counter.isCreated()) return;
     const std::string text = carouselSoundCountText();
     if (text != counter.caption()) counter.caption(text, 1);
@@ -153,7 +153,7 @@ void renewSoundCount() {
 bool placeBand() {
     AppGlobals& g = globals();
     BrowserControl* browser = carouselBrowser();
-    TabControlElement& tabs = g.pageTabs[0];
+    TabControlElement& tabs = g.pageArea();
     if (!browser || !tabs.isCreated()) return false;
     const int frameTop = tabs.top() + kFrameInset;
     g.carouselFrame.move(tabs.left() + kFrameInset, frameTop, tabs.width() - 2 * kFrameInset, kCarouselPlacedHeight);

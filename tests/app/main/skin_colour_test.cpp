@@ -155,9 +155,9 @@ protected:
     }
 
     void expectLocalPage(bool dressed, ColorRef colour) {
-        const ButtonStateImages header = g().mainButtons[kHeaderButton].getStateImages();
+        const ButtonStateImages header = g().foldHandle().getStateImages();
         if (!dressed) {
-            EXPECT_TRUE(wearsNoTint(g().mainButtons[kHeaderButton])) << "the header button untouched";
+            EXPECT_TRUE(wearsNoTint(g().foldHandle())) << "the header button untouched";
             EXPECT_EQ(g().volumeSlider.useImages(), 0) << "the slider untouched";
             return;
         }
