@@ -1,8 +1,8 @@
 // The built program under the window managers of the desktops people use. Under each
-// manager with a compositor (xfwm4, mutter, kwin) and under openbox, another program's white
-// window across the board's right edge, raised over the board, shows none of the board's
-// drop shadow, from the moment it shows on; under the tiling i3 the board keeps its size and
-// floats. The screens are saved as artifacts/program_desktops_<manager>_<n>.png.
+// manager with a compositor (xfwm4, mutter, kwin, marco) and under openbox, another
+// program's white window across the board's right edge, raised over the board, shows none of
+// the board's drop shadow, from the moment it shows on; under the tiling i3 the board keeps
+// its size and floats. The screens are saved as artifacts/program_desktops_<manager>_<n>.png.
 #include <X11/Xatom.h>
 
 #include <cstdint>
@@ -125,20 +125,8 @@ TEST_P(ProgramUnderDesktop, AnotherProgramsWindowOverTheBoardShowsNoShadow) {
         EXPECT_EQ(again[i], 0) << "pixels of the shadow over the raised window at " << kLooksMs[i] << " ms";
 }
 
-}  // namespace
-}  // namespace sonivex
-
-namespace sxtest {
-// Test names and failures name the window manager.
-static void PrintTo(const WindowManager& wm, std::ostream* out) { *out << wm.name; }
-}  // namespace sxtest
-
-namespace sonivex {
-namespace {
-
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramUnderDesktop,
-                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4(),
-                                           sxtest::desktops::mutter(), sxtest::desktops::kwin()),
+                         ::testing::ValuesIn(sxtest::desktops::common()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class ProgramUnderI3 : public ProgramDesktop {

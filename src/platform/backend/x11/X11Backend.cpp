@@ -35,7 +35,7 @@ constexpr const char* kAtoms[] = {
     "UTF8_STRING", "WM_DELETE_WINDOW", "WM_PROTOCOLS", "WM_STATE", "_NET_ACTIVE_WINDOW", "_NET_WORKAREA",
     "XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop", "XdndFinished",
     "XdndSelection", "XdndActionCopy", "XdndTypeList", "text/uri-list", "SX_DROP", "_NET_WM_ICON", "_NET_WM_PID",
-    "_NET_WM_STATE_SKIP_PAGER", "_NET_RESTACK_WINDOW"};
+    "_NET_WM_STATE_SKIP_PAGER", "_NET_RESTACK_WINDOW", "_NET_SUPPORTING_WM_CHECK"};
 
 unsigned cursorFontShape(int idc) {
     switch (idc) {
@@ -212,9 +212,11 @@ void X11Backend::windowCreated(Hwnd hwnd, Rect rect, DWORD style, DWORD exStyle)
     // nothing at all under a compositor) is never seen; the first map shows the picture.
     attrs.background_pixmap = None;
     // Windows that never activate (menus, tips) are left to us, not the window manager;
-    // but under a compositing manager a drop shadow is the manager's too, as below.
+    // but under a compositing manager a drop shadow is the manager's too, as below, where
+    // the manager can be asked to put it directly below its owner.
     const Window* created = win(hwnd);
-    const bool managedFollower = created && composited_ && windowManagerRuns() && followsWhenManaged(*created);
+    const bool managedFollower = created && composited_ && followsWhenManaged(*created) && windowManagerRuns() &&
+                                 restacksBySibling();
     attrs.override_redirect = (exStyle & WS_EX_NOACTIVATE) && !managedFollower ? True : False;
     attrs.event_mask = kWindowEvents;
     ::Window xw = XCreateWindow(dpy_, root_, rect.left, rect.top, std::max(rect.width(), 1), std::max(rect.height(), 1),

@@ -149,6 +149,8 @@ private:
     std::vector<::Window> rootChildren();
     void noteFrame(Native& n);
     void sendActiveRequest(::Window xw);
+    bool restacksBySibling();
+    std::string windowManagerName();
     // Windows that follow their owner, drop shadows (X11Followers.cpp).
     bool followsOwner(const Native& n);
     void keepFollowersBelow(::Window owner);
@@ -192,6 +194,8 @@ private:
     std::map<std::int32_t, std::unique_ptr<Native>> windows_;
     std::map<::Window, Native*> byXWindow_;
     std::vector<::Window> stacked_;  // the managed order we asked for last, topmost first
+    ::Window siblingsCheckedFor_ = 0;  // the window manager restacksBySibling_ was read of
+    bool restacksBySibling_ = true;
     std::deque<::Window> focusAsked_;  // activations we asked for, not yet seen
     std::vector<::Window> menusShown_;  // menus on the screen, in the order they showed
     ::Window menuGrab_ = 0;             // the menu that holds the pointer and keyboard

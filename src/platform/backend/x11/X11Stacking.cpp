@@ -6,7 +6,10 @@
 #include "platform/backend/x11/X11Backend.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
+
+#include <X11/Xatom.h>
 
 namespace platform::detail {
 
@@ -62,8 +65,10 @@ void X11Backend::zOrderChanged(const std::vector<Hwnd>& topFirst) {
         managed.push_back(n);
         reparented = reparented || n->parent != root_;
     }
-    if (!reparented) {
-        // All are children of the root: the server restacks them directly.
+    // A window manager that frames nothing (marco, for windows without decorations) still
+    // takes a restack of a window it manages as a request: only where none runs does the
+    // server restack the windows directly.
+    if (!reparented && !windowManagerRuns()) {
         std::vector<::Window> stack;
         for (Hwnd h : topFirst)
             if (Native* n = native(h); n && !followsOwner(*n)) stack.push_back(n->xw);
@@ -116,6 +121,12 @@ void X11Backend::restackManaged(const std::vector<Native*>& stack) {
     for (Native* n : stack)
         if (n->mapped) order.push_back(n->xw);
     if (order == stacked_) return;
+    // A manager that reads no sibling keeps the program's windows in order by itself (an
+    // owned window is its owner's transient): asked, it would send them to the bottom.
+    if (!restacksBySibling()) {
+        stacked_ = std::move(order);
+        return;
+    }
     for (std::size_t i = 1; i < order.size(); ++i) {
         auto above = std::find(stacked_.begin(), stacked_.end(), order[i - 1]);
         bool inPlace = above != stacked_.end() && above + 1 != stacked_.end() && above[1] == order[i];
@@ -126,6 +137,45 @@ void X11Backend::restackManaged(const std::vector<Native*>& stack) {
         XReconfigureWMWindow(dpy_, order[i], screenNumber_, CWSibling | CWStackMode, &changes);
     }
     stacked_ = std::move(order);
+}
+
+// Whether the window manager stacks a window where a restack request's sibling says.
+// Metacity and marco, MATE's fork of it, read no sibling: Above raises the window over all
+// of its layer and Below lowers it under all, so "just below the board" sends a window
+// behind every other program's, and a shadow asked for its place again would go up and
+// down for ever. Their compositor draws override-redirect windows in the stacking order, so
+// a shadow there stays one of those, restacked by us. Read once for each window manager
+// (the owner of its selection).
+bool X11Backend::restacksBySibling() {
+    const ::Window manager = XGetSelectionOwner(dpy_, atoms_["WM"]);
+    if (manager == siblingsCheckedFor_) return restacksBySibling_;
+    siblingsCheckedFor_ = manager;
+    const std::string name = windowManagerName();
+    restacksBySibling_ = name.find("Metacity") == std::string::npos && name.find("Marco") == std::string::npos;
+    return restacksBySibling_;
+}
+
+// The name the window manager gives itself on its check window (EWMH), in UTF-8; empty
+// where it gives none.
+std::string X11Backend::windowManagerName() {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ::Window check = 0;
+    if (XGetWindowProperty(dpy_, root_, atoms_["_NET_SUPPORTING_WM_CHECK"], 0, 1, False, XA_WINDOW, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 32 && count == 1)
+        check = static_cast<::Window>(reinterpret_cast<long*>(data)[0]);  // format 32 travels as longs
+    if (data) XFree(data);
+    data = nullptr;
+    std::string name;
+    if (check && XGetWindowProperty(dpy_, check, atoms_["_NET_WM_NAME"], 0, 64, False, atoms_["UTF8_STRING"], &type,
+                                    &format, &count, &after, &data) == Success &&
+        data && format == 8)
+        name.assign(reinterpret_cast<const char*>(data), count);
+    if (data) XFree(data);
+    return name;
 }
 
 void X11Backend::activate(Hwnd hwnd) {
