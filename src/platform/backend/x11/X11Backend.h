@@ -153,6 +153,8 @@ private:
     std::string windowManagerName();
     // Windows that follow their owner, drop shadows (X11Followers.cpp).
     bool followsOwner(const Native& n);
+    bool ownerShows(const Native& n);
+    void mapFollowersOf(const Native& owner);
     void keepFollowersBelow(::Window owner);
     bool followsWhenManaged(const Window& w);
     ::Window ownerXWindow(const Native& n);

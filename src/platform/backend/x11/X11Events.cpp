@@ -67,6 +67,7 @@ bool X11Backend::followDesktop(XEvent& e) {
         case MapNotify:
             if (e.xmap.window != n->xw) return false;
             n->mapped = true;
+            mapFollowersOf(*n);
             // The first picture was the background for the map; exposures are put again.
             // Its shapes were set before a window manager took the window: they are told
             // again, so a manager that follows shape changes shapes its frame the same.

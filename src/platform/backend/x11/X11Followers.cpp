@@ -21,6 +21,29 @@ bool X11Backend::followsOwner(const Native& n) {
            !(w->exStyle & WS_EX_TOPMOST) && !isTooltip(*w);
 }
 
+// Whether the window, where it follows an owner, may show: the owner is in view, its frame
+// too where the window manager gave it one.
+bool X11Backend::ownerShows(const Native& n) {
+    if (!followsOwner(n)) return true;
+    const Native* o = native(win(n.hwnd)->owner);
+    XWindowAttributes attrs{};
+    return o->mapped && XGetWindowAttributes(dpy_, o->xw, &attrs) && attrs.map_state == IsViewable;
+}
+
+// The followers that wait to show are mapped once their owner is in view (its map and its
+// frame's map call here). A shadow mapped before its owner would show alone while the
+// owner's first picture is on its way, or, where a compositing manager grows a window as it
+// maps it (mutter), at its full size beside an owner still growing; mapped after, it grows
+// a moment behind the owner, hidden by it.
+void X11Backend::mapFollowersOf(const Native& owner) {
+    for (auto& [h, n] : windows_) {
+        Window* w = win(n->hwnd);
+        if (!n->mapOnPut || !w || !(w->style & WS_VISIBLE) || !followsOwner(*n) || ownerXWindow(*n) != owner.xw)
+            continue;
+        mapWithPicture(*n, w->surface, putMode(*w, w->surface));
+    }
+}
+
 ::Window X11Backend::ownerXWindow(const Native& n) {
     const Window* w = win(n.hwnd);
     return w ? xwindow(w->owner) : 0;
@@ -63,6 +86,7 @@ bool X11Backend::followRootChild(const XEvent& e) {
     }
     for (auto& [h, n] : windows_)
         if (n->frame == child) {
+            if (e.type == MapNotify) mapFollowersOf(*n);
             keepFollowersBelow(n->managedFollower ? ownerXWindow(*n) : n->xw);
             return true;
         }
