@@ -148,7 +148,8 @@ private:
     ::Window topLevelOf(::Window xw);
     std::vector<::Window> rootChildren();
     void noteFrame(Native& n);
-    void sendActiveRequest(::Window xw);
+    void sendActiveRequest(::Window xw, ::Window focus);
+    void noteEventTime(const XEvent& e);
     bool restacksBySibling();
     std::string windowManagerName();
     // Windows that follow their owner, drop shadows (X11Followers.cpp).
@@ -199,6 +200,8 @@ private:
     ::Window siblingsCheckedFor_ = 0;  // the window manager restacksBySibling_ was read of
     bool restacksBySibling_ = true;
     std::deque<::Window> focusAsked_;  // activations we asked for, not yet seen
+    Time inputTime_ = 0;   // the last key or button event's: the user's last action with us
+    Time serverTime_ = 0;  // the latest that an event brought
     std::vector<::Window> menusShown_;  // menus on the screen, in the order they showed
     ::Window menuGrab_ = 0;             // the menu that holds the pointer and keyboard
     std::map<unsigned, ::Cursor> cursors_;

@@ -190,6 +190,7 @@ bool X11Backend::focusIsOurs() {
 }
 
 void X11Backend::handle(XEvent& e) {
+    noteEventTime(e);
     // A key typed before any text box took the focus opens the input method (a dead key, a
     // compose sequence, or an input method server's key must reach it from the first).
     if (e.type == KeyPress && e.xkey.window != root_ && !ime_->tried() && native(e.xkey.window)) openInputMethod();

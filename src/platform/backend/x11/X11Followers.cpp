@@ -161,18 +161,16 @@ void X11Backend::keepFollowersBelow(::Window owner) {
 // (_NET_RESTACK_WINDOW, which managers honour without weighing focus) and as an application
 // asks (a configure request). Above its owner: just below the owner. Below it with other
 // windows between: just above the window directly under the owner, since some managers
-// (mutter) take "below the owner" as done once the window is anywhere below it.
+// (mutter) take "below the owner" as done once the window is anywhere below it; and then
+// just below the owner all the same, since kwin at times leaves a follower where it was when
+// asked for "above" that window.
 void X11Backend::restackManagedFollower(const Native& n, const Native& o, const std::vector<::Window>& stack,
                                         std::vector<::Window>::const_iterator at) {
     const ::Window ownerTop = o.frame ? o.frame : o.xw;
     auto ownerAt = std::find(stack.begin(), stack.end(), ownerTop);
     const bool below = at != stack.end() && ownerAt != stack.end() && at < ownerAt;
-    if (below && ownerAt != stack.begin()) {
-        if (::Window under = clientOf(ownerAt[-1])) {
-            sendRestackRequest(n.xw, under, Above);
-            return;
-        }
-    }
+    if (below && ownerAt != stack.begin())
+        if (::Window under = clientOf(ownerAt[-1])) sendRestackRequest(n.xw, under, Above);
     sendRestackRequest(n.xw, o.xw, Below);
 }
 

@@ -198,14 +198,40 @@ void X11Backend::activate(Hwnd hwnd) {
     int revert = 0;
     XGetInputFocus(dpy_, &focus, &revert);
     if (focusAsked_.empty() && focus == n->xw) return;
-    sendActiveRequest(n->xw);
+    sendActiveRequest(n->xw, focus);
     XSetInputFocus(dpy_, n->xw, RevertToParent, CurrentTime);
     if (focusAsked_.size() >= kAskedLimit) focusAsked_.pop_front();
     focusAsked_.push_back(n->xw);
 }
 
-void X11Backend::sendActiveRequest(::Window xw) {
-    sendToWindowManager(xw, atoms_["_NET_ACTIVE_WINDOW"], {1 /* from an application */, CurrentTime});
+// The request carries a time, as toolkits send it: a window manager that keeps focus from
+// being stolen (kwin) may refuse one without, even between two windows of ours. While a window
+// of ours has the focus, the program may move it among its windows (the latest time known
+// will do, and that window is named as the one active); otherwise the time of the user's
+// last action with the program decides, which the manager weighs against the active
+// program's.
+void X11Backend::sendActiveRequest(::Window xw, ::Window focus) {
+    const bool ours = byXWindow_.count(focus) > 0;
+    const long time = static_cast<long>(ours ? serverTime_ : inputTime_);
+    sendToWindowManager(xw, atoms_["_NET_ACTIVE_WINDOW"],
+                        {1 /* from an application */, time, static_cast<long>(ours ? focus : 0)});
+}
+
+// The times of the server's clock that events carry, for the requests that must say when.
+void X11Backend::noteEventTime(const XEvent& e) {
+    Time time = 0;
+    switch (e.type) {
+        case KeyPress:
+        case KeyRelease: time = inputTime_ = e.xkey.time; break;
+        case ButtonPress:
+        case ButtonRelease: time = inputTime_ = e.xbutton.time; break;
+        case MotionNotify: time = e.xmotion.time; break;
+        case EnterNotify:
+        case LeaveNotify: time = e.xcrossing.time; break;
+        case PropertyNotify: time = e.xproperty.time; break;
+        default: return;
+    }
+    serverTime_ = time;
 }
 
 }  // namespace platform::detail

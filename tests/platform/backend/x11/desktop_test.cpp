@@ -1,5 +1,5 @@
-// The X11 desktop under real window managers: openbox alone, and xfwm4 with its compositor,
-// each on its own Xvfb started once for all of its tests. What the window manager does by
+// The X11 desktop under real window managers: openbox alone, and xfwm4, mutter and marco
+// with their compositors, each on its own Xvfb started once for all of its tests. What the window manager does by
 // itself (moves, minimising, restoring, activating) must reach the program, owned windows
 // must stay above their owner, transparent pixels must show what lies below with and
 // without a compositor, and trays must give the icon its size. Screens are saved under
@@ -26,9 +26,6 @@ namespace {
 using namespace platform;
 using sxtest::DesktopSession;
 using sxtest::WindowManager;
-
-const WindowManager kOpenbox{"openbox", {"openbox", "--sm-disable"}, false};
-const WindowManager kXfwm4{"xfwm4", {"dbus-run-session", "--", "xfwm4", "--compositor=on", "--sm-client-disable"}, true};
 
 std::string hex(unsigned long id) {
     char buf[32];
@@ -513,7 +510,11 @@ TEST_P(UnderWindowManager, TrayerGivesTheIconItsSizeAndItDrawsThere) {
     trayer.stop();
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, UnderWindowManager, ::testing::Values(kOpenbox, kXfwm4),
+// Not under kwin yet: there a click on an owned tool window while another window of ours is
+// active leaves it inactive in about one run of two.
+INSTANTIATE_TEST_SUITE_P(Desktops, UnderWindowManager,
+                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4(),
+                                           sxtest::desktops::mutter(), sxtest::desktops::marco()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
