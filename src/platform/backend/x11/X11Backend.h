@@ -8,10 +8,11 @@
 // the window system (desktopMoved and friends), and the requests we send are remembered so
 // that their own echoes are not mistaken for the window manager's changes. Without a
 // compositor, alpha cannot show through: the bounding shape then cuts away the fully
-// transparent pixels, as the input shape always does. A drop shadow stays directly below its
-// owner: an override-redirect window restacked by us, or under a compositing manager a
-// managed one the window manager is asked to restack (X11Followers.cpp). A window without
-// a sizing frame tells its one size as its smallest and largest, so tiling managers float it.
+// transparent pixels, as the input shape always does. A drop shadow shows once its owner is
+// in view and stays directly below it: an override-redirect window restacked by us, or under
+// a compositing manager that restacks by sibling a managed one the window manager is asked
+// to restack (X11Followers.cpp). A window without a sizing frame tells its one size as its
+// smallest and largest, so tiling managers float it.
 // Here and in X11Backend.cpp: the windows and the present path; the stack and activation are
 // in X11Stacking.cpp, the events in X11Events.cpp.
 #pragma once

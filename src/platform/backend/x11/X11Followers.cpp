@@ -1,7 +1,8 @@
-// The windows that follow their owner (drop shadows): kept directly below the owner's
-// top-level window, and drawn again where a compositor would leave an old picture of them.
-// Under a compositing manager a follower is a managed window that the window manager is
-// asked to restack; otherwise an override-redirect window that is restacked directly.
+// The windows that follow their owner (drop shadows): mapped once the owner is in view, kept
+// directly below the owner's top-level window, and drawn again where a compositor would
+// leave an old picture of them. Under a compositing manager that restacks by sibling a
+// follower is a managed window that the window manager is asked to restack; otherwise an
+// override-redirect window that is restacked directly.
 #include "platform/backend/x11/X11Backend.h"
 
 #include <algorithm>
