@@ -1,7 +1,7 @@
 // A private X server with a real window manager on it (openbox alone; xfwm4, mutter, kwin or
 // marco with its compositor; the tiling i3), and the desktop tools the tests drive it with
-// (wmctrl, xdotool, xprop, xclip, trayer). Each session runs its own processes in their own process group and ends them
-// by that group.
+// (wmctrl, xdotool, xprop, xclip, trayer). Each session runs its own processes in their own
+// process group and ends them by that group.
 #pragma once
 
 #include <X11/Xlib.h>
