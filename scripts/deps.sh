@@ -16,11 +16,13 @@ PACKAGES=(
 )
 
 # The tests: a private X server with the window managers of the common desktops (openbox,
-# xfwm4, mutter of GNOME, kwin of KDE, the tiling i3), each started under its own session bus;
+# xfwm4, mutter of GNOME, kwin of KDE, marco of MATE with the settings' schemas it reads, the
+# tiling i3), each started under its own session bus;
 # the tools that drive it from outside; the TLS servers and the ID3 reader of the tests.
 TEST_PACKAGES=(
   xvfb xauth
   openbox xfwm4 xfconf dbus-bin dbus-daemon mutter kwin-x11 i3-wm
+  marco mate-settings-daemon-common
   trayer xdotool wmctrl xclip x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev lld
   libssl-dev libid3tag0-dev

@@ -1,7 +1,8 @@
 // The built program as a user starts it, on a private X server with openbox and a tray
 // (trayer): started from the source folder as ./run.sh starts it, in a data home of the
 // test's own, with the pointer driven through XTest. A test may run another window manager
-// instead (sxtest::desktops: xfwm4, mutter, kwin, i3) by setting windowManager_ before SetUp.
+// instead (sxtest::desktops: xfwm4, mutter, kwin, marco, i3) by setting windowManager_
+// before SetUp.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The built program's popup menus and message box as a user meets them, on a private X
 // server (openbox, and xfwm4 with its compositor): the move menus open their submenu every
 // time, however the last one was closed; the first menu after a start leaves the board in
-// its place above another program's window; the tray menu at a tray along the bottom stays
+// its place above another program's window, also under mutter, kwin and marco; the tray menu at a tray along the bottom stays
 // on the screen above the icon; a message box opened from a menu has the keyboard focus and
 // Space answers it. Screenshots go to artifacts/ (program_menus_<step>.png).
 #include "program_desktop.h"
@@ -9,15 +9,9 @@
 #include <X11/keysym.h>
 
 #include <functional>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace sxtest {
-// A window manager by its name in a test's report.
-inline void PrintTo(const WindowManager& wm, std::ostream* out) { *out << wm.name; }
-}  // namespace sxtest
 
 namespace sonivex {
 namespace {
@@ -217,8 +211,7 @@ const auto kManagerName = [](const auto& info) { return std::string(info.param.n
 INSTANTIATE_TEST_SUITE_P(WindowManagers, ProgramMenusTest,
                          ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4()), kManagerName);
 INSTANTIATE_TEST_SUITE_P(WindowManagers, ProgramFirstMenuTest,
-                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4(),
-                                           sxtest::desktops::mutter(), sxtest::desktops::kwin()),
+                         ::testing::ValuesIn(sxtest::desktops::common()),
                          kManagerName);
 
 // The tray along the bottom of the screen: the tray menu opens above the icon, wholly on the

@@ -201,8 +201,7 @@ TEST_P(ProgramHotkeyBoxTest, ReadsTheKeysAfterAWindowManagersGrabTookCtrl) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramHotkeyBoxTest,
-                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4(),
-                                           sxtest::desktops::mutter(), sxtest::desktops::kwin()),
+                         ::testing::ValuesIn(sxtest::desktops::common()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -28,10 +28,6 @@ constexpr long kWindowEvents = ExposureMask | ButtonPressMask | ButtonReleaseMas
                                KeyReleaseMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask |
                                FocusChangeMask | PropertyChangeMask;
 
-// Geometry requests remembered per window; more in flight than this means the server has
-// stopped answering for it, and the oldest are forgotten.
-constexpr std::size_t kAskedLimit = 32;
-
 constexpr const char* kAtoms[] = {
     "_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_WINDOW_TYPE",
     "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
@@ -39,7 +35,7 @@ constexpr const char* kAtoms[] = {
     "UTF8_STRING", "WM_DELETE_WINDOW", "WM_PROTOCOLS", "WM_STATE", "_NET_ACTIVE_WINDOW", "_NET_WORKAREA",
     "XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop", "XdndFinished",
     "XdndSelection", "XdndActionCopy", "XdndTypeList", "text/uri-list", "SX_DROP", "_NET_WM_ICON", "_NET_WM_PID",
-    "_NET_WM_STATE_SKIP_PAGER", "_NET_RESTACK_WINDOW"};
+    "_NET_WM_STATE_SKIP_PAGER", "_NET_RESTACK_WINDOW", "_NET_SUPPORTING_WM_CHECK"};
 
 unsigned cursorFontShape(int idc) {
     switch (idc) {
@@ -216,9 +212,11 @@ void X11Backend::windowCreated(Hwnd hwnd, Rect rect, DWORD style, DWORD exStyle)
     // nothing at all under a compositor) is never seen; the first map shows the picture.
     attrs.background_pixmap = None;
     // Windows that never activate (menus, tips) are left to us, not the window manager;
-    // but under a compositing manager a drop shadow is the manager's too, as below.
+    // but under a compositing manager a drop shadow is the manager's too, as below, where
+    // the manager can be asked to put it directly below its owner.
     const Window* created = win(hwnd);
-    const bool managedFollower = created && composited_ && windowManagerRuns() && followsWhenManaged(*created);
+    const bool managedFollower = created && composited_ && followsWhenManaged(*created) && windowManagerRuns() &&
+                                 restacksBySibling();
     attrs.override_redirect = (exStyle & WS_EX_NOACTIVATE) && !managedFollower ? True : False;
     attrs.event_mask = kWindowEvents;
     ::Window xw = XCreateWindow(dpy_, root_, rect.left, rect.top, std::max(rect.width(), 1), std::max(rect.height(), 1),
@@ -348,11 +346,13 @@ void X11Backend::windowShown(Hwnd hwnd, bool visible, bool minimized) {
 // The window's first picture after it was asked to show: put into a pixmap that becomes the
 // window's background for the map, so the server shows it from the first moment (with or
 // without a compositor); the background goes again once the window is mapped. A layered
-// picture that shows nothing maps nothing yet.
+// picture that shows nothing maps nothing yet, nor does a follower whose owner is not in
+// view: it is mapped after the owner (mapFollowersOf).
 bool X11Backend::mapWithPicture(Native& n, const Surface& surface, PutMode mode) {
     const bool layered = mode.layered;
     if (layered && std::none_of(surface.pixels.begin(), surface.pixels.end(), [](std::uint32_t p) { return p >> 24; }))
         return false;
+    if (!ownerShows(n)) return false;
     const Pixmap first = XCreatePixmap(dpy_, n.xw, static_cast<unsigned>(surface.width),
                                        static_cast<unsigned>(surface.height), static_cast<unsigned>(depth_));
     if (n.picture->put(first, gc_, surface, mode, {Rect{0, 0, surface.width, surface.height}}) && layered) {
@@ -424,124 +424,6 @@ void X11Backend::windowTitle(Hwnd hwnd, const std::string& gbkTitle) {
 void X11Backend::sendStateRequest(::Window xw, bool on, Atom state) {
     // _NET_WM_STATE_ADD or _REMOVE, from an application.
     sendToWindowManager(xw, atoms_["_NET_WM_STATE"], {on ? 1 : 0, static_cast<long>(state), 0, 1});
-}
-
-// A window of ours that never activates and takes clicks: a menu or a drop-down list.
-bool X11Backend::isMenu(const Native& n) {
-    const Window* w = win(n.hwnd);
-    return n.overrideRedirect && w && !(w->exStyle & WS_EX_TRANSPARENT) && !isTooltip(*w);
-}
-
-// While a menu shows, the pointer and the keyboard are ours, as menus have them: a press
-// on the desktop or another program's window reaches us (a press outside the program,
-// which closes menus), and so do the keys (Esc) where no window of ours had the focus, as
-// after a click on the tray icon. The menu shown last holds them; when it hides, the one
-// still shown before it, or nobody.
-void X11Backend::grabForMenus() {
-    ::Window holder = 0;
-    for (auto& [h, n] : windows_) {
-        const Window* w = win(n->hwnd);
-        if (!isMenu(*n) || !w || !(w->style & WS_VISIBLE)) continue;
-        if (std::find(menusShown_.begin(), menusShown_.end(), n->xw) == menusShown_.end())
-            menusShown_.push_back(n->xw);
-    }
-    std::erase_if(menusShown_, [&](::Window xw) {
-        const Native* n = native(xw);
-        const Window* w = n ? win(n->hwnd) : nullptr;
-        return !w || !(w->style & WS_VISIBLE);
-    });
-    if (!menusShown_.empty()) holder = menusShown_.back();
-    if (holder == menuGrab_) return;
-    menuGrab_ = holder;
-    if (!holder) {
-        XUngrabPointer(dpy_, CurrentTime);
-        XUngrabKeyboard(dpy_, CurrentTime);
-        return;
-    }
-    constexpr unsigned kGrabEvents =
-        ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
-    XGrabPointer(dpy_, holder, True, kGrabEvents, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime);
-    XGrabKeyboard(dpy_, holder, True, GrabModeAsync, GrabModeAsync, CurrentTime);
-}
-
-void X11Backend::zOrderChanged(const std::vector<Hwnd>& topFirst) {
-    std::vector<Native*> managed;
-    std::vector<::Window> unmanaged;
-    bool reparented = false;
-    for (Hwnd h : topFirst) {
-        Native* n = native(h);
-        if (!n || followsOwner(*n)) continue;
-        if (n->overrideRedirect) {
-            unmanaged.push_back(n->xw);
-            continue;
-        }
-        managed.push_back(n);
-        reparented = reparented || n->parent != root_;
-    }
-    if (!reparented) {
-        // All are children of the root: the server restacks them directly.
-        std::vector<::Window> stack;
-        for (Hwnd h : topFirst)
-            if (Native* n = native(h); n && !followsOwner(*n)) stack.push_back(n->xw);
-        if (!stack.empty()) XRestackWindows(dpy_, stack.data(), static_cast<int>(stack.size()));
-    } else {
-        restackManaged(managed);
-        // Menus and tips of our own stay above what the window manager stacks.
-        for (auto it = unmanaged.rbegin(); it != unmanaged.rend(); ++it) XRaiseWindow(dpy_, *it);
-    }
-    keepFollowersBelow(0);
-}
-
-// The window of the root's children that holds `xw`: the window manager's frame, or the
-// window itself where it has none.
-::Window X11Backend::topLevelOf(::Window xw) {
-    ::Window rootReturn = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    for (int depth = 0; depth < 8; ++depth) {
-        if (!XQueryTree(dpy_, xw, &rootReturn, &parent, &children, &count)) return 0;
-        if (children) XFree(children);
-        if (parent == root_ || !parent) return xw;
-        xw = parent;
-    }
-    return 0;
-}
-
-// Notes the window manager's frame around a window, whose stacking is the window's.
-void X11Backend::noteFrame(Native& n) {
-    n.frame = n.parent == root_ ? 0 : topLevelOf(n.xw);
-    keepFollowersBelow(n.xw);
-}
-
-std::vector<::Window> X11Backend::rootChildren() {
-    ::Window rootReturn = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    std::vector<::Window> out;
-    if (XQueryTree(dpy_, root_, &rootReturn, &parent, &children, &count) && children)
-        out.assign(children, children + count);
-    if (children) XFree(children);
-    return out;
-}
-
-// Windows a window manager has framed are no siblings any more, so XRestackWindows fails:
-// each window is asked to go just below the one above it (which the manager receives as a
-// configure request), only where the order differs from the one asked for before. Only
-// mapped windows count: the manager stacks no other, and xfwm4 and kwin take "below a window
-// I do not manage" (a hidden window of ours) as "to the bottom", behind every other program.
-void X11Backend::restackManaged(const std::vector<Native*>& stack) {
-    std::vector<::Window> order;
-    for (Native* n : stack)
-        if (n->mapped) order.push_back(n->xw);
-    if (order == stacked_) return;
-    for (std::size_t i = 1; i < order.size(); ++i) {
-        auto above = std::find(stacked_.begin(), stacked_.end(), order[i - 1]);
-        bool inPlace = above != stacked_.end() && above + 1 != stacked_.end() && above[1] == order[i];
-        if (inPlace) continue;
-        XWindowChanges changes{};
-        changes.sibling = order[i - 1];
-        changes.stack_mode = Below;
-        XReconfigureWMWindow(dpy_, order[i], screenNumber_, CWSibling | CWStackMode, &changes);
-    }
-    stacked_ = std::move(order);
 }
 
 void X11Backend::present(Hwnd hwnd, const Surface& surface, const std::vector<Rect>& areas) {
@@ -678,36 +560,6 @@ void X11Backend::applyShapes(Native& n, bool force) {
     XFixesSetWindowShapeRegion(dpy_, n.xw, ShapeBounding, 0, 0, composited_ ? 0 : input);
     if (shown) XFixesDestroyRegion(dpy_, shown);
     if (input) XFixesDestroyRegion(dpy_, input);
-}
-
-void X11Backend::activate(Hwnd hwnd) {
-    Native* n = native(hwnd);
-    if (!n || n->overrideRedirect) return;
-    if (!n->mapped) {
-        // Just mapped, with the news still on its way (at once where no window manager runs).
-        XWindowAttributes attrs;
-        if (!XGetWindowAttributes(dpy_, n->xw, &attrs) || attrs.map_state != IsViewable) {
-            // Activated as it is made (a dialog), before its first picture maps it: the
-            // server's focus is asked for once the window shows, or it would stay where it
-            // was, perhaps with another program.
-            n->activateOnMap = true;
-            return;
-        }
-    }
-    n->activateOnMap = false;
-    // The server's focus already there (the window manager activated it): nothing to ask.
-    ::Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(dpy_, &focus, &revert);
-    if (focusAsked_.empty() && focus == n->xw) return;
-    sendActiveRequest(n->xw);
-    XSetInputFocus(dpy_, n->xw, RevertToParent, CurrentTime);
-    if (focusAsked_.size() >= kAskedLimit) focusAsked_.pop_front();
-    focusAsked_.push_back(n->xw);
-}
-
-void X11Backend::sendActiveRequest(::Window xw) {
-    sendToWindowManager(xw, atoms_["_NET_ACTIVE_WINDOW"], {1 /* from an application */, CurrentTime});
 }
 
 // A request about `xw` to the window manager, as an EWMH client message.

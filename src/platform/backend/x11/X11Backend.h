@@ -8,10 +8,13 @@
 // the window system (desktopMoved and friends), and the requests we send are remembered so
 // that their own echoes are not mistaken for the window manager's changes. Without a
 // compositor, alpha cannot show through: the bounding shape then cuts away the fully
-// transparent pixels, as the input shape always does. A drop shadow stays directly below its
-// owner: an override-redirect window restacked by us, or under a compositing manager a
-// managed one the window manager is asked to restack (X11Followers.cpp). A window without
-// a sizing frame tells its one size as its smallest and largest, so tiling managers float it.
+// transparent pixels, as the input shape always does. A drop shadow shows once its owner is
+// in view and stays directly below it: an override-redirect window restacked by us, or under
+// a compositing manager that restacks by sibling a managed one the window manager is asked
+// to restack (X11Followers.cpp). A window without a sizing frame tells its one size as its
+// smallest and largest, so tiling managers float it.
+// Here and in X11Backend.cpp: the windows and the present path; the stack and activation are
+// in X11Stacking.cpp, the events in X11Events.cpp.
 #pragma once
 
 #include <deque>
@@ -77,6 +80,10 @@ public:
     }
 
 private:
+    // Geometry and activation requests remembered; more in flight than this means the server
+    // has stopped answering for them, and the oldest are forgotten.
+    static constexpr std::size_t kAskedLimit = 32;
+
     // What decides a window's shapes; they are rebuilt only when it (or the alpha) changes.
     struct ShapeKey {
         DWORD exStyle = 0;
@@ -113,7 +120,7 @@ private:
         ShapeKey shape;
     };
 
-    // Window management (X11Backend.cpp).
+    // Window management and the present path (X11Backend.cpp).
     void internAtoms();
     Native* native(Hwnd hwnd);
     Native* native(::Window xw);
@@ -125,7 +132,6 @@ private:
     void setInitialState(::Window xw, bool iconic);
     void setProcessProperties(::Window xw);
     void sendStateRequest(::Window xw, bool on, Atom state);
-    void sendActiveRequest(::Window xw);
     void sendToWindowManager(::Window xw, Atom type, std::initializer_list<long> data);
     void applyShapes(Native& n, bool force);
     bool sharesWithNextPicture(const Native& n, const Window& w, const Surface& surface) const;
@@ -133,13 +139,24 @@ private:
     bool mapWithPicture(Native& n, const Surface& surface, PutMode mode);
     bool awaitsMap(const Native& n);
     PutMode putMode(const Window& w, const Surface& surface) const;
-    void restackManaged(const std::vector<Native*>& stack);
     static bool isTooltip(const Window& w);
-    bool followsOwner(const Native& n);
+    void showCursor(::Cursor cursor);
+    void attachInputMethod(::Window xw);
+    // The stack, the frames, the menus' grab and activation (X11Stacking.cpp).
+    void restackManaged(const std::vector<Native*>& stack);
     bool isMenu(const Native& n);
     void grabForMenus();
     ::Window topLevelOf(::Window xw);
+    std::vector<::Window> rootChildren();
+    void noteFrame(Native& n);
+    void sendActiveRequest(::Window xw, ::Window focus);
+    void noteEventTime(const XEvent& e);
+    bool restacksBySibling();
+    std::string windowManagerName();
     // Windows that follow their owner, drop shadows (X11Followers.cpp).
+    bool followsOwner(const Native& n);
+    bool ownerShows(const Native& n);
+    void mapFollowersOf(const Native& owner);
     void keepFollowersBelow(::Window owner);
     bool followsWhenManaged(const Window& w);
     ::Window ownerXWindow(const Native& n);
@@ -148,12 +165,8 @@ private:
                                 std::vector<::Window>::const_iterator at);
     void sendRestackRequest(::Window xw, ::Window sibling, int detail);
     ::Window clientOf(::Window top);
-    std::vector<::Window> rootChildren();
-    void noteFrame(Native& n);
     bool followRootChild(const XEvent& e);
     void redrawInPlace(Native& n);
-    void showCursor(::Cursor cursor);
-    void attachInputMethod(::Window xw);
 
     // Events (X11Events.cpp).
     void handle(XEvent& e);
@@ -185,7 +198,11 @@ private:
     std::map<std::int32_t, std::unique_ptr<Native>> windows_;
     std::map<::Window, Native*> byXWindow_;
     std::vector<::Window> stacked_;  // the managed order we asked for last, topmost first
+    ::Window siblingsCheckedFor_ = 0;  // the window manager restacksBySibling_ was read of
+    bool restacksBySibling_ = true;
     std::deque<::Window> focusAsked_;  // activations we asked for, not yet seen
+    Time inputTime_ = 0;   // the last key or button event's: the user's last action with us
+    Time serverTime_ = 0;  // the latest that an event brought
     std::vector<::Window> menusShown_;  // menus on the screen, in the order they showed
     ::Window menuGrab_ = 0;             // the menu that holds the pointer and keyboard
     std::map<unsigned, ::Cursor> cursors_;

@@ -67,6 +67,7 @@ bool X11Backend::followDesktop(XEvent& e) {
         case MapNotify:
             if (e.xmap.window != n->xw) return false;
             n->mapped = true;
+            mapFollowersOf(*n);
             // The first picture was the background for the map; exposures are put again.
             // Its shapes were set before a window manager took the window: they are told
             // again, so a manager that follows shape changes shapes its frame the same.
@@ -189,6 +190,7 @@ bool X11Backend::focusIsOurs() {
 }
 
 void X11Backend::handle(XEvent& e) {
+    noteEventTime(e);
     // A key typed before any text box took the focus opens the input method (a dead key, a
     // compose sequence, or an input method server's key must reach it from the first).
     if (e.type == KeyPress && e.xkey.window != root_ && !ime_->tried() && native(e.xkey.window)) openInputMethod();

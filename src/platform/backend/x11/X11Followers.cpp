@@ -1,7 +1,8 @@
-// The windows that follow their owner (drop shadows): kept directly below the owner's
-// top-level window, and drawn again where a compositor would leave an old picture of them.
-// Under a compositing manager a follower is a managed window that the window manager is
-// asked to restack; otherwise an override-redirect window that is restacked directly.
+// The windows that follow their owner (drop shadows): mapped once the owner is in view, kept
+// directly below the owner's top-level window, and drawn again where a compositor would
+// leave an old picture of them. Under a compositing manager that restacks by sibling a
+// follower is a managed window that the window manager is asked to restack; otherwise an
+// override-redirect window that is restacked directly.
 #include "platform/backend/x11/X11Backend.h"
 
 #include <algorithm>
@@ -19,6 +20,29 @@ bool X11Backend::followsOwner(const Native& n) {
     const Window* w = win(n.hwnd);
     return (n.overrideRedirect || n.managedFollower) && w && w->owner && native(w->owner) && (w->exStyle & WS_EX_TRANSPARENT) &&
            !(w->exStyle & WS_EX_TOPMOST) && !isTooltip(*w);
+}
+
+// Whether the window, where it follows an owner, may show: the owner is in view, its frame
+// too where the window manager gave it one.
+bool X11Backend::ownerShows(const Native& n) {
+    if (!followsOwner(n)) return true;
+    const Native* o = native(win(n.hwnd)->owner);
+    XWindowAttributes attrs{};
+    return o->mapped && XGetWindowAttributes(dpy_, o->xw, &attrs) && attrs.map_state == IsViewable;
+}
+
+// The followers that wait to show are mapped once their owner is in view (its map and its
+// frame's map call here). A shadow mapped before its owner would show alone while the
+// owner's first picture is on its way, or, where a compositing manager grows a window as it
+// maps it (mutter), at its full size beside an owner still growing; mapped after, it grows
+// a moment behind the owner, hidden by it.
+void X11Backend::mapFollowersOf(const Native& owner) {
+    for (auto& [h, n] : windows_) {
+        Window* w = win(n->hwnd);
+        if (!n->mapOnPut || !w || !(w->style & WS_VISIBLE) || !followsOwner(*n) || ownerXWindow(*n) != owner.xw)
+            continue;
+        mapWithPicture(*n, w->surface, putMode(*w, w->surface));
+    }
 }
 
 ::Window X11Backend::ownerXWindow(const Native& n) {
@@ -63,6 +87,7 @@ bool X11Backend::followRootChild(const XEvent& e) {
     }
     for (auto& [h, n] : windows_)
         if (n->frame == child) {
+            if (e.type == MapNotify) mapFollowersOf(*n);
             keepFollowersBelow(n->managedFollower ? ownerXWindow(*n) : n->xw);
             return true;
         }
@@ -137,18 +162,16 @@ void X11Backend::keepFollowersBelow(::Window owner) {
 // (_NET_RESTACK_WINDOW, which managers honour without weighing focus) and as an application
 // asks (a configure request). Above its owner: just below the owner. Below it with other
 // windows between: just above the window directly under the owner, since some managers
-// (mutter) take "below the owner" as done once the window is anywhere below it.
+// (mutter) take "below the owner" as done once the window is anywhere below it; and then
+// just below the owner all the same, since kwin at times leaves a follower where it was when
+// asked for "above" that window.
 void X11Backend::restackManagedFollower(const Native& n, const Native& o, const std::vector<::Window>& stack,
                                         std::vector<::Window>::const_iterator at) {
     const ::Window ownerTop = o.frame ? o.frame : o.xw;
     auto ownerAt = std::find(stack.begin(), stack.end(), ownerTop);
     const bool below = at != stack.end() && ownerAt != stack.end() && at < ownerAt;
-    if (below && ownerAt != stack.begin()) {
-        if (::Window under = clientOf(ownerAt[-1])) {
-            sendRestackRequest(n.xw, under, Above);
-            return;
-        }
-    }
+    if (below && ownerAt != stack.begin())
+        if (::Window under = clientOf(ownerAt[-1])) sendRestackRequest(n.xw, under, Above);
     sendRestackRequest(n.xw, o.xw, Below);
 }
 

@@ -1,7 +1,7 @@
-// A private X server with a real window manager on it (openbox alone; xfwm4, mutter or kwin
-// with its compositor; the tiling i3), and the desktop tools the tests drive it with (wmctrl, xdotool, xprop, xclip,
-// trayer). Each session runs its own processes in their own process group and ends them
-// by that group.
+// A private X server with a real window manager on it (openbox alone; xfwm4, mutter, kwin or
+// marco with its compositor; the tiling i3), and the desktop tools the tests drive it with
+// (wmctrl, xdotool, xprop, xclip, trayer). Each session runs its own processes in their own
+// process group and ends them by that group.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,6 +120,9 @@ struct WindowManager {
     std::string config = {};        // a configuration file's text, written for the session
 };
 
+// A window manager by its name in a test's report.
+inline void PrintTo(const WindowManager& wm, std::ostream* out) { *out << wm.name; }
+
 // The window managers of the common desktops, each as its desktop runs it. Those of GNOME,
 // KDE and Xfce talk to their session bus, so each gets one of its own.
 namespace desktops {
@@ -130,12 +134,19 @@ inline WindowManager mutter() {
     return {"mutter", {"dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"}, true, "mutter"};
 }
 inline WindowManager kwin() { return {"kwin", {"dbus-run-session", "--", "kwin_x11", "--replace"}, true, "kwin_x11"}; }
+// MATE's, with its compositor asked for on the command line (its settings leave it off).
+inline WindowManager marco() {
+    return {"marco", {"dbus-run-session", "--", "marco", "--replace", "--composite", "--sm-disable"}, true, "marco"};
+}
 // i3 with no bar and no first-start wizard: a configuration of its own, marked as of i3's
 // present form (else i3 converts it from the old one and adds a bar).
 inline WindowManager i3() {
     return {"i3", {"i3", "-c", "{config}"}, false, "i3",
             "# i3 config file (v4)\nfont pango:monospace 8\nfocus_follows_mouse no\n"};
 }
+// Openbox alone and the managers of the common desktops with their compositors: the
+// desktops a test of the board's stacking, shadow, menus and keys runs under.
+inline std::vector<WindowManager> common() { return {openbox(), xfwm4(), mutter(), kwin(), marco()}; }
 }  // namespace desktops
 
 class DesktopSession {

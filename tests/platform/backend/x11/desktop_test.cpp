@@ -1,5 +1,5 @@
-// The X11 desktop under real window managers: openbox alone, and xfwm4 with its compositor,
-// each on its own Xvfb started once for all of its tests. What the window manager does by
+// The X11 desktop under real window managers: openbox alone, and xfwm4, mutter, kwin and
+// marco with their compositors, each on its own Xvfb started once for all of its tests. What the window manager does by
 // itself (moves, minimising, restoring, activating) must reach the program, owned windows
 // must stay above their owner, transparent pixels must show what lies below with and
 // without a compositor, and trays must give the icon its size. Screens are saved under
@@ -26,9 +26,6 @@ namespace {
 using namespace platform;
 using sxtest::DesktopSession;
 using sxtest::WindowManager;
-
-const WindowManager kOpenbox{"openbox", {"openbox", "--sm-disable"}, false};
-const WindowManager kXfwm4{"xfwm4", {"dbus-run-session", "--", "xfwm4", "--compositor=on", "--sm-client-disable"}, true};
 
 std::string hex(unsigned long id) {
     char buf[32];
@@ -250,6 +247,10 @@ TEST_P(UnderWindowManager, ActivationByTheWindowManagerTakesTheKeyboard) {
 
 // An owned tool window activated by a click or by the window manager keeps the keyboard:
 // the restacking that follows the activation gives it neither to the owner nor elsewhere.
+// The other window active before is the owner's too: a window manager may hide an owned tool
+// window while a window that is not of its owner's family is active (kwin hides such
+// utility windows, as palettes of a program in the background), and a click cannot reach
+// it then.
 TEST_P(UnderWindowManager, AnActivatedOwnedToolWindowKeepsTheKeyboard) {
     Hwnd owner = solid("wm-tool-owner", {40, 60, 340, 300}, 0xFF20CC20u);
     Hwnd tool = CreateWindowEx(WS_EX_LAYERED | WS_EX_TOOLWINDOW, "Desk", "wm-tool-owned", WS_POPUP | WS_VISIBLE, 380,
@@ -259,7 +260,7 @@ TEST_P(UnderWindowManager, AnActivatedOwnedToolWindowKeepsTheKeyboard) {
         for (int x = 0; x < face.width; ++x) face.row(y)[x] = 0xFF2020CCu;
     Point pos{380, 60};
     UpdateLayeredWindowSurface(tool, &pos, face, {0, 0}, {160, 120}, 255);
-    solid("wm-tool-other", {40, 340, 340, 460}, 0xFFCCCC20u);
+    solid("wm-tool-other", {40, 340, 340, 460}, 0xFFCCCC20u, owner);
     ::Window xo = shown("wm-tool-owner"), xt = shown("wm-tool-owned"), xu = shown("wm-tool-other");
     ASSERT_TRUE(xo && xt && xu);
     struct Activation {
@@ -513,7 +514,7 @@ TEST_P(UnderWindowManager, TrayerGivesTheIconItsSizeAndItDrawsThere) {
     trayer.stop();
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, UnderWindowManager, ::testing::Values(kOpenbox, kXfwm4),
+INSTANTIATE_TEST_SUITE_P(Desktops, UnderWindowManager, ::testing::ValuesIn(sxtest::desktops::common()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
