@@ -47,6 +47,7 @@ void BM_FillAndDraw(benchmark::State& state) {
     // that is loaded again does.
     scene.fill(side);
     scene.list->clearGroups(0);
+    benchcheck::clearDc(scene.list->getBufferDc());
     const benchcheck::Presents presents(scene.window);
     std::int64_t filled = 0;
     for (auto _ : state) {
@@ -57,9 +58,11 @@ void BM_FillAndDraw(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * side * side);
-    // Every fill held all its items and was drawn.
+    // Every fill held all its items and was drawn: the same page, which the window showed
+    // from the first.
     benchcheck::expect(state, filled == state.iterations() * side * side, "fill the list") &&
-        presents.expectEach(state, scene.list->getHostRect());
+        benchcheck::expectDrawn(state, benchcheck::dcInk(scene.list->getBufferDc()), 500) &&
+        presents.expectUnchangedShown(state, scene.list->getHostRect());
 }
 BENCHMARK(BM_FillAndDraw)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 

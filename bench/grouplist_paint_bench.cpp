@@ -1,8 +1,9 @@
 // Painting a 600x480 group list of Chinese sound names (18 rows in view, an icon on every
 // item) holding 100 items (10 groups of 10), 10,000 (100 groups of 100) and 99,856 (316
-// groups of 316), all expanded and scrolled to the middle: the whole visible page,
-// scrolling by one row (layout and paint), a hover change, which repaints the two rows it
-// concerns, and a click that moves the selection between two rows. Beside them, the
+// groups of 316), all expanded and scrolled to the middle: the whole visible page after
+// one item's text changed, scrolling by one row (layout and paint), a hover change, which
+// repaints the two rows it concerns, and a click that moves the selection between two
+// rows. Beside them, the
 // bare floor: bare Cairo and Pango drawing the same page (background, one row look, every
 // row's icon box and text) into a surface of the same size.
 #include <benchmark/benchmark.h>
@@ -58,10 +59,11 @@ struct Scene : HeadlessScene {
     ~Scene() { list.reset(); }
     // Every iteration presented (part of) the list, and the window shows text in `area`
     // of it (the whole list when empty) of at least `minimum` pixels.
-    void expectShown(benchmark::State& state, const benchcheck::Presents& presents, long minimum,
+    bool expectShown(benchmark::State& state, const benchcheck::Presents& presents, long minimum,
                      Rect area = {}) const {
         if (area.width() == 0) area = list->getHostRect();
-        if (presents.expectEach(state, area)) benchcheck::expectDrawn(state, benchcheck::shownInk(window, area), minimum);
+        return presents.expectEach(state, area) &&
+               benchcheck::expectDrawn(state, benchcheck::shownInk(window, area), minimum);
     }
     // The two rows the pointer moves between, in the window.
     Rect twoRows() const {
@@ -72,11 +74,30 @@ struct Scene : HeadlessScene {
     int middle = 1;
 };
 
+// The whole page painted after one item of it was renamed (every other iteration back to
+// its name): the list draws every row; the window is given the rows that changed.
 void BM_PaintPage(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
+    GroupListElement& list = *scene.list;
+    int group = 0, item = 0;
+    const Rect host = list.getHostRect();
+    list.hitTest(host.left + 100, host.top + 100, group, item);
+    const std::string names[] = {list.getText(group, item), "改名的音效 掌声"};
+    bool renamed = false;
     const benchcheck::Presents presents(scene.window);
-    for (auto _ : state) scene.list->paint(9);
-    scene.expectShown(state, presents, kPageText);
+    for (auto _ : state) {
+        renamed = !renamed;
+        GroupItemChange change;
+        change.item = item;
+        change.text = names[renamed ? 1 : 0];
+        change.redraw = 0;
+        list.setItem(group, change);
+        list.paint(9);
+    }
+    // Each paint showed the renamed row, and the window shows the page's text.
+    scene.expectShown(state, presents, kPageText / 18, scene.twoRows()) &&
+        benchcheck::expectDrawn(state, benchcheck::shownInk(scene.window, host), kPageText) &&
+        benchcheck::expect(state, item > 0 && list.getText(group, item) == names[renamed ? 1 : 0], "rename the item");
 }
 BENCHMARK(BM_PaintPage)->Arg(10)->Arg(100)->Arg(316)->Unit(benchmark::kMicrosecond);
 

@@ -54,6 +54,7 @@ void BM_FillReport(benchmark::State& state) {
     // blank buttons and cells); every later one reuses it, as a list that is refilled does.
     scene.fill(rows);
     scene.list->clearItems(0);
+    benchcheck::clearDc(scene.list->getBufferDc());
     const benchcheck::Presents presents(scene.window);
     std::int64_t filled = 0;
     for (auto _ : state) {
@@ -64,8 +65,10 @@ void BM_FillReport(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * rows);
+    // Each fill drew the same page, which the window showed from the first.
     benchcheck::expect(state, filled == state.iterations() * rows, "fill the report") &&
-        presents.expectEach(state, scene.list->getHostRect());
+        benchcheck::expectDrawn(state, benchcheck::dcInk(scene.list->getBufferDc()), 500) &&
+        presents.expectUnchangedShown(state, scene.list->getHostRect());
 }
 BENCHMARK(BM_FillReport)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -90,6 +93,7 @@ BENCHMARK(BM_BareVectorFill)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond
 void BM_AppendOneRowWithRedraw(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
     ListViewElement& list = *scene.list;
+    benchcheck::clearDc(list.getBufferDc());
     const benchcheck::Presents presents(scene.window);
     std::int64_t appended = 0;
     for (auto _ : state) {
@@ -101,8 +105,10 @@ void BM_AppendOneRowWithRedraw(benchmark::State& state) {
         list.deleteItem(list.getItemCount(), 0);
         state.ResumeTiming();
     }
+    // The row lies below the page: each redraw drew the page the window shows already.
     benchcheck::expect(state, appended == state.iterations(), "append the row") &&
-        presents.expectEach(state, list.getHostRect());
+        benchcheck::expectDrawn(state, benchcheck::dcInk(list.getBufferDc()), 500) &&
+        presents.expectUnchangedShown(state, list.getHostRect());
 }
 BENCHMARK(BM_AppendOneRowWithRedraw)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -57,11 +57,17 @@ struct Scene : ListViewBenchScene {
     }
 };
 
+// The same page painted again: the list draws it whole, and the window, which shows it
+// already, is given nothing.
 void BM_PaintPage(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
+    const Rect area = scene.list->getHostRect();
+    benchcheck::clearDc(scene.list->getBufferDc());
     const benchcheck::Presents presents(scene.window);
     for (auto _ : state) scene.list->paint(9);
-    scene.expectPage(state, presents);
+    benchcheck::expectDrawn(state, benchcheck::dcInk(scene.list->getBufferDc()), kPageText) &&
+        presents.expectUnchangedShown(state, area) &&
+        benchcheck::expectDrawn(state, benchcheck::shownInk(scene.window, area), kPageText);
 }
 BENCHMARK(BM_PaintPage)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -126,9 +126,12 @@ BENCHMARK(BM_ProgressUpdate)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond
 void BM_WholeElementPaint(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)), true);
     scene.presentedPixels();
+    benchcheck::clearDc(scene.list->getBufferDc());
     const benchcheck::Presents presents(scene.window);
     for (auto _ : state) scene.list->paint(9);
-    if (presents.expectEach(state, scene.list->getHostRect()))
+    // The view was drawn whole; the window, which showed it already, needed nothing.
+    benchcheck::expectDrawn(state, benchcheck::dcInk(scene.list->getBufferDc()), kPageText) &&
+        presents.expectUnchangedShown(state, scene.list->getHostRect()) &&
         benchcheck::expectDrawn(state, benchcheck::shownInk(scene.window, scene.list->getHostRect()), kPageText);
     scene.presentedPixels();
     scene.list->paint(9);

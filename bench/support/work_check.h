@@ -18,6 +18,7 @@
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/gdi.h"
 #include "platform/types.h"
+#include "platform/win/win.h"
 
 namespace benchcheck {
 
@@ -122,7 +123,33 @@ public:
                expect(state, reached(area), "present the area it draws");
     }
 
+    // For a run that paints one unchanged picture over and over, which the window shows
+    // already: a paint that changes no pixel has nothing to present. Every present of the
+    // run (if any) stayed inside `area`, and the desktop shows the window's picture there.
+    bool expectUnchangedShown(benchmark::State& state, platform::Rect area) const {
+        bool inside = true;
+        for (const platform::Rect& r : platform::headless::takePresentedAreas(window_)) {
+            inside = inside && r.left >= area.left && r.top >= area.top && r.right <= area.right &&
+                     r.bottom <= area.bottom;
+        }
+        return expect(state, inside, "present only the area it draws") &&
+               expect(state, showsWindowPicture(area), "leave the window showing its picture");
+    }
+
 private:
+    bool showsWindowPicture(platform::Rect area) const {
+        const platform::Surface* shown = platform::headless::shownPicture(window_);
+        const platform::Surface* picture = platform::GetWindowSurface(window_);
+        if (!shown || !picture || shown->width != picture->width || shown->height != picture->height) return false;
+        area = {std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, picture->width),
+                std::min(area.bottom, picture->height)};
+        for (int y = area.top; y < area.bottom; ++y) {
+            if (!std::equal(picture->row(y) + area.left, picture->row(y) + area.right, shown->row(y) + area.left))
+                return false;
+        }
+        return !area.empty();
+    }
+
     platform::Hwnd window_;
     int before_;
 };

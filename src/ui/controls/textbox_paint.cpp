@@ -359,10 +359,12 @@ bool TextBoxElement::repaintLines(int p, int from, int last) {
     platform::GdipSetTextRenderingHint(g, platform::TextRenderingHint(3));
     platform::GdipSetSmoothingMode(g, platform::SmoothingMode(2));
     platform::GdipSetClipRectI(g, textRect_.left, top, textRect_.width(), bottom - top, platform::CombineMode::Replace);
-    platform::GdipGraphicsClear(g, Argb(0));
+    // The background written over the band as it is: what a fill over a cleared band gives.
     platform::GpSolidFill* fill = nullptr;
     platform::GdipCreateSolidFill(colourOf(backColor(), backAlpha()), &fill);
+    platform::GdipSetCompositingMode(g, platform::CompositingMode::SourceCopy);
     canvas.fillRectangle(fill, 0, 0, static_cast<float>(elementWidth()), static_cast<float>(elementHeight()));
+    platform::GdipSetCompositingMode(g, platform::CompositingMode::SourceOver);
     platform::GdipDeleteBrush(fill);
     int lp = p, ll = from;
     stepLine(lp, ll, false);

@@ -503,6 +503,162 @@ Hdc recomposeLayer(Hwnd window, const RenderRequest& request, Rect* composed) {
 
 namespace {
 
+// What one row of an element's buffer holds against the layer and the window's picture.
+struct RowState {
+    bool opaque = true;         // every pixel of the buffer's row
+    bool layerDiffers = false;  // the buffer's row from the layer's
+    bool shownDiffers = false;  // the buffer's row from the window's picture
+};
+
+// One pass over the three rows, four pixels a step.
+RowState compareRow(const std::uint32_t* buffer, const std::uint32_t* layer, const std::uint32_t* shown,
+                    std::size_t count) {
+    using Four = std::uint32_t __attribute__((vector_size(16)));
+    Four all = ~Four{}, toLayer = {}, toShown = {};
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Four b, l, s;
+        std::memcpy(&b, buffer + i, sizeof b);
+        std::memcpy(&l, layer + i, sizeof l);
+        std::memcpy(&s, shown + i, sizeof s);
+        all &= b;
+        toLayer |= b ^ l;
+        toShown |= b ^ s;
+    }
+    std::uint32_t a = ~0u, dl = 0, ds = 0;
+    for (int k = 0; k < 4; ++k) a &= all[k], dl |= toLayer[k], ds |= toShown[k];
+    for (; i < count; ++i) {
+        a &= buffer[i];
+        dl |= buffer[i] ^ layer[i];
+        ds |= buffer[i] ^ shown[i];
+    }
+    return {(a >> 24) == 0xFF, dl != 0, ds != 0};
+}
+
+// The part of `area` left when `blocker` is cut away: the largest of the four bands
+// beside it.
+Rect largestBandBeside(const Rect& area, const Rect& blocker) {
+    const Rect bands[] = {{area.left, area.top, blocker.left, area.bottom},
+                          {blocker.right, area.top, area.right, area.bottom},
+                          {area.left, area.top, area.right, blocker.top},
+                          {area.left, blocker.bottom, area.right, area.bottom}};
+    Rect best;
+    long bestSize = 0;
+    for (const Rect& band : bands) {
+        const long size = band.empty() ? 0 : static_cast<long>(band.width()) * band.height();
+        if (size > bestSize) best = band, bestSize = size;
+    }
+    return best;
+}
+
+// The part of `dirty` where the composition is the element's buffer wherever the buffer
+// is opaque: where nothing is drawn over the element (no later element, no child host),
+// no clip cuts it, nothing lies under the background and the buffer reaches. Empty when
+// there is none.
+Rect areaOfItsOwn(Hwnd window, HostRecord& host, const RenderRequest& request, Hdc layer, const Rect& dirty) {
+    const int index = request.elementIndex.value_or(0);
+    const ElementRecord* element = host.element(index);
+    if (request.dirtyRect || !backgroundIsCopied(window, request) || !isComposed(element) || element->solid) return {};
+    const Rect area = composedArea(*element);
+    const Size size = bufferSize(element->bufferDc);
+    Rect own;
+    if (!intersectRectangles(dirty, {area.left, area.top, area.left + size.cx, area.top + size.cy}, own)) return {};
+    std::vector<int> order = host.zOrder;
+    order.insert(order.end(), host.topList.begin(), host.topList.end());
+    const auto at = std::find(order.begin(), order.end(), index);
+    if (at == order.end()) return {};
+    std::vector<Rect> over;
+    for (auto above = at + 1; above != order.end(); ++above) {
+        const ElementRecord* other = *above == index ? nullptr : host.element(*above);
+        if (isComposed(other)) over.push_back(composedArea(*other));
+    }
+    if (GetProp(window, prop::FC_Jytm) == 1) {
+        for (Hwnd child : host.childWindows) {
+            if (IsWindowVisible(child)) over.push_back(windowRectRelative(child, window));
+        }
+    }
+    for (const Rect& r : over) {
+        Rect meet;
+        if (intersectRectangles(r, own, meet)) own = largestBandBeside(own, meet);
+        if (own.empty()) return {};
+    }
+    restrictTo(layer, own);
+    clipToElementAncestors(window, index, layer);
+    std::vector<Rect> clip;
+    const bool whole = GetDCClipRects(layer, clip) && clip.size() == 1 && clip[0] == own;
+    SelectClipRgn(layer, Hrgn());
+    return whole ? own : Rect{};
+}
+
+// The rows of the area that a recomposition changed, as a band of it.
+class ChangedRows {
+public:
+    ChangedRows(Hwnd window, const Rect& whole) : shown_(GetWindowSurface(window)) {
+        if (shown_ && (shown_->width != whole.right || shown_->height != whole.bottom)) shown_ = nullptr;
+    }
+    const Surface* shown() const { return shown_; }
+    void add(const Rect& area, int y) {
+        changed_ = changed_.empty() ? Rect{area.left, y, area.right, y + 1}
+                                    : Rect{std::min(changed_.left, area.left), std::min(changed_.top, y),
+                                           std::max(changed_.right, area.right), std::max(changed_.bottom, y + 1)};
+    }
+    // The rows of `area` of the layer that the window does not show yet.
+    void addUnshown(const Surface& layer, const Rect& area) {
+        const auto bytes = static_cast<std::size_t>(area.width()) * sizeof(std::uint32_t);
+        for (int y = area.top; y < area.bottom; ++y) {
+            if (!shown_ || std::memcmp(layer.row(y) + area.left, shown_->row(y) + area.left, bytes) != 0) add(area, y);
+        }
+    }
+    Rect band() const { return changed_; }
+
+private:
+    const Surface* shown_;
+    Rect changed_;
+};
+
+// An element's present recomposed where it must be and shown where the window's picture
+// changes. In the area of its own an opaque row of the element's buffer is the
+// composition there, so it is copied into the layer only where the layer differs; every
+// other row is composed as before. `changed` receives the band to show (empty: the window
+// shows it all already).
+void recomposeChangedRows(Hwnd window, HostRecord* host, Hdc layer, const RenderRequest& request, const Rect& whole,
+                          const Rect& dirty, Rect& changed) {
+    Surface* pixels = GetDCSurface(layer);
+    ChangedRows rows(window, whole);
+    auto composeAsBefore = [&](const Rect& area) {
+        if (area.empty()) return;
+        composeLayers(window, host, layer, request, whole, area);
+        rows.addUnshown(*pixels, area);
+    };
+    const Rect own = host ? areaOfItsOwn(window, *host, request, layer, dirty) : Rect{};
+    if (own.empty()) {
+        composeAsBefore(dirty);
+        changed = rows.band();
+        return;
+    }
+    composeAsBefore({dirty.left, dirty.top, dirty.right, own.top});
+    composeAsBefore({dirty.left, own.bottom, dirty.right, dirty.bottom});
+    composeAsBefore({dirty.left, own.top, own.left, own.bottom});
+    composeAsBefore({own.right, own.top, dirty.right, own.bottom});
+    const ElementRecord* element = host->element(*request.elementIndex);
+    const Rect area = composedArea(*element);
+    const Surface* buffer = GetDCSurface(element->bufferDc);
+    const auto width = static_cast<std::size_t>(own.width());
+    int waiting = own.top;  // the rows from here on are composed as before
+    for (int y = own.top; y < own.bottom; ++y) {
+        const std::uint32_t* from = buffer->row(y - area.top) + (own.left - area.left);
+        std::uint32_t* to = pixels->row(y) + own.left;
+        const RowState row = compareRow(from, to, rows.shown() ? rows.shown()->row(y) + own.left : from, width);
+        if (!row.opaque) continue;
+        composeAsBefore({own.left, waiting, own.right, y});
+        waiting = y + 1;
+        if (row.layerDiffers) std::memcpy(to, from, width * sizeof *to);
+        if (row.layerDiffers || row.shownDiffers || !rows.shown()) rows.add(own, y);
+    }
+    composeAsBefore({own.left, waiting, own.right, own.bottom});
+    changed = rows.band();
+}
+
 // recomposeLayer for any window, a child its parent composes too.
 Hdc recomposeKeptLayer(Hwnd window, const RenderRequest& request, Rect* composed) {
     restoreKeptLayers(window);
@@ -526,7 +682,11 @@ Hdc recomposeKeptLayer(Hwnd window, const RenderRequest& request, Rect* composed
         SelectClipRgn(layer, Hrgn());
         BitBlt(layer, dirty->left, dirty->top, dirty->width(), dirty->height(), Hdc(), 0, 0, BLACKNESS);
     }
-    composeLayers(window, host, layer, request, whole, dirty);
+    if (composed && !dirty->empty()) {
+        recomposeChangedRows(window, host, layer, request, whole, *dirty, *composed);
+    } else {
+        composeLayers(window, host, layer, request, whole, dirty);
+    }
     return layer;
 }
 

@@ -49,7 +49,10 @@ bool composeOverBackground(platform::Hwnd window, platform::Hdc layer);
 // Without a complete layer to start from, or without an area, the whole window is
 // composed, into the kept layer when it has the window's size. None for an attached
 // child of a layered host, whose parent keeps its picture. `composed`, when given, receives
-// the area that was composed anew (window coordinates).
+// the area to show (window coordinates): in the partial modes only the rows of the dirty
+// rectangle that the window's picture does not show yet (empty when it shows them all), and
+// an opaque row of the presented element's own buffer, where nothing covers or clips it,
+// is then copied into the layer only where it differs rather than composed.
 platform::Hdc recomposeLayer(platform::Hwnd window, const RenderRequest& request,
                              platform::Rect* composed = nullptr);
 // A request for the whole window that, while the window's fade runs ("Fc_Bjjbz"), lays

@@ -570,6 +570,9 @@ TEST_F(ButtonTest, ModeZeroDrawsWithoutPresentingAndASnapshotRequestGetsPng) {
     const int index = textButton(button);
     pump();
     const int presented = headless::presentCount(window);
+    // A new caption, drawn by mode 0 but not shown: mode 9 shows it (a paint that changes
+    // nothing the window shows has nothing to present).
+    button.setCaptionText("Cancel");
     markUnpainted(index);
     button.paint(0);
     EXPECT_TRUE(paintedSinceMark(index));

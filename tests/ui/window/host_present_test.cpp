@@ -18,6 +18,7 @@
 #include "ui/core/UiLibrary.h"
 #include "ui/core/WindowProperties.h"
 #include "ui/support/HostDesktop.h"
+#include "ui/support/PaintedElement.h"
 #include "ui/support/TestElement.h"
 #include "ui/window/HostWindow.h"
 
@@ -126,11 +127,13 @@ TEST_F(HostPresent, AMessageThatTouchesTwoElementsPresentsOnceWithBothAreas) {
     for (const HostKind& kind : kHostKinds) {
         SCOPED_TRACE(kind.name);
         window = makeHost(kind.layered);
-        TestElement first, second;
+        PaintedElement first, second;
         ASSERT_EQ(first.create(window, 0, {10, 10, 60, 40}), 1);
         ASSERT_EQ(second.create(window, 0, {400, 300, 480, 350}), 2);
         pump();
-        // One message whose handling presents both elements.
+        // Both drawn anew without being shown; one message whose handling presents both.
+        first.colour = 0xFFC04020, second.colour = 0xFF20C040;
+        first.paint(0), second.paint(0);
         const WNDPROC presenter = MakeWndProc([&](Hwnd h, UINT m, WPARAM wp, LPARAM lp) {
             if (m == WM_USER) {
                 first.ElementBase::present();
@@ -147,6 +150,8 @@ TEST_F(HostPresent, AMessageThatTouchesTwoElementsPresentsOnceWithBothAreas) {
         EXPECT_EQ(headless::presentCount(window), before + 1);
         EXPECT_EQ(headless::takePresentedAreas(window), (std::vector<Rect>{{10, 10, 60, 40}, {400, 300, 480, 350}}));
         // Outside any message a present goes out at once.
+        first.colour = 0xFF2040C0;
+        first.paint(0);
         first.ElementBase::present();
         EXPECT_EQ(headless::presentCount(window), before + 2);
         EXPECT_EQ(headless::takePresentedAreas(window), (std::vector<Rect>{{10, 10, 60, 40}}));

@@ -1,0 +1,174 @@
+// An element's present on a layered host gives the desktop only the rows its paint changed
+// (nothing when it painted what the window shows), and the window and its composed layer
+// stay, pixel for pixel, the host's whole composition made afresh: for an opaque element,
+// one under a translucent neighbour, a translucent one and one clipped by its parent.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/backend/headless/Headless.h"
+#include "platform/gdi/Surface.h"
+#include "platform/gdiplus/graphics.h"
+#include "platform/gdiplus/objects.h"
+#include "platform/win/win.h"
+#include "ui/core/ElementBase.h"
+#include "ui/core/WindowProperties.h"
+#include "ui/core/WindowUtils.h"
+#include "ui/draw/Canvas.h"
+#include "ui/draw/DrawHelpers.h"
+#include "ui/support/HostDesktop.h"
+#include "ui/window/HostComposition.h"
+#include "ui/window/HostWindow.h"
+#include "ui/window/PresentElement.h"
+
+namespace sonivex::testing {
+namespace {
+
+using namespace platform;
+
+// An element that fills its buffer with one colour and a band of rows with another, and
+// presents as every element class does.
+class BandedElement final : public ElementBase {
+public:
+    explicit BandedElement(std::uint32_t fill) : fill_(fill) {
+        initComponentBase();
+        initElementBase();
+    }
+    int create(Hwnd host, int parent, Rect r) {
+        return ElementBase::create(ElementCreateArgs::at(host, parent, r), CLASS_LABEL, 0);
+    }
+    std::intptr_t paint(int mode) override {
+        const Hdc buffer = beginPaint();
+        if (!buffer) return 0;
+        Canvas canvas;
+        canvas.beginOnDc(buffer, {}, elementIndex_, hwnd_);
+        fill(canvas, fill_, 0, height_);
+        if (bandTop < bandBottom) fill(canvas, bandColour, bandTop, bandBottom);
+        presentElement(hwnd_, getDrawHook(0), getDrawHook(1), elementIndex_, canvas.graphics(), buffer);
+        canvas.end();
+        if (mode == 9) present();
+        return 0;
+    }
+
+    int bandTop = 0, bandBottom = 0;  // element rows
+    std::uint32_t bandColour = 0xFFC02040;
+
+private:
+    void fill(Canvas& canvas, std::uint32_t argb, int top, int bottom) {
+        GpSolidFill* brush = nullptr;
+        GdipCreateSolidFill(Argb(argb), &brush);
+        GdipSetCompositingMode(canvas.graphics(), CompositingMode::SourceCopy);
+        canvas.fillRectangleI(reinterpret_cast<GpBrush*>(brush), 0, top, width_, bottom - top);
+        GdipDeleteBrush(reinterpret_cast<GpBrush*>(brush));
+    }
+    std::uint32_t fill_;
+};
+
+struct Case {
+    const char* name;
+    std::uint32_t fill;  // the changed element's colour
+    bool underNeighbour;  // a translucent element lies over its right part
+    bool clippedByParent;  // it is the child of a smaller element
+};
+
+constexpr Case kCases[] = {
+    {"opaque", 0xFF3060A0, false, false},
+    {"opaque under a translucent neighbour", 0xFF3060A0, true, false},
+    {"translucent", 0x80306090, false, false},
+    {"clipped by its parent", 0xFF3060A0, false, true},
+};
+
+class ChangedArea : public HostDesktop {
+protected:
+    Hwnd makeHost() {
+        HostCreateArgs args;
+        args.x = 0, args.y = 0, args.width = 650, args.height = 520;
+        args.backgroundColor = 0x303030;
+        const Hwnd w = host.create(args);
+        pump();
+        return w;
+    }
+    // The whole composition made afresh against the window's picture, the desktop's and
+    // the composed layer: the rows that differ in any of them (none: all equal).
+    int rowsUnlikeAFreshComposition() {
+        const Hdc fresh = composeWindowPicture(window);
+        const Surface* expected = GetDCSurface(fresh);
+        const Surface* pictures[] = {GetWindowSurface(window), headless::shownPicture(window),
+                                     GetDCSurface(dcProperty(window, prop::Fcsx_gycj))};
+        int differing = 0;
+        for (int y = 0; y < expected->height; ++y) {
+            for (const Surface* p : pictures) {
+                if (!p || p->width != expected->width || p->height != expected->height ||
+                    !std::equal(expected->row(y), expected->row(y) + expected->width, p->row(y))) {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+        deleteDc(fresh);
+        return differing;
+    }
+
+    HostWindow host;
+    Hwnd window;
+};
+
+TEST_F(ChangedArea, AnElementsPresentShowsTheRowsItChangedAndTheWindowStaysItsComposition) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        window = makeHost();
+        BandedElement parent(0xFF204020), changed(c.fill), neighbour(0x80C0C000), other(0xFF808080);
+        const Rect place{100, 80, 400, 380};
+        int parentIndex = 0;
+        if (c.clippedByParent) {
+            parentIndex = parent.create(window, 0, {90, 100, 380, 300});
+            ASSERT_GT(parentIndex, 0);
+        }
+        const Rect inParent = c.clippedByParent ? Rect{10, -20, 310, 280} : place;
+        ASSERT_GT(changed.create(window, parentIndex, inParent), 0);
+        if (c.underNeighbour) {
+            ASSERT_GT(neighbour.create(window, 0, {300, 50, 500, 450}), 0);
+        }
+        ASSERT_GT(other.create(window, 0, {450, 400, 600, 500}), 0);
+        for (BandedElement* e : {&parent, &changed, &neighbour, &other}) {
+            if (e->getIndex() > 0) e->paint(9);
+        }
+        pump();
+        ASSERT_EQ(changed.getHostRect(), place);
+        ASSERT_EQ(rowsUnlikeAFreshComposition(), 0);
+        headless::takePresentedAreas(window);
+
+        // The same picture again: the window shows it already.
+        changed.paint(9);
+        EXPECT_EQ(headless::takePresentedAreas(window), std::vector<Rect>{});
+
+        // A band of 12 rows changes colour.
+        changed.bandTop = 150, changed.bandBottom = 162;
+        changed.paint(9);
+        const std::vector<Rect> areas = headless::takePresentedAreas(window);
+        ASSERT_FALSE(areas.empty());
+        for (const Rect& r : areas) {
+            EXPECT_GE(r.top, place.top + 150) << r.top;
+            EXPECT_LE(r.bottom, place.top + 162) << r.bottom;
+            EXPECT_GE(r.left, place.left);
+            EXPECT_LE(r.right, place.right);
+        }
+        EXPECT_EQ(rowsUnlikeAFreshComposition(), 0);
+
+        // Back as it was: the same rows again.
+        changed.bandTop = changed.bandBottom = 0;
+        changed.paint(9);
+        for (const Rect& r : headless::takePresentedAreas(window)) {
+            EXPECT_GE(r.top, place.top + 150);
+            EXPECT_LE(r.bottom, place.top + 162);
+        }
+        EXPECT_EQ(rowsUnlikeAFreshComposition(), 0);
+        DestroyWindow(window);
+    }
+}
+
+}  // namespace
+}  // namespace sonivex::testing
