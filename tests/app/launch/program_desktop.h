@@ -111,6 +111,25 @@ protected:
         sxtest::waitFor([&] { return viewable(main = x11test::windowTitled(dpy_, "SonivexV6.0")); }, 30000);
         return viewable(main) ? main : 0;
     }
+    // The window that has the keyboard's focus.
+    ::Window inputFocus() {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(dpy_, &focus, &revert);
+        return focus;
+    }
+    // Whether the focus is on the window or on one of its own windows: keys typed now reach it.
+    bool focusWithin(::Window xw) {
+        ::Window at = inputFocus(), root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        for (int depth = 0; depth < 8 && at > PointerRoot; ++depth) {
+            if (at == xw) return true;
+            if (!XQueryTree(dpy_, at, &root, &parent, &children, &count)) return false;
+            if (children) XFree(children);
+            at = parent;
+        }
+        return false;
+    }
     static void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
     void pointerTo(int x, int y) {
         XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), x, y, 0);

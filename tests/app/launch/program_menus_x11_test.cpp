@@ -73,12 +73,6 @@ protected:
     bool gone(::Window w) {
         return sxtest::waitFor([&] { return !viewable(w); }, 3000);
     }
-    ::Window inputFocus() {
-        ::Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(dpy_, &focus, &revert);
-        return focus;
-    }
     // The root's child that holds the window (its frame), and its place in the stacking
     // order, the bottom first; -1 when it is not there.
     int stackPlace(::Window xw) {

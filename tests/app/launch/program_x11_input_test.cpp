@@ -174,9 +174,10 @@ TEST_P(ProgramHotkeyBoxTest, ReadsTheKeysAfterAWindowManagersGrabTookCtrl) {
     ASSERT_TRUE(sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, kInputBoxTitle)); }, 5000))
         << "the hotkey box did not open";
     const Box boxAt = onScreen(box);
-    pause(300);
     clickAt(boxAt.left + kInputFieldX, boxAt.top + kInputFieldY);
-    pause(200);
+    // Keys typed before the box has the focus go elsewhere, and the box then rightly refuses
+    // to keep a hotkey without a key.
+    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(box); }, 5000)) << "the hotkey box never took the focus";
 
     Display* manager = x11test::grabCtrlKeyElsewhere(dpy_, XK_F9);
     ASSERT_NE(manager, nullptr);
