@@ -85,7 +85,13 @@ public:
     // A top-level host whose first show's paint is still to come: that paint draws every
     // element shown, so an element's own drawing before it would never be seen. False
     // while that paint (or a redraw standing in for it) is drawing the elements.
-    bool elementsWaitForFirstShow() const { return !childMode_ && firstShowPending_ && paintingElements_ == 0; }
+    bool elementsWaitForFirstShow() const override {
+        return !childMode_ && firstShowPending_ && paintingElements_ == 0;
+    }
+    // The composition an element's present and snapshot ask for (host_elements.cpp).
+    platform::Hdc composeForPresent(std::optional<int> elementIndex, std::optional<platform::Rect> area,
+                                    platform::Rect* composed) override;
+    platform::Hdc composeElementPicture(int elementIndex) override;
     int layerWidth() const { return layerWidth_; }
     int layerHeight() const { return layerHeight_; }
     std::intptr_t savedWindowProc() const { return savedWindowProc_; }
