@@ -8,7 +8,7 @@
 // ready to create or bind again.
 //
 // Around that core: the skin background painter and the title (host_skin.cpp,
-// host_title.cpp), the caption buttons (host_caption.cpp, CaptionToolbar.h), window
+// host_title.cpp), the caption buttons (host_caption.cpp, CaptionBar.h), window
 // operations, commands and edge resizing on the window system's move and size loops
 // (host_ops.cpp, host_commands.cpp), accessors (host_access.cpp), background fades and
 // layered painting (host_fade.cpp) and the show and close effects (host_animation.cpp,
@@ -28,7 +28,7 @@
 #include "ui/draw/ImageList.h"
 #include "ui/draw/PictureBytes.h"
 #include "ui/draw/StateSkin.h"
-#include "ui/window/CaptionToolbar.h"
+#include "ui/window/CaptionBar.h"
 #include "ui/window/HostComposition.h"
 #include "ui/window/HostRecords.h"
 
@@ -358,7 +358,7 @@ public:
     const std::string& eventText() const { return eventText_; }
     Routine mouseStayHandler() const { return mouseStayHandler_; }
     const std::vector<int>& anchoredElements() const { return anchoredElements_; }
-    const CaptionToolbar& captionButtons() const { return captionButtons_; }
+    const CaptionBar& captionButtons() const { return *captionButtons_; }
     const StateSkin& backgroundSkin() const { return backgroundSkin_; }
     std::size_t methodThunkCount() const { return methodThunks_.size(); }
     std::size_t imageEntryCount() const { return imageEntries_.size(); }
@@ -413,7 +413,7 @@ protected:
     // One frame of the fade at the alpha: fadeStep.
     virtual void drawFadeFrame(int alpha);
     // The name of a caption item: its tip text.
-    virtual std::string captionItemName(int item) { return captionButtons_.itemTipText(item); }
+    virtual std::string captionItemName(int item) { return captionButtons_->itemName(item); }
 
 private:
     friend struct HostProcedure;
@@ -569,7 +569,7 @@ private:
     // background skin, then the rectangles, lists and the caption image list.
     std::vector<std::pair<int, Thunk>> methodThunks_;
     std::vector<BackgroundEntry> imageEntries_;
-    CaptionToolbar captionButtons_;
+    std::unique_ptr<CaptionBar> captionButtons_ = makeCaptionBar();
     StateSkin backgroundSkin_;
     platform::Rect titleTextRect_;
     ImageList captionImageList_;
