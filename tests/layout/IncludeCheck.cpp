@@ -196,38 +196,63 @@ std::string describeKnot(const ModuleGraph& graph, const std::set<std::string>& 
     return text;
 }
 
-std::string layerList(const std::vector<std::string>& layers) {
-    std::string text;
-    for (const std::string& layer : layers) text += (text.empty() ? "" : ", ") + layer;
-    return "(layers, lowest first: " + text + ")";
+// One order of folders, lowest first: the layers of the whole root (scope ""), or the
+// folders of one layer (scope "app").
+struct FolderOrder {
+    std::string scope;
+    const std::vector<std::string>& folders;
+
+    std::string name(const std::string& folder) const { return scope.empty() ? folder : scope + "/" + folder; }
+    std::string list() const {
+        std::string text;
+        for (const std::string& folder : folders) text += (text.empty() ? "" : ", ") + folder;
+        return scope.empty() ? "(layers, lowest first: " + text + ")"
+                             : "(folders of " + scope + ", lowest first: " + text + ")";
+    }
+    // The file's path under the scope, or nothing for a file outside it.
+    std::optional<std::string> inside(const std::string& file) const {
+        if (scope.empty()) return file;
+        if (file.compare(0, scope.size() + 1, scope + "/") != 0) return std::nullopt;
+        return file.substr(scope.size() + 1);
+    }
+};
+
+// A file's place in the order: the index of its folder, folders.size() for a file directly
+// in the scope (it stands above every folder), nothing for a file outside the scope or in a
+// folder the order does not list.
+std::optional<std::size_t> placeOf(const std::string& file, const FolderOrder& order) {
+    const auto path = order.inside(file);
+    if (!path) return std::nullopt;
+    const std::size_t slash = path->find('/');
+    if (slash == std::string::npos) return order.folders.size();
+    const auto at = std::find(order.folders.begin(), order.folders.end(), path->substr(0, slash));
+    if (at == order.folders.end()) return std::nullopt;
+    return static_cast<std::size_t>(at - order.folders.begin());
 }
 
-// A file's layer: the index of its top folder, layers.size() for a file directly in the
-// root, nothing for a folder that is no layer.
-std::optional<std::size_t> layerOf(const std::string& file, const std::vector<std::string>& layers) {
-    const std::size_t slash = file.find('/');
-    if (slash == std::string::npos) return layers.size();
-    const auto at = std::find(layers.begin(), layers.end(), file.substr(0, slash));
-    if (at == layers.end()) return std::nullopt;
-    return static_cast<std::size_t>(at - layers.begin());
-}
-
-void checkLayers(const std::set<std::string>& files, const std::vector<IncludeLine>& includes,
-                 const std::vector<std::string>& layers, const std::string& shownRoot, IncludeFindings& findings) {
-    const auto layerName = [&](std::size_t layer) {
-        return layer < layers.size() ? layers[layer] : std::string("the files of the root");
+void checkOrder(const std::set<std::string>& files, const std::vector<IncludeLine>& includes,
+                const FolderOrder& order, const std::string& shownRoot, IncludeFindings& findings) {
+    const auto placeName = [&](std::size_t place) {
+        return place < order.folders.size() ? order.name(order.folders[place])
+                                            : "the files of " + (order.scope.empty() ? "the root" : order.scope);
     };
     for (const std::string& file : files) {
-        if (!layerOf(file, layers)) findings.outsideLayers.push_back(shownRoot + "/" + file + ": in no layer " +
-                                                                     layerList(layers));
+        if (order.inside(file) && !placeOf(file, order))
+            findings.outsideLayers.push_back(shownRoot + "/" + file + ": in no " +
+                                             (order.scope.empty() ? "layer " : "folder of the order ") + order.list());
     }
     for (const IncludeLine& include : includes) {
-        const auto from = layerOf(include.file, layers);
-        const auto to = layerOf(include.target, layers);
+        const auto from = placeOf(include.file, order);
+        const auto to = placeOf(include.target, order);
         if (!from || !to || *to <= *from) continue;
-        findings.backIncludes.push_back("back-include: " + located(shownRoot, include) + ": " + layerName(*from) +
-                                        " may not include " + layerName(*to) + " " + layerList(layers));
+        findings.backIncludes.push_back("back-include: " + located(shownRoot, include) + ": " + placeName(*from) +
+                                        " may not include " + placeName(*to) + " " + order.list());
     }
+}
+
+std::string shownName(const fs::path& root) {
+    const fs::path normal = root.lexically_normal();
+    return normal.filename().empty() ? normal.parent_path().filename().string() : normal.filename().string();
 }
 
 }  // namespace
@@ -242,16 +267,25 @@ std::string IncludeFindings::text() const {
 
 IncludeFindings checkIncludes(const std::filesystem::path& root, const std::vector<std::string>& layers) {
     IncludeFindings findings;
-    const std::string shownRoot = root.lexically_normal().filename().empty()
-                                      ? root.lexically_normal().parent_path().filename().string()
-                                      : root.lexically_normal().filename().string();
+    const std::string shownRoot = shownName(root);
     const std::set<std::string> files = listFiles(root);
     findings.filesRead = files.size();
     const std::vector<IncludeLine> includes = readIncludes(root, files);
     const ModuleGraph graph = buildGraph(includes, assignModules(files));
     for (const std::set<std::string>& knot : findKnots(graph))
         findings.cycles.push_back(describeKnot(graph, knot, shownRoot));
-    checkLayers(files, includes, layers, shownRoot, findings);
+    checkOrder(files, includes, {"", layers}, shownRoot, findings);
+    return findings;
+}
+
+IncludeFindings checkFolderOrder(const std::filesystem::path& root, const std::string& layer,
+                                 const std::vector<std::string>& folders) {
+    IncludeFindings findings;
+    const std::set<std::string> files = listFiles(root);
+    const FolderOrder order{layer, folders};
+    findings.filesRead = static_cast<std::size_t>(
+        std::count_if(files.begin(), files.end(), [&](const std::string& file) { return order.inside(file).has_value(); }));
+    checkOrder(files, readIncludes(root, files), order, shownName(root), findings);
     return findings;
 }
 

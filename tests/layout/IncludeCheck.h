@@ -13,7 +13,9 @@
 //
 // Layers are the top folders under the root, lowest first; a file may include files of its
 // own layer and of the layers below. Files directly in the root (the program's entry)
-// stand above every layer.
+// stand above every layer. The folders inside one layer can be given an order of their own
+// the same way (checkFolderOrder): a file under app/board may include app/board, and the
+// folders of app listed below board, but never one listed above it.
 //
 // An include resolves as the compiler resolves a quoted include with the root as the
 // include folder: beside the including file first, then under the root. One that names no
@@ -30,11 +32,11 @@ namespace testutil {
 struct IncludeFindings {
     // One text per cycle: its modules, then one "file:line includes ..." line per edge.
     std::vector<std::string> cycles;
-    // One text per include that runs from a lower layer into a higher one.
+    // One text per include that runs from a lower layer (or folder) into a higher one.
     std::vector<std::string> backIncludes;
-    // One text per file in a folder that is no layer.
+    // One text per file in a folder that is no layer (or no folder of the layer's order).
     std::vector<std::string> outsideLayers;
-    // Headers and sources read: none means the root was wrong, not that the tree is clean.
+    // Headers and sources checked: none means the root was wrong, not that the tree is clean.
     std::size_t filesRead = 0;
 
     bool clean() const { return cycles.empty() && backIncludes.empty() && outsideLayers.empty(); }
@@ -45,5 +47,12 @@ struct IncludeFindings {
 // Checks the tree under root (the include folder). Paths in the findings are written as
 // the root's own folder name followed by the path under it ("src/ui/core/Events.cpp:12").
 IncludeFindings checkIncludes(const std::filesystem::path& root, const std::vector<std::string>& layers);
+
+// Checks the order of the folders of one layer under root ("app" with its folders, lowest
+// first): reports each include from a folder into one listed above it, naming its file and
+// line and the two folders, and each file of the layer in a folder the list leaves out.
+// Files directly in the layer's folder stand above its folders. Cycles are checkIncludes'.
+IncludeFindings checkFolderOrder(const std::filesystem::path& root, const std::string& layer,
+                                 const std::vector<std::string>& folders);
 
 }  // namespace testutil

@@ -24,6 +24,12 @@ using Files = std::vector<std::pair<std::string, std::string>>;
 
 const std::vector<std::string> kLayers{"platform", "base", "ui", "app"};
 
+// The application's folders, lowest first: the stored files and the engine, the widgets'
+// globals, the frame every window is drawn in, the settings, the board's and the site's
+// services under the small windows, the pages and the main window, the start-up on top.
+const std::vector<std::string> kAppFolders{"core",    "globals", "frame", "settings", "board",
+                                           "windows", "online",  "main",  "start"};
+
 // A small tree laid out as src/ is: headers with their sources, split sources, headers
 // without a source, includes beside the file and from the root, a library header written
 // with quotes, each layer including the ones below, the program's entry in the root.
@@ -50,7 +56,13 @@ Files cleanTree() {
         {"app/Settings.h", "#pragma once\n"},
         {"app/Board.h", "#pragma once\n"},
         {"app/Board.cpp", "#include \"app/Board.h\"\n#include \"platform/gdiplus/text.h\"\n#include \"ui/core/Host.h\"\n"},
-        {"main.cpp", "#include \"app/Board.h\"\n#include <string>\n"},
+        // The application's folders, each including its own and the ones below it.
+        {"app/core/SaveLeftovers.h", "#pragma once\n"},
+        {"app/core/SaveLeftovers.cpp", "#include \"app/core/SaveLeftovers.h\"\n\n#include \"ui/core/Host.h\"\n"},
+        {"app/board/Autosave.h", "#pragma once\n#include \"../core/SaveLeftovers.h\"\n"},
+        {"app/main/Navigation.h", "#pragma once\n"},
+        {"app/main/Navigation.cpp", "#include \"app/main/Navigation.h\"\n#include \"app/board/Autosave.h\"\n"},
+        {"main.cpp", "#include \"app/Board.h\"\n#include \"app/main/Navigation.h\"\n#include <string>\n"},
     };
 }
 
@@ -64,14 +76,26 @@ Files plant(Files files, const Files& changes) {
     return files;
 }
 
-IncludeFindings checkTree(const Files& files) {
-    TempFolder folder;
-    const fs::path root = fs::path(folder.path()) / "src";
-    for (const auto& [path, text] : files) {
-        fs::create_directories((root / path).parent_path());
-        std::ofstream(root / path) << text;
+// The tree written under a temporary src/ for the time a check runs.
+class WrittenTree {
+public:
+    explicit WrittenTree(const Files& files) : root_(fs::path(folder_.path()) / "src") {
+        for (const auto& [path, text] : files) {
+            fs::create_directories((root_ / path).parent_path());
+            std::ofstream(root_ / path) << text;
+        }
     }
-    return checkIncludes(root, kLayers);
+    const fs::path& root() const { return root_; }
+
+private:
+    TempFolder folder_;
+    fs::path root_;
+};
+
+IncludeFindings checkTree(const Files& files) { return checkIncludes(WrittenTree(files).root(), kLayers); }
+
+IncludeFindings checkAppOrder(const Files& files) {
+    return checkFolderOrder(WrittenTree(files).root(), "app", kAppFolders);
 }
 
 TEST(IncludeLayout, ACleanTreePasses) {
@@ -80,6 +104,10 @@ TEST(IncludeLayout, ACleanTreePasses) {
     EXPECT_EQ(findings.filesRead, tree.size());
     EXPECT_TRUE(findings.clean()) << findings.text();
     EXPECT_EQ(findings.text(), "");
+
+    const IncludeFindings order = checkAppOrder(tree);
+    EXPECT_EQ(order.filesRead, 8u) << "the files under app/";
+    EXPECT_TRUE(order.clean()) << order.text();
 }
 
 TEST(IncludeLayout, APlantedCycleIsNamedWithTheIncludeLineOfEachEdge) {
@@ -136,6 +164,53 @@ TEST(IncludeLayout, AnIncludeFromALowerLayerIntoAHigherOneIsNamed) {
         EXPECT_THAT(findings.backIncludes[0], HasSubstr(c.expected));
         EXPECT_TRUE(findings.cycles.empty()) << findings.text();
     }
+}
+
+TEST(IncludeLayout, AnIncludeAgainstTheOrderOfALayersFoldersIsNamed) {
+    struct Case {
+        const char* layer;
+        std::vector<std::string> folders;
+        Files changes;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"app", kAppFolders,
+         {{"app/core/SaveLeftovers.cpp",
+           "#include \"app/core/SaveLeftovers.h\"\n\n#include \"app/main/Navigation.h\"\n"}},
+         "back-include: src/app/core/SaveLeftovers.cpp:3 includes \"app/main/Navigation.h\": app/core may not "
+         "include app/main (folders of app, lowest first: core, "},
+        {"app", kAppFolders,
+         {{"app/board/Autosave.h", "#pragma once\n#include \"../main/Navigation.h\"\n"}},
+         "back-include: src/app/board/Autosave.h:2 includes \"../main/Navigation.h\": app/board may not include "
+         "app/main"},
+        // A file directly in the layer's folder stands above its folders, as main.cpp above the layers.
+        {"app", kAppFolders,
+         {{"app/main/Navigation.h", "#pragma once\n#include \"app/Settings.h\"\n"}},
+         "back-include: src/app/main/Navigation.h:2 includes \"app/Settings.h\": app/main may not include the "
+         "files of app"},
+        // Any layer takes an order of its own: in the clean tree ui/core includes ui/listview.
+        {"ui", {"core", "listview"}, {},
+         "back-include: src/ui/core/Host.h:2 includes \"ui/listview/ListViewElement.h\": ui/core may not include "
+         "ui/listview (folders of ui, lowest first: core, listview)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        const WrittenTree tree(plant(cleanTree(), c.changes));
+        const IncludeFindings findings = checkFolderOrder(tree.root(), c.layer, c.folders);
+        ASSERT_EQ(findings.backIncludes.size(), 1u) << findings.text();
+        EXPECT_THAT(findings.backIncludes[0], HasSubstr(c.expected));
+        EXPECT_TRUE(findings.outsideLayers.empty()) << findings.text();
+        // Between the four layers the planted include runs downward or within one.
+        EXPECT_TRUE(checkIncludes(tree.root(), kLayers).backIncludes.empty());
+    }
+}
+
+TEST(IncludeLayout, AFileOfALayerInAFolderItsOrderLeavesOutIsNamed) {
+    const IncludeFindings findings =
+        checkAppOrder(plant(cleanTree(), {{"app/tools/Gen.cpp", "#include \"app/core/SaveLeftovers.h\"\n"}}));
+    ASSERT_EQ(findings.outsideLayers.size(), 1u) << findings.text();
+    EXPECT_THAT(findings.outsideLayers[0], HasSubstr("src/app/tools/Gen.cpp: in no folder of the order (folders of app"));
+    EXPECT_TRUE(findings.backIncludes.empty()) << findings.text();
 }
 
 TEST(IncludeLayout, AFileInAFolderThatIsNoLayerIsNamed) {
