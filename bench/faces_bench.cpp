@@ -13,9 +13,9 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "ui/controls/CheckFaces.h"
-#include "ui/controls/GlowText.h"
 #include "ui/draw/Canvas.h"
 #include "ui/draw/DrawHelpers.h"
+#include "ui/draw/GlowText.h"
 
 namespace {
 

@@ -220,6 +220,16 @@ TEST(IncludeLayout, AFileInAFolderThatIsNoLayerIsNamed) {
     EXPECT_THAT(findings.outsideLayers[0], HasSubstr("src/tools/gen.cpp: in no layer"));
 }
 
+// The component library's folders, lowest first: drawing, the element and host core, the
+// host window, the controls, the list view, and the group list and containers on it.
+TEST(IncludeLayout, TheComponentLibrarysFoldersIncludeOnlyDownward) {
+    const std::vector<std::string> uiFolders{"draw",     "core",      "window",    "controls",
+                                             "listview", "grouplist", "containers"};
+    const IncludeFindings findings = checkFolderOrder(fs::path(SX_SOURCE_DIR) / "src", "ui", uiFolders);
+    ASSERT_GT(findings.filesRead, 0u) << "no headers or sources under " SX_SOURCE_DIR "/src/ui";
+    EXPECT_TRUE(findings.clean()) << findings.text();
+}
+
 TEST(IncludeLayout, TheSourceTreeHasNoCycleAndNoBackInclude) {
     const IncludeFindings findings = checkIncludes(fs::path(SX_SOURCE_DIR) / "src", kLayers);
     ASSERT_GT(findings.filesRead, 0u) << "no headers or sources under " SX_SOURCE_DIR "/src";

@@ -8,12 +8,12 @@
 #include "platform/gdiplus/gdiplus.h"
 #include "ui/containers/ComboBox.h"
 #include "ui/controls/ElementPaintTarget.h"
-#include "ui/controls/GlowText.h"
 #include "ui/core/UiLibrary.h"
 #include "ui/draw/Canvas.h"
 #include "ui/draw/ColorMatrix.h"
 #include "ui/draw/DrawHelpers.h"
 #include "ui/draw/GdiImage.h"
+#include "ui/draw/GlowText.h"
 #include "ui/draw/TextMeasure.h"
 
 namespace sonivex {

@@ -4,12 +4,12 @@
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/win/win.h"
 #include "ui/containers/PopupMenu.h"
-#include "ui/controls/GlowText.h"
 #include "ui/core/Events.h"
 #include "ui/core/UiLibrary.h"
 #include "ui/draw/Canvas.h"
 #include "ui/draw/DrawHelpers.h"
 #include "ui/draw/GdiImage.h"
+#include "ui/draw/GlowText.h"
 #include "ui/draw/TextMeasure.h"
 
 namespace sonivex {

@@ -4,9 +4,9 @@
 
 #include "platform/gdiplus/gdiplus.h"
 #include "ui/containers/ScrollPanel.h"
-#include "ui/controls/GlowText.h"
 #include "ui/draw/Canvas.h"
 #include "ui/draw/DrawHelpers.h"
+#include "ui/draw/GlowText.h"
 
 namespace sonivex {
 

@@ -8,12 +8,12 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "ui/containers/TabControl.h"
-#include "ui/controls/GlowText.h"
 #include "ui/controls/scroll_gdip.h"
 #include "ui/core/WindowUtils.h"
 #include "ui/draw/Canvas.h"
 #include "ui/draw/DrawHelpers.h"
 #include "ui/draw/GdiImage.h"
+#include "ui/draw/GlowText.h"
 #include "ui/draw/TextMeasure.h"
 
 namespace sonivex {

@@ -4,10 +4,10 @@
 
 #include "platform/gdiplus/gdiplus.h"
 #include "ui/containers/TabControl.h"
-#include "ui/controls/GlowText.h"
 #include "ui/controls/scroll_gdip.h"
 #include "ui/draw/Canvas.h"
 #include "ui/draw/DrawHelpers.h"
+#include "ui/draw/GlowText.h"
 
 namespace sonivex {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "platform/gdiplus/gdiplus.h"
-#include "ui/controls/GlowText.h"
 #include "ui/draw/Canvas.h"
 #include "ui/draw/DrawHelpers.h"
 #include "ui/draw/GdiImage.h"
+#include "ui/draw/GlowText.h"
 #include "ui/draw/StateSkin.h"
 #include "ui/draw/TextMeasure.h"
 

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "platform/types.h"
-#include "ui/controls/GlowText.h"
 #include "ui/core/ElementBase.h"
 #include "ui/draw/Canvas.h"
+#include "ui/draw/GlowText.h"
 
 namespace sonivex {
 

@@ -12,9 +12,9 @@
 
 #include "platform/types.h"
 #include "ui/controls/ElementPaintTarget.h"
-#include "ui/controls/GlowText.h"
 #include "ui/core/ElementBase.h"
 #include "ui/draw/Canvas.h"
+#include "ui/draw/GlowText.h"
 
 namespace sonivex {
 

@@ -3,7 +3,6 @@
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/win/messages.h"
 #include "platform/win/win.h"
-#include "ui/controls/GlowText.h"
 #include "ui/controls/scroll_gdip.h"
 #include "ui/core/Events.h"
 #include "ui/core/HostEvents.h"
@@ -12,6 +11,7 @@
 #include "ui/draw/Canvas.h"
 #include "ui/draw/DrawHelpers.h"
 #include "ui/draw/GdiImage.h"
+#include "ui/draw/GlowText.h"
 #include "ui/draw/ImageEncoding.h"
 #include "ui/draw/TextMeasure.h"
 

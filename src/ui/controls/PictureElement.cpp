@@ -7,7 +7,6 @@
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/win/win.h"
 #include "ui/controls/ElementPaintTarget.h"
-#include "ui/controls/GlowText.h"
 #include "ui/controls/scroll_paint_frame.h"
 #include "ui/core/Events.h"
 #include "ui/core/WindowProperties.h"
@@ -15,6 +14,7 @@
 #include "ui/draw/Canvas.h"
 #include "ui/draw/DrawHelpers.h"
 #include "ui/draw/GdiImage.h"
+#include "ui/draw/GlowText.h"
 #include "ui/window/HostComposition.h"
 
 namespace sonivex {

@@ -1,11 +1,11 @@
 #include "ui/controls/ProgressBarBox.h"
 
 #include "platform/gdiplus/gdiplus.h"
-#include "ui/controls/GlowText.h"
 #include "ui/controls/ProgressBar.h"
 #include "ui/controls/scroll_gdip.h"
 #include "ui/draw/Canvas.h"
 #include "ui/draw/DrawHelpers.h"
+#include "ui/draw/GlowText.h"
 
 namespace sonivex {
 

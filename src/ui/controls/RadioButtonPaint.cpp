@@ -2,12 +2,12 @@
 // mark-image look, and the two button-face looks.
 #include "platform/gdiplus/gdiplus.h"
 #include "ui/controls/ButtonFace.h"
-#include "ui/controls/GlowText.h"
 #include "ui/controls/RadioButton.h"
 #include "ui/core/UiLibrary.h"
 #include "ui/draw/Canvas.h"
 #include "ui/draw/DrawHelpers.h"
 #include "ui/draw/GdiImage.h"
+#include "ui/draw/GlowText.h"
 #include "ui/draw/TextMeasure.h"
 
 namespace sonivex {

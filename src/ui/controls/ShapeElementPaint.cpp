@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "platform/gdiplus/gdiplus.h"
-#include "ui/controls/GlowText.h"
 #include "ui/controls/ShapeElement.h"
 #include "ui/controls/scroll_gdip.h"
 #include "ui/draw/Canvas.h"
 #include "ui/draw/DrawHelpers.h"
 #include "ui/draw/GdiImage.h"
+#include "ui/draw/GlowText.h"
 
 namespace sonivex {
 

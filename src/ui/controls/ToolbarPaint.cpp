@@ -5,12 +5,12 @@
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/win/win.h"
 #include "ui/controls/ButtonFace.h"
-#include "ui/controls/GlowText.h"
 #include "ui/controls/ToolbarElement.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/WindowUtils.h"
 #include "ui/draw/Canvas.h"
 #include "ui/draw/DrawHelpers.h"
+#include "ui/draw/GlowText.h"
 #include "ui/draw/ImageEncoding.h"
 #include "ui/window/PresentElement.h"
 

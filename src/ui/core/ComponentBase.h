@@ -58,6 +58,24 @@ public:
     virtual std::intptr_t filterMessage(platform::Hwnd hwnd, platform::UINT msg, platform::WPARAM wParam,
                                         platform::LPARAM lParam);
 
+    // ---- What the elements on a host ask of it (the host's record names it) -------------
+    // A host window answers (ui/window); any other component answers as a host that holds
+    // nothing back and composes nothing.
+    // Whether the elements' own drawing waits for the host's first show, whose paint draws
+    // every shown element.
+    virtual bool elementsWaitForFirstShow() const { return false; }
+    // The host's composition for a present, in place in the composed layer the host keeps:
+    // the element's area, or `area` (host coordinates) when given, with a fade's old
+    // picture under the background while a fade runs. The layer stays the host's;
+    // `composed` receives the area composed anew. None when nothing was composed.
+    virtual platform::Hdc composeForPresent(std::optional<int> /*elementIndex*/,
+                                            std::optional<platform::Rect> /*area*/, platform::Rect* /*composed*/) {
+        return {};
+    }
+    // A new DC of the host's size that holds the composition of the element's area, its
+    // children included (a snapshot's source); the caller deletes it. None without a host.
+    virtual platform::Hdc composeElementPicture(int /*elementIndex*/) { return {}; }
+
     // ---- Value, geometry and state ------------------------------------------------------
     void setValue(int value) { value_ = value; }
     int getValue() const { return value_; }

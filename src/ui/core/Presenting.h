@@ -1,6 +1,7 @@
 // Putting elements on the screen. An element's present has the host compose just the
-// element's area (the host's composition, ui/window/HostComposition.h, which also keeps
-// the host's composed layer current) and copies it to the window: on a layered host (and
+// element's area (the host's component answers ComponentBase::composeForPresent; a host
+// window with its composition, which also keeps its composed layer current) and copies
+// it to the window: on a layered host (and
 // on a child window of one) through the layered-window update, on any other host through
 // the window's DC.
 #pragma once

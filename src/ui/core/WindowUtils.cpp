@@ -66,6 +66,14 @@ Rect childWindowRect(Hwnd child) {
     return {r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
 }
 
+Rect windowRectRelative(Hwnd a, Hwnd b) {
+    Rect ra;
+    Rect rb;
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    return {ra.left - rb.left, ra.top - rb.top, ra.right - rb.left, ra.bottom - rb.top};
+}
+
 int isTransparentWindow(Hwnd window) {
     return (getWindowLongByCode(window, 1) & WS_EX_TRANSPARENT) != 0 ? 1 : 0;
 }

@@ -29,6 +29,8 @@ std::intptr_t getWindowLongByCode(platform::Hwnd window, int code);
 platform::Hdc excludeChildWindowsFromDc(platform::Hwnd window, platform::Hdc dc = {});
 // The child's window rectangle in its parent's client coordinates.
 platform::Rect childWindowRect(platform::Hwnd child);
+// Window A's rectangle relative to window B's (both window rectangles on the screen).
+platform::Rect windowRectRelative(platform::Hwnd a, platform::Hwnd b);
 // A child host of a plain host window that has not painted its first show yet: that
 // paint puts the child on the screen with the rest of the window (in the show effect's
 // frames, or right after its own picture), so what the child would present before it

@@ -8,13 +8,12 @@
 #include "platform/win/win.h"
 #include "ui/core/ElementBase.h"
 #include "ui/core/HostTable.h"
+#include "ui/core/OneColourPictures.h"
 #include "ui/core/Presenting.h"
 #include "ui/core/WindowProperties.h"
 #include "ui/core/WindowUtils.h"
 #include "ui/draw/Canvas.h"
 #include "ui/draw/DrawHelpers.h"
-#include "ui/window/HostComposition.h"
-#include "ui/window/HostWindow.h"
 
 namespace sonivex {
 
@@ -56,13 +55,12 @@ void addWaiting(std::vector<ElementPresent>& waiting, const ElementPresent& wish
 // The host's composition of an area for a present, in place in the window's composed
 // layer: the element's area (element mode) or the given rectangle, with the fade's old
 // image under the background while a fade runs. The layer stays current for the next
-// present, which takes the rest of the window from it.
+// present, which takes the rest of the window from it. None for a window that is no host.
 Hdc recomposeForPresent(Hwnd window, std::optional<int> elementIndex, std::optional<Rect> area = {},
                         Rect* composed = nullptr) {
-    RenderRequest request = fadingRequest(window);
-    request.elementIndex = area ? std::nullopt : elementIndex;
-    request.dirtyRect = area;
-    return recomposeLayer(window, request, composed);
+    const HostRecord* record = hostTable().recordOfWindow(window);
+    ComponentBase* host = record ? record->hostObject : nullptr;
+    return host ? host->composeForPresent(elementIndex, area, composed) : Hdc();
 }
 
 // A layered window is shown the part of the composed layer that was composed anew.
@@ -183,8 +181,8 @@ bool ElementBase::drawingWaitsForHostShow() {
     // A snapshot of the element's own paint is drawn whenever it is asked for.
     if (snapshotRequested()) return false;
     const HostRecord* host = hostRecord();
-    const auto* window = host ? dynamic_cast<const HostWindow*>(host->hostObject) : nullptr;
-    return window != nullptr && window->elementsWaitForFirstShow() && GetProp(hwnd_, prop::Fc_Ckscxswc) == 0;
+    return host && host->hostObject && host->hostObject->elementsWaitForFirstShow() &&
+           GetProp(hwnd_, prop::Fc_Ckscxswc) == 0;
 }
 
 Hdc ElementBase::currentBuffer() {

@@ -11,7 +11,6 @@
 #include "ui/draw/Canvas.h"
 #include "ui/draw/DrawHelpers.h"
 #include "ui/draw/ImageEncoding.h"
-#include "ui/window/HostComposition.h"
 
 namespace sonivex {
 
@@ -92,10 +91,9 @@ std::string ElementBase::snapshot(std::string* format, std::optional<int> width,
     const std::string used = format && !format->empty() ? *format : std::string(kPngFormat);
     if (format) *format = used;
     const int w = width.value_or(width_), h = height.value_or(height_);
-    if (!record() || w <= 0 || h <= 0) return {};
-    RenderRequest request;
-    request.elementIndex = elementIndex_;
-    const Hdc composed = renderChildren(hwnd_, request);
+    const HostRecord* host = hostRecord();
+    if (!record() || !host || !host->hostObject || w <= 0 || h <= 0) return {};
+    const Hdc composed = host->hostObject->composeElementPicture(elementIndex_);
     const Hdc scaled = createMemoryDibDc({0, 0, w, h});
     StretchBlt(scaled, 0, 0, w, h, composed, hostLeft_, hostTop_, width_, height_, SRCCOPY);
     deleteDc(composed);

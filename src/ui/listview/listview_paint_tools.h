@@ -8,9 +8,9 @@
 
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/types.h"
-#include "ui/controls/GlowText.h"
 #include "ui/draw/DrawHelpers.h"
 #include "ui/draw/GdiImage.h"
+#include "ui/draw/GlowText.h"
 
 namespace sonivex {
 

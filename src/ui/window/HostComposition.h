@@ -16,10 +16,9 @@
 #include <optional>
 
 #include "platform/types.h"
+#include "ui/core/OneColourPictures.h"
 
 namespace sonivex {
-
-struct SolidPicture;
 
 struct RenderRequest {
     platform::Hdc blendDc;            // drawn under the background (a fade's old image)
@@ -65,12 +64,8 @@ RenderRequest fadingRequest(platform::Hwnd window);
 // the host's rounded inner outline ("CK_bkdkd", "Ck_tmyjd").
 void clipToElementAncestors(platform::Hwnd window, int elementIndex, platform::Hdc dc,
                             std::optional<platform::Rect> rect = {});
-// 1 and the intersection when A and B overlap in a non-empty rectangle; 0 otherwise.
-int intersectRectangles(const platform::Rect& a, const platform::Rect& b, platform::Rect& out);
 // The part of the child's window rectangle inside its parent's, relative to the parent.
 platform::Rect visibleChildRect(platform::Hwnd child, platform::Hwnd parent = {});
-// Window A's rectangle relative to window B's (both window rectangles on the screen).
-platform::Rect windowRectRelative(platform::Hwnd a, platform::Hwnd b);
 // The window's rectangle relative to its parent's window rectangle (no clamping).
 platform::Rect childRectInParent(platform::Hwnd window);
 // Paints the background layers of every ancestor of a child host under it, outermost first.
@@ -82,15 +77,6 @@ platform::BOOL alphaBlend(platform::Hdc dest, int x, int y, int width, int heigh
                           int srcY, int srcWidth, int srcHeight, int alpha = 255);
 platform::BOOL alphaBlend2(platform::Hdc dest, int x, int y, int width, int height, platform::Hdc src, int srcX,
                            int srcY, int srcWidth, int srcHeight, int alpha = 255);
-// Blends a picture of one premultiplied colour over the DC's area, inside its clip: what
-// alphaBlend gives from a buffer of that colour, without the buffer.
-void blendPixel(platform::Hdc dc, const platform::Rect& area, std::uint32_t pixel);
-// The same for an element's one-colour picture (with its band, if any) whose top left
-// lies at `at`, inside `target` and the DC's clip.
-void blendSolidPicture(platform::Hdc dc, platform::Point at, const SolidPicture& picture,
-                       const platform::Rect& target);
-// The pixel of a one-colour picture at (x, y) of it; 0 outside it.
-std::uint32_t solidPixelAt(const SolidPicture& picture, int x, int y);
 // A new DIB DC holding a copy of the source's (0, 0, width, height); the source is
 // deleted unless told otherwise.
 platform::Hdc copyToMemoryDc(platform::Hdc source, int width, int height, bool deleteSource = true);

@@ -5,7 +5,8 @@
 #include "platform/win/win.h"
 #include "ui/core/Events.h"
 #include "ui/core/HostTable.h"
-#include "ui/window/CaptionToolbar.h"
+#include "ui/core/ElementBase.h"
+#include "ui/window/CaptionBar.h"
 #include "ui/window/HostWindow.h"
 
 namespace sonivex {
@@ -37,11 +38,12 @@ constexpr int kCaptionMinimumHeight = 30;
 void HostWindow::layoutCaptionButtons() { buildCaptionButtons(captionButtonMask_); }
 
 int HostWindow::buildCaptionButtons(int mask) {
-    if (captionButtons_.isCreated()) {
+    ElementBase& bar = captionButtons_->element();
+    if (bar.isCreated()) {
         // The top list outlives an element's teardown: a stale entry would put whatever
         // element takes the slot next on top.
-        captionButtons_.topListMembership(0);
-        captionButtons_.destroyElement();
+        bar.topListMembership(0);
+        bar.destroyElement();
     }
     // A number left from an earlier bar would relabel whatever item now has it.
     maximizeItem_ = 0;
@@ -49,15 +51,15 @@ int HostWindow::buildCaptionButtons(int mask) {
     if (width == 0) return 0;
     Rect client;
     GetClientRect(hwnd_, &client);
-    maximizeItem_ = captionButtons_.build(hwnd_, mask, captionStyle_, borderWidth_, client.right, captionImageList_);
+    maximizeItem_ = captionButtons_->build(hwnd_, mask, captionStyle_, borderWidth_, client.right, captionImageList_);
     captionImageList_.reset();
-    if (captionButtons_.isCreated()) {
-        captionButtons_.setItemClickHandler(makeElementThunk(kRunCaptionCommandMethod, 3));
-        captionButtons_.topListMembership(1);
+    if (bar.isCreated()) {
+        captionButtons_->setClickRoutine(makeElementThunk(kRunCaptionCommandMethod, 3));
+        bar.topListMembership(1);
     }
     // The window never gets narrower than its buttons; the largest size is the work area.
     setSizeLimits(width + 2 * borderWidth_, kCaptionMinimumHeight);
-    return captionButtons_.getIndex();
+    return bar.getIndex();
 }
 
 int HostWindow::refreshCaption(int mask, std::optional<int> style) {
@@ -73,14 +75,16 @@ void HostWindow::setCaptionStyle(std::optional<int> mask, std::optional<int> sty
 }
 
 void HostWindow::placeCaptionButtons(int clientWidth) {
-    if (!captionButtons_.isCreated() || (captionStyle_ != 0 && captionStyle_ != 1)) return;
-    const Point at = captionToolbarPlace(clientWidth, captionButtons_.width(), borderWidth_, captionStyle_);
-    captionButtons_.move(at.x, at.y);
+    ElementBase& bar = captionButtons_->element();
+    if (!bar.isCreated() || (captionStyle_ != 0 && captionStyle_ != 1)) return;
+    const Point at = captionToolbarPlace(clientWidth, bar.width(), borderWidth_, captionStyle_);
+    bar.move(at.x, at.y);
 }
 
 Rect HostWindow::getCaptionButtonsRect() {
-    if (!captionButtons_.isCreated() || hostTable().indexOfWindow(hwnd_) < 1) return {};
-    const ElementRecord* record = captionButtons_.record();
+    ElementBase& bar = captionButtons_->element();
+    if (!bar.isCreated() || hostTable().indexOfWindow(hwnd_) < 1) return {};
+    const ElementRecord* record = bar.record();
     return record ? record->rect : Rect{};
 }
 
@@ -100,8 +104,8 @@ Thunk HostWindow::makeElementThunk(int n, int argCount) {
 }
 
 void HostWindow::showCaptionMaximized(bool maximized) {
-    if (!captionButtons_.isCreated() || captionButtons_.item(maximizeItem_) == nullptr) return;
-    captionButtons_.showMaximized(maximizeItem_, captionStyle_, maximized, layered_ != 0);
+    if (!captionButtons_->element().isCreated() || !captionButtons_->hasItem(maximizeItem_)) return;
+    captionButtons_->showMaximized(maximizeItem_, captionStyle_, maximized, layered_ != 0);
 }
 
 int HostWindow::runCaptionCommand(Hwnd window, int, int item) {

@@ -16,7 +16,7 @@ void HostWindow::copyFrom(const HostWindow& other) {
 
     // Owned members: each the copy's own.
     imageEntries_ = other.imageEntries_;
-    captionButtons_.copyFrom(other.captionButtons_);
+    captionButtons_->copyBarFrom(*other.captionButtons_);
     backgroundSkin_ = other.backgroundSkin_;
     titleTextRect_ = other.titleTextRect_;
     captionImageList_ = other.captionImageList_;

@@ -12,11 +12,11 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/win/win.h"
-#include "ui/controls/GlowText.h"
 #include "ui/core/WindowUtils.h"
 #include "ui/draw/Canvas.h"
 #include "ui/draw/DrawHelpers.h"
 #include "ui/draw/GdiImage.h"
+#include "ui/draw/GlowText.h"
 #include "ui/window/HostComposition.h"
 #include "ui/window/HostWindow.h"
 

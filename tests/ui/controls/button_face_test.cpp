@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "face_recorder.h"
-#include "ui/controls/GlowText.h"
+#include "ui/draw/GlowText.h"
 #include "ui/draw/StateSkin.h"
 #include "ui/draw/TextMeasure.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "face_recorder.h"
-#include "ui/controls/GlowText.h"
+#include "ui/draw/GlowText.h"
 #include "ui/draw/ImageList.h"
 
 namespace sonivex {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ui/draw/ConstructionTrace.h"
+#include "ui/controls/CaptionToolbar.h"
 #include "ui/core/ElementBase.h"
 #include "ui/support/TestElement.h"
 #include "ui/window/HostWindow.h"
@@ -62,7 +63,7 @@ TEST(Construction, InitialisersRunMembersFirstThenBaseFirst) {
     HostWindow host;
     // The caption toolbar is built complete, item face included, before the host's
     // background skin and its own initialisers.
-    const ToolbarElement* toolbar = &host.captionButtons();
+    const ToolbarElement* toolbar = &static_cast<const CaptionToolbar&>(host.captionButtons());
     EXPECT_EQ(trace.steps, (std::vector<Step>{{"initialize", &host.skinRecord()},
                                               {"initWorkerTimer", &host.worker()},
                                               {"initialize", &toolbar->skinRecord()},

@@ -92,6 +92,14 @@ TEST_F(WindowUtils, MousePositionsRelativeToWindows) {
     EXPECT_EQ(mouseXYInClient(100, 50, 10, 20, 0), (Point{50, 50}));
 }
 
+TEST_F(WindowUtils, WindowRectanglesRelativeToEachOther) {
+    const Hwnd window = plainWindow({100, 100, 500, 400});
+    const Hwnd child = plainWindow({30, 40, 80, 70}, WS_VISIBLE, window);
+    const Hwnd apart = plainWindow({50, 60, 70, 90});
+    EXPECT_EQ(windowRectRelative(child, window), (Rect{30, 40, 80, 70}));
+    EXPECT_EQ(windowRectRelative(apart, window), (Rect{-50, -40, -30, -10}));
+}
+
 TEST_F(WindowUtils, KeyStateFlagReportsToggledKeys) {
     const Hwnd w = plainWindow({0, 0, 50, 50});
     SetFocus(w);

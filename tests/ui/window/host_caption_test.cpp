@@ -10,6 +10,7 @@
 
 #include "platform/backend/headless/Headless.h"
 #include "platform/win/win.h"
+#include "ui/controls/CaptionToolbar.h"
 #include "ui/controls/host_control_scene.h"
 #include "ui/controls/window_timers.h"
 #include "ui/core/HostTable.h"
@@ -18,7 +19,6 @@
 #include "ui/core/virtual_time.h"
 #include "ui/support/HostDesktop.h"
 #include "ui/support/TestElement.h"
-#include "ui/window/CaptionToolbar.h"
 #include "ui/window/HostWindow.h"
 
 namespace sonivex {
@@ -26,6 +26,11 @@ namespace {
 
 using namespace platform;
 using testing::RecordingRoutine;
+
+// The caption bar a host holds is the caption toolbar control.
+const CaptionToolbar& toolbarOf(const HostWindow& host) {
+    return static_cast<const CaptionToolbar&>(host.captionButtons());
+}
 
 // A host whose caption items are named as the caption toolbar would name them, and which
 // notes the window commands it runs.
@@ -104,7 +109,7 @@ protected:
     // the double-click time pass.
     void clickItem(HostWindow& host, int item) {
         const Rect bar = host.getCaptionButtonsRect();
-        const Rect r = host.captionButtons().itemRect(item);
+        const Rect r = toolbarOf(host).itemRect(item);
         const Point at{bar.left + (r.left + r.right) / 2, bar.top + (r.top + r.bottom) / 2};
         headless::mouseMove(at);
         headless::click(at);
@@ -142,7 +147,7 @@ TEST_F(HostCaption, EveryHostBuildsItsCaptionToolbarFromTheMask) {
         HostWindow host;
         const Hwnd w = captionHost(host, row.mask, row.style, row.frameBorder);
         ASSERT_TRUE(w);
-        const ToolbarElement& bar = host.captionButtons();
+        const ToolbarElement& bar = toolbarOf(host);
         EXPECT_EQ(liveToolbars(w), row.width > 0 ? 1 : 0);
         EXPECT_EQ(host.methodThunkCount(), row.width > 0 ? 1u : 0u);
         EXPECT_EQ(host.maximizeItem(), row.maximizeItem);
@@ -177,7 +182,7 @@ TEST_F(HostCaption, TheItemsShowTheirFramesOfTheStrip) {
         SCOPED_TRACE(style);
         HostWindow host;
         const Hwnd w = captionHost(host, 31, style);
-        const ToolbarElement& bar = host.captionButtons();
+        const ToolbarElement& bar = toolbarOf(host);
         const ImageList& frames = bar.images();
         const Hdc buffer = hostTable().recordOfWindow(w)->element(bar.getIndex())->bufferDc;
         for (int i = 1; i <= bar.itemCount(); ++i) {
@@ -218,12 +223,12 @@ TEST_F(HostCaption, BuildingAgainLeavesOneToolbarAndOneThunk) {
     EXPECT_NE(thunk, 0);
     EXPECT_EQ(host.makeElementThunk(1, 3), thunk);
     EXPECT_EQ(host.makeElementThunk(2, 3), 0);
-    EXPECT_EQ(host.captionButtons().itemClickHandler(), thunk);
+    EXPECT_EQ(toolbarOf(host).itemClickHandler(), thunk);
 
     host.buildCaptionButtons(7);
     host.buildCaptionButtons(31);
     EXPECT_EQ(liveToolbars(w), 1);
-    EXPECT_EQ(host.captionButtons().itemCount(), 5);
+    EXPECT_EQ(toolbarOf(host).itemCount(), 5);
     EXPECT_EQ(host.methodThunkCount(), 1u);
     EXPECT_EQ(hostTable().recordOfWindow(w)->topList.size(), 1u);
 
@@ -254,7 +259,7 @@ TEST_F(HostCaption, ClickingACaptionButtonRunsItsCommand) {
     EXPECT_TRUE(IsWindow(w));
 
     // Maximise relabels its button as the restore button, and back.
-    const ToolbarElement& bar = host.captionButtons();
+    const ToolbarElement& bar = toolbarOf(host);
     clickItem(host, 4);
     EXPECT_EQ(host.isMaximized(), 1);
     EXPECT_EQ(bar.itemTipText(4), "还原");
@@ -282,7 +287,7 @@ TEST_F(HostCaption, AHundredHostsLeaveNoToolbarWindowOrTimerBehind) {
         const Hwnd w = captionHost(host, 31, i % 3 == 0 ? 1 : 0);
         ASSERT_TRUE(w);
         EXPECT_EQ(liveToolbars(w), 1);
-        EXPECT_EQ(host.captionButtons().itemCount(), 5);
+        EXPECT_EQ(toolbarOf(host).itemCount(), 5);
         // A fade left running when the window goes.
         const Rect bar = host.getCaptionButtonsRect();
         headless::mouseMove({bar.left + 5, bar.top + 10});
@@ -290,9 +295,9 @@ TEST_F(HostCaption, AHundredHostsLeaveNoToolbarWindowOrTimerBehind) {
         pump();
         DestroyWindow(w);
         pump();
-        EXPECT_EQ(host.captionButtons().isCreated(), 0);
-        EXPECT_EQ(host.captionButtons().itemCount(), 0);
-        EXPECT_FALSE(host.captionButtons().tooltip().getWindow());
+        EXPECT_EQ(toolbarOf(host).isCreated(), 0);
+        EXPECT_EQ(toolbarOf(host).itemCount(), 0);
+        EXPECT_FALSE(toolbarOf(host).tooltip().getWindow());
         EXPECT_EQ(host.methodThunkCount(), 0u);
     }
     EXPECT_EQ(platform::detail::cross().live.size(), windowsBefore);
@@ -301,9 +306,9 @@ TEST_F(HostCaption, AHundredHostsLeaveNoToolbarWindowOrTimerBehind) {
 
 TEST_F(HostCaption, ABuiltHostHasAnEmptyCaptionToolbar) {
     HostWindow host;
-    EXPECT_EQ(host.captionButtons().isCreated(), 0);
-    EXPECT_EQ(host.captionButtons().itemCount(), 0);
-    EXPECT_EQ(host.captionButtons().itemTipText(1), "");
+    EXPECT_EQ(toolbarOf(host).isCreated(), 0);
+    EXPECT_EQ(toolbarOf(host).itemCount(), 0);
+    EXPECT_EQ(toolbarOf(host).itemTipText(1), "");
     EXPECT_EQ(host.getCaptionButtonsRect(), Rect{});
 }
 

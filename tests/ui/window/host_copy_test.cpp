@@ -6,17 +6,22 @@
 #include <memory>
 
 #include "platform/win/win.h"
+#include "ui/controls/CaptionToolbar.h"
 #include "ui/core/UiLibrary.h"
 #include "ui/core/WindowProperties.h"
 #include "ui/draw/draw_fixtures.h"
 #include "ui/support/HostDesktop.h"
-#include "ui/window/CaptionToolbar.h"
 #include "ui/window/HostWindow.h"
 
 namespace sonivex {
 namespace {
 
 using namespace platform;
+
+// The caption bar a host holds is the caption toolbar control.
+const CaptionToolbar& toolbarOf(const HostWindow& host) {
+    return static_cast<const CaptionToolbar&>(host.captionButtons());
+}
 
 class HostCopy : public testing::HostDesktop {
 protected:
@@ -69,12 +74,12 @@ TEST_F(HostCopy, ACopyIsIndependentOfItsWindowAndEitherMayGoFirst) {
         EXPECT_EQ(t.titleFont(), original->titleFont());
         EXPECT_EQ(t.imageEntryCount(), 1u);
         EXPECT_EQ(t.getCaptionButtonMask(), original->getCaptionButtonMask());
-        EXPECT_EQ(t.captionButtons().itemCount(), 2);
-        EXPECT_EQ(t.captionButtons().itemTipText(1), original->captionButtons().itemTipText(1));
+        EXPECT_EQ(toolbarOf(t).itemCount(), 2);
+        EXPECT_EQ(toolbarOf(t).itemTipText(1), toolbarOf(*original).itemTipText(1));
         EXPECT_NE(&t.captionButtons(), &original->captionButtons());
         // ... and nothing of the window is.
         EXPECT_FALSE(t.getHwnd());
-        EXPECT_EQ(t.captionButtons().getIndex(), 0);
+        EXPECT_EQ(toolbarOf(t).getIndex(), 0);
         EXPECT_EQ(t.methodThunkCount(), 0u);
         EXPECT_FALSE(t.backgroundLayer());
         EXPECT_FALSE(t.hitLayerDc());
@@ -92,7 +97,7 @@ TEST_F(HostCopy, ACopyIsIndependentOfItsWindowAndEitherMayGoFirst) {
             EXPECT_EQ(GetProp(window, prop::Fc_Jbtmd), 0);
             original->redraw();
             EXPECT_TRUE(IsWindow(window));
-            EXPECT_EQ(original->captionButtons().itemCount(), 2);
+            EXPECT_EQ(toolbarOf(*original).itemCount(), 2);
             DestroyWindow(window);
         } else {
             DestroyWindow(window);
@@ -106,7 +111,7 @@ TEST_F(HostCopy, ACopyIsIndependentOfItsWindowAndEitherMayGoFirst) {
             ASSERT_TRUE(copyWindow);
             EXPECT_NE(copyWindow, window);
             pump();
-            EXPECT_GT(twin->captionButtons().getIndex(), 0);
+            EXPECT_GT(toolbarOf(*twin).getIndex(), 0);
             DestroyWindow(copyWindow);
         }
     }

@@ -112,13 +112,6 @@ TEST_F(HostWindowTest, DestroyingTheWindowTearsDownEveryElementAndFreesTheRecord
     EXPECT_EQ(hostTable().record(index)->elementCount(), 0);
 }
 
-TEST_F(HostWindowTest, WindowRectanglesRelativeToEachOther) {
-    const Hwnd child = plainWindow({30, 40, 80, 70}, WS_VISIBLE, window);
-    const Hwnd apart = plainWindow({50, 60, 70, 90});
-    EXPECT_EQ(windowRectRelative(child, window), (Rect{30, 40, 80, 70}));
-    EXPECT_EQ(windowRectRelative(apart, window), (Rect{-50, -40, -30, -10}));
-}
-
 TEST_F(HostWindowTest, BrushModeOnceSetStays) {
     EXPECT_EQ(hostBrushMode(window, 0), 0);
     EXPECT_EQ(hostBrushMode(window, 2), 2);

@@ -1,6 +1,7 @@
-#include "ui/window/CaptionToolbar.h"
+#include "ui/controls/CaptionToolbar.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,9 +13,6 @@ using namespace platform;
 
 namespace {
 
-constexpr int kButtonWidth = 28;
-constexpr int kCloseWidthStyle0 = 42;
-constexpr int kCloseWidthStyle1 = 39;
 constexpr ColorRef kStyle0Key{0x7F007F};
 
 // One button: its bit, name, and frames of the two strips (normal, hover, pressed,
@@ -57,22 +55,7 @@ ButtonFrames framesOf(const CaptionButton& button, int style) {
 
 }  // namespace
 
-int captionButtonsWidth(int mask, int style) {
-    int width = 0;
-    if ((mask & CAPTION_BUTTON_CLOSE) != 0) {
-        width += style == 0 ? kCloseWidthStyle0 : style == 1 ? kCloseWidthStyle1 : 0;
-    }
-    for (int bit : {CAPTION_BUTTON_MAXIMIZE, CAPTION_BUTTON_MINIMIZE, CAPTION_BUTTON_MENU, CAPTION_BUTTON_SKIN}) {
-        if ((mask & bit) != 0) width += kButtonWidth;
-    }
-    return width;
-}
-
-Point captionToolbarPlace(int clientWidth, int toolbarWidth, int borderWidth, int style) {
-    const bool framed = borderWidth > 0;
-    const int lift = style == 1 ? (framed ? 3 : 1) : (framed ? 2 : 0);
-    return {clientWidth - toolbarWidth - borderWidth + (framed ? 2 : 0), borderWidth - lift};
-}
+std::unique_ptr<CaptionBar> makeCaptionBar() { return std::make_unique<CaptionToolbar>(); }
 
 int CaptionToolbar::build(Hwnd hostWindow, int mask, int style, int borderWidth, int clientWidth,
                           ImageList& staging) {
@@ -117,6 +100,12 @@ void CaptionToolbar::showMaximized(int item, int style, bool maximized, bool rep
     change.disabledImage = frames.disabled;
     change.redraw = repaint ? 1 : 0;
     setItem(item, change);
+}
+
+bool CaptionToolbar::hasItem(int number) const { return item(number) != nullptr; }
+
+void CaptionToolbar::copyBarFrom(const CaptionBar& other) {
+    copyFrom(static_cast<const CaptionToolbar&>(other));
 }
 
 }  // namespace sonivex

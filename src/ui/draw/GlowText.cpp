@@ -1,4 +1,4 @@
-#include "ui/controls/GlowText.h"
+#include "ui/draw/GlowText.h"
 
 #include <algorithm>
 #include <array>

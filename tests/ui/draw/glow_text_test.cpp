@@ -1,11 +1,11 @@
 // The glow text drawer: what reaches the element's draw hook (the glow image, four halo
 // strings at their offsets and the text at (x + 1, y + 1)), the glow bitmap itself, the
 // scale edge cases, string formats and fonts.
-#include "ui/controls/GlowText.h"
+#include "ui/draw/GlowText.h"
 
 #include <gtest/gtest.h>
 
-#include "face_recorder.h"
+#include "ui/controls/face_recorder.h"
 #include "ui/draw/TextMeasure.h"
 
 namespace sonivex {
