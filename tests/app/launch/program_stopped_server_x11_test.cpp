@@ -1,13 +1,14 @@
-// The built program with a sound server that stops answering (kill -STOP): stopped before
-// the start, and again while the board is idle, two tiles are clicked, and the window goes
-// on answering the pointer within a tenth of a second throughout; once the server goes on
-// (kill -CONT), the next click is heard at the null sinks' monitors. Screenshots go to
-// artifacts/ (program_stopped_server_<step>.png).
+// The built program with a sound server that stops answering (kill -STOP), PulseAudio and
+// PipeWire's PulseAudio service alike: stopped before the start, and again while the board
+// is idle, two tiles are clicked, and the window goes on answering the pointer within a
+// tenth of a second throughout; once the server goes on (kill -CONT), the next click is
+// heard at the null sinks' monitors. Screenshots go to artifacts/
+// (program_stopped_server_<kind>_<step>.png).
 #include "program_sound_server.h"
 
 #include <algorithm>
 
-#include "support/PulseServer.h"
+#include "support/PulseSuite.h"
 
 namespace sonivex {
 namespace {
@@ -21,14 +22,25 @@ constexpr int kAnswerMs = 100;
 // time-out on the server (three seconds), over the sounds' opens.
 constexpr auto kWatched = std::chrono::milliseconds(4000);
 
-class ProgramStoppedServerTest : public ProgramOnSoundServer {
+template <class On>
+class ProgramStoppedServerTest : public ProgramOnServer<On> {
 protected:
+    using Base = ProgramOnServer<On>;
+    using Base::clickAt;
+    using Base::dpy_;
+    using Base::pageArea;
+    using Base::pause;
+    using Base::pointerTo;
+    using Base::server_;
+
     void TearDown() override {
         if (server_ != nullptr) server_->thaw();
-        ProgramOnSoundServer::TearDown();
+        Base::TearDown();
     }
 
-    void shot(const std::string& step) { sxtest::saveScreenshot(dpy_, "program_stopped_server_" + step); }
+    void shot(const std::string& step) {
+        sxtest::saveScreenshot(dpy_, std::string("program_stopped_server_") + PulseServer::kindName(On::kKind) + "_" + step);
+    }
 
     void clickTile(const Box& main, int n) { clickAt(main.left + tileAt(n).left, main.top + tileAt(n).top); }
 
@@ -70,30 +82,32 @@ protected:
     int probes_ = 0;
 };
 
-TEST_F(ProgramStoppedServerTest, WindowAnswersWhileTheServerIsStoppedAndTheNextClickPlaysOnceItGoesOn) {
-    server_->freeze();
-    startProgram("");
-    const ::Window main = waitForMainWindow();
+TYPED_TEST_SUITE(ProgramStoppedServerTest, sxtest::BothServers, sxtest::ServerKindNames);
+
+TYPED_TEST(ProgramStoppedServerTest, WindowAnswersWhileTheServerIsStoppedAndTheNextClickPlaysOnceItGoesOn) {
+    this->server_->freeze();
+    this->startProgram("");
+    const ::Window main = this->waitForMainWindow();
     ASSERT_TRUE(main) << "the main window did not show";
-    const Box at = onScreen(main);
-    clickNav(at, 2);
-    pointerTo(at.left + kRestX, at.top + kRestY);
-    ASSERT_FALSE(settledPage(at).empty()) << "the sound board never settled";
+    const Box at = this->onScreen(main);
+    this->clickNav(at, 2);
+    this->pointerTo(at.left + kRestX, at.top + kRestY);
+    ASSERT_FALSE(this->settledPage(at).empty()) << "the sound board never settled";
 
     // 1. Stopped before the start.
-    EXPECT_EQ(unansweredWhile(at, "01_stopped_at_start"), 0) << "of " << probes_ << " looks";
-    server_->thaw();
-    EXPECT_TRUE(clickHeard(at, 3000)) << "the click after the server went on was not heard";
-    shot("02_went_on");
+    EXPECT_EQ(this->unansweredWhile(at, "01_stopped_at_start"), 0) << "of " << this->probes_ << " looks";
+    this->server_->thaw();
+    EXPECT_TRUE(this->clickHeard(at, 3000)) << "the click after the server went on was not heard";
+    this->shot("02_went_on");
 
     // 2. Stopped while idle, once the device has closed after its quiet spell.
-    ASSERT_TRUE(sxtest::waitFor([&] { return server_->list("sink-inputs").empty(); }, 10000));
-    server_->freeze();
-    probes_ = 0;
-    EXPECT_EQ(unansweredWhile(at, "03_stopped_while_idle"), 0) << "of " << probes_ << " looks";
-    server_->thaw();
-    EXPECT_TRUE(clickHeard(at, 3000)) << "the click after the server went on again was not heard";
-    shot("04_went_on_again");
+    ASSERT_TRUE(sxtest::waitFor([&] { return this->server_->list("sink-inputs").empty(); }, 10000));
+    this->server_->freeze();
+    this->probes_ = 0;
+    EXPECT_EQ(this->unansweredWhile(at, "03_stopped_while_idle"), 0) << "of " << this->probes_ << " looks";
+    this->server_->thaw();
+    EXPECT_TRUE(this->clickHeard(at, 3000)) << "the click after the server went on again was not heard";
+    this->shot("04_went_on_again");
 }
 
 }  // namespace
