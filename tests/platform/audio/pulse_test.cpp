@@ -1,6 +1,7 @@
 // The engine against a real sound server: a private PulseAudio with two null sinks
-// (support/PulseServer.h). What reached a sink is recorded from its monitor. Where the
-// server cannot start, every test here says so and is skipped.
+// (support/PulseServer.h), and for the choice of a sink and a stream kept over a quiet
+// moment PipeWire's PulseAudio service too. What reached a sink is recorded from its
+// monitor. Where the server cannot start, every test here says so and is skipped.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,8 +21,12 @@ using sxtest::waitFor;
 
 constexpr int kRate = PulseServer::kRate;
 
-class PulseTest : public sxtest::SuiteServerTest {
+template <class On>
+class PulseTestOn : public sxtest::ServerSuiteTest<On> {
 protected:
+    using sxtest::ServerSuiteTest<On>::server_;
+    using sxtest::ServerSuiteTest<On>::started_;
+
     // A quiet spell no loaded machine outlasts, unless a test shortens it.
     void SetUp() override {
         audio::setQuietSpell(std::chrono::hours(1));
@@ -70,6 +75,8 @@ protected:
     std::vector<AudioHandle> handles_;
 };
 
+using PulseTest = PulseTestOn<sxtest::OnPulseAudio>;
+
 // The list waits for the server only a moment (the main thread asks for it): it names the
 // sinks once the server has answered.
 TEST_F(PulseTest, DeviceListNamesTheServersSinks) {
@@ -98,32 +105,35 @@ struct SinkChoice {
     const char* silent;       // the sink that must get none
 };
 
-void PrintTo(const SinkChoice& row, std::ostream* out) { *out << row.name; }
+const SinkChoice kSinkChoices[] = {
+    {"Ascii", [] { return std::string(PulseServer::kAsciiDescription); }, PulseServer::kAsciiSink,
+     PulseServer::kChineseSink},
+    {"Chinese", [] { return utf8ToGbk(PulseServer::chineseDescription()); }, PulseServer::kChineseSink,
+     PulseServer::kAsciiSink},
+};
 
-class PulseSinkTest : public PulseTest, public ::testing::WithParamInterface<SinkChoice> {};
+// On PulseAudio and on PipeWire's PulseAudio service.
+template <class On>
+class PulseSinkTest : public PulseTestOn<On> {};
+TYPED_TEST_SUITE(PulseSinkTest, sxtest::BothServers, sxtest::ServerKindNames);
 
-TEST_P(PulseSinkTest, ChosenSinkGetsTheWholeSoundAndTheOtherNothing) {
-    const AudioHandle handle = engine();
-    ASSERT_EQ(AudioSetConfig(handle, AUDIO_OPTION_DEVICE, GetParam().device()), 0);
-    PulseServer::Recording heard(*server_, GetParam().heard);
-    PulseServer::Recording silent(*server_, GetParam().silent);
-    ASSERT_TRUE(heard.started() && silent.started());
-    ASSERT_EQ(AudioOpen(handle, wav("square.wav", kRate / 4)), 0);
-    ASSERT_TRUE(ended(handle));
-    settle();
-    const auto span = soundSpan(heard.finish());
-    EXPECT_EQ(span.count, static_cast<std::size_t>(kRate / 4 * 2));
-    EXPECT_FLOAT_EQ(span.peak, 0.5f);
-    EXPECT_EQ(soundSpan(silent.finish()).count, 0u);
+TYPED_TEST(PulseSinkTest, ChosenSinkGetsTheWholeSoundAndTheOtherNothing) {
+    const AudioHandle handle = this->engine();
+    for (const SinkChoice& row : kSinkChoices) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(AudioSetConfig(handle, AUDIO_OPTION_DEVICE, row.device()), 0);
+        PulseServer::Recording heard(*this->server_, row.heard);
+        PulseServer::Recording silent(*this->server_, row.silent);
+        ASSERT_TRUE(heard.started() && silent.started());
+        ASSERT_EQ(AudioOpen(handle, this->wav("square.wav", kRate / 4)), 0);
+        ASSERT_TRUE(this->ended(handle));
+        this->settle();
+        const auto span = soundSpan(heard.finish());
+        EXPECT_EQ(span.count, static_cast<std::size_t>(kRate / 4 * 2));
+        EXPECT_FLOAT_EQ(span.peak, 0.5f);
+        EXPECT_EQ(soundSpan(silent.finish()).count, 0u);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Sinks, PulseSinkTest,
-    ::testing::Values(SinkChoice{"Ascii", [] { return std::string(PulseServer::kAsciiDescription); },
-                                 PulseServer::kAsciiSink, PulseServer::kChineseSink},
-                      SinkChoice{"Chinese", [] { return utf8ToGbk(PulseServer::chineseDescription()); },
-                                 PulseServer::kChineseSink, PulseServer::kAsciiSink}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // The shipped MP3 (22,050 Hz mono) reaches the sink resampled and on both channels: its
 // length and loudness are what count.
@@ -171,27 +181,33 @@ TEST_F(PulseTest, VolumeAndTheSoundSwitchActOnWhatTheServerGets) {
 // Between sounds the engine's stream stays on the server, paused: the sink gets nothing
 // from it, and the next sound plays on the same stream, whole and with nothing of the
 // sound before it.
-TEST_F(PulseTest, QuietMomentKeepsTheStreamAndTheSinkGetsOnlyTheNextSound) {
-    const AudioHandle handle = engine();
+// A stream kept over a quiet moment, on PulseAudio and on PipeWire's PulseAudio service,
+// whose read position runs on past a drained stream's end.
+template <class On>
+class PulseKeptStreamTest : public PulseTestOn<On> {};
+TYPED_TEST_SUITE(PulseKeptStreamTest, sxtest::BothServers, sxtest::ServerKindNames);
+
+TYPED_TEST(PulseKeptStreamTest, QuietMomentKeepsTheStreamAndTheSinkGetsOnlyTheNextSound) {
+    const AudioHandle handle = this->engine();
     AudioSetConfig(handle, AUDIO_OPTION_DEVICE, PulseServer::kAsciiDescription);
-    ASSERT_EQ(AudioOpen(handle, wav("long.wav", kRate * 2)), 0);
+    ASSERT_EQ(AudioOpen(handle, this->wav("long.wav", kRate * 2)), 0);
     ASSERT_TRUE(waitFor([&] { return AudioGetPosition(handle) > 100; }));
-    const auto before = server_->list("sink-inputs");
+    const auto before = this->server_->list("sink-inputs");
     ASSERT_EQ(before.size(), 1u);
     AudioClose(handle);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     {
-        PulseServer::Recording quiet(*server_, PulseServer::kAsciiSink);
+        PulseServer::Recording quiet(*this->server_, PulseServer::kAsciiSink);
         ASSERT_TRUE(quiet.started());
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(soundSpan(quiet.finish()).count, 0u) << "a paused stream plays nothing";
     }
-    EXPECT_TRUE(nextSoundComesWhole(handle)) << "nothing of the stopped sound";
+    EXPECT_TRUE(this->nextSoundComesWhole(handle)) << "nothing of the stopped sound";
 
     // A sound in another format (22,050 Hz mono) plays on the same stream too.
-    ASSERT_EQ(AudioOpen(handle, folder_.write("sine.mp3", sxtest::shippedMp3())), 0);
-    ASSERT_TRUE(ended(handle));
-    EXPECT_EQ(server_->list("sink-inputs"), before) << "the same stream, not a new one";
+    ASSERT_EQ(AudioOpen(handle, this->folder_.write("sine.mp3", sxtest::shippedMp3())), 0);
+    ASSERT_TRUE(this->ended(handle));
+    EXPECT_EQ(this->server_->list("sink-inputs"), before) << "the same stream, not a new one";
 }
 
 // Once the quiet spell is over the server has no stream of ours left (nothing is sent to
