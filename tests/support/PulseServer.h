@@ -90,7 +90,6 @@ public:
         helpers_.clear();
     }
 
-    ServerKind kind() const { return kind_; }
     // The kind as a test's name shows it.
     static const char* kindName(ServerKind kind) { return kind == ServerKind::PipeWire ? "PipeWire" : "PulseAudio"; }
 
@@ -298,16 +297,18 @@ private:
     // when none asks: a sound then reaches the monitor seconds late. A low-latency
     // recorder on each monitor keeps both sinks at 10 ms for the whole run, once the
     // block the sink began at its start (two seconds at most) is over.
-    // PipeWire runs its whole graph at the shortest latency any client asks for: there the
-    // recorders are paced once both are connected, and keep the sinks from being suspended.
+    // On PipeWire the graph's quantum comes from its configuration: there the recorders need
+    // only be linked to the monitors, and they keep the sinks from being suspended.
     bool pace() {
         const auto started = std::chrono::steady_clock::now();
         for (const char* sink : {kChineseSink, kAsciiSink}) pacers_.push_back(record(sink, "/dev/null"));
         for (int waited = 0; waited < 5000; waited += 50) {
             std::size_t paced = 0;
             if (kind_ == ServerKind::PipeWire) {
+                // Linked by the session manager, which has chosen a default sink by then.
                 const std::string recorders = run({"pactl", "list", "short", "source-outputs"});
-                paced = static_cast<std::size_t>(std::count(recorders.begin(), recorders.end(), '\n'));
+                const bool managed = run({"pactl", "info"}).find("@DEFAULT_SINK@") == std::string::npos;
+                paced = managed ? static_cast<std::size_t>(std::count(recorders.begin(), recorders.end(), '\n')) : 0;
             } else {
                 const std::string sinks = run({"pactl", "list", "sinks"});
                 for (std::size_t at = 0; (at = sinks.find("configured 10000 usec", at)) != std::string::npos; ++at)
