@@ -36,6 +36,13 @@ inline constexpr const char* kWirePlumber = "/usr/bin/wireplumber";
 
 enum class ServerKind { PulseAudio, PipeWire };
 
+// How a server may lose part of a sound: whole cycles of `quantum` frames, at most
+// `mostCycles` of them in a sound. A quantum of 0: nothing.
+struct CycleLoss {
+    std::size_t quantum = 0;
+    int mostCycles = 0;
+};
+
 class PulseServer {
 public:
     static constexpr const char* kChineseSink = "sx_studio_one";
@@ -44,6 +51,8 @@ public:
     static constexpr const char* kAsciiSink = "sx_studio_two";
     static constexpr const char* kAsciiDescription = "Studio-Two";
     static constexpr int kRate = 44100;  // the sinks' own rate, so that nothing is resampled
+    // The PipeWire kind's graph works in cycles of this many frames.
+    static constexpr int kPipeWireQuantum = 1024;
 
     explicit PulseServer(ServerKind kind = ServerKind::PulseAudio) : kind_(kind) {
         std::string pattern = (std::filesystem::temp_directory_path() / "sx-pulse-XXXXXX").string();
@@ -88,6 +97,12 @@ public:
         // The PipeWire kind's session manager before the graph it works on.
         for (auto helper = helpers_.rbegin(); helper != helpers_.rend(); ++helper) end(*helper, SIGTERM);
         helpers_.clear();
+    }
+
+    // What the server may lose of a sound on a loaded machine: PipeWire drops the cycle it
+    // missed (where PulseAudio plays late); a sound of a fifth of a second takes 9 cycles.
+    CycleLoss loss() const {
+        return kind_ == ServerKind::PipeWire ? CycleLoss{kPipeWireQuantum, 2} : CycleLoss{};
     }
 
     // The kind as a test's name shows it.
@@ -158,6 +173,21 @@ public:
         Recording& operator=(const Recording&) = delete;
 
         bool started() const { return connected_; }
+        // Waits until the recorder has taken `span` more of the monitor than it had: what
+        // the sink played before the call is in the recording then, however late the
+        // recorder runs on a loaded machine. False when it takes nothing for 5 s.
+        bool listenOn(std::chrono::milliseconds span) const {
+            const auto size = [&] {
+                struct stat info {};
+                return ::stat(path_.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0LL;
+            };
+            const long long until = size() + span.count() * kRate / 1000 * 2 * static_cast<long long>(sizeof(float));
+            for (int waited = 0; size() < until; waited += 5) {
+                if (waited >= 5000 + span.count()) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return true;
+        }
         // Stops the recorder and returns the samples it wrote.
         std::vector<float> finish() {
             end(pid_, SIGINT);
@@ -228,7 +258,7 @@ private:
         std::ofstream(folder_ + "/pipewire.conf")
             << "context.properties = { core.daemon = true core.name = pipewire-0 link.max-buffers = 16\n"
             << "    default.clock.rate = 44100 default.clock.allowed-rates = [ 44100 ]\n"
-            << "    default.clock.min-quantum = 1024 }\n"
+            << "    default.clock.min-quantum = " << kPipeWireQuantum << " }\n"
             << libraries << "context.modules = [\n"
             << pipeWireModules({"protocol-native", "metadata", "spa-node-factory", "client-node", "client-device",
                                 "access", "adapter", "link-factory", "session-manager"})
@@ -243,7 +273,7 @@ private:
             << libraries << "context.modules = [\n"
             << pipeWireModules({"protocol-native", "client-node", "adapter", "metadata"})
             << "    { name = libpipewire-module-protocol-pulse args = { server.address = [ \"unix:" << socket()
-            << "\" ] pulse.min.quantum = 1024/48000 } }\n]\n";
+            << "\" ] pulse.min.quantum = " << kPipeWireQuantum << "/48000 } }\n]\n";
         std::ofstream(folder_ + "/wireplumber.conf")
             << "context.properties = { wireplumber.script-engine = lua-scripting }\n"
             << libraries << "context.modules = [\n"

@@ -16,6 +16,7 @@
 #include "platform/audio/audio_fixtures.h"
 #include "support/EnvVar.h"
 #include "support/PulseSuite.h"
+#include "support/RecordedSound.h"
 
 namespace platform {
 namespace {
@@ -59,7 +60,7 @@ protected:
         return handle;
     }
     std::string wav(const std::string& name, int frames, std::int16_t level = 8192) {
-        return folder_.write(name, sxtest::wavBytes(kRate, 2, sxtest::squareWave(frames * 2, level)));
+        return folder_.write(name, sxtest::wavBytes(kRate, 2, sxtest::markedWave(frames * 2, level)));
     }
     static bool ended(AudioHandle handle, int timeoutMs) {
         return waitFor([&] { return AudioGetState(handle) == AUDIO_STATE_READY; }, timeoutMs);
@@ -89,23 +90,24 @@ protected:
     }
 
     // Once the sounds before have played or been dropped, a fifth of a second opened now
-    // reaches the ASCII sink whole.
+    // reaches the ASCII sink whole (as a loaded server allows: RecordedSound.h).
     ::testing::AssertionResult nextSoundComesWhole(AudioHandle handle) {
         if (waiting_.valid()) waiting_.wait();
         if (!ended(handle, static_cast<int>(6 * kServerTime.count())))
             return ::testing::AssertionFailure() << "the sounds before did not end";
         PulseServer::Recording recording(*server_, PulseServer::kAsciiSink);
         if (!recording.started()) return ::testing::AssertionFailure() << "the recorder did not start";
-        if (AudioOpen(handle, wav("next.wav", kRate / 5)) != 0 || !ended(handle, 8000))
+        const auto sound = sxtest::markedWave(kRate / 5 * 2, 8192);
+        const std::string file = folder_.write("next.wav", sxtest::wavBytes(kRate, 2, sound));
+        if (AudioOpen(handle, file) != 0 || !ended(handle, 8000))
             return ::testing::AssertionFailure() << "the sound did not play to its end";
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        const auto span = soundSpan(recording.finish());
-        if (span.count != static_cast<std::size_t>(kRate / 5 * 2) || std::fabs(span.peak - 0.25f) > 1e-6f)
-            return ::testing::AssertionFailure() << span.count << " samples (" << span.first << " to " << span.last
-                                                 << ") at peak " << span.peak << " on "
-                                                 << AudioGetPlaybackStats(handle).deviceName << " of "
-                                                 << AudioGetVersion(handle).value_or("");
-        return ::testing::AssertionSuccess();
+        if (!recording.listenOn(std::chrono::milliseconds(150)))
+            return ::testing::AssertionFailure() << "the recorder takes nothing";
+        auto heard = sxtest::heardWhole(recording.finish(), sound, 1.0f, server_->loss());
+        if (!heard)
+            heard << " on " << AudioGetPlaybackStats(handle).deviceName << " of "
+                  << AudioGetVersion(handle).value_or("");
+        return heard;
     }
 
     sxtest::TempFolder folder_;

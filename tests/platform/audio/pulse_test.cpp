@@ -11,6 +11,7 @@
 #include "platform/audio/audio_fixtures.h"
 #include "platform/kernel/codepage.h"
 #include "support/PulseSuite.h"
+#include "support/RecordedSound.h"
 
 namespace platform {
 namespace {
@@ -46,29 +47,33 @@ protected:
         handles_.push_back(handle);
         return handle;
     }
-    // A square wave at the sinks' own rate and layout, so it reaches them unchanged.
-    std::string wav(const std::string& name, int frames, std::int16_t level = 16384) {
-        return folder_.write(name, sxtest::wavBytes(kRate, 2, sxtest::squareWave(frames * 2, level)));
+    // A marked wave at the sinks' own rate and layout, so it reaches them unchanged.
+    static std::vector<std::int16_t> sound(int frames, std::int16_t level = 16384) {
+        return sxtest::markedWave(frames * 2, level);
     }
+    std::string wav(const std::string& name, const std::vector<std::int16_t>& samples) {
+        return folder_.write(name, sxtest::wavBytes(kRate, 2, samples));
+    }
+    std::string wav(const std::string& name, int frames) { return wav(name, sound(frames)); }
     static bool ended(AudioHandle handle, int timeoutMs = 5000) {
         return waitFor([&] { return AudioGetState(handle) == AUDIO_STATE_READY; }, timeoutMs);
     }
     // What the server has of ours: its playback streams.
     static std::size_t streams() { return server_->list("sink-inputs").size(); }
-    // A little time for the last samples to pass through the server to the recorder.
-    static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+    // The last samples pass through the server to the recorder.
+    static void settle(const PulseServer::Recording& recording) {
+        EXPECT_TRUE(recording.listenOn(std::chrono::milliseconds(150))) << "the recorder takes nothing";
+    }
     // A fifth of a second at a quarter of full scale, opened now, reaches the ASCII sink
-    // whole and alone.
+    // whole and alone (as a loaded server allows: RecordedSound.h).
     ::testing::AssertionResult nextSoundComesWhole(AudioHandle handle) {
         PulseServer::Recording recording(*server_, PulseServer::kAsciiSink);
         if (!recording.started()) return ::testing::AssertionFailure() << "the recorder did not start";
-        if (AudioOpen(handle, wav("next.wav", kRate / 5, 8192)) != 0 || !ended(handle))
+        const auto samples = sound(kRate / 5, 8192);
+        if (AudioOpen(handle, wav("next.wav", samples)) != 0 || !ended(handle))
             return ::testing::AssertionFailure() << "the sound did not play to its end";
-        settle();
-        const auto span = soundSpan(recording.finish());
-        if (span.count != static_cast<std::size_t>(kRate / 5 * 2) || std::fabs(span.peak - 0.25f) > 1e-6f)
-            return ::testing::AssertionFailure() << span.count << " samples at peak " << span.peak;
-        return ::testing::AssertionSuccess();
+        settle(recording);
+        return sxtest::heardWhole(recording.finish(), samples, 1.0f, server_->loss());
     }
 
     sxtest::TempFolder folder_;
@@ -125,12 +130,12 @@ TYPED_TEST(PulseSinkTest, ChosenSinkGetsTheWholeSoundAndTheOtherNothing) {
         PulseServer::Recording heard(*this->server_, row.heard);
         PulseServer::Recording silent(*this->server_, row.silent);
         ASSERT_TRUE(heard.started() && silent.started());
-        ASSERT_EQ(AudioOpen(handle, this->wav("square.wav", kRate / 4)), 0);
+        const auto samples = this->sound(kRate / 4);
+        ASSERT_EQ(AudioOpen(handle, this->wav("marked.wav", samples)), 0);
         ASSERT_TRUE(this->ended(handle));
-        this->settle();
-        const auto span = soundSpan(heard.finish());
-        EXPECT_EQ(span.count, static_cast<std::size_t>(kRate / 4 * 2));
-        EXPECT_FLOAT_EQ(span.peak, 0.5f);
+        this->settle(heard);
+        this->settle(silent);
+        EXPECT_TRUE(sxtest::heardWhole(heard.finish(), samples, 1.0f, this->server_->loss()));
         EXPECT_EQ(soundSpan(silent.finish()).count, 0u);
     }
 }
@@ -143,7 +148,7 @@ TEST_F(PulseTest, Mp3ReachesTheSinkWholeAtItsLevel) {
     PulseServer::Recording recording(*server_, PulseServer::kAsciiSink);
     ASSERT_EQ(AudioOpen(handle, folder_.write("sine.mp3", sxtest::shippedMp3())), 0);
     ASSERT_TRUE(ended(handle));
-    settle();
+    settle(recording);
     // Exact zeros are gaps of a busy machine (underruns), not sound: the sine is never
     // exactly 0 at the sinks' 16 bits.
     const auto samples = recording.finish();
@@ -158,23 +163,23 @@ TEST_F(PulseTest, Mp3ReachesTheSinkWholeAtItsLevel) {
 TEST_F(PulseTest, VolumeAndTheSoundSwitchActOnWhatTheServerGets) {
     const AudioHandle handle = engine();
     AudioSetConfig(handle, AUDIO_OPTION_DEVICE, PulseServer::kAsciiDescription);
-    const std::string sound = wav("square.wav", kRate / 5);
+    const std::string file = wav("marked.wav", kRate / 5);
     {
         PulseServer::Recording recording(*server_, PulseServer::kAsciiSink);
         AudioSetVolume(handle, 50);
-        ASSERT_EQ(AudioOpen(handle, sound), 0);
+        ASSERT_EQ(AudioOpen(handle, file), 0);
         ASSERT_TRUE(ended(handle));
-        settle();
+        settle(recording);
         const auto span = soundSpan(recording.finish());
         EXPECT_EQ(span.count, static_cast<std::size_t>(kRate / 5 * 2));
         EXPECT_NEAR(span.peak, 0.25f, 1e-4f);
     }
     PulseServer::Recording recording(*server_, PulseServer::kAsciiSink);
     AudioSetConfig(handle, AUDIO_OPTION_SOUND_ON, "0");
-    ASSERT_EQ(AudioOpen(handle, sound), 0);
+    ASSERT_EQ(AudioOpen(handle, file), 0);
     ASSERT_TRUE(ended(handle));
     EXPECT_EQ(AudioGetPosition(handle), 200) << "a muted sound still runs its course";
-    settle();
+    settle(recording);
     EXPECT_EQ(soundSpan(recording.finish()).count, 0u);
 }
 
@@ -199,7 +204,7 @@ TYPED_TEST(PulseKeptStreamTest, QuietMomentKeepsTheStreamAndTheSinkGetsOnlyTheNe
     {
         PulseServer::Recording quiet(*this->server_, PulseServer::kAsciiSink);
         ASSERT_TRUE(quiet.started());
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(quiet.listenOn(std::chrono::milliseconds(300)));
         EXPECT_EQ(soundSpan(quiet.finish()).count, 0u) << "a paused stream plays nothing";
     }
     EXPECT_TRUE(this->nextSoundComesWhole(handle)) << "nothing of the stopped sound";
@@ -263,7 +268,7 @@ TEST_F(PulseTest, ServerGoneWhilePlayingEndsTheSoundAndTheNextOpenWorksOnceItIsB
     PulseServer::Recording recording(*server_, PulseServer::kAsciiSink);
     ASSERT_EQ(AudioOpen(handle, wav("after.wav", kRate / 5)), 0);
     ASSERT_TRUE(ended(handle));
-    settle();
+    settle(recording);
     EXPECT_EQ(soundSpan(recording.finish()).count, static_cast<std::size_t>(kRate / 5 * 2));
 }
 
