@@ -200,7 +200,10 @@ TYPED_TEST(PulseKeptStreamTest, QuietMomentKeepsTheStreamAndTheSinkGetsOnlyTheNe
     const auto before = this->server_->list("sink-inputs");
     ASSERT_EQ(before.size(), 1u);
     AudioClose(handle);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The engine corks its stream once the server has played out what it held.
+    ASSERT_TRUE(waitFor([&] {
+        return this->server_->run({"pactl", "list", "sink-inputs"}).find("Corked: yes") != std::string::npos;
+    })) << "the stream is not paused";
     {
         PulseServer::Recording quiet(*this->server_, PulseServer::kAsciiSink);
         ASSERT_TRUE(quiet.started());
