@@ -61,10 +61,10 @@ struct PulseBackend::Stream {
     bool paused = true;
     bool corked = true;
     pa_operation* draining = nullptr;  // the server plays out what it holds, then it corks
-    // A drain ended: the server has played all it had. PipeWire's PulseAudio service moves
-    // its read position on past the stream's end meanwhile, and would skip the first bytes
-    // written after it at the end (about a period of the next sound): the next write goes
-    // where the server reads.
+    // A new sound starts, after a drain ended or was cut short: PipeWire's PulseAudio
+    // service moves its read position on past the stream's end once it has played all it
+    // had, and would skip the first bytes written after it at the end (about a period of
+    // the next sound): the next write goes where the server reads.
     bool drained = false;
     std::atomic<bool> stopped{false};
 
@@ -392,6 +392,7 @@ void PulseBackend::resumeDevice(unsigned id) {
     Locked locked(*this);
     resumed->paused = false;
     resumed->endDrain();
+    resumed->drained = true;
     resumed->write(f_->streamWritableSize(resumed->stream));
     if (resumed->corked) resumed->cork(false);
 }
