@@ -18,7 +18,8 @@ PACKAGES=(
 # The tests: a private X server with the window managers of the common desktops (openbox,
 # xfwm4, mutter of GNOME, kwin of KDE, marco of MATE with the settings' schemas it reads, the
 # tiling i3), each started under its own session bus;
-# the tools that drive it from outside; the TLS servers and the ID3 reader of the tests.
+# the tools that drive it from outside; the TLS servers and the ID3 reader of the tests; and
+# PipeWire with its PulseAudio service and session manager, the sound server most desktops run.
 TEST_PACKAGES=(
   xvfb xauth
   openbox xfwm4 xfconf dbus-bin dbus-daemon mutter kwin-x11 i3-wm
@@ -26,6 +27,7 @@ TEST_PACKAGES=(
   trayer xdotool wmctrl xclip x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev lld
   libssl-dev libid3tag0-dev
+  pipewire pipewire-pulse wireplumber
 )
 
 case "${1:-}" in

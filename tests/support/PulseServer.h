@@ -1,7 +1,13 @@
-// A private PulseAudio server for tests and benchmarks that play through a real sound
-// server: its own runtime folder and socket, two null sinks (one with a Chinese
-// description, one with an ASCII one), and SDL pointed at it. parec records what reached
-// a sink from its monitor; pactl lists the server's clients and streams.
+// A private sound server for tests and benchmarks that play through a real one: its own
+// runtime folder and socket, two null sinks (one with a Chinese description, one with an
+// ASCII one), and SDL pointed at it. parec records what reached a sink from its monitor;
+// pactl lists the server's clients and streams.
+//
+// Two kinds speak the PulseAudio protocol: PulseAudio itself, one process; and PipeWire's
+// PulseAudio service, as most desktops run it now: pipewire with the two sinks made by its
+// own configuration, WirePlumber linking streams to sinks, and pipewire-pulse answering
+// the clients. Neither needs D-Bus or a sound card: the PipeWire kind's configuration
+// leaves out everything that would look for them.
 #pragma once
 
 #include <fcntl.h>
@@ -11,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +30,18 @@
 namespace sxtest {
 
 inline constexpr const char* kPulseAudio = "/usr/bin/pulseaudio";
+inline constexpr const char* kPipeWire = "/usr/bin/pipewire";
+inline constexpr const char* kPipeWirePulse = "/usr/bin/pipewire-pulse";
+inline constexpr const char* kWirePlumber = "/usr/bin/wireplumber";
+
+enum class ServerKind { PulseAudio, PipeWire };
+
+// How a server may lose part of a sound: whole cycles of `quantum` frames, at most
+// `mostCycles` of them in a sound. A quantum of 0: nothing.
+struct CycleLoss {
+    std::size_t quantum = 0;
+    int mostCycles = 0;
+};
 
 class PulseServer {
 public:
@@ -32,8 +51,10 @@ public:
     static constexpr const char* kAsciiSink = "sx_studio_two";
     static constexpr const char* kAsciiDescription = "Studio-Two";
     static constexpr int kRate = 44100;  // the sinks' own rate, so that nothing is resampled
+    // The PipeWire kind's graph works in cycles of this many frames.
+    static constexpr int kPipeWireQuantum = 1024;
 
-    PulseServer() {
+    explicit PulseServer(ServerKind kind = ServerKind::PulseAudio) : kind_(kind) {
         std::string pattern = (std::filesystem::temp_directory_path() / "sx-pulse-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
     }
@@ -48,36 +69,24 @@ public:
     // Starts the server (again, on the same socket, after stop) and points this process's
     // clients and SDL at it. False, with the reason in why(), when it cannot run here.
     bool start() {
-        if (folder_.empty() || ::access(kPulseAudio, X_OK) != 0) return fail("pulseaudio is not installed");
+        if (folder_.empty()) return fail("no folder for the server");
         std::filesystem::create_directories(folder_ + "/home");
-        const std::string socket = folder_ + "/native";
-        ::unlink(socket.c_str());
-        std::vector<std::string> args = {
-            kPulseAudio, "--daemonize=no", "--exit-idle-time=-1", "-n", "--system=no", "--realtime=no",
-            "--high-priority=no", "--log-target=file:" + folder_ + "/server.log",
-            std::string("--load=module-null-sink sink_name=") + kChineseSink +
-                " sink_properties='device.description=\"" + chineseDescription() + "\"' rate=44100 channels=2 norewinds=1",
-            std::string("--load=module-null-sink sink_name=") + kAsciiSink +
-                " sink_properties=device.description=" + kAsciiDescription + " rate=44100 channels=2 norewinds=1",
-            "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket};
-        const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + folder_ + "/home",
-                                              "XDG_RUNTIME_DIR=" + folder_, "XDG_CONFIG_HOME=" + folder_ + "/home"};
-        pid_ = spawn(args, env, "/dev/null");
-        if (pid_ <= 0) return fail("pulseaudio could not be started");
-        ::setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+        ::unlink(socket().c_str());
+        if (!(kind_ == ServerKind::PipeWire ? startPipeWire() : startPulseAudio())) return false;
+        ::setenv("PULSE_SERVER", ("unix:" + socket()).c_str(), 1);
         ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
         for (int waited = 0; waited < 5000; waited += 20) {
-            if (::access(socket.c_str(), F_OK) == 0 && run({"pactl", "info"}).find("Server Name") != std::string::npos) {
-                return pace();
-            }
-            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = -1;
-                return fail("pulseaudio exited at start:\n" + readFile(folder_ + "/server.log"));
+            if (::access(socket().c_str(), F_OK) == 0 && sinksListed()) return pace();
+            for (const pid_t pid : processes()) {
+                if (::waitpid(pid, nullptr, WNOHANG) != pid) continue;
+                forget(pid);
+                stop();
+                return fail("the sound server exited at start:\n" + readFile(folder_ + "/server.log"));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         stop();
-        return fail("pulseaudio did not answer within 5 s");
+        return fail("the sound server did not answer within 5 s:\n" + readFile(folder_ + "/server.log"));
     }
 
     void stop() {
@@ -85,10 +94,22 @@ public:
         for (pid_t& pacer : pacers_) end(pacer, SIGTERM);
         pacers_.clear();
         end(pid_, SIGTERM);
+        // The PipeWire kind's session manager before the graph it works on.
+        for (auto helper = helpers_.rbegin(); helper != helpers_.rend(); ++helper) end(*helper, SIGTERM);
+        helpers_.clear();
     }
 
-    // Stops the server as `kill -STOP` does: its socket and connections stay, and nothing
-    // is answered until thaw().
+    // What the server may lose of a sound on a loaded machine: PipeWire drops the cycle it
+    // missed (where PulseAudio plays late); a sound of a fifth of a second takes 9 cycles.
+    CycleLoss loss() const {
+        return kind_ == ServerKind::PipeWire ? CycleLoss{kPipeWireQuantum, 2} : CycleLoss{};
+    }
+
+    // The kind as a test's name shows it.
+    static const char* kindName(ServerKind kind) { return kind == ServerKind::PipeWire ? "PipeWire" : "PulseAudio"; }
+
+    // Stops the server the clients talk to as `kill -STOP` does: its socket and connections
+    // stay, and nothing is answered until thaw(). (On PipeWire: pipewire-pulse.)
     void freeze() {
         if (pid_ > 0) ::kill(pid_, SIGSTOP);
     }
@@ -111,7 +132,8 @@ public:
     }
 
     // Lines of "pactl list short <what>" (sink-inputs, clients, sinks ...), the clients
-    // of the server's own tools (pactl, and parec, whose program is pacat) left out.
+    // of the server's own tools (pactl, and parec, whose program is pacat) and PipeWire's
+    // session manager left out.
     std::vector<std::string> list(const std::string& what) const {
         std::vector<std::string> lines;
         const std::string text = run({"pactl", "list", "short", what});
@@ -119,7 +141,8 @@ public:
             std::size_t end = text.find('\n', start);
             if (end == std::string::npos) end = text.size();
             const std::string line = text.substr(start, end - start);
-            if (!line.empty() && line.find("pactl") == std::string::npos && line.find("pacat") == std::string::npos) {
+            if (!line.empty() && line.find("pactl") == std::string::npos && line.find("pacat") == std::string::npos &&
+                line.find("wireplumber") == std::string::npos) {
                 lines.push_back(line);
             }
             start = end + 1;
@@ -150,6 +173,21 @@ public:
         Recording& operator=(const Recording&) = delete;
 
         bool started() const { return connected_; }
+        // Waits until the recorder has taken `span` more of the monitor than it had: what
+        // the sink played before the call is in the recording then, however late the
+        // recorder runs on a loaded machine. False when it takes nothing for 5 s.
+        bool listenOn(std::chrono::milliseconds span) const {
+            const auto size = [&] {
+                struct stat info {};
+                return ::stat(path_.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0LL;
+            };
+            const long long until = size() + span.count() * kRate / 1000 * 2 * static_cast<long long>(sizeof(float));
+            for (int waited = 0; size() < until; waited += 5) {
+                if (waited >= 5000 + span.count()) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return true;
+        }
         // Stops the recorder and returns the samples it wrote.
         std::vector<float> finish() {
             end(pid_, SIGINT);
@@ -166,18 +204,148 @@ public:
     };
 
 private:
+    std::string socket() const { return folder_ + "/native"; }
+
+    bool startPulseAudio() {
+        if (::access(kPulseAudio, X_OK) != 0) return fail("pulseaudio is not installed");
+        std::vector<std::string> args = {
+            kPulseAudio, "--daemonize=no", "--exit-idle-time=-1", "-n", "--system=no", "--realtime=no",
+            "--high-priority=no", "--log-target=file:" + folder_ + "/server.log",
+            std::string("--load=module-null-sink sink_name=") + kChineseSink +
+                " sink_properties='device.description=\"" + chineseDescription() + "\"' rate=44100 channels=2 norewinds=1",
+            std::string("--load=module-null-sink sink_name=") + kAsciiSink +
+                " sink_properties=device.description=" + kAsciiDescription + " rate=44100 channels=2 norewinds=1",
+            "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket()};
+        pid_ = spawn(args, serverEnv(), "/dev/null");
+        return pid_ > 0 || fail("pulseaudio could not be started");
+    }
+
+    // pipewire first, with the sinks; then WirePlumber, once pipewire's socket is there; then
+    // pipewire-pulse. All log to server.log.
+    bool startPipeWire() {
+        for (const char* program : {kPipeWire, kPipeWirePulse, kWirePlumber}) {
+            if (::access(program, X_OK) != 0) return fail(std::string(program) + " is not installed");
+        }
+        writePipeWireConfig();
+        const std::string log = folder_ + "/server.log";
+        const std::string graphSocket = folder_ + "/pipewire-0";
+        ::unlink(graphSocket.c_str());
+        helpers_.push_back(spawn({kPipeWire, "-c", folder_ + "/pipewire.conf"}, serverEnv(), log, true));
+        for (int waited = 0; ::access(graphSocket.c_str(), F_OK) != 0; waited += 20) {
+            if (waited >= 5000 || ::waitpid(helpers_.back(), nullptr, WNOHANG) == helpers_.back()) {
+                helpers_.pop_back();
+                stop();
+                return fail("pipewire did not start:\n" + readFile(log));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        helpers_.push_back(spawn({kWirePlumber, "-c", folder_ + "/wireplumber.conf"}, serverEnv(), log, true));
+        pid_ = spawn({kPipeWirePulse, "-c", folder_ + "/pipewire-pulse.conf"}, serverEnv(), log, true);
+        return pid_ > 0 || fail("pipewire-pulse could not be started");
+    }
+
+    // The three programs' configurations: only the modules a null sink and the PulseAudio
+    // protocol need, the graph at the sinks' rate and at the smallest quantum PipeWire's own
+    // configuration takes on a virtual machine (1024 frames, where a few milliseconds would
+    // run dry on a loaded one); WirePlumber without its D-Bus parts (the flatpak portal,
+    // device reservation, Bluetooth) and without device monitors.
+    void writePipeWireConfig() const {
+        const std::string libraries = "context.spa-libs = { audio.convert.* = audioconvert/libspa-audioconvert "
+                                      "support.* = support/libspa-support }\n";
+        const std::string sink =
+            "    { factory = adapter args = { factory.name = support.null-audio-sink media.class = \"Audio/Sink\" "
+            "audio.position = [ FL FR ] audio.rate = 44100 object.linger = true monitor.channel-volumes = true";
+        std::ofstream(folder_ + "/pipewire.conf")
+            << "context.properties = { core.daemon = true core.name = pipewire-0 link.max-buffers = 16\n"
+            << "    default.clock.rate = 44100 default.clock.allowed-rates = [ 44100 ]\n"
+            << "    default.clock.min-quantum = " << kPipeWireQuantum << " }\n"
+            << libraries << "context.modules = [\n"
+            << pipeWireModules({"protocol-native", "metadata", "spa-node-factory", "client-node", "client-device",
+                                "access", "adapter", "link-factory", "session-manager"})
+            << "]\ncontext.objects = [\n"
+            << "    { factory = spa-node-factory args = { factory.name = support.node.driver node.name = Dummy-Driver"
+               " node.group = pipewire.dummy priority.driver = 20000 } }\n"
+            << sink << " node.name = \"" << kChineseSink << "\" node.description = \"" << chineseDescription()
+            << "\" } }\n"
+            << sink << " node.name = \"" << kAsciiSink << "\" node.description = \"" << kAsciiDescription
+            << "\" } }\n]\n";
+        std::ofstream(folder_ + "/pipewire-pulse.conf")
+            << libraries << "context.modules = [\n"
+            << pipeWireModules({"protocol-native", "client-node", "adapter", "metadata"})
+            << "    { name = libpipewire-module-protocol-pulse args = { server.address = [ \"unix:" << socket()
+            << "\" ] pulse.min.quantum = " << kPipeWireQuantum << "/48000 } }\n]\n";
+        std::ofstream(folder_ + "/wireplumber.conf")
+            << "context.properties = { wireplumber.script-engine = lua-scripting }\n"
+            << libraries << "context.modules = [\n"
+            << pipeWireModules({"protocol-native", "client-node", "client-device", "adapter", "metadata",
+                                "session-manager"})
+            << "]\nwireplumber.components = [\n"
+            << "    { name = libwireplumber-module-lua-scripting, type = module }\n"
+            << "    { name = main.lua, type = config/lua }\n"
+            << "    { name = policy.lua, type = config/lua }\n]\n";
+        // Read after the system's own main.lua.d files, before its last one enables what
+        // these turn off.
+        std::filesystem::create_directories(folder_ + "/home/wireplumber/main.lua.d");
+        std::ofstream(folder_ + "/home/wireplumber/main.lua.d/51-private.lua")
+            << "default_access.properties[\"enable-flatpak-portal\"] = false\n"
+            << "alsa_monitor.enable = function() end\n"
+            << "v4l2_monitor.enable = function() end\n"
+            << "libcamera_monitor.enable = function() end\n";
+    }
+
+    static std::string pipeWireModules(const std::vector<std::string>& names) {
+        std::string text;
+        for (const std::string& name : names) text += "    { name = libpipewire-module-" + name + " }\n";
+        return text;
+    }
+
+    // Every process of the server, the one the clients talk to first.
+    std::vector<pid_t> processes() const {
+        std::vector<pid_t> all;
+        if (pid_ > 0) all.push_back(pid_);
+        all.insert(all.end(), helpers_.begin(), helpers_.end());
+        return all;
+    }
+    void forget(pid_t pid) {
+        if (pid == pid_) pid_ = -1;
+        std::erase(helpers_, pid);
+    }
+
+    // The server answers and has both sinks.
+    bool sinksListed() const {
+        const std::string sinks = run({"pactl", "list", "short", "sinks"});
+        return sinks.find(kChineseSink) != std::string::npos && sinks.find(kAsciiSink) != std::string::npos;
+    }
+
+    std::vector<std::string> serverEnv() const {
+        return {"PATH=/usr/bin:/bin", "HOME=" + folder_ + "/home", "XDG_RUNTIME_DIR=" + folder_,
+                "PIPEWIRE_RUNTIME_DIR=" + folder_, "XDG_CONFIG_HOME=" + folder_ + "/home",
+                "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+    }
+
     // A null sink works in blocks as long as the latency its clients ask for, two seconds
     // when none asks: a sound then reaches the monitor seconds late. A low-latency
     // recorder on each monitor keeps both sinks at 10 ms for the whole run, once the
     // block the sink began at its start (two seconds at most) is over.
+    // On PipeWire the graph's quantum comes from its configuration: there the recorders need
+    // only be linked to the monitors, and they keep the sinks from being suspended.
     bool pace() {
         const auto started = std::chrono::steady_clock::now();
         for (const char* sink : {kChineseSink, kAsciiSink}) pacers_.push_back(record(sink, "/dev/null"));
         for (int waited = 0; waited < 5000; waited += 50) {
-            const std::string sinks = run({"pactl", "list", "sinks"});
             std::size_t paced = 0;
-            for (std::size_t at = 0; (at = sinks.find("configured 10000 usec", at)) != std::string::npos; ++at) ++paced;
+            if (kind_ == ServerKind::PipeWire) {
+                // Linked by the session manager, which has chosen a default sink by then.
+                const std::string recorders = run({"pactl", "list", "short", "source-outputs"});
+                const bool managed = run({"pactl", "info"}).find("@DEFAULT_SINK@") == std::string::npos;
+                paced = managed ? static_cast<std::size_t>(std::count(recorders.begin(), recorders.end(), '\n')) : 0;
+            } else {
+                const std::string sinks = run({"pactl", "list", "sinks"});
+                for (std::size_t at = 0; (at = sinks.find("configured 10000 usec", at)) != std::string::npos; ++at)
+                    ++paced;
+            }
             if (paced == 2) {
+                if (kind_ == ServerKind::PipeWire) return true;
                 std::this_thread::sleep_until(started + std::chrono::milliseconds(2100));
                 return true;
             }
@@ -219,14 +387,14 @@ private:
     // file. Everything is made before the fork: the child of a threaded process may only
     // make system calls.
     static pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                       const std::string& output) {
+                       const std::string& output, bool appended = false) {
         std::vector<char*> argv;
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
         std::vector<char*> envp;
         for (const std::string& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
         envp.push_back(nullptr);
-        const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | (appended ? O_APPEND : O_TRUNC) | O_CLOEXEC, 0600);
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (fd >= 0) {
@@ -240,21 +408,37 @@ private:
         return pid;
     }
 
+    ServerKind kind_;
     std::string folder_;
     std::string why_;
     pid_t pid_ = -1;
+    std::vector<pid_t> helpers_;  // pipewire and WirePlumber, in the order they started
     std::vector<pid_t> pacers_;
     mutable int runs_ = 0;
+};
+
+// The kinds as types, for suites typed over both (names "PulseAudio" and "PipeWire").
+struct OnPulseAudio {
+    static constexpr ServerKind kKind = ServerKind::PulseAudio;
+};
+struct OnPipeWire {
+    static constexpr ServerKind kKind = ServerKind::PipeWire;
+};
+struct ServerKindNames {
+    template <class On>
+    static std::string GetName(int) {
+        return PulseServer::kindName(On::kKind);
+    }
 };
 
 // One server for the tests of a suite, from SetUpTestSuite to TearDownTestSuite; when it
 // stops, SDL's driver choice is put back as it was (SDL's dummy driver when none was set).
 class SuiteServer {
 public:
-    static void start() {
+    static void start(ServerKind kind = ServerKind::PulseAudio) {
         const char* driver = std::getenv("SDL_AUDIODRIVER");
         state().savedDriver = driver ? driver : "";
-        state().server = std::make_unique<PulseServer>();
+        state().server = std::make_unique<PulseServer>(kind);
         state().started = state().server->start();
     }
     static void stop() {

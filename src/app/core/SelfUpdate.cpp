@@ -116,6 +116,23 @@ HelperResult failed(std::string why) {
     return result;
 }
 
+// kUpdateShownWaitMs, or less when kUpdateShownWaitVariable asks for less.
+int shownWaitMs() {
+    const std::string asked = platform::environmentValue(kUpdateShownWaitVariable);
+    if (asked.empty() || asked.size() > 9 || asked.find_first_not_of("0123456789") != std::string::npos)
+        return kUpdateShownWaitMs;
+    return std::min(std::atoi(asked.c_str()), kUpdateShownWaitMs);
+}
+
+// The helper's own child, started for the mark and still running past the wait: it would
+// hold the program's lock, and the old program started again would give way to it.
+void endHungProgram(int processId) {
+    if (processId <= 0 || platform::waitForProcessEnd(processId, 0)) return;
+    if (platform::askProcessToEnd(processId) && platform::waitForProcessEnd(processId, kUpdateEndWaitMs)) return;
+    platform::terminateProcess(processId);
+    platform::waitForProcessEnd(processId, kUpdateEndWaitMs);
+}
+
 class SystemHelper final : public UpdateHelperSystem {
 public:
     bool waitForProcessEnd(int processId, int timeoutMs) override {
@@ -146,13 +163,16 @@ public:
         ::unsetenv(kUpdateWaitsVariable);
         if (!started) return false;
         constexpr int kStepMs = 20;
-        for (int waited = 0; waited < kUpdateShownWaitMs; waited += kStepMs) {
+        const int waitMs = shownWaitMs();
+        for (int waited = 0; waited < waitMs; waited += kStepMs) {
             if (platform::isRegularFile(mark)) return true;
             // A program that ended may have left the mark just before.
             if (processId > 0 && platform::waitForProcessEnd(processId, 0)) return platform::isRegularFile(mark);
             std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
         }
-        return platform::isRegularFile(mark);
+        if (platform::isRegularFile(mark)) return true;
+        endHungProgram(processId);
+        return false;
     }
     bool remove(const std::string& path) override { return platform::deleteFile(path); }
     bool answersHandshake(const std::string& program) override {

@@ -61,6 +61,11 @@ struct PulseBackend::Stream {
     bool paused = true;
     bool corked = true;
     pa_operation* draining = nullptr;  // the server plays out what it holds, then it corks
+    // A new sound starts, after a drain ended or was cut short: PipeWire's PulseAudio
+    // service moves its read position on past the stream's end once it has played all it
+    // had, and would skip the first bytes written after it at the end (about a period of
+    // the next sound): the next write goes where the server reads.
+    bool drained = false;
     std::atomic<bool> stopped{false};
 
     ~Stream() {
@@ -81,7 +86,9 @@ struct PulseBackend::Stream {
             std::size_t size = std::min(bytes, most);
             size -= size % frameBytes;
             callback(user, reinterpret_cast<unsigned char*>(piece.data()), static_cast<int>(size));
-            if (f->streamWrite(stream, piece.data(), size, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+            const pa_seek_mode_t seek = drained ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
+            drained = false;
+            if (f->streamWrite(stream, piece.data(), size, nullptr, 0, seek) < 0) {
                 stopped.store(true);
                 return;
             }
@@ -107,10 +114,11 @@ struct PulseBackend::Stream {
         self->f->loopSignal(self->loop, 0);
     }
     static void onWritable(pa_stream*, std::size_t bytes, void* user) { static_cast<Stream*>(user)->write(bytes); }
-    static void onDrained(pa_stream*, int, void* user) {
+    static void onDrained(pa_stream*, int success, void* user) {
         auto* self = static_cast<Stream*>(user);
         self->f->operationUnref(self->draining);
         self->draining = nullptr;
+        self->drained = success != 0;
         if (self->paused && !self->corked) self->cork(true);
     }
 };
@@ -384,6 +392,7 @@ void PulseBackend::resumeDevice(unsigned id) {
     Locked locked(*this);
     resumed->paused = false;
     resumed->endDrain();
+    resumed->drained = true;
     resumed->write(f_->streamWritableSize(resumed->stream));
     if (resumed->corked) resumed->cork(false);
 }

@@ -37,6 +37,7 @@ namespace platform {
 int currentProcessId() { return static_cast<int>(::getpid()); }
 
 bool terminateProcess(int pid) { return pid > 0 && ::kill(pid, SIGKILL) == 0; }
+bool askProcessToEnd(int pid) { return pid > 0 && ::kill(pid, SIGTERM) == 0; }
 
 void checkLeaksNow() {
 #if defined(__SANITIZE_ADDRESS__)

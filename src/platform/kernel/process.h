@@ -16,6 +16,8 @@ std::string environmentValue(const char* name);
 
 // TerminateProcess on another process (SIGKILL): true when the signal was delivered.
 bool terminateProcess(int pid);
+// Asks another process to end (SIGTERM), as a program may be asked before it is killed.
+bool askProcessToEnd(int pid);
 
 // Waits until the process of that id has ended, up to timeoutMs; true when it has. A
 // process that is this one's parent counts as ended as soon as this one has been handed

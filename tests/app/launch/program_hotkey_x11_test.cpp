@@ -2,8 +2,8 @@
 // still being put on the screen: the sound is heard before that picture is done. The test
 // stops the program's main thread (ptrace) from the moment the window shows until the sound
 // is heard, so the program cannot finish the picture meanwhile, whatever the machine's
-// load, while its other threads run on; the sound goes to a private PulseAudio server's
-// null sink, whose monitor is listened to.
+// load, while its other threads run on; the sound goes to a null sink of a private
+// PulseAudio server, or of PipeWire's PulseAudio service, whose monitor is listened to.
 #include <X11/keysym.h>
 #include <sys/ptrace.h>
 
@@ -12,6 +12,7 @@
 #include "../bench/support/live_monitor.h"
 #include "app/core/SoundBoardFile.h"
 #include "program_sound_server.h"
+#include "support/PulseSuite.h"
 
 namespace sonivex {
 namespace {
@@ -37,8 +38,17 @@ private:
     bool stopped_ = false;
 };
 
-class ProgramHotkeyTest : public ProgramOnSoundServer {
+template <class On>
+class ProgramHotkeyTest : public ProgramOnServer<On> {
 protected:
+    using Base = ProgramOnServer<On>;
+    using Base::dataFolder;
+
+    void shot(const std::string& step) {
+        sxtest::saveScreenshot(this->dpy_, std::string("program_hotkey_") + PulseServer::kindName(On::kKind) +
+                                               "_first_picture_" + step);
+    }
+
     // The data of a program that ran before: its board shows one category whose tile carries
     // the hotkey Ctrl + Alt + J, and the hotkeys are on.
     void boardWithAHotkey() {
@@ -55,35 +65,37 @@ protected:
     }
 };
 
-TEST_F(ProgramHotkeyTest, APressDuringTheFirstPictureIsHeardBeforeThePictureIsDone) {
-    boardWithAHotkey();
-    if (HasFatalFailure()) return;
+TYPED_TEST_SUITE(ProgramHotkeyTest, sxtest::BothServers, sxtest::ServerKindNames);
+
+TYPED_TEST(ProgramHotkeyTest, APressDuringTheFirstPictureIsHeardBeforeThePictureIsDone) {
+    this->boardWithAHotkey();
+    if (this->HasFatalFailure()) return;
     realprogram::LiveMonitor monitor(PulseServer::kChineseSink);
     ASSERT_TRUE(sxtest::waitFor([&] { return monitor.flowing(); })) << "the sink's monitor delivers nothing";
-    startProgram("pulseaudio");
-    const ::Window main = waitForMainWindow();
+    this->startProgram("pulseaudio");
+    const ::Window main = this->waitForMainWindow();
     ASSERT_TRUE(main) << "the main window never showed";
-    const Box at = onScreen(main);
+    const Box at = this->onScreen(main);
     double heard = -1;
     std::vector<unsigned long> held;
     {
         // The window shows its first picture's first steps; the thread that puts them
         // stops here.
-        const MainThreadStopped busy(pid_);
+        const MainThreadStopped busy(this->pid_);
         ASSERT_TRUE(busy.stopped()) << "the program's main thread could not be stopped";
-        held = pageArea(at);
+        held = this->pageArea(at);
         monitor.arm();
         const auto pressed = realprogram::LiveMonitor::Clock::now();
-        pressKey(XK_j, {XK_Control_L, XK_Alt_L});
+        this->pressKey(XK_j, {XK_Control_L, XK_Alt_L});
         heard = monitor.heardAfter(pressed, 5000);
-        sxtest::saveScreenshot(dpy_, "program_hotkey_first_picture_held");
+        this->shot("held");
     }
     EXPECT_GE(heard, 0) << "nothing was heard while the first picture was held";
     // The picture held was not the last: it moves on once the thread runs again.
-    EXPECT_TRUE(sxtest::waitFor([&] { return pageArea(at) != held; }, 15000))
+    EXPECT_TRUE(sxtest::waitFor([&] { return this->pageArea(at) != held; }, 15000))
         << "the first picture was already done when the key was pressed";
-    settledPage(at);
-    sxtest::saveScreenshot(dpy_, "program_hotkey_first_picture_done");
+    this->settledPage(at);
+    this->shot("done");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The built program on its private X server with its sound going to a private PulseAudio
-// server (support/PulseServer.h), one for the whole suite; a test skips when none starts.
+// The built program on its private X server with its sound going to a private sound server
+// (support/PulseServer.h: PulseAudio, or PipeWire's PulseAudio service), one for the whole
+// suite; a test skips when none starts.
 #pragma once
 
 #include <cstdlib>
@@ -26,10 +27,12 @@ inline Box tileBox(int n) {
     return {centre.left - 45, centre.top - 12, centre.left + 55, centre.top + 12};
 }
 
-class ProgramOnSoundServer : public ProgramDesktop {
+// On: sxtest::OnPulseAudio or sxtest::OnPipeWire, the kind of server.
+template <class On>
+class ProgramOnServer : public ProgramDesktop {
 protected:
     static void SetUpTestSuite() {
-        server_ = new sxtest::PulseServer();
+        server_ = new sxtest::PulseServer(On::kKind);
         started_ = server_->start();
     }
     static void TearDownTestSuite() {
@@ -45,5 +48,7 @@ protected:
     static inline sxtest::PulseServer* server_ = nullptr;
     static inline bool started_ = false;
 };
+
+using ProgramOnSoundServer = ProgramOnServer<sxtest::OnPulseAudio>;
 
 }  // namespace sonivex::launchtest

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -211,6 +212,42 @@ TEST_F(ProgramUpdateTest, ANewVersionThatCrashesAtItsStartGivesTheOldProgramBack
     EXPECT_NE(errors.find("did not start and show its window"), std::string::npos) << errors;
     EXPECT_TRUE(readAll(exe()) == program) << "the executable is the old program again";
     expectOldProgramKept("crashing new version", program.size());
+}
+
+// A new version that answers the start check, then hangs at its start: no window, no end.
+// It would hold the program's lock, and the old program put back would give way to it: the
+// helper ends it, asking first and killing one that does not listen, and the old program
+// gets its name back and is started again.
+TEST_F(ProgramUpdateTest, ANewVersionThatHangsAtItsStartIsEndedAndTheOldProgramGivenBack) {
+    const std::string program = readAll(exe());
+    // A hung start is seen after a second here, not the minute a real start may take.
+    testutil::EnvVar shortWait("SONIVEX_UPDATE_SHOWN_WAIT_MS", "1000");
+    const fs::path pidFile = root_ / "hung.pid";
+    testutil::EnvVar hangs("SX_STAND_IN_HANGS", pidFile.string());
+    for (const bool ignoresTerm : {false, true}) {
+        SCOPED_TRACE(ignoresTerm ? "deaf to a request to end" : "ends when asked");
+        std::optional<testutil::EnvVar> deaf;
+        if (ignoresTerm) deaf.emplace("SX_STAND_IN_IGNORES_TERM", "1");
+        fs::remove(pidFile);
+        writeAll(run() / "KORVEL5.exe.tmp", readAll(SX_UPDATE_STAND_IN));
+        writeAll(run() / "5update.bat", batchFor("sonivex"));
+        std::string errors;
+        EXPECT_EQ(helperStatus(&errors), 1);
+        EXPECT_NE(errors.find("did not start and show its window"), std::string::npos) << errors;
+        const std::string pid = readAll(pidFile);
+        ASSERT_FALSE(pid.empty()) << "the new version did not start";
+        const bool ended = platform::waitForProcessEnd(std::stoi(pid), 0);
+        EXPECT_TRUE(ended) << "the hung new version still runs after the helper";
+        if (!ended) ::kill(std::stoi(pid), SIGKILL);
+        EXPECT_TRUE(readAll(exe()) == program) << "the executable is the old program again";
+        EXPECT_FALSE(fs::exists(exe().string() + ".update-old"));
+        EXPECT_FALSE(fs::exists(exe().string() + ".update-new"));
+        EXPECT_FALSE(fs::exists(exe().string() + ".update-shown"));
+        EXPECT_NE(errors.find("the old program was started again"), std::string::npos) << errors;
+        for (int waited = 0; waited < 5000 && programRunning(); waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(programRunning()) << "the program started again gave way to the running one";
+    }
 }
 
 // The stand-in with its program interpreter renamed: the system cannot start it.

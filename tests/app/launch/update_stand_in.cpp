@@ -3,7 +3,10 @@
 // SX_UPDATE_MARKER and, when the update's helper waits for it, leaves the helper's mark
 // beside itself as the program does once its window shows. It answers the update's start
 // check like the program. With SX_STAND_IN_CRASHES set it plays a broken version: it
-// answers the start check and dies by SIGSEGV at every ordinary start.
+// answers the start check and dies by SIGSEGV at every ordinary start. With
+// SX_STAND_IN_HANGS naming a file it plays a version that hangs at its start: it writes its
+// process id there and waits for ever, never showing a window; SX_STAND_IN_IGNORES_TERM
+// makes it deaf to a request to end (SIGTERM) as well.
 #include <unistd.h>
 
 #include <csignal>
@@ -30,6 +33,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (std::getenv("SX_STAND_IN_CRASHES") != nullptr) std::raise(SIGSEGV);
+    if (const char* pidFile = std::getenv("SX_STAND_IN_HANGS"); pidFile != nullptr) {
+        if (std::getenv("SX_STAND_IN_IGNORES_TERM") != nullptr) std::signal(SIGTERM, SIG_IGN);
+        if (!writeFile(pidFile, std::to_string(::getpid()))) return 5;
+        for (;;) ::pause();
+    }
     const char* marker = std::getenv("SX_UPDATE_MARKER");
     if (marker == nullptr) return 2;
     char self[4096] = {};

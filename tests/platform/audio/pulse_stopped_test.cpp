@@ -1,8 +1,9 @@
-// The engine against a private PulseAudio server (support/PulseServer.h) that stops
-// answering (kill -STOP) or is not there at all. The calls a program makes on its main
-// thread answer at once whatever the server does, a sound asked for meanwhile plays or is
-// dropped within the engine's own time-out, and once the server answers again the next
-// sound reaches its sink. Where the server cannot start, every test here is skipped.
+// The engine against a private sound server (support/PulseServer.h) that stops answering
+// (kill -STOP) or is not there at all, on PulseAudio and on PipeWire's PulseAudio service
+// alike. The calls a program makes on its main thread answer at once whatever the server
+// does, a sound asked for meanwhile plays or is dropped within the engine's own time-out,
+// and once the server answers again the next sound reaches its sink. Where the server
+// cannot start, every test here is skipped.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "platform/audio/audio_fixtures.h"
 #include "support/EnvVar.h"
 #include "support/PulseSuite.h"
+#include "support/RecordedSound.h"
 
 namespace platform {
 namespace {
@@ -29,8 +31,12 @@ constexpr auto kServerTime = std::chrono::milliseconds(1500);
 // Far more than a display frame on a loaded machine, less than the server's time-out.
 constexpr auto kAnswerBound = std::chrono::milliseconds(1000);
 
-class PulseStoppedTest : public sxtest::SuiteServerTest {
+template <class On>
+class PulseStoppedTest : public sxtest::ServerSuiteTest<On> {
 protected:
+    using sxtest::ServerSuiteTest<On>::server_;
+    using sxtest::ServerSuiteTest<On>::started_;
+
     void SetUp() override {
         audio::setQuietSpell(std::chrono::hours(1));
         audio::setAnswerTime(kServerTime);
@@ -54,7 +60,7 @@ protected:
         return handle;
     }
     std::string wav(const std::string& name, int frames, std::int16_t level = 8192) {
-        return folder_.write(name, sxtest::wavBytes(kRate, 2, sxtest::squareWave(frames * 2, level)));
+        return folder_.write(name, sxtest::wavBytes(kRate, 2, sxtest::markedWave(frames * 2, level)));
     }
     static bool ended(AudioHandle handle, int timeoutMs) {
         return waitFor([&] { return AudioGetState(handle) == AUDIO_STATE_READY; }, timeoutMs);
@@ -84,22 +90,24 @@ protected:
     }
 
     // Once the sounds before have played or been dropped, a fifth of a second opened now
-    // reaches the ASCII sink whole.
+    // reaches the ASCII sink whole (as a loaded server allows: RecordedSound.h).
     ::testing::AssertionResult nextSoundComesWhole(AudioHandle handle) {
         if (waiting_.valid()) waiting_.wait();
         if (!ended(handle, static_cast<int>(6 * kServerTime.count())))
             return ::testing::AssertionFailure() << "the sounds before did not end";
         PulseServer::Recording recording(*server_, PulseServer::kAsciiSink);
         if (!recording.started()) return ::testing::AssertionFailure() << "the recorder did not start";
-        if (AudioOpen(handle, wav("next.wav", kRate / 5)) != 0 || !ended(handle, 8000))
+        const auto sound = sxtest::markedWave(kRate / 5 * 2, 8192);
+        const std::string file = folder_.write("next.wav", sxtest::wavBytes(kRate, 2, sound));
+        if (AudioOpen(handle, file) != 0 || !ended(handle, 8000))
             return ::testing::AssertionFailure() << "the sound did not play to its end";
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        const auto span = soundSpan(recording.finish());
-        if (span.count != static_cast<std::size_t>(kRate / 5 * 2) || std::fabs(span.peak - 0.25f) > 1e-6f)
-            return ::testing::AssertionFailure() << span.count << " samples at peak " << span.peak << " on "
-                                                 << AudioGetPlaybackStats(handle).deviceName << " of "
-                                                 << AudioGetVersion(handle).value_or("");
-        return ::testing::AssertionSuccess();
+        if (!recording.listenOn(std::chrono::milliseconds(150)))
+            return ::testing::AssertionFailure() << "the recorder takes nothing";
+        auto heard = sxtest::heardWhole(recording.finish(), sound, 1.0f, server_->loss());
+        if (!heard)
+            heard << " on " << AudioGetPlaybackStats(handle).deviceName << " of "
+                  << AudioGetVersion(handle).value_or("");
+        return heard;
     }
 
     sxtest::TempFolder folder_;
@@ -107,45 +115,47 @@ protected:
     std::future<void> waiting_;
 };
 
+TYPED_TEST_SUITE(PulseStoppedTest, sxtest::BothServers, sxtest::ServerKindNames);
+
 // Stopped before the engine's first sound: the sound system's start itself waits for it.
-TEST_F(PulseStoppedTest, StoppedBeforeTheStartTheCallsAnswerAndTheNextSoundPlaysOnceItAnswers) {
-    server_->freeze();
-    const AudioHandle handle = engine();
-    expectCallsAnswer(handle, wav("frozen.wav", kRate / 5));
-    server_->thaw();
-    EXPECT_TRUE(nextSoundComesWhole(handle));
+TYPED_TEST(PulseStoppedTest, StoppedBeforeTheStartTheCallsAnswerAndTheNextSoundPlaysOnceItAnswers) {
+    this->server_->freeze();
+    const AudioHandle handle = this->engine();
+    this->expectCallsAnswer(handle, this->wav("frozen.wav", kRate / 5));
+    this->server_->thaw();
+    EXPECT_TRUE(this->nextSoundComesWhole(handle));
 }
 
 // Stopped while idle, with no device open: the sounds asked for meanwhile are dropped
 // within the engine's own time-out, not libpulse's half a minute.
-TEST_F(PulseStoppedTest, StoppedWhileIdleTheSoundsMeanwhileEndWithinTheEnginesTimeOut) {
+TYPED_TEST(PulseStoppedTest, StoppedWhileIdleTheSoundsMeanwhileEndWithinTheEnginesTimeOut) {
     audio::setQuietSpell(std::chrono::milliseconds(50));
-    const AudioHandle handle = engine();
-    ASSERT_TRUE(nextSoundComesWhole(handle));
-    ASSERT_TRUE(waitFor([&] { return server_->list("sink-inputs").empty(); }, 5000));
-    server_->freeze();
+    const AudioHandle handle = this->engine();
+    ASSERT_TRUE(this->nextSoundComesWhole(handle));
+    ASSERT_TRUE(waitFor([&] { return this->server_->list("sink-inputs").empty(); }, 5000));
+    this->server_->freeze();
     const auto frozenAt = std::chrono::steady_clock::now();
-    expectCallsAnswer(handle, wav("frozen.wav", kRate / 5));
+    this->expectCallsAnswer(handle, this->wav("frozen.wav", kRate / 5));
     // Each of the two sounds waits at most for a stream on the device it asked for and one
     // on the default device; the first is stopped by the second meanwhile.
-    EXPECT_TRUE(ended(handle, static_cast<int>(6 * kServerTime.count())));
+    EXPECT_TRUE(this->ended(handle, static_cast<int>(6 * kServerTime.count())));
     EXPECT_LT(std::chrono::steady_clock::now() - frozenAt, 6 * kServerTime);
-    server_->thaw();
-    EXPECT_TRUE(nextSoundComesWhole(handle));
+    this->server_->thaw();
+    EXPECT_TRUE(this->nextSoundComesWhole(handle));
 }
 
 // A board started while no server runs plays through SDL's fallback, which has no output
 // here; the first sound after the server is back asks for it again and is heard.
-TEST_F(PulseStoppedTest, SoundAfterTheServerCameBackUsesItThoughTheStartFellBack) {
+TYPED_TEST(PulseStoppedTest, SoundAfterTheServerCameBackUsesItThoughTheStartFellBack) {
     // As most desktops start the program: no driver named, SDL free to choose.
     testutil::EnvVar driver("SDL_AUDIODRIVER", "");
-    server_->stop();
-    const AudioHandle handle = engine();
-    ASSERT_EQ(AudioOpen(handle, wav("alone.wav", kRate / 5)), 0);
+    this->server_->stop();
+    const AudioHandle handle = this->engine();
+    ASSERT_EQ(AudioOpen(handle, this->wav("alone.wav", kRate / 5)), 0);
     // SDL tries its drivers in turn first, slowly under a sanitizer.
-    ASSERT_TRUE(ended(handle, 30000));
-    ASSERT_TRUE(server_->start()) << server_->why();
-    EXPECT_TRUE(nextSoundComesWhole(handle));
+    ASSERT_TRUE(this->ended(handle, 30000));
+    ASSERT_TRUE(this->server_->start()) << this->server_->why();
+    EXPECT_TRUE(this->nextSoundComesWhole(handle));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The engine against a real sound server: a private PulseAudio with two null sinks
-// (support/PulseServer.h). What reached a sink is recorded from its monitor. Where the
-// server cannot start, every test here says so and is skipped.
+// (support/PulseServer.h), and for the choice of a sink and a stream kept over a quiet
+// moment PipeWire's PulseAudio service too. What reached a sink is recorded from its
+// monitor. Where the server cannot start, every test here says so and is skipped.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "platform/audio/audio_fixtures.h"
 #include "platform/kernel/codepage.h"
 #include "support/PulseSuite.h"
+#include "support/RecordedSound.h"
 
 namespace platform {
 namespace {
@@ -20,8 +22,12 @@ using sxtest::waitFor;
 
 constexpr int kRate = PulseServer::kRate;
 
-class PulseTest : public sxtest::SuiteServerTest {
+template <class On>
+class PulseTestOn : public sxtest::ServerSuiteTest<On> {
 protected:
+    using sxtest::ServerSuiteTest<On>::server_;
+    using sxtest::ServerSuiteTest<On>::started_;
+
     // A quiet spell no loaded machine outlasts, unless a test shortens it.
     void SetUp() override {
         audio::setQuietSpell(std::chrono::hours(1));
@@ -41,34 +47,40 @@ protected:
         handles_.push_back(handle);
         return handle;
     }
-    // A square wave at the sinks' own rate and layout, so it reaches them unchanged.
-    std::string wav(const std::string& name, int frames, std::int16_t level = 16384) {
-        return folder_.write(name, sxtest::wavBytes(kRate, 2, sxtest::squareWave(frames * 2, level)));
+    // A marked wave at the sinks' own rate and layout, so it reaches them unchanged.
+    static std::vector<std::int16_t> sound(int frames, std::int16_t level = 16384) {
+        return sxtest::markedWave(frames * 2, level);
     }
+    std::string wav(const std::string& name, const std::vector<std::int16_t>& samples) {
+        return folder_.write(name, sxtest::wavBytes(kRate, 2, samples));
+    }
+    std::string wav(const std::string& name, int frames) { return wav(name, sound(frames)); }
     static bool ended(AudioHandle handle, int timeoutMs = 5000) {
         return waitFor([&] { return AudioGetState(handle) == AUDIO_STATE_READY; }, timeoutMs);
     }
     // What the server has of ours: its playback streams.
     static std::size_t streams() { return server_->list("sink-inputs").size(); }
-    // A little time for the last samples to pass through the server to the recorder.
-    static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+    // The last samples pass through the server to the recorder.
+    static void settle(const PulseServer::Recording& recording) {
+        EXPECT_TRUE(recording.listenOn(std::chrono::milliseconds(150))) << "the recorder takes nothing";
+    }
     // A fifth of a second at a quarter of full scale, opened now, reaches the ASCII sink
-    // whole and alone.
+    // whole and alone (as a loaded server allows: RecordedSound.h).
     ::testing::AssertionResult nextSoundComesWhole(AudioHandle handle) {
         PulseServer::Recording recording(*server_, PulseServer::kAsciiSink);
         if (!recording.started()) return ::testing::AssertionFailure() << "the recorder did not start";
-        if (AudioOpen(handle, wav("next.wav", kRate / 5, 8192)) != 0 || !ended(handle))
+        const auto samples = sound(kRate / 5, 8192);
+        if (AudioOpen(handle, wav("next.wav", samples)) != 0 || !ended(handle))
             return ::testing::AssertionFailure() << "the sound did not play to its end";
-        settle();
-        const auto span = soundSpan(recording.finish());
-        if (span.count != static_cast<std::size_t>(kRate / 5 * 2) || std::fabs(span.peak - 0.25f) > 1e-6f)
-            return ::testing::AssertionFailure() << span.count << " samples at peak " << span.peak;
-        return ::testing::AssertionSuccess();
+        settle(recording);
+        return sxtest::heardWhole(recording.finish(), samples, 1.0f, server_->loss());
     }
 
     sxtest::TempFolder folder_;
     std::vector<AudioHandle> handles_;
 };
+
+using PulseTest = PulseTestOn<sxtest::OnPulseAudio>;
 
 // The list waits for the server only a moment (the main thread asks for it): it names the
 // sinks once the server has answered.
@@ -98,32 +110,35 @@ struct SinkChoice {
     const char* silent;       // the sink that must get none
 };
 
-void PrintTo(const SinkChoice& row, std::ostream* out) { *out << row.name; }
+const SinkChoice kSinkChoices[] = {
+    {"Ascii", [] { return std::string(PulseServer::kAsciiDescription); }, PulseServer::kAsciiSink,
+     PulseServer::kChineseSink},
+    {"Chinese", [] { return utf8ToGbk(PulseServer::chineseDescription()); }, PulseServer::kChineseSink,
+     PulseServer::kAsciiSink},
+};
 
-class PulseSinkTest : public PulseTest, public ::testing::WithParamInterface<SinkChoice> {};
+// On PulseAudio and on PipeWire's PulseAudio service.
+template <class On>
+class PulseSinkTest : public PulseTestOn<On> {};
+TYPED_TEST_SUITE(PulseSinkTest, sxtest::BothServers, sxtest::ServerKindNames);
 
-TEST_P(PulseSinkTest, ChosenSinkGetsTheWholeSoundAndTheOtherNothing) {
-    const AudioHandle handle = engine();
-    ASSERT_EQ(AudioSetConfig(handle, AUDIO_OPTION_DEVICE, GetParam().device()), 0);
-    PulseServer::Recording heard(*server_, GetParam().heard);
-    PulseServer::Recording silent(*server_, GetParam().silent);
-    ASSERT_TRUE(heard.started() && silent.started());
-    ASSERT_EQ(AudioOpen(handle, wav("square.wav", kRate / 4)), 0);
-    ASSERT_TRUE(ended(handle));
-    settle();
-    const auto span = soundSpan(heard.finish());
-    EXPECT_EQ(span.count, static_cast<std::size_t>(kRate / 4 * 2));
-    EXPECT_FLOAT_EQ(span.peak, 0.5f);
-    EXPECT_EQ(soundSpan(silent.finish()).count, 0u);
+TYPED_TEST(PulseSinkTest, ChosenSinkGetsTheWholeSoundAndTheOtherNothing) {
+    const AudioHandle handle = this->engine();
+    for (const SinkChoice& row : kSinkChoices) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(AudioSetConfig(handle, AUDIO_OPTION_DEVICE, row.device()), 0);
+        PulseServer::Recording heard(*this->server_, row.heard);
+        PulseServer::Recording silent(*this->server_, row.silent);
+        ASSERT_TRUE(heard.started() && silent.started());
+        const auto samples = this->sound(kRate / 4);
+        ASSERT_EQ(AudioOpen(handle, this->wav("marked.wav", samples)), 0);
+        ASSERT_TRUE(this->ended(handle));
+        this->settle(heard);
+        this->settle(silent);
+        EXPECT_TRUE(sxtest::heardWhole(heard.finish(), samples, 1.0f, this->server_->loss()));
+        EXPECT_EQ(soundSpan(silent.finish()).count, 0u);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Sinks, PulseSinkTest,
-    ::testing::Values(SinkChoice{"Ascii", [] { return std::string(PulseServer::kAsciiDescription); },
-                                 PulseServer::kAsciiSink, PulseServer::kChineseSink},
-                      SinkChoice{"Chinese", [] { return utf8ToGbk(PulseServer::chineseDescription()); },
-                                 PulseServer::kChineseSink, PulseServer::kAsciiSink}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // The shipped MP3 (22,050 Hz mono) reaches the sink resampled and on both channels: its
 // length and loudness are what count.
@@ -133,7 +148,7 @@ TEST_F(PulseTest, Mp3ReachesTheSinkWholeAtItsLevel) {
     PulseServer::Recording recording(*server_, PulseServer::kAsciiSink);
     ASSERT_EQ(AudioOpen(handle, folder_.write("sine.mp3", sxtest::shippedMp3())), 0);
     ASSERT_TRUE(ended(handle));
-    settle();
+    settle(recording);
     // Exact zeros are gaps of a busy machine (underruns), not sound: the sine is never
     // exactly 0 at the sinks' 16 bits.
     const auto samples = recording.finish();
@@ -148,50 +163,59 @@ TEST_F(PulseTest, Mp3ReachesTheSinkWholeAtItsLevel) {
 TEST_F(PulseTest, VolumeAndTheSoundSwitchActOnWhatTheServerGets) {
     const AudioHandle handle = engine();
     AudioSetConfig(handle, AUDIO_OPTION_DEVICE, PulseServer::kAsciiDescription);
-    const std::string sound = wav("square.wav", kRate / 5);
+    const std::string file = wav("marked.wav", kRate / 5);
     {
         PulseServer::Recording recording(*server_, PulseServer::kAsciiSink);
         AudioSetVolume(handle, 50);
-        ASSERT_EQ(AudioOpen(handle, sound), 0);
+        ASSERT_EQ(AudioOpen(handle, file), 0);
         ASSERT_TRUE(ended(handle));
-        settle();
+        settle(recording);
         const auto span = soundSpan(recording.finish());
         EXPECT_EQ(span.count, static_cast<std::size_t>(kRate / 5 * 2));
         EXPECT_NEAR(span.peak, 0.25f, 1e-4f);
     }
     PulseServer::Recording recording(*server_, PulseServer::kAsciiSink);
     AudioSetConfig(handle, AUDIO_OPTION_SOUND_ON, "0");
-    ASSERT_EQ(AudioOpen(handle, sound), 0);
+    ASSERT_EQ(AudioOpen(handle, file), 0);
     ASSERT_TRUE(ended(handle));
     EXPECT_EQ(AudioGetPosition(handle), 200) << "a muted sound still runs its course";
-    settle();
+    settle(recording);
     EXPECT_EQ(soundSpan(recording.finish()).count, 0u);
 }
 
 // Between sounds the engine's stream stays on the server, paused: the sink gets nothing
 // from it, and the next sound plays on the same stream, whole and with nothing of the
 // sound before it.
-TEST_F(PulseTest, QuietMomentKeepsTheStreamAndTheSinkGetsOnlyTheNextSound) {
-    const AudioHandle handle = engine();
+// A stream kept over a quiet moment, on PulseAudio and on PipeWire's PulseAudio service,
+// whose read position runs on past a drained stream's end.
+template <class On>
+class PulseKeptStreamTest : public PulseTestOn<On> {};
+TYPED_TEST_SUITE(PulseKeptStreamTest, sxtest::BothServers, sxtest::ServerKindNames);
+
+TYPED_TEST(PulseKeptStreamTest, QuietMomentKeepsTheStreamAndTheSinkGetsOnlyTheNextSound) {
+    const AudioHandle handle = this->engine();
     AudioSetConfig(handle, AUDIO_OPTION_DEVICE, PulseServer::kAsciiDescription);
-    ASSERT_EQ(AudioOpen(handle, wav("long.wav", kRate * 2)), 0);
+    ASSERT_EQ(AudioOpen(handle, this->wav("long.wav", kRate * 2)), 0);
     ASSERT_TRUE(waitFor([&] { return AudioGetPosition(handle) > 100; }));
-    const auto before = server_->list("sink-inputs");
+    const auto before = this->server_->list("sink-inputs");
     ASSERT_EQ(before.size(), 1u);
     AudioClose(handle);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The engine corks its stream once the server has played out what it held.
+    ASSERT_TRUE(waitFor([&] {
+        return this->server_->run({"pactl", "list", "sink-inputs"}).find("Corked: yes") != std::string::npos;
+    })) << "the stream is not paused";
     {
-        PulseServer::Recording quiet(*server_, PulseServer::kAsciiSink);
+        PulseServer::Recording quiet(*this->server_, PulseServer::kAsciiSink);
         ASSERT_TRUE(quiet.started());
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(quiet.listenOn(std::chrono::milliseconds(300)));
         EXPECT_EQ(soundSpan(quiet.finish()).count, 0u) << "a paused stream plays nothing";
     }
-    EXPECT_TRUE(nextSoundComesWhole(handle)) << "nothing of the stopped sound";
+    EXPECT_TRUE(this->nextSoundComesWhole(handle)) << "nothing of the stopped sound";
 
     // A sound in another format (22,050 Hz mono) plays on the same stream too.
-    ASSERT_EQ(AudioOpen(handle, folder_.write("sine.mp3", sxtest::shippedMp3())), 0);
-    ASSERT_TRUE(ended(handle));
-    EXPECT_EQ(server_->list("sink-inputs"), before) << "the same stream, not a new one";
+    ASSERT_EQ(AudioOpen(handle, this->folder_.write("sine.mp3", sxtest::shippedMp3())), 0);
+    ASSERT_TRUE(this->ended(handle));
+    EXPECT_EQ(this->server_->list("sink-inputs"), before) << "the same stream, not a new one";
 }
 
 // Once the quiet spell is over the server has no stream of ours left (nothing is sent to
@@ -247,7 +271,7 @@ TEST_F(PulseTest, ServerGoneWhilePlayingEndsTheSoundAndTheNextOpenWorksOnceItIsB
     PulseServer::Recording recording(*server_, PulseServer::kAsciiSink);
     ASSERT_EQ(AudioOpen(handle, wav("after.wav", kRate / 5)), 0);
     ASSERT_TRUE(ended(handle));
-    settle();
+    settle(recording);
     EXPECT_EQ(soundSpan(recording.finish()).count, static_cast<std::size_t>(kRate / 5 * 2));
 }
 
