@@ -25,6 +25,7 @@
 #include "platform/audio/output_standin.h"
 #include "platform/win/Callables.h"
 #include "support/EnvVar.h"
+#include "support/WaitFor.h"
 #include "ui/containers/MessageDialog.h"
 
 namespace sonivex {
@@ -259,7 +260,18 @@ TEST_F(SoundPlaybackTest, TheVolumeSliderReachesPlayerCaptionAndSettings) {
 TEST_F(SoundPlaybackTest, OutputDevicesFillTheComboBox) {
     sxtest::OutputStandIn standIn;
     platform::audio::setAudioBackend(&standIn);
+    // The stand-in leaves with the test, however it ends.
+    const std::unique_ptr<void, void (*)(void*)> standInLeaves(&standIn, [](void*) {
+        platform::audio::setAudioBackend(nullptr);
+    });
     createEngine();
+    // The engine answers a listing still under way with what it had: the combo box is
+    // filled once the stand-in's names are at hand, as the start fills it once the sound
+    // system is up.
+    ASSERT_TRUE(sxtest::waitFor([] {
+        return globals().playerConfig.outputDeviceList(globals().playerEngine.handle()).find("Stand-in two") !=
+               std::string::npos;
+    })) << "the stand-in's devices were never listed";
     const struct {
         const char* name;
         std::string saved;
@@ -292,7 +304,6 @@ TEST_F(SoundPlaybackTest, OutputDevicesFillTheComboBox) {
         playSoundRow(1);
     }
     AudioDestroy(globals().playerEngine.handle());
-    platform::audio::setAudioBackend(nullptr);
 }
 
 // A click on a category shows its sounds on the board and makes it current; a click on
