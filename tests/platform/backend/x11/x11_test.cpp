@@ -14,6 +14,7 @@
 #include "platform/backend/x11/DesktopSession.h"
 #include "platform/backend/x11/X11InputMethod.h"
 #include "platform/backend/x11/x11_fixtures.h"
+#include "platform/backend/x11/x11_smoke.h"
 #include "platform/win/FirstPicture.h"
 
 #include <X11/Xatom.h>
@@ -39,182 +40,9 @@
 namespace {
 
 using namespace platform;
-using sxtest::answerSelectionRequest;
 using sxtest::kXvfb;
 using sxtest::Xvfb;
-
-// Plays the program that owns the clipboard, on a thread of its own for up to two seconds:
-// `answer` handles each request for it and says whether that was the last one.
-std::thread ownSelection(Display* display, std::function<bool(const XSelectionRequestEvent&)> answer) {
-    return std::thread([display, answer] {
-        for (int i = 0; i < 200; ++i) {
-            pollfd fd{ConnectionNumber(display), POLLIN, 0};
-            poll(&fd, 1, 10);
-            while (XPending(display)) {
-                XEvent e;
-                XNextEvent(display, &e);
-                if (e.type == SelectionRequest && answer(e.xselectionrequest)) return;
-            }
-        }
-    });
-}
-
-class X11Smoke : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        if (access(kXvfb, X_OK) != 0) return;
-        xvfb = new Xvfb;
-        if (!xvfb->start()) {
-            delete xvfb;
-            xvfb = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete xvfb;
-        xvfb = nullptr;
-    }
-
-    void SetUp() override {
-        if (access(kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_NE(xvfb, nullptr) << "Xvfb did not start";
-        ASSERT_TRUE(InitWindowSystem(BackendKind::X11));
-        probe = XOpenDisplay(xvfb->display().c_str());
-        ASSERT_NE(probe, nullptr);
-        WNDCLASSEX wc;
-        wc.lpszClassName = "X11Smoke";
-        wc.lpfnWndProc = MakeWndProc([this](Hwnd h, UINT m, WPARAM wp, LPARAM lp) {
-            heard.push_back({h, m, wp, lp});
-            if (handles && handles(m)) return LRESULT{0};
-            return DefWindowProc(h, m, wp, lp);
-        });
-        proc = wc.lpfnWndProc;
-        RegisterClassEx(wc);
-    }
-    void TearDown() override {
-        if (probe) XCloseDisplay(probe);
-        ShutdownWindowSystem();
-        if (proc) ReleaseCallable(proc);
-    }
-
-    Hwnd layeredWindow(Rect r, std::function<std::uint32_t(int, int)> pixel) {
-        Hwnd w = CreateWindowEx(WS_EX_LAYERED | WS_EX_TOPMOST, "X11Smoke", "smoke", WS_POPUP | WS_VISIBLE, r.left, r.top,
-                                r.width(), r.height(), Hwnd(), 0, Hmodule(), 0);
-        Surface s(r.width(), r.height());
-        for (int y = 0; y < s.height; ++y)
-            for (int x = 0; x < s.width; ++x) s.row(y)[x] = pixel(x, y);
-        Point pos{r.left, r.top};
-        UpdateLayeredWindowSurface(w, &pos, s, {0, 0}, {r.width(), r.height()}, 255);
-        return w;
-    }
-
-    // Handles messages until `found` says yes or two real seconds pass.
-    bool pumpUntil(const std::function<bool()>& found, int rounds = 200) {
-        for (int i = 0; i < rounds && !found(); ++i) {
-            MsgWaitForCondition(found, 10);
-            MSG m;
-            while (PeekMessage(&m, Hwnd(), 0, 0, PM_REMOVE)) {
-                TranslateMessage(&m);
-                DispatchMessage(&m);
-            }
-        }
-        return found();
-    }
-
-    const x11test::Heard* first(UINT msg) const {
-        for (const x11test::Heard& h : heard)
-            if (h.msg == msg) return &h;
-        return nullptr;
-    }
-
-    void key(KeySym sym, bool down) {
-        XTestFakeKeyEvent(probe, XKeysymToKeycode(probe, sym), down, 0);
-        XFlush(probe);
-    }
-
-    ::Window xwindowTitled(const std::string& title) { return x11test::windowTitled(probe, title); }
-
-    // A keycode the server's keyboard map leaves empty, for keysyms of the test's choosing.
-    KeyCode spareKeycode() {
-        int low = 0, high = 0, perCode = 0;
-        XDisplayKeycodes(probe, &low, &high);
-        KeySym* map = XGetKeyboardMapping(probe, static_cast<KeyCode>(low), high - low + 1, &perCode);
-        KeyCode spare = 0;
-        for (int code = high; code >= low && !spare; --code) {
-            bool empty = true;
-            for (int i = 0; i < perCode; ++i) empty = empty && map[(code - low) * perCode + i] == NoSymbol;
-            if (empty) spare = static_cast<KeyCode>(code);
-        }
-        XFree(map);
-        return spare;
-    }
-
-    // Activates the window, waits until the server shows it and gives it the keyboard focus;
-    // its X window, 0 if it never showed.
-    ::Window focusedOnScreen(Hwnd w, const std::string& title) {
-        SetForegroundWindow(w);
-        SetFocus(w);
-        ::Window xw = 0;
-        const bool shown = pumpUntil([&] {
-            XWindowAttributes attrs;
-            xw = xwindowTitled(title);
-            return xw && XGetWindowAttributes(probe, xw, &attrs) && attrs.map_state == IsViewable;
-        });
-        if (!shown) return 0;
-        XSetInputFocus(probe, xw, RevertToParent, CurrentTime);
-        XSync(probe, False);
-        return xw;
-    }
-
-    // The input method opens when it is first needed, not with the back end: a window shown
-    // opens none. The first key typed opens it in time to take that very key (a dead key,
-    // whose accent must land on the next letter), unless a text box telling where its caret
-    // is (`byCaret`) opened it before.
-    void typeDeadKeyFirst(bool byCaret) {
-        const std::size_t atStart = detail::inputMethodOpenings();
-        Hwnd w = CreateWindowEx(0, "X11Smoke", "first-key", WS_POPUP | WS_VISIBLE, 100, 100, 100, 100, Hwnd(), 0,
-                                Hmodule(), 0);
-        ASSERT_NE(focusedOnScreen(w, "first-key"), 0u);
-        pumpUntil([] { return false; }, 5);  // the focus change reaches the program
-        EXPECT_EQ(detail::inputMethodOpenings(), atStart) << "opened before it was needed";
-        if (byCaret) {
-            const Himc context = ImmGetContext(w);
-            COMPOSITIONFORM form;
-            form.dwStyle = CFS_POINT;
-            form.ptCurrentPos = {10, 20};
-            ImmSetCompositionWindow(context, &form);
-            ImmReleaseContext(w, context);
-            EXPECT_EQ(detail::inputMethodOpenings(), atStart + 1);
-        }
-        const KeyCode spare = spareKeycode();
-        ASSERT_NE(spare, 0);
-        KeySym dead[2] = {XK_dead_acute, NoSymbol};
-        XChangeKeyboardMapping(probe, spare, 2, dead, 1);
-        XSync(probe, False);
-        handles = [](UINT m) { return m == WM_IME_CHAR; };
-        heard.clear();
-        XTestFakeKeyEvent(probe, spare, True, 0);
-        XTestFakeKeyEvent(probe, spare, False, 0);
-        for (KeySym sym : {XK_e, XK_x}) key(sym, true), key(sym, false);
-        const auto isSentinel = [](const x11test::Heard& h) { return h.msg == WM_CHAR && h.wParam == 'x'; };
-        EXPECT_TRUE(pumpUntil([&] { return std::any_of(heard.begin(), heard.end(), isSentinel); }));
-        std::vector<std::pair<UINT, WPARAM>> chars;
-        for (const x11test::Heard& h : heard)
-            if ((h.msg == WM_CHAR || h.msg == WM_IME_CHAR) && !isSentinel(h)) chars.push_back({h.msg, h.wParam});
-        EXPECT_EQ(chars, (std::vector<std::pair<UINT, WPARAM>>{{WM_IME_CHAR, 0xA8A6}}));  // é
-        EXPECT_EQ(detail::inputMethodOpenings(), atStart + 1);
-        KeySym none[2] = {NoSymbol, NoSymbol};
-        XChangeKeyboardMapping(probe, spare, 2, none, 1);
-        XSync(probe, False);
-    }
-
-    static Xvfb* xvfb;
-    Display* probe = nullptr;
-    WNDPROC proc = 0;
-    std::vector<x11test::Heard> heard;
-    std::function<bool(UINT)> handles;  // messages the window handles itself
-};
-
-Xvfb* X11Smoke::xvfb = nullptr;
+using x11test::X11Smoke;
 
 // The work a start holds back for its first picture (loading the sound libraries) waits
 // until that picture is on the screen: a window counts once the server has mapped it with its
@@ -378,48 +206,6 @@ TEST_F(X11Smoke, FilesDraggedFromAnotherProgramArriveAsADrop) {
     DragQueryFile(drop, 1, buf, sizeof buf);
     EXPECT_EQ(std::string(buf), "/tmp/声.wav");  // GBK, as program text is
     DragFinish(drop);
-}
-
-// Clipboard text crosses to and from another program as UTF-8 with LF line ends; the
-// program reads and writes GBK with CR LF.
-TEST_F(X11Smoke, ClipboardTextGoesBothWaysThroughTheClipboardSelection) {
-    auto atom = [&](const char* name) { return XInternAtom(probe, name, False); };
-    ::Window other = XCreateSimpleWindow(probe, DefaultRootWindow(probe), 0, 0, 1, 1, 0, 0, 0);
-    const std::string theirs = reinterpret_cast<const char*>(u8"一\n二 ✓");  // ✓ has no GBK form
-    XSetSelectionOwner(probe, atom("CLIPBOARD"), other, CurrentTime);
-    XSync(probe, False);
-    // The other program answers our request on its own thread while we wait for it.
-    std::thread owner = ownSelection(probe, [&](const XSelectionRequestEvent& r) {
-        answerSelectionRequest(probe, r, atom("UTF8_STRING"), theirs);
-        return true;
-    });
-    std::string pasted = GetClipboardText();
-    owner.join();
-    EXPECT_EQ(pasted, "一\r\n二 ?");
-
-    // Our text, asked for by the other program.
-    EXPECT_TRUE(SetClipboardText("音量\r\n50%"));
-    XConvertSelection(probe, atom("CLIPBOARD"), atom("UTF8_STRING"), atom("SMOKE_PASTE"), other, CurrentTime);
-    XFlush(probe);
-    XEvent answer{};
-    bool answered = false;
-    ASSERT_TRUE(pumpUntil([&] {
-        answered = answered || XCheckTypedWindowEvent(probe, other, SelectionNotify, &answer) == True;
-        return answered;
-    }));
-    ASSERT_NE(answer.xselection.property, 0u);
-    Atom type;
-    int format;
-    unsigned long n, after;
-    unsigned char* data = nullptr;
-    ASSERT_EQ(XGetWindowProperty(probe, other, atom("SMOKE_PASTE"), 0, 1024, True, AnyPropertyType, &type, &format, &n,
-                                 &after, &data),
-              Success);
-    std::string got(reinterpret_cast<char*>(data), n);
-    XFree(data);
-    EXPECT_EQ(got, reinterpret_cast<const char*>(u8"音量\n50%"));
-    EXPECT_EQ(GetClipboardText(), "音量\r\n50%");  // we own it: our own copy
-    XDestroyWindow(probe, other);
 }
 
 // This test plays the desktop's tray.
@@ -738,46 +524,6 @@ TEST_F(X11Smoke, HotkeysTheServerActsOnAreRefused) {
         EXPECT_EQ(id != 0, c.granted) << c.name;
         if (id) UnregisterHotkey(w, id);
     }
-}
-
-// Latin-1 text for programs that ask for STRING; and an owner that offers nothing else.
-TEST_F(X11Smoke, ClipboardOffersAndReadsTheStringTarget) {
-    if (!sxtest::installed("xclip")) GTEST_SKIP() << "xclip is not installed";
-    ASSERT_TRUE(SetClipboardText("caf\xA8\xA6 音"));  // "café 音" in GBK
-    std::string targets, latin1;
-    std::atomic<bool> asked{false};
-    // xclip asks while this thread serves the selection.
-    std::thread asker([&] {
-        targets = sxtest::runOn(xvfb->display(), {"xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"}).out;
-        latin1 = sxtest::runOn(xvfb->display(), {"xclip", "-o", "-selection", "clipboard", "-t", "STRING"}).out;
-        asked = true;
-        WakeMessageLoop();
-    });
-    pumpUntil([&] { return asked.load(); }, 500);
-    asker.join();
-    EXPECT_NE(targets.find("STRING"), std::string::npos) << targets;
-    EXPECT_EQ(latin1, "caf\xE9 ?");
-
-    auto atom = [&](const char* name) { return XInternAtom(probe, name, False); };
-    ::Window other = XCreateSimpleWindow(probe, DefaultRootWindow(probe), 0, 0, 1, 1, 0, 0, 0);
-    XSetSelectionOwner(probe, atom("CLIPBOARD"), other, CurrentTime);
-    XSync(probe, False);
-    // An old program: UTF-8 refused, Latin-1 given.
-    std::thread owner = ownSelection(probe, [&](const XSelectionRequestEvent& r) {
-        if (r.target == XA_STRING) {
-            answerSelectionRequest(probe, r, XA_STRING, "caf\xE9");
-            return true;
-        }
-        XEvent refusal{};
-        refusal.xselection = {SelectionNotify, 0, True, probe, r.requestor, r.selection, r.target, 0, r.time};
-        XSendEvent(probe, r.requestor, False, NoEventMask, &refusal);
-        XFlush(probe);
-        return false;
-    });
-    std::string pasted = GetClipboardText();
-    owner.join();
-    EXPECT_EQ(pasted, "caf\xA8\xA6");
-    XDestroyWindow(probe, other);
 }
 
 TEST_F(X11Smoke, AWindowCreatedHiddenIsPaintedWhenShown) {
