@@ -53,7 +53,9 @@ protected:
         pointerTo(main.left + x - 5, main.top + y - 3);  // the board takes the tile the pointer rests on
         pause(250);
         clickAt(main.left + x, main.top + y, 3);
-        return newWindow(before);
+        // The first menu is built at this click: under the sanitizers on a loaded machine it
+        // has not shown within five seconds.
+        return newWindow(before, 15000);
     }
     // The centre of item `item` of a menu of `count` items.
     std::pair<int, int> itemCentre(::Window menu, int item, int count) {
