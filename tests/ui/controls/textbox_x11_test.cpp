@@ -12,6 +12,7 @@
 #include "ui/core/ModuleGlobals.h"
 #include "ui/window/HostWindow.h"
 #include "ui/support/HostXvfbSuite.h"
+#include "platform/backend/x11/x11_fixtures.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -50,38 +51,6 @@ protected:
             }
         }
         return done();
-    }
-    ::Window xwindowTitled(const std::string& title) {
-        ::Window rootReturn, parent, found = 0, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree(probe, DefaultRootWindow(probe), &rootReturn, &parent, &children, &count);
-        const Atom name = XInternAtom(probe, "_NET_WM_NAME", False);
-        for (unsigned i = 0; i < count && !found; ++i) {
-            Atom type;
-            int format;
-            unsigned long n, after;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(probe, children[i], name, 0, 64, False, AnyPropertyType, &type, &format, &n, &after,
-                                   &data) == Success &&
-                data && std::string(reinterpret_cast<char*>(data), n) == title)
-                found = children[i];
-            if (data) XFree(data);
-        }
-        if (children) XFree(children);
-        return found;
-    }
-    KeyCode spareKeycode() {
-        int low = 0, high = 0, perCode = 0;
-        XDisplayKeycodes(probe, &low, &high);
-        KeySym* map = XGetKeyboardMapping(probe, static_cast<KeyCode>(low), high - low + 1, &perCode);
-        KeyCode spare = 0;
-        for (int code = high; code >= low && !spare; --code) {
-            bool empty = true;
-            for (int i = 0; i < perCode; ++i) empty = empty && map[(code - low) * perCode + i] == NoSymbol;
-            if (empty) spare = static_cast<KeyCode>(code);
-        }
-        XFree(map);
-        return spare;
     }
     void press(KeyCode code) {
         XTestFakeKeyEvent(probe, code, True, 0);
@@ -154,7 +123,7 @@ TEST_F(TextBoxX11, TypedAsciiAndInputMethodChineseArriveAsGbkText) {
     ASSERT_TRUE(pumpUntil(
         [&] {
             XWindowAttributes attrs;
-            xw = xwindowTitled("textbox-typing");
+            xw = x11test::windowTitled(probe, "textbox-typing");
             return xw && XGetWindowAttributes(probe, xw, &attrs) && attrs.map_state == IsViewable;
         },
         window, index));
@@ -165,7 +134,7 @@ TEST_F(TextBoxX11, TypedAsciiAndInputMethodChineseArriveAsGbkText) {
     press(XKeysymToKeycode(probe, XK_k));
     ASSERT_TRUE(pumpUntil([&] { return box.caption() == "ok"; }, window, index)) << box.caption();
 
-    const KeyCode spare = spareKeycode();
+    const KeyCode spare = x11test::spareKeycode(probe);
     ASSERT_NE(spare, 0);
     // One character at a time: the key's mapping is read when its event is looked up.
     typeKeysym(spare, 0x10097F3);  // U+97F3 音

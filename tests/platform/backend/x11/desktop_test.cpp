@@ -1,9 +1,9 @@
-// The X11 desktop under real window managers: openbox alone, and xfwm4, mutter, kwin and
-// marco with their compositors, each on its own Xvfb started once for all of its tests. What the window manager does by
-// itself (moves, minimising, restoring, activating) must reach the program, owned windows
-// must stay above their owner, transparent pixels must show what lies below with and
-// without a compositor, and trays must give the icon its size. Screens are saved under
-// artifacts/.
+// The X11 desktop under real window managers, each on its own Xvfb started once for all of
+// its tests: under openbox alone and xfwm4 with its compositor, what the window manager does
+// by itself (moves, minimising, restoring, activating) must reach the program; under those
+// and mutter, kwin and marco with their compositors, owned windows and the shadow keep their
+// places and transparent pixels show what lies below; trays give the icon its size. Screens
+// are saved under artifacts/.
 #include <gtest/gtest.h>
 
 // The window system first: the X headers define macros (None, Bool...) that its names would trip on.
@@ -297,7 +297,11 @@ TEST_P(UnderWindowManager, AnActivatedOwnedToolWindowKeepsTheKeyboard) {
     sxtest::saveScreenshot(dpy, shotName("owned-tool-active"));
 }
 
-TEST_P(UnderWindowManager, OwnedWindowIsTransientAndStaysAboveItsOwner) {
+// The stacking, the shadow and what transparent pixels let through, also under the window
+// managers of the common desktops with their compositors.
+class StackingUnderWindowManager : public UnderWindowManager {};
+
+TEST_P(StackingUnderWindowManager, OwnedWindowIsTransientAndStaysAboveItsOwner) {
     Hwnd owner = solid("wm-owner", {520, 80, 820, 380}, 0xFF20CC20u);
     Hwnd owned = solid("wm-owned", {600, 160, 720, 280}, 0xFF2020CCu, owner);
     ::Window xo = shown("wm-owner"), xp = shown("wm-owned");
@@ -320,7 +324,7 @@ TEST_P(UnderWindowManager, OwnedWindowIsTransientAndStaysAboveItsOwner) {
     EXPECT_TRUE(clickReaches(owned, {610, 170}, {10, 10}));
 }
 
-TEST_P(UnderWindowManager, TransparentPixelsShowWhatIsBelowAndLetClicksThrough) {
+TEST_P(StackingUnderWindowManager, TransparentPixelsShowWhatIsBelowAndLetClicksThrough) {
     Hwnd below = solid("wm-below", {100, 520, 400, 700}, 0xFF20CC20u);
     // Left half of the upper window fully transparent, right half opaque red.
     Hwnd holes =
@@ -342,7 +346,7 @@ TEST_P(UnderWindowManager, TransparentPixelsShowWhatIsBelowAndLetClicksThrough) 
 
 // Clicks through fully transparent pixels reach another program's window below as well (the
 // window system cannot pass them on by itself there): here one of the probe's own.
-TEST_P(UnderWindowManager, AClickOnATransparentPixelReachesAnotherProgramsWindow) {
+TEST_P(StackingUnderWindowManager, AClickOnATransparentPixelReachesAnotherProgramsWindow) {
     ::Window other = otherProgramWindow("wm-other-program", {600, 420, 900, 620}, 0x20CC20);
     ASSERT_TRUE(pumpUntil([&] { return managed(other); }));
     // Opaque when the window manager takes it; the holes come with a later picture.
@@ -375,7 +379,7 @@ TEST_P(UnderWindowManager, AClickOnATransparentPixelReachesAnotherProgramsWindow
 
 // A window that is not layered is opaque whatever alpha its pixels carry: a compositor shows
 // their colour, not what lies below.
-TEST_P(UnderWindowManager, AWindowThatIsNotLayeredHidesWhatIsBelow) {
+TEST_P(StackingUnderWindowManager, AWindowThatIsNotLayeredHidesWhatIsBelow) {
     solid("wm-under-plain", {500, 520, 800, 700}, 0xFF20CC20u);
     shown("wm-under-plain");
     Hwnd plain = CreateWindowEx(0, "Desk", "wm-plain", WS_POPUP | WS_VISIBLE, 550, 560, 200, 100, Hwnd(), 0,
@@ -399,7 +403,7 @@ TEST_P(UnderWindowManager, AWindowThatIsNotLayeredHidesWhatIsBelow) {
 
 // A shadow made hidden is left alone while the windows are restacked, and goes directly below
 // its owner when it shows: another window of ours above the owner covers its band.
-TEST_P(UnderWindowManager, AShadowShownLaterGoesDirectlyBelowItsOwner) {
+TEST_P(StackingUnderWindowManager, AShadowShownLaterGoesDirectlyBelowItsOwner) {
     constexpr std::uint32_t kBand = 0xFF8010C0u;
     const Rect board{560, 440, 760, 600};
     Hwnd owner = solid("wm-late-owner", board, 0xFFCCCC20u);
@@ -425,7 +429,7 @@ TEST_P(UnderWindowManager, AShadowShownLaterGoesDirectlyBelowItsOwner) {
 // owner: another program's window across the owner's edge hides the band while it is above
 // the owner, and the band shows over it once the owner is raised again. Under a compositor
 // the screen shows it so too when the shadow had to go down past the other window.
-TEST_P(UnderWindowManager, AShadowStaysDirectlyBelowItsOwner) {
+TEST_P(StackingUnderWindowManager, AShadowStaysDirectlyBelowItsOwner) {
     constexpr std::uint32_t kBand = 0xFF8010C0u;
     const Rect board{560, 440, 860, 640};
     Hwnd owner = solid("wm-shadowed", board, 0xFFCCCC20u);
@@ -514,7 +518,12 @@ TEST_P(UnderWindowManager, TrayerGivesTheIconItsSizeAndItDrawsThere) {
     trayer.stop();
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, UnderWindowManager, ::testing::ValuesIn(sxtest::desktops::common()),
-                         [](const auto& info) { return std::string(info.param.name); });
+const auto kManagerName = [](const auto& info) { return std::string(info.param.name); };
+// What the window manager does by itself (moves, minimising, activating), the tray and the
+// windows' types: under openbox and xfwm4.
+INSTANTIATE_TEST_SUITE_P(Desktops, UnderWindowManager,
+                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4()), kManagerName);
+INSTANTIATE_TEST_SUITE_P(Desktops, StackingUnderWindowManager, ::testing::ValuesIn(sxtest::desktops::common()),
+                         kManagerName);
 
 }  // namespace

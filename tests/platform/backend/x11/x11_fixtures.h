@@ -115,4 +115,19 @@ inline std::string redBmp() {
     return b;
 }
 
+// A keycode the server's keyboard map leaves empty, for keysyms of the test's choosing.
+inline KeyCode spareKeycode(Display* dpy) {
+    int low = 0, high = 0, perCode = 0;
+    XDisplayKeycodes(dpy, &low, &high);
+    KeySym* map = XGetKeyboardMapping(dpy, static_cast<KeyCode>(low), high - low + 1, &perCode);
+    KeyCode spare = 0;
+    for (int code = high; code >= low && !spare; --code) {
+        bool empty = true;
+        for (int i = 0; i < perCode; ++i) empty = empty && map[(code - low) * perCode + i] == NoSymbol;
+        if (empty) spare = static_cast<KeyCode>(code);
+    }
+    XFree(map);
+    return spare;
+}
+
 }  // namespace x11test

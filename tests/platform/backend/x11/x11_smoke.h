@@ -100,21 +100,6 @@ protected:
 
     ::Window xwindowTitled(const std::string& title) { return x11test::windowTitled(probe, title); }
 
-    // A keycode the server's keyboard map leaves empty, for keysyms of the test's choosing.
-    KeyCode spareKeycode() {
-        int low = 0, high = 0, perCode = 0;
-        XDisplayKeycodes(probe, &low, &high);
-        KeySym* map = XGetKeyboardMapping(probe, static_cast<KeyCode>(low), high - low + 1, &perCode);
-        KeyCode spare = 0;
-        for (int code = high; code >= low && !spare; --code) {
-            bool empty = true;
-            for (int i = 0; i < perCode; ++i) empty = empty && map[(code - low) * perCode + i] == NoSymbol;
-            if (empty) spare = static_cast<KeyCode>(code);
-        }
-        XFree(map);
-        return spare;
-    }
-
     // Activates the window, waits until the server shows it and gives it the keyboard focus;
     // its X window, 0 if it never showed.
     ::Window focusedOnScreen(Hwnd w, const std::string& title) {
@@ -152,7 +137,7 @@ protected:
             ImmReleaseContext(w, context);
             EXPECT_EQ(detail::inputMethodOpenings(), atStart + 1);
         }
-        const KeyCode spare = spareKeycode();
+        const KeyCode spare = x11test::spareKeycode(probe);
         ASSERT_NE(spare, 0);
         KeySym dead[2] = {XK_dead_acute, NoSymbol};
         XChangeKeyboardMapping(probe, spare, 2, dead, 1);

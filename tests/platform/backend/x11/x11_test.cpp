@@ -250,7 +250,7 @@ TEST_F(X11Smoke, TypedCharactersArriveAsGbkCharacterMessages) {
     Hwnd w =
         CreateWindowEx(0, "X11Smoke", "typing", WS_POPUP | WS_VISIBLE, 100, 100, 100, 100, Hwnd(), 0, Hmodule(), 0);
     ASSERT_NE(focusedOnScreen(w, "typing"), 0u);
-    const KeyCode spare = spareKeycode();
+    const KeyCode spare = x11test::spareKeycode(probe);
     ASSERT_NE(spare, 0);
     // Handled here, not passed on (which would turn a double-byte character into two WM_CHAR).
     handles = [](UINT m) { return m == WM_IME_CHAR; };
