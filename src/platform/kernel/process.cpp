@@ -147,6 +147,8 @@ long peerUser(int fd) {
 
 constexpr char kShowYourself = 's';
 constexpr char kShown = 'y';
+// How long a start waits before it asks again a holder whose queue of calls is full.
+constexpr int kQueueFullRetryMs = 20;
 
 // The socket file of this process's call channel, removed when the process ends by its own
 // road. A child made by fork copies it but did not make it, hence the maker's id.
@@ -346,16 +348,22 @@ bool InstanceLock::takeCalls() {
 bool InstanceLock::callHolder(std::string_view gbkName, int timeoutMs) {
     sockaddr_un address{};
     if (!callAddress(lockPath(gbkName), address)) return false;
-    // Non-blocking: a holder whose queue of calls is full refuses at once instead of
-    // keeping this start waiting.
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
+    // Non-blocking: a holder whose queue of calls is full (a burst of callers it has not
+    // taken yet) refuses the connect at once; this start asks again until its time is up,
+    // as the holder takes the queue a few calls at a time.
+    const long long deadline = monotonicMs() + timeoutMs;
+    int connected = -1;
+    while ((connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address)) != 0 &&
+           errno == EAGAIN && monotonicMs() < deadline)
+        ::poll(nullptr, 0, kQueueFullRetryMs);
     char answer = 0;
     pollfd wait{fd, POLLIN, 0};
+    const int left = static_cast<int>(std::max(deadline - monotonicMs(), 0LL));
     // Only a holder of this user is told anything, and only the one byte.
-    const bool answered = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                          peerUser(fd) == static_cast<long>(::getuid()) &&
-                          ::send(fd, &kShowYourself, 1, MSG_NOSIGNAL) == 1 && ::poll(&wait, 1, timeoutMs) == 1 &&
+    const bool answered = connected == 0 && peerUser(fd) == static_cast<long>(::getuid()) &&
+                          ::send(fd, &kShowYourself, 1, MSG_NOSIGNAL) == 1 && ::poll(&wait, 1, left) == 1 &&
                           ::recv(fd, &answer, 1, MSG_DONTWAIT) == 1 && answer == kShown;
     ::close(fd);
     return answered;

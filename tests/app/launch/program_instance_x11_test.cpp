@@ -9,6 +9,7 @@
 #include <sys/un.h>
 
 #include <cstring>
+#include <future>
 
 #include "platform/kernel/process.h"
 #include "support/EnvVar.h"
@@ -44,6 +45,18 @@ protected:
             ADD_FAILURE() << "the call could not be made";
         ::close(fd);
     }
+    // A caller that connects and hangs up without waiting for room in the board's queue:
+    // false when the queue of calls not yet taken is full.
+    bool queueAndHangUp() {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = callSocket().string();
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        const bool queued = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return queued;
+    }
     // A later start's call, made from here: true when the board answered.
     bool boardAnswers() {
         const testutil::EnvVar runtime("XDG_RUNTIME_DIR", (root_ / "runtime").string());
@@ -63,6 +76,27 @@ TEST_F(ProgramInstanceTest, TheBoardOutlivesFiftyCallersThatHangUpAtOnce) {
     ASSERT_NE(startBoard(), 0u);
     for (int n = 0; n < 50; ++n) callAndHangUp();
     EXPECT_TRUE(boardAnswers()) << "the board no longer answers a later start";
+    EXPECT_TRUE(running()) << "the board ended, wait status " << status_;
+}
+
+// A burst of callers that hang up has filled the board's queue while it was busy: a later
+// start made then waits for room and is answered once the board takes the queue.
+TEST_F(ProgramInstanceTest, ALaterStartIsAnsweredAfterABurstFilledTheQueue) {
+    ASSERT_NE(startBoard(), 0u);
+    const pid_t board = pid_;
+    ASSERT_EQ(::kill(board, SIGSTOP), 0);
+    int queued = 0;
+    while (queued < 1000 && queueAndHangUp()) ++queued;
+    ASSERT_GT(queued, 0);
+    ASSERT_LT(queued, 1000) << "the queue of calls never filled";
+    const testutil::EnvVar runtime("XDG_RUNTIME_DIR", (root_ / "runtime").string());
+    std::future<bool> later = std::async(std::launch::async, [] {
+        return platform::InstanceLock::callHolder("Sonivex", 10000);
+    });
+    const bool gaveUpAtOnce = later.wait_for(std::chrono::milliseconds(300)) == std::future_status::ready;
+    ASSERT_EQ(::kill(board, SIGCONT), 0);
+    EXPECT_FALSE(gaveUpAtOnce) << "the later start gave up while the board was busy";
+    EXPECT_TRUE(later.get()) << "the later start was not answered";
     EXPECT_TRUE(running()) << "the board ended, wait status " << status_;
 }
 
