@@ -631,7 +631,8 @@ int unitAtByte(const std::vector<int>& byteOf, int byte) {
 // (drawn as boxes), and a device other than the one the text was measured for.
 bool drawGlyphRuns(cairo_t* cr, std::u16string_view text, const GpFont& font, const PointF* positions,
                    TextRenderingHint hint) {
-    if (text.empty() || (font.style & (FontStyleUnderline | FontStyleStrikeout))) return true;
+    if (text.empty()) return true;
+    if (font.style & (FontStyleUnderline | FontStyleStrikeout)) return false;
     GpStringFormat format;
     format.typographic = true;
     format.flags = StringFormatFlagsMeasureTrailingSpaces;

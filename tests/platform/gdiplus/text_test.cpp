@@ -377,6 +377,37 @@ TEST_F(TextDrawing, ADriverStringInOneCallDrawsAsItsCharactersOneByOne) {
     }
 }
 
+// A driver string in an underlined or struck-out face draws its letters and their line
+// (it drew nothing at all): more ink than the plain face, and one row far denser than any
+// of the plain face's, the line under or through each letter.
+TEST_F(TextDrawing, ADriverStringInAnUnderlinedOrStruckOutFaceDrawsItsLettersAndTheLine) {
+    const std::u16string text = u"abc mn";
+    std::vector<PointF> points;
+    for (std::size_t i = 0; i < text.size(); ++i) points.push_back({4 + 7.0f * float(i), 24});
+    auto draw = [&](int style) {
+        reset(120, 40);
+        font.reset();
+        makeFont(u"宋体", 12, style, GpUnit::Pixel);
+        EXPECT_EQ(GdipDrawDriverString(graphics, reinterpret_cast<const std::uint16_t*>(text.data()), int(text.size()),
+                                       font.get(), black.get(), points.data(), 0, nullptr),
+                  GpStatus::Ok);
+        int densestRow = 0;
+        for (int y = 0; y < 40; ++y) {
+            int inked = 0;
+            for (int x = 0; x < 120; ++x) inked += alpha(x, y) > 128 ? 1 : 0;
+            densestRow = std::max(densestRow, inked);
+        }
+        return std::pair{inkedPixels(), densestRow};
+    };
+    const auto [plain, plainRow] = draw(0);
+    ASSERT_GT(plain, 20);
+    for (const int style : {FontStyleUnderline, FontStyleStrikeout}) {
+        const auto [lined, linedRow] = draw(style);
+        EXPECT_GT(lined, plain) << style;
+        EXPECT_GE(linedRow, plainRow + 8) << style << ": a line along the letters";
+    }
+}
+
 TEST_F(TextDrawing, BadTextArgumentsAreRefused) {
     makeFont(u"宋体", 12);
     const RectF layout{0, 0, 50, 20};
