@@ -391,14 +391,16 @@ struct RowState {
     bool shownDiffers = false;  // the buffer's row from the window's picture
 };
 
-// One pass over the three rows, four pixels a step.
-RowState compareRow(const std::uint32_t* buffer, const std::uint32_t* layer, const std::uint32_t* shown,
-                    std::size_t count) {
-    using Four = std::uint32_t __attribute__((vector_size(16)));
-    Four all = ~Four{}, toLayer = {}, toShown = {};
+// One pass over the three rows, eight pixels a step: a page's rows are read at every
+// present, and where the processor has AVX2 its clone takes the eight in one register.
+__attribute__((target_clones("avx2", "default"))) RowState compareRow(const std::uint32_t* buffer,
+                                                                      const std::uint32_t* layer,
+                                                                      const std::uint32_t* shown, std::size_t count) {
+    using Eight = std::uint32_t __attribute__((vector_size(32)));
+    Eight all = ~Eight{}, toLayer = {}, toShown = {};
     std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        Four b, l, s;
+    for (; i + 8 <= count; i += 8) {
+        Eight b, l, s;
         std::memcpy(&b, buffer + i, sizeof b);
         std::memcpy(&l, layer + i, sizeof l);
         std::memcpy(&s, shown + i, sizeof s);
@@ -407,7 +409,7 @@ RowState compareRow(const std::uint32_t* buffer, const std::uint32_t* layer, con
         toShown |= b ^ s;
     }
     std::uint32_t a = ~0u, dl = 0, ds = 0;
-    for (int k = 0; k < 4; ++k) a &= all[k], dl |= toLayer[k], ds |= toShown[k];
+    for (int k = 0; k < 8; ++k) a &= all[k], dl |= toLayer[k], ds |= toShown[k];
     for (; i < count; ++i) {
         a &= buffer[i];
         dl |= buffer[i] ^ layer[i];
