@@ -16,13 +16,20 @@ bool within(const Rect& inner, const Rect& outer) {
            inner.bottom <= outer.bottom;
 }
 
-// One pixel: its bit set or cleared; whether it changed.
-inline std::uint32_t noteOne(std::uint32_t pixel, std::uint8_t* mask, std::size_t bit) {
-    const auto flag = static_cast<std::uint8_t>(1u << (bit % 8));
-    const bool clear = (pixel >> 24) == 0;
-    const bool was = (mask[bit / 8] & flag) != 0;
-    mask[bit / 8] = static_cast<std::uint8_t>(clear ? mask[bit / 8] | flag : mask[bit / 8] & ~flag);
-    return was != clear ? 1u : 0u;
+// Up to eight pixels whose bits lie in one byte of the mask, from bit `first` of it on, copied
+// to `to` when it is given: their bits gathered first and the byte written once, since a
+// read and write of the byte for every pixel waits on the one before.
+std::uint32_t noteByte(const std::uint32_t* pixels, std::uint32_t* to, std::size_t count, std::uint8_t& byte,
+                       unsigned first) {
+    unsigned bits = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (to) to[i] = pixels[i];
+        bits |= ((pixels[i] >> 24) == 0 ? 1u : 0u) << (first + i);
+    }
+    const unsigned span = ((1u << count) - 1u) << first;
+    if ((byte & span) == bits) return 0;
+    byte = static_cast<std::uint8_t>((byte & ~span) | bits);
+    return 1;
 }
 
 #if defined(__x86_64__)
@@ -98,9 +105,9 @@ bool noteRun(const std::uint32_t* pixels, std::uint32_t* to, std::size_t count, 
         }
     }
 #endif
-    for (; i < count; ++i) {
-        if (to) to[i] = pixels[i];
-        differs |= noteOne(pixels[i], mask, i);
+    for (; i < count; i += 8) {
+        const std::size_t n = std::min<std::size_t>(8, count - i);
+        differs |= noteByte(pixels + i, to ? to + i : nullptr, n, mask[i / 8], 0);
     }
     return differs != 0;
 }
@@ -111,16 +118,13 @@ bool noteClearPixels(const std::uint32_t* pixels, std::size_t count, std::uint8_
     return noteRun(pixels, nullptr, count, mask);
 }
 
-// The pixels before the first whole byte of the mask one at a time, the rest in runs.
+// The pixels before the first whole byte of the mask by themselves, the rest in runs.
 bool copyNotingClearPixels(std::uint32_t* to, const std::uint32_t* from, std::size_t count, std::uint8_t* mask,
                            std::size_t first) {
-    std::uint32_t differs = 0;
-    std::size_t i = 0;
-    for (; i < count && (first + i) % 8 != 0; ++i) {
-        to[i] = from[i];
-        differs |= noteOne(from[i], mask, first + i);
-    }
-    if (i < count) differs |= noteRun(from + i, to + i, count - i, mask + (first + i) / 8) ? 1u : 0u;
+    const auto offset = static_cast<unsigned>(first % 8);
+    const std::size_t head = std::min<std::size_t>(count, offset == 0 ? 0 : 8 - offset);
+    std::uint32_t differs = head > 0 ? noteByte(from, to, head, mask[first / 8], offset) : 0;
+    if (head < count) differs |= noteRun(from + head, to + head, count - head, mask + (first + head) / 8) ? 1u : 0u;
     return differs != 0;
 }
 
@@ -132,8 +136,14 @@ void ClearPixels::reset(int width, int height) {
 }
 
 void ClearPixels::copy(Surface& to, const Surface& from, Point fromAt, const Rect& area) {
-    const auto width = static_cast<std::size_t>(area.width());
-    for (int y = area.top; y < area.bottom; ++y) {
+    auto width = static_cast<std::size_t>(area.width());
+    Rect rows = area;
+    if (area.left == 0 && area.right == width_ && fromAt.x == 0 && from.width == width_) {
+        // Whole rows of both pictures lie end to end: one run.
+        width *= static_cast<std::size_t>(area.height());
+        rows.bottom = area.top + (area.empty() ? 0 : 1);
+    }
+    for (int y = rows.top; y < rows.bottom; ++y) {
         const std::size_t first = static_cast<std::size_t>(y) * width_ + area.left;
         changed_ = copyNotingClearPixels(to.row(y) + area.left, from.row(fromAt.y + y) + fromAt.x + area.left, width,
                                          mask_.data(), first) ||
