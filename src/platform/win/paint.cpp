@@ -63,7 +63,7 @@ Hdc makeWindowDc(Window& w, Rect clipInWindow, bool useClip) {
     }
     Hdc dc = CreateSurfaceDC(&top->surface, origin, bounds);
     top->surfaceBlank = false;  // the DC may draw on it
-    // ...so what the copies of a layered window's pictures noted of its pixels may not hold.
+    // ...so what the copies of the window's layered pictures noted of its pixels may not hold.
     if (ClearPixels* clear = state().backend ? state().backend->clearPixelsOf(top->hwnd) : nullptr)
         clear->forgetCopies();
     if (dc) windowDcs().push_back({dc, w.hwnd, top->hwnd});

@@ -392,10 +392,10 @@ struct RowState {
 };
 
 // One pass over the three rows, eight pixels a step: a page's rows are read at every
-// present, and where the processor has AVX2 its clone takes the eight in one register.
-__attribute__((target_clones("avx2", "default"))) RowState compareRow(const std::uint32_t* buffer,
-                                                                      const std::uint32_t* layer,
-                                                                      const std::uint32_t* shown, std::size_t count) {
+// present. Inlined into each of the two below, so that where the processor has AVX2 the
+// eight take one register.
+[[gnu::always_inline]] inline RowState compareRowBy8(const std::uint32_t* buffer, const std::uint32_t* layer,
+                                                     const std::uint32_t* shown, std::size_t count) {
     using Eight = std::uint32_t __attribute__((vector_size(32)));
     Eight all = ~Eight{}, toLayer = {}, toShown = {};
     std::size_t i = 0;
@@ -416,6 +416,24 @@ __attribute__((target_clones("avx2", "default"))) RowState compareRow(const std:
         ds |= buffer[i] ^ shown[i];
     }
     return {(a >> 24) == 0xFF, dl != 0, ds != 0};
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) RowState compareRowAvx2(const std::uint32_t* buffer, const std::uint32_t* layer,
+                                                        const std::uint32_t* shown, std::size_t count) {
+    return compareRowBy8(buffer, layer, shown, count);
+}
+#endif
+
+// Chosen at the call rather than by the loader (a function with clones is picked by a
+// resolver that runs before a sanitizer's runtime is up).
+RowState compareRow(const std::uint32_t* buffer, const std::uint32_t* layer, const std::uint32_t* shown,
+                    std::size_t count) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return compareRowAvx2(buffer, layer, shown, count);
+#endif
+    return compareRowBy8(buffer, layer, shown, count);
 }
 
 // The part of `area` left when `blocker` is cut away: the largest of the four bands

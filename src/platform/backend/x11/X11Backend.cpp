@@ -487,10 +487,11 @@ void X11Backend::surfaceRedrawnWhole(Hwnd hwnd) {
     if (n && w && sharesWithNextPicture(*n, *w, w->surface) && !awaitsMap(*n)) shareSurface(*n, *w, false);
 }
 
+// Whatever the window's style now: a DC that draws on a window that was layered before
+// must make the note forget the copies made then.
 ClearPixels* X11Backend::clearPixelsOf(Hwnd hwnd) {
     Native* n = native(hwnd);
-    const Window* w = win(hwnd);
-    return n && n->picture && w && (w->exStyle & WS_EX_LAYERED) ? &n->picture->clearPixels() : nullptr;
+    return n && n->picture ? &n->picture->clearPixels() : nullptr;
 }
 
 // Moves a layered window's surface into memory shared with the server (once, with its second
