@@ -12,6 +12,8 @@
 
 namespace platform {
 
+class ClearPixels;
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -31,6 +33,10 @@ public:
     // would move the surface into memory of its own with that picture may do it now, without
     // the pixels it holds.
     virtual void surfaceRedrawnWhole(Hwnd hwnd) { (void)hwnd; }
+    // A window's note of its fully transparent pixels, which the window system keeps up to
+    // date as it copies a new layered picture into the surface, and tells when anything else
+    // may draw there (none: the back end keeps none).
+    virtual ClearPixels* clearPixelsOf(Hwnd hwnd) { return (void)hwnd, nullptr; }
     // Whether the window's last picture is on the screen. A back end whose windows come into
     // view later (a display server and its window manager map them) answers false until then
     // and calls `pictureOnScreen` when the window comes into view.

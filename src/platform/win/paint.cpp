@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/gdi/ClearPixels.h"
 #include "platform/gdi/blend.h"
 #include "platform/gdi/fresh_pages.h"
 #include "platform/win/FirstPicture.h"
@@ -62,6 +63,9 @@ Hdc makeWindowDc(Window& w, Rect clipInWindow, bool useClip) {
     }
     Hdc dc = CreateSurfaceDC(&top->surface, origin, bounds);
     top->surfaceBlank = false;  // the DC may draw on it
+    // ...so what the copies of the window's layered pictures noted of its pixels may not hold.
+    if (ClearPixels* clear = state().backend ? state().backend->clearPixelsOf(top->hwnd) : nullptr)
+        clear->forgetCopies();
     if (dc) windowDcs().push_back({dc, w.hwnd, top->hwnd});
     return dc;
 }
@@ -361,10 +365,18 @@ BOOL EndPaint(Hwnd hwnd, const PAINTSTRUCT* ps) {
 namespace {
 
 // Copies `area` of a window's picture from the source (window point (0, 0) at `srcPt`),
-// times the constant alpha; what lies outside the source reads as nothing.
-void copyPicture(Surface& to, const Surface& source, Point srcPt, const Rect& area, std::uint8_t constantAlpha) {
+// times the constant alpha; what lies outside the source reads as nothing. A plain copy
+// notes the picture's fully transparent pixels on the way, where the back end keeps a note
+// of them (`clear`), which the present then need not read again.
+void copyPicture(Surface& to, const Surface& source, Point srcPt, const Rect& area, std::uint8_t constantAlpha,
+                 ClearPixels* clear) {
     const bool inside = srcPt.x + area.left >= 0 && srcPt.y + area.top >= 0 && srcPt.x + area.right <= source.width &&
                         srcPt.y + area.bottom <= source.height;
+    if (clear && inside && constantAlpha == 255 && clear->holds(to.width, to.height)) {
+        clear->copy(to, source, srcPt, area);
+        return;
+    }
+    if (clear) clear->forgetCopies();
     for (int y = area.top; y < area.bottom; ++y) {
         std::uint32_t* out = to.row(y);
         if (inside && constantAlpha == 255) {
@@ -390,11 +402,12 @@ BOOL updateLayeredSurface(Hwnd hwnd, const Point* pos, const Surface& source, Po
     bool sizes = size.cx != w->rect.width() || size.cy != w->rect.height();
     State& s = state();
     const Rect whole{0, 0, size.cx, size.cy};
+    ClearPixels* clear = s.backend ? s.backend->clearPixelsOf(hwnd) : nullptr;
     if (dirty && !moves && !sizes && w->layeredPresented && &source != &w->surface && w->surface.width == size.cx &&
         w->surface.height == size.cy) {
         // The rest of the picture shown stays: only the changed part is copied and shown.
         const Rect area = intersect(*dirty, whole);
-        copyPicture(w->surface, source, srcPt, area, constantAlpha);
+        copyPicture(w->surface, source, srcPt, area, constantAlpha, clear);
         w->surfaceBlank = false;
         presentTopLevel(*w, area);
         if (s.backend) s.backend->inputShapeChanged(hwnd);
@@ -422,7 +435,10 @@ BOOL updateLayeredSurface(Hwnd hwnd, const Point* pos, const Surface& source, Po
         // nothing has asked for yet.
         prepareFreshPages(next.pixels.data(), next.pixels.size() * sizeof(std::uint32_t));
     }
-    if (!taken) copyPicture(next, source, srcPt, whole, constantAlpha);
+    // A picture that moves or resizes the window is noted as it is put: the move may put
+    // the picture shown until now, which a note of the new one would not fit.
+    if (!taken) copyPicture(next, source, srcPt, whole, constantAlpha, moves || sizes ? nullptr : clear);
+    if (clear && (taken || moves || sizes)) clear->forgetCopies();
     if (moves || sizes) {
         UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (moves ? 0 : SWP_NOMOVE) | (sizes ? 0 : SWP_NOSIZE);
         setWindowPosInternal(hwnd, Hwnd(), pos ? pos->x : w->rect.left, pos ? pos->y : w->rect.top, size.cx, size.cy,

@@ -391,14 +391,16 @@ struct RowState {
     bool shownDiffers = false;  // the buffer's row from the window's picture
 };
 
-// One pass over the three rows, four pixels a step.
-RowState compareRow(const std::uint32_t* buffer, const std::uint32_t* layer, const std::uint32_t* shown,
-                    std::size_t count) {
-    using Four = std::uint32_t __attribute__((vector_size(16)));
-    Four all = ~Four{}, toLayer = {}, toShown = {};
+// One pass over the three rows, eight pixels a step: a page's rows are read at every
+// present. Inlined into each of the two below, so that where the processor has AVX2 the
+// eight take one register.
+[[gnu::always_inline]] inline RowState compareRowBy8(const std::uint32_t* buffer, const std::uint32_t* layer,
+                                                     const std::uint32_t* shown, std::size_t count) {
+    using Eight = std::uint32_t __attribute__((vector_size(32)));
+    Eight all = ~Eight{}, toLayer = {}, toShown = {};
     std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        Four b, l, s;
+    for (; i + 8 <= count; i += 8) {
+        Eight b, l, s;
         std::memcpy(&b, buffer + i, sizeof b);
         std::memcpy(&l, layer + i, sizeof l);
         std::memcpy(&s, shown + i, sizeof s);
@@ -407,13 +409,31 @@ RowState compareRow(const std::uint32_t* buffer, const std::uint32_t* layer, con
         toShown |= b ^ s;
     }
     std::uint32_t a = ~0u, dl = 0, ds = 0;
-    for (int k = 0; k < 4; ++k) a &= all[k], dl |= toLayer[k], ds |= toShown[k];
+    for (int k = 0; k < 8; ++k) a &= all[k], dl |= toLayer[k], ds |= toShown[k];
     for (; i < count; ++i) {
         a &= buffer[i];
         dl |= buffer[i] ^ layer[i];
         ds |= buffer[i] ^ shown[i];
     }
     return {(a >> 24) == 0xFF, dl != 0, ds != 0};
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) RowState compareRowAvx2(const std::uint32_t* buffer, const std::uint32_t* layer,
+                                                        const std::uint32_t* shown, std::size_t count) {
+    return compareRowBy8(buffer, layer, shown, count);
+}
+#endif
+
+// Chosen at the call rather than by the loader (a function with clones is picked by a
+// resolver that runs before a sanitizer's runtime is up).
+RowState compareRow(const std::uint32_t* buffer, const std::uint32_t* layer, const std::uint32_t* shown,
+                    std::size_t count) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return compareRowAvx2(buffer, layer, shown, count);
+#endif
+    return compareRowBy8(buffer, layer, shown, count);
 }
 
 // The part of `area` left when `blocker` is cut away: the largest of the four bands

@@ -47,6 +47,7 @@ public:
         canvas.beginOnDc(buffer, {}, elementIndex_, hwnd_);
         fill(canvas, fill_, 0, height_);
         if (bandTop < bandBottom) fill(canvas, bandColour, bandTop, bandBottom);
+        if (dot.x >= 0) fill(canvas, dotColour, dot.y, dot.y + 1, dot.x, dot.x + 1);
         presentElement(hwnd_, getDrawHook(0), getDrawHook(1), elementIndex_, canvas.graphics(), buffer);
         canvas.end();
         if (mode == 9) present();
@@ -55,13 +56,16 @@ public:
 
     int bandTop = 0, bandBottom = 0;  // element rows
     std::uint32_t bandColour = 0xFFC02040;
+    Point dot{-1, -1};  // one pixel of its own colour, where x >= 0
+    std::uint32_t dotColour = 0;
 
 private:
-    void fill(Canvas& canvas, std::uint32_t argb, int top, int bottom) {
+    void fill(Canvas& canvas, std::uint32_t argb, int top, int bottom, int left = 0, int right = -1) {
         GpSolidFill* brush = nullptr;
         GdipCreateSolidFill(Argb(argb), &brush);
         GdipSetCompositingMode(canvas.graphics(), CompositingMode::SourceCopy);
-        canvas.fillRectangleI(reinterpret_cast<GpBrush*>(brush), 0, top, width_, bottom - top);
+        if (right < 0) right = width_;
+        canvas.fillRectangleI(reinterpret_cast<GpBrush*>(brush), left, top, right - left, bottom - top);
         GdipDeleteBrush(reinterpret_cast<GpBrush*>(brush));
     }
     std::uint32_t fill_;
@@ -168,6 +172,37 @@ TEST_F(ChangedArea, AnElementsPresentShowsTheRowsItChangedAndTheWindowStaysItsCo
         EXPECT_EQ(rowsUnlikeAFreshComposition(), 0);
         DestroyWindow(window);
     }
+}
+
+// A row of the buffer is taken in steps of several pixels, then pixel by pixel: a change of
+// one pixel is shown wherever it lies in the row (its first pixels, the middle of a step,
+// the last pixels after the steps), whether it changes the colour or only the alpha, which
+// makes the row one to compose rather than copy.
+TEST_F(ChangedArea, OnePixelChangedAnywhereInARowIsShown) {
+    window = makeHost();
+    BandedElement changed(0xFF3060A0);
+    const Rect place{100, 80, 401, 380};  // 301 pixels wide: steps leave a few at the end
+    ASSERT_GT(changed.create(window, 0, place), 0);
+    changed.paint(9);
+    pump();
+    headless::takePresentedAreas(window);
+    for (int column : {0, 3, 7, 8, 150, 291, 296, 299, 300}) {
+        for (std::uint32_t colour : {0xFF3060A1u, 0xFE2F5F9Fu}) {
+            SCOPED_TRACE(::testing::Message() << "column " << column << ", colour " << std::hex << colour);
+            changed.dot = {column, 40};
+            changed.dotColour = colour;
+            changed.paint(9);
+            const std::vector<Rect> areas = headless::takePresentedAreas(window);
+            const auto showsDot = [&](const Rect& r) { return r.contains({place.left + column, place.top + 40}); };
+            EXPECT_TRUE(std::any_of(areas.begin(), areas.end(), showsDot));
+            EXPECT_EQ(rowsUnlikeAFreshComposition(), 0);
+            changed.dot = {-1, -1};
+            changed.paint(9);
+            EXPECT_FALSE(headless::takePresentedAreas(window).empty()) << "and back";
+            EXPECT_EQ(rowsUnlikeAFreshComposition(), 0);
+        }
+    }
+    DestroyWindow(window);
 }
 
 }  // namespace

@@ -487,6 +487,13 @@ void X11Backend::surfaceRedrawnWhole(Hwnd hwnd) {
     if (n && w && sharesWithNextPicture(*n, *w, w->surface) && !awaitsMap(*n)) shareSurface(*n, *w, false);
 }
 
+// Whatever the window's style now: a DC that draws on a window that was layered before
+// must make the note forget the copies made then.
+ClearPixels* X11Backend::clearPixelsOf(Hwnd hwnd) {
+    Native* n = native(hwnd);
+    return n && n->picture ? &n->picture->clearPixels() : nullptr;
+}
+
 // Moves a layered window's surface into memory shared with the server (once, with its second
 // picture at a size; later pictures of the window are drawn there and put without a copy),
 // with its pixels or without them. The window system may hand the window a picture from the

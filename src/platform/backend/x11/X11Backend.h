@@ -51,6 +51,7 @@ public:
     void zOrderChanged(const std::vector<Hwnd>& topFirst) override;
     void present(Hwnd hwnd, const Surface& surface, const std::vector<Rect>& areas) override;
     void surfaceRedrawnWhole(Hwnd hwnd) override;
+    ClearPixels* clearPixelsOf(Hwnd hwnd) override;
     bool showsOnScreen(Hwnd hwnd) override;
     void inputShapeChanged(Hwnd hwnd) override;
     // Pictures of the window sent to the server so far, for tests.

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 #include <X11/Xutil.h>
@@ -55,75 +55,7 @@ bool makeSegment(XShmSegmentInfo& info, std::size_t bytes) {
     return true;
 }
 
-#if defined(__x86_64__)
-// Thirty-two pixels at a time where the processor has AVX2: their alpha bytes packed into one
-// register (the packs work within each half, which the permute puts back in order) give
-// thirty-two bits at once. Returns how many pixels it took.
-__attribute__((target("avx2"))) std::size_t noteClearPixelsWide(const std::uint32_t* pixels, std::size_t count,
-                                                                 std::uint8_t* mask, std::uint32_t& differs) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    const auto* from = reinterpret_cast<const __m256i*>(pixels);
-    std::size_t i = 0;
-    // No lambda here: it would not carry the function's target.
-    for (; i + 32 <= count; i += 32, from += 4) {
-        __m256i low = _mm256_packs_epi32(_mm256_srli_epi32(_mm256_loadu_si256(from), 24),
-                                         _mm256_srli_epi32(_mm256_loadu_si256(from + 1), 24));
-        __m256i high = _mm256_packs_epi32(_mm256_srli_epi32(_mm256_loadu_si256(from + 2), 24),
-                                          _mm256_srli_epi32(_mm256_loadu_si256(from + 3), 24));
-        __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), order);
-        auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, zero)));
-        std::uint32_t was;
-        std::memcpy(&was, mask + i / 8, 4);
-        if (was != bits) {
-            differs = 1;
-            std::memcpy(mask + i / 8, &bits, 4);
-        }
-    }
-    return i;
-}
-
-bool hasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-#endif
-
 }  // namespace
-
-// The mask keeps one bit per pixel, set for the fully transparent ones. Sixteen pixels at a
-// time: their alpha bytes packed into one register give the sixteen bits at once.
-bool noteClearPixels(const std::uint32_t* pixels, std::size_t count, std::uint8_t* mask) {
-    std::uint32_t differs = 0;
-    std::size_t i = 0;
-#if defined(__x86_64__)
-    if (hasAvx2()) i = noteClearPixelsWide(pixels, count, mask, differs);
-#endif
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    auto alphas = [&](std::size_t at) {
-        return _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at)), 24);
-    };
-    for (; i + 16 <= count; i += 16) {
-        __m128i low = _mm_packs_epi32(alphas(i), alphas(i + 4));
-        __m128i high = _mm_packs_epi32(alphas(i + 8), alphas(i + 12));
-        auto bits = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_packus_epi16(low, high), zero)));
-        std::uint16_t was;
-        std::memcpy(&was, mask + i / 8, 2);
-        if (was != bits) {
-            differs = 1;
-            std::memcpy(mask + i / 8, &bits, 2);
-        }
-    }
-#endif
-    for (; i < count; ++i) {
-        auto bit = static_cast<std::uint8_t>(1u << (i % 8));
-        bool clear = (pixels[i] >> 24) == 0;
-        differs |= static_cast<std::uint8_t>(((mask[i / 8] & bit) != 0) != clear);
-        mask[i / 8] = static_cast<std::uint8_t>(clear ? mask[i / 8] | bit : mask[i / 8] & ~bit);
-    }
-    return differs != 0;
-}
 
 // Win32 shows a window that is not layered opaque, whatever alpha its pixels carry; with an
 // ARGB visual a compositor would blend them with what lies below.
@@ -353,7 +285,7 @@ void X11Picture::resize(int width, int height) {
     releaseShm();
     heap_.clear();
     heap_.shrink_to_fit();
-    clearMask_.assign((static_cast<std::size_t>(width) * height + 7) / 8, 0);
+    clear_.reset(width, height);
     width_ = width, height_ = height;
     direct_ = sent_ = copied_ = copyReleased_ = secondRefused_ = false;
 }
@@ -440,19 +372,6 @@ Rect bounding(const std::vector<Rect>& areas) {
 
 }  // namespace
 
-// The rows an area crosses, whole, from a multiple of eight pixels: the mask holds a byte
-// for eight pixels, and a row band is what noting costs little more than the area itself.
-bool X11Picture::noteClearRows(const std::uint32_t* pixels, const std::vector<Rect>& areas) {
-    bool changed = false;
-    const std::size_t total = static_cast<std::size_t>(width_) * height_;
-    for (const Rect& r : areas) {
-        const std::size_t from = (static_cast<std::size_t>(r.top) * width_ + r.left) / 8 * 8;
-        const std::size_t to = std::min(total, static_cast<std::size_t>(r.bottom - 1) * width_ + r.right);
-        changed = noteClearPixels(pixels + from, to - from, clearMask_.data() + from / 8) || changed;
-    }
-    return changed;
-}
-
 // The window's own pixels go to the server without a copy wherever nothing in them must
 // change: a layered window's from its shared memory, a plain window's where their alpha
 // cannot show (from its shared memory, else sent from the heap).
@@ -463,7 +382,7 @@ bool X11Picture::putStraight(::Window xw, GC gc, const Surface& surface, PutMode
     if (!mode.layered && !(mode.own && (!mode.alphaShows || opaqueAreas(from, width_, areas)))) return false;
     const XShmSegmentInfo* segment = shared_ ? shared_->segmentOf(from, count * 4) : nullptr;
     if (mode.layered && !segment && !mode.own) return false;
-    if (mode.layered) changed = noteClearRows(from, areas) || changed;
+    if (mode.layered) changed = clear_.putNoted(from, areas) || changed;
     sent_ = false;
     if (segment) {
         putShared(xw, gc, surface, *segment, areas);
@@ -485,6 +404,8 @@ bool X11Picture::put(::Window xw, GC gc, const Surface& surface, PutMode mode, s
     const bool layered = mode.layered;
     bool changed = surface.width != width_ || surface.height != height_;
     if (changed) resize(surface.width, surface.height);
+    // What the copies noted holds for the window's own surface only.
+    if (!mode.own) clear_.forgetCopies();
     if (!width_ || !height_) return changed;
     ++puts_;
     const Rect whole{0, 0, width_, height_};
@@ -512,7 +433,7 @@ bool X11Picture::put(::Window xw, GC gc, const Surface& surface, PutMode mode, s
     }
     auto* to = seg.image ? reinterpret_cast<std::uint32_t*>(seg.info.shmaddr) : heap_.data();
     copyAreas(to, from, copies, layered);
-    if (layered) changed = noteClearRows(to, copies) || changed;
+    if (layered) changed = clear_.putNoted(to, copies) || changed;
     direct_ = sent_ = false;
     copied_ = true;
     copiedLayered_ = layered;

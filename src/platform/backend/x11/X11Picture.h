@@ -11,7 +11,9 @@
 // segments that take turns (so the next picture is copied while the server still reads the
 // last), else into process memory sent with XPutImage. The second segment is made only when a picture is due while the
 // server still reads the first; the copy buffers go once painting is quiet. Either way a layered window's fully transparent pixels are noted (a
-// bit per pixel), so shapes are rebuilt only when they can have changed.
+// bit per pixel, `ClearPixels`), so shapes are rebuilt only when they can have changed; the
+// window system's copy of a new picture into the surface notes them as it copies, and a
+// put reads only what no copy noted.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gdi/ClearPixels.h"
 #include "platform/gdi/Surface.h"
 #include "platform/types.h"
 
@@ -105,6 +108,9 @@ public:
     // Shared segments held, and pictures sent to the server, for tests.
     int segmentCount() const { return (segments_[0].image ? 1 : 0) + (segments_[1].image ? 1 : 0); }
     int putCount() const { return puts_; }
+    // The note of the transparent pixels of the pictures put, which the copies into the
+    // window's surface keep up to date as they copy (a picture of the size put last).
+    ClearPixels& clearPixels() { return clear_; }
 
 private:
     struct Segment {
@@ -129,7 +135,6 @@ private:
     void putImage(::Window xw, GC gc, const std::uint32_t* pixels, const Rect& area);
     bool putStraight(::Window xw, GC gc, const Surface& surface, PutMode mode, const std::vector<Rect>& areas,
                      bool& changed);
-    bool noteClearRows(const std::uint32_t* pixels, const std::vector<Rect>& areas);
 
     Display* dpy_;
     Visual* visual_;
@@ -149,12 +154,8 @@ private:
     Segment segments_[2];
     int current_ = 0;
     std::vector<std::uint32_t> heap_;      // the copy when there is no segment
-    std::vector<std::uint8_t> clearMask_;  // a bit per pixel of the last picture: alpha 0
+    ClearPixels clear_;  // alpha 0 in the pictures put
 };
-
-// Keeps `mask` (a bit per pixel, set for alpha 0) up to date with `count` pixels; true when
-// any pixel turned fully transparent or stopped being so.
-bool noteClearPixels(const std::uint32_t* pixels, std::size_t count, std::uint8_t* mask);
 
 // Whether every pixel of the areas has alpha 255.
 bool opaqueAreas(const std::uint32_t* pixels, int width, const std::vector<Rect>& areas);

@@ -16,10 +16,13 @@
 #include "platform/backend/x11/ClassSuite.h"
 #include "platform/backend/x11/x11_fixtures.h"
 
+#include <X11/extensions/shape.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -93,26 +96,6 @@ TEST(SurfaceMemory, PixelsStayInTheirMemoryWhenMovedAndGoToTheHeapWhenCopied) {
     Surface fallback = filled(5, 5, 0xFF000001u, memory);
     EXPECT_FALSE(memory->gave(fallback));
     EXPECT_EQ(fallback.at(4, 4), 0xFF000001u);
-}
-
-// Shapes are rebuilt only when the set of fully transparent pixels changes, so every change
-// must be noticed, wherever it lies: in the runs taken thirty-two (where the processor has
-// AVX2) or sixteen at a time, or in the tail.
-TEST(SurfaceMemory, ClearPixelsAreNotedWhereverTheyChange) {
-    constexpr std::size_t kCount = 16 * 5 + 7;
-    std::vector<std::uint32_t> pixels(kCount, 0xFF808080u);
-    std::vector<std::uint8_t> mask((kCount + 7) / 8, 0);
-    EXPECT_FALSE(detail::noteClearPixels(pixels.data(), kCount, mask.data())) << "all opaque, as the mask starts";
-    for (std::size_t at : {std::size_t{0}, std::size_t{15}, std::size_t{16}, std::size_t{47}, std::size_t{70},
-                           std::size_t{80}, kCount - 1}) {
-        pixels[at] = 0;  // turns clear
-        EXPECT_TRUE(detail::noteClearPixels(pixels.data(), kCount, mask.data())) << at;
-        EXPECT_TRUE(mask[at / 8] & (1u << (at % 8))) << at;
-        EXPECT_FALSE(detail::noteClearPixels(pixels.data(), kCount, mask.data())) << at << ": the same again";
-        pixels[at] = 0x01000000u;  // the faintest alpha is not clear
-        EXPECT_TRUE(detail::noteClearPixels(pixels.data(), kCount, mask.data())) << at;
-        EXPECT_FALSE(mask[at / 8] & (1u << (at % 8))) << at;
-    }
 }
 
 // The shape of a layered window: its pixels with alpha above 0 as runs, rows that repeat the
@@ -461,6 +444,73 @@ TEST_F(X11Present, ChangedAreasAloneReachTheScreenAndTheRestStays) {
                        ".png");
         DestroyWindow(w);
     }
+}
+
+// Whether the window takes input at (x, y) of itself, as its input shape says.
+bool takesInputAt(Display* probe, ::Window xw, int x, int y) {
+    int count = 0, ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(probe, xw, ShapeInput, &count, &ordering);
+    bool inside = false;
+    for (int i = 0; i < count; ++i) {
+        inside = inside || (x >= rects[i].x && x < rects[i].x + rects[i].width && y >= rects[i].y &&
+                            y < rects[i].y + rects[i].height);
+    }
+    if (rects) XFree(rects);
+    return inside;
+}
+
+// A layered window's shape is rebuilt from its fully transparent pixels only when they
+// change, which its pictures' copies into the surface note as they copy: the shape must
+// follow every kind of picture, whole or by area, at the same place or a new one, and one
+// drawn over the copy before it is put.
+TEST_F(X11Present, ALayeredWindowsShapeFollowsItsTransparentPixelsThroughEveryPicture) {
+    constexpr int kWidth = 60, kHeight = 40;
+    Hwnd w = CreateWindowEx(WS_EX_LAYERED | WS_EX_TOPMOST, kClass, "shape", WS_POPUP | WS_VISIBLE, 300, 200, kWidth,
+                            kHeight, Hwnd(), 0, Hmodule(), 0);
+    ASSERT_TRUE(w);
+    const Rect right{40, 10, 60, 30};
+    Point place{300, 200};
+    const auto present = [&](std::uint32_t leftPixel, std::uint32_t rightPixel, const Rect* area) {
+        Surface picture = filled(kWidth, kHeight, leftPixel);
+        for (int y = right.top; y < right.bottom; ++y)
+            std::fill(picture.row(y) + right.left, picture.row(y) + right.right, rightPixel);
+        UpdateLayeredWindowSurface(w, &place, picture, {0, 0}, {kWidth, kHeight}, 255, area);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> picture;
+        bool rightTakesInput;
+    };
+    const Step steps[] = {
+        {"first, its right part clear", [&] { present(0xFF204060u, 0, nullptr); }, false},
+        {"the same place, opaque", [&] { present(0xFF204060u, 0xFF204060u, nullptr); }, true},
+        {"the same place, clear again", [&] { present(0xFF204060u, 0, nullptr); }, false},
+        {"its right part alone, opaque", [&] { present(0, 0xFF10C060u, &right); }, true},
+        {"its right part alone, clear", [&] { present(0xFF204060u, 0, &right); }, false},
+        {"its right part copied opaque, then drawn clear before the put",
+         [&] {
+             const detail::MessageScope handling;  // the present waits for the end of the message
+             present(0xFF204060u, 0xFF10C060u, &right);
+             Surface clear(kWidth, kHeight);
+             Hdc source = CreateSurfaceDC(&clear, {0, 0}, {0, 0, kWidth, kHeight});
+             Hdc dc = GetDC(w);
+             BitBlt(dc, right.left, right.top, right.width(), right.height(), source, right.left, right.top, SRCCOPY);
+             ReleaseDC(w, dc);
+             DeleteDC(source);
+         },
+         false},
+        {"moved, opaque", [&] { place = {320, 210}, present(0xFF204060u, 0xFF204060u, nullptr); }, true},
+        {"moved back, clear", [&] { place = {300, 200}, present(0xFF204060u, 0, nullptr); }, false},
+    };
+    const ::Window xw = x11test::windowTitled(probe, "shape");
+    ASSERT_NE(xw, 0u);
+    for (const Step& step : steps) {
+        step.picture();
+        EXPECT_TRUE(pumpUntil([&] { return takesInputAt(probe, xw, 50, 20) == step.rightTakesInput; }, 100))
+            << step.name;
+        EXPECT_TRUE(takesInputAt(probe, xw, 10, 20)) << step.name << ": its opaque left part";
+    }
+    DestroyWindow(w);
 }
 
 // A plain window's picture reaches the server without a copy where a compositor cannot show
