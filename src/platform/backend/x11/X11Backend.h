@@ -159,6 +159,9 @@ private:
     void mapFollowersOf(const Native& owner);
     void keepFollowersBelow(::Window owner);
     bool followsWhenManaged(const Window& w);
+    bool followersManaged();
+    void followWindowManager();
+    void remakeFollower(Native& n, const Window& w, bool managed);
     ::Window ownerXWindow(const Native& n);
     void markManagedFollower(::Window xw);
     void restackManagedFollower(const Native& n, const Native& o, const std::vector<::Window>& stack,
