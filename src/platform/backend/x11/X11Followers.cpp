@@ -2,7 +2,8 @@
 // directly below the owner's top-level window, and drawn again where a compositor would
 // leave an old picture of them. Under a compositing manager that restacks by sibling a
 // follower is a managed window that the window manager is asked to restack; otherwise an
-// override-redirect window that is restacked directly.
+// override-redirect window that is restacked directly. A manager or compositor that takes
+// over while the program runs may want the other kind: the follower is remade as that.
 #include "platform/backend/x11/X11Backend.h"
 
 #include <algorithm>
