@@ -2,8 +2,9 @@
 // manager with a compositor (xfwm4, mutter, kwin, marco) and under openbox, another
 // program's white window across the board's right edge, raised over the board, shows none of
 // the board's drop shadow, from the moment it shows on, and the shadow comes with the board
-// as it shows (not before it, nor at its full size while the manager grows the board); under
-// the tiling i3 the board keeps its size and floats. The screens are saved as artifacts/program_desktops_<manager>_<n>.png.
+// as it shows (not before it, nor at its full size while the manager grows the board); the
+// same once another manager took over while the board runs; under the tiling i3 the board
+// keeps its size and floats. The screens are saved as artifacts/program_desktops_<manager>_<n>.png.
 #include <X11/Xatom.h>
 
 #include <cstdint>
@@ -55,14 +56,15 @@ private:
     ::Window xw_ = 0;
 };
 
-class ProgramUnderDesktop : public ProgramDesktop, public ::testing::WithParamInterface<sxtest::WindowManager> {
+// The board and another program's white window across its right edge; the screens saved as
+// artifacts/<shotName_>_<n>.png.
+class ShadowBesideOtherWindow : public ProgramDesktop {
 protected:
     void SetUp() override {
-        windowManager_ = GetParam();
         trayAtStart_ = false;
         ProgramDesktop::SetUp();
     }
-    std::string shot(int n) const { return "program_desktops_" + std::string(GetParam().name) + "_" + std::to_string(n); }
+    std::string shot(int n) const { return shotName_ + "_" + std::to_string(n); }
 
     // The strip of the white window beside the board's right edge: how many of its pixels
     // are not white, looked at the given times after `from`; the screen saved at each look.
@@ -81,14 +83,32 @@ protected:
         return notWhite;
     }
     bool whiteAt(int x, int y) { return x11test::pixelAt(dpy_, x, y) == kWhite; }
+
+    // The board's shadow never shows over another program's window raised over the board:
+    // when that window first shows, and when it is raised again after the board was; raised
+    // over that window, the board casts its shadow on it.
+    void expectNoShadowOverAnotherWindow(::Window main);
+
+    std::string shotName_;
 };
 
-// The board's shadow never shows over another program's window raised over the board: when
-// that window first shows, and when it is raised again after the board was.
+class ProgramUnderDesktop : public ShadowBesideOtherWindow, public ::testing::WithParamInterface<sxtest::WindowManager> {
+protected:
+    void SetUp() override {
+        windowManager_ = GetParam();
+        shotName_ = "program_desktops_" + std::string(GetParam().name);
+        ShadowBesideOtherWindow::SetUp();
+    }
+};
+
 TEST_P(ProgramUnderDesktop, AnotherProgramsWindowOverTheBoardShowsNoShadow) {
     startProgram();
     const ::Window main = waitForMainWindow();
     ASSERT_TRUE(main) << "the main window never showed";
+    expectNoShadowOverAnotherWindow(main);
+}
+
+void ShadowBesideOtherWindow::expectNoShadowOverAnotherWindow(::Window main) {
     Box board = onScreen(main);
     ASSERT_FALSE(settledPage(board).empty()) << "the board never settled";
     board = onScreen(main);
@@ -118,6 +138,9 @@ TEST_P(ProgramUnderDesktop, AnotherProgramsWindowOverTheBoardShowsNoShadow) {
         << "the board did not come up over the white window: main " << hex(main) << " white " << hex(white) << "\n"
         << sxtest::runOn(desk_.display(), {"xprop", "-root", "_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW"}).out
         << sxtest::runOn(desk_.display(), {"xwininfo", "-root", "-children"}).out;
+    // Over it, the board casts its shadow on it: the shadow is there, only below the board.
+    EXPECT_TRUE(sxtest::waitFor([&] { return !whiteAt(board.right + 2, whiteBox.top + 60); }, 10000))
+        << "no shadow beside the board over the white window";
     runTool({"xdotool", "windowactivate", std::to_string(white)});
     ASSERT_TRUE(sxtest::waitFor([&] { return whiteAt(board.right - 30, whiteBox.top + 20); }, 10000))
         << "the white window did not come up again";
@@ -125,6 +148,55 @@ TEST_P(ProgramUnderDesktop, AnotherProgramsWindowOverTheBoardShowsNoShadow) {
     for (std::size_t i = 0; i < again.size(); ++i)
         EXPECT_EQ(again[i], 0) << "pixels of the shadow over the raised window at " << kLooksMs[i] << " ms";
 }
+
+// Another window manager takes over while the board runs, as one started with --replace does,
+// or kwin starting itself again after a crash: the board's shadow becomes what the new one
+// needs, and shows no more over another program's window than under a manager it started
+// with. From openbox, which needs an override-redirect shadow, to kwin, whose compositor keeps
+// such a window above all others; from xfwm4, which restacks a managed one by sibling, to
+// marco, which would raise it over all others when asked for its place.
+struct Takeover {
+    sxtest::WindowManager first, then;
+};
+void PrintTo(const Takeover& t, std::ostream* out) { *out << t.first.name << "_then_" << t.then.name; }
+
+class ProgramUnderReplacedManager : public ShadowBesideOtherWindow, public ::testing::WithParamInterface<Takeover> {
+protected:
+    void SetUp() override {
+        windowManager_ = GetParam().first;
+        shotName_ = "program_desktops_" + std::string(GetParam().first.name) + "_then_" + GetParam().then.name;
+        ShadowBesideOtherWindow::SetUp();
+    }
+    ::Window selectionOwner(const char* name) { return XGetSelectionOwner(dpy_, XInternAtom(dpy_, name, False)); }
+};
+
+TEST_P(ProgramUnderReplacedManager, AnotherProgramsWindowOverTheBoardShowsNoShadow) {
+    const sxtest::WindowManager& then = GetParam().then;
+    if (!sxtest::installed(then.program ? then.program : then.command.front())) GTEST_SKIP() << then.name << " is not installed";
+    startProgram();
+    ::Window main = waitForMainWindow();
+    ASSERT_TRUE(main) << "the main window never showed";
+    ASSERT_FALSE(settledPage(onScreen(main)).empty()) << "the board never settled";
+
+    const ::Window manager = selectionOwner("WM_S0"), compositor = selectionOwner("_NET_WM_CM_S0");
+    sxtest::Background next;
+    ASSERT_TRUE(next.start(desk_.display(), then.command, desk_.home()));
+    ASSERT_TRUE(sxtest::waitFor([&] {
+        const ::Window nowManager = selectionOwner("WM_S0"), nowCompositor = selectionOwner("_NET_WM_CM_S0");
+        return nowManager && nowManager != manager && (!then.compositor || (nowCompositor && nowCompositor != compositor));
+    }, 30000)) << then.name << " did not take over from " << GetParam().first.name;
+    // The board in view again, managed by the new manager.
+    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(main) && !onScreen(main).empty(); }, 20000));
+    ASSERT_FALSE(settledPage(onScreen(main)).empty()) << "the board never settled under " << then.name;
+    expectNoShadowOverAnotherWindow(main);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramUnderReplacedManager,
+                         ::testing::Values(Takeover{sxtest::desktops::openbox(), sxtest::desktops::kwin()},
+                                           Takeover{sxtest::desktops::xfwm4(), sxtest::desktops::marco()}),
+                         [](const auto& info) {
+                             return std::string(info.param.first.name) + "_then_" + info.param.then.name;
+                         });
 
 // A compositing manager may grow a window as it maps it (mutter scales it up from three
 // quarters of its size while it fades in): the shadow comes with the board, never showing at

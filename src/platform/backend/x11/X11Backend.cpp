@@ -90,8 +90,10 @@ X11Backend::X11Backend(Display* dpy) : dpy_(dpy) {
         sharedPixels_ = std::make_shared<SharedPixels>(dpy_);
     }
     // Key presses for hotkeys; the root's own configure events tell of a changed screen size.
-    // The restacks of the root's children tell when a window covers a drop shadow.
-    XSelectInput(dpy_, root_, KeyPressMask | KeyReleaseMask | StructureNotifyMask | SubstructureNotifyMask);
+    // The restacks of the root's children tell when a window covers a drop shadow; its
+    // properties, when another window manager takes over.
+    XSelectInput(dpy_, root_,
+                 KeyPressMask | KeyReleaseMask | StructureNotifyMask | SubstructureNotifyMask | PropertyChangeMask);
     // A held key repeats as presses alone, as on Win32 (WM_KEYDOWN with the previous-state
     // bit, one WM_KEYUP at the end), not as release and press pairs: key-up handlers and
     // menus act on WM_KEYUP once.
@@ -215,8 +217,7 @@ void X11Backend::windowCreated(Hwnd hwnd, Rect rect, DWORD style, DWORD exStyle)
     // but under a compositing manager a drop shadow is the manager's too, as below, where
     // the manager can be asked to put it directly below its owner.
     const Window* created = win(hwnd);
-    const bool managedFollower = created && composited_ && followsWhenManaged(*created) && windowManagerRuns() &&
-                                 restacksBySibling();
+    const bool managedFollower = created && followsWhenManaged(*created) && followersManaged();
     attrs.override_redirect = (exStyle & WS_EX_NOACTIVATE) && !managedFollower ? True : False;
     attrs.event_mask = kWindowEvents;
     ::Window xw = XCreateWindow(dpy_, root_, rect.left, rect.top, std::max(rect.width(), 1), std::max(rect.height(), 1),

@@ -11,7 +11,8 @@
 // transparent pixels, as the input shape always does. A drop shadow shows once its owner is
 // in view and stays directly below it: an override-redirect window restacked by us, or under
 // a compositing manager that restacks by sibling a managed one the window manager is asked
-// to restack (X11Followers.cpp). A window without a sizing frame tells its one size as its
+// to restack (X11Followers.cpp), remade as the other kind when another manager or compositor
+// takes over while it runs. A window without a sizing frame tells its one size as its
 // smallest and largest, so tiling managers float it.
 // Here and in X11Backend.cpp: the windows and the present path; the stack and activation are
 // in X11Stacking.cpp, the events in X11Events.cpp.
@@ -160,6 +161,9 @@ private:
     void mapFollowersOf(const Native& owner);
     void keepFollowersBelow(::Window owner);
     bool followsWhenManaged(const Window& w);
+    bool followersManaged();
+    void followWindowManager();
+    void remakeFollower(Native& n, const Window& w, bool managed);
     ::Window ownerXWindow(const Native& n);
     void markManagedFollower(::Window xw);
     void restackManagedFollower(const Native& n, const Native& o, const std::vector<::Window>& stack,

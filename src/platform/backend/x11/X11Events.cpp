@@ -49,6 +49,7 @@ bool X11Backend::followDesktop(XEvent& e) {
     if (hasFixes_ && e.type == fixesEvents_ + XFixesSelectionNotify) {
         composited_ = XGetSelectionOwner(dpy_, atoms_["CM"]) != 0;
         compositorChanged();
+        followWindowManager();
         return true;
     }
     if (e.type == ConfigureNotify && e.xconfigure.window == root_) {

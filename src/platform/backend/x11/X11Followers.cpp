@@ -2,7 +2,8 @@
 // directly below the owner's top-level window, and drawn again where a compositor would
 // leave an old picture of them. Under a compositing manager that restacks by sibling a
 // follower is a managed window that the window manager is asked to restack; otherwise an
-// override-redirect window that is restacked directly.
+// override-redirect window that is restacked directly. A manager or compositor that takes
+// over while the program runs may want the other kind: the follower is remade as that.
 #include "platform/backend/x11/X11Backend.h"
 
 #include <algorithm>
@@ -56,6 +57,53 @@ bool X11Backend::followsWhenManaged(const Window& w) {
            !(w.exStyle & WS_EX_TOPMOST) && !isTooltip(w);
 }
 
+// Whether a follower is made a managed window (markManagedFollower) under the window manager
+// and compositor running now.
+bool X11Backend::followersManaged() {
+    return composited_ && windowManagerRuns() && restacksBySibling();
+}
+
+// The window manager or its compositor changed while the program runs: another manager took
+// over (one started with --replace, kwin starting itself again after a crash), or compositing
+// was turned on or off. A follower made for the one before may be of the wrong kind now, an
+// override-redirect shadow that a compositor keeps above every other program's window, or a
+// managed one that marco raises over all of them when asked for its place: it is made the
+// kind this one wants.
+void X11Backend::followWindowManager() {
+    bool managed = false, read = false;
+    for (auto& [h, n] : windows_) {
+        Window* w = win(n->hwnd);
+        if (!w || !followsWhenManaged(*w) || !(n->overrideRedirect || n->managedFollower)) continue;
+        if (!std::exchange(read, true)) managed = followersManaged();
+        if (managed != n->managedFollower) remakeFollower(*n, *w, managed);
+    }
+}
+
+// The follower hidden, given the other kind's attributes and properties, and shown again
+// with its picture where it showed; put below its owner when its map is seen.
+void X11Backend::remakeFollower(Native& n, const Window& w, bool managed) {
+    XWithdrawWindow(dpy_, n.xw, screenNumber_);
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = managed ? False : True;
+    XChangeWindowAttributes(dpy_, n.xw, CWOverrideRedirect, &attrs);
+    n.overrideRedirect = !managed;
+    n.managedFollower = managed;
+    n.iconic = false;
+    setInitialState(n.xw, false);
+    if (managed) {
+        XDeleteProperty(dpy_, n.xw, XA_WM_TRANSIENT_FOR);
+        markManagedFollower(n.xw);
+    } else {
+        if (::Window owner = ownerXWindow(n)) XSetTransientForHint(dpy_, n.xw, owner);
+        windowStyle(n.hwnd, w.style, w.exStyle);
+    }
+    n.mapOnPut = false;
+    if ((w.style & WS_VISIBLE) && !w.minimized) {
+        n.mapOnPut = true;
+        mapWithPicture(n, w.surface, putMode(w, w.surface));
+    }
+}
+
 // Some compositing managers (mutter's, kwin's) keep every override-redirect window above all
 // managed windows, whatever the stacking order says: a shadow of that kind shows over
 // another program's window raised over its owner. A managed one stays in its owner's layer,
@@ -75,6 +123,13 @@ void X11Backend::markManagedFollower(::Window xw) {
 // followers' old place on the screen where it now covers them (it draws a window in its new
 // stacking place only when the window is drawn again), so they are drawn again.
 bool X11Backend::followRootChild(const XEvent& e) {
+    // Every window manager names its check window as it starts: the one read before may be
+    // another's, the one that was replaced.
+    if (e.type == PropertyNotify && e.xproperty.window == root_ && e.xproperty.atom == atoms_["_NET_SUPPORTING_WM_CHECK"]) {
+        siblingsCheckedFor_ = 0;
+        followWindowManager();
+        return true;
+    }
     if (e.xany.window != root_ || (e.type != ConfigureNotify && e.type != MapNotify)) return false;
     const ::Window child = e.type == ConfigureNotify ? e.xconfigure.window : e.xmap.window;
     if (child == root_) return false;

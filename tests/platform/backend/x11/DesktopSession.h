@@ -99,10 +99,11 @@ public:
     void stop() {
         if (pid_ <= 0) return;
         kill(-pid_, SIGTERM);
-        if (!waitFor([&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, 3000)) {
-            kill(-pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
+        const bool ended = waitFor([&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, 3000);
+        // What is left of the group goes too: kwin, crashing on its way out, starts itself
+        // again a second later, and would manage whichever test's server gets this display next.
+        kill(-pid_, SIGKILL);
+        if (!ended) waitpid(pid_, nullptr, 0);
         pid_ = -1;
     }
     bool running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
