@@ -111,6 +111,43 @@ protected:
         sxtest::waitFor([&] { return viewable(main = x11test::windowTitled(dpy_, "SonivexV6.0")); }, 30000);
         return viewable(main) ? main : 0;
     }
+    // Where a window just shown stands once the window manager has put it where the program
+    // asked (the place in its WM_NORMAL_HINTS): some managers (kwin) map a dialog at the
+    // screen's corner and move it a moment later. Where it stands after 5 s otherwise.
+    Box placed(::Window xw) {
+        XSizeHints hints{};
+        long supplied = 0;
+        const bool asked = XGetWMNormalHints(dpy_, xw, &hints, &supplied) && (hints.flags & (USPosition | PPosition));
+        Box at = onScreen(xw);
+        if (asked)
+            sxtest::waitFor([&] {
+                at = onScreen(xw);
+                return at.left == hints.x && at.top == hints.y;
+            }, 5000);
+        return at;
+    }
+    // The root's child that holds the window: the window manager's frame, or the window
+    // itself where it has none; 0 when the window is gone.
+    ::Window topLevelOf(::Window xw) {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        for (int depth = 0; depth < 8 && xw; ++depth) {
+            if (!XQueryTree(dpy_, xw, &root, &parent, &children, &count)) return 0;
+            if (children) XFree(children);
+            if (parent == root) return xw;
+            xw = parent;
+        }
+        return 0;
+    }
+    // The root's child that a press at a root point goes to (input shapes count: a window
+    // that lets presses through is not it).
+    ::Window topLevelAt(int x, int y) {
+        ::Window child = 0;
+        int ignoredX = 0, ignoredY = 0;
+        const ::Window root = DefaultRootWindow(dpy_);
+        XTranslateCoordinates(dpy_, root, root, x, y, &ignoredX, &ignoredY, &child);
+        return child;
+    }
     // The window that has the keyboard's focus.
     ::Window inputFocus() {
         ::Window focus = 0;
@@ -159,6 +196,17 @@ protected:
     // Lower-case letters and digits typed one key at a time.
     void typeText(const std::string& text) {
         for (char c : text) pressKey(XStringToKeysym(std::string(1, c).c_str()));
+    }
+    // A click at a root point on the window `target`, once a press there would reach it:
+    // nothing else of ours or of the window manager's (a window mapped over it, which the
+    // program is still to put back below it) stands at the point. False, with no click, when
+    // that does not come within 10 s.
+    bool clickOn(::Window target, int x, int y, unsigned which = 1) {
+        pointerTo(x, y);
+        if (!sxtest::waitFor([&] { return topLevelAt(x, y) == topLevelOf(target); }, 10000)) return false;
+        button(true, which);
+        button(false, which);
+        return true;
     }
     void clickNav(const Box& main, int n) {
         clickAt(main.left + kNavCentreX, main.top + kFirstNavCentreY + (n - 1) * kNavPitch);
@@ -215,6 +263,28 @@ protected:
         return settledPage(main);
     }
 
+    // The program started: its main window shown and active, in the place it asked for, on
+    // its first page (the home page's band drawn); then the page of navigation button
+    // `page` clicked, shown and settled. A click before the window is active and in its
+    // place, or while a window mapped with it still covers it, is not the program's to take.
+    void startOnPage(int page, ::Window& main, Box& at) {
+        startProgram();
+        main = waitForMainWindow();
+        ASSERT_TRUE(main) << "the main window never showed";
+        ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(main); }, 10000))
+            << "the board never took the keyboard focus; " << desktopState();
+        at = placed(main);
+        ASSERT_TRUE(sxtest::waitFor([&] { return bandShown(at); }, 10000)) << "the home page never showed";
+        const std::vector<unsigned long> home = settledPage(at);
+        ASSERT_FALSE(home.empty()) << "the home page never settled";
+        if (page == 1) return;
+        ASSERT_TRUE(clickOn(main, at.left + kNavCentreX, at.top + kFirstNavCentreY + (page - 1) * kNavPitch))
+            << "the navigation button is covered; " << desktopState();
+        pointerTo(at.left + kNavCentreX, at.top + kPageBottom - 11);  // off the page, below the buttons
+        const std::vector<unsigned long> shown = settledPageAfter(at, home);
+        ASSERT_TRUE(!shown.empty() && shown != home && !bandShown(at)) << "page " << page << " did not show";
+    }
+
     // Whether the window manager shows the window as an icon (its WM_STATE is Iconic).
     bool iconic(::Window xw) {
         const Atom wmState = XInternAtom(dpy_, "WM_STATE", False);
@@ -229,6 +299,41 @@ protected:
             result = reinterpret_cast<long*>(data)[0] == IconicState;
         if (data) XFree(data);
         return result;
+    }
+    // The desktop as the server has it, for a failure's report: the window with the keyboard
+    // focus, and the root's children that show, the topmost first (override-redirect or
+    // managed, place, the name of the client window inside).
+    std::string desktopState() {
+        std::string out = "focus " + std::to_string(inputFocus()) + "; top first:";
+        ::Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &rootReturn, &parent, &children, &count)) return out;
+        for (unsigned i = count; i-- > 0;) {
+            XWindowAttributes attrs{};
+            if (!XGetWindowAttributes(dpy_, children[i], &attrs) || attrs.map_state != IsViewable) continue;
+            const Box at = onScreen(children[i]);
+            out += "\n  " + std::to_string(children[i]) + (attrs.override_redirect ? " override " : " managed ") +
+                   std::to_string(at.left) + "," + std::to_string(at.top) + " " + std::to_string(at.width()) + "x" +
+                   std::to_string(at.height()) + " " + clientName(children[i]);
+        }
+        if (children) XFree(children);
+        return out;
+    }
+    // The WM_NAME of the window or of the first window inside it that has one.
+    std::string clientName(::Window xw, int depth = 0) {
+        char* name = nullptr;
+        if (XFetchName(dpy_, xw, &name) && name) {
+            std::string found = std::to_string(xw) + " \"" + name + "\"";
+            XFree(name);
+            return found;
+        }
+        ::Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        std::string found;
+        if (depth < 3 && XQueryTree(dpy_, xw, &rootReturn, &parent, &children, &count))
+            for (unsigned i = 0; i < count && found.empty(); ++i) found = clientName(children[i], depth + 1);
+        if (children) XFree(children);
+        return found;
     }
     // A desktop tool run on the test's server; its exit status.
     int runTool(const std::vector<std::string>& argv) { return sxtest::runOn(desk_.display(), argv).status; }

@@ -37,22 +37,18 @@ protected:
     void shot(const std::string& step) {
         sxtest::saveScreenshot(dpy_, std::string("program_menus_") + windowManager_.name + "_" + step);
     }
-    // The program started, its local page shown and settled; its place on the screen.
-    Box startOnLocalPage() {
-        startProgram();
-        const ::Window main = waitForMainWindow();
-        if (!main) return {};
-        const Box at = onScreen(main);
-        clickNav(at, kLocalPage);
-        pointerTo(at.left + 36, at.top + 470);
-        return settledPage(at).empty() ? Box{} : at;
-    }
-    // The menu that a right click at a point of the main window opens.
+    // The program started on its local page (startOnPage).
+    void startOnLocalPage(Box& at) { startOnPage(kLocalPage, main_, at); }
+    // The menu that a right click at a point of the main window opens; 0 when none came or
+    // when the point stayed covered.
     ::Window rightClickMenu(const Box& main, int x, int y) {
         const std::vector<::Window> before = x11test::shownTopLevels(dpy_);
-        pointerTo(main.left + x - 5, main.top + y - 3);  // the board takes the tile the pointer rests on
+        // Onto the tile first, as a hand does: under xfwm4 a press that comes a moment after
+        // the pointer (from a click outside that closed the last menus) reaches no window of
+        // the program at times.
+        pointerTo(main.left + x - 5, main.top + y - 3);
         pause(250);
-        clickAt(main.left + x, main.top + y, 3);
+        if (!clickOn(main_, main.left + x, main.top + y, 3)) return 0;
         // The first menu is built at this click: under the sanitizers on a loaded machine it
         // has not shown within five seconds.
         return newWindow(before, 15000);
@@ -75,31 +71,28 @@ protected:
     bool gone(::Window w) {
         return sxtest::waitFor([&] { return !viewable(w); }, 3000);
     }
-    // The root's child that holds the window (its frame), and its place in the stacking
-    // order, the bottom first; -1 when it is not there.
+    // The place of the window's top-level window (its frame) in the stacking order, the
+    // bottom first; -1 when it is not there.
     int stackPlace(::Window xw) {
+        xw = topLevelOf(xw);
         ::Window root = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
-        for (int depth = 0; depth < 8 && xw; ++depth) {
-            if (!XQueryTree(dpy_, xw, &root, &parent, &children, &count)) return -1;
-            if (children) XFree(children);
-            if (parent == root) break;
-            xw = parent;
-        }
         int place = -1;
         if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &count)) return -1;
         for (unsigned i = 0; i < count; ++i)
-            if (children[i] == xw) place = static_cast<int>(i);
+            if (xw && children[i] == xw) place = static_cast<int>(i);
         if (children) XFree(children);
         return place;
     }
+
+    ::Window main_ = 0;  // the main window, once started
 };
 
 // Each way a move menu's last showing can end, then the submenu asked for again: it opens
 // on a hover, and a click on its item keeps it open.
 TEST_P(ProgramMenusTest, TheMoveMenusOpenTheirSubmenuEveryTime) {
-    const Box at = startOnLocalPage();
-    ASSERT_FALSE(at.empty());
+    Box at;
+    ASSERT_NO_FATAL_FAILURE(startOnLocalPage(at));
     const std::vector<std::pair<const char*, std::function<void(::Window menu, ::Window sub)>>> endings = {
         {"picked", [&](::Window, ::Window sub) {
              const auto [x, y] = itemCentre(sub, 1, onScreen(sub).height() / kItemHeight);
@@ -120,10 +113,11 @@ TEST_P(ProgramMenusTest, TheMoveMenusOpenTheirSubmenuEveryTime) {
     for (int round = 0; round < 2; ++round) {
         for (const auto& [ending, end] : endings) {
             const ::Window menu = rightClickMenu(at, kTileX, kTileY);
-            ASSERT_TRUE(menu) << ending << ": no sound menu";
+            ASSERT_TRUE(menu) << ending << ": no sound menu; " << desktopState();
             const ::Window sub = hoverForSubmenu(menu, kMoveSoundItem, kSoundMenuItems);
             shot(std::string("move_sound_") + ending + "_" + std::to_string(round));
-            ASSERT_TRUE(sub) << "round " << round << ", before ending by " << ending << ": no submenu";
+            ASSERT_TRUE(sub) << "round " << round << ", before ending by " << ending << ": no submenu in menu " << menu
+                             << "; " << desktopState();
             end(menu, sub);
             EXPECT_TRUE(gone(menu) && gone(sub)) << ending << ": the menus stayed";
         }
@@ -157,24 +151,23 @@ TEST_P(ProgramFirstMenuTest, TheFirstMenuLeavesTheBoardAboveTheWindowBeneath) {
     XMapWindow(dpy_, other);
     XFlush(dpy_);
     ASSERT_TRUE(sxtest::waitFor([&] { return viewable(other); }, 5000));
-    const Box at = startOnLocalPage();
-    ASSERT_FALSE(at.empty());
-    const ::Window main = x11test::windowTitled(dpy_, "SonivexV6.0");
-    ASSERT_TRUE(sxtest::waitFor([&] { return stackPlace(main) > stackPlace(other); }, 5000))
-        << "the board did not start above the other window";
-    const auto boardAbove = [&] { return stackPlace(main) > stackPlace(other) && inputFocus() != other; };
+    Box at;
+    ASSERT_NO_FATAL_FAILURE(startOnLocalPage(at));
+    ASSERT_TRUE(sxtest::waitFor([&] { return stackPlace(main_) > stackPlace(other); }, 5000))
+        << "the board did not start above the other window; " << desktopState();
+    const auto boardAbove = [&] { return stackPlace(main_) > stackPlace(other) && inputFocus() != other; };
 
     const ::Window menu = rightClickMenu(at, kTileX, kTileY);
-    pause(500);
+    pause(500);  // what the click may set off among the windows (a grab, a restack) is over
     shot("first_menu");
-    ASSERT_TRUE(menu) << "the first menu did not show";
+    ASSERT_TRUE(menu) << "the first menu did not show; " << desktopState();
     EXPECT_TRUE(viewable(menu));
-    EXPECT_TRUE(boardAbove()) << "the first menu sent the board behind the other window";
+    EXPECT_TRUE(boardAbove()) << "the first menu sent the board behind the other window; " << desktopState();
     pressKey(XK_Escape);
     EXPECT_TRUE(gone(menu));
     pause(500);
     shot("first_menu_closed");
-    EXPECT_TRUE(boardAbove()) << "after Esc the board is behind the other window";
+    EXPECT_TRUE(boardAbove()) << "after Esc the board is behind the other window; " << desktopState();
     const ::Window second = rightClickMenu(at, kTileX, kTileY);
     EXPECT_TRUE(second) << "the second menu did not show";
     pressKey(XK_Escape);
@@ -183,8 +176,8 @@ TEST_P(ProgramFirstMenuTest, TheFirstMenuLeavesTheBoardAboveTheWindowBeneath) {
 // "删除分类" on the default category says it cannot: the box that says so has the keyboard
 // focus of the server when it opens, and Space answers it.
 TEST_P(ProgramMenusTest, AMessageBoxTakesTheFocusAndSpaceAnswersIt) {
-    const Box at = startOnLocalPage();
-    ASSERT_FALSE(at.empty());
+    Box at;
+    ASSERT_NO_FATAL_FAILURE(startOnLocalPage(at));
     clickAt(at.left + kUnfoldX, at.top + kUnfoldY);
     pause(600);
     const ::Window menu = rightClickMenu(at, kCategoryX, kCategoryY);

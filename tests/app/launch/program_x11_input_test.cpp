@@ -10,6 +10,7 @@
 
 #include "app/core/SoundBoardFile.h"
 #include "program_desktop.h"
+#include "support/InkRows.h"
 
 namespace sonivex {
 namespace {
@@ -26,6 +27,10 @@ const platform::Point kReturnFacePoints[] = {{346, 55}, {350, 65}, {358, 40}};
 constexpr int kFirstTileX = 140, kFirstTileY = 88, kHotkeyItem = 5, kSoundMenuItems = 7, kMenuItemHeight = 30;
 const std::string kInputBoxTitle = reinterpret_cast<const char*>(u8"Sonivex输入框");
 constexpr int kInputFieldX = 200, kInputFieldY = 89, kInputOkX = 290, kInputOkY = 140;
+// The inside of that field, its border left out; the columns of ink that "Shift + F8"
+// makes at least, and how dark ink is (its lightest channel).
+constexpr int kFieldLeft = 83, kFieldTop = 78, kFieldWidth = 244, kFieldHeight = 22;
+constexpr int kTypedInkColumns = 20, kInkDarkness = 120;
 
 std::string fileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -147,34 +152,45 @@ INSTANTIATE_TEST_SUITE_P(
 // Under xfwm4 Ctrl+F9 is a workspace key: the window manager's grab takes F9 and the
 // release of Ctrl. Here a second connection plays that window manager's grab, under the
 // window managers of the common desktops.
-class ProgramHotkeyBoxTest : public UnderWindowManager<ProgramX11InputTest> {};
+class ProgramHotkeyBoxTest : public UnderWindowManager<ProgramX11InputTest> {
+protected:
+    // The columns of the box's field that carry the dark ink of text: a blinking caret is
+    // one or two of them, the keys typed many.
+    int fieldInk(const Box& box) {
+        const std::vector<std::uint32_t> field =
+            sxtest::screenPixels(dpy_, box.left + kFieldLeft, box.top + kFieldTop, kFieldWidth, kFieldHeight);
+        int columns = 0;
+        for (int x = 0; x < kFieldWidth && !field.empty(); ++x) {
+            bool ink = false;
+            for (int y = 0; y < kFieldHeight && !ink; ++y)
+                ink = sxtest::darkestChannel(field[static_cast<std::size_t>(y * kFieldWidth + x)]) < kInkDarkness;
+            columns += ink ? 1 : 0;
+        }
+        return columns;
+    }
+};
 
 TEST_P(ProgramHotkeyBoxTest, ReadsTheKeysAfterAWindowManagersGrabTookCtrl) {
     boardWithATile("");
     if (HasFatalFailure()) return;
-    startProgram();
-    const ::Window main = waitForMainWindow();
-    ASSERT_TRUE(main) << "the main window never showed";
-    const Box at = onScreen(main);
-    clickNav(at, 2);
-    pause(800);
-    pointerTo(at.left + kFirstTileX - 5, at.top + kFirstTileY - 3);
-    pause(250);
+    ::Window main = 0;
+    Box at;
+    ASSERT_NO_FATAL_FAILURE(startOnPage(2, main, at));
     const std::vector<::Window> before = x11test::shownTopLevels(dpy_);
-    clickAt(at.left + kFirstTileX, at.top + kFirstTileY, 3);
+    ASSERT_TRUE(clickOn(main, at.left + kFirstTileX, at.top + kFirstTileY, 3)) << "the tile is covered; " << desktopState();
     const ::Window menu = newWindow(before);
-    ASSERT_TRUE(menu) << "no sound menu";
+    ASSERT_TRUE(menu) << "no sound menu; " << desktopState();
     const Box items = onScreen(menu);
+    const int itemX = (items.left + items.right) / 2;
     const int itemY = items.top + (items.height() - kSoundMenuItems * kMenuItemHeight) / 2 +
                       (kHotkeyItem - 1) * kMenuItemHeight + kMenuItemHeight / 2;
-    pointerTo((items.left + items.right) / 2 - 10, itemY - 5);
-    pause(200);
-    clickAt((items.left + items.right) / 2, itemY);
+    pointerTo(itemX - 10, itemY - 5);  // a move inside the item first: the menu takes the item the pointer moved to
+    ASSERT_TRUE(clickOn(menu, itemX, itemY)) << "the menu is covered; " << desktopState();
     ::Window box = 0;
     ASSERT_TRUE(sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, kInputBoxTitle)); }, 5000))
         << "the hotkey box did not open";
-    const Box boxAt = onScreen(box);
-    clickAt(boxAt.left + kInputFieldX, boxAt.top + kInputFieldY);
+    const Box boxAt = placed(box);
+    ASSERT_TRUE(clickOn(box, boxAt.left + kInputFieldX, boxAt.top + kInputFieldY)) << "the box is covered; " << desktopState();
     // Keys typed before the box has the focus go elsewhere, and the box then rightly refuses
     // to keep a hotkey without a key.
     ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(box); }, 5000)) << "the hotkey box never took the focus";
@@ -186,18 +202,23 @@ TEST_P(ProgramHotkeyBoxTest, ReadsTheKeysAfterAWindowManagersGrabTookCtrl) {
     XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, XK_F9), True, 0);
     XTestFakeKeyEvent(dpy_, ctrl, False, 0);
     XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, XK_F9), False, 0);
-    XFlush(dpy_);
-    pause(300);
+    // The server has dealt the keys out (the grab took F9 and Ctrl's release) before the
+    // grab ends with the connection.
+    XSync(dpy_, False);
     XCloseDisplay(manager);
     pressKey(XK_F8, {XK_Shift_L});
-    pause(300);
+    // The keys reach the box before the click on "确定" whenever they are drawn; the picture
+    // people look at is taken once they are (or after 5 s).
+    sxtest::waitFor([&] { return fieldInk(boxAt) >= kTypedInkColumns; }, 5000);
     sxtest::saveScreenshot(dpy_, "program_input_hotkey_box");
-    clickAt(boxAt.left + kInputOkX, boxAt.top + kInputOkY);
+    ASSERT_TRUE(clickOn(box, boxAt.left + kInputOkX, boxAt.top + kInputOkY)) << "the box is covered; " << desktopState();
     EXPECT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 5000)) << "the hotkey box stayed";
-    pause(300);
+    // The board is saved a moment after the change, and again at the end.
+    const fs::path boardFile = dataFolder() / "datlieb1.dll";
+    sxtest::waitFor([&] { return fileText(boardFile).find("tile【") != std::string::npos; }, 10000);
     ::kill(pid_, SIGTERM);
     ASSERT_NE(waitForExit(15000), -1) << "the program did not end";
-    const std::string board = fileText(dataFolder() / "datlieb1.dll");
+    const std::string board = fileText(boardFile);
     EXPECT_NE(board.find("tile【快捷键Shift + F8】"), std::string::npos) << board;
 }
 
