@@ -506,8 +506,12 @@ TEST_F(X11Present, ALayeredWindowsShapeFollowsItsTransparentPixelsThroughEveryPi
     ASSERT_NE(xw, 0u);
     for (const Step& step : steps) {
         step.picture();
-        EXPECT_TRUE(pumpUntil([&] { return takesInputAt(probe, xw, 50, 20) == step.rightTakesInput; }, 100))
-            << step.name;
+        // Both parts at once: before the first picture's shape arrives the window takes no
+        // input anywhere.
+        pumpUntil([&] {
+            return takesInputAt(probe, xw, 50, 20) == step.rightTakesInput && takesInputAt(probe, xw, 10, 20);
+        });
+        EXPECT_EQ(takesInputAt(probe, xw, 50, 20), step.rightTakesInput) << step.name;
         EXPECT_TRUE(takesInputAt(probe, xw, 10, 20)) << step.name << ": its opaque left part";
     }
     DestroyWindow(w);
