@@ -58,12 +58,10 @@ protected:
 };
 
 TEST_F(ProgramAboutScrollTest, TheWheelOverTextAndTheArrowScrollByARow) {
-    startProgram();
-    const ::Window main = waitForMainWindow();
-    ASSERT_TRUE(main) << "the main window did not show";
-    const Box at = onScreen(main);
-    ASSERT_FALSE(settledPage(at).empty());
-    clickNav(at, 5);
+    ::Window main = 0;
+    Box at;
+    startOnPage(5, main, at);
+    if (HasFatalFailure()) return;
     std::vector<unsigned long> before = settled(at);
     sxtest::saveScreenshot(dpy_, "program_about_opened");
 
@@ -80,7 +78,8 @@ TEST_F(ProgramAboutScrollTest, TheWheelOverTextAndTheArrowScrollByARow) {
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
-        clickAt(at.left + step.x, at.top + step.y, step.button);
+        ASSERT_TRUE(clickOn(main, at.left + step.x, at.top + step.y, step.button))
+            << "the page is covered; " << desktopState();
         pointerTo(at.left + 5, at.top + 300);  // off the page, so that no hover look stays
         sxtest::waitFor([&] { return panel(at) != before; }, 10000);
         const std::vector<unsigned long> after = settled(at);
