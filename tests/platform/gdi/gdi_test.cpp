@@ -4,6 +4,7 @@
 #include "platform/gdi/blend.h"
 
 #include <gtest/gtest.h>
+#include <pixman.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -486,6 +487,48 @@ TEST(AlphaBlend, SamplesLikeStretchBltWhenScalingAndClips) {
     EXPECT_EQ(clipped.at(1, 0), 0u);
     EXPECT_EQ(clipped.at(2, 0), 0u);
     EXPECT_EQ(clipped.at(3, 0), 0x80000002u);
+}
+
+// A blend pixel for pixel gives exactly what pixman's OVER gives: every source alpha
+// against every destination channel, sources whose channels exceed their alpha (the sum
+// saturates), rows of every length past a step of four, a clip with a hole and a source
+// read from an offset.
+TEST(AlphaBlend, APixelForPixelBlendEqualsPixmansOver) {
+    constexpr int kW = 256, kH = 256;
+    MemoryDc src(kW + 3, kH + 1);
+    MemoryDc dst(kW, kH);
+    for (int y = 0; y < kH + 1; ++y)
+        for (int x = 0; x < kW + 3; ++x) {
+            const auto a = static_cast<std::uint32_t>(std::clamp(y - 1, 0, 255));
+            const auto c = static_cast<std::uint32_t>((x * 37 + y) & 0xFF);
+            // Premultiplied, but for every seventh pixel of even rows, whose channels exceed
+            // its alpha (the blend's first row is then wholly transparent, its last opaque).
+            const std::uint32_t p = (c << 16) | ((255 - c) << 8) | (c ^ 0x5A);
+            src.at(x, y) = (a << 24) | (x % 7 == 0 && y % 2 == 0 ? p : scalePixel(p, a));
+        }
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const auto d = static_cast<std::uint32_t>(x);
+            dst.at(x, y) = ((255 - d) << 24) | (d << 16) | (((d + y) & 0xFF) << 8) | (d ^ 0xA5);
+        }
+    std::vector<std::uint32_t> expected(dst.bits, dst.bits + kW * kH);
+    pixman_image_t* from = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW + 3, kH + 1, src.bits, (kW + 3) * 4);
+    pixman_image_t* to = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, expected.data(), kW * 4);
+    pixman_region32_t clip;
+    const pixman_box32_t boxes[] = {{1, 0, kW, 2}, {1, 2, 9, 4}, {20, 2, kW, 4}, {1, 4, kW, kH}};
+    pixman_region32_init_rects(&clip, boxes, 4);
+    pixman_image_set_clip_region32(to, &clip);
+    pixman_image_composite32(PIXMAN_OP_OVER, from, nullptr, to, 3, 1, 0, 0, 0, 0, kW, kH);
+    pixman_region32_fini(&clip);
+    pixman_image_unref(from);
+    pixman_image_unref(to);
+
+    ExcludeClipRect(dst.dc, 0, 0, 1, kH);
+    ExcludeClipRect(dst.dc, 9, 2, 20, 4);
+    ASSERT_TRUE(GdiAlphaBlend(dst.dc, 0, 0, kW, kH, src.dc, 3, 1, kW, kH, BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            ASSERT_EQ(dst.at(x, y), expected[y * kW + x]) << std::hex << x << "," << y << " source " << src.at(x + 3, y + 1);
 }
 
 TEST(Pixels, GetPixelIgnoresAlphaAndSetPixelWritesOpaque) {
