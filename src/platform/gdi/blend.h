@@ -61,6 +61,14 @@ constexpr std::uint32_t blendPremultipliedOver(std::uint32_t s, std::uint32_t d,
     return out;
 }
 
+// Whether overPixels takes eight pixels a step here (the processor has AVX2). Without it
+// pixman's OVER, or Cairo's, is the faster way to the same pixels.
+bool hasFastOver();
+
+// `count` premultiplied pixels of `from` over those of `to`, each as
+// blendPremultipliedOver(s, d, 255) gives it, which is what pixman's OVER gives.
+void overPixels(const std::uint32_t* from, std::uint32_t* to, std::size_t count);
+
 // Constant alpha only: dst = src*SCA/255 + dst*(1 - SCA/255), per channel.
 constexpr std::uint32_t blendConstant(std::uint32_t s, std::uint32_t d, unsigned alpha) {
     if (alpha == 255) return s;

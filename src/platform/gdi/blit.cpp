@@ -4,10 +4,6 @@
 
 #include <pixman.h>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include "platform/gdi/blend.h"
 #include "platform/gdi/gdi_internal.h"
 
@@ -199,57 +195,16 @@ void composite(pixman_op_t op, const Surface& source, pixman_image_t* mask, Targ
     pixman_image_unref(to);
 }
 
-#if defined(__x86_64__)
-// Four pixels widened to a channel a 16-bit lane: s + d * (255 - sa) / 255, rounded as
-// mul255 rounds; at most 510, which the narrowing saturates to 255.
-__attribute__((target("avx2"))) inline __m256i overFourWide(__m256i s, __m256i d) {
-    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
-    __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a)),
-                                 _mm256_set1_epi16(128));
-    t = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
-    return _mm256_add_epi16(s, t);
-}
-
-// `count` premultiplied pixels of `from` over those of `to`, each as
-// blendPremultipliedOver(s, d, 255) gives it and as pixman's OVER does, eight a step: a
-// step of eight transparent pixels keeps the destination, one of eight opaque ones copies.
-__attribute__((target("avx2"))) void overPixelsAvx2(const std::uint32_t* from, std::uint32_t* to, std::size_t count) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        auto* out = reinterpret_cast<__m256i*>(to + i);
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
-        if (_mm256_testz_si256(s, s)) continue;
-        if (_mm256_testc_si256(s, alphas)) {
-            _mm256_storeu_si256(out, s);
-            continue;
-        }
-        const __m256i d = _mm256_loadu_si256(out);
-        const __m256i low = overFourWide(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
-        const __m256i high = overFourWide(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
-        _mm256_storeu_si256(out, _mm256_packus_epi16(low, high));
-    }
-    for (; i < count; ++i) to[i] = blendPremultipliedOver(from[i], to[i], 255);
-}
-#endif
-
 // A premultiplied source over the destination, one pixel for one: every translucent
-// element of a window is composed this way at each of its presents. Taken here where the
-// processor has AVX2 (chosen at the call: a resolver run by the loader comes before a
-// sanitizer's runtime); false leaves it to pixman.
+// element of a window is composed this way at each of its presents. False leaves it to
+// pixman, which is faster where overPixels has no wide steps.
 bool overUnscaled(const Surface& source, Target& dest, const Rect& destRect, const Rect& srcRect) {
-#if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (!avx2) return false;
+    if (!hasFastOver()) return false;
     forEachSpan(dest.clip, destRect, [&](int y, int x0, int x1) {
         const std::uint32_t* from = source.row(y - destRect.top + srcRect.top) + (x0 - destRect.left + srcRect.left);
-        overPixelsAvx2(from, dest.surface->row(y) + x0, static_cast<std::size_t>(x1 - x0));
+        overPixels(from, dest.surface->row(y) + x0, static_cast<std::size_t>(x1 - x0));
     });
     return true;
-#else
-    return false;
-#endif
 }
 
 }  // namespace

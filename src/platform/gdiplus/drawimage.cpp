@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gdi/blend.h"
+#include "platform/gdi/gdi.h"
 #include "platform/gdiplus/DrawPass.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
@@ -79,6 +81,42 @@ GpStatus drawImageRect(GpGraphics* graphics, GpImage* image, RectF dest, RectF s
 
 RectF wholeImage(const GpImage* image) { return {0, 0, float(image->width()), float(image->height())}; }
 
+// An unscaled picture at whole pixels, drawn over or copied: its pixels go straight onto
+// the target, within the DC's and the graphics' clips, with no Cairo context. Cairo's
+// nearest-neighbour fill of the same rectangle puts the same pixels there (pixman's OVER,
+// which overPixels matches), at many times the cost for an icon. False when the draw is
+// not of that kind; `inner` is the source rectangle, inside the picture.
+bool drawPixelExact(GpGraphics* graphics, const Surface& pixels, const cairo_matrix_t& toWorld, const Rect& inner) {
+    const GraphicsSettings& s = graphics->settings;
+    if (s.compositing == CompositingMode::SourceOver && !hasFastOver()) return false;
+    cairo_matrix_t toDevice;
+    cairo_matrix_multiply(&toDevice, &toWorld, &s.world);
+    if (!isPixelExact(toDevice)) return false;
+    Point origin;
+    Surface* target = graphics->image ? &graphics->image->pixels : GetDCSurface(graphics->dc, &origin);
+    if (!target || target->empty() || target->pixels.data() == pixels.pixels.data()) return false;
+    const int dx = toPixel(std::round(toDevice.x0)) + origin.x, dy = toPixel(std::round(toDevice.y0)) + origin.y;
+    Region area(Rect{std::max(inner.left + dx, 0), std::max(inner.top + dy, 0),
+                     std::min(inner.right + dx, target->width), std::min(inner.bottom + dy, target->height)});
+    std::vector<Rect> dcRects;
+    if (!graphics->image && GetDCClipRects(graphics->dc, dcRects)) area.intersect(Region::fromRects(dcRects));
+    if (s.clip) {
+        Region clip(*s.clip);
+        clip.translate(origin.x, origin.y);
+        area.intersect(clip);
+    }
+    const bool copy = s.compositing == CompositingMode::SourceCopy;
+    for (const Rect& r : area.rects()) {
+        for (int y = r.top; y < r.bottom; ++y) {
+            const std::uint32_t* from = pixels.row(y - dy) + (r.left - dx);
+            std::uint32_t* to = target->row(y) + r.left;
+            if (copy) std::copy_n(from, r.width(), to);
+            else overPixels(from, to, static_cast<std::size_t>(r.width()));
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 GpStatus drawSurface(GpGraphics* graphics, const Surface& pixels, const PointF* p, RectF source) {
@@ -92,9 +130,6 @@ GpStatus drawSurface(GpGraphics* graphics, const Surface& pixels, const PointF* 
     const double y0 = std::max<double>(std::min(source.y, source.y + source.h), 0);
     const double y1 = std::min<double>(std::max(source.y, source.y + source.h), pixels.height);
     if (x1 <= x0 || y1 <= y0) return GpStatus::Ok;
-    DrawPass pass(graphics);
-    if (!pass.ok()) return GpStatus::Ok;
-    cairo_t* cr = pass.cr();
     // Source pixel space to world: the rectangle's corners go to the three points.
     cairo_matrix_t toWorld;
     toWorld.xx = (p[1].x - p[0].x) / source.w;
@@ -105,6 +140,13 @@ GpStatus drawSurface(GpGraphics* graphics, const Surface& pixels, const PointF* 
     toWorld.y0 = p[0].y - toWorld.yx * source.x - toWorld.yy * source.y;
     cairo_matrix_t check = toWorld;
     if (cairo_matrix_invert(&check) != CAIRO_STATUS_SUCCESS) return GpStatus::Ok;  // a flat destination
+    const auto wholeNumber = [](double v) { return v == std::floor(v); };
+    if (wholeNumber(x0) && wholeNumber(x1) && wholeNumber(y0) && wholeNumber(y1) &&
+        drawPixelExact(graphics, pixels, toWorld, {toPixel(x0), toPixel(y0), toPixel(x1), toPixel(y1)}))
+        return GpStatus::Ok;
+    DrawPass pass(graphics);
+    if (!pass.ok()) return GpStatus::Ok;
+    cairo_t* cr = pass.cr();
     pass.useWorld(false);
     cairo_transform(cr, &toWorld);
     // Outside the source rectangle nothing is read: an inner rectangle is copied out.

@@ -216,6 +216,10 @@ public:
     // does an element that is not registered, and one whose drawing would not be seen
     // (drawingWaitsForHostShow), which keeps its buffer as it is.
     platform::Hdc beginPaint(int presentIfHidden = 0);
+    // beginPaint for a paint that writes every pixel of the buffer itself (its first step
+    // copies a fill over all of it): a buffer of the same size serves as it is, uncleared,
+    // where nothing but the element's own paint draws on it (drawsOnlyItsOwnPaint).
+    platform::Hdc beginCoveringPaint(int presentIfHidden = 0);
     // Instead of beginPaint, for a paint whose whole picture is known beforehand to be one
     // premultiplied pixel (0: nothing drawn), or that inside a band drawn small into
     // `edges` (SolidPicture; the DC is the record's from now on): the record keeps that
@@ -400,6 +404,7 @@ private:
     // asked) for a hidden element, none for an unregistered one or one whose drawing waits
     // for the host's first show.
     ElementRecord* paintableRecord(int presentIfHidden);
+    platform::Hdc beginPaintClearing(int presentIfHidden, bool clear);
     // Whether the capture cell asks for a snapshot of the element's own paint.
     bool snapshotRequested() const;
     // One present: the element's whole area (none given) or a part of it, host coordinates.

@@ -18,11 +18,16 @@ int deleteDc(Hdc dc) {
     return 1;
 }
 
-bool clearForReuse(Hdc dc, int width, int height) {
-    Surface* pixels = dc ? GetDCSurface(dc) : nullptr;
+bool hasSizeForReuse(Hdc dc, int width, int height) {
+    const Surface* pixels = dc ? GetDCSurface(dc) : nullptr;
     if (!pixels || pixels->empty() || pixels->width != width || pixels->height != height) return false;
     SelectClipRgn(dc, Hrgn());
-    pixels->fill(0);
+    return true;
+}
+
+bool clearForReuse(Hdc dc, int width, int height) {
+    if (!hasSizeForReuse(dc, width, height)) return false;
+    GetDCSurface(dc)->fill(0);
     return true;
 }
 

@@ -18,6 +18,8 @@ int deleteDc(platform::Hdc dc);
 // pixels are cleared to transparent and its clip taken off, so it is what a fresh DC of
 // that size would be. False (nothing changed) for no DC or another size.
 bool clearForReuse(platform::Hdc dc, int width, int height);
+// As clearForReuse, with the pixels left as they are, for a paint that writes them all.
+bool hasSizeForReuse(platform::Hdc dc, int width, int height);
 // GetAncestor with the flags when they are not 0, else GetParent.
 platform::Hwnd getParentWindow(platform::Hwnd window, platform::UINT ancestorFlags = 0);
 // GetWindowLong by the library's codes 1..7 (-20, -6, -12, -16, -4, -8, -26). Any other

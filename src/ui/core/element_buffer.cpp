@@ -135,13 +135,21 @@ ElementRecord* ElementBase::paintableRecord(int presentIfHidden) {
     return r;
 }
 
-Hdc ElementBase::beginPaint(int presentIfHidden) {
+Hdc ElementBase::beginPaint(int presentIfHidden) { return beginPaintClearing(presentIfHidden, true); }
+
+Hdc ElementBase::beginCoveringPaint(int presentIfHidden) {
+    return beginPaintClearing(presentIfHidden, !drawsOnlyItsOwnPaint());
+}
+
+Hdc ElementBase::beginPaintClearing(int presentIfHidden, bool clear) {
     ElementRecord* r = paintableRecord(presentIfHidden);
     if (!r) return Hdc();
     dropOneColourPicture(*r);
     // The last paint's buffer serves again while the element keeps its size.
     const Rect area = getHostRect();
-    if (!clearForReuse(r->bufferDc, area.width(), area.height())) {
+    const bool reused = clear ? clearForReuse(r->bufferDc, area.width(), area.height())
+                              : hasSizeForReuse(r->bufferDc, area.width(), area.height());
+    if (!reused) {
         deleteDc(r->bufferDc);
         r->bufferDc = createBuffer();
     }

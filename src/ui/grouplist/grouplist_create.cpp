@@ -119,7 +119,10 @@ int GroupListElement::create(Hwnd hostWindow, const GroupListCreateArgs& args) {
 }
 
 std::intptr_t GroupListElement::paint(int mode) {
-    const Hdc dc = beginPaint();
+    // A back colour is copied over the whole buffer before anything else is drawn.
+    const Rect area = getHostRect();
+    const bool covering = backColor() >= 0 && area.width() == width_ && area.height() == height_;
+    const Hdc dc = covering ? beginCoveringPaint() : beginPaint();
     if (!dc) return 0;
     s_.memoryDc = dc;
     Canvas canvas;

@@ -71,7 +71,12 @@ void GroupListElement::paintContent(Canvas& canvas) {
     PathPtr clip = rectanglePath(0, 0, W, H);
     if (clip) GdipSetClipPath(g, clip.get(), CombineMode::Replace);
     const std::int32_t back = backColor();
-    if (back >= 0) fillRectSolid(canvas, 0, 0, W, H, listColour(back, getBackAlpha()));
+    if (back >= 0) {
+        // Copied, not blended: the buffer may hold the last paint (beginCoveringPaint).
+        GdipSetCompositingMode(g, CompositingMode::SourceCopy);
+        fillRectSolid(canvas, 0, 0, W, H, listColour(back, getBackAlpha()));
+        GdipSetCompositingMode(g, CompositingMode::SourceOver);
+    }
     if (s_.drawOption != 0) {
         strokeRect(canvas, 0, 0, W - 1, H - 1, listColour(0, 80));
         outlineRounded(canvas, {1, 1, W - 3, H - 3}, 3, listColour(0xFFFFFF, 120));

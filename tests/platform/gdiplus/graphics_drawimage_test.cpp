@@ -2,6 +2,10 @@
 // points, through a colour matrix, and from a cached bitmap.
 #include "graphics_fixture.h"
 
+#include "platform/gdi/blend.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/Surface.h"
+
 namespace platform {
 namespace {
 
@@ -120,6 +124,79 @@ TEST_F(DrawImage, BadSizesAndImagesAreRefusedOrDrawNothing) {
     GpImage empty;
     EXPECT_EQ(GdipDrawImageI(graphics, &empty, 0, 0), GpStatus::Ok);
     EXPECT_EQ(inkedPixels(), 0);
+}
+
+// An unscaled image at whole pixels lands pixel for pixel as the blend of each source
+// pixel over the target's (or a copy of it), only inside the DC's clip, the graphics'
+// clip and the image: on an image, and on a window's DC whose device origin lies inside
+// its surface, under a translated world, with a source rectangle half off the image.
+TEST(DrawImageAtWholePixels, EachPixelIsTheBlendOfItsSourcePixelInsideEveryClip) {
+    GpImage picture;
+    picture.pixels.resize(23, 11);
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 23; ++x) {
+            const auto a = static_cast<std::uint32_t>((x * 40 + y * 23) % 256);
+            picture.pixels.row(y)[x] = (a << 24) | (((a * x / 23) & 0xFF) << 16) | ((a * y / 11) << 8) | (a / 2);
+        }
+    struct Case {
+        const char* name;
+        bool onDc;
+        CompositingMode mode;
+        int srcX;  // the source rectangle starts here, 23 wide: part of it off the image when not 0
+    };
+    const Case cases[] = {{"over, on an image", false, CompositingMode::SourceOver, 0},
+                          {"copied, on an image, half off the source", false, CompositingMode::SourceCopy, -9},
+                          {"over, on a window's DC", true, CompositingMode::SourceOver, 0},
+                          {"copied, on a window's DC, half off the source", true, CompositingMode::SourceCopy, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface target(50, 40);
+        for (std::size_t i = 0; i < target.pixels.size(); ++i) target.pixels[i] = 0x80402010u + static_cast<std::uint32_t>(i % 97);
+        const Surface before = target;
+        GpImage targetImage;
+        Hdc dc;
+        GpGraphics* graphics = nullptr;
+        Point origin;
+        if (c.onDc) {
+            origin = {6, 4};
+            dc = CreateSurfaceDC(&target, origin, Rect{6, 4, 46, 36});
+            ExcludeClipRect(dc, 12, 0, 15, 40);  // device pixels: surface columns 18..20
+            ASSERT_EQ(GdipCreateFromHDC(dc, &graphics), GpStatus::Ok);
+        } else {
+            targetImage.pixels = target;
+            ASSERT_EQ(GdipGetImageGraphicsContext(&targetImage, &graphics), GpStatus::Ok);
+        }
+        GdipTranslateWorldTransform(graphics, 3, -2, MatrixOrder::Prepend);
+        GdipSetClipRectI(graphics, 0, 0, 36, 30, CombineMode::Replace);
+        GdipSetClipRectI(graphics, 20, 8, 3, 4, CombineMode::Exclude);  // a hole: a complex clip
+        GdipSetCompositingMode(graphics, c.mode);
+        ASSERT_EQ(GdipDrawImageRectRectI(graphics, &picture, 5, 7, 23, 11, c.srcX, 0, 23, 11, GpUnit::Pixel, nullptr,
+                                         nullptr, nullptr),
+                  GpStatus::Ok);
+        GdipDeleteGraphics(graphics);
+        if (c.onDc) DeleteDC(dc);
+        const Surface& after = c.onDc ? target : targetImage.pixels;
+        int drawn = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 50; ++x) {
+                // Device point, then world point (translated by 3, -2, the clip too), then
+                // the source pixel.
+                const int dx = x - origin.x, dy = y - origin.y;
+                const int wx = dx - 3, wy = dy + 2;
+                const int sx = wx - 5 + c.srcX, sy = wy - 7;
+                const bool inClip = wx >= 0 && wx < 36 && wy >= 0 && wy < 30 && !(wx >= 20 && wx < 23 && wy >= 8 && wy < 12);
+                const bool inDc = !c.onDc || (x >= 6 && x < 46 && y >= 4 && y < 36 && !(dx >= 12 && dx < 15));
+                const bool inSource = sx >= std::max(0, c.srcX) && sx < std::min(23, c.srcX + 23) && sy >= 0 && sy < 11;
+                std::uint32_t expected = before.at(x, y);
+                if (inClip && inDc && inSource) {
+                    const std::uint32_t s = picture.pixels.at(sx, sy);
+                    expected = c.mode == CompositingMode::SourceCopy ? s : blendPremultipliedOver(s, expected, 255);
+                    ++drawn;
+                }
+                ASSERT_EQ(after.at(x, y), expected) << std::hex << x << "," << y;
+            }
+        EXPECT_GT(drawn, 100);
+    }
 }
 
 }  // namespace

@@ -172,6 +172,35 @@ TEST_F(GroupListPaintTest, ARowRepaintShowsEveryPixelItsLookTouched) {
     EXPECT_EQ(shownEdge(), idle);
 }
 
+// A list with a back colour paints over its last picture without clearing it first: a
+// repaint leaves the buffer exactly as a paint into a cleared one, translucent back
+// colour and all, whatever the buffer held; with a draw hook it is cleared as before.
+TEST_F(GroupListPaintTest, ARepaintOverTheLastPictureEqualsAPaintIntoAClearedBuffer) {
+    ASSERT_GT(make({.colour1 = 0x336699, .colour2 = 128}), 0);
+    fill(2, 3);
+    pump();
+    Surface* buffer = GetDCSurface(rec(list.getIndex()).bufferDc);
+    ASSERT_NE(buffer, nullptr);
+    const std::vector<std::uint32_t> clean = buffer->pixels;
+    ASSERT_EQ(clean[static_cast<std::size_t>(buffer->width) * (buffer->height - 10) + 100] >> 24, 128u);
+    buffer->fill(0xFF102030);
+    list.redraw();
+    pump();
+    ASSERT_EQ(GetDCSurface(rec(list.getIndex()).bufferDc), buffer);  // the same buffer, not cleared
+    EXPECT_TRUE(buffer->pixels == clean);
+    // A hook that takes every primitive draws nothing: the buffer is cleared for it.
+    const std::intptr_t hook = RegisterCallable([](const std::intptr_t*, int) -> std::intptr_t { return 1; }, 17);
+    list.setDrawHook(static_cast<DrawHook>(hook), 1);
+    buffer->fill(0xFF102030);
+    list.redraw();
+    pump();
+    list.setDrawHook(0, 0);
+    ReleaseCallable(hook);
+    buffer = GetDCSurface(rec(list.getIndex()).bufferDc);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->at(100, buffer->height - 10), 0u);
+}
+
 TEST_F(GroupListPaintTest, AHoverChangeRepaintsOnlyTheRowsItChanges) {
     ASSERT_GT(make({.height = 300}), 0);
     fill(2, 3);
