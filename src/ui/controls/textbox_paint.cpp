@@ -129,7 +129,7 @@ void TextBoxElement::releaseLineFont() {
     lineFont_ = nullptr;
 }
 
-void TextBoxElement::paintLine(Canvas& canvas, int p, int l, const FontSpec& font) {
+void TextBoxElement::paintLine(Canvas& canvas, int p, int l, const FontSpec& font, std::optional<float> from) {
     const TextLine* line = this->line(p, l);
     if (!line || line->firstChar < 1) return;
     const platform::Rect r = lineRect(p, l);
@@ -139,8 +139,8 @@ void TextBoxElement::paintLine(Canvas& canvas, int p, int l, const FontSpec& fon
     // Only the characters inside the text area are drawn, all in one run: a long line
     // scrolled sideways costs what its visible part does.
     std::vector<platform::PointF> points;
-    const int first = charPositionsWithin(p, l, static_cast<float>(textRect_.left), static_cast<float>(textRect_.right),
-                                          points);
+    const float left = std::max(static_cast<float>(textRect_.left), from.value_or(0.0f));
+    const int first = charPositionsWithin(p, l, left, static_cast<float>(textRect_.right), points);
     if (points.empty()) return;
     setDrawContext(p, l, 0, 0, "段索引|行索引");
     const TextParagraph& paragraph = *this->paragraph(p);
@@ -332,10 +332,24 @@ void TextBoxElement::repaintAfterLineEdit(const LineEdit& before) {
     const bool recorded = rewrapPara_ == after.para;
     const int from = recorded ? rewrapFirst_ : std::min(before.line, after.line) - 1;
     const int to = recorded ? rewrapLast_ : after.lineCount;
-    if (!linesStayed || !repaintLines(after.para, from, to)) repaint();
+    const int left = recorded && from == to ? editedBandLeft(after.para) : textRect_.left;
+    if (!linesStayed || !repaintLines(after.para, from, to, left)) repaint();
 }
 
-bool TextBoxElement::repaintLines(int p, int from, int last) {
+int TextBoxElement::editedBandLeft(int p) const {
+    const TextParagraph* paragraph = this->paragraph(p);
+    const TextLine* line = this->line(p, rewrapFirst_);
+    // A centred or right-aligned single line moves as a whole when its width changes.
+    if (!paragraph || !line || line->firstChar < 1 || (!multiLine_ && alignment_ != 0)) return textRect_.left;
+    // Two characters before the edit are drawn again too, for what the edited glyphs reach
+    // to the left. The band starts where a character does: a run of glyphs that the clip
+    // holds from side to side is drawn as it is in a whole paint.
+    const int kept = rewrapAt_ - line->firstChar + 1 - 2;
+    if (kept < 1) return textRect_.left;
+    return std::max(textRect_.left, textRect_.left + edgeAt(*paragraph, *line, kept) - scrollLeft_);
+}
+
+bool TextBoxElement::repaintLines(int p, int from, int last, int left) {
     const TextParagraph* paragraph = this->paragraph(p);
     const platform::Surface* clean = cleanDc_ ? platform::GetDCSurface(cleanDc_) : nullptr;
     const FontSpec font = effectiveFont();
@@ -358,7 +372,8 @@ bool TextBoxElement::repaintLines(int p, int from, int last) {
     platform::GpGraphics* g = canvas.graphics();
     platform::GdipSetTextRenderingHint(g, platform::TextRenderingHint(3));
     platform::GdipSetSmoothingMode(g, platform::SmoothingMode(2));
-    platform::GdipSetClipRectI(g, textRect_.left, top, textRect_.width(), bottom - top, platform::CombineMode::Replace);
+    left = std::clamp(left, textRect_.left, textRect_.right);
+    platform::GdipSetClipRectI(g, left, top, textRect_.right - left, bottom - top, platform::CombineMode::Replace);
     // The background written over the band as it is: what a fill over a cleared band gives.
     platform::GpSolidFill* fill = nullptr;
     platform::GdipCreateSolidFill(colourOf(backColor(), backAlpha()), &fill);
@@ -372,12 +387,16 @@ bool TextBoxElement::repaintLines(int p, int from, int last) {
     int endP = p, endL = to;
     stepLine(endP, endL, true);
     for (int q = before ? lp : p, l = before ? ll : from;;) {
-        if (this->paragraph(q)) paintLine(canvas, q, l, font);
+        // In a band that starts at one of its characters, the edited line is drawn from that
+        // character on; every other line from the one whose cell reaches into the band.
+        const bool startsAtCharacter = left > textRect_.left && q == p && l >= from && l <= to;
+        if (this->paragraph(q))
+            paintLine(canvas, q, l, font, static_cast<float>(left) + (startsAtCharacter ? 0.5f : 0.0f));
         if ((q == endP && l == endL) || q > paragraphCount()) break;
         stepLine(q, l, true);
     }
     canvas.end();
-    bufferStale_ = unite(bufferStale_, {textRect_.left, top, textRect_.right, bottom});
+    bufferStale_ = unite(bufferStale_, {left, top, textRect_.right, bottom});
     return true;
 }
 

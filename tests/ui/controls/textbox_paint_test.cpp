@@ -656,6 +656,11 @@ TEST_F(TextBoxLinePaint, AnEditedCharacterLeavesThePictureAWholePaintGives) {
         {"in a paragraph between others", {.text = "gjpqy\r\nabc\r\ngjpqy", .multiLine = 1}, {2, 1, 1}, 'j'},
         {"in a single line", {.text = "gjpqy 声音"}, {1, 1, 3}, 'y'},
         {"a line added", {.text = "gjpqy gjpqy gjpqy gjpqy gj", .multiLine = 1}, {1, 1, 20}, 0xD6D0},
+        // Well into a line: the band starts near the edit, the characters before it stay.
+        {"typed well into a wrapped line", {.text = wrapped + "\r\nnext gjpqy", .multiLine = 1}, {1, 2, 7}, 'f'},
+        {"a wide character typed well into a line", {.text = "gjpqy 声音 ffjj"}, {1, 1, 8}, 0xD6D0},
+        {"Backspace well into a wrapped line", {.text = wrapped + "\r\nnext gjpqy", .multiLine = 1}, {1, 2, 8}, 0, 8},
+        {"Delete well into a single line", {.text = "gjpqy 声音 ffjj"}, {1, 1, 7}, 0, 46},
     };
     for (const Row& r : rows) {
         TextBoxElement box;
