@@ -8,6 +8,8 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/kernel/cpu.h"
+
 namespace platform {
 namespace {
 
@@ -69,10 +71,6 @@ __attribute__((target("avx2"))) std::size_t noteWide(const std::uint32_t* pixels
     return i;
 }
 
-bool hasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
 
 // `count` pixels from bit 0 of `mask` on, copied to `to` when it is given. Sixteen pixels at

@@ -61,12 +61,10 @@ constexpr std::uint32_t blendPremultipliedOver(std::uint32_t s, std::uint32_t d,
     return out;
 }
 
-// Whether overPixels takes eight pixels a step here (the processor has AVX2). Without it
-// pixman's OVER, or Cairo's, is the faster way to the same pixels.
-bool hasFastOver();
-
 // `count` premultiplied pixels of `from` over those of `to`, each as
-// blendPremultipliedOver(s, d, 255) gives it, which is what pixman's OVER gives.
+// blendPremultipliedOver(s, d, 255) gives it, which is what pixman's OVER gives. Eight
+// pixels a step where the processor has AVX2 (hasAvx2); without it pixman's OVER, or
+// Cairo's, is the faster way to the same pixels.
 void overPixels(const std::uint32_t* from, std::uint32_t* to, std::size_t count);
 
 // Constant alpha only: dst = src*SCA/255 + dst*(1 - SCA/255), per channel.

@@ -6,6 +6,7 @@
 
 #include "platform/gdi/blend.h"
 #include "platform/gdi/gdi_internal.h"
+#include "platform/kernel/cpu.h"
 
 namespace platform {
 
@@ -199,7 +200,7 @@ void composite(pixman_op_t op, const Surface& source, pixman_image_t* mask, Targ
 // element of a window is composed this way at each of its presents. False leaves it to
 // pixman, which is faster where overPixels has no wide steps.
 bool overUnscaled(const Surface& source, Target& dest, const Rect& destRect, const Rect& srcRect) {
-    if (!hasFastOver()) return false;
+    if (!hasAvx2()) return false;
     forEachSpan(dest.clip, destRect, [&](int y, int x0, int x1) {
         const std::uint32_t* from = source.row(y - destRect.top + srcRect.top) + (x0 - destRect.left + srcRect.left);
         overPixels(from, dest.surface->row(y) + x0, static_cast<std::size_t>(x1 - x0));

@@ -7,6 +7,7 @@
 #endif
 
 #include "platform/gdi/blend.h"
+#include "platform/kernel/cpu.h"
 
 namespace platform {
 
@@ -47,19 +48,9 @@ __attribute__((target("avx2"))) void overPixelsAvx2(const std::uint32_t* from, s
 
 }  // namespace
 
-// Chosen at the call: a resolver run by the loader comes before a sanitizer's runtime.
-bool hasFastOver() {
-#if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-#else
-    return false;
-#endif
-}
-
 void overPixels(const std::uint32_t* from, std::uint32_t* to, std::size_t count) {
 #if defined(__x86_64__)
-    if (hasFastOver()) return overPixelsAvx2(from, to, count);
+    if (hasAvx2()) return overPixelsAvx2(from, to, count);
 #endif
     for (std::size_t i = 0; i < count; ++i) to[i] = blendPremultipliedOver(from[i], to[i], 255);
 }

@@ -7,6 +7,7 @@
 #include "platform/gdi/blend.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/DrawPass.h"
+#include "platform/kernel/cpu.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
 
@@ -88,7 +89,7 @@ RectF wholeImage(const GpImage* image) { return {0, 0, float(image->width()), fl
 // not of that kind; `inner` is the source rectangle, inside the picture.
 bool drawPixelExact(GpGraphics* graphics, const Surface& pixels, const cairo_matrix_t& toWorld, const Rect& inner) {
     const GraphicsSettings& s = graphics->settings;
-    if (s.compositing == CompositingMode::SourceOver && !hasFastOver()) return false;
+    if (s.compositing == CompositingMode::SourceOver && !hasAvx2()) return false;
     cairo_matrix_t toDevice;
     cairo_matrix_multiply(&toDevice, &toWorld, &s.world);
     if (!isPixelExact(toDevice)) return false;

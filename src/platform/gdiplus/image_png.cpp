@@ -28,6 +28,7 @@
 #include "platform/gdi/blend.h"
 #include "platform/gdi/fresh_pages.h"
 #include "platform/gdiplus/image_internal.h"
+#include "platform/kernel/cpu.h"
 
 namespace platform::image_detail {
 
@@ -113,10 +114,6 @@ __attribute__((target("avx2"))) int premultiplyWide(const std::uint8_t* in, int 
     return x;
 }
 
-bool hasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
 
 // R, G, B bytes -> an opaque 0xFFRRGGBB word.

@@ -18,17 +18,24 @@ int deleteDc(Hdc dc) {
     return 1;
 }
 
-bool hasSizeForReuse(Hdc dc, int width, int height) {
-    const Surface* pixels = dc ? GetDCSurface(dc) : nullptr;
-    if (!pixels || pixels->empty() || pixels->width != width || pixels->height != height) return false;
+namespace {
+
+// The DC's picture, its clip taken off, when it has the size; none otherwise.
+Surface* reusablePicture(Hdc dc, int width, int height) {
+    Surface* pixels = dc ? GetDCSurface(dc) : nullptr;
+    if (!pixels || pixels->empty() || pixels->width != width || pixels->height != height) return nullptr;
     SelectClipRgn(dc, Hrgn());
-    return true;
+    return pixels;
 }
 
+}  // namespace
+
+bool hasSizeForReuse(Hdc dc, int width, int height) { return reusablePicture(dc, width, height) != nullptr; }
+
 bool clearForReuse(Hdc dc, int width, int height) {
-    if (!hasSizeForReuse(dc, width, height)) return false;
-    GetDCSurface(dc)->fill(0);
-    return true;
+    Surface* pixels = reusablePicture(dc, width, height);
+    if (pixels) pixels->fill(0);
+    return pixels != nullptr;
 }
 
 Hwnd getParentWindow(Hwnd window, UINT ancestorFlags) {

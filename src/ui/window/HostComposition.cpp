@@ -7,6 +7,7 @@
 
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/blend.h"
+#include "platform/kernel/cpu.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
 #include "ui/core/HostTable.h"
@@ -425,13 +426,10 @@ __attribute__((target("avx2"))) RowState compareRowAvx2(const std::uint32_t* buf
 }
 #endif
 
-// Chosen at the call rather than by the loader (a function with clones is picked by a
-// resolver that runs before a sanitizer's runtime is up).
 RowState compareRow(const std::uint32_t* buffer, const std::uint32_t* layer, const std::uint32_t* shown,
                     std::size_t count) {
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) return compareRowAvx2(buffer, layer, shown, count);
+    if (platform::hasAvx2()) return compareRowAvx2(buffer, layer, shown, count);
 #endif
     return compareRowBy8(buffer, layer, shown, count);
 }
