@@ -57,6 +57,13 @@ bool isCodeName(const std::string& span) {
            std::any_of(span.begin() + 1, span.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
+// The findings, one a line, for a failure's message.
+std::string listed(const std::vector<std::string>& findings) {
+    std::string list;
+    for (const std::string& f : findings) list += "\n  " + f;
+    return list;
+}
+
 TEST(ArchitectureMap, EveryFileAndNameItGivesExists) {
     const fs::path root(SX_SOURCE_DIR);
     const std::string map = fileText(root / "docs/architecture.md");
@@ -87,11 +94,61 @@ TEST(ArchitectureMap, EveryFileAndNameItGivesExists) {
     }
     EXPECT_GT(paths, 0) << "the map names no file";
     EXPECT_GT(names, 0) << "the map names nothing in the code";
-    EXPECT_TRUE(missing.empty()) << [&] {
-        std::string list;
-        for (const std::string& m : missing) list += "\n  " + m;
-        return "the map names what does not exist:" + list;
-    }();
+    EXPECT_TRUE(missing.empty()) << "the map names what does not exist:" << listed(missing);
+}
+
+// The map's two tables name folders from the top (`src/platform/`) or, in the rows below such
+// a row, from it (`kernel/` is `src/platform/kernel/`); the application's table is in
+// `src/app/`. A row's folder is checked where the table puts it, not found anywhere.
+TEST(ArchitectureMap, EveryFolderOfItsTablesStandsWhereTheTableSaysIt) {
+    const fs::path root(SX_SOURCE_DIR);
+    std::istringstream map(fileText(root / "docs/architecture.md"));
+    const std::regex firstCell("^\\| ([^|]+) \\|");
+    const std::regex quoted("`([^`]+)`");
+    std::string base;
+    std::vector<std::string> missing;
+    int rows = 0;
+    for (std::string line; std::getline(map, line);) {
+        if (line.starts_with("## ")) base = line.find("application") != std::string::npos ? "src/app/" : "";
+        std::smatch cell;
+        if (!std::regex_search(line, cell, firstCell)) continue;
+        const std::string first = cell[1];
+        for (auto it = std::sregex_iterator(first.begin(), first.end(), quoted); it != std::sregex_iterator(); ++it) {
+            const std::string folder = (*it)[1];
+            if (folder.back() != '/') continue;
+            ++rows;
+            const std::string top = folder.substr(0, folder.find('/'));
+            const bool fromTop = top == "src" || top == "tests" || top == "bench" || top == "fuzz" ||
+                                 top == "assets" || top == "scripts" || top == "cmake";
+            const std::string written = fromTop ? folder : base + folder;
+            if (!fs::is_directory(root / written)) missing.push_back(written);
+            // A layer's row ("src/platform/") is where the rows below it start from.
+            if (top == "src" && folder.find('/', 4) + 1 == folder.size()) base = folder;
+        }
+    }
+    EXPECT_GT(rows, 10) << "the map's tables name no folders";
+    EXPECT_TRUE(missing.empty()) << "the map's tables name folders that are not there:" << listed(missing);
+}
+
+// The map says that only the platform layer includes system headers: everywhere else an
+// include in angle brackets names a header of the C++ library (no ".h", no folder).
+TEST(ArchitectureMap, OnlyThePlatformLayerIncludesSystemHeaders) {
+    const fs::path root(SX_SOURCE_DIR);
+    const std::regex angled("#include <([^>]+)>");
+    std::vector<std::string> found;
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "src")) {
+        const std::string relative = fs::relative(entry.path(), root).string();
+        if (!entry.is_regular_file() || relative.starts_with("src/platform/")) continue;
+        ++files;
+        const std::string text = fileText(entry.path());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), angled); it != std::sregex_iterator(); ++it) {
+            const std::string header = (*it)[1];
+            if (header.find_first_of("./") != std::string::npos) found.push_back(relative + ": <" + header + ">");
+        }
+    }
+    EXPECT_GT(files, 100) << "no sources outside src/platform/";
+    EXPECT_TRUE(found.empty()) << "system headers included outside src/platform/:" << listed(found);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #include "app/online/RangedDownload.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <optional>
-#include <strings.h>
 #include <thread>  // the steady clock: <chrono> itself does not compile for GBK program text
 
 #include "app/core/Id3Writer.h"
@@ -37,6 +38,12 @@ std::int64_t steadyMs() {
 
 // ---- Reading the answer ---------------------------------------------------------------------
 
+bool sameAsciiLetters(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+        return std::tolower(x) == std::tolower(y);
+    });
+}
+
 // The value of the header in the block (case-insensitive name), nothing when absent.
 std::optional<std::string> headerValue(std::string_view block, std::string_view name) {
     std::size_t at = block.find("\r\n");
@@ -44,7 +51,7 @@ std::optional<std::string> headerValue(std::string_view block, std::string_view 
         const std::size_t end = block.find("\r\n", at + 2);
         const std::string_view line = block.substr(at + 2, end - at - 2);
         if (line.size() > name.size() && line[name.size()] == ':' &&
-            strncasecmp(line.data(), name.data(), name.size()) == 0) {
+            sameAsciiLetters(line.substr(0, name.size()), name)) {
             std::string_view value = line.substr(name.size() + 1);
             while (value.starts_with(' ')) value.remove_prefix(1);
             return std::string(value);
