@@ -43,6 +43,8 @@ function(sx_tests name)
   if(SX_SANITIZE)
     list(APPEND sources ${PROJECT_SOURCE_DIR}/tests/support/lsan_suppressions.cpp)
   endif()
+  # Every test program fails a suite that leaves a process of its own running.
+  list(APPEND sources ${PROJECT_SOURCE_DIR}/tests/support/ChildProcesses.cpp)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   # The tests' own code runs for moments only: in an optimised build it is compiled at -O1,

@@ -54,6 +54,9 @@ protected:
     }
     void TearDown() override {
         if (pid_ > 0) {
+            // With what the program started itself: a dialog, a browser, a child between
+            // fork and exec.
+            ::kill(-pid_, SIGKILL);
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
@@ -78,6 +81,7 @@ protected:
     void startProgram(const char* audioDriver = "dummy") {
         pid_ = ::fork();
         if (pid_ == 0) {
+            ::setpgid(0, 0);  // the test ends the program's process group
             if (::chdir(SX_SOURCE_DIR) != 0) ::_exit(126);
             ::setenv("DISPLAY", desk_.display().c_str(), 1);
             ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
@@ -89,6 +93,7 @@ protected:
             ::_exit(127);
         }
         ASSERT_GT(pid_, 0);
+        ::setpgid(pid_, pid_);
     }
     // The process's wait status once it ended within limitMs, else -1.
     int waitForExit(int limitMs) {
