@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSX_BENCH=OFF -DSX_TESTS=OFF >/dev/null
+# Configured once; after that the build itself runs CMake again when a CMake file changed.
+[ -f build/release/build.ninja ] ||
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSX_BENCH=OFF -DSX_TESTS=OFF >/dev/null
 cmake --build build/release -j "$(nproc)" --target sonivex
 exec ./build/release/bin/sonivex "$@"

@@ -36,11 +36,14 @@ case "${1:-}" in
   *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
 esac
 
+# One query for all of them: a query a package took several seconds on a loaded machine.
+# A package dpkg does not know is not printed at all (and makes the query fail), so what is
+# missing is what the answer does not list as installed.
+installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
+  awk '$NF == "installed" && $(NF-1) == "ok" { printf "%s ", $1 }') " || true
 missing=()
 for pkg in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$pkg")
-  fi
+  [[ "$installed" == *" $pkg "* ]] || missing+=("$pkg")
 done
 
 [ ${#missing[@]} -eq 0 ] && exit 0
