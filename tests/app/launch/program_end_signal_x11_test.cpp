@@ -1,13 +1,14 @@
 // An ending signal that comes with input ends the built program within a second, its files
-// written as its close writes them, on a private X server with openbox: sent after clicks on
-// the board while a message box is open (the window manager gives the board the keyboard at
-// those clicks, an element of it takes the focus beside the search box, and the board's own
-// messages must still reach it), and after the pointer left the board once a window over it
-// closed (input that brings no message holds the signal, and the loop has nothing else to
-// do). The test makes the signal come with the input every time: it stops the program's main
-// thread (ptrace) while that thread sleeps in its loop's wait, gives the desktop's input
-// meanwhile, and sends the signal as the wait wakes for that input, so that the loop takes
-// the signal's wake-up with the input. Screenshots go to artifacts/ (program_end_signal_*.png).
+// written as its close writes them, on a private X server with openbox, xfwm4 and marco:
+// sent after clicks on the board while a message box is open (the window manager gives the
+// board the keyboard at those clicks, an element of it takes the focus beside the search
+// box, and the board's own messages must still reach it), and after the pointer left the
+// board once a window over it closed (input that brings no message holds the signal, and
+// the loop has nothing else to do). The test makes the signal come with the input every
+// time: it stops the program's main thread (ptrace) while that thread sleeps in its loop's
+// wait, gives the desktop's input meanwhile, and sends the signal as the wait wakes for that
+// input, so that the loop takes the signal's wake-up with the input. Screenshots go to
+// artifacts/ (program_end_signal_<manager>_*.png).
 #include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -133,11 +134,13 @@ private:
     bool stopped_ = false;
 };
 
-class ProgramEndSignalTest : public ProgramDesktop {
+class ProgramEndSignalTest : public UnderWindowManager<ProgramDesktop> {
 protected:
     fs::path settingsPath() const { return dataFolder() / "qvdat.dll"; }
     fs::path boardPath() const { return dataFolder() / "datlieb1.dll"; }
-    void shot(const std::string& step) { sxtest::saveScreenshot(dpy_, "program_end_signal_" + step); }
+    void shot(const std::string& step) {
+        sxtest::saveScreenshot(dpy_, std::string("program_end_signal_") + windowManager_.name + "_" + step);
+    }
 
     // The data of a program that ran before: its board shows one category whose one tile's
     // sound file was deleted since.
@@ -178,7 +181,7 @@ protected:
 // A click on a tile whose sound was deleted brings a message box; clicks on the board's
 // navigation strip while it shows reach a disabled window, which the window manager
 // activates all the same.
-TEST_F(ProgramEndSignalTest, ASignalAfterClicksOnTheBoardUnderAMessageBoxEndsTheProgram) {
+TEST_P(ProgramEndSignalTest, ASignalAfterClicksOnTheBoardUnderAMessageBoxEndsTheProgram) {
     ASSERT_NO_FATAL_FAILURE(boardWithADeletedSound());
     ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
     const int navX = at_.left + kNavCentreX, navY = at_.top + kFirstNavCentreY;
@@ -199,7 +202,7 @@ TEST_F(ProgramEndSignalTest, ASignalAfterClicksOnTheBoardUnderAMessageBoxEndsThe
 
 // A window of another program over the board closes, the pointer over it; the pointer then
 // leaves the board: the board hears that it left, which it never tracked, and nothing else.
-TEST_F(ProgramEndSignalTest, ASignalAfterThePointerLeftTheIdleBoardEndsTheProgram) {
+TEST_P(ProgramEndSignalTest, ASignalAfterThePointerLeftTheIdleBoardEndsTheProgram) {
     ASSERT_NO_FATAL_FAILURE(boardWithADeletedSound());
     ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
     // The pointer off the board, then onto a window over it that takes no focus.
@@ -224,6 +227,12 @@ TEST_F(ProgramEndSignalTest, ASignalAfterThePointerLeftTheIdleBoardEndsTheProgra
         pointerTo(at_.right + 40, at_.bottom + 40);
     });
 }
+
+// Openbox, and the two managers under which the late ends were met.
+INSTANTIATE_TEST_SUITE_P(WindowManagers, ProgramEndSignalTest,
+                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4(),
+                                           sxtest::desktops::marco()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sonivex
