@@ -1,12 +1,14 @@
 // The signals that ask the program to end, turned into a message of the main loop. The
 // handler does only what is safe inside one: it notes the signal in an atomic flag and
 // writes to the loop's wake-up counter; the loop posts the message when it next looks at
-// its queue.
+// its queue, or when input held it back, once that hold is over: the loop's wait ends then
+// whatever else it waits for.
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <limits>
 
 #include "platform/win/internal.h"
 
@@ -15,6 +17,7 @@ namespace detail {
 namespace {
 
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr std::uint64_t kEndSignalMostHeldMs = 500;
 
 std::atomic<int> caughtSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -27,6 +30,17 @@ struct EndTarget {
 EndTarget& endTarget() {
     static EndTarget target;
     return target;
+}
+
+// Since when waiting input holds the caught signal back (main thread only).
+struct EndHold {
+    bool held = false;
+    std::uint64_t sinceMs = 0;
+};
+
+EndHold& endHold() {
+    static EndHold hold;
+    return hold;
 }
 
 void onEndSignal(int number) {
@@ -46,19 +60,26 @@ void onEndSignal(int number) {
 // which the program has already acknowledged to its source, is on the board when the exit
 // saves it. Input that keeps coming holds the signal back for kEndSignalMostHeldMs at most.
 void deliverEndSignal(bool inputWaiting, std::uint64_t nowMs) {
-    constexpr std::uint64_t kEndSignalMostHeldMs = 500;
-    static std::uint64_t heldSince = 0;
-    static bool held = false;
+    EndHold& hold = endHold();
     if (caughtSignal.load(std::memory_order_relaxed) == 0) return;
-    if (inputWaiting && (!held || nowMs - heldSince < kEndSignalMostHeldMs)) {
-        if (!held) heldSince = nowMs;
-        held = true;
+    if (inputWaiting && (!hold.held || nowMs - hold.sinceMs < kEndSignalMostHeldMs)) {
+        if (!hold.held) hold.sinceMs = nowMs;
+        hold.held = true;
         return;
     }
-    held = false;
+    hold.held = false;
     const int number = caughtSignal.exchange(0);
     const EndTarget& target = endTarget();
     if (number != 0 && target.hwnd) postTo(target.hwnd, target.message, static_cast<WPARAM>(number), 0);
+}
+
+// The input that held the signal may bring no message (a click on a window that a modal
+// box disabled, the pointer leaving for another program's window), and the loop then has
+// nothing else to wake it: it must come back by itself when the hold ends.
+std::uint64_t endSignalDueMs(std::uint64_t nowMs) {
+    if (caughtSignal.load(std::memory_order_relaxed) == 0) return std::numeric_limits<std::uint64_t>::max();
+    const EndHold& hold = endHold();
+    return hold.held ? hold.sinceMs + kEndSignalMostHeldMs : nowMs;
 }
 
 }  // namespace detail

@@ -275,6 +275,10 @@ int wakeDescriptor();
 // Posts the message of a caught ending signal (endsignals.cpp), on the main thread, once
 // no input waits (or it has waited long enough).
 void deliverEndSignal(bool inputWaiting, std::uint64_t nowMs);
+// When the loop must look at a caught ending signal again (its wait ends then): now when
+// nothing holds it, when its hold ends when input does; the largest value when none was
+// caught.
+std::uint64_t endSignalDueMs(std::uint64_t nowMs);
 // Waits for a wake-up, input or the deadline. Under a virtual clock, which is moved to the
 // deadline when nothing came, it first waits for a wake-up up to virtualMomentMs of real
 // time, and no longer than the deadline is away.

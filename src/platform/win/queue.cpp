@@ -88,6 +88,9 @@ bool takeHotkey(MSG* out, Hwnd filter, UINT min, UINT max, bool remove) {
     return takeFrom(ready(), out, filter, WM_HOTKEY, WM_HOTKEY, remove);
 }
 
+// Input not yet turned into messages, or messages of it not yet taken.
+bool inputWaiting() { return !state().input.empty() || !ready().empty(); }
+
 // A hotkey press not yet answered, converted or not.
 bool hotkeyWaiting() {
     const auto message = [](const MSG& m) { return m.message == WM_HOTKEY; };
@@ -152,7 +155,7 @@ LRESULT sendTo(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void drainCrossThread() {
     State& s = state();
-    deliverEndSignal(!s.input.empty() || !ready().empty(), clock().nowMs());
+    deliverEndSignal(inputWaiting(), clock().nowMs());
     CrossThread& c = cross();
     std::deque<std::shared_ptr<SentMessage>> sent;
     {
@@ -237,6 +240,8 @@ void waitForWork(std::uint64_t deadline, int virtualMomentMs) {
     // A real wait wakes when the memory is due to be given back; a virtual clock is not
     // moved for it, and gives it back once it has moved past that time.
     if (!clk.isVirtual()) deadline = std::min(deadline, quietAt);
+    // A caught ending signal ends the wait when its hold does, whatever the caller waits for.
+    deadline = std::min(deadline, endSignalDueMs(clk.nowMs()));
     int timeout = -1;
     if (deadline != kNever) {
         std::uint64_t now = clk.nowMs();
@@ -269,6 +274,10 @@ void waitForWork(std::uint64_t deadline, int virtualMomentMs) {
         clk.advanceTo(deadline);
         releaseWhenQuiet(s, clk.nowMs());
     }
+    // Posted here as well, not only when a loop next looks at its queue: a pause inside a
+    // message's handling (Sleep) waits again at once, and would wait for nothing once the
+    // hold has ended.
+    deliverEndSignal(inputWaiting(), clk.nowMs());
 }
 
 bool hasWork() { return retrieve(nullptr, Hwnd(), 0, 0, false); }

@@ -3,6 +3,7 @@
 // the window's previous procedure (a bound one).
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
+#include "ui/core/ElementBase.h"
 #include "ui/core/Events.h"
 #include "ui/core/HostEvents.h"
 #include "ui/core/HostTable.h"
@@ -57,8 +58,17 @@ LRESULT HostWindow::handleMessage(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 LRESULT HostWindow::defaultPath(Hwnd hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     lastMessage_ = msg;
     onHotkey(hwnd, msg, wParam, lParam);
-    if (windowClassName_.empty()) return CallWindowProc(GetProp(hwnd, prop::Fc_hProc), hwnd, msg, wParam, lParam);
-    return DefWindowProc(hwnd, msg, wParam, lParam);
+    if (!windowClassName_.empty()) return DefWindowProc(hwnd, msg, wParam, lParam);
+    WNDPROC next = GetProp(hwnd, prop::Fc_hProc);
+    // An element that took the focus beside a child window sends what is left to the default
+    // procedure until it loses the focus or the host hears a release, neither of which comes
+    // while a modal box that a press opened disables the window. The messages in the
+    // program's own range are no input of that child window: they still reach the window's
+    // procedure, which would lose them meanwhile (a tray click, an ending signal).
+    constexpr UINT kFirstProgramMessage = 0x8000, kFirstRegisteredMessage = 0xC000;
+    if (next == elementDefaultProc() && savedWindowProc_ && msg >= kFirstProgramMessage && msg < kFirstRegisteredMessage)
+        next = savedWindowProc_;
+    return CallWindowProc(next, hwnd, msg, wParam, lParam);
 }
 
 void HostWindow::stopMouseStayTimer(Hwnd hwnd, UINT msg) {

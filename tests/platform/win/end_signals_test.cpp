@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "WinFixture.h"
+#include "platform/win/ModalHold.h"
 
 namespace wintest {
 namespace {
@@ -58,6 +61,101 @@ TEST_F(EndSignals, InputThatCameFirstIsHandledBeforeTheSignalsMessage) {
     for (const Logged& l : log_)
         if (l.msg == WM_DROPFILES || l.msg == WM_LBUTTONUP || l.msg == kEndMessage) order.push_back(l.msg);
     EXPECT_EQ(order, (std::vector<UINT>{WM_DROPFILES, WM_LBUTTONUP, kEndMessage}));
+}
+
+// Input that holds the signal back can bring no message at all: a click on the board while
+// a message box has disabled it, the pointer leaving for another program's window. The loop
+// that then finds nothing to do must still come back for the signal when the hold ends,
+// whichever loop it is, and not sleep on until something else wakes it (here a timer a
+// minute away, as a page's timer did).
+struct HeldCase {
+    const char* name;
+    // The loop, run until `ended` says the end message was handled; that handling also
+    // destroys `box`, a window of its own the loop may run over the board.
+    std::function<void(Hwnd board, Hwnd box, const std::function<bool()>& ended)> run;
+    // The input that comes with the signal and brings no message in that loop.
+    std::function<void()> input;
+    // A modal run disabled the board before (a message box shows over it).
+    bool boardDisabled;
+};
+
+void clickOnTheBoard() { platform::headless::click({40, 40}); }
+void pointerLeaves() { platform::headless::pointerLeftDesktop(); }
+
+const HeldCase kHeldCases[] = {
+    {"MessageBoxOverTheBoard",
+     [](Hwnd board, Hwnd, const std::function<bool()>& ended) { RunOwnedModal(board, ended); }, clickOnTheBoard,
+     true},
+    {"ModalWindow", [](Hwnd, Hwnd box, const std::function<bool()>&) { RunModalLoop(box); }, clickOnTheBoard, true},
+    {"MainLoop",
+     [](Hwnd, Hwnd, const std::function<bool()>& ended) {
+         MSG m;
+         while (!ended() && GetMessage(&m, Hwnd(), 0, 0) > 0) {
+             TranslateMessage(&m);
+             DispatchMessage(&m);
+         }
+     },
+     pointerLeaves, false},
+    {"WaitForAThread",
+     [](Hwnd, Hwnd, const std::function<bool()>& ended) {
+         MSG m;
+         while (!ended()) {
+             MsgWaitForCondition(ended, INFINITE);
+             while (PeekMessage(&m, Hwnd(), 0, 0, PM_REMOVE)) DispatchMessage(&m);
+         }
+     },
+     pointerLeaves, false},
+};
+
+class HeldEndSignal : public EndSignals, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(HeldEndSignal, ComesWithinItsHoldWhenTheInputBringsNothing) {
+    const Hwnd board = make("board", {0, 0, 200, 200});
+    const Hwnd box = make("box", {300, 300, 350, 350});
+    PostEndSignalsTo(board, kEndMessage);
+    const bool held = GetParam().boardDisabled && HoldForModal(board);
+    pump();
+    constexpr UINT kMinuteMs = 60000;
+    SetTimer(board, 1, kMinuteMs, 0);
+    std::uint64_t endedAt = 0;
+    react = [&](Hwnd, UINT msg, WPARAM, LPARAM, LRESULT*) {
+        if (msg == kEndMessage && endedAt == 0) {
+            endedAt = clock_->nowMs();
+            DestroyWindow(box);
+        }
+        return false;
+    };
+    GetParam().input();
+    const std::uint64_t raisedAt = clock_->nowMs();
+    ::raise(SIGTERM);
+    // An animation's pause inside a message's handling takes the loop's wake-up with the
+    // input, as a wait that wakes for both at once does: the loop itself then finds the
+    // signal held and nothing else to do.
+    Sleep(1);
+    GetParam().run(board, box, [&] { return endedAt != 0; });
+    EXPECT_EQ(endMessages(), (std::vector<WPARAM>{SIGTERM}));
+    EXPECT_LE(endedAt - raisedAt, 500u) << "the end message came " << endedAt - raisedAt << " ms after the signal";
+    if (held) ReleaseModalHold(board);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, HeldEndSignal, ::testing::ValuesIn(kHeldCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A loop that takes only some messages leaves the input waiting as long as it runs: the
+// signal is held back by it for the hold's length, no longer.
+TEST_F(EndSignals, InputTheLoopLeavesWaitingHoldsItNoLongerThanTheHold) {
+    const Hwnd main = make("main", {0, 0, 100, 100});
+    PostEndSignalsTo(main, kEndMessage);
+    SetTimer(main, 1, 60000, 0);
+    platform::headless::click({40, 40});
+    const std::uint64_t raisedAt = clock_->nowMs();
+    ::raise(SIGTERM);
+    MSG m;
+    ASSERT_GT(GetMessage(&m, Hwnd(), kEndMessage, kEndMessage), 0);
+    EXPECT_EQ(m.message, kEndMessage);
+    EXPECT_LE(clock_->nowMs() - raisedAt, 500u);
+    // The click is still there for the loop that takes it, after the signal's message.
+    EXPECT_GT(PeekMessage(&m, Hwnd(), WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE), 0);
 }
 
 TEST_F(EndSignals, GivenBackTheyEndTheProcess) {

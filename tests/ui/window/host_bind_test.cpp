@@ -12,6 +12,8 @@
 #include "ui/core/WindowProperties.h"
 #include "ui/draw/draw_fixtures.h"
 #include "ui/support/HostDesktop.h"
+#include "ui/support/TestElement.h"
+#include "ui/core/ElementBase.h"
 #include "ui/window/HostWindow.h"
 #include "ui/window/WindowBinding.h"
 
@@ -179,6 +181,36 @@ TEST_F(HostBind, ABoundWindowGetsItsProcedureBackAndTheRecordIsFreed) {
     const Hwnd again = form(kPopup);
     ASSERT_EQ(host.attach(again, {}), again);
     EXPECT_EQ(GetProp(again, prop::Fc_lbID), index);
+}
+
+// An element that took the focus while a child window of the host has the keyboard sends
+// what the host leaves over to the default procedure; the window's own messages, in the
+// program's range, still reach its procedure (a form's tray clicks and ending signal), and
+// input does not.
+TEST_F(HostBind, TheWindowsOwnMessagesReachItWhileAnElementBesideAChildWindowHasTheFocus) {
+    const Hwnd w = form(kPopup);
+    HostWindow host;
+    ASSERT_EQ(host.attach(w, {}), w);
+    testing::TestElement element;
+    ASSERT_EQ(element.create(w, 0, {5, 5, 55, 55}), 1);
+    SetFocus(plainWindow({60, 5, 120, 25}, WS_VISIBLE, w));
+    sendElementEvent(1, w, WM_SETFOCUS, 0, 0);
+    ASSERT_EQ(GetProp(w, prop::Fc_hProc), elementDefaultProc());
+    struct Row {
+        UINT message;
+        bool reachesTheWindow;
+    };
+    for (const Row& row : {Row{0x8000, true}, Row{0x8000 + 0x5F8, true}, Row{0xBFFF, true}, Row{WM_CHAR, false},
+                           Row{WM_USER + 7, false}, Row{0xC000, false}}) {
+        heard(w).clear();
+        SendMessage(w, row.message, 15, 0);
+        EXPECT_EQ(std::count(heard(w).begin(), heard(w).end(), row.message) == 1, row.reachesTheWindow) << row.message;
+    }
+    // Given back the focus, the element puts the window's procedure back for everything.
+    sendElementEvent(1, w, WM_KILLFOCUS, 0, 0);
+    heard(w).clear();
+    SendMessage(w, WM_USER + 7, 0, 0);
+    EXPECT_EQ(heard(w), (std::vector<UINT>{WM_USER + 7}));
 }
 
 TEST_F(HostBind, APopupBoundAsAChildHostBecomesAChildOfTheGivenParent) {

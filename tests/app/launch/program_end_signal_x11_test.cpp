@@ -1,0 +1,238 @@
+// An ending signal that comes with input ends the built program within a second, its files
+// written as its close writes them, on a private X server with openbox, xfwm4 and marco:
+// sent after clicks on the board while a message box is open (the window manager gives the
+// board the keyboard at those clicks, an element of it takes the focus beside the search
+// box, and the board's own messages must still reach it), and after the pointer left the
+// board once a window over it closed (input that brings no message holds the signal, and
+// the loop has nothing else to do). The test makes the signal come with the input every
+// time: it stops the program's main thread (ptrace) while that thread sleeps in its loop's
+// wait, gives the desktop's input meanwhile, and sends the signal as the wait wakes for that
+// input, so that the loop takes the signal's wake-up with the input. Screenshots go to
+// artifacts/ (program_end_signal_<manager>_*.png).
+#include <sys/ptrace.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
+
+#include <cerrno>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "app/core/SoundBoardFile.h"
+#include "program_desktop.h"
+
+namespace sonivex {
+namespace {
+
+using namespace launchtest;
+
+// The first tile of the board inside the main window, on its local page.
+constexpr int kTileX = 140, kTileY = 88;
+constexpr int kLocalPage = 2;
+// The message box's title as the window system has it (UTF-8).
+const std::string kBoxTitle = reinterpret_cast<const char*>(u8"提示");
+// How long the program may take to end after the signal.
+constexpr int kEndLimitMs = 1000;
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The identity of a file's contents as last replaced (the program writes a new file and
+// renames it over the old one): its inode.
+ino_t fileNode(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// The program's main thread held by ptrace in its loop's wait with no time-out (the loop has
+// nothing to do); then let go so that an ending signal reaches it just as that wait wakes
+// for the input given meanwhile: the handler runs after the wait returned, before the loop
+// reads its wake-up counter, so that the loop takes the signal's wake-up and the input at
+// once. The program's other threads run on.
+class IdleMainThread {
+public:
+    explicit IdleMainThread(pid_t pid) : tid_(pid) {
+        if (::ptrace(PTRACE_SEIZE, tid_, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD)) != 0) return;
+        seized_ = true;
+        // The loop sleeps without a time-out once what it had to do is done (a fade, the
+        // memory given back after painting): the thread is looked at until it does.
+        stopped_ = sxtest::waitFor([&] { return stopInTheIdleWait(); }, 30000);
+    }
+    ~IdleMainThread() { letGo(0); }
+    IdleMainThread(const IdleMainThread&) = delete;
+    IdleMainThread& operator=(const IdleMainThread&) = delete;
+
+    bool stopped() const { return stopped_; }
+
+    // Lets the wait wake (for input the desktop has sent meanwhile), then sends `signal` to
+    // the thread and lets it go with it. False when the wait did not wake within 10 s.
+    bool signalAsTheWaitWakes(int signal) {
+        if (!stopped_) return false;
+        int status = 0;
+        // The wait starts again where it stopped, and returns: its entry, then its exit.
+        for (;;) {
+            if (::ptrace(PTRACE_SYSCALL, tid_, nullptr, nullptr) != 0 || !stopOf(status, 10000)) return false;
+            if (!WIFSTOPPED(status) || WSTOPSIG(status) != (SIGTRAP | 0x80)) return false;
+            user_regs_struct regs{};
+            if (::ptrace(PTRACE_GETREGS, tid_, nullptr, &regs) != 0) return false;
+            const bool entry = static_cast<long long>(regs.rax) == -ENOSYS;
+            if (!entry && static_cast<long long>(regs.rax) > 0) break;
+            if (!entry) return false;
+        }
+        // The signal comes now, for this thread: it is taken on the way back from the wait.
+        if (::syscall(SYS_tgkill, tid_, tid_, signal) != 0) return false;
+        if (::ptrace(PTRACE_CONT, tid_, nullptr, nullptr) != 0 || !stopOf(status, 10000)) return false;
+        if (!WIFSTOPPED(status) || WSTOPSIG(status) != signal) return false;
+        letGo(signal);
+        return true;
+    }
+
+private:
+    // The thread's next stop within limitMs.
+    bool stopOf(int& status, int limitMs) {
+        return sxtest::waitFor([&] { return ::waitpid(tid_, &status, __WALL | WNOHANG) == tid_; }, limitMs);
+    }
+    void letGo(int signal) {
+        if (seized_) ::ptrace(PTRACE_DETACH, tid_, nullptr, reinterpret_cast<void*>(static_cast<long>(signal)));
+        seized_ = false;
+    }
+    // Stops the thread where it is; keeps it stopped when that is the loop's untimed wait,
+    // else lets it go on.
+    bool stopInTheIdleWait() {
+        int status = 0;
+        if (::ptrace(PTRACE_INTERRUPT, tid_, nullptr, nullptr) != 0 || ::waitpid(tid_, &status, __WALL) != tid_)
+            return false;
+        // A signal that came for the thread meanwhile stops it as well: it is passed on.
+        const bool interrupted = status >> 16 == PTRACE_EVENT_STOP;
+        user_regs_struct regs{};
+        if (interrupted && ::ptrace(PTRACE_GETREGS, tid_, nullptr, &regs) == 0) {
+            const bool untimedPoll = regs.orig_rax == SYS_poll && static_cast<int>(regs.rdx) == -1;
+            const bool untimedPpoll = regs.orig_rax == SYS_ppoll && regs.rdx == 0;
+            if ((untimedPoll || untimedPpoll) && regs.rsi >= 1) {
+                errno = 0;
+                const long first = ::ptrace(PTRACE_PEEKDATA, tid_, reinterpret_cast<void*>(regs.rdi), nullptr);
+                // The loop's wait watches its wake-up counter first; a round trip to the X
+                // server waits on the connection alone.
+                const int fd = static_cast<int>(first & 0xFFFFFFFF);  // pollfd's fd
+                std::error_code unreadable;
+                const fs::path what =
+                    fs::read_symlink("/proc/" + std::to_string(tid_) + "/fd/" + std::to_string(fd), unreadable);
+                if (errno == 0 && what == "anon_inode:[eventfd]") return true;
+            }
+        }
+        const long passed = interrupted ? 0 : WSTOPSIG(status);
+        ::ptrace(PTRACE_CONT, tid_, nullptr, reinterpret_cast<void*>(passed));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return false;
+    }
+
+    pid_t tid_;
+    bool seized_ = false;
+    bool stopped_ = false;
+};
+
+class ProgramEndSignalTest : public UnderWindowManager<ProgramDesktop> {
+protected:
+    fs::path settingsPath() const { return dataFolder() / "qvdat.dll"; }
+    fs::path boardPath() const { return dataFolder() / "datlieb1.dll"; }
+    void shot(const std::string& step) {
+        sxtest::saveScreenshot(dpy_, std::string("program_end_signal_") + windowManager_.name + "_" + step);
+    }
+
+    // The data of a program that ran before: its board shows one category whose one tile's
+    // sound file was deleted since.
+    void boardWithADeletedSound() {
+        fs::create_directories(dataFolder());
+        std::ofstream(settingsPath()) << "[shifou]\r\nshouci=2016\r\n[yinxia0]\r\nfenlei=2\r\n";
+        const SoundRecord tile{"gone", (dataFolder() / "gone.mp3").string()};
+        ASSERT_TRUE(writeSoundBoardFile(boardPath().string(), {{"默认音效(0)", {}}, {"铃声(1)", {tile}}}));
+    }
+
+    // With the main thread stopped in its idle wait, `input` gives the desktop's input;
+    // SIGTERM comes as the wait wakes for it. The program ends within kEndLimitMs with code
+    // 0, its exit's settings and its board written again.
+    void signalWhileStoppedEndsIt(const std::function<void()>& input) {
+        const ino_t boardBefore = fileNode(boardPath());
+        IdleMainThread idle(pid_);
+        ASSERT_TRUE(idle.stopped()) << "the program's main thread never slept in its wait without a time-out";
+        input();
+        XSync(dpy_, False);
+        const auto signalled = std::chrono::steady_clock::now();
+        ASSERT_TRUE(idle.signalAsTheWaitWakes(SIGTERM)) << "the main thread's wait did not wake for the input";
+        const int status = waitForExit(kEndLimitMs);
+        const auto tookMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled).count();
+        shot("after_signal");
+        ASSERT_NE(status, -1) << "the program still runs " << tookMs << " ms after the signal";
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal, not by the program";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_NE(fileText(settingsPath()).find("[dangqian]\r\nzijia=2"), std::string::npos)
+            << "the exit's settings were not written: " << fileText(settingsPath());
+        EXPECT_NE(fileNode(boardPath()), boardBefore) << "the board was not written at the exit";
+    }
+
+    ::Window main_ = 0;
+    Box at_;
+};
+
+// A click on a tile whose sound was deleted brings a message box; clicks on the board's
+// navigation strip while it shows reach a disabled window, which the window manager
+// activates all the same.
+TEST_P(ProgramEndSignalTest, ASignalAfterClicksOnTheBoardUnderAMessageBoxEndsTheProgram) {
+    ASSERT_NO_FATAL_FAILURE(boardWithADeletedSound());
+    ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
+    const int navX = at_.left + kNavCentreX, navY = at_.top + kFirstNavCentreY;
+    ASSERT_TRUE(clickOn(main_, at_.left + kTileX, at_.top + kTileY)) << desktopState();
+    ::Window box = 0;
+    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, kBoxTitle)); }, 10000))
+        << "no message box for the deleted sound; " << desktopState();
+    // The pointer rests on the strip before the thread stops: what it brings is handled then.
+    pointerTo(navX, navY);
+    shot("box");
+    signalWhileStoppedEndsIt([&] {
+        for (int click = 0; click < 4; ++click) {
+            button(true);
+            button(false);
+        }
+    });
+}
+
+// A window of another program over the board closes, the pointer over it; the pointer then
+// leaves the board: the board hears that it left, which it never tracked, and nothing else.
+TEST_P(ProgramEndSignalTest, ASignalAfterThePointerLeftTheIdleBoardEndsTheProgram) {
+    ASSERT_NO_FATAL_FAILURE(boardWithADeletedSound());
+    ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
+    // The pointer off the board, then onto a window over it that takes no focus.
+    pointerTo(at_.right + 40, at_.bottom + 40);
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    attrs.background_pixel = BlackPixel(dpy_, DefaultScreen(dpy_));
+    const ::Window over = XCreateWindow(dpy_, DefaultRootWindow(dpy_), at_.left + 100, at_.top + 100, 200, 150, 0,
+                                        CopyFromParent, InputOutput, CopyFromParent,
+                                        CWOverrideRedirect | CWBackPixel, &attrs);
+    XMapRaised(dpy_, over);
+    XSync(dpy_, False);
+    const int overX = at_.left + 200, overY = at_.top + 175;
+    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(over) && topLevelAt(overX, overY) == over; }))
+        << "the window is not over the board; " << desktopState();
+    pointerTo(overX, overY);
+    XSync(dpy_, False);
+    shot("window_over");
+    signalWhileStoppedEndsIt([&] {
+        XDestroyWindow(dpy_, over);
+        XSync(dpy_, False);
+        pointerTo(at_.right + 40, at_.bottom + 40);
+    });
+}
+
+// Openbox, and the two managers under which the late ends were met.
+INSTANTIATE_TEST_SUITE_P(WindowManagers, ProgramEndSignalTest,
+                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4(),
+                                           sxtest::desktops::marco()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace sonivex
