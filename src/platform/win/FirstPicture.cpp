@@ -1,7 +1,13 @@
 #include "platform/win/FirstPicture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>  // the clocks: <chrono> holds text with no GBK form
 #include <utility>
@@ -16,12 +22,26 @@ bool settled = false;  // under the lock
 std::atomic<bool> settledNoted{false};
 std::function<void()> watcher;
 
+// The test's gate (FirstPicture.h).
+void passFirstPictureGate() {
+    const char* gate = std::getenv("SX_FIRST_PICTURE_GATE");
+    struct stat about {};
+    if (!gate || ::stat(gate, &about) != 0 || !S_ISFIFO(about.st_mode)) return;
+    const int fd = ::open(gate, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    char byte = 0;
+    while (::read(fd, &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::close(fd);
+}
+
 }  // namespace
 
 void noteFirstPicture() {
     if (pictureOut.load(std::memory_order_relaxed)) return;
     if (watcher) watcher();
     pictureOut = true;
+    passFirstPictureGate();
 }
 
 void noteMainThreadWaits() {

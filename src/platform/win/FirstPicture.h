@@ -28,4 +28,10 @@ bool waitForSettledStart(std::uint32_t ms);
 // anything that asks for it learns of it.
 void setFirstPictureWatcherForTesting(std::function<void()> watcher);
 
+// Tests of the whole program: when the environment names a FIFO in SX_FIRST_PICTURE_GATE,
+// noteFirstPicture stops the main thread right after the first picture went out until a
+// byte comes through the FIFO or its writer closes it, the other threads running on. A test
+// opens the FIFO for writing, which succeeds once the program is there, and so acts while
+// the first picture is held, however loaded the machine. Anything but a FIFO is no gate.
+
 }  // namespace platform

@@ -1,11 +1,13 @@
 // A sound hotkey of the built program pressed while its main window's first picture is
-// still being put on the screen: the sound is heard before that picture is done. The test
-// stops the program's main thread (ptrace) from the moment the window shows until the sound
-// is heard, so the program cannot finish the picture meanwhile, whatever the machine's
-// load, while its other threads run on; the sound goes to a null sink of a private
-// PulseAudio server, or of PipeWire's PulseAudio service, whose monitor is listened to.
+// still being put on the screen: the sound is heard before that picture is done. The
+// program holds its main thread at its first picture, its other threads running on, until
+// the test lets it go (SX_FIRST_PICTURE_GATE, platform/win/FirstPicture.h), so the press
+// lands during the first picture whatever the machine's load; the sound goes to a null sink
+// of a private PulseAudio server, or of PipeWire's PulseAudio service, whose monitor is
+// listened to.
 #include <X11/keysym.h>
-#include <sys/ptrace.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -20,22 +22,32 @@ namespace {
 using namespace launchtest;
 using sxtest::PulseServer;
 
-// Stops a process's main thread where it is, its other threads running on, until it goes.
-class MainThreadStopped {
+// The program's first-picture gate: a FIFO the program opens as its first picture has
+// gone out, and waits on until the test lets it go.
+class FirstPictureGate {
 public:
-    explicit MainThreadStopped(pid_t pid) : tid_(pid) {
-        int status = 0;
-        stopped_ = ::ptrace(PTRACE_SEIZE, tid_, nullptr, nullptr) == 0 &&
-                   ::ptrace(PTRACE_INTERRUPT, tid_, nullptr, nullptr) == 0 && ::waitpid(tid_, &status, __WALL) == tid_;
+    explicit FirstPictureGate(fs::path path) : path_(std::move(path)) { ::mkfifo(path_.c_str(), 0600); }
+    ~FirstPictureGate() { open(); }
+    FirstPictureGate(const FirstPictureGate&) = delete;
+    FirstPictureGate& operator=(const FirstPictureGate&) = delete;
+    const fs::path& path() const { return path_; }
+    // Whether the program came to the gate within limitMs: opening the FIFO for writing
+    // succeeds only while it is open for reading.
+    bool reached(int limitMs) {
+        return sxtest::waitFor([&] { return (writer_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
+                               limitMs);
     }
-    ~MainThreadStopped() { ::ptrace(PTRACE_DETACH, tid_, nullptr, nullptr); }
-    MainThreadStopped(const MainThreadStopped&) = delete;
-    MainThreadStopped& operator=(const MainThreadStopped&) = delete;
-    bool stopped() const { return stopped_; }
+    // Lets the program go on (closing the FIFO does, too).
+    void open() {
+        if (writer_ < 0) return;
+        if (::write(writer_, "g", 1) != 1) ADD_FAILURE() << "the gate could not be opened";
+        ::close(writer_);
+        writer_ = -1;
+    }
 
 private:
-    pid_t tid_;
-    bool stopped_ = false;
+    fs::path path_;
+    int writer_ = -1;
 };
 
 template <class On>
@@ -72,24 +84,20 @@ TYPED_TEST(ProgramHotkeyTest, APressDuringTheFirstPictureIsHeardBeforeThePicture
     if (this->HasFatalFailure()) return;
     realprogram::LiveMonitor monitor(PulseServer::kChineseSink);
     ASSERT_TRUE(sxtest::waitFor([&] { return monitor.flowing(); })) << "the sink's monitor delivers nothing";
+    FirstPictureGate gate(this->root_ / "first-picture-gate");
+    this->programEnvironment_.emplace_back("SX_FIRST_PICTURE_GATE", gate.path().string());
     this->startProgram("pulseaudio");
+    ASSERT_TRUE(gate.reached(60000)) << "the program never put out its first picture";
     const ::Window main = this->waitForMainWindow();
-    ASSERT_TRUE(main) << "the main window never showed";
+    ASSERT_TRUE(main) << "the main window did not show with its first picture";
     const Box at = this->onScreen(main);
-    double heard = -1;
-    std::vector<unsigned long> held;
-    {
-        // The window shows its first picture's first steps; the thread that puts them
-        // stops here.
-        const MainThreadStopped busy(this->pid_);
-        ASSERT_TRUE(busy.stopped()) << "the program's main thread could not be stopped";
-        held = this->pageArea(at);
-        monitor.arm();
-        const auto pressed = realprogram::LiveMonitor::Clock::now();
-        this->pressKey(XK_j, {XK_Control_L, XK_Alt_L});
-        heard = monitor.heardAfter(pressed, 5000);
-        this->shot("held");
-    }
+    const std::vector<unsigned long> held = this->pageArea(at);
+    monitor.arm();
+    const auto pressed = realprogram::LiveMonitor::Clock::now();
+    this->pressKey(XK_j, {XK_Control_L, XK_Alt_L});
+    const double heard = monitor.heardAfter(pressed, 5000);
+    this->shot("held");
+    gate.open();
     EXPECT_GE(heard, 0) << "nothing was heard while the first picture was held";
     // The picture held was not the last: it moves on once the thread runs again.
     EXPECT_TRUE(sxtest::waitFor([&] { return this->pageArea(at) != held; }, 15000))

@@ -13,8 +13,9 @@ namespace {
 
 using namespace launchtest;
 
-// The left strip with the navigation buttons.
+// The left strip with the navigation buttons, and the page area.
 constexpr Box kNavStrip{0, 80, 70, 400};
+constexpr Box kPage{kPageLeft, kPageTop, kPageRight, kPageBottom};
 
 class ProgramQuietTest : public ProgramDesktop {
 protected:
@@ -41,6 +42,17 @@ protected:
             return same >= 2;
         }, 10000);
         return done ? last : std::vector<unsigned long>{};
+    }
+    // Whether a part of the window comes to show `expected`, however late: after a release
+    // the next paint makes its layers again first, which a loaded machine shows late, and a
+    // part settled before then is still the picture before.
+    bool comesToShow(const Box& main, const std::vector<unsigned long>& expected, const Box& part = kPage) {
+        return sxtest::waitFor([&] { return pageArea(main, part) == expected; }, 30000);
+    }
+    // A part of the window settled once it changed from `from`.
+    std::vector<unsigned long> settledAfter(const Box& main, const Box& part, const std::vector<unsigned long>& from) {
+        sxtest::waitFor([&] { return pageArea(main, part) != from; }, 30000);
+        return settled(main, part);
     }
     // A plain window laid over the main window and taken away again.
     void coverAndUncover(const Box& main) {
@@ -81,10 +93,10 @@ TEST_F(ProgramQuietTest, AfterTheQuietReleaseExposuresHoversAndPagesPaintAsBefor
     ASSERT_EQ(settledPageAfter(at, local), home);
     const std::vector<unsigned long> plainNav = settled(at, nav);
     pointerTo(at.left + kNavCentreX, navThreeY);
-    const std::vector<unsigned long> hoveredNav = settled(at, nav);
+    const std::vector<unsigned long> hoveredNav = settledAfter(at, nav, plainNav);
     ASSERT_NE(hoveredNav, plainNav) << "the hover shows";
     pointerTo(away.left, away.top);
-    ASSERT_EQ(settled(at, nav), plainNav);
+    ASSERT_TRUE(comesToShow(at, plainNav, nav)) << "the hover went";
 
     // Left alone, the program gives its pictures back.
 #if defined(__SANITIZE_ADDRESS__)
@@ -98,17 +110,17 @@ TEST_F(ProgramQuietTest, AfterTheQuietReleaseExposuresHoversAndPagesPaintAsBefor
         << "the anonymous memory stayed at " << anonymousKb() << " kB from " << busyKb << " kB";
 #endif
     sxtest::saveScreenshot(dpy_, "program_quiet_released");
-    EXPECT_EQ(settledPage(at), home) << "the window shows what it showed";
+    EXPECT_TRUE(comesToShow(at, home)) << "the window shows what it showed";
 
     coverAndUncover(at);
-    EXPECT_EQ(settledPage(at), home) << "after an exposure";
+    EXPECT_TRUE(comesToShow(at, home)) << "after an exposure";
     pointerTo(at.left + kNavCentreX, navThreeY);
-    EXPECT_EQ(settled(at, nav), hoveredNav) << "a hover after the release";
+    EXPECT_TRUE(comesToShow(at, hoveredNav, nav)) << "a hover after the release";
     pointerTo(away.left, away.top);
-    EXPECT_EQ(settled(at, nav), plainNav);
+    EXPECT_TRUE(comesToShow(at, plainNav, nav)) << "the hover went after the release";
     clickNav(at, 2);
     pointerTo(away.left, away.top);
-    EXPECT_EQ(settledPageAfter(at, home), local) << "a page change after the release";
+    EXPECT_TRUE(comesToShow(at, local)) << "a page change after the release";
     sxtest::saveScreenshot(dpy_, "program_quiet_local_page");
 }
 
