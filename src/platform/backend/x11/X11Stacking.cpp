@@ -6,6 +6,7 @@
 #include "platform/backend/x11/X11Backend.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -215,6 +216,27 @@ void X11Backend::sendActiveRequest(::Window xw, ::Window focus) {
     const long time = static_cast<long>(ours ? serverTime_ : inputTime_);
     sendToWindowManager(xw, atoms_["_NET_ACTIVE_WINDOW"],
                         {1 /* from an application */, time, static_cast<long>(ours ? focus : 0)});
+}
+
+// The server's clock now: the time of a change made for it to a window of no use besides.
+std::uint32_t X11Backend::timeNow() {
+    XSetWindowAttributes attrs{};
+    attrs.event_mask = PropertyChangeMask;
+    const ::Window probe =
+        XCreateWindow(dpy_, root_, -1, -1, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent, CWEventMask, &attrs);
+    XChangeProperty(dpy_, probe, XInternAtom(dpy_, "SX_TIME", False), XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent e;
+    XWindowEvent(dpy_, probe, PropertyChangeMask, &e);
+    XDestroyWindow(dpy_, probe);
+    XFlush(dpy_);
+    return static_cast<std::uint32_t>(e.xproperty.time);
+}
+
+// A later start's time is the user's last action with us when it is later than the last
+// one seen here (the clock's 32 bits wrap around).
+void X11Backend::userActedAt(std::uint32_t time) {
+    const auto since = static_cast<std::int32_t>(time - static_cast<std::uint32_t>(inputTime_));
+    if (inputTime_ == 0 || since > 0) inputTime_ = time;
 }
 
 // The times of the server's clock that events carry, for the requests that must say when.
