@@ -332,11 +332,13 @@ TEST_F(ProgramInstanceUnderKwin, ASecondStartBringsTheBoardForward) {
     const struct {
         const char* name;
         Launch launch;
+        bool minimized;  // the board minimized first
         bool forward;
     } rows[] = {
-        {"a second start from a shell", FromAShell, true},
-        {"a second start from a launcher", FromALauncher, true},
-        {"a launcher's click before the user's last action elsewhere", FromAnOldClick, false},
+        {"a second start from a shell", FromAShell, false, true},
+        {"a second start from a launcher", FromALauncher, false, true},
+        {"a second start from a shell, the board minimized", FromAShell, true, true},
+        {"a launcher's click before the user's last action elsewhere", FromAnOldClick, false, false},
     };
     const ::Window main = startBoard();
     ASSERT_NE(main, 0u);
@@ -353,6 +355,12 @@ TEST_F(ProgramInstanceUnderKwin, ASecondStartBringsTheBoardForward) {
         noteUserAction();
         ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(other_); }, 10000))
             << row.name << ": the other program did not take the focus; " << desktopState();
+        if (row.minimized) {
+            XIconifyWindow(dpy_, main, DefaultScreen(dpy_));
+            XFlush(dpy_);
+            ASSERT_TRUE(sxtest::waitFor([&] { return iconic(main) && !viewable(main); }, 10000))
+                << row.name << ": the board was not minimized; " << desktopState();
+        }
         programEnvironment_.clear();
         if (row.launch != FromAShell) {
             const Time click = row.launch == FromALauncher ? serverTimeNow() : before;
@@ -364,16 +372,18 @@ TEST_F(ProgramInstanceUnderKwin, ASecondStartBringsTheBoardForward) {
         ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << row.name << ": wait status " << status;
         if (row.forward) {
-            EXPECT_TRUE(sxtest::waitFor([&] { return focusWithin(main); }, 10000))
+            EXPECT_TRUE(sxtest::waitFor([&] { return viewable(main) && focusWithin(main); }, 10000))
                 << row.name << ": the board did not come forward"
                 << (hasState(main, "_NET_WM_STATE_DEMANDS_ATTENTION") ? " (it demands attention)" : "") << "; "
                 << desktopState();
         } else {
             EXPECT_TRUE(sxtest::waitFor([&] { return hasState(main, "_NET_WM_STATE_DEMANDS_ATTENTION"); }, 10000))
                 << row.name << ": kwin was not asked with the launcher's time; " << desktopState();
-            EXPECT_TRUE(focusWithin(other_)) << row.name;
+            // The board may take the server's focus for a moment, which kwin gives back.
+            EXPECT_TRUE(sxtest::waitFor([&] { return focusWithin(other_); }, 10000))
+                << row.name << ": the board took the focus; " << desktopState();
         }
-        sxtest::saveScreenshot(dpy_, std::string("program_instance_kwin_") + std::to_string(row.launch));
+        sxtest::saveScreenshot(dpy_, "program_instance_kwin_" + std::to_string(&row - rows));
     }
 }
 
