@@ -32,6 +32,7 @@
 #include "platform/kernel/process.h"
 #include "platform/shell/launch.h"
 #include "platform/win/FirstPicture.h"
+#include "platform/win/UserTime.h"
 #include "platform/win/win.h"
 #include "ui/containers/MessageDialog.h"
 #include "ui/core/ModuleGlobals.h"
@@ -72,17 +73,24 @@ void ensureSingleInstance(std::string_view name) {
     if (acquireSingleInstance(name, &failure)) return;
     if (!failure.empty()) {
         std::fprintf(stderr, "sonivex: not started: %s\n", failure.c_str());
+        // Started from a launcher, nobody reads the standard error: the user is told here too.
+        showAppMessage(kNotStartedCaption, kNotStartedMessage + platform::utf8ToGbk(failure));
         endProgram(1);
     }
-    // The running instance shows its window: a start is never a silent no.
-    platform::InstanceLock::callHolder(name);
+    // The running instance shows its window: a start is never a silent no. The user's action
+    // that made this start goes with the call, so that a desktop that keeps programs from
+    // taking the focus lets the running one come forward.
+    platform::InstanceLock::callHolder(name, kCallHolderWaitMs, platform::UserTimeOfStart());
     endProgram(0);
 }
 
 void answerLaterStarts(platform::Hwnd form) {
     const int channel = heldLock() ? heldLock()->callChannel() : -1;
     platform::WatchDescriptor(channel, [form] {
-        if (heldLock() && heldLock()->takeCalls()) platform::PostMessage(form, kShowAgainMessage, 0, 0);
+        std::uint32_t userTime = 0;
+        if (!heldLock() || !heldLock()->takeCalls(&userTime)) return;
+        platform::NoteUserActionTime(userTime);
+        platform::PostMessage(form, kShowAgainMessage, 0, 0);
     });
 }
 

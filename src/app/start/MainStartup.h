@@ -19,11 +19,18 @@ inline constexpr int kInstanceLockWaitMs = 100;
 // a killed instance does not block the next start), false when it does not: another
 // process holds it, or no lock can be made, in which case `failure` (when given) says why.
 bool acquireSingleInstance(std::string_view name, std::string* failure = nullptr);
+// How long a later start waits for the running instance to answer its call.
+inline constexpr int kCallHolderWaitMs = 2000;
+// What a start that can make no lock shows, before the reason.
+inline constexpr const char* kNotStartedCaption = "提示";
+inline constexpr const char* kNotStartedMessage = "音效板无法启动：无法建立单实例锁。\r\n";
+
 // Returns only when this process holds the lock; otherwise the program asks the running
-// instance to show its window (through the lock's call channel) and ends with exit code 0
-// through the exit road, before any window exists. When no lock can be made it says why on
-// the standard error and ends with exit code 1: two instances on one data folder would
-// overwrite each other's files.
+// instance to show its window (through the lock's call channel, with the time of the user's
+// action that made this start) and ends with exit code 0 through the exit road, before any
+// window shows. When no lock can be made it says why on the standard error and in a message
+// box, and ends with exit code 1 once the box is closed: two instances on one data folder
+// would overwrite each other's files.
 void ensureSingleInstance(std::string_view name);
 // The holder's side: later starts of the same user that call reach the main loop, which
 // posts kShowAgainMessage to the form (the main window comes back as the tray's click

@@ -103,39 +103,78 @@ std::string withoutTrailingSlashes(std::string folder) {
     return folder;
 }
 
-// The folders the lock may live in, the runtime folder first; each with the reason it is
-// unfit (empty when it fits).
+// The folders the lock and its call channel may live in, with the reason each is unfit
+// (empty when it fits): the data folder, which the lock guards, and the runtime folder.
 struct LockFolder {
     const char* label;
     std::string path;
     std::string unfit;
 };
-std::vector<LockFolder> lockFolders() {
-    std::vector<LockFolder> folders = {
-        {"XDG_RUNTIME_DIR", withoutTrailingSlashes(environmentValue("XDG_RUNTIME_DIR")), {}},
-        {"the data folder", withoutTrailingSlashes(systemPath(runDirectory()).value_or("")), {}},
-    };
-    for (LockFolder& folder : folders) folder.unfit = unfitLockFolder(folder.path);
-    return folders;
+struct LockFolders {
+    LockFolder data{"the data folder", withoutTrailingSlashes(systemPath(runDirectory()).value_or("")), {}};
+    LockFolder runtime{"XDG_RUNTIME_DIR", withoutTrailingSlashes(environmentValue("XDG_RUNTIME_DIR")), {}};
+    LockFolders() {
+        data.unfit = unfitLockFolder(data.path);
+        runtime.unfit = unfitLockFolder(runtime.path);
+    }
+};
+
+// The data folder as one name part ("-<device>-<inode>"), for the lock of a data folder kept
+// in the runtime folder: every name of the folder (a link, a bind mount) makes the same.
+// Empty when the folder is not there.
+std::string folderKey(const std::string& folder) {
+    struct stat st {};
+    if (folder.empty() || ::stat(folder.c_str(), &st) != 0) return {};
+    char key[48];
+    std::snprintf(key, sizeof key, "-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    return key;
 }
 
-// "<name>.lock" in the first folder of this user alone; empty when none is. The choice
-// rests on the folders alone, so every start of one user's session makes the same.
-std::string lockPath(std::string_view gbkName) {
-    for (const LockFolder& folder : lockFolders())
-        if (folder.unfit.empty()) return folder.path + "/" + lockFileName(gbkName) + ".lock";
+// The lock guards the data folder, so every start on one data folder takes the same file,
+// whatever runtime folder it was given: "<name>.lock" in the data folder when it is the
+// user's alone; else, in the runtime folder when that one is, a file named after the data
+// folder. Empty when neither fits.
+std::string lockPath(std::string_view gbkName, const LockFolders& folders = {}) {
+    if (folders.data.unfit.empty()) return folders.data.path + "/" + lockFileName(gbkName) + ".lock";
+    if (folders.runtime.unfit.empty())
+        return folders.runtime.path + "/" + lockFileName(gbkName) + folderKey(folders.data.path) + ".lock";
     return {};
 }
 
-// The call channel's address beside the lock file; false when the path does not fit one.
-bool callAddress(const std::string& lockFile, sockaddr_un& address) {
+bool socketAddress(const std::string& path, sockaddr_un& address) {
     address = {};
     address.sun_family = AF_UNIX;
-    if (lockFile.size() < 5) return false;
-    const std::string path = lockFile.substr(0, lockFile.size() - 5) + ".call";
-    if (path.size() >= sizeof address.sun_path) return false;
+    if (path.empty() || path.size() >= sizeof address.sun_path) return false;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     return true;
+}
+
+// Where the holder opens its call channel: "<name>.call" in the runtime folder when it is the
+// user's alone, else beside the lock; the second, named after the data folder, when a board
+// of another data folder answers at the first. Later starts find the one taken in the lock
+// file, so they reach the holder whatever runtime folder they see.
+std::vector<std::string> callPaths(std::string_view gbkName, const LockFolders& folders, const std::string& lockFile) {
+    const std::string name = lockFileName(gbkName);
+    if (folders.runtime.unfit.empty())
+        return {folders.runtime.path + "/" + name + ".call",
+                folders.runtime.path + "/" + name + folderKey(folders.data.path) + ".call"};
+    return {lockFile.substr(0, lockFile.rfind('/') + 1) + name + ".call"};
+}
+
+// What the lock file says of the holder's channel: its socket's path on one line, written
+// whole by the holder once the channel is open. False when it names none.
+bool holdersAddress(const std::string& lockFile, sockaddr_un& address) {
+    const int fd = lockFile.empty() ? -1 : ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    char text[sizeof address.sun_path + 1] = {};
+    const ssize_t got = ::read(fd, text, sizeof text);
+    ::close(fd);
+    if (got < 2 || text[got - 1] != '\n') return false;
+    const std::string path(text, static_cast<std::size_t>(got - 1));
+    const bool named = path.front() == '/' && path.find('\0') == std::string::npos && path.size() > 5 &&
+                       path.compare(path.size() - 5, 5, ".call") == 0;
+    return named && socketAddress(path, address);
 }
 
 // The user of the process at the other end of a connected UNIX socket (-1: unknown).
@@ -236,14 +275,29 @@ struct InstanceLock::Channel {
 
 namespace {
 
-// Whether the call is done with: it asked (answered, `called` set), said something else,
-// hung up, or its time is up. A call that has said nothing yet and has time left is not.
-bool finishCall(int fd, bool timeUp, bool& called) {
-    char asked = 0;
-    const ssize_t got = ::recv(fd, &asked, 1, MSG_DONTWAIT);
+// The desktop time a call carries after its 's' (the caller's start, in decimal digits);
+// 0 when it carries none.
+std::uint32_t callersTime(const char* digits, std::size_t size) {
+    std::uint64_t time = 0;
+    if (size == 0 || size > 10) return 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (digits[i] < '0' || digits[i] > '9') return 0;
+        time = time * 10 + static_cast<std::uint64_t>(digits[i] - '0');
+    }
+    return time <= UINT32_MAX ? static_cast<std::uint32_t>(time) : 0;
+}
+
+// Whether the call is done with: it asked (answered, `called` set, and `userTime` to the
+// time it carried, if any), said something else, hung up, or its time is up. A call that
+// has said nothing yet and has time left is not.
+bool finishCall(int fd, bool timeUp, bool& called, std::uint32_t& userTime) {
+    char asked[16] = {};
+    const ssize_t got = ::recv(fd, asked, sizeof asked, MSG_DONTWAIT);
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) && !timeUp) return false;
-    if (got == 1 && asked == kShowYourself) {
+    if (got >= 1 && asked[0] == kShowYourself) {
         called = true;
+        if (const std::uint32_t time = callersTime(asked + 1, static_cast<std::size_t>(got - 1)); time != 0)
+            userTime = time;
         // A caller that has hung up since asked all the same; the answer goes nowhere.
         if (::send(fd, &kShown, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1) {
         }
@@ -254,11 +308,13 @@ bool finishCall(int fd, bool timeUp, bool& called) {
 }  // namespace
 
 InstanceLock::InstanceLock(std::string_view gbkName) {
-    path_ = lockPath(gbkName);
+    const LockFolders folders;
+    path_ = lockPath(gbkName, folders);
+    if (!path_.empty()) callPaths_ = callPaths(gbkName, folders, path_);
     if (path_.empty()) {
         failure_ = "no folder of this user alone can hold the single-instance lock:";
-        for (const LockFolder& folder : lockFolders())
-            failure_ += std::string(" ") + folder.label + " (" + folder.path + ") " + folder.unfit + ";";
+        for (const LockFolder* folder : {&folders.data, &folders.runtime})
+            failure_ += std::string(" ") + folder->label + " (" + folder->path + ") " + folder->unfit + ";";
         failure_.pop_back();
         return;
     }
@@ -274,6 +330,10 @@ InstanceLock::InstanceLock(std::string_view gbkName) {
         ::close(fd);
         return;
     }
+    // What a holder that ended said of its channel is no more.
+    if (::ftruncate(fd, 0) != 0) {
+        // A lock file that keeps it leads later starts to a socket that is gone: no answer.
+    }
     fd_ = fd;
 }
 
@@ -282,17 +342,40 @@ InstanceLock::~InstanceLock() {
     if (fd_ >= 0) ::close(fd_);  // closing releases the flock
 }
 
+namespace {
+
+// Whether a process listens at the socket: a board of another data folder that keeps its
+// channel in the same runtime folder (a socket left by one that ended refuses the connect).
+bool answersAt(const sockaddr_un& address) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
+                         errno == EAGAIN;
+    ::close(fd);
+    return answers;
+}
+
+// A place for the holder's socket among `paths`, the first that is free or holds a socket
+// of this user that nobody listens at (left by a holder that ended, removed here); anything
+// else of that name (another user's, not a socket) is left alone. False when none is.
+bool freeCallAddress(const std::vector<std::string>& paths, sockaddr_un& address) {
+    for (const std::string& path : paths) {
+        struct stat st {};
+        if (!socketAddress(path, address)) continue;
+        if (::lstat(address.sun_path, &st) != 0) return true;
+        if (!S_ISSOCK(st.st_mode) || st.st_uid != ::getuid() || answersAt(address)) continue;
+        ::unlink(address.sun_path);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int InstanceLock::callChannel() {
     sockaddr_un address{};
     if (channel_) return channel_->watch;
-    if (fd_ < 0 || !callAddress(path_, address)) return -1;
-    // Only the holder gets here, so a socket left by a holder that ended is stale; anything
-    // else of that name (another user's, not a socket) is left alone and there is no channel.
-    struct stat st {};
-    if (::lstat(address.sun_path, &st) == 0) {
-        if (!S_ISSOCK(st.st_mode) || st.st_uid != ::getuid()) return -1;
-        ::unlink(address.sun_path);
-    }
+    if (fd_ < 0 || !freeCallAddress(callPaths_, address)) return -1;
     auto channel = std::make_unique<Channel>();
     channel->listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     channel->watch = ::epoll_create1(EPOLL_CLOEXEC);
@@ -305,11 +388,16 @@ int InstanceLock::callChannel() {
         !channel->watchFor(channel->timer, EPOLLIN))
         return -1;
     ::chmod(address.sun_path, 0600);
+    // Later starts find the channel through the lock file, in one write with its end of line.
+    const std::string said = channel->socketPath + "\n";
+    if (::pwrite(fd_, said.data(), said.size(), 0) != static_cast<ssize_t>(said.size())) return -1;
     channel_ = std::move(channel);
     return channel_->watch;
 }
 
-bool InstanceLock::takeCalls() {
+bool InstanceLock::takeCalls(std::uint32_t* userTime) {
+    std::uint32_t latest = 0;
+    if (userTime != nullptr) *userTime = 0;
     if (!channel_) return false;
     Channel& channel = *channel_;
     std::uint64_t expired = 0;
@@ -322,7 +410,7 @@ bool InstanceLock::takeCalls() {
         const int call = ::accept4(channel.listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (call < 0) break;
         // Calls of other users are closed unanswered.
-        if (peerUser(call) != static_cast<long>(::getuid()) || finishCall(call, false, called)) {
+        if (peerUser(call) != static_cast<long>(::getuid()) || finishCall(call, false, called, latest)) {
             ::close(call);
             continue;
         }
@@ -336,18 +424,19 @@ bool InstanceLock::takeCalls() {
     const long long now = monotonicMs();
     for (std::size_t i = 0; i < channel.held.size();) {
         const bool timeUp = now - channel.held[i].sinceMs >= kCallWaitMs;
-        if (finishCall(channel.held[i].fd, timeUp, called))
+        if (finishCall(channel.held[i].fd, timeUp, called, latest))
             channel.drop(i);
         else
             ++i;
     }
     channel.armTimer(now);
+    if (userTime != nullptr) *userTime = latest;
     return called;
 }
 
-bool InstanceLock::callHolder(std::string_view gbkName, int timeoutMs) {
+bool InstanceLock::callHolder(std::string_view gbkName, int timeoutMs, std::uint32_t userTime) {
     sockaddr_un address{};
-    if (!callAddress(lockPath(gbkName), address)) return false;
+    if (!holdersAddress(lockPath(gbkName), address)) return false;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     // Non-blocking: a holder whose queue of calls is full (a burst of callers it has not
@@ -361,9 +450,11 @@ bool InstanceLock::callHolder(std::string_view gbkName, int timeoutMs) {
     char answer = 0;
     pollfd wait{fd, POLLIN, 0};
     const int left = static_cast<int>(std::max(deadline - monotonicMs(), 0LL));
-    // Only a holder of this user is told anything, and only the one byte.
+    // Only a holder of this user is told anything: that it is asked, and when.
+    const std::string asked = userTime != 0 ? kShowYourself + std::to_string(userTime) : std::string(1, kShowYourself);
     const bool answered = connected == 0 && peerUser(fd) == static_cast<long>(::getuid()) &&
-                          ::send(fd, &kShowYourself, 1, MSG_NOSIGNAL) == 1 && ::poll(&wait, 1, left) == 1 &&
+                          ::send(fd, asked.data(), asked.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(asked.size()) &&
+                          ::poll(&wait, 1, left) == 1 &&
                           ::recv(fd, &answer, 1, MSG_DONTWAIT) == 1 && answer == kShown;
     ::close(fd);
     return answered;

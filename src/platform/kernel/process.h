@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -41,11 +43,13 @@ void checkLeaksNow();
 // signal's default action back, as they expect it.
 void survivePeerHangUps();
 
-// The single-instance lock (the named mutex of Windows): an flock on "<name>.lock" in a
-// folder of this user alone: $XDG_RUNTIME_DIR when it is this user's, theirs alone and
-// writable, else the run directory (the program's data folder) on the same terms; never a
-// folder that others can write. Held until the object goes or the process ends; a second
-// holder in any process is refused. The holder may open a call channel for later starts.
+// The single-instance lock (the named mutex of Windows), which guards the program's data
+// folder (the run directory): two holders never run on one data folder, whatever runtime
+// folder each was given. An flock on "<name>.lock" in the data folder when it is this
+// user's, theirs alone and writable; else on "<name>-<device>-<inode>.lock" (the data
+// folder's) in $XDG_RUNTIME_DIR on the same terms; never in a folder that others can write.
+// Held until the object goes or the process ends; a second holder in any process is
+// refused. The holder may open a call channel for later starts.
 class InstanceLock {
 public:
     explicit InstanceLock(std::string_view gbkName);
@@ -69,24 +73,32 @@ public:
     static constexpr int kMostHeldCalls = 8;
 
     // The holder's call channel, through which later starts of the same user ask it to show
-    // itself: a UNIX socket beside the lock file ("<name>.call"), made on the first call.
-    // Returns the descriptor the holder's loop watches: readable when a call can be taken or
-    // a silent one is due to be dropped. -1 when there is none (not the holder, a path too
-    // long, a file of that name that is not this user's socket).
+    // itself: a UNIX socket "<name>.call" in $XDG_RUNTIME_DIR when it is the user's alone, else
+    // beside the lock file; "<name>-<device>-<inode>.call" there when a holder of another data
+    // folder listens at the first. Made on the first call, and its path written into the lock
+    // file, where later starts look for it. Returns the descriptor the holder's loop watches:
+    // readable when a call can be taken or a silent one is due to be dropped. -1 when there
+    // is none (not the holder, a path too long, files of those names that are not this
+    // user's sockets).
     int callChannel();
     // The holder: takes what the channel has without waiting. Answers every call that said
     // what it wants, holds those that said nothing yet (kMostHeldCalls at most, the oldest
     // dropped first) until kCallWaitMs has passed, and closes calls of other users
-    // unanswered. True when a call of this user asked to be shown.
-    bool takeCalls();
-    // A later start: calls the holder of the lock of that name; true when a process of this
-    // user answered within timeoutMs.
-    static bool callHolder(std::string_view gbkName, int timeoutMs = 2000);
+    // unanswered. True when a call of this user asked to be shown; `userTime` (when given)
+    // then holds the desktop time of the user's action that the last of them carried, 0
+    // when none did.
+    bool takeCalls(std::uint32_t* userTime = nullptr);
+    // A later start: calls the holder of the lock of that name, through the channel its lock
+    // file names; true when a process of this user answered within timeoutMs. A `userTime`
+    // other than 0 goes with the call: the desktop time of the user's action that made this
+    // start, which the holder may show itself with.
+    static bool callHolder(std::string_view gbkName, int timeoutMs = 2000, std::uint32_t userTime = 0);
 
 private:
     struct Channel;
     int fd_ = -1;
     std::unique_ptr<Channel> channel_;
+    std::vector<std::string> callPaths_;  // where the channel may be, in that order
     bool heldElsewhere_ = false;
     std::string path_;
     std::string failure_;

@@ -3,6 +3,7 @@
 // through the input entry points below. Child windows never reach a back end.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,11 @@ public:
     // Which pixels take input changed (alpha, region, click-through style).
     virtual void inputShapeChanged(Hwnd hwnd) = 0;
     virtual void activate(Hwnd hwnd) = 0;
+    // The desktop's clock now (the time its events carry); 0 where it keeps none.
+    virtual std::uint32_t timeNow() { return 0; }
+    // The user acted on the program at that time of the desktop's clock by another road (a
+    // later start of it): the activations the program asks for from now on count from there.
+    virtual void userActedAt(std::uint32_t time) { (void)time; }
     virtual void setCursorShape(int idc) = 0;
     // A cursor of the program's own: a premultiplied picture with its hot spot. A desktop
     // that cannot show pictures shows the arrow.

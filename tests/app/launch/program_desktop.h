@@ -89,6 +89,7 @@ protected:
             ::setenv("SX_ASSETS", SX_SOURCE_DIR "/assets", 1);
             ::setenv("SDL_AUDIODRIVER", audioDriver, 1);
             for (const auto& [name, value] : programEnvironment_) ::setenv(name.c_str(), value.c_str(), 1);
+            for (const std::string& name : programUnset_) ::unsetenv(name.c_str());
             ::execl(programPath_.c_str(), programPath_.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -345,6 +346,8 @@ protected:
 
     // Variables the program is started with besides the data home's.
     std::vector<std::pair<std::string, std::string>> programEnvironment_;
+    // Variables the program is started without (a start from a shell that has none).
+    std::vector<std::string> programUnset_;
     // The program started: the built one, or a link to it in a folder of the test's own for a
     // test that reads or writes files beside it (which every other test's program shares).
     std::string programPath_ = SX_PROGRAM_PATH;

@@ -1,16 +1,23 @@
-// The single instance through the built program on a private X server: callers of the
-// board's call channel that hang up at once, and a real second start that gives up while
-// the board is stopped, leave the board running and answering; the channel's socket file
-// goes when the board ends, by whichever road it ends.
+// The single instance through the built program on a private X server: one board runs on a
+// data folder whatever runtime folder each start sees; callers of the board's call channel
+// that hang up at once, and a real second start that gives up while the board is stopped,
+// leave the board running and answering; the channel's socket file goes when the board ends,
+// by whichever road it ends; a start that can make no lock says why in a box; under kwin a
+// second start brings the board forward.
 #include "program_desktop.h"
 
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
 
+#include <X11/Xatom.h>
+
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <future>
 
+#include "platform/kernel/folders.h"
 #include "platform/kernel/process.h"
 #include "support/EnvVar.h"
 
@@ -57,10 +64,48 @@ protected:
         ::close(fd);
         return queued;
     }
-    // A later start's call, made from here: true when the board answered.
+    // A later start's call on the board's data folder, made from here: true when the board
+    // answered.
     bool boardAnswers() {
-        const testutil::EnvVar runtime("XDG_RUNTIME_DIR", (root_ / "runtime").string());
+        const AsAStart start(*this);
         return platform::InstanceLock::callHolder("Sonivex", 10000);
+    }
+    // This process as a start of the board sees the world: its runtime folder, and its data
+    // folder as the run directory.
+    struct AsAStart {
+        explicit AsAStart(const ProgramInstanceTest& test)
+            : runtime("XDG_RUNTIME_DIR", (test.root_ / "runtime").string()) {
+            platform::setRunDirectory(test.dataFolder().string());
+        }
+        ~AsAStart() { platform::setRunDirectory(""); }
+        testutil::EnvVar runtime;
+    };
+    // The program's main windows that show: top-level windows that are one, or hold one in
+    // the window manager's frame.
+    int mainWindowsShown() {
+        int shown = 0;
+        for (::Window top : x11test::shownTopLevels(dpy_))
+            if (netName(top) == "SonivexV6.0" || x11test::windowTitled(dpy_, "SonivexV6.0", top) != 0) ++shown;
+        return shown;
+    }
+    std::string netName(::Window xw) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string name;
+        if (XGetWindowProperty(dpy_, xw, XInternAtom(dpy_, "_NET_WM_NAME", False), 0, 64, False, AnyPropertyType,
+                               &type, &format, &count, &after, &data) == Success &&
+            data && format == 8)
+            name.assign(reinterpret_cast<const char*>(data), count);
+        if (data) XFree(data);
+        return name;
+    }
+    // The board ended by SIGTERM, as a session's end ends it.
+    void endBoard() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        if (waitForExit(20000) == -1) ADD_FAILURE() << "the board did not end";
     }
     // Whether the board still runs; its wait status goes to status_ once it ended.
     bool running() {
@@ -71,6 +116,79 @@ protected:
     }
     int status_ = 0;
 };
+
+// Two starts on one data folder that see different runtime folders (one from the desktop, one
+// from a shell that has none, or another one): the later start hands over to the board and
+// ends, and one board shows.
+TEST_F(ProgramInstanceTest, OneBoardRunsOnADataFolderWhateverRuntimeFolderEachStartSees) {
+    const fs::path other = root_ / "other-runtime";
+    fs::create_directories(other);
+    fs::permissions(other, fs::perms::owner_all, fs::perm_options::replace);
+    const struct {
+        const char* name;
+        const char* first;  // nullptr: no runtime folder; "": the test's own
+        const char* later;
+    } rows[] = {
+        {"a later start without a runtime folder", "", nullptr},
+        {"a board started without a runtime folder", nullptr, ""},
+        {"a later start with another runtime folder", "", "other"},
+    };
+    const auto startWith = [&](const char* runtime) {
+        programEnvironment_.clear();
+        programUnset_.clear();
+        if (runtime == nullptr) programUnset_.push_back("XDG_RUNTIME_DIR");
+        else if (*runtime != 0) programEnvironment_.emplace_back("XDG_RUNTIME_DIR", other.string());
+        startProgram();
+    };
+    for (const auto& row : rows) {
+        startWith(row.first);
+        const ::Window main = waitForMainWindow();
+        ASSERT_NE(main, 0u) << row.name << ": the main window did not show";
+        const pid_t board = pid_;
+        startWith(row.later);
+        const pid_t later = pid_;
+        const int status = waitForExit(30000);
+        if (status == -1) {
+            sxtest::saveScreenshot(dpy_, "program_instance_two_boards");
+            EXPECT_EQ(mainWindowsShown(), 1) << row.name;
+            ::kill(later, SIGKILL);
+            ::waitpid(later, nullptr, 0);
+        }
+        pid_ = board;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << row.name << ": the later start ran beside the board, wait status " << status;
+        EXPECT_EQ(mainWindowsShown(), 1) << row.name;
+        EXPECT_TRUE(running()) << row.name << ": the board ended, wait status " << status_;
+        endBoard();
+    }
+}
+
+// A start that can make no lock (no runtime folder, and a data folder that others can write)
+// says why in a box as well as on the standard error, and ends once the box is closed.
+TEST_F(ProgramInstanceTest, AStartThatCanMakeNoLockSaysWhyInABox) {
+    fs::create_directories(dataFolder());
+    fs::permissions(dataFolder(), fs::perms::all, fs::perm_options::replace);
+    programUnset_.push_back("XDG_RUNTIME_DIR");
+    startProgram();
+    const std::string caption = reinterpret_cast<const char*>(u8"提示");
+    ::Window box = 0;
+    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, caption)); }, 30000))
+        << "no box showed, wait status " << (running() ? 0 : status_) << "; " << desktopState();
+    EXPECT_TRUE(running()) << "the start ended with the box, wait status " << status_;
+    EXPECT_EQ(mainWindowsShown(), 0) << "the board showed without a lock";
+    // The box drawn: more than one colour in it.
+    const Box at = placed(box);
+    ASSERT_TRUE(sxtest::waitFor([&] {
+        const std::vector<unsigned long> shown = pageArea(at, {0, 0, at.width(), at.height()});
+        return std::adjacent_find(shown.begin(), shown.end(), std::not_equal_to<>()) != shown.end();
+    }, 10000)) << "the box was never drawn";
+    sxtest::saveScreenshot(dpy_, "program_instance_no_lock_box");
+    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(box); }, 10000)) << desktopState();
+    pressKey(XK_Return);
+    const int status = waitForExit(20000);
+    ASSERT_NE(status, -1) << "the start did not end once the box was closed; " << desktopState();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status;
+}
 
 TEST_F(ProgramInstanceTest, TheBoardOutlivesFiftyCallersThatHangUpAtOnce) {
     ASSERT_NE(startBoard(), 0u);
@@ -89,7 +207,7 @@ TEST_F(ProgramInstanceTest, ALaterStartIsAnsweredAfterABurstFilledTheQueue) {
     while (queued < 1000 && queueAndHangUp()) ++queued;
     ASSERT_GT(queued, 0);
     ASSERT_LT(queued, 1000) << "the queue of calls never filled";
-    const testutil::EnvVar runtime("XDG_RUNTIME_DIR", (root_ / "runtime").string());
+    const AsAStart start(*this);
     std::future<bool> later = std::async(std::launch::async, [] {
         return platform::InstanceLock::callHolder("Sonivex", 10000);
     });
@@ -139,6 +257,133 @@ TEST_F(ProgramInstanceTest, TheCallSocketGoesWhenTheBoardEnds) {
         ASSERT_NE(status, -1) << road.road << ": the board did not end";
         EXPECT_TRUE(WIFEXITED(status)) << road.road << ": wait status " << status;
         EXPECT_FALSE(fs::exists(callSocket())) << road.road << ": the socket file stayed";
+    }
+}
+
+// Under kwin, which keeps a program from taking the focus from the one the user works in: a
+// second start, from a shell or from a launcher, is the user's own action, and brings the
+// board forward over the window the user clicked last. A launcher's click older than that
+// is not, and the board only asks for attention.
+class ProgramInstanceUnderKwin : public ProgramInstanceTest {
+protected:
+    ProgramInstanceUnderKwin() { windowManager_ = sxtest::desktops::kwin(); }
+    void TearDown() override {
+        if (other_ != 0) XDestroyWindow(dpy_, other_);
+        ProgramInstanceTest::TearDown();
+    }
+
+    // The server's clock now, read off a change to the other program's window.
+    Time serverTimeNow() {
+        const Atom probe = XInternAtom(dpy_, "SX_TEST_TIME", False);
+        XChangeProperty(dpy_, other_, probe, XA_STRING, 8, PropModeAppend, nullptr, 0);
+        // The window manager's changes to the window come as well, some of them earlier.
+        const auto ofProbe = [](Display*, XEvent* e, XPointer atom) -> Bool {
+            return e->type == PropertyNotify && e->xproperty.atom == *reinterpret_cast<Atom*>(atom);
+        };
+        Atom wanted = probe;
+        XEvent e{};
+        XIfEvent(dpy_, &e, ofProbe, reinterpret_cast<XPointer>(&wanted));
+        return e.xproperty.time;
+    }
+    // Another program's window, as a toolkit makes one: it tells the window manager the time
+    // of the user's last action in it.
+    void showOtherProgram() {
+        XSetWindowAttributes attrs{};
+        attrs.event_mask = PropertyChangeMask;
+        attrs.background_pixel = 0x808080;
+        other_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), 100, 100, 500, 400, 0, CopyFromParent, InputOutput,
+                               CopyFromParent, CWEventMask | CWBackPixel, &attrs);
+        XStoreName(dpy_, other_, "another program");
+        XWMHints hints{};
+        hints.flags = InputHint;
+        hints.input = True;
+        XSetWMHints(dpy_, other_, &hints);
+        noteUserAction();
+        XMapRaised(dpy_, other_);
+        XFlush(dpy_);
+    }
+    void noteUserAction() {
+        const long now = static_cast<long>(serverTimeNow());
+        XChangeProperty(dpy_, other_, XInternAtom(dpy_, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&now), 1);
+        XFlush(dpy_);
+    }
+    bool hasState(::Window xw, const char* state) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool found = false;
+        const Atom wanted = XInternAtom(dpy_, state, False);
+        if (XGetWindowProperty(dpy_, xw, XInternAtom(dpy_, "_NET_WM_STATE", False), 0, 32, False, XA_ATOM, &type,
+                               &format, &count, &after, &data) == Success &&
+            data && format == 32)
+            for (unsigned long i = 0; i < count; ++i)
+                found = found || reinterpret_cast<long*>(data)[i] == static_cast<long>(wanted);
+        if (data) XFree(data);
+        return found;
+    }
+
+    ::Window other_ = 0;
+};
+
+TEST_F(ProgramInstanceUnderKwin, ASecondStartBringsTheBoardForward) {
+    enum Launch { FromAShell, FromALauncher, FromAnOldClick };
+    const struct {
+        const char* name;
+        Launch launch;
+        bool minimized;  // the board minimized first
+        bool forward;
+    } rows[] = {
+        {"a second start from a shell", FromAShell, false, true},
+        {"a second start from a launcher", FromALauncher, false, true},
+        {"a second start from a shell, the board minimized", FromAShell, true, true},
+        {"a launcher's click before the user's last action elsewhere", FromAnOldClick, false, false},
+    };
+    const ::Window main = startBoard();
+    ASSERT_NE(main, 0u);
+    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(main); }, 10000)) << "the board never had the focus";
+    const pid_t board = pid_;
+    showOtherProgram();
+    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(other_); }, 10000)) << "the other program did not show";
+    for (const auto& row : rows) {
+        const Time before = serverTimeNow();
+        // The user works in the other program: a click in it, where the board (placed at the
+        // screen's top left) does not cover it, which it notes as toolkits do.
+        const Box at = placed(other_);
+        clickAt(at.right - 20, at.bottom - 20);
+        noteUserAction();
+        ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(other_); }, 10000))
+            << row.name << ": the other program did not take the focus; " << desktopState();
+        if (row.minimized) {
+            XIconifyWindow(dpy_, main, DefaultScreen(dpy_));
+            XFlush(dpy_);
+            ASSERT_TRUE(sxtest::waitFor([&] { return iconic(main) && !viewable(main); }, 10000))
+                << row.name << ": the board was not minimized; " << desktopState();
+        }
+        programEnvironment_.clear();
+        if (row.launch != FromAShell) {
+            const Time click = row.launch == FromALauncher ? serverTimeNow() : before;
+            programEnvironment_.emplace_back("DESKTOP_STARTUP_ID", "launcher-1-test_TIME" + std::to_string(click));
+        }
+        startProgram();
+        const int status = waitForExit(30000);
+        pid_ = board;
+        ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << row.name << ": wait status " << status;
+        if (row.forward) {
+            EXPECT_TRUE(sxtest::waitFor([&] { return viewable(main) && focusWithin(main); }, 10000))
+                << row.name << ": the board did not come forward"
+                << (hasState(main, "_NET_WM_STATE_DEMANDS_ATTENTION") ? " (it demands attention)" : "") << "; "
+                << desktopState();
+        } else {
+            EXPECT_TRUE(sxtest::waitFor([&] { return hasState(main, "_NET_WM_STATE_DEMANDS_ATTENTION"); }, 10000))
+                << row.name << ": kwin was not asked with the launcher's time; " << desktopState();
+            // The board may take the server's focus for a moment, which kwin gives back.
+            EXPECT_TRUE(sxtest::waitFor([&] { return focusWithin(other_); }, 10000))
+                << row.name << ": the board took the focus; " << desktopState();
+        }
+        sxtest::saveScreenshot(dpy_, "program_instance_kwin_" + std::to_string(&row - rows));
     }
 }
 

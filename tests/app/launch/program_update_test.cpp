@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "app/core/SelfUpdate.h"
+#include "platform/kernel/folders.h"
 #include "platform/kernel/process.h"
 #include "platform/net/ConnectTo.h"
 #include "support/EnvVar.h"
@@ -73,7 +74,11 @@ protected:
         fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
         runtime_ = std::make_unique<testutil::EnvVar>("XDG_RUNTIME_DIR", (root_ / "runtime").string());
         dataHome_ = std::make_unique<testutil::EnvVar>("XDG_DATA_HOME", (root_ / "data").string());
+        // The lock guards the program's data folder: held here on the one it starts on.
+        fs::create_directories(root_ / "data" / "sonivex");
+        platform::setRunDirectory((root_ / "data" / "sonivex").string());
         instance_ = std::make_unique<platform::InstanceLock>("Sonivex");
+        platform::setRunDirectory("");
         ASSERT_TRUE(instance_->acquired());
     }
     void TearDown() override {

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/kernel/folders.h"
 #include "platform/kernel/process.h"
 #include "support/EnvVar.h"
 
@@ -74,7 +75,15 @@ protected:
         }
         return false;
     }
-    static bool instanceHoldsTheLock() { return platform::InstanceLock("Sonivex").heldElsewhere(); }
+    // Whether a start on the program's data folder finds the lock held.
+    bool instanceHoldsTheLock() {
+        const fs::path data = root_ / "data" / "sonivex";
+        if (!fs::is_directory(data)) return false;
+        platform::setRunDirectory(data.string());
+        const bool held = platform::InstanceLock("Sonivex").heldElsewhere();
+        platform::setRunDirectory("");
+        return held;
+    }
     // Whether the process has its own handler for the signal (its start has come that far).
     static bool catches(pid_t pid, int signal) {
         std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -92,9 +101,8 @@ protected:
 TEST_F(MainProgramTest, ASecondStartEndsAtOnceWithCodeZeroAndTheFirstRunsOn) {
     const pid_t first = start();
     ASSERT_GT(first, 0);
-    ASSERT_TRUE(comesTrue(instanceHoldsTheLock, 20000)) << "the first start took the lock";
-    EXPECT_TRUE(comesTrue([this] { return fs::is_directory(root_ / "data" / "sonivex"); }, 5000))
-        << "the data folder is made at first start";
+    ASSERT_TRUE(comesTrue([this] { return instanceHoldsTheLock(); }, 20000))
+        << "the first start made its data folder and took the lock";
 
     const pid_t second = start();
     ASSERT_GT(second, 0);

@@ -41,6 +41,10 @@ protected:
         fs::create_directories(root_ / "runtime");
         ::chmod((root_ / "runtime").c_str(), 0700);
         runtime_ = std::make_unique<ScopedEnv>("XDG_RUNTIME_DIR", (root_ / "runtime").string());
+        // The data folder, which the lock guards.
+        fs::create_directories(root_ / "run");
+        ::chmod((root_ / "run").c_str(), 0700);
+        platform::setRunDirectory((root_ / "run").string());
         cwd_ = fs::current_path();
     }
     void TearDown() override {
@@ -124,14 +128,12 @@ TEST_F(MainStartupTest, AKilledInstanceDoesNotBlockTheNextStart) {
 // and ends with code 1, whether the lock's name is taken by something else or no folder of
 // this user alone is there for it.
 TEST_F(MainStartupTest, AStartWithoutALockSaysWhyAndEnds) {
-    fs::create_directories(root_ / "run");
-    platform::setRunDirectory((root_ / "run").string());
     const struct {
         const char* name;
         std::function<void()> plant;
         const char* reason;
     } rows[] = {
-        {"a folder at the lock's name", [&] { fs::create_directories(root_ / "runtime" / (name_ + ".lock")); },
+        {"a folder at the lock's name", [&] { fs::create_directories(root_ / "run" / (name_ + ".lock")); },
          "cannot be opened"},
         {"no folder of this user alone",
          [&] {

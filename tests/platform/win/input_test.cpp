@@ -2,6 +2,11 @@
 // activation, disabled windows and the modal helper, on the headless desktop.
 #include "WinFixture.h"
 
+#include <optional>
+
+#include "platform/win/UserTime.h"
+#include "support/EnvVar.h"
+
 namespace wintest {
 namespace {
 
@@ -352,6 +357,32 @@ TEST_F(Input, AnotherProgramTakingTheKeyboardDeactivatesAndTellsEveryWindow) {
         pump();
         EXPECT_EQ(seen({WM_ACTIVATE, WM_ACTIVATEAPP}), (Strings{"left:ACTIVATEAPP", "right:ACTIVATEAPP", "right:ACTIVATE"})) << c.name;
         clock_->advance(1000);
+    }
+}
+
+// The time a start hands to the running instance is the launcher's, from the end of its
+// startup id, when that is a time of the desktop's 32-bit clock; else the desktop's clock
+// now, which the headless desktop does not keep.
+TEST_F(Input, TheUserTimeOfAStartIsTheLaunchersWhenItNamesOne) {
+    const struct {
+        const char* id;  // nullptr: unset
+        std::uint32_t time;
+    } rows[] = {
+        {nullptr, 0},
+        {"launcher-42-host-sonivex-0_TIME1234", 1234},
+        {"launcher_TIME5-x_TIME4294967295", 4294967295u},
+        {"launcher_TIME4294967296", 0},
+        {"launcher_TIME", 0},
+        {"launcher_TIME12a", 0},
+        {"launcher_TIME-3", 0},
+        {"launcher_TIME0", 0},
+        {"no time", 0},
+        {"", 0},
+    };
+    for (const auto& row : rows) {
+        std::optional<testutil::EnvVar> id;
+        if (row.id != nullptr) id.emplace("DESKTOP_STARTUP_ID", row.id);
+        EXPECT_EQ(platform::UserTimeOfStart(), row.time) << (row.id ? row.id : "unset");
     }
 }
 

@@ -58,6 +58,8 @@ public:
     // Pictures of the window sent to the server so far, for tests.
     int picturesPutForTesting(Hwnd hwnd);
     void activate(Hwnd hwnd) override;
+    std::uint32_t timeNow() override;
+    void userActedAt(std::uint32_t time) override;
     void setCursorShape(int idc) override;
     void setCursorImage(const Surface& picture, Point hotSpot) override;
     void windowIcons(Hwnd hwnd, const std::vector<const Surface*>& pictures) override;

@@ -5,8 +5,13 @@
 // drop shadows that follow their owner are kept in place in X11Followers.cpp.
 #include "platform/backend/x11/X11Backend.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <string>
+// The clocks without <chrono>, which holds a character the GBK execution charset cannot take.
+#include <thread>
 #include <utility>
 
 #include <X11/Xatom.h>
@@ -215,6 +220,38 @@ void X11Backend::sendActiveRequest(::Window xw, ::Window focus) {
     const long time = static_cast<long>(ours ? serverTime_ : inputTime_);
     sendToWindowManager(xw, atoms_["_NET_ACTIVE_WINDOW"],
                         {1 /* from an application */, time, static_cast<long>(ours ? focus : 0)});
+}
+
+// The server's clock now: the time of a change made for it to a window of no use besides;
+// 0 when the server does not tell within a second (a stopped server holds no start up).
+std::uint32_t X11Backend::timeNow() {
+    constexpr auto kMostWait = std::chrono::seconds(1);
+    XSetWindowAttributes attrs{};
+    attrs.event_mask = PropertyChangeMask;
+    const ::Window probe =
+        XCreateWindow(dpy_, root_, -1, -1, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent, CWEventMask, &attrs);
+    XChangeProperty(dpy_, probe, atoms_["SX_TIME"], XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XFlush(dpy_);
+    const auto end = std::chrono::steady_clock::now() + kMostWait;
+    XEvent e{};
+    bool told = false;
+    // Only the probe's news is taken from the queue; every other event waits for the loop.
+    for (;;) {
+        told = XCheckTypedWindowEvent(dpy_, probe, PropertyNotify, &e);
+        if (told || std::chrono::steady_clock::now() >= end) break;
+        pollfd fd{ConnectionNumber(dpy_), POLLIN, 0};
+        poll(&fd, 1, 20);
+    }
+    XDestroyWindow(dpy_, probe);
+    XFlush(dpy_);
+    return told ? static_cast<std::uint32_t>(e.xproperty.time) : 0;
+}
+
+// A later start's time is the user's last action with us when it is later than the last
+// one seen here (the clock's 32 bits wrap around).
+void X11Backend::userActedAt(std::uint32_t time) {
+    const auto since = static_cast<std::int32_t>(time - static_cast<std::uint32_t>(inputTime_));
+    if (inputTime_ == 0 || since > 0) inputTime_ = time;
 }
 
 // The times of the server's clock that events carry, for the requests that must say when.
