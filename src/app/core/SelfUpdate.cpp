@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "base/TextUtils.h"
@@ -116,21 +117,19 @@ HelperResult failed(std::string why) {
     return result;
 }
 
-// kUpdateShownWaitMs, or less when kUpdateShownWaitVariable asks for less.
-int shownWaitMs() {
-    const std::string asked = platform::environmentValue(kUpdateShownWaitVariable);
-    if (asked.empty() || asked.size() > 9 || asked.find_first_not_of("0123456789") != std::string::npos)
-        return kUpdateShownWaitMs;
-    return std::min(std::atoi(asked.c_str()), kUpdateShownWaitMs);
+// The bound, or less when the variable of that name asks for less.
+int boundMs(int bound, const char* variable) {
+    const std::string asked = platform::environmentValue(variable);
+    if (asked.empty() || asked.size() > 9 || asked.find_first_not_of("0123456789") != std::string::npos) return bound;
+    return std::min(std::atoi(asked.c_str()), bound);
 }
 
 // The helper's own child, started for the mark and still running past the wait: it would
 // hold the program's lock, and the old program started again would give way to it.
-void endHungProgram(int processId) {
-    if (processId <= 0 || platform::waitForProcessEnd(processId, 0)) return;
-    if (platform::askProcessToEnd(processId) && platform::waitForProcessEnd(processId, kUpdateEndWaitMs)) return;
-    platform::terminateProcess(processId);
-    platform::waitForProcessEnd(processId, kUpdateEndWaitMs);
+void endHungProgram(platform::HeldProgram& program) {
+    if (program.askToEnd() && program.waitForEnd(kUpdateEndWaitMs)) return;
+    program.kill();
+    program.waitForEnd(kUpdateEndWaitMs);
 }
 
 class SystemHelper final : public UpdateHelperSystem {
@@ -158,20 +157,32 @@ public:
     bool startAndAwaitShown(const std::string& program, const std::string& mark) override {
         // Only the new program is told that the helper waits: not the old one started again.
         ::setenv(kUpdateWaitsVariable, "1", 1);
-        int processId = 0;
-        const bool started = platform::startProgram(program, {}, &processId);
+        const std::unique_ptr<platform::HeldProgram> started = platform::startHeldProgram(program, {});
         ::unsetenv(kUpdateWaitsVariable);
         if (!started) return false;
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        const auto waitEnds = start + std::chrono::milliseconds(boundMs(kUpdateShownWaitMs, kUpdateShownWaitVariable));
+        const auto silence = std::chrono::milliseconds(boundMs(kUpdateSilenceMs, kUpdateSilenceVariable));
+        // A start at work uses the processor; one that waits on nothing for the whole
+        // silence has hung.
+        auto lastSign = start;
+        long long used = started->processorTime();
         constexpr int kStepMs = 20;
-        const int waitMs = shownWaitMs();
-        for (int waited = 0; waited < waitMs; waited += kStepMs) {
+        for (;;) {
             if (platform::isRegularFile(mark)) return true;
             // A program that ended may have left the mark just before.
-            if (processId > 0 && platform::waitForProcessEnd(processId, 0)) return platform::isRegularFile(mark);
-            std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+            if (started->waitForEnd(kStepMs)) return platform::isRegularFile(mark);
+            const auto now = Clock::now();
+            const long long usedNow = started->processorTime();
+            if (usedNow > used) {
+                used = usedNow;
+                lastSign = now;
+            }
+            if (now >= waitEnds || now - lastSign >= silence) break;
         }
         if (platform::isRegularFile(mark)) return true;
-        endHungProgram(processId);
+        endHungProgram(*started);
         return false;
     }
     bool remove(const std::string& path) override { return platform::deleteFile(path); }

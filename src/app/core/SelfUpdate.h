@@ -12,7 +12,9 @@
 // the old executable under a second name, and starts it with an argument vector. The old
 // executable is let go only once the new program has shown its window (it says so with a
 // mark file beside the executable); a new program that ends first, or stays silent past a
-// bound (and is then ended), gives the old one its name back.
+// bound (and is then ended), gives the old one its name back. The new program is the
+// helper's own child, held unreaped while the helper watches it, so that no other process
+// that takes its id once it ends is ever signalled.
 #pragma once
 
 #include <cstdint>
@@ -37,10 +39,15 @@ inline constexpr std::string_view kKeptSuffix = ".update-old";
 // started by the helper with kUpdateWaitsVariable set to "1".
 inline constexpr std::string_view kShownMarkSuffix = ".update-shown";
 inline constexpr const char* kUpdateWaitsVariable = "SONIVEX_UPDATE_WAITS";
-// How long the helper waits for that mark from a new program that is still running. The
-// variable, set to a smaller number of milliseconds, shortens it (tests of a hung start).
+// How long the helper waits at most for that mark from a new program that is still
+// running and busy. The variable, set to a smaller number of milliseconds, shortens it.
 inline constexpr int kUpdateShownWaitMs = 60000;
 inline constexpr const char* kUpdateShownWaitVariable = "SONIVEX_UPDATE_SHOWN_WAIT_MS";
+// A new program that shows no sign of life for this long (no window, no processor time
+// used) has hung at its start: the user gets the old program back after 15 s, not after
+// the whole wait. The variable shortens it as well (tests of a hung start).
+inline constexpr int kUpdateSilenceMs = 15000;
+inline constexpr const char* kUpdateSilenceVariable = "SONIVEX_UPDATE_SILENCE_MS";
 // How long a new program that never showed its window is given to end when asked, and
 // again once killed.
 inline constexpr int kUpdateEndWaitMs = 2000;
@@ -131,9 +138,10 @@ public:
     virtual bool replace(const std::string& from, const std::string& to) = 0;
     virtual bool start(const std::string& program, const std::vector<std::string>& args) = 0;
     // Starts the new program (no arguments) as waited for, and waits until the mark is
-    // there (true), or the program has ended or kUpdateShownWaitMs have passed without it.
-    // A program still running then has hung at its start and would keep the program's lock
-    // from the old one: it is ended (asked, then killed; that process alone) before this
+    // there (true), or the program has ended, or shown no sign of life for kUpdateSilenceMs,
+    // or kUpdateShownWaitMs have passed without the mark. A program still running then has
+    // hung at its start and would keep the program's lock from the old one: it is ended
+    // (asked, then killed; that process alone, held unreaped until then) before this
     // returns false.
     virtual bool startAndAwaitShown(const std::string& program, const std::string& mark) = 0;
     // Starts the program with kUpdateHandshakeFlag; true when it answered and ended in time.

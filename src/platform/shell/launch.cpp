@@ -8,13 +8,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <fstream>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <system_error>
 #include <thread>
 
@@ -61,8 +65,9 @@ ProgramLauncher& launcher() {
 }
 
 // A started program is not waited for by the caller; a detached thread reaps it when it
-// ends, so that no zombie is left behind.
-bool spawnDetached(std::vector<std::string> argv, int* processId = nullptr) {
+// ends, so that no zombie is left behind. Its id is given to no one: once it is reaped,
+// the id may be another process's.
+bool spawnDetached(std::vector<std::string> argv) {
     ProgramLauncher installed;
     {
         std::lock_guard lock(launcherMutex());
@@ -71,7 +76,6 @@ bool spawnDetached(std::vector<std::string> argv, int* processId = nullptr) {
     if (installed) return installed(argv);
     const pid_t pid = spawn(std::move(argv), -1);
     if (pid < 0) return false;
-    if (processId != nullptr) *processId = pid;
     std::thread([pid] {
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
@@ -96,21 +100,29 @@ bool xdgOpenPath(const std::string& utf8Path) {
     return spawnDetached({"xdg-open", utf8Path.front() == '/' ? utf8Path : "./" + utf8Path});
 }
 
-}  // namespace
-
-bool startProgram(std::string_view gbkProgram, const std::vector<std::string>& gbkArgs, int* processId) {
-    if (gbkProgram.empty()) return false;
-    if (trace::record(trace::kStartProgram, joinForTrace(gbkProgram, gbkArgs))) return true;
+// The argument vector (UTF-8) of a program and its arguments (GBK); nothing when one of
+// them cannot be converted.
+std::optional<std::vector<std::string>> programArgv(std::string_view gbkProgram,
+                                                    const std::vector<std::string>& gbkArgs) {
     std::vector<std::string> argv;
     const auto program = systemPath(gbkProgram);
-    if (!program) return false;
+    if (!program) return std::nullopt;
     argv.push_back(*program);
     for (const std::string& a : gbkArgs) {
         const auto arg = gbkToUtf8Strict(a);
-        if (!arg) return false;
+        if (!arg) return std::nullopt;
         argv.push_back(*arg);
     }
-    return spawnDetached(std::move(argv), processId);
+    return argv;
+}
+
+}  // namespace
+
+bool startProgram(std::string_view gbkProgram, const std::vector<std::string>& gbkArgs) {
+    if (gbkProgram.empty()) return false;
+    if (trace::record(trace::kStartProgram, joinForTrace(gbkProgram, gbkArgs))) return true;
+    auto argv = programArgv(gbkProgram, gbkArgs);
+    return argv && spawnDetached(std::move(*argv));
 }
 
 bool isWebAddress(std::string_view gbkAddress) {
@@ -176,6 +188,22 @@ int reap(pid_t pid) {
     while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// The process handles, called directly: the C library's declarations of them cannot be
+// included from C++ in every version.
+int openProcessHandle(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0u)); }
+
+bool signalThroughHandle(int pidfd, int number) {
+    return ::syscall(SYS_pidfd_send_signal, pidfd, number, nullptr, 0u) == 0;
+}
+
+// Collects a held program's end through its handle and closes the handle.
+void reapAndClose(int pidfd) {
+    siginfo_t info{};
+    while (::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidfd), &info, WEXITED) < 0 && errno == EINTR) {
+    }
+    ::close(pidfd);
 }
 
 // Spawns with the child's output on a pipe: the pid and the reading end, or -1.
@@ -294,6 +322,76 @@ std::shared_ptr<CapturedProgram> startCapture(std::vector<std::string> utf8Argv,
         return nullptr;
     }
     return program;
+}
+
+std::unique_ptr<HeldProgram> startHeldProgram(std::string_view gbkProgram, const std::vector<std::string>& gbkArgs) {
+    if (gbkProgram.empty()) return nullptr;
+    if (trace::record(trace::kStartProgram, joinForTrace(gbkProgram, gbkArgs))) return nullptr;
+    auto argv = programArgv(gbkProgram, gbkArgs);
+    if (!argv) return nullptr;
+    const pid_t pid = spawn(std::move(*argv), -1);
+    if (pid < 0) return nullptr;
+    // This process reaps only the children it names, so the id is still the child's here,
+    // ended or not, and the handle is to the child.
+    const int pidfd = openProcessHandle(pid);
+    if (pidfd < 0) {
+        ::kill(pid, SIGKILL);
+        reap(pid);
+        return nullptr;
+    }
+    return std::unique_ptr<HeldProgram>(new HeldProgram(pid, pidfd));
+}
+
+HeldProgram::~HeldProgram() {
+    if (waitForEnd(0)) {
+        reapAndClose(pidfd_);
+        return;
+    }
+    // Let go while it runs: a thread of its own reaps it when it ends, so that no zombie
+    // is left behind. Nothing signals it any more.
+    try {
+        std::thread([pidfd = pidfd_] { reapAndClose(pidfd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(pidfd_);
+    }
+}
+
+bool HeldProgram::waitForEnd(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        // The handle turns readable when the program ends.
+        pollfd ended{pidfd_, POLLIN, 0};
+        const int polled = ::poll(&ended, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+        if (polled > 0) return true;
+        if (polled == 0 || errno != EINTR) return false;
+    }
+}
+
+bool HeldProgram::signal(int number) {
+    if (waitForEnd(0)) return false;
+    return signalThroughHandle(pidfd_, number);
+}
+
+bool HeldProgram::askToEnd() { return signal(SIGTERM); }
+
+bool HeldProgram::kill() { return signal(SIGKILL); }
+
+long long HeldProgram::processorTime() const {
+    // Unreaped, the id in /proc is still this program's.
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the name, which may hold blanks and brackets: the state first, then
+    // ten more, then the time in user mode and in the kernel.
+    const std::size_t nameEnd = text.rfind(')');
+    if (nameEnd == std::string::npos) return -1;
+    std::istringstream fields(text.substr(nameEnd + 1));
+    std::string skipped;
+    for (int i = 0; i < 11 && fields >> skipped;) ++i;
+    long long user = 0, kernel = 0;
+    if (!(fields >> user >> kernel)) return -1;
+    return user + kernel;
 }
 
 }  // namespace platform

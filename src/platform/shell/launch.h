@@ -13,9 +13,41 @@ namespace platform {
 
 // Starts a program (GBK path or a name looked up in PATH) with its arguments (GBK) and
 // does not wait for it; false when it could not be started. Trace kind "start-program",
-// text: the program and its arguments joined by one blank. processId, when given, gets the
-// started process's id (left alone when none is known).
-bool startProgram(std::string_view gbkProgram, const std::vector<std::string>& gbkArgs, int* processId = nullptr);
+// text: the program and its arguments joined by one blank. The program is let go at once:
+// its caller gets no id to signal, since the id is free for others as soon as it ends.
+bool startProgram(std::string_view gbkProgram, const std::vector<std::string>& gbkArgs);
+
+// A program that its starter keeps watching, and may end. It stays this process's child,
+// unreaped, until the object goes: its process id cannot pass to another process while it
+// is held, and every signal goes through a handle to this process alone (a pidfd).
+class HeldProgram {
+public:
+    ~HeldProgram();
+    HeldProgram(const HeldProgram&) = delete;
+    HeldProgram& operator=(const HeldProgram&) = delete;
+
+    int processId() const { return pid_; }
+    // Whether it has ended, waiting up to timeoutMs for it (0 only looks). It returns as
+    // soon as the program ends.
+    bool waitForEnd(int timeoutMs);
+    // Asks it to end (SIGTERM), or kills it (SIGKILL); false when it had ended already, and
+    // nothing is sent then.
+    bool askToEnd();
+    bool kill();
+    // The processor time it has used so far, in clock ticks; -1 when it cannot be read.
+    long long processorTime() const;
+
+private:
+    friend std::unique_ptr<HeldProgram> startHeldProgram(std::string_view, const std::vector<std::string>&);
+    HeldProgram(int pid, int pidfd) : pid_(pid), pidfd_(pidfd) {}
+    bool signal(int number);
+    int pid_;
+    int pidfd_;
+};
+
+// startProgram for a program that is held: null when it could not be started, or while the
+// trace seam records (the request is recorded then, and nothing is started to be held).
+std::unique_ptr<HeldProgram> startHeldProgram(std::string_view gbkProgram, const std::vector<std::string>& gbkArgs);
 
 // Opens a web address with the desktop's browser (xdg-open). Only http:// and https://
 // addresses are opened; anything else (file:, javascript:, a path...) is refused with false.

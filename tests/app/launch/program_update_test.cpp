@@ -23,6 +23,7 @@
 #include "platform/net/ConnectTo.h"
 #include "support/EnvVar.h"
 #include "support/SoundSite.h"
+#include "support/WaitFor.h"
 
 namespace sonivex {
 namespace {
@@ -115,6 +116,10 @@ protected:
         *errors = readAll(err);
         const std::string code = readAll(status);
         return code.empty() ? -1 : std::stoi(code);
+    }
+    // Whether the helper started by helperStatus has ended, up to 10 s.
+    bool waitForHelper() {
+        return sxtest::waitFor([&] { return readAll(root_ / "status").find('\n') != std::string::npos; }, 10000);
     }
     // The helper refused the update: the executable as it was, nothing left beside it, the
     // old program started again (and giving way to the running one), and still the program.
@@ -253,6 +258,94 @@ TEST_F(ProgramUpdateTest, ANewVersionThatHangsAtItsStartIsEndedAndTheOldProgramG
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_FALSE(programRunning()) << "the program started again gave way to the running one";
     }
+}
+
+// A new version that shows no sign of life at its start (no window, no work done) is given
+// up once it has been silent for the bound, not after the whole wait for its window; one
+// whose start is slow but busy is still running past that bound, shows its window and is
+// kept.
+TEST_F(ProgramUpdateTest, ASilentStartIsGivenUpAfterTheSilenceBoundABusyOneIsKept) {
+    const std::string program = readAll(exe());
+    const std::string standIn = readAll(SX_UPDATE_STAND_IN);
+    // The silence is shortened to a second; the whole wait keeps its minute, longer than
+    // helperStatus waits for the helper.
+    testutil::EnvVar silence("SONIVEX_UPDATE_SILENCE_MS", "1000");
+    const fs::path pidFile = root_ / "hung.pid";
+    {
+        testutil::EnvVar hangs("SX_STAND_IN_HANGS", pidFile.string());
+        writeAll(run() / "KORVEL5.exe.tmp", standIn);
+        writeAll(run() / "5update.bat", batchFor("sonivex"));
+        std::string errors;
+        EXPECT_EQ(helperStatus(&errors), 1) << "the helper still waits for a silent new version";
+        EXPECT_NE(errors.find("did not start and show its window"), std::string::npos) << errors;
+        const std::string pid = readAll(pidFile);
+        ASSERT_FALSE(pid.empty()) << "the new version did not start";
+        if (!platform::waitForProcessEnd(std::stoi(pid), 0)) {
+            ADD_FAILURE() << "the silent new version still runs";
+            ::kill(std::stoi(pid), SIGKILL);
+            EXPECT_TRUE(waitForHelper()) << "the helper did not end once its new version had";
+        }
+        EXPECT_TRUE(readAll(exe()) == program) << "the executable is the old program again";
+        EXPECT_FALSE(fs::exists(exe().string() + ".update-old"));
+        EXPECT_NE(errors.find("the old program was started again"), std::string::npos) << errors;
+    }
+    {
+        // Three times the bound of silence at work before its window shows.
+        testutil::EnvVar works("SX_STAND_IN_WORKS_MS", "3000");
+        writeAll(run() / "KORVEL5.exe.tmp", standIn);
+        writeAll(run() / "5update.bat", batchFor("sonivex"));
+        std::string errors;
+        EXPECT_EQ(helperStatus(&errors), 0) << errors;
+        EXPECT_EQ(readAll(marker()), "started with 1 argument(s) as " + exe().string());
+        EXPECT_TRUE(readAll(exe()) == standIn) << "the busy new version was kept";
+        EXPECT_FALSE(fs::exists(exe().string() + ".update-old"));
+    }
+}
+
+// Run by bash as the first process of a pid namespace of its own: the old process starts
+// the helper and ends. The new version ends at its start, and a process takes its id as
+// soon as it is free (see the stand-in). Once the helper has ended, the result file gets
+// the new version's id, the bystander's (0 when it never got that id), the bystander's
+// state ("gone" when it no longer exists) and the helper's exit status.
+constexpr const char* kBystanderScript = R"sh(exe=$1 batch=$2 result=$3
+/bin/sh -c '( "$0" --carry-out-update "$1" $$; echo $? >"$2.status" ) & sleep 0.2' "$exe" "$batch" "$result"
+SECONDS=0
+until [ -s "$result.status" ] && [ -s "$result.taken" ] || [ $SECONDS -ge 60 ]; do sleep 0.01; done
+read new bystander <"$result.taken"
+state=$(cut -d' ' -f3 /proc/$bystander/stat 2>/dev/null)
+echo "$new $bystander ${state:-gone} $(cat "$result.status")" >"$result"
+)sh";
+
+// A new version that ends at its start frees its process id, and another process may take
+// it at once: here it does, while the helper's watching thread is stopped. The helper
+// signals its own child only: the process that took the id is left alone, however long the
+// helper waits for the new version's window.
+TEST_F(ProgramUpdateTest, AProcessThatTakesTheNewVersionsFreedIdIsLeftAlone) {
+    if (runShell("unshare -rpf --mount-proc true", nullptr) != 0)
+        GTEST_SKIP() << "no pid namespace can be made here";
+    const std::string program = readAll(exe());
+    writeAll(run() / "KORVEL5.exe.tmp", readAll(SX_UPDATE_STAND_IN));
+    writeAll(run() / "5update.bat", batchFor("sonivex"));
+    const fs::path result = root_ / "bystander", script = root_ / "bystander.sh";
+    writeAll(script, kBystanderScript);
+    testutil::EnvVar freesId("SX_STAND_IN_FREES_ID", result.string() + ".taken");
+    testutil::EnvVar shortWait("SONIVEX_UPDATE_SHOWN_WAIT_MS", "2000");
+    std::string errors;
+    ASSERT_EQ(runShell("unshare -rpf --mount-proc /bin/bash " + script.string() + " " + exe().string() + " " +
+                           (run() / "5update.bat").string() + " " + result.string(),
+                       &errors),
+              0)
+        << errors;
+    std::istringstream seen(readAll(result));
+    int newVersion = 0, bystander = 0, status = -1;
+    std::string state;
+    seen >> newVersion >> bystander >> state >> status;
+    ASSERT_GT(newVersion, 0) << "the new version did not start: " << errors;
+    EXPECT_EQ(bystander, newVersion) << "the bystander never got the freed id";
+    EXPECT_TRUE(state == "S" || state == "R") << "the bystander was ended: " << state;
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(errors.find("did not start and show its window"), std::string::npos) << errors;
+    EXPECT_TRUE(readAll(exe()) == program) << "the executable is the old program again";
 }
 
 // The stand-in with its program interpreter renamed: the system cannot start it.

@@ -3,9 +3,10 @@
 #include "platform/trace.h"
 
 #include <gtest/gtest.h>
-
+#include <sys/wait.h>
 
 #include <condition_variable>
+#include <csignal>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/temp_folder.h"
+#include "support/WaitFor.h"
 
 namespace platform {
 namespace {
@@ -113,6 +115,84 @@ TEST(Launch, ArgumentVectorsReachTheLauncher) {
     launched.starts = false;  // a program that cannot start is reported
     EXPECT_FALSE(startProgram("/usr/bin/true", {}));
     EXPECT_FALSE(openAddress("http://example.com"));
+}
+
+// How a held child ended, seen without collecting it: the signal that ended it, or 0 when
+// it exited by itself; -1 while it runs or when it is not an unreaped child of this process.
+int endSignal(int pid) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != pid)
+        return -1;
+    return info.si_code == CLD_EXITED ? 0 : info.si_status;
+}
+
+// A held program is seen to end however it ends, is signalled only while it runs, and keeps
+// its id (an unreaped child) until it is let go; then it is collected at once.
+TEST(Launch, AHeldProgramKeepsItsIdUntilLetGo) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+        bool ask, kill;
+        int endedBy;
+    };
+    testutil::TempFolder dir;
+    // The deaf one says when it has stopped listening, and then works without end.
+    const std::string deaf = "trap '' TERM; : >'" + (dir / "deaf") + "'; while :; do :; done";
+    const Case cases[] = {
+        {"ends by itself", {"-c", "exit 3"}, false, false, 0},
+        {"asked to end", {"-c", "exec sleep 30"}, true, false, SIGTERM},
+        {"deaf to a request, killed", {"-c", deaf}, true, true, SIGKILL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::unique_ptr<HeldProgram> program = startHeldProgram("/bin/sh", c.args);
+        ASSERT_TRUE(program);
+        const int pid = program->processId();
+        if (c.kill) {
+            EXPECT_TRUE(sxtest::waitFor([&] { return pathExists(dir / "deaf"); }, 20000));
+        }
+        if (c.ask) {
+            EXPECT_FALSE(program->waitForEnd(0));
+            EXPECT_TRUE(program->askToEnd());
+        }
+        if (c.kill) {
+            // At work: its processor time grows, and the request to end did not end it.
+            EXPECT_TRUE(sxtest::waitFor([&] { return program->processorTime() > 0; }, 20000));
+            EXPECT_FALSE(program->waitForEnd(0));
+            EXPECT_TRUE(program->kill());
+        }
+        EXPECT_TRUE(program->waitForEnd(20000));
+        EXPECT_EQ(endSignal(pid), c.endedBy) << "ended, the child is still held unreaped";
+        EXPECT_GE(program->processorTime(), 0);
+        EXPECT_FALSE(program->askToEnd()) << "nothing is sent to a program that has ended";
+        EXPECT_FALSE(program->kill());
+        program.reset();
+        EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1) << "let go, the child is collected";
+        EXPECT_EQ(errno, ECHILD);
+    }
+}
+
+// Let go while it runs, a held program goes on, and is collected by the time it ends.
+TEST(Launch, AHeldProgramLetGoWhileRunningIsCollectedWhenItEnds) {
+    std::unique_ptr<HeldProgram> program = startHeldProgram("/bin/sh", {"-c", "exec sleep 30"});
+    ASSERT_TRUE(program);
+    const int pid = program->processId();
+    program.reset();
+    EXPECT_EQ(endSignal(pid), -1) << "still running";
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    EXPECT_TRUE(sxtest::waitFor([&] {
+        siginfo_t info{};
+        errno = 0;
+        return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD;
+    }, 20000)) << "no zombie is left behind";
+}
+
+TEST(Launch, AHeldProgramIsNullWhenNothingStarts) {
+    EXPECT_EQ(startHeldProgram("/nonexistent/program", {}), nullptr);
+    EXPECT_EQ(startHeldProgram("", {}), nullptr);
+    trace::Scope scope;
+    EXPECT_EQ(startHeldProgram("/bin/sh", {"-c", "exit 0"}), nullptr) << "recorded, nothing started to be held";
+    EXPECT_EQ(trace::texts(trace::kStartProgram), std::vector<std::string>{"/bin/sh -c exit 0"});
 }
 
 // What a background program printed and how it ended, as its end routine saw them.
