@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/gdiplus/fontink.h"
@@ -315,7 +317,9 @@ GpStatus GdipGetFontHeight(const GpFont* font, const GpGraphics*, REAL* height) 
     return GpStatus::Ok;
 }
 
-RectF fontInkBounds(const GpFont& font) {
+namespace {
+
+RectF measureInkBounds(const GpFont& font) {
     PangoFontDescription* description = describeFont(font);
     PangoFont* loaded = pango_context_load_font(metricsContext(), description);
     pango_font_description_free(description);
@@ -347,6 +351,17 @@ RectF fontInkBounds(const GpFont& font) {
     left = std::floor(left - spread), top = std::floor(top - spread);
     right = std::ceil(right + spread), bottom = std::ceil(bottom + spread);
     return {float(left), float(top), float(right - left), float(bottom - top)};
+}
+
+}  // namespace
+
+RectF fontInkBounds(const GpFont& font) {
+    // Asked at every keystroke of a text box, for a few fonts: each is measured once.
+    thread_local std::map<std::tuple<std::string, double, int>, RectF> measured;
+    const auto key = std::make_tuple(font.family.resolved, fontSizeInPixels(font), font.style);
+    const auto found = measured.find(key);
+    if (found != measured.end()) return found->second;
+    return measured.emplace(key, measureInkBounds(font)).first->second;
 }
 
 }  // namespace platform

@@ -385,6 +385,7 @@ bool TextBoxElement::repaintLines(int p, int from, int last) {
     // The band is painted as a whole paint paints the box, on a scratch picture: the frame,
     // the text clip, and every line whose ink may reach the band, each whole. Only the band
     // is copied onto the caret-free image.
+    // Of the box's size: the picture's edge, as a clip, decides how Cairo draws a run.
     const platform::Hdc scratch = createMemoryDibDc({0, 0, w, h});
     Canvas canvas;
     if (!scratch || !canvas.beginOnDc(scratch, {}, getIndex(), getHwnd())) {
@@ -396,6 +397,8 @@ bool TextBoxElement::repaintLines(int p, int from, int last) {
     platform::GdipSetSmoothingMode(g, platform::SmoothingMode(2));
     platform::GpPath* path = nullptr;
     platform::GdipCreatePath(platform::FillMode::Alternate, &path);
+    // The background only where it is copied from (the frame resets the clip for its border).
+    platform::GdipSetClipRectI(g, left, top, right - left, bottom - top, platform::CombineMode::Replace);
     clipToText(canvas, path, paintFrame(canvas, path, w, h));
     platform::GdipDeletePath(path);
     // Whether a whole paint draws a line: the visible ones only.
