@@ -1,8 +1,10 @@
 # Run as a script after a test program is linked:
 #   cmake -D PROGRAM=... -D OUT=... -D NAME=... -D COST=... -D ENVIRONMENT=...
-#         -D WORKING_DIRECTORY=... -D PER_PROCESS=... -P SuiteTests.cmake
+#         -D WORKING_DIRECTORY=... -D PER_PROCESS=... [-D SCALAR=regex] -P SuiteTests.cmake
 # COST is about how many tenths of a second one of the program's tests takes; each test of
-# OUT carries the label NAME and the environment ENVIRONMENT (one VAR=value).
+# OUT carries the label NAME and the environment ENVIRONMENT (one VAR=value). A suite whose
+# name matches SCALAR has its tests once more, named "<name>.scalar", with SX_NO_AVX2=1 set
+# too (the pixel routines' scalar forms).
 # Writes OUT, a CTest file with one test per test suite of PROGRAM: the suite's tests run in
 # one process. A suite of more than PER_PROCESS tests is cut into parts of about equal size,
 # named "Suite.partN", so that a large suite still spreads over the cores.
@@ -88,15 +90,26 @@ foreach(suite IN LISTS suites)
       list(APPEND sizes ${size})
     endforeach()
   endif()
-  foreach(name filter size IN ZIP_LISTS names filters sizes)
-    # CTest starts the costliest first, while it has no times of its own (a fresh build folder).
-    math(EXPR cost "${COST} * ${size}")
-    bracket("${name}" quoted_name)
-    bracket("--gtest_filter=${filter}" quoted_filter)
-    string(APPEND script
-      "add_test(${quoted_name} ${program} ${quoted_filter})\n"
-      "set_tests_properties(${quoted_name} PROPERTIES WORKING_DIRECTORY ${working_directory}"
-      " ENVIRONMENT ${environment} COST ${cost} LABELS ${NAME})\n")
+  set(forms plain)
+  if(NOT "${SCALAR}" STREQUAL "" AND suite MATCHES "${SCALAR}")
+    list(APPEND forms scalar)
+  endif()
+  foreach(form IN LISTS forms)
+    foreach(name filter size IN ZIP_LISTS names filters sizes)
+      # CTest starts the costliest first, while it has no times of its own (a fresh build folder).
+      math(EXPR cost "${COST} * ${size}")
+      set(form_environment ${environment})
+      if(form STREQUAL "scalar")
+        string(APPEND name ".scalar")
+        bracket("${ENVIRONMENT};SX_NO_AVX2=1" form_environment)
+      endif()
+      bracket("${name}" quoted_name)
+      bracket("--gtest_filter=${filter}" quoted_filter)
+      string(APPEND script
+        "add_test(${quoted_name} ${program} ${quoted_filter})\n"
+        "set_tests_properties(${quoted_name} PROPERTIES WORKING_DIRECTORY ${working_directory}"
+        " ENVIRONMENT ${form_environment} COST ${cost} LABELS ${NAME})\n")
+    endforeach()
   endforeach()
 endforeach()
 file(WRITE "${OUT}" "${script}")

@@ -70,8 +70,11 @@ if(SX_TESTS OR SX_BENCH)
 endif()
 
 # Tests, one executable per module, with about the seconds one of its tests takes.
-sx_tests(test_kernel DIRS tests/platform tests/platform/kernel tests/platform/shell DEPS sx_kernel)
-sx_tests(test_gdi DIRS tests/platform/gdi tests/platform/gdiplus DEPS sx_gdi)
+sx_tests(test_kernel DIRS tests/platform tests/platform/kernel tests/platform/shell DEPS sx_kernel SCALAR "^Avx2$")
+# The pixel routines with a wide form (blends, the transparent-pixel note, PNG decoding, the
+# composition's row comparison) are tested in both forms: the suites named by SCALAR again
+# with SX_NO_AVX2=1.
+sx_tests(test_gdi DIRS tests/platform/gdi tests/platform/gdiplus DEPS sx_gdi SCALAR ".")
 sx_tests(test_win DIRS tests/platform/win tests/platform/backend/headless DEPS sx_win sx_sound_site)
 sx_tests(test_x11 DIRS tests/platform/backend/x11 DEPS sx_win COST 5)
 # The MP3 length test decodes with libmpg123 itself, to compare.
@@ -81,7 +84,8 @@ sx_tests(test_base DIRS tests/base DEPS sx_base)
 sx_tests(test_app_core DIRS tests/app/core DEPS sx_app_core PkgConfig::ID3TAG COST 2)
 sx_tests(test_ui_draw DIRS tests/ui/draw DEPS sx_ui_draw)
 sx_tests(test_ui DIRS tests/ui/core tests/ui/window tests/ui/controls tests/ui/listview
-  tests/ui/grouplist tests/ui/containers DEPS sx_ui)
+  tests/ui/grouplist tests/ui/containers DEPS sx_ui
+  SCALAR "^(ChangedArea|OneColourElements|FirstFade|FirstPaint|HostPaint|HostPresent|HostFade)$")
 sx_tests(test_app DIRS tests/app/start tests/app/main tests/app/settings tests/app/windows tests/app/skin tests/app/board
   tests/app/online tests/app/frame tests/app/globals DEPS sx_app sx_sound_site COST 3)
 # The built program started on a private X server, driven from outside like a user.

@@ -79,6 +79,7 @@ def riff_ani(frame):
 
 def main():
     http_responses()
+    textbox_keystrokes()
     huge = 0x7FFFFFF0
 
     # Images: the whole input is the encoded picture.
@@ -220,6 +221,23 @@ def http_responses():
         fields(b"\x02", b"HTTP/1.1 100 Continue\n\nHTTP/1.0 200 OK\nX-Folded: a\n b\n\nended by the close"))
     put("fuzz_http_response", "head_answer_with_a_length", fields(b"\x01", ok + b"Content-Length: 1000\r\n\r\n"))
     put("fuzz_http_response", "no_status_line", fields(b"\x00", b"SSH-2.0-OpenSSH_9.2\r\n\r\n"))
+
+
+def textbox_keystrokes():
+    # Shape bytes: width, height, wrapping and alignment, spacing, face, size, style, caret
+    # paragraph, caret index (every byte above 0: the fields are cut at NUL bytes). Keys: 1
+    # Backspace, 2 Delete, 3 and 4 a step left and right, 5 a wide character, else a letter.
+    def put_box(name, shape, keys, text):
+        put("fuzz_textbox_paint", name, fields(bytes(shape), keys, text.encode("gbk")))
+    put_box("single_line_yahei_14_typed_well_into", [170, 18, 6, 4, 4, 5, 4, 3, 8], b"fj\x05\x01\x02g",
+            "gjpqy 声音 ffjj fjfj")
+    put_box("wrapped_italic_yahei_14", [130, 108, 1, 1, 4, 5, 2, 3, 20], b"f\x05j\x01\x03q",
+            "gjpqy 声音 fjfj effect 效果 line gjpqy 第二 yyy qqq ppp jjj ggg fff\r\nnext gjpqy")
+    put_box("centred_line_16_high_bold_song_15", [170, 4, 2, 4, 1, 6, 1, 3, 3], b"j\x01jy", "jjgy fj")
+    put_box("right_aligned_bold_italic_song_16", [170, 12, 4, 4, 1, 7, 3, 3, 4], b"f\x02\x05", "jjgy fj")
+    put_box("folder_box_yahei_12", [220, 12, 6, 4, 4, 3, 4, 3, 6], b"\x05j\x01\x01gy", "D:\\声音\\下载 gjpqy")
+    put_box("paragraphs_fangsong_large", [150, 100, 1, 2, 3, 15, 2, 2, 2], b"jg\x05\r\x01",
+            "gjpqy fj\r\nabc ff\r\ngjpqy jj")
 
 
 if __name__ == "__main__":

@@ -8,13 +8,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
+#include "platform/gdiplus/fontink.h"
 #include "platform/gdiplus/fontmap.h"
 #include "platform/kernel/codepage.h"
 
@@ -310,6 +315,53 @@ GpStatus GdipGetFontHeight(const GpFont* font, const GpGraphics*, REAL* height) 
     pango_font_metrics_unref(metrics);
     pango_font_description_free(description);
     return GpStatus::Ok;
+}
+
+namespace {
+
+RectF measureInkBounds(const GpFont& font) {
+    PangoFontDescription* description = describeFont(font);
+    PangoFont* loaded = pango_context_load_font(metricsContext(), description);
+    pango_font_description_free(description);
+    if (!loaded) return {};
+    // The face's head table holds the box of all its glyphs, in design units from the origin.
+    hb_blob_t* head = hb_face_reference_table(hb_font_get_face(pango_font_get_hb_font(loaded)),
+                                              HB_TAG('h', 'e', 'a', 'd'));
+    g_object_unref(loaded);
+    unsigned length = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(hb_blob_get_data(head, &length));
+    auto word = [bytes](unsigned at) { return static_cast<std::int16_t>((bytes[at] << 8) | bytes[at + 1]); };
+    const int unitsPerEm = length >= 44 ? static_cast<std::uint16_t>(word(18)) : 0;
+    if (unitsPerEm <= 0) {
+        hb_blob_destroy(head);
+        return {};
+    }
+    const double scale = fontSizeInPixels(font) / unitsPerEm;
+    double left = word(36) * scale, bottom = -word(38) * scale, right = word(40) * scale, top = -word(42) * scale;
+    hb_blob_destroy(head);
+    if (font.style & FontStyleItalic) {
+        // A slant of a fifth of the height, as an upright face is drawn italic.
+        right += std::max(-top, 0.0) * 0.25;
+        left -= std::max(bottom, 0.0) * 0.25;
+    }
+    const double em = fontSizeInPixels(font);
+    // Emboldening spreads the outline by a fraction of the em; smoothing and grid fitting, and
+    // the origin rounded to a whole pixel, by up to two pixels more.
+    const double spread = ((font.style & FontStyleBold) ? em / 16 : 0.0) + 2;
+    left = std::floor(left - spread), top = std::floor(top - spread);
+    right = std::ceil(right + spread), bottom = std::ceil(bottom + spread);
+    return {float(left), float(top), float(right - left), float(bottom - top)};
+}
+
+}  // namespace
+
+RectF fontInkBounds(const GpFont& font) {
+    // Asked at every keystroke of a text box, for a few fonts: each is measured once.
+    thread_local std::map<std::tuple<std::string, double, int>, RectF> measured;
+    const auto key = std::make_tuple(font.family.resolved, fontSizeInPixels(font), font.style);
+    const auto found = measured.find(key);
+    if (found != measured.end()) return found->second;
+    return measured.emplace(key, measureInkBounds(font)).first->second;
 }
 
 }  // namespace platform

@@ -3,9 +3,18 @@
 // resolver runs before a sanitizer's runtime is up.
 #pragma once
 
+#include <optional>
+
 namespace platform {
 
-// Whether the processor has AVX2 (false off x86-64).
+// Whether the processor has AVX2 (false off x86-64) and the wide forms may use it. The
+// environment variable SX_NO_AVX2, set to anything but "" or "0" when this is first asked,
+// keeps every caller on its scalar form, as on a processor without AVX2.
 bool hasAvx2();
+
+// For tests, which run the scalar and the wide forms on one machine: false keeps the
+// callers on their scalar forms, true lets them use AVX2 where the processor has it (never
+// where it has not), none goes back to what the processor and SX_NO_AVX2 say.
+void overrideAvx2(std::optional<bool> use);
 
 }  // namespace platform

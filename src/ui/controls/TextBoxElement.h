@@ -319,8 +319,8 @@ public:
     // The next paint renders into a bitmap and keeps its PNG bytes instead of presenting.
     void requestSnapshot() { cachedBitmap_ = std::string(1, '\x01'); }
     const std::string& cachedBitmapBytes() const { return cachedBitmap_; }
-    // One display line's characters; with `from`, those whose cells reach right of it only.
-    void paintLine(Canvas& canvas, int p, int l, const FontSpec& font, std::optional<float> from = {});
+    // One display line's characters, those within the text area.
+    void paintLine(Canvas& canvas, int p, int l, const FontSpec& font);
     void drawCaret();
     void startCaretBlink();
     void stopCaretBlink();
@@ -523,14 +523,11 @@ private:
     // caret-free image, which the caret's drawing then presents; the whole box otherwise.
     void repaintAfterLineEdit(const LineEdit& before);
     // Paints the lines of paragraph p from line `from` to `last` (or the last visible one) again on
-    // the caret-free image, as a full paint leaves them, from `left` of the text area on;
-    // false, with nothing done, where only a full paint can (a skin, a frame, a hook, a
-    // glow, a selection, a disabled box).
-    bool repaintLines(int p, int from, int last, int left);
-    // Where a repaint of the one line an edit broke anew may start: the characters before
-    // the edit stand where they stood, so the band starts near the edit. The text area's
-    // left for any other edit.
-    int editedBandLeft(int p) const;
+    // the caret-free image, as a full paint leaves them: the band of rows their ink may
+    // cover, old and new, with every line whose ink may reach it. False, with nothing done,
+    // where only a full paint can (a skin, a frame, a hook, a glow, a selection, a disabled
+    // box, a picture, a face whose ink has no known bounds).
+    bool repaintLines(int p, int from, int last);
     // After a paint: the buffer to draw the caret on and its caret-free copy.
     void keepCleanImage(platform::Hdc drawnOn);
     // Message handling (textbox_messages.cpp).
@@ -624,9 +621,8 @@ private:
     std::int32_t selectedTextColor_ = 0xFFFFFF;
     int selectedTextAlpha_ = 254;
     // The lines the last wrap of one paragraph made anew (the others kept their text);
-    // paragraph 0 when a wrap made them all. The edit began after the paragraph's first
-    // rewrapAt_ characters, which kept their widths.
-    int rewrapPara_ = 0, rewrapFirst_ = 0, rewrapLast_ = 0, rewrapAt_ = 0;
+    // paragraph 0 when a wrap made them all.
+    int rewrapPara_ = 0, rewrapFirst_ = 0, rewrapLast_ = 0;
     // The font the lines are drawn with, and the face, size and style it was made for.
     platform::GpFont* lineFont_ = nullptr;
     std::string lineFontFace_;

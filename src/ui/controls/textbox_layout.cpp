@@ -133,7 +133,6 @@ void TextBoxElement::rewrapAfterEdit(int p, int at, int delta) {
         line.width = paragraph->edges.back();
         rewrapPara_ = p;
         rewrapFirst_ = rewrapLast_ = 1;
-        rewrapAt_ = at;
         return;
     }
     std::vector<TextLine>& lines = paragraph->lines;
@@ -175,7 +174,6 @@ void TextBoxElement::rewrapAfterEdit(int p, int at, int delta) {
     const int lineH = static_cast<int>(lineHeight_);
     paragraph->height = paragraph->lineCount * lineH + (paragraph->lineCount - 1) * lineSpacing_;
     rewrapPara_ = p;
-    rewrapAt_ = at;
     rewrapFirst_ = static_cast<int>(kept) + 1;
     rewrapLast_ = resumed < oldCount ? static_cast<int>(kept + fresh.size()) : paragraph->lineCount;
     updateLayout();

@@ -7,6 +7,7 @@
 
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdiplus/fontink.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
 #include "platform/gdiplus/objects.h"
@@ -104,6 +105,19 @@ void drawGlowText(Canvas& target, const std::u16string& text, int width, int hei
     if (sharp) platform::GdipDisposeImage(sharp);
     if (gpFont) platform::GdipDeleteFont(gpFont);
 }
+
+// How far, in whole pixels, a glyph may ink left of its origin, right of it, above its
+// baseline and below it, from the box its face holds all its ink in (not known without one).
+struct InkReach {
+    int before = 0, after = 0, above = 0, below = 0;
+    bool known = false;
+};
+
+InkReach inkReachOf(const platform::RectF& box) {
+    if (box.w <= 0 || box.h <= 0) return {};
+    const auto whole = [](float v) { return static_cast<int>(std::ceil(std::max(v, 0.0f))); };
+    return {whole(-box.x), whole(box.x + box.w), whole(-box.y), whole(box.y + box.h), true};
+}
 }  // namespace
 
 std::intptr_t TextBoxElement::paint(int mode) {
@@ -129,7 +143,7 @@ void TextBoxElement::releaseLineFont() {
     lineFont_ = nullptr;
 }
 
-void TextBoxElement::paintLine(Canvas& canvas, int p, int l, const FontSpec& font, std::optional<float> from) {
+void TextBoxElement::paintLine(Canvas& canvas, int p, int l, const FontSpec& font) {
     const TextLine* line = this->line(p, l);
     if (!line || line->firstChar < 1) return;
     const platform::Rect r = lineRect(p, l);
@@ -139,8 +153,8 @@ void TextBoxElement::paintLine(Canvas& canvas, int p, int l, const FontSpec& fon
     // Only the characters inside the text area are drawn, all in one run: a long line
     // scrolled sideways costs what its visible part does.
     std::vector<platform::PointF> points;
-    const float left = std::max(static_cast<float>(textRect_.left), from.value_or(0.0f));
-    const int first = charPositionsWithin(p, l, left, static_cast<float>(textRect_.right), points);
+    const int first = charPositionsWithin(p, l, static_cast<float>(textRect_.left), static_cast<float>(textRect_.right),
+                                          points);
     if (points.empty()) return;
     setDrawContext(p, l, 0, 0, "段索引|行索引");
     const TextParagraph& paragraph = *this->paragraph(p);
@@ -332,71 +346,83 @@ void TextBoxElement::repaintAfterLineEdit(const LineEdit& before) {
     const bool recorded = rewrapPara_ == after.para;
     const int from = recorded ? rewrapFirst_ : std::min(before.line, after.line) - 1;
     const int to = recorded ? rewrapLast_ : after.lineCount;
-    const int left = recorded && from == to ? editedBandLeft(after.para) : textRect_.left;
-    if (!linesStayed || !repaintLines(after.para, from, to, left)) repaint();
+    if (!linesStayed || !repaintLines(after.para, from, to)) repaint();
 }
 
-int TextBoxElement::editedBandLeft(int p) const {
-    const TextParagraph* paragraph = this->paragraph(p);
-    const TextLine* line = this->line(p, rewrapFirst_);
-    // A centred or right-aligned single line moves as a whole when its width changes.
-    if (!paragraph || !line || line->firstChar < 1 || (!multiLine_ && alignment_ != 0)) return textRect_.left;
-    // Two characters before the edit are drawn again too, for what the edited glyphs reach
-    // to the left. The band starts where a character does: a run of glyphs that the clip
-    // holds from side to side is drawn as it is in a whole paint.
-    const int kept = rewrapAt_ - line->firstChar + 1 - 2;
-    if (kept < 1) return textRect_.left;
-    return std::max(textRect_.left, textRect_.left + edgeAt(*paragraph, *line, kept) - scrollLeft_);
-}
-
-bool TextBoxElement::repaintLines(int p, int from, int last, int left) {
+bool TextBoxElement::repaintLines(int p, int from, int last) {
     const TextParagraph* paragraph = this->paragraph(p);
     const platform::Surface* clean = cleanDc_ ? platform::GetDCSurface(cleanDc_) : nullptr;
     const FontSpec font = effectiveFont();
+    const int w = elementWidth(), h = elementHeight();
     StateSkin skin;
-    if (!paragraph || !record() || !clean || clean->width != elementWidth() || clean->height != elementHeight() ||
-        frameOffset_ != 0 || getDrawHook(0) != 0 || selection_.exists() || isDisabled() || font.glow ||
+    if (!paragraph || !record() || !clean || clean->width != w || clean->height != h || frameOffset_ != 0 ||
+        getDrawHook(0) != 0 || selection_.exists() || isDisabled() || font.glow || picture_.width() > 0 ||
         (this->skin(&skin) != 0 && skin.isSet()))
         return false;
+    // How far a glyph's ink may reach past its cell decides the band: without that, only a
+    // whole paint is sure to leave no ink behind.
+    const platform::GpFont* gpFont = lineFont(font);
+    const InkReach reach = gpFont ? inkReachOf(platform::fontInkBounds(*gpFont)) : InkReach{};
+    if (!reach.known) return false;
     from = std::max(from, p == firstVisiblePara_ ? firstVisibleLine_ : 1);
     int to = from;
     while (to < std::min(last, paragraph->lineCount) && lineRect(p, to + 1).top <= textRect_.bottom) ++to;
-    // The band of the text area those lines cover, cleared to the background as a fresh
-    // buffer is; the lines next to it are drawn again too, for what of their glyphs
-    // reaches into it.
-    const int top = std::max(lineRect(p, from).top, textRect_.top);
-    const int bottom = std::min(lineRect(p, to).bottom + lineSpacing_, textRect_.bottom);
+    // The rows a line's glyphs may ink: from its baseline up and down by the reach.
+    const auto inkTop = [&](int q, int l) { return lineRect(q, l).bottom - 1 - reach.above; };
+    const auto inkBottom = [&](int q, int l) { return lineRect(q, l).bottom + reach.below; };
+    // The band those lines and their ink cover, old and new. Cairo keeps a glyph to a clip
+    // that cuts the box its metrics give, but not the rows a hinted glyph inks beyond that
+    // box when the clip holds it whole: a whole paint's text may ink a little outside the
+    // text area, so the band may reach past it too.
+    const int top = std::max(std::min(lineRect(p, from).top, inkTop(p, from)), 0);
+    const int bottom = std::min(std::max(lineRect(p, to).bottom + lineSpacing_, inkBottom(p, to)), h);
     if (bottom <= top) return true;
+    // Whole lines: Cairo draws a run of glyphs after the box of all of them, so that one
+    // typed character may change the ink of any glyph of its line (a hinted glyph's rows
+    // past that box are kept or cut with it).
+    const int left = std::max(textRect_.left - reach.before, 0);
+    const int right = std::min(textRect_.right + reach.after, w);
+    // The band is painted as a whole paint paints the box, on a scratch picture: the frame,
+    // the text clip, and every line whose ink may reach the band, each whole. Only the band
+    // is copied onto the caret-free image.
+    // Of the box's size: the picture's edge, as a clip, decides how Cairo draws a run.
+    const platform::Hdc scratch = createMemoryDibDc({0, 0, w, h});
     Canvas canvas;
-    if (!canvas.beginOnDc(cleanDc_, {}, getIndex(), getHwnd())) return false;
+    if (!scratch || !canvas.beginOnDc(scratch, {}, getIndex(), getHwnd())) {
+        if (scratch) platform::DeleteDC(scratch);
+        return false;
+    }
     platform::GpGraphics* g = canvas.graphics();
     platform::GdipSetTextRenderingHint(g, platform::TextRenderingHint(3));
     platform::GdipSetSmoothingMode(g, platform::SmoothingMode(2));
-    left = std::clamp(left, textRect_.left, textRect_.right);
-    platform::GdipSetClipRectI(g, left, top, textRect_.right - left, bottom - top, platform::CombineMode::Replace);
-    // The background written over the band as it is: what a fill over a cleared band gives.
-    platform::GpSolidFill* fill = nullptr;
-    platform::GdipCreateSolidFill(colourOf(backColor(), backAlpha()), &fill);
-    platform::GdipSetCompositingMode(g, platform::CompositingMode::SourceCopy);
-    canvas.fillRectangle(fill, 0, 0, static_cast<float>(elementWidth()), static_cast<float>(elementHeight()));
-    platform::GdipSetCompositingMode(g, platform::CompositingMode::SourceOver);
-    platform::GdipDeleteBrush(fill);
-    int lp = p, ll = from;
-    stepLine(lp, ll, false);
-    const bool before = lp != p || ll != from;
-    int endP = p, endL = to;
-    stepLine(endP, endL, true);
-    for (int q = before ? lp : p, l = before ? ll : from;;) {
-        // In a band that starts at one of its characters, the edited line is drawn from that
-        // character on; every other line from the one whose cell reaches into the band.
-        const bool startsAtCharacter = left > textRect_.left && q == p && l >= from && l <= to;
-        if (this->paragraph(q))
-            paintLine(canvas, q, l, font, static_cast<float>(left) + (startsAtCharacter ? 0.5f : 0.0f));
-        if ((q == endP && l == endL) || q > paragraphCount()) break;
-        stepLine(q, l, true);
+    platform::GpPath* path = nullptr;
+    platform::GdipCreatePath(platform::FillMode::Alternate, &path);
+    // The background only where it is copied from (the frame resets the clip for its border).
+    platform::GdipSetClipRectI(g, left, top, right - left, bottom - top, platform::CombineMode::Replace);
+    clipToText(canvas, path, paintFrame(canvas, path, w, h));
+    platform::GdipDeletePath(path);
+    // Whether a whole paint draws a line: the visible ones only.
+    const auto painted = [&](int q, int l) {
+        if (q < firstVisiblePara_ || q > lastVisiblePara_ || !line(q, l)) return false;
+        if (q == firstVisiblePara_ && l < firstVisibleLine_) return false;
+        return lineRect(q, l).top <= textRect_.bottom;
+    };
+    // The lines in the order a whole paint draws them: from the first line above the edited
+    // ones whose ink may reach the band to the last one below.
+    int q = p, l = from;
+    for (int bq = p, bl = from;;) {
+        stepLine(bq, bl, false);
+        if ((bq == q && bl == l) || !painted(bq, bl) || inkBottom(bq, bl) <= top) break;
+        q = bq, l = bl;
+    }
+    for (; painted(q, l); stepLine(q, l, true)) {
+        if ((q > p || (q == p && l > to)) && inkTop(q, l) >= bottom) break;
+        paintLine(canvas, q, l, font);
     }
     canvas.end();
-    bufferStale_ = unite(bufferStale_, {left, top, textRect_.right, bottom});
+    platform::BitBlt(cleanDc_, left, top, right - left, bottom - top, scratch, left, top, SRCCOPY);
+    platform::DeleteDC(scratch);
+    bufferStale_ = unite(bufferStale_, {left, top, right, bottom});
     return true;
 }
 

@@ -638,17 +638,28 @@ namespace {
 
 using TextBoxLinePaint = TextBoxScene;
 
+// One keystroke at a place of a box made with the given arguments.
+struct Keystroke {
+    const char* name;
+    TextBoxCreateArgs args;
+    TextPlace caret;
+    int code;     // a typed character, or
+    int key = 0;  // a key when the code is 0
+
+    void typeInto(TextBoxElement& box) const {
+        box.setCaretPlace(caret);
+        if (code != 0)
+            box.onCharWith(code, 0, 0);
+        else
+            box.onKeyDownWith(key, 0);
+    }
+};
+
 // A typed or deleted character that moves nothing but characters of its paragraph paints
 // only the lines it reached: the picture is the one a whole paint of the box gives.
 TEST_F(TextBoxLinePaint, AnEditedCharacterLeavesThePictureAWholePaintGives) {
     const std::string wrapped = "gjpqy 声音 gjpqy effect 效果 line gjpqy 第二 yyy qqq ppp jjj ggg";
-    const struct Row {
-        const char* name;
-        TextBoxCreateArgs args;
-        TextPlace caret;
-        int code;     // a typed character, or
-        int key = 0;  // a key when the code is 0
-    } rows[] = {
+    const Keystroke rows[] = {
         {"Backspace inside a wrapped paragraph", {.text = wrapped + "\r\nnext gjpqy", .multiLine = 1}, {1, 2, 3}, 0, 8},
         {"Delete in a single line", {.text = "gjpqy 声音"}, {1, 1, 2}, 0, 46},
         {"inside a wrapped paragraph", {.text = wrapped + "\r\nnext gjpqy", .multiLine = 1}, {1, 2, 3}, 'x'},
@@ -662,18 +673,74 @@ TEST_F(TextBoxLinePaint, AnEditedCharacterLeavesThePictureAWholePaintGives) {
         {"Backspace well into a wrapped line", {.text = wrapped + "\r\nnext gjpqy", .multiLine = 1}, {1, 2, 8}, 0, 8},
         {"Delete well into a single line", {.text = "gjpqy 声音 ffjj"}, {1, 1, 7}, 0, 46},
     };
-    for (const Row& r : rows) {
+    for (const Keystroke& r : rows) {
         TextBoxElement box;
         makeBox(box, r.args);
-        box.setCaretPlace(r.caret);
-        if (r.code != 0)
-            box.onCharWith(r.code, 0, 0);
-        else
-            box.onKeyDownWith(r.key, 0);
+        r.typeInto(box);
         const std::vector<std::uint32_t> typed = picture(box);
         box.redraw();
         EXPECT_EQ(typed, picture(box)) << r.name;
         box.destroyElement();
+    }
+}
+
+// A keystroke's picture is a whole paint's in every face the program's boxes use (the
+// rename, input and search boxes' YaHei 14, the folder box's YaHei 12, the default song face)
+// and in faces whose ink leaves the character's cell: italic and bold ones, whose glyphs
+// lean or spread into the next cell, and descenders that hang below the line's rectangle.
+TEST_F(TextBoxLinePaint, AKeystrokeLeavesAWholePaintsPictureInEveryFace) {
+    const struct Face {
+        const char* name;
+        const char* face;
+        int size;
+        int style;
+    } faces[] = {
+        {"the rename, search and input boxes' face", "微软雅黑", 14, 0},
+        {"the folder box's face", "微软雅黑", 12, 0},
+        {"the default face", "宋体", 12, 0},
+        {"an italic face", "微软雅黑", 14, 2},
+        {"a bold song face", "宋体", 15, 1},
+        {"a bold italic song face", "宋体", 16, 3},
+        {"a large italic face", "微软雅黑", 24, 2},
+    };
+    const std::string wrapped = "gjpqy 声音 fjfj effect 效果 line gjpqy 第二 yyy qqq ppp jjj ggg fff";
+    const Keystroke edits[] = {
+        {"a letter well into a single line", {.width = 220, .height = 30, .text = "gjpqy 声音 ffjj fjfj"}, {1, 1, 12}, 'f'},
+        {"a wide character well into a single line", {.width = 220, .height = 30, .text = "gjpqy 声音 ffjj fjfj"},
+         {1, 1, 11}, 0xD6D0},
+        {"Backspace well into a single line", {.width = 220, .height = 30, .text = "gjpqy 声音 ffjj fjfj"}, {1, 1, 13},
+         0, 8},
+        {"Delete well into a single line", {.width = 220, .height = 30, .text = "gjpqy 声音 ffjj fjfj"}, {1, 1, 10},
+         0, 46},
+        {"a letter in a centred line 16 pixels high", {.width = 200, .height = 16, .text = "jjgy fj", .alignment = 1},
+         {1, 1, 4}, 'j'},
+        {"a letter in a right-aligned line", {.width = 200, .height = 24, .text = "jjgy fj", .alignment = 2},
+         {1, 1, 4}, 'f'},
+        {"a letter well into a wrapped line", {.width = 160, .height = 120, .text = wrapped + "\r\nnext gjpqy", .multiLine = 1},
+         {1, 2, 7}, 'f'},
+        {"a letter that wraps a paragraph again",
+         {.width = 160, .height = 120, .text = wrapped + "\r\nnext gjpqy", .multiLine = 1}, {1, 1, 3}, 0xD6D0},
+        {"Backspace well into a wrapped line",
+         {.width = 160, .height = 120, .text = wrapped + "\r\nnext gjpqy", .multiLine = 1}, {1, 2, 8}, 0, 8},
+        {"a letter in a paragraph between others",
+         {.width = 160, .height = 120, .text = "gjpqy fj\r\nabc ff\r\ngjpqy jj", .multiLine = 1}, {2, 1, 2}, 'j'},
+    };
+    for (const Face& f : faces) {
+        for (const Keystroke& e : edits) {
+            TextBoxElement box;
+            makeBox(box, e.args);
+            box.setFont({.face = f.face, .colour = 0x202020, .size = f.size, .style = f.style});
+            box.redraw();
+            e.typeInto(box);
+            const std::vector<std::uint32_t> typed = picture(box);
+            box.redraw();
+            const std::vector<std::uint32_t> whole = picture(box);
+            ASSERT_EQ(typed.size(), whole.size());
+            int differing = 0;
+            for (std::size_t i = 0; i < typed.size(); ++i) differing += typed[i] != whole[i] ? 1 : 0;
+            EXPECT_EQ(differing, 0) << f.name << ", " << e.name;
+            box.destroyElement();
+        }
     }
 }
 

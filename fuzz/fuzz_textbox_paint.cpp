@@ -1,0 +1,96 @@
+// A text box typed into, against a whole paint: after every keystroke the box's picture, which
+// a keystroke may paint in part, must be the one a whole paint of the same box gives.
+// Input: a shape field (face, style, size, wrapping, alignment, box size, spacing, caret), a
+// field of keystrokes (one byte each: 1 Backspace, 2 Delete, 3 and 4 a step left and right,
+// 5 a wide character, any other a letter), then the text (GBK), all separated by NUL bytes.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FuzzFields.h"
+#include "platform/gdi/Surface.h"
+#include "platform/gdi/gdi.h"
+#include "platform/win/win.h"
+#include "ui/controls/TextBoxElement.h"
+#include "ui/core/ComponentFonts.h"
+#include "ui/core/ModuleGlobals.h"
+#include "ui/window/HostWindow.h"
+
+namespace {
+
+using namespace sonivex;
+
+// Handles everything that is waiting now.
+void pump() {
+    platform::MSG m;
+    while (platform::PeekMessage(&m, platform::Hwnd(), 0, 0, platform::PM_REMOVE)) {
+        platform::TranslateMessage(&m);
+        platform::DispatchMessage(&m);
+    }
+}
+
+// One headless host for every input, made at the first.
+platform::Hwnd host() {
+    static const platform::Hwnd window = [] {
+        platform::InitWindowSystem(platform::BackendKind::Headless);
+        setStartUpDefaultFont();
+        initModuleGlobals();
+        static HostWindow made;
+        const platform::Hwnd shown = made.create({0, 0, 400, 300}, "fuzz");
+        pump();  // the host's first paint, as a shown window gets it
+        return shown;
+    }();
+    return window;
+}
+
+std::vector<std::uint32_t> picture(const TextBoxElement& box) {
+    const platform::Surface* s = platform::GetDCSurface(box.cleanDc());
+    std::vector<std::uint32_t> out;
+    for (int y = 0; s && y < s->height; ++y)
+        for (int x = 0; x < s->width; ++x) out.push_back(s->at(x, y));
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::Fields fields(data, size);
+    const std::string_view shape = fields.next();
+    const std::string_view keys = fields.next().substr(0, 16);
+    std::string text(fields.next().substr(0, 400));
+    const auto byte = [&](std::size_t at) { return static_cast<int>(fuzz::readLe(shape, at, 1)); };
+    static const char* const kFaces[] = {"微软雅黑", "宋体", "新宋体", "仿宋"};
+    const platform::Hwnd window = host();
+    if (!window) fuzz::fail("no host window");
+
+    TextBoxElement box;
+    TextBoxCreateArgs args;
+    args.width = 30 + byte(0) % 250;
+    args.height = 12 + byte(1) % 120;
+    args.text = text;
+    args.backColour = 0xFFFFFF;
+    args.backAlpha = 255;
+    args.multiLine = byte(2) & 1;
+    args.alignment = byte(2) / 2 % 3;
+    args.spacing = byte(3) % 4;
+    if (box.create(window, args) <= 0) return 0;
+    box.setFont({.face = kFaces[byte(4) % 4], .colour = 0x202020, .size = 9 + byte(5) % 24, .style = byte(6) & 3});
+    box.redraw();
+    box.setCaretIndex(1 + byte(7) % 3, byte(8));
+    for (const char key : keys) {
+        switch (static_cast<unsigned char>(key)) {
+            case 1: box.onKeyDownWith(8, 0); break;
+            case 2: box.onKeyDownWith(46, 0); break;
+            case 3: box.onKeyDownWith(37, 0); break;
+            case 4: box.onKeyDownWith(39, 0); break;
+            case 5: box.onCharWith(0xD6D0, 0, 0); break;
+            default: box.onCharWith(static_cast<unsigned char>(key) & 0x7F, 0, 0); break;
+        }
+        const std::vector<std::uint32_t> typed = picture(box);
+        box.redraw();
+        fuzz::check(typed == picture(box), "a keystroke's picture differs from a whole paint's");
+    }
+    box.destroyElement();
+    return 0;
+}
