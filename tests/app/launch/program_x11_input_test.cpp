@@ -2,7 +2,8 @@
 // XTest: the mini window's return button takes a press anywhere on its face (a window of
 // another program beneath gets none) and the mini window is the program's task-list entry;
 // the hotkey box reads the keys typed after a window manager's grab took a Ctrl release,
-// says why it refuses an answer or a key and keeps the keyboard then and after Tab.
+// says why it refuses an answer or a key and keeps the keyboard then and after Tab; the
+// links window draws no title and closes on Esc; a right-clicked tile is the marked one.
 // Screenshots go to artifacts/.
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
@@ -14,6 +15,7 @@
 #include "app/core/SoundBoardFile.h"
 #include "program_desktop.h"
 #include "support/InkRows.h"
+#include "support/SoundSite.h"
 
 namespace sonivex {
 namespace {
@@ -33,6 +35,17 @@ constexpr int kInputFieldX = 200, kInputFieldY = 89, kInputOkX = 290, kInputOkY 
 // The inside of that field, its border left out; the columns of ink that "Shift + F8"
 // makes at least, and how dark ink is (its lightest channel).
 constexpr int kFieldLeft = 83, kFieldTop = 78, kFieldWidth = 244, kFieldHeight = 22;
+// The links button "   应用" of the main window, the links window's width, the corner where
+// a title would stand (inside the callout's white panel, above its buttons) and a point of
+// the panel right of it.
+constexpr int kLinksButtonX = 40, kLinksButtonY = 492, kLinksWidth = 336;
+constexpr int kCornerLeft = 10, kCornerTop = 9, kCornerRight = 160, kCornerBottom = 24, kPanelProbeX = 300;
+// The online page, the search box on the top bar, the pager's page button "3", and the
+// message box's title (UTF-8).
+constexpr int kOnlinePage = 3, kSearchBoxX = 180, kSearchBoxY = 33, kThirdPageX = 317, kPagerY = 449;
+const std::string kMessageBoxTitle = reinterpret_cast<const char*>(u8"提示");
+// Half a tile of the board, and the rows' pitch.
+constexpr int kTileHalfWidth = 55, kTileHalfHeight = 17, kTileRowPitch = 58;
 // The box's tip line, where it says why it refuses.
 constexpr int kTipLeft = 75, kTipTop = 50, kTipWidth = 280, kTipHeight = 18;
 constexpr int kTypedInkColumns = 20, kInkDarkness = 120;
@@ -338,6 +351,147 @@ TEST_P(ProgramHotkeyKeysTest, KeysWithoutANameAreRefusedWithAReasonAndKeypadPlus
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramHotkeyKeysTest,
+                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The links window and the board's tiles as the screen shows them, under openbox and under
+// xfwm4 with its compositor.
+class ProgramScreensTest : public UnderWindowManager<ProgramX11InputTest> {
+protected:
+    void shot(const std::string& step) {
+        sxtest::saveScreenshot(dpy_, "program_screens_" + step + "_" + GetParam().name);
+    }
+    // The screen pixels of a window's part (its own coordinates).
+    std::vector<std::uint32_t> part(const Box& window, const Box& p) {
+        return sxtest::screenPixels(dpy_, window.left + p.left, window.top + p.top, p.width(), p.height());
+    }
+};
+
+// "   应用" opens the links window: its corner shows the callout's white panel, without the
+// window's title drawn across the callout's edge; Esc closes it and the board has the
+// keyboard again.
+TEST_P(ProgramScreensTest, TheLinksWindowDrawsNoTitleAndEscClosesIt) {
+    boardWithATile("");
+    if (HasFatalFailure()) return;
+    ::Window main = 0;
+    Box at;
+    ASSERT_NO_FATAL_FAILURE(startOnPage(1, main, at));
+    ASSERT_TRUE(clickOn(main, at.left + kLinksButtonX, at.top + kLinksButtonY)) << "covered; " << desktopState();
+    ::Window links = 0;
+    ASSERT_TRUE(sxtest::waitFor([&] { return (links = shownTitled(kProgramTitle, kLinksWidth)) != 0; }, 10000))
+        << "the links window did not show; " << desktopState();
+    const Box place = placed(links);
+    // Its panel drawn: a point right of where a title would stand is the panel's white.
+    ASSERT_TRUE(sxtest::waitFor([&] {
+        const std::vector<std::uint32_t> p = part(place, {kPanelProbeX, kCornerTop, kPanelProbeX + 1, kCornerTop + 1});
+        return !p.empty() && sxtest::darkestChannel(p[0]) > 245;
+    }, 10000)) << "the panel never showed";
+    pause(300);
+    shot("links_window");
+    // Row by row, the corner is the panel's white as it stands further right in the row.
+    const Box corner{kCornerLeft, kCornerTop, kCornerRight, kCornerBottom};
+    const std::vector<std::uint32_t> pixels = part(place, corner);
+    int drawn = 0;
+    for (int y = 0; y < corner.height(); ++y) {
+        const std::uint32_t panel = part(place, {kPanelProbeX, corner.top + y, kPanelProbeX + 1, corner.top + y + 1})[0];
+        for (int x = 0; x < corner.width(); ++x)
+            drawn += pixels[static_cast<std::size_t>(y * corner.width() + x)] != panel ? 1 : 0;
+    }
+    EXPECT_EQ(drawn, 0) << "pixels of text in the links window's corner";
+
+    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(links); }, 5000)) << "the links window has not the keyboard";
+    pressKey(XK_Escape);
+    EXPECT_TRUE(sxtest::waitFor([&] { return !viewable(links); }, 5000)) << "Esc left the links window open";
+    EXPECT_TRUE(sxtest::waitFor([&] { return focusWithin(main); }, 5000)) << "the board has not the keyboard";
+}
+
+// A tile clicked (and stopped with Esc) stays marked; a right click on another tile marks
+// that one instead while its menu shows, and the first looks as it did before any click.
+TEST_P(ProgramScreensTest, TheRightClickedTileIsTheMarkedOneWhileItsMenuShows) {
+    boardWithATile("", 5);
+    if (HasFatalFailure()) return;
+    ::Window main = 0;
+    Box at;
+    ASSERT_NO_FATAL_FAILURE(startOnPage(2, main, at));
+    const Box first{kFirstTileX - kTileHalfWidth, kFirstTileY - kTileHalfHeight, kFirstTileX + kTileHalfWidth,
+                    kFirstTileY + kTileHalfHeight};
+    const Box fifth{first.left, first.top + kTileRowPitch, first.right, first.bottom + kTileRowPitch};
+    const std::vector<std::uint32_t> firstIdle = part(at, first), fifthIdle = part(at, fifth);
+    ASSERT_TRUE(clickOn(main, at.left + kFirstTileX, at.top + kFirstTileY)) << "covered; " << desktopState();
+    pressKey(XK_Escape);  // the sound stops; the tile stays the clicked one
+    EXPECT_TRUE(sxtest::waitFor([&] { return part(at, first) != firstIdle; }, 5000)) << "the clicked tile is not marked";
+    const std::vector<::Window> before = x11test::shownTopLevels(dpy_);
+    pointerTo(at.left + kFirstTileX - 5, at.top + kFirstTileY + kTileRowPitch - 3);
+    pause(250);
+    ASSERT_TRUE(clickOn(main, at.left + kFirstTileX, at.top + kFirstTileY + kTileRowPitch, 3))
+        << "covered; " << desktopState();
+    const ::Window menu = newWindow(before, 15000);
+    ASSERT_TRUE(menu) << "no sound menu; " << desktopState();
+    EXPECT_TRUE(sxtest::waitFor([&] { return part(at, first) == firstIdle; }, 5000))
+        << "the tile clicked before is still marked";
+    EXPECT_NE(part(at, fifth), fifthIdle) << "the right-clicked tile is not marked";
+    pause(300);
+    shot("tile_menu");
+    pressKey(XK_Escape);
+}
+
+// On the local sound site: a word with results, then a word with none. The second one's
+// message answered, the pager keeps nothing of the first search: its page button "3"
+// searches the word that found nothing, never the first word again.
+TEST_P(ProgramScreensTest, AnEmptyResultLeavesNoPagerOfTheSearchBefore) {
+    sxtest::SoundSite site;
+    programEnvironment_ = {{"SONIVEX_SOUND_SITE", site.address("")}};
+    boardWithATile("");
+    if (HasFatalFailure()) return;
+    ::Window main = 0;
+    Box at;
+    ASSERT_NO_FATAL_FAILURE(startOnPage(kOnlinePage, main, at));
+    const auto requests = [&] {
+        std::string all;
+        for (const sxtest::SoundSite::Request& r : site.requests()) all += "\n  " + r.target;
+        return all;
+    };
+    const auto asked = [&](const std::string& word, int page) {
+        const std::string target =
+            "/query.aspx?keyword=" + word + "&issale=&classID=14&page=" + std::to_string(page);
+        return sxtest::waitFor([&] {
+            for (const sxtest::SoundSite::Request& r : site.requests())
+                if (r.target == target) return true;
+            return false;
+        }, 10000);
+    };
+    const auto search = [&](const std::string& word) {
+        const std::vector<unsigned long> before = pageArea(at);
+        EXPECT_TRUE(clickOn(main, at.left + kSearchBoxX, at.top + kSearchBoxY)) << "covered; " << desktopState();
+        // The box clears when it takes the focus; one that kept it is emptied by hand.
+        pressKey(XK_End);
+        for (int i = 0; i < 8; ++i) pressKey(XK_BackSpace);
+        typeText(word);
+        pressKey(XK_Return);
+        return before;
+    };
+    const std::vector<unsigned long> empty = search("abc");
+    ASSERT_TRUE(asked("ab", 1)) << "the search never reached the site; asked:" << requests();
+    ASSERT_NE(settledPageAfter(at, empty), empty) << "the results never showed";
+
+    site.setResults(0, 0);
+    search("xyz");
+    ASSERT_TRUE(asked("xy", 1)) << "the second search never reached the site; asked:" << requests();
+    ::Window box = 0;
+    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, kMessageBoxTitle)); }, 10000))
+        << "no message for the empty result";
+    pressKey(XK_Return);
+    ASSERT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 5000)) << "the message stayed";
+    settledPage(at);
+    shot("empty_search");
+    const std::size_t asksBefore = site.requests().size();
+    ASSERT_TRUE(clickOn(main, at.left + kThirdPageX, at.top + kPagerY)) << "covered; " << desktopState();
+    ASSERT_TRUE(sxtest::waitFor([&] { return site.requests().size() > asksBefore; }, 10000)) << "page 3 asked nothing";
+    EXPECT_EQ(site.requests().back().target, "/query.aspx?keyword=xy&issale=&classID=14&page=3")
+        << "the pager searched another word than the one in the box";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramScreensTest,
                          ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4()),
                          [](const auto& info) { return std::string(info.param.name); });
 
