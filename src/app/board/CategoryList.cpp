@@ -47,8 +47,11 @@ void onCategoryListClick(Hwnd, int elementIndex, int item) {
             popupMenu(MENU_SOUND_LIST).popup();
             return;
         }
-        // The sound's menu acts on the tile under the mouse.
+        // The sound's menu acts on the tile under the mouse, which is the one marked while
+        // the menu shows, not the one clicked or played last.
         g.values.hoverSoundRow = item;
+        board.deselectAll();
+        board.selectItem(item);
         std::vector<std::string> rows;
         for (int row = 1; row <= categories.getItemCount(); ++row) rows.push_back(categories.getCellText(row));
         fillCategoryMenu(popupMenu(MENU_MOVE_SOUND), rows);

@@ -14,6 +14,7 @@ namespace {
 constexpr int kVkShift = 16;
 constexpr int kVkControl = 17;
 constexpr int kVkMenu = 18;
+constexpr int kVkAdd = 107;
 
 struct NamedKey {
     int code;
@@ -22,7 +23,7 @@ struct NamedKey {
 
 // The keys whose names are not their own letters, digits or numbered names.
 constexpr std::array<NamedKey, 18> kSingleKeys{{{32, "空格"}, {37, "←"}, {38, "↑"}, {39, "→"}, {40, "↓"},
-                                                 {106, "*"}, {107, "+"}, {186, ";"}, {187, "="}, {188, ","},
+                                                 {106, "*"}, {kVkAdd, "+"}, {186, ";"}, {187, "="}, {188, ","},
                                                  {189, "-"}, {190, "."}, {191, "/"}, {192, "`"}, {219, "["},
                                                  {220, "\\"}, {221, "]"}, {222, "'"}}};
 
@@ -107,6 +108,9 @@ int parseHotkeyKey(const std::string& text) {
     if (const int code = codeOfName(text)) return code;
     const std::string_view last = splitPieces(text, "+").back();
     if (last.size() > 1 && last[0] == ' ') return codeOfName(last.substr(1));
+    // The key "+" after a prefix ("Shift + +", the keypad's +): the split takes its "+" for
+    // one more separator, so the prefix is all that is left to read.
+    if (std::string_view(text).ends_with(" + +") && parseHotkeyModifiers(text) != 0) return kVkAdd;
     return 0;
 }
 

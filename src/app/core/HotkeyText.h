@@ -36,7 +36,8 @@ private:
 // prefixes in their one allowed order; 0 when none matches. "Ctrl + +" gives Ctrl.
 int parseHotkeyModifiers(const std::string& text);
 // The key code of a hotkey text: the whole text as a key name, else the piece after the
-// last "+" as one blank followed by a key name; 0 when neither is.
+// last "+" as one blank followed by a key name, else the key "+" when a prefix ends the
+// text with it ("Ctrl + +"); 0 when none is.
 int parseHotkeyKey(const std::string& text);
 
 }  // namespace sonivex

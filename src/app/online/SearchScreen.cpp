@@ -85,19 +85,23 @@ void fillPageCombo(int pageCount, int page) {
     pages.currentIndex(page);  // a page outside the items leaves none chosen
 }
 
-// A search that found nothing leaves the pager on the page of the last results, where the
-// page combo still stands: the current page, its button's mark and the combo agree, and
-// the pager steps on from there.
-void returnPagerToShownResults() {
+// A search that found nothing (or failed) has no rows: they went as it began. It leaves no
+// pager of the search before either: no page count, no page in the combo or marked, and the
+// word the pager searches is the one searched, so that no page button brings the old
+// search back. What is stored says the same, for the next start.
+void dropPagerOfEmptyResult() {
     AppGlobals& g = globals();
-    const int page = appSettings().readNumber(settings::kResultPage);
-    g.values.currentResultPage = page;
-    ComboBoxElement& pages = g.pageCombo();
-    if (pages.isCreated()) pages.currentIndex(page);
-    if (page >= 1 && page <= static_cast<int>(kPageNumberButtons.size()))
-        highlightPageButton(g.pageNumberButton(static_cast<std::size_t>(page - 1)));
-    else
-        clearPageButtonMark();
+    ProgramValues& v = g.values;
+    v.currentResultPage = 0;
+    v.resultPageCount = 0;
+    fillPageCombo(0, 0);
+    clearPageButtonMark();
+    const SettingsFile settings = appSettings();
+    settings.write(settings::kResultPage, "");
+    settings.write(settings::kResultPageCount, "");
+    settings.write(settings::kSearchWord, v.searchWord);
+    settings.write(settings::kSearchSummary, "");
+    markFilesChanged(SAVED_RESULTS);
 }
 
 // A search whose page arrived: its rows, page count, stored keys and summary. A failed
@@ -111,7 +115,7 @@ void showSearchResult(const FetchedPage& fetched) {
         // Nothing runs any more: the status line says so instead of "searching".
         setStatus(fetched.failed ? kSearchFailedStatus : kReadyStatus);
         v.searchRunning = 0;
-        returnPagerToShownResults();
+        dropPagerOfEmptyResult();
         showAppMessage(kCaption, fetched.failed ? kSearchFailedMessage : kNoResultsMessage);
         return;
     }

@@ -4,7 +4,8 @@
 // on a worker (SoundSearch.h) while messages keep flowing, so a handler may start a second
 // search while the first waits: the user is asked, and on yes the first one's page is
 // dropped through its generation. A failed fetch and a page without results each end
-// with their own message, the status line no longer at kSearchingStatus.
+// with their own message, the status line no longer at kSearchingStatus, and with no pager
+// of an earlier search.
 #pragma once
 
 #include <string>

@@ -17,8 +17,24 @@ using namespace platform;
 
 namespace {
 
+constexpr int kVkTab = 9;
 constexpr int kVkReturn = 13;
+constexpr int kVkShift = 16, kVkControl = 17, kVkMenu = 18;
 constexpr int kVkEscape = 27;
+
+// What the tip line says when the box refuses a key or an answer, in place of its tip.
+constexpr const char* kOnlyModifiersTip = "提示:只按了修饰键,请再按一个键组成快捷键";
+constexpr const char* kUnnamedKeyTip = "提示:此键不能设为快捷键,请换一个键";
+constexpr const char* kKeypadKeyTip = "提示:此键不能设为快捷键,小键盘请先打开NumLock";
+// The keys the keypad gives with NumLock off that no hotkey names: End, Home, the paging
+// keys, Insert, Delete, and Clear (its 5). The main keyboard's keys of the same names too.
+constexpr int kKeypadWithoutNumLock[] = {35, 36, 33, 34, 45, 46, 12};
+
+// The tip the box was opened with, which a key that is taken brings back.
+std::string& openingTip() {
+    static std::string tip;
+    return tip;
+}
 
 std::intptr_t buttonRoutine() {
     static const std::intptr_t routine = RegisterCallable(
@@ -38,6 +54,30 @@ std::intptr_t keyRoutine() {
         },
         4);
     return routine;
+}
+
+std::intptr_t keyUpRoutine() {
+    static const std::intptr_t routine = RegisterCallable(
+        [](const std::intptr_t* a, int) -> std::intptr_t {
+            return onHotkeyCaptureKeyUp(static_cast<int>(a[1]), static_cast<int>(a[2]));
+        },
+        4);
+    return routine;
+}
+
+void sayInTip(const std::string& text) {
+    LabelElement& tip = globals().inputBoxTip();
+    if (tip.isCreated() && tip.caption() != text) tip.caption(text, 1);
+}
+
+// Why a key-down left the capture without a key: nothing for a modifier, which starts a
+// combination, and for a key the hotkey text names.
+const char* refusalOfKey(int keyCode) {
+    if (keyCode == kVkShift || keyCode == kVkControl || keyCode == kVkMenu || !hotkeyKeyName(keyCode).empty())
+        return nullptr;
+    for (int key : kKeypadWithoutNumLock)
+        if (key == keyCode) return kKeypadKeyTip;
+    return kUnnamedKeyTip;
 }
 
 Hwnd createBoxWindow() {
@@ -135,7 +175,12 @@ void answerShownText() {
     AppGlobals& g = globals();
     const std::string shown = g.inputBoxEdit.caption();
     const bool hotkeyBox = g.inputBoxEdit.inputMode() == TEXT_MODE_READ_ONLY;
-    if (hotkeyBox && !shown.empty() && parseHotkeyKey(shown) == 0) return;
+    if (hotkeyBox && !shown.empty() && parseHotkeyKey(shown) == 0) {
+        // The field keeps the keyboard for the key still missing, and the box says so.
+        sayInTip(kOnlyModifiersTip);
+        g.inputBoxEdit.setFocus();
+        return;
+    }
     closeBox(shown);
 }
 
@@ -153,11 +198,13 @@ void showInputBox(const std::string& title, const std::string& tip, const std::s
         createBoxElements(window, title, tip, fieldLabel, hotkeyMode);
         g.inputBoxEdit.setFocus();
         applyBoxFonts();
+        openingTip() = tip;
     }
     g.values.hotkeyCaptureMode = hotkeyMode ? 1 : 0;
     g.inputBoxOkButton().setLeftButtonDownHandler(buttonRoutine());
     g.inputBoxCloseButton().setLeftButtonDownHandler(buttonRoutine());
     g.inputBoxEdit.setKeyDownHandler(keyRoutine());
+    g.inputBoxEdit.setKeyUpHandler(keyUpRoutine());
 }
 
 std::string askInput(const std::string& title, const std::string& tip, const std::string& fieldLabel, int mode) {
@@ -188,7 +235,16 @@ int onHotkeyCaptureKey(Hwnd, int elementIndex, int keyCode, int modifierState) {
     }
     if (g.values.hotkeyCaptureMode != 1) return 1;
     g.inputBoxEdit.caption(g.values.hotkeyCapture.press(keyCode, modifierState));
+    const char* refusal = refusalOfKey(keyCode);
+    sayInTip(refusal ? std::string(refusal) : openingTip());
     return 0;
+}
+
+int onHotkeyCaptureKeyUp(int elementIndex, int keyCode) {
+    AppGlobals& g = globals();
+    // Tab leaves the capture where it is: the field keeps the keyboard for the next key.
+    const bool capturing = g.values.hotkeyCaptureMode == 1 && elementIndex == g.inputBoxEdit.getIndex();
+    return capturing && keyCode == kVkTab ? 0 : 1;
 }
 
 }  // namespace sonivex

@@ -27,10 +27,16 @@ void showInputBox(const std::string& title, const std::string& tip, const std::s
 std::string askInput(const std::string& title, const std::string& tip, const std::string& fieldLabel, int mode);
 
 // Left button down on "确定" (the answer is the text box's text) or on the close button
-// (the answer is ""); the box closes at once.
+// (the answer is ""); the box closes at once, but for a hotkey without its key, which it
+// refuses: the text box keeps the keyboard and the tip line says what is missing.
 void onInputBoxButton(platform::Hwnd window, int elementIndex);
 // Key down in the box's text box: in hotkey mode the text becomes the captured
 // combination; Esc dismisses the box in either mode. 0 when the key was taken.
+// A key that names no hotkey leaves the text without a key, and the tip line says why in
+// place of the tip; a modifier or a named key brings the tip back.
 int onHotkeyCaptureKey(platform::Hwnd window, int elementIndex, int keyCode, int modifierState);
+// Key up in the box's text box: while a hotkey is captured, Tab's release keeps the keyboard
+// in the text box instead of passing it on. 0 when the key was taken.
+int onHotkeyCaptureKeyUp(int elementIndex, int keyCode);
 
 }  // namespace sonivex

@@ -68,6 +68,21 @@ constexpr FormTemplate kLinksTemplate{
     .lostFocus = &lostFocus,
 };
 
+// The window's own key event carries no element index; a button's does.
+Routine windowKeyRoutine() {
+    static const Routine routine = RegisterCallable(
+        [](const std::intptr_t* args, int) -> std::intptr_t { return onLinksWindowKey(static_cast<int>(args[1])); },
+        3);
+    return routine;
+}
+
+Routine buttonKeyRoutine() {
+    static const Routine routine = RegisterCallable(
+        [](const std::intptr_t* args, int) -> std::intptr_t { return onLinksWindowKey(static_cast<int>(args[2])); },
+        4);
+    return routine;
+}
+
 Routine buttonRoutine() {
     static const Routine routine = RegisterCallable(
         [](const std::intptr_t* args, int) -> std::intptr_t {
@@ -90,6 +105,8 @@ void bindLinksFrame(Hwnd window) {
     args.edgeBand = 0;
     args.acceptFiles = 0;
     args.captionButtons = 0;
+    // The window's title names it in the window lists; the callout draws no title.
+    args.showTitle = 0;
     const StateSkin noSkin;
     args.frameSkin = &noSkin;
     globals().linksFrame.attach(window, args);
@@ -174,6 +191,9 @@ void onLinksWindowCreated(Hwnd window) {
                                  0, 0, 0);
     setComponentFont(window, 0, font);
     for (ButtonElement& button : g.linksButtons) button.setLeftButtonDownHandler(buttonRoutine());
+    // A pressed button may hold the keyboard: Esc closes the window from there too.
+    g.linksFrame.setKeyDownHandler(windowKeyRoutine());
+    for (ButtonElement& button : g.linksButtons) button.setKeyDownHandler(buttonKeyRoutine());
 }
 
 void openLinksWindow() {
@@ -201,6 +221,16 @@ void onLinksButton(int elementIndex) {
             return;
         }
     }
+}
+
+int onLinksWindowKey(int keyCode) {
+    constexpr int kVkEscape = 27;
+    const Hwnd window = globals().linksFrame.getHwnd();
+    if (keyCode != kVkEscape || IsWindowVisible(window) != 1) return 1;
+    ShowWindow(window, SW_HIDE);
+    // The board it opened from has the keyboard again.
+    SetForegroundWindow(globals().mainFrame.getHwnd());
+    return 0;
 }
 
 void onLinksWindowLostFocus() {

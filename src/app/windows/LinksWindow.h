@@ -1,7 +1,7 @@
 // The links window: a small callout panel just above the lower-left corner of the main
 // window, with eight image buttons, seven leading to the web pages of the maker's other
 // programs and the eighth ("更多软件..") to the maker's list of programs. The main window's
-// button "   应用" opens it; it hides as soon as it loses the keyboard focus. It is made
+// button "   应用" opens it; it hides as soon as it loses the keyboard focus, and on Esc. It is made
 // once, on first use, from a window template, and afterwards only hidden and shown, placed
 // anew at each opening (it does not follow the main window).
 #pragma once
@@ -26,6 +26,9 @@ void onLinksWindowCreated(platform::Hwnd window);
 // The buttons' left-button-down handler: opens the address of the button whose element
 // index this is; any other index opens nothing. The window stays open.
 void onLinksButton(int elementIndex);
+// A key down in the window or on one of its buttons: Esc hides the window while it is
+// visible and gives the board the keyboard back. 0 when the key was taken.
+int onLinksWindowKey(int keyCode);
 // The template's lost-focus notification: hides the window while it is visible.
 void onLinksWindowLostFocus();
 

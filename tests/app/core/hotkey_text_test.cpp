@@ -67,8 +67,12 @@ TEST(HotkeyTextTest, ParsersReadTheModifiersAndTheKey) {
         {"Ctrl + Alt + .", 5, 190},
         {"+", 0, 107},
         {"Ctrl + ", 1, 0},
-        {"Ctrl + +", 1, 0},  // the empty piece behind the last "+" is dropped; " " names no key
-        {"Ctrl + Shift + +", 3, 0},
+        // The key "+" after a prefix: the split swallows its "+", the prefix is left.
+        {"Ctrl + +", 1, 107},
+        {"Shift + +", 2, 107},
+        {"Ctrl + Shift + Alt + +", 7, 107},
+        {"Shift + Ctrl + +", 0, 0},  // out of order: no prefix, so no key either
+        {"+ +", 0, 0},
         {"", 0, 0},
     };
     for (const auto& row : rows) {
@@ -79,7 +83,7 @@ TEST(HotkeyTextTest, ParsersReadTheModifiersAndTheKey) {
 
 TEST(HotkeyTextTest, EveryCapturedTextParsesBackToItsCodes) {
     for (int state : {0, 1, 2, 3, 4, 5, 6, 7}) {
-        for (int key : {32, 37, 48, 65, 90, 96, 105, 106, 112, 123, 186, 191, 220, 222}) {
+        for (int key : {32, 37, 48, 65, 90, 96, 105, 106, 107, 112, 123, 186, 191, 220, 222}) {
             HotkeyCapture capture;
             const std::string text = capture.press(key, state);
             EXPECT_EQ(parseHotkeyModifiers(text), state) << text;

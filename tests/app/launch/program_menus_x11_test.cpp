@@ -3,7 +3,8 @@
 // time, however the last one was closed; the first menu after a start leaves the board in
 // its place above another program's window, also under mutter, kwin and marco; the tray menu at a tray along the bottom stays
 // on the screen above the icon; a message box opened from a menu has the keyboard focus and
-// Space answers it. Screenshots go to artifacts/ (program_menus_<step>.png).
+// Space answers it, the keypad's Space too. Screenshots go to artifacts/
+// (program_menus_<step>.png).
 #include "program_desktop.h"
 
 #include <X11/keysym.h>
@@ -174,26 +175,31 @@ TEST_P(ProgramFirstMenuTest, TheFirstMenuLeavesTheBoardAboveTheWindowBeneath) {
 }
 
 // "删除分类" on the default category says it cannot: the box that says so has the keyboard
-// focus of the server when it opens, and Space answers it.
+// focus of the server when it opens, and Space answers it, the keypad's Space as well (on a
+// keyboard whose map has it).
 TEST_P(ProgramMenusTest, AMessageBoxTakesTheFocusAndSpaceAnswersIt) {
     Box at;
     ASSERT_NO_FATAL_FAILURE(startOnLocalPage(at));
+    ASSERT_NE(x11test::keycodeOf(dpy_, XK_KP_Space), 0) << "no keycode free for keypad Space";
     clickAt(at.left + kUnfoldX, at.top + kUnfoldY);
     pause(600);
-    const ::Window menu = rightClickMenu(at, kCategoryX, kCategoryY);
-    ASSERT_TRUE(menu) << "no category menu";
-    const auto [x, y] = itemCentre(menu, kDeleteCategoryItem, kCategoryMenuItems);
-    pointerTo(x, y - 4);
-    pause(300);
-    clickAt(x, y);
-    ::Window box = 0;
-    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, kBoxTitle)); }, 5000))
-        << "no message box";
-    EXPECT_TRUE(sxtest::waitFor([&] { return inputFocus() == box; }, 3000)) << "the box has not the keyboard focus";
-    pause(300);
-    shot("box_focused");
-    pressKey(XK_space);
-    EXPECT_TRUE(gone(box)) << "Space left the box open";
+    for (const KeySym space : {XK_space, XK_KP_Space}) {
+        SCOPED_TRACE(XKeysymToString(space));
+        const ::Window menu = rightClickMenu(at, kCategoryX, kCategoryY);
+        ASSERT_TRUE(menu) << "no category menu";
+        const auto [x, y] = itemCentre(menu, kDeleteCategoryItem, kCategoryMenuItems);
+        pointerTo(x, y - 4);
+        pause(300);
+        clickAt(x, y);
+        ::Window box = 0;
+        ASSERT_TRUE(sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, kBoxTitle)); }, 5000))
+            << "no message box";
+        EXPECT_TRUE(sxtest::waitFor([&] { return inputFocus() == box; }, 3000)) << "the box has not the keyboard focus";
+        pause(300);
+        shot(std::string("box_focused_") + XKeysymToString(space));
+        pressKey(space);
+        EXPECT_TRUE(gone(box)) << "the key left the box open";
+    }
 }
 
 const auto kManagerName = [](const auto& info) { return std::string(info.param.name); };

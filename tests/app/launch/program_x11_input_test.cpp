@@ -1,16 +1,21 @@
 // The built program's input on a private X server, driven from outside with
 // XTest: the mini window's return button takes a press anywhere on its face (a window of
 // another program beneath gets none) and the mini window is the program's task-list entry;
-// the hotkey box reads the keys typed after a window manager's grab took a Ctrl release.
+// the hotkey box reads the keys typed after a window manager's grab took a Ctrl release,
+// says why it refuses an answer or a key and keeps the keyboard then and after Tab; the
+// links window draws no title and closes on Esc; a right-clicked tile is the marked one.
+// Screenshots go to artifacts/.
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "app/core/SoundBoardFile.h"
 #include "program_desktop.h"
 #include "support/InkRows.h"
+#include "support/SoundSite.h"
 
 namespace sonivex {
 namespace {
@@ -30,6 +35,19 @@ constexpr int kInputFieldX = 200, kInputFieldY = 89, kInputOkX = 290, kInputOkY 
 // The inside of that field, its border left out; the columns of ink that "Shift + F8"
 // makes at least, and how dark ink is (its lightest channel).
 constexpr int kFieldLeft = 83, kFieldTop = 78, kFieldWidth = 244, kFieldHeight = 22;
+// The links button "   应用" of the main window, the links window's width, the corner where
+// a title would stand (inside the callout's white panel, above its buttons) and a point of
+// the panel right of it.
+constexpr int kLinksButtonX = 40, kLinksButtonY = 492, kLinksWidth = 336;
+constexpr int kCornerLeft = 10, kCornerTop = 9, kCornerRight = 160, kCornerBottom = 24, kPanelProbeX = 300;
+// The online page, the search box on the top bar, the pager's page button "3", and the
+// message box's title (UTF-8).
+constexpr int kOnlinePage = 3, kSearchBoxX = 180, kSearchBoxY = 33, kThirdPageX = 317, kPagerY = 449;
+const std::string kMessageBoxTitle = reinterpret_cast<const char*>(u8"提示");
+// Half a tile of the board, and the rows' pitch.
+constexpr int kTileHalfWidth = 55, kTileHalfHeight = 17, kTileRowPitch = 58;
+// The box's tip line, where it says why it refuses.
+constexpr int kTipLeft = 75, kTipTop = 50, kTipWidth = 280, kTipHeight = 18;
 constexpr int kTypedInkColumns = 20, kInkDarkness = 120;
 
 std::string fileText(const fs::path& path) {
@@ -39,8 +57,9 @@ std::string fileText(const fs::path& path) {
 
 class ProgramX11InputTest : public ProgramDesktop {
 protected:
-    // The data of a program that ran before, with one tile on its board.
-    void boardWithATile(const std::string& settings) {
+    // The data of a program that ran before, with one tile on its board, or `tiles` tiles
+    // ("tile", "tile2", ...) of the same sound.
+    void boardWithATile(const std::string& settings, int tiles = 1) {
         fs::create_directories(dataFolder());
         fs::path sound;
         for (const auto& entry : fs::directory_iterator(fs::path(SX_SOURCE_DIR) / "assets" / "sounds"))
@@ -48,8 +67,11 @@ protected:
         ASSERT_FALSE(sound.empty()) << "no shipped sound";
         fs::copy_file(sound, dataFolder() / "tile.mp3");
         std::ofstream(dataFolder() / "qvdat.dll") << "[shifou]\r\nshouci=2016\r\n" << settings;
+        std::vector<SoundRecord> sounds;
+        for (int n = 1; n <= tiles; ++n)
+            sounds.push_back({n == 1 ? "tile" : "tile" + std::to_string(n), (dataFolder() / "tile.mp3").string()});
         ASSERT_TRUE(writeSoundBoardFile((dataFolder() / "datlieb1.dll").string(),
-                                        {{"默认音效(1)", {{"tile", (dataFolder() / "tile.mp3").string()}}}}));
+                                        {{"默认音效(" + std::to_string(tiles) + ")", sounds}}));
     }
     // A window of the program with this title that shows, `width` wide when given.
     ::Window shownTitled(const std::string& title, int width = 0, ::Window from = 0) {
@@ -168,32 +190,73 @@ protected:
         }
         return columns;
     }
+    // The program started on its board with one tile, and the tile's hotkey box opened from
+    // its menu, the field clicked and holding the keyboard; its place in boxAt.
+    ::Window openHotkeyBox(Box& boxAt) {
+        boardWithATile("");
+        if (HasFatalFailure()) return 0;
+        ::Window main = 0;
+        Box at;
+        startOnPage(2, main, at);
+        if (HasFatalFailure()) return 0;
+        const std::vector<::Window> before = x11test::shownTopLevels(dpy_);
+        EXPECT_TRUE(clickOn(main, at.left + kFirstTileX, at.top + kFirstTileY, 3))
+            << "the tile is covered; " << desktopState();
+        const ::Window menu = newWindow(before);
+        if (!menu) ADD_FAILURE() << "no sound menu; " << desktopState();
+        if (!menu) return 0;
+        const Box items = onScreen(menu);
+        const int itemX = (items.left + items.right) / 2;
+        const int itemY = items.top + (items.height() - kSoundMenuItems * kMenuItemHeight) / 2 +
+                          (kHotkeyItem - 1) * kMenuItemHeight + kMenuItemHeight / 2;
+        pointerTo(itemX - 10, itemY - 5);  // a move inside the item first: the menu takes the item the pointer moved to
+        EXPECT_TRUE(clickOn(menu, itemX, itemY)) << "the menu is covered; " << desktopState();
+        ::Window box = 0;
+        if (!sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, kInputBoxTitle)); }, 5000)) {
+            ADD_FAILURE() << "the hotkey box did not open";
+            return 0;
+        }
+        boxAt = placed(box);
+        EXPECT_TRUE(clickOn(box, boxAt.left + kInputFieldX, boxAt.top + kInputFieldY))
+            << "the box is covered; " << desktopState();
+        // Keys typed before the box has the focus go elsewhere, and the box then rightly
+        // refuses to keep a hotkey without a key.
+        if (!sxtest::waitFor([&] { return focusWithin(box); }, 5000)) ADD_FAILURE() << "the hotkey box never took the focus";
+        return box;
+    }
+    // The box's tip line as it shows: it says why the box refused a key or an answer.
+    std::vector<std::uint32_t> tipLine(const Box& box) {
+        return sxtest::screenPixels(dpy_, box.left + kTipLeft, box.top + kTipTop, kTipWidth, kTipHeight);
+    }
+    // The tip line once it has been drawn and stays the same for three looks.
+    std::vector<std::uint32_t> settledTipLine(const Box& box) {
+        std::vector<std::uint32_t> last;
+        int same = 0;
+        sxtest::waitFor([&] {
+            std::vector<std::uint32_t> now = tipLine(box);
+            const bool inked = std::any_of(now.begin(), now.end(), [](std::uint32_t p) {
+                return sxtest::darkestChannel(p) < 235;
+            });
+            same = inked && now == last ? same + 1 : 0;
+            last = std::move(now);
+            if (same < 2) pause(100);
+            return same >= 2;
+        }, 10000);
+        return last;
+    }
+    // Whether the board file came to keep the tile with this hotkey (it is saved a moment
+    // after the change).
+    bool storedHotkey(const std::string& hotkeyText) {
+        const std::string tagged = "tile【快捷键" + hotkeyText + "】";
+        return sxtest::waitFor([&] { return fileText(dataFolder() / "datlieb1.dll").find(tagged) != std::string::npos; },
+                               10000);
+    }
 };
 
 TEST_P(ProgramHotkeyBoxTest, ReadsTheKeysAfterAWindowManagersGrabTookCtrl) {
-    boardWithATile("");
-    if (HasFatalFailure()) return;
-    ::Window main = 0;
-    Box at;
-    ASSERT_NO_FATAL_FAILURE(startOnPage(2, main, at));
-    const std::vector<::Window> before = x11test::shownTopLevels(dpy_);
-    ASSERT_TRUE(clickOn(main, at.left + kFirstTileX, at.top + kFirstTileY, 3)) << "the tile is covered; " << desktopState();
-    const ::Window menu = newWindow(before);
-    ASSERT_TRUE(menu) << "no sound menu; " << desktopState();
-    const Box items = onScreen(menu);
-    const int itemX = (items.left + items.right) / 2;
-    const int itemY = items.top + (items.height() - kSoundMenuItems * kMenuItemHeight) / 2 +
-                      (kHotkeyItem - 1) * kMenuItemHeight + kMenuItemHeight / 2;
-    pointerTo(itemX - 10, itemY - 5);  // a move inside the item first: the menu takes the item the pointer moved to
-    ASSERT_TRUE(clickOn(menu, itemX, itemY)) << "the menu is covered; " << desktopState();
-    ::Window box = 0;
-    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, kInputBoxTitle)); }, 5000))
-        << "the hotkey box did not open";
-    const Box boxAt = placed(box);
-    ASSERT_TRUE(clickOn(box, boxAt.left + kInputFieldX, boxAt.top + kInputFieldY)) << "the box is covered; " << desktopState();
-    // Keys typed before the box has the focus go elsewhere, and the box then rightly refuses
-    // to keep a hotkey without a key.
-    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(box); }, 5000)) << "the hotkey box never took the focus";
+    Box boxAt;
+    const ::Window box = openHotkeyBox(boxAt);
+    if (!box || HasFailure()) return;
 
     Display* manager = x11test::grabCtrlKeyElsewhere(dpy_, XK_F9);
     ASSERT_NE(manager, nullptr);
@@ -224,6 +287,212 @@ TEST_P(ProgramHotkeyBoxTest, ReadsTheKeysAfterAWindowManagersGrabTookCtrl) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramHotkeyBoxTest,
                          ::testing::ValuesIn(sxtest::desktops::common()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The hotkey box's keys as a user meets them under openbox and under xfwm4 with its
+// compositor: a refused answer, Tab, and keys that no hotkey names.
+class ProgramHotkeyKeysTest : public ProgramHotkeyBoxTest {
+protected:
+    // "确定" once the keys typed show: the box closes and the tile keeps this hotkey.
+    void answerStores(::Window box, const Box& boxAt, const std::string& hotkeyText) {
+        sxtest::waitFor([&] { return fieldInk(boxAt) >= kTypedInkColumns; }, 5000);
+        ASSERT_TRUE(clickOn(box, boxAt.left + kInputOkX, boxAt.top + kInputOkY)) << "the box is covered; " << desktopState();
+        EXPECT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 5000)) << "the box refused " << hotkeyText;
+        EXPECT_TRUE(storedHotkey(hotkeyText)) << hotkeyText;
+    }
+};
+
+// Ctrl pressed and released, then "确定": the box stays, says why in its tip line, and the
+// field still takes the next combination and Enter.
+TEST_P(ProgramHotkeyKeysTest, ARefusedAnswerSaysWhyAndTheFieldKeepsTheKeyboard) {
+    Box boxAt;
+    const ::Window box = openHotkeyBox(boxAt);
+    if (!box || HasFailure()) return;
+    const std::vector<std::uint32_t> tip = settledTipLine(boxAt);
+    pressKey(XK_Control_L);
+    ASSERT_TRUE(clickOn(box, boxAt.left + kInputOkX, boxAt.top + kInputOkY)) << "the box is covered; " << desktopState();
+    EXPECT_TRUE(sxtest::waitFor([&] { return tipLine(boxAt) != tip; }, 5000)) << "the box says nothing";
+    EXPECT_TRUE(viewable(box)) << "the box took a hotkey without a key";
+    sxtest::saveScreenshot(dpy_, std::string("program_input_hotkey_refused_") + GetParam().name);
+    pressKey(XK_F8, {XK_Shift_L});
+    pressKey(XK_Return);
+    EXPECT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 5000)) << "the box took no keys after the refusal";
+    EXPECT_TRUE(storedHotkey("Shift + F8"));
+}
+
+// Tab neither ends the capture nor takes the keyboard from the field: the combination
+// after it is the one stored.
+TEST_P(ProgramHotkeyKeysTest, TabLeavesTheCaptureInTheField) {
+    Box boxAt;
+    const ::Window box = openHotkeyBox(boxAt);
+    if (!box || HasFailure()) return;
+    pressKey(XK_Tab);
+    pressKey(XK_F7, {XK_Shift_L});
+    answerStores(box, boxAt, "Shift + F7");
+}
+
+// End and a keypad key with NumLock off name no hotkey: each is refused in the tip line, and
+// a named key brings the tip back. Shift with the keypad's + is a hotkey, and stored.
+TEST_P(ProgramHotkeyKeysTest, KeysWithoutANameAreRefusedWithAReasonAndKeypadPlusIsStored) {
+    Box boxAt;
+    const ::Window box = openHotkeyBox(boxAt);
+    if (!box || HasFailure()) return;
+    const std::vector<std::uint32_t> tip = settledTipLine(boxAt);
+    for (const KeySym refused : {XK_End, XK_KP_Insert}) {
+        SCOPED_TRACE(XKeysymToString(refused));
+        pressKey(refused, {XK_Control_L});
+        EXPECT_TRUE(sxtest::waitFor([&] { return tipLine(boxAt) != tip; }, 5000)) << "refused without a word";
+        sxtest::saveScreenshot(dpy_, std::string("program_input_hotkey_unnamed_") + GetParam().name);
+        pressKey(XK_F6, {XK_Shift_L});
+        EXPECT_TRUE(sxtest::waitFor([&] { return tipLine(boxAt) == tip; }, 5000)) << "the tip did not come back";
+    }
+    pressKey(XK_KP_Add, {XK_Shift_L});
+    answerStores(box, boxAt, "Shift + +");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramHotkeyKeysTest,
+                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The links window and the board's tiles as the screen shows them, under openbox and under
+// xfwm4 with its compositor.
+class ProgramScreensTest : public UnderWindowManager<ProgramX11InputTest> {
+protected:
+    void shot(const std::string& step) {
+        sxtest::saveScreenshot(dpy_, "program_screens_" + step + "_" + GetParam().name);
+    }
+    // The screen pixels of a window's part (its own coordinates).
+    std::vector<std::uint32_t> part(const Box& window, const Box& p) {
+        return sxtest::screenPixels(dpy_, window.left + p.left, window.top + p.top, p.width(), p.height());
+    }
+};
+
+// "   应用" opens the links window: its corner shows the callout's white panel, without the
+// window's title drawn across the callout's edge; Esc closes it and the board has the
+// keyboard again.
+TEST_P(ProgramScreensTest, TheLinksWindowDrawsNoTitleAndEscClosesIt) {
+    boardWithATile("");
+    if (HasFatalFailure()) return;
+    ::Window main = 0;
+    Box at;
+    ASSERT_NO_FATAL_FAILURE(startOnPage(1, main, at));
+    ASSERT_TRUE(clickOn(main, at.left + kLinksButtonX, at.top + kLinksButtonY)) << "covered; " << desktopState();
+    ::Window links = 0;
+    ASSERT_TRUE(sxtest::waitFor([&] { return (links = shownTitled(kProgramTitle, kLinksWidth)) != 0; }, 10000))
+        << "the links window did not show; " << desktopState();
+    const Box place = placed(links);
+    // Its panel drawn: a point right of where a title would stand is the panel's white.
+    ASSERT_TRUE(sxtest::waitFor([&] {
+        const std::vector<std::uint32_t> p = part(place, {kPanelProbeX, kCornerTop, kPanelProbeX + 1, kCornerTop + 1});
+        return !p.empty() && sxtest::darkestChannel(p[0]) > 245;
+    }, 10000)) << "the panel never showed";
+    pause(300);
+    shot("links_window");
+    // Row by row, the corner is the panel's white as it stands further right in the row.
+    const Box corner{kCornerLeft, kCornerTop, kCornerRight, kCornerBottom};
+    const std::vector<std::uint32_t> pixels = part(place, corner);
+    int drawn = 0;
+    for (int y = 0; y < corner.height(); ++y) {
+        const std::uint32_t panel = part(place, {kPanelProbeX, corner.top + y, kPanelProbeX + 1, corner.top + y + 1})[0];
+        for (int x = 0; x < corner.width(); ++x)
+            drawn += pixels[static_cast<std::size_t>(y * corner.width() + x)] != panel ? 1 : 0;
+    }
+    EXPECT_EQ(drawn, 0) << "pixels of text in the links window's corner";
+
+    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(links); }, 5000)) << "the links window has not the keyboard";
+    pressKey(XK_Escape);
+    EXPECT_TRUE(sxtest::waitFor([&] { return !viewable(links); }, 5000)) << "Esc left the links window open";
+    EXPECT_TRUE(sxtest::waitFor([&] { return focusWithin(main); }, 5000)) << "the board has not the keyboard";
+}
+
+// A tile clicked (and stopped with Esc) stays marked; a right click on another tile marks
+// that one instead while its menu shows, and the first looks as it did before any click.
+TEST_P(ProgramScreensTest, TheRightClickedTileIsTheMarkedOneWhileItsMenuShows) {
+    boardWithATile("", 5);
+    if (HasFatalFailure()) return;
+    ::Window main = 0;
+    Box at;
+    ASSERT_NO_FATAL_FAILURE(startOnPage(2, main, at));
+    const Box first{kFirstTileX - kTileHalfWidth, kFirstTileY - kTileHalfHeight, kFirstTileX + kTileHalfWidth,
+                    kFirstTileY + kTileHalfHeight};
+    const Box fifth{first.left, first.top + kTileRowPitch, first.right, first.bottom + kTileRowPitch};
+    const std::vector<std::uint32_t> firstIdle = part(at, first), fifthIdle = part(at, fifth);
+    ASSERT_TRUE(clickOn(main, at.left + kFirstTileX, at.top + kFirstTileY)) << "covered; " << desktopState();
+    pressKey(XK_Escape);  // the sound stops; the tile stays the clicked one
+    EXPECT_TRUE(sxtest::waitFor([&] { return part(at, first) != firstIdle; }, 5000)) << "the clicked tile is not marked";
+    const std::vector<::Window> before = x11test::shownTopLevels(dpy_);
+    pointerTo(at.left + kFirstTileX - 5, at.top + kFirstTileY + kTileRowPitch - 3);
+    pause(250);
+    ASSERT_TRUE(clickOn(main, at.left + kFirstTileX, at.top + kFirstTileY + kTileRowPitch, 3))
+        << "covered; " << desktopState();
+    const ::Window menu = newWindow(before, 15000);
+    ASSERT_TRUE(menu) << "no sound menu; " << desktopState();
+    EXPECT_TRUE(sxtest::waitFor([&] { return part(at, first) == firstIdle; }, 5000))
+        << "the tile clicked before is still marked";
+    EXPECT_NE(part(at, fifth), fifthIdle) << "the right-clicked tile is not marked";
+    pause(300);
+    shot("tile_menu");
+    pressKey(XK_Escape);
+}
+
+// On the local sound site: a word with results, then a word with none. The second one's
+// message answered, the pager keeps nothing of the first search: its page button "3"
+// searches the word that found nothing, never the first word again.
+TEST_P(ProgramScreensTest, AnEmptyResultLeavesNoPagerOfTheSearchBefore) {
+    sxtest::SoundSite site;
+    programEnvironment_ = {{"SONIVEX_SOUND_SITE", site.address("")}};
+    boardWithATile("");
+    if (HasFatalFailure()) return;
+    ::Window main = 0;
+    Box at;
+    ASSERT_NO_FATAL_FAILURE(startOnPage(kOnlinePage, main, at));
+    const auto requests = [&] {
+        std::string all;
+        for (const sxtest::SoundSite::Request& r : site.requests()) all += "\n  " + r.target;
+        return all;
+    };
+    const auto asked = [&](const std::string& word, int page) {
+        const std::string target =
+            "/query.aspx?keyword=" + word + "&issale=&classID=14&page=" + std::to_string(page);
+        return sxtest::waitFor([&] {
+            for (const sxtest::SoundSite::Request& r : site.requests())
+                if (r.target == target) return true;
+            return false;
+        }, 10000);
+    };
+    const auto search = [&](const std::string& word) {
+        const std::vector<unsigned long> before = pageArea(at);
+        EXPECT_TRUE(clickOn(main, at.left + kSearchBoxX, at.top + kSearchBoxY)) << "covered; " << desktopState();
+        // The box clears when it takes the focus; one that kept it is emptied by hand.
+        pressKey(XK_End);
+        for (int i = 0; i < 8; ++i) pressKey(XK_BackSpace);
+        typeText(word);
+        pressKey(XK_Return);
+        return before;
+    };
+    const std::vector<unsigned long> empty = search("abc");
+    ASSERT_TRUE(asked("ab", 1)) << "the search never reached the site; asked:" << requests();
+    ASSERT_NE(settledPageAfter(at, empty), empty) << "the results never showed";
+
+    site.setResults(0, 0);
+    search("xyz");
+    ASSERT_TRUE(asked("xy", 1)) << "the second search never reached the site; asked:" << requests();
+    ::Window box = 0;
+    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, kMessageBoxTitle)); }, 10000))
+        << "no message for the empty result";
+    pressKey(XK_Return);
+    ASSERT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 5000)) << "the message stayed";
+    settledPage(at);
+    shot("empty_search");
+    const std::size_t asksBefore = site.requests().size();
+    ASSERT_TRUE(clickOn(main, at.left + kThirdPageX, at.top + kPagerY)) << "covered; " << desktopState();
+    ASSERT_TRUE(sxtest::waitFor([&] { return site.requests().size() > asksBefore; }, 10000)) << "page 3 asked nothing";
+    EXPECT_EQ(site.requests().back().target, "/query.aspx?keyword=xy&issale=&classID=14&page=3")
+        << "the pager searched another word than the one in the box";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramScreensTest,
+                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

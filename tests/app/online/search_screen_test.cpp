@@ -158,25 +158,55 @@ TEST_F(SearchScreenTest, EmptyWordNoResultsAndFailuresEachHaveTheirMessage) {
     EXPECT_EQ(resultList().getItemCount(), 24);
 }
 
-// On page 2 of one word, a search of another word that finds nothing: the current page,
-// the marked page button and the page combo all stay on the page whose results came last,
-// and the pager steps on from there.
-TEST_F(SearchScreenTest, ASearchWithoutResultsLeavesMarkComboAndPagerAgreeing) {
-    searchFromBox("掌声");
-    clickElement(g().mainButtons[4]);  // page button "2"
-    ASSERT_EQ(g().mainCombos[1].currentIndex(), 2);
-    site_.setResults(0, 0);
-    searchFromBox("笑声");
-    ASSERT_EQ(dialogs_->messages.back(), kNoResultsMessage);
-    EXPECT_EQ(g().values.currentResultPage, 2);
-    EXPECT_EQ(g().mainCombos[1].currentIndex(), 2);
-    EXPECT_EQ(readSetting("dqym", "zhi"), "5") << "page button 2 is the marked one";
-    for (std::size_t n : {3, 4, 7, 9, 10, 15}) {
-        const bool marked = g().mainButtons[n].getStateImages().normal != appAssetBytes("page_number.gif");
-        EXPECT_EQ(marked, n == 4) << "page button at " << n;
+// On page 2 of one word, a search of another word that finds nothing (or fails): its rows
+// are gone, and so is the pager of the word before: no pages in the combo, no page button
+// marked, nothing stored of the old search; a page button then searches the word the box
+// shows, never the old one.
+TEST_F(SearchScreenTest, ASearchWithoutResultsLeavesNoPagerOfTheSearchBefore) {
+    const std::string kWordXiaoSheng = "%D0%A6%C9%F9";  // 笑声 in GBK, as it is sent
+    const struct {
+        const char* name;
+        std::function<void(SoundSite&)> fail;
+        std::string message;
+    } rows[] = {
+        {"no results", [](SoundSite& s) { s.setResults(0, 0); }, kNoResultsMessage},
+        {"server error",
+         [](SoundSite& s) {
+             s.serve("/query.aspx", sxtest::site::resultPage(sxtest::site::numberedEntries(3), "x", 1, 1),
+                     "500 Internal Server Error");
+         },
+         kSearchFailedMessage},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SoundSite site;
+        net::setConnectTo({site.connectToEntry("www.sound-site.test")});
+        searchFromBox("掌声");
+        clickElement(g().mainButtons[4]);  // page button "2"
+        ASSERT_EQ(g().mainCombos[1].currentIndex(), 2);
+        ASSERT_EQ(resultList().getItemCount(), 24);
+        row.fail(site);
+        searchFromBox("笑声");
+        ASSERT_EQ(dialogs_->messages.back(), row.message);
+        EXPECT_EQ(resultList().getItemCount(), 0);
+        EXPECT_EQ(comboItems(), std::vector<std::string>{}) << "the old search's pages stay";
+        EXPECT_EQ(g().values.currentResultPage, 0);
+        EXPECT_EQ(g().values.resultPageCount, 0);
+        EXPECT_EQ(readSetting("dqym", "zhi"), "") << "a page button stays marked";
+        for (std::size_t n : {3, 4, 7, 9, 10, 15})
+            EXPECT_EQ(g().mainButtons[n].getStateImages().normal, appAssetBytes("page_number.gif")) << n;
+        EXPECT_EQ(readSetting("zsm", "zhi"), "");
+        EXPECT_EQ(readSetting("zszs", "zhi"), "");
+        EXPECT_EQ(readSetting("sousuoci", "shi"), "笑声");
+        EXPECT_EQ(readSetting("sous", "jieguo"), "") << "the old summary would come back at the next start";
+
+        dialogs_->messages.clear();
+        clickElement(g().mainButtons[7]);  // page button "3"
+        const std::vector<SoundSite::Request> requests = site.requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().target, query(kWordXiaoSheng, 3)) << "the old word searched again";
+        EXPECT_EQ(g().mainTextBoxes[0].caption(), "笑声");
     }
-    clickElement(g().mainButtons[16]);
-    EXPECT_EQ(targets().back(), query(kWordZhangSheng, 3)) << "next steps from the page the pager shows";
 }
 
 // The pager's buttons and the page combo search the word stored by the last search.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/core/HotkeyText.h"
 #include "app/frame/AppAssets.h"
 #include "app/windows/InputBox.h"
 #include "app/support/AppScreenScene.h"
@@ -18,6 +19,8 @@ namespace {
 using namespace platform;
 
 constexpr int kVkControl = 17, kVkShift = 16, kVkF5 = 116, kVkEscape = 27;
+constexpr int kVkTab = 9, kVkClear = 12, kVkReturn = 13, kVkAlt = 18, kVkPause = 19, kVkEnd = 35, kVkInsert = 45,
+              kVkAdd = 107, kVkF8 = 119;
 
 class InputBoxTest : public testing::AppScreenScene {
 protected:
@@ -213,6 +216,105 @@ TEST_F(InputBoxTest, ASecondBoxWhileOneIsOpenKeepsTheOpenOne) {
     after(50, [] { clickElement(globals().inputBoxButtons[0]); });
     EXPECT_TRUE(waitWindowGone(inputBoxName(), inputBoxName()));
     EXPECT_EQ(globals().values.inputResult, "铃声");
+}
+
+// The tip lines the hotkey box opens with, and the ones it says why with.
+const std::string kHotkeyTip = "提示:直接在键盘上输入你的目标热键";
+const std::string kOnlyModifiersTip = "提示:只按了修饰键,请再按一个键组成快捷键";
+const std::string kUnnamedKeyTip = "提示:此键不能设为快捷键,请换一个键";
+const std::string kKeypadKeyTip = "提示:此键不能设为快捷键,小键盘请先打开NumLock";
+
+class HotkeyBoxTest : public InputBoxTest {
+protected:
+    void SetUp() override {
+        InputBoxTest::SetUp();
+        globals().values.hotkeyCapture = HotkeyCapture{};
+        showInputBox("自定义快捷键", kHotkeyTip, "快捷键", 1);
+        pump();
+        ASSERT_TRUE(boxOpen());
+    }
+    static std::string shown() { return globals().inputBoxEdit.caption(); }
+    static std::string tip() { return globals().inputBoxLabels[1].caption(); }
+    static bool fieldHasTheKeyboard() {
+        return GetFocus() == boxWindow() && globals().inputBoxFrame.focusedElement() == globals().inputBoxEdit.getIndex();
+    }
+};
+
+// Ctrl pressed and released, then "确定": the box refuses a hotkey without its key, says
+// why, and the field still takes the keys that follow; the next key brings the tip back.
+TEST_F(HotkeyBoxTest, ARefusedAnswerLeavesTheKeyboardInTheFieldAndSaysWhy) {
+    const struct {
+        const char* name;
+        std::function<void()> answer;
+    } rows[] = {
+        {"确定", [] { clickElement(globals().inputBoxButtons[0]); }},
+        {"Enter", [] { press({kVkReturn}); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        press({kVkControl});
+        pump();
+        ASSERT_EQ(shown(), "Ctrl + ");
+        row.answer();
+        pump();
+        ASSERT_TRUE(boxOpen()) << "a hotkey without a key was taken";
+        EXPECT_EQ(tip(), kOnlyModifiersTip);
+        EXPECT_TRUE(fieldHasTheKeyboard());
+        press({kVkShift, kVkF8});
+        pump();
+        EXPECT_EQ(shown(), "Shift + F8") << "the next combination did not reach the field";
+        EXPECT_EQ(tip(), kHotkeyTip);
+    }
+    press({kVkReturn});
+    pump();
+    EXPECT_FALSE(boxOpen());
+    EXPECT_EQ(globals().values.inputResult, "Shift + F8");
+}
+
+// Every key pressed in the box is either a key of the hotkey or refused in the tip line,
+// and the field keeps the keyboard for the key after it, Tab included.
+TEST_F(HotkeyBoxTest, EachKeyIsNamedOrRefusedWithAReasonAndTheNextKeyStillLands) {
+    const struct {
+        const char* name;
+        std::initializer_list<int> keys;
+        const char* shownAfter;
+        const std::string& tipAfter;
+        const char* shownAfterF8;  // once F8 follows
+    } rows[] = {
+        {"Ctrl+End", {kVkControl, kVkEnd}, "Ctrl + ", kKeypadKeyTip, "Ctrl + F8"},
+        {"Ctrl+Alt+keypad 5 without NumLock", {kVkControl, kVkAlt, kVkClear}, "Ctrl + Alt + ", kKeypadKeyTip,
+         "Ctrl + Alt + F8"},
+        {"Insert", {kVkInsert}, "", kKeypadKeyTip, "F8"},
+        {"Pause", {kVkPause}, "", kUnnamedKeyTip, "F8"},
+        {"Tab", {kVkTab}, "", kUnnamedKeyTip, "F8"},
+        {"Alt+Tab", {kVkAlt, kVkTab}, "Alt + ", kUnnamedKeyTip, "Alt + F8"},
+        {"Shift+keypad +", {kVkShift, kVkAdd}, "Shift + +", kHotkeyTip, "F8"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        globals().values.hotkeyCapture = HotkeyCapture{};
+        press(row.keys);
+        pump();
+        EXPECT_EQ(shown(), row.shownAfter);
+        EXPECT_EQ(tip(), row.tipAfter);
+        EXPECT_TRUE(fieldHasTheKeyboard());
+        press({kVkF8});
+        pump();
+        EXPECT_EQ(shown(), row.shownAfterF8);
+        EXPECT_EQ(tip(), kHotkeyTip);
+    }
+}
+
+// The keypad's + with a modifier is a hotkey the box answers, and its text reads back.
+TEST_F(HotkeyBoxTest, ShiftWithTheKeypadsPlusIsAnAnswer) {
+    press({kVkShift, kVkAdd});
+    pump();
+    clickElement(globals().inputBoxButtons[0]);
+    pump();
+    EXPECT_FALSE(boxOpen()) << "refused";
+    EXPECT_EQ(globals().values.inputResult, "Shift + +");
+    EXPECT_EQ(parseHotkeyModifiers(globals().values.inputResult), 2);
+    EXPECT_EQ(parseHotkeyKey(globals().values.inputResult), 107);
 }
 
 }  // namespace

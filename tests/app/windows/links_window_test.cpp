@@ -162,6 +162,53 @@ TEST_F(LinksWindowTest, HidesWhenItLosesTheFocusAndIsPlacedAnewWhenOpenedAgain) 
     EXPECT_FALSE(IsWindowVisible(linksWindow()));
 }
 
+// Esc closes it as it closes the other small windows, also when a pressed button holds the
+// keyboard, and the board has the keyboard again; a later press of "   应用" shows it again.
+TEST_F(LinksWindowTest, EscHidesItAndGivesTheBoardTheKeyboardBack) {
+    const struct {
+        const char* name;
+        int focusedButton;  // -1: the window itself has the keyboard
+    } rows[] = {{"the window", -1}, {"a pressed button", 3}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        pressLinksButton();
+        ASSERT_TRUE(IsWindowVisible(linksWindow()));
+        if (row.focusedButton >= 0) {
+            headless::click(middleOfLinksButton(row.focusedButton));
+            pump();
+            ASSERT_TRUE(IsWindowVisible(linksWindow()));
+        }
+        ASSERT_EQ(GetFocus(), linksWindow());
+        headless::keyDown(27);
+        headless::keyUp(27);
+        pump();
+        EXPECT_FALSE(IsWindowVisible(linksWindow()));
+        EXPECT_EQ(GetFocus(), form());
+    }
+}
+
+// The window's title names it for the window lists only: the callout shows no text where a
+// title would stand, whatever the title is.
+TEST_F(LinksWindowTest, DrawsNoTitle) {
+    pressLinksButton();
+    const auto settled = [&] {
+        for (int i = 0; i < 100; ++i) {
+            clock_->advance(10);
+            pump();
+        }
+        const Surface* shown = headless::shownPicture(linksWindow());
+        std::vector<std::uint32_t> corner;
+        for (int y = 0; shown && y < 30; ++y)
+            for (int x = 0; x < 160; ++x) corner.push_back(shown->row(y)[x]);
+        return corner;
+    };
+    ASSERT_FALSE(GetWindowText(linksWindow()).empty());
+    const std::vector<std::uint32_t> titled = settled();
+    ASSERT_FALSE(titled.empty());
+    SetWindowText(linksWindow(), "");
+    EXPECT_EQ(settled(), titled) << "the title is drawn in the corner";
+}
+
 TEST_F(LinksWindowTest, TakesTheCalloutsShapeWithTheDesktopShowingAroundIt) {
     if (appAssetBytes("links_callout.png").empty()) GTEST_SKIP() << "links_callout.png is not drawn yet";
     pressLinksButton();

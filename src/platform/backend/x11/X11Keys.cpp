@@ -8,6 +8,9 @@
 namespace platform::detail {
 namespace {
 
+// Keys of the PC keyboard that the shared key list leaves out, with their virtual keys.
+constexpr int VK_CLEAR = 0x0C, VK_PAUSE = 0x13, VK_SNAPSHOT = 0x2C, VK_INSERT = 0x2D, VK_APPS = 0x5D;
+
 struct KeyName {
     int vk;
     KeySym sym;
@@ -24,11 +27,16 @@ constexpr KeyName kKeys[] = {
     {VK_OEM_1, XK_semicolon}, {VK_OEM_PLUS, XK_equal}, {VK_OEM_COMMA, XK_comma}, {VK_OEM_MINUS, XK_minus},
     {VK_OEM_PERIOD, XK_period}, {VK_OEM_2, XK_slash}, {VK_OEM_3, XK_grave}, {VK_OEM_4, XK_bracketleft},
     {VK_OEM_5, XK_backslash}, {VK_OEM_6, XK_bracketright}, {VK_OEM_7, XK_apostrophe},
+    // Keys no hotkey names, which still reach the program so that it can say so.
+    {VK_INSERT, XK_Insert}, {VK_PAUSE, XK_Pause}, {VK_SNAPSHOT, XK_Print}, {VK_APPS, XK_Menu},
     // The keypad's own keys after the main keys, which a global hotkey grabs: keypad Enter,
-    // and the keypad's arrows and paging keys where NumLock is off.
+    // and the keypad's arrows, paging and editing keys where NumLock is off (its 5 then is
+    // Clear).
     {VK_RETURN, XK_KP_Enter}, {VK_PRIOR, XK_KP_Prior}, {VK_NEXT, XK_KP_Next}, {VK_END, XK_KP_End},
     {VK_HOME, XK_KP_Home}, {VK_LEFT, XK_KP_Left}, {VK_UP, XK_KP_Up}, {VK_RIGHT, XK_KP_Right},
-    {VK_DOWN, XK_KP_Down}, {VK_DELETE, XK_KP_Delete},
+    {VK_DOWN, XK_KP_Down}, {VK_DELETE, XK_KP_Delete}, {VK_INSERT, XK_KP_Insert}, {VK_CLEAR, XK_KP_Begin},
+    // Keypad Space is Space, as keypad Enter is Enter.
+    {VK_SPACE, XK_KP_Space},
 };
 
 }  // namespace

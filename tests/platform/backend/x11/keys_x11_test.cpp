@@ -1,7 +1,8 @@
 // Keys typed on the X11 desktop under a private Xvfb, pressed through XTest: the keypad's
-// keys are the keys they stand for (Enter, digits with NumLock, arrows without), and the
-// modifiers read as the server holds them, also when another program's grab took a
-// modifier's release (a window manager's Ctrl+F9).
+// keys are the keys they stand for (Enter, Space, digits with NumLock, arrows and editing
+// keys without), keys no hotkey names still arrive, and the modifiers read as the server
+// holds them, also when another program's grab took a modifier's release (a window
+// manager's Ctrl+F9).
 #include <gtest/gtest.h>
 
 // The window system first: the X headers define macros its names would trip on.
@@ -19,6 +20,9 @@
 namespace {
 
 using namespace platform;
+
+// Virtual keys of the PC keyboard the shared key list leaves out.
+constexpr int kVkClear = 0x0C, kVkPause = 0x13, kVkSnapshot = 0x2C, kVkInsert = 0x2D, kVkApps = 0x5D;
 
 class X11Keys : public sxtest::XvfbSuite {
 protected:
@@ -88,6 +92,7 @@ TEST_F(X11Keys, KeypadKeysAreTheKeysTheyStandForWithAndWithoutNumLock) {
         {XK_KP_Right, VK_RIGHT, VK_NUMPAD0 + 6}, {XK_KP_Down, VK_DOWN, VK_NUMPAD0 + 2},
         {XK_KP_End, VK_END, VK_NUMPAD0 + 1}, {XK_KP_Next, VK_NEXT, VK_NUMPAD0 + 3},
         {XK_KP_Prior, VK_PRIOR, VK_NUMPAD0 + 9}, {XK_KP_Delete, VK_DELETE, VK_DECIMAL},
+        {XK_KP_Insert, kVkInsert, VK_NUMPAD0}, {XK_KP_Begin, kVkClear, VK_NUMPAD0 + 5},
     };
     for (bool numLock : {false, true}) {
         if (numLock) tap(XK_Num_Lock);
@@ -105,6 +110,27 @@ TEST_F(X11Keys, KeypadKeysAreTheKeysTheyStandForWithAndWithoutNumLock) {
     for (const Message& m : heard)
         if (m.msg == WM_CHAR) chars.push_back(m.wParam);
     EXPECT_EQ(chars, (std::vector<WPARAM>{'\r', 'x'}));
+}
+
+// Keys no hotkey names still reach the program as keys, so that it can say they are no
+// hotkey; keypad Space is Space and types a blank, on a keyboard whose map has it.
+TEST_F(X11Keys, KeysWithoutAHotkeyNameAndKeypadSpaceArriveAsKeys) {
+    if (!x11Ready()) return;
+    const struct {
+        KeySym sym;
+        int vk;
+    } cases[] = {{XK_Insert, kVkInsert}, {XK_Pause, kVkPause}, {XK_Print, kVkSnapshot},
+                 {XK_Menu, kVkApps},     {XK_End, VK_END},     {XK_KP_Space, VK_SPACE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(XKeysymToString(c.sym));
+        ASSERT_NE(x11test::keycodeOf(probe, c.sym), 0) << "no keycode free for it";
+        EXPECT_EQ(keysDownFor(c.sym), std::vector<WPARAM>{static_cast<WPARAM>(c.vk)});
+    }
+    keysDownFor(XK_KP_Space);
+    std::vector<WPARAM> chars;
+    for (const Message& m : heard)
+        if (m.msg == WM_CHAR) chars.push_back(m.wParam);
+    EXPECT_EQ(chars, (std::vector<WPARAM>{' ', 'x'}));
 }
 
 // Another program (here a second connection, as a window manager) grabs Ctrl+F9: the

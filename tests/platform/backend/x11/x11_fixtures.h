@@ -95,6 +95,28 @@ inline Display* grabCtrlKeyElsewhere(Display* dpy, KeySym key) {
     return other;
 }
 
+// The keycode of a keysym on the server's keyboard. A keysym the keyboard lacks (keypad
+// Space on the usual map) is given to the highest keycode without symbols, as a user's
+// keyboard map would give it; 0 when no keycode is free.
+inline KeyCode keycodeOf(Display* dpy, KeySym sym) {
+    if (const KeyCode code = XKeysymToKeycode(dpy, sym)) return code;
+    int min = 0, max = 0, perCode = 0;
+    XDisplayKeycodes(dpy, &min, &max);
+    KeySym* map = XGetKeyboardMapping(dpy, static_cast<KeyCode>(min), max - min + 1, &perCode);
+    KeyCode free = 0;
+    for (int code = max; code >= min && !free && map; --code) {
+        bool empty = true;
+        for (int i = 0; i < perCode && empty; ++i) empty = map[(code - min) * perCode + i] == NoSymbol;
+        if (empty) free = static_cast<KeyCode>(code);
+    }
+    if (map) XFree(map);
+    if (!free) return 0;
+    KeySym one[] = {sym};
+    XChangeKeyboardMapping(dpy, free, 1, one, 1);
+    XSync(dpy, False);
+    return XKeysymToKeycode(dpy, sym) == free ? free : 0;
+}
+
 // A 2 x 2 red 24-bit BMP: the smallest icon file the decoder takes.
 inline std::string redBmp() {
     std::string b = "BM";
