@@ -3,6 +3,8 @@
 #include <string>
 
 #include "app/board/ListFiles.h"
+#include "app/core/SaveFailures.h"
+#include "app/frame/AppLook.h"
 #include "app/globals/AppGlobals.h"
 #include "app/settings/StartupConfig.h"
 #include "platform/win/win.h"
@@ -13,7 +15,8 @@ namespace {
 
 struct AutosaveState {
     unsigned marked = 0;
-    std::intptr_t timer = 0;  // the thread timer's number while one runs
+    std::intptr_t timer = 0;      // the thread timer's number while one runs
+    std::intptr_t tellTimer = 0;  // the same for the box that tells a failed save
     std::function<void(unsigned)> saver;
 };
 
@@ -26,6 +29,16 @@ void stopTimer() {
     AutosaveState& a = autosave();
     if (a.timer != 0) platform::KillTimer(platform::Hwnd(), a.timer);
     a.timer = 0;
+}
+
+// The files whose last save failed: every later mark writes them again.
+unsigned failingFiles() {
+    if (!globalsBuilt()) return 0;
+    unsigned files = 0;
+    if (fileSaveFailing(soundBoardFilePath())) files |= SAVED_BOARD;
+    if (fileSaveFailing(resultListFilePath())) files |= SAVED_RESULTS;
+    if (fileSaveFailing(appSettings().path())) files |= SAVED_SETTINGS;
+    return files;
 }
 
 void writeFiles(unsigned files) {
@@ -47,7 +60,7 @@ std::vector<SettingsFile::Value> exitSettings() {
 
 void markFilesChanged(unsigned files) {
     AutosaveState& a = autosave();
-    a.marked |= files & SAVED_ALL;
+    a.marked |= (files | failingFiles()) & SAVED_ALL;
     if (a.marked == 0 || a.timer != 0 || !platform::IsMainThread()) return;
     static const platform::TIMERPROC tick =
         platform::MakeTimerProc([](platform::Hwnd, platform::UINT, std::intptr_t, platform::DWORD) { saveChangedFiles(); });
@@ -72,6 +85,25 @@ void saveChangedFiles() {
 void dropFileChanges() {
     stopTimer();
     autosave().marked = 0;
+}
+
+void tellSaveFailuresSoon() {
+    AutosaveState& a = autosave();
+    // A box from inside a save would run its loop in the middle of the command that saved.
+    if (a.tellTimer != 0 || !platform::IsMainThread()) return;
+    static const platform::TIMERPROC tick =
+        platform::MakeTimerProc([](platform::Hwnd, platform::UINT, std::intptr_t, platform::DWORD) {
+            AutosaveState& state = autosave();
+            platform::KillTimer(platform::Hwnd(), state.tellTimer);
+            state.tellTimer = 0;
+            tellSaveFailures();
+        });
+    a.tellTimer = platform::SetTimer(platform::Hwnd(), 0, 0, tick);
+}
+
+void tellSaveFailures() {
+    const std::vector<std::string> untold = takeUntoldSaveFailures();
+    if (!untold.empty()) showAppMessage(kSaveFailureCaption, saveFailureMessage(untold, false));
 }
 
 void setFileSaverForTesting(std::function<void(unsigned files)> saver) { autosave().saver = std::move(saver); }

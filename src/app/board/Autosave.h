@@ -4,6 +4,9 @@
 // any moment loses at most that much of the user's work. The writes are the exit's own
 // (same bytes, each file replaced whole), and a file that already holds those bytes is
 // left alone, so a mark costs nothing when nothing changed.
+//
+// A file whose save failed (SaveFailures.h) is written again with every later mark, and at
+// the exit; the user is told of it once, in a box shown from the message loop.
 #pragma once
 
 #include <functional>
@@ -28,7 +31,8 @@ inline constexpr int kAutosaveDelayMs = 500;
 // takeTypedSoundFolder in SettingsPage.h; the exit takes it first).
 std::vector<SettingsFile::Value> exitSettings();
 
-// Marks files as changed; the first mark since the last write starts the timer.
+// Marks files as changed, with every file whose last save failed; the first mark since the
+// last write starts the timer.
 void markFilesChanged(unsigned files);
 // The files marked and not written yet.
 unsigned changedFiles();
@@ -36,6 +40,11 @@ unsigned changedFiles();
 void saveChangedFiles();
 // Forgets the marks and stops the timer (the main window's end: nothing is left to write).
 void dropFileChanges();
+// Shows the box that tells the failed saves not told yet, from the message loop a moment
+// from now (on the main thread; elsewhere the next failure or the exit tells them).
+void tellSaveFailuresSoon();
+// The same box now, when a failure is left to tell.
+void tellSaveFailures();
 // Tests: what writes the files (the marks as its argument); nullptr restores the program's.
 void setFileSaverForTesting(std::function<void(unsigned files)> saver);
 

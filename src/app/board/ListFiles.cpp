@@ -1,9 +1,11 @@
 #include "app/board/ListFiles.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "app/globals/AppGlobals.h"
 #include "app/core/ResultListFile.h"
+#include "app/core/SaveFailures.h"
 #include "app/core/SoundBoardFile.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
@@ -37,9 +39,16 @@ std::vector<ResultCells> resultRows() {
 }
 
 
-bool replaceUnlessSame(const std::string& path, const std::string& bytes) {
-    if (platform::readWholeFile(path) == bytes) return true;
-    return platform::writeWholeFile(path, bytes);
+// Writes the file (unless it holds the bytes already) and notes the outcome for the user;
+// without bytes (no memory to build them) nothing is written and the save fails.
+bool saveListFile(const std::string& path, const std::optional<std::string>& bytes, bool unlessSame) {
+    if (!bytes) {
+        noteFileSave(path, false, ENOMEM);
+        return false;
+    }
+    const bool saved = (unlessSame && platform::readWholeFile(path) == *bytes) || platform::writeWholeFile(path, *bytes);
+    noteFileSave(path, saved);
+    return saved;
 }
 
 }  // namespace
@@ -67,20 +76,19 @@ std::vector<SoundRecord> categorySounds(int category) {
 std::string soundBoardFilePath() { return platform::runDirectory() + std::string(kSoundBoardFileName); }
 std::string resultListFilePath() { return platform::runDirectory() + std::string(kResultListFileName); }
 
-bool saveCategories() { return writeSoundBoardFile(soundBoardFilePath(), storedCategories()); }
+bool saveCategories() { return saveListFile(soundBoardFilePath(), formatSoundBoard(storedCategories()), false); }
 
 bool saveCategoriesIfChanged() {
     if (!globals().soundGroupList.isCreated()) return false;
-    const auto bytes = formatSoundBoard(storedCategories());
-    return bytes && replaceUnlessSame(soundBoardFilePath(), *bytes);
+    return saveListFile(soundBoardFilePath(), formatSoundBoard(storedCategories()), true);
 }
 
 
-bool saveResultList() { return writeResultListFile(resultListFilePath(), resultRows()); }
+bool saveResultList() { return saveListFile(resultListFilePath(), formatResultList(resultRows()), false); }
 
 bool saveResultListIfChanged() {
     if (!globals().resultList().isCreated()) return false;
-    return replaceUnlessSame(resultListFilePath(), formatResultList(resultRows()));
+    return saveListFile(resultListFilePath(), formatResultList(resultRows()), true);
 }
 
 }  // namespace sonivex

@@ -3,6 +3,9 @@
 // rules are in app/core (SoundBoardFile, ResultListFile); this is where they meet the
 // elements. The saves read the elements only, so every module may save.
 //
+// Every save notes its outcome (SaveFailures.h), so that a file that cannot be written is
+// told; the elements keep what it should have held for the next save.
+//
 // A list file that is damaged loads as far as it goes; what was left out is written to the
 // standard error and the file is kept beside itself as "<name>.bak" before the next save
 // replaces it, so that nothing it held is lost.

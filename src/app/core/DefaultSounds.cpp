@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "base/TextUtils.h"
+#include "platform/kernel/files.h"
 
 namespace sonivex {
 
@@ -28,6 +29,14 @@ std::vector<SoundRecord> mergeDefaultSounds(const std::vector<SoundRecord>& defa
     for (const auto& sound : existing)
         if (installed.count(sound.path) == 0) merged.push_back(sound);
     return merged;
+}
+
+std::vector<std::string> missingShippedSounds(std::string_view shippedFolder, std::string_view soundFolder) {
+    std::vector<std::string> missing;
+    for (const platform::FoundEntry& entry : platform::findEntries(shippedFolder, kBuiltInSoundPattern)) {
+        if (!platform::pathExists(std::string(soundFolder) + "/" + entry.name)) missing.push_back(entry.name);
+    }
+    return missing;
 }
 
 std::array<std::string, 6> miniSlotPresets(std::string_view runDirectory) {

@@ -36,6 +36,10 @@ std::vector<SoundRecord> defaultSoundsFrom(const std::vector<std::string>& liste
 std::vector<SoundRecord> mergeDefaultSounds(const std::vector<SoundRecord>& defaults,
                                             const std::vector<SoundRecord>& existing);
 
+// The names of the shipped sound files (kBuiltInSoundPattern) that the sound folder lacks:
+// after the start's copy, those it could not make (a full disk).
+std::vector<std::string> missingShippedSounds(std::string_view shippedFolder, std::string_view soundFolder);
+
 // The six preset paths of the mini-window slots, in slot order.
 std::array<std::string, 6> miniSlotPresets(std::string_view runDirectory);
 

@@ -1,11 +1,37 @@
 #include "app/core/SettingsFile.h"
 
+#include <algorithm>
 #include <climits>
+#include <map>
+#include <mutex>
 
+#include "app/core/SaveFailures.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
 
 namespace sonivex {
+
+namespace {
+
+// A value of a failed write, its names its own (a key may name a slot by a passing text).
+struct KeptValue {
+    std::string section, key, value;
+    bool is(SettingsKey other) const { return section == other.section && key == other.key; }
+};
+
+// The values of failed writes, by the settings file's path, in the order they were written.
+struct UnsavedValues {
+    std::mutex mutex;
+    std::map<std::string, std::vector<KeptValue>, std::less<>> byPath;
+};
+
+UnsavedValues& unsavedValues() {
+    static UnsavedValues values;
+    return values;
+}
+
+
+}  // namespace
 
 std::string_view flagWord(FlagWords words, bool on) {
     switch (words) {
@@ -36,11 +62,21 @@ int settingNumber(std::string_view text) {
 }
 
 std::string SettingsFile::read(SettingsKey key) const {
+    {
+        UnsavedValues& unsaved = unsavedValues();
+        std::lock_guard lock(unsaved.mutex);
+        const auto found = unsaved.byPath.find(path_);
+        if (found != unsaved.byPath.end()) {
+            const auto& values = found->second;
+            const auto kept = std::find_if(values.begin(), values.end(), [&](const KeptValue& v) { return v.is(key); });
+            if (kept != values.end()) return kept->value;
+        }
+    }
     return platform::GetPrivateProfileString(key.section, key.key, "", path_);
 }
 
 bool SettingsFile::write(SettingsKey key, std::string_view value) const {
-    return platform::WritePrivateProfileString(key.section, key.key, value, path_);
+    return write(std::vector<Value>{{key, std::string(value)}});
 }
 
 std::string SettingsFile::readMiniSlot(int slot) const {
@@ -55,15 +91,44 @@ bool SettingsFile::writeMiniSlot(int slot, std::string_view path) const {
 }
 
 bool SettingsFile::write(const std::vector<Value>& values) const {
-    std::vector<platform::ProfileEntry> entries;
-    for (const Value& v : values) entries.push_back({v.key.section, v.key.key, v.value});
-    return platform::WritePrivateProfileStrings(entries, path_);
+    UnsavedValues& unsaved = unsavedValues();
+    bool saved = false;
+    int error = 0;
+    {
+        // One lock over the write: a value kept by a write that failed on another thread is
+        // written with this one or kept with it.
+        std::lock_guard lock(unsaved.mutex);
+        std::vector<KeptValue>& waiting = unsaved.byPath[path_];
+        std::vector<platform::ProfileEntry> entries;
+        for (const KeptValue& v : waiting) entries.push_back({v.section, v.key, v.value});
+        for (const Value& v : values) entries.push_back({v.key.section, v.key.key, v.value});
+        saved = platform::WritePrivateProfileStrings(entries, path_);
+        error = platform::lastFileError();
+        if (saved) {
+            unsaved.byPath.erase(path_);
+        } else {
+            for (const Value& v : values) {
+                std::erase_if(waiting, [&](const KeptValue& w) { return w.is(v.key); });
+                waiting.push_back({std::string(v.key.section), std::string(v.key.key), v.value});
+            }
+        }
+    }
+    noteFileSave(path_, saved, error);
+    return saved;
 }
 
 bool SettingsFile::writeChanged(const std::vector<Value>& values) const {
+    if (hasUnsavedValues()) return write(values);
     for (const Value& v : values)
         if (read(v.key) != v.value) return write(values);
     return true;
+}
+
+bool SettingsFile::hasUnsavedValues() const {
+    UnsavedValues& unsaved = unsavedValues();
+    std::lock_guard lock(unsaved.mutex);
+    const auto found = unsaved.byPath.find(path_);
+    return found != unsaved.byPath.end() && !found->second.empty();
 }
 
 SettingsKey SettingsFile::miniSlotKey(int slot) {

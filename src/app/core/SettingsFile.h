@@ -3,6 +3,11 @@
 // cached. A read passes no default, so a missing file, section or key reads as the empty
 // text; a write always passes the value ("key=" for the empty one), and no key is deleted.
 //
+// A write that fails (a full disk, a read-only file or folder) is not lost: its values are
+// kept for the file's path, read back in place of the file's own, and written ahead of the
+// next write's, which the next change and the exit make. Every write's outcome is noted for
+// the user (SaveFailures.h).
+//
 // Every section and key the program keeps is named here once; the option switches of the
 // settings page and their words are one table (kOptionSwitchKeys).
 #pragma once
@@ -87,7 +92,7 @@ public:
     std::string read(SettingsKey key) const;
     int readNumber(SettingsKey key) const { return settingNumber(read(key)); }
     bool readFlag(SettingsKey key, FlagWords words) const { return read(key) == flagWord(words, true); }
-    // False when the file cannot be written.
+    // False when the file cannot be written (the value is then kept, see above).
     bool write(SettingsKey key, std::string_view value) const;
     bool writeFlag(SettingsKey key, FlagWords words, bool on) const { return write(key, flagWord(words, on)); }
 
@@ -101,9 +106,11 @@ public:
         std::string value;
     };
     bool write(const std::vector<Value>& values) const;
-    // The same, unless the file holds every one of the values already (then it is left as
-    // it is).
+    // The same, unless the file holds every one of the values already and no value of an
+    // earlier write waits (then it is left as it is).
     bool writeChanged(const std::vector<Value>& values) const;
+    // Whether values of a failed write wait for the next one.
+    bool hasUnsavedValues() const;
     // The key of a mini-window slot (1 to kMiniSlotCount).
     static SettingsKey miniSlotKey(int slot);
 

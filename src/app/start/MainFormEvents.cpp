@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/board/Autosave.h"
+#include "app/core/SaveFailures.h"
 #include "app/board/SoundDrops.h"
 #include "app/board/SoundHotkeys.h"
 #include "app/board/SoundPlayback.h"
@@ -63,8 +64,9 @@ bool handleMainFormEvent(Hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESU
     }
     if (message == WM_DESTROY) {
         // Nothing is left to save once the window and its lists go, and no window to post
-        // an ending signal to.
+        // an ending signal to or to tell a failed save on.
         dropFileChanges();
+        setSaveFailureNotice(nullptr);
         // No press is answered any more off the main thread: the objects it plays from go.
         SetHotkeyPressHandler(nullptr);
         PostEndSignalsTo(Hwnd(), 0);

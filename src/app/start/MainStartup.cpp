@@ -7,6 +7,7 @@
 #include "app/board/Autosave.h"
 #include "app/core/DefaultSounds.h"
 #include "app/core/ProgramEntry.h"
+#include "app/core/SaveFailures.h"
 #include "app/core/SaveLeftovers.h"
 #include "app/core/SelfUpdate.h"
 #include "app/frame/AppLook.h"
@@ -128,6 +129,9 @@ void showMainWindowAtStartUp(platform::Hwnd form) {
     // From here an ending signal ends the program through its exit road, files written.
     platform::PostEndSignalsTo(form, kEndSignalMessage);
     answerLaterStarts(form);
+    // A file the start could not write is told over the window shown, from the loop.
+    setSaveFailureNotice(tellSaveFailuresSoon);
+    if (hasUntoldSaveFailures()) tellSaveFailuresSoon();
 }
 
 void onMainWindowCreated(platform::Hwnd form) {
@@ -165,7 +169,13 @@ void loadHotTags() {
 
 int installShippedSounds() {
     const std::string shipped = platform::utf8ToGbk(platform::assetsDir() + "/sounds");
-    return platform::fillFolder(shipped, platform::runDirectory() + "\\mp3cf", "*.mp3");
+    const std::string folder = platform::runDirectory() + "\\mp3cf";
+    const int copied = platform::fillFolder(shipped, folder, kBuiltInSoundPattern);
+    const int error = platform::lastFileError();
+    // A copy cut short (a full disk) leaves the board part of its sounds: the user is told.
+    if (const auto missing = missingShippedSounds(shipped, folder); !missing.empty())
+        noteCopyFailure(folder + "(" + std::to_string(missing.size()) + "个内置音效未能复制)", error);
+    return copied;
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include "app/board/Autosave.h"
 #include "app/board/ListFiles.h"
 #include "app/core/ProgramEntry.h"
+#include "app/core/SaveFailures.h"
+#include "app/frame/AppLook.h"
 #include "app/globals/AppGlobals.h"
 #include "app/settings/SettingsPage.h"
 #include "app/settings/StartupConfig.h"
@@ -20,7 +22,13 @@ void saveBeforeExit() {
     appSettings().write(exitSettings());
     if (g.resultList().isCreated()) saveResultList();
     if (g.soundGroupList.isCreated()) saveCategories();
-    dropFileChanges();  // everything is written
+    dropFileChanges();  // everything is written, or told below
+    // What could not be written is lost with the process: the box says so before it ends,
+    // a file told of before as well (it was said to be kept then). Nothing is left to tell.
+    const std::vector<std::string> failed =
+        failingSaves({appSettings().path(), resultListFilePath(), soundBoardFilePath()});
+    takeUntoldSaveFailures();
+    if (!failed.empty()) showAppMessage(kSaveFailureCaption, saveFailureMessage(failed, true));
 }
 
 void saveAndExit() {

@@ -14,11 +14,48 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace platform {
 
 namespace {
+
+thread_local int tLastFileError = 0;
+
+// Returns false, with the error kept for lastFileError.
+bool failWith(int error) {
+    tLastFileError = error != 0 ? error : EIO;
+    return false;
+}
+
+struct CommitFailure {
+    std::mutex mutex;
+    std::function<int(const std::string&)> failure;
+};
+
+CommitFailure& commitFailure() {
+    static CommitFailure seam;
+    return seam;
+}
+
+int injectedCommitFailure(const std::string& path) {
+    CommitFailure& seam = commitFailure();
+    std::lock_guard lock(seam.mutex);
+    return seam.failure ? seam.failure(path) : 0;
+}
+
+// Whether the process may not write the file by its mode (see isReadOnlyFile).
+bool readOnlyByMode(const struct stat& st) {
+    const uid_t self = ::geteuid();
+    if (self == 0 || self == st.st_uid) return (st.st_mode & S_IWUSR) == 0;
+    if (::getegid() == st.st_gid) return (st.st_mode & S_IWGRP) == 0;
+    gid_t groups[NGROUPS_MAX];
+    const int count = ::getgroups(NGROUPS_MAX, groups);
+    for (int i = 0; i < count; ++i)
+        if (groups[i] == st.st_gid) return (st.st_mode & S_IWGRP) == 0;
+    return (st.st_mode & S_IWOTH) == 0;
+}
 
 struct Fd {
     int fd = -1;
@@ -191,12 +228,35 @@ bool removeFolder(std::string_view gbkPath) {
     return path && !path->empty() && ::rmdir(path->c_str()) == 0;
 }
 
+int lastFileError() { return tLastFileError; }
+
+void setLastFileError(int error) { failWith(error); }
+
+void setFileCommitFailureForTesting(std::function<int(const std::string& systemPath)> failure) {
+    CommitFailure& seam = commitFailure();
+    std::lock_guard lock(seam.mutex);
+    seam.failure = std::move(failure);
+}
+
+bool isReadOnlyFile(std::string_view gbkPath) {
+    struct stat st {};
+    return statPath(gbkPath, st) && S_ISREG(st.st_mode) && readOnlyByMode(st);
+}
+
 std::optional<std::string> readWholeFile(std::string_view gbkPath) {
     const auto path = systemPath(gbkPath);
-    if (!path || path->empty()) return std::nullopt;
+    if (!path || path->empty()) {
+        failWith(EINVAL);
+        return std::nullopt;
+    }
     Fd file(openRegularFile(path->c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.fd < 0) return std::nullopt;
-    return readAll(file.fd);
+    if (file.fd < 0) {
+        failWith(errno);
+        return std::nullopt;
+    }
+    auto bytes = readAll(file.fd);
+    if (!bytes) failWith(errno);
+    return bytes;
 }
 
 bool writeWholeFile(std::string_view gbkPath, std::string_view bytes) {
@@ -206,18 +266,35 @@ bool writeWholeFile(std::string_view gbkPath, std::string_view bytes) {
 
 std::optional<FileReplacement> FileReplacement::begin(std::string_view gbkPath) {
     const auto given = systemPath(gbkPath);
-    if (!given || given->empty()) return std::nullopt;
+    if (!given || given->empty()) {
+        failWith(EINVAL);
+        return std::nullopt;
+    }
     // Through a symbolic link the file it leads to is replaced; a dangling link is an error
     // and stays as it is.
     const auto path = replacedPath(*given);
-    if (!path) return std::nullopt;
+    if (!path) {
+        failWith(ENOENT);
+        return std::nullopt;
+    }
     struct stat st {};
     const bool exists = ::stat(path->c_str(), &st) == 0;
     // Only a regular file is replaced: never a folder, and never a FIFO or device node.
-    if (exists && !S_ISREG(st.st_mode)) return std::nullopt;
+    if (exists && !S_ISREG(st.st_mode)) {
+        failWith(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        return std::nullopt;
+    }
+    // The rename would replace a read-only file as well: its folder is what it changes.
+    if (exists && readOnlyByMode(st)) {
+        failWith(EACCES);
+        return std::nullopt;
+    }
     std::string temp;
     const int fd = makeTemporaryBeside(*path, temp);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) {
+        failWith(errno);
+        return std::nullopt;
+    }
     return FileReplacement(*path, std::move(temp), fd, exists ? (st.st_mode & 07777) : defaultFileMode());
 }
 
@@ -226,7 +303,7 @@ FileReplacement::FileReplacement(std::string target, std::string temp, int fd, u
 
 FileReplacement::FileReplacement(FileReplacement&& other) noexcept
     : target_(std::move(other.target_)), temp_(std::move(other.temp_)), fd_(other.fd_), mode_(other.mode_),
-      failed_(other.failed_) {
+      error_(other.error_), failed_(other.failed_) {
     other.fd_ = -1;
     other.temp_.clear();
 }
@@ -241,24 +318,33 @@ void FileReplacement::discard() {
 }
 
 bool FileReplacement::write(std::string_view bytes) {
-    if (fd_ < 0 || failed_) return false;
+    if (fd_ < 0 || failed_) return failWith(failed_ ? error_ : EBADF);
     failed_ = !writeAllToFd(fd_, bytes);
-    return !failed_;
+    if (!failed_) return true;
+    error_ = errno != 0 ? errno : EIO;
+    return failWith(error_);
 }
 
 bool FileReplacement::commit(bool keepExisting) {
-    if (fd_ < 0) return false;
-    const bool written = !failed_ && ::fchmod(fd_, static_cast<mode_t>(mode_)) == 0 && ::fsync(fd_) == 0;
-    const bool closed = ::close(fd_) == 0;
+    if (fd_ < 0) return failWith(EBADF);
+    int error = failed_ ? error_ : injectedCommitFailure(target_);
+    const auto step = [&error](bool done) {
+        if (!done && error == 0) error = errno != 0 ? errno : EIO;
+        return done;
+    };
+    const bool written = error == 0 && step(::fchmod(fd_, static_cast<mode_t>(mode_)) == 0) && step(::fsync(fd_) == 0);
+    const bool closed = step(::close(fd_) == 0);
     fd_ = -1;
     // A second name fails on a name that is taken; the temporary one then goes.
     const bool named = written && closed &&
-                       (keepExisting ? ::link(temp_.c_str(), target_.c_str()) == 0
-                                     : ::rename(temp_.c_str(), target_.c_str()) == 0);
+                       step(keepExisting ? ::link(temp_.c_str(), target_.c_str()) == 0
+                                         : ::rename(temp_.c_str(), target_.c_str()) == 0);
     if (named && !keepExisting) temp_.clear();
     discard();
-    if (named) flushFolderOf(target_);
-    return named;
+    if (!named) return failWith(error);
+    flushFolderOf(target_);
+    tLastFileError = 0;
+    return true;
 }
 
 bool isTemporaryName(std::string_view entry, std::optional<std::string_view> of) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,14 +24,34 @@ bool createFolders(std::string_view gbkPath);
 // An empty folder.
 bool removeFolder(std::string_view gbkPath);
 
+// GetLastError for the whole-file functions: the system's error number (errno) of the last
+// readWholeFile, writeWholeFile or FileReplacement step of this thread that failed, 0 after
+// a writeWholeFile or commit that succeeded. A read-only file that a write refused gives
+// EACCES; a path that names no file the system can take (no UTF-8 form) gives EINVAL.
+int lastFileError();
+
+// Whether the file is one the user made read-only (chmod a-w, or the Windows attribute a
+// copy brought along): a regular file whose write bit for the class the process falls in is
+// clear, the owner's bit for a process of the super-user, who could write it anyway. A
+// write never replaces such a file, although the rename that replaces a file needs only its
+// folder to be writable.
+bool isReadOnlyFile(std::string_view gbkPath);
+
 // The whole file; nothing when it cannot be opened or read, or is not a regular file (a
 // FIFO or device is refused, never waited on).
 std::optional<std::string> readWholeFile(std::string_view gbkPath);
 // Replaces the file as a whole: written to a temporary name in the same folder, flushed,
 // then renamed over the target, so that no exit or crash leaves it half written. Through a
 // symbolic link the file it leads to is replaced and the link kept; a dangling link, a
-// folder, a FIFO or a device fails and is left as it is.
+// folder, a FIFO, a device or a read-only file (isReadOnlyFile) fails and is left as it is.
+// A write that fails part way (a full disk) leaves the old file whole and takes its
+// temporary file away.
 bool writeWholeFile(std::string_view gbkPath, std::string_view bytes);
+
+// Tests: makes the replacement of a file fail as the system would, with the error number
+// the function gives for the file's system path (0 lets it go on), as a disk that is full
+// fails it: after the bytes are written, before the rename. nullptr ends it.
+void setFileCommitFailureForTesting(std::function<int(const std::string& systemPath)> failure);
 
 std::optional<std::int64_t> fileSize(std::string_view gbkPath);
 
@@ -60,6 +81,7 @@ private:
     std::string target_, temp_;  // system paths
     int fd_ = -1;
     unsigned mode_ = 0;
+    int error_ = 0;  // the first write's failure
     bool failed_ = false;
 };
 

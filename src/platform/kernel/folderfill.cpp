@@ -79,8 +79,12 @@ std::vector<std::string> writeCopies(std::string_view source, const std::string&
         if (!bytes || !utf8Name) continue;
         const std::string path = utf8Staging + "/" + *utf8Name;
         OwnedFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (file.fd < 0) continue;
+        if (file.fd < 0) {
+            setLastFileError(errno);
+            continue;
+        }
         if (!writeAllToFd(file.fd, *bytes)) {
+            setLastFileError(errno);
             ::unlink(path.c_str());
             continue;
         }
@@ -90,7 +94,11 @@ std::vector<std::string> writeCopies(std::string_view source, const std::string&
     }
     std::vector<std::string> synced;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (::fdatasync(files[i].fd) == 0) synced.push_back(written[i]);
+        if (::fdatasync(files[i].fd) == 0) {
+            synced.push_back(written[i]);
+        } else {
+            setLastFileError(errno);
+        }
     }
     return synced;
 }

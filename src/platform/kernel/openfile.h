@@ -17,4 +17,7 @@ int openRegularFile(const char* utf8Path, int flags, mode_t mode = 0666);
 // Writes every byte to the descriptor (again after an interruption); false on an error.
 bool writeAllToFd(int fd, std::string_view bytes);
 
+// Keeps the error number for lastFileError (files.h) when the kernel's file code fails.
+void setLastFileError(int error);
+
 }  // namespace platform

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,11 @@
 #include "app/support/MainWindowScene.h"
 #include "app/board/SoundDrops.h"
 #include "app/board/ListFiles.h"
+#include "app/board/SoundPlayback.h"
+#include "app/core/SaveFailures.h"
+#include "app/core/SettingsFile.h"
+#include "app/settings/StartupConfig.h"
+#include "app/support/DialogAnswers.h"
 #include "platform/kernel/files.h"
 
 namespace sonivex {
@@ -41,12 +50,156 @@ protected:
         struct stat st {};
         return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
     }
-    std::string droppedSound() const {
-        const std::string path = runDirectory() + "/dropped.mp3";
+    std::string droppedSound(const std::string& name = "dropped.mp3") const {
+        const std::string path = runDirectory() + "/" + name;
         writeWholeFile(path, "not a sound, but a name on the board");
         return path;
     }
 };
+
+// Saves that fail: the files named fail as a full disk fails them (the file layer's seam),
+// every box shown is answered and its text kept.
+class FailedSaveTest : public AutosaveTest {
+protected:
+    void SetUp() override {
+        forgetSaveFailuresForTesting();  // what tests before left untold
+        AutosaveTest::SetUp();
+        advance(kAutosaveDelayMs);  // what the start-up marked is written
+        dialogs_.emplace();
+    }
+    void TearDown() override {
+        setFileCommitFailureForTesting(nullptr);
+        dialogs_.reset();
+        forgetSaveFailuresForTesting();
+        AutosaveTest::TearDown();
+    }
+    void failFiles(std::set<std::string> names) {
+        setFileCommitFailureForTesting([names](const std::string& path) {
+            for (const std::string& name : names)
+                if (path.ends_with("/" + name)) return ENOSPC;
+            return 0;
+        });
+    }
+    // Lets the autosave run and any box it asks for show and be answered.
+    void saveAndTell() {
+        advance(kAutosaveDelayMs);
+        advance(10);
+    }
+    std::vector<std::string>& shown() { return dialogs_->messages; }
+    std::string fullDiskLine(const char* name) const {
+        return runDirectory() + "/" + name + ": " + std::strerror(ENOSPC);
+    }
+    std::optional<testing::DialogAnswers> dialogs_;
+};
+
+// The first start on a disk with no room for the category file and the settings file:
+// the board shows the built-in sounds and the first run counts as done while the program
+// runs, one box names both files, and the next change writes them both.
+class FirstStartOnAFullDiskTest : public FailedSaveTest {
+protected:
+    void SetUp() override {
+        forgetSaveFailuresForTesting();
+        AutosaveTest::SetUp();
+    }
+    void prepare() override {
+        dialogs_.emplace();
+        failFiles({"datlieb1.dll", "qvdat.dll"});
+    }
+};
+
+TEST_F(FirstStartOnAFullDiskTest, TheFirstStartTellsWhatItCouldNotWriteAndWritesItLater) {
+    advance(10);
+    EXPECT_FALSE(pathExists(boardPath()));
+    EXPECT_FALSE(pathExists(settingsPath()));
+    const int sounds = g().soundGroupList.getItemCount(1);
+    EXPECT_GT(sounds, 0) << "the built-in sounds are not on the board";
+    EXPECT_EQ(appSettings().read(settings::kFirstRunMark), settings::kFirstRunDone);
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0], saveFailureMessage({fullDiskLine("datlieb1.dll"), fullDiskLine("qvdat.dll")}, false));
+
+    setFileCommitFailureForTesting(nullptr);
+    onSoundFilesDropped(droppedSound());
+    saveAndTell();
+    const SoundBoardParse board = parseSoundBoard(boardBytes());
+    ASSERT_FALSE(board.categories.empty());
+    EXPECT_EQ(static_cast<int>(board.categories[0].sounds.size()), sounds + 1);
+    EXPECT_EQ(readSetting("shifou", "shouci"), settings::kFirstRunDone);
+    EXPECT_NE(readSetting("minilujian", "1"), "") << "the mini slots' presets were lost";
+    EXPECT_EQ(shown().size(), 1u);
+}
+
+// A change the disk has no room for stays on the board and in the store; the user is told
+// once, with the file and the system's reason; each later change tries again without a
+// further word, and the first save that goes through writes every change made meanwhile.
+TEST_F(FailedSaveTest, AFullDiskIsToldOnceAndTheChangesWaitForTheNextSave) {
+    const std::string before = boardBytes();
+    failFiles({"datlieb1.dll"});
+    onSoundFilesDropped(droppedSound("one.mp3"));
+    saveAndTell();
+    EXPECT_EQ(boardBytes(), before) << "the file keeps its old bytes";
+    ASSERT_EQ(shown().size(), 1u) << "the failure was not told";
+    EXPECT_EQ(shown()[0], saveFailureMessage({fullDiskLine("datlieb1.dll")}, false));
+    EXPECT_EQ(changedFiles(), 0u) << "nothing is written again until the next change";
+
+    onSoundFilesDropped(droppedSound("two.mp3"));
+    saveAndTell();
+    EXPECT_EQ(boardBytes(), before);
+    EXPECT_EQ(shown().size(), 1u) << "a retry told again";
+
+    // Room again: the next change writes both drops.
+    setFileCommitFailureForTesting(nullptr);
+    g().values.currentCategory = 1;
+    showCategorySounds(1);  // a change of another file
+    saveAndTell();
+    const std::string written = boardBytes();
+    EXPECT_NE(written.find("one.mp3"), std::string::npos) << written;
+    EXPECT_NE(written.find("two.mp3"), std::string::npos) << written;
+    EXPECT_EQ(shown().size(), 1u);
+
+    // A new failure after a save that went through is told again.
+    failFiles({"datlieb1.dll"});
+    onSoundFilesDropped(droppedSound("three.mp3"));
+    saveAndTell();
+    EXPECT_EQ(shown().size(), 2u);
+}
+
+// A category file the user made read-only (chmod 444) is not replaced: its bytes and mode
+// stay, and the box says it is read-only.
+TEST_F(FailedSaveTest, AReadOnlyListFileIsLeftAloneAndNamedAsSuch) {
+    const std::string before = boardBytes();
+    ASSERT_EQ(::chmod(boardPath().c_str(), 0444), 0);
+    onSoundFilesDropped(droppedSound());
+    saveAndTell();
+    EXPECT_EQ(boardBytes(), before);
+    struct stat st {};
+    ASSERT_EQ(::stat(boardPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0], saveFailureMessage({boardPath() + ": 文件是只读的,程序不会替换它"}, false));
+}
+
+// A settings write that fails (the volume, written as the slider moves) keeps the value in
+// the program and is told once; the next change writes it.
+TEST_F(FailedSaveTest, AFailedSettingsWriteIsKeptAndWrittenWithTheNextChange) {
+    failFiles({"qvdat.dll"});
+    g().volumeSlider.position(35);
+    onVolumeChanged(form(), g().volumeSlider.getIndex(), 35);
+    advance(10);
+    g().volumeSlider.position(36);
+    onVolumeChanged(form(), g().volumeSlider.getIndex(), 36);
+    advance(10);
+    EXPECT_NE(readSetting("yinliang", "daxiao"), "36");
+    EXPECT_EQ(appSettings().read(settings::kVolume), "36") << "the program forgot the user's volume";
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0], saveFailureMessage({fullDiskLine("qvdat.dll")}, false));
+
+    setFileCommitFailureForTesting(nullptr);
+    onSoundFilesDropped(droppedSound());  // a change of the board: the settings go with it
+    saveAndTell();
+    EXPECT_EQ(readSetting("yinliang", "daxiao"), "36");
+    EXPECT_FALSE(appSettings().hasUnsavedValues());
+    EXPECT_EQ(shown().size(), 1u);
+}
 
 TEST_F(AutosaveTest, MarksWithinTheDelayMakeOneWriteAtTheDelayAfterTheFirst) {
     std::vector<unsigned> writes;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <string>
 
+#include "app/core/SaveFailures.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/temp_folder.h"
 
@@ -112,6 +114,43 @@ TEST(SettingsFile, ReadsAndWritesKeyByKey) {
     // Byte-exact words: "YES" is off.
     ASSERT_TRUE(file.write(settings::kStartInMini, "YES"));
     EXPECT_FALSE(file.readFlag(settings::kStartInMini, FlagWords::YesNo));
+}
+
+// A write that fails (here as a full disk fails it) is not lost: its values read back in
+// place of the file's, every later write writes them first, and a write that changes
+// nothing on its own still goes through while they wait. Each outcome is noted for the
+// user, by the file's path.
+TEST(SettingsFile, AFailedWriteIsKeptUntilAWriteGoesThrough) {
+    testutil::TempFolder folder;
+    const SettingsFile file(folder.path() + "\\qvdat.dll");
+    const SettingsFile other(folder.path() + "\\other.dll");
+    ASSERT_TRUE(file.write(settings::kVolume, "80"));
+    const std::string stored = "[yinliang]\r\ndaxiao=80\r\n";
+    int failure = ENOSPC;
+    platform::setFileCommitFailureForTesting([&](const std::string& path) { return path.ends_with("qvdat.dll") ? failure : 0; });
+
+    EXPECT_FALSE(file.write(settings::kVolume, "35"));
+    EXPECT_FALSE(file.writeMiniSlot(3, "/s/a.mp3"));
+    EXPECT_FALSE(file.write({{settings::kVolume, "36"}, {settings::kNavPage, "2"}}));
+    EXPECT_EQ(platform::readWholeFile(file.path()), stored) << "the file keeps its bytes";
+    EXPECT_EQ(file.read(settings::kVolume), "36");
+    EXPECT_EQ(file.readMiniSlot(3), "/s/a.mp3");
+    EXPECT_EQ(file.read(settings::kNavPage), "2");
+    EXPECT_EQ(file.read(settings::kSkinColour), "") << "a key no write touched reads from the file";
+    EXPECT_TRUE(file.hasUnsavedValues());
+    EXPECT_TRUE(fileSaveFailing(file.path()));
+    ASSERT_TRUE(other.write(settings::kVolume, "10"));
+    EXPECT_FALSE(other.hasUnsavedValues()) << "the values belong to their file";
+    EXPECT_EQ(other.read(settings::kVolume), "10");
+
+    failure = 0;
+    EXPECT_TRUE(file.writeChanged({{settings::kNavPage, "2"}}));
+    platform::setFileCommitFailureForTesting(nullptr);
+    EXPECT_EQ(platform::readWholeFile(file.path()),
+              "[yinliang]\r\ndaxiao=36\r\n[minilujian]\r\n3=/s/a.mp3\r\n[daohan]\r\nweizhi=2\r\n");
+    EXPECT_FALSE(file.hasUnsavedValues());
+    EXPECT_FALSE(fileSaveFailing(file.path()));
+    forgetSaveFailuresForTesting();
 }
 
 }  // namespace

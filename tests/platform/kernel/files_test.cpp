@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 
 #include "platform/kernel/temp_folder.h"
+#include "support/SmallFileSystem.h"
 
 namespace platform {
 namespace {
@@ -160,6 +162,99 @@ TEST_F(FilesTest, WritesGoThroughSymbolicLinks) {
     ASSERT_EQ(::lstat((dir / "dangling.dll").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_FALSE(pathExists(gbk("real\\missing.dll")));
+}
+
+// A file the user made read-only is left alone: the rename that replaces a file needs only
+// its folder to be writable, so the mode is what tells. Its bytes, its mode and the folder
+// stay as they were, with the reason kept for the caller; a file the process may write is
+// replaced as before, its mode kept.
+TEST_F(FilesTest, AReadOnlyFileIsNeverReplaced) {
+    struct Case {
+        const char* label;
+        mode_t mode;
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {"chmod 444", 0444, true},
+        {"chmod 555", 0555, true},
+        {"owner read only", 0400, true},
+        {"owner writes only", 0200, false},
+        {"usual", 0644, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string file = gbk("datlieb1.dll");
+        ASSERT_TRUE(writeWholeFile(file, "stored board"));
+        ASSERT_EQ(::chmod((dir / "datlieb1.dll").c_str(), c.mode), 0);
+        EXPECT_EQ(isReadOnlyFile(file), c.readOnly);
+
+        EXPECT_EQ(writeWholeFile(file, "changed board"), !c.readOnly);
+        EXPECT_EQ(lastFileError(), c.readOnly ? EACCES : 0);
+        EXPECT_EQ(readWholeFile(file).value_or(""), c.readOnly ? "stored board" : "changed board");
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / "datlieb1.dll").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_FALSE(FileReplacement::begin(file).has_value() && c.readOnly);
+        EXPECT_EQ(names(findEntries(dir.path(), "*", FindWhat::Both)), std::vector<std::string>{"datlieb1.dll"});
+        ::chmod((dir / "datlieb1.dll").c_str(), 0644);
+    }
+    // Through a link the file it leads to decides.
+    ASSERT_EQ(::symlink("datlieb1.dll", (dir / "link.dll").c_str()), 0);
+    ::chmod((dir / "datlieb1.dll").c_str(), 0444);
+    EXPECT_TRUE(isReadOnlyFile(gbk("link.dll")));
+    EXPECT_FALSE(writeWholeFile(gbk("link.dll"), "x"));
+    EXPECT_FALSE(isReadOnlyFile(gbk("missing.dll")));
+    EXPECT_FALSE(isReadOnlyFile(dir.path()));
+}
+
+// On a full file system a replacement fails with the system's reason and leaves the old
+// file whole and nothing beside it; once there is room it goes through and the reason is
+// cleared. A file system turned read-only fails the same way, with its own reason.
+TEST(FilesFullDisk, AFailedReplacementKeepsTheOldFileWholeAndTellsWhy) {
+    testutil::SmallFileSystem disk(64);
+    if (!disk.mounted()) GTEST_SKIP() << "no right to mount a file system";
+    const std::string file = disk.path() + "\\qvdat.dll";
+    const std::string old = "[yinliang]\r\ndaxiao=80\r\n";
+    ASSERT_TRUE(writeWholeFile(file, old));
+    disk.fill();
+
+    const std::string bigger = old + std::string(8192, 'x');
+    EXPECT_FALSE(writeWholeFile(file, bigger));
+    EXPECT_EQ(lastFileError(), ENOSPC);
+    EXPECT_EQ(readWholeFile(file).value_or(""), old);
+    EXPECT_EQ(names(findEntries(disk.path(), "*", FindWhat::Both)), (std::vector<std::string>{"filler", "qvdat.dll"}))
+        << "a temporary file was left";
+
+    disk.free();
+    ASSERT_TRUE(writeWholeFile(file, bigger));
+    EXPECT_EQ(lastFileError(), 0);
+    EXPECT_EQ(readWholeFile(file).value_or(""), bigger);
+
+    ASSERT_TRUE(disk.setReadOnly(true));
+    EXPECT_FALSE(writeWholeFile(file, old));
+    EXPECT_EQ(lastFileError(), EROFS);
+    EXPECT_EQ(readWholeFile(file).value_or(""), bigger);
+    ASSERT_TRUE(disk.setReadOnly(false));
+}
+
+// The tests' seam fails a replacement where a full disk does, after the bytes are written:
+// the file keeps its bytes, the temporary file goes, and the caller gets the error given.
+TEST_F(FilesTest, TheCommitSeamFailsAsAFullDiskWould) {
+    const std::string file = gbk("datlieb2.dll");
+    ASSERT_TRUE(writeWholeFile(file, "old rows"));
+    std::vector<std::string> asked;
+    setFileCommitFailureForTesting([&](const std::string& path) {
+        asked.push_back(path);
+        return path.ends_with("datlieb2.dll") ? ENOSPC : 0;
+    });
+    EXPECT_FALSE(writeWholeFile(file, "new rows"));
+    EXPECT_EQ(lastFileError(), ENOSPC);
+    EXPECT_TRUE(writeWholeFile(gbk("other.dll"), "fine"));
+    setFileCommitFailureForTesting(nullptr);
+    EXPECT_EQ(asked, (std::vector<std::string>{dir / "datlieb2.dll", dir / "other.dll"}));
+    EXPECT_EQ(readWholeFile(file).value_or(""), "old rows");
+    EXPECT_EQ(names(findEntries(dir.path(), "*", FindWhat::Both)), (std::vector<std::string>{"datlieb2.dll", "other.dll"}));
+    EXPECT_TRUE(writeWholeFile(file, "new rows"));
 }
 
 TEST_F(FilesTest, CreateFoldersMoveCopyDelete) {

@@ -7,7 +7,9 @@
 #include <functional>
 #include <map>
 
+#include "platform/kernel/files.h"
 #include "platform/kernel/temp_folder.h"
+#include "support/SmallFileSystem.h"
 
 namespace platform {
 namespace {
@@ -100,6 +102,25 @@ TEST_F(FolderFillTest, NoSourceOrNoPlaceCopiesNothing) {
     put(fs::path(dir.path()) / "data", "a file where the folder would go");
     EXPECT_EQ(fill(), 0);
     EXPECT_TRUE(fs::is_regular_file(fs::path(dir.path()) / "data"));
+}
+
+// A fill on a disk that has room for some of the files only: those that fit are copied
+// whole, no part of another is left, and the disk's reason is kept for the caller.
+TEST(FolderFillFullDisk, ACopyCutShortLeavesWholeFilesAndTellsWhy) {
+    testutil::TempFolder shipped;
+    testutil::SmallFileSystem disk(64);
+    if (!disk.mounted()) GTEST_SKIP() << "no right to mount a file system";
+    const std::string big(24 * 1024, 's');
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}) put(fs::path(shipped.path()) / name, big);
+
+    const int copied = fillFolder(shipped.path(), disk.path() + "/mp3cf", "*.mp3");
+    EXPECT_EQ(lastFileError(), ENOSPC);
+    EXPECT_GT(copied, 0);
+    EXPECT_LT(copied, 4);
+    const auto files = filesOf(fs::path(disk.path()) / "mp3cf");
+    EXPECT_EQ(static_cast<int>(files.size()), copied);
+    for (const auto& [name, bytes] : files) EXPECT_EQ(bytes, big) << name << " is cut short";
+    EXPECT_FALSE(fs::exists(disk.path() + "/mp3cf" + std::string(kFillStagingSuffix)));
 }
 
 }  // namespace

@@ -1,0 +1,118 @@
+#include "app/core/SaveFailures.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/paths.h"
+
+namespace sonivex {
+
+namespace {
+
+struct Failure {
+    std::string path;
+    std::string line;  // "path: reason", as the box shows it
+    bool told = false;
+    bool once = false;  // a copy, forgotten once told
+};
+
+struct SaveFailures {
+    std::mutex mutex;
+    std::vector<Failure> failing;  // in the order they failed
+    std::function<void()> notice;
+};
+
+SaveFailures& saveFailures() {
+    static SaveFailures state;
+    return state;
+}
+
+std::string reasonText(std::string_view gbkPath, int error) {
+    if (platform::isReadOnlyFile(gbkPath)) return "文件是只读的,程序不会替换它";
+    // The system's own text; its language is the locale's, UTF-8 or plain ASCII.
+    return platform::utf8ToGbk(std::strerror(error != 0 ? error : EIO));
+}
+
+void noteFailure(std::string_view gbkPath, bool saved, int error, bool once) {
+    if (gbkPath.empty()) return;
+    SaveFailures& s = saveFailures();
+    std::function<void()> notice;
+    {
+        std::lock_guard lock(s.mutex);
+        auto it = std::find_if(s.failing.begin(), s.failing.end(), [&](const Failure& f) { return f.path == gbkPath; });
+        if (saved) {
+            if (it != s.failing.end()) s.failing.erase(it);
+            return;
+        }
+        const std::string line = platform::toSlashes(gbkPath) + ": " + reasonText(gbkPath, error);
+        if (it == s.failing.end()) it = s.failing.insert(s.failing.end(), Failure{std::string(gbkPath), line, false, once});
+        it->line = line;  // the latest reason, for the exit's box
+        if (it->told) return;
+        notice = s.notice;
+    }
+    if (notice) notice();
+}
+
+}  // namespace
+
+void noteFileSave(std::string_view gbkPath, bool saved, int error) { noteFailure(gbkPath, saved, error, false); }
+
+void noteCopyFailure(std::string_view gbkPath, int error) { noteFailure(gbkPath, false, error, true); }
+
+bool fileSaveFailing(std::string_view gbkPath) {
+    SaveFailures& s = saveFailures();
+    std::lock_guard lock(s.mutex);
+    return std::any_of(s.failing.begin(), s.failing.end(), [&](const Failure& f) { return f.path == gbkPath; });
+}
+
+std::vector<std::string> takeUntoldSaveFailures() {
+    SaveFailures& s = saveFailures();
+    std::lock_guard lock(s.mutex);
+    std::vector<std::string> lines;
+    for (Failure& f : s.failing) {
+        if (f.told) continue;
+        f.told = true;
+        lines.push_back(f.line);
+    }
+    std::erase_if(s.failing, [](const Failure& f) { return f.once && f.told; });
+    return lines;
+}
+
+bool hasUntoldSaveFailures() {
+    SaveFailures& s = saveFailures();
+    std::lock_guard lock(s.mutex);
+    return std::any_of(s.failing.begin(), s.failing.end(), [](const Failure& f) { return !f.told; });
+}
+
+std::vector<std::string> failingSaves(const std::vector<std::string>& gbkPaths) {
+    SaveFailures& s = saveFailures();
+    std::lock_guard lock(s.mutex);
+    std::vector<std::string> lines;
+    for (const Failure& f : s.failing)
+        if (!f.once && std::find(gbkPaths.begin(), gbkPaths.end(), f.path) != gbkPaths.end()) lines.push_back(f.line);
+    return lines;
+}
+
+std::string saveFailureMessage(const std::vector<std::string>& lines, bool atExit) {
+    std::string text = "以下文件未能保存:";
+    for (const std::string& line : lines) text += "\n" + line;
+    text += atExit ? "\n程序退出后,这些更改将会丢失。" : "\n你的更改仍保留在程序中,下次更改或退出时会再次保存。";
+    return text;
+}
+
+void setSaveFailureNotice(std::function<void()> notice) {
+    SaveFailures& s = saveFailures();
+    std::lock_guard lock(s.mutex);
+    s.notice = std::move(notice);
+}
+
+void forgetSaveFailuresForTesting() {
+    SaveFailures& s = saveFailures();
+    std::lock_guard lock(s.mutex);
+    s.failing.clear();
+}
+
+}  // namespace sonivex

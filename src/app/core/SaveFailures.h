@@ -1,0 +1,46 @@
+// A file the program keeps (the settings file and the two list files) that cannot be saved
+// is told to the user, once. Every save of such a file notes its outcome here by the file's
+// path. The first failure calls the notice, which the start-up wires to a message box shown
+// from the message loop; the file then counts as told until a save of it succeeds, so the
+// retries at later changes say nothing new. What the user did stays in the program
+// meanwhile: the lists in their elements, the settings among SettingsFile's unsaved values.
+// The exit tells every file its own save could not write, told before or not: what it holds
+// is lost once the process ends.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/kernel/files.h"
+
+namespace sonivex {
+
+inline constexpr const char* kSaveFailureCaption = "提示";
+
+// Notes a save's outcome; a failure's reason is the system's error number (errno), a
+// read-only file (platform::isReadOnlyFile) is named as such. A write to no path (no
+// settings file set up) is no save of the user's and is not noted.
+void noteFileSave(std::string_view gbkPath, bool saved, int error = platform::lastFileError());
+// A copy the program made once that failed (the built-in sounds copied at the start): told
+// like a save, and forgotten once told, as nothing writes it again while the program runs.
+void noteCopyFailure(std::string_view gbkPath, int error = platform::lastFileError());
+// Whether the last save of the file failed.
+bool fileSaveFailing(std::string_view gbkPath);
+
+// One line per file whose last save failed ("path: reason"), in the order they failed: of
+// the failures not told yet, which now count as told, or of those of the files named,
+// told or not.
+std::vector<std::string> takeUntoldSaveFailures();
+bool hasUntoldSaveFailures();
+std::vector<std::string> failingSaves(const std::vector<std::string>& gbkPaths);
+// The message box's text for those lines, while the program runs or as it ends.
+std::string saveFailureMessage(const std::vector<std::string>& lines, bool atExit);
+
+// Called on the noting thread whenever a failure is noted that was not told yet.
+void setSaveFailureNotice(std::function<void()> notice);
+// Tests: forgets every failure noted.
+void forgetSaveFailuresForTesting();
+
+}  // namespace sonivex

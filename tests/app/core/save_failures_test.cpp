@@ -1,0 +1,100 @@
+// A file that cannot be saved is told once, naming the file and the system's reason, and
+// told again only after a save of it went through; a read-only file is named as such.
+#include "app/core/SaveFailures.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/files.h"
+#include "platform/kernel/temp_folder.h"
+
+namespace sonivex {
+namespace {
+
+class SaveFailuresTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        forgetSaveFailuresForTesting();
+        setSaveFailureNotice([this] { ++notices; });
+    }
+    void TearDown() override {
+        setSaveFailureNotice(nullptr);
+        forgetSaveFailuresForTesting();
+    }
+    testutil::TempFolder folder;
+    int notices = 0;
+};
+
+TEST_F(SaveFailuresTest, AFailingFileIsToldOnceUntilASaveGoesThrough) {
+    const std::string board = folder.path() + "\\datlieb1.dll";
+    const std::string shown = folder.path() + "/datlieb1.dll: " + std::strerror(ENOSPC);
+
+    noteFileSave(board, false, ENOSPC);
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(fileSaveFailing(board));
+    EXPECT_EQ(takeUntoldSaveFailures(), std::vector<std::string>{shown});
+    // The retries fail too: nothing new to tell.
+    noteFileSave(board, false, ENOSPC);
+    noteFileSave(board, false, ENOSPC);
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(takeUntoldSaveFailures().empty());
+    EXPECT_EQ(failingSaves({board}), std::vector<std::string>{shown}) << "the exit names it all the same";
+    EXPECT_TRUE(failingSaves({folder.path() + "\\qvdat.dll"}).empty()) << "the exit names only its own files";
+
+    noteFileSave(board, true);
+    EXPECT_FALSE(fileSaveFailing(board));
+    EXPECT_TRUE(failingSaves({board}).empty());
+    noteFileSave(board, false, EROFS);
+    EXPECT_EQ(notices, 2) << "a new failure after a save that went through";
+    EXPECT_EQ(takeUntoldSaveFailures(), std::vector<std::string>{folder.path() + "/datlieb1.dll: " + std::strerror(EROFS)});
+}
+
+// Two files failing before the box shows are one box, in the order they failed; a file told
+// before is not named again among them.
+TEST_F(SaveFailuresTest, FailuresNotToldYetShareOneBox) {
+    const std::string settings = folder.path() + "\\qvdat.dll";
+    const std::string results = folder.path() + "/datlieb2.dll";
+    noteFileSave(settings, false, ENOSPC);
+    ASSERT_EQ(takeUntoldSaveFailures().size(), 1u);
+    noteFileSave(results, false, EIO);
+    noteFileSave(settings, false, ENOSPC);
+    noteFileSave(folder.path() + "/datlieb1.dll", false, EDQUOT);
+    EXPECT_EQ(takeUntoldSaveFailures(), (std::vector<std::string>{results + ": " + std::strerror(EIO),
+                                                                  folder.path() + "/datlieb1.dll: " + std::strerror(EDQUOT)}));
+    const std::vector<std::string> all = failingSaves({settings, results, folder.path() + "/datlieb1.dll"});
+    ASSERT_EQ(all.size(), 3u);
+    const std::string message = saveFailureMessage(all, false);
+    EXPECT_EQ(message.find("以下文件未能保存:\n" + folder.path() + "/qvdat.dll: "), 0u) << message;
+    EXPECT_NE(message.find("下次更改或退出时会再次保存"), std::string::npos) << message;
+    EXPECT_NE(saveFailureMessage(all, true).find("程序退出后,这些更改将会丢失"), std::string::npos);
+}
+
+// A file the user made read-only is named as such, whatever error the write gave.
+TEST_F(SaveFailuresTest, AReadOnlyFileIsNamedAsSuch) {
+    const std::string board = folder.path() + "/datlieb1.dll";
+    ASSERT_TRUE(platform::writeWholeFile(board, "stored"));
+    ASSERT_EQ(::chmod(board.c_str(), 0444), 0);
+    ASSERT_FALSE(platform::writeWholeFile(board, "changed"));
+    noteFileSave(board, false);
+    EXPECT_EQ(takeUntoldSaveFailures(), std::vector<std::string>{board + ": 文件是只读的,程序不会替换它"});
+}
+
+// A copy made once is told like a save and then forgotten; nothing writes it again, so the
+// exit does not name it.
+TEST_F(SaveFailuresTest, ACopyFailureIsForgottenOnceTold) {
+    const std::string sounds = folder.path() + "/mp3cf";
+    noteCopyFailure(sounds, ENOSPC);
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(failingSaves({sounds}).empty()) << "the exit names a copy";
+    EXPECT_EQ(takeUntoldSaveFailures(), std::vector<std::string>{sounds + ": " + std::strerror(ENOSPC)});
+    EXPECT_TRUE(takeUntoldSaveFailures().empty());
+    EXPECT_FALSE(fileSaveFailing(sounds));
+}
+
+}  // namespace
+}  // namespace sonivex

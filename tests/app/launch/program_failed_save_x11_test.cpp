@@ -1,0 +1,121 @@
+// Saves that fail, met as a user meets them: the built program on a private X server with
+// openbox, its data home a small file system of its own. A first start on a disk too small
+// for the built-in sounds says so in a box; once there is room the next change writes the
+// board and the settings the first start could not; a drop on a full disk is told in a box
+// and kept for the next save; the exit on a full disk shows its box while the process still
+// runs, and the file it could not write keeps its old bytes whole. Screenshots go to
+// artifacts/ (program_failed_save_*.png).
+#include "program_desktop.h"
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "app/core/SoundBoardFile.h"
+#include "support/SmallFileSystem.h"
+#include "support/XdndSource.h"
+
+namespace sonivex {
+namespace {
+
+using namespace launchtest;
+
+const std::string kBoxTitle = reinterpret_cast<const char*>(u8"提示");
+
+class ProgramFailedSaveTest : public ProgramDesktop {
+protected:
+    void SetUp() override {
+        ProgramDesktop::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // Less room than the built-in sounds take.
+        disk_ = std::make_unique<testutil::SmallFileSystem>(200);
+        if (!disk_->mounted()) GTEST_SKIP() << "no right to mount a file system";
+        programEnvironment_.push_back({"XDG_DATA_HOME", disk_->path()});
+    }
+    void TearDown() override {
+        ProgramDesktop::TearDown();
+        disk_.reset();
+    }
+
+    fs::path data() const { return fs::path(disk_->path()) / "sonivex"; }
+    std::string fileText(const char* name) const {
+        std::ifstream in(data() / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::size_t soundsIn(const fs::path& folder) const {
+        std::size_t count = 0;
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(folder, ignored)) count += entry.path().extension() == ".mp3";
+        return count;
+    }
+    fs::path soundToDrop(const std::string& name) {
+        const fs::path path = root_ / "drops" / name;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << "a sound by its name";
+        return path;
+    }
+    bool dropOnBoard(::Window main, const fs::path& file) {
+        const Box at = onScreen(main);
+        sxtest::XdndSource source(dpy_, [](const std::function<bool()>& done) { return sxtest::waitFor(done, 5000); });
+        return source.dragOver(at.left + 300, at.top + 300, "file://" + file.string() + "\r\n") &&
+               source.accepted() == 1 && source.drop();
+    }
+    // The program's message box once it shows; a screenshot of it, then a click on its button
+    // answers it.
+    bool answerBox(const std::string& step) {
+        ::Window box = 0;
+        if (!sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, kBoxTitle)); }, 15000)) {
+            sxtest::saveScreenshot(dpy_, "program_failed_save_" + step + "_missing");
+            return false;
+        }
+        // Its one button, "确定", at the right end of its bottom bar, once the box stands where
+        // it was put.
+        const Box at = placed(box);
+        sxtest::saveScreenshot(dpy_, "program_failed_save_" + step);
+        clickAt(at.right - 50, at.bottom - 18);
+        return sxtest::waitFor([&] { return !viewable(box); }, 5000);
+    }
+    bool alive() { return ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+    std::unique_ptr<testutil::SmallFileSystem> disk_;
+};
+
+TEST_F(ProgramFailedSaveTest, AFailedSaveIsToldOnceAndTheChangeIsKeptForTheNextSave) {
+    startProgram();
+    const ::Window main = waitForMainWindow();
+    ASSERT_TRUE(main) << "the main window did not show; " << desktopState();
+    ASSERT_TRUE(answerBox("first_start")) << "the first start on a full disk said nothing; " << desktopState();
+    EXPECT_LT(soundsIn(data() / "mp3cf"), soundsIn(fs::path(SX_SOURCE_DIR) / "assets" / "sounds"));
+    ASSERT_TRUE(alive());
+
+    // Room again: the next change writes the board and the first start's settings.
+    ASSERT_TRUE(disk_->resize(8192));
+    const fs::path first = soundToDrop("first.mp3");
+    ASSERT_TRUE(dropOnBoard(main, first));
+    EXPECT_TRUE(sxtest::waitFor([&] {
+        return fileText("datlieb1.dll").find(first.string()) != std::string::npos &&
+               fileText("qvdat.dll").find("shouci=2016") != std::string::npos;
+    }, 10000)) << "the change after the room came back was not written:\n" << fileText("qvdat.dll");
+    const std::string saved = fileText("datlieb1.dll");
+
+    // A full disk: the drop is told, the file keeps its bytes.
+    disk_->fill();
+    const fs::path second = soundToDrop("second.mp3");
+    ASSERT_TRUE(dropOnBoard(main, second));
+    ASSERT_TRUE(answerBox("full_disk")) << "the failed save was not told; " << desktopState();
+    EXPECT_EQ(fileText("datlieb1.dll"), saved);
+
+    // The exit on the full disk: its box shows while the program still runs.
+    EXPECT_EQ(runTool({"wmctrl", "-c", "SonivexV6.0"}), 0);
+    ASSERT_TRUE(answerBox("exit")) << "the exit said nothing; " << desktopState();
+    const int status = waitForExit(15000);
+    ASSERT_NE(status, -1) << "the program did not end after its box";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(fileText("datlieb1.dll"), saved) << "the category file is not whole";
+    const SoundBoardParse board = parseSoundBoard(saved);
+    EXPECT_TRUE(board.skipped.empty());
+}
+
+}  // namespace
+}  // namespace sonivex

@@ -1,0 +1,78 @@
+// The exit's save on a disk that has no room: the box that names what could not be written
+// shows before the exit goes on, every file it failed to write named, one told while the
+// program ran as well (what it holds is lost now); an exit whose files are written says
+// nothing.
+#include "app/windows/ExitSave.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "app/board/Autosave.h"
+#include "app/core/ResultListFile.h"
+#include "app/core/SaveFailures.h"
+#include "app/core/SoundBoardFile.h"
+#include "app/online/ResultRows.h"
+#include "app/support/DialogAnswers.h"
+#include "app/support/MainWindowScene.h"
+#include "platform/kernel/files.h"
+
+namespace sonivex {
+namespace {
+
+class ExitSaveTest : public testing::MainWindowScene {
+protected:
+    void SetUp() override {
+        forgetSaveFailuresForTesting();  // what tests before left untold
+        MainWindowScene::SetUp();
+        dialogs_.emplace();
+    }
+    void TearDown() override {
+        platform::setFileCommitFailureForTesting(nullptr);
+        dialogs_.reset();
+        forgetSaveFailuresForTesting();
+        MainWindowScene::TearDown();
+    }
+    void failFiles(std::set<std::string> names) {
+        platform::setFileCommitFailureForTesting([names](const std::string& path) {
+            for (const std::string& name : names)
+                if (path.ends_with("/" + name)) return ENOSPC;
+            return 0;
+        });
+    }
+    std::string fullDiskLine(std::string_view name) const {
+        return runDirectory() + std::string(name) + ": " + std::strerror(ENOSPC);
+    }
+    std::optional<testing::DialogAnswers> dialogs_;
+};
+
+TEST_F(ExitSaveTest, AnExitThatCannotWriteSaysSoBeforeItEnds) {
+    failFiles({"datlieb1.dll"});
+    g().soundGroupList.insertGroup("新分类");
+    markFilesChanged(SAVED_BOARD);
+    clock_->advance(kAutosaveDelayMs);
+    pump();
+    clock_->advance(10);
+    pump();
+    ASSERT_EQ(dialogs_->messages.size(), 1u) << "the failure while running was not told";
+
+    failFiles({"datlieb1.dll", "datlieb2.dll"});
+    addResultRow({"1", "掌声", "http://site.test/1.mp3"}, ResultRowPictures::load());
+    saveBeforeExit();
+    ASSERT_EQ(dialogs_->messages.size(), 2u) << "the exit's failure was not told before it ended";
+    EXPECT_EQ(dialogs_->messages[1],
+              saveFailureMessage({fullDiskLine(kSoundBoardFileName), fullDiskLine(kResultListFileName)}, true));
+    EXPECT_FALSE(platform::readWholeFile(runDirectory() + std::string(kSoundBoardFileName)).value_or("").find("新分类") != std::string::npos);
+
+    platform::setFileCommitFailureForTesting(nullptr);
+    saveBeforeExit();
+    EXPECT_EQ(dialogs_->messages.size(), 2u) << "an exit whose files were written said something";
+    EXPECT_TRUE(platform::readWholeFile(runDirectory() + std::string(kSoundBoardFileName)).value_or("").find("新分类") != std::string::npos);
+}
+
+}  // namespace
+}  // namespace sonivex
