@@ -416,20 +416,20 @@ void BM_ProgramStart_Idle30s(benchmark::State& state) { startToFirstPicture(stat
 void BM_BareStart_Idle30s(benchmark::State& state) { startToFirstPicture(state, kBare, true); }
 void BM_ProgramStartLocalPage_Idle30s(benchmark::State& state) { startToFirstPicture(state, kProgramLocal, true); }
 
-// The start's figure: the user-space instructions to the first picture of the program and
-// of the bare board, counted in the child (perf_event_open, every thread, from the exec to
-// the picture, where the process is stopped), with their ratio, beside the processor time
-// (the child's task clock) and the wall time. Each iteration starts both, one after the
-// other, so that they meet the same load; the time reported is the program's. Where the
-// machine cannot count instructions the row is an error naming why, with no figure; the
-// one-iteration run then only shows that the starts are counted (task clock) and names
-// why in its label.
-void BM_StartInstructions(benchmark::State& state) {
+// The start counted in the child, from the exec to the first picture (where the process is
+// stopped), every thread: the processor time (task clock) and the wall time of the program
+// and of the bare board with their ratios, and in BM_StartInstructions the user-space
+// instructions (perf_event_open) with theirs, the start's figure. Each iteration starts
+// both, one after the other, so that they meet the same load; the time reported is the
+// program's. Where the machine cannot count instructions BM_StartInstructions is an error
+// naming why, with no figure; its one-iteration run then only shows that the starts are
+// counted and names why in its label.
+void countedStarts(benchmark::State& state, bool instructions) {
     if (!desktop().ready) {
         state.SkipWithError(desktop().why.c_str());
         return;
     }
-    const std::string uncounted = instructionsUncounted();
+    const std::string uncounted = instructions ? instructionsUncounted() : std::string();
     if (!uncounted.empty() && !benchOnce()) {
         state.SkipWithError(uncounted.c_str());
         return;
@@ -441,7 +441,7 @@ void BM_StartInstructions(benchmark::State& state) {
     for (auto _ : state) {
         const Counted ours = countedStart(kProgram), floor = countedStart(kBare);
         for (const Counted* c : {&ours, &floor}) {
-            if (c->figures.seconds < 0 || c->taskMs <= 0 || (uncounted.empty() && c->instructions <= 0)) {
+            if (c->figures.seconds < 0 || c->taskMs <= 0 || (instructions && uncounted.empty() && c->instructions <= 0)) {
                 state.SkipWithError("a start was not counted to its first picture");
                 return;
             }
@@ -460,6 +460,7 @@ void BM_StartInstructions(benchmark::State& state) {
     state.counters["wall_ms"] = program.wallMs / n;
     state.counters["bare_wall_ms"] = bare.wallMs / n;
     state.counters["wall_ratio"] = program.wallMs / bare.wallMs;
+    if (!instructions) return;
     if (!uncounted.empty()) {
         state.SetLabel(uncounted);
         return;
@@ -468,6 +469,8 @@ void BM_StartInstructions(benchmark::State& state) {
     state.counters["bare_instructions_M"] = bare.instructions / n / 1e6;
     state.counters["instruction_ratio"] = program.instructions / bare.instructions;
 }
+void BM_StartCounted(benchmark::State& state) { countedStarts(state, false); }
+void BM_StartInstructions(benchmark::State& state) { countedStarts(state, true); }
 
 }  // namespace
 
@@ -477,6 +480,7 @@ BENCHMARK(BM_BareStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_ProgramStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds(5))->Repetitions(static_cast<int>(rounds(2)));
 BENCHMARK(BM_BareStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds(5))->Repetitions(static_cast<int>(rounds(2)));
 BENCHMARK(BM_StartInstructions)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds(10));
+BENCHMARK(BM_StartCounted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds(10))->Repetitions(static_cast<int>(rounds(3)));
 BENCHMARK(BM_ProgramStart_Idle30s)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BareStart_Idle30s)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ProgramStartLocalPage_Idle30s)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
