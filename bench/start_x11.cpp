@@ -11,10 +11,15 @@
 // earlier build of the program is started instead when SX_START_PROGRAM names it.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/perf_event.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,10 +77,17 @@ Desktop& desktop() {
     return d;
 }
 
-pid_t spawn(const Started& what) {
+// Starts the program or the bare board; with a gate, the child waits to exec until a byte
+// or the gate's end arrives (the counters are put on it meanwhile).
+pid_t spawn(const Started& what, int gate = -1) {
     Desktop& d = desktop();
     const pid_t pid = fork();
     if (pid != 0) return pid;
+    if (gate >= 0) {
+        char go = 0;
+        if (read(gate, &go, 1) != 1) _exit(125);
+        close(gate);
+    }
     setenv("DISPLAY", d.session.display().c_str(), 1);
     if (what.program) {
         if (chdir(SX_SOURCE_DIR) != 0) _exit(126);
@@ -234,24 +246,102 @@ bool maps(pid_t pid, const char* library) {
     return found;
 }
 
-// Spawns and waits (polling every 2 ms) for the first picture of the window.
-Figures startAndWait(const Started& what, pid_t& pid) {
+// Waits (polling every 2 ms) for the first picture of the window of a process started at
+// `start`; a process to be `stopped` is stopped there (SIGSTOP), so that what it did up to
+// the picture is read after.
+Figures waitForPicture(const Started& what, pid_t pid, std::chrono::steady_clock::time_point start,
+                       bool stopped = false) {
     Display* dpy = desktop().dpy;
     Figures f;
-    const auto start = std::chrono::steady_clock::now();
-    pid = spawn(what);
     ::Window xw = 0;
     const bool shown = sxtest::waitFor([&] {
         if (!xw) xw = x11test::windowTitled(dpy, what.title);
         return xw && showsPicture(dpy, xw);
     }, 60000);
     if (!shown) return f;
+    if (stopped) kill(pid, SIGSTOP);
     f.processor = processorSeconds(pid);
     f.faults = pageFaults(pid);
     f.residentKb = residentKb(pid);
     f.soundLibraries = maps(pid, "/libSDL2");
     f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return f;
+}
+
+// Spawns and waits for the first picture of the window.
+Figures startAndWait(const Started& what, pid_t& pid) {
+    const auto start = std::chrono::steady_clock::now();
+    pid = spawn(what);
+    return waitForPicture(what, pid, start);
+}
+
+// A counter of a child process and of the threads it starts, from its exec on (read once
+// the process has ended, when the counts of its threads have been added to it).
+int openCounter(pid_t pid, std::uint32_t type, std::uint64_t config, bool userSpaceOnly) {
+    perf_event_attr attr{};
+    attr.size = sizeof attr;
+    attr.type = type;
+    attr.config = config;
+    attr.disabled = 1;
+    attr.enable_on_exec = 1;
+    attr.inherit = 1;
+    attr.exclude_kernel = userSpaceOnly;
+    attr.exclude_hv = 1;
+    return static_cast<int>(syscall(SYS_perf_event_open, &attr, pid, -1, -1, PERF_FLAG_FD_CLOEXEC));
+}
+
+long long readCounter(int fd) {
+    long long value = -1;
+    if (fd < 0 || read(fd, &value, sizeof value) != static_cast<ssize_t>(sizeof value)) return -1;
+    return value;
+}
+
+// Why user-space instructions cannot be counted on this machine; empty when they can.
+std::string instructionsUncounted() {
+    const int fd = openCounter(0, PERF_TYPE_HARDWARE, PERF_COUNT_HW_INSTRUCTIONS, true);
+    if (fd >= 0) {
+        close(fd);
+        return {};
+    }
+    const int error = errno;
+    std::string why = std::string("perf_event_open(instructions): ") + std::strerror(error);
+    if (FILE* f = std::fopen("/proc/sys/kernel/perf_event_paranoid", "r")) {
+        int paranoid = 0;
+        if (std::fscanf(f, "%d", &paranoid) == 1) why += ", perf_event_paranoid " + std::to_string(paranoid);
+        std::fclose(f);
+    }
+    if (error == ENOENT) why += ": the processor shows no instruction counter (a virtual machine without one)";
+    return why;
+}
+
+// One start up to its first picture, counted in the child: user-space instructions (-1
+// when they cannot be counted) and processor time (task clock, every thread).
+struct Counted {
+    Figures figures;
+    long long instructions = -1;
+    double taskMs = -1;
+};
+
+Counted countedStart(const Started& what) {
+    Counted c;
+    int gate[2];
+    if (pipe2(gate, O_CLOEXEC) != 0) return c;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = spawn(what, gate[0]);
+    close(gate[0]);
+    const int instructions = openCounter(pid, PERF_TYPE_HARDWARE, PERF_COUNT_HW_INSTRUCTIONS, true);
+    const int clock = openCounter(pid, PERF_TYPE_SOFTWARE, PERF_COUNT_SW_TASK_CLOCK, false);
+    const char go = 1;
+    const bool released = write(gate[1], &go, 1) == 1;
+    close(gate[1]);
+    if (released) c.figures = waitForPicture(what, pid, start, true);
+    end(pid);
+    c.instructions = readCounter(instructions);
+    const long long ns = readCounter(clock);
+    c.taskMs = ns < 0 ? -1 : static_cast<double>(ns) / 1e6;
+    if (instructions >= 0) close(instructions);
+    if (clock >= 0) close(clock);
+    return c;
 }
 
 // The first start of the program fills its data home: it is made once, untimed. Then the
@@ -326,6 +416,62 @@ void BM_ProgramStart_Idle30s(benchmark::State& state) { startToFirstPicture(stat
 void BM_BareStart_Idle30s(benchmark::State& state) { startToFirstPicture(state, kBare, true); }
 void BM_ProgramStartLocalPage_Idle30s(benchmark::State& state) { startToFirstPicture(state, kProgramLocal, true); }
 
+// The start counted in the child, from the exec to the first picture (where the process is
+// stopped), every thread: the processor time (task clock) and the wall time of the program
+// and of the bare board with their ratios, and in BM_StartInstructions the user-space
+// instructions (perf_event_open) with theirs, the start's figure. Each iteration starts
+// both, one after the other, so that they meet the same load; the time reported is the
+// program's. Where the machine cannot count instructions BM_StartInstructions is an error
+// naming why, with no figure; its one-iteration run then only shows that the starts are
+// counted and names why in its label.
+void countedStarts(benchmark::State& state, bool instructions) {
+    if (!desktop().ready) {
+        state.SkipWithError(desktop().why.c_str());
+        return;
+    }
+    const std::string uncounted = instructions ? instructionsUncounted() : std::string();
+    if (!uncounted.empty() && !benchOnce()) {
+        state.SkipWithError(uncounted.c_str());
+        return;
+    }
+    firstStartDone(kProgram);
+    struct Sum {
+        double instructions = 0, taskMs = 0, wallMs = 0;
+    } program, bare;
+    for (auto _ : state) {
+        const Counted ours = countedStart(kProgram), floor = countedStart(kBare);
+        for (const Counted* c : {&ours, &floor}) {
+            if (c->figures.seconds < 0 || c->taskMs <= 0 || (instructions && uncounted.empty() && c->instructions <= 0)) {
+                state.SkipWithError("a start was not counted to its first picture");
+                return;
+            }
+        }
+        state.SetIterationTime(ours.figures.seconds);
+        for (auto [sum, c] : {std::pair{&program, &ours}, std::pair{&bare, &floor}}) {
+            sum->instructions += static_cast<double>(c->instructions);
+            sum->taskMs += c->taskMs;
+            sum->wallMs += 1000 * c->figures.seconds;
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["processor_ms"] = program.taskMs / n;
+    state.counters["bare_processor_ms"] = bare.taskMs / n;
+    state.counters["processor_ratio"] = program.taskMs / bare.taskMs;
+    state.counters["wall_ms"] = program.wallMs / n;
+    state.counters["bare_wall_ms"] = bare.wallMs / n;
+    state.counters["wall_ratio"] = program.wallMs / bare.wallMs;
+    if (!instructions) return;
+    if (!uncounted.empty()) {
+        state.SetLabel(uncounted);
+        return;
+    }
+    state.counters["instructions_M"] = program.instructions / n / 1e6;
+    state.counters["bare_instructions_M"] = bare.instructions / n / 1e6;
+    state.counters["instruction_ratio"] = program.instructions / bare.instructions;
+}
+void BM_StartCounted(benchmark::State& state) { countedStarts(state, false); }
+void BM_StartInstructions(benchmark::State& state) { countedStarts(state, true); }
+
 }  // namespace
 
 // Alternating rounds, so both meet the same load.
@@ -333,6 +479,8 @@ BENCHMARK(BM_ProgramStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(BM_BareStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds(5))->Repetitions(static_cast<int>(rounds(2)));
 BENCHMARK(BM_ProgramStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds(5))->Repetitions(static_cast<int>(rounds(2)));
 BENCHMARK(BM_BareStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds(5))->Repetitions(static_cast<int>(rounds(2)));
+BENCHMARK(BM_StartInstructions)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds(10));
+BENCHMARK(BM_StartCounted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(rounds(10))->Repetitions(static_cast<int>(rounds(3)));
 BENCHMARK(BM_ProgramStart_Idle30s)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BareStart_Idle30s)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ProgramStartLocalPage_Idle30s)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -2,20 +2,28 @@
 // (in the middle of the visible text), wrapping, painting the box and its caret and
 // presenting them, in boxes of 10 lines, 10,000 lines and one paragraph of 100,000
 // characters, at the end of a single line of 20,000 characters (scrolled sideways), and in
-// the middle and at the start of a single line of 100,000 characters.
+// the middle and at the start of a single line of 100,000 characters. The caret of the
+// scrolled single lines stands at the box's right edge, where a key draws a few glyphs.
 // The character is taken out again outside the timing, so every iteration types into the
-// same text. Beside each, the floor: the same character inserted into the same UTF-16
-// paragraph and the changed line drawn with Pango by hand (its background filled, its text
-// shown) on a surface of the box's size. A click in the long line stands beside them.
+// same text; the proof of work counts what the timed key presented and changed on the
+// screen, never what the untimed Backspace did.
+// Beside each, the floor: the same character inserted into the same UTF-16 paragraph and
+// what the box's keystroke draws drawn with Pango by hand: the areas one keystroke of the
+// same scene presents, each line's characters in them over their fill, and the caret, on
+// a surface of the box's size. A click in the long line stands beside them.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "support/once.h"
 #include "support/work_check.h"
 #include "textbox_scene.h"
+#include "platform/backend/headless/Headless.h"
 #include "platform/kernel/codepage.h"
 #include "platform/win/messages.h"
 
@@ -30,8 +38,6 @@ constexpr int VK_BACK = 8;
 // in the boxes of many lines and 1,900 in the single line's; when every character is 0 px
 // wide, 3,900 and 1,300.
 long shownText(bool singleLine) { return singleLine ? 1600 : 5500; }
-// The floor's changed line shows its text over the line's fill.
-constexpr Rect kFloorLine{3, 90, kBoxWidth - 17, 103};
 
 enum Shape : int {
     kTenLines = 0,
@@ -101,60 +107,163 @@ struct Scene : TextBoxScene {
     }
 };
 
+// Runs the timed step, then the untimed one that undoes it, the proof read after each with
+// the timing paused.
+template <typename Timed, typename Untimed>
+void timedThenUndone(benchmark::State& state, TextBoxElement& box, benchcheck::TimedPresents& proof, Timed timed,
+                     Untimed untimed) {
+    for (auto _ : state) {
+        timed(box);
+        state.PauseTiming();
+        proof.timedDone();
+        untimed(box);
+        proof.untimedDone();
+        state.ResumeTiming();
+    }
+}
+
+void typeX(TextBoxElement& box) { box.onCharWith('x', 0, 0); }
+void backspace(TextBoxElement& box) { box.onKeyDownWith(VK_BACK, 0); }
+
 void BM_Keystroke(benchmark::State& state) {
     const auto shape = static_cast<Shape>(state.range(0));
     Scene scene(shape);
     TextBoxElement& box = *scene.box;
-    const benchcheck::Presents presents(scene.window);
-    for (auto _ : state) {
-        box.onCharWith('x', 0, 0);
-        state.PauseTiming();
-        box.onKeyDownWith(VK_BACK, 0);
-        state.ResumeTiming();
-    }
+    benchcheck::TimedPresents proof(scene.window, box.getHostRect());
+    timedThenUndone(state, box, proof, typeX, backspace);
     state.SetLabel(nameOf(shape));
-    // Each character reached the screen, and the box shows text.
-    presents.expectEach(state, box.getHostRect()) &&
+    // Each timed character reached the screen and changed it, and the box shows text.
+    proof.expectEach(state) &&
         benchcheck::expectDrawn(state, benchcheck::shownInk(scene.window, box.getHostRect()), shownText(singleLine(shape)));
 }
 BENCHMARK(BM_Keystroke)->DenseRange(kTenLines, kLineStart)->Unit(benchmark::kMicrosecond);
 
-// The floor: the character inserted into the caret's UTF-16 paragraph, and the changed
-// display line (as many characters as the box shows on it) drawn with Pango by hand.
+// The proof seen to catch a key that draws nothing: the timed step types nothing while the
+// untimed one still draws (a character typed and taken out again, two presents a round).
+// The run fails unless the proof refuses it.
+void BM_KeystrokeProofOfASilentKey(benchmark::State& state) {
+    Scene scene(kTenLines);
+    TextBoxElement& box = *scene.box;
+    benchcheck::TimedPresents proof(scene.window, box.getHostRect());
+    timedThenUndone(state, box, proof, [](TextBoxElement& typedInto) { benchmark::DoNotOptimize(&typedInto); },
+                    [](TextBoxElement& typedInto) {
+                        typeX(typedInto);
+                        backspace(typedInto);
+                    });
+    benchcheck::expect(state, !proof.missed().empty(), "refuse a timed key that drew nothing");
+}
+BENCHMARK(BM_KeystrokeProofOfASilentKey)->Iterations(rounds(20));
+
+// What one keystroke of a scene draws, for its floor, in the box's coordinates: the lines
+// it paints again, each with the characters the areas it presented hold, and the caret.
+struct DrawnLine {
+    bool edited = false;              // a line of the paragraph typed into: its characters
+    std::size_t from = 0, count = 0;  // in that paragraph once the character is in
+    std::u16string text;              // another paragraph's line: its characters
+    Rect fill;                        // the line's part of the areas presented
+    double x = 0, y = 0;              // where its first character goes
+};
+struct KeystrokeDrawing {
+    std::u16string paragraph;  // the paragraph typed into, before the key
+    std::size_t at = 0;        // where the character goes
+    std::vector<DrawnLine> lines;
+    Rect caret;
+    int boxHeight = 0;
+};
+
+Rect unite(Rect a, Rect b) {
+    if (a.empty()) return b;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+Rect overlap(Rect a, Rect b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+KeystrokeDrawing drawingOf(Shape shape) {
+    Scene scene(shape);
+    TextBoxElement& box = *scene.box;
+    KeystrokeDrawing d;
+    const TextPlace caret = box.caret();
+    d.paragraph = box.paragraph(caret.para)->text.whole();
+    d.at = static_cast<std::size_t>(box.charIndexAt(caret.para, caret.line, caret.column));
+    d.boxHeight = box.getHostRect().height();
+    platform::headless::takePresentedAreas(scene.window);
+    box.onCharWith('x', 0, 0);
+    Rect band;
+    const Rect host = box.getHostRect();
+    for (Rect r : platform::headless::takePresentedAreas(scene.window))
+        band = unite(band, {r.left - host.left, r.top - host.top, r.right - host.left, r.bottom - host.top});
+    band = overlap(band, box.textRect());
+    int firstPara = 0, firstLine = 0, lastPara = 0, lastLine = 0;
+    box.visibleRange(firstPara, firstLine, lastPara, lastLine);
+    for (int p = firstPara; p <= lastPara; ++p) {
+        for (int l = p == firstPara ? firstLine : 1; l <= (p == lastPara ? lastLine : box.lineCount(p)); ++l) {
+            const Rect r = box.lineRect(p, l);
+            if (!benchcheck::meets(r, band) || !box.line(p, l)) continue;
+            std::vector<platform::PointF> points;
+            const int first = box.charPositionsWithin(p, l, static_cast<float>(band.left),
+                                                      static_cast<float>(band.right), points);
+            if (points.empty()) continue;
+            DrawnLine line;
+            line.edited = p == caret.para;
+            const auto start = static_cast<std::size_t>(box.line(p, l)->firstChar - 1 + first);
+            if (line.edited) line.from = start, line.count = points.size();
+            else line.text = box.paragraph(p)->text.slice(start, points.size());
+            line.fill = overlap(r, band);
+            line.x = points.front().x;
+            line.y = r.top;
+            d.lines.push_back(line);
+        }
+    }
+    const platform::PointF at = box.caretPoint();
+    d.caret = {static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(at.x) + 1,
+               static_cast<int>(at.y) + box.caretHeight()};
+    return d;
+}
+
+// The floor: the character inserted into the caret's UTF-16 paragraph, and what the box's
+// keystroke draws (support: drawingOf) drawn with Pango by hand.
 void BM_KeystrokeFloor(benchmark::State& state) {
     const auto shape = static_cast<Shape>(state.range(0));
-    std::u16string paragraph;
-    std::size_t at = 0;
-    {
-        Scene scene(shape);
-        const TextBoxElement& box = *scene.box;
-        const TextPlace caret = box.caret();
-        paragraph = box.paragraph(caret.para)->text.whole();
-        at = static_cast<std::size_t>(box.charIndexAt(caret.para, caret.line, caret.column));
+    KeystrokeDrawing drawing = drawingOf(shape);
+    if (drawing.lines.empty()) {
+        state.SkipWithError("the keystroke drew no line");
+        return;
     }
-    const std::size_t lineChars = 40;  // what one line of the box shows, at most
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kBoxWidth, kBoxHeight);
+    std::u16string& paragraph = drawing.paragraph;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kBoxWidth, drawing.boxHeight);
     cairo_t* cr = cairo_create(surface);
     PangoLayout* layout = pango_cairo_create_layout(cr);
     PangoFontDescription* font = pango_font_description_from_string("AR PL UMing CN 12px");
     pango_layout_set_font_description(layout, font);
     for (auto _ : state) {
-        paragraph.insert(at, 1, u'x');
-        const std::size_t from = at - std::min(at, lineChars / 2);
-        const std::string line = utf16ToUtf8(std::u16string_view(paragraph).substr(from, lineChars));
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
-        cairo_rectangle(cr, 3, 90, kBoxWidth - 20, 13);
+        paragraph.insert(drawing.at, 1, u'x');
+        for (const DrawnLine& line : drawing.lines) {
+            const std::string text = utf16ToUtf8(
+                line.edited ? std::u16string_view(paragraph).substr(line.from, line.count) : std::u16string_view(line.text));
+            cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
+            cairo_rectangle(cr, line.fill.left, line.fill.top, line.fill.width(), line.fill.height());
+            cairo_fill(cr);
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_move_to(cr, line.x, line.y);
+            pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+            pango_cairo_show_layout(cr, layout);
+        }
+        cairo_rectangle(cr, drawing.caret.left, drawing.caret.top, drawing.caret.width(), drawing.caret.height());
         cairo_fill(cr);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_move_to(cr, 4, 90);
-        pango_layout_set_text(layout, line.data(), static_cast<int>(line.size()));
-        pango_cairo_show_layout(cr, layout);
         cairo_surface_flush(surface);
         state.PauseTiming();
-        paragraph.erase(at, 1);
+        paragraph.erase(drawing.at, 1);
         state.ResumeTiming();
     }
-    benchcheck::expectDrawn(state, benchcheck::cairoInk(surface, kFloorLine), 100);
+    // Each line drawn shows text over its fill: a few glyphs' ink at least.
+    long lineInk = 0;
+    for (const DrawnLine& line : drawing.lines) lineInk = std::max(lineInk, benchcheck::cairoInk(surface, line.fill).pixels);
+    state.counters["lines"] = static_cast<double>(drawing.lines.size());
+    long characters = 0;
+    for (const DrawnLine& line : drawing.lines) characters += static_cast<long>(line.edited ? line.count : line.text.size());
+    state.counters["characters"] = static_cast<double>(characters);
+    benchcheck::expectDrawn(state, {lineInk}, 20);
     pango_font_description_free(font);
     g_object_unref(layout);
     cairo_destroy(cr);

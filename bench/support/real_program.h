@@ -66,6 +66,27 @@ inline long cpuTicks(pid_t pid) {
     return utime + stime;
 }
 
+// Times the process's threads were switched out so far (voluntary and not): each wake-up
+// of a sleeping thread ends in one; -1 when the process is gone.
+inline long contextSwitches(pid_t pid) {
+    const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    long total = 0;
+    bool any = false;
+    for (const auto& task : fs::directory_iterator(tasks, error)) {
+        FILE* f = std::fopen((task.path() / "status").c_str(), "r");
+        if (!f) continue;
+        char line[256];
+        long n = 0;
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "voluntary_ctxt_switches: %ld", &n) == 1 ||
+                std::sscanf(line, "nonvoluntary_ctxt_switches: %ld", &n) == 1)
+                total += n, any = true;
+        std::fclose(f);
+    }
+    return any ? total : -1;
+}
+
 // A positive whole number from the environment, else the fallback.
 inline int fromEnvironment(const char* name, int fallback) {
     const char* text = std::getenv(name);
@@ -150,6 +171,7 @@ public:
     pid_t pid() const { return pid_; }
     sxtest::PulseServer& pulse() { return pulse_; }
     Display* display() const { return dpy_; }
+    ::Window mainWindow() const { return mainWindow_; }
 
     void pointerTo(int x, int y) {
         XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), x, y, 0);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/backend/headless/Headless.h"
 #include "platform/gdi/Surface.h"
@@ -99,6 +100,11 @@ inline void clearDc(platform::Hdc dc) {
     if (platform::Surface* picture = platform::GetDCSurface(dc)) std::fill(picture->pixels.begin(), picture->pixels.end(), 0u);
 }
 
+// Whether two areas share a pixel.
+inline bool meets(platform::Rect a, platform::Rect b) {
+    return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
 // The presents of a window over a run: made before the loop, read after it.
 class Presents {
 public:
@@ -108,11 +114,8 @@ public:
     int count() const { return platform::headless::presentCount(window_) - before_; }
     // Whether one of the latest areas presented since the start meets `area`.
     bool reached(platform::Rect area) const {
-        for (const platform::Rect& r : platform::headless::takePresentedAreas(window_)) {
-            if (std::max(r.left, area.left) < std::min(r.right, area.right) &&
-                std::max(r.top, area.top) < std::min(r.bottom, area.bottom))
-                return true;
-        }
+        for (const platform::Rect& r : platform::headless::takePresentedAreas(window_))
+            if (meets(r, area)) return true;
         return false;
     }
     // Every iteration presented (at least `perIteration` pictures each) and one of them
@@ -152,6 +155,61 @@ private:
 
     platform::Hwnd window_;
     int before_;
+};
+
+// The proof of a run whose timed step is undone by an untimed one (a typed key, then
+// Backspace), read with the timing paused after each: every timed step presented a picture
+// that reached `area` of the window, and the desktop's picture of `area` changed since the
+// untimed step before it. What the untimed steps present counts for nothing, so a timed
+// step that stopped drawing fails the run even while the untimed one still draws.
+class TimedPresents {
+public:
+    TimedPresents(platform::Hwnd window, platform::Rect area) : window_(window), area_(area) { untimedDone(); }
+
+    // Right after the timed step.
+    void timedDone() {
+        ++steps_;
+        bool reached = false;
+        for (const platform::Rect& r : platform::headless::takePresentedAreas(window_)) reached = reached || meets(r, area_);
+        presented_ += platform::headless::presentCount(window_) > mark_ && reached;
+        changed_ += shown() != before_;
+    }
+    // Right after the untimed step.
+    void untimedDone() {
+        mark_ = platform::headless::presentCount(window_);
+        platform::headless::takePresentedAreas(window_);
+        before_ = shown();
+    }
+
+    // The work the timed steps missed, empty when they did it all.
+    std::string missed() const {
+        if (steps_ == 0) return "take a timed step";
+        if (presented_ < steps_) return "present the area it draws at every timed step";
+        if (changed_ < steps_) return "change the picture shown at every timed step";
+        return {};
+    }
+    bool expectEach(benchmark::State& state) const {
+        const std::string work = missed();
+        return expect(state, work.empty(), work);
+    }
+
+private:
+    // The desktop's picture of the area, row by row.
+    std::vector<std::uint32_t> shown() const {
+        std::vector<std::uint32_t> pixels;
+        const platform::Surface* picture = platform::headless::shownPicture(window_);
+        if (!picture) return pixels;
+        const int left = std::max(area_.left, 0), right = std::min(area_.right, picture->width);
+        for (int y = std::max(area_.top, 0); y < std::min(area_.bottom, picture->height) && left < right; ++y)
+            pixels.insert(pixels.end(), picture->row(y) + left, picture->row(y) + right);
+        return pixels;
+    }
+
+    platform::Hwnd window_;
+    platform::Rect area_;
+    int mark_ = 0;
+    long steps_ = 0, presented_ = 0, changed_ = 0;
+    std::vector<std::uint32_t> before_;
 };
 
 }  // namespace benchcheck

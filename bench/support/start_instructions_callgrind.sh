@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The user-space instructions of the program and of the bare board up to their first
+# pictures, counted by Callgrind (every thread), for a machine whose processor has no
+# instruction counter for bench_start_x11's BM_StartInstructions. Each start dumps its
+# counts after every window put on the screen with its picture: the program's drop shadow
+# comes first, then its main window (the first picture), so the program's figure is the
+# sum of its first two dumps; the bare board has one window, its first XPutImage.
+# Run from the source folder: bench/support/start_instructions_callgrind.sh build/test
+set -euo pipefail
+build=${1:-build/test}
+program=$build/bin/sonivex bare=$build/bench/bare_board
+work=$(mktemp -d)
+display=:$((200 + RANDOM % 500))
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/data" "$work/runtime" && chmod 700 "$work/runtime"
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
+for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+export DISPLAY=$display XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime SX_ASSETS=$PWD/assets
+export SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=disabled:
+
+# Waits for the dump files `pattern`.N up to `count`; then ends the process.
+counted() {
+  local pid=$1 pattern=$2 count=$3
+  for _ in $(seq 600); do
+    [ -e "$pattern.$count" ] && break
+    sleep 0.2
+  done
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
+  [ -e "$pattern.$count" ] || { echo "no first picture from $pattern" >&2; exit 1; }
+  local sum=0
+  for n in $(seq "$count"); do sum=$((sum + $(sed -n 's/^summary: //p' "$pattern.$n"))); done
+  echo "$sum"
+}
+
+# The first start fills the data home, as a user's first start does; it is not counted.
+"$program" >/dev/null 2>&1 & first=$!
+for _ in $(seq 300); do [ -e "$work/data/sonivex" ] && break; sleep 0.1; done
+sleep 3; kill "$first"; wait "$first" 2>/dev/null || true
+
+valgrind --tool=callgrind --callgrind-out-file="$work/program.out" '--dump-after=*mapWithPicture*' \
+  "$program" >/dev/null 2>&1 & ours=$(counted $! "$work/program.out" 2)
+valgrind --tool=callgrind --callgrind-out-file="$work/bare.out" --dump-after=XPutImage \
+  "$bare" >/dev/null 2>&1 & floor=$(counted $! "$work/bare.out" 1)
+awk -v p="$ours" -v b="$floor" 'BEGIN { printf "program %.1f M, bare board %.1f M, ratio %.2f\n", p / 1e6, b / 1e6, p / b }'
