@@ -117,6 +117,9 @@ void showMainWindowAtStartUp(platform::Hwnd form) {
     loadStartupConfig(form);
     installShippedSounds();
     buildMainWindowWithEvents(form);
+    // A later start is answered from here on, also while a box of the restore (the hotkeys
+    // that could not be had) holds the board: it brings that box forward.
+    answerLaterStarts(form);
     // ---- Step 3: the carousel band's worker, neither kept nor waited for.
     startCarouselThread();
     placeCarouselBand();
@@ -128,7 +131,6 @@ void showMainWindowAtStartUp(platform::Hwnd form) {
     addTrayIcon(form);
     // From here an ending signal ends the program through its exit road, files written.
     platform::PostEndSignalsTo(form, kEndSignalMessage);
-    answerLaterStarts(form);
     // A file the start could not write is told over the window shown, from the loop.
     setSaveFailureNotice(tellSaveFailuresSoon);
     if (hasUntoldSaveFailures()) tellSaveFailuresSoon();

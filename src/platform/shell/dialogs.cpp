@@ -30,11 +30,16 @@ std::string startName(const std::string& gbkFolder, const std::string& gbkName) 
     return path + systemPath(gbkName).value_or("");
 }
 
+// The titles a dialog that the program gives none shows, as the system's own dialogs are
+// titled; without one zenity shows its own name.
+constexpr const char* kOpenTitle = "打开";
+constexpr const char* kSaveTitle = "另存为";
+constexpr const char* kColourTitle = "颜色";
+constexpr const char* kFolderTitle = "浏览文件夹";
+
 // Every dialog is modal, so that a window manager keeps it above the program's windows.
-std::vector<std::string> baseArguments(std::string_view kind, const std::string& gbkTitle) {
-    std::vector<std::string> argv{"zenity", std::string(kind), "--modal"};
-    if (!gbkTitle.empty()) argv.push_back("--title=" + gbkToUtf8(gbkTitle));
-    return argv;
+std::vector<std::string> baseArguments(std::string_view kind, const std::string& gbkTitle, const char* gbkUntitled) {
+    return {"zenity", std::string(kind), "--modal", "--title=" + gbkToUtf8(gbkTitle.empty() ? gbkUntitled : gbkTitle)};
 }
 
 // Runs zenity and answers with what it printed; a dialog that cannot start is cancelled.
@@ -239,7 +244,7 @@ std::optional<std::string> runFolderDialog(const FolderRequest& request, DialogW
 }
 
 std::vector<std::string> zenityOpenFileArguments(const OpenFileRequest& r) {
-    std::vector<std::string> argv = baseArguments("--file-selection", r.title);
+    std::vector<std::string> argv = baseArguments("--file-selection", r.title, kOpenTitle);
     if (r.multiSelect) {
         argv.push_back("--multiple");
         argv.push_back("--separator=" + std::string(kZenitySeparator));
@@ -250,7 +255,7 @@ std::vector<std::string> zenityOpenFileArguments(const OpenFileRequest& r) {
 }
 
 std::vector<std::string> zenitySaveFileArguments(const SaveFileRequest& r) {
-    std::vector<std::string> argv = baseArguments("--file-selection", r.title);
+    std::vector<std::string> argv = baseArguments("--file-selection", r.title, kSaveTitle);
     argv.push_back("--save");
     argv.push_back("--confirm-overwrite");
     if (!r.initialFolder.empty() || !r.fileName.empty()) argv.push_back("--filename=" + startName(r.initialFolder, r.fileName));
@@ -259,14 +264,14 @@ std::vector<std::string> zenitySaveFileArguments(const SaveFileRequest& r) {
 }
 
 std::vector<std::string> zenityColourArguments(const ColourRequest& r) {
-    std::vector<std::string> argv = baseArguments("--color-selection", "");
+    std::vector<std::string> argv = baseArguments("--color-selection", "", kColourTitle);
     argv.push_back("--color=rgb(" + std::to_string(r.initial.r()) + "," + std::to_string(r.initial.g()) + "," +
                    std::to_string(r.initial.b()) + ")");
     return argv;
 }
 
 std::vector<std::string> zenityFolderArguments(const FolderRequest& r) {
-    std::vector<std::string> argv = baseArguments("--file-selection", r.title);
+    std::vector<std::string> argv = baseArguments("--file-selection", r.title, kFolderTitle);
     argv.push_back("--directory");
     if (!r.initialFolder.empty()) argv.push_back("--filename=" + startName(r.initialFolder, ""));
     return argv;

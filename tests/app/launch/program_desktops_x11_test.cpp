@@ -6,10 +6,14 @@
 // same once another manager took over while the board runs; under the tiling i3 the board
 // keeps its size and floats. The screens are saved as artifacts/program_desktops_<manager>_<n>.png.
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
 
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "app/core/SoundBoardFile.h"
 #include "program_desktop.h"
 
 namespace sonivex {
@@ -271,6 +275,240 @@ INSTANTIATE_TEST_SUITE_P(Desktops, ProgramUnderDesktop,
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramShowingUnderDesktop,
                          ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4(),
                                            sxtest::desktops::mutter(), sxtest::desktops::kwin()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Under a compositing manager that restacks by sibling (xfwm4, mutter, kwin) the board's
+// shadow is a window the manager manages, and tools that list every such window (wmctrl -l)
+// list it: it shows, is on no task list or pager, and is named, not a nameless window
+// beside the board.
+class ProgramShadowListedUnderDesktop : public ProgramUnderDesktop {};
+
+TEST_P(ProgramShadowListedUnderDesktop, TheShadowShowsNamedAndOffTheTaskList) {
+    startProgram();
+    const ::Window main = waitForMainWindow();
+    ASSERT_TRUE(main) << "the main window never showed";
+    const Atom pidAtom = XInternAtom(dpy_, "_NET_WM_PID", False);
+    const auto cardinal = [&](::Window xw, Atom property) {
+        long value = -1;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(dpy_, xw, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+                Success &&
+            data && format == 32 && count == 1)
+            value = reinterpret_cast<long*>(data)[0];
+        if (data) XFree(data);
+        return value;
+    };
+    const auto atoms = [&](::Window xw, const char* property) {
+        std::vector<std::string> names;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(dpy_, xw, XInternAtom(dpy_, property, False), 0, 32, False, XA_ATOM, &type, &format,
+                               &count, &after, &data) == Success &&
+            data && format == 32)
+            for (unsigned long i = 0; i < count; ++i) {
+                char* name = XGetAtomName(dpy_, static_cast<Atom>(reinterpret_cast<long*>(data)[i]));
+                names.emplace_back(name ? name : "");
+                if (name) XFree(name);
+            }
+        if (data) XFree(data);
+        return names;
+    };
+    // The shadow: a window of the program's that the manager lists beside the board, shown.
+    ::Window shadow = 0;
+    const bool listed = sxtest::waitFor([&] {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        shadow = 0;
+        if (XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), XInternAtom(dpy_, "_NET_CLIENT_LIST", False), 0, 1024,
+                               False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+            data && format == 32)
+            for (unsigned long i = 0; i < count; ++i) {
+                const auto xw = static_cast<::Window>(reinterpret_cast<long*>(data)[i]);
+                if (xw != main && cardinal(xw, pidAtom) == pid_ && viewable(xw)) shadow = xw;
+            }
+        if (data) XFree(data);
+        return shadow != 0;
+    }, 20000);
+    sxtest::saveScreenshot(dpy_, shot(30));
+    ASSERT_TRUE(listed) << "the shadow never showed as a managed window; " << desktopState();
+    const std::vector<std::string> states = atoms(shadow, "_NET_WM_STATE");
+    for (const char* state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+        EXPECT_NE(std::find(states.begin(), states.end(), state), states.end()) << "the shadow is not " << state;
+    EXPECT_TRUE(std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE") == states.end())
+        << "the shadow of a board that is not always on top is";
+    // wmctrl -l -p: id, desktop, process, machine, title; every window of the program's named.
+    const std::string list = sxtest::runOn(desk_.display(), {"wmctrl", "-l", "-p"}).out;
+    std::istringstream lines(list);
+    int ours = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string id, desktop, pid, machine, title;
+        fields >> id >> desktop >> pid >> machine;
+        std::getline(fields >> std::ws, title);
+        if (pid != std::to_string(pid_)) continue;
+        ++ours;
+        EXPECT_TRUE(!title.empty() && title != "N/A") << "a window of the program's without a name: " << line;
+    }
+    EXPECT_EQ(ours, 2) << "the board and its shadow:\n" << list;
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramShadowListedUnderDesktop,
+                         ::testing::Values(sxtest::desktops::xfwm4(), sxtest::desktops::mutter(), sxtest::desktops::kwin()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The board always on top, with a sound whose hotkey another program holds (as xfwm4 holds
+// Ctrl + F9): the warning that says so shows at start, its box over the board, and there is
+// no tray to bring anything back. The box stays above the board whatever brings the board
+// forward, and takes the keys: a click on the board beside it, and a second start while
+// another program's window has the keyboard, bring the box forward with it.
+class ProgramAlwaysOnTop : public UnderWindowManager<ProgramDesktop> {
+protected:
+    void SetUp() override {
+        trayAtStart_ = false;
+        UnderWindowManager<ProgramDesktop>::SetUp();
+    }
+    void TearDown() override {
+        if (holder_) XCloseDisplay(holder_);
+        UnderWindowManager<ProgramDesktop>::TearDown();
+    }
+
+    // The data of a program that ran before: always on top, hotkeys on, and one sound of the
+    // board with the hotkey Ctrl + F9, which another client holds.
+    void boardWithATakenHotkey() {
+        fs::create_directories(dataFolder());
+        fs::path sound;
+        for (const auto& entry : fs::directory_iterator(fs::path(SX_SOURCE_DIR) / "assets" / "sounds"))
+            if (entry.path().extension() == ".mp3" && (sound.empty() || entry.path() < sound)) sound = entry.path();
+        ASSERT_FALSE(sound.empty()) << "no shipped sound";
+        fs::copy_file(sound, dataFolder() / "taken.mp3");
+        std::ofstream(dataFolder() / "qvdat.dll") << "[shifou]\r\nshouci=2016\r\n[yinxia0]\r\nfenlei=2\r\n[rejian]\r\n"
+                                                     "qiyong=shi\r\n[chuangkou]\r\nzuiqian=zhen\r\n";
+        const SoundRecord tile{"taken【快捷键Ctrl + F9】", (dataFolder() / "taken.mp3").string()};
+        ASSERT_TRUE(writeSoundBoardFile((dataFolder() / "datlieb1.dll").string(), {{"默认音效(0)", {}}, {"铃声(1)", {tile}}}));
+        holder_ = x11test::grabCtrlKeyElsewhere(dpy_, XK_F9);
+        ASSERT_TRUE(holder_);
+    }
+
+    std::vector<::Window> rootWindows(const char* property) {
+        std::vector<::Window> out;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), XInternAtom(dpy_, property, False), 0, 1024, False,
+                               XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+            data && format == 32)
+            for (unsigned long i = 0; i < count; ++i) out.push_back(static_cast<::Window>(reinterpret_cast<long*>(data)[i]));
+        if (data) XFree(data);
+        return out;
+    }
+    Atom windowType(::Window xw) {
+        Atom type = 0, found = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(dpy_, xw, XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE", False), 0, 1, False, XA_ATOM, &type,
+                               &format, &count, &after, &data) == Success &&
+            data && format == 32 && count == 1)
+            found = static_cast<Atom>(reinterpret_cast<long*>(data)[0]);
+        if (data) XFree(data);
+        return found;
+    }
+    // The board's box that shows: a managed window that the board owns.
+    ::Window boxOf(::Window main) {
+        ::Window box = 0;
+        sxtest::waitFor([&] {
+            for (::Window xw : rootWindows("_NET_CLIENT_LIST")) {
+                ::Window owner = 0;
+                if (xw != main && viewable(xw) && XGetTransientForHint(dpy_, xw, &owner) && owner == main)
+                    return (box = xw) != 0;
+            }
+            return false;
+        }, 30000);
+        return box;
+    }
+    // Whether the box is above the board, as the window manager stacks them and as the screen
+    // shows them, and has the keyboard.
+    bool boxInFront(::Window main, ::Window box) {
+        const std::vector<::Window> stacking = rootWindows("_NET_CLIENT_LIST_STACKING");  // bottom first
+        const auto boardAt = std::find(stacking.begin(), stacking.end(), main);
+        const auto boxAt = std::find(stacking.begin(), stacking.end(), box);
+        const Box shown = onScreen(box);
+        return boardAt != stacking.end() && boxAt != stacking.end() && boardAt < boxAt &&
+               topLevelAt((shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2) == topLevelOf(box) &&
+               focusWithin(box);
+    }
+    // The same in three looks 200 ms apart, within 10 s: the window manager done with what
+    // came before.
+    bool boxStaysInFront(::Window main, ::Window box) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int same = 0; std::chrono::steady_clock::now() < until; pause(200))
+            if ((same = boxInFront(main, box) ? same + 1 : 0) >= 3) return true;
+        return false;
+    }
+    // The managed windows, bottom first, each with its owner and type.
+    std::string stacking() {
+        std::string out = "stacking, bottom first:";
+        for (::Window xw : rootWindows("_NET_CLIENT_LIST_STACKING")) {
+            ::Window owner = 0;
+            XGetTransientForHint(dpy_, xw, &owner);
+            char* type = windowType(xw) ? XGetAtomName(dpy_, windowType(xw)) : nullptr;
+            out += "\n  " + hex(xw) + " for " + hex(owner) + " " + (type ? type : "");
+            if (type) XFree(type);
+        }
+        return out + "\n" + desktopState();
+    }
+
+    Display* holder_ = nullptr;
+};
+
+TEST_P(ProgramAlwaysOnTop, TheWarningAtStartStaysAboveTheBoardAndTakesTheKeys) {
+    boardWithATakenHotkey();
+    if (HasFatalFailure()) return;
+    startProgram();
+    const ::Window main = waitForMainWindow();
+    ASSERT_TRUE(main) << "the main window never showed";
+    const ::Window box = boxOf(main);
+    ASSERT_TRUE(box) << "no warning showed; main " << hex(main) << "; " << stacking();
+    const std::string name = std::string("program_desktops_on_top_") + GetParam().name;
+    EXPECT_TRUE(boxStaysInFront(main, box)) << "the warning is not in front as it shows: main " << hex(main) << " box "
+                                            << hex(box) << "; " << stacking();
+    sxtest::saveScreenshot(dpy_, name + "_1");
+
+    // A click on the board beside the box: the board is disabled, the box comes forward.
+    const Box board = onScreen(main), shown = onScreen(box);
+    ASSERT_TRUE(board.left < shown.left && shown.right < board.right && board.top < shown.top && shown.bottom < board.bottom)
+        << "the box is not inside the board";
+    clickAt((board.left + shown.left) / 2, (shown.top + shown.bottom) / 2);
+    EXPECT_TRUE(boxStaysInFront(main, box)) << "after a click on the board: main " << hex(main) << " box " << hex(box)
+                                            << "; " << stacking();
+    sxtest::saveScreenshot(dpy_, name + "_2");
+
+    // Another program's window takes the keyboard; a second start brings the box forward.
+    OtherProgram other(desk_.display());
+    const ::Window white = other.open({0, 0, 200, 150});
+    ASSERT_TRUE(white);
+    runTool({"xdotool", "windowactivate", std::to_string(white)});
+    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(white); }, 10000)) << "the white window took no keys";
+    const pid_t first = pid_;
+    startProgram();
+    const int secondStatus = waitForExit(30000);
+    pid_ = first;
+    EXPECT_NE(secondStatus, -1) << "the second start did not end";
+    EXPECT_TRUE(boxStaysInFront(main, box)) << "after a second start: main " << hex(main) << " box " << hex(box)
+                                            << "; " << stacking();
+    sxtest::saveScreenshot(dpy_, name + "_3");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramAlwaysOnTop,
+                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class ProgramUnderI3 : public ProgramDesktop {

@@ -256,7 +256,6 @@ void X11Backend::windowCreated(Hwnd hwnd, Rect rect, DWORD style, DWORD exStyle)
     if (Window* w = win(hwnd); w && w->owner && !managedFollower)
         if (::Window owner = xwindow(w->owner)) XSetTransientForHint(dpy_, xw, owner);
     windowStyle(hwnd, style, exStyle);
-    if (managedFollower) markManagedFollower(xw);
 }
 
 void X11Backend::attachInputMethod(::Window xw) {
@@ -379,31 +378,82 @@ bool X11Backend::showsOnScreen(Hwnd hwnd) {
     return !n || n->mapped;
 }
 
-void X11Backend::windowStyle(Hwnd hwnd, DWORD, DWORD exStyle) {
+void X11Backend::windowStyle(Hwnd hwnd, DWORD, DWORD) {
     Native* n = native(hwnd);
     Window* w = win(hwnd);
     if (!n || !w) return;
-    std::vector<Atom> states;
-    if (exStyle & WS_EX_TOPMOST) states.push_back(atoms_["_NET_WM_STATE_ABOVE"]);
-    if (exStyle & WS_EX_TOOLWINDOW) states.push_back(atoms_["_NET_WM_STATE_SKIP_TASKBAR"]);
-    // A mapped window belongs to the window manager, which takes state changes as requests.
-    if (n->mapped && !n->overrideRedirect) {
-        sendStateRequest(n->xw, exStyle & WS_EX_TOPMOST, atoms_["_NET_WM_STATE_ABOVE"]);
-        sendStateRequest(n->xw, exStyle & WS_EX_TOOLWINDOW, atoms_["_NET_WM_STATE_SKIP_TASKBAR"]);
-    } else {
-        XChangeProperty(dpy_, n->xw, atoms_["_NET_WM_STATE"], XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
-    }
-    Atom type = windowType(*w);
-    XChangeProperty(dpy_, n->xw, atoms_["_NET_WM_WINDOW_TYPE"], XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&type), 1);
+    windowStates(*n, *w);
+    // The windows it owns are in its layer: a box of an always-on-top window stays above it.
+    for (auto& [h, owned] : windows_)
+        if (const Window* o = win(owned->hwnd); o && owned.get() != n && ownedBy(*o, hwnd)) windowStates(*owned, *o);
     inputShapeChanged(hwnd);
 }
 
+// Whether `w` is owned by `owner`, directly or through owners of owners.
+bool X11Backend::ownedBy(const Window& w, Hwnd owner) {
+    const Window* at = &w;
+    for (int depth = 0; depth < 16 && at && at->owner; ++depth) {
+        if (at->owner == owner) return true;
+        at = win(at->owner);
+    }
+    return false;
+}
+
+// Whether the window stays above normal windows: always on top itself, or owned by a window
+// that is, whose owned windows stay above it (a box over an always-on-top board would go
+// behind it, in the normal layer, at the board's first click).
+bool X11Backend::keptAbove(const Window& w) {
+    const Window* at = &w;
+    for (int depth = 0; depth < 16 && at; ++depth) {
+        if (at->exStyle & WS_EX_TOPMOST) return true;
+        at = at->owner ? win(at->owner) : nullptr;
+    }
+    return false;
+}
+
+// The window's type and states as the window manager reads them. A follower the manager
+// manages (followersManaged) is on no task list or pager.
+void X11Backend::windowStates(Native& n, const Window& w) {
+    const std::pair<Atom, bool> states[] = {
+        {atoms_["_NET_WM_STATE_ABOVE"], keptAbove(w)},
+        {atoms_["_NET_WM_STATE_SKIP_TASKBAR"], (w.exStyle & WS_EX_TOOLWINDOW) || n.managedFollower},
+        {atoms_["_NET_WM_STATE_SKIP_PAGER"], n.managedFollower},
+    };
+    // A mapped window belongs to the window manager, which takes state changes as requests.
+    if (n.mapped && !n.overrideRedirect) {
+        for (const auto& [state, on] : states) sendStateRequest(n.xw, on, state);
+    } else {
+        std::vector<Atom> on;
+        for (const auto& [state, set] : states)
+            if (set) on.push_back(state);
+        XChangeProperty(dpy_, n.xw, atoms_["_NET_WM_STATE"], XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(on.data()), static_cast<int>(on.size()));
+    }
+    Atom type = n.managedFollower ? atoms_["_NET_WM_WINDOW_TYPE_NORMAL"] : windowType(w);
+    XChangeProperty(dpy_, n.xw, atoms_["_NET_WM_WINDOW_TYPE"], XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+}
+
 void X11Backend::windowTitle(Hwnd hwnd, const std::string& gbkTitle) {
-    ::Window xw = xwindow(hwnd);
-    if (!xw) return;
-    std::string utf8 = gbkToUtf8(gbkTitle);
+    Native* n = native(hwnd);
+    if (!n) return;
+    setName(n->xw, gbkToUtf8(n->managedFollower ? followerTitle(*n, gbkTitle) : gbkTitle));
+    // The followers named after it.
+    for (auto& [h, f] : windows_)
+        if (const Window* w = win(f->hwnd); f->managedFollower && w && w->owner == hwnd) windowTitle(f->hwnd, w->text);
+}
+
+// A tool that lists every window the window manager manages (wmctrl -l) lists a managed
+// follower too: one without a title of its own is named after its owner, as its shadow.
+std::string X11Backend::followerTitle(const Native& n, const std::string& gbkTitle) {
+    const Window* w = win(n.hwnd);
+    const Window* owner = w ? win(w->owner) : nullptr;
+    if (!gbkTitle.empty() || !owner) return gbkTitle;
+    return owner->text + " 阴影";
+}
+
+// The window's name in UTF-8, as the desktop shows it.
+void X11Backend::setName(::Window xw, std::string utf8) {
     XChangeProperty(dpy_, xw, atoms_["_NET_WM_NAME"], atoms_["UTF8_STRING"], 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
     // The old property, for tools that read no other: plain STRING where Latin-1 holds the

@@ -131,6 +131,11 @@ private:
     ::Window xwindow(Hwnd hwnd);
     bool windowManagerRuns();
     Atom windowType(const Window& w) const;
+    void windowStates(Native& n, const Window& w);
+    std::string followerTitle(const Native& n, const std::string& gbkTitle);
+    void setName(::Window xw, std::string utf8);
+    bool keptAbove(const Window& w);
+    bool ownedBy(const Window& w, Hwnd owner);
     void setPlacementHints(::Window xw, Rect rect);
     bool hasFixedSize(const Native& n);
     void setInitialState(::Window xw, bool iconic);
@@ -153,6 +158,7 @@ private:
     ::Window topLevelOf(::Window xw);
     std::vector<::Window> rootChildren();
     void noteFrame(Native& n);
+    Hwnd activationTarget(Hwnd hwnd);
     void sendActiveRequest(::Window xw, ::Window focus);
     void noteEventTime(const XEvent& e);
     bool restacksBySibling();
@@ -167,7 +173,6 @@ private:
     void followWindowManager();
     void remakeFollower(Native& n, const Window& w, bool managed);
     ::Window ownerXWindow(const Native& n);
-    void markManagedFollower(::Window xw);
     void restackManagedFollower(const Native& n, const Native& o, const std::vector<::Window>& stack,
                                 std::vector<::Window>::const_iterator at);
     void sendRestackRequest(::Window xw, ::Window sibling, int detail);

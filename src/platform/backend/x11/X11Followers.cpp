@@ -57,8 +57,13 @@ bool X11Backend::followsWhenManaged(const Window& w) {
            !(w.exStyle & WS_EX_TOPMOST) && !isTooltip(w);
 }
 
-// Whether a follower is made a managed window (markManagedFollower) under the window manager
-// and compositor running now.
+// Whether a follower is made a managed window under the window manager and compositor
+// running now. Some compositing managers (mutter's, kwin's) keep every override-redirect
+// window above all managed windows, whatever the stacking order says: a shadow of that kind
+// shows over another program's window raised over its owner. A managed one stays in its
+// owner's layer, where keepFollowersBelow asks for it directly below its owner. It is a
+// plain window that takes no focus (setInitialState), on no task list or pager
+// (windowStates), named after its owner (followerTitle).
 bool X11Backend::followersManaged() {
     return composited_ && windowManagerRuns() && restacksBySibling();
 }
@@ -90,32 +95,15 @@ void X11Backend::remakeFollower(Native& n, const Window& w, bool managed) {
     n.managedFollower = managed;
     n.iconic = false;
     setInitialState(n.xw, false);
-    if (managed) {
-        XDeleteProperty(dpy_, n.xw, XA_WM_TRANSIENT_FOR);
-        markManagedFollower(n.xw);
-    } else {
-        if (::Window owner = ownerXWindow(n)) XSetTransientForHint(dpy_, n.xw, owner);
-        windowStyle(n.hwnd, w.style, w.exStyle);
-    }
+    if (managed) XDeleteProperty(dpy_, n.xw, XA_WM_TRANSIENT_FOR);
+    else if (::Window owner = ownerXWindow(n)) XSetTransientForHint(dpy_, n.xw, owner);
+    windowStates(n, w);
+    windowTitle(n.hwnd, w.text);
     n.mapOnPut = false;
     if ((w.style & WS_VISIBLE) && !w.minimized) {
         n.mapOnPut = true;
         mapWithPicture(n, w.surface, putMode(w, w.surface));
     }
-}
-
-// Some compositing managers (mutter's, kwin's) keep every override-redirect window above all
-// managed windows, whatever the stacking order says: a shadow of that kind shows over
-// another program's window raised over its owner. A managed one stays in its owner's layer,
-// where keepFollowersBelow asks for it directly below its owner. It is a plain window that
-// takes no focus (setInitialState), on no task list or pager.
-void X11Backend::markManagedFollower(::Window xw) {
-    Atom type = atoms_["_NET_WM_WINDOW_TYPE_NORMAL"];
-    XChangeProperty(dpy_, xw, atoms_["_NET_WM_WINDOW_TYPE"], XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&type), 1);
-    Atom states[] = {atoms_["_NET_WM_STATE_SKIP_TASKBAR"], atoms_["_NET_WM_STATE_SKIP_PAGER"]};
-    XChangeProperty(dpy_, xw, atoms_["_NET_WM_STATE"], XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(states), 2);
 }
 
 // A child of the root restacked, moved or mapped. A frame of ours: the windows that follow

@@ -183,7 +183,29 @@ std::string X11Backend::windowManagerName() {
     return name;
 }
 
-void X11Backend::activate(Hwnd hwnd) {
+// The window that takes the activation meant for `hwnd`: a disabled window that owns a
+// window which shows and takes input (its modal box) hands it on to that one, the one
+// highest in the stack where there are several, as a click on a disabled window does.
+Hwnd X11Backend::activationTarget(Hwnd hwnd) {
+    for (int depth = 0; depth < 8; ++depth) {
+        const Window* w = win(hwnd);
+        if (!w || !(w->style & WS_DISABLED)) return hwnd;
+        const auto takes = [&](Hwnd h) {
+            const Window* o = win(h);
+            const Native* n = native(h);
+            return o && n && o->owner == hwnd && (o->style & WS_VISIBLE) && !o->minimized &&
+                   !(o->exStyle & WS_EX_NOACTIVATE) && !n->overrideRedirect && !followsOwner(*n);
+        };
+        const std::vector<Hwnd>& stack = state().topLevels;
+        const auto found = std::find_if(stack.begin(), stack.end(), takes);
+        if (found == stack.end()) return hwnd;
+        hwnd = *found;
+    }
+    return hwnd;
+}
+
+void X11Backend::activate(Hwnd asked) {
+    const Hwnd hwnd = activationTarget(asked);
     Native* n = native(hwnd);
     if (!n || n->overrideRedirect) return;
     if (!n->mapped) {
