@@ -16,6 +16,7 @@
 #include "app/support/MainWindowScene.h"
 #include "app/board/SoundDrops.h"
 #include "app/board/ListFiles.h"
+#include "platform/audio/audio_fixtures.h"
 #include "platform/kernel/files.h"
 
 namespace sonivex {
@@ -43,7 +44,8 @@ protected:
     }
     std::string droppedSound() const {
         const std::string path = runDirectory() + "/dropped.mp3";
-        writeWholeFile(path, "not a sound, but a name on the board");
+        // A sound (a short WAV under an MP3's name): a file that plays nothing is refused.
+        writeWholeFile(path, sxtest::wavBytes(8000, 1, sxtest::squareWave(80, 8192)));
         return path;
     }
 };
