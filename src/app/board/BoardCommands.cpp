@@ -12,6 +12,7 @@
 #include "app/board/SoundHotkeys.h"
 #include "app/board/SoundListExport.h"
 #include "app/board/BoardLoad.h"
+#include "app/board/SoundDrops.h"
 #include "app/board/SoundTiles.h"
 #include "app/board/SoundStore.h"
 #include "base/FileUtils.h"
@@ -64,12 +65,15 @@ void addSoundFiles() {
     const std::string chosen =
         openFilesDialog(globals().mainFrame.getHwnd(), "请选择音效文件-支持多选和单选", kSoundFileFilter);
     if (chosen.empty()) return;
+    std::vector<std::string> refused;
     for (std::string_view path : splitPieces(chosen, "\r\n")) {
+        if (!soundToAdd(std::string(path), refused)) continue;
         const std::string name = fileNameFromPath(path);
         addSoundToCurrentCategory(name, std::string(path));
     }
     renewCategoryCount(globals().values.currentCategory);
     closingStep();
+    tellRefusedSounds(refused);
 }
 
 void clearSoundList() {

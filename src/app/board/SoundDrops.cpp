@@ -5,9 +5,12 @@
 #include <cctype>
 #include <vector>
 
+#include "app/board/SoundPlayback.h"
+#include "app/frame/AppLook.h"
 #include "app/globals/AppGlobals.h"
 #include "base/TextUtils.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/paths.h"
 
 namespace sonivex {
 
@@ -34,18 +37,33 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 }  // namespace
 
+bool soundToAdd(const std::string& path, std::vector<std::string>& refused) {
+    if (!soundFileThere(path) || soundFilePlays(path)) return true;
+    refused.push_back(path.substr(platform::fileNameStart(path)));
+    return false;
+}
+
+void tellRefusedSounds(const std::vector<std::string>& refused) {
+    if (refused.empty()) return;
+    std::string text = kSoundsRefusedMessage;
+    for (const std::string& name : refused) text += "\r\n" + name;
+    showAppMessage(kSoundMissingCaption, text);
+}
+
 void onSoundFilesDropped(const std::string& paths) {
     AppGlobals& g = globals();
     const int category = g.values.currentCategory;
     bool added = false;
+    std::vector<std::string> refused;
     for (const std::string& path : splitLines(paths)) {
-        if (!acceptedSoundFile(path)) continue;
+        if (!acceptedSoundFile(path) || !soundToAdd(path, refused)) continue;
         addSoundToCurrentCategory(fileNameFromPath(path), path);
         added = true;
     }
     if (added) renewCategoryCount(category);  // marks the board changed
     g.soundList().redraw();
     g.soundGroupList.redraw();
+    tellRefusedSounds(refused);
 }
 
 }  // namespace sonivex

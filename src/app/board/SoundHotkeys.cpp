@@ -104,8 +104,9 @@ void answerHotkeyPress(int id) {
     answer.id = id;
     const int volume = sliderVolume();
     const std::optional<HotkeyPlan> plan = hotkeyPlan(id);
-    // A missing file is told by the main thread, as a click tells it.
-    if (plan && volume >= 0 && soundFileThere(plan->path)) {
+    // A missing file, or one that plays nothing, is told by the main thread, as a click
+    // tells it.
+    if (plan && volume >= 0 && soundFileThere(plan->path) && soundFilePlays(plan->path)) {
         const RowSound sound = soundRowOnEngine(plan->row, plan->path, volume);
         answer.kind = sound.started ? HotkeyAnswer::Started : HotkeyAnswer::Stopped;
         answer.row = plan->row;

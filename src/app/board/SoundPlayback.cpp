@@ -15,6 +15,7 @@
 #include "app/board/Volume.h"
 #include "base/FileUtils.h"
 #include "platform/kernel/files.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/audio/DecoderWarmUp.h"
 #include "platform/win/FirstPicture.h"
 #include "platform/win/win.h"
@@ -67,6 +68,10 @@ void playSoundRow(int row) {
     values.playingFilePath = isRow ? tileSoundPath(row) : std::string();
     if (!fileThere(values.playingFilePath)) {
         showAppMessage(kSoundMissingCaption, kSoundMissingMessage);
+        return;
+    }
+    if (!soundFilePlays(values.playingFilePath)) {
+        showAppMessage(kSoundMissingCaption, kSoundUnplayableMessage);
         return;
     }
     showRowSound(row, soundRowOnEngine(row, values.playingFilePath, g.volumeSlider.position()));
@@ -184,6 +189,8 @@ void loadOutputDevicesAfterFirstPicture() {
 }
 
 bool soundFileThere(const std::string& path) { return fileThere(path); }
+
+bool soundFilePlays(const std::string& path) { return AudioFileIsSound(path); }
 
 namespace {
 

@@ -15,10 +15,15 @@ namespace sonivex {
 // The shown message when a tile's file is gone; nothing else changes then.
 inline constexpr const char* kSoundMissingMessage = "音效文件不存在被移动或被删除,失败返回";
 inline constexpr const char* kSoundMissingCaption = "提示";
+// The shown message when a tile's file is there but plays nothing (0 bytes, cut before
+// its first sound, other bytes), with the same caption; nothing else changes then either.
+inline constexpr const char* kSoundUnplayableMessage = "音效文件已损坏或不是音效,失败返回";
 
 // A sound's path names a file that is there (not a folder, not nothing): what the board
 // and the mini window play.
 bool soundFileThere(const std::string& path);
+// The file there plays as a sound: a first frame of it decodes. Reads the file's start.
+bool soundFilePlays(const std::string& path);
 
 // Plays row `row` of the board, or stops it when it is the row that plays. Any preview of
 // an online result ends first, its row's button and progress back to idle.

@@ -6,11 +6,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/ByteSource.h"
+#include "platform/audio/Decoder.h"
 #include "platform/audio/DecoderWarmUp.h"
 #include "platform/audio/EngineWindow.h"
 #include "platform/audio/OutputDevice.h"
 #include "platform/audio/PlaybackSession.h"
 #include "platform/kernel/codepage.h"
+#include "platform/kernel/paths.h"
 
 namespace platform {
 namespace {
@@ -198,6 +201,11 @@ int AudioOpen(AudioHandle handle, std::string_view gbkPathOrAddress) {
     }
     replaceCurrent(*engine, engine->lastTarget, openedAt);
     return 0;
+}
+
+bool AudioFileIsSound(std::string_view gbkPath) {
+    const auto path = systemPath(gbkPath);
+    return path && audio::holdsSound(audio::openFileSource(*path));
 }
 
 int AudioClose(AudioHandle handle) {

@@ -43,6 +43,10 @@ bool AudioDestroy(AudioHandle handle);
 // closed first. Returns 0, or -1 for an unknown
 // handle or an empty path; a file that turns out unplayable ends in state READY.
 int AudioOpen(AudioHandle handle, std::string_view gbkPathOrAddress);
+// A local file (GBK path) that plays as a sound: it is there and a decoder gives a first
+// frame of it. False for a missing file, a folder, 0 bytes, a file cut before its first
+// frame and bytes of any other kind. Reads the file's start, on any thread.
+bool AudioFileIsSound(std::string_view gbkPath);
 // Stops the output at once and unloads the sound.
 int AudioClose(AudioHandle handle);
 int AudioPlay(AudioHandle handle);

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform::audio {
 
@@ -28,6 +30,13 @@ std::unique_ptr<Decoder> openDecoder(std::unique_ptr<ByteSource> source) {
     // Everything else is MP3 or nothing: libsndfile's own MPEG reader is not asked, so a
     // damaged MP3 is judged once, by libmpg123.
     return openMp3Decoder(source);
+}
+
+bool holdsSound(std::unique_ptr<ByteSource> source) {
+    const std::unique_ptr<Decoder> decoder = openDecoder(std::move(source));
+    if (!decoder) return false;
+    std::vector<float> frame(static_cast<std::size_t>(decoder->channels()));
+    return decoder->read(frame.data(), 1) == 1;
 }
 
 }  // namespace platform::audio

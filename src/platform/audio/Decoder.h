@@ -42,6 +42,10 @@ private:
 // libsndfile, the rest to libmpg123); nothing when the chosen one cannot play them.
 std::unique_ptr<Decoder> openDecoder(std::unique_ptr<ByteSource> source);
 
+// The bytes hold a sound: a decoder opens them and gives a first frame. False for no bytes,
+// bytes cut before their first frame, and bytes no decoder takes.
+bool holdsSound(std::unique_ptr<ByteSource> source);
+
 std::unique_ptr<Decoder> openMp3Decoder(std::unique_ptr<ByteSource>& source);
 std::unique_ptr<Decoder> openSndfileDecoder(std::unique_ptr<ByteSource>& source);
 

@@ -60,6 +60,8 @@ void DeviceKeeper::withdraw() {
 std::shared_ptr<OutputDevice> DeviceKeeper::claim(const std::string& utf8Name, int rate, int channels,
                                                   const SampleSink& sound, const std::atomic<bool>& stop,
                                                   bool expected) {
+    // Asked before the lock: it may wait for the server.
+    const bool serverBack = serverAnswersAgain();
     std::unique_lock<std::mutex> lock(mutex_);
     if (expected) expected_ = std::max(expected_ - 1, 0);
     // One open at a time: a sound that comes meanwhile may want the device it opens. The
@@ -69,7 +71,8 @@ std::shared_ptr<OutputDevice> DeviceKeeper::claim(const std::string& utf8Name, i
         pauseIfIdle();
         return nullptr;
     }
-    if (device_ && !(device_->serves(utf8Name, rate, channels) && !device_->lost())) {
+    if (device_ && (!(device_->serves(utf8Name, rate, channels) && !device_->lost()) ||
+                    (serverBack && device_->onFallback()))) {
         // The sound still on it (if any) has been told to stop: it sees the device lost.
         device_->close();
         device_.reset();
@@ -95,7 +98,9 @@ std::shared_ptr<OutputDevice> DeviceKeeper::claim(const std::string& utf8Name, i
 std::shared_ptr<OutputDevice> DeviceKeeper::claimKept(const std::string& utf8Name, int rate, int channels,
                                                       const SampleSink& sound, bool expected) {
     std::lock_guard<std::mutex> guard(mutex_);
-    if (!device_ || !device_->serves(utf8Name, rate, channels) || device_->lost()) return nullptr;
+    // A device of the fallback is claimed on the worker, which asks the server first.
+    if (!device_ || !device_->serves(utf8Name, rate, channels) || device_->lost() || device_->onFallback())
+        return nullptr;
     if (expected) expected_ = std::max(expected_ - 1, 0);
     holdFor(sound);
     return device_;

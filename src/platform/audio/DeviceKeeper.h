@@ -55,14 +55,16 @@ public:
     void expectSound();
     void withdraw();
     // The device for a sound: the kept one when it serves this name and format and still
-    // plays, else a newly opened one. Nothing when stop is set (a stopped sound never
+    // plays (and, when it was opened on SDL for want of a sound server, no server answers
+    // now), else a newly opened one. Nothing when stop is set (a stopped sound never
     // opens a device) or no device opens. expected: the sound was announced. The open runs
     // outside the keeper's lock: the other calls, made on the main thread, never wait for
     // the audio system's server; a second claim meanwhile waits for the open to end.
     std::shared_ptr<OutputDevice> claim(const std::string& utf8Name, int rate, int channels, const SampleSink& sound,
                                         const std::atomic<bool>& stop, bool expected = false);
-    // The kept device when it serves this name and format and is not lost, claimed for the
-    // sound; else nothing, and nothing changes (the sound stays expected). Never opens or
+    // The kept device when it serves this name and format, is not lost and was not opened
+    // on SDL for want of a sound server, claimed for the sound; else nothing, and nothing
+    // changes (the sound stays expected). Never opens or
     // closes a device, so it never waits for the audio system's server.
     std::shared_ptr<OutputDevice> claimKept(const std::string& utf8Name, int rate, int channels,
                                             const SampleSink& sound, bool expected);

@@ -107,21 +107,59 @@ SdlBackend sdlBackend;
 // Where SDL's driver choice leaves it to the system or names PulseAudio, and a PulseAudio
 // server answers at the start, our own client of it (PulseBackend.h); SDL for the rest.
 // The choice is made at each start of the system, when no device of it is open. A system
-// that fell back to SDL because no server answered is started again at the next open that
-// finds no device open (OutputDevice::open), so that a server that comes back is used.
+// that fell back to SDL because no server answered asks the server again at each open
+// that finds no device open (OutputDevice::open), so that a server that comes back is
+// used; SDL goes on serving, untouched, while none answers.
+//
+// SDL's start and end take seconds on a loaded machine (its drivers tried in turn, its
+// threads waited for): the sound that finds the server back plays on it at once, and SDL
+// ends on a thread of its own meanwhile; the next call into SDL waits for that end.
 class SystemBackend final : public AudioBackend {
 public:
+    ~SystemBackend() override { waitForFallbackEnd(); }
+
     bool startSystem() override {
-        fellBack_ = false;
-        if (serverWanted() && pulseClient().startSystem()) {
-            chosen_.store(&pulseClient());
+        setFellBack(false);
+        if (serverWanted() && server_->startSystem()) {
+            chosen_.store(server_);
             return true;
         }
-        fellBack_ = serverWanted();
-        chosen_.store(&sdlBackend);
-        return sdlBackend.startSystem();
+        setFellBack(serverWanted());
+        waitForFallbackEnd();
+        chosen_.store(fallback_);
+        return fallback_->startSystem();
     }
-    void stopSystem() override { chosen_.load()->stopSystem(); }
+    void stopSystem() override {
+        chosen_.load()->stopSystem();
+        if (std::exchange(serverStarted_, false)) server_->stopSystem();
+        setFellBack(false);
+        waitForFallbackEnd();
+    }
+    // Under the open lock, while SDL serves for want of a server: whether the server
+    // answers now. Its client then stays started for the switch (askServerAgain).
+    bool serverAnswers() {
+        if (!fellBack_ || !serverWanted()) return false;
+        if (!serverStarted_) serverStarted_ = server_->startSystem();
+        return serverStarted_;
+    }
+    // Under the open lock, with no device of the fallback open or closing: the server's
+    // client serves from now on when the server answers now; else nothing changes.
+    void askServerAgain() {
+        if (!serverAnswers()) return;
+        serverStarted_ = false;
+        setFellBack(false);
+        chosen_.store(server_);
+        waitForFallbackEnd();
+        fallbackEnd_ = std::thread([ending = fallback_] { ending->stopSystem(); });
+    }
+    // Only while no device is open and the system is stopped (setSystemBackends).
+    void useBackends(AudioBackend* server, AudioBackend* fallback) {
+        waitForFallbackEnd();
+        server_ = server != nullptr ? server : &pulseClient();
+        fallback_ = fallback != nullptr ? fallback : &sdlBackend;
+        chosen_.store(fallback_);
+        setFellBack(false);
+    }
     std::vector<std::string> deviceNames() override { return chosen_.load()->deviceNames(); }
     bool namesAtHand() override { return chosen_.load()->namesAtHand(); }
     bool nativeFormat(const char* name, int& rate, int& channels) override {
@@ -138,8 +176,18 @@ public:
     std::string version() override { return chosen_.load()->version(); }
     // Under the open lock: SDL serves because the server did not answer at the start.
     bool fellBack() const { return fellBack_; }
+    // The same without the lock, for a quick look.
+    bool seemsFallenBack() const { return seemsFallenBack_.load(); }
 
 private:
+    void setFellBack(bool fellBack) {
+        fellBack_ = fellBack;
+        seemsFallenBack_.store(fellBack);
+    }
+    void waitForFallbackEnd() {
+        if (fallbackEnd_.joinable()) fallbackEnd_.join();
+    }
+
     static bool serverWanted() {
         const char* driver = std::getenv("SDL_AUDIODRIVER");
         return driver == nullptr || *driver == '\0' || std::strcmp(driver, "pulseaudio") == 0 ||
@@ -151,8 +199,13 @@ private:
         return *made;
     }
 
+    AudioBackend* server_ = &pulseClient();  // changed and read under the open lock
+    AudioBackend* fallback_ = &sdlBackend;
     std::atomic<AudioBackend*> chosen_{&sdlBackend};
     bool fellBack_ = false;
+    std::atomic<bool> seemsFallenBack_{false};
+    bool serverStarted_ = false;  // the server answered while SDL still serves
+    std::thread fallbackEnd_;  // ends the fallback once the server came back
 };
 
 SystemBackend systemBackend;
@@ -201,9 +254,7 @@ bool serverToAskAgain() {
     return devicesOpen == 0 && closesUnderWay == 0;
 }
 void askServerAgain() {
-    if (!serverToAskAgain()) return;
-    backend->stopSystem();
-    systemStarted = false;
+    if (serverToAskAgain()) systemBackend.askServerAgain();
 }
 
 // The device names as last listed, and the listing that runs in the background for a
@@ -254,6 +305,13 @@ void setAudioBackend(AudioBackend* replacement) {
     std::unique_lock<std::mutex> lock(deviceMutex);
     waitForCloses(lock);
     backend = replacement != nullptr ? replacement : &systemBackend;
+}
+
+void setSystemBackends(AudioBackend* server, AudioBackend* fallback) {
+    std::lock_guard<std::mutex> opening(openMutex);
+    std::unique_lock<std::mutex> lock(deviceMutex);
+    waitForCloses(lock);
+    systemBackend.useBackends(server, fallback);
 }
 
 void OutputDevice::callback(void* user, unsigned char* stream, int length) {
@@ -312,6 +370,7 @@ std::shared_ptr<OutputDevice> OutputDevice::open(const std::string& utf8Name, in
     std::lock_guard<std::mutex> opening(openMutex);
     askServerAgain();
     startWhenUsed();
+    device->onFallback_ = backend == &systemBackend && systemBackend.fellBack();
     bool opened = device->openNamedOrDefault(utf8Name, rate, channels);
     std::unique_lock<std::mutex> lock(deviceMutex);
     // A driver with a single device (SDL's dummy and disk drivers) refuses a second one
@@ -407,6 +466,12 @@ void OutputDevice::pause() {
 bool OutputDevice::lost() const {
     std::lock_guard<std::mutex> guard(deviceMutex);
     return id_ == 0 || backend->deviceStopped(id_);
+}
+
+bool serverAnswersAgain() {
+    if (!systemBackend.seemsFallenBack()) return false;
+    std::lock_guard<std::mutex> opening(openMutex);
+    return backend == &systemBackend && systemStarted && systemBackend.serverAnswers();
 }
 
 bool startAudioSystem() {

@@ -30,6 +30,10 @@ namespace platform::audio {
 // Puts a stand-in in place of the audio system (nullptr: the system's own again), once the
 // closes under way have ended. Only while no engine instance exists.
 void setAudioBackend(AudioBackend* backend);
+// Puts stand-ins in place of the system's own parts, its client of a sound server and the
+// SDL it falls back on, between which it chooses as it does between its own (nullptr:
+// its own again). Only while no engine instance exists.
+void setSystemBackends(AudioBackend* server, AudioBackend* fallback);
 
 // The frames a device of this rate asks for at each request.
 int periodFor(int rate);
@@ -75,6 +79,8 @@ public:
         return utf8Name == requestedName_ && (converts_ || (rate == rate_ && channels == channels_));
     }
     const std::string& requestedName() const { return requestedName_; }
+    // Opened on SDL while the system had fallen back on it for want of a sound server.
+    bool onFallback() const { return onFallback_; }
     // The device's own format and frames per request.
     int rate() const { return rate_; }
     int channels() const { return channels_; }
@@ -96,6 +102,7 @@ private:
     std::atomic<bool> running_{false};  // changed only under the device lock
     std::string requestedName_;
     bool converts_ = false;  // in the system's own format: plays any sound
+    bool onFallback_ = false;
     int rate_ = 0;
     int channels_ = 0;
     int periodFrames_ = 0;
@@ -112,6 +119,11 @@ void stopAudioSystem();
 // Starts the subsystem now, while it has users, so that the first sound does not wait for
 // it; off the main thread.
 void readyAudioSystem();
+
+// The system serves on SDL for want of a sound server, and the server answers now: a
+// device kept open on SDL should make way, so that the next open plays on the server. May
+// wait for the server (kAnswerTime at most): never on the main thread.
+bool serverAnswersAgain();
 
 // The output device names the audio subsystem reports, UTF-8. May wait for a sound server
 // (kAnswerTime at most, PulseBackend.h): never on the main thread.

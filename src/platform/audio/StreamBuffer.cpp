@@ -1,9 +1,13 @@
 #include "platform/audio/StreamBuffer.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <thread>
+#include <utility>
 
 namespace platform::audio {
 namespace {
@@ -49,6 +53,18 @@ private:
 
 }  // namespace
 
+StreamBuffer::Block::Block() {
+    void* pages = ::mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) throw std::bad_alloc();
+    data_ = static_cast<char*>(pages);
+}
+
+StreamBuffer::Block::~Block() {
+    if (data_ != nullptr) ::munmap(data_, kBlockBytes);
+}
+
+StreamBuffer::Block::Block(Block&& other) noexcept : data_(std::exchange(other.data_, nullptr)) {}
+
 void StreamBuffer::setExpectedSize(std::int64_t size) {
     std::lock_guard<std::mutex> guard(mutex_);
     expected_ = size;
@@ -57,9 +73,17 @@ void StreamBuffer::setExpectedSize(std::int64_t size) {
 void StreamBuffer::append(const char* data, std::size_t count) {
     {
         std::lock_guard<std::mutex> guard(mutex_);
-        bytes_.append(data, count);
+        while (count > 0) {
+            const auto offset = static_cast<std::size_t>(stored_) % kBlockBytes;
+            if (offset == 0 && static_cast<std::size_t>(stored_) / kBlockBytes == blocks_.size()) blocks_.emplace_back();
+            const std::size_t n = std::min(count, kBlockBytes - offset);
+            std::memcpy(blocks_.back().data() + offset, data, n);
+            data += n;
+            count -= n;
+            stored_ += static_cast<std::int64_t>(n);
+        }
         // A body longer than announced makes the announcement worthless.
-        if (expected_ >= 0 && static_cast<std::int64_t>(bytes_.size()) > expected_) expected_ = -1;
+        if (expected_ >= 0 && stored_ > expected_) expected_ = -1;
     }
     arrived_.notify_all();
 }
@@ -75,19 +99,19 @@ void StreamBuffer::finish(bool ok) {
 
 std::size_t StreamBuffer::readAt(std::int64_t position, void* out, std::size_t count, const std::atomic<bool>& stop) {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (static_cast<std::int64_t>(bytes_.size()) <= position && !finished_ && !stop.load()) {
-        arrived_.wait_for(lock, kStopPollInterval);
-    }
-    if (stop.load() || position < 0 || static_cast<std::int64_t>(bytes_.size()) <= position) return 0;
+    while (stored_ <= position && !finished_ && !stop.load()) arrived_.wait_for(lock, kStopPollInterval);
+    if (stop.load() || position < 0 || stored_ <= position) return 0;
+    // Up to the end of the block it starts in: the reader asks again for the rest.
     const auto start = static_cast<std::size_t>(position);
-    const std::size_t n = std::min(count, bytes_.size() - start);
-    std::memcpy(out, bytes_.data() + start, n);
+    const std::size_t offset = start % kBlockBytes;
+    const std::size_t n = std::min({count, static_cast<std::size_t>(stored_) - start, kBlockBytes - offset});
+    std::memcpy(out, blocks_[start / kBlockBytes].data() + offset, n);
     return n;
 }
 
 std::int64_t StreamBuffer::size() const {
     std::lock_guard<std::mutex> guard(mutex_);
-    return finished_ ? static_cast<std::int64_t>(bytes_.size()) : expected_;
+    return finished_ ? stored_ : expected_;
 }
 
 bool StreamBuffer::finished() const {
@@ -102,7 +126,13 @@ bool StreamBuffer::succeeded() const {
 
 std::string StreamBuffer::take() {
     std::lock_guard<std::mutex> guard(mutex_);
-    return std::move(bytes_);
+    std::string body;
+    body.reserve(static_cast<std::size_t>(stored_));
+    for (std::size_t i = 0; i < blocks_.size(); ++i)
+        body.append(blocks_[i].data(), std::min(kBlockBytes, static_cast<std::size_t>(stored_) - i * kBlockBytes));
+    blocks_.clear();
+    stored_ = 0;
+    return body;
 }
 
 std::unique_ptr<ByteSource> makeStreamSource(std::shared_ptr<StreamBuffer> buffer, const std::atomic<bool>& stop) {

@@ -1,5 +1,11 @@
 // Bytes of an address that arrive while the sound already plays: the fetch appends, the
 // decoder reads through a byte source that waits for bytes not yet there.
+//
+// The bytes are kept in blocks of their own pages: what arrives is never copied into a
+// larger buffer (which would hold the old and the new one at once, up to three times the
+// body), so the memory held is the body and one block at most, bounded by the fetch's byte
+// limit; and each block goes back to the system when the buffer goes, rather than staying
+// with the allocator for the program's lifetime.
 #pragma once
 
 #include <atomic>
@@ -8,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/audio/ByteSource.h"
 
@@ -35,10 +42,28 @@ public:
     // The whole body; only meaningful once finished.
     std::string take();
 
+    // The bytes of one block.
+    static constexpr std::size_t kBlockBytes = 1 << 20;
+
 private:
+    // Pages of kBlockBytes mapped for the buffer alone, unmapped when it goes.
+    class Block {
+    public:
+        Block();
+        ~Block();
+        Block(Block&& other) noexcept;
+        Block& operator=(Block&&) = delete;
+        Block(const Block&) = delete;
+        char* data() const { return data_; }
+
+    private:
+        char* data_;
+    };
+
     mutable std::mutex mutex_;
     std::condition_variable arrived_;
-    std::string bytes_;
+    std::vector<Block> blocks_;
+    std::int64_t stored_ = 0;  // bytes in the blocks
     std::int64_t expected_ = -1;
     bool finished_ = false;
     bool ok_ = false;

@@ -25,6 +25,7 @@
 #include "app/core/SettingsFile.h"
 #include "app/settings/StartupConfig.h"
 #include "app/support/DialogAnswers.h"
+#include "platform/audio/audio_fixtures.h"
 #include "platform/kernel/files.h"
 
 namespace sonivex {
@@ -52,7 +53,8 @@ protected:
     }
     std::string droppedSound(const std::string& name = "dropped.mp3") const {
         const std::string path = runDirectory() + "/" + name;
-        writeWholeFile(path, "not a sound, but a name on the board");
+        // A sound (a short WAV under an MP3's name): a file that plays nothing is refused.
+        writeWholeFile(path, sxtest::wavBytes(8000, 1, sxtest::squareWave(80, 8192)));
         return path;
     }
 };

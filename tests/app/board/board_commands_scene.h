@@ -19,6 +19,7 @@
 #include "app/main/MainWindowState.h"
 #include "app/board/SoundStore.h"
 #include "app/support/MainWindowScene.h"
+#include "platform/audio/audio_fixtures.h"
 #include "platform/kernel/files.h"
 #include "platform/shell/dialogs.h"
 #include "ui/containers/MessageDialog.h"
@@ -152,9 +153,10 @@ protected:
     std::string filePath(const std::string& name) const { return runDirectory() + "/" + name; }
 
     // ---- Hotkeys ----
-    // A sound file that exists (the engine need not play it: the board plays what exists).
+    // A sound file that plays (a short WAV under an MP3's name: the bytes choose the
+    // decoder); the board refuses a file that plays nothing.
     std::string soundFile(const std::string& name) const {
-        platform::writeWholeFile(filePath(name + ".mp3"), "ID3");
+        platform::writeWholeFile(filePath(name + ".mp3"), sxtest::wavBytes(8000, 1, sxtest::squareWave(800, 8192)));
         return filePath(name + ".mp3");
     }
     // A press of a global combination; the file the board started for it ("" when none).

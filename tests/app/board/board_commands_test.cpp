@@ -28,6 +28,7 @@
 #include "platform/shell/dialogs.h"
 #include "ui/containers/routines.h"
 #include "base/TextUtils.h"
+#include "app/board/SoundDrops.h"
 #include "ui/containers/MessageDialog.h"
 #include "board_commands_scene.h"
 
@@ -68,6 +69,25 @@ TEST_F(BoardCommandsTest, AddingFilesAppendsThemToTheCurrentCategoryAndItsTitle)
     g().values.currentCategory = 0;
     command(MENU_SOUND_LIST, 1);
     EXPECT_EQ(dialogs.opened.size(), 2u) << "no dialog without a current category";
+}
+
+// Files that are there but play nothing are refused, and told in one box after the add;
+// the sounds among them join as before.
+TEST_F(BoardCommandsTest, AddingRefusesFilesThatPlayNothingInOneBox) {
+    const int rings = addCategory("铃声", kRingtones);
+    showCategory(rings);
+    const std::string sound = soundFile("good");
+    platform::writeWholeFile(filePath("empty.mp3"), "");
+    platform::writeWholeFile(filePath("text.wav"), std::string(2000, 'x'));
+    dialogs.openAnswer = {filePath("empty.mp3"), sound, filePath("text.wav")};
+    answerQuestion(1);
+    command(MENU_SOUND_LIST, 1);
+    std::vector<Sound> expected = kRingtones;
+    expected.push_back({"good", sound});
+    EXPECT_EQ(storeSounds(rings), expected);
+    EXPECT_EQ(categories().getCellText(rings), "铃声(3)");
+    expectConsistent(rings);
+    EXPECT_EQ(questions, std::vector<std::string>{std::string(kSoundsRefusedMessage) + "\r\nempty.mp3\r\ntext.wav"});
 }
 
 TEST_F(BoardCommandsTest, EmptyingTheListAsksFirst) {

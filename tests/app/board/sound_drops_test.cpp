@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "app/board/SoundDrops.h"
+#include "app/support/DialogAnswers.h"
 #include "app/support/HandlersScene.h"
+#include "ui/containers/MessageDialog.h"
 
 namespace sonivex {
 namespace {
@@ -77,6 +79,25 @@ TEST_F(SoundDropsTest, AFileDroppedOnTheMainWindowJoins) {
     EXPECT_EQ(soundList().getCellTip(3), "C:\\下载\\鼓声.mp3");
     EXPECT_EQ(soundList().getCellTip(4), "C:\\下载\\号角.wav");
     EXPECT_EQ(categoryList().getCellText(1), "默认音效(4)");
+}
+
+// Dropped files that are there but play nothing stay off the board and are told in one
+// box, by name; the sound dropped with them joins.
+TEST_F(SoundDropsTest, FilesThatPlayNothingAreRefusedInOneBox) {
+    buildMessageDialogs();
+    const std::string sound = wav("drum.wav", 800);
+    const std::string empty = folder_.write("empty.mp3", "");
+    const std::string page = folder_.write("page.wav", "<html><body>not found</body></html>");
+    {
+        DialogAnswers boxes;
+        onSoundFilesDropped(joined({empty, sound, page}));
+        EXPECT_EQ(boxes.messages, std::vector<std::string>{std::string(kSoundsRefusedMessage) + "\r\nempty.mp3\r\npage.wav"});
+    }
+    freeMessageDialogs();
+    ASSERT_EQ(soundList().getItemCount(), 3);
+    EXPECT_EQ(soundList().getCellTip(3), sound);
+    EXPECT_EQ(soundStore().getItemCount(1), 3);
+    EXPECT_EQ(categoryList().getCellText(1), "默认音效(3)");
 }
 
 }  // namespace

@@ -455,7 +455,8 @@ TEST_F(SoundHotkeysTest, APressWhileTheMainThreadIsBusyIsAnsweredAtOnce) {
     EXPECT_TRUE(shownMessages().empty());
 }
 
-// What only the main thread can answer is left to it: a tile whose file is gone, and any
+// What only the main thread can answer is left to it: a tile whose file is gone or plays
+// nothing, and any
 // press while the input box is open. A combination the switch took back is not read at all.
 TEST_F(SoundHotkeysTest, APressTheMainThreadMustAnswerPlaysNothingBeforeIt) {
     showCategory(addCategory("铃声(2)", {{"gone", "Ctrl + F1"}, {"s2", "Ctrl + F2"}}));
@@ -467,6 +468,8 @@ TEST_F(SoundHotkeysTest, APressTheMainThreadMustAnswerPlaysNothingBeforeIt) {
         int vk;
         std::vector<Message> told;
     } cases[] = {
+        {"a tile whose file was cut to nothing", [&] { platform::writeWholeFile(soundPath("gone"), ""); }, kF1,
+         {{kSoundMissingCaption, kSoundUnplayableMessage}}},
         {"a tile whose file was deleted", [&] { ASSERT_TRUE(deleteFile(soundPath("gone"))); }, kF1,
          {{kSoundMissingCaption, kSoundMissingMessage}}},
         {"the input box open",

@@ -15,6 +15,7 @@
 #include "app/board/SoundPlayback.h"
 #include "app/board/SoundStore.h"
 #include "app/support/AppScreenScene.h"
+#include "app/support/DialogAnswers.h"
 #include "app/support/SoundBoardLists.h"
 #include "app/online/ResultPreview.h"
 #include "app/board/CategoryList.h"
@@ -173,6 +174,38 @@ TEST_F(SoundPlaybackTest, AMissingFileIsReportedAndTheSoundGoesOn) {
         EXPECT_TRUE(tilePlaying(1)) << row.name;
         EXPECT_EQ(localPlayTimerPeriod(), kLocalPlayTimerMs) << row.name;
         playSoundRow(1);  // stops it for the next row
+    }
+}
+
+// A tile whose file is there but plays nothing (0 bytes, cut before its first sound,
+// overwritten with other bytes) shows the box of a missing file with its own message, and
+// the sound that plays goes on.
+TEST_F(SoundPlaybackTest, AFileThatPlaysNothingIsReportedAndTheSoundGoesOn) {
+    createEngine();
+    const std::string whole = sxtest::wavBytes(8000, 1, sxtest::squareWave(800, 8000));
+    const struct {
+        const char* name;
+        std::string path;
+    } rows[] = {{"0 bytes", folder_.write("empty.wav", "")},
+                {"cut after its header", folder_.write("cut.wav", whole.substr(0, 44))},
+                {"overwritten with text", folder_.write("text.mp3", std::string(3000, 'x'))}};
+    for (const auto& row : rows) {
+        ItemArgs item;
+        item.tip = row.path;
+        soundList().insertItem(item);
+        const int added = soundList().getItemCount();
+        playSoundRow(1);
+        ASSERT_TRUE(enginePlays());
+        testing::DialogAnswers boxes;
+        clickTile(added);
+        ASSERT_TRUE(sxtest::waitFor([&] { pump(); return !boxes.messages.empty(); })) << row.name;
+        EXPECT_EQ(boxes.messages, std::vector<std::string>{kSoundUnplayableMessage}) << row.name;
+        EXPECT_EQ(globals().values.playingFilePath, row.path) << row.name << ": the path tried is kept";
+        EXPECT_TRUE(enginePlays()) << row.name;
+        EXPECT_EQ(globals().values.playingSoundRow, 1) << row.name;
+        EXPECT_TRUE(tilePlaying(1)) << row.name;
+        EXPECT_FALSE(tilePlaying(added)) << row.name;
+        playSoundRow(1);
     }
 }
 

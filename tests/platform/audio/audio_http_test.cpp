@@ -1,6 +1,10 @@
 // Sounds opened by http address, against a server of the test's own.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/HttpFetch.h"
 #include "platform/trace.h"
@@ -64,6 +68,66 @@ TEST_F(AudioHttpTest, PlaylistFromAnAddressPlaysOnlyAddresses) {
     EXPECT_EQ(span.count, 800u);
     EXPECT_FLOAT_EQ(span.peak, 0.5f) << "the last sound played is the address, not the local file";
     EXPECT_EQ(AudioGetDuration(handle_), 100);
+}
+
+// The resident memory of the process, and its peak since resetPeak, in bytes.
+long long memoryKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field, 0) == 0) return std::atoll(line.c_str() + std::strlen(field));
+    }
+    return -1;
+}
+long long residentBytes() { return memoryKb("VmRSS:") * 1024; }
+long long peakBytes() { return memoryKb("VmHWM:") * 1024; }
+bool resetPeak() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"); }
+
+// MPEG-1 Layer III frames of silence (32 kbit/s, 44.1 kHz, mono, 104 bytes each): the
+// header, then side information and main data all zero.
+std::string silentMp3(int frames) {
+    std::string frame(104, '\0');
+    frame[0] = static_cast<char>(0xFF);
+    frame[1] = static_cast<char>(0xFB);
+    frame[2] = static_cast<char>(0x10);
+    frame[3] = static_cast<char>(0xC0);
+    std::string bytes;
+    for (int i = 0; i < frames; ++i) bytes += frame;
+    return bytes;
+}
+
+// An address that never ends (a stream) is cut at the fetch's byte limit. Meanwhile the
+// engine holds no more than that limit of it, and once the sound ends it gives it back,
+// the second time as the first (the allocator keeps what it was once given back).
+TEST_F(AudioHttpTest, AnEndlessAddressHoldsItsByteLimitAtMostAndGivesItBack) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer's shadow of every byte written counts in the resident memory";
+#elif defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer holds freed memory back in its quarantine";
+#endif
+    constexpr long long kLimit = 48LL << 20;
+    constexpr long long kSlack = kLimit / 4;
+    AudioFetchLimits limits;
+    limits.connectTimeoutMs = 5000;
+    limits.stallTimeoutMs = 5000;
+    limits.totalTimeoutMs = 120000;
+    limits.maxBytes = kLimit;
+    AudioSetFetchLimits(limits);
+    server_.serveEndless("/endless.mp3", silentMp3(1000));
+    const long long before = residentBytes();
+    ASSERT_GT(before, 0);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(resetPeak());
+        ASSERT_EQ(AudioOpen(handle_, server_.address("/endless.mp3")), 0);
+        ASSERT_TRUE(waitFor([&] { return server_.endlessLetGo(); }, 60000)) << "the fetch was not cut at its limit";
+        server_.forgetLetGo();
+        const long long peak = peakBytes() - before;
+        EXPECT_GT(peak, kLimit - kSlack) << "the body is held while it plays";
+        EXPECT_LE(peak, kLimit + kSlack) << "held at most: " << (peak >> 20) << " MB";
+        ASSERT_EQ(AudioClose(handle_), 0);
+        EXPECT_TRUE(waitFor([&] { return residentBytes() - before <= kSlack; }, 5000))
+            << "still held after the end: " << ((residentBytes() - before) >> 20) << " MB";
+    }
 }
 
 struct FailingAddress {

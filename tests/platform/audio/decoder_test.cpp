@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/audio/AudioEngine.h"
 #include "platform/audio/SampleRing.h"
 #include "platform/audio/audio_fixtures.h"
+#include "platform/kernel/paths.h"
 
 namespace platform::audio {
 namespace {
@@ -81,6 +83,42 @@ INSTANTIATE_TEST_SUITE_P(
                       Unplayable{"WavOfTwelveChannels",
                                  sxtest::wavBytes(8000, 12, std::vector<std::int16_t>(120, 100))}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Files as a user meets them on the board: sounds, and files that are there but play
+// nothing (0 bytes, cut before their first frame, overwritten with other bytes) or are not
+// there at all. Only a sound counts as one.
+TEST(AudioFileIsSound, OnlyAFileThatGivesAFrameIsASound) {
+    sxtest::TempFolder folder;
+    const std::string wav = sxtest::wavBytes(8000, 2, sxtest::squareWave(2 * 400, 8192));
+    const std::string mp3 = sxtest::shippedMp3();
+    ASSERT_FALSE(mp3.empty());
+    std::filesystem::create_directory(folder.file("folder.wav"));
+    const struct {
+        const char* name;
+        std::string file;
+        bool sound;
+    } rows[] = {
+        {"a WAV", folder.write("sound.wav", wav), true},
+        {"an MP3", folder.write("sound.mp3", mp3), true},
+        {"a WAV of one frame", folder.write("one.wav", sxtest::wavBytes(8000, 1, {100})), true},
+        {"0 bytes", folder.write("empty.wav", ""), false},
+        {"an MP3 of 0 bytes", folder.write("empty.mp3", ""), false},
+        {"a WAV cut after its header", folder.write("header.wav", wav.substr(0, 44)), false},
+        {"a WAV cut inside its header", folder.write("cut.wav", wav.substr(0, 20)), false},
+        {"an MP3 cut before its first frame ends", folder.write("cut.mp3", mp3.substr(0, 40)), false},
+        {"a WAV overwritten with text", folder.write("text.wav", std::string(3000, 'x') + "\nnotes\n"), false},
+        {"an MP3 overwritten with a page",
+         folder.write("page.mp3", "<!DOCTYPE html><html><body>" + std::string(4000, ' ') + "</body></html>"), false},
+        {"an MP3 overwritten with zeros", folder.write("zeros.mp3", std::string(8192, '\0')), false},
+        {"a missing file", folder.file("gone.wav"), false},
+        {"a folder", folder.file("folder.wav"), false},
+    };
+    for (const auto& row : rows) {
+        const auto gbk = programPath(row.file);
+        ASSERT_TRUE(gbk) << row.name;
+        EXPECT_EQ(AudioFileIsSound(*gbk), row.sound) << row.name;
+    }
+}
 
 TEST(SampleRing, WrapsAroundAndNeverOverfills) {
     SampleRing ring;

@@ -1,6 +1,6 @@
 // A tiny HTTP server on 127.0.0.1 for the engine's address tests. Routes by path:
-// a served body (200), a body sent in two parts, a redirect, 404, or a connection that
-// never gets an answer.
+// a served body (200), a body sent in two parts, a body that never ends, a redirect, 404,
+// or a connection that never gets an answer.
 #pragma once
 
 #include <arpa/inet.h>
@@ -61,6 +61,11 @@ public:
     void serveInParts(const std::string& path, std::string body, std::size_t firstBytes, Rest rest) {
         parts_[path] = Parts{std::move(body), firstBytes, rest};
     }
+    // A body of no announced length that repeats unit until the client lets go (a stream).
+    void serveEndless(const std::string& path, std::string unit) { endless_[path] = std::move(unit); }
+    // The client let go of the endless body.
+    bool endlessLetGo() const { return endlessLetGo_.load(); }
+    void forgetLetGo() { endlessLetGo_ = false; }
     void releaseRest() {
         {
             std::lock_guard<std::mutex> guard(gateMutex_);
@@ -106,6 +111,13 @@ private:
             answerInParts(fd, it->second);
             return;
         }
+        if (auto it = endless_.find(path); it != endless_.end()) {
+            bool sent = sendAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+            while (sent && !stop_) sent = sendAll(fd, it->second);
+            endlessLetGo_ = !sent;
+            ::close(fd);
+            return;
+        }
         std::string reply;
         if (auto it = bodies_.find(path); it != bodies_.end()) {
             reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(it->second.size()) +
@@ -145,12 +157,14 @@ private:
         ::close(fd);
     }
 
-    static void sendAll(int fd, const std::string& bytes) {
+    // False when the client is gone.
+    static bool sendAll(int fd, const std::string& bytes) {
         for (std::size_t sent = 0; sent < bytes.size();) {
             const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) break;
+            if (n <= 0) return false;
             sent += static_cast<std::size_t>(n);
         }
+        return true;
     }
 
     int listener_ = -1;
@@ -160,6 +174,8 @@ private:
     std::map<std::string, std::string> bodies_;
     std::map<std::string, std::string> redirects_;
     std::map<std::string, Parts> parts_;
+    std::map<std::string, std::string> endless_;
+    std::atomic<bool> endlessLetGo_{false};
     std::mutex gateMutex_;
     std::condition_variable gate_;
     bool released_ = false;

@@ -11,6 +11,7 @@
 #include "platform/audio/audio_fixtures.h"
 #include "platform/audio/http_test_server.h"
 #include "platform/audio/output_standin.h"
+#include "support/EnvVar.h"
 
 namespace platform {
 namespace {
@@ -385,6 +386,65 @@ TEST_F(OutputDeviceTest, StoppedSoundNeverOpensADevice) {
     EXPECT_EQ(standIn_.devicesOpen(), 0u) << "the keeper closes its device with it";
     audio::stopAudioSystem();
 }
+
+// The system's own choice between its client of a sound server and SDL, with stand-ins
+// for both: the server is not there at the start, so the system falls back on SDL.
+class SystemFallbackTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        audio::setQuietSpell(std::chrono::hours(1));
+        server_.refuseStarts(true);
+        if (!GetParam()) fallback_.refuseOpens();
+        audio::setSystemBackends(&server_, &fallback_);
+        handle_ = AudioCreate(Hwnd{}, 0, 0, 0, 0);
+        ASSERT_GE(handle_, 1);
+    }
+    void TearDown() override {
+        fallback_.letStopsGo();
+        if (handle_ > 0) AudioDestroy(handle_);
+        audio::setSystemBackends(nullptr, nullptr);
+        audio::setQuietSpell(audio::kQuietSpell);
+    }
+    bool played() {
+        return AudioOpen(handle_, sound_) == 0 &&
+               waitFor([&] { return AudioGetState(handle_) == AUDIO_STATE_READY; }, 10000);
+    }
+
+    // As most desktops start the program: no driver named, SDL free to choose.
+    testutil::EnvVar driver_{"SDL_AUDIODRIVER", ""};
+    sxtest::OutputStandIn server_;
+    sxtest::OutputStandIn fallback_;
+    sxtest::TempFolder folder_;
+    const std::string sound_ = folder_.write("s.wav", sxtest::wavBytes(8000, 1, sxtest::squareWave(400, 8192)));
+    AudioHandle handle_ = 0;
+};
+
+// While no server answers, each sound asks it again and SDL goes on serving as it was
+// (with its device kept, or with no device where it has none). The first sound once the
+// server answers plays on it, whole, without waiting for SDL's end, which takes seconds on
+// a loaded machine (held here until the sound has played).
+TEST_P(SystemFallbackTest, TheFirstSoundOnceTheServerAnswersPlaysOnItWhileTheFallbackEnds) {
+    const bool fallbackPlays = GetParam();
+    for (int sound = 1; sound <= 2; ++sound) {
+        ASSERT_TRUE(played()) << sound;
+        EXPECT_EQ(fallback_.opens(), fallbackPlays ? 1 : 0) << sound;
+    }
+    EXPECT_EQ(fallback_.starts(), 1) << "SDL started anew while no server answered";
+    EXPECT_EQ(fallback_.stops(), 0);
+    server_.refuseStarts(false);
+    server_.record();
+    fallback_.holdStops();
+    ASSERT_TRUE(played()) << "the sound waited for SDL's end";
+    EXPECT_EQ(server_.opens(), 1);
+    EXPECT_EQ(sxtest::soundSpan(server_.recorded()).count, 400u);
+    fallback_.letStopsGo();
+    EXPECT_TRUE(waitFor([&] { return fallback_.stops() == 1; }, 5000));
+    EXPECT_EQ(fallback_.devicesOpen(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fallback, SystemFallbackTest, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "KeepsADevice" : "OpensNoDevice");
+});
 
 }  // namespace
 }  // namespace platform

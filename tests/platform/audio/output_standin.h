@@ -7,7 +7,10 @@
 // device calls nothing, as SDL's does. Once asked, it keeps every sample the devices took,
 // holds closes until let go (as SDL's close waits for its device to drain), holds opens
 // and the device list until let go (a sound server that stopped answering), or refuses a
-// second device as SDL's dummy driver does.
+// second device as SDL's dummy driver does. As one part of the system's own choice
+// (setSystemBackends) it refuses its start as a server that is not there does, opens no
+// device as SDL's driver without a sound card, and holds the system's stop until let go
+// (SDL's end waits for its threads).
 #pragma once
 
 #include <atomic>
@@ -28,6 +31,7 @@ public:
     ~OutputStandIn() override {
         letOpensGo();
         letClosesGo();
+        letStopsGo();
         std::map<unsigned, std::unique_ptr<Device>> left;
         {
             std::lock_guard<std::mutex> guard(mutex_);
@@ -88,8 +92,38 @@ public:
         return output_->samples;
     }
 
-    bool startSystem() override { return true; }
-    void stopSystem() override {}
+    // Starts fail while refused; the starts that did not are counted, and the stops.
+    void refuseStarts(bool refused) { refuseStarts_.store(refused); }
+    int starts() const { return starts_.load(); }
+    int stops() const { return stops_.load(); }
+    // Opens from now on fail.
+    void refuseOpens() { refuseOpens_.store(true); }
+    // Stops from now on wait until let go.
+    void holdStops() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        holdStops_ = true;
+    }
+    void letStopsGo() {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            holdStops_ = false;
+        }
+        stopsLetGo_.notify_all();
+    }
+    int stopsHeld() const { return stopsHeld_.load(); }
+
+    bool startSystem() override {
+        if (refuseStarts_.load()) return false;
+        ++starts_;
+        return true;
+    }
+    void stopSystem() override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++stopsHeld_;
+        stopsLetGo_.wait(lock, [this] { return !holdStops_; });
+        --stopsHeld_;
+        ++stops_;
+    }
     std::vector<std::string> deviceNames() override {
         waitWhileOpensHeld();
         return {"Stand-in one", "Stand-in two"};
@@ -109,6 +143,7 @@ public:
     unsigned openDevice(const char*, int, int channels, int& period, Callback callback, void* user) override {
         Call call(*this);
         waitWhileOpensHeld();
+        if (refuseOpens_.load()) return 0;
         unsigned id = 1;
         {
             std::lock_guard<std::mutex> guard(mutex_);
@@ -269,6 +304,13 @@ private:
     std::atomic<int> pauses_{0};
     std::atomic<int> nativeRate_{0};
     std::atomic<int> nativeChannels_{0};
+    std::atomic<bool> refuseStarts_{false};
+    std::atomic<bool> refuseOpens_{false};
+    std::atomic<int> starts_{0};
+    std::atomic<int> stops_{0};
+    bool holdStops_ = false;
+    std::condition_variable stopsLetGo_;
+    std::atomic<int> stopsHeld_{0};
 };
 
 }  // namespace sxtest

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <functional>
@@ -55,6 +56,25 @@ TEST_F(StreamBufferTest, ReadWaitsUntilAllItAskedForHasArrived) {
     // Seeking back reads what is there at once.
     EXPECT_EQ(source_->seek(-4, SEEK_END), 2);
     EXPECT_EQ(readUpTo(*source_, 3), "cde");
+}
+
+// A body of several blocks, appended in pieces that straddle their edges, reads back whole:
+// in one read, in a read across an edge, and as the body taken at the end.
+TEST_F(StreamBufferTest, ABodyOfSeveralBlocksReadsBackWholeAcrossTheirEdges) {
+    constexpr std::size_t kBlock = StreamBuffer::kBlockBytes;
+    std::string body(2 * kBlock + 777, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 + i / 4093);
+    constexpr std::size_t kPiece = 100003;
+    for (std::size_t at = 0; at < body.size(); at += kPiece)
+        buffer_->append(body.data() + at, std::min(kPiece, body.size() - at));
+    buffer_->finish(true);
+    EXPECT_EQ(source_->size(), static_cast<std::int64_t>(body.size()));
+    EXPECT_TRUE(readUpTo(*source_, body.size() + 10) == body);
+    for (const std::size_t at : {kBlock - 3, 2 * kBlock - 1, 2 * kBlock}) {
+        ASSERT_EQ(source_->seek(static_cast<std::int64_t>(at), SEEK_SET), static_cast<std::int64_t>(at));
+        EXPECT_EQ(readUpTo(*source_, 6), body.substr(at, 6)) << at;
+    }
+    EXPECT_TRUE(buffer_->take() == body);
 }
 
 TEST_F(StreamBufferTest, FailedFetchEndsTheWaitWithWhatArrived) {
