@@ -206,6 +206,13 @@ void TextBoxElement::paintParagraph(Canvas& canvas, int p, const FontSpec& font)
 // one-pixel lines. Returns whether the skin is set (it also chose border and radius).
 bool TextBoxElement::paintFrame(Canvas& canvas, platform::GpPath* path, int w, int h) {
     platform::GpGraphics* g = canvas.graphics();
+    // A clip the caller set (the band a keystroke paints anew) holds for the border too: the
+    // border's pixels inside it are the ones a whole paint draws, and none outside are drawn.
+    platform::GpRegion* callerClip = nullptr;
+    platform::GdipCreateRegion(&callerClip);
+    platform::GdipGetClip(g, callerClip);
+    platform::BOOL unclipped = 1;
+    platform::GdipIsInfiniteRegion(callerClip, g, &unclipped);
     StateSkin skin;
     const bool skinned = this->skin(&skin) != 0 && skin.isSet();
     if (skinned) {
@@ -220,7 +227,11 @@ bool TextBoxElement::paintFrame(Canvas& canvas, platform::GpPath* path, int w, i
     platform::GdipCreateSolidFill(colourOf(backColor(), backAlpha()), &fill);
     canvas.fillRectangle(fill, 0, 0, static_cast<float>(w), static_cast<float>(h));
     platform::GdipDeleteBrush(fill);
-    platform::GdipResetClip(g);
+    if (unclipped)
+        platform::GdipResetClip(g);
+    else
+        platform::GdipSetClipRegion(g, callerClip, platform::CombineMode::Replace);
+    platform::GdipDeleteRegion(callerClip);
     if (borderWidth_ <= 0) return skinned;
     if (skinned) {
         skin.setArea(0, 0, w, h);
@@ -394,7 +405,7 @@ bool TextBoxElement::repaintLines(int p, int from, int last) {
     platform::GdipSetSmoothingMode(g, platform::SmoothingMode(2));
     platform::GpPath* path = nullptr;
     platform::GdipCreatePath(platform::FillMode::Alternate, &path);
-    // The background only where it is copied from (the frame resets the clip for its border).
+    // The background and border only where they are copied from.
     platform::GdipSetClipRectI(g, left, top, right - left, bottom - top, platform::CombineMode::Replace);
     clipToText(canvas, path, paintFrame(canvas, path, w, h));
     platform::GdipDeletePath(path);
