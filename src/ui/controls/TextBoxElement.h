@@ -528,6 +528,9 @@ private:
     // where only a full paint can (a skin, a frame, a hook, a glow, a selection, a disabled
     // box, a picture, a face whose ink has no known bounds).
     bool repaintLines(int p, int from, int last);
+    // The picture repaintLines paints on, of the box's size, with `band` as a new picture
+    // holds it (nothing in it): kept between keystrokes, made again when the size changed.
+    platform::Hdc scratchPicture(int width, int height, const platform::Rect& band);
     // After a paint: the buffer to draw the caret on and its caret-free copy.
     void keepCleanImage(platform::Hdc drawnOn);
     // Message handling (textbox_messages.cpp).
@@ -562,6 +565,7 @@ private:
     int scrollTop_ = 0;
     platform::Hdc paintDc_;
     platform::Hdc cleanDc_;
+    platform::Hdc scratchDc_;  // see scratchPicture
     int frameOffset_ = 0;  // the state frame's width around the image in the buffer
     // The buffer the clean image was last made equal to, and the part of it that differs
     // from the clean image since (the caret drawn there, lines painted anew into the clean

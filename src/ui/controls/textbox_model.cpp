@@ -124,11 +124,13 @@ void TextBoxElement::resetState() {
     if (caretTimerId_) stopTimer(caretTimerId_);
     if (typingTimerId_) stopTimer(typingTimerId_);
     if (cleanDc_) platform::DeleteDC(cleanDc_);
+    if (scratchDc_) platform::DeleteDC(scratchDc_);
     passwordText_.clear();
     pendingText_.clear();
     scrollBarEnabled_ = scrollTop_ = 0;
     paintDc_ = {};
     cleanDc_ = {};
+    scratchDc_ = {};
     cleanSource_ = {};
     bufferStale_ = {};
     textRect_ = {};

@@ -206,6 +206,13 @@ void TextBoxElement::paintParagraph(Canvas& canvas, int p, const FontSpec& font)
 // one-pixel lines. Returns whether the skin is set (it also chose border and radius).
 bool TextBoxElement::paintFrame(Canvas& canvas, platform::GpPath* path, int w, int h) {
     platform::GpGraphics* g = canvas.graphics();
+    // A clip the caller set (the band a keystroke paints anew) holds for the border too: the
+    // border's pixels inside it are the ones a whole paint draws, and none outside are drawn.
+    platform::GpRegion* callerClip = nullptr;
+    platform::GdipCreateRegion(&callerClip);
+    platform::GdipGetClip(g, callerClip);
+    platform::BOOL unclipped = 1;
+    platform::GdipIsInfiniteRegion(callerClip, g, &unclipped);
     StateSkin skin;
     const bool skinned = this->skin(&skin) != 0 && skin.isSet();
     if (skinned) {
@@ -220,7 +227,11 @@ bool TextBoxElement::paintFrame(Canvas& canvas, platform::GpPath* path, int w, i
     platform::GdipCreateSolidFill(colourOf(backColor(), backAlpha()), &fill);
     canvas.fillRectangle(fill, 0, 0, static_cast<float>(w), static_cast<float>(h));
     platform::GdipDeleteBrush(fill);
-    platform::GdipResetClip(g);
+    if (unclipped)
+        platform::GdipResetClip(g);
+    else
+        platform::GdipSetClipRegion(g, callerClip, platform::CombineMode::Replace);
+    platform::GdipDeleteRegion(callerClip);
     if (borderWidth_ <= 0) return skinned;
     if (skinned) {
         skin.setArea(0, 0, w, h);
@@ -386,18 +397,15 @@ bool TextBoxElement::repaintLines(int p, int from, int last) {
     // the text clip, and every line whose ink may reach the band, each whole. Only the band
     // is copied onto the caret-free image.
     // Of the box's size: the picture's edge, as a clip, decides how Cairo draws a run.
-    const platform::Hdc scratch = createMemoryDibDc({0, 0, w, h});
+    const platform::Hdc scratch = scratchPicture(w, h, {left, top, right, bottom});
     Canvas canvas;
-    if (!scratch || !canvas.beginOnDc(scratch, {}, getIndex(), getHwnd())) {
-        if (scratch) platform::DeleteDC(scratch);
-        return false;
-    }
+    if (!scratch || !canvas.beginOnDc(scratch, {}, getIndex(), getHwnd())) return false;
     platform::GpGraphics* g = canvas.graphics();
     platform::GdipSetTextRenderingHint(g, platform::TextRenderingHint(3));
     platform::GdipSetSmoothingMode(g, platform::SmoothingMode(2));
     platform::GpPath* path = nullptr;
     platform::GdipCreatePath(platform::FillMode::Alternate, &path);
-    // The background only where it is copied from (the frame resets the clip for its border).
+    // The background and border only where they are copied from.
     platform::GdipSetClipRectI(g, left, top, right - left, bottom - top, platform::CombineMode::Replace);
     clipToText(canvas, path, paintFrame(canvas, path, w, h));
     platform::GdipDeletePath(path);
@@ -421,9 +429,25 @@ bool TextBoxElement::repaintLines(int p, int from, int last) {
     }
     canvas.end();
     platform::BitBlt(cleanDc_, left, top, right - left, bottom - top, scratch, left, top, SRCCOPY);
-    platform::DeleteDC(scratch);
     bufferStale_ = unite(bufferStale_, {left, top, right, bottom});
     return true;
+}
+
+platform::Hdc TextBoxElement::scratchPicture(int w, int h, const platform::Rect& band) {
+    platform::Surface* kept = scratchDc_ ? platform::GetDCSurface(scratchDc_) : nullptr;
+    if (!kept || kept->width != w || kept->height != h) {
+        if (scratchDc_) platform::DeleteDC(scratchDc_);
+        // A new picture holds nothing (every pixel 0) and has no clip.
+        scratchDc_ = createMemoryDibDc({0, 0, w, h});
+        return scratchDc_;
+    }
+    // What the last keystroke painted is cleared where this one paints and copies from: on
+    // a background that is not opaque, a line painted again would blend with its old ink.
+    // Outside the band the old pictures stay; nothing reads them.
+    for (int y = band.top; y < band.bottom; ++y)
+        std::fill_n(kept->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + band.left,
+                    band.width(), std::uint32_t{0});
+    return scratchDc_;
 }
 
 // A state frame replaces the buffer with a framed copy (the old DC is retired and soon

@@ -636,7 +636,19 @@ TEST_F(TextBoxOnHost, LatinLettersOnTheHalfWidthGridSitAsTheFaceSpacesThem) {
 namespace sonivex::testing {
 namespace {
 
-using TextBoxLinePaint = TextBoxScene;
+class TextBoxLinePaint : public TextBoxScene {
+protected:
+    // How many pixels of the box's picture a whole paint changes (-1 when it changes the size).
+    static int pixelsAWholePaintChanges(TextBoxElement& box) {
+        const std::vector<std::uint32_t> before = picture(box);
+        box.redraw();
+        const std::vector<std::uint32_t> whole = picture(box);
+        if (before.size() != whole.size()) return -1;
+        int differing = 0;
+        for (std::size_t i = 0; i < before.size(); ++i) differing += before[i] != whole[i] ? 1 : 0;
+        return differing;
+    }
+};
 
 // One keystroke at a place of a box made with the given arguments.
 struct Keystroke {
@@ -732,13 +744,61 @@ TEST_F(TextBoxLinePaint, AKeystrokeLeavesAWholePaintsPictureInEveryFace) {
             box.setFont({.face = f.face, .colour = 0x202020, .size = f.size, .style = f.style});
             box.redraw();
             e.typeInto(box);
-            const std::vector<std::uint32_t> typed = picture(box);
+            EXPECT_EQ(pixelsAWholePaintChanges(box), 0) << f.name << ", " << e.name;
+            box.destroyElement();
+        }
+    }
+}
+
+// Keystrokes in a row each leave a whole paint's picture: what one keystroke painted for
+// its lines is not what the next finds under its own, also on a see-through background,
+// where a line painted over old ink would blend with it, and after the box changed size.
+TEST_F(TextBoxLinePaint, KeystrokesInARowEachLeaveAWholePaintsPicture) {
+    constexpr int kBack = 8, kDelete = 46, kLeft = 37, kResize = 0;
+    const std::string wrapped = "gjpqy 声音 fjfj effect 效果 line gjpqy 第二 yyy qqq ppp jjj ggg fff";
+    const struct Row {
+        const char* name;
+        TextBoxCreateArgs args;
+        TextPlace caret;
+        std::vector<int> steps;  // typed characters; a key as its negative code; kResize makes the box larger
+    } rows[] = {
+        {"letters into a wrapped paragraph on a see-through background",
+         {.width = 160, .height = 120, .text = wrapped + "\r\nnext gjpqy", .multiLine = 1}, {1, 2, 7},
+         {'f', 'j', 0xD6D0, 'W', 'g', 'y'}},
+        {"letters then Backspaces in a single line",
+         {.width = 220, .height = 30, .text = "gjpqy 声音 ffjj fjfj"}, {1, 1, 12},
+         {'W', 'W', 'j', -kBack, -kBack, -kBack, 'q'}},
+        {"Delete and letters on an opaque background",
+         {.width = 220, .height = 30, .text = "gjpqy 声音 ffjj fjfj", .backAlpha = 255}, {1, 1, 6},
+         {-kDelete, 'M', -kLeft, 'f', -kDelete, 'y'}},
+        {"letters before and after the box grew",
+         {.width = 160, .height = 120, .text = wrapped, .multiLine = 1}, {1, 1, 9},
+         {'j', 'f', kResize, 'g', 0xD6D0, -kBack}},
+    };
+    const struct Face {
+        const char* face;
+        int size;
+        int style;
+    } faces[] = {{"微软雅黑", 14, 0}, {"宋体", 16, 3}, {"微软雅黑", 24, 2}};
+    for (const Face& f : faces) {
+        for (const Row& r : rows) {
+            TextBoxElement box;
+            makeBox(box, r.args);
+            box.setFont({.face = f.face, .colour = 0x202020, .size = f.size, .style = f.style});
             box.redraw();
-            const std::vector<std::uint32_t> whole = picture(box);
-            ASSERT_EQ(typed.size(), whole.size());
-            int differing = 0;
-            for (std::size_t i = 0; i < typed.size(); ++i) differing += typed[i] != whole[i] ? 1 : 0;
-            EXPECT_EQ(differing, 0) << f.name << ", " << e.name;
+            box.setCaretPlace(r.caret);
+            for (std::size_t i = 0; i < r.steps.size(); ++i) {
+                const int step = r.steps[i];
+                if (step == kResize) {
+                    box.move({}, {}, *r.args.width + 40, *r.args.height + 30);
+                    continue;
+                }
+                if (step > 0)
+                    box.onCharWith(step, 0, 0);
+                else
+                    box.onKeyDownWith(-step, 0);
+                EXPECT_EQ(pixelsAWholePaintChanges(box), 0) << f.face << " " << f.size << ", " << r.name << ", step " << i;
+            }
             box.destroyElement();
         }
     }
