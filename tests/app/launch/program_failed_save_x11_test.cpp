@@ -13,6 +13,7 @@
 
 #include "app/core/SoundBoardFile.h"
 #include "support/SmallFileSystem.h"
+#include "platform/audio/audio_fixtures.h"
 #include "support/XdndSource.h"
 
 namespace sonivex {
@@ -51,7 +52,8 @@ protected:
     fs::path soundToDrop(const std::string& name) {
         const fs::path path = root_ / "drops" / name;
         fs::create_directories(path.parent_path());
-        std::ofstream(path) << "a sound by its name";
+        // A short sound: a file that plays nothing is refused.
+        std::ofstream(path, std::ios::binary) << sxtest::wavBytes(8000, 1, sxtest::squareWave(800, 8192));
         return path;
     }
     bool dropOnBoard(::Window main, const fs::path& file) {

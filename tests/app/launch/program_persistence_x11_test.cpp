@@ -13,6 +13,7 @@
 #include <iterator>
 #include <random>
 
+#include "platform/audio/audio_fixtures.h"
 #include "support/XdndSource.h"
 
 namespace sonivex {
@@ -39,7 +40,8 @@ protected:
     fs::path soundToDrop(int n) {
         const fs::path path = root_ / "drops" / ("drop" + std::to_string(n) + ".mp3");
         fs::create_directories(path.parent_path());
-        std::ofstream(path) << "a sound by its name";
+        // A short sound: a file that plays nothing is refused.
+        std::ofstream(path, std::ios::binary) << sxtest::wavBytes(8000, 1, sxtest::squareWave(800, 8192));
         return path;
     }
     // Drops the file on the board; true once the program said it took it.
