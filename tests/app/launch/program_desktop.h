@@ -287,8 +287,18 @@ protected:
         ASSERT_TRUE(clickOn(main, at.left + kNavCentreX, at.top + kFirstNavCentreY + (page - 1) * kNavPitch))
             << "the navigation button is covered; " << desktopState();
         pointerTo(at.left + kNavCentreX, at.top + kPageBottom - 11);  // off the page, below the buttons
-        const std::vector<unsigned long> shown = settledPageAfter(at, home);
-        ASSERT_TRUE(!shown.empty() && shown != home && !bandShown(at)) << "page " << page << " did not show";
+        // The page once it has come and settled, however late the program takes the click:
+        // the first change after the click may be the home page's own (the end of the show's
+        // fade, the band's browser shown a moment after the start), and on a loaded machine the
+        // home page settles again before the click is taken.
+        std::vector<unsigned long> shown;
+        const bool came = sxtest::waitFor([&] {
+            if (bandShown(at)) return false;
+            shown = settledPage(at);
+            return !shown.empty() && shown != home && !bandShown(at);
+        }, 60000);
+        if (!came) sxtest::saveScreenshot(dpy_, "program_page_" + std::to_string(page) + "_not_shown");
+        ASSERT_TRUE(came) << "page " << page << " did not show";
     }
 
     // Whether the window manager shows the window as an icon (its WM_STATE is Iconic).

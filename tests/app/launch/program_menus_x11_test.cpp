@@ -9,6 +9,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -28,6 +29,8 @@ constexpr int kCategoryX = 120, kCategoryY = 84;
 constexpr int kSoundMenuItems = 7, kMoveSoundItem = 7;
 constexpr int kCategoryMenuItems = 4, kDeleteCategoryItem = 1, kMoveAllItem = 3;
 constexpr int kItemHeight = 30;
+// The fewest items of a menu a right click opens.
+constexpr int kMenuItemsAtLeast = std::min(kSoundMenuItems, kCategoryMenuItems);
 // The message box's title as the window system has it (UTF-8).
 const std::string kBoxTitle = reinterpret_cast<const char*>(u8"提示");
 // The board's own page of sounds among the navigation buttons.
@@ -51,8 +54,17 @@ protected:
         pause(250);
         if (!clickOn(main_, main.left + x, main.top + y, 3)) return 0;
         // The first menu is built at this click: under the sanitizers on a loaded machine it
-        // has not shown within five seconds.
-        return newWindow(before, 15000);
+        // has not shown within five seconds. The menu, not the first new window: on a loaded
+        // machine another of the program's windows may come and go at the click first.
+        ::Window menu = 0;
+        sxtest::waitFor([&] {
+            for (::Window w : x11test::shownTopLevels(dpy_))
+                if (std::find(before.begin(), before.end(), w) == before.end() &&
+                    onScreen(w).height() >= kMenuItemsAtLeast * kItemHeight)
+                    return (menu = w) != 0;
+            return false;
+        }, 15000);
+        return menu;
     }
     // The centre of item `item` of a menu of `count` items.
     std::pair<int, int> itemCentre(::Window menu, int item, int count) {

@@ -104,9 +104,14 @@ TEST_F(ProgramQuietTest, AfterTheQuietReleaseExposuresHoversAndPagesPaintAsBefor
     // out instead, with a margin for a loaded machine.
     pause(static_cast<int>(platform::kLayersQuietMs) + 8000);
 #else
+    // The layers and pictures go back ten seconds after the last paint; the paint buffers
+    // (about one window-sized picture) already one second after it, which on a loaded machine
+    // may come before the memory is read here. So the fall looked for is more than those
+    // buffers: two window-sized pictures, the window's layer and its page's.
     const long busyKb = anonymousKb();
     ASSERT_GT(busyKb, 0);
-    EXPECT_TRUE(sxtest::waitFor([&] { return anonymousKb() < busyKb - 5000; }, 40000))
+    const long layersKb = 2L * at.width() * at.height() * 4 / 1024;
+    EXPECT_TRUE(sxtest::waitFor([&] { return anonymousKb() < busyKb - layersKb; }, 40000))
         << "the anonymous memory stayed at " << anonymousKb() << " kB from " << busyKb << " kB";
 #endif
     sxtest::saveScreenshot(dpy_, "program_quiet_released");

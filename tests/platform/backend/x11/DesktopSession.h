@@ -172,15 +172,20 @@ public:
         auto owned = [&](const char* selection) {
             return XGetSelectionOwner(probe_, XInternAtom(probe_, selection, False)) != 0;
         };
-        if (!waitFor([&] { return owned("WM_S0") || !wm_.running(); }, 15000) || !owned("WM_S0"))
+        // A manager that is still starting on a loaded machine is waited for, not skipped: one
+        // that cannot start ends, and that ends the wait at once.
+        if (!waitFor([&] { return owned("WM_S0") || !wm_.running(); }, 120000) || !owned("WM_S0"))
             return fail(std::string(wm.name) + " did not take the screen");
-        if (wm.compositor && !waitFor([&] { return owned("_NET_WM_CM_S0"); }, 10000))
+        const bool composited = !wm.compositor || (waitFor([&] { return owned("_NET_WM_CM_S0") || !wm_.running(); },
+                                                           60000) &&
+                                                   owned("_NET_WM_CM_S0"));
+        if (!composited)
             return fail(std::string(wm.name) + " runs without its compositor here");
         // Owning the screen comes early in a window manager's start, and a window mapped
         // before it listens stays unmanaged: it is ready once it manages a fresh window.
         Atom wmState = XInternAtom(probe_, "WM_STATE", False);
         bool ready = false;
-        for (int attempt = 0; attempt < 30 && !ready; ++attempt) {
+        for (int attempt = 0; attempt < 120 && !ready && wm_.running(); ++attempt) {
             ::Window trial = XCreateSimpleWindow(probe_, DefaultRootWindow(probe_), 0, 0, 10, 10, 0, 0, 0);
             XMapWindow(probe_, trial);
             ready = waitFor([&] {
