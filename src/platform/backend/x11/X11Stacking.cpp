@@ -245,9 +245,10 @@ void X11Backend::sendActiveRequest(::Window xw, ::Window focus) {
 }
 
 // The server's clock now: the time of a change made for it to a window of no use besides;
-// 0 when the server does not tell within a second (a stopped server holds no start up).
+// 0 when the server does not tell within 5 s (a stopped server holds no start up; a loaded
+// one can take a second).
 std::uint32_t X11Backend::timeNow() {
-    constexpr auto kMostWait = std::chrono::seconds(1);
+    constexpr auto kMostWait = std::chrono::seconds(5);
     XSetWindowAttributes attrs{};
     attrs.event_mask = PropertyChangeMask;
     const ::Window probe =
