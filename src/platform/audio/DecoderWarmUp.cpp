@@ -22,19 +22,6 @@ std::atomic<bool> started{false};
 std::atomic<int> framesDecoded{0};
 std::atomic<bool> done{false};
 
-// Frames of MPEG-1 Layer III, 32 kbit/s, 44.1 kHz, mono, each 104 bytes: the header, then
-// side information and main data all zero, which decodes to silence.
-std::string silentMp3(int frames) {
-    std::string frame(104, '\0');
-    frame[0] = static_cast<char>(0xFF);
-    frame[1] = static_cast<char>(0xFB);
-    frame[2] = static_cast<char>(0x10);
-    frame[3] = static_cast<char>(0xC0);
-    std::string bytes;
-    for (int i = 0; i < frames; ++i) bytes += frame;
-    return bytes;
-}
-
 void decodeSilence() {
     auto decoder = openDecoder(makeMemorySource(silentMp3(6)));
     if (!decoder) return;
@@ -67,5 +54,16 @@ std::thread startDecoderWarmUp() {
 int decoderWarmUpFrames() { return framesDecoded.load(); }
 
 bool decoderWarmUpDone() { return done.load(); }
+
+std::string silentMp3(int frames) {
+    std::string frame(104, '\0');
+    frame[0] = static_cast<char>(0xFF);
+    frame[1] = static_cast<char>(0xFB);
+    frame[2] = static_cast<char>(0x10);
+    frame[3] = static_cast<char>(0xC0);
+    std::string bytes;
+    for (int i = 0; i < frames; ++i) bytes += frame;
+    return bytes;
+}
 
 }  // namespace platform::audio

@@ -8,6 +8,7 @@
 // later one.
 #pragma once
 
+#include <string>
 #include <thread>
 
 namespace platform::audio {
@@ -20,5 +21,9 @@ int decoderWarmUpFrames();
 // Whether the warm-up has run to its end in this process (with or without the libraries):
 // from then on, asking the audio system (its devices) loads and starts nothing.
 bool decoderWarmUpDone();
+
+// Frames of MPEG-1 Layer III, 32 kbit/s, 44.1 kHz, mono, each 104 bytes: the header, then
+// side information and main data all zero, which decodes to silence.
+std::string silentMp3(int frames);
 
 }  // namespace platform::audio

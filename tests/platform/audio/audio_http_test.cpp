@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/audio/AudioEngine.h"
+#include "platform/audio/DecoderWarmUp.h"
 #include "platform/audio/HttpFetch.h"
 #include "platform/trace.h"
 #include "platform/audio/audio_fixtures.h"
@@ -82,19 +83,6 @@ long long residentBytes() { return memoryKb("VmRSS:") * 1024; }
 long long peakBytes() { return memoryKb("VmHWM:") * 1024; }
 bool resetPeak() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"); }
 
-// MPEG-1 Layer III frames of silence (32 kbit/s, 44.1 kHz, mono, 104 bytes each): the
-// header, then side information and main data all zero.
-std::string silentMp3(int frames) {
-    std::string frame(104, '\0');
-    frame[0] = static_cast<char>(0xFF);
-    frame[1] = static_cast<char>(0xFB);
-    frame[2] = static_cast<char>(0x10);
-    frame[3] = static_cast<char>(0xC0);
-    std::string bytes;
-    for (int i = 0; i < frames; ++i) bytes += frame;
-    return bytes;
-}
-
 // An address that never ends (a stream) is cut at the fetch's byte limit. Meanwhile the
 // engine holds no more than that limit of it, and once the sound ends it gives it back,
 // the second time as the first (the allocator keeps what it was once given back).
@@ -112,7 +100,7 @@ TEST_F(AudioHttpTest, AnEndlessAddressHoldsItsByteLimitAtMostAndGivesItBack) {
     limits.totalTimeoutMs = 120000;
     limits.maxBytes = kLimit;
     AudioSetFetchLimits(limits);
-    server_.serveEndless("/endless.mp3", silentMp3(1000));
+    server_.serveEndless("/endless.mp3", audio::silentMp3(1000));
     const long long before = residentBytes();
     ASSERT_GT(before, 0);
     for (int round = 1; round <= 2; ++round) {
