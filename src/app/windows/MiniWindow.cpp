@@ -271,6 +271,10 @@ void playMiniSlot(Hwnd, int elementIndex) {
         showAppMessage(kMiniSlotMissingCaption, kMiniSlotMissingMessage);
         return;
     }
+    if (!soundFilePlays(g.values.playingFilePath)) {
+        showAppMessage(kMiniSlotMissingCaption, kSoundUnplayableMessage);
+        return;
+    }
     // The volume the main window's slider would show for the setting.
     engine.setVolume(volumeFromSetting(settings.read(settings::kVolume)));
     g.playerConfig.outputDevice(engine.handle(), settings.read(settings::kOutputDevice), true);

@@ -24,6 +24,7 @@
 #include "app/board/SoundPlayback.h"
 #include "app/windows/TrayIcon.h"
 #include "platform/audio/audio_fixtures.h"
+#include "platform/kernel/files.h"
 #include "platform/win/Callables.h"
 #include "support/Artifacts.h"
 #include "support/EnvVar.h"
@@ -362,19 +363,28 @@ TEST_F(MiniWindowTest, EscStopsTheSlotsSound) {
     }
 }
 
-// An empty slot or one whose file is gone says so and plays nothing; what played stops.
+// An empty slot, one whose file is gone and one whose file plays nothing (0 bytes) say so
+// and play nothing; what played stops.
 TEST_F(MiniWindowTest, AMissingSlotFileIsReported) {
     const SettingsFile settings = appSettings();
     settings.writeMiniSlot(1, sound("one.wav", 20000));
+    const std::string empty = folder_.file("empty.mp3");
+    ASSERT_TRUE(platform::writeWholeFile(empty, ""));
+    settings.writeMiniSlot(4, empty);
     settings.writeMiniSlot(5, folder_.file("gone.mp3"));
     settings.writeMiniSlot(6, "");
     openMini();
-    for (int n : {5, 6}) {
+    const struct {
+        int slot;
+        const char* message;
+    } rows[] = {{4, kSoundUnplayableMessage}, {5, kMiniSlotMissingMessage}, {6, kMiniSlotMissingMessage}};
+    for (const auto& row : rows) {
+        const int n = row.slot;
         SCOPED_TRACE(n);
         clickMini(slot(1));
         ASSERT_TRUE(enginePlays());
         const std::string message = messageDuring([&] { clickMini(slot(n)); });
-        EXPECT_EQ(message, kMiniSlotMissingMessage);
+        EXPECT_EQ(message, row.message);
         EXPECT_FALSE(enginePlays());
         EXPECT_EQ(slot(1).checked(), 0);
     }
