@@ -346,6 +346,16 @@ TEST_F(ProgramInstanceUnderKwin, ASecondStartBringsTheBoardForward) {
     const pid_t board = pid_;
     showOtherProgram();
     ASSERT_TRUE(sxtest::waitFor([&] { return viewable(other_); }, 10000)) << "the other program did not show";
+    // Under load kwin shows the window before it frames and places it: a click meant for it
+    // then lands on the board. It is clicked once framed and still in two looks 200 ms apart.
+    Box last{};
+    ASSERT_TRUE(sxtest::waitFor([&] {
+        const Box now = onScreen(other_);
+        const bool still = now.left == last.left && now.top == last.top;
+        last = now;
+        if (!still) pause(200);
+        return still && topLevelOf(other_) != other_;
+    }, 30000)) << "kwin never framed and placed the other program; " << desktopState();
     for (const auto& row : rows) {
         const Time before = serverTimeNow();
         // The user works in the other program: a click in it, where the board (placed at the
