@@ -76,7 +76,9 @@ void ensureSingleInstance(std::string_view name) {
         std::fprintf(stderr, "sonivex: not started: %s\n", failure.c_str());
         // Started from a launcher, nobody reads the standard error: the user is told here too.
         showAppMessage(kNotStartedCaption, kNotStartedMessage + platform::utf8ToGbk(failure));
-        endProgram(1);
+        // Nothing was started that an exit would end or write: the process ends at once,
+        // without the teardown of a started program.
+        platform::exitProcessNow(1);
     }
     // The running instance shows its window: a start is never a silent no. The user's action
     // that made this start goes with the call, so that a desktop that keeps programs from
