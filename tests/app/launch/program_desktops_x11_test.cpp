@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -509,6 +510,115 @@ TEST_P(ProgramAlwaysOnTop, TheWarningAtStartStaysAboveTheBoardAndTakesTheKeys) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramAlwaysOnTop,
                          ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The board always on top under each manager, another program's white window across its right
+// edge: the board stays over the white window and casts its shadow on it, the shadow a window
+// of the program's that is shown and stacked beneath the board. The screens are saved as
+// artifacts/program_desktops_on_top_shadow_<manager>_<n>.png.
+class ProgramOnTopShadowUnderDesktop : public ProgramUnderDesktop {
+protected:
+    void SetUp() override {
+        ProgramUnderDesktop::SetUp();
+        shotName_ = "program_desktops_on_top_shadow_" + std::string(GetParam().name);
+    }
+    // The program's shown windows other than `main`, each with the root child that holds it: a
+    // manager's frame holds the managed ones, kwin's one level deeper than the others'.
+    std::vector<std::pair<::Window, ::Window>> otherShownWindows(::Window main) {
+        std::vector<std::pair<::Window, ::Window>> out;
+        const Atom pidAtom = XInternAtom(dpy_, "_NET_WM_PID", False);
+        const auto ofProgram = [&](::Window xw) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            long pid = -1;
+            if (XGetWindowProperty(dpy_, xw, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+                    Success &&
+                data && format == 32 && count == 1)
+                pid = reinterpret_cast<long*>(data)[0];
+            if (data) XFree(data);
+            return pid == pid_;
+        };
+        const auto children = [&](::Window of) {
+            ::Window root = 0, parent = 0, *list = nullptr;
+            unsigned count = 0;
+            std::vector<::Window> out;
+            if (XQueryTree(dpy_, of, &root, &parent, &list, &count) && list) out.assign(list, list + count);
+            if (list) XFree(list);
+            return out;
+        };
+        const std::function<void(::Window, ::Window, int)> look = [&](::Window xw, ::Window top, int depth) {
+            if (xw != main && viewable(xw) && ofProgram(xw)) out.emplace_back(xw, top);
+            if (depth < 3)
+                for (::Window child : children(xw)) look(child, top, depth + 1);
+        };
+        for (::Window top : children(DefaultRootWindow(dpy_))) look(top, top, 0);
+        return out;
+    }
+    // Where a root child stands among the root's children, bottom first; -1 when it is not one.
+    int stackIndex(::Window top) {
+        ::Window root = 0, parent = 0, *tops = nullptr;
+        unsigned count = 0;
+        int at = -1;
+        if (XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &tops, &count))
+            for (unsigned i = 0; i < count; ++i)
+                if (tops[i] == top) at = static_cast<int>(i);
+        if (tops) XFree(tops);
+        return at;
+    }
+};
+
+TEST_P(ProgramOnTopShadowUnderDesktop, TheShadowShowsBeneathTheBoardOverAnotherWindow) {
+    fs::create_directories(dataFolder());
+    std::ofstream(dataFolder() / "qvdat.dll") << "[shifou]\r\nshouci=2016\r\n[chuangkou]\r\nzuiqian=zhen\r\n";
+    startProgram();
+    const ::Window main = waitForMainWindow();
+    ASSERT_TRUE(main) << "the main window never showed";
+    Box board = onScreen(main);
+    ASSERT_FALSE(settledPage(board).empty()) << "the board never settled";
+    board = onScreen(main);
+    const int left = std::min(board.right - 100, DisplayWidth(dpy_, DefaultScreen(dpy_)) - 220);
+    OtherProgram other(desk_.display());
+    const ::Window white = other.open({left, board.top + 120, left + 200, board.top + 300});
+    ASSERT_TRUE(white);
+    Box whiteBox;
+    // The white window shows beside the board, which stays over it.
+    const bool shows = sxtest::waitFor([&] {
+        whiteBox = onScreen(white);
+        return viewable(white) && whiteBox.left < board.right - 20 && whiteBox.right > board.right + kStrip + 20 &&
+               whiteAt(board.right + kStrip + 10, whiteBox.top + 20);
+    }, 20000);
+    sxtest::saveScreenshot(dpy_, shot(0));
+    ASSERT_TRUE(shows) << "the white window shows at " << whiteBox.left << "," << whiteBox.top << " "
+                       << whiteBox.width() << "x" << whiteBox.height() << "; " << desktopState();
+    EXPECT_FALSE(whiteAt(board.right - 30, whiteBox.top + 20)) << "the board always on top is under the white window";
+    // The shadow: a shown window of the program's larger than the board, beneath it.
+    ::Window shadow = 0, shadowTop = 0;
+    const bool shown = sxtest::waitFor([&] {
+        for (const auto& [xw, top] : otherShownWindows(main)) {
+            const Box at = onScreen(xw);
+            if (at.left < board.left && at.right > board.right && at.top < board.top && at.bottom > board.bottom)
+                shadow = xw, shadowTop = top;
+        }
+        return shadow != 0;
+    }, 20000);
+    sxtest::saveScreenshot(dpy_, shot(1));
+    ASSERT_TRUE(shown) << "the shadow never showed; " << desktopState();
+    const bool beneath = sxtest::waitFor([&] {
+        const int shadowAt = stackIndex(shadowTop), boardAt = stackIndex(topLevelOf(main));
+        return shadowAt >= 0 && boardAt >= 0 && shadowAt < boardAt;
+    }, 10000);
+    EXPECT_TRUE(beneath) << "the shadow " << hex(shadow) << " is not beneath the board " << hex(main) << "; "
+                         << desktopState();
+    EXPECT_TRUE(sxtest::waitFor([&] { return !whiteAt(board.right + 2, whiteBox.top + 60); }, 10000))
+        << "no shadow beside the board over the white window";
+    sxtest::saveScreenshot(dpy_, shot(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramOnTopShadowUnderDesktop,
+                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4(),
+                                           sxtest::desktops::mutter(), sxtest::desktops::kwin()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class ProgramUnderI3 : public ProgramDesktop {

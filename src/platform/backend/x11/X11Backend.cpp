@@ -314,6 +314,7 @@ void X11Backend::windowShown(Hwnd hwnd, bool visible, bool minimized) {
     if (!n) return;
     if (!visible) {
         n->mapOnPut = false;
+        n->mapAsked = false;
         XWithdrawWindow(dpy_, n->xw, screenNumber_);
         n->iconic = false;  // a withdrawn window is neither shown nor an icon
         if (isMenu(*n)) grabForMenus();
@@ -325,6 +326,7 @@ void X11Backend::windowShown(Hwnd hwnd, bool visible, bool minimized) {
             XUnmapWindow(dpy_, n->xw);  // nobody to keep an icon: the window goes from view
         } else if (!n->mapped) {
             setInitialState(n->xw, true);
+            n->mapAsked = true;
             XMapWindow(dpy_, n->xw);
         } else {
             XIconifyWindow(dpy_, n->xw, screenNumber_);
@@ -335,6 +337,7 @@ void X11Backend::windowShown(Hwnd hwnd, bool visible, bool minimized) {
     setInitialState(n->xw, false);
     if (followsOwner(*n)) keepFollowersBelow(xwindow(win(hwnd)->owner));
     if (n->mapped || n->iconic) {
+        n->mapAsked = true;
         XMapWindow(dpy_, n->xw);  // a window manager also takes this as "restore"
         if (isMenu(*n)) grabForMenus();
         return;
@@ -363,6 +366,7 @@ bool X11Backend::mapWithPicture(Native& n, const Surface& surface, PutMode mode)
     XFreePixmap(dpy_, first);  // the server keeps it while it is the background
     n.mapOnPut = false;
     n.backgroundSet = true;
+    n.mapAsked = true;
     XMapWindow(dpy_, n.xw);
     // A menu takes the pointer and the keyboard once it can be seen: a grab on a window
     // not yet mapped is refused.

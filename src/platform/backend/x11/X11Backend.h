@@ -110,6 +110,7 @@ private:
         bool mapped = false;       // as the server last told
         bool iconic = false;       // WM_STATE as last read
         bool mapOnPut = false;     // asked to show; mapped with its first picture
+        bool mapAsked = false;     // a map went to the server since the window was last withdrawn
         bool backgroundSet = false;  // mapped with its first picture as background
         bool putWaiting = false;     // a picture was held back until the map
         bool activateOnMap = false;  // activated before it was mapped: asked for once it is

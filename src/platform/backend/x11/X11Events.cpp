@@ -131,8 +131,10 @@ void X11Backend::configured(Native& n, const XConfigureEvent& c) {
     // Nobody but us places a window the manager leaves alone: any other notice about it
     // comes from a restack and repeats a geometry our requests have replaced since (the
     // 1 x 1 an empty window is made with, among them). Taken as a move of the desktop's it
-    // would undo those requests and leave the window's picture cleared.
-    if (n.overrideRedirect) return;
+    // would undo those requests and leave the window's picture cleared. So is a managed window
+    // that was never handed to the manager, or taken back from it: a drop shadow waiting for
+    // its owner, restacked below it, hears the geometry of its making and loses its picture.
+    if (n.overrideRedirect || !(n.mapAsked || n.mapped)) return;
     n.known = now;
     if (!n.asked.empty() && c.width == n.asked.back().width() && c.height == n.asked.back().height() &&
         !c.send_event && n.parent != root_)

@@ -88,6 +88,7 @@ void X11Backend::followWindowManager() {
 // with its picture where it showed; put below its owner when its map is seen.
 void X11Backend::remakeFollower(Native& n, const Window& w, bool managed) {
     XWithdrawWindow(dpy_, n.xw, screenNumber_);
+    n.mapAsked = false;
     XSetWindowAttributes attrs{};
     attrs.override_redirect = managed ? False : True;
     XChangeWindowAttributes(dpy_, n.xw, CWOverrideRedirect, &attrs);
