@@ -84,6 +84,8 @@ void ensureSingleInstance(std::string_view name) {
     // that made this start goes with the call, so that a desktop that keeps programs from
     // taking the focus lets the running one come forward.
     platform::InstanceLock::callHolder(name, kCallHolderWaitMs, platform::UserTimeOfStart());
+    // This start shows nothing of its own: the launcher that made it stops showing that it starts.
+    platform::EndLaunchFeedback();
     endProgram(0);
 }
 

@@ -50,6 +50,9 @@ public:
     // The user acted on the program at that time of the desktop's clock by another road (a
     // later start of it): the activations the program asks for from now on count from there.
     virtual void userActedAt(std::uint32_t time) { (void)time; }
+    // The launch of `startupId` (the launcher's DESKTOP_STARTUP_ID) is done: the launcher's
+    // feedback of it (a busy cursor, a spinning entry) ends.
+    virtual void launchDone(const std::string& startupId) { (void)startupId; }
     virtual void setCursorShape(int idc) = 0;
     // A cursor of the program's own: a premultiplied picture with its hot spot. A desktop
     // that cannot show pictures shows the arrow.

@@ -14,5 +14,10 @@ std::uint32_t UserTimeOfStart();
 // forward from now on are brought forward as the user's own action of that time, which a
 // desktop that keeps other programs from taking the focus lets through.
 void NoteUserActionTime(std::uint32_t time);
+// Ends the launcher's feedback of this start (a busy cursor, a spinning entry, shown until the
+// program says it has started), once: when its first picture is in view, or when a later
+// start has handed over to the running instance and ends. Nothing where no launcher started
+// it with an id.
+void EndLaunchFeedback();
 
 }  // namespace platform

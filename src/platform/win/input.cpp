@@ -514,6 +514,17 @@ void NoteUserActionTime(std::uint32_t time) {
     if (s.backend && time != 0) s.backend->userActedAt(time);
 }
 
+// The id stays in the environment: another thread may read the environment at any time,
+// and a change to it then is not safe.
+void EndLaunchFeedback() {
+    static bool ended = false;
+    const char* id = std::getenv("DESKTOP_STARTUP_ID");
+    State& s = state();
+    if (ended || id == nullptr || *id == '\0' || !s.backend) return;
+    ended = true;
+    s.backend->launchDone(id);
+}
+
 BOOL AttachThreadInput(DWORD, DWORD, BOOL) { return 1; }
 
 BOOL SetLayeredInputAreas(Hwnd hwnd, std::vector<Rect> areas) {

@@ -6,6 +6,7 @@
 #include "platform/gdi/blend.h"
 #include "platform/gdi/fresh_pages.h"
 #include "platform/win/FirstPicture.h"
+#include "platform/win/UserTime.h"
 #include "platform/win/internal.h"
 
 namespace platform {
@@ -127,9 +128,16 @@ Rect surfaceArea(const Window& top) { return {0, 0, top.surface.width, top.surfa
 // not the picture the start waits for.
 bool countsAsPicture(const Window& top) { return !(top.exStyle & WS_EX_TRANSPARENT); }
 
+// The program's first picture is in view: the launcher that started it may stop showing
+// that it starts.
+void firstPictureInView() {
+    EndLaunchFeedback();
+    noteFirstPicture();
+}
+
 // After a present to the back end.
 void notePicture(const Window& top) {
-    if (!firstPictureShown() && countsAsPicture(top) && state().backend->showsOnScreen(top.hwnd)) noteFirstPicture();
+    if (!firstPictureShown() && countsAsPicture(top) && state().backend->showsOnScreen(top.hwnd)) firstPictureInView();
 }
 
 }  // namespace
@@ -192,7 +200,8 @@ void flushPresents() {
 }
 
 void pictureOnScreen(Hwnd hwnd) {
-    if (const Window* w = win(hwnd); w && isTopLevel(*w) && countsAsPicture(*w)) noteFirstPicture();
+    if (const Window* w = win(hwnd); w && isTopLevel(*w) && countsAsPicture(*w) && !firstPictureShown())
+        firstPictureInView();
 }
 
 MessageScope::MessageScope() { ++state().messageDepth; }

@@ -2,8 +2,9 @@
 // data folder whatever runtime folder each start sees; callers of the board's call channel
 // that hang up at once, and a real second start that gives up while the board is stopped,
 // leave the board running and answering; the channel's socket file goes when the board ends,
-// by whichever road it ends; a start that can make no lock says why in a box; under kwin a
-// second start brings the board forward.
+// by whichever road it ends; a start that can make no lock says why in a box; a launcher's
+// busy feedback ends for the board and for a second start; under kwin a second start brings
+// the board forward.
 #include "program_desktop.h"
 
 #include <sys/socket.h>
@@ -16,6 +17,9 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/kernel/folders.h"
 #include "platform/kernel/process.h"
@@ -258,6 +262,79 @@ TEST_F(ProgramInstanceTest, TheCallSocketGoesWhenTheBoardEnds) {
         EXPECT_TRUE(WIFEXITED(status)) << road.road << ": wait status " << status;
         EXPECT_FALSE(fs::exists(callSocket())) << road.road << ": the socket file stayed";
     }
+}
+
+// What a launcher reads of the startup-notification messages sent to the root: each sender's
+// text, from its _NET_STARTUP_INFO_BEGIN message to its closing nul. On a connection of its
+// own, as a launcher has.
+class LaunchMessages {
+public:
+    explicit LaunchMessages(const std::string& display) : dpy_(XOpenDisplay(display.c_str())) {
+        if (!dpy_) return;
+        begin_ = XInternAtom(dpy_, "_NET_STARTUP_INFO_BEGIN", False);
+        more_ = XInternAtom(dpy_, "_NET_STARTUP_INFO", False);
+        XSelectInput(dpy_, DefaultRootWindow(dpy_), PropertyChangeMask);
+        XSync(dpy_, False);
+    }
+    ~LaunchMessages() {
+        if (dpy_) XCloseDisplay(dpy_);
+    }
+    LaunchMessages(const LaunchMessages&) = delete;
+    LaunchMessages& operator=(const LaunchMessages&) = delete;
+
+    bool listens() const { return dpy_ != nullptr; }
+    // Whether `text` has come whole.
+    bool came(const std::string& text) {
+        while (dpy_ && XPending(dpy_)) {
+            XEvent e{};
+            XNextEvent(dpy_, &e);
+            if (e.type != ClientMessage || e.xclient.format != 8) continue;
+            const ::Window from = e.xclient.window;
+            if (e.xclient.message_type == begin_) partial_[from].clear();
+            else if (e.xclient.message_type != more_ || !partial_.count(from)) continue;
+            const std::size_t length = strnlen(e.xclient.data.b, sizeof e.xclient.data.b);
+            partial_[from].append(e.xclient.data.b, length);
+            if (length < sizeof e.xclient.data.b) {
+                whole_.push_back(partial_[from]);
+                partial_.erase(from);
+            }
+        }
+        return std::find(whole_.begin(), whole_.end(), text) != whole_.end();
+    }
+    std::string heard() const {
+        std::string all;
+        for (const std::string& text : whole_) all += "[" + text + "] ";
+        return all.empty() ? "nothing" : all;
+    }
+
+private:
+    Display* dpy_;
+    Atom begin_ = 0, more_ = 0;
+    std::map<::Window, std::string> partial_;
+    std::vector<std::string> whole_;
+};
+
+// A start from a launcher (a menu, a dock) that shows a busy cursor until the program says it
+// has started: the board says so once its picture is in view, and a second start, which shows
+// nothing of its own, once it has handed over. Ids are quoted, a quote or backslash escaped.
+TEST_F(ProgramInstanceTest, TheLaunchersBusyFeedbackEndsForTheBoardAndForASecondStart) {
+    LaunchMessages launcher(desk_.display());
+    ASSERT_TRUE(launcher.listens());
+    programEnvironment_.emplace_back("DESKTOP_STARTUP_ID", "menu-4711-testhost-sonivex-0_TIME0");
+    const ::Window main = startBoard();
+    ASSERT_NE(main, 0u);
+    EXPECT_TRUE(sxtest::waitFor([&] { return launcher.came("remove: ID=\"menu-4711-testhost-sonivex-0_TIME0\""); },
+                                20000))
+        << "the board's start was not ended; heard " << launcher.heard();
+    const pid_t board = pid_;
+    programEnvironment_ = {{"DESKTOP_STARTUP_ID", "dock \"2\"\\sonivex_TIME0"}};
+    startProgram();
+    const int status = waitForExit(30000);
+    pid_ = board;
+    ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_TRUE(sxtest::waitFor([&] { return launcher.came("remove: ID=\"dock \\\"2\\\"\\\\sonivex_TIME0\""); }, 20000))
+        << "the second start was not ended; heard " << launcher.heard();
+    EXPECT_EQ(mainWindowsShown(), 1);
 }
 
 // Under kwin, which keeps a program from taking the focus from the one the user works in: a

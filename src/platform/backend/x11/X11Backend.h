@@ -60,6 +60,7 @@ public:
     void activate(Hwnd hwnd) override;
     std::uint32_t timeNow() override;
     void userActedAt(std::uint32_t time) override;
+    void launchDone(const std::string& startupId) override;
     void setCursorShape(int idc) override;
     void setCursorImage(const Surface& picture, Point hotSpot) override;
     void windowIcons(Hwnd hwnd, const std::vector<const Surface*>& pictures) override;

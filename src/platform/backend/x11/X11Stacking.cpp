@@ -277,6 +277,34 @@ void X11Backend::userActedAt(std::uint32_t time) {
     if (inputTime_ == 0 || since > 0) inputTime_ = time;
 }
 
+// The launcher is told as the startup-notification protocol has it: "remove: ID=<id>" to the
+// root, in client messages of 20 bytes from a window of ours that lives while they go out,
+// the first of them _NET_STARTUP_INFO_BEGIN, the text's closing nul in the last.
+void X11Backend::launchDone(const std::string& startupId) {
+    std::string text = "remove: ID=\"";
+    for (char c : startupId) {
+        if (c == '"' || c == '\\') text += '\\';
+        text += c;
+    }
+    text += '"';
+    const ::Window from =
+        XCreateWindow(dpy_, root_, -1, -1, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent, 0, nullptr);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = from;
+    e.xclient.format = 8;
+    e.xclient.message_type = atoms_["_NET_STARTUP_INFO_BEGIN"];
+    constexpr std::size_t kPart = sizeof e.xclient.data.b;
+    for (std::size_t at = 0; at <= text.size(); at += kPart) {
+        std::fill(std::begin(e.xclient.data.b), std::end(e.xclient.data.b), '\0');
+        text.copy(e.xclient.data.b, kPart, at);
+        XSendEvent(dpy_, root_, False, PropertyChangeMask, &e);
+        e.xclient.message_type = atoms_["_NET_STARTUP_INFO"];
+    }
+    XDestroyWindow(dpy_, from);
+    XFlush(dpy_);
+}
+
 // The times of the server's clock that events carry, for the requests that must say when.
 void X11Backend::noteEventTime(const XEvent& e) {
     Time time = 0;
