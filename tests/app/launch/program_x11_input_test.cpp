@@ -331,17 +331,25 @@ TEST_P(ProgramHotkeyKeysTest, TabLeavesTheCaptureInTheField) {
     answerStores(box, boxAt, "Shift + F7");
 }
 
-// End and a keypad key with NumLock off name no hotkey: each is refused in the tip line, and
-// a named key brings the tip back. Shift with the keypad's + is a hotkey, and stored.
+// End, a keypad key with NumLock off and the lock keys name no hotkey: each is refused in the
+// tip line, and a named key brings the tip back. Shift with the keypad's + is a hotkey, and
+// stored.
 TEST_P(ProgramHotkeyKeysTest, KeysWithoutANameAreRefusedWithAReasonAndKeypadPlusIsStored) {
     Box boxAt;
     const ::Window box = openHotkeyBox(boxAt);
     if (!box || HasFailure()) return;
     const std::vector<std::uint32_t> tip = settledTipLine(boxAt);
-    for (const KeySym refused : {XK_End, XK_KP_Insert}) {
+    const struct {
+        KeySym key;
+        bool lock;  // pressed alone, and twice, which leaves its lock as it was
+    } refusals[] = {{XK_End, false}, {XK_KP_Insert, false}, {XK_Caps_Lock, true}, {XK_Num_Lock, true},
+                    {XK_Scroll_Lock, true}};
+    for (const auto& [refused, lock] : refusals) {
         SCOPED_TRACE(XKeysymToString(refused));
-        pressKey(refused, {XK_Control_L});
+        if (lock) pressKey(refused);
+        else pressKey(refused, {XK_Control_L});
         EXPECT_TRUE(sxtest::waitFor([&] { return tipLine(boxAt) != tip; }, 5000)) << "refused without a word";
+        if (lock) pressKey(refused);
         sxtest::saveScreenshot(dpy_, std::string("program_input_hotkey_unnamed_") + GetParam().name);
         pressKey(XK_F6, {XK_Shift_L});
         EXPECT_TRUE(sxtest::waitFor([&] { return tipLine(boxAt) == tip; }, 5000)) << "the tip did not come back";

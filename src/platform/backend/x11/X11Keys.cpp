@@ -10,6 +10,7 @@ namespace {
 
 // Keys of the PC keyboard that the shared key list leaves out, with their virtual keys.
 constexpr int VK_CLEAR = 0x0C, VK_PAUSE = 0x13, VK_SNAPSHOT = 0x2C, VK_INSERT = 0x2D, VK_APPS = 0x5D;
+constexpr int VK_CAPITAL = 0x14, VK_NUMLOCK = 0x90, VK_SCROLL = 0x91;
 
 struct KeyName {
     int vk;
@@ -29,6 +30,7 @@ constexpr KeyName kKeys[] = {
     {VK_OEM_5, XK_backslash}, {VK_OEM_6, XK_bracketright}, {VK_OEM_7, XK_apostrophe},
     // Keys no hotkey names, which still reach the program so that it can say so.
     {VK_INSERT, XK_Insert}, {VK_PAUSE, XK_Pause}, {VK_SNAPSHOT, XK_Print}, {VK_APPS, XK_Menu},
+    {VK_CAPITAL, XK_Caps_Lock}, {VK_NUMLOCK, XK_Num_Lock}, {VK_SCROLL, XK_Scroll_Lock},
     // The keypad's own keys after the main keys, which a global hotkey grabs: keypad Enter,
     // and the keypad's arrows, paging and editing keys where NumLock is off (its 5 then is
     // Clear).

@@ -23,6 +23,7 @@ using namespace platform;
 
 // Virtual keys of the PC keyboard the shared key list leaves out.
 constexpr int kVkClear = 0x0C, kVkPause = 0x13, kVkSnapshot = 0x2C, kVkInsert = 0x2D, kVkApps = 0x5D;
+constexpr int kVkCapital = 0x14, kVkNumLock = 0x90, kVkScroll = 0x91;
 
 class X11Keys : public sxtest::XvfbSuite {
 protected:
@@ -95,7 +96,10 @@ TEST_F(X11Keys, KeypadKeysAreTheKeysTheyStandForWithAndWithoutNumLock) {
         {XK_KP_Insert, kVkInsert, VK_NUMPAD0}, {XK_KP_Begin, kVkClear, VK_NUMPAD0 + 5},
     };
     for (bool numLock : {false, true}) {
-        if (numLock) tap(XK_Num_Lock);
+        // NumLock itself arrives as a key before those it changes.
+        if (numLock) {
+            EXPECT_EQ(keysDownFor(XK_Num_Lock), std::vector<WPARAM>{static_cast<WPARAM>(kVkNumLock)});
+        }
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(XKeysymToString(c.sym)) + (numLock ? " with NumLock" : ""));
             ASSERT_NE(XKeysymToKeycode(probe, c.sym), 0) << "not on this server's keyboard";
@@ -103,7 +107,7 @@ TEST_F(X11Keys, KeypadKeysAreTheKeysTheyStandForWithAndWithoutNumLock) {
             EXPECT_EQ(keysDownFor(c.sym), std::vector<WPARAM>{static_cast<WPARAM>(expected)});
         }
     }
-    tap(XK_Num_Lock);
+    keysDownFor(XK_Num_Lock);
     // Keypad Enter types what Enter types.
     keysDownFor(XK_KP_Enter);
     std::vector<WPARAM> chars;
@@ -112,19 +116,22 @@ TEST_F(X11Keys, KeypadKeysAreTheKeysTheyStandForWithAndWithoutNumLock) {
     EXPECT_EQ(chars, (std::vector<WPARAM>{'\r', 'x'}));
 }
 
-// Keys no hotkey names still reach the program as keys, so that it can say they are no
-// hotkey; keypad Space is Space and types a blank, on a keyboard whose map has it.
+// Keys no hotkey names, the lock keys among them, still reach the program as keys, so that
+// it can say they are no hotkey; keypad Space is Space and types a blank, on a keyboard whose map has it.
 TEST_F(X11Keys, KeysWithoutAHotkeyNameAndKeypadSpaceArriveAsKeys) {
     if (!x11Ready()) return;
     const struct {
         KeySym sym;
         int vk;
-    } cases[] = {{XK_Insert, kVkInsert}, {XK_Pause, kVkPause}, {XK_Print, kVkSnapshot},
-                 {XK_Menu, kVkApps},     {XK_End, VK_END},     {XK_KP_Space, VK_SPACE}};
+    } cases[] = {{XK_Insert, kVkInsert},   {XK_Pause, kVkPause},       {XK_Print, kVkSnapshot},
+                 {XK_Menu, kVkApps},       {XK_End, VK_END},           {XK_KP_Space, VK_SPACE},
+                 {XK_Caps_Lock, kVkCapital}, {XK_Num_Lock, kVkNumLock}, {XK_Scroll_Lock, kVkScroll}};
     for (const auto& c : cases) {
         SCOPED_TRACE(XKeysymToString(c.sym));
         ASSERT_NE(x11test::keycodeOf(probe, c.sym), 0) << "no keycode free for it";
-        EXPECT_EQ(keysDownFor(c.sym), std::vector<WPARAM>{static_cast<WPARAM>(c.vk)});
+        // Twice, which leaves a lock key's lock as it was.
+        for (int press = 0; press < 2; ++press)
+            EXPECT_EQ(keysDownFor(c.sym), std::vector<WPARAM>{static_cast<WPARAM>(c.vk)});
     }
     keysDownFor(XK_KP_Space);
     std::vector<WPARAM> chars;
