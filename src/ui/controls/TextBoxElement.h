@@ -528,9 +528,12 @@ private:
     // where only a full paint can (a skin, a frame, a hook, a glow, a selection, a disabled
     // box, a picture, a face whose ink has no known bounds).
     bool repaintLines(int p, int from, int last);
-    // The picture repaintLines paints on, of the box's size, with `band` as a new picture
-    // holds it (nothing in it): kept between keystrokes, made again when the size changed.
-    platform::Hdc scratchPicture(int width, int height, const platform::Rect& band);
+    // The picture repaintLines paints on, of the box's size: kept between keystrokes, made
+    // again when the size changed.
+    platform::Hdc scratchPicture(int width, int height);
+    // The box's background and border alone, as a whole paint draws them first: painted at
+    // the first keystroke after a whole paint (or a new size) and kept for the ones after it.
+    platform::Hdc framePicture(int width, int height);
     // After a paint: the buffer to draw the caret on and its caret-free copy.
     void keepCleanImage(platform::Hdc drawnOn);
     // Message handling (textbox_messages.cpp).
@@ -566,6 +569,8 @@ private:
     platform::Hdc paintDc_;
     platform::Hdc cleanDc_;
     platform::Hdc scratchDc_;  // see scratchPicture
+    platform::Hdc frameDc_;    // see framePicture
+    bool frameKept_ = false;   // whether frameDc_ is the frame as the last whole paint drew it
     int frameOffset_ = 0;  // the state frame's width around the image in the buffer
     // The buffer the clean image was last made equal to, and the part of it that differs
     // from the clean image since (the caret drawn there, lines painted anew into the clean

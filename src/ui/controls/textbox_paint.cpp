@@ -206,13 +206,6 @@ void TextBoxElement::paintParagraph(Canvas& canvas, int p, const FontSpec& font)
 // one-pixel lines. Returns whether the skin is set (it also chose border and radius).
 bool TextBoxElement::paintFrame(Canvas& canvas, platform::GpPath* path, int w, int h) {
     platform::GpGraphics* g = canvas.graphics();
-    // A clip the caller set (the band a keystroke paints anew) holds for the border too: the
-    // border's pixels inside it are the ones a whole paint draws, and none outside are drawn.
-    platform::GpRegion* callerClip = nullptr;
-    platform::GdipCreateRegion(&callerClip);
-    platform::GdipGetClip(g, callerClip);
-    platform::BOOL unclipped = 1;
-    platform::GdipIsInfiniteRegion(callerClip, g, &unclipped);
     StateSkin skin;
     const bool skinned = this->skin(&skin) != 0 && skin.isSet();
     if (skinned) {
@@ -227,11 +220,7 @@ bool TextBoxElement::paintFrame(Canvas& canvas, platform::GpPath* path, int w, i
     platform::GdipCreateSolidFill(colourOf(backColor(), backAlpha()), &fill);
     canvas.fillRectangle(fill, 0, 0, static_cast<float>(w), static_cast<float>(h));
     platform::GdipDeleteBrush(fill);
-    if (unclipped)
-        platform::GdipResetClip(g);
-    else
-        platform::GdipSetClipRegion(g, callerClip, platform::CombineMode::Replace);
-    platform::GdipDeleteRegion(callerClip);
+    platform::GdipResetClip(g);
     if (borderWidth_ <= 0) return skinned;
     if (skinned) {
         skin.setArea(0, 0, w, h);
@@ -297,6 +286,9 @@ void TextBoxElement::paintSelection(Canvas& canvas) {
 }
 
 void TextBoxElement::paintBox(int mode) {
+    // A whole paint is where the colours, the border or the size may have changed: the next
+    // keystroke paints the frame it copies from again.
+    frameKept_ = false;
     paintDc_ = beginPaint();
     if (!paintDc_) return;
     const int w = elementWidth(), h = elementHeight();
@@ -393,21 +385,24 @@ bool TextBoxElement::repaintLines(int p, int from, int last) {
     // past that box are kept or cut with it).
     const int left = std::max(textRect_.left - reach.before, 0);
     const int right = std::min(textRect_.right + reach.after, w);
-    // The band is painted as a whole paint paints the box, on a scratch picture: the frame,
-    // the text clip, and every line whose ink may reach the band, each whole. Only the band
-    // is copied onto the caret-free image.
+    // The band is painted as a whole paint paints the box, on a scratch picture: the frame
+    // (copied from the box's kept picture of it), the text clip, and every line whose ink
+    // may reach the band, each whole. Only the band is copied onto the caret-free image.
     // Of the box's size: the picture's edge, as a clip, decides how Cairo draws a run.
-    const platform::Hdc scratch = scratchPicture(w, h, {left, top, right, bottom});
+    const platform::Hdc frame = framePicture(w, h);
+    const platform::Hdc scratch = scratchPicture(w, h);
     Canvas canvas;
-    if (!scratch || !canvas.beginOnDc(scratch, {}, getIndex(), getHwnd())) return false;
+    if (!frame || !scratch) return false;
+    // Every pixel of the band is the frame's again: nothing of the last keystroke's lines is
+    // left under this one's, which on a background that is not opaque would blend with them.
+    platform::BitBlt(scratch, left, top, right - left, bottom - top, frame, left, top, SRCCOPY);
+    if (!canvas.beginOnDc(scratch, {}, getIndex(), getHwnd())) return false;
     platform::GpGraphics* g = canvas.graphics();
     platform::GdipSetTextRenderingHint(g, platform::TextRenderingHint(3));
     platform::GdipSetSmoothingMode(g, platform::SmoothingMode(2));
     platform::GpPath* path = nullptr;
     platform::GdipCreatePath(platform::FillMode::Alternate, &path);
-    // The background and border only where they are copied from.
-    platform::GdipSetClipRectI(g, left, top, right - left, bottom - top, platform::CombineMode::Replace);
-    clipToText(canvas, path, paintFrame(canvas, path, w, h));
+    clipToText(canvas, path, false);
     platform::GdipDeletePath(path);
     // Whether a whole paint draws a line: the visible ones only.
     const auto painted = [&](int q, int l) {
@@ -433,21 +428,37 @@ bool TextBoxElement::repaintLines(int p, int from, int last) {
     return true;
 }
 
-platform::Hdc TextBoxElement::scratchPicture(int w, int h, const platform::Rect& band) {
-    platform::Surface* kept = scratchDc_ ? platform::GetDCSurface(scratchDc_) : nullptr;
+platform::Hdc TextBoxElement::scratchPicture(int w, int h) {
+    const platform::Surface* kept = scratchDc_ ? platform::GetDCSurface(scratchDc_) : nullptr;
     if (!kept || kept->width != w || kept->height != h) {
         if (scratchDc_) platform::DeleteDC(scratchDc_);
-        // A new picture holds nothing (every pixel 0) and has no clip.
         scratchDc_ = createMemoryDibDc({0, 0, w, h});
-        return scratchDc_;
     }
-    // What the last keystroke painted is cleared where this one paints and copies from: on
-    // a background that is not opaque, a line painted again would blend with its old ink.
-    // Outside the band the old pictures stay; nothing reads them.
-    for (int y = band.top; y < band.bottom; ++y)
-        std::fill_n(kept->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + band.left,
-                    band.width(), std::uint32_t{0});
     return scratchDc_;
+}
+
+platform::Hdc TextBoxElement::framePicture(int w, int h) {
+    platform::Surface* kept = frameDc_ ? platform::GetDCSurface(frameDc_) : nullptr;
+    if (kept && kept->width == w && kept->height == h && frameKept_) return frameDc_;
+    if (kept && kept->width == w && kept->height == h) {
+        std::fill(kept->pixels.begin(), kept->pixels.end(), std::uint32_t{0});
+    } else {
+        if (frameDc_) platform::DeleteDC(frameDc_);
+        // A new picture holds nothing (every pixel 0), as the buffer a whole paint starts on.
+        frameDc_ = createMemoryDibDc({0, 0, w, h});
+    }
+    Canvas canvas;
+    if (!frameDc_ || !canvas.beginOnDc(frameDc_, {}, getIndex(), getHwnd())) return {};
+    platform::GpGraphics* g = canvas.graphics();
+    platform::GdipSetTextRenderingHint(g, platform::TextRenderingHint(3));
+    platform::GdipSetSmoothingMode(g, platform::SmoothingMode(2));
+    platform::GpPath* path = nullptr;
+    platform::GdipCreatePath(platform::FillMode::Alternate, &path);
+    paintFrame(canvas, path, w, h);
+    platform::GdipDeletePath(path);
+    canvas.end();
+    frameKept_ = true;
+    return frameDc_;
 }
 
 // A state frame replaces the buffer with a framed copy (the old DC is retired and soon

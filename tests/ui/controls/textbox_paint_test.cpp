@@ -752,15 +752,18 @@ TEST_F(TextBoxLinePaint, AKeystrokeLeavesAWholePaintsPictureInEveryFace) {
 
 // Keystrokes in a row each leave a whole paint's picture: what one keystroke painted for
 // its lines is not what the next finds under its own, also on a see-through background,
-// where a line painted over old ink would blend with it, and after the box changed size.
+// where a line painted over old ink would blend with it, and after the box changed size,
+// background or border.
 TEST_F(TextBoxLinePaint, KeystrokesInARowEachLeaveAWholePaintsPicture) {
-    constexpr int kBack = 8, kDelete = 46, kLeft = 37, kResize = 0;
+    constexpr int kBack = 8, kDelete = 46, kLeft = 37, kResize = 0, kRecolour = 1;
     const std::string wrapped = "gjpqy 声音 fjfj effect 效果 line gjpqy 第二 yyy qqq ppp jjj ggg fff";
     const struct Row {
         const char* name;
         TextBoxCreateArgs args;
         TextPlace caret;
-        std::vector<int> steps;  // typed characters; a key as its negative code; kResize makes the box larger
+        // Typed characters; a key as its negative code; kResize makes the box larger, kRecolour
+        // gives it another background and border, each shown by a whole paint.
+        std::vector<int> steps;
     } rows[] = {
         {"letters into a wrapped paragraph on a see-through background",
          {.width = 160, .height = 120, .text = wrapped + "\r\nnext gjpqy", .multiLine = 1}, {1, 2, 7},
@@ -774,6 +777,9 @@ TEST_F(TextBoxLinePaint, KeystrokesInARowEachLeaveAWholePaintsPicture) {
         {"letters before and after the box grew",
          {.width = 160, .height = 120, .text = wrapped, .multiLine = 1}, {1, 1, 9},
          {'j', 'f', kResize, 'g', 0xD6D0, -kBack}},
+        {"letters before and after the background and border changed",
+         {.width = 160, .height = 120, .text = wrapped, .multiLine = 1}, {1, 1, 9},
+         {'j', 'f', kRecolour, 'g', 0xD6D0, -kBack}},
     };
     const struct Face {
         const char* face;
@@ -791,6 +797,11 @@ TEST_F(TextBoxLinePaint, KeystrokesInARowEachLeaveAWholePaintsPicture) {
                 const int step = r.steps[i];
                 if (step == kResize) {
                     box.move({}, {}, *r.args.width + 40, *r.args.height + 30);
+                    continue;
+                }
+                if (step == kRecolour) {
+                    box.setBorder(2, 0x3050D0);
+                    box.backColor(0x204060, 1);
                     continue;
                 }
                 if (step > 0)
