@@ -134,6 +134,7 @@ void TextBoxElement::resetState() {
     scratchDc_ = {};
     frameDc_ = {};
     frameKept_ = false;
+    under_ = {};
     cleanSource_ = {};
     bufferStale_ = {};
     textRect_ = {};
