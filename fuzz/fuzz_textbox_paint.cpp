@@ -1,5 +1,6 @@
 // A text box typed into, against a whole paint: after every keystroke the box's picture, which
-// a keystroke may paint in part, must be the one a whole paint of the same box gives.
+// keystrokes may paint in part (with what the box keeps from one keystroke for the next), must
+// be the one a whole paint gives of a second box that was given the same keys.
 // Input: a shape field (face, style, size, wrapping, alignment, box size, spacing, caret), a
 // field of keystrokes (one byte each: 1 Backspace, 2 Delete, 3 and 4 a step left and right,
 // 5 a wide character, any other a letter), then the text (GBK), all separated by NUL bytes.
@@ -64,7 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const platform::Hwnd window = host();
     if (!window) fuzz::fail("no host window");
 
-    TextBoxElement box;
     TextBoxCreateArgs args;
     args.width = 30 + byte(0) % 250;
     args.height = 12 + byte(1) % 120;
@@ -74,11 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     args.multiLine = byte(2) & 1;
     args.alignment = byte(2) / 2 % 3;
     args.spacing = byte(3) % 4;
-    if (box.create(window, args) <= 0) return 0;
-    box.setFont({.face = kFaces[byte(4) % 4], .colour = 0x202020, .size = 9 + byte(5) % 24, .style = byte(6) & 3});
-    box.redraw();
-    box.setCaretIndex(1 + byte(7) % 3, byte(8));
-    for (const char key : keys) {
+    const auto made = [&](TextBoxElement& box) {
+        if (box.create(window, args) <= 0) return false;
+        box.setFont({.face = kFaces[byte(4) % 4], .colour = 0x202020, .size = 9 + byte(5) % 24, .style = byte(6) & 3});
+        box.redraw();
+        box.setCaretIndex(1 + byte(7) % 3, byte(8));
+        return true;
+    };
+    const auto press = [](TextBoxElement& box, char key) {
         switch (static_cast<unsigned char>(key)) {
             case 1: box.onKeyDownWith(8, 0); break;
             case 2: box.onKeyDownWith(46, 0); break;
@@ -87,10 +90,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 5: box.onCharWith(0xD6D0, 0, 0); break;
             default: box.onCharWith(static_cast<unsigned char>(key) & 0x7F, 0, 0); break;
         }
-        const std::vector<std::uint32_t> typed = picture(box);
-        box.redraw();
-        fuzz::check(typed == picture(box), "a keystroke's picture differs from a whole paint's");
+    };
+    TextBoxElement typed;
+    if (!made(typed)) return 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        press(typed, keys[i]);
+        TextBoxElement whole;
+        if (!made(whole)) fuzz::fail("a second box was not made");
+        for (std::size_t k = 0; k <= i; ++k) press(whole, keys[k]);
+        whole.redraw();
+        fuzz::check(picture(typed) == picture(whole), "a keystroke's picture differs from a whole paint's");
+        whole.destroyElement();
     }
-    box.destroyElement();
+    typed.destroyElement();
     return 0;
 }

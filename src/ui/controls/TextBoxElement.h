@@ -321,6 +321,16 @@ public:
     const std::string& cachedBitmapBytes() const { return cachedBitmap_; }
     // One display line's characters, those within the text area.
     void paintLine(Canvas& canvas, int p, int l, const FontSpec& font);
+    // The characters of a line a paint draws and where they go: those inside the text area.
+    struct LineRun {
+        int para = 0, line = 0;
+        std::u16string text;
+        std::vector<platform::PointF> points;
+        friend bool operator==(const LineRun&, const LineRun&) = default;
+    };
+    // False where a paint draws nothing of the line.
+    bool lineRun(int p, int l, LineRun& run) const;
+    void drawLineRun(Canvas& canvas, LineRun& run, const FontSpec& font);
     void drawCaret();
     void startCaretBlink();
     void stopCaretBlink();
@@ -528,9 +538,12 @@ private:
     // where only a full paint can (a skin, a frame, a hook, a glow, a selection, a disabled
     // box, a picture, a face whose ink has no known bounds).
     bool repaintLines(int p, int from, int last);
-    // The picture repaintLines paints on, of the box's size, with `band` as a new picture
-    // holds it (nothing in it): kept between keystrokes, made again when the size changed.
-    platform::Hdc scratchPicture(int width, int height, const platform::Rect& band);
+    // The picture repaintLines paints on, of the box's size: kept between keystrokes, made
+    // again when the size changed.
+    platform::Hdc scratchPicture(int width, int height);
+    // The box's background and border alone, as a whole paint draws them first: painted at
+    // the first keystroke after a whole paint (or a new size) and kept for the ones after it.
+    platform::Hdc framePicture(int width, int height);
     // After a paint: the buffer to draw the caret on and its caret-free copy.
     void keepCleanImage(platform::Hdc drawnOn);
     // Message handling (textbox_messages.cpp).
@@ -566,6 +579,17 @@ private:
     platform::Hdc paintDc_;
     platform::Hdc cleanDc_;
     platform::Hdc scratchDc_;  // see scratchPicture
+    platform::Hdc frameDc_;    // see framePicture
+    bool frameKept_ = false;   // whether frameDc_ is the frame as the last whole paint drew it
+    // What the last keystroke's band held under its edited lines (the frame and the lines
+    // above them, drawn with that font and text clip), until the next whole paint.
+    struct BandUnder {
+        bool kept = false;
+        platform::Rect band, clip;
+        FontSpec font;
+        std::vector<LineRun> lines;
+        std::vector<std::uint32_t> pixels;  // the band's rows
+    } under_;
     int frameOffset_ = 0;  // the state frame's width around the image in the buffer
     // The buffer the clean image was last made equal to, and the part of it that differs
     // from the clean image since (the caret drawn there, lines painted anew into the clean

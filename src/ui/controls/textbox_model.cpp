@@ -125,12 +125,16 @@ void TextBoxElement::resetState() {
     if (typingTimerId_) stopTimer(typingTimerId_);
     if (cleanDc_) platform::DeleteDC(cleanDc_);
     if (scratchDc_) platform::DeleteDC(scratchDc_);
+    if (frameDc_) platform::DeleteDC(frameDc_);
     passwordText_.clear();
     pendingText_.clear();
     scrollBarEnabled_ = scrollTop_ = 0;
     paintDc_ = {};
     cleanDc_ = {};
     scratchDc_ = {};
+    frameDc_ = {};
+    frameKept_ = false;
+    under_ = {};
     cleanSource_ = {};
     bufferStale_ = {};
     textRect_ = {};

@@ -4,6 +4,7 @@
 // it, so that a blink never repaints the text nor calls the after-paint hook.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/gdi.h"
@@ -113,6 +114,22 @@ struct InkReach {
     bool known = false;
 };
 
+// Copies the rows of `band` of a picture of the box into pixels of the band alone, and back.
+void copyBand(const platform::Surface& from, std::vector<std::uint32_t>& to, const platform::Rect& band) {
+    const auto width = static_cast<std::size_t>(band.width());
+    to.resize(width * static_cast<std::size_t>(band.height()));
+    for (int y = band.top; y < band.bottom; ++y)
+        std::memcpy(to.data() + static_cast<std::size_t>(y - band.top) * width, from.row(y) + band.left,
+                    width * sizeof(std::uint32_t));
+}
+
+void copyBand(const std::vector<std::uint32_t>& from, platform::Surface& to, const platform::Rect& band) {
+    const auto width = static_cast<std::size_t>(band.width());
+    for (int y = band.top; y < band.bottom; ++y)
+        std::memcpy(to.row(y) + band.left, from.data() + static_cast<std::size_t>(y - band.top) * width,
+                    width * sizeof(std::uint32_t));
+}
+
 InkReach inkReachOf(const platform::RectF& box) {
     if (box.w <= 0 || box.h <= 0) return {};
     const auto whole = [](float v) { return static_cast<int>(std::ceil(std::max(v, 0.0f))); };
@@ -143,23 +160,35 @@ void TextBoxElement::releaseLineFont() {
     lineFont_ = nullptr;
 }
 
-void TextBoxElement::paintLine(Canvas& canvas, int p, int l, const FontSpec& font) {
+bool TextBoxElement::lineRun(int p, int l, LineRun& run) const {
     const TextLine* line = this->line(p, l);
-    if (!line || line->firstChar < 1) return;
+    if (!line || line->firstChar < 1) return false;
     const platform::Rect r = lineRect(p, l);
     if (r.top > textRect_.bottom || r.left > textRect_.right || r.right < textRect_.left ||
         r.bottom < textRect_.top)
-        return;
+        return false;
     // Only the characters inside the text area are drawn, all in one run: a long line
     // scrolled sideways costs what its visible part does.
-    std::vector<platform::PointF> points;
+    run.para = p, run.line = l;
+    run.points.clear();
     const int first = charPositionsWithin(p, l, static_cast<float>(textRect_.left), static_cast<float>(textRect_.right),
-                                          points);
-    if (points.empty()) return;
+                                          run.points);
+    if (run.points.empty()) return false;
+    run.text = paragraph(p)->text.slice(static_cast<std::size_t>(line->firstChar - 1 + first), run.points.size());
+    return true;
+}
+
+void TextBoxElement::paintLine(Canvas& canvas, int p, int l, const FontSpec& font) {
+    LineRun run;
+    if (lineRun(p, l, run)) drawLineRun(canvas, run, font);
+}
+
+void TextBoxElement::drawLineRun(Canvas& canvas, LineRun& run, const FontSpec& font) {
+    const int p = run.para, l = run.line;
+    const platform::Rect r = lineRect(p, l);
+    const std::u16string& text = run.text;
+    std::vector<platform::PointF>& points = run.points;
     setDrawContext(p, l, 0, 0, "段索引|行索引");
-    const TextParagraph& paragraph = *this->paragraph(p);
-    const std::u16string text =
-        paragraph.text.slice(static_cast<std::size_t>(line->firstChar - 1 + first), points.size());
     const Argb fontColour = colourOf(font.colour, 254);
     const Argb plain = isDisabled() ? colourOf(disabledTextColor_, disabledTextAlpha_) : fontColour;
     applyFontRenderQuality(canvas, font);
@@ -206,13 +235,6 @@ void TextBoxElement::paintParagraph(Canvas& canvas, int p, const FontSpec& font)
 // one-pixel lines. Returns whether the skin is set (it also chose border and radius).
 bool TextBoxElement::paintFrame(Canvas& canvas, platform::GpPath* path, int w, int h) {
     platform::GpGraphics* g = canvas.graphics();
-    // A clip the caller set (the band a keystroke paints anew) holds for the border too: the
-    // border's pixels inside it are the ones a whole paint draws, and none outside are drawn.
-    platform::GpRegion* callerClip = nullptr;
-    platform::GdipCreateRegion(&callerClip);
-    platform::GdipGetClip(g, callerClip);
-    platform::BOOL unclipped = 1;
-    platform::GdipIsInfiniteRegion(callerClip, g, &unclipped);
     StateSkin skin;
     const bool skinned = this->skin(&skin) != 0 && skin.isSet();
     if (skinned) {
@@ -227,11 +249,7 @@ bool TextBoxElement::paintFrame(Canvas& canvas, platform::GpPath* path, int w, i
     platform::GdipCreateSolidFill(colourOf(backColor(), backAlpha()), &fill);
     canvas.fillRectangle(fill, 0, 0, static_cast<float>(w), static_cast<float>(h));
     platform::GdipDeleteBrush(fill);
-    if (unclipped)
-        platform::GdipResetClip(g);
-    else
-        platform::GdipSetClipRegion(g, callerClip, platform::CombineMode::Replace);
-    platform::GdipDeleteRegion(callerClip);
+    platform::GdipResetClip(g);
     if (borderWidth_ <= 0) return skinned;
     if (skinned) {
         skin.setArea(0, 0, w, h);
@@ -297,6 +315,10 @@ void TextBoxElement::paintSelection(Canvas& canvas) {
 }
 
 void TextBoxElement::paintBox(int mode) {
+    // A whole paint is where the colours, the border or the size may have changed: the next
+    // keystroke paints the frame it copies from again.
+    frameKept_ = false;
+    under_.kept = false;
     paintDc_ = beginPaint();
     if (!paintDc_) return;
     const int w = elementWidth(), h = elementHeight();
@@ -393,22 +415,15 @@ bool TextBoxElement::repaintLines(int p, int from, int last) {
     // past that box are kept or cut with it).
     const int left = std::max(textRect_.left - reach.before, 0);
     const int right = std::min(textRect_.right + reach.after, w);
-    // The band is painted as a whole paint paints the box, on a scratch picture: the frame,
-    // the text clip, and every line whose ink may reach the band, each whole. Only the band
-    // is copied onto the caret-free image.
+    // The band is painted as a whole paint paints the box, on a scratch picture: the frame
+    // (copied from the box's kept picture of it), the text clip, and every line whose ink
+    // may reach the band, each whole. Only the band is copied onto the caret-free image.
     // Of the box's size: the picture's edge, as a clip, decides how Cairo draws a run.
-    const platform::Hdc scratch = scratchPicture(w, h, {left, top, right, bottom});
-    Canvas canvas;
-    if (!scratch || !canvas.beginOnDc(scratch, {}, getIndex(), getHwnd())) return false;
-    platform::GpGraphics* g = canvas.graphics();
-    platform::GdipSetTextRenderingHint(g, platform::TextRenderingHint(3));
-    platform::GdipSetSmoothingMode(g, platform::SmoothingMode(2));
-    platform::GpPath* path = nullptr;
-    platform::GdipCreatePath(platform::FillMode::Alternate, &path);
-    // The background and border only where they are copied from.
-    platform::GdipSetClipRectI(g, left, top, right - left, bottom - top, platform::CombineMode::Replace);
-    clipToText(canvas, path, paintFrame(canvas, path, w, h));
-    platform::GdipDeletePath(path);
+    const platform::Rect band{left, top, right, bottom};
+    const platform::Hdc frame = framePicture(w, h);
+    const platform::Hdc scratch = scratchPicture(w, h);
+    platform::Surface* scratchPixels = scratch ? platform::GetDCSurface(scratch) : nullptr;
+    if (!frame || !scratchPixels) return false;
     // Whether a whole paint draws a line: the visible ones only.
     const auto painted = [&](int q, int l) {
         if (q < firstVisiblePara_ || q > lastVisiblePara_ || !line(q, l)) return false;
@@ -423,31 +438,87 @@ bool TextBoxElement::repaintLines(int p, int from, int last) {
         if ((bq == q && bl == l) || !painted(bq, bl) || inkBottom(bq, bl) <= top) break;
         q = bq, l = bl;
     }
+    std::vector<LineRun> above;
+    for (; painted(q, l) && (q < p || (q == p && l < from)); stepLine(q, l, true))
+        if (LineRun run; lineRun(q, l, run)) above.push_back(std::move(run));
+    // The band under the edited lines (the frame and the lines above them) is the one the
+    // last keystroke left when it drew the same lines there: typing into a line draws the
+    // lines above it once. Otherwise every pixel of the band is the frame's again, so that
+    // nothing of the last keystroke's lines is left under this one's (on a background that
+    // is not opaque a line would blend with them), and the lines above are drawn on it.
+    const bool underKept = under_.kept && under_.band == band && under_.clip == textRect_ && under_.font == font &&
+                           under_.lines == above;
+    Canvas canvas;
+    const auto begin = [&] {
+        if (!canvas.beginOnDc(scratch, {}, getIndex(), getHwnd())) return false;
+        platform::GpGraphics* g = canvas.graphics();
+        platform::GdipSetTextRenderingHint(g, platform::TextRenderingHint(3));
+        platform::GdipSetSmoothingMode(g, platform::SmoothingMode(2));
+        platform::GpPath* path = nullptr;
+        platform::GdipCreatePath(platform::FillMode::Alternate, &path);
+        clipToText(canvas, path, false);
+        platform::GdipDeletePath(path);
+        return true;
+    };
+    if (underKept) {
+        copyBand(under_.pixels, *scratchPixels, band);
+    } else {
+        under_.kept = false;
+        platform::BitBlt(scratch, left, top, right - left, bottom - top, frame, left, top, SRCCOPY);
+        if (!above.empty()) {
+            if (!begin()) return false;
+            for (LineRun& run : above) drawLineRun(canvas, run, font);
+            canvas.end();
+        }
+        copyBand(*scratchPixels, under_.pixels, band);
+        under_.band = band;
+        under_.clip = textRect_;
+        under_.font = font;
+        under_.lines = std::move(above);
+        under_.kept = true;
+    }
+    if (!begin()) return false;
     for (; painted(q, l); stepLine(q, l, true)) {
         if ((q > p || (q == p && l > to)) && inkTop(q, l) >= bottom) break;
         paintLine(canvas, q, l, font);
     }
     canvas.end();
     platform::BitBlt(cleanDc_, left, top, right - left, bottom - top, scratch, left, top, SRCCOPY);
-    bufferStale_ = unite(bufferStale_, {left, top, right, bottom});
+    bufferStale_ = unite(bufferStale_, band);
     return true;
 }
 
-platform::Hdc TextBoxElement::scratchPicture(int w, int h, const platform::Rect& band) {
-    platform::Surface* kept = scratchDc_ ? platform::GetDCSurface(scratchDc_) : nullptr;
+platform::Hdc TextBoxElement::scratchPicture(int w, int h) {
+    const platform::Surface* kept = scratchDc_ ? platform::GetDCSurface(scratchDc_) : nullptr;
     if (!kept || kept->width != w || kept->height != h) {
         if (scratchDc_) platform::DeleteDC(scratchDc_);
-        // A new picture holds nothing (every pixel 0) and has no clip.
         scratchDc_ = createMemoryDibDc({0, 0, w, h});
-        return scratchDc_;
     }
-    // What the last keystroke painted is cleared where this one paints and copies from: on
-    // a background that is not opaque, a line painted again would blend with its old ink.
-    // Outside the band the old pictures stay; nothing reads them.
-    for (int y = band.top; y < band.bottom; ++y)
-        std::fill_n(kept->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + band.left,
-                    band.width(), std::uint32_t{0});
     return scratchDc_;
+}
+
+platform::Hdc TextBoxElement::framePicture(int w, int h) {
+    platform::Surface* kept = frameDc_ ? platform::GetDCSurface(frameDc_) : nullptr;
+    if (kept && kept->width == w && kept->height == h && frameKept_) return frameDc_;
+    if (kept && kept->width == w && kept->height == h) {
+        std::fill(kept->pixels.begin(), kept->pixels.end(), std::uint32_t{0});
+    } else {
+        if (frameDc_) platform::DeleteDC(frameDc_);
+        // A new picture holds nothing (every pixel 0), as the buffer a whole paint starts on.
+        frameDc_ = createMemoryDibDc({0, 0, w, h});
+    }
+    Canvas canvas;
+    if (!frameDc_ || !canvas.beginOnDc(frameDc_, {}, getIndex(), getHwnd())) return {};
+    platform::GpGraphics* g = canvas.graphics();
+    platform::GdipSetTextRenderingHint(g, platform::TextRenderingHint(3));
+    platform::GdipSetSmoothingMode(g, platform::SmoothingMode(2));
+    platform::GpPath* path = nullptr;
+    platform::GdipCreatePath(platform::FillMode::Alternate, &path);
+    paintFrame(canvas, path, w, h);
+    platform::GdipDeletePath(path);
+    canvas.end();
+    frameKept_ = true;
+    return frameDc_;
 }
 
 // A state frame replaces the buffer with a framed copy (the old DC is retired and soon

@@ -752,15 +752,18 @@ TEST_F(TextBoxLinePaint, AKeystrokeLeavesAWholePaintsPictureInEveryFace) {
 
 // Keystrokes in a row each leave a whole paint's picture: what one keystroke painted for
 // its lines is not what the next finds under its own, also on a see-through background,
-// where a line painted over old ink would blend with it, and after the box changed size.
+// where a line painted over old ink would blend with it, and after the box changed size,
+// background or border.
 TEST_F(TextBoxLinePaint, KeystrokesInARowEachLeaveAWholePaintsPicture) {
-    constexpr int kBack = 8, kDelete = 46, kLeft = 37, kResize = 0;
+    constexpr int kBack = 8, kDelete = 46, kLeft = 37, kResize = 0, kRecolour = 1;
     const std::string wrapped = "gjpqy 声音 fjfj effect 效果 line gjpqy 第二 yyy qqq ppp jjj ggg fff";
     const struct Row {
         const char* name;
         TextBoxCreateArgs args;
         TextPlace caret;
-        std::vector<int> steps;  // typed characters; a key as its negative code; kResize makes the box larger
+        // Typed characters; a key as its negative code; kResize makes the box larger, kRecolour
+        // gives it another background and border, each shown by a whole paint.
+        std::vector<int> steps;
     } rows[] = {
         {"letters into a wrapped paragraph on a see-through background",
          {.width = 160, .height = 120, .text = wrapped + "\r\nnext gjpqy", .multiLine = 1}, {1, 2, 7},
@@ -774,6 +777,9 @@ TEST_F(TextBoxLinePaint, KeystrokesInARowEachLeaveAWholePaintsPicture) {
         {"letters before and after the box grew",
          {.width = 160, .height = 120, .text = wrapped, .multiLine = 1}, {1, 1, 9},
          {'j', 'f', kResize, 'g', 0xD6D0, -kBack}},
+        {"letters before and after the background and border changed",
+         {.width = 160, .height = 120, .text = wrapped, .multiLine = 1}, {1, 1, 9},
+         {'j', 'f', kRecolour, 'g', 0xD6D0, -kBack}},
     };
     const struct Face {
         const char* face;
@@ -793,6 +799,11 @@ TEST_F(TextBoxLinePaint, KeystrokesInARowEachLeaveAWholePaintsPicture) {
                     box.move({}, {}, *r.args.width + 40, *r.args.height + 30);
                     continue;
                 }
+                if (step == kRecolour) {
+                    box.setBorder(2, 0x3050D0);
+                    box.backColor(0x204060, 1);
+                    continue;
+                }
                 if (step > 0)
                     box.onCharWith(step, 0, 0);
                 else
@@ -800,6 +811,65 @@ TEST_F(TextBoxLinePaint, KeystrokesInARowEachLeaveAWholePaintsPicture) {
                 EXPECT_EQ(pixelsAWholePaintChanges(box), 0) << f.face << " " << f.size << ", " << r.name << ", step " << i;
             }
             box.destroyElement();
+        }
+    }
+}
+
+// Keystrokes with no whole paint between them, as typing goes, each leave the picture a
+// whole paint of the same text gives: what the box keeps from one keystroke for the next
+// (the band under the edited line, with the lines above it) is what that keystroke finds.
+// Each step is checked against a second box that was given the same keys and painted whole.
+TEST_F(TextBoxLinePaint, KeystrokesWithNoWholePaintBetweenThemEachLeaveAWholePaintsPicture) {
+    constexpr int kBack = 8, kDelete = 46, kLeft = 37, kUp = 38, kDown = 40;
+    const std::string wrapped = "gjpqy 声音 fjfj effect 效果 line gjpqy 第二 yyy qqq ppp jjj ggg fff";
+    const std::string lines = "gjpqy fj\r\nabc ff\r\ngjpqy jj\r\nqqq ggg";
+    const struct Row {
+        const char* name;
+        TextBoxCreateArgs args;
+        TextPlace caret;
+        std::vector<int> steps;  // typed characters; a key as its negative code
+    } rows[] = {
+        {"letters into the second line of a wrapped paragraph",
+         {.width = 160, .height = 120, .text = wrapped, .multiLine = 1}, {1, 2, 7}, {'f', 'j', 'W', 'g', 'y', 'q'}},
+        {"letters and Backspaces in a paragraph below others",
+         {.width = 160, .height = 120, .text = lines, .multiLine = 1}, {3, 1, 3}, {'j', 'g', -kBack, 'y', -kBack, -kBack}},
+        {"letters, Delete and a step left on an opaque background",
+         {.width = 160, .height = 120, .text = lines, .backAlpha = 255, .multiLine = 1}, {2, 1, 2},
+         {'q', -kDelete, -kLeft, 'j', 0xD6D0, 'g'}},
+        {"letters typed into a line and the line above it in turn",
+         {.width = 160, .height = 120, .text = lines, .multiLine = 1}, {3, 1, 3}, {'j', -kUp, 'y', -kDown, 'g', 'p'}},
+    };
+    const struct Face {
+        const char* face;
+        int size;
+        int style;
+    } faces[] = {{"微软雅黑", 14, 0}, {"宋体", 16, 3}, {"微软雅黑", 24, 2}};
+    const auto press = [](TextBoxElement& box, int step) {
+        if (step > 0)
+            box.onCharWith(step, 0, 0);
+        else
+            box.onKeyDownWith(-step, 0);
+    };
+    for (const Face& f : faces) {
+        for (const Row& r : rows) {
+            const auto made = [&](TextBoxElement& box) {
+                makeBox(box, r.args);
+                box.setFont({.face = f.face, .colour = 0x202020, .size = f.size, .style = f.style});
+                box.redraw();
+                box.setCaretPlace(r.caret);
+            };
+            TextBoxElement typed;
+            made(typed);
+            for (std::size_t i = 0; i < r.steps.size(); ++i) {
+                press(typed, r.steps[i]);
+                TextBoxElement whole;
+                made(whole);
+                for (std::size_t k = 0; k <= i; ++k) press(whole, r.steps[k]);
+                whole.redraw();
+                EXPECT_EQ(picture(typed), picture(whole)) << f.face << " " << f.size << ", " << r.name << ", step " << i;
+                whole.destroyElement();
+            }
+            typed.destroyElement();
         }
     }
 }
