@@ -23,6 +23,9 @@
 namespace sonivex {
 namespace {
 
+// The start has restored everything but the download folder's box (giveFolderBoxItsText).
+bool folderTextPending = false;
+
 // The page combo gets one item per stored page, and the stored page as its current item.
 void restorePager(const SettingsFile& settings) {
     AppGlobals& g = globals();
@@ -140,9 +143,18 @@ void loadMainWindowState() {
     }
     checkSkinMenuItem(settings.read(settings::kSkinMenuItem) == "2" ? SKIN_MENU_CUSTOM : SKIN_MENU_DEFAULT);
     if (settings.readFlag(settings::kCategoryListOpen, FlagWords::YesNo)) openCategoryList();
+    // The download folder's box is on the settings page: a start that shows that page gives
+    // the box its text as it shows it, any other once its first picture is out.
+    folderTextPending = true;
     restoreNavigation(settings);
-    if (g.folderBox().isCreated()) g.folderBox().text(startupConfig().soundFolder);
     restoreSwitches(settings);
+}
+
+void giveFolderBoxItsText() {
+    if (!folderTextPending) return;
+    folderTextPending = false;
+    TextBoxElement& box = globals().folderBox();
+    if (box.isCreated()) box.text(startupConfig().soundFolder);
 }
 
 }  // namespace sonivex

@@ -9,9 +9,13 @@ inline constexpr int kOpenCategoryListWidth = 125;
 
 // The start-up restore, once, after the main window is built and before the skin colour
 // is applied: the lists, the pager, the status line, the volume, the skin menu's mark, the
-// category list, the saved page, the download folder and the option switches. Switches are
-// set without their click handler, so nothing is written to the settings file but the
-// first-run marks.
+// category list, the saved page and the option switches. Switches are set without their
+// click handler, so nothing is written to the settings file but the first-run marks. The
+// download folder's box, which the first picture does not show unless it is of the settings
+// page, is given its text by giveFolderBoxItsText.
 void loadMainWindowState();
+// The download folder's box takes the folder in use, once after the restore: when the
+// settings page shows, or after the start's first picture, whichever comes first.
+void giveFolderBoxItsText();
 
 }  // namespace sonivex

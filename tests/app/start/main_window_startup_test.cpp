@@ -13,6 +13,7 @@
 #include "app/support/MainWindowScene.h"
 #include "platform/gdi/Surface.h"
 #include "platform/kernel/files.h"
+#include "platform/win/FirstPicture.h"
 #include "ui/core/HostTable.h"
 
 namespace sonivex {
@@ -61,6 +62,55 @@ const StartSettings kStartSettings[] = {
     {"SkinThatIsNoNumber", "blue", nullptr, ColorRef(0xF25845), "RUN/mp3cf/"},
 };
 INSTANTIATE_TEST_SUITE_P(Start, MainWindowStartupTest, ::testing::ValuesIn(kStartSettings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The download folder's box is on the settings page. A start on another page leaves its
+// text until the first picture is out; a start that restores the settings page shows it
+// with the folder in its first picture. After the start both hold the folder in use.
+struct FolderBoxStart {
+    const char* name;
+    const char* savedPage;  // "daohan"/"weizhi", kept between runs; nullptr: the home page
+    bool givenAtFirstPicture;
+};
+
+class FolderBoxStartTest : public MainWindowScene, public ::testing::WithParamInterface<FolderBoxStart> {
+protected:
+    void prepare() override {
+        writeSetting("yinxiao", "mulu", "/home/u/音效/");
+        if (const char* page = GetParam().savedPage) {
+            writeSetting("dangqian", "shihoubaocun", "shi");
+            writeSetting("daohan", "weizhi", page);
+        }
+        // Whatever an earlier test of this process showed, this start's picture is the first.
+        platform::resetStartForTesting();
+        platform::setFirstPictureWatcherForTesting([this] {
+            atFirstPicture_ = globals().mainTextBoxes[1].text();
+            watched_ = true;
+        });
+    }
+    void TearDown() override {
+        platform::setFirstPictureWatcherForTesting(nullptr);
+        MainWindowScene::TearDown();
+    }
+
+    bool watched_ = false;
+    std::string atFirstPicture_;
+};
+
+TEST_P(FolderBoxStartTest, TheBoxHoldsTheFolderOnceItsPageCanShow) {
+    ASSERT_TRUE(watched_) << "the start showed no picture";
+    EXPECT_EQ(atFirstPicture_, GetParam().givenAtFirstPicture ? "/home/u/音效/" : "");
+    EXPECT_EQ(globals().mainTextBoxes[1].text(), "/home/u/音效/");
+    EXPECT_EQ(startupConfig().soundFolder, "/home/u/音效/");
+}
+
+const FolderBoxStart kFolderBoxStarts[] = {
+    {"HomePage", nullptr, false},
+    {"SavedOnlinePage", "3", false},
+    {"SavedSettingsPage", "4", true},
+    {"SavedAboutPage", "5", true},
+};
+INSTANTIATE_TEST_SUITE_P(Start, FolderBoxStartTest, ::testing::ValuesIn(kFolderBoxStarts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class MainWindowShownTest : public MainWindowScene {};
