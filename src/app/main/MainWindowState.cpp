@@ -12,6 +12,7 @@
 #include "app/skin/PopupMenus.h"
 #include "app/main/Navigation.h"
 #include "app/online/ResultRows.h"
+#include "app/settings/AboutPage.h"
 #include "app/settings/OptionSwitches.h"
 #include "app/settings/StartupConfig.h"
 #include "app/windows/MiniWindow.h"
@@ -23,8 +24,8 @@
 namespace sonivex {
 namespace {
 
-// The start has restored everything but the download folder's box (giveFolderBoxItsText).
-bool folderTextPending = false;
+// The settings page waits for what completeSettingsPage gives it.
+bool settingsPagePending = false;
 
 // The page combo gets one item per stored page, and the stored page as its current item.
 void restorePager(const SettingsFile& settings) {
@@ -143,18 +144,19 @@ void loadMainWindowState() {
     }
     checkSkinMenuItem(settings.read(settings::kSkinMenuItem) == "2" ? SKIN_MENU_CUSTOM : SKIN_MENU_DEFAULT);
     if (settings.readFlag(settings::kCategoryListOpen, FlagWords::YesNo)) openCategoryList();
-    // The download folder's box is on the settings page: a start that shows that page gives
-    // the box its text as it shows it, any other once its first picture is out.
-    folderTextPending = true;
+    // A start that shows the settings page completes it as it shows it, any other once its
+    // first picture is out.
+    settingsPagePending = true;
     restoreNavigation(settings);
     restoreSwitches(settings);
 }
 
-void giveFolderBoxItsText() {
-    if (!folderTextPending) return;
-    folderTextPending = false;
+void completeSettingsPage() {
+    if (!settingsPagePending) return;
+    settingsPagePending = false;
     TextBoxElement& box = globals().folderBox();
     if (box.isCreated()) box.text(startupConfig().soundFolder);
+    giveAboutEmblemItsPicture();
 }
 
 }  // namespace sonivex

@@ -56,7 +56,7 @@ void showNavigationPage(int n) {
         PictureElement& picture = g.mainPictures[static_cast<std::size_t>(band)];
         if (picture.isCreated()) picture.visible(band == target.footerBand ? 1 : 0);
     }
-    if (target.panelPosition) giveFolderBoxItsText();
+    if (target.panelPosition) completeSettingsPage();
     ScrollPanelElement& panel = g.settingsPanel();
     if (target.panelPosition && panel.isCreated()) panel.verticalPosition(*target.panelPosition);
     TabControlElement& pages = g.pageArea();

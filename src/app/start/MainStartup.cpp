@@ -143,7 +143,7 @@ void onMainWindowCreated(platform::Hwnd form) {
     reportWindowShown();
     // The fetch of the hot tags waits for the first picture: what it does not show follows.
     loadHotTags();
-    giveFolderBoxItsText();
+    completeSettingsPage();
     // The start-up's pictures, texts and requests are done with: their memory goes back.
     platform::heapCompact();
 }

@@ -64,16 +64,17 @@ const StartSettings kStartSettings[] = {
 INSTANTIATE_TEST_SUITE_P(Start, MainWindowStartupTest, ::testing::ValuesIn(kStartSettings),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The download folder's box is on the settings page. A start on another page leaves its
-// text until the first picture is out; a start that restores the settings page shows it
-// with the folder in its first picture. After the start both hold the folder in use.
-struct FolderBoxStart {
+// The download folder's box and the about emblem are on the settings page. A start on
+// another page leaves the box's text and the emblem's picture until its first picture is
+// out; a start that restores the settings page shows both in its first picture. After the
+// start both are there.
+struct SettingsPageStart {
     const char* name;
     const char* savedPage;  // "daohan"/"weizhi", kept between runs; nullptr: the home page
     bool givenAtFirstPicture;
 };
 
-class FolderBoxStartTest : public MainWindowScene, public ::testing::WithParamInterface<FolderBoxStart> {
+class SettingsPageStartTest : public MainWindowScene, public ::testing::WithParamInterface<SettingsPageStart> {
 protected:
     void prepare() override {
         writeSetting("yinxiao", "mulu", "/home/u/音效/");
@@ -84,7 +85,8 @@ protected:
         // Whatever an earlier test of this process showed, this start's picture is the first.
         platform::resetStartForTesting();
         platform::setFirstPictureWatcherForTesting([this] {
-            atFirstPicture_ = globals().mainTextBoxes[1].text();
+            folderAtFirstPicture_ = globals().mainTextBoxes[1].text();
+            emblemAtFirstPicture_ = globals().aboutEmblem().imageWidth();
             watched_ = true;
         });
     }
@@ -94,23 +96,27 @@ protected:
     }
 
     bool watched_ = false;
-    std::string atFirstPicture_;
+    std::string folderAtFirstPicture_;
+    int emblemAtFirstPicture_ = -1;
 };
 
-TEST_P(FolderBoxStartTest, TheBoxHoldsTheFolderOnceItsPageCanShow) {
+TEST_P(SettingsPageStartTest, ThePageIsCompleteOnceItCanShow) {
     ASSERT_TRUE(watched_) << "the start showed no picture";
-    EXPECT_EQ(atFirstPicture_, GetParam().givenAtFirstPicture ? "/home/u/音效/" : "");
+    const bool given = GetParam().givenAtFirstPicture;
+    EXPECT_EQ(folderAtFirstPicture_, given ? "/home/u/音效/" : "");
+    EXPECT_EQ(emblemAtFirstPicture_, given ? 90 : 0);
     EXPECT_EQ(globals().mainTextBoxes[1].text(), "/home/u/音效/");
     EXPECT_EQ(startupConfig().soundFolder, "/home/u/音效/");
+    EXPECT_EQ(globals().aboutEmblem().imageWidth(), 90);
 }
 
-const FolderBoxStart kFolderBoxStarts[] = {
+const SettingsPageStart kSettingsPageStarts[] = {
     {"HomePage", nullptr, false},
     {"SavedOnlinePage", "3", false},
     {"SavedSettingsPage", "4", true},
     {"SavedAboutPage", "5", true},
 };
-INSTANTIATE_TEST_SUITE_P(Start, FolderBoxStartTest, ::testing::ValuesIn(kFolderBoxStarts),
+INSTANTIATE_TEST_SUITE_P(Start, SettingsPageStartTest, ::testing::ValuesIn(kSettingsPageStarts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class MainWindowShownTest : public MainWindowScene {};
