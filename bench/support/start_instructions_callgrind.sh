@@ -2,9 +2,9 @@
 # The user-space instructions of the program and of the bare board up to their first
 # pictures, counted by Callgrind (every thread), for a machine whose processor has no
 # instruction counter for bench_start_x11's BM_StartInstructions. Each start dumps its
-# counts after every window put on the screen with its picture: the program's drop shadow
-# comes first, then its main window (the first picture), so the program's figure is the
-# sum of its first two dumps; the bare board has one window, its first XPutImage.
+# counts at its first picture: the program where its window system notes it
+# (noteFirstPicture, after the picture of its main window went to the X server; a drop
+# shadow's does not count), the bare board after its one XPutImage.
 # Run from the source folder: bench/support/start_instructions_callgrind.sh build/test
 set -euo pipefail
 build=${1:-build/test}
@@ -43,8 +43,8 @@ counted() {
 for _ in $(seq 300); do [ -e "$work/data/sonivex" ] && break; sleep 0.1; done
 sleep 3; kill "$first"; wait "$first" 2>/dev/null || true
 
-valgrind --tool=callgrind --callgrind-out-file="$work/program.out" '--dump-after=*mapWithPicture*' \
-  "$program" >/dev/null 2>&1 & ours=$(counted $! "$work/program.out" 2)
+valgrind --tool=callgrind --callgrind-out-file="$work/program.out" '--dump-after=platform::noteFirstPicture*' \
+  "$program" >/dev/null 2>&1 & ours=$(counted $! "$work/program.out" 1)
 valgrind --tool=callgrind --callgrind-out-file="$work/bare.out" --dump-after=XPutImage \
   "$bare" >/dev/null 2>&1 & floor=$(counted $! "$work/bare.out" 1)
 awk -v p="$ours" -v b="$floor" 'BEGIN { printf "program %.1f M, bare board %.1f M, ratio %.2f\n", p / 1e6, b / 1e6, p / b }'

@@ -8,6 +8,7 @@
 
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/gdi.h"
+#include "platform/win/FirstPicture.h"
 #include "platform/win/win.h"
 #include "ui/draw/DrawHelpers.h"
 
@@ -24,6 +25,31 @@ constexpr int kBuiltinSide = 100;
 constexpr int kMaxShadowSize = 1000;
 
 Hwnd shadowOf(Hwnd owner) { return Hwnd(GetProp(owner, kShadowProp)); }
+
+// Until the process's first picture is out, a shadow that comes out of hiding is placed but
+// not drawn: the window system maps a shadow only once its owner is in view, so its rings
+// would only hold up the picture they lie around. The owner's first message after the
+// picture has it drawn, or else a poll soon after.
+constexpr const char* kShadowOwedProp = "Pelox.WndShadow.Owed";
+constexpr UINT kOwedShadowPollMs = 10;
+int owedShadows = 0;
+
+void paintOwedShadow(Hwnd owner) {
+    if (owedShadows == 0 || !firstPictureShown()) return;
+    const Hwnd shadow = shadowOf(owner);
+    if (shadow && IsWindow(shadow) && GetProp(shadow, kShadowOwedProp) != 0) paintDropShadow(owner, 0, 0);
+}
+
+void oweShadowPicture(Hwnd owner, Hwnd shadow) {
+    if (GetProp(shadow, kShadowOwedProp) != 0) return;
+    SetProp(shadow, kShadowOwedProp, 1);
+    ++owedShadows;
+    SetTimer(Hwnd(), 0, kOwedShadowPollMs, MakeTimerProc([owner](Hwnd, UINT, std::intptr_t timer, DWORD) {
+                 if (IsWindow(owner) && !firstPictureShown()) return;
+                 KillTimer(Hwnd(), timer);
+                 if (IsWindow(owner)) paintOwedShadow(owner);
+             }));
+}
 
 // Places the shadow around its owner; the picture is drawn again only when its size
 // changes, the shadow comes out of hiding or `repaint` asks (a new colour or size): a
@@ -48,8 +74,12 @@ void placeShadow(Hwnd owner, std::optional<bool> visible, bool repaint) {
     GetWindowRect(shadow, &before);
     SetWindowPos(shadow, Hwnd(), r.left - s, r.top - s, r.width() + 2 * s, r.height() + 2 * s,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    if (repaint || before.width() != r.width() + 2 * s || before.height() != r.height() + 2 * s)
-        paintDropShadow(owner, r.width() + 2 * s, r.height() + 2 * s);
+    if (repaint || before.width() != r.width() + 2 * s || before.height() != r.height() + 2 * s) {
+        if (firstPictureShown())
+            paintDropShadow(owner, r.width() + 2 * s, r.height() + 2 * s);
+        else
+            oweShadowPicture(owner, shadow);
+    }
 }
 
 // Every message goes to the procedure that was in place first; a move, resize or show
@@ -64,12 +94,15 @@ LRESULT dropShadowOwnerProc(Hwnd window, UINT msg, WPARAM wParam, LPARAM lParam)
     } else if (msg == WM_SHOWWINDOW) {
         placeDropShadow(window, wParam != 0);
     }
+    paintOwedShadow(window);
     return result;
 }
 
 void removeWindowShadow(Hwnd window) {
     const Hwnd shadow = shadowOf(window);
     if (shadow && IsWindow(shadow)) {
+        if (GetProp(shadow, kShadowOwedProp) != 0) --owedShadows;
+        RemoveProp(shadow, kShadowOwedProp);
         RemoveProp(shadow, kShadowColourProp);
         RemoveProp(shadow, kShadowSizeProp);
         DestroyWindow(shadow);
@@ -210,6 +243,10 @@ void placeDropShadow(Hwnd owner, std::optional<bool> visible) { placeShadow(owne
 void paintDropShadow(Hwnd owner, int width, int height) {
     const Hwnd shadow = shadowOf(owner);
     if (!shadow || !IsWindow(shadow)) return;
+    if (GetProp(shadow, kShadowOwedProp) != 0) {
+        SetProp(shadow, kShadowOwedProp, 0);
+        --owedShadows;
+    }
     if (width == 0 || height == 0) {
         Rect r;
         GetWindowRect(shadow, &r);

@@ -12,6 +12,7 @@
 #include "app/skin/PopupMenus.h"
 #include "app/main/Navigation.h"
 #include "app/online/ResultRows.h"
+#include "app/settings/AboutPage.h"
 #include "app/settings/OptionSwitches.h"
 #include "app/settings/StartupConfig.h"
 #include "app/windows/MiniWindow.h"
@@ -22,6 +23,9 @@
 
 namespace sonivex {
 namespace {
+
+// The settings page waits for what completeSettingsPage gives it.
+bool settingsPagePending = false;
 
 // The page combo gets one item per stored page, and the stored page as its current item.
 void restorePager(const SettingsFile& settings) {
@@ -140,9 +144,19 @@ void loadMainWindowState() {
     }
     checkSkinMenuItem(settings.read(settings::kSkinMenuItem) == "2" ? SKIN_MENU_CUSTOM : SKIN_MENU_DEFAULT);
     if (settings.readFlag(settings::kCategoryListOpen, FlagWords::YesNo)) openCategoryList();
+    // A start that shows the settings page completes it as it shows it, any other once its
+    // first picture is out.
+    settingsPagePending = true;
     restoreNavigation(settings);
-    if (g.folderBox().isCreated()) g.folderBox().text(startupConfig().soundFolder);
     restoreSwitches(settings);
+}
+
+void completeSettingsPage() {
+    if (!settingsPagePending) return;
+    settingsPagePending = false;
+    TextBoxElement& box = globals().folderBox();
+    if (box.isCreated()) box.text(startupConfig().soundFolder);
+    giveAboutEmblemItsPicture();
 }
 
 }  // namespace sonivex

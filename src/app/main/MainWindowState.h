@@ -9,9 +9,14 @@ inline constexpr int kOpenCategoryListWidth = 125;
 
 // The start-up restore, once, after the main window is built and before the skin colour
 // is applied: the lists, the pager, the status line, the volume, the skin menu's mark, the
-// category list, the saved page, the download folder and the option switches. Switches are
-// set without their click handler, so nothing is written to the settings file but the
-// first-run marks.
+// category list, the saved page and the option switches. Switches are set without their
+// click handler, so nothing is written to the settings file but the first-run marks. What
+// the settings page alone shows, which the first picture does not unless it is of that page,
+// is left to completeSettingsPage.
 void loadMainWindowState();
+// The settings page's download folder box takes the folder in use and the about emblem its
+// picture, once after the restore: when the page shows, or after the start's first picture,
+// whichever comes first.
+void completeSettingsPage();
 
 }  // namespace sonivex

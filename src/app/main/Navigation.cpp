@@ -8,6 +8,7 @@
 #include "app/skin/SkinIcons.h"
 #include "app/board/Autosave.h"
 #include "app/frame/MainForm.h"
+#include "app/main/MainWindowState.h"
 #include "app/settings/StartupConfig.h"
 #include "app/board/ListFiles.h"
 #include "app/windows/MiniWindow.h"
@@ -55,6 +56,7 @@ void showNavigationPage(int n) {
         PictureElement& picture = g.mainPictures[static_cast<std::size_t>(band)];
         if (picture.isCreated()) picture.visible(band == target.footerBand ? 1 : 0);
     }
+    if (target.panelPosition) completeSettingsPage();
     ScrollPanelElement& panel = g.settingsPanel();
     if (target.panelPosition && panel.isCreated()) panel.verticalPosition(*target.panelPosition);
     TabControlElement& pages = g.pageArea();

@@ -77,7 +77,7 @@ void buildAboutSection() {
     PictureCreateArgs emblem;
     emblem.parentIndex = g.settingsPanel().getIndex();
     emblem.left = 40, emblem.top = 620, emblem.width = 90, emblem.height = 90;
-    emblem.image = appAssetBytes("about_emblem.png");
+    // Its picture comes with the page's first show (giveAboutEmblemItsPicture).
     emblem.drawMode = PICTURE_STRETCHED;
     g.aboutEmblem().create(mainHostWindow(), emblem);
 
@@ -97,6 +97,11 @@ void buildAboutSection() {
 
     // The lowest element of the panel: the content ends below it.
     placePanelLine(g.panelEndLine(), {80, 1060, 415, 1}, 0xFFFFFF);
+}
+
+void giveAboutEmblemItsPicture() {
+    PictureElement& emblem = globals().aboutEmblem();
+    if (emblem.isCreated()) emblem.setImage(appAssetBytes("about_emblem.png"), PICTURE_STRETCHED, 1);
 }
 
 }  // namespace sonivex

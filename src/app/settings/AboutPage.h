@@ -22,5 +22,8 @@ std::string aboutContactLinkText();
 
 // The section's elements on settingsPanel(), below the settings.
 void buildAboutSection();
+// The emblem at the section's top takes its picture, which the start leaves to the settings
+// page's first show or the moment after its first picture (completeSettingsPage).
+void giveAboutEmblemItsPicture();
 
 }  // namespace sonivex

@@ -143,7 +143,9 @@ void showMainWindowAtStartUp(platform::Hwnd form) {
 void onMainWindowCreated(platform::Hwnd form) {
     showMainWindowAtStartUp(form);
     reportWindowShown();
+    // The fetch of the hot tags waits for the first picture: what it does not show follows.
     loadHotTags();
+    completeSettingsPage();
     // The start-up's pictures, texts and requests are done with: their memory goes back.
     platform::heapCompact();
 }

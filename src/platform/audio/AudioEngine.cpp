@@ -180,7 +180,11 @@ bool AudioDestroy(AudioHandle handle) {
     // waits for it finds it destroyed.
     std::lock_guard<std::mutex> held(engine->mutex);
     engine->destroyed = true;
-    if (engine->warmUp.joinable()) engine->warmUp.join();
+    if (engine->warmUp.joinable()) {
+        // An engine given back before the start settled does not wait for it.
+        audio::hurryDecoderWarmUp();
+        engine->warmUp.join();
+    }
     stopCurrent(*engine);
     // Workers end cooperatively (a fetch is cancelled through its progress check).
     engine->stopping.clear();

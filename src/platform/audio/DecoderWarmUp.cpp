@@ -14,13 +14,15 @@
 namespace platform::audio {
 namespace {
 
-// The longest the warm-up waits for the start to settle, should the window system never
-// show a picture (a test of the engine alone): it is readied all the same.
+// The longest the warm-up waits for the start to settle once the main thread waits for work,
+// should the window system never show a picture (a test of the engine alone): it is readied
+// all the same.
 constexpr std::uint32_t kMostPictureWaitMs = 2000;
 
 std::atomic<bool> started{false};
 std::atomic<int> framesDecoded{0};
 std::atomic<bool> done{false};
+std::atomic<bool> hurried{false};
 
 void decodeSilence() {
     auto decoder = openDecoder(makeMemorySource(silentMp3(6)));
@@ -34,7 +36,7 @@ void decodeSilence() {
 // shows windows: the libraries' loading and the sound server's answers would otherwise
 // hold it up.
 void warmUp(bool showsWindows) {
-    if (showsWindows) waitForSettledStart(kMostPictureWaitMs);
+    if (showsWindows) waitForSettledStart(kMostPictureWaitMs, &hurried);
     readyAudioSystem();
     decodeSilence();
     sndfile();
@@ -49,6 +51,11 @@ void warmUp(bool showsWindows) {
 std::thread startDecoderWarmUp() {
     if (started.exchange(true)) return {};
     return std::thread(warmUp, WindowSystemReady());
+}
+
+void hurryDecoderWarmUp() {
+    hurried = true;
+    wakeStartWaiters();
 }
 
 int decoderWarmUpFrames() { return framesDecoded.load(); }

@@ -16,6 +16,8 @@ namespace platform::audio {
 // Starts the warm-up on a thread of its own, unless one has run in this process; the
 // caller joins the thread it gets (not joinable: nothing started).
 std::thread startDecoderWarmUp();
+// The engine that started the warm-up is given back: it waits no longer for the start.
+void hurryDecoderWarmUp();
 // Sample frames the warm-up decoded so far in this process.
 int decoderWarmUpFrames();
 // Whether the warm-up has run to its end in this process (with or without the libraries):

@@ -4,22 +4,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>  // the clocks: <chrono> holds text with no GBK form
 #include <utility>
 
 namespace platform {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// A start whose main thread never waits for work (no message loop) is let go after this.
+constexpr std::chrono::seconds kMostStartWait{10};
+
 std::atomic<bool> pictureOut{false};
 std::mutex lock;
 std::condition_variable settledSignal;
-bool settled = false;  // under the lock
+bool settled = false;                // under the lock
+std::optional<Clock::time_point> firstWaitAt;  // under the lock: the main thread's first wait
 std::atomic<bool> settledNoted{false};
+std::atomic<bool> firstWaitNoted{false};
 std::function<void()> watcher;
 
 // The test's gate (FirstPicture.h).
@@ -45,6 +54,14 @@ void noteFirstPicture() {
 }
 
 void noteMainThreadWaits() {
+    if (!firstWaitNoted.load(std::memory_order_relaxed)) {
+        firstWaitNoted = true;
+        {
+            std::lock_guard guard(lock);
+            firstWaitAt = Clock::now();
+        }
+        settledSignal.notify_all();
+    }
     if (settledNoted.load(std::memory_order_relaxed) || !pictureOut.load(std::memory_order_relaxed)) return;
     settledNoted = true;
     {
@@ -56,11 +73,37 @@ void noteMainThreadWaits() {
 
 bool firstPictureShown() { return pictureOut; }
 
-bool waitForSettledStart(std::uint32_t ms) {
+bool waitForSettledStart(std::uint32_t ms, const std::atomic<bool>* giveUp) {
+    const Clock::time_point asked = Clock::now();
+    const std::chrono::milliseconds limit(ms);
     std::unique_lock guard(lock);
-    return settledSignal.wait_for(guard, std::chrono::milliseconds(ms), [] { return settled; });
+    // The limit runs from the main thread's first wait, not from the question: a start that
+    // builds its window for longer than the limit (a slow or loaded machine) is still busy
+    // with its first picture, not one that shows none.
+    while (!settled) {
+        if (giveUp && giveUp->load()) return false;
+        const Clock::time_point until =
+            firstWaitAt ? std::max(asked, *firstWaitAt) + limit : asked + std::max<Clock::duration>(limit, kMostStartWait);
+        if (Clock::now() >= until) return false;
+        settledSignal.wait_until(guard, until);
+    }
+    return true;
+}
+
+void wakeStartWaiters() {
+    { std::lock_guard guard(lock); }
+    settledSignal.notify_all();
 }
 
 void setFirstPictureWatcherForTesting(std::function<void()> watching) { watcher = std::move(watching); }
+
+void resetStartForTesting() {
+    std::lock_guard guard(lock);
+    pictureOut = false;
+    settled = false;
+    settledNoted = false;
+    firstWaitNoted = false;
+    firstWaitAt.reset();
+}
 
 }  // namespace platform

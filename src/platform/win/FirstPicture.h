@@ -7,6 +7,7 @@
 // and wait; the window system notes the moments on the main thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -20,13 +21,19 @@ void noteMainThreadWaits();
 
 // Whether a picture has gone out.
 bool firstPictureShown();
-// True once a picture went out and the main thread waited since; otherwise waits at most
-// ms for that and tells whether it came.
-bool waitForSettledStart(std::uint32_t ms);
+// True once a picture went out and the main thread waited since; otherwise waits for that
+// and tells whether it came. A start that shows no picture is given up on ms after its
+// main thread first waited for work (counted from the call when that was earlier), or, when
+// the main thread has not waited, after 10 s (or ms, if longer). A wait also ends, unsettled,
+// once giveUp is set and wakeStartWaiters called.
+bool waitForSettledStart(std::uint32_t ms, const std::atomic<bool>* giveUp = nullptr);
+void wakeStartWaiters();
 
 // Tests: called on the main thread as the process's first picture has gone out, before
 // anything that asks for it learns of it.
 void setFirstPictureWatcherForTesting(std::function<void()> watcher);
+// Tests: forgets the picture and the main thread's waits, as in a process just started.
+void resetStartForTesting();
 
 // Tests of the whole program: when the environment names a FIFO in SX_FIRST_PICTURE_GATE,
 // noteFirstPicture stops the main thread right after the first picture went out until a

@@ -9,6 +9,7 @@
 
 #include "app/frame/WindowShadow.h"
 #include "platform/backend/headless/Headless.h"
+#include "platform/win/FirstPicture.h"
 #include "platform/win/win.h"
 #include "ui/draw/DrawHelpers.h"
 #include "ui/support/HostDesktop.h"
@@ -20,6 +21,12 @@ using namespace platform;
 
 class WindowShadowTest : public testing::HostDesktop {
 protected:
+    // The shadows of a program that has put out its first picture (see below for before).
+    void SetUp() override {
+        HostDesktop::SetUp();
+        if (!firstPictureShown()) noteFirstPicture();
+    }
+
     static Rect rectOf(Hwnd w) {
         Rect r;
         GetWindowRect(w, &r);
@@ -72,6 +79,28 @@ TEST_F(WindowShadowTest, TheShadowIsAClickThroughWindowAroundItsOwner) {
 
 // Black shadows of sizes 5 and 10 come from the built-in pictures, every other shadow from
 // rings whose alpha rises toward the window.
+// The first shadow of a start is placed with its window but drawn only once the window's
+// first picture is out: its rings do not hold that picture up.
+TEST_F(WindowShadowTest, BeforeTheFirstPictureTheShadowIsPlacedAndDrawnAfterIt) {
+    resetStartForTesting();
+    const Hwnd w = plainWindow({100, 80, 400, 300});
+    ASSERT_EQ(setWindowShadow(w, ColorRef(0x606060), 8), 1);
+    const Hwnd shadow = shadowOf(w);
+    ASSERT_TRUE(IsWindow(shadow));
+    EXPECT_TRUE(IsWindowVisible(shadow));
+    EXPECT_EQ(rectOf(shadow), (Rect{92, 72, 408, 308}));
+    const std::vector<int> before = leftEdge(shadow, 9);
+    EXPECT_LE(*std::max_element(before.begin(), before.end()), 0) << "drawn before the picture";
+
+    pump();  // the window's first paint puts out the process's first picture
+    ASSERT_TRUE(firstPictureShown());
+    clock_->advance(10);  // the shadow's look for the picture
+    pump();
+    const std::vector<int> edge = leftEdge(shadow, 9);
+    EXPECT_GT(edge[7], edge[1]) << "the shadow is drawn after the picture";
+    EXPECT_EQ(edge[8], 0);
+}
+
 TEST_F(WindowShadowTest, SizeAndColourChooseThePicture) {
     const struct {
         const char* name;

@@ -13,6 +13,7 @@
 #include "app/support/MainWindowScene.h"
 #include "platform/gdi/Surface.h"
 #include "platform/kernel/files.h"
+#include "platform/win/FirstPicture.h"
 #include "ui/core/HostTable.h"
 
 namespace sonivex {
@@ -61,6 +62,61 @@ const StartSettings kStartSettings[] = {
     {"SkinThatIsNoNumber", "blue", nullptr, ColorRef(0xF25845), "RUN/mp3cf/"},
 };
 INSTANTIATE_TEST_SUITE_P(Start, MainWindowStartupTest, ::testing::ValuesIn(kStartSettings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The download folder's box and the about emblem are on the settings page. A start on
+// another page leaves the box's text and the emblem's picture until its first picture is
+// out; a start that restores the settings page shows both in its first picture. After the
+// start both are there.
+struct SettingsPageStart {
+    const char* name;
+    const char* savedPage;  // "daohan"/"weizhi", kept between runs; nullptr: the home page
+    bool givenAtFirstPicture;
+};
+
+class SettingsPageStartTest : public MainWindowScene, public ::testing::WithParamInterface<SettingsPageStart> {
+protected:
+    void prepare() override {
+        writeSetting("yinxiao", "mulu", "/home/u/音效/");
+        if (const char* page = GetParam().savedPage) {
+            writeSetting("dangqian", "shihoubaocun", "shi");
+            writeSetting("daohan", "weizhi", page);
+        }
+        // Whatever an earlier test of this process showed, this start's picture is the first.
+        platform::resetStartForTesting();
+        platform::setFirstPictureWatcherForTesting([this] {
+            folderAtFirstPicture_ = globals().mainTextBoxes[1].text();
+            emblemAtFirstPicture_ = globals().aboutEmblem().imageWidth();
+            watched_ = true;
+        });
+    }
+    void TearDown() override {
+        platform::setFirstPictureWatcherForTesting(nullptr);
+        MainWindowScene::TearDown();
+    }
+
+    bool watched_ = false;
+    std::string folderAtFirstPicture_;
+    int emblemAtFirstPicture_ = -1;
+};
+
+TEST_P(SettingsPageStartTest, ThePageIsCompleteOnceItCanShow) {
+    ASSERT_TRUE(watched_) << "the start showed no picture";
+    const bool given = GetParam().givenAtFirstPicture;
+    EXPECT_EQ(folderAtFirstPicture_, given ? "/home/u/音效/" : "");
+    EXPECT_EQ(emblemAtFirstPicture_, given ? 90 : 0);
+    EXPECT_EQ(globals().mainTextBoxes[1].text(), "/home/u/音效/");
+    EXPECT_EQ(startupConfig().soundFolder, "/home/u/音效/");
+    EXPECT_EQ(globals().aboutEmblem().imageWidth(), 90);
+}
+
+const SettingsPageStart kSettingsPageStarts[] = {
+    {"HomePage", nullptr, false},
+    {"SavedOnlinePage", "3", false},
+    {"SavedSettingsPage", "4", true},
+    {"SavedAboutPage", "5", true},
+};
+INSTANTIATE_TEST_SUITE_P(Start, SettingsPageStartTest, ::testing::ValuesIn(kSettingsPageStarts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class MainWindowShownTest : public MainWindowScene {};
