@@ -188,6 +188,18 @@ public:
             }
             return true;
         }
+        // Whether what the recorder wrote so far holds a sample above `level` either way:
+        // something was played. Each call reads on from where the last one stopped.
+        bool heardSoFar(float level = 0.01f) const {
+            std::ifstream in(path_, std::ios::binary);
+            in.seekg(static_cast<std::streamoff>(scanned_));
+            float sample = 0;
+            while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) {
+                scanned_ += sizeof sample;
+                if (sample > level || sample < -level) return true;
+            }
+            return false;
+        }
         // Stops the recorder and returns the samples it wrote.
         std::vector<float> finish() {
             end(pid_, SIGINT);
@@ -201,6 +213,7 @@ public:
         std::string path_;
         pid_t pid_ = -1;
         bool connected_ = false;
+        mutable std::size_t scanned_ = 0;  // the bytes heardSoFar has looked at
     };
 
 private:
