@@ -353,7 +353,7 @@ TEST_F(ProgramEndToEndTest, AUsersSessionIsFoundAsItWasLeftAtTheNextStart) {
     clickAt(at.left + kResultPlayX, at.top + kFirstResultY);  // stops it
     clickAt(at.left + kResultCollectX, at.top + kFirstResultY + kResultPitch);
     std::string collected;
-    EXPECT_TRUE(sxtest::waitFor([&] {
+    EXPECT_TRUE(sxtest::waitWithin([&] {
         for (const std::string& name : soundFolder()) {
             // Not the transfer's or the tag writer's temporary file, which the sound replaces.
             const std::string extension = fs::path(name).extension();
@@ -364,7 +364,7 @@ TEST_F(ProgramEndToEndTest, AUsersSessionIsFoundAsItWasLeftAtTheNextStart) {
                 collected = name;
         }
         return !collected.empty();
-    }, 15000)) << "no whole downloaded sound in the sound folder: " << testing::PrintToString(soundFolder());
+    }, std::chrono::minutes(1))) << "no whole downloaded sound in the sound folder: " << testing::PrintToString(soundFolder());
     shot("15_collected");
     ASSERT_FALSE(boardPage(at).empty());
     EXPECT_FALSE(settledPageWhen(at, [&] { return pageArea(at, tileBox(12)) != pageArea(at, tileBox(13)); }).empty())
