@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/WaitFor.h"
+
 namespace sxtest {
 
 inline constexpr const char* kPulseAudio = "/usr/bin/pulseaudio";
@@ -160,13 +162,11 @@ public:
             : path_(server.file(sink + "-" + std::to_string(++server.runs_) + ".raw")) {
             const std::size_t before = server.run({"pactl", "list", "short", "source-outputs"}).size();
             pid_ = server.record(sink, path_);
-            for (int waited = 0; pid_ > 0 && waited < 3000; waited += 10) {
-                if (server.run({"pactl", "list", "short", "source-outputs"}).size() > before) {
-                    connected_ = true;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
+            // Each look runs pactl, which takes a while of its own on a loaded machine: the
+            // wait is counted in real time, not in looks.
+            connected_ = pid_ > 0 && waitWithin([&] {
+                return server.run({"pactl", "list", "short", "source-outputs"}).size() > before;
+            }, std::chrono::seconds(30));
         }
         ~Recording() { finish(); }
         Recording(const Recording&) = delete;
@@ -188,6 +188,18 @@ public:
             }
             return true;
         }
+        // Whether what the recorder wrote so far holds a sample above `level` either way:
+        // something was played. Each call reads on from where the last one stopped.
+        bool heardSoFar(float level = 0.01f) const {
+            std::ifstream in(path_, std::ios::binary);
+            in.seekg(static_cast<std::streamoff>(scanned_));
+            float sample = 0;
+            while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) {
+                scanned_ += sizeof sample;
+                if (sample > level || sample < -level) return true;
+            }
+            return false;
+        }
         // Stops the recorder and returns the samples it wrote.
         std::vector<float> finish() {
             end(pid_, SIGINT);
@@ -201,6 +213,7 @@ public:
         std::string path_;
         pid_t pid_ = -1;
         bool connected_ = false;
+        mutable std::size_t scanned_ = 0;  // the bytes heardSoFar has looked at
     };
 
 private:

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -268,6 +269,15 @@ protected:
         sxtest::waitFor([&] { return pageArea(main) != from; }, 10000);
         return settledPage(main);
     }
+    // The page area settled once `holds` is true of the screen: the effect of what the user
+    // just did, which the program may take and draw late on a loaded machine, not the page
+    // as it stood before it; empty when that does not come within a minute.
+    std::vector<unsigned long> settledPageWhen(const Box& main, const std::function<bool()>& holds) {
+        std::vector<unsigned long> page;
+        const bool held = sxtest::waitWithin([&] { return !(page = settledPage(main)).empty() && holds(); },
+                                             std::chrono::minutes(1));
+        return held ? page : std::vector<unsigned long>{};
+    }
 
     // The program started: its main window shown and active, in the place it asked for, on
     // its first page (the home page's band drawn); then the page of navigation button
@@ -320,7 +330,7 @@ protected:
     // focus, and the root's children that show, the topmost first (override-redirect or
     // managed, place, the name of the client window inside).
     std::string desktopState() {
-        std::string out = "focus " + std::to_string(inputFocus()) + "; top first:";
+        std::string out = programState() + "; focus " + std::to_string(inputFocus()) + "; top first:";
         ::Window rootReturn = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
         if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &rootReturn, &parent, &children, &count)) return out;
@@ -334,6 +344,16 @@ protected:
         }
         if (children) XFree(children);
         return out;
+    }
+    // Whether the program started still runs, and how it ended when it does not; the ended
+    // process is left for waitForExit to collect.
+    std::string programState() {
+        if (pid_ <= 0) return "no program";
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != pid_)
+            return "the program runs";
+        if (info.si_code == CLD_EXITED) return "the program ended with code " + std::to_string(info.si_status);
+        return "the program was ended by signal " + std::to_string(info.si_status);
     }
     // The WM_NAME of the window or of the first window inside it that has one.
     std::string clientName(::Window xw, int depth = 0) {

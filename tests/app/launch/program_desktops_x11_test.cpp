@@ -110,6 +110,10 @@ TEST_P(ProgramUnderDesktop, AnotherProgramsWindowOverTheBoardShowsNoShadow) {
     startProgram();
     const ::Window main = waitForMainWindow();
     ASSERT_TRUE(main) << "the main window never showed";
+    // The board has taken the focus before the other program opens: on two loaded cores it
+    // took it after the white window showed, and mutter then raised it over that window.
+    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(main); }, 10000))
+        << "the board never took the keyboard focus; " << desktopState();
     expectNoShadowOverAnotherWindow(main);
 }
 
@@ -131,7 +135,7 @@ void ShadowBesideOtherWindow::expectNoShadowOverAnotherWindow(::Window main) {
                whiteAt(board.right - 30, whiteBox.top + 20) && whiteAt(board.right + kStrip + 10, whiteBox.top + 20);
     }, 20000);
     ASSERT_TRUE(shows) << "the white window shows at " << whiteBox.left << "," << whiteBox.top << " "
-                       << whiteBox.width() << "x" << whiteBox.height();
+                       << whiteBox.width() << "x" << whiteBox.height() << "; " << desktopState();
     const std::vector<int> first = stripLooks(whiteBox, board, std::chrono::steady_clock::now(), 0);
     for (std::size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(first[i], 0) << "pixels of the shadow over the new window at " << kLooksMs[i] << " ms";

@@ -58,14 +58,17 @@ public:
         if (::ptrace(PTRACE_SEIZE, tid_, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD)) != 0) return;
         seized_ = true;
         // The loop sleeps without a time-out once what it had to do is done (a fade, the
-        // memory given back after painting): the thread is looked at until it does.
-        stopped_ = sxtest::waitFor([&] { return stopInTheIdleWait(); }, 30000);
+        // memory given back after painting): the thread is looked at until it does, for 30 s
+        // of real time (each look takes a while of its own).
+        stopped_ = sxtest::waitWithin([&] { return stopInTheIdleWait(); }, std::chrono::seconds(30));
     }
     ~IdleMainThread() { letGo(0); }
     IdleMainThread(const IdleMainThread&) = delete;
     IdleMainThread& operator=(const IdleMainThread&) = delete;
 
     bool stopped() const { return stopped_; }
+    // Where the thread was found the last time it was looked at and let go on, for a report.
+    const std::string& lastSeen() const { return lastSeen_; }
 
     // Lets the wait wake (for input the desktop has sent meanwhile), then sends `signal` to
     // the thread and lets it go with it. False when the wait did not wake within 10 s.
@@ -123,6 +126,10 @@ private:
                 if (errno == 0 && what == "anon_inode:[eventfd]") return true;
             }
         }
+        lastSeen_ = interrupted ? "in system call " + std::to_string(static_cast<long long>(regs.orig_rax)) +
+                                      " (arguments " + std::to_string(regs.rdi) + ", " + std::to_string(regs.rsi) +
+                                      ", " + std::to_string(static_cast<long long>(regs.rdx)) + ")"
+                                : "stopped by signal " + std::to_string(WSTOPSIG(status));
         const long passed = interrupted ? 0 : WSTOPSIG(status);
         ::ptrace(PTRACE_CONT, tid_, nullptr, reinterpret_cast<void*>(passed));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -130,6 +137,7 @@ private:
     }
 
     pid_t tid_;
+    std::string lastSeen_ = "never looked at";
     bool seized_ = false;
     bool stopped_ = false;
 };
@@ -157,7 +165,8 @@ protected:
     void signalWhileStoppedEndsIt(const std::function<void()>& input) {
         const ino_t boardBefore = fileNode(boardPath());
         IdleMainThread idle(pid_);
-        ASSERT_TRUE(idle.stopped()) << "the program's main thread never slept in its wait without a time-out";
+        ASSERT_TRUE(idle.stopped()) << "the program's main thread never slept in its wait without a time-out; last "
+                                    << idle.lastSeen() << "; " << desktopState();
         input();
         XSync(dpy_, False);
         const auto signalled = std::chrono::steady_clock::now();

@@ -152,18 +152,20 @@ protected:
         clickAt(at.left + kInputOkX, at.top + kInputOkY);
         return sxtest::waitFor([&] { return !viewable(box); }, 5000);
     }
-    // Whether anything was heard at the sound server while `act` ran and for `ms` after.
-    bool heardWhile(const std::function<void()>& act, int ms, const std::string& step) {
+    // Whether anything was heard at the sound server after `act`: waited for, however late
+    // the program plays on a loaded machine, up to 30 s.
+    bool heardAfter(const std::function<void()>& act, const std::string& step) {
         PulseServer::Recording first(*server_, PulseServer::kChineseSink);
         PulseServer::Recording second(*server_, PulseServer::kAsciiSink);
         if (!first.started() || !second.started()) return false;
         act();
-        pause(ms);
+        const bool heard = sxtest::waitWithin([&] {
+            if (first.heardSoFar() || second.heardSoFar()) return true;
+            pause(50);
+            return false;
+        }, std::chrono::seconds(30));
         shot(step);
-        std::vector<float> heard = first.finish();
-        const std::vector<float> more = second.finish();
-        heard.insert(heard.end(), more.begin(), more.end());
-        return std::any_of(heard.begin(), heard.end(), [](float s) { return s > 0.01f || s < -0.01f; });
+        return heard;
     }
     // A window of another program, shown and given the focus; 0 when it never got it.
     ::Window focusedOtherWindow() {
@@ -193,17 +195,24 @@ protected:
         EXPECT_TRUE(other) << "the other program's window never had the focus";
         pause(300);
         shot(step + "_focus");
-        const bool heard = heardWhile([&] { pressKey(XK_j, {XK_Control_L, XK_Alt_L}); }, 1500, step);
+        const bool heard = heardAfter([&] { pressKey(XK_j, {XK_Control_L, XK_Alt_L}); }, step);
         if (other) XDestroyWindow(dpy_, other);
         XFlush(dpy_);
         return heard;
     }
-    // The local sounds page with the pointer at rest beside the board, once it settled.
-    std::vector<unsigned long> boardPage(const Box& main) {
-        clickNav(main, 2);
+    // The page of navigation button `n` with the pointer at rest beside it, once it shows
+    // and settled: when another page showed, once the page area has changed, however late
+    // the program takes the click.
+    std::vector<unsigned long> showPage(const Box& main, int n) {
+        const std::vector<unsigned long> from = pageArea(main);
+        clickNav(main, n);
         pointerTo(main.left + kRestX, main.top + kRestY);
-        return settledPage(main);
+        const std::vector<unsigned long> shown = page_ == n ? settledPage(main) : settledPageAfter(main, from);
+        page_ = n;
+        return shown;
     }
+    // The local sounds page, once it shows and settled.
+    std::vector<unsigned long> boardPage(const Box& main) { return showPage(main, 2); }
     // The files of the sound folder.
     std::set<std::string> soundFolder() const {
         std::set<std::string> names;
@@ -213,6 +222,7 @@ protected:
     }
 
     sxtest::SoundSite site_;
+    int page_ = 1;  // the page the program shows: the home page at a start
 };
 
 TEST_F(ProgramEndToEndTest, AUsersSessionIsFoundAsItWasLeftAtTheNextStart) {
@@ -244,7 +254,7 @@ TEST_F(ProgramEndToEndTest, AUsersSessionIsFoundAsItWasLeftAtTheNextStart) {
 
     // 1. A click on the first tile plays its sound through the sound server.
     ASSERT_FALSE(boardPage(at).empty()) << "the sound board never settled";
-    EXPECT_TRUE(heardWhile([&] { clickAt(at.left + tileAt(0).left, at.top + tileAt(0).top); }, 1500, "02_click_plays"))
+    EXPECT_TRUE(heardAfter([&] { clickAt(at.left + tileAt(0).left, at.top + tileAt(0).top); }, "02_click_plays"))
         << "nothing was heard after the click";
 
     // 2. The second tile's menu binds Ctrl+Alt+J; pressed on the desktop, it plays the tile.
@@ -287,9 +297,9 @@ TEST_F(ProgramEndToEndTest, AUsersSessionIsFoundAsItWasLeftAtTheNextStart) {
         ASSERT_TRUE(answerInputBox([&] { typeText(kNewName); }, "07_rename_box")) << "the rename box did not come and go";
     }
     ASSERT_FALSE(boardPage(at).empty());
-    shot("08_renamed");
-    EXPECT_FALSE(pageArea(at, tileBox(12)) == droppedCaption)
+    EXPECT_FALSE(settledPageWhen(at, [&] { return pageArea(at, tileBox(12)) != droppedCaption; }).empty())
         << "the tile's caption did not change";
+    shot("08_renamed");
 
     // 4. The category list's menu makes a category; the renamed sound's menu moves it there.
     clickAt(at.left + kUnfoldX, at.top + kUnfoldY);
@@ -316,30 +326,34 @@ TEST_F(ProgramEndToEndTest, AUsersSessionIsFoundAsItWasLeftAtTheNextStart) {
         chooseMenuItem(targets, 2, 2);
     }
     ASSERT_FALSE(boardPage(at).empty());
+    EXPECT_FALSE(settledPageWhen(at, [&] { return pageArea(at, tileBox(12)) == pageArea(at, tileBox(13)); }).empty())
+        << "the moved sound's tile stayed";
     shot("12_moved");
-    EXPECT_TRUE(pageArea(at, tileBox(12)) == pageArea(at, tileBox(13))) << "the moved sound's tile stayed";
 
     // 5. A search of the site lists its results; the first is previewed, the second
     // collected into the board.
+    const std::vector<unsigned long> boardBeforeSearch = pageArea(at);
     clickAt(at.left + kSearchBoxX, at.top + kSearchBoxY);
     typeText("ab");
     clickAt(at.left + kSearchButtonX, at.top + kSearchButtonY);
-    EXPECT_TRUE(sxtest::waitFor([&] {
+    // On two loaded cores the program was seen to take the click more than 10 s late.
+    EXPECT_TRUE(sxtest::waitWithin([&] {
         const std::vector<sxtest::SoundSite::Request> requests = site_.requests();
         return std::any_of(requests.begin(), requests.end(), [](const sxtest::SoundSite::Request& r) {
             return r.target.rfind("/query.aspx?keyword=ab&", 0) == 0;
         });
-    }, 10000)) << "the search never reached the site";
+    }, std::chrono::minutes(1))) << "the search never reached the site";
     pointerTo(at.left + kRestX, at.top + kRestY);
-    ASSERT_FALSE(settledPage(at).empty()) << "the results page never settled";
+    ASSERT_FALSE(settledPageAfter(at, boardBeforeSearch).empty()) << "the results page never settled";
+    page_ = 3;
     shot("13_results");
     const std::set<std::string> soundsBefore = soundFolder();
-    EXPECT_TRUE(heardWhile([&] { clickAt(at.left + kResultPlayX, at.top + kFirstResultY); }, 1500, "14_preview"))
+    EXPECT_TRUE(heardAfter([&] { clickAt(at.left + kResultPlayX, at.top + kFirstResultY); }, "14_preview"))
         << "nothing was heard of the preview";
     clickAt(at.left + kResultPlayX, at.top + kFirstResultY);  // stops it
     clickAt(at.left + kResultCollectX, at.top + kFirstResultY + kResultPitch);
     std::string collected;
-    EXPECT_TRUE(sxtest::waitFor([&] {
+    EXPECT_TRUE(sxtest::waitWithin([&] {
         for (const std::string& name : soundFolder()) {
             // Not the transfer's or the tag writer's temporary file, which the sound replaces.
             const std::string extension = fs::path(name).extension();
@@ -350,24 +364,22 @@ TEST_F(ProgramEndToEndTest, AUsersSessionIsFoundAsItWasLeftAtTheNextStart) {
                 collected = name;
         }
         return !collected.empty();
-    }, 15000)) << "no whole downloaded sound in the sound folder: " << testing::PrintToString(soundFolder());
-    pause(500);
+    }, std::chrono::minutes(1))) << "no whole downloaded sound in the sound folder: " << testing::PrintToString(soundFolder());
     shot("15_collected");
     ASSERT_FALSE(boardPage(at).empty());
+    EXPECT_FALSE(settledPageWhen(at, [&] { return pageArea(at, tileBox(12)) != pageArea(at, tileBox(13)); }).empty())
+        << "the downloaded sound has no tile";
     shot("16_board_with_download");
-    EXPECT_FALSE(pageArea(at, tileBox(12)) == pageArea(at, tileBox(13))) << "the downloaded sound has no tile";
 
     // 6. A switch of the settings page, the skin colour (the colour dialog answers), the
     // sound switch beside the volume slider (for this run only) and the volume.
-    clickNav(at, 4);
-    pointerTo(at.left + kRestX, at.top + kRestY);
-    ASSERT_FALSE(settledPage(at).empty());
+    ASSERT_FALSE(showPage(at, 4).empty());
     const std::vector<unsigned long> switchOff = pageArea(at, kRestorePageSwitch);
     clickAt(at.left + kRestorePageSwitch.left + 8, at.top + kRestorePageSwitch.top + 8);
     pointerTo(at.left + kRestX, at.top + kRestY);
-    ASSERT_FALSE(settledPage(at).empty());
+    EXPECT_FALSE(settledPageWhen(at, [&] { return pageArea(at, kRestorePageSwitch) != switchOff; }).empty())
+        << "the settings switch did not turn";
     const std::vector<unsigned long> switchOn = pageArea(at, kRestorePageSwitch);
-    EXPECT_FALSE(switchOn == switchOff) << "the settings switch did not turn";
     shot("17_settings_switch");
     const std::vector<unsigned long> unskinned = pageArea(at, {0, 0, at.width(), at.height()});
     {
@@ -387,21 +399,21 @@ TEST_F(ProgramEndToEndTest, AUsersSessionIsFoundAsItWasLeftAtTheNextStart) {
     const std::vector<unsigned long> soundSwitchBefore = pageArea(at, kSoundSwitch);
     clickAt(at.left + kSoundSwitchX, at.top + kSoundSwitchY);
     ASSERT_FALSE(boardPage(at).empty());
-    EXPECT_FALSE(pageArea(at, kSoundSwitch) == soundSwitchBefore) << "the sound switch did not change";
+    EXPECT_FALSE(settledPageWhen(at, [&] { return pageArea(at, kSoundSwitch) != soundSwitchBefore; }).empty())
+        << "the sound switch did not change";
     const std::vector<unsigned long> captionBefore = pageArea(at, kVolumeCaption);
     clickAt(at.left + kVolumeTrackX, at.top + kVolumeTrackY);
     ASSERT_FALSE(boardPage(at).empty());
+    EXPECT_FALSE(settledPageWhen(at, [&] { return pageArea(at, kVolumeCaption) != captionBefore; }).empty())
+        << "the volume did not change";
     const std::vector<unsigned long> captionLeft = pageArea(at, kVolumeCaption);
     const std::vector<unsigned long> sliderLeft = pageArea(at, kVolumeSlider);
     const std::vector<unsigned long> boardLeft = pageArea(at, kLaterRows);
-    EXPECT_FALSE(captionLeft == captionBefore) << "the volume did not change";
     shot("20_volume");
 
     // 7. Back on the home page (the page the next start restores), the tray icon's menu:
     // its last item ends the program with code 0.
-    clickNav(at, 1);
-    pointerTo(at.left + kRestX, at.top + kRestY);
-    ASSERT_FALSE(settledPage(at).empty());
+    ASSERT_FALSE(showPage(at, 1).empty());
     ::Window tray = 0;
     ASSERT_TRUE(sxtest::waitFor([&] { return viewable(tray = x11test::windowTitled(dpy_, "Sonivex")); }, 5000));
     const Box icon = onScreen(tray);
@@ -441,6 +453,7 @@ TEST_F(ProgramEndToEndTest, AUsersSessionIsFoundAsItWasLeftAtTheNextStart) {
     // 8. Started again: the board, the volume, the switch and the skin as they were left,
     // and the hotkey still plays its sound.
     startProgram("pulseaudio");
+    page_ = 1;
     const ::Window again = waitForMainWindow();
     ASSERT_TRUE(again) << "the main window did not show again";
     const Box there = onScreen(again);
@@ -451,9 +464,7 @@ TEST_F(ProgramEndToEndTest, AUsersSessionIsFoundAsItWasLeftAtTheNextStart) {
     EXPECT_TRUE(pageArea(there, kVolumeCaption) == captionLeft) << "the volume came back different";
     EXPECT_TRUE(pageArea(there, kVolumeSlider) == sliderLeft) << "the volume came back different";
     shot("24_board_again");
-    clickNav(there, 4);
-    pointerTo(there.left + kRestX, there.top + kRestY);
-    ASSERT_FALSE(settledPage(there).empty());
+    ASSERT_FALSE(showPage(there, 4).empty());
     shot("25_settings_again");
     EXPECT_TRUE(pageArea(there, kRestorePageSwitch) == switchOn) << "the settings switch came back off";
     ASSERT_FALSE(boardPage(there).empty());
@@ -462,7 +473,7 @@ TEST_F(ProgramEndToEndTest, AUsersSessionIsFoundAsItWasLeftAtTheNextStart) {
     ASSERT_FALSE(settledPage(there).empty());
     shot("27_board_after_hotkey");
     EXPECT_TRUE(pageArea(there, kLaterRows) == boardLeft) << "the board after the hotkey is not as before";
-    clickNav(there, 2);
+    ASSERT_FALSE(boardPage(there).empty());
     clickAt(there.left + kUnfoldX, there.top + kUnfoldY);
     pause(600);
     clickAt(there.left + kFirstCategoryX, there.top + kFirstCategoryY + kCategoryPitch);

@@ -385,6 +385,22 @@ protected:
                         reinterpret_cast<const unsigned char*>(&now), 1);
         XFlush(dpy_);
     }
+    // A click in the other program where nothing covers it, which it notes as toolkits do;
+    // true once it has the focus. On a loaded machine kwin may still move the window to the
+    // place its placement chose after it looked still, and the click at the old place met
+    // the board: then the user clicks again where the window now stands.
+    bool clickIntoOtherProgram() {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const Box at = onScreen(other_);
+            if (!clickOn(other_, at.right - 20, at.bottom - 20)) return false;
+            noteUserAction();
+            if (sxtest::waitFor([&] { return focusWithin(other_) || !(onScreen(other_) == at); }, 10000) &&
+                focusWithin(other_))
+                return true;
+            if (onScreen(other_) == at) return false;  // in its place, and the click did not focus it
+        }
+        return false;
+    }
     bool hasState(::Window xw, const char* state) {
         Atom type = 0;
         int format = 0;
@@ -435,12 +451,8 @@ TEST_F(ProgramInstanceUnderKwin, ASecondStartBringsTheBoardForward) {
     }, 30000)) << "kwin never framed and placed the other program; " << desktopState();
     for (const auto& row : rows) {
         const Time before = serverTimeNow();
-        // The user works in the other program: a click in it, where the board (placed at the
-        // screen's top left) does not cover it, which it notes as toolkits do.
-        const Box at = placed(other_);
-        clickAt(at.right - 20, at.bottom - 20);
-        noteUserAction();
-        ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(other_); }, 10000))
+        // The user works in the other program.
+        ASSERT_TRUE(clickIntoOtherProgram())
             << row.name << ": the other program did not take the focus; " << desktopState();
         if (row.minimized) {
             XIconifyWindow(dpy_, main, DefaultScreen(dpy_));

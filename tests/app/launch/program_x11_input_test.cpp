@@ -298,7 +298,8 @@ protected:
         sxtest::waitFor([&] { return fieldInk(boxAt) >= kTypedInkColumns; }, 5000);
         ASSERT_TRUE(clickOn(box, boxAt.left + kInputOkX, boxAt.top + kInputOkY)) << "the box is covered; " << desktopState();
         EXPECT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 5000)) << "the box refused " << hotkeyText;
-        EXPECT_TRUE(storedHotkey(hotkeyText)) << hotkeyText;
+        EXPECT_TRUE(storedHotkey(hotkeyText))
+            << hotkeyText << " is not in the board file: " << fileText(dataFolder() / "datlieb1.dll");
     }
 };
 

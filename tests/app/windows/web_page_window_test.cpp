@@ -52,11 +52,15 @@ protected:
     virtual void setUpSite(SoundSite&) {}
 
     // Handles messages until the condition holds (real time: the worker and the site run
-    // on threads of their own), up to 10 s.
+    // on threads of their own), up to 10 s. The band asks for its page a timer tick after
+    // the worker's request, and the scene's clock moves only when something moves it: the
+    // start-up's own waits do, but on a loaded machine the worker's request comes after
+    // them. So until the page is asked for, each look moves the clock a millisecond.
     bool pumpUntil(const std::function<bool()>& condition) {
         for (int i = 0; i < 2000; ++i) {
             pump();
             if (condition()) return true;
+            if (carouselBrowser() && browser().address().empty()) clock_->advance(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return false;
@@ -89,11 +93,11 @@ protected:
 
 TEST_F(WebPageWindowTest, PlacedFromThePageTabsLoadsThePageAndShowsItAfterThreeSeconds) {
     ASSERT_TRUE(carouselForm());
-    ASSERT_TRUE(pumpUntil([&] { return placed(); })) << "the worker's request reached the band";
-    // The band was placed, and its three seconds began, somewhere between the scene's
-    // start and now.
-    const std::uint64_t earliest = kSceneStartMs, latest = clock_->nowMs();
+    ASSERT_TRUE(pumpUntil([&] { return placed(); }));
     ASSERT_TRUE(pumpUntil([&] { return loaded(); }));
+    // The worker's request came, and the band's three seconds began, somewhere between the
+    // scene's start and the page asked for.
+    const std::uint64_t earliest = kSceneStartMs, latest = clock_->nowMs();
 
     struct Row {
         const char* name;
