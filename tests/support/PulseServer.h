@@ -301,8 +301,10 @@ private:
         ::unlink(graphSocket.c_str());
         helpers_.push_back(spawn({kPipeWire, "-c", folder_ + "/pipewire.conf"}, serverEnv(), log, true));
         for (int waited = 0; ::access(graphSocket.c_str(), F_OK) != 0; waited += 20) {
-            if (waited >= 5000 || ::waitpid(helpers_.back(), nullptr, WNOHANG) == helpers_.back()) {
-                helpers_.pop_back();
+            // One that ended is forgotten; one still starting is ended with the rest.
+            const bool ended = ::waitpid(helpers_.back(), nullptr, WNOHANG) == helpers_.back();
+            if (ended || waited >= 5000) {
+                if (ended) helpers_.pop_back();
                 stop();
                 return fail("pipewire did not start:\n" + readFile(log));
             }
