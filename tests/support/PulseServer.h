@@ -1,6 +1,6 @@
 // A private sound server for tests and benchmarks that play through a real one: its own
 // runtime folder and socket, two null sinks (one with a Chinese description, one with an
-// ASCII one), and SDL pointed at it. parec records what reached a sink from its monitor;
+// ASCII one), and SDL pointed at it. Recording takes what reached a sink from its monitor;
 // pactl lists the server's clients and streams.
 //
 // Two kinds speak the PulseAudio protocol: PulseAudio itself, one process; and PipeWire's
@@ -13,16 +13,23 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +106,7 @@ public:
         // The PipeWire kind's session manager before the graph it works on.
         for (auto helper = helpers_.rbegin(); helper != helpers_.rend(); ++helper) end(*helper, SIGTERM);
         helpers_.clear();
+        captures_.clear();
     }
 
     // What the server may lose of a sound on a loaded machine: PipeWire drops the cycle it
@@ -152,14 +160,37 @@ public:
         return lines;
     }
 
+private:
+    struct Capture;
+
+public:
+    // Who records a sink's monitor. Client: a parec client, which hears what the sink plays
+    // from a few of its cycles after the recording began on. Graph, on PipeWire: the graph's
+    // own capture of the monitor (captureModules), which runs in the graph's process right
+    // after the sink, from the recording's start exactly: a recorder that is a client of the
+    // graph misses whole cycles of the monitor whenever a loaded machine wakes it a cycle
+    // late, sound the sink did play. On PulseAudio, a client either way (its sinks wait for
+    // a late recorder).
+    enum class Recorder { Client, Graph };
+
     // Records a sink's monitor as raw stereo float frames at the sinks' rate until
     // finish() is called.
     class Recording {
     public:
-        // Returns once the recorder's stream is connected, so that it hears everything
-        // played from then on.
-        Recording(const PulseServer& server, const std::string& sink)
+        // Returns once the recorder hears the sink, so that it hears everything played from
+        // then on.
+        Recording(const PulseServer& server, const std::string& sink, Recorder recorder = Recorder::Client)
             : path_(server.file(sink + "-" + std::to_string(++server.runs_) + ".raw")) {
+            const auto found = server.captures_.find(sink);
+            if (recorder == Recorder::Graph && found != server.captures_.end()) {
+                capture_ = found->second.get();
+                from_ = capture_->position();
+                for (int waited = 0; waited < 3000 && !connected_; waited += 10) {
+                    connected_ = capture_->position() > from_;
+                    if (!connected_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                return;
+            }
             const std::size_t before = server.run({"pactl", "list", "short", "source-outputs"}).size();
             pid_ = server.record(sink, path_);
             // Each look runs pactl, which takes a while of its own on a loaded machine: the
@@ -177,12 +208,8 @@ public:
         // the sink played before the call is in the recording then, however late the
         // recorder runs on a loaded machine. False when it takes nothing for 5 s.
         bool listenOn(std::chrono::milliseconds span) const {
-            const auto size = [&] {
-                struct stat info {};
-                return ::stat(path_.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0LL;
-            };
-            const long long until = size() + span.count() * kRate / 1000 * 2 * static_cast<long long>(sizeof(float));
-            for (int waited = 0; size() < until; waited += 5) {
+            const long long until = (capture_ != nullptr ? capture_->position() : taken()) + bytesOf(span);
+            for (int waited = 0; taken() < until; waited += 5) {
                 if (waited >= 5000 + span.count()) return false;
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
@@ -191,29 +218,71 @@ public:
         // Whether what the recorder wrote so far holds a sample above `level` either way:
         // something was played. Each call reads on from where the last one stopped.
         bool heardSoFar(float level = 0.01f) const {
-            std::ifstream in(path_, std::ios::binary);
+            std::ifstream in(capture_ != nullptr ? capture_->path : path_, std::ios::binary);
+            scanned_ = std::max(scanned_, from_);
             in.seekg(static_cast<std::streamoff>(scanned_));
             float sample = 0;
             while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) {
-                scanned_ += sizeof sample;
+                scanned_ += static_cast<long long>(sizeof sample);
                 if (sample > level || sample < -level) return true;
+            }
+            return false;
+        }
+        // Waits until the monitor has been silent for `span` (the sink may still play the
+        // tail of a sound its client has all written), and leaves out of the recording all
+        // it heard until then. False when the sink plays on for 5 s.
+        bool startOnceQuiet(std::chrono::milliseconds span) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5) + span;
+            while (std::chrono::steady_clock::now() < until) {
+                if (!listenOn(span / 4)) return false;
+                const long long end = taken();
+                const std::vector<float> heard = samplesOf(recorded(end));
+                const std::size_t last = static_cast<std::size_t>(bytesOf(span) / static_cast<long long>(sizeof(float)));
+                if (heard.size() >= last &&
+                    std::all_of(heard.end() - static_cast<std::ptrdiff_t>(last), heard.end(),
+                                [](float sample) { return std::fabs(sample) <= 1e-4f; })) {
+                    from_ = end;
+                    return true;
+                }
             }
             return false;
         }
         // Stops the recorder and returns the samples it wrote.
         std::vector<float> finish() {
-            end(pid_, SIGINT);
-            const std::string bytes = readFile(path_);
-            std::vector<float> samples(bytes.size() / sizeof(float));
-            if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-            return samples;
+            if (capture_ == nullptr) end(pid_, SIGINT);
+            return samplesOf(recorded(taken()));
         }
 
     private:
+        static constexpr long long kFrameBytes = 2 * static_cast<long long>(sizeof(float));
+        static long long bytesOf(std::chrono::milliseconds span) { return span.count() * kRate / 1000 * kFrameBytes; }
+        static std::vector<float> samplesOf(const std::string& bytes) {
+            std::vector<float> samples(bytes.size() / kFrameBytes * 2);
+            if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+            return samples;
+        }
+        // Where the bytes the recorder has taken end in its file, and those from the
+        // recording's start to `end`.
+        long long taken() const {
+            if (capture_ != nullptr) return capture_->taken();
+            struct stat info {};
+            return ::stat(path_.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0LL;
+        }
+        std::string recorded(long long end) const {
+            std::ifstream in(capture_ != nullptr ? capture_->path : path_, std::ios::binary);
+            std::string bytes(static_cast<std::size_t>(std::max(end - from_, 0LL)), '\0');
+            in.seekg(from_);
+            in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+            return bytes;
+        }
+
         std::string path_;
         pid_t pid_ = -1;
         bool connected_ = false;
-        mutable std::size_t scanned_ = 0;  // the bytes heardSoFar has looked at
+        const Capture* capture_ = nullptr;
+        long long from_ = 0;
+        mutable long long scanned_ = 0;  // where heardSoFar has read to
     };
 
 private:
@@ -239,14 +308,17 @@ private:
         for (const char* program : {kPipeWire, kPipeWirePulse, kWirePlumber}) {
             if (::access(program, X_OK) != 0) return fail(std::string(program) + " is not installed");
         }
+        if (!startCaptures()) return fail("the monitors' pipes could not be made in " + folder_);
         writePipeWireConfig();
         const std::string log = folder_ + "/server.log";
         const std::string graphSocket = folder_ + "/pipewire-0";
         ::unlink(graphSocket.c_str());
         helpers_.push_back(spawn({kPipeWire, "-c", folder_ + "/pipewire.conf"}, serverEnv(), log, true));
         for (int waited = 0; ::access(graphSocket.c_str(), F_OK) != 0; waited += 20) {
-            if (waited >= 5000 || ::waitpid(helpers_.back(), nullptr, WNOHANG) == helpers_.back()) {
-                helpers_.pop_back();
+            // One that ended is forgotten; one still starting is ended with the rest.
+            const bool ended = ::waitpid(helpers_.back(), nullptr, WNOHANG) == helpers_.back();
+            if (ended || waited >= 5000) {
+                if (ended) helpers_.pop_back();
                 stop();
                 return fail("pipewire did not start:\n" + readFile(log));
             }
@@ -275,7 +347,7 @@ private:
             << libraries << "context.modules = [\n"
             << pipeWireModules({"protocol-native", "metadata", "spa-node-factory", "client-node", "client-device",
                                 "access", "adapter", "link-factory", "session-manager"})
-            << "]\ncontext.objects = [\n"
+            << captureModules() << "]\ncontext.objects = [\n"
             << "    { factory = spa-node-factory args = { factory.name = support.node.driver node.name = Dummy-Driver"
                " node.group = pipewire.dummy priority.driver = 20000 } }\n"
             << sink << " node.name = \"" << kChineseSink << "\" node.description = \"" << chineseDescription()
@@ -304,6 +376,31 @@ private:
             << "alsa_monitor.enable = function() end\n"
             << "v4l2_monitor.enable = function() end\n"
             << "libcamera_monitor.enable = function() end\n";
+    }
+
+    // The graph's own recorder of each sink's monitor: a capture stream in pipewire itself,
+    // linked to the monitor by WirePlumber, which writes every cycle the sink plays into a
+    // pipe (a pipe-tunnel). It runs in the graph's thread right after the sink, so it misses
+    // no cycle the sink played; a reader empties the pipe into a file for the whole run.
+    std::string captureModules() const {
+        std::string text;
+        for (const auto& [sink, capture] : captures_) {
+            text += "    { name = libpipewire-module-pipe-tunnel args = { tunnel.mode = capture pipe.filename = \"" +
+                    capture->fifo + "\" audio.format = F32LE audio.rate = " + std::to_string(kRate) +
+                    " audio.channels = 2 audio.position = [ FL FR ] target.object = \"" + sink +
+                    "\" stream.props = { stream.capture.sink = true node.name = \"sx_capture_" + sink + "\" } } }\n";
+        }
+        return text;
+    }
+
+    // Makes each sink's pipe and starts its reader.
+    bool startCaptures() {
+        for (const char* sink : {kChineseSink, kAsciiSink}) {
+            auto capture = std::make_unique<Capture>(folder_ + "/" + sink);
+            if (!capture->started()) return false;
+            captures_[sink] = std::move(capture);
+        }
+        return true;
     }
 
     static std::string pipeWireModules(const std::vector<std::string>& names) {
@@ -357,7 +454,8 @@ private:
                 for (std::size_t at = 0; (at = sinks.find("configured 10000 usec", at)) != std::string::npos; ++at)
                     ++paced;
             }
-            if (paced == 2) {
+            // On PipeWire the graph's own recorders of the monitors are listed beside them.
+            if (paced == (kind_ == ServerKind::PipeWire ? 2 + captures_.size() : 2)) {
                 if (kind_ == ServerKind::PipeWire) return true;
                 std::this_thread::sleep_until(started + std::chrono::milliseconds(2100));
                 return true;
@@ -427,6 +525,74 @@ private:
     pid_t pid_ = -1;
     std::vector<pid_t> helpers_;  // pipewire and WirePlumber, in the order they started
     std::vector<pid_t> pacers_;
+    // What the PipeWire kind's recorder of a sink's monitor (captureModules) writes into its
+    // pipe, taken into a file by a thread of the test's own. The pipe holds a megabyte (three
+    // seconds of the monitor) while the thread is late. What was taken and what the pipe
+    // holds are counted under one lock, so that a recording starts exactly where what the
+    // sink plays from then on will be.
+    struct Capture {
+        std::string fifo;
+        std::string path;
+        int pipe = -1;
+        int file = -1;
+        mutable std::mutex mutex;
+        long long took = 0;  // bytes in the file, under the mutex
+        std::atomic<bool> ending{false};
+        std::thread reader;
+
+        explicit Capture(const std::string& stem) : fifo(stem + ".fifo"), path(stem + ".monitor.raw") {
+            if (::mkfifo(fifo.c_str(), 0600) != 0 && errno != EEXIST) return;
+            // Read and write, so that neither this open nor the graph's waits for the other.
+            pipe = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (pipe < 0 || file < 0) return;
+            ::fcntl(pipe, F_SETPIPE_SZ, 1 << 20);
+            reader = std::thread([this] { take(); });
+        }
+        ~Capture() {
+            ending.store(true);
+            if (reader.joinable()) reader.join();
+            if (pipe >= 0) ::close(pipe);
+            if (file >= 0) ::close(file);
+        }
+        Capture(const Capture&) = delete;
+        Capture& operator=(const Capture&) = delete;
+
+        bool started() const { return reader.joinable(); }
+        long long taken() const {
+            std::lock_guard<std::mutex> lock(mutex);
+            return took;
+        }
+        // Where in the file what the sink plays from now on goes, in whole frames.
+        long long position() const {
+            std::lock_guard<std::mutex> lock(mutex);
+            int held = 0;
+            if (::ioctl(pipe, FIONREAD, &held) != 0) held = 0;
+            return (took + held) / 8 * 8;
+        }
+
+    private:
+        void take() {
+            std::vector<char> buffer(1 << 16);
+            while (!ending.load()) {
+                ssize_t got = 0;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    got = ::read(pipe, buffer.data(), buffer.size());
+                    for (ssize_t put = 0, wrote = 0; put < got; put += wrote) {
+                        wrote = ::write(file, buffer.data() + put, static_cast<std::size_t>(got - put));
+                        if (wrote <= 0) break;
+                    }
+                    if (got > 0) took += got;
+                }
+                if (got <= 0) {
+                    pollfd ready{pipe, POLLIN, 0};
+                    ::poll(&ready, 1, 20);
+                }
+            }
+        }
+    };
+    std::map<std::string, std::unique_ptr<Capture>> captures_;
     mutable int runs_ = 0;
 };
 

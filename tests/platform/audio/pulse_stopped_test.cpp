@@ -90,13 +90,22 @@ protected:
     }
 
     // Once the sounds before have played or been dropped, a fifth of a second opened now
-    // reaches the ASCII sink whole (as a loaded server allows: RecordedSound.h).
+    // reaches the ASCII sink whole (as a loaded server allows: RecordedSound.h). The graph
+    // records on PipeWire, where a recording client loses the cycles a loaded machine
+    // wakes it late for; it starts once the sink has played out the sounds before.
     ::testing::AssertionResult nextSoundComesWhole(AudioHandle handle) {
         if (waiting_.valid()) waiting_.wait();
         if (!ended(handle, static_cast<int>(6 * kServerTime.count())))
             return ::testing::AssertionFailure() << "the sounds before did not end";
-        PulseServer::Recording recording(*server_, PulseServer::kAsciiSink);
+        PulseServer::Recording recording(*server_, PulseServer::kAsciiSink, PulseServer::Recorder::Graph);
         if (!recording.started()) return ::testing::AssertionFailure() << "the recorder did not start";
+        if (!recording.startOnceQuiet(std::chrono::milliseconds(200)))
+            return ::testing::AssertionFailure() << "the sink played on after the sounds before ended";
+        // A server just thawed works through what its clients asked meanwhile before it
+        // answers again, and a device the engine cannot find in time falls back on the
+        // default one.
+        if (!waitFor([&] { return !server_->list("sinks").empty(); }, 5000))
+            return ::testing::AssertionFailure() << "the server did not answer again";
         const auto sound = sxtest::markedWave(kRate / 5 * 2, 8192);
         const std::string file = folder_.write("next.wav", sxtest::wavBytes(kRate, 2, sound));
         if (AudioOpen(handle, file) != 0 || !ended(handle, 8000))
