@@ -24,9 +24,6 @@
 namespace sonivex {
 namespace {
 
-// The settings page waits for what completeSettingsPage gives it.
-bool settingsPagePending = false;
-
 // The page combo gets one item per stored page, and the stored page as its current item.
 void restorePager(const SettingsFile& settings) {
     AppGlobals& g = globals();
@@ -146,17 +143,9 @@ void loadMainWindowState() {
     if (settings.readFlag(settings::kCategoryListOpen, FlagWords::YesNo)) openCategoryList();
     // A start that shows the settings page completes it as it shows it, any other once its
     // first picture is out.
-    settingsPagePending = true;
+    awaitSettingsPage();
     restoreNavigation(settings);
     restoreSwitches(settings);
-}
-
-void completeSettingsPage() {
-    if (!settingsPagePending) return;
-    settingsPagePending = false;
-    TextBoxElement& box = globals().folderBox();
-    if (box.isCreated()) box.text(startupConfig().soundFolder);
-    giveAboutEmblemItsPicture();
 }
 
 }  // namespace sonivex

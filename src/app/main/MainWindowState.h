@@ -12,11 +12,7 @@ inline constexpr int kOpenCategoryListWidth = 125;
 // category list, the saved page and the option switches. Switches are set without their
 // click handler, so nothing is written to the settings file but the first-run marks. What
 // the settings page alone shows, which the first picture does not unless it is of that page,
-// is left to completeSettingsPage.
+// is left to completeSettingsPage (Navigation.h).
 void loadMainWindowState();
-// The settings page's download folder box takes the folder in use and the about emblem its
-// picture, once after the restore: when the page shows, or after the start's first picture,
-// whichever comes first.
-void completeSettingsPage();
 
 }  // namespace sonivex

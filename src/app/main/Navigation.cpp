@@ -8,7 +8,7 @@
 #include "app/skin/SkinIcons.h"
 #include "app/board/Autosave.h"
 #include "app/frame/MainForm.h"
-#include "app/main/MainWindowState.h"
+#include "app/settings/AboutPage.h"
 #include "app/settings/StartupConfig.h"
 #include "app/board/ListFiles.h"
 #include "app/windows/MiniWindow.h"
@@ -30,6 +30,9 @@ void redrawPageList(int n) {
     ListViewElement* list = n == 2 ? &globals().soundList() : n == 3 ? &globals().resultList() : nullptr;
     if (list != nullptr && list->isCreated()) list->redraw();
 }
+
+// The settings page waits for what completeSettingsPage gives it.
+bool settingsPagePending = false;
 
 }  // namespace
 
@@ -61,6 +64,16 @@ void showNavigationPage(int n) {
     if (target.panelPosition && panel.isCreated()) panel.verticalPosition(*target.panelPosition);
     TabControlElement& pages = g.pageArea();
     if (pages.isCreated()) pages.selectPage(target.page);
+}
+
+void awaitSettingsPage() { settingsPagePending = true; }
+
+void completeSettingsPage() {
+    if (!settingsPagePending) return;
+    settingsPagePending = false;
+    TextBoxElement& box = globals().folderBox();
+    if (box.isCreated()) box.text(startupConfig().soundFolder);
+    giveAboutEmblemItsPicture();
 }
 
 void restoreNavPage(int n) {

@@ -14,6 +14,7 @@
 #include "app/frame/MainForm.h"
 #include "app/globals/AppGlobals.h"
 #include "app/main/MainWindowState.h"
+#include "app/main/Navigation.h"
 #include "app/main/SkinColour.h"
 #include "app/windows/TrayIcon.h"
 #include "app/online/HotTagLinks.h"
