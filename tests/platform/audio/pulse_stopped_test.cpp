@@ -68,16 +68,17 @@ protected:
 
     // The calls a program makes on its main thread while the server does not answer, each
     // on a thread of its own; one left waiting is reported, and waited for once the server
-    // is thawed (the test's end).
+    // is thawed (the test's end). Each holds its own copies of what it is given: one left
+    // waiting outlives this call.
     void expectCallsAnswer(AudioHandle handle, const std::string& sound) {
         const std::vector<std::pair<const char*, std::function<void()>>> calls = {
-            {"a sound", [&] { AudioOpen(handle, sound); }},
-            {"the next sound", [&] { AudioOpen(handle, sound); }},
-            {"the state", [&] { AudioGetState(handle); }},
-            {"the device list", [&] { AudioGetConfig(handle, AUDIO_OPTION_DEVICE_LIST); }},
-            {"a device chosen", [&] { AudioSetConfig(handle, AUDIO_OPTION_DEVICE, "Studio-Three"); }},
+            {"a sound", [=] { AudioOpen(handle, sound); }},
+            {"the next sound", [=] { AudioOpen(handle, sound); }},
+            {"the state", [=] { AudioGetState(handle); }},
+            {"the device list", [=] { AudioGetConfig(handle, AUDIO_OPTION_DEVICE_LIST); }},
+            {"a device chosen", [=] { AudioSetConfig(handle, AUDIO_OPTION_DEVICE, "Studio-Three"); }},
             {"the first device again",
-             [&] { AudioSetConfig(handle, AUDIO_OPTION_DEVICE, PulseServer::kAsciiDescription); }},
+             [=] { AudioSetConfig(handle, AUDIO_OPTION_DEVICE, PulseServer::kAsciiDescription); }},
         };
         for (const auto& [what, call] : calls) {
             auto answered = std::async(std::launch::async, call);
