@@ -274,10 +274,11 @@ TEST_F(OutputDeviceTest, SoundFileOpenedWhileAnotherPlaysIsTheDevicesSinkWhenThe
         const char* what;
         std::string target;
         bool sinkAtReturn;
+        bool fetched = false;  // asked of the server, before the next sound replaces it
     };
     const std::vector<Row> rows = {
         {"a file in the running device's format", wav("same.wav", 8000, 8000 * 30, 8192), true},
-        {"an address", server.address("/silent"), false},
+        {"an address", server.address("/silent"), false, true},
         {"a file that does not decode", folder_.write("noise.wav", std::string(4096, 'x')), false},
         {"a file that needs a device of its own", wav("other.wav", 11025, 11025 * 30), false},
     };
@@ -294,6 +295,11 @@ TEST_F(OutputDeviceTest, SoundFileOpenedWhileAnotherPlaysIsTheDevicesSinkWhenThe
         if (row.sinkAtReturn) {
             EXPECT_EQ(standIn_.opens(), opensBefore);
             EXPECT_TRUE(waitFor([&] { return AudioGetPosition(handle) >= 100; })) << "it plays on";
+        }
+        // The fetch runs on the worker: on a loaded machine the next sound could replace the
+        // address before the worker asked for it.
+        if (row.fetched) {
+            EXPECT_TRUE(waitFor([&] { return server.requests() == 1; })) << "never asked for";
         }
     }
     EXPECT_EQ(server.requests(), 1);
