@@ -302,7 +302,8 @@ void X11Backend::launchDone(const std::string& startupId) {
         e.xclient.message_type = atoms_["_NET_STARTUP_INFO"];
     }
     XDestroyWindow(dpy_, from);
-    XFlush(dpy_);
+    // A second start ends right after: the server has the messages in hand before it does.
+    XSync(dpy_, False);
 }
 
 // The times of the server's clock that events carry, for the requests that must say when.
