@@ -7,8 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <future>
+#include <iostream>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/DeviceKeeper.h"
@@ -30,6 +36,52 @@ constexpr int kRate = PulseServer::kRate;
 constexpr auto kServerTime = std::chrono::milliseconds(1500);
 // Far more than a display frame on a loaded machine, less than the server's time-out.
 constexpr auto kAnswerBound = std::chrono::milliseconds(1000);
+
+// How long the process as a whole was held up: a thread that takes a lock and notes the
+// time every few milliseconds. A loaded machine that does not run the process for a while,
+// or ThreadSanitizer's runtime stopping every thread while it resets its state (for seconds
+// on a loaded machine), shows as a gap between two notes; a call that waits for the server
+// holds up only its own thread.
+class ProcessStalls {
+public:
+    ProcessStalls() : thread_([this] { note(); }) {}
+    ~ProcessStalls() {
+        stop_ = true;
+        thread_.join();
+    }
+    // The longest gap between two notes from `from` to now.
+    std::chrono::steady_clock::duration longestSince(std::chrono::steady_clock::time_point from) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        auto longest = std::chrono::steady_clock::duration::zero();
+        auto before = from;
+        for (const auto at : notes_) {
+            if (at <= from) continue;
+            longest = std::max(longest, at - before);
+            before = at;
+        }
+        return std::max(longest, std::chrono::steady_clock::now() - before);
+    }
+
+private:
+    void note() {
+        while (!stop_) {
+            {
+                std::lock_guard<std::mutex> guard(mutex_);
+                const auto now = std::chrono::steady_clock::now();
+                notes_.erase(notes_.begin(), std::find_if(notes_.begin(), notes_.end(), [&](auto at) {
+                                 return now - at < std::chrono::minutes(1);
+                             }));
+                notes_.push_back(now);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    std::mutex mutex_;
+    std::vector<std::chrono::steady_clock::time_point> notes_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 template <class On>
 class PulseStoppedTest : public sxtest::ServerSuiteTest<On> {
@@ -67,9 +119,10 @@ protected:
     }
 
     // The calls a program makes on its main thread while the server does not answer, each
-    // on a thread of its own; one left waiting is reported, and waited for once the server
-    // is thawed (the test's end). Each holds its own copies of what it is given: one left
-    // waiting outlives this call.
+    // on a thread of its own. One that answers late is let pass only when the whole process
+    // was held up as long meanwhile; one that waited for the server is reported, and waited
+    // for once the server is thawed (the test's end). Each holds its own copies of what it
+    // is given: one left waiting outlives this call.
     void expectCallsAnswer(AudioHandle handle, const std::string& sound) {
         const std::vector<std::pair<const char*, std::function<void()>>> calls = {
             {"a sound", [=] { AudioOpen(handle, sound); }},
@@ -80,13 +133,27 @@ protected:
             {"the first device again",
              [=] { AudioSetConfig(handle, AUDIO_OPTION_DEVICE, PulseServer::kAsciiDescription); }},
         };
+        ProcessStalls stalls;
         for (const auto& [what, call] : calls) {
+            const auto askedAt = std::chrono::steady_clock::now();
             auto answered = std::async(std::launch::async, call);
-            if (answered.wait_for(kAnswerBound) != std::future_status::ready) {
-                ADD_FAILURE() << what << " waited for the stopped server";
-                waiting_ = std::move(answered);
-                return;
+            if (answered.wait_for(kAnswerBound) == std::future_status::ready) continue;
+            // A call that waits for the server answers once the engine's time-out on it runs
+            // out, or at the thaw.
+            const bool later = answered.wait_for(4 * kServerTime) == std::future_status::ready;
+            const auto took = std::chrono::steady_clock::now() - askedAt;
+            const auto heldUp = stalls.longestSince(askedAt);
+            const auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+            if (later && took <= kAnswerBound + heldUp) {
+                std::cerr << what << " answered after " << ms(took) << " ms, the process held up " << ms(heldUp)
+                          << " ms meanwhile\n";
+                continue;
             }
+            ADD_FAILURE() << what << " waited for the stopped server: "
+                          << (later ? "it answered after " : "no answer yet after ") << ms(took)
+                          << " ms, the process held up " << ms(heldUp) << " ms at the most meanwhile";
+            waiting_ = std::move(answered);
+            return;
         }
     }
 
@@ -109,8 +176,13 @@ protected:
             return ::testing::AssertionFailure() << "the server did not answer again";
         const auto sound = sxtest::markedWave(kRate / 5 * 2, 8192);
         const std::string file = folder_.write("next.wav", sxtest::wavBytes(kRate, 2, sound));
-        if (AudioOpen(handle, file) != 0 || !ended(handle, 8000))
-            return ::testing::AssertionFailure() << "the sound did not play to its end";
+        if (AudioOpen(handle, file) != 0) return ::testing::AssertionFailure() << "the sound was refused";
+        if (!ended(handle, 8000)) {
+            const AudioPlaybackStats stats = AudioGetPlaybackStats(handle);
+            return ::testing::AssertionFailure()
+                   << "the sound did not play to its end in 8 s: state " << AudioGetState(handle) << ", at "
+                   << AudioGetPosition(handle) << " ms on " << stats.deviceName;
+        }
         if (!recording.listenOn(std::chrono::milliseconds(150)))
             return ::testing::AssertionFailure() << "the recorder takes nothing";
         auto heard = sxtest::heardWhole(recording.finish(), sound, 1.0f, server_->loss());
