@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -325,6 +326,24 @@ protected:
             result = reinterpret_cast<long*>(data)[0] == IconicState;
         if (data) XFree(data);
         return result;
+    }
+    // The atoms of a window's list property (_NET_WM_STATE, _NET_WM_WINDOW_TYPE), by name.
+    std::vector<std::string> atomNames(::Window xw, const char* property) {
+        std::vector<std::string> names;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(dpy_, xw, XInternAtom(dpy_, property, False), 0, 64, False, XA_ATOM, &type, &format,
+                               &count, &after, &data) == Success &&
+            data && format == 32)
+            for (unsigned long i = 0; i < count; ++i) {
+                char* name = XGetAtomName(dpy_, static_cast<Atom>(reinterpret_cast<long*>(data)[i]));
+                names.emplace_back(name ? name : "");
+                if (name) XFree(name);
+            }
+        if (data) XFree(data);
+        return names;
     }
     // The desktop as the server has it, for a failure's report: the window with the keyboard
     // focus, and the root's children that show, the topmost first (override-redirect or

@@ -306,23 +306,6 @@ TEST_P(ProgramShadowListedUnderDesktop, TheShadowShowsNamedAndOffTheTaskList) {
         if (data) XFree(data);
         return value;
     };
-    const auto atoms = [&](::Window xw, const char* property) {
-        std::vector<std::string> names;
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(dpy_, xw, XInternAtom(dpy_, property, False), 0, 32, False, XA_ATOM, &type, &format,
-                               &count, &after, &data) == Success &&
-            data && format == 32)
-            for (unsigned long i = 0; i < count; ++i) {
-                char* name = XGetAtomName(dpy_, static_cast<Atom>(reinterpret_cast<long*>(data)[i]));
-                names.emplace_back(name ? name : "");
-                if (name) XFree(name);
-            }
-        if (data) XFree(data);
-        return names;
-    };
     // The shadow: a window of the program's that the manager lists beside the board, shown.
     ::Window shadow = 0;
     const bool listed = sxtest::waitFor([&] {
@@ -343,7 +326,7 @@ TEST_P(ProgramShadowListedUnderDesktop, TheShadowShowsNamedAndOffTheTaskList) {
     }, 20000);
     sxtest::saveScreenshot(dpy_, shot(30));
     ASSERT_TRUE(listed) << "the shadow never showed as a managed window; " << desktopState();
-    const std::vector<std::string> states = atoms(shadow, "_NET_WM_STATE");
+    const std::vector<std::string> states = atomNames(shadow, "_NET_WM_STATE");
     for (const char* state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
         EXPECT_NE(std::find(states.begin(), states.end(), state), states.end()) << "the shadow is not " << state;
     EXPECT_TRUE(std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE") == states.end())

@@ -402,19 +402,8 @@ protected:
         return false;
     }
     bool hasState(::Window xw, const char* state) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        bool found = false;
-        const Atom wanted = XInternAtom(dpy_, state, False);
-        if (XGetWindowProperty(dpy_, xw, XInternAtom(dpy_, "_NET_WM_STATE", False), 0, 32, False, XA_ATOM, &type,
-                               &format, &count, &after, &data) == Success &&
-            data && format == 32)
-            for (unsigned long i = 0; i < count; ++i)
-                found = found || reinterpret_cast<long*>(data)[i] == static_cast<long>(wanted);
-        if (data) XFree(data);
-        return found;
+        const std::vector<std::string> states = atomNames(xw, "_NET_WM_STATE");
+        return std::find(states.begin(), states.end(), state) != states.end();
     }
 
     ::Window other_ = 0;

@@ -97,24 +97,6 @@ protected:
         if (data) XFree(data);
         return same;
     }
-    // The atoms of a window's list property (_NET_WM_STATE), by name.
-    std::vector<std::string> atomNames(::Window w, const char* property) {
-        std::vector<std::string> names;
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(dpy_, w, XInternAtom(dpy_, property, False), 0, 64, False, XA_ATOM, &type, &format,
-                               &count, &after, &data) == Success &&
-            data && format == 32)
-            for (unsigned long i = 0; i < count; ++i) {
-                char* name = XGetAtomName(dpy_, reinterpret_cast<Atom*>(data)[i]);
-                names.emplace_back(name ? name : "");
-                if (name) XFree(name);
-            }
-        if (data) XFree(data);
-        return names;
-    }
     // The pointer events another client's window got since the last look.
     std::vector<int> eventsOf(::Window w) {
         XSync(dpy_, False);
