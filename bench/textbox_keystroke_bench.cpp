@@ -154,6 +154,29 @@ void BM_KeystrokeProofOfASilentKey(benchmark::State& state) {
 }
 BENCHMARK(BM_KeystrokeProofOfASilentKey)->Iterations(rounds(20));
 
+// The proof seen to catch a timed step that presents but leaves the picture as it was: a
+// character typed and taken out again, both timed, while the untimed step does nothing.
+// The run fails unless the proof refuses it, so a proof that compares with a picture it
+// kept from before instead of reading the screen after the timed step is caught.
+void BM_KeystrokeProofOfAnUnchangedPicture(benchmark::State& state) {
+    Scene scene(kTenLines);
+    TextBoxElement& box = *scene.box;
+    // Once before the proof reads the first picture, so that the caret already shows.
+    typeX(box);
+    backspace(box);
+    benchcheck::TimedPresents proof(scene.window, box.getHostRect());
+    timedThenUndone(
+        state, box, proof,
+        [](TextBoxElement& typedInto) {
+            typeX(typedInto);
+            backspace(typedInto);
+        },
+        [](TextBoxElement& typedInto) { benchmark::DoNotOptimize(&typedInto); });
+    benchcheck::expect(state, proof.missed() == "change the picture shown at every timed step",
+                       "refuse a timed step that left the picture as it was: " + proof.missed());
+}
+BENCHMARK(BM_KeystrokeProofOfAnUnchangedPicture)->Iterations(rounds(20));
+
 // What one keystroke of a scene draws, for its floor, in the box's coordinates: the lines
 // it paints again, each with the characters the areas it presented hold, and the caret.
 struct DrawnLine {

@@ -172,13 +172,14 @@ public:
         bool reached = false;
         for (const platform::Rect& r : platform::headless::takePresentedAreas(window_)) reached = reached || meets(r, area_);
         presented_ += platform::headless::presentCount(window_) > mark_ && reached;
-        changed_ += shown() != before_;
+        readShown(now_);
+        changed_ += now_ != before_;
     }
     // Right after the untimed step.
     void untimedDone() {
         mark_ = platform::headless::presentCount(window_);
         platform::headless::takePresentedAreas(window_);
-        before_ = shown();
+        readShown(before_);
     }
 
     // The work the timed steps missed, empty when they did it all.
@@ -194,22 +195,24 @@ public:
     }
 
 private:
-    // The desktop's picture of the area, row by row.
-    std::vector<std::uint32_t> shown() const {
-        std::vector<std::uint32_t> pixels;
+    // The desktop's picture of the area, row by row, into pixels that keep their storage
+    // from one read to the next: a new block of the area's size at every step had the heap
+    // given back to the system and taken again around each timed step, and the timed step
+    // then ran with the caches and address translations that churn left behind.
+    void readShown(std::vector<std::uint32_t>& pixels) const {
+        pixels.clear();
         const platform::Surface* picture = platform::headless::shownPicture(window_);
-        if (!picture) return pixels;
+        if (!picture) return;
         const int left = std::max(area_.left, 0), right = std::min(area_.right, picture->width);
         for (int y = std::max(area_.top, 0); y < std::min(area_.bottom, picture->height) && left < right; ++y)
             pixels.insert(pixels.end(), picture->row(y) + left, picture->row(y) + right);
-        return pixels;
     }
 
     platform::Hwnd window_;
     platform::Rect area_;
     int mark_ = 0;
     long steps_ = 0, presented_ = 0, changed_ = 0;
-    std::vector<std::uint32_t> before_;
+    std::vector<std::uint32_t> before_, now_;
 };
 
 }  // namespace benchcheck
