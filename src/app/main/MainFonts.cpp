@@ -35,22 +35,27 @@ ElementBase& at(AppGlobals& g) {
     return (g.*Member)[Index];
 }
 
-const std::array<ElementFontRow, 24> kElementFonts{{
+const std::array<ElementFontRow, 10> kElementFonts{{
     {named<&AppGlobals::feedbackButton>, kUseTextColour, 12},
     {named<&AppGlobals::searchButton>, kWhite, 12},
     {named<&AppGlobals::linksButton>, kLinksCaptionColour, 12},
     {named<&AppGlobals::makerLink>, kUseTextColour, 12},
-    {named<&AppGlobals::contactLink>, kUseTextColour, 12},
     {named<&AppGlobals::playProgressCaption>, kUseTextColour, 12},
     {named<&AppGlobals::volumeLabel>, kUseTextColour, 12},
     {named<&AppGlobals::statusLine>, kUseTextColour, 12},
-    {named<&AppGlobals::outputDeviceCaption>, kUseTextColour, 12},
-    {named<&AppGlobals::folderCaption>, kUseTextColour, 12},
-    {named<&AppGlobals::versionLine>, kUseTextColour, 12},
     {at<&AppGlobals::mainLabels, kFirstRibbonLabel>, kWhite, 14},  // the three ribbons
     {at<&AppGlobals::mainLabels, kFirstRibbonLabel + 1>, kWhite, 14},
     {at<&AppGlobals::mainLabels, kFirstRibbonLabel + 2>, kWhite, 14},
-    {at<&AppGlobals::optionSwitches, kHotkeysSwitch>, kUseTextColour, 12},  // the settings page's switches
+}};
+
+// The settings page's, given again once it is built (applySettingsPageFonts): an element
+// takes the window's font as it is made.
+const std::array<ElementFontRow, 14> kSettingsPageFonts{{
+    {named<&AppGlobals::contactLink>, kUseTextColour, 12},
+    {named<&AppGlobals::outputDeviceCaption>, kUseTextColour, 12},
+    {named<&AppGlobals::folderCaption>, kUseTextColour, 12},
+    {named<&AppGlobals::versionLine>, kUseTextColour, 12},
+    {at<&AppGlobals::optionSwitches, kHotkeysSwitch>, kUseTextColour, 12},  // the switches
     {at<&AppGlobals::optionSwitches, kStartInMiniSwitch>, kUseTextColour, 12},
     {at<&AppGlobals::optionSwitches, kCategoryListOpenSwitch>, kUseTextColour, 12},
     {at<&AppGlobals::optionSwitches, kRestoreNavPageSwitch>, kUseTextColour, 12},
@@ -61,6 +66,17 @@ const std::array<ElementFontRow, 24> kElementFonts{{
     {at<&AppGlobals::optionSwitches, kCloseToTraySwitch>, kUseTextColour, 12},
     {named<&AppGlobals::deviceCombo>, kUseTextColour, 12},
 }};
+
+template <std::size_t N>
+void applyElementFonts(const std::array<ElementFontRow, N>& rows) {
+    AppGlobals& g = globals();
+    const AppLook& look = appLook();
+    const auto textColour = static_cast<std::int32_t>(look.textColour.value);
+    for (const ElementFontRow& row : rows) {
+        row.element(g).setFont(
+            {.face = look.uiFontName, .colour = row.colour == kUseTextColour ? textColour : row.colour, .size = row.size});
+    }
+}
 
 }  // namespace
 
@@ -76,16 +92,20 @@ void applyMainWindowFonts() {
     windowFont.size = 14;
     setComponentFont(g.mainFrame.getHwnd(), 0, windowFont);
 
-    for (const ElementFontRow& row : kElementFonts) {
-        row.element(g).setFont(
-            {.face = look.uiFontName, .colour = row.colour == kUseTextColour ? textColour : row.colour, .size = row.size});
-    }
-    // The text box measures its characters again for a new font, so it has a setter of its own.
-    g.folderBox().setFont({.face = look.uiFontName, .colour = textColour, .size = 12});
+    applyElementFonts(kElementFonts);
+    applySettingsPageFonts();
 
     // Every item the menus made so far hold; a menu made later takes the same font then, and
     // the move menus font the items they are filled with.
     fontPopupMenus();
+}
+
+void applySettingsPageFonts() {
+    applyElementFonts(kSettingsPageFonts);
+    // The text box measures its characters again for a new font, so it has a setter of its own.
+    TextBoxElement& box = globals().folderBox();
+    const auto textColour = static_cast<std::int32_t>(appLook().textColour.value);
+    if (box.isCreated()) box.setFont({.face = appLook().uiFontName, .colour = textColour, .size = 12});
 }
 
 }  // namespace sonivex

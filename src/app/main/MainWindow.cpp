@@ -13,7 +13,7 @@
 #include "app/frame/ScreenElements.h"
 #include "app/windows/WebPageWindow.h"
 #include "app/frame/WindowShadow.h"
-#include "app/settings/SettingsPage.h"
+#include "app/main/Navigation.h"
 #include "platform/win/win.h"
 #include "ui/window/HostAnimation.h"
 
@@ -144,7 +144,9 @@ void buildMainWindow(platform::Hwnd form) {
     buildHomePageAndNavigation();
     buildOnlinePage();
     buildLocalPage();
-    buildSettingsPages();
+    // The settings page shows in no first picture but its own: it is built when it first
+    // shows, or once the start's first picture is out.
+    awaitSettingsPage();
     applyMainWindowFonts();
 }
 

@@ -41,9 +41,11 @@ void restoreVolume(const SettingsFile& settings) {
     if (globals().volumeSlider.isCreated()) showVolume(volumeFromSetting(settings.read(settings::kVolume)));
 }
 
+// A switch of the settings page not built yet keeps the state for its creation.
 void switchOn(int switchIndex, int state = 1) {
     SwitchElement& element = globals().optionSwitches[static_cast<std::size_t>(switchIndex)];
     if (element.isCreated()) element.checked(state);
+    else element.setValue(state);
 }
 
 bool storedOn(const SettingsFile& settings, int switchIndex) {
@@ -130,7 +132,6 @@ void loadMainWindowState() {
     const std::string summary = settings.read(settings::kSearchSummary);
     if (g.statusLine().isCreated() && !summary.empty()) g.statusLine().caption(summary);
     restoreVolume(settings);
-    loadOutputDevicesAfterFirstPicture();
     // A start in the mini window leaves the main window hidden on its home page.
     if (settings.readFlag(settings::kStartInMini, FlagWords::YesNo)) {
         switchOn(kStartInMiniSwitch);
@@ -141,9 +142,8 @@ void loadMainWindowState() {
     }
     checkSkinMenuItem(settings.read(settings::kSkinMenuItem) == "2" ? SKIN_MENU_CUSTOM : SKIN_MENU_DEFAULT);
     if (settings.readFlag(settings::kCategoryListOpen, FlagWords::YesNo)) openCategoryList();
-    // A start that shows the settings page completes it as it shows it, any other once its
+    // A start that shows the settings page builds it as it shows it, any other once its
     // first picture is out.
-    awaitSettingsPage();
     restoreNavigation(settings);
     restoreSwitches(settings);
 }

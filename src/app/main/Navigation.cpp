@@ -8,7 +8,10 @@
 #include "app/skin/SkinIcons.h"
 #include "app/board/Autosave.h"
 #include "app/frame/MainForm.h"
+#include "app/main/MainFonts.h"
 #include "app/settings/AboutPage.h"
+#include "app/settings/SettingsPage.h"
+#include "app/board/SoundPlayback.h"
 #include "app/settings/StartupConfig.h"
 #include "app/board/ListFiles.h"
 #include "app/windows/MiniWindow.h"
@@ -31,7 +34,7 @@ void redrawPageList(int n) {
     if (list != nullptr && list->isCreated()) list->redraw();
 }
 
-// The settings page waits for what completeSettingsPage gives it.
+// The settings page waits for completeSettingsPage to build it.
 bool settingsPagePending = false;
 
 }  // namespace
@@ -71,9 +74,15 @@ void awaitSettingsPage() { settingsPagePending = true; }
 void completeSettingsPage() {
     if (!settingsPagePending) return;
     settingsPagePending = false;
+    // The switches take the states the restore (or a command since) gave them.
+    buildSettingsPages();
+    applySettingsPageFonts();
+    dressSettingsPageButtons();
     TextBoxElement& box = globals().folderBox();
     if (box.isCreated()) box.text(startupConfig().soundFolder);
     giveAboutEmblemItsPicture();
+    // Once the combo is there; a start on the settings page fills it before its first picture.
+    loadOutputDevicesAfterFirstPicture();
 }
 
 void restoreNavPage(int n) {

@@ -38,11 +38,12 @@ void showNavigationPage(int n);
 // The page of navigation button n shown with its button checked, as the start-up restores
 // a saved page.
 void restoreNavPage(int n);
-// The start's restore leaves what the settings page alone shows to completeSettingsPage.
+// The main window's build leaves the settings page to completeSettingsPage.
 void awaitSettingsPage();
-// The settings page's download folder box takes the folder in use and the about emblem its
-// picture, once after the restore: when the page shows, or after the start's first picture,
-// whichever comes first.
+// The settings page is built, its switches in the states given to them so far, its download
+// folder box given the folder in use, the about emblem its picture and the device combo its
+// list once the sound libraries are in: once, when the page shows or after the start's
+// first picture, whichever comes first.
 void completeSettingsPage();
 // The main window shown on the home page: the start-up's way until the saved state is
 // restored, and the restore's when no page was saved.

@@ -1,8 +1,9 @@
 #include "app/settings/SettingsPage.h"
 
-// The settings page, built once while the main window is built, in the order below (later
-// elements lie above earlier ones). Places are relative to the panel's content before it
-// scrolls; the panel shows 405 pixels of it at a time.
+// The settings page, built once when it first shows or after the start's first picture
+// (completeSettingsPage, Navigation.h), in the order below (later elements lie above
+// earlier ones). Places are relative to the panel's content before it scrolls; the panel
+// shows 405 pixels of it at a time.
 
 #include <array>
 
@@ -108,7 +109,8 @@ void placeSwitch(const SwitchRow& row) {
     args.place.parentIndex = panelIndex();
     args.place.left = row.left, args.place.top = row.top, args.place.width = row.width;
     args.caption = row.caption;
-    args.initialState = 0;
+    // What the restore or a command gave the switch before its page was built.
+    args.initialState = globals().optionSwitches[row.index].checked();
     args.animated = 1;
     args.textFormatFlags = 0;
     globals().optionSwitches[row.index].createLabelled(mainHostWindow(), args);

@@ -96,6 +96,13 @@ void dressSkinPage(int page) {
     tookIn = colour;
 }
 
+void dressSettingsPageButtons() {
+    const std::size_t pager = *slotOfPage(kOnlineSoundsPage);
+    if (globals().values.skinDressColours[pager] != appLook().skinColour) return;
+    const std::string& wide = skinIcon(kWidePagerIcon);
+    globals().browseFolderButton().setStateImages(shippedFace(kWidePagerIcon), wide, wide);
+}
+
 void dressNavButton(int k) {
     if (k < 0 || k >= kNavIconCount) return;
     const platform::ColorRef colour = appLook().skinColour;

@@ -56,6 +56,9 @@ inline constexpr int kLocalSoundsPage = 2, kOnlineSoundsPage = 3;
 // ("dqym"/"zhi", a 1-based position in mainButtons) shows the tinted face in all three
 // states. Another page has none to take.
 void dressSkinPage(int page);
+// The settings page's browse button, built after the skin pass, takes the faces of the
+// pager's wide buttons when the pager took them in the colour in use.
+void dressSettingsPageButtons();
 // navButtons[k] (k 0 to 4) takes the shipped navigation picture k as its normal face and
 // skinIcons[2 + k] as its hover and pressed faces, unless it took them in the current skin
 // colour already.

@@ -1,6 +1,9 @@
 // The shape's drawing: the figure as a path, the picture and the fill clipped to it,
 // then the outline (plain, dashed, doubled or with a blurred glow).
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 
 #include "platform/gdiplus/gdiplus.h"
 #include "ui/controls/ShapeElement.h"
@@ -49,6 +52,79 @@ DashStyle dashOf(int style) {
         case 5: return DashStyle::DashDotDot;
         default: return DashStyle::Solid;
     }
+}
+
+// A dashed outline strokes every dash on its own, which makes it the dearest part of a
+// shape; the frames of a page are alike. So a dashed outline is drawn once onto a picture of
+// the shape's size and that picture laid on every shape with the same figure and pen: the
+// pixels are the stroke's own, since the stroke blends into the picture as it would into
+// the shape (premultiplied, source over) and the picture goes on 1:1 with no filtering.
+struct ImageDeleter {
+    void operator()(GpImage* image) const { GdipDisposeImage(image); }
+};
+
+struct DashedOutline {
+    int kind = -1;
+    std::array<float, 5> figure{};  // x, y, width, height, corner
+    int width = 0, height = 0;       // the shape's, the picture's size
+    Argb colour{};
+    float penWidth = 0;
+    DashStyle dash = DashStyle::Solid;
+    std::unique_ptr<GpImage, ImageDeleter> picture;
+
+    bool sameAs(const DashedOutline& o) const {
+        return kind == o.kind && figure == o.figure && width == o.width && height == o.height &&
+               colour == o.colour && penWidth == o.penWidth && dash == o.dash;
+    }
+};
+
+// The last few outlines drawn, the newest first.
+std::array<DashedOutline, 4>& dashedOutlines() {
+    static std::array<DashedOutline, 4> kept;
+    return kept;
+}
+
+// Whether a picture laid at (0, 0) lands pixel for pixel where the stroke would: the
+// canvas draws over what is there and moves by whole pixels at most, and no draw hook
+// wants to see the stroke itself.
+bool laysPixelExact(Canvas& canvas) {
+    int found = 0;
+    DrawHook hook = 0;
+    if (canvas.findDrawHook(canvas.hostIndex(), canvas.elementIndex(), found, hook) == 1) return false;
+    CompositingMode mode = CompositingMode::SourceOver;
+    if (GdipGetCompositingMode(canvas.graphics(), &mode) != GpStatus::Ok || mode != CompositingMode::SourceOver)
+        return false;
+    GpMatrix* matrix = nullptr;
+    if (GdipCreateMatrix(&matrix) != GpStatus::Ok) return false;
+    float m[6] = {};
+    const bool read = GdipGetWorldTransform(canvas.graphics(), matrix) == GpStatus::Ok &&
+                      GdipGetMatrixElements(matrix, m) == GpStatus::Ok;
+    GdipDeleteMatrix(matrix);
+    return read && m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 1 && m[4] == std::floor(m[4]) &&
+           m[5] == std::floor(m[5]);
+}
+
+// The dashed outline of `key` (its picture not yet made) on the canvas; false when it
+// could not be laid as a picture, and the caller strokes it.
+bool layDashedOutline(Canvas& canvas, DashedOutline key, GpPath* figure) {
+    if (key.width < 1 || key.height < 1 || !laysPixelExact(canvas)) return false;
+    std::array<DashedOutline, 4>& kept = dashedOutlines();
+    std::size_t found = 0;
+    while (found < kept.size() && !(kept[found].picture && kept[found].sameAs(key))) ++found;
+    if (found == kept.size()) {
+        key.picture.reset(newArgbBitmap(key.width, key.height));
+        if (!key.picture) return false;
+        Canvas onPicture;
+        if (!onPicture.beginOnImage(key.picture.get())) return false;
+        GdipSetSmoothingMode(onPicture.graphics(), SmoothingMode::AntiAlias);
+        strokeWith(onPicture, figure, key.colour, key.penWidth, key.dash);
+        onPicture.end();
+        found = kept.size() - 1;
+        kept[found] = std::move(key);
+    }
+    std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(found),
+                kept.begin() + static_cast<std::ptrdiff_t>(found) + 1);
+    return canvas.drawImageScaled(kept[0].picture.get(), 0, 0, float(kept[0].width), float(kept[0].height));
 }
 
 // A soft glow along the figure, inside it or outside it: the figure's line drawn small
@@ -151,9 +227,18 @@ void ShapeElement::drawOutlined(Canvas& canvas, const StateSkin& skin) {
         drawBlurredOutline(canvas, figure.get(), glowBlur_, glowColor_, width_, height_, borderStyle_ == 8);
     }
     GdipResetClip(canvas.graphics());
-    if (borderStyle_ != 0) {
-        strokeWith(canvas, figure.get(), colourOf(borderColor_, borderAlpha_), float(borderWidth_), dashOf(borderStyle_));
+    if (borderStyle_ == 0) return;
+    const Argb colour = colourOf(borderColor_, borderAlpha_);
+    const DashStyle dash = dashOf(borderStyle_);
+    if (dash != DashStyle::Solid) {
+        DashedOutline key;
+        key.kind = shapeKind_;
+        key.figure = {x, y, fw, fh, float(cornerRadius_)};
+        key.width = width_, key.height = height_;
+        key.colour = colour, key.penWidth = float(borderWidth_), key.dash = dash;
+        if (layDashedOutline(canvas, std::move(key), figure.get())) return;
     }
+    strokeWith(canvas, figure.get(), colour, float(borderWidth_), dash);
 }
 
 void ShapeElement::fillFigure(Canvas& canvas, GpPath* figure, const StateSkin& skin, bool doubleLine) {

@@ -112,13 +112,15 @@ void HostWindow::resetTitleFont() {
 // ---- Layout -------------------------------------------------------------------------------
 
 // The caption is what is drawn, so it is what is measured; the window's own text serves
-// while the caption is empty.
+// while the caption is empty. A title that does not show is not measured (a first measure
+// loads its font): its rectangle has no width, and nothing is saved under it.
 void HostWindow::layoutTitleText() {
     const int b = std::max(borderWidth_, kMinimumTitleInset);
     const int left = b + (titleIconBytes_.empty() ? 3 : 23);
     const int top = b + 3;
     const std::string text = caption_.empty() && hwnd_ ? getWindowTextAny(hwnd_) : caption_;
-    const int measured = measureText(text, titleFont_.face, titleFont_.size, titleFont_.style);
+    const int measured =
+        showTitle_ == 0 ? 0 : measureText(text, titleFont_.face, titleFont_.size, titleFont_.style);
     Rect window;
     if (!hwnd_ || !GetWindowRect(hwnd_, &window)) window = {};
     titleTextRect_ = {left, top, titleRight(left, measured, window.width()), top + titleFont_.size + 3};

@@ -64,14 +64,16 @@ const StartSettings kStartSettings[] = {
 INSTANTIATE_TEST_SUITE_P(Start, MainWindowStartupTest, ::testing::ValuesIn(kStartSettings),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The download folder's box and the about emblem are on the settings page. A start on
-// another page leaves the box's text and the emblem's picture until its first picture is
-// out; a start that restores the settings page shows both in its first picture. After the
-// start both are there.
+// The settings page shows in no first picture but its own. A start on another page builds
+// it once its first picture is out, the download folder's box with its text and the about
+// emblem with its picture; a start that restores the settings page shows it whole in its
+// first picture. After the start the page is there, its switches in the saved states, and a
+// switch turned on before the page was built (a hotkey given to a sound turns the hotkey
+// switch on) shows on.
 struct SettingsPageStart {
     const char* name;
     const char* savedPage;  // "daohan"/"weizhi", kept between runs; nullptr: the home page
-    bool givenAtFirstPicture;
+    bool builtAtFirstPicture;
 };
 
 class SettingsPageStartTest : public MainWindowScene, public ::testing::WithParamInterface<SettingsPageStart> {
@@ -82,11 +84,16 @@ protected:
             writeSetting("dangqian", "shihoubaocun", "shi");
             writeSetting("daohan", "weizhi", page);
         }
+        for (const SavedSwitch& saved : kSavedSwitches) writeSetting(saved.section, saved.key, saved.on);
         // Whatever an earlier test of this process showed, this start's picture is the first.
         platform::resetStartForTesting();
         platform::setFirstPictureWatcherForTesting([this] {
-            folderAtFirstPicture_ = globals().mainTextBoxes[1].text();
-            emblemAtFirstPicture_ = globals().aboutEmblem().imageWidth();
+            AppGlobals& g = globals();
+            builtAtFirstPicture_ = g.settingsPanel().isCreated();
+            folderAtFirstPicture_ = g.mainTextBoxes[1].text();
+            emblemAtFirstPicture_ = g.aboutEmblem().imageWidth();
+            SwitchElement& hotkeys = g.optionSwitches[kHotkeysSwitch];
+            if (!hotkeys.isCreated()) hotkeys.checked(1);
             watched_ = true;
         });
     }
@@ -95,19 +102,49 @@ protected:
         MainWindowScene::TearDown();
     }
 
+    struct SavedSwitch {
+        int index;
+        const char* section;
+        const char* key;
+        const char* on;
+    };
+    static constexpr SavedSwitch kSavedSwitches[] = {
+        {kCategoryListOpenSwitch, "fenlei", "zhankai", "yes"},
+        {kUpdateNoticeSwitch, "gxts", "zhi", "zhen"},
+        {kStartWithSystemSwitch, "kaiji", "qidong", "shi"},
+        {kCloseToTraySwitch, "chuangkou", "zzhijieguanbi", "zhen"},
+    };
+
     bool watched_ = false;
+    bool builtAtFirstPicture_ = false;
     std::string folderAtFirstPicture_;
     int emblemAtFirstPicture_ = -1;
 };
 
 TEST_P(SettingsPageStartTest, ThePageIsCompleteOnceItCanShow) {
     ASSERT_TRUE(watched_) << "the start showed no picture";
-    const bool given = GetParam().givenAtFirstPicture;
-    EXPECT_EQ(folderAtFirstPicture_, given ? "/home/u/音效/" : "");
-    EXPECT_EQ(emblemAtFirstPicture_, given ? 90 : 0);
+    const bool built = GetParam().builtAtFirstPicture;
+    EXPECT_EQ(builtAtFirstPicture_, built);
+    EXPECT_EQ(folderAtFirstPicture_, built ? "/home/u/音效/" : "");
+    EXPECT_EQ(emblemAtFirstPicture_, built ? 90 : 0);
+    EXPECT_TRUE(globals().settingsPanel().isCreated());
     EXPECT_EQ(globals().mainTextBoxes[1].text(), "/home/u/音效/");
     EXPECT_EQ(startupConfig().soundFolder, "/home/u/音效/");
     EXPECT_EQ(globals().aboutEmblem().imageWidth(), 90);
+}
+
+TEST_P(SettingsPageStartTest, TheSwitchesShowTheSavedStatesAndWhatChangedBeforeTheBuild) {
+    ASSERT_TRUE(watched_) << "the start showed no picture";
+    bool on[kLastOptionSwitch + 1] = {};
+    for (const SavedSwitch& saved : kSavedSwitches) on[saved.index] = true;
+    on[kRestoreNavPageSwitch] = GetParam().savedPage != nullptr;
+    on[kHotkeysSwitch] = !GetParam().builtAtFirstPicture;
+    for (int index = kFirstSettingsSwitch; index <= kLastOptionSwitch; ++index) {
+        SCOPED_TRACE(index);
+        SwitchElement& element = globals().optionSwitches[static_cast<std::size_t>(index)];
+        EXPECT_TRUE(element.isCreated());
+        EXPECT_EQ(element.checked(), on[index] ? 1 : 0);
+    }
 }
 
 const SettingsPageStart kSettingsPageStarts[] = {

@@ -118,6 +118,58 @@ TEST_F(ShapeTest, GlowStylesInsetTheFigureAndLines) {
     }
 }
 
+// A dashed outline is stroked once and laid as a picture on every shape alike. Each shape
+// still shows the pixels a stroke of its own gives over its fill (the recorder's canvas,
+// whose hook sees every primitive, strokes it directly); shapes drawn in turn that differ
+// in figure, size or pen each show their own outline, not the last one made.
+TEST_F(ShapeTest, DashedOutlinesShowTheirOwnStrokesPixelsWhenLaidAsAPicture) {
+    const ShapeCreateArgs rounded{.width = 175, .height = 187, .shapeKind = SHAPE_ROUNDED, .borderColor = 0xC0C0C0,
+                                  .borderStyle = 3, .borderWidth = 2, .cornerRadius = 5, .fillColor = 0x3080F0,
+                                  .fillAlpha = 200};
+    auto with = [&rounded](auto change) {
+        ShapeCreateArgs args = rounded;
+        change(args);
+        return args;
+    };
+    const struct {
+        const char* name;
+        ShapeCreateArgs args;
+    } cases[] = {
+        {"dotted frame", rounded},
+        {"the same frame again", rounded},
+        {"dashed", with([](ShapeCreateArgs& a) { a.borderStyle = 2; })},
+        {"dash-dot", with([](ShapeCreateArgs& a) { a.borderStyle = 4; })},
+        {"dash-dot-dot, half see-through", with([](ShapeCreateArgs& a) { a.borderStyle = 5, a.borderAlpha = 120; })},
+        {"another colour", with([](ShapeCreateArgs& a) { a.borderColor = 0x2040A0; })},
+        {"wider pen", with([](ShapeCreateArgs& a) { a.borderWidth = 3; })},
+        {"smaller", with([](ShapeCreateArgs& a) { a.width = 120, a.height = 90; })},
+        {"rounder", with([](ShapeCreateArgs& a) { a.cornerRadius = 12; })},
+        {"ellipse", with([](ShapeCreateArgs& a) { a.shapeKind = SHAPE_ELLIPSE; })},
+        {"the dotted frame once more", rounded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShapeElement shape;
+        ShapeCreateArgs args = c.args;
+        args.host = window;
+        ASSERT_GT(shape.create(args), 0);
+        FaceRecorder stroked(args.width, args.height);
+        shape.draw(stroked.canvas());
+        ASSERT_EQ(stroked.of(DrawOp::DRAW_OP_PATH).size(), 1u) << "the reference strokes the outline itself";
+        MemorySurface laid(args.width, args.height);
+        Canvas canvas;
+        ASSERT_TRUE(canvas.beginOnDc(laid.dc()));
+        shape.draw(canvas);
+        canvas.end();
+        shape.destroyElement();
+        int differing = 0;
+        for (int y = 0; y < args.height; ++y)
+            for (int x = 0; x < args.width; ++x) differing += laid.at(x, y) != stroked.surface().at(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+        EXPECT_FALSE(laid.blank());
+    }
+}
+
 TEST_F(ShapeTest, GradientWithoutRedrawChangesNothingUntilThePaint) {
     ShapeElement shape;
     ASSERT_GT(shape.create({.host = window, .shapeKind = SHAPE_RECTANGLE, .borderStyle = 0}), 0);

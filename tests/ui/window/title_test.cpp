@@ -254,10 +254,16 @@ TEST_F(Title, TheYaHeiTitleIsDrawnThreePixelsHigher) {
     EXPECT_EQ(other - yahei, 3);
 }
 
-TEST_F(Title, NoTitleIsDrawnWhenShowTitleIsOff) {
+TEST_F(Title, NoTitleIsDrawnOrMeasuredWhenShowTitleIsOff) {
     HostCreateArgs args;
     args.showTitle = 0;
-    make(args);
+    make(args, kLongTitle);
+    EXPECT_EQ(firstInkRow(), -1);
+    const Rect r = host.titleTextRect();
+    EXPECT_EQ(r.width(), 0) << "a title that never shows is not measured";
+    EXPECT_EQ(r.left, 6);
+    host.setFont(std::string("微软雅黑"), {}, 20);
+    EXPECT_EQ(host.titleTextRect().width(), 0);
     EXPECT_EQ(firstInkRow(), -1);
 }
 
