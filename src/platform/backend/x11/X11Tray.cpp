@@ -16,6 +16,9 @@ namespace {
 
 constexpr int kIconSize = 24;
 constexpr long kRequestDock = 0;
+// How often an icon asks again a tray that gave it back: a tray under load may drop an icon
+// it took in, but one that refuses every icon must not have it asking for ever.
+constexpr int kMostAsksAgain = 3;
 
 }  // namespace
 
@@ -183,22 +186,28 @@ bool X11Tray::trayStarted(const XEvent& e) {
     return static_cast<Atom>(e.xclient.data.l[1]) == XInternAtom(dpy_, selection.c_str(), False);
 }
 
-// Taken into a tray, or given back to the root window when the tray ended (the window
-// system maps it there, as a stray square): then it goes, and docks again when a tray
-// comes.
+// Taken into a tray, or given back to the root window (the window system maps it there, as
+// a stray square): then it goes. When the tray ended, the icon docks again when a tray
+// comes; when the tray is still there (one under load gave it back soon after taking it
+// in), the icon asks it again at once, a few times at most.
 void X11Tray::reparented(Icon& icon, ::Window parent) {
     icon.embedded = parent != RootWindow(dpy_, screen_);
     if (icon.embedded) return;
     XDestroyWindow(dpy_, icon.window);
     icon.window = 0;
+    if (icon.givenBack >= kMostAsksAgain) return;
+    ++icon.givenBack;
+    sync();
 }
 
 bool X11Tray::handle(const XEvent& e) {
     if (trayStarted(e)) {
         // An icon window that no tray took in (the tray that was asked ended first, or never
         // embeds) asks the new one; the icons without a window dock afresh.
-        for (Icon& icon : icons_)
+        for (Icon& icon : icons_) {
+            icon.givenBack = 0;
             if (icon.window && !icon.embedded) requestDock(icon, static_cast<::Window>(e.xclient.data.l[2]));
+        }
         sync();
         return true;
     }

@@ -1,6 +1,7 @@
-// The tray icon on a desktop whose tray comes late, under a private Xvfb: an icon that the
-// tray it first asked never took in (that tray ended before embedding it) docks into the
-// tray that starts after, trayer here.
+// The tray icon on a desktop whose tray comes late or lets it go, under a private Xvfb: an
+// icon that the tray it first asked never took in (that tray ended before embedding it)
+// docks into the tray that starts after, trayer here; one that a tray still there gave back
+// asks it again.
 #include <gtest/gtest.h>
 
 // The window system first: the X headers define macros its names would trip on.
@@ -65,6 +66,45 @@ TEST_F(X11LateTray, AnIconNoTrayTookInDocksIntoATrayThatStartsLater) {
     trayer.stop();
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
+}
+
+// A tray still there that gives the icon back (trayer under xfwm4 on a loaded machine took
+// it in and gave it back at once): the icon asks it again in a window of its own, and a tray
+// that gives it back every time is asked a few times, not for ever.
+TEST_F(X11LateTray, AnIconATrayGaveBackAsksItAgainAFewTimesAtMost) {
+    if (!x11Ready()) return;
+    const Atom traySelection = XInternAtom(probe, "_NET_SYSTEM_TRAY_S0", False);
+    const ::Window root = DefaultRootWindow(probe);
+    ::Window tray = XCreateSimpleWindow(probe, root, 0, 0, 32, 32, 0, 0, 0);
+    XSetSelectionOwner(probe, traySelection, tray, CurrentTime);
+    XSync(probe, False);
+    Hwnd owner = CreateWindowEx(0, kClass, "given-back-owner", WS_POPUP, 0, 0, 50, 50, Hwnd(), 0, Hmodule(), 0);
+    ASSERT_TRUE(TraySetIcon(owner, WM_USER + 9, x11test::redBmp(), "given-back"));
+    const auto nextAsk = [&](int rounds) {
+        XEvent asked{};
+        bool wasAsked = false;
+        pumpUntil([&] { return wasAsked = wasAsked || XCheckTypedWindowEvent(probe, tray, ClientMessage, &asked); },
+                  rounds);
+        return wasAsked ? static_cast<::Window>(asked.xclient.data.l[2]) : ::Window{0};
+    };
+    constexpr int kAsksAgain = 3;
+    ::Window before = 0;
+    for (int ask = 0; ask <= kAsksAgain; ++ask) {
+        const ::Window icon = nextAsk(300);
+        ASSERT_TRUE(icon) << "the icon did not ask the tray after " << ask << " times given back";
+        EXPECT_NE(icon, before) << "the window given back was asked in again";
+        XReparentWindow(probe, icon, tray, 0, 0);
+        XSync(probe, False);
+        ASSERT_TRUE(pumpUntil([&] { return TrayIconShown(owner) == 1; })) << "the icon did not see itself taken in";
+        XReparentWindow(probe, icon, root, 0, 0);
+        XSync(probe, False);
+        ASSERT_TRUE(pumpUntil([&] { return TrayIconShown(owner) == 0; })) << "the icon did not see itself given back";
+        before = icon;
+    }
+    EXPECT_FALSE(nextAsk(30)) << "the icon asked a tray that gives it back every time once more";
+    TrayRemoveIcon(owner);
+    XDestroyWindow(probe, tray);
+    XSync(probe, False);
 }
 
 }  // namespace
