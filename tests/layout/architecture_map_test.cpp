@@ -130,6 +130,28 @@ TEST(ArchitectureMap, EveryFolderOfItsTablesStandsWhereTheTableSaysIt) {
     EXPECT_TRUE(missing.empty()) << "the map's tables name folders that are not there:" << listed(missing);
 }
 
+// The map is read on one screen: a line that runs past the width of an editor's window, or
+// rows past its height, are where it stops being read. Characters are counted, not bytes
+// (the walks' arrows are three bytes each).
+TEST(ArchitectureMap, FitsOnOneScreenWithShortLines) {
+    constexpr std::size_t kMostCharacters = 120;
+    constexpr int kMostLines = 66;
+    const fs::path root(SX_SOURCE_DIR);
+    std::istringstream map(fileText(root / "docs/architecture.md"));
+    std::vector<std::string> tooLong;
+    int lines = 0;
+    for (std::string line; std::getline(map, line);) {
+        ++lines;
+        const auto characters = static_cast<std::size_t>(
+            std::count_if(line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+        if (characters > kMostCharacters)
+            tooLong.push_back("line " + std::to_string(lines) + ": " + std::to_string(characters) + " characters");
+    }
+    EXPECT_GT(lines, 0);
+    EXPECT_LE(lines, kMostLines) << "the map runs past one screen";
+    EXPECT_TRUE(tooLong.empty()) << "lines too long to read on one screen:" << listed(tooLong);
+}
+
 // The map says that only the platform layer includes system headers: everywhere else an
 // include in angle brackets names a header of the C++ library (no ".h", no folder).
 TEST(ArchitectureMap, OnlyThePlatformLayerIncludesSystemHeaders) {
