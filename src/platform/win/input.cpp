@@ -306,8 +306,34 @@ void convertOneInput() {
     }
 }
 
-void activateWindow(Hwnd hwnd, int how) {
+namespace {
+
+// A window that a box of its own holds disabled passes its activation on to that box, the
+// window it owns that shows (and on to a box of that box's): a later start of the program
+// that brings the board forward brings the box forward, and the keys go where they can be
+// answered. Without such a box the window itself is activated.
+Hwnd activationTargetOf(Hwnd hwnd) {
+    for (int depth = 0; depth < 8; ++depth) {
+        const Window* w = win(hwnd);
+        if (!w || !(w->style & WS_DISABLED)) return hwnd;
+        const auto takes = [&](Hwnd h) {
+            const Window* o = win(h);
+            return o && o->owner == hwnd && (o->style & WS_VISIBLE) && !o->minimized && !o->destroying &&
+                   !(o->exStyle & WS_EX_NOACTIVATE);
+        };
+        const std::vector<Hwnd>& stack = state().topLevels;
+        const auto found = std::find_if(stack.begin(), stack.end(), takes);
+        if (found == stack.end()) return hwnd;
+        hwnd = *found;
+    }
+    return hwnd;
+}
+
+}  // namespace
+
+void activateWindow(Hwnd asked, int how) {
     State& s = state();
+    const Hwnd hwnd = activationTargetOf(asked);
     Hwnd old = s.active;
     if (old == hwnd) return;
     if (hwnd && !s.appActive) {

@@ -486,9 +486,10 @@ protected:
         UnderWindowManager<ProgramDesktop>::TearDown();
     }
 
-    // The data of a program that ran before: always on top, hotkeys on, and one sound of the
-    // board with the hotkey Ctrl + F9, which another client holds.
-    void boardWithATakenHotkey() {
+    // The data of a program that ran before: always on top (unless `onTop` is false),
+    // hotkeys on, and one sound of the board with the hotkey Ctrl + F9, which another client
+    // holds.
+    void boardWithATakenHotkey(bool onTop = true) {
         fs::create_directories(dataFolder());
         fs::path sound;
         for (const auto& entry : fs::directory_iterator(fs::path(SX_SOURCE_DIR) / "assets" / "sounds"))
@@ -496,7 +497,8 @@ protected:
         ASSERT_FALSE(sound.empty()) << "no shipped sound";
         fs::copy_file(sound, dataFolder() / "taken.mp3");
         std::ofstream(dataFolder() / "qvdat.dll") << "[shifou]\r\nshouci=2016\r\n[yinxia0]\r\nfenlei=2\r\n[rejian]\r\n"
-                                                     "qiyong=shi\r\n[chuangkou]\r\nzuiqian=zhen\r\n";
+                                                     "qiyong=shi\r\n"
+                                                  << (onTop ? "[chuangkou]\r\nzuiqian=zhen\r\n" : "");
         const SoundRecord tile{"taken【快捷键Ctrl + F9】", (dataFolder() / "taken.mp3").string()};
         ASSERT_TRUE(writeSoundBoardFile((dataFolder() / "datlieb1.dll").string(), {{"默认音效(0)", {}}, {"铃声(1)", {tile}}}));
         holder_ = x11test::grabCtrlKeyElsewhere(dpy_, XK_F9);
@@ -573,17 +575,32 @@ protected:
         return out + "\n" + desktopState();
     }
 
+    // The board started on that data, and the warning it shows.
+    void startWithTheWarning(bool onTop, ::Window& main, ::Window& box) {
+        boardWithATakenHotkey(onTop);
+        if (HasFatalFailure()) return;
+        startProgram();
+        main = waitForMainWindow();
+        ASSERT_TRUE(main) << "the main window never showed";
+        box = boxOf(main);
+        ASSERT_TRUE(box) << "no warning showed; main " << hex(main) << "; " << stacking();
+    }
+    // A second start while the board runs: its wait status once it ended, -1 if it did not.
+    int startAgain() {
+        const pid_t board = pid_;
+        startProgram();
+        const int status = waitForExit(30000);
+        pid_ = board;
+        return status;
+    }
+
     Display* holder_ = nullptr;
 };
 
 TEST_P(ProgramAlwaysOnTop, TheWarningAtStartStaysAboveTheBoardAndTakesTheKeys) {
-    boardWithATakenHotkey();
+    ::Window main = 0, box = 0;
+    startWithTheWarning(true, main, box);
     if (HasFatalFailure()) return;
-    startProgram();
-    const ::Window main = waitForMainWindow();
-    ASSERT_TRUE(main) << "the main window never showed";
-    const ::Window box = boxOf(main);
-    ASSERT_TRUE(box) << "no warning showed; main " << hex(main) << "; " << stacking();
     const std::string name = std::string("program_desktops_on_top_") + GetParam().name;
     EXPECT_TRUE(boxStaysInFront(main, box)) << "the warning is not in front as it shows: main " << hex(main) << " box "
                                             << hex(box) << "; " << stacking();
@@ -604,17 +621,35 @@ TEST_P(ProgramAlwaysOnTop, TheWarningAtStartStaysAboveTheBoardAndTakesTheKeys) {
     ASSERT_TRUE(white);
     runTool({"xdotool", "windowactivate", std::to_string(white)});
     ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(white); }, 10000)) << "the white window took no keys";
-    const pid_t first = pid_;
-    startProgram();
-    const int secondStatus = waitForExit(30000);
-    pid_ = first;
-    EXPECT_NE(secondStatus, -1) << "the second start did not end";
+    EXPECT_NE(startAgain(), -1) << "the second start did not end";
     EXPECT_TRUE(boxStaysInFront(main, box)) << "after a second start: main " << hex(main) << " box " << hex(box)
                                             << "; " << stacking();
     sxtest::saveScreenshot(dpy_, name + "_3");
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramAlwaysOnTop,
+                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The board as it comes, with the warning about the taken hotkey up at start and in front
+// with the keyboard: a second start brings the board forward, which the warning holds
+// disabled, and the warning keeps the keys: Return closes it.
+class ProgramWarningAtStart : public ProgramAlwaysOnTop {};
+
+TEST_P(ProgramWarningAtStart, ReturnClosesTheWarningAfterASecondStart) {
+    ::Window main = 0, box = 0;
+    startWithTheWarning(false, main, box);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(boxStaysInFront(main, box)) << "the warning is not in front as it shows; " << stacking();
+    ASSERT_NE(startAgain(), -1) << "the second start did not end";
+    EXPECT_TRUE(boxStaysInFront(main, box)) << "after a second start; " << stacking();
+    pressKey(XK_Return);
+    EXPECT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 10000))
+        << "Return did not close the warning; " << stacking();
+    sxtest::saveScreenshot(dpy_, std::string("program_desktops_warning_") + GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramWarningAtStart,
                          ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4()),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -331,6 +331,36 @@ TEST_F(Input, WheelGoesToTheFocusWithScreenCoordinates) {
     EXPECT_EQ(GET_Y_LPARAM(l.lParam), 20);
 }
 
+// A window that its box holds disabled, brought forward (a later start of the program shows
+// it again), passes the activation and the keys on to the box, also when another program
+// had the keyboard.
+TEST_F(Input, ADisabledWindowBroughtForwardBringsItsBoxWithTheKeys) {
+    const Hwnd box = make("box", {20, 20, 80, 80}, WS_POPUP | WS_VISIBLE, 0, left);
+    EnableWindow(left, 0);
+    struct Case {
+        const char* name;
+        bool otherProgramHasTheKeys;
+        std::function<void()> bringForward;
+    };
+    const Case cases[] = {
+        {"asked for the foreground", false, [&] { SetForegroundWindow(left); }},
+        {"shown again", false, [&] { ShowWindow(left, SW_SHOW); }},
+        {"asked for the foreground from another program", true, [&] { SetForegroundWindow(left); }},
+    };
+    for (const Case& c : cases) {
+        SetActiveWindow(box);
+        if (c.otherProgramHasTheKeys) hl::switchToOtherProgram();
+        pump();
+        c.bringForward();
+        pump();
+        clearLog();
+        hl::pressKey(VK_RETURN);
+        pump();
+        EXPECT_EQ(GetActiveWindow(), box) << c.name;
+        EXPECT_EQ(seen({WM_KEYDOWN}), Strings{"box:KEYDOWN"}) << c.name;
+    }
+}
+
 TEST_F(Input, AnotherProgramTakingTheKeyboardDeactivatesAndTellsEveryWindow) {
     struct Case {
         const char* name;
