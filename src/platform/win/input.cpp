@@ -154,13 +154,22 @@ void buttonUp(const RawInput& in) {
     pushReady(stampMessage(target, buttonMessage(in.button, 1), mouseKeyMask(), clientLParam(target, in.pt)));
 }
 
+// The wheel turns what is under the pointer, as on the X11 desktops, whether or not that
+// window has the keyboard (another program may have it). Over the window with the keyboard,
+// or while a window holds the capture, it goes to the focus as on Win32; the host hands it
+// on to what the pointer is over.
 void wheel(const RawInput& in) {
     State& s = state();
     Hwnd target = keyTarget();
+    if (!s.capture) {
+        const Hwnd under = windowFromPoint(in.pt, true);
+        const Window* underTop = topLevelOf(under);
+        const Window* focusTop = topLevelOf(target);
+        if (underTop && underTop != focusTop) target = under;
+    }
     if (!target || !acceptsInput(target)) return;
     WPARAM wp = MAKELPARAM(static_cast<int>(mouseKeyMask()), in.wheelDelta);
     pushReady(stampMessage(target, WM_MOUSEWHEEL, wp, MAKELPARAM(in.pt.x, in.pt.y)));
-    (void)s;
 }
 
 std::string lastKeyText;
