@@ -351,9 +351,11 @@ TEST_F(Input, WheelGoesToTheWindowUnderThePointerElseToTheFocusWithScreenCoordin
 
 // A window that its box holds disabled, brought forward (a later start of the program shows
 // it again), passes the activation and the keys on to the box, also when another program
-// had the keyboard.
+// had the keyboard; not to the click-through shadow it also owns, above the box.
 TEST_F(Input, ADisabledWindowBroughtForwardBringsItsBoxWithTheKeys) {
     const Hwnd box = make("box", {20, 20, 80, 80}, WS_POPUP | WS_VISIBLE, 0, left);
+    const Hwnd shadow = make("shadow", {0, 0, 110, 110}, WS_POPUP, WS_EX_LAYERED | WS_EX_TRANSPARENT, left);
+    ShowWindow(shadow, SW_SHOWNA);
     EnableWindow(left, 0);
     struct Case {
         const char* name;
