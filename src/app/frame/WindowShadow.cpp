@@ -224,6 +224,12 @@ Hwnd createDropShadowWindow(Hwnd owner) {
                                        WS_POPUP | WS_VISIBLE | WS_DISABLED, 0, 0, 0, 0, owner, 0,
                                        GetModuleHandle(nullptr), 0);
     if (!shadow) return Hwnd();
+    // As the links window's callout is cut to what may show where no compositor blends it
+    // with what lies below, the shadow is cut to nothing: every pixel of it is faint, and
+    // shown without its alpha it would be a hard dark frame. Under a compositor the cut only
+    // bounds the mouse, which the shadow lets through anyway, and the shadow shows; the
+    // window system follows a compositor that starts or ends.
+    SetWindowRgn(shadow, CreateRectRgn(0, 0, 0, 0), 0);
     SetProp(owner, kShadowProp, shadow.raw());
     return shadow;
 }

@@ -1,12 +1,14 @@
 // Input: raw input becomes messages when the loop takes it, so routing, key state and the
 // window under the pointer are those of the moment the message is handled. Mouse routing
 // follows Win32, not X11: a release goes to the window under the pointer unless a window
-// holds the capture.
+// holds the capture. The wheel follows the X11 desktops: it turns what is under the pointer.
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <string>
 #include <utility>
+
+#include <strings.h>
 
 #include "platform/gdi/gdi.h"
 #include "platform/win/internal.h"
@@ -154,13 +156,22 @@ void buttonUp(const RawInput& in) {
     pushReady(stampMessage(target, buttonMessage(in.button, 1), mouseKeyMask(), clientLParam(target, in.pt)));
 }
 
+// The wheel turns what is under the pointer, as on the X11 desktops, whether or not that
+// window has the keyboard (another program may have it). Over the window with the keyboard,
+// or while a window holds the capture, it goes to the focus as on Win32; the host hands it
+// on to what the pointer is over.
 void wheel(const RawInput& in) {
     State& s = state();
     Hwnd target = keyTarget();
+    if (!s.capture) {
+        const Hwnd under = windowFromPoint(in.pt, true);
+        const Window* underTop = topLevelOf(under);
+        const Window* focusTop = topLevelOf(target);
+        if (underTop && underTop != focusTop) target = under;
+    }
     if (!target || !acceptsInput(target)) return;
     WPARAM wp = MAKELPARAM(static_cast<int>(mouseKeyMask()), in.wheelDelta);
     pushReady(stampMessage(target, WM_MOUSEWHEEL, wp, MAKELPARAM(in.pt.x, in.pt.y)));
-    (void)s;
 }
 
 std::string lastKeyText;
@@ -306,8 +317,36 @@ void convertOneInput() {
     }
 }
 
-void activateWindow(Hwnd hwnd, int how) {
+namespace {
+
+// A window that a box of its own holds disabled passes its activation on to that box, the
+// window it owns that shows (and on to a box of that box's): a later start of the program
+// that brings the board forward brings the box forward, and the keys go where they can be
+// answered. Without such a box the window itself is activated. What it owns besides boxes
+// (its shadow, a tooltip) is click-through, never activates or is a tooltip.
+Hwnd activationTargetOf(Hwnd hwnd) {
+    for (int depth = 0; depth < 8; ++depth) {
+        const Window* w = win(hwnd);
+        if (!w || !(w->style & WS_DISABLED)) return hwnd;
+        const auto takes = [&](Hwnd h) {
+            const Window* o = win(h);
+            return o && o->owner == hwnd && (o->style & WS_VISIBLE) && !o->minimized && !o->destroying &&
+                   !(o->exStyle & (WS_EX_NOACTIVATE | WS_EX_TRANSPARENT)) &&
+                   !(o->cls && strcasecmp(o->cls->wc.lpszClassName.c_str(), TOOLTIPS_CLASS) == 0);
+        };
+        const std::vector<Hwnd>& stack = state().topLevels;
+        const auto found = std::find_if(stack.begin(), stack.end(), takes);
+        if (found == stack.end()) return hwnd;
+        hwnd = *found;
+    }
+    return hwnd;
+}
+
+}  // namespace
+
+void activateWindow(Hwnd asked, int how) {
     State& s = state();
+    const Hwnd hwnd = activationTargetOf(asked);
     Hwnd old = s.active;
     if (old == hwnd) return;
     if (hwnd && !s.appActive) {

@@ -1,6 +1,7 @@
 // The built program's settings and about page as a user scrolls it: a wheel notch over a
 // line of text and a click on the scroll bar's arrow each move the page by one row of the
-// about section (28 pixels), read from the screen. Screenshots go to artifacts/
+// about section (28 pixels), read from the screen, also while another program has the
+// keyboard. Screenshots go to artifacts/
 // (program_about_*.png).
 #include "program_desktop.h"
 
@@ -87,6 +88,37 @@ TEST_F(ProgramAboutScrollTest, TheWheelOverTextAndTheArrowScrollByARow) {
         before = after;
     }
     sxtest::saveScreenshot(dpy_, "program_about_scrolled");
+}
+
+// Another program has the keyboard, its window beside the board: three wheel notches up over
+// a line of text scroll the page by three rows, with no click into the board first, and the
+// keyboard stays with the other program.
+TEST_F(ProgramAboutScrollTest, TheWheelScrollsThePageWhileAnotherProgramHasTheKeyboard) {
+    ::Window main = 0;
+    Box at;
+    startOnPage(5, main, at);
+    if (HasFatalFailure()) return;
+    OtherProgram other(desk_.display());
+    const ::Window white = other.open({at.right + 20, at.top, at.right + 220, at.top + 150});
+    ASSERT_TRUE(white);
+    runTool({"xdotool", "windowactivate", std::to_string(white)});
+    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(white) && focusWithin(white); }, 10000))
+        << "the other program took no keys; " << desktopState();
+    const std::vector<unsigned long> before = settled(at);
+    const int x = at.left + kPageLeft + 60, y = at.top + kPageTop + 250;
+    pointerTo(x, y);
+    ASSERT_TRUE(sxtest::waitFor([&] { return topLevelAt(x, y) == topLevelOf(main); }, 10000))
+        << "the page is covered; " << desktopState();
+    // Up: the page opens on the about section, at the panel's end.
+    for (int notch = 0; notch < 3; ++notch) {
+        button(true, 4);
+        button(false, 4);
+    }
+    pointerTo(at.left + 5, at.top + 300);  // off the page, so that no hover look stays
+    sxtest::waitFor([&] { return shift(before, panel(at)) == -3 * kRow; }, 10000);
+    EXPECT_EQ(shift(before, settled(at)), -3 * kRow) << "the page did not scroll by three rows";
+    EXPECT_TRUE(focusWithin(white)) << "the wheel took the keyboard from the other program; " << desktopState();
+    sxtest::saveScreenshot(dpy_, "program_about_scrolled_unfocused");
 }
 
 }  // namespace

@@ -39,6 +39,32 @@ constexpr int kCloseX = 639, kCloseY = 16;
 // A point of the home page's band, inside the main window, where its banner is plain blue.
 constexpr int kBandPointX = 120, kBandPointY = 250;
 
+// Another program: its own connection and one window, white unless told, where it asks to be.
+class OtherProgram {
+public:
+    explicit OtherProgram(const std::string& display) : dpy_(XOpenDisplay(display.c_str())) {}
+    ~OtherProgram() {
+        if (dpy_) XCloseDisplay(dpy_);
+    }
+    ::Window open(const Box& at, unsigned long colour = 0xFFFFFF) {
+        if (!dpy_) return 0;
+        xw_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), at.left, at.top, static_cast<unsigned>(at.width()),
+                                  static_cast<unsigned>(at.height()), 0, 0, colour);
+        XSizeHints hints{};
+        hints.flags = USPosition | USSize;
+        hints.x = at.left, hints.y = at.top, hints.width = at.width(), hints.height = at.height();
+        XSetWMNormalHints(dpy_, xw_, &hints);
+        XStoreName(dpy_, xw_, "other-program");
+        XMapRaised(dpy_, xw_);
+        XSync(dpy_, False);
+        return xw_;
+    }
+
+private:
+    Display* dpy_;
+    ::Window xw_ = 0;
+};
+
 class ProgramDesktop : public ::testing::Test {
 protected:
     void SetUp() override {

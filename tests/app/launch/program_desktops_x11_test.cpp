@@ -3,7 +3,9 @@
 // program's white window across the board's right edge, raised over the board, shows none of
 // the board's drop shadow, from the moment it shows on, and the shadow comes with the board
 // as it shows (not before it, nor at its full size while the manager grows the board); the
-// same once another manager took over while the board runs; under the tiling i3 the board
+// same once another manager took over while the board runs. The shadow shows only while a
+// compositor runs, and follows one that starts or ends. The warning about a taken hotkey at
+// start keeps the keys whatever brings the board forward. Under the tiling i3 the board
 // keeps its size and floats. The screens are saved as artifacts/program_desktops_<manager>_<n>.png.
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
@@ -35,32 +37,6 @@ std::string hex(unsigned long id) {
     return buf;
 }
 
-// Another program: its own connection and one white window where it asks to be.
-class OtherProgram {
-public:
-    explicit OtherProgram(const std::string& display) : dpy_(XOpenDisplay(display.c_str())) {}
-    ~OtherProgram() {
-        if (dpy_) XCloseDisplay(dpy_);
-    }
-    ::Window open(const Box& at, unsigned long colour = kWhite) {
-        if (!dpy_) return 0;
-        xw_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), at.left, at.top, static_cast<unsigned>(at.width()),
-                                  static_cast<unsigned>(at.height()), 0, 0, colour);
-        XSizeHints hints{};
-        hints.flags = USPosition | USSize;
-        hints.x = at.left, hints.y = at.top, hints.width = at.width(), hints.height = at.height();
-        XSetWMNormalHints(dpy_, xw_, &hints);
-        XStoreName(dpy_, xw_, "other-program");
-        XMapRaised(dpy_, xw_);
-        XSync(dpy_, False);
-        return xw_;
-    }
-
-private:
-    Display* dpy_;
-    ::Window xw_ = 0;
-};
-
 // The board and another program's white window across its right edge; the screens saved as
 // artifacts/<shotName_>_<n>.png.
 class ShadowBesideOtherWindow : public ProgramDesktop {
@@ -88,6 +64,78 @@ protected:
         return notWhite;
     }
     bool whiteAt(int x, int y) { return x11test::pixelAt(dpy_, x, y) == kWhite; }
+    ::Window selectionOwner(const char* name) { return XGetSelectionOwner(dpy_, XInternAtom(dpy_, name, False)); }
+    // Whether a compositing manager runs on the screen (it holds _NET_WM_CM_S0).
+    bool composited() { return selectionOwner("_NET_WM_CM_S0") != 0; }
+    // The program's shown windows other than `main`, each with the root child that holds it: a
+    // manager's frame holds the managed ones, kwin's one level deeper than the others'.
+    std::vector<std::pair<::Window, ::Window>> otherShownWindows(::Window main) {
+        std::vector<std::pair<::Window, ::Window>> out;
+        const Atom pidAtom = XInternAtom(dpy_, "_NET_WM_PID", False);
+        const auto ofProgram = [&](::Window xw) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            long pid = -1;
+            if (XGetWindowProperty(dpy_, xw, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+                    Success &&
+                data && format == 32 && count == 1)
+                pid = reinterpret_cast<long*>(data)[0];
+            if (data) XFree(data);
+            return pid == pid_;
+        };
+        const auto children = [&](::Window of) {
+            ::Window root = 0, parent = 0, *list = nullptr;
+            unsigned count = 0;
+            std::vector<::Window> out;
+            if (XQueryTree(dpy_, of, &root, &parent, &list, &count) && list) out.assign(list, list + count);
+            if (list) XFree(list);
+            return out;
+        };
+        const std::function<void(::Window, ::Window, int)> look = [&](::Window xw, ::Window top, int depth) {
+            if (xw != main && viewable(xw) && ofProgram(xw)) out.emplace_back(xw, top);
+            if (depth < 3)
+                for (::Window child : children(xw)) look(child, top, depth + 1);
+        };
+        for (::Window top : children(DefaultRootWindow(dpy_))) look(top, top, 0);
+        return out;
+    }
+    // The board's shadow once it is in view, with its picture: a shown window of the
+    // program's around the board, and the root's child that holds it; zeros when none shows
+    // within 20 s.
+    std::pair<::Window, ::Window> shownShadow(::Window main, const Box& board) {
+        std::pair<::Window, ::Window> shadow{0, 0};
+        sxtest::waitFor([&] {
+            for (const auto& [xw, top] : otherShownWindows(main)) {
+                const Box at = onScreen(xw);
+                if (at.left < board.left && at.right > board.right && at.top < board.top && at.bottom > board.bottom)
+                    shadow = {xw, top};
+            }
+            return shadow.first != 0;
+        }, 20000);
+        return shadow;
+    }
+    // The pixels of the white window beside the board's right edge, where the shadow lies,
+    // that are not white.
+    int shadedBeside(const Box& board, const Box& white) {
+        const int top = std::max(white.top, board.top), bottom = std::min(white.bottom, board.bottom);
+        const std::vector<std::uint32_t> strip = sxtest::screenPixels(dpy_, board.right, top, kStrip, bottom - top);
+        return static_cast<int>(std::count_if(strip.begin(), strip.end(), [](std::uint32_t p) { return p != kWhite; }));
+    }
+    // The board over the white window: under a compositor its shadow shows beside it; without
+    // one, where the shadow's pixels would show without their alpha (a hard dark frame), none
+    // of them shows once the shadow is in view.
+    void expectShadowBesideOverWhite(::Window main, const Box& board, const Box& white) {
+        if (composited()) {
+            EXPECT_TRUE(sxtest::waitFor([&] { return !whiteAt(board.right + 2, white.top + 60); }, 10000))
+                << "no shadow beside the board over the white window";
+            return;
+        }
+        ASSERT_NE(shownShadow(main, board).first, 0u) << "the shadow never showed; " << desktopState();
+        EXPECT_TRUE(sxtest::waitFor([&] { return shadedBeside(board, white) == 0; }, 10000))
+            << shadedBeside(board, white) << " pixels of the shadow show without a compositor";
+    }
 
     // The board's shadow never shows over another program's window raised over the board:
     // when that window first shows, and when it is raised again after the board was; raised
@@ -147,9 +195,9 @@ void ShadowBesideOtherWindow::expectNoShadowOverAnotherWindow(::Window main) {
         << "the board did not come up over the white window: main " << hex(main) << " white " << hex(white) << "\n"
         << sxtest::runOn(desk_.display(), {"xprop", "-root", "_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW"}).out
         << sxtest::runOn(desk_.display(), {"xwininfo", "-root", "-children"}).out;
-    // Over it, the board casts its shadow on it: the shadow is there, only below the board.
-    EXPECT_TRUE(sxtest::waitFor([&] { return !whiteAt(board.right + 2, whiteBox.top + 60); }, 10000))
-        << "no shadow beside the board over the white window";
+    // Over it, the board casts its shadow on it where a compositor shows it: the shadow is
+    // there, only below the board.
+    expectShadowBesideOverWhite(main, board, whiteBox);
     runTool({"xdotool", "windowactivate", std::to_string(white)});
     ASSERT_TRUE(sxtest::waitFor([&] { return whiteAt(board.right - 30, whiteBox.top + 20); }, 10000))
         << "the white window did not come up again";
@@ -176,7 +224,6 @@ protected:
         shotName_ = "program_desktops_" + std::string(GetParam().first.name) + "_then_" + GetParam().then.name;
         ShadowBesideOtherWindow::SetUp();
     }
-    ::Window selectionOwner(const char* name) { return XGetSelectionOwner(dpy_, XInternAtom(dpy_, name, False)); }
 };
 
 TEST_P(ProgramUnderReplacedManager, AnotherProgramsWindowOverTheBoardShowsNoShadow) {
@@ -206,6 +253,73 @@ INSTANTIATE_TEST_SUITE_P(Desktops, ProgramUnderReplacedManager,
                          [](const auto& info) {
                              return std::string(info.param.first.name) + "_then_" + info.param.then.name;
                          });
+
+// The board over another program's white window while the desktop's compositor comes and
+// goes: openbox alone (no shadow pixel beside the board: shown without its alpha the shadow
+// would be a hard dark frame), xfwm4 with its compositor taking over (the shadow shows),
+// openbox taking over again (it goes). The screens are saved as
+// artifacts/program_desktops_compositor_<n>.png.
+class ProgramShadowFollowsTheCompositor : public ShadowBesideOtherWindow {
+protected:
+    void SetUp() override {
+        shotName_ = "program_desktops_compositor";
+        ShadowBesideOtherWindow::SetUp();
+    }
+    // Another window manager takes the screen over, as one started with --replace does: true
+    // once it holds the screen, a compositor runs, or none, as `compositing` says, and it
+    // manages a fresh window (owning the screen comes early in its start, before it answers
+    // requests).
+    bool takeOver(sxtest::Background& next, const std::vector<std::string>& command, bool compositing) {
+        const ::Window manager = selectionOwner("WM_S0");
+        if (!next.start(desk_.display(), command, desk_.home())) return false;
+        return sxtest::waitFor([&] {
+                   const ::Window now = selectionOwner("WM_S0");
+                   return now && now != manager && composited() == compositing;
+               }, 60000) &&
+               desk_.managesAFreshWindow([&] { return next.running(); });
+    }
+};
+
+TEST_F(ProgramShadowFollowsTheCompositor, TheShadowShowsOnlyWhileACompositorRuns) {
+    if (!sxtest::installed("xfwm4")) GTEST_SKIP() << "xfwm4 is not installed";
+    OtherProgram other(desk_.display());
+    const ::Window white = other.open({0, 0, 820, 680});
+    ASSERT_TRUE(white);
+    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(white) && whiteAt(400, 300); }, 20000)) << "no white window";
+    startProgram();
+    const ::Window main = waitForMainWindow();
+    ASSERT_TRUE(main) << "the main window never showed";
+    const struct {
+        const char* name;
+        std::vector<std::string> takesOver;  // empty: the desktop's own openbox
+        bool compositing;
+    } steps[] = {
+        {"openbox", {}, false},
+        {"xfwm4 with its compositor",
+         {"dbus-run-session", "--", "xfwm4", "--replace", "--compositor=on", "--sm-client-disable"},
+         true},
+        {"openbox again", {"openbox", "--replace", "--sm-disable"}, false},
+    };
+    sxtest::Background managers[std::size(steps)];
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(steps[i].name);
+        if (!steps[i].takesOver.empty()) {
+            ASSERT_TRUE(takeOver(managers[i], steps[i].takesOver, steps[i].compositing))
+                << steps[i].name << " did not take over; " << desktopState();
+        }
+        ASSERT_EQ(composited(), steps[i].compositing);
+        // The board in view over the white window, settled under this manager.
+        runTool({"xdotool", "windowactivate", std::to_string(main)});
+        ASSERT_TRUE(sxtest::waitFor([&] { return viewable(main) && focusWithin(main); }, 20000)) << desktopState();
+        ASSERT_FALSE(settledPage(onScreen(main)).empty()) << "the board never settled";
+        const Box board = onScreen(main), whiteBox = onScreen(white);
+        ASSERT_TRUE(whiteBox.left < board.left && whiteBox.right > board.right + kStrip &&
+                    whiteBox.top < board.top + 100 && whiteBox.bottom > board.bottom - 100)
+            << "the white window does not lie around the board; " << desktopState();
+        expectShadowBesideOverWhite(main, board, whiteBox);
+        sxtest::saveScreenshot(dpy_, shot(static_cast<int>(i)));
+    }
+}
 
 // A compositing manager may grow a window as it maps it (mutter scales it up from three
 // quarters of its size while it fades in): the shadow comes with the board, never showing at
@@ -268,8 +382,13 @@ TEST_P(ProgramShowingUnderDesktop, TheShadowAppearsWithTheBoardWhileTheManagerGr
     ASSERT_TRUE(settled()) << "the board never showed and settled";
     EXPECT_EQ(early, 0) << "in " << early << " of " << looks << " looks the shadow reached up to " << worstExcess
                         << " px further past the board than its width";
-    EXPECT_NE(x11test::pixelAt(dpy_, board.left - 2, (board.top + board.bottom) / 2), kGreen)
-        << "no shadow beside the settled board";
+    // Without a compositor no pixel of the shadow shows: it would show without its alpha.
+    if (GetParam().compositor)
+        EXPECT_NE(x11test::pixelAt(dpy_, board.left - 2, (board.top + board.bottom) / 2), kGreen)
+            << "no shadow beside the settled board";
+    else
+        EXPECT_EQ(x11test::pixelAt(dpy_, board.left - 2, (board.top + board.bottom) / 2), kGreen)
+            << "the shadow shows without a compositor";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramUnderDesktop,
@@ -367,9 +486,10 @@ protected:
         UnderWindowManager<ProgramDesktop>::TearDown();
     }
 
-    // The data of a program that ran before: always on top, hotkeys on, and one sound of the
-    // board with the hotkey Ctrl + F9, which another client holds.
-    void boardWithATakenHotkey() {
+    // The data of a program that ran before: always on top (unless `onTop` is false),
+    // hotkeys on, and one sound of the board with the hotkey Ctrl + F9, which another client
+    // holds.
+    void boardWithATakenHotkey(bool onTop = true) {
         fs::create_directories(dataFolder());
         fs::path sound;
         for (const auto& entry : fs::directory_iterator(fs::path(SX_SOURCE_DIR) / "assets" / "sounds"))
@@ -377,7 +497,8 @@ protected:
         ASSERT_FALSE(sound.empty()) << "no shipped sound";
         fs::copy_file(sound, dataFolder() / "taken.mp3");
         std::ofstream(dataFolder() / "qvdat.dll") << "[shifou]\r\nshouci=2016\r\n[yinxia0]\r\nfenlei=2\r\n[rejian]\r\n"
-                                                     "qiyong=shi\r\n[chuangkou]\r\nzuiqian=zhen\r\n";
+                                                     "qiyong=shi\r\n"
+                                                  << (onTop ? "[chuangkou]\r\nzuiqian=zhen\r\n" : "");
         const SoundRecord tile{"taken【快捷键Ctrl + F9】", (dataFolder() / "taken.mp3").string()};
         ASSERT_TRUE(writeSoundBoardFile((dataFolder() / "datlieb1.dll").string(), {{"默认音效(0)", {}}, {"铃声(1)", {tile}}}));
         holder_ = x11test::grabCtrlKeyElsewhere(dpy_, XK_F9);
@@ -454,17 +575,32 @@ protected:
         return out + "\n" + desktopState();
     }
 
+    // The board started on that data, and the warning it shows.
+    void startWithTheWarning(bool onTop, ::Window& main, ::Window& box) {
+        boardWithATakenHotkey(onTop);
+        if (HasFatalFailure()) return;
+        startProgram();
+        main = waitForMainWindow();
+        ASSERT_TRUE(main) << "the main window never showed";
+        box = boxOf(main);
+        ASSERT_TRUE(box) << "no warning showed; main " << hex(main) << "; " << stacking();
+    }
+    // A second start while the board runs: its wait status once it ended, -1 if it did not.
+    int startAgain() {
+        const pid_t board = pid_;
+        startProgram();
+        const int status = waitForExit(30000);
+        pid_ = board;
+        return status;
+    }
+
     Display* holder_ = nullptr;
 };
 
 TEST_P(ProgramAlwaysOnTop, TheWarningAtStartStaysAboveTheBoardAndTakesTheKeys) {
-    boardWithATakenHotkey();
+    ::Window main = 0, box = 0;
+    startWithTheWarning(true, main, box);
     if (HasFatalFailure()) return;
-    startProgram();
-    const ::Window main = waitForMainWindow();
-    ASSERT_TRUE(main) << "the main window never showed";
-    const ::Window box = boxOf(main);
-    ASSERT_TRUE(box) << "no warning showed; main " << hex(main) << "; " << stacking();
     const std::string name = std::string("program_desktops_on_top_") + GetParam().name;
     EXPECT_TRUE(boxStaysInFront(main, box)) << "the warning is not in front as it shows: main " << hex(main) << " box "
                                             << hex(box) << "; " << stacking();
@@ -485,17 +621,35 @@ TEST_P(ProgramAlwaysOnTop, TheWarningAtStartStaysAboveTheBoardAndTakesTheKeys) {
     ASSERT_TRUE(white);
     runTool({"xdotool", "windowactivate", std::to_string(white)});
     ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(white); }, 10000)) << "the white window took no keys";
-    const pid_t first = pid_;
-    startProgram();
-    const int secondStatus = waitForExit(30000);
-    pid_ = first;
-    EXPECT_NE(secondStatus, -1) << "the second start did not end";
+    EXPECT_NE(startAgain(), -1) << "the second start did not end";
     EXPECT_TRUE(boxStaysInFront(main, box)) << "after a second start: main " << hex(main) << " box " << hex(box)
                                             << "; " << stacking();
     sxtest::saveScreenshot(dpy_, name + "_3");
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramAlwaysOnTop,
+                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The board as it comes, with the warning about the taken hotkey up at start and in front
+// with the keyboard: a second start brings the board forward, which the warning holds
+// disabled, and the warning keeps the keys: Return closes it.
+class ProgramWarningAtStart : public ProgramAlwaysOnTop {};
+
+TEST_P(ProgramWarningAtStart, ReturnClosesTheWarningAfterASecondStart) {
+    ::Window main = 0, box = 0;
+    startWithTheWarning(false, main, box);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(boxStaysInFront(main, box)) << "the warning is not in front as it shows; " << stacking();
+    ASSERT_NE(startAgain(), -1) << "the second start did not end";
+    EXPECT_TRUE(boxStaysInFront(main, box)) << "after a second start; " << stacking();
+    pressKey(XK_Return);
+    EXPECT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 10000))
+        << "Return did not close the warning; " << stacking();
+    sxtest::saveScreenshot(dpy_, std::string("program_desktops_warning_") + GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramWarningAtStart,
                          ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4()),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -508,40 +662,6 @@ protected:
     void SetUp() override {
         ProgramUnderDesktop::SetUp();
         shotName_ = "program_desktops_on_top_shadow_" + std::string(GetParam().name);
-    }
-    // The program's shown windows other than `main`, each with the root child that holds it: a
-    // manager's frame holds the managed ones, kwin's one level deeper than the others'.
-    std::vector<std::pair<::Window, ::Window>> otherShownWindows(::Window main) {
-        std::vector<std::pair<::Window, ::Window>> out;
-        const Atom pidAtom = XInternAtom(dpy_, "_NET_WM_PID", False);
-        const auto ofProgram = [&](::Window xw) {
-            Atom type = 0;
-            int format = 0;
-            unsigned long count = 0, after = 0;
-            unsigned char* data = nullptr;
-            long pid = -1;
-            if (XGetWindowProperty(dpy_, xw, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-                    Success &&
-                data && format == 32 && count == 1)
-                pid = reinterpret_cast<long*>(data)[0];
-            if (data) XFree(data);
-            return pid == pid_;
-        };
-        const auto children = [&](::Window of) {
-            ::Window root = 0, parent = 0, *list = nullptr;
-            unsigned count = 0;
-            std::vector<::Window> out;
-            if (XQueryTree(dpy_, of, &root, &parent, &list, &count) && list) out.assign(list, list + count);
-            if (list) XFree(list);
-            return out;
-        };
-        const std::function<void(::Window, ::Window, int)> look = [&](::Window xw, ::Window top, int depth) {
-            if (xw != main && viewable(xw) && ofProgram(xw)) out.emplace_back(xw, top);
-            if (depth < 3)
-                for (::Window child : children(xw)) look(child, top, depth + 1);
-        };
-        for (::Window top : children(DefaultRootWindow(dpy_))) look(top, top, 0);
-        return out;
     }
     // Where a root child stands among the root's children, bottom first; -1 when it is not one.
     int stackIndex(::Window top) {
@@ -581,25 +701,16 @@ TEST_P(ProgramOnTopShadowUnderDesktop, TheShadowShowsBeneathTheBoardOverAnotherW
                        << whiteBox.width() << "x" << whiteBox.height() << "; " << desktopState();
     EXPECT_FALSE(whiteAt(board.right - 30, whiteBox.top + 20)) << "the board always on top is under the white window";
     // The shadow: a shown window of the program's larger than the board, beneath it.
-    ::Window shadow = 0, shadowTop = 0;
-    const bool shown = sxtest::waitFor([&] {
-        for (const auto& [xw, top] : otherShownWindows(main)) {
-            const Box at = onScreen(xw);
-            if (at.left < board.left && at.right > board.right && at.top < board.top && at.bottom > board.bottom)
-                shadow = xw, shadowTop = top;
-        }
-        return shadow != 0;
-    }, 20000);
+    const auto [shadow, shadowTop] = shownShadow(main, board);
     sxtest::saveScreenshot(dpy_, shot(1));
-    ASSERT_TRUE(shown) << "the shadow never showed; " << desktopState();
-    const bool beneath = sxtest::waitFor([&] {
+    ASSERT_TRUE(shadow) << "the shadow never showed; " << desktopState();
+    const bool beneath = sxtest::waitFor([&, shadowTop = shadowTop] {
         const int shadowAt = stackIndex(shadowTop), boardAt = stackIndex(topLevelOf(main));
         return shadowAt >= 0 && boardAt >= 0 && shadowAt < boardAt;
     }, 10000);
     EXPECT_TRUE(beneath) << "the shadow " << hex(shadow) << " is not beneath the board " << hex(main) << "; "
                          << desktopState();
-    EXPECT_TRUE(sxtest::waitFor([&] { return !whiteAt(board.right + 2, whiteBox.top + 60); }, 10000))
-        << "no shadow beside the board over the white window";
+    expectShadowBesideOverWhite(main, board, whiteBox);
     sxtest::saveScreenshot(dpy_, shot(2));
 }
 

@@ -1,5 +1,6 @@
 // The built program on a private X server under openbox: the main window shows with its
-// drop shadow on every start, the first (which fills the data folder) and the later ones.
+// drop shadow on every start, the first (which fills the data folder) and the later ones;
+// without a compositor none of the shadow's pixels shows.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -78,20 +79,39 @@ protected:
         return sxtest::waitFor([&] { return screenRgb(x, y) == rgb; }, ms);
     }
 
+    // Whether a window in view lies around the main window (left, top, width, height), 8
+    // pixels wider on every side, as the drop shadow does.
+    static bool shadowWindowShown(int left, int top, int width, int height) {
+        Display* dpy = session()->probe();
+        ::Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(dpy, DefaultRootWindow(dpy), &rootReturn, &parent, &children, &count)) return false;
+        bool found = false;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            XWindowAttributes attrs{};
+            found = XGetWindowAttributes(dpy, children[i], &attrs) && attrs.map_state == IsViewable &&
+                    attrs.x == left - 8 && attrs.y == top - 8 && attrs.width == width + 16 && attrs.height == height + 16;
+        }
+        if (children) XFree(children);
+        return found;
+    }
+
     fs::path root_;
     pid_t program_ = 0;
 };
 
-// The window at (50, 50): its left strip at screen (55, 350); its shadow 8 pixels wide
-// around it, the ring at (46, 350) left of the window and (703, 350) right of it.
+// The window at (50, 50): its left strip at screen (55, 350); its shadow a window 8 pixels
+// wider on every side. Openbox runs without a compositor, which the shadow's faint pixels
+// need: shown without their alpha they would be a hard dark frame, so none of them shows,
+// and the screen beside the window at (46, 350) and (703, 350) is the desktop's black.
 TEST_F(MainProgramX11, EveryStartShowsTheWindowWithItsShadow) {
     for (const char* run : {"first start", "later start"}) {
         start();
         ASSERT_TRUE(shows(55, 350, 0x232830, 20000)) << run << ": the main window's left strip";
-        const bool shadowed = sxtest::waitFor(
-            [] { return screenRgb(46, 350) != 0 && screenRgb(703, 350) != 0; }, 3000);
-        EXPECT_TRUE(shadowed) << run << ": the shadow beside the window, left " << std::hex << screenRgb(46, 350)
-                              << ", right " << screenRgb(703, 350);
+        EXPECT_TRUE(sxtest::waitFor([] { return shadowWindowShown(50, 50, 650, 520); }, 3000))
+            << run << ": no shadow window around the main window";
+        EXPECT_EQ(screenRgb(46, 350), 0u) << run << ": the shadow shows left of the window";
+        EXPECT_EQ(screenRgb(703, 350), 0u) << run << ": the shadow shows right of the window";
         end();
     }
 }

@@ -319,16 +319,66 @@ TEST_F(Input, DisabledWindowsDropInputAndTheModalHelperRestoresExactlyWhatItDisa
     EXPECT_FALSE(IsWindowEnabled(already));
 }
 
-TEST_F(Input, WheelGoesToTheFocusWithScreenCoordinates) {
-    SetFocus(right);
-    clearLog();
-    hl::wheel({10, 20}, -120);
-    pump();
-    ASSERT_EQ(seen({WM_MOUSEWHEEL}), (Strings{"right:WHEEL"}));
-    const Logged& l = log_.back();
-    EXPECT_EQ(static_cast<short>(HIWORD(l.wParam)), -120);
-    EXPECT_EQ(GET_X_LPARAM(l.lParam), 10);
-    EXPECT_EQ(GET_Y_LPARAM(l.lParam), 20);
+// The wheel turns the window under the pointer, whichever window or program has the
+// keyboard; off every window of the program, the focus's.
+TEST_F(Input, WheelGoesToTheWindowUnderThePointerElseToTheFocusWithScreenCoordinates) {
+    struct Case {
+        const char* name;
+        bool otherProgramHasTheKeys;
+        Point at;
+        Strings expected;
+    };
+    const Case cases[] = {
+        {"over the window with the focus", false, {250, 20}, {"right:WHEEL"}},
+        {"over another window", false, {10, 20}, {"left:WHEEL"}},
+        {"over no window", false, {150, 20}, {"right:WHEEL"}},
+        {"over a window while another program has the keys", true, {10, 20}, {"left:WHEEL"}},
+    };
+    for (const Case& c : cases) {
+        SetFocus(right);
+        if (c.otherProgramHasTheKeys) hl::switchToOtherProgram();
+        pump();
+        clearLog();
+        hl::wheel(c.at, -120);
+        pump();
+        ASSERT_EQ(seen({WM_MOUSEWHEEL}), c.expected) << c.name;
+        const Logged& l = log_.back();
+        EXPECT_EQ(static_cast<short>(HIWORD(l.wParam)), -120) << c.name;
+        EXPECT_EQ(GET_X_LPARAM(l.lParam), c.at.x) << c.name;
+        EXPECT_EQ(GET_Y_LPARAM(l.lParam), c.at.y) << c.name;
+    }
+}
+
+// A window that its box holds disabled, brought forward (a later start of the program shows
+// it again), passes the activation and the keys on to the box, also when another program
+// had the keyboard; not to the click-through shadow it also owns, above the box.
+TEST_F(Input, ADisabledWindowBroughtForwardBringsItsBoxWithTheKeys) {
+    const Hwnd box = make("box", {20, 20, 80, 80}, WS_POPUP | WS_VISIBLE, 0, left);
+    const Hwnd shadow = make("shadow", {0, 0, 110, 110}, WS_POPUP, WS_EX_LAYERED | WS_EX_TRANSPARENT, left);
+    ShowWindow(shadow, SW_SHOWNA);
+    EnableWindow(left, 0);
+    struct Case {
+        const char* name;
+        bool otherProgramHasTheKeys;
+        std::function<void()> bringForward;
+    };
+    const Case cases[] = {
+        {"asked for the foreground", false, [&] { SetForegroundWindow(left); }},
+        {"shown again", false, [&] { ShowWindow(left, SW_SHOW); }},
+        {"asked for the foreground from another program", true, [&] { SetForegroundWindow(left); }},
+    };
+    for (const Case& c : cases) {
+        SetActiveWindow(box);
+        if (c.otherProgramHasTheKeys) hl::switchToOtherProgram();
+        pump();
+        c.bringForward();
+        pump();
+        clearLog();
+        hl::pressKey(VK_RETURN);
+        pump();
+        EXPECT_EQ(GetActiveWindow(), box) << c.name;
+        EXPECT_EQ(seen({WM_KEYDOWN}), Strings{"box:KEYDOWN"}) << c.name;
+    }
 }
 
 TEST_F(Input, AnotherProgramTakingTheKeyboardDeactivatesAndTellsEveryWindow) {

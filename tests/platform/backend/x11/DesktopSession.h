@@ -183,9 +183,16 @@ public:
             return fail(std::string(wm.name) + " runs without its compositor here");
         // Owning the screen comes early in a window manager's start, and a window mapped
         // before it listens stays unmanaged: it is ready once it manages a fresh window.
+        return managesAFreshWindow([&] { return wm_.running(); }) || fail(std::string(wm.name) + " manages no window");
+    }
+
+    // Whether the window manager, one that has just taken the screen (at the start or with
+    // --replace), manages a fresh window within a minute, while `running` says it runs. A
+    // window mapped before it listens stays unmanaged: fresh ones are tried until one is.
+    bool managesAFreshWindow(const std::function<bool()>& running) {
         Atom wmState = XInternAtom(probe_, "WM_STATE", False);
         bool ready = false;
-        for (int attempt = 0; attempt < 120 && !ready && wm_.running(); ++attempt) {
+        for (int attempt = 0; attempt < 120 && !ready && running(); ++attempt) {
             ::Window trial = XCreateSimpleWindow(probe_, DefaultRootWindow(probe_), 0, 0, 10, 10, 0, 0, 0);
             XMapWindow(probe_, trial);
             ready = waitFor([&] {
@@ -199,7 +206,7 @@ public:
             XDestroyWindow(probe_, trial);
             XSync(probe_, False);
         }
-        return ready || fail(std::string(wm.name) + " manages no window");
+        return ready;
     }
 
     void stop() {
