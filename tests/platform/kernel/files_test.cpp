@@ -2,7 +2,10 @@
 #include "platform/kernel/files.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -289,6 +292,47 @@ TEST_F(FilesTest, TheSystemSaysWhetherAFileIsReadOnlyAccessListsIncluded) {
         EXPECT_EQ((found & 2) != 0, !c.readOnly) << "what the check said is not what the write did";
         EXPECT_EQ(readWholeFile(file).value_or(""), c.readOnly ? "stored board" : "changed board");
     }
+}
+
+// The immutable attribute (chattr +i) of a file, set while it lives: the file system
+// refuses every write, the super-user's too, and the file cannot be removed until it goes.
+class Immutable {
+public:
+    explicit Immutable(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        set_ = fd_ >= 0 && change(FS_IMMUTABLE_FL);
+    }
+    ~Immutable() {
+        if (set_) change(0);
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+    bool set() const { return set_; }
+
+private:
+    bool change(int flag) {
+        int flags = 0;
+        if (::ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) return false;
+        flags = (flags & ~FS_IMMUTABLE_FL) | flag;
+        return ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    int fd_;
+    bool set_ = false;
+};
+
+// The super-user writes nearly anything, but not a file made immutable: that one is
+// read-only to the program as a file its owner may not write, and is never replaced.
+TEST_F(FilesTest, AnImmutableFileIsReadOnlyToTheSuperUserToo) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the super-user sets the attribute";
+    const std::string file = gbk("datlieb1.dll");
+    ASSERT_TRUE(writeWholeFile(file, "stored board"));
+    const Immutable immutable(dir / "datlieb1.dll");
+    if (!immutable.set()) GTEST_SKIP() << "the file system keeps no immutable attribute: " << std::strerror(errno);
+    EXPECT_TRUE(isReadOnlyFile(file));
+    EXPECT_FALSE(writeWholeFile(file, "changed board"));
+    EXPECT_EQ(lastFileError(), EACCES);
+    EXPECT_EQ(readWholeFile(file).value_or(""), "stored board");
+    EXPECT_EQ(names(findEntries(dir.path(), "*", FindWhat::Both)), std::vector<std::string>{"datlieb1.dll"});
 }
 
 // On a full file system a replacement fails with the system's reason and leaves the old
