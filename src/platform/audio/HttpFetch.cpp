@@ -41,8 +41,9 @@ bool streamAddress(const std::string& utf8Address, const AudioFetchLimits& limit
         received += static_cast<std::int64_t>(bytes.size());
         if (head.contentLength > 0)
             percent.store(static_cast<int>(std::min<std::int64_t>(received * 100 / head.contentLength, 99)));
-        // Called from inside curl, whose C frames no exception may cross: memory that ran
-        // out ends the fetch, and the sound ends with what arrived.
+        // Called from inside the transfer, through curl's C frames for an https address,
+        // which no exception may cross: memory that ran out ends the fetch, and the sound
+        // ends with what arrived.
         try {
             into.append(bytes.data(), bytes.size());
         } catch (const std::bad_alloc&) {
