@@ -85,22 +85,37 @@ void fillPageCombo(int pageCount, int page) {
     pages.currentIndex(page);  // a page outside the items leaves none chosen
 }
 
+// Gives the current page button its face and the others the idle one. Returns what the
+// settings keep of the current one: its place among the main buttons from 1, empty with none.
+std::string paintPageButtons(ButtonElement* current) {
+    AppGlobals& g = globals();
+    std::string indexText;
+    const std::string idle = appAssetBytes("page_number.gif");
+    const std::string& currentFace = skinIcon(kPageNumberIcon);
+    for (int n : kPageNumberButtons) {
+        ButtonElement& button = g.mainButtons[static_cast<std::size_t>(n)];
+        if (button.isCreated()) button.setStateImages(idle, currentFace, currentFace, std::nullopt, 1);
+        if (&button == current) indexText = std::to_string(n + 1);
+    }
+    if (current && current->isCreated()) current->setStateImages(currentFace, currentFace, currentFace, std::nullopt, 1);
+    return indexText;
+}
+
 // A search that found nothing (or failed) has no rows: they went as it began. It leaves no
 // pager of the search before either: no page count, no page in the combo or marked, and the
 // word the pager searches is the one searched, so that no page button brings the old
-// search back. What is stored says the same, for the next start.
+// search back. What is stored says the same, for the next start, in one replacement of the
+// settings file.
 void dropPagerOfEmptyResult() {
-    AppGlobals& g = globals();
-    ProgramValues& v = g.values;
+    ProgramValues& v = globals().values;
     v.currentResultPage = 0;
     v.resultPageCount = 0;
     fillPageCombo(0, 0);
-    clearPageButtonMark();
-    const SettingsFile settings = appSettings();
-    settings.write(settings::kResultPage, "");
-    settings.write(settings::kResultPageCount, "");
-    settings.write(settings::kSearchWord, v.searchWord);
-    settings.write(settings::kSearchSummary, "");
+    appSettings().write({{settings::kPagerButton, paintPageButtons(nullptr)},
+                         {settings::kResultPage, ""},
+                         {settings::kResultPageCount, ""},
+                         {settings::kSearchWord, v.searchWord},
+                         {settings::kSearchSummary, ""}});
     markFilesChanged(SAVED_RESULTS);
 }
 
@@ -177,19 +192,7 @@ void showCategoryOfClickedRow() {
 
 void openWebAddress(const std::string& address) { platform::openAddress(webAddressOf(address)); }
 
-void markPageButtons(ButtonElement* current) {
-    AppGlobals& g = globals();
-    std::string indexText;
-    const std::string idle = appAssetBytes("page_number.gif");
-    const std::string& currentFace = skinIcon(kPageNumberIcon);
-    for (int n : kPageNumberButtons) {
-        ButtonElement& button = g.mainButtons[static_cast<std::size_t>(n)];
-        if (button.isCreated()) button.setStateImages(idle, currentFace, currentFace, std::nullopt, 1);
-        if (&button == current) indexText = std::to_string(n + 1);
-    }
-    if (current && current->isCreated()) current->setStateImages(currentFace, currentFace, currentFace, std::nullopt, 1);
-    appSettings().write(settings::kPagerButton, indexText);
-}
+void markPageButtons(ButtonElement* current) { appSettings().write(settings::kPagerButton, paintPageButtons(current)); }
 
 }  // namespace
 

@@ -28,8 +28,9 @@ std::optional<std::string> fetchAddress(const std::string& utf8Address, const Au
                                         const std::atomic<bool>& cancel, std::atomic<int>& percent);
 
 // The same fetch, appending the body into a stream buffer as it arrives and finishing it
-// (ok or failed) at the end; also ends when the buffer's reader abandons it. Returns
-// whether the whole body arrived.
+// (ok or failed) at the end; also ends when the buffer's reader abandons it, and, failed,
+// when no memory for the bytes is left (said on the standard error). Returns whether the
+// whole body arrived.
 bool streamAddress(const std::string& utf8Address, const AudioFetchLimits& limits, const std::atomic<bool>& cancel,
                    std::atomic<int>& percent, StreamBuffer& into);
 

@@ -119,37 +119,35 @@ public:
     ~SystemBackend() override { waitForFallbackEnd(); }
 
     bool startSystem() override {
-        setFellBack(false);
+        waitForFallbackEnd();
         if (serverWanted() && server_->startSystem()) {
             chosen_.store(server_);
+            state_.store(State::AsChosen);
             return true;
         }
-        setFellBack(serverWanted());
-        waitForFallbackEnd();
         chosen_.store(fallback_);
+        state_.store(serverWanted() ? State::FellBack : State::AsChosen);
         return fallback_->startSystem();
     }
     void stopSystem() override {
         chosen_.load()->stopSystem();
-        if (std::exchange(serverStarted_, false)) server_->stopSystem();
-        setFellBack(false);
+        if (state_.load() == State::ServerBack) server_->stopSystem();
         waitForFallbackEnd();
+        state_.store(State::AsChosen);
     }
     // Under the open lock, while SDL serves for want of a server: whether the server
     // answers now. Its client then stays started for the switch (askServerAgain).
     bool serverAnswers() {
-        if (!fellBack_ || !serverWanted()) return false;
-        if (!serverStarted_) serverStarted_ = server_->startSystem();
-        return serverStarted_;
+        if (!fellBack() || !serverWanted()) return false;
+        if (state_.load() == State::FellBack && server_->startSystem()) state_.store(State::ServerBack);
+        return state_.load() == State::ServerBack;
     }
     // Under the open lock, with no device of the fallback open or closing: the server's
     // client serves from now on when the server answers now; else nothing changes.
     void askServerAgain() {
         if (!serverAnswers()) return;
-        serverStarted_ = false;
-        setFellBack(false);
         chosen_.store(server_);
-        waitForFallbackEnd();
+        state_.store(State::FallbackEnding);
         fallbackEnd_ = std::thread([ending = fallback_] { ending->stopSystem(); });
     }
     // Only while no device is open and the system is stopped (setSystemBackends).
@@ -158,7 +156,7 @@ public:
         server_ = server != nullptr ? server : &pulseClient();
         fallback_ = fallback != nullptr ? fallback : &sdlBackend;
         chosen_.store(fallback_);
-        setFellBack(false);
+        state_.store(State::AsChosen);
     }
     std::vector<std::string> deviceNames() override { return chosen_.load()->deviceNames(); }
     bool namesAtHand() override { return chosen_.load()->namesAtHand(); }
@@ -174,18 +172,28 @@ public:
     bool deviceStopped(unsigned id) override { return chosen_.load()->deviceStopped(id); }
     void closeDevice(unsigned id) override { chosen_.load()->closeDevice(id); }
     std::string version() override { return chosen_.load()->version(); }
-    // Under the open lock: SDL serves because the server did not answer at the start.
-    bool fellBack() const { return fellBack_; }
-    // The same without the lock, for a quick look.
-    bool seemsFallenBack() const { return seemsFallenBack_.load(); }
+    // SDL serves because the server did not answer at the start: final under the open
+    // lock, a quick look without it.
+    bool fellBack() const {
+        const State now = state_.load();
+        return now == State::FellBack || now == State::ServerBack;
+    }
 
 private:
-    void setFellBack(bool fellBack) {
-        fellBack_ = fellBack;
-        seemsFallenBack_.store(fellBack);
-    }
+    // Where the system stands between its choice at the start and its stop; changed under
+    // the open lock.
+    enum class State {
+        AsChosen,        // the backend chosen at the start serves, nothing under way
+        FellBack,        // SDL serves, the server did not answer at the start
+        ServerBack,      // SDL serves still; the server answered since, its client started
+        FallbackEnding,  // the server came back and serves; SDL ends on fallbackEnd_
+    };
+
+    // A system whose fallback ends waits for that end before it changes again.
     void waitForFallbackEnd() {
-        if (fallbackEnd_.joinable()) fallbackEnd_.join();
+        if (state_.load() != State::FallbackEnding) return;
+        fallbackEnd_.join();
+        state_.store(State::AsChosen);
     }
 
     static bool serverWanted() {
@@ -202,10 +210,8 @@ private:
     AudioBackend* server_ = &pulseClient();  // changed and read under the open lock
     AudioBackend* fallback_ = &sdlBackend;
     std::atomic<AudioBackend*> chosen_{&sdlBackend};
-    bool fellBack_ = false;
-    std::atomic<bool> seemsFallenBack_{false};
-    bool serverStarted_ = false;  // the server answered while SDL still serves
-    std::thread fallbackEnd_;  // ends the fallback once the server came back
+    std::atomic<State> state_{State::AsChosen};
+    std::thread fallbackEnd_;  // runs in FallbackEnding only
 };
 
 SystemBackend systemBackend;
@@ -469,7 +475,7 @@ bool OutputDevice::lost() const {
 }
 
 bool serverAnswersAgain() {
-    if (!systemBackend.seemsFallenBack()) return false;
+    if (!systemBackend.fellBack()) return false;
     std::lock_guard<std::mutex> opening(openMutex);
     return backend == &systemBackend && systemStarted && systemBackend.serverAnswers();
 }

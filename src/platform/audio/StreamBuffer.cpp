@@ -75,7 +75,10 @@ void StreamBuffer::append(const char* data, std::size_t count) {
         std::lock_guard<std::mutex> guard(mutex_);
         while (count > 0) {
             const auto offset = static_cast<std::size_t>(stored_) % kBlockBytes;
-            if (offset == 0 && static_cast<std::size_t>(stored_) / kBlockBytes == blocks_.size()) blocks_.emplace_back();
+            if (offset == 0 && static_cast<std::size_t>(stored_) / kBlockBytes == blocks_.size()) {
+                if (blocks_.size() >= mostBlocks_) throw std::bad_alloc();
+                blocks_.emplace_back();
+            }
             const std::size_t n = std::min(count, kBlockBytes - offset);
             std::memcpy(blocks_.back().data() + offset, data, n);
             data += n;

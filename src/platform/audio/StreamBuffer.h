@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -22,8 +23,14 @@ namespace platform::audio {
 
 class StreamBuffer {
 public:
+    StreamBuffer() = default;
+    // Tests: a buffer that takes mostBlocks blocks at most, as if memory ran out then.
+    explicit StreamBuffer(std::size_t mostBlocks) : mostBlocks_(mostBlocks) {}
+
     // The announced length of the body (Content-Length), once the answer is known.
     void setExpectedSize(std::int64_t size);
+    // Throws std::bad_alloc when no memory for a block is left; what was appended before
+    // stays.
     void append(const char* data, std::size_t count);
     // No more bytes will come; ok false when the fetch failed or was cancelled.
     void finish(bool ok);
@@ -63,6 +70,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable arrived_;
     std::vector<Block> blocks_;
+    std::size_t mostBlocks_ = SIZE_MAX;
     std::int64_t stored_ = 0;  // bytes in the blocks
     std::int64_t expected_ = -1;
     bool finished_ = false;

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -45,16 +44,14 @@ int injectedCommitFailure(const std::string& path) {
     return seam.failure ? seam.failure(path) : 0;
 }
 
-// Whether the process may not write the file by its mode (see isReadOnlyFile).
-bool readOnlyByMode(const struct stat& st) {
-    const uid_t self = ::geteuid();
-    if (self == 0 || self == st.st_uid) return (st.st_mode & S_IWUSR) == 0;
-    if (::getegid() == st.st_gid) return (st.st_mode & S_IWGRP) == 0;
-    gid_t groups[NGROUPS_MAX];
-    const int count = ::getgroups(NGROUPS_MAX, groups);
-    for (int i = 0; i < count; ++i)
-        if (groups[i] == st.st_gid) return (st.st_mode & S_IWGRP) == 0;
-    return (st.st_mode & S_IWOTH) == 0;
+// Whether the process may not write the regular file at the system path (see
+// isReadOnlyFile). The kernel answers for the process's own rights, access control lists and
+// the immutable attribute included; a file system mounted read-only is no choice of the
+// user's and fails the write with its own reason. The super-user, whom the kernel lets write
+// nearly anything, goes by the owner's write bit as well.
+bool refusesWriting(const char* path, const struct stat& st) {
+    if (::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0) return errno == EACCES || errno == EPERM;
+    return ::geteuid() == 0 && (st.st_mode & S_IWUSR) == 0;
 }
 
 struct Fd {
@@ -239,8 +236,10 @@ void setFileCommitFailureForTesting(std::function<int(const std::string& systemP
 }
 
 bool isReadOnlyFile(std::string_view gbkPath) {
+    const auto path = systemPath(gbkPath);
     struct stat st {};
-    return statPath(gbkPath, st) && S_ISREG(st.st_mode) && readOnlyByMode(st);
+    return path && !path->empty() && ::stat(path->c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           refusesWriting(path->c_str(), st);
 }
 
 std::optional<std::string> readWholeFile(std::string_view gbkPath) {
@@ -285,7 +284,7 @@ std::optional<FileReplacement> FileReplacement::begin(std::string_view gbkPath) 
         return std::nullopt;
     }
     // The rename would replace a read-only file as well: its folder is what it changes.
-    if (exists && readOnlyByMode(st)) {
+    if (exists && refusesWriting(path->c_str(), st)) {
         failWith(EACCES);
         return std::nullopt;
     }

@@ -30,9 +30,10 @@ bool removeFolder(std::string_view gbkPath);
 // EACCES; a path that names no file the system can take (no UTF-8 form) gives EINVAL.
 int lastFileError();
 
-// Whether the file is one the user made read-only (chmod a-w, or the Windows attribute a
-// copy brought along): a regular file whose write bit for the class the process falls in is
-// clear, the owner's bit for a process of the super-user, who could write it anyway. A
+// Whether the file is one the user made read-only (chmod a-w, the Windows attribute a copy
+// brought along, an access control list, chattr +i): a regular file the system does not let
+// the process write, or, for a process of the super-user, who could write it anyway, one
+// whose owner's write bit is clear. A file on a file system mounted read-only is not one. A
 // write never replaces such a file, although the rename that replaces a file needs only its
 // folder to be writable.
 bool isReadOnlyFile(std::string_view gbkPath);

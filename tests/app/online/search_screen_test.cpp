@@ -18,6 +18,7 @@
 #include "app/online/SearchScreen.h"
 #include "app/support/DialogAnswers.h"
 #include "app/support/MainWindowScene.h"
+#include "platform/kernel/files.h"
 #include "platform/net/ConnectTo.h"
 #include "platform/trace.h"
 #include "support/SitePages.h"
@@ -160,8 +161,8 @@ TEST_F(SearchScreenTest, EmptyWordNoResultsAndFailuresEachHaveTheirMessage) {
 
 // On page 2 of one word, a search of another word that finds nothing (or fails): its rows
 // are gone, and so is the pager of the word before: no pages in the combo, no page button
-// marked, nothing stored of the old search; a page button then searches the word the box
-// shows, never the old one.
+// marked, nothing stored of the old search, which the settings file takes in one
+// replacement; a page button then searches the word the box shows, never the old one.
 TEST_F(SearchScreenTest, ASearchWithoutResultsLeavesNoPagerOfTheSearchBefore) {
     const std::string kWordXiaoSheng = "%D0%A6%C9%F9";  // 笑声 in GBK, as it is sent
     const struct {
@@ -186,7 +187,16 @@ TEST_F(SearchScreenTest, ASearchWithoutResultsLeavesNoPagerOfTheSearchBefore) {
         ASSERT_EQ(g().mainCombos[1].currentIndex(), 2);
         ASSERT_EQ(resultList().getItemCount(), 24);
         row.fail(site);
+        // What the answer changes in the settings file goes in at once, in one replacement.
+        const std::size_t asked = site.requests().size();
+        int replacedAfterTheAnswer = 0;
+        setFileCommitFailureForTesting([&](const std::string& path) {
+            if (path.ends_with("/qvdat.dll") && site.requests().size() > asked) ++replacedAfterTheAnswer;
+            return 0;
+        });
         searchFromBox("笑声");
+        setFileCommitFailureForTesting(nullptr);
+        EXPECT_EQ(replacedAfterTheAnswer, 1);
         ASSERT_EQ(dialogs_->messages.back(), row.message);
         EXPECT_EQ(resultList().getItemCount(), 0);
         EXPECT_EQ(comboItems(), std::vector<std::string>{}) << "the old search's pages stay";

@@ -251,6 +251,31 @@ TEST_F(AudioHttpTest, TracedFetchIsRecordedInsteadOfMade) {
     EXPECT_EQ(server_.requests(), 0);
 }
 
+// Memory that runs out for the bytes of a sound (a buffer of one block here, the second
+// refused as the system would refuse it) ends the fetch, failed, with the bytes that came
+// and a line that says why; nothing is thrown through the transfer's callbacks, which
+// would end the program.
+TEST_F(AudioHttpTest, MemoryThatRunsOutEndsTheFetchWithWhatCameAndSaysWhy) {
+    AudioFetchLimits limits;
+    limits.connectTimeoutMs = 5000;
+    limits.stallTimeoutMs = 5000;
+    limits.totalTimeoutMs = 60000;
+    limits.maxBytes = 8 << 20;
+    audio::StreamBuffer buffer(1);
+    std::atomic<bool> cancel{false};
+    std::atomic<int> percent{0};
+    const std::string address = server_.address("/big.wav");
+    ::testing::internal::CaptureStderr();
+    const bool whole = audio::streamAddress(address, limits, cancel, percent, buffer);
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(whole);
+    EXPECT_TRUE(buffer.finished());
+    EXPECT_FALSE(buffer.succeeded());
+    EXPECT_EQ(buffer.size(), static_cast<std::int64_t>(audio::StreamBuffer::kBlockBytes));
+    EXPECT_EQ(buffer.take(), std::string(audio::StreamBuffer::kBlockBytes, 'x'));
+    EXPECT_NE(told.find(address + ": no memory is left"), std::string::npos) << told;
+}
+
 TEST(HttpFetch, AddressesAreEscapedAndRecognised) {
     EXPECT_EQ(audio::escapeAddress("http://h/a b\xE4\xB8\xAD.mp3"), "http://h/a%20b%E4%B8%AD.mp3");
     EXPECT_TRUE(audio::isWebAddress("HTTPS://x"));

@@ -2,10 +2,19 @@
 #include "platform/kernel/files.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 
 #include "platform/kernel/temp_folder.h"
@@ -205,6 +214,125 @@ TEST_F(FilesTest, AReadOnlyFileIsNeverReplaced) {
     EXPECT_FALSE(writeWholeFile(gbk("link.dll"), "x"));
     EXPECT_FALSE(isReadOnlyFile(gbk("missing.dll")));
     EXPECT_FALSE(isReadOnlyFile(dir.path()));
+}
+
+// An access list of a file as the kernel stores it (the "system.posix_acl_access"
+// attribute): the owner's, the group's and the others' entries, one named user's, and the
+// mask that bounds the named one and the group's.
+bool setAccessList(const std::string& path, unsigned owner, uid_t user, unsigned userPerms, unsigned group,
+                   unsigned other) {
+    struct Entry {
+        std::uint16_t tag, perms;
+        std::uint32_t id;
+    };
+    constexpr std::uint32_t kNoId = 0xFFFFFFFFu;
+    const std::uint32_t version = 2;
+    const Entry entries[] = {{0x01, static_cast<std::uint16_t>(owner), kNoId},
+                             {0x02, static_cast<std::uint16_t>(userPerms), static_cast<std::uint32_t>(user)},
+                             {0x04, static_cast<std::uint16_t>(group), kNoId},
+                             {0x10, static_cast<std::uint16_t>(userPerms | group), kNoId},
+                             {0x20, static_cast<std::uint16_t>(other), kNoId}};
+    std::string value(reinterpret_cast<const char*>(&version), sizeof version);
+    value.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    return ::setxattr(path.c_str(), "system.posix_acl_access", value.data(), value.size(), 0) == 0;
+}
+
+// What a process of another user (no groups of the file's) finds of the file: bit 0 set
+// when isReadOnlyFile says read-only, bit 1 when a write replaced it; -1 when the test could
+// not run as that user.
+int asOtherUser(uid_t user, const std::string& gbkFile) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0)
+            ::_exit(100);
+        const bool readOnly = isReadOnlyFile(gbkFile);
+        const bool written = writeWholeFile(gbkFile, "changed board");
+        ::_exit((readOnly ? 1 : 0) | (written ? 2 : 0));
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 3)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// The system decides, access lists included, both ways: a list that lets a user write a
+// file whose mode bits would not, and one that keeps a user from writing a file whose mode
+// bits would let every user write. Another user's process asks (the super-user, who runs
+// the tests, writes anything), and what it finds is what its write does.
+TEST_F(FilesTest, TheSystemSaysWhetherAFileIsReadOnlyAccessListsIncluded) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user is played by the super-user only";
+    constexpr uid_t kUser = 65534;
+    constexpr unsigned kRead = 4, kWrite = 2;
+    struct Case {
+        const char* label;
+        mode_t mode;
+        bool listed;  // an access list for kUser, with the permissions below
+        unsigned userPerms;
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {"others read only", 0644, false, 0, true},
+        {"others write", 0666, false, 0, false},
+        {"the list lets the user write, the mode bits do not", 0644, true, kRead | kWrite, false},
+        {"the list keeps the user from writing, the mode bits let all", 0666, true, kRead, true},
+    };
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string file = gbk("datlieb1.dll");
+        ::unlink((dir / "datlieb1.dll").c_str());
+        ASSERT_TRUE(writeWholeFile(file, "stored board"));
+        ASSERT_EQ(::chmod((dir / "datlieb1.dll").c_str(), c.mode), 0);
+        const unsigned other = c.mode & 07;
+        if (c.listed && !setAccessList(dir / "datlieb1.dll", kRead | kWrite, kUser, c.userPerms, kRead, other))
+            GTEST_SKIP() << "the file system keeps no access lists: " << std::strerror(errno);
+        const int found = asOtherUser(kUser, file);
+        ASSERT_GE(found, 0) << "the test could not run as user " << kUser;
+        EXPECT_EQ((found & 1) != 0, c.readOnly);
+        EXPECT_EQ((found & 2) != 0, !c.readOnly) << "what the check said is not what the write did";
+        EXPECT_EQ(readWholeFile(file).value_or(""), c.readOnly ? "stored board" : "changed board");
+    }
+}
+
+// The immutable attribute (chattr +i) of a file, set while it lives: the file system
+// refuses every write, the super-user's too, and the file cannot be removed until it goes.
+class Immutable {
+public:
+    explicit Immutable(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        set_ = fd_ >= 0 && change(FS_IMMUTABLE_FL);
+    }
+    ~Immutable() {
+        if (set_) change(0);
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+    bool set() const { return set_; }
+
+private:
+    bool change(int flag) {
+        int flags = 0;
+        if (::ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) return false;
+        flags = (flags & ~FS_IMMUTABLE_FL) | flag;
+        return ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    int fd_;
+    bool set_ = false;
+};
+
+// The super-user writes nearly anything, but not a file made immutable: that one is
+// read-only to the program as a file its owner may not write, and is never replaced.
+TEST_F(FilesTest, AnImmutableFileIsReadOnlyToTheSuperUserToo) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the super-user sets the attribute";
+    const std::string file = gbk("datlieb1.dll");
+    ASSERT_TRUE(writeWholeFile(file, "stored board"));
+    const Immutable immutable(dir / "datlieb1.dll");
+    if (!immutable.set()) GTEST_SKIP() << "the file system keeps no immutable attribute: " << std::strerror(errno);
+    EXPECT_TRUE(isReadOnlyFile(file));
+    EXPECT_FALSE(writeWholeFile(file, "changed board"));
+    EXPECT_EQ(lastFileError(), EACCES);
+    EXPECT_EQ(readWholeFile(file).value_or(""), "stored board");
+    EXPECT_EQ(names(findEntries(dir.path(), "*", FindWhat::Both)), std::vector<std::string>{"datlieb1.dll"});
 }
 
 // On a full file system a replacement fails with the system's reason and leaves the old

@@ -16,8 +16,8 @@ namespace {
 
 constexpr int kIconSize = 24;
 constexpr long kRequestDock = 0;
-// How often an icon asks again a tray that gave it back: a tray under load may drop an icon
-// it took in, but one that refuses every icon must not have it asking for ever.
+// How often in a row an icon asks again a tray that gave it back: a tray under load may drop
+// an icon it took in, but one that refuses every icon must not have it asking for ever.
 constexpr int kMostAsksAgain = 3;
 
 }  // namespace
@@ -189,7 +189,7 @@ bool X11Tray::trayStarted(const XEvent& e) {
 // Taken into a tray, or given back to the root window (the window system maps it there, as
 // a stray square): then it goes. When the tray ended, the icon docks again when a tray
 // comes; when the tray is still there (one under load gave it back soon after taking it
-// in), the icon asks it again at once, a few times at most.
+// in), the icon asks it again at once, a few times in a row at most.
 void X11Tray::reparented(Icon& icon, ::Window parent) {
     icon.embedded = parent != RootWindow(dpy_, screen_);
     if (icon.embedded) return;
@@ -220,6 +220,10 @@ bool X11Tray::handle(const XEvent& e) {
         icon->window = 0;
         icon->embedded = false;
     } else if (e.type == Expose) {
+        // Shown inside a tray: that embedding lasted, and a give-back after it starts the
+        // count of give-backs in a row again. A state the tray reached rather than a time
+        // held: how long is long enough cannot be told on a loaded machine.
+        if (icon->embedded) icon->givenBack = 0;
         draw(*icon);
     } else if (e.type == ConfigureNotify) {
         resized(*icon, e.xconfigure.width, e.xconfigure.height);

@@ -41,7 +41,7 @@ private:
         int width = 0, height = 0;  // the icon window's size
         std::uint64_t lastPress = 0;
         bool embedded = false;  // a tray took the icon window in
-        int givenBack = 0;      // times a tray still there gave the icon back since the last tray started
+        int givenBack = 0;      // give-backs in a row by a tray still there, none shown in between
     };
 
     void dock(Icon& icon);
