@@ -52,7 +52,7 @@ std::unique_ptr<platform::InstanceLock>& heldLock() {
 
 }  // namespace
 
-bool acquireSingleInstance(std::string_view name, std::string* failure) {
+bool acquireSingleInstance(std::string_view name, std::string* failure, bool* notTheUsers) {
     if (heldLock() && heldLock()->acquired()) return true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kInstanceLockWaitMs);
     for (;;) {
@@ -63,6 +63,7 @@ bool acquireSingleInstance(std::string_view name, std::string* failure) {
         }
         if (!lock->heldElsewhere()) {
             if (failure != nullptr) *failure = lock->failure();
+            if (notTheUsers != nullptr) *notTheUsers = lock->notTheUsers();
             return false;
         }
         if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -72,11 +73,13 @@ bool acquireSingleInstance(std::string_view name, std::string* failure) {
 
 void ensureSingleInstance(std::string_view name) {
     std::string failure;
-    if (acquireSingleInstance(name, &failure)) return;
+    bool notTheUsers = false;
+    if (acquireSingleInstance(name, &failure, &notTheUsers)) return;
     if (!failure.empty()) {
         std::fprintf(stderr, "sonivex: not started: %s\n", failure.c_str());
         // Started from a launcher, nobody reads the standard error: the user is told here too.
-        showAppMessage(kNotStartedCaption, kNotStartedMessage + platform::utf8ToGbk(failure));
+        showAppMessage(kNotStartedCaption,
+                       (notTheUsers ? kLockNotTheUsersMessage : kNotStartedMessage) + platform::utf8ToGbk(failure));
         // Nothing was started that an exit would end or write: the process ends at once,
         // without the teardown of a started program.
         platform::exitProcessNow(1);

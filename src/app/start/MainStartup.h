@@ -17,13 +17,16 @@ inline constexpr int kInstanceLockWaitMs = 100;
 // Takes the single-instance lock of that name, trying for up to kInstanceLockWaitMs: true
 // when this process holds it (for the rest of its life: the lock goes with the process, so
 // a killed instance does not block the next start), false when it does not: another
-// process holds it, or no lock can be made, in which case `failure` (when given) says why.
-bool acquireSingleInstance(std::string_view name, std::string* failure = nullptr);
+// process holds it, or no lock can be made, in which case `failure` (when given) says why
+// and `notTheUsers` (when given) whether a link or another user's file stands at its name.
+bool acquireSingleInstance(std::string_view name, std::string* failure = nullptr, bool* notTheUsers = nullptr);
 // How long a later start waits for the running instance to answer its call.
 inline constexpr int kCallHolderWaitMs = 2000;
 // What a start that can make no lock shows, before the reason.
 inline constexpr const char* kNotStartedCaption = "提示";
 inline constexpr const char* kNotStartedMessage = "音效板无法启动：无法建立单实例锁。\r\n";
+// ... and when what stands at the lock's name is not the user's own file.
+inline constexpr const char* kLockNotTheUsersMessage = "音效板无法启动：单实例锁文件不属于当前用户。\r\n";
 
 // Returns only when this process holds the lock; otherwise the program asks the running
 // instance to show its window (through the lock's call channel, with the time of the user's

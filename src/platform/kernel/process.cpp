@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <mutex>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +65,16 @@ std::string environmentValue(const char* name) {
     return value != nullptr ? std::string(value) : std::string();
 }
 
+std::uint32_t userTimeFromDigits(std::string_view digits) {
+    std::uint64_t time = 0;
+    if (digits.empty() || digits.size() > 10) return 0;
+    for (const char digit : digits) {
+        if (digit < '0' || digit > '9') return 0;
+        time = time * 10 + static_cast<std::uint64_t>(digit - '0');
+    }
+    return time <= UINT32_MAX ? static_cast<std::uint32_t>(time) : 0;
+}
+
 namespace {
 
 void noteBrokenPipe(int) {}
@@ -82,99 +93,51 @@ void survivePeerHangUps() {
 
 namespace {
 
-// Why `folder` cannot hold the lock: a lock others can reach lets them make or hold its
-// name first. Empty when it is a folder of this user alone: theirs, and writable by no one
-// else. Their own primary group may write (a user's private group, as a umask of 002 leaves
-// the folders they make).
-std::string unfitLockFolder(const std::string& folder) {
-    struct stat st {};
-    if (folder.empty()) return "is not set";
-    if (folder.front() != '/') return "is not an absolute path";
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "is not a folder";
-    if (st.st_uid != ::getuid()) return "belongs to another user";
-    if ((st.st_mode & S_IWOTH) != 0 || ((st.st_mode & S_IWGRP) != 0 && st.st_gid != ::getgid()))
-        return "can be written by other users";
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) return "cannot be written";
-    return {};
-}
-
-std::string withoutTrailingSlashes(std::string folder) {
+// The folder whose lock keeps every start on it to one board: the data folder, whatever
+// runtime folder each start sees and whoever else may write it. `unfit` says why there is
+// none.
+std::string lockFolder(std::string& unfit) {
+    std::string folder = systemPath(runDirectory()).value_or("");
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    struct stat st {};
+    if (folder.empty())
+        unfit = "is not set";
+    else if (folder.front() != '/')
+        unfit = "is not an absolute path";
+    else if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        unfit = "is not a folder";
     return folder;
 }
 
-// The folders the lock and its call channel may live in, with the reason each is unfit
-// (empty when it fits): the data folder, which the lock guards, and the runtime folder.
-struct LockFolder {
-    const char* label;
-    std::string path;
-    std::string unfit;
-};
-struct LockFolders {
-    LockFolder data{"the data folder", withoutTrailingSlashes(systemPath(runDirectory()).value_or("")), {}};
-    LockFolder runtime{"XDG_RUNTIME_DIR", withoutTrailingSlashes(environmentValue("XDG_RUNTIME_DIR")), {}};
-    LockFolders() {
-        data.unfit = unfitLockFolder(data.path);
-        runtime.unfit = unfitLockFolder(runtime.path);
-    }
-};
+// A link never redirects the open; a FIFO planted at the name never blocks it.
+int openLockFile(const std::string& path, int flags) {
+    return ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0600);
+}
 
-// The data folder as one name part ("-<device>-<inode>"), for the lock of a data folder kept
-// in the runtime folder: every name of the folder (a link, a bind mount) makes the same.
-// Empty when the folder is not there.
-std::string folderKey(const std::string& folder) {
+// Whether what stands at the lock's name is a file of this user's: in a folder that others
+// can write, another user's file (or a link to one) would let them hold the board's place, or
+// listen where its later starts call.
+bool usersOwnFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::getuid(); }
+
+// The channel's name, from the lock file's identity: every start that opens the lock file of
+// one data folder finds it, and it needs no file, so a full disk cannot keep it from later
+// starts. An abstract socket, gone with the last process that holds it.
+std::string channelNameOf(int lockFd, std::string_view gbkName) {
     struct stat st {};
-    if (folder.empty() || ::stat(folder.c_str(), &st) != 0) return {};
-    char key[48];
-    std::snprintf(key, sizeof key, "-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+    if (::fstat(lockFd, &st) != 0 || !usersOwnFile(st)) return {};
+    char identity[48];
+    std::snprintf(identity, sizeof identity, "-%llx-%llx.call", static_cast<unsigned long long>(st.st_dev),
                   static_cast<unsigned long long>(st.st_ino));
-    return key;
+    // Room in the address for the identity whatever the product's name.
+    return lockFileName(gbkName).substr(0, 60) + identity;
 }
 
-// The lock guards the data folder, so every start on one data folder takes the same file,
-// whatever runtime folder it was given: "<name>.lock" in the data folder when it is the
-// user's alone; else, in the runtime folder when that one is, a file named after the data
-// folder. Empty when neither fits.
-std::string lockPath(std::string_view gbkName, const LockFolders& folders = {}) {
-    if (folders.data.unfit.empty()) return folders.data.path + "/" + lockFileName(gbkName) + ".lock";
-    if (folders.runtime.unfit.empty())
-        return folders.runtime.path + "/" + lockFileName(gbkName) + folderKey(folders.data.path) + ".lock";
-    return {};
-}
-
-bool socketAddress(const std::string& path, sockaddr_un& address) {
+// The address of an abstract socket: a nul, then the name, its length exact.
+socklen_t channelAddress(const std::string& name, sockaddr_un& address) {
     address = {};
     address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
-
-// Where the holder opens its call channel: "<name>.call" in the runtime folder when it is the
-// user's alone, else beside the lock; the second, named after the data folder, when a board
-// of another data folder answers at the first. Later starts find the one taken in the lock
-// file, so they reach the holder whatever runtime folder they see.
-std::vector<std::string> callPaths(std::string_view gbkName, const LockFolders& folders, const std::string& lockFile) {
-    const std::string name = lockFileName(gbkName);
-    if (folders.runtime.unfit.empty())
-        return {folders.runtime.path + "/" + name + ".call",
-                folders.runtime.path + "/" + name + folderKey(folders.data.path) + ".call"};
-    return {lockFile.substr(0, lockFile.rfind('/') + 1) + name + ".call"};
-}
-
-// What the lock file says of the holder's channel: its socket's path on one line, written
-// whole by the holder once the channel is open. False when it names none.
-bool holdersAddress(const std::string& lockFile, sockaddr_un& address) {
-    const int fd = lockFile.empty() ? -1 : ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    char text[sizeof address.sun_path + 1] = {};
-    const ssize_t got = ::read(fd, text, sizeof text);
-    ::close(fd);
-    if (got < 2 || text[got - 1] != '\n') return false;
-    const std::string path(text, static_cast<std::size_t>(got - 1));
-    const bool named = path.front() == '/' && path.find('\0') == std::string::npos && path.size() > 5 &&
-                       path.compare(path.size() - 5, 5, ".call") == 0;
-    return named && socketAddress(path, address);
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
 }
 
 // The user of the process at the other end of a connected UNIX socket (-1: unknown).
@@ -189,40 +152,16 @@ constexpr char kShown = 'y';
 // How long a start waits before it asks again a holder whose queue of calls is full.
 constexpr int kQueueFullRetryMs = 20;
 
-// The socket file of this process's call channel, removed when the process ends by its own
-// road. A child made by fork copies it but did not make it, hence the maker's id.
-std::mutex ownSocketLock;
-std::string ownSocket;  // under ownSocketLock
-pid_t ownSocketMaker = 0;
-
-void noteOwnSocket(const std::string& path) {
-    std::lock_guard guard(ownSocketLock);
-    ownSocket = path;
-    ownSocketMaker = ::getpid();
-}
-
 long long monotonicMs() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-void removeOwnSocket() {
-    std::lock_guard guard(ownSocketLock);
-    if (ownSocketMaker == ::getpid() && !ownSocket.empty()) ::unlink(ownSocket.c_str());
-    ownSocket.clear();
-}
-
-void forgetOwnSocket(const std::string& path) {
-    std::lock_guard guard(ownSocketLock);
-    if (ownSocket == path) ownSocket.clear();
-}
-
 }  // namespace
 
 void exitProcessNow(int code) {
     std::fflush(nullptr);
-    removeOwnSocket();
     ::_exit(code);
 }
 
@@ -236,8 +175,6 @@ struct InstanceLock::Channel {
     int listener = -1;
     int watch = -1;
     int timer = -1;
-    pid_t maker = ::getpid();
-    std::string socketPath;
     std::deque<Held> held;  // oldest first
 
     ~Channel() {
@@ -245,10 +182,6 @@ struct InstanceLock::Channel {
         if (listener >= 0) ::close(listener);
         if (timer >= 0) ::close(timer);
         if (watch >= 0) ::close(watch);
-        if (maker == ::getpid() && !socketPath.empty()) {
-            ::unlink(socketPath.c_str());
-            forgetOwnSocket(socketPath);
-        }
     }
     bool watchFor(int fd, std::uint32_t events) {
         epoll_event event{};
@@ -275,18 +208,6 @@ struct InstanceLock::Channel {
 
 namespace {
 
-// The desktop time a call carries after its 's' (the caller's start, in decimal digits);
-// 0 when it carries none.
-std::uint32_t callersTime(const char* digits, std::size_t size) {
-    std::uint64_t time = 0;
-    if (size == 0 || size > 10) return 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (digits[i] < '0' || digits[i] > '9') return 0;
-        time = time * 10 + static_cast<std::uint64_t>(digits[i] - '0');
-    }
-    return time <= UINT32_MAX ? static_cast<std::uint32_t>(time) : 0;
-}
-
 // Whether the call is done with: it asked (answered, `called` set, and `userTime` to the
 // time it carried, if any), said something else, hung up, or its time is up. A call that
 // has said nothing yet and has time left is not.
@@ -296,7 +217,7 @@ bool finishCall(int fd, bool timeUp, bool& called, std::uint32_t& userTime) {
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) && !timeUp) return false;
     if (got >= 1 && asked[0] == kShowYourself) {
         called = true;
-        if (const std::uint32_t time = callersTime(asked + 1, static_cast<std::size_t>(got - 1)); time != 0)
+        if (const std::uint32_t time = userTimeFromDigits({asked + 1, static_cast<std::size_t>(got - 1)}); time != 0)
             userTime = time;
         // A caller that has hung up since asked all the same; the answer goes nowhere.
         if (::send(fd, &kShown, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1) {
@@ -307,34 +228,35 @@ bool finishCall(int fd, bool timeUp, bool& called, std::uint32_t& userTime) {
 
 }  // namespace
 
-InstanceLock::InstanceLock(std::string_view gbkName) {
-    const LockFolders folders;
-    path_ = lockPath(gbkName, folders);
-    if (!path_.empty()) callPaths_ = callPaths(gbkName, folders, path_);
-    if (path_.empty()) {
-        failure_ = "no folder of this user alone can hold the single-instance lock:";
-        for (const LockFolder* folder : {&folders.data, &folders.runtime})
-            failure_ += std::string(" ") + folder->label + " (" + folder->path + ") " + folder->unfit + ";";
-        failure_.pop_back();
+InstanceLock::InstanceLock(std::string_view gbkName) : name_(gbkName) {
+    std::string unfit;
+    const std::string folder = lockFolder(unfit);
+    if (!unfit.empty()) {
+        failure_ = "the data folder (" + folder + ") " + unfit + ": it can hold no single-instance lock";
         return;
     }
-    // O_NOFOLLOW: a symlink of that name must not redirect the open.
-    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        failure_ = "the single-instance lock " + path_ + " cannot be opened: " + std::strerror(errno);
-        return;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    path_ = folder + "/" + lockFileName(gbkName) + ".lock";
+    const int fd = openLockFile(path_, O_RDWR | O_CREAT);
+    const int error = errno;
+    struct stat st {};
+    const bool seen = fd >= 0 ? ::fstat(fd, &st) == 0 : ::lstat(path_.c_str(), &st) == 0;
+    if (seen && (S_ISLNK(st.st_mode) || st.st_uid != ::getuid())) {
+        notTheUsers_ = true;
+        failure_ = "the single-instance lock " + path_ +
+                   (S_ISLNK(st.st_mode) ? " is a link" : " belongs to another user") +
+                   ", not a file of this user's";
+    } else if (fd < 0) {
+        failure_ = "the single-instance lock " + path_ + " cannot be opened: " + std::strerror(error);
+    } else if (!usersOwnFile(st)) {
+        failure_ = "the single-instance lock " + path_ + " is not a file";
+    } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         heldElsewhere_ = errno == EWOULDBLOCK;
         if (!heldElsewhere_) failure_ = "the single-instance lock " + path_ + " cannot be taken: " + std::strerror(errno);
-        ::close(fd);
+    } else {
+        fd_ = fd;
         return;
     }
-    // What a holder that ended said of its channel is no more.
-    if (::ftruncate(fd, 0) != 0) {
-        // A lock file that keeps it leads later starts to a socket that is gone: no answer.
-    }
-    fd_ = fd;
+    if (fd >= 0) ::close(fd);
 }
 
 InstanceLock::~InstanceLock() {
@@ -342,57 +264,34 @@ InstanceLock::~InstanceLock() {
     if (fd_ >= 0) ::close(fd_);  // closing releases the flock
 }
 
-namespace {
-
-// Whether a process listens at the socket: a board of another data folder that keeps its
-// channel in the same runtime folder (a socket left by one that ended refuses the connect).
-bool answersAt(const sockaddr_un& address) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    const bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
-                         errno == EAGAIN;
-    ::close(fd);
-    return answers;
-}
-
-// A place for the holder's socket among `paths`, the first that is free or holds a socket
-// of this user that nobody listens at (left by a holder that ended, removed here); anything
-// else of that name (another user's, not a socket) is left alone. False when none is.
-bool freeCallAddress(const std::vector<std::string>& paths, sockaddr_un& address) {
-    for (const std::string& path : paths) {
-        struct stat st {};
-        if (!socketAddress(path, address)) continue;
-        if (::lstat(address.sun_path, &st) != 0) return true;
-        if (!S_ISSOCK(st.st_mode) || st.st_uid != ::getuid() || answersAt(address)) continue;
-        ::unlink(address.sun_path);
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 int InstanceLock::callChannel() {
-    sockaddr_un address{};
     if (channel_) return channel_->watch;
-    if (fd_ < 0 || !freeCallAddress(callPaths_, address)) return -1;
+    const std::string name = fd_ >= 0 ? channelNameOf(fd_, name_) : std::string();
+    if (name.empty()) return -1;
     auto channel = std::make_unique<Channel>();
     channel->listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     channel->watch = ::epoll_create1(EPOLL_CLOEXEC);
     channel->timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (channel->listener < 0 || channel->watch < 0 || channel->timer < 0) return -1;
-    if (::bind(channel->listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return -1;
-    channel->socketPath = address.sun_path;
-    noteOwnSocket(channel->socketPath);
-    if (::listen(channel->listener, 2 * kMostHeldCalls) != 0 || !channel->watchFor(channel->listener, EPOLLIN) ||
+    sockaddr_un address{};
+    const socklen_t size = channelAddress(name, address);
+    if (::bind(channel->listener, reinterpret_cast<const sockaddr*>(&address), size) != 0 ||
+        ::listen(channel->listener, 2 * kMostHeldCalls) != 0 || !channel->watchFor(channel->listener, EPOLLIN) ||
         !channel->watchFor(channel->timer, EPOLLIN))
         return -1;
-    ::chmod(address.sun_path, 0600);
-    // Later starts find the channel through the lock file, in one write with its end of line.
-    const std::string said = channel->socketPath + "\n";
-    if (::pwrite(fd_, said.data(), said.size(), 0) != static_cast<ssize_t>(said.size())) return -1;
     channel_ = std::move(channel);
     return channel_->watch;
+}
+
+std::string InstanceLock::channelName(std::string_view gbkName) {
+    std::string unfit;
+    const std::string folder = lockFolder(unfit);
+    if (!unfit.empty()) return {};
+    const int fd = openLockFile(folder + "/" + lockFileName(gbkName) + ".lock", O_RDONLY);
+    if (fd < 0) return {};
+    std::string name = channelNameOf(fd, gbkName);
+    ::close(fd);
+    return name;
 }
 
 bool InstanceLock::takeCalls(std::uint32_t* userTime) {
@@ -435,8 +334,10 @@ bool InstanceLock::takeCalls(std::uint32_t* userTime) {
 }
 
 bool InstanceLock::callHolder(std::string_view gbkName, int timeoutMs, std::uint32_t userTime) {
+    const std::string name = channelName(gbkName);
+    if (name.empty()) return false;
     sockaddr_un address{};
-    if (!holdersAddress(lockPath(gbkName), address)) return false;
+    const socklen_t size = channelAddress(name, address);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     // Non-blocking: a holder whose queue of calls is full (a burst of callers it has not
@@ -444,7 +345,7 @@ bool InstanceLock::callHolder(std::string_view gbkName, int timeoutMs, std::uint
     // as the holder takes the queue a few calls at a time.
     const long long deadline = monotonicMs() + timeoutMs;
     int connected = -1;
-    while ((connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address)) != 0 &&
+    while ((connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), size)) != 0 &&
            errno == EAGAIN && monotonicMs() < deadline)
         ::poll(nullptr, 0, kQueueFullRetryMs);
     char answer = 0;

@@ -16,6 +16,11 @@ int currentProcessId();
 // empty when it is unset or empty.
 std::string environmentValue(const char* name);
 
+// A desktop time of the user's action written in decimal digits, as a launcher's id ends with
+// it ("_TIME<n>") and a later start's call carries it: 1 to 10 digits alone, a value of the
+// desktop's 32-bit clock; 0 for anything else.
+std::uint32_t userTimeFromDigits(std::string_view digits);
+
 // TerminateProcess on another process (SIGKILL): true when the signal was delivered.
 bool terminateProcess(int pid);
 // Asks another process to end (SIGTERM), as a program may be asked before it is killed.
@@ -27,8 +32,7 @@ bool askProcessToEnd(int pid);
 // that has ended but was not yet collected by its parent counts as ended too.
 bool waitForProcessEnd(int pid, int timeoutMs);
 
-// Ends the own process at once with the code: standard streams are flushed, the call
-// channel's socket file of this process's single-instance lock is removed, then _exit.
+// Ends the own process at once with the code: standard streams are flushed, then _exit.
 // No exit routine and no destructor runs. Every file of the program is already complete
 // on disk (whole-file writes go through a temporary name and a rename).
 [[noreturn]] void exitProcessNow(int code);
@@ -45,11 +49,10 @@ void survivePeerHangUps();
 
 // The single-instance lock (the named mutex of Windows), which guards the program's data
 // folder (the run directory): two holders never run on one data folder, whatever runtime
-// folder each was given. An flock on "<name>.lock" in the data folder when it is this
-// user's, theirs alone and writable; else on "<name>-<device>-<inode>.lock" (the data
-// folder's) in $XDG_RUNTIME_DIR on the same terms; never in a folder that others can write.
-// Held until the object goes or the process ends; a second holder in any process is
-// refused. The holder may open a call channel for later starts.
+// folder each was given and whoever else may write the folder. An flock on "<name>.lock" in
+// the data folder, a file of this user's: a link or another user's file at that name is
+// refused, never followed or locked. Held until the object goes or the process ends; a second
+// holder in any process is refused. The holder may open a call channel for later starts.
 class InstanceLock {
 public:
     explicit InstanceLock(std::string_view gbkName);
@@ -65,21 +68,24 @@ public:
     // True only when another holder has the lock; false also when the file cannot be
     // made, which the Windows mutex reports as an error, not as a running instance.
     bool heldElsewhere() const { return heldElsewhere_; }
-    // Why neither holds: no folder fits, or the file cannot be made (for the user).
+    // Why neither holds: there is no data folder, or the file cannot be made or is not this
+    // user's (for the user).
     const std::string& failure() const { return failure_; }
+    // True when what stands at the lock's name is a link or another user's file.
+    bool notTheUsers() const { return notTheUsers_; }
 
     // How long a call may stay silent before it is dropped, and how many are held at once.
     static constexpr int kCallWaitMs = 1000;
     static constexpr int kMostHeldCalls = 8;
 
     // The holder's call channel, through which later starts of the same user ask it to show
-    // itself: a UNIX socket "<name>.call" in $XDG_RUNTIME_DIR when it is the user's alone, else
-    // beside the lock file; "<name>-<device>-<inode>.call" there when a holder of another data
-    // folder listens at the first. Made on the first call, and its path written into the lock
-    // file, where later starts look for it. Returns the descriptor the holder's loop watches:
+    // itself: a UNIX socket in the abstract namespace, named after the lock file's identity
+    // (channelName), so that it needs no file: a full disk, a runtime folder that differs
+    // from start to start, or a board that was killed leave it in reach, and it goes with the
+    // process. Made on the first call. Returns the descriptor the holder's loop watches:
     // readable when a call can be taken or a silent one is due to be dropped. -1 when there
-    // is none (not the holder, a path too long, files of those names that are not this
-    // user's sockets).
+    // is none (not the holder, or another process listens at the name first; a later start
+    // tells one of another user nothing).
     int callChannel();
     // The holder: takes what the channel has without waiting. Answers every call that said
     // what it wants, holds those that said nothing yet (kMostHeldCalls at most, the oldest
@@ -88,8 +94,11 @@ public:
     // then holds the desktop time of the user's action that the last of them carried, 0
     // when none did.
     bool takeCalls(std::uint32_t* userTime = nullptr);
-    // A later start: calls the holder of the lock of that name, through the channel its lock
-    // file names; true when a process of this user answered within timeoutMs. A `userTime`
+    // The name of the channel of the lock of that name on the run directory (the abstract
+    // socket's, without its leading nul); empty when no lock file of this user is there.
+    static std::string channelName(std::string_view gbkName);
+    // A later start: calls the holder of the lock of that name, through its channel; true
+    // when a process of this user answered within timeoutMs. A `userTime`
     // other than 0 goes with the call: the desktop time of the user's action that made this
     // start, which the holder may show itself with.
     static bool callHolder(std::string_view gbkName, int timeoutMs = 2000, std::uint32_t userTime = 0);
@@ -98,8 +107,9 @@ private:
     struct Channel;
     int fd_ = -1;
     std::unique_ptr<Channel> channel_;
-    std::vector<std::string> callPaths_;  // where the channel may be, in that order
+    std::string name_;
     bool heldElsewhere_ = false;
+    bool notTheUsers_ = false;
     std::string path_;
     std::string failure_;
 };

@@ -43,14 +43,27 @@ std::vector<char*> argvPointers(std::vector<std::string>& argv) {
     return out;
 }
 
+// The program's environment for a child, without this program's own launch id: a child
+// that showed a window with it (a browser, the updated version) would be placed as this
+// program's start, behind the board, and end a launch feedback that is not its own.
+std::vector<char*> childEnvironment() {
+    constexpr std::string_view kLaunchId = "DESKTOP_STARTUP_ID=";
+    std::vector<char*> out;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+        if (!std::string_view(*entry).starts_with(kLaunchId)) out.push_back(*entry);
+    out.push_back(nullptr);
+    return out;
+}
+
 // Spawns and returns the child's pid, or -1. stdoutFd >= 0 receives the child's output.
 pid_t spawn(std::vector<std::string> argv, int stdoutFd) {
     SpawnFileActions fa;
     posix_spawn_file_actions_addopen(&fa.actions, 0, "/dev/null", O_RDONLY, 0);
     if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&fa.actions, stdoutFd, 1);
     std::vector<char*> ptrs = argvPointers(argv);
+    std::vector<char*> environment = childEnvironment();
     pid_t pid = -1;
-    if (posix_spawnp(&pid, ptrs[0], &fa.actions, nullptr, ptrs.data(), environ) != 0) return -1;
+    if (posix_spawnp(&pid, ptrs[0], &fa.actions, nullptr, ptrs.data(), environment.data()) != 0) return -1;
     return pid;
 }
 

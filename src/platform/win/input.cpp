@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/process.h"
 #include "platform/win/internal.h"
 #include "platform/win/UserTime.h"
 
@@ -537,13 +538,10 @@ Hwnd GetForegroundWindow() { return GetActiveWindow(); }
 std::uint32_t UserTimeOfStart() {
     const char* id = std::getenv("DESKTOP_STARTUP_ID");
     const std::string launch = id != nullptr ? id : "";
-    // The time ends the id: "_TIME" and its digits alone, a 32-bit clock's.
+    // The time ends the id: "_TIME" and its digits alone.
     const std::size_t at = launch.rfind("_TIME");
-    const std::string digits = at != std::string::npos ? launch.substr(at + 5) : "";
-    if (!digits.empty() && digits.size() <= 10 && digits.find_first_not_of("0123456789") == std::string::npos) {
-        const unsigned long long time = std::stoull(digits);
-        if (time != 0 && time <= std::numeric_limits<std::uint32_t>::max()) return static_cast<std::uint32_t>(time);
-    }
+    if (const std::uint32_t time = at != std::string::npos ? userTimeFromDigits(launch.substr(at + 5)) : 0; time != 0)
+        return time;
     State& s = state();
     return s.backend ? s.backend->timeNow() : 0;
 }

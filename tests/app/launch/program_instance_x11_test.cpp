@@ -1,8 +1,9 @@
 // The single instance through the built program on a private X server: one board runs on a
-// data folder whatever runtime folder each start sees; callers of the board's call channel
+// data folder whatever runtime folder each start sees and whoever else may write the folder;
+// a second start reaches a board on a full disk; callers of the board's call channel
 // that hang up at once, and a real second start that gives up while the board is stopped,
-// leave the board running and answering; the channel's socket file goes when the board ends,
-// by whichever road it ends; a start that can make no lock says why in a box; a launcher's
+// leave the board running and answering; the channel goes when the board ends, by whichever
+// road it ends; a start that can take no lock says why in a box; a launcher's
 // busy feedback ends for the board and for a second start; under kwin a second start brings
 // the board forward.
 #include "program_desktop.h"
@@ -14,7 +15,9 @@
 #include <X11/Xatom.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <map>
@@ -24,6 +27,7 @@
 #include "platform/kernel/folders.h"
 #include "platform/kernel/process.h"
 #include "support/EnvVar.h"
+#include "support/SmallFileSystem.h"
 
 namespace sonivex {
 namespace {
@@ -32,39 +36,52 @@ using namespace launchtest;
 
 class ProgramInstanceTest : public ProgramDesktop {
 protected:
-    fs::path callSocket() const { return root_ / "runtime" / "Sonivex.call"; }
+    // The name of the board's call channel, as a later start finds it.
+    std::string channelName() const {
+        const AsAStart start(*this);
+        return platform::InstanceLock::channelName("Sonivex");
+    }
+    // The channel's address, its length exact as the abstract name needs it.
+    socklen_t channelAddress(sockaddr_un& address) const {
+        const std::string name = channelName();
+        address = {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, name.data(), name.size());
+        return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    }
+    // Whether a process listens at the channel's name (the system's table of sockets).
+    bool channelListens(const std::string& name) const {
+        std::ifstream table("/proc/net/unix");
+        for (std::string line; std::getline(table, line);)
+            if (!name.empty() && line.ends_with(" @" + name)) return true;
+        return false;
+    }
 
     // The board started, its main window shown and its call channel open; the window.
     ::Window startBoard() {
         startProgram();
         const ::Window main = waitForMainWindow();
         EXPECT_NE(main, 0u) << "the main window did not show";
-        EXPECT_TRUE(sxtest::waitFor([&] { return fs::exists(callSocket()); }, 10000)) << "no call channel";
+        EXPECT_TRUE(sxtest::waitFor([&] { return channelListens(channelName()); }, 10000)) << "no call channel";
         return main;
     }
     // A caller that connects, says 's' and hangs up at once, as a start killed mid-call does.
     void callAndHangUp() {
         sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const std::string path = callSocket().string();
-        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        const socklen_t size = channelAddress(address);
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const timeval patience{5, 0};  // a board that is gone or stuck keeps no connect for ever
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), size) == 0 &&
             ::send(fd, "s", 1, MSG_NOSIGNAL) != 1)
             ADD_FAILURE() << "the call could not be made";
         ::close(fd);
     }
     // A caller that connects and hangs up without waiting for room in the board's queue:
     // false when the queue of calls not yet taken is full.
-    bool queueAndHangUp() {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const std::string path = callSocket().string();
-        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    bool queueAndHangUp(const sockaddr_un& address, socklen_t size) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        const bool queued = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        const bool queued = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), size) == 0;
         ::close(fd);
         return queued;
     }
@@ -122,8 +139,8 @@ protected:
 };
 
 // Two starts on one data folder that see different runtime folders (one from the desktop, one
-// from a shell that has none, or another one): the later start hands over to the board and
-// ends, and one board shows.
+// from a shell that has none, or another one), also on a data folder that everyone can write:
+// the later start hands over to the board and ends, and one board shows.
 TEST_F(ProgramInstanceTest, OneBoardRunsOnADataFolderWhateverRuntimeFolderEachStartSees) {
     const fs::path other = root_ / "other-runtime";
     fs::create_directories(other);
@@ -132,10 +149,15 @@ TEST_F(ProgramInstanceTest, OneBoardRunsOnADataFolderWhateverRuntimeFolderEachSt
         const char* name;
         const char* first;  // nullptr: no runtime folder; "": the test's own
         const char* later;
+        fs::perms dataFolder;
     } rows[] = {
-        {"a later start without a runtime folder", "", nullptr},
-        {"a board started without a runtime folder", nullptr, ""},
-        {"a later start with another runtime folder", "", "other"},
+        {"a later start without a runtime folder", "", nullptr, fs::perms::owner_all},
+        {"a board started without a runtime folder", nullptr, "", fs::perms::owner_all},
+        {"a later start with another runtime folder", "", "other", fs::perms::owner_all},
+        // As a tmpfs mounted without a mode leaves it.
+        {"a data folder everyone can write, a later start with another runtime folder", "", "other",
+         fs::perms::all},
+        {"a data folder everyone can write, a board started without a runtime folder", nullptr, "", fs::perms::all},
     };
     const auto startWith = [&](const char* runtime) {
         programEnvironment_.clear();
@@ -145,6 +167,8 @@ TEST_F(ProgramInstanceTest, OneBoardRunsOnADataFolderWhateverRuntimeFolderEachSt
         startProgram();
     };
     for (const auto& row : rows) {
+        fs::create_directories(dataFolder());
+        fs::permissions(dataFolder(), row.dataFolder, fs::perm_options::replace);
         startWith(row.first);
         const ::Window main = waitForMainWindow();
         ASSERT_NE(main, 0u) << row.name << ": the main window did not show";
@@ -167,31 +191,94 @@ TEST_F(ProgramInstanceTest, OneBoardRunsOnADataFolderWhateverRuntimeFolderEachSt
     }
 }
 
-// A start that can make no lock (no runtime folder, and a data folder that others can write)
-// says why in a box as well as on the standard error, and ends once the box is closed.
-TEST_F(ProgramInstanceTest, AStartThatCanMakeNoLockSaysWhyInABox) {
-    fs::create_directories(dataFolder());
-    fs::permissions(dataFolder(), fs::perms::all, fs::perm_options::replace);
-    programUnset_.push_back("XDG_RUNTIME_DIR");
+// A start that can take no lock says why in a box as well as on the standard error, and
+// ends once the box is closed: a link or another user's file at the lock's name in a data
+// folder everyone can write, or a folder there.
+TEST_F(ProgramInstanceTest, AStartThatCanTakeNoLockSaysWhyInABox) {
+    const fs::path lock = dataFolder() / "Sonivex.lock";
+    const struct {
+        const char* name;
+        std::function<bool()> plant;  // false: not possible here
+    } rows[] = {
+        {"a link at the lock's name", [&] { return ::symlink((root_ / "elsewhere").c_str(), lock.c_str()) == 0; }},
+        // Only the superuser can give a file away.
+        {"another user's file at the lock's name",
+         [&] {
+             std::ofstream(lock).flush();
+             return ::getuid() == 0 && ::chown(lock.c_str(), 65534, 65534) == 0;
+         }},
+        {"a folder at the lock's name", [&] { return fs::create_directory(lock); }},
+    };
+    const std::string caption = reinterpret_cast<const char*>(u8"提示");
+    for (const auto& row : rows) {
+        fs::create_directories(dataFolder());
+        fs::permissions(dataFolder(), fs::perms::all, fs::perm_options::replace);
+        fs::remove(lock);
+        if (!row.plant()) continue;
+        startProgram();
+        ::Window box = 0;
+        ASSERT_TRUE(sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, caption)); }, 30000))
+            << row.name << ": no box showed, wait status " << (running() ? 0 : status_) << "; " << desktopState();
+        EXPECT_TRUE(running()) << row.name << ": the start ended with the box, wait status " << status_;
+        EXPECT_EQ(mainWindowsShown(), 0) << row.name << ": the board showed without a lock";
+        // The box drawn: more than one colour in it.
+        const Box at = placed(box);
+        ASSERT_TRUE(sxtest::waitFor([&] {
+            const std::vector<unsigned long> shown = pageArea(at, {0, 0, at.width(), at.height()});
+            return std::adjacent_find(shown.begin(), shown.end(), std::not_equal_to<>()) != shown.end();
+        }, 10000)) << row.name << ": the box was never drawn";
+        sxtest::saveScreenshot(dpy_, "program_instance_no_lock_box_" + std::to_string(&row - rows));
+        ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(box); }, 10000)) << row.name << "; " << desktopState();
+        pressKey(XK_Return);
+        const int status = waitForExit(20000);
+        ASSERT_NE(status, -1) << row.name << ": the start did not end once the box was closed; " << desktopState();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << row.name << ": wait status " << status;
+        EXPECT_FALSE(fs::exists(root_ / "elsewhere")) << row.name << ": the start followed the link";
+    }
+}
+
+// The data folder's disk full at the first start: the board runs with what it could write, and
+// a second start, a user's way back to a board out of sight, brings its window back, as it
+// does once there is room again.
+TEST_F(ProgramInstanceTest, ASecondStartReachesABoardOnAFullDisk) {
+    testutil::SmallFileSystem disk(512);
+    if (!disk.mounted()) GTEST_SKIP() << "no right to mount a file system";
+    ASSERT_TRUE(fs::create_directory(fs::path(disk.path()) / "sonivex"));
+    disk.fill();
+    programEnvironment_.emplace_back("XDG_DATA_HOME", disk.path());
     startProgram();
+    const ::Window main = waitForMainWindow();
+    ASSERT_NE(main, 0u) << "the main window did not show; " << desktopState();
+    // What the first start could not write is told in a box: answered.
     const std::string caption = reinterpret_cast<const char*>(u8"提示");
     ::Window box = 0;
     ASSERT_TRUE(sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, caption)); }, 30000))
-        << "no box showed, wait status " << (running() ? 0 : status_) << "; " << desktopState();
-    EXPECT_TRUE(running()) << "the start ended with the box, wait status " << status_;
-    EXPECT_EQ(mainWindowsShown(), 0) << "the board showed without a lock";
-    // The box drawn: more than one colour in it.
-    const Box at = placed(box);
-    ASSERT_TRUE(sxtest::waitFor([&] {
-        const std::vector<unsigned long> shown = pageArea(at, {0, 0, at.width(), at.height()});
-        return std::adjacent_find(shown.begin(), shown.end(), std::not_equal_to<>()) != shown.end();
-    }, 10000)) << "the box was never drawn";
-    sxtest::saveScreenshot(dpy_, "program_instance_no_lock_box");
+        << "the full disk was not told; " << desktopState();
     ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(box); }, 10000)) << desktopState();
     pressKey(XK_Return);
-    const int status = waitForExit(20000);
-    ASSERT_NE(status, -1) << "the start did not end once the box was closed; " << desktopState();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status;
+    ASSERT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 10000)) << "the box stayed; " << desktopState();
+    const pid_t board = pid_;
+    for (const char* round : {"the disk full", "room made again"}) {
+        if (std::string(round) == "room made again") disk.free();
+        XIconifyWindow(dpy_, main, DefaultScreen(dpy_));
+        XFlush(dpy_);
+        ASSERT_TRUE(sxtest::waitFor([&] { return !viewable(main); }, 10000))
+            << round << ": the board did not go out of sight; " << desktopState();
+        startProgram();
+        const int status = waitForExit(30000);
+        pid_ = board;
+        ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << round << ": the second start ran beside the board, wait status " << status;
+        // Back in view and drawn: more than one colour where it stands.
+        EXPECT_TRUE(sxtest::waitFor([&] {
+            if (!viewable(main)) return false;
+            const Box at = onScreen(main);
+            const std::vector<unsigned long> shown = pageArea(at, {0, 0, at.width(), at.height()});
+            return std::adjacent_find(shown.begin(), shown.end(), std::not_equal_to<>()) != shown.end();
+        }, 10000)) << round << ": the second start did not bring the board back; " << desktopState();
+        sxtest::saveScreenshot(dpy_, "program_instance_full_disk_" + std::to_string(round[0] == 't'));
+        EXPECT_TRUE(running()) << round << ": the board ended, wait status " << status_;
+    }
 }
 
 TEST_F(ProgramInstanceTest, TheBoardOutlivesFiftyCallersThatHangUpAtOnce) {
@@ -207,8 +294,10 @@ TEST_F(ProgramInstanceTest, ALaterStartIsAnsweredAfterABurstFilledTheQueue) {
     ASSERT_NE(startBoard(), 0u);
     const pid_t board = pid_;
     ASSERT_EQ(::kill(board, SIGSTOP), 0);
+    sockaddr_un address{};
+    const socklen_t size = channelAddress(address);
     int queued = 0;
-    while (queued < 1000 && queueAndHangUp()) ++queued;
+    while (queued < 1000 && queueAndHangUp(address, size)) ++queued;
     ASSERT_GT(queued, 0);
     ASSERT_LT(queued, 1000) << "the queue of calls never filled";
     const AsAStart start(*this);
@@ -243,7 +332,7 @@ TEST_F(ProgramInstanceTest, TheBoardOutlivesASecondStartThatGaveUpWhileItWasStop
     EXPECT_TRUE(running()) << "the board ended, wait status " << status_;
 }
 
-TEST_F(ProgramInstanceTest, TheCallSocketGoesWhenTheBoardEnds) {
+TEST_F(ProgramInstanceTest, TheCallChannelGoesWhenTheBoardEnds) {
     const struct {
         const char* road;
         int signal;  // 0: the close button
@@ -251,6 +340,7 @@ TEST_F(ProgramInstanceTest, TheCallSocketGoesWhenTheBoardEnds) {
     for (const auto& road : roads) {
         const ::Window main = startBoard();
         ASSERT_NE(main, 0u) << road.road;
+        const std::string channel = channelName();
         if (road.signal != 0) {
             ::kill(pid_, road.signal);
         } else {
@@ -260,7 +350,7 @@ TEST_F(ProgramInstanceTest, TheCallSocketGoesWhenTheBoardEnds) {
         const int status = waitForExit(20000);
         ASSERT_NE(status, -1) << road.road << ": the board did not end";
         EXPECT_TRUE(WIFEXITED(status)) << road.road << ": wait status " << status;
-        EXPECT_FALSE(fs::exists(callSocket())) << road.road << ": the socket file stayed";
+        EXPECT_FALSE(channelListens(channel)) << road.road << ": the channel stayed";
     }
 }
 

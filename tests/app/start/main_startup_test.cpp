@@ -125,8 +125,8 @@ TEST_F(MainStartupTest, AKilledInstanceDoesNotBlockTheNextStart) {
 }
 
 // A start that can have no lock does not run beside an instance it cannot see: it says why
-// and ends with code 1, whether the lock's name is taken by something else or no folder of
-// this user alone is there for it.
+// and ends with code 1, whether the lock's name is taken by a folder or by a link that another
+// user may have put in a data folder everyone can write.
 TEST_F(MainStartupTest, AStartWithoutALockSaysWhyAndEnds) {
     const struct {
         const char* name;
@@ -135,12 +135,13 @@ TEST_F(MainStartupTest, AStartWithoutALockSaysWhyAndEnds) {
     } rows[] = {
         {"a folder at the lock's name", [&] { fs::create_directories(root_ / "run" / (name_ + ".lock")); },
          "cannot be opened"},
-        {"no folder of this user alone",
+        {"a link at the lock's name in a data folder others can write",
          [&] {
-             ::chmod((root_ / "runtime").c_str(), 0777);
+             fs::remove(root_ / "run" / (name_ + ".lock"));
              ::chmod((root_ / "run").c_str(), 0777);
+             fs::create_symlink(root_ / "elsewhere", root_ / "run" / (name_ + ".lock"));
          },
-         "can be written by other users"},
+         "is a link, not a file of this user's"},
     };
     for (const auto& row : rows) {
         row.plant();

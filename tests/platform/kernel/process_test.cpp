@@ -17,15 +17,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "platform/kernel/temp_folder.h"
 #include "support/EnvVar.h"
+#include "support/SmallFileSystem.h"
 
 namespace platform {
 namespace {
@@ -43,12 +46,6 @@ protected:
     }
     ~InstanceLockTest() override { setRunDirectory(""); }
 
-    // The socket the holder's lock file names, "" when it names none.
-    static std::string namedSocket(const InstanceLock& lock) {
-        std::ifstream file(lock.path());
-        std::string line;
-        return std::getline(file, line) ? line : std::string();
-    }
     // Calls the holder from a child started as a later start that sees `runtimeFolder` and
     // `dataFolder`, with the user's time `userTime`, while `holder` takes the call: whether
     // the holder was called (the time it carried in `userTime` then) and the child answered.
@@ -78,6 +75,41 @@ protected:
     EnvVar xdg{"XDG_RUNTIME_DIR", runtime};
 };
 
+// The address of the channel of that name on the run directory.
+socklen_t channelAddressOf(const std::string& channel, sockaddr_un& address) {
+    address = {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, channel.data(), channel.size());
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + channel.size());
+}
+
+// A process that listens at the channel's name before the holder does.
+int listenAt(const std::string& channel) {
+    sockaddr_un address{};
+    const socklen_t size = channelAddressOf(channel, address);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (channel.empty() || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0 || ::listen(fd, 1) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A plain caller of the holder's channel, connected and not yet speaking.
+int connectCaller(const std::string& name) {
+    sockaddr_un address{};
+    const socklen_t size = channelAddressOf(InstanceLock::channelName(name), address);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A holder whose queue is full keeps a connect waiting: not for ever.
+    const timeval patience{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 TEST_F(InstanceLockTest, SecondHolderIsRefusedUntilTheFirstGoes) {
     auto first = std::make_unique<InstanceLock>("声效板/x");
     ASSERT_TRUE(first->acquired());
@@ -90,85 +122,121 @@ TEST_F(InstanceLockTest, SecondHolderIsRefusedUntilTheFirstGoes) {
     EXPECT_TRUE(InstanceLock("声效板/x").acquired());
 }
 
-// The lock guards the data folder: it lives there when the folder is the user's alone,
-// whatever the runtime folder is; the channel is in the runtime folder when that one is the
-// user's alone, else beside the lock, and the lock file names it. A data folder others can
-// write keeps its lock in a private runtime folder, named after the data folder; with
-// neither there is no lock at all, and a reason instead of a holder.
-TEST_F(InstanceLockTest, GuardsTheDataFolderFromFoldersOfThisUserAlone) {
-    const std::string ownGroup = root / "own-group", shared = root / "shared", sticky = root / "sticky",
-                      foreign = root / "foreign", readOnly = root / "read-only";
-    for (const std::string& folder : {ownGroup, shared, sticky, foreign, readOnly}) ::mkdir(folder.c_str(), 0700);
-    ::chmod(ownGroup.c_str(), 0770);  // as a umask of 002 makes it
-    ::chmod(shared.c_str(), 0770);
-    // Another group's: where this test may give the folder away (else it stays the user's).
-    const bool sharedWithOthers = ::chown(shared.c_str(), static_cast<uid_t>(-1), 65534) == 0 && ::getgid() != 65534;
-    ::chmod(sticky.c_str(), 01777);  // as /tmp is
-    ::chmod(readOnly.c_str(), 0500);
-    std::ofstream(root / "file") << "x";
-    // Another user's folder: one given away where this test may, else the root folder.
-    const std::string othersFolder = ::getuid() == 0 && ::chown(foreign.c_str(), 65534, 65534) == 0 ? foreign : "/";
-    const bool rootMayWrite = ::getuid() == 0;  // the superuser may write anywhere
-    const std::string none;
+// The lock guards the data folder: it lives there whatever runtime folder a start sees and
+// whoever else may write the data folder (as a tmpfs mounted without a mode lets everyone),
+// and its holder is called there; with no data folder there is no lock at all, and a reason
+// instead of a holder.
+TEST_F(InstanceLockTest, TheLockLivesInTheDataFolderWhoeverElseMayWriteIt) {
+    const std::string everyone = root / "everyone", file = root / "file";
+    ::mkdir(everyone.c_str(), 01777);
+    ::chmod(everyone.c_str(), 01777);  // as /tmp is
+    std::ofstream(file) << "x";
     const struct {
         const char* name;
-        std::string runtime;
-        const std::string& channelFolder;  // none: no private runtime folder
+        mode_t dataMode;
+        std::optional<std::string> runtime;  // nullopt: unset
     } rows[] = {
-        {"the runtime folder", runtime, runtime},
-        {"runtime folder with a trailing slash", runtime + "/", runtime},
-        {"unset", "", none},
-        {"relative", "runtime", none},
-        {"missing", root / "missing", none},
-        {"a file", root / "file", none},
-        {"the user's own group can write", ownGroup, ownGroup},
-        {"another group can write", shared, sharedWithOthers ? none : shared},
-        {"everyone can write", sticky, none},
-        {"another user's", othersFolder, none},
-        {"read-only", readOnly, rootMayWrite ? readOnly : none},
+        {"a private data folder", 0700, runtime},
+        {"the user's own group can write it", 0770, std::nullopt},
+        {"everyone can write it", 0777, runtime},
+        {"everyone can write it, no runtime folder", 0777, std::nullopt},
+        {"everyone can write it, a runtime folder everyone can write", 0777, everyone},
+        {"a sticky folder everyone can write", 01777, std::nullopt},
     };
     for (const auto& row : rows) {
-        EnvVar xdg("XDG_RUNTIME_DIR", row.runtime);
+        ::chmod(data.c_str(), row.dataMode);
+        std::optional<EnvVar> xdg;
+        if (row.runtime) xdg.emplace("XDG_RUNTIME_DIR", *row.runtime);
+        else ::unsetenv("XDG_RUNTIME_DIR");
         InstanceLock lock("sxfolder");
         EXPECT_TRUE(lock.acquired()) << row.name << ": " << lock.failure();
         EXPECT_EQ(lock.path(), data + "/sxfolder.lock") << row.name;
         EXPECT_GE(lock.callChannel(), 0) << row.name;
-        const std::string channelFolder = row.channelFolder.empty() ? data : row.channelFolder;
-        EXPECT_EQ(namedSocket(lock), channelFolder + "/sxfolder.call") << row.name;
+        EXPECT_TRUE(callFrom(lock, "sxfolder", row.runtime.value_or(""), data)) << row.name << ": the call went nowhere";
     }
-
-    // The data folder shared with others: the lock goes to the runtime folder, after the data
-    // folder; so does the channel.
-    ::chmod(data.c_str(), 0777);
-    struct stat folder {};
-    ASSERT_EQ(::stat(data.c_str(), &folder), 0);
-    char key[64];
-    std::snprintf(key, sizeof key, "-%llx-%llx", static_cast<unsigned long long>(folder.st_dev),
-                  static_cast<unsigned long long>(folder.st_ino));
-    {
+    ::chmod(data.c_str(), 0700);
+    for (const std::string& folder : {std::string("relative"), root / "missing", file}) {
+        setRunDirectory(folder);
         InstanceLock lock("sxfolder");
-        EXPECT_TRUE(lock.acquired()) << lock.failure();
-        EXPECT_EQ(lock.path(), runtime + "/sxfolder" + key + ".lock");
-        EXPECT_GE(lock.callChannel(), 0);
-        EXPECT_EQ(namedSocket(lock), runtime + "/sxfolder.call");
+        EXPECT_FALSE(lock.acquired()) << folder;
+        EXPECT_FALSE(lock.heldElsewhere()) << folder;
+        EXPECT_NE(lock.failure().find("the data folder (" + folder + ")"), std::string::npos) << lock.failure();
+        EXPECT_FALSE(InstanceLock::callHolder("sxfolder", 100)) << folder;
     }
-    EnvVar xdg("XDG_RUNTIME_DIR", sticky);
-    InstanceLock lock("sxfolder");
+}
+
+// A link or another user's file at the lock's name is neither followed nor locked: in a data
+// folder others can write, it would let them hold the board's place. The start is refused
+// and told so, and what the link points at is left as it was.
+TEST_F(InstanceLockTest, ALockFileThatIsNotTheUsersIsRefused) {
+    ::chmod(data.c_str(), 0777);
+    const std::string lockFile = data + "/sxforeign.lock", target = root / "target";
+    const struct {
+        const char* name;
+        std::function<bool()> plant;  // false: not possible here
+        const char* reason;
+    } rows[] = {
+        {"a link to a file of this user's",
+         [&] {
+             std::ofstream(target) << "kept";
+             return ::symlink(target.c_str(), lockFile.c_str()) == 0;
+         },
+         "is a link"},
+        {"a link to nowhere", [&] { return ::symlink((root / "nowhere").c_str(), lockFile.c_str()) == 0; },
+         "is a link"},
+        // Only the superuser can give a file away.
+        {"another user's file",
+         [&] {
+             std::ofstream(lockFile) << "";
+             return ::getuid() == 0 && ::chown(lockFile.c_str(), 65534, 65534) == 0;
+         },
+         "belongs to another user"},
+    };
+    for (const auto& row : rows) {
+        ::unlink(lockFile.c_str());
+        if (!row.plant()) continue;
+        InstanceLock lock("sxforeign");
+        EXPECT_FALSE(lock.acquired()) << row.name;
+        EXPECT_FALSE(lock.heldElsewhere()) << row.name;
+        EXPECT_TRUE(lock.notTheUsers()) << row.name;
+        EXPECT_NE(lock.failure().find(lockFile + " " + row.reason), std::string::npos) << lock.failure();
+        EXPECT_EQ(lock.callChannel(), -1) << row.name;
+        EXPECT_EQ(InstanceLock::channelName("sxforeign"), "") << row.name << ": a channel named after it";
+    }
+    std::string kept;
+    std::getline(std::ifstream(target), kept);
+    EXPECT_EQ(kept, "kept");
+    EXPECT_FALSE(std::filesystem::exists(root / "nowhere")) << "the open followed the link";
+    // A folder at the name is no lock either, but nothing of another user's.
+    ::unlink(lockFile.c_str());
+    ::mkdir(lockFile.c_str(), 0700);
+    InstanceLock lock("sxforeign");
     EXPECT_FALSE(lock.acquired());
-    EXPECT_FALSE(lock.heldElsewhere());
-    EXPECT_NE(lock.failure().find("the data folder (" + data + ") can be written by other users"), std::string::npos)
-        << lock.failure();
-    EXPECT_NE(lock.failure().find("XDG_RUNTIME_DIR (" + sticky + ") can be written by other users"),
-              std::string::npos)
-        << lock.failure();
-    EXPECT_FALSE(InstanceLock::callHolder("sxfolder", 100));
+    EXPECT_FALSE(lock.notTheUsers());
+    EXPECT_NE(lock.failure().find("cannot be opened"), std::string::npos) << lock.failure();
+}
+
+// A data folder on a full disk: the board that holds its lock is still called by later starts,
+// since reaching it needs nothing written.
+TEST_F(InstanceLockTest, ABoardOnAFullDiskIsCalled) {
+    testutil::SmallFileSystem disk(64);
+    if (!disk.mounted()) GTEST_SKIP() << "no right to mount a file system";
+    const std::string full = disk.path() + "/sonivex";
+    ASSERT_EQ(::mkdir(full.c_str(), 0700), 0);
+    setRunDirectory(full);
+    InstanceLock holder("sxfull");
+    ASSERT_TRUE(holder.acquired()) << holder.failure();
+    disk.fill();  // the shipped sounds took the rest
+    ASSERT_GE(holder.callChannel(), 0) << "no channel on a full disk";
+    EXPECT_TRUE(callFrom(holder, "sxfull", runtime, full)) << "the call went nowhere";
+    EXPECT_TRUE(callFrom(holder, "sxfull", "", full)) << "the call went nowhere";
+    setRunDirectory(data);
 }
 
 // Two starts on one data folder that see different runtime folders (a desktop's and a shell's
 // without one, or another one) take the same lock: the later one is refused and reaches the
-// holder through the channel its lock file names. The same holds for a data folder others
-// can write, whose lock is kept in the runtime folder, for starts that share that folder,
-// and for a data folder named through a link.
+// holder through its channel, whoever else may write the data folder, and for a data folder
+// named through a link.
 TEST_F(InstanceLockTest, OneDataFolderHasOneHolderWhateverRuntimeFolderEachStartSees) {
     const std::string other = root / "other-runtime", everyone = root / "everyone", link = root / "data-link";
     ::mkdir(other.c_str(), 0700);
@@ -185,7 +253,9 @@ TEST_F(InstanceLockTest, OneDataFolderHasOneHolderWhateverRuntimeFolderEachStart
         {"a later start with a runtime folder others can write", 0700, everyone, data},
         {"a later start through a link to the data folder", 0700, "", link},
         {"a shared data folder, one runtime folder", 0777, runtime, data},
-        {"a shared data folder through a link", 0777, runtime, link},
+        {"a shared data folder, another runtime folder", 0777, other, data},
+        {"a shared data folder, a later start without a runtime folder", 0777, "", data},
+        {"a shared data folder through a link", 0777, other, link},
     };
     for (const auto& row : rows) {
         ::chmod(data.c_str(), row.dataMode);
@@ -205,10 +275,10 @@ TEST_F(InstanceLockTest, OneDataFolderHasOneHolderWhateverRuntimeFolderEachStart
     }
 }
 
-// Boards of two data folders may share a runtime folder: each holds its own lock, the second
-// opens its channel beside the first one's instead of taking it over, and each start reaches
-// the board of its own data folder. A socket left there by a board that ended is taken over.
-TEST_F(InstanceLockTest, BoardsOfTwoDataFoldersShareARuntimeFolder) {
+// Boards of two data folders that share a runtime folder each hold their own lock and channel,
+// and each start reaches the board of its own data folder. A board that was killed leaves
+// nothing in the way of the next one's channel.
+TEST_F(InstanceLockTest, BoardsOfTwoDataFoldersAreCalledApart) {
     const std::string second = root / "second-data";
     ::mkdir(second.c_str(), 0700);
     for (const mode_t mode : {0700, 0777}) {
@@ -219,36 +289,43 @@ TEST_F(InstanceLockTest, BoardsOfTwoDataFoldersShareARuntimeFolder) {
         ASSERT_GE(first.callChannel(), 0);
         setRunDirectory(second);
         InstanceLock other("sxtwo");
+        const std::string otherChannel = InstanceLock::channelName("sxtwo");
         setRunDirectory(data);
         ASSERT_TRUE(other.acquired()) << mode << ": " << other.failure();
         ASSERT_GE(other.callChannel(), 0) << mode;
-        EXPECT_EQ(namedSocket(first), runtime + "/sxtwo.call") << mode;
-        EXPECT_NE(namedSocket(other), namedSocket(first)) << mode;
-        EXPECT_EQ(namedSocket(other).rfind(runtime + "/sxtwo-", 0), 0u) << namedSocket(other);
+        EXPECT_NE(otherChannel, InstanceLock::channelName("sxtwo")) << mode;
         EXPECT_TRUE(callFrom(other, "sxtwo", runtime, second)) << mode;
         EXPECT_FALSE(first.takeCalls()) << mode << ": the call reached the other data folder's holder";
-        EXPECT_TRUE(callFrom(first, "sxtwo", runtime, data)) << mode;
+        EXPECT_TRUE(callFrom(first, "sxtwo", "", data)) << mode;
         EXPECT_FALSE(other.takeCalls()) << mode << ": the call reached the other data folder's holder";
     }
-    // The first board ended without removing its socket (killed): the next one takes it over.
     ::chmod(data.c_str(), 0700);
-    const std::string stale = runtime + "/sxstale.call";
-    const int left = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, stale.c_str(), stale.size() + 1);
-    ASSERT_EQ(::bind(left, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ::close(left);
-    InstanceLock holder("sxstale");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        InstanceLock lock("sxkilled");
+        const char opened = lock.callChannel() >= 0 ? 'y' : 'n';
+        (void)!::write(ready[1], &opened, 1);
+        for (;;) ::pause();
+    }
+    char opened = 0;
+    ASSERT_EQ(::read(ready[0], &opened, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(opened, 'y');
+    ::kill(killed, SIGKILL);
+    ::waitpid(killed, nullptr, 0);
+    InstanceLock holder("sxkilled");
+    ASSERT_TRUE(holder.acquired()) << holder.failure();
     ASSERT_GE(holder.callChannel(), 0);
-    EXPECT_EQ(namedSocket(holder), stale);
-    EXPECT_TRUE(callFrom(holder, "sxstale", "", data));
+    EXPECT_TRUE(callFrom(holder, "sxkilled", "", data));
 }
 
-// A later start calls the holder through the channel its lock file names: the holder sees the
-// call and the time of the user's action that it carries, the caller its answer; with no
-// holder listening the call reaches nobody, and a file of the channel's name that is not the
-// user's socket is left alone.
+// A later start calls the holder through its channel: the holder sees the call and the time
+// of the user's action that it carries, the caller its answer; with no holder listening the
+// call reaches nobody, and where another process listens at the channel's name first the
+// holder has no channel and the caller no answer.
 TEST_F(InstanceLockTest, ALaterStartCallsTheHolder) {
     EXPECT_FALSE(InstanceLock::callHolder("sxcall", 100)) << "nobody holds the lock";
     {
@@ -264,42 +341,24 @@ TEST_F(InstanceLockTest, ALaterStartCallsTheHolder) {
             EXPECT_EQ(carried, time);
         }
     }
-    EXPECT_FALSE(std::ifstream(runtime + "/sxcall.call").good()) << "the channel outlived its holder";
-    EXPECT_FALSE(InstanceLock::callHolder("sxcall", 100)) << "a lock file that names a holder that ended";
-    std::ofstream(runtime + "/sxcall.call") << "not a socket";
-    std::string other;
-    {
-        InstanceLock holder("sxcall");
-        ASSERT_GE(holder.callChannel(), 0);
-        other = namedSocket(holder);
-        EXPECT_NE(other, runtime + "/sxcall.call");
-        EXPECT_TRUE(callFrom(holder, "sxcall", runtime, data));
-    }
-    std::string kept;
-    std::getline(std::ifstream(runtime + "/sxcall.call"), kept);
-    EXPECT_EQ(kept, "not a socket");
-    // With no name left for a socket there is no channel.
-    std::ofstream(other) << "not a socket either";
+    EXPECT_FALSE(InstanceLock::callHolder("sxcall", 100)) << "a holder that ended";
+    const int squatter = listenAt(InstanceLock::channelName("sxcall"));
+    ASSERT_GE(squatter, 0);
     InstanceLock holder("sxcall");
     EXPECT_EQ(holder.callChannel(), -1);
-    EXPECT_FALSE(InstanceLock::callHolder("sxcall", 100));
+    EXPECT_FALSE(InstanceLock::callHolder("sxcall", 100)) << "the one that listens first does not answer";
+    ::close(squatter);
 }
 
-// A plain caller of the channel in that runtime folder, connected and not yet speaking.
-int connectCaller(const std::string& runtime, const std::string& name) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = runtime + "/" + name + ".call";
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    // A holder whose queue is full keeps a connect waiting: not for ever.
-    const timeval patience{5, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+// A user's time written in digits: a 32-bit clock's value in 1 to 10 digits, else none.
+TEST(UserTime, DigitsGiveATimeOfTheDesktopsClock) {
+    const struct {
+        const char* digits;
+        std::uint32_t time;
+    } rows[] = {{"1234", 1234},  {"0", 0},          {"0000000042", 42}, {"4294967295", 4294967295u},
+                {"4294967296", 0}, {"00000000001", 0}, {"", 0},          {"12x", 0},
+                {"-5", 0},         {" 7", 0}};
+    for (const auto& row : rows) EXPECT_EQ(userTimeFromDigits(row.digits), row.time) << '"' << row.digits << '"';
 }
 
 // Whether the holder has closed its end of the call.
@@ -324,7 +383,7 @@ TEST_F(InstanceLockTest, CallersThatHangUpAtOnceLeaveTheHolderRunning) {
                 {"s-5", true, 0}};
     for (const auto& row : rows) {
         for (int n = 0; n < 5; ++n) {
-            const int caller = connectCaller(runtime, "sxhangup");
+            const int caller = connectCaller("sxhangup");
             ASSERT_GE(caller, 0);
             ASSERT_EQ(::send(caller, row.said, std::strlen(row.said), 0), static_cast<ssize_t>(std::strlen(row.said)));
             ::close(caller);
@@ -345,7 +404,7 @@ TEST_F(InstanceLockTest, SilentCallersNeitherBlockTheHolderNorCrowdOutACall) {
     constexpr int kExtra = 3;
     std::vector<int> silent;
     for (int n = 0; n < InstanceLock::kMostHeldCalls + kExtra; ++n)
-        silent.push_back(connectCaller(runtime, "sxsilent"));
+        silent.push_back(connectCaller("sxsilent"));
     ASSERT_TRUE(std::all_of(silent.begin(), silent.end(), [](int fd) { return fd >= 0; }));
     const auto before = std::chrono::steady_clock::now();
     EXPECT_FALSE(holder.takeCalls());
@@ -377,26 +436,22 @@ TEST_F(InstanceLockTest, SilentCallersNeitherBlockTheHolderNorCrowdOutACall) {
     for (int fd : silent) ::close(fd);
 }
 
-// The process that made the channel removes its socket file when it ends by exitProcessNow;
-// a child it forked that ends so leaves the parent's socket alone.
-TEST_F(InstanceLockTest, TheChannelsSocketGoesWithTheProcessThatMadeIt) {
-    const std::string socket = runtime + "/sxexit.call";
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        InstanceLock lock("sxexit");
-        if (lock.callChannel() < 0) ::_exit(2);
+// A child the holder forked (between fork and exec) that ends by exitProcessNow leaves the
+// holder's channel answering; once the holder ends, nothing answers at its name.
+TEST_F(InstanceLockTest, TheChannelStaysWithTheHolderWhileItRuns) {
+    std::string channel;
+    {
+        InstanceLock holder("sxexit");
+        ASSERT_GE(holder.callChannel(), 0);
+        channel = InstanceLock::channelName("sxexit");
         const pid_t child = ::fork();
         if (child == 0) exitProcessNow(0);
-        ::waitpid(child, nullptr, 0);
-        if (!std::filesystem::exists(socket)) ::_exit(3);
-        exitProcessNow(0);
+        ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+        EXPECT_TRUE(callFrom(holder, "sxexit", runtime, data)) << "a forked child took the channel with it";
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_NE(WEXITSTATUS(status), 3) << "a forked child removed its parent's socket";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_FALSE(std::filesystem::exists(socket)) << "the socket outlived its process";
+    const int after = listenAt(channel);
+    EXPECT_GE(after, 0) << "the channel outlived its holder";
+    ::close(after);
 }
 
 // After survivePeerHangUps a write to a pipe nobody reads fails instead of ending the

@@ -3,17 +3,21 @@
 #include "platform/trace.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <condition_variable>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
+#include "platform/kernel/process.h"
 #include "platform/kernel/temp_folder.h"
+#include "support/EnvVar.h"
 #include "support/WaitFor.h"
 
 namespace platform {
@@ -115,6 +119,50 @@ TEST(Launch, ArgumentVectorsReachTheLauncher) {
     launched.starts = false;  // a program that cannot start is reported
     EXPECT_FALSE(startProgram("/usr/bin/true", {}));
     EXPECT_FALSE(openAddress("http://example.com"));
+}
+
+// A program the board starts, whichever way (a program, a held one such as the updated
+// version, the browser of a link, one whose output is read), gets the board's environment
+// but not its launch id: with it, a window the child shows would be placed as the board's own
+// start, behind the board.
+TEST(Launch, AChildGetsNoLaunchIdOfTheBoards) {
+    testutil::TempFolder dir;
+    // Each child writes its environment whole under a name of its own.
+    const std::string writeEnvironment = "env > \"$SX_OUT/$1.part\" && mv \"$SX_OUT/$1.part\" \"$SX_OUT/$1\"";
+    // The desktop's opener, as the browser of a link is started through it.
+    std::ofstream(dir / "xdg-open") << "#!/bin/sh\nset -- opened\n" << writeEnvironment << "\n";
+    ASSERT_EQ(::chmod((dir / "xdg-open").c_str(), 0755), 0);
+    const testutil::EnvVar path("PATH", dir.path() + ":" + environmentValue("PATH"));
+    const testutil::EnvVar out("SX_OUT", dir.path());
+    const testutil::EnvVar id("DESKTOP_STARTUP_ID", "menu-7-sonivex_TIME4242");
+    const auto written = [&](const std::string& name) {
+        EXPECT_TRUE(sxtest::waitFor([&] { return pathExists(dir / name); }, 20000)) << name << " wrote nothing";
+        std::ifstream file(dir / name);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+    std::unique_ptr<HeldProgram> held;
+    const struct {
+        const char* name;
+        std::function<std::string()> environment;
+    } rows[] = {
+        {"a started program",
+         [&] { return startProgram("/bin/sh", {"-c", writeEnvironment, "sh", "started"}) ? written("started") : ""; }},
+        {"a held program",
+         [&] {
+             held = startHeldProgram("/bin/sh", {"-c", writeEnvironment, "sh", "held"});
+             return held ? written("held") : "";
+         }},
+        {"the browser of a link", [&] { return openAddress("http://example.com/a") ? written("opened") : ""; }},
+        {"a program whose output is read", [] { return runAndCapture({"env"}, nullptr); }},
+    };
+    for (const auto& row : rows) {
+        const std::string environment = "\n" + row.environment();
+        EXPECT_NE(environment.find("\nSX_OUT=" + dir.path() + "\n"), std::string::npos)
+            << row.name << ": the board's environment did not reach it:" << environment;
+        EXPECT_EQ(environment.find("\nDESKTOP_STARTUP_ID="), std::string::npos)
+            << row.name << ": it got the board's launch id:" << environment;
+    }
+    EXPECT_EQ(environmentValue("DESKTOP_STARTUP_ID"), "menu-7-sonivex_TIME4242") << "the board keeps its own";
 }
 
 // How a held child ended, seen without collecting it: the signal that ended it, or 0 when
