@@ -335,6 +335,23 @@ void DrawPass::prepareToCover(bool outline, const Surface* image) {
     if (mostlyAbsent(pixels, bytes) && (source || colour || allOpaque(*image))) prepareForWriting(pixels, bytes);
 }
 
+void DrawPass::cover(bool outline) {
+    // Cairo 1.16 lets a shape drawn without anti-aliasing through a clip of several
+    // rectangles by a pixel here and there; composing through a mask of the shape keeps to
+    // the clip. The mask has the shape's coverage as the target would get it.
+    if (clipBox_ || cairo_get_antialias(cr_) != CAIRO_ANTIALIAS_NONE) {
+        outline ? cairo_stroke(cr_) : cairo_fill(cr_);
+        return;
+    }
+    cairo_push_group_with_content(cr_, CAIRO_CONTENT_ALPHA);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+    cairo_set_source_rgba(cr_, 0, 0, 0, 1);
+    outline ? cairo_stroke(cr_) : cairo_fill(cr_);
+    cairo_pattern_t* mask = cairo_pop_group(cr_);
+    cairo_mask(cr_, mask);
+    cairo_pattern_destroy(mask);
+}
+
 void DrawPass::strokeWithPen(const GpPen& pen, bool curved) {
     if (pen.brush) setBrushSource(*pen.brush);
     else setColorSource(cr_, pen.color);
@@ -369,7 +386,7 @@ void DrawPass::strokeWithPen(const GpPen& pen, bool curved) {
         cairo_set_dash(cr_, dashes.data(), int(dashes.size()), pen.dashOffset * width);
     }
     prepareToCover(true);
-    if (!curved || !paintThroughKeptCoverage(cr_, true, clipBox())) cairo_stroke(cr_);
+    if (!curved || !paintThroughKeptCoverage(cr_, true, clipBox())) cover(true);
 }
 
 }  // namespace platform

@@ -29,10 +29,10 @@ Hrgn regionOf(const std::vector<Rect>& rects) {
 
 using Draw = std::function<void(GpGraphics*)>;
 
-void fillEverything(GpGraphics* g) {
+void fillCircle(GpGraphics* g) {
     BrushPtr brush;
     GdipCreateSolidFill(kRed, brush.out());
-    GdipFillRectangleI(g, brush.get(), 0, 0, kSize, kSize);
+    GdipFillEllipseI(g, brush.get(), 10, 10, 80, 80);
 }
 
 void strokeSlantedLines(GpGraphics* g) {
@@ -69,54 +69,69 @@ void layPicture(GpGraphics* g) {
     GdipDrawImageI(g, &picture, 0, 0);
 }
 
+struct ClipPair {
+    const char* name;
+    std::vector<Rect> dc, graphics;
+};
+
+// The target after the drawing through a DC clipped to the pair's first clip and a graphics
+// clipped to its second.
+Surface drawnThrough(const ClipPair& pair, const Draw& draw, SmoothingMode smoothing) {
+    Surface surface(kSize, kSize);
+    std::fill(surface.pixels.begin(), surface.pixels.end(), kBackground);
+    const Hdc dc = CreateSurfaceDC(&surface, {0, 0}, Rect{0, 0, kSize, kSize});
+    const Hrgn dcClip = regionOf(pair.dc), graphicsClip = regionOf(pair.graphics);
+    SelectClipRgn(dc, dcClip);
+    GpGraphics* graphics = nullptr;
+    if (GdipCreateFromHDC(dc, &graphics) == GpStatus::Ok) {
+        GdipSetSmoothingMode(graphics, smoothing);
+        GdipSetClipHrgn(graphics, graphicsClip, CombineMode::Replace);
+        draw(graphics);
+        GdipDeleteGraphics(graphics);
+    }
+    DeleteDC(dc);
+    DeleteObject(dcClip);
+    DeleteObject(graphicsClip);
+    return surface;
+}
+
 // Cairo 1.16 draws outside two clips of several rectangles each that it is given one after
-// the other: in these pairs each clip has a part cut out of it.
+// the other (in the first two pairs each clip has a part cut out of it), and draws a shape
+// without anti-aliasing a pixel here and there outside one such clip (the last pair).
 TEST(ClipsOfManyRectangles, DrawingStaysInsideTheDcClipAndTheGraphicsClip) {
-    const struct {
-        const char* name;
-        std::vector<Rect> dc, graphics;
-    } pairs[] = {
+    const ClipPair pairs[] = {
         {"a box notched on its right, a box missing its lower left corner",
          {{16, 28, 76, 48}, {16, 48, 52, 80}, {16, 80, 76, 84}},
          {{24, 8, 92, 40}, {52, 40, 92, 48}}},
         {"two boxes missing a corner each", {{8, 16, 24, 52}, {8, 52, 20, 64}}, {{48, 4, 72, 24}, {20, 24, 72, 52}}},
+        {"the whole target, a box split by a one-pixel gap", {{0, 0, kSize, kSize}}, {{16, 17, 24, 50}, {25, 17, 84, 50}}},
     };
     const struct {
         const char* name;
         Draw draw;
-    } drawings[] = {{"fill", fillEverything},
+    } drawings[] = {{"filled circle", fillCircle},
                     {"strokes", strokeSlantedLines},
                     {"text", writeText},
                     {"stretched picture", stretchPicture},
                     {"picture laid 1:1", layPicture}};
-    for (const auto& pair : pairs) {
+    for (const ClipPair& pair : pairs) {
         Region both = Region::fromRects(pair.dc);
         both.intersect(Region::fromRects(pair.graphics));
         for (const auto& drawing : drawings) {
-            SCOPED_TRACE(std::string(pair.name) + ", " + drawing.name);
-            Surface surface(kSize, kSize);
-            std::fill(surface.pixels.begin(), surface.pixels.end(), kBackground);
-            const Hdc dc = CreateSurfaceDC(&surface, {0, 0}, Rect{0, 0, kSize, kSize});
-            const Hrgn dcClip = regionOf(pair.dc), graphicsClip = regionOf(pair.graphics);
-            SelectClipRgn(dc, dcClip);
-            GpGraphics* graphics = nullptr;
-            ASSERT_EQ(GdipCreateFromHDC(dc, &graphics), GpStatus::Ok);
-            GdipSetSmoothingMode(graphics, SmoothingMode::AntiAlias);
-            ASSERT_EQ(GdipSetClipHrgn(graphics, graphicsClip, CombineMode::Replace), GpStatus::Ok);
-            drawing.draw(graphics);
-            GdipDeleteGraphics(graphics);
-            DeleteDC(dc);
-            DeleteObject(dcClip);
-            DeleteObject(graphicsClip);
-            int outside = 0, inside = 0;
-            for (int y = 0; y < kSize; ++y)
-                for (int x = 0; x < kSize; ++x) {
-                    const bool drawn = surface.at(x, y) != kBackground;
-                    if (both.contains({x, y})) inside += drawn ? 1 : 0;
-                    else outside += drawn ? 1 : 0;
-                }
-            EXPECT_EQ(outside, 0) << "pixels drawn outside the clips";
-            EXPECT_GT(inside, 0) << "pixels drawn inside both";
+            for (SmoothingMode smoothing : {SmoothingMode::AntiAlias, SmoothingMode::None}) {
+                SCOPED_TRACE(std::string(pair.name) + ", " + drawing.name +
+                             (smoothing == SmoothingMode::None ? ", not smoothed" : ", smoothed"));
+                const Surface surface = drawnThrough(pair, drawing.draw, smoothing);
+                int outside = 0, inside = 0;
+                for (int y = 0; y < kSize; ++y)
+                    for (int x = 0; x < kSize; ++x) {
+                        const bool drawn = surface.at(x, y) != kBackground;
+                        if (both.contains({x, y})) inside += drawn ? 1 : 0;
+                        else outside += drawn ? 1 : 0;
+                    }
+                EXPECT_EQ(outside, 0) << "pixels drawn outside the clips";
+                EXPECT_GT(inside, 0) << "pixels drawn inside both";
+            }
         }
     }
 }
