@@ -6,7 +6,8 @@
 // scrolled single lines stands at the box's right edge, where a key draws a few glyphs.
 // The character is taken out again outside the timing, so every iteration types into the
 // same text; the proof of work counts what the timed key presented and changed on the
-// screen, never what the untimed Backspace did.
+// screen, never what the untimed Backspace did, and checks that it left the typed
+// character's ink where a whole paint of the typed text puts it.
 // Beside each, the floor: the same character inserted into the same UTF-16 paragraph and
 // what the box's keystroke draws drawn with Pango by hand: the areas one keystroke of the
 // same scene presents, each line's characters in them over their fill, and the caret, on
@@ -125,16 +126,63 @@ void timedThenUndone(benchmark::State& state, TextBoxElement& box, benchcheck::T
 void typeX(TextBoxElement& box) { box.onCharWith('x', 0, 0); }
 void backspace(TextBoxElement& box) { box.onKeyDownWith(VK_BACK, 0); }
 
-void BM_Keystroke(benchmark::State& state) {
-    const auto shape = static_cast<Shape>(state.range(0));
+// The cell of the character a key typed into a scene, in the window (from its left edge to
+// the caret after it, the caret's own column left out), and what the desktop shows there
+// once the box with that character is painted whole: a second box of the scene is typed
+// into and painted whole, so that the measured one keeps what its keystrokes keep.
+struct TypedCell {
+    Rect area;
+    std::vector<std::uint32_t> pixels;
+};
+
+TypedCell typedCellOfAWholePaint(Shape shape) {
     Scene scene(shape);
     TextBoxElement& box = *scene.box;
-    benchcheck::TimedPresents proof(scene.window, box.getHostRect());
-    timedThenUndone(state, box, proof, typeX, backspace);
+    typeX(box);
+    box.redraw();
+    const TextPlace caret = box.caret();
+    const float caretX = box.caretPoint().x;
+    std::vector<platform::PointF> points;
+    box.charPositionsWithin(caret.para, caret.line, caretX - 1, caretX - 1, points);
+    TypedCell cell;
+    if (points.empty()) return cell;
+    const Rect host = box.getHostRect(), line = box.lineRect(caret.para, caret.line);
+    cell.area = {host.left + static_cast<int>(points.back().x), host.top + line.top,
+                 host.left + static_cast<int>(caretX), host.top + line.bottom};
+    benchcheck::readShown(scene.window, cell.area, cell.pixels);
+    return cell;
+}
+
+const char* const kTypedCell = "the typed character where a whole paint puts it";
+
+// A scene with the proof of its keystrokes, which also checks the typed character's cell.
+// The cell is found first, so that the scene measured has the focus.
+struct CheckedScene {
+    explicit CheckedScene(Shape shape)
+        : cell(typedCellOfAWholePaint(shape)), scene(shape), proof(scene.window, scene.box->getHostRect()) {
+        proof.expectShown(cell.area, cell.pixels, kTypedCell);
+    }
+    // Whether the cell was found; the run reports an error when not.
+    bool expectCell(benchmark::State& state) const {
+        return benchcheck::expect(state, cell.area.width() > 0 && !cell.pixels.empty(), "find the typed character's cell");
+    }
+    TypedCell cell;
+    Scene scene;
+    benchcheck::TimedPresents proof;
+};
+
+void BM_Keystroke(benchmark::State& state) {
+    const auto shape = static_cast<Shape>(state.range(0));
+    CheckedScene checked(shape);
+    if (!checked.expectCell(state)) return;
+    TextBoxElement& box = *checked.scene.box;
+    timedThenUndone(state, box, checked.proof, typeX, backspace);
     state.SetLabel(nameOf(shape));
-    // Each timed character reached the screen and changed it, and the box shows text.
-    proof.expectEach(state) &&
-        benchcheck::expectDrawn(state, benchcheck::shownInk(scene.window, box.getHostRect()), shownText(singleLine(shape)));
+    // Each timed character reached the screen, changed it and shows where a whole paint
+    // puts it, and the box shows text.
+    checked.proof.expectEach(state) &&
+        benchcheck::expectDrawn(state, benchcheck::shownInk(checked.scene.window, box.getHostRect()),
+                                shownText(singleLine(shape)));
 }
 BENCHMARK(BM_Keystroke)->DenseRange(kTenLines, kLineStart)->Unit(benchmark::kMicrosecond);
 
@@ -176,6 +224,21 @@ void BM_KeystrokeProofOfAnUnchangedPicture(benchmark::State& state) {
                        "refuse a timed step that left the picture as it was: " + proof.missed());
 }
 BENCHMARK(BM_KeystrokeProofOfAnUnchangedPicture)->Iterations(rounds(20));
+
+// The proof seen to catch a key that moves and presents the caret but leaves its character
+// undrawn: the timed step moves the caret a character right, the untimed one back. The run
+// fails unless the proof refuses it for the character's cell.
+void BM_KeystrokeProofOfAnUndrawnCharacter(benchmark::State& state) {
+    CheckedScene checked(kTenLines);
+    if (!checked.expectCell(state)) return;
+    timedThenUndone(
+        state, *checked.scene.box, checked.proof, [](TextBoxElement& typedInto) { typedInto.onKeyDownWith(VK_RIGHT, 0); },
+        [](TextBoxElement& typedInto) { typedInto.onKeyDownWith(VK_LEFT, 0); });
+    const std::string missed = checked.proof.missed();
+    benchcheck::expect(state, missed == std::string("show ") + kTypedCell + " at every timed step",
+                       "refuse a timed key that left its character undrawn: " + missed);
+}
+BENCHMARK(BM_KeystrokeProofOfAnUndrawnCharacter)->Iterations(rounds(20));
 
 // What one keystroke of a scene draws, for its floor, in the box's coordinates: the lines
 // it paints again, each with the characters the areas it presented hold, and the caret.

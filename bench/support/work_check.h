@@ -157,14 +157,38 @@ private:
     int before_;
 };
 
+// The desktop's picture of an area of a window, row by row, into pixels that keep their
+// storage from one read to the next: a new block of the area's size at every step of a
+// timed loop had the heap given back to the system and taken again around each timed
+// step, and the timed step then ran with the caches and address translations that churn
+// left behind.
+inline void readShown(platform::Hwnd window, platform::Rect area, std::vector<std::uint32_t>& pixels) {
+    pixels.clear();
+    const platform::Surface* picture = platform::headless::shownPicture(window);
+    if (!picture) return;
+    const int left = std::max(area.left, 0), right = std::min(area.right, picture->width);
+    for (int y = std::max(area.top, 0); y < std::min(area.bottom, picture->height) && left < right; ++y)
+        pixels.insert(pixels.end(), picture->row(y) + left, picture->row(y) + right);
+}
+
 // The proof of a run whose timed step is undone by an untimed one (a typed key, then
 // Backspace), read with the timing paused after each: every timed step presented a picture
 // that reached `area` of the window, and the desktop's picture of `area` changed since the
 // untimed step before it. What the untimed steps present counts for nothing, so a timed
-// step that stopped drawing fails the run even while the untimed one still draws.
+// step that stopped drawing fails the run even while the untimed one still draws. Given a
+// part of the area and what it must show after a timed step (its picture after a whole
+// paint), every timed step leaves that there: a step that presents something else (only
+// its caret moved) fails the run too.
 class TimedPresents {
 public:
     TimedPresents(platform::Hwnd window, platform::Rect area) : window_(window), area_(area) { untimedDone(); }
+
+    // What `part` of the window shows after every timed step, named by what it holds.
+    void expectShown(platform::Rect part, std::vector<std::uint32_t> pixels, std::string what) {
+        part_ = part;
+        partPixels_ = std::move(pixels);
+        partName_ = std::move(what);
+    }
 
     // Right after the timed step.
     void timedDone() {
@@ -174,6 +198,9 @@ public:
         presented_ += platform::headless::presentCount(window_) > mark_ && reached;
         readShown(now_);
         changed_ += now_ != before_;
+        if (partPixels_.empty()) return;
+        benchcheck::readShown(window_, part_, partNow_);
+        shownPart_ += partNow_ == partPixels_;
     }
     // Right after the untimed step.
     void untimedDone() {
@@ -187,6 +214,7 @@ public:
         if (steps_ == 0) return "take a timed step";
         if (presented_ < steps_) return "present the area it draws at every timed step";
         if (changed_ < steps_) return "change the picture shown at every timed step";
+        if (!partPixels_.empty() && shownPart_ < steps_) return "show " + partName_ + " at every timed step";
         return {};
     }
     bool expectEach(benchmark::State& state) const {
@@ -195,24 +223,16 @@ public:
     }
 
 private:
-    // The desktop's picture of the area, row by row, into pixels that keep their storage
-    // from one read to the next: a new block of the area's size at every step had the heap
-    // given back to the system and taken again around each timed step, and the timed step
-    // then ran with the caches and address translations that churn left behind.
-    void readShown(std::vector<std::uint32_t>& pixels) const {
-        pixels.clear();
-        const platform::Surface* picture = platform::headless::shownPicture(window_);
-        if (!picture) return;
-        const int left = std::max(area_.left, 0), right = std::min(area_.right, picture->width);
-        for (int y = std::max(area_.top, 0); y < std::min(area_.bottom, picture->height) && left < right; ++y)
-            pixels.insert(pixels.end(), picture->row(y) + left, picture->row(y) + right);
-    }
+    void readShown(std::vector<std::uint32_t>& pixels) const { benchcheck::readShown(window_, area_, pixels); }
 
     platform::Hwnd window_;
     platform::Rect area_;
     int mark_ = 0;
-    long steps_ = 0, presented_ = 0, changed_ = 0;
+    long steps_ = 0, presented_ = 0, changed_ = 0, shownPart_ = 0;
     std::vector<std::uint32_t> before_, now_;
+    platform::Rect part_;
+    std::vector<std::uint32_t> partPixels_, partNow_;
+    std::string partName_;
 };
 
 }  // namespace benchcheck

@@ -79,6 +79,7 @@ def riff_ani(frame):
 
 def main():
     http_responses()
+    clipped_drawings()
     textbox_keystrokes()
     huge = 0x7FFFFFF0
 
@@ -238,6 +239,32 @@ def textbox_keystrokes():
     put_box("folder_box_yahei_12", [220, 12, 6, 4, 4, 3, 4, 3, 6], b"\x05j\x01\x01gy", "D:\\声音\\下载 gjpqy")
     put_box("paragraphs_fangsong_large", [150, 100, 1, 2, 3, 15, 2, 2, 2], b"jg\x05\r\x01",
             "gjpqy fj\r\nabc ff\r\ngjpqy jj")
+
+
+def clipped_drawings():
+    # Bytes: the drawing (0 fill, 1 strokes, 2 text, 3 stretched picture, 4 picture laid
+    # 1:1), flags (1 smoothing, 2 copying, 4 shapes on pixel edges), the DC's origin, the
+    # drawing's box (x and y 8 more than they are, width and height 1 less), then the DC's
+    # clip and the graphics' clip: a count less 1, then for each rectangle how it combines
+    # (0 or, 1 and, 2 xor, 3 cut out) and its x, y, width and height as the box's.
+    def clip(*rects):
+        out = [len(rects) - 1]
+        for left, top, right, bottom in rects:
+            out += [0, left + 8, top + 8, right - left - 1, bottom - top - 1]
+        return out
+
+    # A box notched on its right as the DC's clip and a box missing its lower left corner as
+    # the graphics' clip: Cairo 1.16, given the two one after the other, drew outside both.
+    notched = clip((8, 14, 38, 24), (8, 24, 26, 40), (8, 40, 38, 42))
+    cornered = clip((12, 4, 46, 20), (26, 20, 46, 24))
+    for kind, name in enumerate(["fill", "strokes", "text", "stretched_picture", "picture_laid_whole"]):
+        put("fuzz_clipped_drawing", "notched_and_cornered_clips_" + name,
+            bytes([kind, 1, 3, 2, 4, 4, 59, 59] + notched + cornered))
+    # Clips made by cutting out and crossing: a frame with a hole, and a band crossed by a bar.
+    frame = [1, 0, 10, 10, 40, 40, 3, 20, 20, 15, 15]
+    crossed = [1, 0, 8, 24, 63, 10, 2, 30, 8, 8, 50]
+    put("fuzz_clipped_drawing", "frame_and_crossed_band_text_on_pixel_edges", bytes([2, 5, 0, 0, 8, 8, 55, 55] + frame + crossed))
+    put("fuzz_clipped_drawing", "frame_and_crossed_band_copied_strokes", bytes([1, 3, 7, 1, 0, 0, 63, 63] + frame + crossed))
 
 
 if __name__ == "__main__":

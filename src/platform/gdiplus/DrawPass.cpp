@@ -22,11 +22,9 @@ void addClipRect(cairo_t* cr, Rect r, int width, int height) {
     cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
 }
 
-void clipToRects(cairo_t* cr, const std::vector<Rect>& rects, Point offset, int width, int height) {
+void clipToRects(cairo_t* cr, const std::vector<Rect>& rects, int width, int height) {
     cairo_new_path(cr);
-    for (Rect r : rects)
-        addClipRect(cr, {r.left + offset.x, r.top + offset.y, r.right + offset.x, r.bottom + offset.y}, width,
-                    height);
+    for (Rect r : rects) addClipRect(cr, r, width, height);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_clip(cr);  // an empty path clips everything away
 }
@@ -122,12 +120,27 @@ void KeptContextDeleter::operator()(KeptContext* kept) const { delete kept; }
 
 namespace {
 
-// A context on the target's pixels with the clips and origin in place.
-cairo_t* createContext(cairo_surface_t* surface, bool dcClipped, const std::vector<Rect>& dcRects,
-                       const std::optional<Region>& clip, Point origin, int width, int height) {
+// The pixels the DC's clip and the graphics' clip both leave, in device pixels; none when
+// neither clips. Cairo is given the two as one region: Cairo 1.16, given two clips of
+// several rectangles each one after the other, draws outside both.
+std::optional<Region> clipArea(bool dcClipped, const std::vector<Rect>& dcRects, const std::optional<Region>& clip,
+                               Point origin) {
+    std::optional<Region> area;
+    if (dcClipped) area = Region::fromRects(dcRects);
+    if (clip) {
+        Region moved(*clip);
+        moved.translate(origin.x, origin.y);
+        if (area) area->intersect(moved);
+        else area = std::move(moved);
+    }
+    return area;
+}
+
+// A context on the target's pixels with the clip and origin in place.
+cairo_t* createContext(cairo_surface_t* surface, const std::optional<Region>& area, Point origin, int width,
+                       int height) {
     cairo_t* cr = cairo_create(surface);
-    if (dcClipped) clipToRects(cr, dcRects, {}, width, height);
-    if (clip) clipToRects(cr, clip->rects(), origin, width, height);
+    if (area) clipToRects(cr, area->rects(), width, height);
     cairo_translate(cr, origin.x, origin.y);
     return cr;
 }
@@ -137,21 +150,13 @@ Rect intersection(Rect a, Rect b) {
             std::min(a.bottom, b.bottom)};
 }
 
-// The one rectangle of the target that the DC's clip and the graphics' clip leave, in
-// device pixels; none when they leave another shape.
-std::optional<Rect> clipBoxOf(bool dcClipped, const std::vector<Rect>& dcRects, const std::optional<Region>& clip,
-                              Point origin, int width, int height) {
-    Rect box{0, 0, width, height};
-    if (dcClipped) {
-        if (dcRects.size() > 1) return std::nullopt;
-        box = dcRects.empty() ? Rect{} : intersection(box, dcRects[0]);
-    }
-    if (clip) {
-        if (clip->type() == COMPLEXREGION) return std::nullopt;
-        const Rect r = clip->extents();
-        box = intersection(box, {r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y});
-    }
-    return box;
+// The one rectangle of the target that the clip area leaves, in device pixels; none when it
+// leaves another shape.
+std::optional<Rect> clipBoxOf(const std::optional<Region>& area, int width, int height) {
+    const Rect box{0, 0, width, height};
+    if (!area) return box;
+    if (area->type() == COMPLEXREGION) return std::nullopt;
+    return area->empty() ? Rect{} : intersection(box, area->extents());
 }
 
 cairo_surface_t* surfaceOn(Surface& target) {
@@ -173,9 +178,10 @@ DrawPass::DrawPass(GpGraphics* graphics) : graphics_(graphics) {
     const GraphicsSettings& s = graphics->settings;
     KeptContext* kept = graphics->kept.get();
     if (kept && kept->inUse) {
+        const std::optional<Region> area = clipArea(dcClipped, dcRects, s.clip, origin);
         surface_ = surfaceOn(*target);
-        cr_ = createContext(surface_, dcClipped, dcRects, s.clip, origin, width, height);
-        clipBox_ = clipBoxOf(dcClipped, dcRects, s.clip, origin, width, height);
+        cr_ = createContext(surface_, area, origin, width, height);
+        clipBox_ = clipBoxOf(area, width, height);
     } else {
         if (kept && kept->fits(*target, origin, dcClipped, dcRects, s.clip)) {
             // The pixels may have been drawn on outside Cairo since the last call.
@@ -183,13 +189,14 @@ DrawPass::DrawPass(GpGraphics* graphics) : graphics_(graphics) {
             cairo_restore(kept->cr);
             cairo_new_path(kept->cr);
         } else {
+            const std::optional<Region> area = clipArea(dcClipped, dcRects, s.clip, origin);
             graphics->kept.reset(kept = new KeptContext);
             kept->pixels = target->pixels.data();
             kept->width = width, kept->height = height, kept->origin = origin;
             kept->dcClipped = dcClipped, kept->dcRects = std::move(dcRects), kept->clip = s.clip;
             kept->surface = surfaceOn(*target);
-            kept->cr = createContext(kept->surface, dcClipped, kept->dcRects, s.clip, origin, width, height);
-            kept->clipBox = clipBoxOf(dcClipped, kept->dcRects, s.clip, origin, width, height);
+            kept->cr = createContext(kept->surface, area, origin, width, height);
+            kept->clipBox = clipBoxOf(area, width, height);
         }
         clipBox_ = kept->clipBox;
         cairo_save(kept->cr);
@@ -328,6 +335,23 @@ void DrawPass::prepareToCover(bool outline, const Surface* image) {
     if (mostlyAbsent(pixels, bytes) && (source || colour || allOpaque(*image))) prepareForWriting(pixels, bytes);
 }
 
+void DrawPass::cover(bool outline) {
+    // Cairo 1.16 lets a shape drawn without anti-aliasing through a clip of several
+    // rectangles by a pixel here and there; composing through a mask of the shape keeps to
+    // the clip. The mask has the shape's coverage as the target would get it.
+    if (clipBox_ || cairo_get_antialias(cr_) != CAIRO_ANTIALIAS_NONE) {
+        outline ? cairo_stroke(cr_) : cairo_fill(cr_);
+        return;
+    }
+    cairo_push_group_with_content(cr_, CAIRO_CONTENT_ALPHA);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+    cairo_set_source_rgba(cr_, 0, 0, 0, 1);
+    outline ? cairo_stroke(cr_) : cairo_fill(cr_);
+    cairo_pattern_t* mask = cairo_pop_group(cr_);
+    cairo_mask(cr_, mask);
+    cairo_pattern_destroy(mask);
+}
+
 void DrawPass::strokeWithPen(const GpPen& pen, bool curved) {
     if (pen.brush) setBrushSource(*pen.brush);
     else setColorSource(cr_, pen.color);
@@ -362,7 +386,7 @@ void DrawPass::strokeWithPen(const GpPen& pen, bool curved) {
         cairo_set_dash(cr_, dashes.data(), int(dashes.size()), pen.dashOffset * width);
     }
     prepareToCover(true);
-    if (!curved || !paintThroughKeptCoverage(cr_, true, clipBox())) cairo_stroke(cr_);
+    if (!curved || !paintThroughKeptCoverage(cr_, true, clipBox())) cover(true);
 }
 
 }  // namespace platform

@@ -47,6 +47,9 @@ public:
     // at once (fresh_pages.h). A colour source writes every pixel it covers unless it is
     // transparent; a picture (`image`, the source) only when it has no transparent pixel.
     void prepareToCover(bool outline, const Surface* image = nullptr);
+    // Fills (or, with `outline`, strokes) the current path with the current source, as
+    // cairo_fill and cairo_stroke do, inside the clips.
+    void cover(bool outline);
 
 private:
     GpGraphics* graphics_;

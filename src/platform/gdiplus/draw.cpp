@@ -41,7 +41,7 @@ GpStatus fillPath(GpGraphics* graphics, GpBrush* brush, const GpPath& path) {
     cairo_set_fill_rule(cr, path.fillMode == FillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     pass.setBrushSource(*brush);
     pass.prepareToCover(false);
-    if (!curved(path) || !paintThroughKeptCoverage(cr, false, pass.clipBox())) cairo_fill(cr);
+    if (!curved(path) || !paintThroughKeptCoverage(cr, false, pass.clipBox())) pass.cover(false);
     return GpStatus::Ok;
 }
 

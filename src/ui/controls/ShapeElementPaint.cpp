@@ -85,14 +85,19 @@ std::array<DashedOutline, 4>& dashedOutlines() {
 }
 
 // Whether a picture laid at (0, 0) lands pixel for pixel where the stroke would: the
-// canvas draws over what is there and moves by whole pixels at most, and no draw hook
-// wants to see the stroke itself.
+// canvas draws over what is there, moves by whole pixels at most and puts shapes where the
+// picture's canvas does (half a pixel off the pixel edges), and no draw hook wants to see
+// the stroke itself.
 bool laysPixelExact(Canvas& canvas) {
     int found = 0;
     DrawHook hook = 0;
     if (canvas.findDrawHook(canvas.hostIndex(), canvas.elementIndex(), found, hook) == 1) return false;
     CompositingMode mode = CompositingMode::SourceOver;
     if (GdipGetCompositingMode(canvas.graphics(), &mode) != GpStatus::Ok || mode != CompositingMode::SourceOver)
+        return false;
+    PixelOffsetMode offset = PixelOffsetMode::Default;
+    if (GdipGetPixelOffsetMode(canvas.graphics(), &offset) != GpStatus::Ok || offset == PixelOffsetMode::Half ||
+        offset == PixelOffsetMode::HighQuality)
         return false;
     GpMatrix* matrix = nullptr;
     if (GdipCreateMatrix(&matrix) != GpStatus::Ok) return false;

@@ -538,6 +538,39 @@ private:
     // where only a full paint can (a skin, a frame, a hook, a glow, a selection, a disabled
     // box, a picture, a face whose ink has no known bounds).
     bool repaintLines(int p, int from, int last);
+    // The rows and columns of the box that repainting edited lines covers, with how far a
+    // glyph inks above and below its baseline.
+    struct LineBand {
+        platform::Rect rect;
+        int para = 0, from = 0, to = 0;  // the edited lines, visible ones only
+        int inkAbove = 0, inkBelow = 0;
+        // The rows the glyphs of a line (its rectangle) may ink.
+        int inkTop(const platform::Rect& line) const { return line.bottom - 1 - inkAbove; }
+        int inkBottom(const platform::Rect& line) const { return line.bottom + inkBelow; }
+    };
+    // The band covers every pixel the ink of lines `from`..`last` of paragraph p may reach,
+    // before the edit and after it; an empty one when none of them shows. False where only
+    // a whole paint can repaint them (see repaintLines).
+    bool lineBand(int p, int from, int last, const FontSpec& font, LineBand& band);
+    // Whether a whole paint draws the line: the visible ones only.
+    bool paintsLine(int p, int l) const;
+    // The lines above the band's edited ones whose ink may reach the band, in the order a
+    // whole paint draws them.
+    std::vector<LineRun> linesAbove(const LineBand& band) const;
+    // A canvas on the scratch picture drawing as a whole paint draws text: its hint,
+    // smoothing and text clip.
+    bool beginBandCanvas(Canvas& canvas, platform::Hdc scratch);
+    // Leaves on the scratch picture, over the band, what a whole paint has there before the
+    // edited lines: the frame and the lines above. Kept in under_ from the last keystroke
+    // whose band, text clip, font and lines above were the same (typing into a line draws
+    // the lines above it once); otherwise every pixel of the band is the frame's again, so
+    // that nothing of the last keystroke's lines is left under this one's (on a background
+    // that is not opaque a line would blend with them), and the lines above go on it.
+    bool paintUnderLines(const LineBand& band, platform::Hdc frame, platform::Hdc scratch, std::vector<LineRun> above,
+                         const FontSpec& font);
+    // Draws the edited lines whole and the lines below them whose ink may reach the band,
+    // over what paintUnderLines left.
+    bool paintBandLines(const LineBand& band, platform::Hdc scratch, const FontSpec& font);
     // The picture repaintLines paints on, of the box's size: kept between keystrokes, made
     // again when the size changed.
     platform::Hdc scratchPicture(int width, int height);

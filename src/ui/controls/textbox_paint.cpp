@@ -383,9 +383,30 @@ void TextBoxElement::repaintAfterLineEdit(const LineEdit& before) {
 }
 
 bool TextBoxElement::repaintLines(int p, int from, int last) {
+    const FontSpec font = effectiveFont();
+    LineBand band;
+    if (!lineBand(p, from, last, font, band)) return false;
+    const platform::Rect& r = band.rect;
+    if (r.bottom <= r.top) return true;
+    // The band is painted as a whole paint paints the box, on a scratch picture: the frame
+    // and the lines above the edited ones (paintUnderLines), then the edited lines and those
+    // below them (paintBandLines). Only the band is copied onto the caret-free image.
+    // Of the box's size: the picture's edge, as a clip, decides how Cairo draws a run.
+    const int w = elementWidth(), h = elementHeight();
+    const platform::Hdc frame = framePicture(w, h);
+    const platform::Hdc scratch = scratchPicture(w, h);
+    platform::Surface* scratchPixels = scratch ? platform::GetDCSurface(scratch) : nullptr;
+    if (!frame || !scratchPixels) return false;
+    if (!paintUnderLines(band, frame, scratch, linesAbove(band), font) || !paintBandLines(band, scratch, font))
+        return false;
+    platform::BitBlt(cleanDc_, r.left, r.top, r.width(), r.height(), scratch, r.left, r.top, SRCCOPY);
+    bufferStale_ = unite(bufferStale_, r);
+    return true;
+}
+
+bool TextBoxElement::lineBand(int p, int from, int last, const FontSpec& font, LineBand& band) {
     const TextParagraph* paragraph = this->paragraph(p);
     const platform::Surface* clean = cleanDc_ ? platform::GetDCSurface(cleanDc_) : nullptr;
-    const FontSpec font = effectiveFont();
     const int w = elementWidth(), h = elementHeight();
     StateSkin skin;
     if (!paragraph || !record() || !clean || clean->width != w || clean->height != h || frameOffset_ != 0 ||
@@ -397,94 +418,92 @@ bool TextBoxElement::repaintLines(int p, int from, int last) {
     const platform::GpFont* gpFont = lineFont(font);
     const InkReach reach = gpFont ? inkReachOf(platform::fontInkBounds(*gpFont)) : InkReach{};
     if (!reach.known) return false;
-    from = std::max(from, p == firstVisiblePara_ ? firstVisibleLine_ : 1);
-    int to = from;
-    while (to < std::min(last, paragraph->lineCount) && lineRect(p, to + 1).top <= textRect_.bottom) ++to;
-    // The rows a line's glyphs may ink: from its baseline up and down by the reach.
-    const auto inkTop = [&](int q, int l) { return lineRect(q, l).bottom - 1 - reach.above; };
-    const auto inkBottom = [&](int q, int l) { return lineRect(q, l).bottom + reach.below; };
+    band.para = p;
+    band.inkAbove = reach.above, band.inkBelow = reach.below;
+    band.from = std::max(from, p == firstVisiblePara_ ? firstVisibleLine_ : 1);
+    band.to = band.from;
+    while (band.to < std::min(last, paragraph->lineCount) && lineRect(p, band.to + 1).top <= textRect_.bottom)
+        ++band.to;
     // The band those lines and their ink cover, old and new. Cairo keeps a glyph to a clip
     // that cuts the box its metrics give, but not the rows a hinted glyph inks beyond that
     // box when the clip holds it whole: a whole paint's text may ink a little outside the
     // text area, so the band may reach past it too.
-    const int top = std::max(std::min(lineRect(p, from).top, inkTop(p, from)), 0);
-    const int bottom = std::min(std::max(lineRect(p, to).bottom + lineSpacing_, inkBottom(p, to)), h);
-    if (bottom <= top) return true;
+    const int top = std::max(std::min(lineRect(p, band.from).top, band.inkTop(lineRect(p, band.from))), 0);
+    const int bottom =
+        std::min(std::max(lineRect(p, band.to).bottom + lineSpacing_, band.inkBottom(lineRect(p, band.to))), h);
     // Whole lines: Cairo draws a run of glyphs after the box of all of them, so that one
     // typed character may change the ink of any glyph of its line (a hinted glyph's rows
     // past that box are kept or cut with it).
-    const int left = std::max(textRect_.left - reach.before, 0);
-    const int right = std::min(textRect_.right + reach.after, w);
-    // The band is painted as a whole paint paints the box, on a scratch picture: the frame
-    // (copied from the box's kept picture of it), the text clip, and every line whose ink
-    // may reach the band, each whole. Only the band is copied onto the caret-free image.
-    // Of the box's size: the picture's edge, as a clip, decides how Cairo draws a run.
-    const platform::Rect band{left, top, right, bottom};
-    const platform::Hdc frame = framePicture(w, h);
-    const platform::Hdc scratch = scratchPicture(w, h);
-    platform::Surface* scratchPixels = scratch ? platform::GetDCSurface(scratch) : nullptr;
-    if (!frame || !scratchPixels) return false;
-    // Whether a whole paint draws a line: the visible ones only.
-    const auto painted = [&](int q, int l) {
-        if (q < firstVisiblePara_ || q > lastVisiblePara_ || !line(q, l)) return false;
-        if (q == firstVisiblePara_ && l < firstVisibleLine_) return false;
-        return lineRect(q, l).top <= textRect_.bottom;
-    };
-    // The lines in the order a whole paint draws them: from the first line above the edited
-    // ones whose ink may reach the band to the last one below.
-    int q = p, l = from;
-    for (int bq = p, bl = from;;) {
+    band.rect = {std::max(textRect_.left - reach.before, 0), top, std::min(textRect_.right + reach.after, w), bottom};
+    return true;
+}
+
+bool TextBoxElement::paintsLine(int p, int l) const {
+    if (p < firstVisiblePara_ || p > lastVisiblePara_ || !line(p, l)) return false;
+    if (p == firstVisiblePara_ && l < firstVisibleLine_) return false;
+    return lineRect(p, l).top <= textRect_.bottom;
+}
+
+std::vector<TextBoxElement::LineRun> TextBoxElement::linesAbove(const LineBand& band) const {
+    // From the edited lines up to the first line whose ink may reach the band.
+    int q = band.para, l = band.from;
+    for (int bq = q, bl = l;;) {
         stepLine(bq, bl, false);
-        if ((bq == q && bl == l) || !painted(bq, bl) || inkBottom(bq, bl) <= top) break;
+        if ((bq == q && bl == l) || !paintsLine(bq, bl) || band.inkBottom(lineRect(bq, bl)) <= band.rect.top) break;
         q = bq, l = bl;
     }
     std::vector<LineRun> above;
-    for (; painted(q, l) && (q < p || (q == p && l < from)); stepLine(q, l, true))
+    for (; paintsLine(q, l) && (q < band.para || (q == band.para && l < band.from)); stepLine(q, l, true))
         if (LineRun run; lineRun(q, l, run)) above.push_back(std::move(run));
-    // The band under the edited lines (the frame and the lines above them) is the one the
-    // last keystroke left when it drew the same lines there: typing into a line draws the
-    // lines above it once. Otherwise every pixel of the band is the frame's again, so that
-    // nothing of the last keystroke's lines is left under this one's (on a background that
-    // is not opaque a line would blend with them), and the lines above are drawn on it.
-    const bool underKept = under_.kept && under_.band == band && under_.clip == textRect_ && under_.font == font &&
-                           under_.lines == above;
-    Canvas canvas;
-    const auto begin = [&] {
-        if (!canvas.beginOnDc(scratch, {}, getIndex(), getHwnd())) return false;
-        platform::GpGraphics* g = canvas.graphics();
-        platform::GdipSetTextRenderingHint(g, platform::TextRenderingHint(3));
-        platform::GdipSetSmoothingMode(g, platform::SmoothingMode(2));
-        platform::GpPath* path = nullptr;
-        platform::GdipCreatePath(platform::FillMode::Alternate, &path);
-        clipToText(canvas, path, false);
-        platform::GdipDeletePath(path);
+    return above;
+}
+
+bool TextBoxElement::beginBandCanvas(Canvas& canvas, platform::Hdc scratch) {
+    if (!canvas.beginOnDc(scratch, {}, getIndex(), getHwnd())) return false;
+    platform::GpGraphics* g = canvas.graphics();
+    platform::GdipSetTextRenderingHint(g, platform::TextRenderingHint(3));
+    platform::GdipSetSmoothingMode(g, platform::SmoothingMode(2));
+    platform::GpPath* path = nullptr;
+    platform::GdipCreatePath(platform::FillMode::Alternate, &path);
+    clipToText(canvas, path, false);
+    platform::GdipDeletePath(path);
+    return true;
+}
+
+bool TextBoxElement::paintUnderLines(const LineBand& band, platform::Hdc frame, platform::Hdc scratch,
+                                     std::vector<LineRun> above, const FontSpec& font) {
+    platform::Surface& pixels = *platform::GetDCSurface(scratch);
+    const platform::Rect& r = band.rect;
+    if (under_.kept && under_.band == r && under_.clip == textRect_ && under_.font == font && under_.lines == above) {
+        copyBand(under_.pixels, pixels, r);
         return true;
-    };
-    if (underKept) {
-        copyBand(under_.pixels, *scratchPixels, band);
-    } else {
-        under_.kept = false;
-        platform::BitBlt(scratch, left, top, right - left, bottom - top, frame, left, top, SRCCOPY);
-        if (!above.empty()) {
-            if (!begin()) return false;
-            for (LineRun& run : above) drawLineRun(canvas, run, font);
-            canvas.end();
-        }
-        copyBand(*scratchPixels, under_.pixels, band);
-        under_.band = band;
-        under_.clip = textRect_;
-        under_.font = font;
-        under_.lines = std::move(above);
-        under_.kept = true;
     }
-    if (!begin()) return false;
-    for (; painted(q, l); stepLine(q, l, true)) {
-        if ((q > p || (q == p && l > to)) && inkTop(q, l) >= bottom) break;
+    under_.kept = false;
+    platform::BitBlt(scratch, r.left, r.top, r.width(), r.height(), frame, r.left, r.top, SRCCOPY);
+    if (!above.empty()) {
+        Canvas canvas;
+        if (!beginBandCanvas(canvas, scratch)) return false;
+        for (LineRun& run : above) drawLineRun(canvas, run, font);
+        canvas.end();
+    }
+    copyBand(pixels, under_.pixels, r);
+    under_.band = r;
+    under_.clip = textRect_;
+    under_.font = font;
+    under_.lines = std::move(above);
+    under_.kept = true;
+    return true;
+}
+
+bool TextBoxElement::paintBandLines(const LineBand& band, platform::Hdc scratch, const FontSpec& font) {
+    Canvas canvas;
+    if (!beginBandCanvas(canvas, scratch)) return false;
+    for (int q = band.para, l = band.from; paintsLine(q, l); stepLine(q, l, true)) {
+        const bool edited = q == band.para && l <= band.to;
+        if (!edited && band.inkTop(lineRect(q, l)) >= band.rect.bottom) break;
         paintLine(canvas, q, l, font);
     }
     canvas.end();
-    platform::BitBlt(cleanDc_, left, top, right - left, bottom - top, scratch, left, top, SRCCOPY);
-    bufferStale_ = unite(bufferStale_, band);
     return true;
 }
 

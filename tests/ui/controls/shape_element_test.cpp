@@ -121,7 +121,8 @@ TEST_F(ShapeTest, GlowStylesInsetTheFigureAndLines) {
 // A dashed outline is stroked once and laid as a picture on every shape alike. Each shape
 // still shows the pixels a stroke of its own gives over its fill (the recorder's canvas,
 // whose hook sees every primitive, strokes it directly); shapes drawn in turn that differ
-// in figure, size or pen each show their own outline, not the last one made.
+// in figure, size or pen each show their own outline, not the last one made. A canvas that
+// puts shapes on pixel edges (its pixel offset a half) shows the stroke it gives there.
 TEST_F(ShapeTest, DashedOutlinesShowTheirOwnStrokesPixelsWhenLaidAsAPicture) {
     const ShapeCreateArgs rounded{.width = 175, .height = 187, .shapeKind = SHAPE_ROUNDED, .borderColor = 0xC0C0C0,
                                   .borderStyle = 3, .borderWidth = 2, .cornerRadius = 5, .fillColor = 0x3080F0,
@@ -134,6 +135,7 @@ TEST_F(ShapeTest, DashedOutlinesShowTheirOwnStrokesPixelsWhenLaidAsAPicture) {
     const struct {
         const char* name;
         ShapeCreateArgs args;
+        PixelOffsetMode offset = PixelOffsetMode::Default;
     } cases[] = {
         {"dotted frame", rounded},
         {"the same frame again", rounded},
@@ -146,6 +148,8 @@ TEST_F(ShapeTest, DashedOutlinesShowTheirOwnStrokesPixelsWhenLaidAsAPicture) {
         {"rounder", with([](ShapeCreateArgs& a) { a.cornerRadius = 12; })},
         {"ellipse", with([](ShapeCreateArgs& a) { a.shapeKind = SHAPE_ELLIPSE; })},
         {"the dotted frame once more", rounded},
+        {"offset by half a pixel", rounded, PixelOffsetMode::Half},
+        {"dashed, offset for quality", with([](ShapeCreateArgs& a) { a.borderStyle = 2; }), PixelOffsetMode::HighQuality},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,11 +158,13 @@ TEST_F(ShapeTest, DashedOutlinesShowTheirOwnStrokesPixelsWhenLaidAsAPicture) {
         args.host = window;
         ASSERT_GT(shape.create(args), 0);
         FaceRecorder stroked(args.width, args.height);
+        GdipSetPixelOffsetMode(stroked.canvas().graphics(), c.offset);
         shape.draw(stroked.canvas());
         ASSERT_EQ(stroked.of(DrawOp::DRAW_OP_PATH).size(), 1u) << "the reference strokes the outline itself";
         MemorySurface laid(args.width, args.height);
         Canvas canvas;
         ASSERT_TRUE(canvas.beginOnDc(laid.dc()));
+        GdipSetPixelOffsetMode(canvas.graphics(), c.offset);
         shape.draw(canvas);
         canvas.end();
         shape.destroyElement();
