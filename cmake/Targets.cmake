@@ -130,3 +130,7 @@ endif()
 if(TARGET bench_http_client)
   target_link_libraries(bench_http_client PRIVATE sx_sound_site)
 endif()
+# The tag write's answer benchmark downloads from the local sound site.
+if(TARGET bench_tag_write_answer)
+  target_link_libraries(bench_tag_write_answer PRIVATE sx_sound_site)
+endif()

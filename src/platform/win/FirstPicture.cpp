@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>  // the clocks: <chrono> holds text with no GBK form
 #include <utility>
 
@@ -31,12 +32,23 @@ std::atomic<bool> settledNoted{false};
 std::atomic<bool> firstWaitNoted{false};
 std::function<void()> watcher;
 
-// The test's gate (FirstPicture.h).
+constexpr const char* kGateVariable = "SX_FIRST_PICTURE_GATE";
+
+// The test's gate (FirstPicture.h), read as the process is loaded and taken out of its
+// environment there, before main and so before any thread runs: nothing the program starts
+// (a dialog, a browser, the new version after an update) inherits it and stops at it.
+std::string takeGateFromEnvironment() {
+    const char* named = std::getenv(kGateVariable);
+    std::string gate = named ? named : "";
+    ::unsetenv(kGateVariable);
+    return gate;
+}
+const std::string firstPictureGate = takeGateFromEnvironment();
+
 void passFirstPictureGate() {
-    const char* gate = std::getenv("SX_FIRST_PICTURE_GATE");
     struct stat about {};
-    if (!gate || ::stat(gate, &about) != 0 || !S_ISFIFO(about.st_mode)) return;
-    const int fd = ::open(gate, O_RDONLY | O_CLOEXEC);
+    if (firstPictureGate.empty() || ::stat(firstPictureGate.c_str(), &about) != 0 || !S_ISFIFO(about.st_mode)) return;
+    const int fd = ::open(firstPictureGate.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
     char byte = 0;
     while (::read(fd, &byte, 1) < 0 && errno == EINTR) {

@@ -40,5 +40,7 @@ void resetStartForTesting();
 // byte comes through the FIFO or its writer closes it, the other threads running on. A test
 // opens the FIFO for writing, which succeeds once the program is there, and so acts while
 // the first picture is held, however loaded the machine. Anything but a FIFO is no gate.
+// The variable is read once, as the process is loaded, and taken out of the environment
+// then: no program the process starts inherits it.
 
 }  // namespace platform

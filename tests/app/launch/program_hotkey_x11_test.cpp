@@ -4,12 +4,17 @@
 // the test lets it go (SX_FIRST_PICTURE_GATE, platform/win/FirstPicture.h), so the press
 // lands during the first picture whatever the machine's load; the sound goes to a null sink
 // of a private PulseAudio server, or of PipeWire's PulseAudio service, whose monitor is
-// listened to.
+// listened to. A program the board starts does not inherit that gate.
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "../bench/support/live_monitor.h"
 #include "app/core/SoundBoardFile.h"
@@ -104,6 +109,64 @@ TYPED_TEST(ProgramHotkeyTest, APressDuringTheFirstPictureIsHeardBeforeThePicture
         << "the first picture was already done when the key was pressed";
     this->settledPage(at);
     this->shot("done");
+}
+
+// The skin button on the title bar, and its menu's item that opens the colour dialog.
+constexpr int kSkinButtonX = 544, kSkinButtonY = 16;
+constexpr int kSkinMenuItems = 2, kCustomSkinItem = 2, kMenuItemHeight = 30;
+
+// A program the board starts gets nothing of the gate the board was started with: the gate
+// still holds the board's first picture, and the colour dialog, a stand-in for zenity on
+// the board's path that writes down its environment and is cancelled, finds no gate in it
+// (a browser or the new version after an update that did would stop at its own first
+// picture for good).
+class FirstPictureGateTest : public ProgramDesktop {};
+
+TEST_F(FirstPictureGateTest, NoProgramTheBoardStartsInheritsIt) {
+    const fs::path bin = root_ / "bin", childEnvironment = root_ / "child-environment";
+    fs::create_directories(bin);
+    std::ofstream(bin / "zenity") << "#!/bin/sh\nenv >'" << childEnvironment.string() << ".part' && mv '"
+                                  << childEnvironment.string() << ".part' '" << childEnvironment.string()
+                                  << "'\nexit 1\n";
+    fs::permissions(bin / "zenity", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const std::string programPath = bin.string() + ":" + (path ? path : "/usr/bin:/bin");
+    FirstPictureGate gate(root_ / "first-picture-gate");
+    programEnvironment_ = {{"SX_FIRST_PICTURE_GATE", gate.path().string()}, {"PATH", programPath}};
+    startProgram();
+    ASSERT_TRUE(gate.reached(60000)) << "the program never stopped at its gate";
+    gate.open();
+    const ::Window main = waitForMainWindow();
+    ASSERT_TRUE(main) << "the main window never showed";
+    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(main); }, 10000)) << desktopState();
+    const Box at = placed(main);
+    ASSERT_FALSE(settledPage(at).empty()) << "the home page never settled";
+
+    const std::vector<::Window> before = x11test::shownTopLevels(dpy_);
+    ASSERT_TRUE(clickOn(main, at.left + kSkinButtonX, at.top + kSkinButtonY)) << desktopState();
+    ::Window menu = 0;
+    ASSERT_TRUE(sxtest::waitFor([&] {
+        for (::Window w : x11test::shownTopLevels(dpy_))
+            if (std::find(before.begin(), before.end(), w) == before.end() &&
+                onScreen(w).height() >= kSkinMenuItems * kMenuItemHeight)
+                return (menu = w) != 0;
+        return false;
+    }, 15000)) << "no skin menu; " << desktopState();
+    const Box items = onScreen(menu);
+    const int itemY = items.top + (items.height() - kSkinMenuItems * kMenuItemHeight) / 2 +
+                      (kCustomSkinItem - 1) * kMenuItemHeight + kMenuItemHeight / 2;
+    // Rested on first, so that the menu takes the item as hot, as a hand does.
+    pointerTo((items.left + items.right) / 2, itemY - 4);
+    pause(300);
+    clickAt((items.left + items.right) / 2, itemY);
+
+    ASSERT_TRUE(sxtest::waitFor([&] { return fs::exists(childEnvironment); }, 30000))
+        << "the colour dialog was not started";
+    std::ifstream written(childEnvironment);
+    std::set<std::string> names;
+    for (std::string line; std::getline(written, line);) names.insert(line.substr(0, line.find('=')));
+    EXPECT_TRUE(names.contains("DISPLAY")) << "the child got the board's environment";
+    EXPECT_FALSE(names.contains("SX_FIRST_PICTURE_GATE"));
 }
 
 }  // namespace

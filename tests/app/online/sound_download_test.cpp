@@ -27,6 +27,7 @@
 #include "app/main/MainWindowState.h"
 #include "app/board/SoundStore.h"
 #include "app/support/DialogAnswers.h"
+#include "app/support/HeldTagWrite.h"
 #include "app/support/MainWindowScene.h"
 #include "app/online/ResultPreview.h"
 #include "platform/backend/headless/Headless.h"
@@ -525,9 +526,10 @@ TEST_F(SoundDownloadTest, MisbehavingSiteLeavesOnlyCompleteSounds) {
     EXPECT_EQ(g().pageTabs[0].currentPage(), 2);
 }
 
-// The tag of a large sound is written by the download's worker: paused half way through
-// its blocks, it waits for the window to answer a click with a new picture, which the
-// window can only do while its own thread is free.
+// The tag of a large sound is written by the download's worker: held half way through its
+// blocks, it waits for the window to answer a click with a new picture, which the window can
+// only do while its own thread is free. How soon it answers is the benchmarks' to measure
+// (bench/tag_write_answer.cpp), not a test's on a loaded machine.
 TEST_F(SoundDownloadTest, TheWindowAnswersWhileALargeSoundIsTagged) {
     const std::string audio = soundBytes(24u << 20);
     site_.serveSound("/mp3/big.mp3", audio);
@@ -541,36 +543,29 @@ TEST_F(SoundDownloadTest, TheWindowAnswersWhileALargeSoundIsTagged) {
     const Point click = screenPoint(list.left + static_cast<int>(cell.x + cell.w / 2),
                                     list.top + static_cast<int>(cell.y + cell.h / 2));
 
-    enum Phase { Before, Waiting, Answered };
-    std::atomic<int> phase{Before};
-    int blocks = 0;
-    tagWriterHook() = [&] {
-        if (++blocks != 8) return;
-        phase = Waiting;
-        for (int waited = 0; waited < 10000 && phase != Answered; ++waited)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    };
-    // On the main thread, from the download's own wait: the click once the writer waits,
-    // then the window's next picture, while the writer still waits for it (how soon is the
-    // benchmarks' to measure, not a test's on a loaded machine).
+    // On the main thread, from the download's own wait: the click once the writer is held,
+    // then the window's next picture while it still is, which lets it go.
+    testing::HeldTagWrite writer(8);
     int presentsBefore = -1;
+    bool answered = false;
     testing::Routines routines;
     const std::intptr_t probe = SetTimer(Hwnd(), 0, 2, routines.make([&](const std::intptr_t*) {
-        if (phase != Waiting) return;
+        if (!writer.holding() || answered) return;
         if (presentsBefore < 0) {
             presentsBefore = headless::presentCount(form());
             headless::click(click);
         } else if (headless::presentCount(form()) > presentsBefore) {
-            phase = Answered;
+            answered = true;
+            writer.release();
         }
     }));
 
     collectResultRow(1);
     KillTimer(Hwnd(), probe);
-    tagWriterHook() = nullptr;
 
-    EXPECT_EQ(phase, Answered) << "the window did not answer while the tag was written";
-    EXPECT_GT(blocks, 8) << "the audio went a block at a time";
+    EXPECT_FALSE(writer.writtenOnWindowThread()) << "the tag was written on the window's own thread";
+    EXPECT_TRUE(answered) << "the window did not answer while the tag was written";
+    EXPECT_GT(writer.blocks(), 8) << "the audio went a block at a time";
     EXPECT_TRUE(fileBytes("大音效.MP3") == tagged("大音效", audio)) << "the tag, then the audio byte for byte";
     EXPECT_EQ(folderNames(), beforePlus({"大音效.MP3"})) << "no temporary file is left";
     EXPECT_EQ(note(1), "恭喜你音效收藏,成功");

@@ -25,6 +25,7 @@
 #include "app/start/MainStartup.h"
 #include "app/settings/StartupConfig.h"
 #include "app/start/MainFormEvents.h"
+#include "app/support/MainWindowParts.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/backend/headless/Headless.h"
 #include "platform/kernel/folders.h"
@@ -52,10 +53,7 @@ protected:
         trace_ = std::make_unique<platform::trace::Scope>();
 
         HostDesktop::SetUp();
-        initGlobals();
-        buildMessageDialogs();
-        initUiLibrary();
-        startupConfig() = StartupConfig{};
+        startMainWindowParts();
         prepare();
         form_ = loadMainForm(&onMainWindowCreated, &handleMainFormEvent);
         ASSERT_TRUE(form_) << "the form could not be made";
@@ -63,13 +61,7 @@ protected:
     }
 
     void TearDown() override {
-        // The program keeps its engine to the end of the process; a scene gives it back.
-        platform::AudioDestroy(globals().playerEngine.handle());
-        for (platform::Hwnd w : platform::headless::zOrder()) platform::DestroyWindow(w);
-        pump();
-        freeMessageDialogs();
-        freeGlobals();
-        freeUiLibrary();
+        endMainWindowParts();
         HostDesktop::TearDown();
         releaseSingleInstance();
         startupConfig() = StartupConfig{};
