@@ -15,25 +15,65 @@ namespace sonivex {
 
 namespace {
 
+// The shipped sounds that the sound folder holds, in shipped order; `complete` says whether
+// it holds them all.
+std::vector<SoundRecord> shippedSoundsThere(bool& complete) {
+    const std::string folder = builtInSoundFolder(platform::runDirectory());
+    const std::vector<std::string> names = shippedSoundNames(shippedSoundFolder());
+    std::vector<std::string> paths;
+    for (const std::string& name : names)
+        if (platform::pathExists(folder + name)) paths.push_back(folder + name);
+    complete = paths.size() == names.size();
+    return defaultSoundsFrom(paths);
+}
+
+// The first run's mark: done, or short while shipped sounds are missing from the folder.
+std::string_view firstRunMark() {
+    bool complete = false;
+    shippedSoundsThere(complete);
+    return complete ? settings::kFirstRunDone : settings::kFirstRunShort;
+}
+
+// Category 1 written back with its sounds, its caption counting them.
+void storeDefaultCategory(const std::vector<SoundRecord>& sounds, bool showTiles) {
+    GroupListElement& store = globals().soundGroupList;
+    store.clearGroupItems(1, 0);
+    for (const auto& sound : sounds) {
+        appendStoreSound(1, sound.text, sound.path);
+        if (showTiles) addSoundRow(sound.text, sound.path);
+    }
+    store.groupCaption(1, defaultCategoryTitle(store.getItemCount(1)));
+}
+
+// A later start after a first one that could not copy every shipped sound: those copied
+// since (this start's copy, or the user's) join category 1 at their shipped places, and the
+// file is written at once as the first run writes it.
+void joinShippedSoundsCopiedSince(const SettingsFile& settings) {
+    GroupListElement& store = globals().soundGroupList;
+    if (store.getGroupCount() == 0) store.insertGroup(defaultCategoryTitle(0), 0, {}, 0);
+    bool complete = false;
+    const std::vector<SoundRecord> held = categorySounds(1);
+    const std::vector<SoundRecord> joined = withShippedSounds(shippedSoundsThere(complete), held);
+    if (joined != held) {
+        storeDefaultCategory(joined, false);
+        saveCategories();
+    }
+    if (complete) settings.write(settings::kFirstRunMark, settings::kFirstRunDone);
+}
+
 void installBuiltInSounds(const SettingsFile& settings) {
     GroupListElement& store = globals().soundGroupList;
     const auto defaults = listedBuiltInSounds();
     // Without a category the sounds would be shown but kept nowhere, and the first-run mark
     // would stop them from ever being installed again.
     if (store.getGroupCount() == 0) store.insertGroup(defaultCategoryTitle(0), 0, {}, 0);
-    const auto sounds = mergeDefaultSounds(defaults, categorySounds(1));
-    store.clearGroupItems(1, 0);
-    for (const auto& sound : sounds) {
-        appendStoreSound(1, sound.text, sound.path);
-        addSoundRow(sound.text, sound.path);
-    }
-    store.groupCaption(1, defaultCategoryTitle(store.getItemCount(1)));
+    storeDefaultCategory(mergeDefaultSounds(defaults, categorySounds(1)), true);
     // The board is written at once, before the mark: a first start that ends without its
     // exit road (a logout, a kill) must not leave later starts an empty board, and one
     // killed before the mark installs the sounds again at the next start.
     saveCategories();
     // The mark with the presets in one replacement of the file, not one each.
-    presetMiniSlots(settings, {{settings::kFirstRunMark, std::string(settings::kFirstRunDone)}});
+    presetMiniSlots(settings, {{settings::kFirstRunMark, std::string(firstRunMark())}});
 }
 
 }  // namespace
@@ -41,7 +81,7 @@ void installBuiltInSounds(const SettingsFile& settings) {
 std::vector<SoundRecord> listedBuiltInSounds() {
     std::vector<std::string> listed;
     listFiles(builtInSoundFolder(platform::runDirectory()), kBuiltInSoundPattern, listed, true, false);
-    return defaultSoundsFrom(listed);
+    return defaultSoundsFrom(inShippedOrder(listed, shippedSoundNames(shippedSoundFolder())));
 }
 
 
@@ -76,10 +116,12 @@ void installDefaultSounds() {
     // the board shows.
     int& current = g.values.currentCategory;
     current = settings.readNumber(settings::kCurrentCategory);
-    if (settings.read(settings::kFirstRunMark).empty()) {
+    const std::string mark = settings.read(settings::kFirstRunMark);
+    if (mark.empty()) {
         installBuiltInSounds(settings);
         current = 1;
     } else {
+        if (mark == settings::kFirstRunShort) joinShippedSoundsCopiedSince(settings);
         if (current < 1 || current > g.soundGroupList.getGroupCount()) current = 1;
         for (const auto& sound : categorySounds(current)) addSoundRow(sound.text, sound.path);
     }

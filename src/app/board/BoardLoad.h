@@ -15,11 +15,15 @@ void loadSoundBoard();
 
 // First run ("shifou"/"shouci" empty): marks it done, installs the built-in sounds into
 // category 1 (made when the store has none, keeping the sounds it already holds that are
-// not built-in ones), shows them on the board and presets the six mini-window slots. Any
-// other start: shows the sounds of the current category. Then category 1's caption gets its
-// own sound count.
+// not built-in ones), shows them on the board and presets the six mini-window slots. The
+// mark is kFirstRunShort while the sound folder lacks shipped sounds (a copy cut short by a
+// full disk); a later start with that mark puts the shipped sounds copied since into
+// category 1 at their shipped places, writes the board, and marks the run done once none is
+// missing. Any other start: shows the sounds of the current category. Then category 1's
+// caption gets its own sound count.
 void installDefaultSounds();
-// The built-in sounds that stand in the run directory's sound folder, in install order,
+// The built-in sounds that stand in the run directory's sound folder, the shipped ones first
+// in their shipped order (DefaultSounds.h), the others as the folder lists them,
 // and the six mini-window slots set to their presets: what the first run installs and the
 // sound list's "还原默认" installs again; the slots are written with any further values in
 // one replacement of the settings file.

@@ -1,8 +1,12 @@
 #include "app/core/DefaultSounds.h"
 
+#include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/TextUtils.h"
+#include "platform/gdiplus/fonts.h"
+#include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
 
 namespace sonivex {
@@ -29,6 +33,59 @@ std::vector<SoundRecord> mergeDefaultSounds(const std::vector<SoundRecord>& defa
     for (const auto& sound : existing)
         if (installed.count(sound.path) == 0) merged.push_back(sound);
     return merged;
+}
+
+std::string shippedSoundFolder() { return platform::utf8ToGbk(platform::assetsDir() + "/sounds"); }
+
+std::vector<std::string> shippedSoundNames(std::string_view shippedFolder) {
+    std::vector<std::pair<std::string, std::string>> named;  // character order key, GBK name
+    for (const platform::FoundEntry& entry :
+         platform::findEntries(shippedFolder, kBuiltInSoundPattern, platform::FindWhat::FilesOnly)) {
+        // UTF-8's byte order is the characters' order; letters compare as capitals.
+        std::string key = platform::gbkToUtf8(entry.name);
+        std::transform(key.begin(), key.end(), key.begin(),
+                       [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+        named.emplace_back(std::move(key), entry.name);
+    }
+    std::sort(named.begin(), named.end());
+    std::vector<std::string> names;
+    for (auto& [key, name] : named) names.push_back(std::move(name));
+    return names;
+}
+
+std::vector<std::string> inShippedOrder(const std::vector<std::string>& listedPaths,
+                                        const std::vector<std::string>& shippedNames) {
+    // A shipped name is the whole last part of a listed path (a byte search from the end
+    // could stop at a GBK trail byte that reads as "\\").
+    const auto shippedPlace = [&](std::string_view path) {
+        for (std::size_t i = 0; i < shippedNames.size(); ++i) {
+            const std::string& name = shippedNames[i];
+            if (path.size() > name.size() && path.ends_with(name) &&
+                (path[path.size() - name.size() - 1] == '/' || path[path.size() - name.size() - 1] == '\\'))
+                return i;
+        }
+        return shippedNames.size();
+    };
+    std::vector<std::string> ordered = listedPaths;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&](const std::string& a, const std::string& b) { return shippedPlace(a) < shippedPlace(b); });
+    return ordered;
+}
+
+std::vector<SoundRecord> withShippedSounds(const std::vector<SoundRecord>& shipped,
+                                           const std::vector<SoundRecord>& existing) {
+    std::unordered_map<std::string, const SoundRecord*> held;
+    for (const auto& sound : existing) held.emplace(sound.path, &sound);
+    std::vector<SoundRecord> joined;
+    std::unordered_set<std::string> placed;
+    for (const auto& sound : shipped) {
+        const auto found = held.find(sound.path);
+        joined.push_back(found == held.end() ? sound : *found->second);
+        placed.insert(sound.path);
+    }
+    for (const auto& sound : existing)
+        if (placed.count(sound.path) == 0) joined.push_back(sound);
+    return joined;
 }
 
 std::vector<std::string> missingShippedSounds(std::string_view shippedFolder, std::string_view soundFolder) {

@@ -36,6 +36,26 @@ std::vector<SoundRecord> defaultSoundsFrom(const std::vector<std::string>& liste
 std::vector<SoundRecord> mergeDefaultSounds(const std::vector<SoundRecord>& defaults,
                                             const std::vector<SoundRecord>& existing);
 
+// The folder of the sound files the program ships (its assets' "sounds").
+std::string shippedSoundFolder();
+
+// The names of the shipped sound files (kBuiltInSoundPattern) in their shipped order: by
+// name, in character order, as the folder lists them on the system the program came from.
+// The order a copy of them lists in is the file system's (a RAM disk lists the newest
+// first), so the board takes its order from here.
+std::vector<std::string> shippedSoundNames(std::string_view shippedFolder);
+
+// The listed paths with the shipped sounds among them first, in shipped order, then the
+// others as they were listed.
+std::vector<std::string> inShippedOrder(const std::vector<std::string>& listedPaths,
+                                        const std::vector<std::string>& shippedNames);
+
+// Category 1 once shipped sounds that a first start could not copy are there: the shipped
+// sounds in their order (a sound category 1 holds already keeps its record, a hotkey or a
+// name the user gave it), then the rest of category 1 as it was.
+std::vector<SoundRecord> withShippedSounds(const std::vector<SoundRecord>& shipped,
+                                           const std::vector<SoundRecord>& existing);
+
 // The names of the shipped sound files (kBuiltInSoundPattern) that the sound folder lacks:
 // after the start's copy, those it could not make (a full disk).
 std::vector<std::string> missingShippedSounds(std::string_view shippedFolder, std::string_view soundFolder);

@@ -3,38 +3,24 @@
 namespace sonivex {
 namespace {
 
-constexpr char kEscape = '\xFF';
+using listfile_detail::kEscape;
+using listfile_detail::kEscapes;
 // How much of a skipped piece a report quotes.
 constexpr std::size_t kExcerptBytes = 48;
-
-struct EscapeCode {
-    std::string_view plain;
-    char code;
-};
-// The separator first: its bytes hold no other marker, so its order only matters for speed.
-constexpr EscapeCode kEscapes[] = {
-    {kFieldSeparator, '<'}, {"{", '('}, {"}", ')'}, {"\r", 'r'}, {"\n", 'n'}, {"\xFF", '\xFF'},
-};
 
 }  // namespace
 
 std::string escapeField(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        bool escaped = false;
-        for (const auto& e : kEscapes) {
-            if (text.substr(i, e.plain.size()) == e.plain) {
-                out += kEscape;
-                out += e.code;
-                i += e.plain.size();
-                escaped = true;
-                break;
-            }
-        }
-        if (!escaped) out += text[i++];
-    }
+    forEachEscapedPiece(text, [&](std::string_view piece) { out += piece; });
     return out;
+}
+
+std::size_t escapedFieldSize(std::string_view text) {
+    std::size_t size = 0;
+    forEachEscapedPiece(text, [&](std::string_view piece) { size += piece.size(); });
+    return size;
 }
 
 std::string unescapeField(std::string_view text) {

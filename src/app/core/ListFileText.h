@@ -15,6 +15,7 @@
 // every text comes back from escapeField/unescapeField as it was.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,14 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 
 std::string escapeField(std::string_view text);
 std::string unescapeField(std::string_view text);
+
+// The escaped field in pieces, in order, without making it: runs of the text as they stand
+// and the two-byte codes between them. A writer that adds up the pieces' sizes first can
+// make room for a whole file at once.
+template <class Emit>
+void forEachEscapedPiece(std::string_view text, Emit emit);
+// The size escapeField gives the text.
+std::size_t escapedFieldSize(std::string_view text);
 
 // The program's split: empty pieces between separators are kept, the empty text gives no
 // piece, and an empty piece behind a trailing separator is dropped. At most maxPieces are
@@ -61,5 +70,50 @@ struct SkippedText {
     std::string excerpt;
 };
 SkippedText makeSkippedText(std::size_t offset, std::string_view reason, std::string_view bytes);
+
+namespace listfile_detail {
+inline constexpr char kEscape = '\xFF';
+struct EscapeCode {
+    std::string_view plain;
+    char code;
+};
+// The separator first: its bytes hold no other marker, so its order only matters for speed.
+inline constexpr EscapeCode kEscapes[] = {
+    {kFieldSeparator, '<'}, {"{", '('}, {"}", ')'}, {"\r", 'r'}, {"\n", 'n'}, {"\xFF", '\xFF'},
+};
+// Whether a byte starts a plain text above: a run without such bytes is copied as it stands.
+inline constexpr std::array<bool, 256> kStartsEscape = [] {
+    std::array<bool, 256> starts{};
+    for (const auto& e : kEscapes) starts[static_cast<unsigned char>(e.plain[0])] = true;
+    return starts;
+}();
+}  // namespace listfile_detail
+
+template <class Emit>
+void forEachEscapedPiece(std::string_view text, Emit emit) {
+    using namespace listfile_detail;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t at = i;
+        while (at < text.size() && !kStartsEscape[static_cast<unsigned char>(text[at])]) ++at;
+        if (at == text.size()) {
+            emit(text.substr(i));
+            return;
+        }
+        if (at > i) emit(text.substr(i, at - i));
+        i = at;
+        bool escaped = false;
+        for (const auto& e : kEscapes) {
+            if (text.substr(i, e.plain.size()) == e.plain) {
+                const char pair[2] = {kEscape, e.code};
+                emit(std::string_view(pair, 2));
+                i += e.plain.size();
+                escaped = true;
+                break;
+            }
+        }
+        // A lead byte of another character than the separator's.
+        if (!escaped) emit(text.substr(i++, 1));
+    }
+}
 
 }  // namespace sonivex

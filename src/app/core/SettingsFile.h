@@ -51,6 +51,9 @@ inline constexpr SettingsKey kResultPageCount{"zszs", "zhi"};
 inline constexpr SettingsKey kSearchSummary{"sous", "jieguo"};
 
 inline constexpr std::string_view kFirstRunDone = "2016";
+// The first run's mark while the sound folder lacks shipped sounds its copy could not make
+// (a full disk): each later start puts those copied since into category 1.
+inline constexpr std::string_view kFirstRunShort = "2016+";
 inline constexpr int kMiniSlotCount = 6;
 }  // namespace settings
 

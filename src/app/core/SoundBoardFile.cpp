@@ -1,6 +1,8 @@
 #include "app/core/SoundBoardFile.h"
 
 #include <cctype>
+#include <cstdint>
+#include <limits>
 
 #include "base/ByteBuffer.h"
 #include "platform/kernel/files.h"
@@ -85,18 +87,34 @@ std::string titleForSaving(std::string_view title, std::size_t soundCount) {
 }
 
 std::optional<std::string> formatSoundBoard(const std::vector<CategoryRecord>& categories) {
-    // One growing buffer, written in one piece.
+    // One buffer, written in one piece. Grown by its step alone it would copy the whole
+    // board once per step, a time quadratic in the board's size: the first pass sizes the
+    // file, so the buffer grows once and the second pass only appends.
+    std::vector<std::string> titles;
+    titles.reserve(categories.size());
+    std::int64_t size = 0;
+    for (const auto& category : categories) {
+        titles.push_back(titleForSaving(category.title, category.sounds.size()));
+        size += 1 + static_cast<std::int64_t>(escapedFieldSize(titles.back()) + kLineEnd.size());
+        // toSlashes changes no byte an escape looks at, so the path's size is its own.
+        for (const auto& sound : category.sounds)
+            size += static_cast<std::int64_t>(escapedFieldSize(sound.text) + kFieldSeparator.size() +
+                                              escapedFieldSize(sound.path) + kLineEnd.size());
+        size += 1 + static_cast<std::int64_t>(kLineEnd.size());
+    }
     ByteBuffer buffer;
+    if (size > std::numeric_limits<std::int32_t>::max() || buffer.reserve(static_cast<std::int32_t>(size)) < size)
+        return std::nullopt;
     bool complete = true;
     const auto append = [&](std::string_view bytes) { complete = complete && buffer.appendBytes(bytes) == 1; };
-    for (const auto& category : categories) {
+    for (std::size_t c = 0; c < categories.size(); ++c) {
         append("{");
-        append(escapeField(titleForSaving(category.title, category.sounds.size())));
+        forEachEscapedPiece(titles[c], append);
         append(kLineEnd);
-        for (const auto& sound : category.sounds) {
-            append(escapeField(sound.text));
+        for (const auto& sound : categories[c].sounds) {
+            forEachEscapedPiece(sound.text, append);
             append(kFieldSeparator);
-            append(escapeField(platform::toSlashes(sound.path)));
+            forEachEscapedPiece(platform::toSlashes(sound.path), append);
             append(kLineEnd);
         }
         append("}");

@@ -180,7 +180,7 @@ void loadHotTags() {
 }
 
 int installShippedSounds() {
-    const std::string shipped = platform::utf8ToGbk(platform::assetsDir() + "/sounds");
+    const std::string shipped = shippedSoundFolder();
     const std::string folder = platform::runDirectory() + "\\mp3cf";
     const int copied = platform::fillFolder(shipped, folder, kBuiltInSoundPattern);
     const int error = platform::lastFileError();

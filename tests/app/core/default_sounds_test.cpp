@@ -1,6 +1,12 @@
 #include "app/core/DefaultSounds.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/kernel/codepage.h"
 
 namespace sonivex {
 namespace {
@@ -40,6 +46,53 @@ TEST(DefaultSounds, FirstRunInstallKeepsTheUsersOwnSoundsOfTheCategory) {
          {defaults[0], defaults[1], {"我的", "/m/我的.mp3"}}},
     };
     for (const auto& row : rows) EXPECT_EQ(mergeDefaultSounds(defaults, row.existing), row.merged) << row.name;
+}
+
+// The shipped order does not hang on the order a folder lists its files in: by name, in
+// character order, capitals and small letters alike; only files of the sound pattern.
+TEST(DefaultSounds, ShippedSoundsAreNamedInCharacterOrder) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("shipped_names." + std::to_string(::getpid()));
+    fs::create_directories(folder / "d.mp3");
+    // The program's texts are GBK; the names on the disk UTF-8.
+    for (const char* name : {"欢呼掌声.mp3", "b.mp3", "动感循环.mp3", "A.mp3", "note.txt"})
+        std::ofstream(folder / platform::gbkToUtf8(name)) << "x";
+    const std::vector<std::string> expected{"A.mp3", "b.mp3", "动感循环.mp3", "欢呼掌声.mp3"};
+    EXPECT_EQ(shippedSoundNames(folder.string()), expected);
+    EXPECT_TRUE(shippedSoundNames((folder / "none").string()).empty());
+    fs::remove_all(folder);
+}
+
+TEST(DefaultSounds, ListedFilesTakeTheShippedOrderAndTheOthersFollowAsListed) {
+    const std::vector<std::string> shipped{"a.mp3", "b.mp3", "c.mp3"};
+    const struct {
+        const char* name;
+        std::vector<std::string> listed, ordered;
+    } rows[] = {
+        {"newest first", {"R/mp3cf/c.mp3", "R/mp3cf/b.mp3", "R/mp3cf/a.mp3"},
+         {"R/mp3cf/a.mp3", "R/mp3cf/b.mp3", "R/mp3cf/c.mp3"}},
+        {"own files after, as listed", {"R/mp3cf/z.mp3", "R/mp3cf/b.mp3", "R/mp3cf/y.mp3", "R\\mp3cf\\a.mp3"},
+         {"R\\mp3cf\\a.mp3", "R/mp3cf/b.mp3", "R/mp3cf/z.mp3", "R/mp3cf/y.mp3"}},
+        {"a name that only ends like a shipped one", {"R/mp3cf/xa.mp3", "R/mp3cf/a.mp3"},
+         {"R/mp3cf/a.mp3", "R/mp3cf/xa.mp3"}},
+        {"nothing listed", {}, {}},
+    };
+    for (const auto& row : rows) EXPECT_EQ(inShippedOrder(row.listed, shipped), row.ordered) << row.name;
+}
+
+TEST(DefaultSounds, ShippedSoundsCopiedLaterJoinCategoryOneInTheirPlaces) {
+    const Sounds shipped{{"a", "R/mp3cf/a.mp3"}, {"b", "R/mp3cf/b.mp3"}, {"c", "R/mp3cf/c.mp3"}};
+    const struct {
+        const char* name;
+        Sounds existing, joined;
+    } rows[] = {
+        {"the missing ones between", {shipped[0], shipped[2]}, shipped},
+        {"a hotkey and the user's own kept",
+         {{"我的", "/m/我的.mp3"}, {"c【快捷键F2】", "R/mp3cf/c.mp3"}},
+         {shipped[0], shipped[1], {"c【快捷键F2】", "R/mp3cf/c.mp3"}, {"我的", "/m/我的.mp3"}}},
+        {"all there already", shipped, shipped},
+    };
+    for (const auto& row : rows) EXPECT_EQ(withShippedSounds(shipped, row.existing), row.joined) << row.name;
 }
 
 }  // namespace

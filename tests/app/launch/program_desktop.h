@@ -274,6 +274,27 @@ protected:
         }, limitMs);
         return found;
     }
+    // The menu that a right click on window `target` at a root point opens: a new window at
+    // least minHeight high; 0 when none came within 15 s or when the point stayed covered.
+    // The pointer comes onto the point first, as a hand's does: under xfwm4 a press that
+    // comes a moment after the pointer (from a click outside that closed the last menus)
+    // reaches no window of the program at times. The menu, not the first new window: on a
+    // loaded machine another of the program's windows may come and go at the click first;
+    // the first menu is built at the click, and under the sanitizers it takes seconds.
+    ::Window rightClickMenu(::Window target, int x, int y, int minHeight) {
+        const std::vector<::Window> before = x11test::shownTopLevels(dpy_);
+        pointerTo(x - 5, y - 3);
+        pause(250);
+        if (!clickOn(target, x, y, 3)) return 0;
+        ::Window menu = 0;
+        sxtest::waitFor([&] {
+            for (::Window w : x11test::shownTopLevels(dpy_))
+                if (std::find(before.begin(), before.end(), w) == before.end() && onScreen(w).height() >= minHeight)
+                    return (menu = w) != 0;
+            return false;
+        }, 15000);
+        return menu;
+    }
     // The page area once the show's fade is over: drawn (not all black) and the same in
     // three looks 100 ms apart; empty when it never settles.
     std::vector<unsigned long> settledPage(const Box& main) {

@@ -46,25 +46,7 @@ protected:
     // The menu that a right click at a point of the main window opens; 0 when none came or
     // when the point stayed covered.
     ::Window rightClickMenu(const Box& main, int x, int y) {
-        const std::vector<::Window> before = x11test::shownTopLevels(dpy_);
-        // Onto the tile first, as a hand does: under xfwm4 a press that comes a moment after
-        // the pointer (from a click outside that closed the last menus) reaches no window of
-        // the program at times.
-        pointerTo(main.left + x - 5, main.top + y - 3);
-        pause(250);
-        if (!clickOn(main_, main.left + x, main.top + y, 3)) return 0;
-        // The first menu is built at this click: under the sanitizers on a loaded machine it
-        // has not shown within five seconds. The menu, not the first new window: on a loaded
-        // machine another of the program's windows may come and go at the click first.
-        ::Window menu = 0;
-        sxtest::waitFor([&] {
-            for (::Window w : x11test::shownTopLevels(dpy_))
-                if (std::find(before.begin(), before.end(), w) == before.end() &&
-                    onScreen(w).height() >= kMenuItemsAtLeast * kItemHeight)
-                    return (menu = w) != 0;
-            return false;
-        }, 15000);
-        return menu;
+        return ProgramDesktop::rightClickMenu(main_, main.left + x, main.top + y, kMenuItemsAtLeast * kItemHeight);
     }
     // The centre of item `item` of a menu of `count` items.
     std::pair<int, int> itemCentre(::Window menu, int item, int count) {

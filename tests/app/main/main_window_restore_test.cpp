@@ -3,6 +3,7 @@
 // starts in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <string>
@@ -19,6 +20,7 @@
 #include "app/board/Volume.h"
 #include "base/FileUtils.h"
 #include "base/TextUtils.h"
+#include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
 #include "platform/win/win.h"
 
@@ -187,11 +189,15 @@ TEST_F(MainWindowFirstRun, InstallsTheShippedSoundsAndWritesOnlyTheFirstRunKeys)
     std::vector<std::string> listed;
     listFiles(runDirectory() + "/mp3cf/", "*.mp3", listed, true);
     ASSERT_FALSE(listed.empty()) << "the start copies the shipped sounds into the run directory";
+    // Their shipped order: by name, in character order (UTF-8's byte order), whatever order
+    // the folder lists them in.
+    std::sort(listed.begin(), listed.end(),
+              [](const std::string& a, const std::string& b) { return platform::gbkToUtf8(a) < platform::gbkToUtf8(b); });
 
     ASSERT_EQ(g.soundLists[0].getItemCount(), static_cast<int>(listed.size()));
     for (std::size_t i = 0; i < listed.size(); ++i) {
         const int row = static_cast<int>(i) + 1;
-        EXPECT_EQ(g.soundLists[0].item(row)->tip, listed[i]) << "file-system order, a Linux path";
+        EXPECT_EQ(g.soundLists[0].item(row)->tip, listed[i]) << "shipped order, a Linux path";
         EXPECT_EQ(g.soundLists[0].getItemData(row), fileNameFromPath(listed[i]));
     }
     EXPECT_EQ(g.soundGroupList.getGroupCount(), 1);

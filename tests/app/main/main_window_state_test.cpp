@@ -1,6 +1,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 #include <string>
 
@@ -105,7 +107,10 @@ TEST_F(ListsScene, FirstRunInstallsTheBuiltInSoundsAndPresetsTheMiniSlots) {
     loadSoundBoard();
     installDefaultSounds();
 
-    // The file system's order, without the program's own file.
+    // The file system's order, without the program's own file, but for the sounds the
+    // program ships (欢呼掌声 is one of them), which come first.
+    std::stable_partition(listed.begin(), listed.end(),
+                          [](const std::string& file) { return file.find("欢呼") != std::string::npos; });
     Texts names, paths;
     for (const auto& file : listed) {
         if (file.find("qvmp") != std::string::npos) continue;
@@ -124,7 +129,9 @@ TEST_F(ListsScene, FirstRunInstallsTheBuiltInSoundsAndPresetsTheMiniSlots) {
     EXPECT_EQ(storeTexts(1), names);
 
     const SettingsFile settings(startupConfig().settingsPath);
-    EXPECT_EQ(settings.read(settings::kFirstRunMark), "2016");
+    // The folder lacks most of the shipped sounds, as after a copy cut short: a later start
+    // puts them in once they are there.
+    EXPECT_EQ(settings.read(settings::kFirstRunMark), settings::kFirstRunShort);
     const char* presets[] = {"导师按键.mp3", "动感循环.mp3", "多人大笑.mp3", "非诚勿扰.mp3", "搞笑铃声.mp3", "欢呼掌声.mp3"};
     for (int slot = 1; slot <= 6; ++slot)
         EXPECT_EQ(settings.readMiniSlot(slot), run.path() + "/mp3cf/" + presets[slot - 1]) << slot;

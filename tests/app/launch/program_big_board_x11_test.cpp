@@ -1,0 +1,121 @@
+// A board near the most it holds (150,000 sounds, each with a 300-byte path: a 50 MB
+// category file) stays a program that answers: a tile deleted through its menu is saved by
+// the autosave, and SIGTERM sent once that save has begun ends the program within 3 s with
+// the deletion in the file. Screenshots go to artifacts/ (program_big_board_*.png).
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "app/core/SoundBoardFile.h"
+#include "program_desktop.h"
+
+namespace sonivex {
+namespace {
+
+using namespace launchtest;
+
+constexpr int kBigCategorySounds = 150000;
+constexpr std::size_t kPathBytes = 300;
+// The first tile of the board inside the main window, on its local page; the tile menu's
+// items (the first deletes the sound) and their height.
+constexpr int kTileX = 140, kTileY = 88;
+constexpr int kLocalPage = 2;
+constexpr int kSoundMenuItems = 7, kDeleteSoundItem = 1, kItemHeight = 30;
+constexpr int kEndLimitMs = 3000;
+
+// Watches the data folder for the first file the program creates there whose name starts
+// with a prefix (a replacement's temporary file: the save has begun).
+class CreationWatch {
+public:
+    CreationWatch(const fs::path& folder, std::string prefix)
+        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), prefix_(std::move(prefix)) {
+        if (fd_ >= 0) ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE);
+    }
+    ~CreationWatch() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    CreationWatch(const CreationWatch&) = delete;
+    CreationWatch& operator=(const CreationWatch&) = delete;
+
+    bool came() {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; !came_ && (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && std::string_view(event->name).starts_with(prefix_)) came_ = true;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return came_;
+    }
+
+private:
+    int fd_;
+    std::string prefix_;
+    bool came_ = false;
+};
+
+class ProgramBigBoardTest : public ProgramDesktop {
+protected:
+    fs::path boardPath() const { return dataFolder() / "datlieb1.dll"; }
+
+    // The data of a program that ran before: the default category shown with three tiles,
+    // and a second category of kBigCategorySounds sounds. Written here byte by byte (the
+    // literals are GBK; CR LF), not by the program's writer.
+    void bigBoard() {
+        fs::create_directories(dataFolder());
+        std::ofstream(dataFolder() / "qvdat.dll") << "[shifou]\r\nshouci=2016\r\n[yinxia0]\r\nfenlei=1\r\n";
+        const std::string arrow(kFieldSeparator);
+        std::string file = "{默认音效(3)\r\n";
+        for (const std::string& name : tileNames_) file += name + arrow + (dataFolder() / (name + ".mp3")).string() + "\r\n";
+        file += "}\r\n{大分类(" + std::to_string(kBigCategorySounds) + ")\r\n";
+        std::string folder = "/home/streamer/sounds/";
+        while (folder.size() + 20 < kPathBytes) folder += "effects/";
+        for (int s = 0; s < kBigCategorySounds; ++s) {
+            const std::string name = "sound" + std::to_string(s);
+            file += name + arrow + folder + name + ".mp3\r\n";
+        }
+        file += "}\r\n";
+        std::ofstream(boardPath(), std::ios::binary) << file;
+    }
+
+    const std::vector<std::string> tileNames_{"tile1", "tile2", "tile3"};
+    ::Window main_ = 0;
+};
+
+TEST_F(ProgramBigBoardTest, ASignalDuringTheSaveOfADeletionEndsTheProgramWithTheDeletionWritten) {
+    ASSERT_NO_FATAL_FAILURE(bigBoard());
+    Box at;
+    ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at));
+    CreationWatch save(dataFolder(), ".datlieb1.dll");
+    const ::Window menu = rightClickMenu(main_, at.left + kTileX, at.top + kTileY, kSoundMenuItems * kItemHeight);
+    ASSERT_TRUE(menu) << "no menu on the tile; " << desktopState();
+    const Box box = onScreen(menu);
+    const int itemTop = box.top + (box.height() - kSoundMenuItems * kItemHeight) / 2;
+    clickAt((box.left + box.right) / 2, itemTop + (kDeleteSoundItem - 1) * kItemHeight + kItemHeight / 2);
+    // The autosave starts half a second after the deletion; it has begun once it made its
+    // temporary file.
+    const bool began = sxtest::waitFor([&] { return save.came(); }, 60000);
+    sxtest::saveScreenshot(dpy_, "program_big_board_deleted");
+    ASSERT_TRUE(began) << "the autosave never began writing the board; " << desktopState();
+    const auto signalled = std::chrono::steady_clock::now();
+    ::kill(pid_, SIGTERM);
+    const int status = waitForExit(kEndLimitMs);
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled).count();
+    ASSERT_NE(status, -1) << "the program still runs " << tookMs << " ms after the signal";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal, not by the program";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const SoundBoardParse board = readSoundBoardFile(boardPath().string());
+    ASSERT_EQ(board.categories.size(), 2u);
+    std::vector<std::string> tiles;
+    for (const SoundRecord& sound : board.categories[0].sounds) tiles.push_back(sound.text);
+    EXPECT_EQ(tiles, (std::vector<std::string>{"tile2", "tile3"})) << "the first tile was not deleted in the file";
+    EXPECT_EQ(board.categories[1].sounds.size(), static_cast<std::size_t>(kBigCategorySounds));
+}
+
+}  // namespace
+}  // namespace sonivex
