@@ -104,6 +104,9 @@ TEST_F(ExitSaveTest, AnEndingSignalsExitNamesWhatItCouldNotWriteWithoutABox) {
     ::testing::internal::CaptureStderr();
     saveBeforeExit(ExitRoad::EndSignal);
     const std::string errors = ::testing::internal::GetCapturedStderr();
+    // The failure's notice asked for its box from the loop: it finds nothing left to tell.
+    clock_->advance(10);
+    pump();
     EXPECT_TRUE(dialogs_->messages.empty()) << "the ending signal's exit waits on a box";
     EXPECT_NE(errors.find(platform::gbkToUtf8(saveFailureMessage({fullDiskLine(kSoundBoardFileName)}, true))),
               std::string::npos)
