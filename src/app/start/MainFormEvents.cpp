@@ -53,7 +53,7 @@ bool handleMainFormEvent(Hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESU
         return true;
     }
     if (message == kEndSignalMessage) {
-        saveAndExit();
+        saveAndExit(ExitRoad::EndSignal);
         result = 0;
         return true;
     }

@@ -131,14 +131,19 @@ void showMainWindowAtStartUp(platform::Hwnd form) {
     // ---- Step 3: the carousel band's worker, neither kept nor waited for.
     startCarouselThread();
     placeCarouselBand();
+    // The window is built: a start that waits on a box of the restore (the hotkeys that
+    // could not be had) is alive, and an update helper that waits for it keeps it.
+    reportWindowShown();
+    // From here an ending signal ends the program through its exit road, files written, also
+    // while a box of the restore holds the start: no loop runs before the restore has read
+    // the files, and the exit writes only what differs from them.
+    platform::PostEndSignalsTo(form, kEndSignalMessage);
     loadMainWindowState();
     // What the restore marked as changed is what the files hold (a first start wrote its
     // board already).
     dropFileChanges();
     applySkinColour();
     addTrayIcon(form);
-    // From here an ending signal ends the program through its exit road, files written.
-    platform::PostEndSignalsTo(form, kEndSignalMessage);
     // A file the start could not write is told over the window shown, from the loop.
     setSaveFailureNotice(tellSaveFailuresSoon);
     if (hasUntoldSaveFailures()) tellSaveFailuresSoon();
@@ -146,7 +151,6 @@ void showMainWindowAtStartUp(platform::Hwnd form) {
 
 void onMainWindowCreated(platform::Hwnd form) {
     showMainWindowAtStartUp(form);
-    reportWindowShown();
     // The fetch of the hot tags waits for the first picture: what it does not show follows.
     loadHotTags();
     completeSettingsPage();

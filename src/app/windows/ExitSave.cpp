@@ -1,5 +1,7 @@
 #include "app/windows/ExitSave.h"
 
+#include <cstdio>
+
 #include "app/board/Autosave.h"
 #include "app/board/ListFiles.h"
 #include "app/core/ProgramEntry.h"
@@ -9,30 +11,40 @@
 #include "app/settings/SettingsPage.h"
 #include "app/settings/StartupConfig.h"
 #include "app/windows/TrayIcon.h"
+#include "platform/kernel/codepage.h"
+#include "platform/shell/dialogs.h"
 
 namespace sonivex {
 
-void saveBeforeExit() {
+void saveBeforeExit(ExitRoad road) {
     AppGlobals& g = globals();
     removeTrayIcon(g.mainFrame.getHwnd());
     // A folder typed into the folder box counts only when it exists; the folder in use is
     // kept otherwise, and before the box exists.
     takeTypedSoundFolder();
     // One replacement of the settings file: a kill leaves all of the exit's keys or none.
-    appSettings().write(exitSettings());
-    if (g.resultList().isCreated()) saveResultList();
-    if (g.soundGroupList.isCreated()) saveCategories();
+    // A file that holds what the program would write is left alone: one the user made
+    // read-only is no failure then.
+    appSettings().writeChanged(exitSettings());
+    saveResultListIfChanged();
+    saveCategoriesIfChanged();
     dropFileChanges();  // everything is written, or told below
-    // What could not be written is lost with the process: the box says so before it ends,
-    // a file told of before as well (it was said to be kept then). Nothing is left to tell.
+    // What could not be written is lost with the process: it is said before it ends, a file
+    // told of before as well (it was said to be kept then). Nothing is left to tell.
     const std::vector<std::string> failed =
         failingSaves({appSettings().path(), resultListFilePath(), soundBoardFilePath()});
     takeUntoldSaveFailures();
-    if (!failed.empty()) showAppMessage(kSaveFailureCaption, saveFailureMessage(failed, true));
+    if (failed.empty()) return;
+    const std::string text = saveFailureMessage(failed, true);
+    if (road == ExitRoad::Close) return showAppMessage(kSaveFailureCaption, text);
+    std::fprintf(stderr, "sonivex: %s\n", platform::gbkToUtf8(text).c_str());
+    std::fflush(stderr);
 }
 
-void saveAndExit() {
-    saveBeforeExit();
+void saveAndExit(ExitRoad road) {
+    // A dialog's pick would go nowhere once the program has gone.
+    platform::closeOpenDialogs();
+    saveBeforeExit(road);
     terminateOwnProcess();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/shell/launch.h"
 #include "platform/trace.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -37,9 +38,14 @@ constexpr const char* kSaveTitle = "另存为";
 constexpr const char* kColourTitle = "颜色";
 constexpr const char* kFolderTitle = "浏览文件夹";
 
-// Every dialog is modal, so that a window manager keeps it above the program's windows.
-std::vector<std::string> baseArguments(std::string_view kind, const std::string& gbkTitle, const char* gbkUntitled) {
-    return {"zenity", std::string(kind), "--modal", "--title=" + gbkToUtf8(gbkTitle.empty() ? gbkUntitled : gbkTitle)};
+// Every dialog is modal and attached to its owner's window, so that a window manager keeps
+// it above the program's windows, also above a board that stays on top.
+std::vector<std::string> baseArguments(std::string_view kind, const std::string& gbkTitle, const char* gbkUntitled,
+                                       std::uint64_t ownerWindow) {
+    std::vector<std::string> argv{"zenity", std::string(kind), "--modal",
+                                  "--title=" + gbkToUtf8(gbkTitle.empty() ? gbkUntitled : gbkTitle)};
+    if (ownerWindow != 0) argv.push_back("--attach=" + std::to_string(ownerWindow));
+    return argv;
 }
 
 // Runs zenity and answers with what it printed; a dialog that cannot start is cancelled.
@@ -92,6 +98,36 @@ ZenityProvider& zenity() {
 
 std::atomic<DialogProvider*> installed{nullptr};
 
+// The dialogs that callers wait for now, for closeOpenDialogs; shared, so that a dialog
+// closed from another thread outlives a caller that returns meanwhile.
+struct OpenDialogs {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<DialogAnswerState>> waited;
+};
+
+OpenDialogs& openDialogs() {
+    static OpenDialogs* dialogs = new OpenDialogs;  // closed from an exit that runs no destructors
+    return *dialogs;
+}
+
+// One dialog listed among the open ones while its caller waits.
+class OpenDialog {
+public:
+    explicit OpenDialog(std::shared_ptr<DialogAnswerState> answer) : answer_(std::move(answer)) {
+        std::lock_guard lock(openDialogs().mutex);
+        openDialogs().waited.push_back(answer_);
+    }
+    ~OpenDialog() {
+        std::lock_guard lock(openDialogs().mutex);
+        std::erase(openDialogs().waited, answer_);
+    }
+    OpenDialog(const OpenDialog&) = delete;
+    OpenDialog& operator=(const OpenDialog&) = delete;
+
+private:
+    std::shared_ptr<DialogAnswerState> answer_;
+};
+
 class BlockingWaiter final : public DialogWaiter {
 public:
     bool wait(Hwnd, DialogAnswerState& answer) override {
@@ -141,6 +177,7 @@ T runDialog(std::string requestText, const Request& request, DialogWaiter& waite
             std::string (*answerText)(const T&)) {
     trace::record(trace::kDialogRequest, requestText);
     DialogReply<T> reply;
+    const OpenDialog open(reply.sharedState());
     (dialogProvider().*show)(request, reply);
     T answer{};
     if (waiter.wait(request.owner, reply.state())) {
@@ -221,6 +258,15 @@ DialogWaiter& blockingDialogWaiter() {
     return *waiter;
 }
 
+void closeOpenDialogs() {
+    std::vector<std::shared_ptr<DialogAnswerState>> waited;
+    {
+        std::lock_guard lock(openDialogs().mutex);
+        waited = openDialogs().waited;
+    }
+    for (const std::shared_ptr<DialogAnswerState>& answer : waited) answer->abandon();
+}
+
 std::optional<std::string> runOpenFileDialog(const OpenFileRequest& request, std::size_t bufferSize,
                                              DialogWaiter& waiter) {
     std::vector<std::string> paths =
@@ -244,7 +290,7 @@ std::optional<std::string> runFolderDialog(const FolderRequest& request, DialogW
 }
 
 std::vector<std::string> zenityOpenFileArguments(const OpenFileRequest& r) {
-    std::vector<std::string> argv = baseArguments("--file-selection", r.title, kOpenTitle);
+    std::vector<std::string> argv = baseArguments("--file-selection", r.title, kOpenTitle, r.ownerWindow);
     if (r.multiSelect) {
         argv.push_back("--multiple");
         argv.push_back("--separator=" + std::string(kZenitySeparator));
@@ -255,7 +301,7 @@ std::vector<std::string> zenityOpenFileArguments(const OpenFileRequest& r) {
 }
 
 std::vector<std::string> zenitySaveFileArguments(const SaveFileRequest& r) {
-    std::vector<std::string> argv = baseArguments("--file-selection", r.title, kSaveTitle);
+    std::vector<std::string> argv = baseArguments("--file-selection", r.title, kSaveTitle, r.ownerWindow);
     argv.push_back("--save");
     argv.push_back("--confirm-overwrite");
     if (!r.initialFolder.empty() || !r.fileName.empty()) argv.push_back("--filename=" + startName(r.initialFolder, r.fileName));
@@ -264,14 +310,14 @@ std::vector<std::string> zenitySaveFileArguments(const SaveFileRequest& r) {
 }
 
 std::vector<std::string> zenityColourArguments(const ColourRequest& r) {
-    std::vector<std::string> argv = baseArguments("--color-selection", "", kColourTitle);
+    std::vector<std::string> argv = baseArguments("--color-selection", "", kColourTitle, r.ownerWindow);
     argv.push_back("--color=rgb(" + std::to_string(r.initial.r()) + "," + std::to_string(r.initial.g()) + "," +
                    std::to_string(r.initial.b()) + ")");
     return argv;
 }
 
 std::vector<std::string> zenityFolderArguments(const FolderRequest& r) {
-    std::vector<std::string> argv = baseArguments("--file-selection", r.title, kFolderTitle);
+    std::vector<std::string> argv = baseArguments("--file-selection", r.title, kFolderTitle, r.ownerWindow);
     argv.push_back("--directory");
     if (!r.initialFolder.empty()) argv.push_back("--filename=" + startName(r.initialFolder, ""));
     return argv;

@@ -15,6 +15,7 @@
 #include <array>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,10 @@
 namespace platform {
 
 // One filter of a file dialog: a description and its patterns ("*.mp3;*.wav"), GBK.
+// Every request names its owner window. ownerWindow is that window's top-level window on
+// the desktop (an X window id, 0 for none), which the window system's waiter fills in: the
+// dialog is attached to it, so that a window manager keeps it over an owner that stays on
+// top.
 struct FileFilter {
     std::string description;
     std::string patterns;
@@ -38,6 +43,7 @@ struct OpenFileRequest {
     std::vector<FileFilter> filters;
     std::string initialFolder;
     bool multiSelect = false;
+    std::uint64_t ownerWindow = 0;
 };
 
 struct SaveFileRequest {
@@ -46,6 +52,7 @@ struct SaveFileRequest {
     std::vector<FileFilter> filters;
     std::string initialFolder;
     std::string fileName;
+    std::uint64_t ownerWindow = 0;
 };
 
 // The colour dialog's 16 custom colours.
@@ -57,12 +64,14 @@ struct ColourRequest {
     // The custom colours the dialog offers; none: the dialog's own. A provider that lets
     // the user edit them writes the edited list back here before it answers.
     std::shared_ptr<CustomColours> customColours = {};
+    std::uint64_t ownerWindow = 0;
 };
 
 struct FolderRequest {
     Hwnd owner;
     std::string title;
     std::string initialFolder;
+    std::uint64_t ownerWindow = 0;
 };
 
 // ---- The answer of one running dialog ------------------------------------------------------
@@ -107,6 +116,7 @@ public:
     void cancel() const { answer(T{}); }
     void onAbandon(std::function<void()> close) const { state_->setClose(std::move(close)); }
     DialogAnswerState& state() const { return *state_; }
+    std::shared_ptr<DialogAnswerState> sharedState() const { return state_; }
     // The caller's copy of the answer once it is there (T{} when abandoned or cancelled).
     T take() const {
         std::lock_guard lock(state_->mutex_);
@@ -158,6 +168,12 @@ public:
 
 // Blocks the calling thread until the answer comes: for threads without windows.
 DialogWaiter& blockingDialogWaiter();
+
+// Abandons every dialog that a caller waits for now, from any thread: each provider's
+// close routine runs (zenity's child is asked to end), and no answer reaches its caller,
+// which goes on waiting. For the program's end: no dialog it started outlives it with a
+// pick that would go nowhere.
+void closeOpenDialogs();
 
 // ---- The dialogs --------------------------------------------------------------------------
 // Each records its request, shows the dialog through the provider, waits with `waiter` and

@@ -42,6 +42,9 @@ public:
     // view later (a display server and its window manager map them) answers false until then
     // and calls `pictureOnScreen` when the window comes into view.
     virtual bool showsOnScreen(Hwnd hwnd) { return (void)hwnd, true; }
+    // The window's own id on the desktop (an X window), for another program's window to be
+    // attached to it; 0 where there is none.
+    virtual std::uint64_t desktopWindowId(Hwnd hwnd) { return (void)hwnd, 0; }
     // Which pixels take input changed (alpha, region, click-through style).
     virtual void inputShapeChanged(Hwnd hwnd) = 0;
     virtual void activate(Hwnd hwnd) = 0;

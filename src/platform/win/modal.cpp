@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/win/ModalHold.h"
+#include "platform/win/internal.h"
 #include "platform/win/win.h"
 
 namespace platform {
@@ -106,23 +107,39 @@ ModalEnd RunOwnedModal(Hwnd owner, const std::function<bool()>& finished) {
     }
 }
 
+namespace {
+
+// The request with its owner's top-level window on the desktop, which the dialog is
+// attached to.
+template <class Request>
+Request attachedToOwner(Request request) {
+    const Hwnd top = GetAncestor(request.owner, GA_ROOT);
+    const auto& backend = detail::state().backend;
+    if (top && backend) request.ownerWindow = backend->desktopWindowId(top);
+    return request;
+}
+
+}  // namespace
+
 DialogWaiter& modalDialogWaiter() {
     static ModalDialogWaiter* waiter = new ModalDialogWaiter;
     return *waiter;
 }
 
 std::optional<std::string> GetOpenFileName(const OpenFileRequest& request, std::size_t bufferSize) {
-    return runOpenFileDialog(request, bufferSize, modalDialogWaiter());
+    return runOpenFileDialog(attachedToOwner(request), bufferSize, modalDialogWaiter());
 }
 
 std::optional<std::string> GetSaveFileName(const SaveFileRequest& request) {
-    return runSaveFileDialog(request, modalDialogWaiter());
+    return runSaveFileDialog(attachedToOwner(request), modalDialogWaiter());
 }
 
-std::optional<ColorRef> ChooseColor(const ColourRequest& request) { return runColourDialog(request, modalDialogWaiter()); }
+std::optional<ColorRef> ChooseColor(const ColourRequest& request) {
+    return runColourDialog(attachedToOwner(request), modalDialogWaiter());
+}
 
 std::optional<std::string> browseForFolder(const FolderRequest& request) {
-    return runFolderDialog(request, modalDialogWaiter());
+    return runFolderDialog(attachedToOwner(request), modalDialogWaiter());
 }
 
 }  // namespace platform

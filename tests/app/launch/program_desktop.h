@@ -6,6 +6,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,6 +119,10 @@ protected:
             ::setenv("SDL_AUDIODRIVER", audioDriver, 1);
             for (const auto& [name, value] : programEnvironment_) ::setenv(name.c_str(), value.c_str(), 1);
             for (const std::string& name : programUnset_) ::unsetenv(name.c_str());
+            if (!programErrors_.empty()) {
+                const int errors = ::open(programErrors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (errors < 0 || ::dup2(errors, STDERR_FILENO) < 0) ::_exit(125);
+            }
             ::execl(programPath_.c_str(), programPath_.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -444,6 +449,8 @@ protected:
     std::vector<std::pair<std::string, std::string>> programEnvironment_;
     // Variables the program is started without (a start from a shell that has none).
     std::vector<std::string> programUnset_;
+    // Where the program's standard error goes, when set (a file written anew at each start).
+    fs::path programErrors_;
     // The program started: the built one, or a link to it in a folder of the test's own for a
     // test that reads or writes files beside it (which every other test's program shares).
     std::string programPath_ = SX_PROGRAM_PATH;

@@ -15,6 +15,8 @@
 #include <sys/user.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -34,6 +36,8 @@ constexpr int kLocalPage = 2;
 const std::string kBoxTitle = reinterpret_cast<const char*>(u8"提示");
 // How long the program may take to end after the signal.
 constexpr int kEndLimitMs = 1000;
+// The board's own menu ("添加音效" first) and the height of its items.
+constexpr int kSoundListMenuItems = 5, kMenuItemHeight = 30;
 
 std::string fileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -152,11 +156,11 @@ protected:
 
     // The data of a program that ran before: its board shows one category whose one tile's
     // sound file was deleted since.
-    void boardWithADeletedSound() {
+    void boardWithADeletedSound(const std::string& defaultTitle = "默认音效(0)") {
         fs::create_directories(dataFolder());
         std::ofstream(settingsPath()) << "[shifou]\r\nshouci=2016\r\n[yinxia0]\r\nfenlei=2\r\n";
         const SoundRecord tile{"gone", (dataFolder() / "gone.mp3").string()};
-        ASSERT_TRUE(writeSoundBoardFile(boardPath().string(), {{"默认音效(0)", {}}, {"铃声(1)", {tile}}}));
+        ASSERT_TRUE(writeSoundBoardFile(boardPath().string(), {{defaultTitle, {}}, {"铃声(1)", {tile}}}));
     }
 
     // With the main thread stopped in its idle wait, `input` gives the desktop's input;
@@ -241,6 +245,163 @@ TEST_P(ProgramEndSignalTest, ASignalAfterThePointerLeftTheIdleBoardEndsTheProgra
 INSTANTIATE_TEST_SUITE_P(WindowManagers, ProgramEndSignalTest,
                          ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4(),
                                            sxtest::desktops::marco()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Whether a process of the group that is not a zombie runs: the program's, or one it started.
+bool groupRuns(pid_t group) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = fileText(entry.path() / "stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        // After the name: state, parent, process group.
+        char state = 0;
+        int parent = 0, processGroup = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d %d", &state, &parent, &processGroup) == 3 &&
+            processGroup == group && state != 'Z')
+            return true;
+    }
+    return false;
+}
+
+// The ending signals, each of which a test sends in turn to a program started for it.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+// An ending signal never waits on a box and leaves nothing behind, where a user met it
+// waiting or killed: the built program ends within kEndLimitMs with exit code 0 and no
+// process of its own left, with its list files read-only and nothing changed, with the
+// start-up's box of the hotkeys it could not have up, and with the file dialog of
+// "添加音效" open, which goes with it.
+class ProgramEndSignalWithoutWaitTest : public ProgramEndSignalTest {
+protected:
+    void SetUp() override {
+        ProgramEndSignalTest::SetUp();
+        programErrors_ = root_ / "errors.txt";
+    }
+    void TearDown() override {
+        if (holder_) XCloseDisplay(holder_);
+        ProgramEndSignalTest::TearDown();
+    }
+    // A start of its own for each signal, on the data `prepare` writes.
+    void eachSignal(const std::function<void()>& prepare, const std::function<void(int)>& run) {
+        for (const int signal : kEndSignals) {
+            SCOPED_TRACE(::strsignal(signal));
+            std::error_code ignored;
+            fs::permissions(dataFolder(), fs::perms::owner_all, fs::perm_options::add, ignored);
+            fs::remove_all(dataFolder(), ignored);
+            ASSERT_NO_FATAL_FAILURE(prepare());
+            ASSERT_NO_FATAL_FAILURE(run(signal));
+        }
+    }
+
+    // The signal sent to the program alone, as a session's end or a service stop sends it.
+    void signalEndsTheProgram(int signal) {
+        const pid_t group = pid_;
+        ASSERT_EQ(::kill(pid_, signal), 0);
+        const int status = waitForExit(kEndLimitMs);
+        shot("after_signal");
+        const bool left = !sxtest::waitFor([&] { return !groupRuns(group); }, 5000);
+        if (left) ::kill(-group, SIGKILL);
+        ASSERT_NE(status, -1) << "the program still runs " << kEndLimitMs << " ms after the signal; " << desktopState();
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ", not by the program";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_FALSE(left) << "a process the program started outlived it";
+    }
+
+    // The data of a program that ran before, hotkeys on: one sound of the board has the
+    // hotkey Ctrl + F9, which another client holds.
+    void boardWithATakenHotkey() {
+        fs::create_directories(dataFolder());
+        std::ofstream(settingsPath()) << "[shifou]\r\nshouci=2016\r\n[yinxia0]\r\nfenlei=2\r\n[rejian]\r\nqiyong=shi\r\n";
+        const SoundRecord tile{"taken【快捷键Ctrl + F9】", (dataFolder() / "taken.mp3").string()};
+        ASSERT_TRUE(writeSoundBoardFile(boardPath().string(), {{"默认音效(0)", {}}, {"铃声(1)", {tile}}}));
+        if (!holder_) holder_ = x11test::grabCtrlKeyElsewhere(dpy_, XK_F9);
+        ASSERT_TRUE(holder_);
+    }
+    // The client window of the zenity dialog that shows, 0 when none came within 20 s.
+    ::Window zenityDialog() {
+        ::Window found = 0;
+        sxtest::waitFor([&] {
+            for (::Window frame : x11test::shownTopLevels(dpy_))
+                if ((found = zenityWindowIn(frame)) != 0) return true;
+            return false;
+        }, 20000);
+        return found;
+    }
+
+    Display* holder_ = nullptr;
+
+private:
+    ::Window zenityWindowIn(::Window xw, int depth = 0) {
+        XClassHint hint{};
+        if (XGetClassHint(dpy_, xw, &hint)) {
+            const bool zenity = hint.res_name && std::string(hint.res_name) == "zenity";
+            if (hint.res_name) XFree(hint.res_name);
+            if (hint.res_class) XFree(hint.res_class);
+            if (zenity) return xw;
+        }
+        ::Window rootReturn = 0, parent = 0, *children = nullptr, found = 0;
+        unsigned count = 0;
+        if (depth < 3 && XQueryTree(dpy_, xw, &rootReturn, &parent, &children, &count))
+            for (unsigned i = 0; i < count && !found; ++i) found = zenityWindowIn(children[i], depth + 1);
+        if (children) XFree(children);
+        return found;
+    }
+};
+
+TEST_P(ProgramEndSignalWithoutWaitTest, ReadOnlyListFilesWithNothingChanged) {
+    const auto readOnlyLists = [&] {
+        // The board as the program writes it: its exit has nothing to change.
+        ASSERT_NO_FATAL_FAILURE(boardWithADeletedSound("默认音效(空)"));
+        std::ofstream(dataFolder() / "datlieb2.dll");  // no last result list
+        for (const fs::path& list : {boardPath(), dataFolder() / "datlieb2.dll"})
+            fs::permissions(list, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    };
+    eachSignal(readOnlyLists, [&](int signal) {
+        const std::string board = fileText(boardPath());
+        ASSERT_NO_FATAL_FAILURE(startOnPage(1, main_, at_));
+        ASSERT_NO_FATAL_FAILURE(signalEndsTheProgram(signal));
+        EXPECT_EQ(fileText(boardPath()), board);
+        EXPECT_EQ(fileText(programErrors_).find("datlieb"), std::string::npos)
+            << "a list file that holds the board was told as not saved: " << fileText(programErrors_);
+        EXPECT_NE(fileText(settingsPath()).find("[dangqian]"), std::string::npos) << "the exit's settings were not written";
+    });
+}
+
+TEST_P(ProgramEndSignalWithoutWaitTest, TheStartUpsBoxOfTakenHotkeysUp) {
+    eachSignal([&] { boardWithATakenHotkey(); }, [&](int signal) {
+        startProgram();
+        ::Window box = 0;
+        ASSERT_TRUE(sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, kBoxTitle)); }, 30000))
+            << "no box of the taken hotkey; " << desktopState();
+        shot("startup_box");
+        ASSERT_NO_FATAL_FAILURE(signalEndsTheProgram(signal));
+        EXPECT_NE(fileText(settingsPath()).find("[dangqian]"), std::string::npos) << "it did not end as the close does";
+    });
+}
+
+TEST_P(ProgramEndSignalWithoutWaitTest, TheFileDialogOfAddingSoundsOpen) {
+    eachSignal([&] { boardWithADeletedSound(); }, [&](int signal) {
+        ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
+        // The board's own menu, under a right click beside its one tile; its first item.
+        const std::vector<::Window> before = x11test::shownTopLevels(dpy_);
+        ASSERT_TRUE(clickOn(main_, at_.left + 400, at_.top + 380, 3)) << desktopState();
+        const ::Window menu = newWindow(before);
+        ASSERT_TRUE(menu) << "no menu under the right click; " << desktopState();
+        const Box menuAt = onScreen(menu);
+        const int firstItemY = menuAt.top + (menuAt.height() - kSoundListMenuItems * kMenuItemHeight) / 2 +
+                               kMenuItemHeight / 2;
+        pointerTo((menuAt.left + menuAt.right) / 2 - 10, firstItemY - 5);
+        ASSERT_TRUE(clickOn(menu, (menuAt.left + menuAt.right) / 2, firstItemY)) << desktopState();
+        const ::Window dialog = zenityDialog();
+        ASSERT_TRUE(dialog) << "the file dialog did not show; " << desktopState();
+        shot("file_dialog");
+        ASSERT_NO_FATAL_FAILURE(signalEndsTheProgram(signal));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Openbox, ProgramEndSignalWithoutWaitTest, ::testing::Values(sxtest::desktops::openbox()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,6 +7,8 @@
 // artifacts/ (program_failed_save_*.png).
 #include "program_desktop.h"
 
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -28,9 +30,14 @@ protected:
     void SetUp() override {
         ProgramDesktop::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        // Less room than the built-in sounds take.
-        disk_ = std::make_unique<testutil::SmallFileSystem>(200);
+        freshDisk();
         if (!disk_->mounted()) GTEST_SKIP() << "no right to mount a file system";
+    }
+    // A data home with less room than the built-in sounds take, for the next start.
+    void freshDisk() {
+        disk_.reset();
+        disk_ = std::make_unique<testutil::SmallFileSystem>(200);
+        std::erase_if(programEnvironment_, [](const auto& variable) { return variable.first == "XDG_DATA_HOME"; });
         programEnvironment_.push_back({"XDG_DATA_HOME", disk_->path()});
     }
     void TearDown() override {
@@ -117,6 +124,30 @@ TEST_F(ProgramFailedSaveTest, AFailedSaveIsToldOnceAndTheChangeIsKeptForTheNextS
     EXPECT_EQ(fileText("datlieb1.dll"), saved) << "the category file is not whole";
     const SoundBoardParse board = parseSoundBoard(saved);
     EXPECT_TRUE(board.skipped.empty());
+}
+
+// An ending signal (a logout, a service stop) after a failed save was told: the program
+// ends at once with exit code 0, what it could not write named on its standard error, and
+// no box to wait on. Each signal on a first start of its own.
+TEST_F(ProgramFailedSaveTest, AnEndingSignalAfterAToldFailureWaitsOnNoBox) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(::strsignal(signal));
+        if (signal != SIGTERM) freshDisk();
+        ASSERT_TRUE(disk_->mounted());
+        programErrors_ = root_ / "errors.txt";
+        startProgram();
+        ASSERT_TRUE(waitForMainWindow()) << "the main window did not show; " << desktopState();
+        ASSERT_TRUE(answerBox("told_before_signal")) << "the first start on a full disk said nothing; " << desktopState();
+        ASSERT_EQ(::kill(pid_, signal), 0);
+        const int status = waitForExit(1000);
+        sxtest::saveScreenshot(dpy_, "program_failed_save_after_signal");
+        ASSERT_NE(status, -1) << "the program still runs a second after the signal; " << desktopState();
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal, not by the program";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        std::ifstream errors(programErrors_);
+        const std::string said{std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>()};
+        EXPECT_NE(said.find("datlieb1.dll"), std::string::npos) << "the file not written was not named: " << said;
+    }
 }
 
 }  // namespace

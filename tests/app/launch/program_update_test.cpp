@@ -1,6 +1,7 @@
 // The built program as its own update helper, in a temporary run directory: started by
 // an "old" process that then ends, it waits for it, puts the downloaded program in place of
-// the executable and starts it (a tiny stand-in program plays the new version). A batch or
+// the executable and starts it (a tiny stand-in program plays the new version, or the built
+// program itself on a private X server). A batch or
 // a download that is not right leaves the executable as it was, still working, and says
 // why on the standard error, and the old program is started again.
 #include <gtest/gtest.h>
@@ -18,6 +19,9 @@
 #include <thread>
 
 #include "app/core/SelfUpdate.h"
+#include "app/core/SoundBoardFile.h"
+#include "platform/backend/x11/DesktopSession.h"
+#include "platform/backend/x11/x11_fixtures.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/process.h"
 #include "platform/net/ConnectTo.h"
@@ -300,6 +304,43 @@ TEST_F(ProgramUpdateTest, ASilentStartIsGivenUpAfterTheSilenceBoundABusyOneIsKep
         EXPECT_TRUE(readAll(exe()) == standIn) << "the busy new version was kept";
         EXPECT_FALSE(fs::exists(exe().string() + ".update-old"));
     }
+}
+
+// The new version waits on its start-up's box of the hotkeys it could not have (another
+// program holds the one of its board's sound), which uses no processor: its window is
+// built, it is alive, and the helper keeps it, with its box up. The new version is the
+// built program on a private X server under openbox.
+TEST_F(ProgramUpdateTest, ANewVersionThatWaitsOnItsStartUpBoxIsKept) {
+    sxtest::DesktopSession desk;
+    if (!desk.start(sxtest::desktops::openbox())) GTEST_SKIP() << desk.why();
+    Display* holder = x11test::grabCtrlKeyElsewhere(desk.probe(), XK_F9);
+    ASSERT_TRUE(holder);
+    const fs::path data = root_ / "desktop-data" / "sonivex";
+    fs::create_directories(data);
+    writeAll(data / "qvdat.dll", "[shifou]\r\nshouci=2016\r\n[yinxia0]\r\nfenlei=2\r\n[rejian]\r\nqiyong=shi\r\n");
+    const SoundRecord tile{"taken【快捷键Ctrl + F9】", (data / "taken.mp3").string()};
+    ASSERT_TRUE(writeSoundBoardFile((data / "datlieb1.dll").string(), {{"默认音效(0)", {}}, {"铃声(1)", {tile}}}));
+    testutil::EnvVar dataHome("XDG_DATA_HOME", data.parent_path().string());
+    testutil::EnvVar display("DISPLAY", desk.display());
+    testutil::EnvVar assets("SX_ASSETS", SX_SOURCE_DIR "/assets");
+    testutil::EnvVar audio("SDL_AUDIODRIVER", "dummy");
+    // A bound of silence the box outlasts by far, while the helper waits.
+    testutil::EnvVar silence("SONIVEX_UPDATE_SILENCE_MS", "3000");
+    writeAll(run() / "KORVEL5.exe.tmp", readAll(SX_PROGRAM_PATH));
+    writeAll(run() / "5update.bat", batchFor("sonivex"));
+    std::string errors;
+    EXPECT_EQ(helperStatus(&errors), 0) << errors;
+    EXPECT_EQ(errors.find("did not start and show its window"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(exe().string() + ".update-old")) << "the old program is still kept to be put back";
+    const std::string boxTitle = reinterpret_cast<const char*>(u8"提示");
+    EXPECT_TRUE(sxtest::waitFor([&] { return x11test::windowTitled(desk.probe(), boxTitle) != 0; }, 10000))
+        << "the new version's box is not up";
+    EXPECT_TRUE(programRunning()) << "the kept new version does not run";
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::error_code ignored;
+        if (fs::read_symlink(entry.path() / "exe", ignored) == exe()) ::kill(std::stoi(entry.path().filename()), SIGKILL);
+    }
+    XCloseDisplay(holder);
 }
 
 // Run by bash as the first process of a pid namespace of its own: the old process starts

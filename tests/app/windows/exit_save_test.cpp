@@ -1,10 +1,13 @@
 // The exit's save on a disk that has no room: the box that names what could not be written
 // shows before the exit goes on, every file it failed to write named, one told while the
 // program ran as well (what it holds is lost now); an exit whose files are written says
-// nothing.
+// nothing, nor one whose files the user made read-only while they hold what the board
+// holds. An ending signal's exit says the same on the standard error and shows no box.
 #include "app/windows/ExitSave.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -19,7 +22,9 @@
 #include "app/online/ResultRows.h"
 #include "app/support/DialogAnswers.h"
 #include "app/support/MainWindowScene.h"
+#include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/paths.h"
 
 namespace sonivex {
 namespace {
@@ -72,6 +77,40 @@ TEST_F(ExitSaveTest, AnExitThatCannotWriteSaysSoBeforeItEnds) {
     saveBeforeExit();
     EXPECT_EQ(dialogs_->messages.size(), 2u) << "an exit whose files were written said something";
     EXPECT_TRUE(platform::readWholeFile(runDirectory() + std::string(kSoundBoardFileName)).value_or("").find("新分类") != std::string::npos);
+}
+
+TEST_F(ExitSaveTest, ReadOnlyFilesThatHoldTheBoardAreNoFailure) {
+    g().soundGroupList.insertGroup("新分类");
+    addResultRow({"1", "掌声", "http://site.test/1.mp3"}, ResultRowPictures::load());
+    saveBeforeExit();
+    ASSERT_TRUE(dialogs_->messages.empty());
+    std::vector<std::string> files;
+    for (const std::string& file : {settingsPath(), runDirectory() + std::string(kSoundBoardFileName),
+                                    runDirectory() + std::string(kResultListFileName)})
+        files.push_back(platform::systemPath(file).value_or(file));
+    for (const std::string& file : files) ASSERT_EQ(::chmod(file.c_str(), 0444), 0) << file;
+    for (const ExitRoad road : {ExitRoad::Close, ExitRoad::EndSignal}) {
+        ::testing::internal::CaptureStderr();
+        saveBeforeExit(road);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(dialogs_->messages.empty()) << "an exit with nothing changed told " << dialogs_->messages.front();
+    }
+    for (const std::string& file : files) ::chmod(file.c_str(), 0644);
+}
+
+TEST_F(ExitSaveTest, AnEndingSignalsExitNamesWhatItCouldNotWriteWithoutABox) {
+    failFiles({"datlieb1.dll"});
+    g().soundGroupList.insertGroup("新分类");
+    ::testing::internal::CaptureStderr();
+    saveBeforeExit(ExitRoad::EndSignal);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    // The failure's notice asked for its box from the loop: it finds nothing left to tell.
+    clock_->advance(10);
+    pump();
+    EXPECT_TRUE(dialogs_->messages.empty()) << "the ending signal's exit waits on a box";
+    EXPECT_NE(errors.find(platform::gbkToUtf8(saveFailureMessage({fullDiskLine(kSoundBoardFileName)}, true))),
+              std::string::npos)
+        << errors;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/kernel/temp_folder.h"
+#include "support/WaitFor.h"
 
 namespace platform {
 namespace {
@@ -180,6 +181,14 @@ TEST(Dialogs, ZenityArgumentVectors) {
          {"zenity", "--file-selection", "--modal", utf8(u8"--title=下载目录"), "--directory", "--filename=D:/down/"}},
         {"folder with no title", zenityFolderArguments({Hwnd(), "", ""}),
          {"zenity", "--file-selection", "--modal", utf8(u8"--title=浏览文件夹"), "--directory"}},
+        {"open attached to its owner's window", zenityOpenFileArguments({Hwnd(), "t", {}, "", false, 0x2a00007}),
+         {"zenity", "--file-selection", "--modal", "--title=t", "--attach=44040199"}},
+        {"save attached", zenitySaveFileArguments({Hwnd(), "t", {}, "", "", 7}),
+         {"zenity", "--file-selection", "--modal", "--title=t", "--attach=7", "--save", "--confirm-overwrite"}},
+        {"colour attached", zenityColourArguments({Hwnd(), RGB(0, 0, 0), {}, 7}),
+         {"zenity", "--color-selection", "--modal", utf8(u8"--title=颜色"), "--attach=7", "--color=rgb(0,0,0)"}},
+        {"folder attached", zenityFolderArguments({Hwnd(), "t", "", 7}),
+         {"zenity", "--file-selection", "--modal", "--title=t", "--attach=7", "--directory"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -302,6 +311,33 @@ TEST_F(StandInZenity, AnAbandonedDialogIsEnded) {
     // The stopped child is reaped by its reader; until then it may linger as a zombie.
     for (int i = 0; i < 10000 && ::kill(waiter.pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_NE(::kill(waiter.pid, 0), 0);
+}
+
+// The program's end closes the dialogs it started: the child is asked to end while its
+// caller still waits, and what it answers then reaches no one.
+TEST_F(StandInZenity, ClosingTheOpenDialogsEndsTheirChildren) {
+    install("trap 'kill $!; echo /snd/late.mp3; exit 0' TERM; sleep 30 >/dev/null & wait");
+    class CloseOnceShown : public DialogWaiter {
+    public:
+        explicit CloseOnceShown(std::string pidFile) : pidFile_(std::move(pidFile)) {}
+        bool wait(Hwnd, DialogAnswerState& answer) override {
+            int pid = 0;
+            while ((std::ifstream(pidFile_) >> pid, pid) <= 0) std::this_thread::yield();
+            closeOpenDialogs();
+            // The child's end is seen once its reader has reaped it.
+            ended = sxtest::waitFor([&] { return ::kill(pid, 0) != 0; }, 10000);
+            answeredAfterClose = answer.answered();
+            return false;
+        }
+        bool ended = false;
+        bool answeredAfterClose = true;
+
+    private:
+        std::string pidFile_;
+    } waiter(dir / "pid");
+    EXPECT_EQ(runOpenFileDialog({Hwnd(), "t", {}, "", false}, 4096, waiter), std::nullopt);
+    EXPECT_TRUE(waiter.ended) << "the dialog's child outlived the close";
+    EXPECT_FALSE(waiter.answeredAfterClose) << "the closed dialog's answer reached its caller";
 }
 
 }  // namespace

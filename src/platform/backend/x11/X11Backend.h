@@ -54,6 +54,7 @@ public:
     void surfaceRedrawnWhole(Hwnd hwnd) override;
     ClearPixels* clearPixelsOf(Hwnd hwnd) override;
     bool showsOnScreen(Hwnd hwnd) override;
+    std::uint64_t desktopWindowId(Hwnd hwnd) override { return xwindow(hwnd); }
     void inputShapeChanged(Hwnd hwnd) override;
     // Pictures of the window sent to the server so far, for tests.
     int picturesPutForTesting(Hwnd hwnd);
