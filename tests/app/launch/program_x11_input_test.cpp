@@ -60,12 +60,7 @@ protected:
     // The data of a program that ran before, with one tile on its board, or `tiles` tiles
     // ("tile", "tile2", ...) of the same sound.
     void boardWithATile(const std::string& settings, int tiles = 1) {
-        fs::create_directories(dataFolder());
-        fs::path sound;
-        for (const auto& entry : fs::directory_iterator(fs::path(SX_SOURCE_DIR) / "assets" / "sounds"))
-            if (entry.path().extension() == ".mp3" && (sound.empty() || entry.path() < sound)) sound = entry.path();
-        ASSERT_FALSE(sound.empty()) << "no shipped sound";
-        fs::copy_file(sound, dataFolder() / "tile.mp3");
+        ASSERT_FALSE(shippedSoundAs("tile.mp3").empty()) << "no shipped sound";
         std::ofstream(dataFolder() / "qvdat.dll") << "[shifou]\r\nshouci=2016\r\n" << settings;
         std::vector<SoundRecord> sounds;
         for (int n = 1; n <= tiles; ++n)
