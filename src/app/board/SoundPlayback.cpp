@@ -169,7 +169,8 @@ void loadOutputDevices() {
     for (const std::string& name : deviceNames(list)) {
         devices.addItem(name, icon);
         ++n;
-        if (!saved.empty() && devices.itemText(n) == saved) devices.caption(settings.read(settings::kOutputDevice));
+        // The saved device is chosen as the list shows it, with its icon, not as bare text.
+        if (!saved.empty() && devices.itemText(n) == saved) devices.currentIndex(n);
     }
     if (devices.caption().empty() && n > 0) devices.currentIndex(1);
 }

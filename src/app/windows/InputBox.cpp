@@ -26,14 +26,27 @@ constexpr int kVkEscape = 27;
 constexpr const char* kOnlyModifiersTip = "提示:只按了修饰键,请再按一个键组成快捷键";
 constexpr const char* kUnnamedKeyTip = "提示:此键不能设为快捷键,请换一个键";
 constexpr const char* kKeypadKeyTip = "提示:此键不能设为快捷键,小键盘请先打开NumLock";
+constexpr const char* kTakenTip = "提示:此快捷键已被系统占用,请更换";
 // The keys the keypad gives with NumLock off that no hotkey names: End, Home, the paging
-// keys, Insert, Delete, and Clear (its 5). The main keyboard's keys of the same names too.
+// keys, Insert, Delete, and Clear (its 5). The main block's keys of the same names are
+// refused without the NumLock advice, which does nothing for them.
 constexpr int kKeypadWithoutNumLock[] = {35, 36, 33, 34, 45, 46, 12};
+
+// The tip line's place as the box opens, and the line a refusal is centred in.
+constexpr Rect kTipPlace{75, 50, 75 + kInputBoxWidth - 80, 68};
+constexpr Rect kRefusalLine{10, 50, kInputBoxWidth - 10, 68};
 
 // The tip the box was opened with, which a key that is taken brings back.
 std::string& openingTip() {
     static std::string tip;
     return tip;
+}
+
+// How often another program had taken the keyboard by the last key the box captured: a
+// count that moved since means that the key after the modifiers went to that program.
+unsigned& keyboardTakenAtLastKey() {
+    static unsigned count = 0;
+    return count;
 }
 
 std::intptr_t buttonRoutine() {
@@ -67,7 +80,21 @@ std::intptr_t keyUpRoutine() {
 
 void sayInTip(const std::string& text) {
     LabelElement& tip = globals().inputBoxTip();
-    if (tip.isCreated() && tip.caption() != text) tip.caption(text, 1);
+    if (!tip.isCreated()) return;
+    // The opening tip stands where the box put it; a refusal, longer, is centred in the
+    // box's whole line, clear of its frame.
+    const bool refusal = text != openingTip();
+    const Rect place = refusal ? kRefusalLine : kTipPlace;
+    if (tip.left() != place.left || tip.width() != place.width())
+        tip.move(place.left, place.top, place.width(), place.height());
+    if (tip.horizontalAlignment() != (refusal ? 1 : 0)) tip.horizontalAlignment(refusal ? 1 : 0);
+    if (tip.caption() != text) tip.caption(text, 1);
+}
+
+// The field shows modifiers without their key, and another program took the keyboard since
+// the last key: the window manager kept the combination for itself.
+bool combinationTakenElsewhere(const std::string& shown) {
+    return !shown.empty() && parseHotkeyKey(shown) == 0 && platform::KeyboardTakenCount() != keyboardTakenAtLastKey();
 }
 
 // Why a key-down left the capture without a key: nothing for a modifier, which starts a
@@ -76,7 +103,7 @@ const char* refusalOfKey(int keyCode) {
     if (keyCode == kVkShift || keyCode == kVkControl || keyCode == kVkMenu || !hotkeyKeyName(keyCode).empty())
         return nullptr;
     for (int key : kKeypadWithoutNumLock)
-        if (key == keyCode) return kKeypadKeyTip;
+        if (key == keyCode) return platform::KeyMessageFromKeypad() ? kKeypadKeyTip : kUnnamedKeyTip;
     return kUnnamedKeyTip;
 }
 
@@ -127,7 +154,7 @@ void createBoxElements(Hwnd window, const std::string& title, const std::string&
     band.backAlpha = 255;
     g.inputBoxPicture.create(window, band);
     createLabel(g.inputBoxTitle(), window, {10, 0, 210, 40}, title);
-    createLabel(g.inputBoxTip(), window, {75, 50, 75 + w - 80, 68}, tip);
+    createLabel(g.inputBoxTip(), window, kTipPlace, tip);
     createLabel(g.inputBoxFieldLabel(), window, {25, 75, 85, 103}, fieldLabel);
 
     TextButtonArgs ok;
@@ -176,8 +203,8 @@ void answerShownText() {
     const std::string shown = g.inputBoxEdit.caption();
     const bool hotkeyBox = g.inputBoxEdit.inputMode() == TEXT_MODE_READ_ONLY;
     if (hotkeyBox && !shown.empty() && parseHotkeyKey(shown) == 0) {
-        // The field keeps the keyboard for the key still missing, and the box says so.
-        sayInTip(kOnlyModifiersTip);
+        // The field keeps the keyboard for the key still missing, and the box says why.
+        sayInTip(combinationTakenElsewhere(shown) ? kTakenTip : kOnlyModifiersTip);
         g.inputBoxEdit.setFocus();
         return;
     }
@@ -199,6 +226,7 @@ void showInputBox(const std::string& title, const std::string& tip, const std::s
         g.inputBoxEdit.setFocus();
         applyBoxFonts();
         openingTip() = tip;
+        keyboardTakenAtLastKey() = platform::KeyboardTakenCount();
     }
     g.values.hotkeyCaptureMode = hotkeyMode ? 1 : 0;
     g.inputBoxOkButton().setLeftButtonDownHandler(buttonRoutine());
@@ -235,6 +263,7 @@ int onHotkeyCaptureKey(Hwnd, int elementIndex, int keyCode, int modifierState) {
     }
     if (g.values.hotkeyCaptureMode != 1) return 1;
     g.inputBoxEdit.caption(g.values.hotkeyCapture.press(keyCode, modifierState));
+    keyboardTakenAtLastKey() = platform::KeyboardTakenCount();
     const char* refusal = refusalOfKey(keyCode);
     sayInTip(refusal ? std::string(refusal) : openingTip());
     return 0;
@@ -244,6 +273,9 @@ int onHotkeyCaptureKeyUp(int elementIndex, int keyCode) {
     AppGlobals& g = globals();
     // Tab leaves the capture where it is: the field keeps the keyboard for the next key.
     const bool capturing = g.values.hotkeyCaptureMode == 1 && elementIndex == g.inputBoxEdit.getIndex();
+    // The modifiers let go after a combination the window manager took: the box says so
+    // at once, not only at "确定".
+    if (capturing && combinationTakenElsewhere(g.inputBoxEdit.caption())) sayInTip(kTakenTip);
     return capturing && keyCode == kVkTab ? 0 : 1;
 }
 

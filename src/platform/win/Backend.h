@@ -97,7 +97,10 @@ public:
 // Raw input from a back end or a test, in screen coordinates. It becomes messages when the
 // loop retrieves it, so routing and key state follow the moment it is handled.
 struct RawInput {
-    enum Kind { MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Text, Drop, TrayClick, Leave, AppInactive, Modifiers };
+    enum Kind {
+        MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Text, Drop, TrayClick, Leave, AppInactive, Modifiers,
+        KeyboardTaken
+    };
     Kind kind = MouseMove;
     Point pt;
     int button = 0;       // 1 left, 2 right, 3 middle
@@ -112,6 +115,10 @@ struct RawInput {
     // -1 when unknown. A modifier's press or release taken by another program's grab never
     // comes as a key of its own.
     int held = -1;
+    // KeyDown/KeyUp: the key is the keypad's, not the main block's key of the same name.
+    bool keypad = false;
+    // KeyboardTaken: another program's grab took the keyboard from the window with the focus
+    // (a combination the window manager keeps for itself), which then sees no key of it.
     // AppInactive: another program took the keyboard (a click outside our windows, X focus
     // moving elsewhere).
 };

@@ -188,7 +188,8 @@ void key(const RawInput& in, bool down) {
     bool alt = s.keys[VK_MENU] & 0x80;
     bool ctrl = s.keys[VK_CONTROL] & 0x80;
     bool sys = (alt && !ctrl) || in.vk == VK_MENU || in.vk == 0x79 /* F10 */;
-    std::uint32_t lp = 1u | (static_cast<std::uint32_t>((in.vk & 0xFF) | 0x100) << 16);
+    // The extended-key flag (bit 24) marks the main block's keys apart from the keypad's.
+    std::uint32_t lp = 1u | (static_cast<std::uint32_t>((in.vk & 0xFF) | (in.keypad ? 0 : 0x100)) << 16);
     if (down && wasDown) lp |= 1u << 30;
     if (!down) lp |= (1u << 30) | (1u << 31);
     if (down) {
@@ -315,6 +316,7 @@ void convertOneInput() {
             break;
         case RawInput::AppInactive: appInactive(); break;
         case RawInput::Modifiers: holdModifiers(s.keys, in.held, 0); break;
+        case RawInput::KeyboardTaken: ++s.keyboardTaken; break;
     }
 }
 
@@ -576,6 +578,15 @@ short GetKeyState(int vk) {
     std::uint8_t k = state().keys[vk & 0xFF];
     return static_cast<short>(((k & 0x80) ? 0xFF80 : 0) | (k & 1));
 }
+
+bool KeyMessageFromKeypad() {
+    const MSG& m = state().currentMsg;
+    const bool keyMessage = m.message == WM_KEYDOWN || m.message == WM_KEYUP || m.message == WM_SYSKEYDOWN ||
+                            m.message == WM_SYSKEYUP;
+    return keyMessage && (static_cast<std::uint32_t>(m.lParam) & (1u << 24)) == 0;
+}
+
+unsigned KeyboardTakenCount() { return state().keyboardTaken; }
 
 short GetAsyncKeyState(int vk) {
     std::uint8_t k = state().asyncKeys[vk & 0xFF];

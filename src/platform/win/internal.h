@@ -145,6 +145,7 @@ struct State {
     // Input state.
     std::uint8_t keys[256] = {};
     std::uint8_t asyncKeys[256] = {};
+    unsigned keyboardTaken = 0;  // how often another program's grab took the keyboard
     Point cursorPos;       // as of the message being handled
     Point asyncCursorPos;  // physical
     Hwnd capture;

@@ -233,6 +233,13 @@ BOOL AttachThreadInput(DWORD, DWORD, BOOL);
 short GetKeyState(int vk);
 // Physical state now.
 short GetAsyncKeyState(int vk);
+// While a key message is handled: whether its key is the keypad's (its extended-key flag is
+// clear), not the main block's key of the same name (End, Home, Insert, ...).
+bool KeyMessageFromKeypad();
+// How often so far another program's grab took the keyboard from the window with the focus:
+// a combination the window manager keeps for itself reaches that window only as its
+// modifiers, and this count is how it can tell.
+unsigned KeyboardTakenCount();
 BOOL GetCursorPos(Point* pt);
 BOOL SetCursorPos(int x, int y);
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme);

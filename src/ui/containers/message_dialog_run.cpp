@@ -1,5 +1,6 @@
 // The message dialog's pool, front end and run: defaults, the icon strip, sizing and
 // placing the window, and the modal create that returns when the window has closed.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/win/win.h"
@@ -33,6 +34,44 @@ const DialogButtonSet kButtonSets[] = {
 constexpr int kButtonSetStyles[] = {MSGDLG_YESNOCANCEL, MSGDLG_ABORTRETRYIGNORE, MSGDLG_RETRYCANCEL, MSGDLG_YESNO,
                                     MSGDLG_OKCANCEL};
 const DialogButtonSet kOkOnly{1, {"确定", nullptr, nullptr}, {MSGDLG_RESULT_OK, 0, 0}};
+
+// Space above the message (the caption) and below it (the button bar and a margin).
+constexpr int kAroundMessage = 90;
+
+// The desktop's work area: the screen less the panels the window manager keeps free.
+Rect workAreaRect() {
+    Rect area;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+    return area;
+}
+
+// The line that stands for the lines a message too tall for the screen leaves out.
+std::string moreLinesLine(std::size_t count) { return "……还有" + std::to_string(count) + "行未显示"; }
+
+// The message cut after as many of its lines as fit `height` with the line that says how
+// many more there are; the message itself when it fits or has no line to leave out.
+std::string linesThatFit(const std::string& text, const FontSpec& font, int width, int height) {
+    const auto fits = [&](const std::string& candidate) {
+        return measureTextInRect(candidate, font.face, font.size, font.style, width, 100000).height <= height;
+    };
+    if (fits(text)) return text;
+    std::vector<std::size_t> lineEnds;  // just past each line's '\n'
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        lineEnds.push_back(at + 1);
+    if (lineEnds.empty()) return text;
+    const std::size_t lines = lineEnds.size() + 1;
+    const auto cut = [&](std::size_t kept) { return text.substr(0, lineEnds[kept - 1]) + moreLinesLine(lines - kept); };
+    // The most lines kept (at least one, the message's opening) whose cut still fits.
+    std::size_t low = 1, high = lineEnds.size();
+    while (low < high) {
+        const std::size_t middle = (low + high + 1) / 2;
+        if (fits(cut(middle)))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return cut(low);
+}
 
 // A given font keeps its values; an empty face becomes "宋体" and a size of 0 the default.
 FontSpec repairedFont(const std::optional<FontSpec>& given, const FontSpec& fallback) {
@@ -189,21 +228,27 @@ int MessageDialog::run(const MessageDialogArgs& args) {
     if (measured > w) w = measured;
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     if (w - (screenWidth - 300) > 0.0000001) w = screenWidth - 300;
+    // Every box fits the work area, its caption and its buttons on the screen: a message
+    // taller than that loses its last lines to a line that says how many there were.
+    const Rect area = workAreaRect();
+    messageText_ = linesThatFit(messageText_, messageFont_, static_cast<int>(w - 88), area.height() - kAroundMessage);
     const TextSize wrapped = measureTextInRect(messageText_, messageFont_.face, messageFont_.size, messageFont_.style,
                                                static_cast<int>(w - 88), 100000);
-    double h = wrapped.height + 90;
+    double h = wrapped.height + kAroundMessage;
     if (h < 150) h = 150;
 
-    Rect reference{0, 0, workAreaWidth(), workAreaHeight()};
+    Rect reference = area;
     if (IsWindow(owner_)) GetWindowRect(owner_, &reference);
     if (args.dialogWidth > 0) w = args.dialogWidth;
     if (args.dialogHeight > 0) h = args.dialogHeight;
-    const auto width = static_cast<int>(w), height = static_cast<int>(h);
+    const int width = std::min(static_cast<int>(w), area.width()), height = std::min(static_cast<int>(h), area.height());
 
     HostCreateArgs create;
     create.owner = owner_;
-    create.x = static_cast<int>(reference.left + (reference.width() - w) / 2);
-    create.y = static_cast<int>(reference.top + (reference.height() - h) / 2);
+    // Centred on the owner, or the work area, and moved into the work area where the owner
+    // stands near its edge.
+    create.x = std::clamp(static_cast<int>(reference.left + (reference.width() - w) / 2), area.left, area.right - width);
+    create.y = std::clamp(static_cast<int>(reference.top + (reference.height() - h) / 2), area.top, area.bottom - height);
     create.width = width;
     create.height = height;
     create.title = windowTitle_;

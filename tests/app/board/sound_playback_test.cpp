@@ -89,6 +89,17 @@ protected:
         headless::click({tile.left + tile.width() / 2, tile.top + tile.height() / 2});
         pump();
     }
+    // What the window shows of the element, row by row; empty when nothing is shown.
+    std::vector<std::uint32_t> fieldPixels(const ComboBoxElement& element) {
+        pump();
+        const Surface* shown = headless::shownPicture(mainWindow);
+        std::vector<std::uint32_t> pixels;
+        if (!shown) return pixels;
+        const Rect r = element.getHostRect();
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) pixels.push_back(shown->at(x, y));
+        return pixels;
+    }
     Rect tileRect(int row) const {
         const Rect w = windowRect(mainWindow);
         const int left = w.left + 70 + ((row - 1) % 3) * 123;
@@ -310,8 +321,8 @@ TEST_F(SoundPlaybackTest, OutputDevicesFillTheComboBox) {
         std::string saved;
         std::string caption;
         int current;
-    } rows[] = {{"nothing saved", "", "Stand-in one", 1},
-                {"the second saved", "Stand-in two", "Stand-in two", 0},
+    } rows[] = {{"the second saved, as a restart finds it", "Stand-in two", "Stand-in two", 2},
+                {"nothing saved", "", "Stand-in one", 1},
                 {"a device no longer there", "Gone", "Stand-in one", 1}};
     for (const auto& row : rows) {
         ComboBoxElement& combo = globals().mainCombos[0];
@@ -328,9 +339,15 @@ TEST_F(SoundPlaybackTest, OutputDevicesFillTheComboBox) {
         EXPECT_EQ(combo.itemText(1), "Stand-in one");
         EXPECT_EQ(combo.itemText(2), "Stand-in two");
         EXPECT_EQ(combo.caption(), row.caption) << row.name;
-        if (row.current != 0) {
-            EXPECT_EQ(combo.currentIndex(), row.current) << row.name;
-        }
+        EXPECT_EQ(combo.currentIndex(), row.current) << row.name;
+        // The field shows the chosen device as its list does, with the device's icon.
+        EXPECT_FALSE(combo.itemIcon(row.current).empty()) << row.name;
+        EXPECT_EQ(combo.iconImage(), combo.itemIcon(row.current)) << row.name << ": the field shows no icon";
+        // On the screen too: the field looks as it does when the user picks that device.
+        const std::vector<std::uint32_t> restored = fieldPixels(combo);
+        ASSERT_FALSE(restored.empty()) << row.name;
+        combo.currentIndex(row.current);
+        EXPECT_EQ(fieldPixels(combo), restored) << row.name;
         EXPECT_EQ(appSettings().read(settings::kOutputDevice), row.saved) << row.name << ": the setting is kept";
         playSoundRow(1);
         EXPECT_EQ(globals().playerEngine.getConfig(11), row.saved) << row.name << ": handed to the engine";

@@ -138,6 +138,17 @@ protected:
     }
     // The program's data folder.
     fs::path dataFolder() const { return root_ / "data" / "sonivex"; }
+    // The first of the program's own sounds (by name) copied into its data folder as `name`;
+    // the copy's path, empty when the program has none.
+    fs::path shippedSoundAs(const std::string& name) const {
+        fs::path sound;
+        for (const auto& entry : fs::directory_iterator(fs::path(SX_SOURCE_DIR) / "assets" / "sounds"))
+            if (entry.path().extension() == ".mp3" && (sound.empty() || entry.path() < sound)) sound = entry.path();
+        if (sound.empty()) return {};
+        fs::create_directories(dataFolder());
+        fs::copy_file(sound, dataFolder() / name);
+        return dataFolder() / name;
+    }
 
     Box onScreen(::Window xw) { return x11test::onScreen(dpy_, xw); }
     bool viewable(::Window xw) {

@@ -490,12 +490,7 @@ protected:
     // hotkeys on, and one sound of the board with the hotkey Ctrl + F9, which another client
     // holds.
     void boardWithATakenHotkey(bool onTop = true) {
-        fs::create_directories(dataFolder());
-        fs::path sound;
-        for (const auto& entry : fs::directory_iterator(fs::path(SX_SOURCE_DIR) / "assets" / "sounds"))
-            if (entry.path().extension() == ".mp3" && (sound.empty() || entry.path() < sound)) sound = entry.path();
-        ASSERT_FALSE(sound.empty()) << "no shipped sound";
-        fs::copy_file(sound, dataFolder() / "taken.mp3");
+        ASSERT_FALSE(shippedSoundAs("taken.mp3").empty()) << "no shipped sound";
         std::ofstream(dataFolder() / "qvdat.dll") << "[shifou]\r\nshouci=2016\r\n[yinxia0]\r\nfenlei=2\r\n[rejian]\r\n"
                                                      "qiyong=shi\r\n"
                                                   << (onTop ? "[chuangkou]\r\nzuiqian=zhen\r\n" : "");

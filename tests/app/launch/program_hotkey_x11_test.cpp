@@ -69,12 +69,7 @@ protected:
     // The data of a program that ran before: its board shows one category whose tile carries
     // the hotkey Ctrl + Alt + J, and the hotkeys are on.
     void boardWithAHotkey() {
-        fs::create_directories(dataFolder());
-        fs::path sound;
-        for (const auto& entry : fs::directory_iterator(fs::path(SX_SOURCE_DIR) / "assets" / "sounds"))
-            if (entry.path().extension() == ".mp3" && (sound.empty() || entry.path() < sound)) sound = entry.path();
-        ASSERT_FALSE(sound.empty()) << "no shipped sound";
-        fs::copy_file(sound, dataFolder() / "hotkey.mp3");
+        ASSERT_FALSE(this->shippedSoundAs("hotkey.mp3").empty()) << "no shipped sound";
         std::ofstream(dataFolder() / "qvdat.dll")
             << "[shifou]\r\nshouci=2016\r\n[yinxia0]\r\nfenlei=2\r\n[rejian]\r\nqiyong=shi\r\n";
         const SoundRecord tile{"tile【快捷键Ctrl + Alt + J】", (dataFolder() / "hotkey.mp3").string()};

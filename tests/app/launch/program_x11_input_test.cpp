@@ -60,12 +60,7 @@ protected:
     // The data of a program that ran before, with one tile on its board, or `tiles` tiles
     // ("tile", "tile2", ...) of the same sound.
     void boardWithATile(const std::string& settings, int tiles = 1) {
-        fs::create_directories(dataFolder());
-        fs::path sound;
-        for (const auto& entry : fs::directory_iterator(fs::path(SX_SOURCE_DIR) / "assets" / "sounds"))
-            if (entry.path().extension() == ".mp3" && (sound.empty() || entry.path() < sound)) sound = entry.path();
-        ASSERT_FALSE(sound.empty()) << "no shipped sound";
-        fs::copy_file(sound, dataFolder() / "tile.mp3");
+        ASSERT_FALSE(shippedSoundAs("tile.mp3").empty()) << "no shipped sound";
         std::ofstream(dataFolder() / "qvdat.dll") << "[shifou]\r\nshouci=2016\r\n" << settings;
         std::vector<SoundRecord> sounds;
         for (int n = 1; n <= tiles; ++n)
@@ -283,6 +278,16 @@ protected:
         EXPECT_TRUE(storedHotkey(hotkeyText))
             << hotkeyText << " is not in the board file: " << fileText(dataFolder() / "datlieb1.dll");
     }
+    // The keys (Ctrl alone, say), then "确定": whether the tip line came to differ from `tip`.
+    bool tipChangesAfter(::Window box, const Box& boxAt, const std::vector<std::uint32_t>& tip,
+                         const std::function<void()>& keys) {
+        keys();
+        if (!clickOn(box, boxAt.left + kInputOkX, boxAt.top + kInputOkY)) {
+            ADD_FAILURE() << "the box is covered; " << desktopState();
+            return false;
+        }
+        return sxtest::waitFor([&] { return tipLine(boxAt) != tip; }, 5000);
+    }
 };
 
 // Ctrl pressed and released, then "确定": the box stays, says why in its tip line, and the
@@ -292,9 +297,7 @@ TEST_P(ProgramHotkeyKeysTest, ARefusedAnswerSaysWhyAndTheFieldKeepsTheKeyboard) 
     const ::Window box = openHotkeyBox(boxAt);
     if (!box || HasFailure()) return;
     const std::vector<std::uint32_t> tip = settledTipLine(boxAt);
-    pressKey(XK_Control_L);
-    ASSERT_TRUE(clickOn(box, boxAt.left + kInputOkX, boxAt.top + kInputOkY)) << "the box is covered; " << desktopState();
-    EXPECT_TRUE(sxtest::waitFor([&] { return tipLine(boxAt) != tip; }, 5000)) << "the box says nothing";
+    EXPECT_TRUE(tipChangesAfter(box, boxAt, tip, [&] { pressKey(XK_Control_L); })) << "the box says nothing";
     EXPECT_TRUE(viewable(box)) << "the box took a hotkey without a key";
     sxtest::saveScreenshot(dpy_, std::string("program_input_hotkey_refused_") + GetParam().name);
     pressKey(XK_F8, {XK_Shift_L});
@@ -339,6 +342,32 @@ TEST_P(ProgramHotkeyKeysTest, KeysWithoutANameAreRefusedWithAReasonAndKeypadPlus
     }
     pressKey(XK_KP_Add, {XK_Shift_L});
     answerStores(box, boxAt, "Shift + +");
+}
+
+// A combination another program holds (a second connection's grab of Ctrl+F9, as xfwm4
+// holds its workspace keys) reaches the box as Ctrl alone: the box stays and says another
+// thing than after a press of Ctrl alone.
+TEST_P(ProgramHotkeyKeysTest, ACombinationAnotherProgramHoldsIsNotBlamedOnTheModifier) {
+    Box boxAt;
+    const ::Window box = openHotkeyBox(boxAt);
+    if (!box || HasFailure()) return;
+    const std::vector<std::uint32_t> tip = settledTipLine(boxAt);
+    ASSERT_TRUE(tipChangesAfter(box, boxAt, tip, [&] { pressKey(XK_Control_L); })) << "the box says nothing";
+    const std::vector<std::uint32_t> onlyModifiers = settledTipLine(boxAt);
+    pressKey(XK_F6, {XK_Shift_L});
+    ASSERT_TRUE(sxtest::waitFor([&] { return tipLine(boxAt) == tip; }, 5000)) << "the tip did not come back";
+
+    Display* manager = x11test::grabCtrlKeyElsewhere(dpy_, XK_F9);
+    ASSERT_NE(manager, nullptr);
+    const bool said = tipChangesAfter(box, boxAt, tip, [&] {
+        pressKey(XK_F9, {XK_Control_L});
+        XSync(dpy_, False);
+        XCloseDisplay(manager);
+    });
+    EXPECT_TRUE(said) << "the box says nothing";
+    EXPECT_NE(settledTipLine(boxAt), onlyModifiers) << "the taken combination was blamed on the modifier";
+    sxtest::saveScreenshot(dpy_, std::string("program_input_hotkey_taken_") + GetParam().name);
+    EXPECT_TRUE(viewable(box)) << "the box took a hotkey without a key";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramHotkeyKeysTest,

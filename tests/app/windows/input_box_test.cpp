@@ -46,10 +46,13 @@ protected:
         GetWindowRect(boxWindow(), &w);
         headless::click({w.left + (e.left + e.right) / 2, w.top + (e.top + e.bottom) / 2});
     }
+    // Keys down in order, then up in reverse; a key marked with keypad() is the keypad's.
     static void press(std::initializer_list<int> keys) {
-        for (int k : keys) headless::keyDown(k);
-        for (auto k = std::rbegin(keys); k != std::rend(keys); ++k) headless::keyUp(*k);
+        for (int k : keys) (k & kKeypad) != 0 ? headless::keypadKeyDown(k & ~kKeypad) : headless::keyDown(k);
+        for (auto k = std::rbegin(keys); k != std::rend(keys); ++k) headless::keyUp(*k & ~kKeypad);
     }
+    static constexpr int kKeypad = 0x10000;
+    static constexpr int keypad(int vk) { return vk | kKeypad; }
 
 private:
     std::vector<std::intptr_t> routines_;
@@ -223,6 +226,7 @@ const std::string kHotkeyTip = "提示:直接在键盘上输入你的目标热�
 const std::string kOnlyModifiersTip = "提示:只按了修饰键,请再按一个键组成快捷键";
 const std::string kUnnamedKeyTip = "提示:此键不能设为快捷键,请换一个键";
 const std::string kKeypadKeyTip = "提示:此键不能设为快捷键,小键盘请先打开NumLock";
+const std::string kTakenTip = "提示:此快捷键已被系统占用,请更换";
 
 class HotkeyBoxTest : public InputBoxTest {
 protected:
@@ -281,10 +285,13 @@ TEST_F(HotkeyBoxTest, EachKeyIsNamedOrRefusedWithAReasonAndTheNextKeyStillLands)
         const std::string& tipAfter;
         const char* shownAfterF8;  // once F8 follows
     } rows[] = {
-        {"Ctrl+End", {kVkControl, kVkEnd}, "Ctrl + ", kKeypadKeyTip, "Ctrl + F8"},
-        {"Ctrl+Alt+keypad 5 without NumLock", {kVkControl, kVkAlt, kVkClear}, "Ctrl + Alt + ", kKeypadKeyTip,
+        // The main block's End and Insert: NumLock has nothing to do with them.
+        {"Ctrl+End", {kVkControl, kVkEnd}, "Ctrl + ", kUnnamedKeyTip, "Ctrl + F8"},
+        {"Insert", {kVkInsert}, "", kUnnamedKeyTip, "F8"},
+        {"Ctrl+keypad End without NumLock", {kVkControl, keypad(kVkEnd)}, "Ctrl + ", kKeypadKeyTip, "Ctrl + F8"},
+        {"Ctrl+Alt+keypad 5 without NumLock", {kVkControl, kVkAlt, keypad(kVkClear)}, "Ctrl + Alt + ", kKeypadKeyTip,
          "Ctrl + Alt + F8"},
-        {"Insert", {kVkInsert}, "", kKeypadKeyTip, "F8"},
+        {"keypad Insert without NumLock", {keypad(kVkInsert)}, "", kKeypadKeyTip, "F8"},
         {"Pause", {kVkPause}, "", kUnnamedKeyTip, "F8"},
         {"Tab", {kVkTab}, "", kUnnamedKeyTip, "F8"},
         {"Alt+Tab", {kVkAlt, kVkTab}, "Alt + ", kUnnamedKeyTip, "Alt + F8"},
@@ -302,6 +309,78 @@ TEST_F(HotkeyBoxTest, EachKeyIsNamedOrRefusedWithAReasonAndTheNextKeyStillLands)
         pump();
         EXPECT_EQ(shown(), row.shownAfterF8);
         EXPECT_EQ(tip(), kHotkeyTip);
+    }
+}
+
+// A combination the window manager keeps for itself reaches the box as its modifiers alone,
+// while the manager's grab takes the keyboard for the key: the box names the combination as
+// taken, when the modifiers are let go and at "确定", not as a press of modifiers only. A
+// grab before the modifiers (the manager's own key, long done) changes nothing.
+TEST_F(HotkeyBoxTest, ACombinationTheWindowManagerTakesIsNamedAsTaken) {
+    headless::keyboardTakenByGrab();
+    pump();
+    press({kVkControl});
+    pump();
+    clickElement(globals().inputBoxButtons[0]);
+    pump();
+    EXPECT_EQ(tip(), kOnlyModifiersTip) << "a grab before the combination was taken for it";
+
+    headless::keyDown(kVkControl);
+    headless::keyDown(kVkAlt);
+    headless::keyboardTakenByGrab();  // the manager's grab takes the key after them
+    headless::keyUp(kVkAlt);
+    headless::keyUp(kVkControl);
+    pump();
+    EXPECT_EQ(shown(), "Ctrl + Alt + ");
+    EXPECT_EQ(tip(), kTakenTip) << "the modifiers were let go without a word";
+    clickElement(globals().inputBoxButtons[0]);
+    pump();
+    ASSERT_TRUE(boxOpen()) << "a hotkey without a key was taken";
+    EXPECT_EQ(tip(), kTakenTip);
+    EXPECT_TRUE(fieldHasTheKeyboard());
+    press({kVkControl, kVkF8});
+    pump();
+    EXPECT_EQ(shown(), "Ctrl + F8");
+    EXPECT_EQ(tip(), kHotkeyTip);
+}
+
+// Each refusal stands centred in the box's line, clear of its frame on both sides; the tip
+// goes back to its own place with the next key.
+TEST_F(HotkeyBoxTest, ARefusalIsCentredInItsLine) {
+    const struct {
+        const char* name;
+        std::initializer_list<int> keys;
+        const std::string& tip;
+    } rows[] = {
+        {"keypad End", {keypad(kVkEnd)}, kKeypadKeyTip},
+        {"Pause", {kVkPause}, kUnnamedKeyTip},
+        {"Ctrl alone, then 确定", {kVkControl, kVkReturn}, kOnlyModifiersTip},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        globals().values.hotkeyCapture = HotkeyCapture{};
+        for (int key : row.keys) press({key});
+        pump();
+        ASSERT_EQ(tip(), row.tip);
+        const Surface* picture = headless::shownPicture(boxWindow());
+        ASSERT_NE(picture, nullptr);
+        // The columns of the tip's line (below the header band, above the field) that its
+        // grey text marks, inside the frame.
+        int first = -1, last = -1;
+        for (int x = 4; x < picture->width - 4; ++x)
+            for (int y = 50; y < 68; ++y)
+                if ((picture->at(x, y) & 0xFF) < 0xF0) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+        ASSERT_GE(first, 0) << "the refusal is not drawn";
+        const int leftMargin = first, rightMargin = picture->width - 1 - last;
+        EXPECT_NEAR(leftMargin, rightMargin, 3) << "off-centre: " << leftMargin << " left, " << rightMargin << " right";
+        EXPECT_GE(rightMargin, 16);
+        press({kVkF8});
+        pump();
+        EXPECT_EQ(tip(), kHotkeyTip);
+        EXPECT_EQ(globals().inputBoxLabels[1].getHostRect(), (Rect{75, 50, 355, 68})) << "the tip left its place";
     }
 }
 

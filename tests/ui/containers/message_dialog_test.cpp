@@ -4,6 +4,8 @@
 // disabled for the dialog's time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "container_scene.h"
 #include "platform/trace.h"
 #include "ui/containers/MessageDialog.h"
@@ -327,9 +329,71 @@ TEST_F(MessageDialogs, TheWindowIsSizedByTheTextAndCentredOnTheOwner) {
         const Rect ref = c.withOwner ? Rect{100, 100, 600, 500} : Rect{0, 0, 1024, 738};
         EXPECT_EQ(shown.width(), width) << c.name;
         EXPECT_EQ(shown.height(), height) << c.name;
-        EXPECT_EQ(shown.left, ref.left + (ref.width() - width) / 2) << c.name;
-        EXPECT_EQ(shown.top, ref.top + (ref.height() - height) / 2) << c.name;
+        // Centred, and held inside the work area where that would cross its edge.
+        EXPECT_EQ(shown.left, std::clamp(ref.left + (ref.width() - width) / 2, 0, 1024 - width)) << c.name;
+        EXPECT_EQ(shown.top, std::clamp(ref.top + (ref.height() - height) / 2, 0, 738 - height)) << c.name;
         EXPECT_EQ(opacity, 230) << c.name << ": the front end's opacity";
+    }
+}
+
+// The desktop here has a work area 738 pixels tall. However long the message and wherever
+// the owner stands, the box stands inside it: a message of more lines than fit keeps its
+// opening lines and says in its last one how many it leaves out.
+TEST_F(MessageDialogs, EveryBoxStandsInsideTheWorkArea) {
+    std::string sixtyRows = "以下音效的快捷键已被占用或无效,按下不会播放,请更换：";
+    for (int n = 1; n <= 60; ++n) sixtyRows += "\r\n音效" + std::to_string(n) + "【快捷键Ctrl + Alt + J】";
+    HostCreateArgs low;
+    low.x = 300, low.y = 600, low.width = 300, low.height = 130;
+    HostWindow lowHost;
+    const Hwnd lowOwner = lowHost.create(low);
+    ASSERT_TRUE(lowOwner);
+    struct Case {
+        const char* name;
+        std::string text;
+        Hwnd owner;
+        int dialogHeight;
+        bool cut;
+    } cases[] = {
+        {"sixty lines over the owner", sixtyRows, owner, 0, true},
+        {"sixty lines without an owner", sixtyRows, Hwnd(), 0, true},
+        {"a short text over an owner at the bottom", "短", lowOwner, 0, false},
+        {"a given height taller than the work area", "x", owner, 2000, false},
+    };
+    const Rect area{0, 0, 1024, 738};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rect shown;
+        std::string label;
+        MessageDialogArgs args;
+        args.ownerWindow = c.owner;
+        args.messageText = c.text;
+        args.dialogHeight = c.dialogHeight;
+        args.shownHandler = whenShown([&](Hwnd w) {
+            GetWindowRect(w, &shown);
+            label = dialogOf(w)->label().caption();
+            clickButton(w, 1);
+        });
+        EXPECT_EQ(showMessageDialog(args), MSGDLG_RESULT_OK) << "the button was not on the screen to press";
+        EXPECT_GE(shown.top, area.top);
+        EXPECT_LE(shown.bottom, area.bottom);
+        EXPECT_GE(shown.left, area.left);
+        EXPECT_LE(shown.right, area.right);
+        if (!c.cut) {
+            EXPECT_EQ(label, c.text);
+            continue;
+        }
+        // The kept lines are the message's own opening, and the last line counts the rest.
+        const std::size_t lastBreak = label.rfind("\r\n");
+        ASSERT_NE(lastBreak, std::string::npos);
+        const std::string kept = label.substr(0, lastBreak + 2);
+        EXPECT_EQ(c.text.compare(0, kept.size(), kept), 0) << "the kept lines are not the message's opening";
+        const auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n') + 1; };
+        const long keptLines = lines(kept) - 1, left = lines(c.text) - keptLines;
+        EXPECT_GT(keptLines, 10) << "fewer lines kept than the screen holds";
+        EXPECT_EQ(label.substr(lastBreak + 2), "……还有" + std::to_string(left) + "行未显示");
+        // The box is as tall as its lines, not cut by the screen's edge.
+        const int textHeight = measureTextInRect(label, "宋体", 14, 0, shown.width() - 88, 100000).height;
+        EXPECT_EQ(shown.height(), textHeight + 90);
     }
 }
 

@@ -201,6 +201,15 @@ void keyDown(int vk, const std::string& text) {
     queue(in);
 }
 
+void keypadKeyDown(int vk) {
+    RawInput in = make(RawInput::KeyDown);
+    in.vk = vk;
+    in.keypad = true;
+    queue(in);
+}
+
+void keyboardTakenByGrab() { queue(make(RawInput::KeyboardTaken)); }
+
 void keyUp(int vk) {
     RawInput in = make(RawInput::KeyUp);
     in.vk = vk;

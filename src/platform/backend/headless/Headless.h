@@ -26,6 +26,11 @@ void switchToOtherProgram();
 // `text` is what the key types (GBK); empty lets the window system derive it.
 void keyDown(int vk, const std::string& text = {});
 void keyUp(int vk);
+// A key of the keypad (End, Home, Insert, ... with NumLock off) going down.
+void keypadKeyDown(int vk);
+// Another program's grab takes the keyboard, as the window manager does for a combination
+// it keeps: the window with the focus never sees that key.
+void keyboardTakenByGrab();
 void pressKey(int vk);
 // Text committed by an input method (GBK).
 void typeText(const std::string& gbk);

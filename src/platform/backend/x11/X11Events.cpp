@@ -255,6 +255,9 @@ void X11Backend::handle(XEvent& e) {
             if (e.xfocus.detail != NotifyInferior) ime_->focus(e.xfocus.window, false);
             if (e.xfocus.mode == NotifyNormal && e.xfocus.detail != NotifyInferior && !focusIsOurs())
                 in.kind = RawInput::AppInactive;
+            else if (e.xfocus.mode == NotifyGrab && e.xfocus.detail != NotifyInferior && !menuGrab_ &&
+                     native(e.xfocus.window))
+                in.kind = RawInput::KeyboardTaken;  // a key of the window manager's own, say
             else
                 return;
             break;
@@ -330,6 +333,7 @@ bool X11Backend::keyInput(XKeyEvent& k, bool down, RawInput& in) {
     }
     in.kind = down ? RawInput::KeyDown : RawInput::KeyUp;
     in.vk = vk;
+    in.keypad = IsKeypadKey(base);
     in.held = mods;
     if (down) in.text = std::move(gbk);
     return true;

@@ -152,6 +152,8 @@ inline std::vector<WindowManager> common() { return {openbox(), xfwm4(), mutter(
 
 class DesktopSession {
 public:
+    // The screen's size and depth ("1024x800x24") for the next start, in place of 1024 x 768.
+    void screen(const std::string& geometry) { xvfb_ = Xvfb(geometry); }
     // Starts the server and the window manager; on failure, why() says what is missing.
     bool start(const WindowManager& wm) {
         for (const std::string& tool : {std::string("Xvfb"), wm.command.front(), std::string(wm.program ? wm.program : "Xvfb")})

@@ -33,7 +33,8 @@ protected:
         WNDCLASSEX wc;
         wc.lpszClassName = "X11Keys";
         wc.lpfnWndProc = MakeWndProc([this](Hwnd h, UINT m, WPARAM wp, LPARAM lp) {
-            if (m == WM_KEYDOWN || m == WM_CHAR) heard.push_back({m, wp, GetKeyState(VK_CONTROL) < 0});
+            if (m == WM_KEYDOWN || m == WM_CHAR)
+                heard.push_back({m, wp, GetKeyState(VK_CONTROL) < 0, m == WM_KEYDOWN && KeyMessageFromKeypad()});
             return DefWindowProc(h, m, wp, lp);
         });
         proc_ = wc.lpfnWndProc;
@@ -73,6 +74,7 @@ protected:
         UINT msg;
         WPARAM wParam;
         bool ctrlHeld;  // GetKeyState(VK_CONTROL) while the message was handled
+        bool keypad;    // KeyMessageFromKeypad() while a key-down was handled
     };
     std::vector<Message> heard;
     Hwnd window;
@@ -114,6 +116,23 @@ TEST_F(X11Keys, KeypadKeysAreTheKeysTheyStandForWithAndWithoutNumLock) {
     for (const Message& m : heard)
         if (m.msg == WM_CHAR) chars.push_back(m.wParam);
     EXPECT_EQ(chars, (std::vector<WPARAM>{'\r', 'x'}));
+}
+
+// The keypad's End, Home, Insert, ... without NumLock are the main block's keys of the same
+// names, and still told apart from them: only the keypad's can be helped by NumLock.
+TEST_F(X11Keys, KeypadKeysAreToldApartFromTheMainKeysOfTheSameName) {
+    if (!x11Ready()) return;
+    const struct {
+        KeySym sym;
+        bool keypad;
+    } cases[] = {{XK_End, false},     {XK_KP_End, true}, {XK_Insert, false}, {XK_KP_Insert, true},
+                 {XK_Home, false},    {XK_KP_Home, true}, {XK_KP_Begin, true}, {XK_F8, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(XKeysymToString(c.sym));
+        ASSERT_NE(x11test::keycodeOf(probe, c.sym), 0) << "no keycode free for it";
+        ASSERT_EQ(keysDownFor(c.sym).size(), 1u);
+        EXPECT_EQ(heard.front().keypad, c.keypad);
+    }
 }
 
 // Keys no hotkey names, the lock keys among them, still reach the program as keys, so that
@@ -165,6 +184,26 @@ TEST_F(X11Keys, AModifierReleasedDuringAnotherProgramsGrabIsReadAsReleased) {
     ASSERT_TRUE(pumpUntil([&] { return !heard.empty() && heard.back().wParam == static_cast<WPARAM>(VK_F1 + 7); }));
     EXPECT_FALSE(heard.back().ctrlHeld) << "Shift+F8 read with Ctrl held";
     for (const Message& m : heard) EXPECT_NE(m.wParam, static_cast<WPARAM>(VK_F1 + 8)) << "F9 reached the program";
+    XCloseDisplay(manager);
+}
+
+// A key that another program's grab takes while the program has the focus is counted, so
+// that a box waiting for a combination can tell that it went elsewhere; keys that arrive, and
+// modifiers, are not.
+TEST_F(X11Keys, AKeyAnotherProgramsGrabTakesIsCounted) {
+    if (!x11Ready()) return;
+    Display* manager = x11test::grabCtrlKeyElsewhere(probe, XK_F9);
+    ASSERT_NE(manager, nullptr);
+    const unsigned before = KeyboardTakenCount();
+    key(XK_Control_L, true);
+    ASSERT_TRUE(pumpUntil([] { return GetKeyState(VK_CONTROL) < 0; })) << "the program never saw Ctrl go down";
+    EXPECT_EQ(KeyboardTakenCount(), before) << "a modifier counted";
+    key(XK_F9, true);
+    key(XK_F9, false);
+    key(XK_Control_L, false);
+    EXPECT_TRUE(pumpUntil([&] { return KeyboardTakenCount() == before + 1; })) << "the grab went unnoticed";
+    ASSERT_EQ(keysDownFor(XK_F8).size(), 1u);
+    EXPECT_EQ(KeyboardTakenCount(), before + 1) << "a key that arrived counted";
     XCloseDisplay(manager);
 }
 

@@ -1,0 +1,84 @@
+// The box that lists the sounds whose hotkeys the desktop refused, met as a streamer with a
+// long board meets it: the built program on a private X server 800 pixels tall with
+// openbox, its board one category of 61 tiles that all carry the same hotkey, so that the
+// start refuses 60 of them. The box stands inside the work area, its caption and its
+// "确定" on the screen, and "确定" answers it. Screenshots go to artifacts/
+// (program_refused_hotkeys_*.png).
+#include "program_desktop.h"
+
+#include <fstream>
+
+#include "app/core/SoundBoardFile.h"
+
+namespace sonivex {
+namespace {
+
+using namespace launchtest;
+
+const std::string kBoxTitle = reinterpret_cast<const char*>(u8"提示");
+constexpr int kScreenHeight = 800;
+constexpr int kTiles = 61;
+
+class ProgramRefusedHotkeysTest : public ProgramDesktop {
+protected:
+    ProgramRefusedHotkeysTest() { desk_.screen("1024x" + std::to_string(kScreenHeight) + "x24"); }
+
+    // The data of a program that ran before: the hotkeys on, and one category whose tiles
+    // all carry Ctrl + Alt + J, which only the first can have.
+    void boardOfSameHotkeys() {
+        ASSERT_FALSE(shippedSoundAs("tile.mp3").empty()) << "no shipped sound";
+        std::ofstream(dataFolder() / "qvdat.dll")
+            << "[shifou]\r\nshouci=2016\r\n[yinxia0]\r\nfenlei=2\r\n[rejian]\r\nqiyong=shi\r\n";
+        std::vector<SoundRecord> tiles;
+        for (int n = 1; n <= kTiles; ++n)
+            tiles.push_back({"音效" + std::to_string(n) + "【快捷键Ctrl + Alt + J】", (dataFolder() / "tile.mp3").string()});
+        ASSERT_TRUE(writeSoundBoardFile((dataFolder() / "datlieb1.dll").string(), {{"默认音效(0)", {}}, {"铃声(1)", tiles}}));
+    }
+
+    // The work area the window manager gives (its _NET_WORKAREA), else the screen.
+    Box workArea() {
+        Box area{0, 0, DisplayWidth(dpy_, DefaultScreen(dpy_)), DisplayHeight(dpy_, DefaultScreen(dpy_))};
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), XInternAtom(dpy_, "_NET_WORKAREA", False), 0, 4, False,
+                               XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+            data && count >= 4 && format == 32) {
+            const long* v = reinterpret_cast<long*>(data);
+            area = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[0] + v[2]),
+                    static_cast<int>(v[1] + v[3])};
+        }
+        if (data) XFree(data);
+        return area;
+    }
+};
+
+TEST_F(ProgramRefusedHotkeysTest, SixtyRefusedHotkeysAreListedInABoxInsideTheScreen) {
+    boardOfSameHotkeys();
+    if (HasFatalFailure()) return;
+    startProgram();
+    ASSERT_TRUE(waitForMainWindow()) << "the main window did not show; " << desktopState();
+    ::Window box = 0;
+    const bool shown = sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, kBoxTitle)); }, 30000);
+    sxtest::saveScreenshot(dpy_, shown ? "program_refused_hotkeys_box" : "program_refused_hotkeys_missing");
+    ASSERT_TRUE(shown) << "the refused hotkeys were not told; " << desktopState();
+    ASSERT_EQ(DisplayHeight(dpy_, DefaultScreen(dpy_)), kScreenHeight);
+
+    // The box with the manager's frame, if it has one, once it stands where it was put.
+    const Box at = placed(box);
+    const Box frame = onScreen(topLevelOf(box));
+    const Box area = workArea();
+    EXPECT_GE(frame.top, area.top) << "the caption is off the screen; " << desktopState();
+    EXPECT_LE(frame.bottom, area.bottom) << "the box's bottom is off the screen; " << desktopState();
+    EXPECT_GE(frame.left, area.left);
+    EXPECT_LE(frame.right, area.right);
+    EXPECT_GT(at.height(), kScreenHeight / 2) << "the list was cut shorter than the screen holds";
+
+    // "确定", at the right end of the bottom bar, is there to press, and answers the box.
+    ASSERT_TRUE(clickOn(box, at.right - 50, at.bottom - 18)) << "确定 is covered; " << desktopState();
+    EXPECT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 10000)) << "确定 did not answer the box";
+}
+
+}  // namespace
+}  // namespace sonivex
