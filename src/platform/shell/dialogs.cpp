@@ -39,7 +39,9 @@ constexpr const char* kColourTitle = "颜色";
 constexpr const char* kFolderTitle = "浏览文件夹";
 
 // Every dialog is modal and attached to its owner's window, so that a window manager keeps
-// it above the program's windows, also above a board that stays on top.
+// it above the program's windows, also above a board that stays on top. zenity's file and
+// folder choosers ignore the attachment: the window system marks their windows as the
+// owner's dialogs itself, found by the child's process id (DialogAnswerState::process).
 std::vector<std::string> baseArguments(std::string_view kind, const std::string& gbkTitle, const char* gbkUntitled,
                                        std::uint64_t ownerWindow) {
     std::vector<std::string> argv{"zenity", std::string(kind), "--modal",
@@ -58,6 +60,7 @@ void showWithZenity(std::vector<std::string> argv, const DialogReply<T>& reply,
         reply.answer(parse(status, output));
     });
     if (!program) return reply.cancel();
+    reply.state().setProcess(program->pid());
     reply.onAbandon([program] { program->stop(); });
 }
 
@@ -231,6 +234,16 @@ void DialogAnswerState::abandon() {
         close.swap(close_);
     }
     if (close) close();
+}
+
+void DialogAnswerState::setProcess(int pid) {
+    std::lock_guard lock(mutex_);
+    process_ = pid;
+}
+
+int DialogAnswerState::process() const {
+    std::lock_guard lock(mutex_);
+    return process_;
 }
 
 void DialogAnswerState::deliver(const std::function<void()>& store) {

@@ -91,6 +91,10 @@ public:
     void setClose(std::function<void()> close);
     // The caller gives up: nothing answered from now on reaches it.
     void abandon();
+    // The child process that shows the dialog, whose windows the caller's window system
+    // may keep over the owner; 0 when the provider shows it in this process or not at all.
+    void setProcess(int pid);
+    int process() const;
 
 protected:
     // Runs store() under the lock unless an answer or the abandonment came first.
@@ -101,6 +105,7 @@ private:
     mutable std::condition_variable changed_;
     bool answered_ = false;
     bool abandoned_ = false;
+    int process_ = 0;
     std::function<void()> wake_;
     std::function<void()> close_;
 };

@@ -301,6 +301,11 @@ bool CapturedProgram::running() const {
     return !state_->ended;
 }
 
+int CapturedProgram::pid() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->ended ? 0 : state_->pid;
+}
+
 void CapturedProgram::stop() {
     std::lock_guard lock(state_->mutex);
     if (!state_->ended) ::kill(state_->pid, SIGTERM);

@@ -82,6 +82,8 @@ public:
     bool running() const;
     // Asks the program to end (SIGTERM); nothing once it has ended.
     void stop();
+    // Its process id while it runs (a window of its own names it); 0 once it has ended.
+    int pid() const;
 
 private:
     friend std::shared_ptr<CapturedProgram> startCapture(std::vector<std::string>,

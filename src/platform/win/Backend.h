@@ -45,6 +45,11 @@ public:
     // The window's own id on the desktop (an X window), for another program's window to be
     // attached to it; 0 where there is none.
     virtual std::uint64_t desktopWindowId(Hwnd hwnd) { return (void)hwnd, 0; }
+    // Process `pid` (a child of the program) shows a dialog for the top-level window `owner`
+    // until dialogClosed: the desktop keeps the windows it opens over the owner, as the
+    // owner's own dialogs, also where the process itself does not ask for it.
+    virtual void dialogOpened(Hwnd owner, int pid) { (void)owner, (void)pid; }
+    virtual void dialogClosed(int pid) { (void)pid; }
     // Which pixels take input changed (alpha, region, click-through style).
     virtual void inputShapeChanged(Hwnd hwnd) = 0;
     virtual void activate(Hwnd hwnd) = 0;

@@ -46,10 +46,28 @@ private:
     bool wasTopmost_ = false;
 };
 
+// The back end told of a dialog's process for the length of a modal wait over its owner.
+class DialogProcessHold {
+public:
+    DialogProcessHold(Hwnd owner, int pid) : pid_(pid) {
+        const Hwnd top = GetAncestor(owner, GA_ROOT);
+        if (pid_ != 0 && top && detail::state().backend) detail::state().backend->dialogOpened(top, pid_);
+    }
+    ~DialogProcessHold() {
+        if (pid_ != 0 && detail::state().backend) detail::state().backend->dialogClosed(pid_);
+    }
+    DialogProcessHold(const DialogProcessHold&) = delete;
+    DialogProcessHold& operator=(const DialogProcessHold&) = delete;
+
+private:
+    int pid_;
+};
+
 class ModalDialogWaiter final : public DialogWaiter {
 public:
     bool wait(Hwnd owner, DialogAnswerState& answer) override {
         if (!IsMainThread()) return blockingDialogWaiter().wait(owner, answer);
+        const DialogProcessHold told(owner, answer.process());
         answer.setWake([] { WakeMessageLoop(); });
         const ModalEnd end = RunOwnedModal(owner, [&answer] { return answer.answered(); });
         answer.setWake(nullptr);

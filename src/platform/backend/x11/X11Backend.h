@@ -55,6 +55,8 @@ public:
     ClearPixels* clearPixelsOf(Hwnd hwnd) override;
     bool showsOnScreen(Hwnd hwnd) override;
     std::uint64_t desktopWindowId(Hwnd hwnd) override { return xwindow(hwnd); }
+    void dialogOpened(Hwnd owner, int pid) override;
+    void dialogClosed(int pid) override;
     void inputShapeChanged(Hwnd hwnd) override;
     // Pictures of the window sent to the server so far, for tests.
     int picturesPutForTesting(Hwnd hwnd);
@@ -183,6 +185,10 @@ private:
     bool followRootChild(const XEvent& e);
     void redrawInPlace(Native& n);
 
+    // Other programs' dialogs kept over their owners (X11Dialogs.cpp).
+    bool followDialogs(const XEvent& e);
+    void attachDialogWindows();
+
     // Events (X11Events.cpp).
     void handle(XEvent& e);
     bool followDesktop(XEvent& e);
@@ -232,6 +238,7 @@ private:
     DropTarget dnd_{dpy_, atoms_};
     std::unique_ptr<X11Tray> tray_;
     std::unique_ptr<X11Clipboard> clipboard_;
+    std::map<int, ::Window> dialogOwners_;  // a dialog's process: the window it is shown for
 };
 
 }  // namespace platform::detail

@@ -203,7 +203,7 @@ void X11Backend::handle(XEvent& e) {
     if (XFilterEvent(&e, 0)) return;  // taken by the input method (composition keys)
     if (tray_ && tray_->handle(e)) return;
     if (clipboard_->handle(e)) return;
-    if (followDesktop(e)) return;
+    if (followDialogs(e) || followDesktop(e)) return;
     RawInput in;
     switch (e.type) {
         case Expose:

@@ -1,0 +1,126 @@
+// The file dialog of "添加音效" over a board that stays on top, through the built program on
+// a private X server under openbox and xfwm4: zenity's file chooser ignores the window it is
+// told to attach to, so without the program's own doing it opened in the normal layer, behind
+// the board, where the user could not reach it. It shows above the board, marked as the
+// board's own dialog (WM_TRANSIENT_FOR), so that the window manager keeps it over the board.
+// Screenshots go to artifacts/ (program_dialog_over_board_<manager>_*.png).
+#include <fstream>
+
+#include "app/core/SoundBoardFile.h"
+#include "program_desktop.h"
+
+namespace sonivex {
+namespace {
+
+using namespace launchtest;
+
+constexpr int kLocalPage = 2;
+// The board's own menu ("添加音效" first) and the height of its items.
+constexpr int kSoundListMenuItems = 5, kMenuItemHeight = 30;
+// The add-sound file dialog's title as the desktop has it (UTF-8).
+const std::string kDialogTitle = reinterpret_cast<const char*>(u8"请选择音效文件-支持多选和单选");
+
+class ProgramDialogOverBoardTest : public UnderWindowManager<ProgramDesktop> {
+protected:
+    void shot(const std::string& step) {
+        sxtest::saveScreenshot(dpy_, std::string("program_dialog_over_board_") + windowManager_.name + "_" + step);
+    }
+    // A board that ran before with "窗口总在最前面" switched on, one sound on its local page.
+    void alwaysOnTopBoard() {
+        const fs::path data = dataFolder();
+        fs::create_directories(data);
+        std::ofstream(data / "qvdat.dll") << "[shifou]\r\nshouci=2016\r\n[yinxia0]\r\nfenlei=2\r\n"
+                                             "[chuangkou]\r\nzuiqian=zhen\r\n";
+        const SoundRecord tile{"one", (data / "one.mp3").string()};
+        ASSERT_TRUE(writeSoundBoardFile((data / "datlieb1.dll").string(), {{"默认音效(0)", {}}, {"铃声(1)", {tile}}}));
+    }
+    // The client window of the add-sound file dialog once it shows; 0 when none came within 20 s.
+    ::Window fileDialog() {
+        ::Window found = 0;
+        sxtest::waitFor([&] { return viewable(found = x11test::windowTitled(dpy_, kDialogTitle)); }, 20000);
+        return viewable(found) ? found : 0;
+    }
+    // Whether the top-level of `upper` is stacked above the top-level of `lower` (the root's
+    // children come bottom first).
+    bool stackedAbove(::Window upper, ::Window lower) {
+        const ::Window up = topLevelOf(upper), low = topLevelOf(lower);
+        ::Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!up || !low || !XQueryTree(dpy_, DefaultRootWindow(dpy_), &rootReturn, &parent, &children, &count))
+            return false;
+        int upAt = -1, lowAt = -1;
+        for (unsigned i = 0; i < count; ++i) {
+            if (children[i] == up) upAt = static_cast<int>(i);
+            if (children[i] == low) lowAt = static_cast<int>(i);
+        }
+        if (children) XFree(children);
+        return upAt > lowAt && lowAt >= 0;
+    }
+    // The window manager asked to activate the window, as a task bar asks it.
+    void activateFromTaskBar(::Window xw) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = xw;
+        e.xclient.message_type = XInternAtom(dpy_, "_NET_ACTIVE_WINDOW", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 2;  // from a pager
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy_, DefaultRootWindow(dpy_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XFlush(dpy_);
+    }
+    ::Window transientFor(::Window xw) {
+        ::Window owner = 0;
+        return XGetTransientForHint(dpy_, xw, &owner) ? owner : 0;
+    }
+
+};
+
+TEST_P(ProgramDialogOverBoardTest, TheAddSoundFileDialogShowsAboveTheBoardKeptOnTop) {
+    if (!sxtest::installed("zenity")) GTEST_SKIP() << "zenity is not installed";
+    ASSERT_NO_FATAL_FAILURE(alwaysOnTopBoard());
+    ::Window main = 0;
+    Box at;
+    ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main, at));
+    ASSERT_TRUE(sxtest::waitFor([&] {
+        const auto states = atomNames(main, "_NET_WM_STATE");
+        return std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE") != states.end();
+    }, 10000)) << "the board is not kept on top; " << desktopState();
+
+    // The board's own menu, under a right click beside its one tile; its first item.
+    const ::Window menu = rightClickMenu(main, at.left + 400, at.top + 380, kSoundListMenuItems * kMenuItemHeight);
+    ASSERT_TRUE(menu) << "no menu under the right click; " << desktopState();
+    const Box menuAt = onScreen(menu);
+    const int firstItemY =
+        menuAt.top + (menuAt.height() - kSoundListMenuItems * kMenuItemHeight) / 2 + kMenuItemHeight / 2;
+    pointerTo((menuAt.left + menuAt.right) / 2 - 10, firstItemY - 5);
+    ASSERT_TRUE(clickOn(menu, (menuAt.left + menuAt.right) / 2, firstItemY)) << desktopState();
+    const ::Window dialog = fileDialog();
+    ASSERT_TRUE(dialog) << "the file dialog did not show; " << desktopState();
+
+    const bool above = sxtest::waitFor([&] { return viewable(dialog) && stackedAbove(dialog, main); }, 10000);
+    shot("dialog_shown");
+    EXPECT_TRUE(above) << "the file dialog is behind the board; " << desktopState();
+    EXPECT_EQ(transientFor(dialog), main) << "the file dialog is not marked as the board's";
+
+    // Another program's window opens over the board; the user then brings the board forward
+    // from the task bar (as a pager asks the window manager), over that window, and the
+    // board's dialog comes with it, over the board.
+    const Box board = onScreen(main);
+    OtherProgram other(desk_.display());
+    const ::Window otherWindow = other.open({board.left + 40, board.top + 40, board.left + 240, board.top + 140});
+    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(otherWindow) && stackedAbove(otherWindow, main); }, 10000))
+        << "the other program's window did not come over the board; " << desktopState();
+    activateFromTaskBar(main);
+    ASSERT_TRUE(sxtest::waitFor([&] { return stackedAbove(main, otherWindow); }, 10000))
+        << "the board did not come forward; " << desktopState();
+    shot("board_brought_forward");
+    EXPECT_TRUE(stackedAbove(dialog, main)) << "the board went over its file dialog; " << desktopState();
+
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, ProgramDialogOverBoardTest,
+                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace sonivex

@@ -1,0 +1,90 @@
+// Another program's dialog over the window it is for, under a private Xvfb where the test
+// plays the window manager (it keeps the root's _NET_CLIENT_LIST): while a dialog's process
+// runs, each managed window of that process (by _NET_WM_PID) becomes transient for the
+// owner, whether it was listed before the dialog was told or comes later; the windows of
+// other processes, a window that is already transient for another, and the process's
+// windows after its dialog closed are left as they are.
+#include <gtest/gtest.h>
+
+// The window system first: the X headers define macros its names would trip on.
+#include "platform/win/internal.h"
+#include "platform/win/win.h"
+
+#include "platform/backend/x11/ClassSuite.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <vector>
+
+namespace {
+
+using namespace platform;
+
+class X11DialogWindows : public x11test::ClassSuite {
+protected:
+    // A window of another program's process `pid` (0: one that names none).
+    ::Window processWindow(long pid) {
+        const ::Window xw = XCreateSimpleWindow(probe, DefaultRootWindow(probe), 0, 0, 40, 30, 0, 0, 0);
+        if (pid != 0)
+            XChangeProperty(probe, xw, XInternAtom(probe, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(&pid), 1);
+        XSync(probe, False);
+        return xw;
+    }
+    // The window manager's list of the windows it manages, as it tells it.
+    void listClients(std::vector<::Window> clients) {
+        std::vector<long> ids(clients.begin(), clients.end());
+        XChangeProperty(probe, DefaultRootWindow(probe), XInternAtom(probe, "_NET_CLIENT_LIST", False), XA_WINDOW, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(ids.data()), static_cast<int>(ids.size()));
+        XSync(probe, False);
+    }
+    ::Window transientFor(::Window xw) {
+        ::Window owner = 0;
+        return XGetTransientForHint(probe, xw, &owner) ? owner : 0;
+    }
+};
+
+TEST_F(X11DialogWindows, ADialogProcessWindowsBecomeTransientForItsOwner) {
+    if (!x11Ready()) return;
+    Hwnd owner = CreateWindowEx(0, kClass, "owner", WS_POPUP, 0, 0, 60, 40, Hwnd(), 0, Hmodule(), 0);
+    ASSERT_TRUE(owner);
+    Backend& backend = *detail::state().backend;
+    const auto ownerXw = static_cast<::Window>(backend.desktopWindowId(owner));
+    ASSERT_NE(ownerXw, 0u);
+    constexpr long kDialog = 4001, kOther = 4002, kNextDialog = 4003;
+
+    const ::Window early = processWindow(kDialog);
+    listClients({early});
+    backend.dialogOpened(owner, kDialog);
+    EXPECT_TRUE(pumpUntil([&] { return transientFor(early) == ownerXw; })) << "a window listed before the dialog was told";
+
+    const ::Window late = processWindow(kDialog), stranger = processWindow(kOther), unnamed = processWindow(0),
+                   ownBox = processWindow(kDialog);
+    XSetTransientForHint(probe, ownBox, early);
+    listClients({early, late, stranger, unnamed, ownBox});
+    EXPECT_TRUE(pumpUntil([&] { return transientFor(late) == ownerXw; })) << "a window listed later";
+
+    backend.dialogClosed(kDialog);
+    backend.dialogOpened(owner, kNextDialog);
+    const ::Window afterClose = processWindow(kDialog), next = processWindow(kNextDialog);
+    listClients({early, late, stranger, unnamed, ownBox, afterClose, next});
+    EXPECT_TRUE(pumpUntil([&] { return transientFor(next) == ownerXw; })) << "the next dialog's window";
+    backend.dialogClosed(kNextDialog);
+
+    struct Row {
+        const char* name;
+        ::Window xw;
+        ::Window transientFor;
+    };
+    const Row untouched[] = {
+        {"another process's window", stranger, 0},
+        {"a window that names no process", unnamed, 0},
+        {"the dialog's own box, transient for its window", ownBox, early},
+        {"the process's window after its dialog closed", afterClose, 0},
+    };
+    for (const Row& row : untouched) EXPECT_EQ(transientFor(row.xw), row.transientFor) << row.name;
+    DestroyWindow(owner);
+}
+
+}  // namespace
