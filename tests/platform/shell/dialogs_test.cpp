@@ -316,7 +316,11 @@ TEST_F(StandInZenity, AnAbandonedDialogIsEnded) {
 // The program's end closes the dialogs it started: the child is asked to end while its
 // caller still waits, and what it answers then reaches no one.
 TEST_F(StandInZenity, ClosingTheOpenDialogsEndsTheirChildren) {
-    install("trap 'kill $!; echo /snd/late.mp3; exit 0' TERM; sleep 30 >/dev/null & wait");
+    // The trap is set after the fork, and the child is asked to end only once it is ready: a
+    // child forked while the trap stood would keep the trap's handler until its exec, lose
+    // the signal there and live on as `sleep 30`.
+    install("sleep 30 >/dev/null & child=$!; trap 'kill $child; echo /snd/late.mp3; exit 0' TERM; echo $$ > '" +
+            dir / "ready" + "'; wait");
     class CloseOnceShown : public DialogWaiter {
     public:
         explicit CloseOnceShown(std::string pidFile) : pidFile_(std::move(pidFile)) {}
@@ -334,7 +338,7 @@ TEST_F(StandInZenity, ClosingTheOpenDialogsEndsTheirChildren) {
 
     private:
         std::string pidFile_;
-    } waiter(dir / "pid");
+    } waiter(dir / "ready");
     EXPECT_EQ(runOpenFileDialog({Hwnd(), "t", {}, "", false}, 4096, waiter), std::nullopt);
     EXPECT_TRUE(waiter.ended) << "the dialog's child outlived the close";
     EXPECT_FALSE(waiter.answeredAfterClose) << "the closed dialog's answer reached its caller";
