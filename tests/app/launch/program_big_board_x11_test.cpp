@@ -23,7 +23,14 @@ constexpr std::size_t kPathBytes = 300;
 constexpr int kTileX = 140, kTileY = 88;
 constexpr int kLocalPage = 2;
 constexpr int kSoundMenuItems = 7, kDeleteSoundItem = 1, kItemHeight = 30;
+// Within 3 s of the signal, where the save costs time linear in the board; the sanitizers
+// make every byte's formatting several times slower, and there the bound only tells a save
+// that ends from one that never does.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kEndLimitMs = 20000;
+#else
 constexpr int kEndLimitMs = 3000;
+#endif
 
 // Watches the data folder for the first file the program creates there whose name starts
 // with a prefix (a replacement's temporary file: the save has begun).
