@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/globals/AppGlobals.h"
+#include "app/core/DataFolderLock.h"
 #include "app/core/ResultListFile.h"
 #include "app/core/SaveFailures.h"
 #include "app/core/SoundBoardFile.h"
@@ -42,6 +43,7 @@ std::vector<ResultCells> resultRows() {
 // Writes the file (unless it holds the bytes already) and notes the outcome for the user;
 // without bytes (no memory to build them) nothing is written and the save fails.
 bool saveListFile(const std::string& path, const std::optional<std::string>& bytes, bool unlessSame) {
+    if (!mayWriteDataFolder()) return false;  // another board's file now
     if (!bytes) {
         noteFileSave(path, false, ENOMEM);
         return false;

@@ -1,5 +1,6 @@
 #include "app/core/ProgramEntry.h"
 
+#include "app/core/DataFolderLock.h"
 #include "app/core/SelfUpdate.h"
 #include "base/Threads.h"
 #include "platform/kernel/folders.h"
@@ -135,6 +136,7 @@ void runExitRoutines() {
 
 void endProgram(int exitCode, platform::DWORD workerWaitMs) {
     static std::atomic<bool> ending{false};
+    closeLaterStartsChannel();
     if (!ending.exchange(true) && stopAllThreads(workerWaitMs)) {
         runExitRoutines();
         // Everything the program built is freed by now: what a sanitizer build still
@@ -168,7 +170,10 @@ std::optional<int> runUpdateHelperIfAsked(const std::vector<std::string>& utf8Ar
 
 int terminateOwnProcess(int processId, bool given) {
     const int pid = given ? processId : currentProcessId();
-    if (pid == platform::currentProcessId()) platform::exitProcessNow(0);
+    if (pid == platform::currentProcessId()) {
+        closeLaterStartsChannel();
+        platform::exitProcessNow(0);
+    }
     return platform::terminateProcess(pid) ? 1 : 0;
 }
 

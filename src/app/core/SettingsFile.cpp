@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "app/core/DataFolderLock.h"
 #include "app/core/SaveFailures.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
@@ -91,6 +92,7 @@ bool SettingsFile::writeMiniSlot(int slot, std::string_view path) const {
 }
 
 bool SettingsFile::write(const std::vector<Value>& values) const {
+    if (!mayWriteDataFolder()) return false;  // another board's file now
     UnsavedValues& unsaved = unsavedValues();
     bool saved = false;
     int error = 0;

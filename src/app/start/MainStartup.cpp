@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/board/Autosave.h"
+#include "app/core/DataFolderLock.h"
 #include "app/core/DefaultSounds.h"
 #include "app/core/ProgramEntry.h"
 #include "app/core/SaveFailures.h"
@@ -31,6 +32,8 @@
 #include "platform/kernel/folderfill.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/callchannel.h"
+#include "platform/kernel/instancelock.h"
 #include "platform/kernel/process.h"
 #include "platform/shell/launch.h"
 #include "platform/win/FirstPicture.h"
@@ -43,22 +46,13 @@
 
 namespace sonivex {
 
-namespace {
-
-std::unique_ptr<platform::InstanceLock>& heldLock() {
-    static std::unique_ptr<platform::InstanceLock> lock;
-    return lock;
-}
-
-}  // namespace
-
 bool acquireSingleInstance(std::string_view name, std::string* failure, bool* notTheUsers) {
-    if (heldLock() && heldLock()->acquired()) return true;
+    if (holdsDataFolderLock()) return true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kInstanceLockWaitMs);
     for (;;) {
         auto lock = std::make_unique<platform::InstanceLock>(name);
         if (lock->acquired()) {
-            heldLock() = std::move(lock);
+            holdDataFolderLock(std::move(lock));
             return true;
         }
         if (!lock->heldElsewhere()) {
@@ -71,39 +65,76 @@ bool acquireSingleInstance(std::string_view name, std::string* failure, bool* no
     }
 }
 
+namespace {
+
+// A start that cannot go on says why on the standard error and, as one started from a
+// launcher has nobody reading that, in a box; nothing was started that an exit would end or
+// write: the process ends at once, without the teardown of a started program.
+[[noreturn]] void notStarted(const char* message, const std::string& why) {
+    std::fprintf(stderr, "sonivex: not started: %s\n", why.c_str());
+    showAppMessage(kNotStartedCaption, message + platform::utf8ToGbk(why));
+    platform::exitProcessNow(1);
+}
+
+// The box that tells the board its data folder was taken, from the message loop (the check
+// runs inside a save); an end signal's exit runs no loop and waits on no box.
+void tellFolderTaken(const std::string& why) {
+    std::fprintf(stderr, "sonivex: nothing is saved: %s\n", why.c_str());
+    static std::string told;
+    told = why;
+    if (!platform::IsMainThread()) return;
+    static const platform::TIMERPROC tick = platform::MakeTimerProc([](platform::Hwnd, platform::UINT, std::intptr_t timer,
+                                                                       platform::DWORD) {
+        platform::KillTimer(platform::Hwnd(), timer);
+        showAppMessage(kNotStartedCaption, kFolderTakenMessage + platform::utf8ToGbk(told));
+    });
+    platform::SetTimer(platform::Hwnd(), 0, 0, tick);
+}
+
+}  // namespace
+
 void ensureSingleInstance(std::string_view name) {
     std::string failure;
     bool notTheUsers = false;
     if (acquireSingleInstance(name, &failure, &notTheUsers)) return;
-    if (!failure.empty()) {
-        std::fprintf(stderr, "sonivex: not started: %s\n", failure.c_str());
-        // Started from a launcher, nobody reads the standard error: the user is told here too.
-        showAppMessage(kNotStartedCaption,
-                       (notTheUsers ? kLockNotTheUsersMessage : kNotStartedMessage) + platform::utf8ToGbk(failure));
-        // Nothing was started that an exit would end or write: the process ends at once,
-        // without the teardown of a started program.
-        platform::exitProcessNow(1);
-    }
+    if (!failure.empty()) notStarted(notTheUsers ? kLockNotTheUsersMessage : kNotStartedMessage, failure);
     // The running instance shows its window: a start is never a silent no. The user's action
     // that made this start goes with the call, so that a desktop that keeps programs from
-    // taking the focus lets the running one come forward.
-    platform::InstanceLock::callHolder(name, kCallHolderWaitMs, platform::UserTimeOfStart());
+    // taking the focus lets the running one come forward. One that is ending answers no more:
+    // this start waits for its lock and goes on in its place.
+    platform::HolderCall call(name, platform::UserTimeOfStart());
+    const auto began = std::chrono::steady_clock::now();
+    bool toldWaiting = false;
+    while (!call.answered(kInstanceLockWaitMs)) {
+        if (acquireSingleInstance(name, &failure, &notTheUsers)) return;
+        if (!failure.empty()) notStarted(notTheUsers ? kLockNotTheUsersMessage : kNotStartedMessage, failure);
+        const auto waited = std::chrono::steady_clock::now() - began;
+        if (!toldWaiting && waited >= std::chrono::milliseconds(kCallHolderWaitMs)) {
+            toldWaiting = true;
+            std::fprintf(stderr, "sonivex: %s: waiting for it to end\n", call.why().c_str());
+        }
+        if (waited >= std::chrono::milliseconds(kHolderEndWaitMs)) notStarted(kNoAnswerMessage, call.why());
+    }
     // This start shows nothing of its own: the launcher that made it stops showing that it starts.
     platform::EndLaunchFeedback();
     endProgram(0);
 }
 
 void answerLaterStarts(platform::Hwnd form) {
-    const int channel = heldLock() ? heldLock()->callChannel() : -1;
+    std::string failure;
+    const int channel = openLaterStartsChannel(failure);
+    if (channel < 0 && !failure.empty())
+        std::fprintf(stderr, "sonivex: later starts cannot reach this board: %s\n", failure.c_str());
+    setDataFolderLostNotice(tellFolderTaken);
     platform::WatchDescriptor(channel, [form] {
         std::uint32_t userTime = 0;
-        if (!heldLock() || !heldLock()->takeCalls(&userTime)) return;
+        if (!takeLaterStartCalls(&userTime)) return;
         platform::NoteUserActionTime(userTime);
         platform::PostMessage(form, kShowAgainMessage, 0, 0);
     });
 }
 
-void releaseSingleInstance() { heldLock().reset(); }
+void releaseSingleInstance() { releaseDataFolderLock(); }
 
 std::string prepareDataFolder() {
     const std::string folder = platform::userDataFolder("sonivex");

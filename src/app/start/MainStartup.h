@@ -20,20 +20,33 @@ inline constexpr int kInstanceLockWaitMs = 100;
 // process holds it, or no lock can be made, in which case `failure` (when given) says why
 // and `notTheUsers` (when given) whether a link or another user's file stands at its name.
 bool acquireSingleInstance(std::string_view name, std::string* failure = nullptr, bool* notTheUsers = nullptr);
-// How long a later start waits for the running instance to answer its call.
+// How long a later start waits for the running instance to answer its call before it says,
+// on the standard error, that it waits for that instance to end.
 inline constexpr int kCallHolderWaitMs = 2000;
+// How long a later start whose call goes unanswered waits for the instance to end (a large
+// board's exit takes seconds) and for its lock, before it says in a box that it cannot reach
+// the instance.
+inline constexpr int kHolderEndWaitMs = 15000;
 // What a start that can make no lock shows, before the reason.
 inline constexpr const char* kNotStartedCaption = "提示";
 inline constexpr const char* kNotStartedMessage = "音效板无法启动：无法建立单实例锁。\r\n";
 // ... and when what stands at the lock's name is not the user's own file.
 inline constexpr const char* kLockNotTheUsersMessage = "音效板无法启动：单实例锁文件不属于当前用户。\r\n";
+// ... and when the running instance cannot be reached.
+inline constexpr const char* kNoAnswerMessage = "音效板已在运行，但没有应答，无法显示它的窗口。\r\n";
+// What a board says, once, when another board has taken its data folder: it writes nothing.
+inline constexpr const char* kFolderTakenMessage =
+    "另一个音效板已接管数据文件夹：本音效板不再保存文件，以免覆盖它的文件。\r\n";
 
 // Returns only when this process holds the lock; otherwise the program asks the running
 // instance to show its window (through the lock's call channel, with the time of the user's
 // action that made this start) and ends with exit code 0 through the exit road, before any
-// window shows. When no lock can be made it says why on the standard error and in a message
-// box, and ends with exit code 1 once the box is closed: two instances on one data folder
-// would overwrite each other's files.
+// window shows. A call unanswered for kCallHolderWaitMs (the instance ends, or cannot be
+// reached) goes on while this start waits for the lock: taken once the instance has ended,
+// and this start goes on as the board; after kHolderEndWaitMs without either it says so in a
+// message box and ends with exit code 1. When no lock can be made it says why on the standard
+// error and in a message box, and ends with exit code 1 once the box is closed: two instances
+// on one data folder would overwrite each other's files.
 void ensureSingleInstance(std::string_view name);
 // The holder's side: later starts of the same user that call reach the main loop, which
 // posts kShowAgainMessage to the form (the main window comes back as the tray's click

@@ -12,6 +12,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/process.h"
+#include "platform/kernel/usertime.h"
 #include "platform/win/internal.h"
 #include "platform/win/UserTime.h"
 

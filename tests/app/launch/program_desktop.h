@@ -123,6 +123,7 @@ protected:
                 const int errors = ::open(programErrors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
                 if (errors < 0 || ::dup2(errors, STDERR_FILENO) < 0) ::_exit(125);
             }
+            if (inTheChild_) inTheChild_();
             ::execl(programPath_.c_str(), programPath_.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -462,6 +463,8 @@ protected:
     std::vector<std::string> programUnset_;
     // Where the program's standard error goes, when set (a file written anew at each start).
     fs::path programErrors_;
+    // Run in the started process just before the program is executed (a namespace of its own).
+    std::function<void()> inTheChild_;
     // The program started: the built one, or a link to it in a folder of the test's own for a
     // test that reads or writes files beside it (which every other test's program shares).
     std::string programPath_ = SX_PROGRAM_PATH;

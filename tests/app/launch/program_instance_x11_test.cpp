@@ -2,13 +2,19 @@
 // data folder whatever runtime folder each start sees and whoever else may write the folder;
 // a second start reaches a board on a full disk; callers of the board's call channel
 // that hang up at once, and a real second start that gives up while the board is stopped,
-// leave the board running and answering; the channel goes when the board ends, by whichever
-// road it ends; a start that can take no lock says why in a box; a launcher's
+// leave the board running and answering; a second start brings the board back whoever holds the
+// name its channel once had and from another network namespace, starts in the place of a board
+// that ends, and says so in a box where it cannot reach the board; the channel goes when the
+// board ends, by whichever road it ends; a board starts on a data folder mounted read-only; a start that can take no lock says why in a box; a launcher's
 // busy feedback ends for the board and for a second start; under kwin a second start brings
 // the board forward.
 #include "program_desktop.h"
 
+#include <grp.h>
+#include <sched.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/un.h>
 
@@ -16,15 +22,19 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app/start/MainStartup.h"
 #include "platform/kernel/folders.h"
+#include "platform/kernel/callchannel.h"
 #include "platform/kernel/process.h"
 #include "support/EnvVar.h"
 #include "support/SmallFileSystem.h"
@@ -36,24 +46,23 @@ using namespace launchtest;
 
 class ProgramInstanceTest : public ProgramDesktop {
 protected:
-    // The name of the board's call channel, as a later start finds it.
+    // The board's call channel (its socket file), as a later start finds it.
     std::string channelName() const {
         const AsAStart start(*this);
-        return platform::InstanceLock::channelName("Sonivex");
+        return platform::callChannelPath("Sonivex");
     }
-    // The channel's address, its length exact as the abstract name needs it.
     socklen_t channelAddress(sockaddr_un& address) const {
-        const std::string name = channelName();
+        const std::string path = channelName();
         address = {};
         address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path + 1, name.data(), name.size());
-        return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        std::memcpy(address.sun_path, path.data(), std::min(path.size(), sizeof address.sun_path - 1));
+        return static_cast<socklen_t>(sizeof address);
     }
-    // Whether a process listens at the channel's name (the system's table of sockets).
-    bool channelListens(const std::string& name) const {
+    // Whether a process listens at the channel's socket file (the system's table of sockets).
+    bool channelListens(const std::string& path) const {
         std::ifstream table("/proc/net/unix");
         for (std::string line; std::getline(table, line);)
-            if (!name.empty() && line.ends_with(" @" + name)) return true;
+            if (!path.empty() && line.ends_with(" " + path)) return true;
         return false;
     }
 
@@ -89,7 +98,7 @@ protected:
     // answered.
     bool boardAnswers() {
         const AsAStart start(*this);
-        return platform::InstanceLock::callHolder("Sonivex", 10000);
+        return platform::callHolder("Sonivex", 10000);
     }
     // This process as a start of the board sees the world: its runtime folder, and its data
     // folder as the run directory.
@@ -281,6 +290,149 @@ TEST_F(ProgramInstanceTest, ASecondStartReachesABoardOnAFullDisk) {
     }
 }
 
+// A process of another user (nobody's) that listens at an abstract socket's name until it is
+// killed: 0 when it could not.
+pid_t listenAsAnotherUser(const std::string& name) {
+    int ready[2];
+    if (::pipe(ready) != 0) return 0;
+    const pid_t squatter = ::fork();
+    if (squatter == 0) {
+        ::close(ready[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, name.data(), name.size());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address),
+                   static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size())) != 0 ||
+            ::listen(fd, 8) != 0)
+            ::_exit(1);
+        if (::write(ready[1], "y", 1) != 1) ::_exit(1);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char listening = 0;
+    const bool ok = squatter > 0 && ::read(ready[0], &listening, 1) == 1;
+    ::close(ready[0]);
+    if (ok) return squatter;
+    if (squatter > 0) ::waitpid(squatter, nullptr, 0);
+    return 0;
+}
+
+// A second start, a user's way back to a board out of sight, brings the board's window back:
+// also where a process of another user listens at the name an earlier board's channel had
+// (named after the lock file's identity, listed for every user), taken when that board ended;
+// and from another network namespace, as some sandboxes start programs.
+TEST_F(ProgramInstanceTest, ASecondStartBringsTheBoardBackWhoeverHoldsTheOldNameAndFromAnotherNetwork) {
+    if (::getuid() != 0) GTEST_SKIP() << "only the superuser can start a process of another user";
+    startProgram();
+    ASSERT_NE(waitForMainWindow(), 0u) << "the first board did not show; " << desktopState();
+    endBoard();
+    struct stat lock {};
+    ASSERT_EQ(::stat((dataFolder() / "Sonivex.lock").c_str(), &lock), 0);
+    char identity[64];
+    std::snprintf(identity, sizeof identity, "Sonivex-%llx-%llx.call", static_cast<unsigned long long>(lock.st_dev),
+                  static_cast<unsigned long long>(lock.st_ino));
+    const pid_t squatter = listenAsAnotherUser(identity);
+    ASSERT_GT(squatter, 0) << "no process of another user listens at " << identity;
+    startProgram();
+    const ::Window main = waitForMainWindow();
+    ASSERT_NE(main, 0u) << "the board did not show; " << desktopState();
+    const pid_t board = pid_;
+    const struct {
+        const char* name;
+        std::function<void()> inTheChild;
+    } rows[] = {
+        {"another user listens at the old name", nullptr},
+        {"a second start from another network namespace",
+         [] {
+             if (::unshare(CLONE_NEWNET) != 0) ::_exit(124);
+         }},
+    };
+    for (const auto& row : rows) {
+        XIconifyWindow(dpy_, main, DefaultScreen(dpy_));
+        XFlush(dpy_);
+        ASSERT_TRUE(sxtest::waitFor([&] { return !viewable(main); }, 10000))
+            << row.name << ": the board did not go out of sight; " << desktopState();
+        inTheChild_ = row.inTheChild;
+        startProgram();
+        inTheChild_ = nullptr;
+        const int status = waitForExit(60000);
+        pid_ = board;
+        ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << row.name << ": the second start ran beside the board, wait status " << status;
+        EXPECT_TRUE(sxtest::waitFor([&] { return viewable(main); }, 10000))
+            << row.name << ": the second start did not bring the board back; " << desktopState();
+        sxtest::saveScreenshot(dpy_, "program_instance_brought_back_" + std::to_string(&row - rows));
+        EXPECT_TRUE(running()) << row.name << ": the board ended, wait status " << status_;
+    }
+    ::kill(squatter, SIGKILL);
+    ::waitpid(squatter, nullptr, 0);
+}
+
+// A start made while the board ends, its exit slow as a large board's is (held here where the
+// board's process ends, its lock and channel still open, the call it got unanswered for longer
+// than a start waits for an answer): it waits for the board's end and starts in its place.
+TEST_F(ProgramInstanceTest, AStartMadeWhileTheBoardEndsStartsOnceItHasEnded) {
+    startProgram();
+    ASSERT_NE(waitForMainWindow(), 0u) << "the board did not show; " << desktopState();
+    const pid_t board = pid_;
+    ASSERT_EQ(::ptrace(PTRACE_SEIZE, board, nullptr, PTRACE_O_TRACEEXIT), 0) << std::strerror(errno);
+    ASSERT_EQ(::kill(board, SIGTERM), 0);
+    // Signals on the way pass on; the board stops where it ends.
+    bool ending = false, gone = false;
+    sxtest::waitFor([&] {
+        int status = 0;
+        if (::waitpid(board, &status, WNOHANG | __WALL) != board) return false;
+        if (!WIFSTOPPED(status)) return gone = true;
+        if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) return ending = true;
+        ::ptrace(PTRACE_CONT, board, nullptr, status >> 16 == 0 ? WSTOPSIG(status) : 0);
+        return false;
+    }, 20000);
+    ASSERT_FALSE(gone) << "the board ended before it was held";
+    ASSERT_TRUE(ending) << "the board did not end on SIGTERM";
+    programErrors_ = root_ / "later-start.err";
+    startProgram();
+    const pid_t later = pid_;
+    const auto said = [&](const char* text) {
+        std::ifstream errors(programErrors_);
+        const std::string all((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+        return all.find(text) != std::string::npos;
+    };
+    const bool waits = sxtest::waitFor([&] { return said("waiting for it to end") || !running(); }, 60000) && running();
+    ::ptrace(PTRACE_DETACH, board, nullptr, 0);
+    int boardStatus = 0;
+    EXPECT_EQ(::waitpid(board, &boardStatus, 0), board);
+    ASSERT_TRUE(waits) << "the start ended while the board ended, wait status " << status_ << ": no board runs";
+    pid_ = later;
+    EXPECT_NE(waitForMainWindow(), 0u) << "the start did not show a board once the old one ended; " << desktopState();
+    sxtest::saveScreenshot(dpy_, "program_instance_after_slow_end");
+    EXPECT_TRUE(running()) << "the start ended, wait status " << status_;
+    EXPECT_EQ(mainWindowsShown(), 1);
+}
+
+// A data folder on a file system mounted read-only: the board starts, its lock taken on the
+// file as it stands (it tells the saves it cannot make). A second start cannot reach it (the
+// folder can hold no call channel) and says so in a box rather than ending silently.
+TEST_F(ProgramInstanceTest, ABoardStartsOnADataFolderMountedReadOnly) {
+    testutil::SmallFileSystem disk(8192);
+    if (!disk.mounted()) GTEST_SKIP() << "no right to mount a file system";
+    programEnvironment_.emplace_back("XDG_DATA_HOME", disk.path());
+    startProgram();
+    ASSERT_NE(waitForMainWindow(), 0u) << "the board did not show on a writable folder; " << desktopState();
+    endBoard();
+    ASSERT_TRUE(fs::exists(fs::path(disk.path()) / "sonivex" / "Sonivex.lock"));
+    ASSERT_TRUE(disk.setReadOnly(true));
+    startProgram();
+    const ::Window main = waitForMainWindow();
+    sxtest::saveScreenshot(dpy_, "program_instance_read_only");
+    EXPECT_NE(main, 0u) << "the board did not start on a read-only data folder, wait status "
+                        << (running() ? 0 : status_) << "; " << desktopState();
+    EXPECT_TRUE(running()) << "wait status " << status_;
+    endBoard();
+    EXPECT_TRUE(disk.setReadOnly(false));
+}
+
 TEST_F(ProgramInstanceTest, TheBoardOutlivesFiftyCallersThatHangUpAtOnce) {
     ASSERT_NE(startBoard(), 0u);
     for (int n = 0; n < 50; ++n) callAndHangUp();
@@ -302,7 +454,7 @@ TEST_F(ProgramInstanceTest, ALaterStartIsAnsweredAfterABurstFilledTheQueue) {
     ASSERT_LT(queued, 1000) << "the queue of calls never filled";
     const AsAStart start(*this);
     std::future<bool> later = std::async(std::launch::async, [] {
-        return platform::InstanceLock::callHolder("Sonivex", 10000);
+        return platform::callHolder("Sonivex", 10000);
     });
     const bool gaveUpAtOnce = later.wait_for(std::chrono::milliseconds(300)) == std::future_status::ready;
     ASSERT_EQ(::kill(board, SIGCONT), 0);
@@ -311,23 +463,35 @@ TEST_F(ProgramInstanceTest, ALaterStartIsAnsweredAfterABurstFilledTheQueue) {
     EXPECT_TRUE(running()) << "the board ended, wait status " << status_;
 }
 
-// The second start gives up waiting for an answer while the board is stopped; the board
-// answers it once it runs again, to a caller that is gone.
-TEST_F(ProgramInstanceTest, TheBoardOutlivesASecondStartThatGaveUpWhileItWasStopped) {
+// The second start cannot reach the board while it is stopped: it waits for the board to
+// answer or end, then says so in a box and ends once the box is closed. The board answers its
+// call once it runs again, to a caller that is gone.
+TEST_F(ProgramInstanceTest, ASecondStartThatCannotReachTheBoardSaysSoInABox) {
     ASSERT_NE(startBoard(), 0u);
     const pid_t board = pid_;
     ASSERT_EQ(::kill(board, SIGSTOP), 0);
     startProgram();
     const pid_t second = pid_;
-    const int secondStatus = waitForExit(30000);
+    const std::string caption = reinterpret_cast<const char*>(u8"提示");
+    ::Window box = 0;
+    const bool told = sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, caption)) || !running(); },
+                                      kHolderEndWaitMs + 30000) &&
+                      viewable(box);
+    if (told) {
+        sxtest::saveScreenshot(dpy_, "program_instance_no_answer_box");
+        ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(box); }, 10000)) << desktopState();
+        pressKey(XK_Return);
+    }
+    const int secondStatus = told ? waitForExit(20000) : status_;
     if (secondStatus == -1) {
         ::kill(second, SIGKILL);
         ::waitpid(second, nullptr, 0);
     }
     pid_ = board;
     ASSERT_EQ(::kill(board, SIGCONT), 0);
-    ASSERT_NE(secondStatus, -1) << "the second start did not give up";
-    EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0) << "wait status " << secondStatus;
+    ASSERT_TRUE(told) << "the second start ended without a word, wait status " << secondStatus;
+    EXPECT_TRUE(secondStatus != -1 && WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 1)
+        << "wait status " << secondStatus;
     EXPECT_TRUE(boardAnswers()) << "the board no longer answers a later start";
     EXPECT_TRUE(running()) << "the board ended, wait status " << status_;
 }
@@ -351,6 +515,7 @@ TEST_F(ProgramInstanceTest, TheCallChannelGoesWhenTheBoardEnds) {
         ASSERT_NE(status, -1) << road.road << ": the board did not end";
         EXPECT_TRUE(WIFEXITED(status)) << road.road << ": wait status " << status;
         EXPECT_FALSE(channelListens(channel)) << road.road << ": the channel stayed";
+        EXPECT_FALSE(fs::exists(channel)) << road.road << ": the channel's socket file stayed";
     }
 }
 

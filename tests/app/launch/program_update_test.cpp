@@ -23,6 +23,7 @@
 #include "platform/backend/x11/DesktopSession.h"
 #include "platform/backend/x11/x11_fixtures.h"
 #include "platform/kernel/folders.h"
+#include "platform/kernel/instancelock.h"
 #include "platform/kernel/process.h"
 #include "platform/net/ConnectTo.h"
 #include "support/EnvVar.h"

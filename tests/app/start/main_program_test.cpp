@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/kernel/folders.h"
+#include "platform/kernel/instancelock.h"
 #include "platform/kernel/process.h"
 #include "support/EnvVar.h"
 

@@ -19,10 +19,12 @@
 #include <string>
 #include <thread>
 
+#include "app/core/DataFolderLock.h"
 #include "app/frame/AppLook.h"
 #include "app/start/MainStartup.h"
 #include "app/settings/StartupConfig.h"
 #include "platform/kernel/folders.h"
+#include "platform/kernel/instancelock.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/profile.h"
 #include "support/EnvVar.h"
@@ -84,8 +86,12 @@ int secondStart(const std::string& name, long* elapsedMs, const fs::path& errors
         ensureSingleInstance(name);
         ::_exit(99);
     }
+    // The running instance answers the call meanwhile, as its loop does.
     int status = 0;
-    ::waitpid(child, &status, 0);
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        takeLaterStartCalls(nullptr);
+        ::usleep(5000);
+    }
     *elapsedMs = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -93,6 +99,8 @@ int secondStart(const std::string& name, long* elapsedMs, const fs::path& errors
 
 TEST_F(MainStartupTest, ASecondStartGivesWayAtOnceWithExitCodeZero) {
     ASSERT_TRUE(acquireSingleInstance(name_));
+    std::string failure;
+    ASSERT_GE(openLaterStartsChannel(failure), 0) << failure;
     long elapsed = 0;
     EXPECT_EQ(secondStart(name_, &elapsed), 0);
     EXPECT_GE(elapsed, kInstanceLockWaitMs);

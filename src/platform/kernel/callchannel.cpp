@@ -1,0 +1,342 @@
+#include "platform/kernel/callchannel.h"
+
+#include "platform/kernel/folders.h"
+#include "platform/kernel/paths.h"
+#include "platform/kernel/usertime.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/timerfd.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <ctime>
+
+namespace platform {
+
+namespace {
+
+constexpr char kShowYourself = 's';
+constexpr char kShown = 'y';
+// How often a start that reached no holder calls again (a holder whose queue of calls is
+// full takes it a few calls at a time; a board that starts opens its channel soon).
+constexpr int kRedialMs = 20;
+
+long long monotonicMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The user of the process at the other end of a connected UNIX socket (-1: unknown).
+long peerUser(int fd) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 ? static_cast<long>(peer.uid) : -1;
+}
+
+std::string socketFileName(std::string_view gbkName) { return instanceFileName(gbkName) + ".call"; }
+
+// Why what stands at the channel's name is no socket file of this user's (a link is never
+// followed, another user's file never used); empty when it is one.
+std::string notTheUsersSocket(const struct stat& st) {
+    if (S_ISLNK(st.st_mode)) return " is a link";
+    if (st.st_uid != ::getuid()) return " belongs to another user";
+    if (!S_ISSOCK(st.st_mode)) return " is not a socket";
+    return {};
+}
+
+// The address of the socket file `name` in the folder open as `folderFd` at `folder`: its path
+// where the address holds it, else the path through the folder's descriptor, which a data
+// folder of any length fits. 0 when neither fits.
+socklen_t socketAddress(int folderFd, const std::string& folder, const std::string& name, sockaddr_un& address) {
+    std::string path = folder + "/" + name;
+    if (path.size() >= sizeof address.sun_path) path = "/proc/self/fd/" + std::to_string(folderFd) + "/" + name;
+    if (path.size() >= sizeof address.sun_path) return 0;
+    address = {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+}
+
+int openFolder(const std::string& folder) { return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
+
+// Whether the call is done with: it asked (answered, `called` set, and `userTime` to the
+// time it carried, if any), said something else, hung up, or its time is up. A call that
+// has said nothing yet and has time left is not.
+bool finishCall(int fd, bool timeUp, bool& called, std::uint32_t& userTime) {
+    char asked[16] = {};
+    const ssize_t got = ::recv(fd, asked, sizeof asked, MSG_DONTWAIT);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) && !timeUp) return false;
+    if (got >= 1 && asked[0] == kShowYourself) {
+        called = true;
+        if (const std::uint32_t time = userTimeFromDigits({asked + 1, static_cast<std::size_t>(got - 1)}); time != 0)
+            userTime = time;
+        // A caller that has hung up since asked all the same; the answer goes nowhere.
+        if (::send(fd, &kShown, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1) {
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string instanceFileName(std::string_view gbkName) {
+    // Separators and NULs would leave the folder.
+    std::string name = systemPath(gbkName).value_or("sonivex");
+    for (char& c : name) {
+        if (c == '/' || c == '\0') c = '_';
+    }
+    if (name.empty() || name == "." || name == "..") name = "sonivex";
+    return name;
+}
+
+std::string instanceFolder(std::string& unfit) {
+    std::string folder = systemPath(runDirectory()).value_or("");
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    struct stat st {};
+    unfit.clear();
+    if (folder.empty())
+        unfit = "is not set";
+    else if (folder.front() != '/')
+        unfit = "is not an absolute path";
+    else if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        unfit = "is not a folder";
+    return folder;
+}
+
+std::string callChannelPath(std::string_view gbkName) {
+    std::string unfit;
+    const std::string folder = instanceFolder(unfit);
+    return unfit.empty() ? folder + "/" + socketFileName(gbkName) : std::string();
+}
+
+// ---- The holder's side ---------------------------------------------------------------------
+
+CallChannel::CallChannel()
+    : watch_(::epoll_create1(EPOLL_CLOEXEC)), timer_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
+    if (timer_ >= 0 && !watchFor(timer_, EPOLLIN)) {
+        ::close(timer_);
+        timer_ = -1;
+    }
+}
+
+CallChannel::~CallChannel() {
+    while (!held_.empty()) drop(0);
+    close();
+    if (timer_ >= 0) ::close(timer_);
+    if (watch_ >= 0) ::close(watch_);
+}
+
+bool CallChannel::watchFor(int fd, std::uint32_t events) {
+    epoll_event event{};
+    event.events = events;
+    event.data.fd = fd;
+    return ::epoll_ctl(watch_, EPOLL_CTL_ADD, fd, &event) == 0;
+}
+
+void CallChannel::drop(std::size_t at) {
+    ::epoll_ctl(watch_, EPOLL_CTL_DEL, held_[at].fd, nullptr);
+    ::close(held_[at].fd);
+    held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// The timer goes off when the oldest held call's time is up; off with none held.
+void CallChannel::armTimer(long long nowMs) {
+    itimerspec when{};
+    if (!held_.empty()) {
+        const long long left = std::max(held_.front().sinceMs + kCallWaitMs - nowMs, 1LL);
+        when.it_value.tv_sec = static_cast<time_t>(left / 1000);
+        when.it_value.tv_nsec = static_cast<long>(left % 1000 * 1000000);
+    }
+    ::timerfd_settime(timer_, 0, &when, nullptr);
+}
+
+bool CallChannel::reopen(const std::string& folder, const std::string& fileName, std::string& failure) {
+    close();
+    failure.clear();
+    socketName_ = fileName + ".call";
+    const std::string path = folder + "/" + socketName_;
+    const auto fail = [&](const std::string& why) {
+        failure = "the call channel " + path + why;
+        close();
+        return false;
+    };
+    if (watch_ < 0 || timer_ < 0) return fail(": no descriptor is left for it");
+    folder_ = openFolder(folder);
+    if (folder_ < 0) return fail(": its folder cannot be opened: " + std::string(std::strerror(errno)));
+    struct stat st {};
+    if (::fstatat(folder_, socketName_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (const std::string why = notTheUsersSocket(st); !why.empty()) return fail(why + ", not a socket of this user's");
+        // A board that ended left it: while this one holds the lock no other board uses it.
+        if (::unlinkat(folder_, socketName_.c_str(), 0) != 0 && errno != ENOENT)
+            return fail(" of a board that ended cannot be replaced: " + std::string(std::strerror(errno)));
+    }
+    sockaddr_un address{};
+    const socklen_t size = socketAddress(folder_, folder, socketName_, address);
+    if (size == 0) return fail(": its name is too long for a socket's address");
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), size) != 0)
+        return fail(" cannot be made: " + std::string(std::strerror(errno)));
+    // The file made is the user's alone: no other user may connect to it. Changed through a
+    // descriptor of the file checked to be the socket made, never through a name that another
+    // user's link could have taken meanwhile.
+    const int made = ::openat(folder_, socketName_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const bool ours = made >= 0 && ::fstat(made, &st) == 0 && notTheUsersSocket(st).empty() &&
+                      ::chmod(("/proc/self/fd/" + std::to_string(made)).c_str(), 0600) == 0;
+    if (made >= 0) ::close(made);
+    if (!ours) return fail(" could not be made the user's alone: " + std::string(std::strerror(errno)));
+    socketDevice_ = st.st_dev;
+    socketInode_ = st.st_ino;
+    madeBy_ = ::getpid();
+    if (::listen(listener_, 2 * kMostHeldCalls) != 0 || !watchFor(listener_, EPOLLIN))
+        return fail(" cannot listen: " + std::string(std::strerror(errno)));
+    return true;
+}
+
+int CallChannel::descriptor() const { return listener_ >= 0 ? watch_ : -1; }
+
+void CallChannel::close() {
+    if (listener_ >= 0) {
+        ::epoll_ctl(watch_, EPOLL_CTL_DEL, listener_, nullptr);
+        ::close(listener_);
+        listener_ = -1;
+    }
+    if (folder_ >= 0) {
+        // Only the file this channel made: another board's, once the folder was taken from
+        // this one, stays.
+        // A child forked by the holder that drops its copy of the channel leaves the file.
+        struct stat st {};
+        if (socketInode_ != 0 && madeBy_ == ::getpid() && ::fstatat(folder_, socketName_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            st.st_dev == socketDevice_ && st.st_ino == socketInode_)
+            ::unlinkat(folder_, socketName_.c_str(), 0);
+        ::close(folder_);
+        folder_ = -1;
+    }
+    socketDevice_ = socketInode_ = 0;
+}
+
+bool CallChannel::takeCalls(std::uint32_t* userTime) {
+    std::uint32_t latest = 0;
+    if (userTime != nullptr) *userTime = 0;
+    if (listener_ < 0) return false;
+    std::uint64_t expired = 0;
+    if (::read(timer_, &expired, sizeof expired) < 0) {
+        // Not gone off: nothing to clear.
+    }
+    bool called = false;
+    // A burst of callers is taken a bounded number at a time; the rest wait for the next turn.
+    for (int n = 0; n < 4 * kMostHeldCalls; ++n) {
+        const int call = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (call < 0) break;
+        // Calls of other users are closed unanswered.
+        if (peerUser(call) != static_cast<long>(::getuid()) || finishCall(call, false, called, latest)) {
+            ::close(call);
+            continue;
+        }
+        if (held_.size() >= static_cast<std::size_t>(kMostHeldCalls)) drop(0);
+        if (!watchFor(call, EPOLLIN | EPOLLRDHUP)) {
+            ::close(call);
+            continue;
+        }
+        held_.push_back({call, monotonicMs()});
+    }
+    const long long now = monotonicMs();
+    for (std::size_t i = 0; i < held_.size();) {
+        const bool timeUp = now - held_[i].sinceMs >= kCallWaitMs;
+        if (finishCall(held_[i].fd, timeUp, called, latest))
+            drop(i);
+        else
+            ++i;
+    }
+    armTimer(now);
+    if (userTime != nullptr) *userTime = latest;
+    return called;
+}
+
+// ---- A later start's side ------------------------------------------------------------------
+
+HolderCall::HolderCall(std::string_view gbkName, std::uint32_t userTime)
+    : name_(gbkName),
+      asked_(userTime != 0 ? kShowYourself + std::to_string(userTime) : std::string(1, kShowYourself)) {}
+
+HolderCall::~HolderCall() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool HolderCall::dial() {
+    lastDialMs_ = monotonicMs();
+    std::string unfit;
+    const std::string folder = instanceFolder(unfit);
+    if (!unfit.empty()) {
+        why_ = "the data folder (" + folder + ") " + unfit;
+        return false;
+    }
+    const std::string name = socketFileName(name_), path = folder + "/" + name;
+    const int folderFd = openFolder(folder);
+    struct stat st {};
+    sockaddr_un address{};
+    const socklen_t size = folderFd >= 0 ? socketAddress(folderFd, folder, name, address) : 0;
+    const int fd = size != 0 ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0) : -1;
+    std::string why;
+    if (folderFd < 0 || ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        why = "no call channel stands at " + path + " (the board could make none there)";
+    else if (const std::string foreign = notTheUsersSocket(st); !foreign.empty())
+        why = "the call channel " + path + foreign + ", not a socket of this user's";
+    else if (fd < 0)
+        why = "the call channel " + path + " cannot be reached: " + std::strerror(errno);
+    else if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0)
+        why = errno == EAGAIN ? "the board's queue of calls is full"
+                              : "nothing answers at the call channel " + path + ": " + std::strerror(errno);
+    else if (peerUser(fd) != static_cast<long>(::getuid()))
+        why = "a process of another user listens at the call channel " + path;
+    else if (::send(fd, asked_.data(), asked_.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(asked_.size()))
+        why = "the board hung up: " + std::string(std::strerror(errno));
+    if (folderFd >= 0) ::close(folderFd);
+    if (!why.empty()) {
+        if (fd >= 0) ::close(fd);
+        why_ = why;
+        return false;
+    }
+    fd_ = fd;
+    why_ = "the board called at " + path + " does not answer";
+    return true;
+}
+
+bool HolderCall::answered(int waitMs) {
+    const long long deadline = monotonicMs() + std::max(waitMs, 0);
+    for (;;) {
+        long long now = monotonicMs();
+        if (fd_ < 0 && (lastDialMs_ < 0 || now - lastDialMs_ >= kRedialMs)) dial();
+        now = monotonicMs();
+        const int left = static_cast<int>(std::max(deadline - now, 0LL));
+        if (fd_ >= 0) {
+            pollfd wait{fd_, POLLIN, 0};
+            if (::poll(&wait, 1, left) == 1) {
+                char answer = 0;
+                const bool shown = ::recv(fd_, &answer, 1, MSG_DONTWAIT) == 1 && answer == kShown;
+                ::close(fd_);
+                fd_ = -1;
+                if (shown) return true;
+                // A holder that ends closes the call unanswered.
+                why_ = "the board hung up without an answer";
+            }
+        } else if (left > 0) {
+            ::poll(nullptr, 0, static_cast<int>(std::clamp<long long>(lastDialMs_ + kRedialMs - now, 1, left)));
+        }
+        if (monotonicMs() >= deadline) return false;
+    }
+}
+
+bool callHolder(std::string_view gbkName, int timeoutMs, std::uint32_t userTime) {
+    return HolderCall(gbkName, userTime).answered(timeoutMs);
+}
+
+}  // namespace platform

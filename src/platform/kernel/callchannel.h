@@ -1,0 +1,110 @@
+// The call channel of the board that holds a data folder's lock (instancelock.h): later starts
+// of the same user ask it through the channel to show itself. A UNIX socket file
+// "<name>.call" beside the lock file, of this user's alone (mode 0600, and each end checks the
+// other's user): a file reaches across network namespaces, which abstract names do not, and a
+// socket file needs no disk blocks, so a full disk keeps no call from the board. Only the
+// lock's holder binds it; a socket file of this user's that stands at the name is a board's
+// that ended (the holder of the lock knows no live board uses it) and is replaced, while a
+// link or another user's file there is never followed or removed: the holder then goes
+// without a channel and says why. A data folder longer than a socket's address can hold is
+// reached through the descriptor of the folder (/proc/self/fd).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The data folder the lock guards, as a system path without a trailing separator; `unfit`
+// says why there is none (not set, not absolute, not a folder), empty when it fits.
+std::string instanceFolder(std::string& unfit);
+// The lock's name as one file name of that folder, without ".lock" (the call channel's
+// socket file is named after it too).
+std::string instanceFileName(std::string_view gbkName);
+
+// The socket file of the lock of that name in the data folder (the run directory), UTF-8;
+// empty when no data folder fits.
+std::string callChannelPath(std::string_view gbkName);
+
+// The holder's side.
+class CallChannel {
+public:
+    // How long a call may stay silent before it is dropped, and how many are held at once.
+    static constexpr int kCallWaitMs = 1000;
+    static constexpr int kMostHeldCalls = 8;
+
+    CallChannel();
+    ~CallChannel();
+    CallChannel(const CallChannel&) = delete;
+    CallChannel& operator=(const CallChannel&) = delete;
+
+    // Listens at the socket file `fileName` + ".call" in `folder` (a system path), in place
+    // of where it listened before. False, with the reason in `failure`, when it cannot: a
+    // link, another user's file or another kind of file at the name, a folder that can hold
+    // no new file (read-only, or not the user's to write).
+    bool reopen(const std::string& folder, const std::string& fileName, std::string& failure);
+    // The descriptor the holder's loop watches: readable when a call can be taken or a silent
+    // one is due to be dropped. -1 while the channel listens nowhere.
+    int descriptor() const;
+    // Takes what the channel has without waiting. Answers every call that said what it wants,
+    // holds those that said nothing yet (kMostHeldCalls at most, the oldest dropped first)
+    // until kCallWaitMs has passed, and closes calls of other users unanswered. True when a
+    // call of this user asked to be shown; `userTime` (when given) then holds the desktop time
+    // of the user's action that the last of them carried, 0 when none did.
+    bool takeCalls(std::uint32_t* userTime = nullptr);
+    // Stops listening; the socket file it made goes with it.
+    void close();
+
+private:
+    struct Held {
+        int fd;
+        long long sinceMs;  // when it was taken (monotonic)
+    };
+    bool watchFor(int fd, std::uint32_t events);
+    void drop(std::size_t at);
+    void armTimer(long long nowMs);
+
+    int listener_ = -1;
+    int folder_ = -1;  // the folder of the socket file (O_PATH)
+    std::string socketName_;
+    unsigned long long socketDevice_ = 0, socketInode_ = 0;
+    int madeBy_ = 0;  // the process that made the socket file
+    int watch_ = -1;
+    int timer_ = -1;
+    std::deque<Held> held_;  // oldest first
+};
+
+// A later start's call to the holder of the lock of that name on the run directory. A `userTime`
+// other than 0 goes with it: the desktop time of the user's action that made this start,
+// which the holder may show itself with. Only a holder of this user is told anything.
+class HolderCall {
+public:
+    HolderCall(std::string_view gbkName, std::uint32_t userTime = 0);
+    ~HolderCall();
+    HolderCall(const HolderCall&) = delete;
+    HolderCall& operator=(const HolderCall&) = delete;
+
+    // Waits up to waitMs for the holder's answer: true once it answered. A call that reached
+    // no holder (no channel yet, a holder whose queue of calls is full, one that hung up
+    // without an answer as it ended) is made again, a few times a second, until then.
+    bool answered(int waitMs);
+    // Why the holder has not answered, for the user.
+    const std::string& why() const { return why_; }
+
+private:
+    bool dial();
+
+    std::string name_;
+    std::string asked_;
+    int fd_ = -1;
+    long long lastDialMs_ = -1;
+    std::string why_;
+};
+
+// A later start: calls the holder of the lock of that name through its channel; true when a
+// process of this user answered within timeoutMs.
+bool callHolder(std::string_view gbkName, int timeoutMs = 2000, std::uint32_t userTime = 0);
+
+}  // namespace platform

@@ -1,0 +1,113 @@
+#include "platform/kernel/instancelock.h"
+
+#include "platform/kernel/callchannel.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// A link never redirects the open; a FIFO planted at the name never blocks it. Read-only: an
+// flock needs no more, and a file system mounted read-only opens the file as it stands.
+int openLockFile(const std::string& path) {
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
+    const int fd = ::open(path.c_str(), kFlags | O_CREAT, 0600);
+    if (fd >= 0 || errno != EROFS) return fd;
+    // Where nothing may be made, a lock file that stands is opened all the same; one that does
+    // not is told as one that cannot be made.
+    const int standing = ::open(path.c_str(), kFlags);
+    if (standing < 0 && errno == ENOENT) errno = EROFS;
+    return standing;
+}
+
+bool usersOwnFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::getuid(); }
+
+}  // namespace
+
+InstanceLock::InstanceLock(std::string_view gbkName) : name_(gbkName) { take(); }
+
+bool InstanceLock::take() {
+    std::string unfit;
+    const std::string folder = instanceFolder(unfit);
+    heldElsewhere_ = notTheUsers_ = false;
+    failure_.clear();
+    if (!unfit.empty()) {
+        failure_ = "the data folder (" + folder + ") " + unfit + ": it can hold no single-instance lock";
+        return false;
+    }
+    path_ = folder + "/" + instanceFileName(name_) + ".lock";
+    const int fd = openLockFile(path_);
+    const int error = errno;
+    struct stat st {};
+    const bool seen = fd >= 0 ? ::fstat(fd, &st) == 0 : ::lstat(path_.c_str(), &st) == 0;
+    if (seen && (S_ISLNK(st.st_mode) || st.st_uid != ::getuid())) {
+        // In a folder that others can write, another user's file (or a link to one) would let
+        // them hold the board's place.
+        notTheUsers_ = true;
+        failure_ = "the single-instance lock " + path_ +
+                   (S_ISLNK(st.st_mode) ? " is a link" : " belongs to another user") +
+                   ", not a file of this user's";
+    } else if (fd < 0) {
+        failure_ = "the single-instance lock " + path_ + " cannot be opened: " + std::strerror(error);
+    } else if (!usersOwnFile(st)) {
+        failure_ = "the single-instance lock " + path_ + " is not a file";
+    } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        heldElsewhere_ = errno == EWOULDBLOCK;
+        if (!heldElsewhere_) failure_ = "the single-instance lock " + path_ + " cannot be taken: " + std::strerror(errno);
+    } else {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+        return true;
+    }
+    if (fd >= 0) ::close(fd);
+    return false;
+}
+
+InstanceLock::~InstanceLock() {
+    channel_.reset();  // the socket file goes while the lock is still held
+    if (fd_ >= 0) ::close(fd_);  // closing releases the flock
+}
+
+bool InstanceLock::holdsFolder() {
+    struct stat held {}, standing {};
+    if (fd_ >= 0 && ::fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &standing) == 0 &&
+        held.st_dev == standing.st_dev && held.st_ino == standing.st_ino)
+        return true;
+    // The file this object locks is no longer the folder's: a start made now would take the
+    // folder's lock beside it. Taken again here unless one did; a lock lost is taken again
+    // once its holder has ended.
+    if (path_.empty() || !take()) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        if (channel_) channel_->close();
+        return false;
+    }
+    if (channel_) channel_->reopen(path_.substr(0, path_.rfind('/')), instanceFileName(name_), channelFailure_);
+    return true;
+}
+
+int InstanceLock::callChannel() {
+    if (channel_) return channel_->descriptor();
+    if (fd_ < 0) return -1;
+    channel_ = std::make_unique<CallChannel>();
+    channel_->reopen(path_.substr(0, path_.rfind('/')), instanceFileName(name_), channelFailure_);
+    return channel_->descriptor();
+}
+
+bool InstanceLock::takeCalls(std::uint32_t* userTime) {
+    if (userTime != nullptr) *userTime = 0;
+    return channel_ && channel_->takeCalls(userTime);
+}
+
+void InstanceLock::closeChannel() {
+    if (channel_) channel_->close();
+}
+
+}  // namespace platform

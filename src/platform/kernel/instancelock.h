@@ -1,0 +1,74 @@
+// The single-instance lock (the named mutex of Windows), which guards the program's data
+// folder (the run directory): two holders never run on one data folder, whatever runtime
+// folder each was given and whoever else may write the folder. An flock on "<name>.lock" in
+// the data folder, a file of this user's: a link or another user's file at that name is
+// refused, never followed or locked. The file is opened for reading only, so a data folder on
+// a file system mounted read-only is locked as its file stands. Held until the object goes or
+// the process ends; a second holder in any process is refused. The holder opens the call
+// channel (callchannel.h) through which later starts reach it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class CallChannel;
+
+class InstanceLock {
+public:
+    explicit InstanceLock(std::string_view gbkName);
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    // True when this object holds the lock; false when another holder has it (the
+    // Windows ERROR_ALREADY_EXISTS case) or the lock file cannot be made.
+    bool acquired() const { return fd_ >= 0; }
+    // The lock file's path (UTF-8); empty when no folder fits.
+    const std::string& path() const { return path_; }
+    // True only when another holder has the lock; false also when the file cannot be
+    // made, which the Windows mutex reports as an error, not as a running instance.
+    bool heldElsewhere() const { return heldElsewhere_; }
+    // Why neither holds: there is no data folder, or the file cannot be made or is not this
+    // user's (for the user).
+    const std::string& failure() const { return failure_; }
+    // True when what stands at the lock's name is a link or another user's file.
+    bool notTheUsers() const { return notTheUsers_; }
+
+    // Asked by the holder before it writes the data folder's files: whether the file it
+    // locked is still the data folder's lock file. Where the file was removed or replaced, or
+    // the folder moved away, the folder's lock is taken again where it now stands (and the
+    // call channel opened there): true once it is held; false when another holder has it
+    // (heldElsewhere, and nothing of the folder is this holder's to write) or it can be made
+    // no more (failure). False for an object that never held the lock.
+    bool holdsFolder();
+
+    // The holder's call channel, opened on the first call: the descriptor the holder's loop
+    // watches (CallChannel::descriptor), -1 when there is none (not the holder, or the folder
+    // can hold no channel: channelFailure says why). It stays the same descriptor when the
+    // lock is taken again.
+    int callChannel();
+    // Why the holder has no call channel (for the standard error); empty when it has one.
+    const std::string& channelFailure() const { return channelFailure_; }
+    // The holder: takes the calls its channel has (CallChannel::takeCalls).
+    bool takeCalls(std::uint32_t* userTime = nullptr);
+    // The channel's socket file goes (the holder ends; the lock stays held until it does).
+    void closeChannel();
+
+private:
+    bool take();
+
+    int fd_ = -1;
+    std::unique_ptr<CallChannel> channel_;
+    std::string name_;
+    bool heldElsewhere_ = false;
+    bool notTheUsers_ = false;
+    std::string path_;
+    std::string failure_;
+    std::string channelFailure_;
+};
+
+}  // namespace platform
