@@ -5,9 +5,11 @@
 // a download that is not right leaves the executable as it was, still working, and says
 // why on the standard error, and the old program is started again.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -86,8 +88,19 @@ protected:
         instance_ = std::make_unique<platform::InstanceLock>("Sonivex");
         platform::setRunDirectory("");
         ASSERT_TRUE(instance_->acquired());
+        // ... and it answers the program started again, as a running board does.
+        const int channel = instance_->callChannel();
+        ASSERT_GE(channel, 0) << instance_->channelFailure();
+        answerer_ = std::thread([this, channel] {
+            while (!stopAnswering_) {
+                pollfd wait{channel, POLLIN, 0};
+                if (::poll(&wait, 1, 50) == 1) instance_->takeCalls();
+            }
+        });
     }
     void TearDown() override {
+        stopAnswering_ = true;
+        if (answerer_.joinable()) answerer_.join();
         instance_.reset();
         dataHome_.reset();
         runtime_.reset();
@@ -156,6 +169,8 @@ protected:
     fs::path root_;
     std::unique_ptr<testutil::EnvVar> runtime_, dataHome_;
     std::unique_ptr<platform::InstanceLock> instance_;
+    std::thread answerer_;
+    std::atomic<bool> stopAnswering_{false};
 };
 
 TEST_F(ProgramUpdateTest, TheHelperPutsTheNewProgramInPlaceAndStartsIt) {
