@@ -38,7 +38,16 @@ struct EngineInstance {
 };
 
 std::mutex tableMutex;
-std::map<AudioHandle, std::shared_ptr<EngineInstance>> engines;
+
+// The engines by handle, never destroyed: an exit that runs the static objects' destructors
+// (a library's exit(), Xlib's at a lost display among them) leaves the engines given back
+// by no AudioDestroy to the process's end, as it leaves every other worker. Destroying one
+// there would end in std::terminate at its warm-up's joinable thread, or join its sessions'
+// workers and close its device under static objects that may be gone already.
+std::map<AudioHandle, std::shared_ptr<EngineInstance>>& engineTable() {
+    static auto* table = new std::map<AudioHandle, std::shared_ptr<EngineInstance>>;
+    return *table;
+}
 AudioHandle nextHandle = 1;
 
 std::mutex limitsMutex;
@@ -50,8 +59,8 @@ public:
     explicit HeldEngine(AudioHandle handle) {
         {
             std::lock_guard<std::mutex> guard(tableMutex);
-            auto it = engines.find(handle);
-            if (it == engines.end()) return;
+            auto it = engineTable().find(handle);
+            if (it == engineTable().end()) return;
             engine_ = it->second;
         }
         lock_ = std::unique_lock<std::mutex>(engine_->mutex);
@@ -163,7 +172,7 @@ AudioHandle AudioCreate(Hwnd parent, int x, int y, int width, int height,
     engine->warmUp = audio::startDecoderWarmUp();
     std::lock_guard<std::mutex> guard(tableMutex);
     const AudioHandle handle = nextHandle++;
-    engines.emplace(handle, std::move(engine));
+    engineTable().emplace(handle, std::move(engine));
     return handle;
 }
 
@@ -171,10 +180,10 @@ bool AudioDestroy(AudioHandle handle) {
     std::shared_ptr<EngineInstance> engine;
     {
         std::lock_guard<std::mutex> guard(tableMutex);
-        auto it = engines.find(handle);
-        if (it == engines.end()) return false;
+        auto it = engineTable().find(handle);
+        if (it == engineTable().end()) return false;
         engine = std::move(it->second);
-        engines.erase(it);
+        engineTable().erase(it);
     }
     // A call on another thread that found the instance first ends before, and one that
     // waits for it finds it destroyed.

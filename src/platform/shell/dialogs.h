@@ -5,7 +5,9 @@
 // thread; the caller waits through a DialogWaiter. The window system's waiter (the
 // Win32-named calls in platform/win/win.h) keeps the program's messages flowing over a
 // disabled owner meanwhile, so painting, timers and hotkeys go on while a dialog is up. The
-// desktop's provider runs zenity as a child process; tests install providers of their own
+// desktop's provider runs zenity as a child process (startCapture, launch.h: it ends with
+// the program, also one killed, and its warnings stay off the program's standard error);
+// tests install providers of their own
 // that answer at once or late. While the trace seam records, every request and its answer
 // are recorded and zenity is never run (it answers "cancelled").
 #pragma once

@@ -8,14 +8,19 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -219,11 +224,84 @@ void reapAndClose(int pidfd) {
     ::close(pidfd);
 }
 
-// Spawns with the child's output on a pipe: the pid and the reading end, or -1.
-pid_t spawnWithOutput(const std::vector<std::string>& utf8Argv, int* readFd) {
+std::atomic<bool> pauseBeforeTie{false};
+
+// The file a program name stands for, found along PATH as the shell finds it when it names
+// no folder; empty when there is none.
+std::string programFile(const std::string& name) {
+    const auto runnable = [](const std::string& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    };
+    if (name.find('/') != std::string::npos) return runnable(name) ? name : std::string();
+    const char* path = std::getenv("PATH");
+    const std::string_view folders = path != nullptr && *path != '\0' ? path : "/usr/local/bin:/usr/bin:/bin";
+    for (std::size_t at = 0; at <= folders.size();) {
+        std::size_t end = folders.find(':', at);
+        if (end == std::string_view::npos) end = folders.size();
+        const std::string folder(folders.substr(at, end - at));
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+        if (!name.empty() && runnable(candidate)) return candidate;
+        at = end + 1;
+    }
+    return {};
+}
+
+// Forks a child tied to the calling thread: the kernel sends it SIGTERM when that thread
+// ends, the process killed with it (PR_SET_PDEATHSIG belongs to the thread that forked). Its
+// standard input and error are /dev/null, its output stdoutFd. A starter that died before
+// the tie was made is seen in the child's parent no longer being it. The child's pid, or -1
+// when the program could not be run.
+pid_t spawnTied(const std::vector<std::string>& utf8Argv, int stdoutFd) {
+    const std::string program = programFile(utf8Argv.front());
+    if (program.empty()) return -1;
+    std::vector<std::string> argv = utf8Argv;
+    std::vector<char*> ptrs = argvPointers(argv);
+    std::vector<char*> environment = childEnvironment();
+    // The exec's failure comes back on this pipe; its success closes it.
+    int failure[2];
+    if (::pipe2(failure, O_CLOEXEC) != 0) return -1;
+    const pid_t starter = ::getpid();
+    const bool pause = pauseBeforeTie.load();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only calls that are safe after a fork of a process with threads, up to the exec.
+        if (pause) ::raise(SIGSTOP);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != starter) ::_exit(127);
+        const int none = ::open("/dev/null", O_RDWR);
+        if (none < 0 || ::dup2(none, 0) < 0 || ::dup2(stdoutFd, 1) < 0 || ::dup2(none, 2) < 0) ::_exit(127);
+        if (none > 2) ::close(none);
+        sigset_t all;
+        ::sigemptyset(&all);
+        ::sigprocmask(SIG_SETMASK, &all, nullptr);
+        ::execve(program.c_str(), ptrs.data(), environment.data());
+        const int error = errno;
+        if (::write(failure[1], &error, sizeof error) < 0) {
+            // The starter learns of the failure from the exit status alone.
+        }
+        ::_exit(127);
+    }
+    ::close(failure[1]);
+    int error = 0;
+    ssize_t got = -1;
+    while (pid > 0 && (got = ::read(failure[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    ::close(failure[0]);
+    if (pid < 0) return -1;
+    if (got != 0) {
+        reap(pid);
+        return -1;
+    }
+    return pid;
+}
+
+// Spawns with the child's output on a pipe: the pid and the reading end, or -1. A tied child
+// ends with the calling thread (spawnTied).
+pid_t spawnWithOutput(const std::vector<std::string>& utf8Argv, int* readFd, bool tied = false) {
     int fds[2];
     if (utf8Argv.empty() || ::pipe2(fds, O_CLOEXEC) != 0) return -1;
-    const pid_t pid = spawn(utf8Argv, fds[1]);
+    const pid_t pid = tied ? spawnTied(utf8Argv, fds[1]) : spawn(utf8Argv, fds[1]);
     ::close(fds[1]);
     if (pid <= 0) {
         ::close(fds[0]);
@@ -311,36 +389,47 @@ void CapturedProgram::stop() {
     if (!state_->ended) ::kill(state_->pid, SIGTERM);
 }
 
+// The child is started by the thread that reads it and reaps it, which lives as long as the
+// child does: the child is tied to it (spawnTied) and ends when the process does, even killed.
 std::shared_ptr<CapturedProgram> startCapture(std::vector<std::string> utf8Argv,
                                               std::function<void(int status, std::string output)> ended) {
-    int fd = -1;
-    const pid_t pid = spawnWithOutput(utf8Argv, &fd);
-    if (pid < 0) return nullptr;
+    if (utf8Argv.empty()) return nullptr;
     auto program = std::make_shared<CapturedProgram>();
     program->state_ = std::make_shared<CapturedProgram::State>();
-    program->state_->pid = pid;
+    std::promise<pid_t> started;
+    std::future<pid_t> startedPid = started.get_future();
     try {
-        std::thread([state = program->state_, fd, ended = std::move(ended)] {
+        std::thread([state = program->state_, argv = std::move(utf8Argv), ended = std::move(ended),
+                     started = std::move(started)]() mutable {
+            int fd = -1;
+            const pid_t pid = spawnWithOutput(argv, &fd, true);
+            {
+                std::lock_guard lock(state->mutex);
+                state->pid = pid;
+                state->ended = pid < 0;
+            }
+            started.set_value(pid);
+            if (pid < 0) return;
             std::string out = readToEnd(fd);
             // Seen ended but not yet reaped: the id cannot be reused while stop() looks at it.
             siginfo_t info{};
-            while (::waitid(P_PID, static_cast<id_t>(state->pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+            while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
             }
             {
                 std::lock_guard lock(state->mutex);
                 state->ended = true;
             }
-            const int status = reap(state->pid);
+            const int status = reap(pid);
             if (ended) ended(status, std::move(out));
         }).detach();
     } catch (const std::system_error&) {
-        ::close(fd);
-        ::kill(pid, SIGTERM);
-        reap(pid);
         return nullptr;
     }
+    if (startedPid.get() < 0) return nullptr;
     return program;
 }
+
+void pauseCapturedChildrenForTesting(bool on) { pauseBeforeTie = on; }
 
 std::unique_ptr<HeldProgram> startHeldProgram(std::string_view gbkProgram, const std::vector<std::string>& gbkArgs) {
     if (gbkProgram.empty()) return nullptr;

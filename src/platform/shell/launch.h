@@ -92,12 +92,17 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// Runs a program with arguments (UTF-8) without waiting for it. When it ends, `ended` gets
-// its exit status (-1 when it did not exit by itself) and its standard output, on a thread
-// of its own that touches nothing else. Null when it could not be started; `ended` is
-// then never called.
+// Runs a program with arguments (UTF-8) without waiting for it: a dialog of this process's.
+// When it ends, `ended` gets its exit status (-1 when it did not exit by itself) and its
+// standard output, on a thread of its own that touches nothing else. Null when it could not
+// be started; `ended` is then never called. It ends with this process, also one killed
+// (SIGTERM comes to it then), and its standard error goes nowhere: a toolkit's warnings stay
+// out of the program's own.
 std::shared_ptr<CapturedProgram> startCapture(std::vector<std::string> utf8Argv,
                                               std::function<void(int status, std::string output)> ended);
+// For tests: from now on (until called with false) a child of startCapture stops itself
+// (SIGSTOP) before it is tied to this process, so that a test can end the process then.
+void pauseCapturedChildrenForTesting(bool on);
 
 // For tests: replaces how startProgram, openAddress, openFolder and showInFolder start
 // their program (while the trace seam is off). The launcher gets the exact argument vector

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "platform/kernel/process.h"
 #include "platform/win/internal.h"
 
 namespace platform {
@@ -80,6 +81,14 @@ std::uint64_t endSignalDueMs(std::uint64_t nowMs) {
     if (caughtSignal.load(std::memory_order_relaxed) == 0) return std::numeric_limits<std::uint64_t>::max();
     const EndHold& hold = endHold();
     return hold.held ? hold.sinceMs + kEndSignalMostHeldMs : nowMs;
+}
+
+// The loop cannot go on without its desktop, and returning into the call that found the
+// loss would speak to the server again: the road is taken from here.
+void endOnLostDesktop() {
+    const EndTarget& target = endTarget();
+    if (target.hwnd) sendTo(target.hwnd, target.message, SIGHUP, 0);
+    exitProcessNow(0);
 }
 
 }  // namespace detail

@@ -280,6 +280,10 @@ void deliverEndSignal(bool inputWaiting, std::uint64_t nowMs);
 // nothing holds it, when its hold ends when input does; the largest value when none was
 // caught.
 std::uint64_t endSignalDueMs(std::uint64_t nowMs);
+// The desktop is gone (the X server's connection lost), found inside a call on it: the
+// program ends at once on the ending signals' road, the message sent from there (as a
+// hangup), and the process ends with code 0 should that road return or none be set.
+[[noreturn]] void endOnLostDesktop();
 // Waits for a wake-up, input or the deadline. Under a virtual clock, which is moved to the
 // deadline when nothing came, it first waits for a wake-up up to virtualMomentMs of real
 // time, and no longer than the deadline is away.

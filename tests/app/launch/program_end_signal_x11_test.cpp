@@ -23,6 +23,8 @@
 
 #include "app/core/SoundBoardFile.h"
 #include "program_desktop.h"
+// After the test framework: X11 macros would clash with its names.
+#include "program_children.h"
 
 namespace sonivex {
 namespace {
@@ -247,24 +249,6 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, ProgramEndSignalTest,
                                            sxtest::desktops::marco()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Whether a process of the group that is not a zombie runs: the program's, or one it started.
-bool groupRuns(pid_t group) {
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = fileText(entry.path() / "stat");
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        // After the name: state, parent, process group.
-        char state = 0;
-        int parent = 0, processGroup = 0;
-        if (std::sscanf(stat.c_str() + close + 1, " %c %d %d", &state, &parent, &processGroup) == 3 &&
-            processGroup == group && state != 'Z')
-            return true;
-    }
-    return false;
-}
-
 // The ending signals, each of which a test sends in turn to a program started for it.
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
@@ -324,30 +308,13 @@ protected:
         ::Window found = 0;
         sxtest::waitFor([&] {
             for (::Window frame : x11test::shownTopLevels(dpy_))
-                if ((found = zenityWindowIn(frame)) != 0) return true;
+                if ((found = zenityWindowIn(dpy_, frame)) != 0) return true;
             return false;
         }, 20000);
         return found;
     }
 
     Display* holder_ = nullptr;
-
-private:
-    ::Window zenityWindowIn(::Window xw, int depth = 0) {
-        XClassHint hint{};
-        if (XGetClassHint(dpy_, xw, &hint)) {
-            const bool zenity = hint.res_name && std::string(hint.res_name) == "zenity";
-            if (hint.res_name) XFree(hint.res_name);
-            if (hint.res_class) XFree(hint.res_class);
-            if (zenity) return xw;
-        }
-        ::Window rootReturn = 0, parent = 0, *children = nullptr, found = 0;
-        unsigned count = 0;
-        if (depth < 3 && XQueryTree(dpy_, xw, &rootReturn, &parent, &children, &count))
-            for (unsigned i = 0; i < count && !found; ++i) found = zenityWindowIn(children[i], depth + 1);
-        if (children) XFree(children);
-        return found;
-    }
 };
 
 TEST_P(ProgramEndSignalWithoutWaitTest, ReadOnlyListFilesWithNothingChanged) {

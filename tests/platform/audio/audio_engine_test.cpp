@@ -396,5 +396,21 @@ TEST(AudioEngine, AnAudioSystemThatCannotStartPlaysNothingUntilItCan) {
     EXPECT_TRUE(AudioDestroy(handle));
 }
 
+// An exit that runs the static objects' destructors with an engine never given back (Xlib's
+// exit at a lost X server was one) ends the process with the code it asked for: no engine's
+// thread is destroyed joinable there, which would end it in std::terminate. The engine is the
+// process's first, whose warm-up thread has run to its end.
+TEST(AudioEngineExit, AnExitWithAnEngineLeftEndsWithItsCode) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            if (AudioCreate(Hwnd{}, 0, 0, 0, 0) < 1) std::_Exit(3);
+            if (!waitFor([] { return audio::decoderWarmUpDone(); }, 10000)) std::_Exit(4);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 }  // namespace platform

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -283,6 +287,27 @@ TEST_F(StandInZenity, AnswersAndCancelsComeBackFromTheChild) {
     EXPECT_EQ(runColourDialog({Hwnd(), RGB(4, 5, 6)}, blockingDialogWaiter()), std::nullopt);
     ::setenv("PATH", "/nonexistent", 1);  // no zenity at all: cancelled, never waited for
     EXPECT_EQ(runFolderDialog({Hwnd(), "t", ""}, blockingDialogWaiter()), std::nullopt);
+}
+
+// zenity's own warnings (dconf's, GTK's, ten lines a dialog) go nowhere: the program's
+// standard error holds its own messages alone. The answer and the status still come.
+TEST_F(StandInZenity, TheDialogsStandardErrorStaysOutOfTheProgramsOwn) {
+    install("echo '(zenity:1): dconf-WARNING **: failed to commit changes to dconf' >&2; echo /snd/a.mp3");
+    const std::string errors = dir / "errors";
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(file, 0);
+    ::dup2(file, 2);
+    ::close(file);
+    const auto answer = runOpenFileDialog({Hwnd(), "t", {}, "", false}, 4096, blockingDialogWaiter());
+    ::dup2(saved, 2);
+    ::close(saved);
+    EXPECT_EQ(answer, std::string("/snd/a.mp3"));
+    std::ifstream in(errors);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "")
+        << "the dialog wrote to the program's standard error";
 }
 
 // A caller that gives up (owner gone, program quitting) ends the dialog's process.

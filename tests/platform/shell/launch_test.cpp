@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -18,6 +21,7 @@
 #include "platform/kernel/process.h"
 #include "platform/kernel/temp_folder.h"
 #include "support/EnvVar.h"
+#include "support/ProcessTable.h"
 #include "support/WaitFor.h"
 
 namespace platform {
@@ -282,6 +286,65 @@ TEST(Launch, BackgroundCaptureEndsByItselfOrWhenStopped) {
     sleeper->stop();  // nothing left to signal
 
     EXPECT_EQ(startCapture({"/nonexistent/program"}, [](int, std::string) { ADD_FAILURE(); }), nullptr);
+}
+
+// A child of `parent` stopped by a signal; 0 when there is none.
+pid_t stoppedChildOf(pid_t parent) {
+    const auto child =
+        sxtest::findProcess([&](const sxtest::ProcessEntry& p) { return p.parent == parent && p.state == 'T'; });
+    return child ? child->pid : 0;
+}
+
+// A process of the test's own that starts a captured program (a dialog, as the board starts
+// zenity's) and waits, until it is killed.
+pid_t startCaptureInStarter(const std::string& script, bool pauseBeforeTie) {
+    const pid_t starter = ::fork();
+    if (starter == 0) {
+        pauseCapturedChildrenForTesting(pauseBeforeTie);
+        const auto program = startCapture({"sh", "-c", script}, nullptr);
+        if (!program) ::_exit(3);
+        for (;;) ::pause();
+    }
+    return starter;
+}
+
+void killAndCollect(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+// Killed outright, the program takes its dialog with it: the dialog's pick would go nowhere.
+TEST(Launch, ACapturedProgramEndsWhenItsStarterIsKilled) {
+    testutil::TempFolder dir;
+    const pid_t starter =
+        startCaptureInStarter("echo $$ > '" + dir / "pid.part" + "' && mv '" + dir / "pid.part" + "' '" + dir / "pid" +
+                                  "' && exec sleep 30",
+                              false);
+    ASSERT_GT(starter, 0);
+    pid_t dialog = 0;
+    const bool shown = sxtest::waitFor([&] { return (std::ifstream(dir / "pid") >> dialog) && dialog > 0; }, 10000);
+    killAndCollect(starter);
+    ASSERT_TRUE(shown) << "the captured program never ran";
+    const bool ended = sxtest::waitFor([&] { return !sxtest::processRuns(dialog); }, 10000);
+    if (!ended) ::kill(dialog, SIGKILL);
+    EXPECT_TRUE(ended) << "the captured program outlived the process that started it";
+}
+
+// The starter killed between the child's fork and its tie to the starter: the child, let go
+// on, finds its starter gone and runs nothing.
+TEST(Launch, ACapturedProgramWhoseStarterDiedBeforeTheTieRunsNothing) {
+    testutil::TempFolder dir;
+    const pid_t starter = startCaptureInStarter("echo ran > '" + dir / "ran" + "'; exec sleep 30", true);
+    ASSERT_GT(starter, 0);
+    pid_t child = 0;
+    const bool stopped = sxtest::waitFor([&] { return (child = stoppedChildOf(starter)) > 0; }, 10000);
+    killAndCollect(starter);
+    ASSERT_TRUE(stopped) << "the child never stopped before its tie";
+    ASSERT_EQ(::kill(child, SIGCONT), 0);
+    const bool ended = sxtest::waitFor([&] { return !sxtest::processRuns(child); }, 10000);
+    if (!ended) ::kill(child, SIGKILL);
+    EXPECT_TRUE(ended) << "the child of a starter gone before the tie lives on";
+    EXPECT_FALSE(std::filesystem::exists(dir / "ran")) << "the program ran with no one to take its answer";
 }
 
 TEST(Launch, CaptureRunsWithAnArgumentVector) {

@@ -10,6 +10,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/codepage.h"
 
+#include "platform/backend/x11/X11ConnectionLoss.h"
 #include "platform/backend/x11/X11Keys.h"
 #include "platform/backend/x11/X11Pictures.h"
 
@@ -722,6 +723,7 @@ Rect X11Backend::workArea() {
 std::unique_ptr<Backend> makeX11Backend() {
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) return nullptr;
+    endProgramAtLoss(dpy);
     return std::make_unique<X11Backend>(dpy);
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/backend/x11/X11ConnectionLoss.h"
 #include "platform/backend/x11/X11Keys.h"
 #include "platform/win/internal.h"
 
@@ -70,6 +71,7 @@ std::unique_ptr<X11HotkeyReader> X11HotkeyReader::open() {
 
 X11HotkeyReader::X11HotkeyReader(Display* dpy, int wakeFd)
     : dpy_(dpy), root_(DefaultRootWindow(dpy)), wakeFd_(wakeFd) {
+    markLoss(dpy_, &lost_);
     // A held combination repeats as presses alone, as the main connection's keys do.
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(dpy_, True, &detectable);
@@ -87,11 +89,12 @@ X11HotkeyReader::~X11HotkeyReader() {
     }
     if (thread_.joinable()) thread_.join();
     ::close(wakeFd_);
-    XCloseDisplay(dpy_);
+    if (!lost_) XCloseDisplay(dpy_);
 }
 
 bool X11HotkeyReader::grab(int modifiers, int vk) {
     std::lock_guard lock(mutex_);
+    if (lost_) return false;
     const bool granted = grabCombination(dpy_, root_, modifiers, vk);
     wakeIfBuffered();
     return granted;
@@ -99,6 +102,7 @@ bool X11HotkeyReader::grab(int modifiers, int vk) {
 
 void X11HotkeyReader::ungrab(int modifiers, int vk) {
     std::lock_guard lock(mutex_);
+    if (lost_) return;
     ungrabCombination(dpy_, root_, modifiers, vk);
     wakeIfBuffered();
 }
@@ -115,7 +119,7 @@ void X11HotkeyReader::wakeIfBuffered() {
 
 std::vector<std::pair<int, int>> X11HotkeyReader::readPresses() {
     std::vector<std::pair<int, int>> presses;
-    while (XPending(dpy_) > 0) {
+    while (!lost_ && XPending(dpy_) > 0) {
         XEvent e;
         XNextEvent(dpy_, &e);
         if (e.type == MappingNotify) {
@@ -136,7 +140,8 @@ void X11HotkeyReader::run() {
         std::vector<std::pair<int, int>> presses;
         {
             std::lock_guard lock(mutex_);
-            if (stopping_) return;
+            // A lost connection's descriptor stays readable: the reader ends with it.
+            if (stopping_ || lost_) return;
             presses = readPresses();
         }
         // Routed outside the lock: the press handler may take a while (it starts a sound),

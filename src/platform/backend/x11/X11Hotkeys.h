@@ -10,6 +10,7 @@
 // second connection could be opened.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -53,6 +54,8 @@ private:
     ::Window root_;
     int wakeFd_;  // an eventfd: stop, or events already read off the connection
     bool stopping_ = false;
+    // The server is gone: no call is made on the connection again (X11ConnectionLoss.h).
+    std::atomic<bool> lost_{false};
     std::mutex mutex_;
     std::thread thread_;
 };

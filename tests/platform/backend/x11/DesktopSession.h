@@ -221,6 +221,14 @@ public:
         home_.clear();
     }
     ~DesktopSession() { stop(); }
+    // The X server ends under its clients, as at a logout that ends it first or at its
+    // crash: the probe's connection is closed before (the test's own Xlib would end the
+    // test at its loss); every other client finds its connection gone.
+    void endServer() {
+        if (probe_) XCloseDisplay(probe_);
+        probe_ = nullptr;
+        xvfb_.stop();
+    }
 
     const std::string& display() const { return xvfb_.display(); }
     const std::string& why() const { return why_; }
