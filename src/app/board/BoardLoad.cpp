@@ -1,5 +1,7 @@
 #include "app/board/BoardLoad.h"
 
+#include <algorithm>
+
 #include "app/board/ListFiles.h"
 #include "app/board/SoundTiles.h"
 #include "app/board/SoundStore.h"
@@ -8,30 +10,33 @@
 #include "app/globals/AppGlobals.h"
 #include "app/settings/StartupConfig.h"
 #include "base/FileUtils.h"
+#include "base/TextUtils.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
+#include "platform/kernel/paths.h"
 
 namespace sonivex {
 
 namespace {
 
-// The shipped sounds that the sound folder holds, in shipped order; `complete` says whether
-// it holds them all.
-std::vector<SoundRecord> shippedSoundsThere(bool& complete) {
+// The shipped sounds' paths in the sound folder, in shipped order.
+std::vector<std::string> shippedSoundPaths() {
     const std::string folder = builtInSoundFolder(platform::runDirectory());
-    const std::vector<std::string> names = shippedSoundNames(shippedSoundFolder());
     std::vector<std::string> paths;
-    for (const std::string& name : names)
-        if (platform::pathExists(folder + name)) paths.push_back(folder + name);
-    complete = paths.size() == names.size();
-    return defaultSoundsFrom(paths);
+    for (const std::string& name : shippedSoundNames(shippedSoundFolder())) paths.push_back(folder + name);
+    return paths;
 }
 
-// The first run's mark: done, or short while shipped sounds are missing from the folder.
-std::string_view firstRunMark() {
-    bool complete = false;
-    shippedSoundsThere(complete);
-    return complete ? settings::kFirstRunDone : settings::kFirstRunShort;
+// The first run's mark, and the shipped sounds the folder lacks (a copy cut short by a full
+// disk): only those join the board later, so that what the user removes or moves meanwhile
+// stays as the user left it.
+std::vector<SettingsFile::Value> firstRunMark() {
+    std::vector<std::string> missing;
+    for (const std::string& path : shippedSoundPaths())
+        if (!platform::pathExists(path)) missing.push_back(fileNameFromPath(path, true));
+    if (missing.empty()) return {{settings::kFirstRunMark, std::string(settings::kFirstRunDone)}};
+    return {{settings::kFirstRunMark, std::string(settings::kFirstRunShort)},
+            {settings::kShippedSoundsMissing, soundNamesText(missing)}};
 }
 
 // Category 1 written back with its sounds, its caption counting them.
@@ -45,20 +50,56 @@ void storeDefaultCategory(const std::vector<SoundRecord>& sounds, bool showTiles
     store.groupCaption(1, defaultCategoryTitle(store.getItemCount(1)));
 }
 
-// A later start after a first one that could not copy every shipped sound: those copied
-// since (this start's copy, or the user's) join category 1 at their shipped places, and the
-// file is written at once as the first run writes it.
+bool storeHolds(const std::string& path) {
+    const std::string wanted = platform::toSlashes(path);
+    for (int category = 1; category <= globals().soundGroupList.getGroupCount(); ++category)
+        for (const SoundRecord& sound : categorySounds(category))
+            if (platform::toSlashes(sound.path) == wanted) return true;
+    return false;
+}
+
+// A later start after a first one that could not copy every shipped sound: those of them
+// copied since (this start's copy, or the user's) join category 1 at their shipped places,
+// once each, and the board is written at once as the first run writes it. A sound the
+// board holds already (the user put it somewhere) does not join again; nor does any when
+// category 1 holds none of the shipped sounds the board got (the user removed them all, or
+// the category). The mark is done once none waits.
 void joinShippedSoundsCopiedSince(const SettingsFile& settings) {
-    GroupListElement& store = globals().soundGroupList;
-    if (store.getGroupCount() == 0) store.insertGroup(defaultCategoryTitle(0), 0, {}, 0);
-    bool complete = false;
+    const std::vector<std::string> waiting = soundNamesFrom(settings.read(settings::kShippedSoundsMissing));
+    const std::vector<std::string> shipped = shippedSoundPaths();
     const std::vector<SoundRecord> held = categorySounds(1);
-    const std::vector<SoundRecord> joined = withShippedSounds(shippedSoundsThere(complete), held);
-    if (joined != held) {
-        storeDefaultCategory(joined, false);
+    std::vector<std::string> stillMissing;
+    std::vector<SoundRecord> joining;
+    bool boardGotOne = false, holdsOne = false;
+    for (const std::string& path : shipped) {
+        const std::vector<SoundRecord> sound = defaultSoundsFrom({path});
+        if (sound.empty()) continue;  // a file of the program's own, never on the board
+        const std::string name = fileNameFromPath(path, true);
+        if (std::find(waiting.begin(), waiting.end(), name) == waiting.end()) {
+            boardGotOne = true;
+            holdsOne = holdsOne || std::any_of(held.begin(), held.end(), [&](const SoundRecord& sound) {
+                return platform::toSlashes(sound.path) == platform::toSlashes(path);
+            });
+        } else if (!platform::pathExists(path)) {
+            stillMissing.push_back(name);
+        } else if (!storeHolds(path)) {
+            joining.push_back(sound.front());
+        }
+    }
+    if (boardGotOne && !holdsOne) {
+        stillMissing.clear();
+        joining.clear();
+    }
+    if (!waiting.empty() && stillMissing.size() == waiting.size()) return;  // nothing came, nothing changes
+    if (!joining.empty()) {
+        GroupListElement& store = globals().soundGroupList;
+        if (store.getGroupCount() == 0) store.insertGroup(defaultCategoryTitle(0), 0, {}, 0);
+        storeDefaultCategory(withJoiningSounds(held, joining, shipped), false);
         saveCategories();
     }
-    if (complete) settings.write(settings::kFirstRunMark, settings::kFirstRunDone);
+    settings.write({{settings::kShippedSoundsMissing, soundNamesText(stillMissing)},
+                    {settings::kFirstRunMark,
+                     std::string(stillMissing.empty() ? settings::kFirstRunDone : settings::kFirstRunShort)}});
 }
 
 void installBuiltInSounds(const SettingsFile& settings) {
@@ -73,7 +114,7 @@ void installBuiltInSounds(const SettingsFile& settings) {
     // killed before the mark installs the sounds again at the next start.
     saveCategories();
     // The mark with the presets in one replacement of the file, not one each.
-    presetMiniSlots(settings, {{settings::kFirstRunMark, std::string(firstRunMark())}});
+    presetMiniSlots(settings, firstRunMark());
 }
 
 }  // namespace

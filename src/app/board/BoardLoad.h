@@ -17,10 +17,11 @@ void loadSoundBoard();
 // category 1 (made when the store has none, keeping the sounds it already holds that are
 // not built-in ones), shows them on the board and presets the six mini-window slots. The
 // mark is kFirstRunShort while the sound folder lacks shipped sounds (a copy cut short by a
-// full disk); a later start with that mark puts the shipped sounds copied since into
-// category 1 at their shipped places, writes the board, and marks the run done once none is
-// missing. Any other start: shows the sounds of the current category. Then category 1's
-// caption gets its own sound count.
+// full disk), which the settings keep (kShippedSoundsMissing); a later start with that mark
+// puts those of them copied since into category 1 at their shipped places, once each,
+// writes the board, and marks the run done once none waits: the rest of the board stays as
+// the user left it. Any other start: shows the sounds of the current category. Then
+// category 1's caption gets its own sound count.
 void installDefaultSounds();
 // The built-in sounds that stand in the run directory's sound folder, the shipped ones first
 // in their shipped order (DefaultSounds.h), the others as the folder lists them,

@@ -8,6 +8,7 @@
 #include "platform/gdiplus/fonts.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/paths.h"
 
 namespace sonivex {
 
@@ -72,20 +73,40 @@ std::vector<std::string> inShippedOrder(const std::vector<std::string>& listedPa
     return ordered;
 }
 
-std::vector<SoundRecord> withShippedSounds(const std::vector<SoundRecord>& shipped,
-                                           const std::vector<SoundRecord>& existing) {
-    std::unordered_map<std::string, const SoundRecord*> held;
-    for (const auto& sound : existing) held.emplace(sound.path, &sound);
-    std::vector<SoundRecord> joined;
-    std::unordered_set<std::string> placed;
-    for (const auto& sound : shipped) {
-        const auto found = held.find(sound.path);
-        joined.push_back(found == held.end() ? sound : *found->second);
-        placed.insert(sound.path);
+std::vector<SoundRecord> withJoiningSounds(const std::vector<SoundRecord>& category,
+                                           const std::vector<SoundRecord>& joining,
+                                           const std::vector<std::string>& shippedPaths) {
+    std::unordered_map<std::string, std::size_t> shippedPlace;
+    for (std::size_t i = 0; i < shippedPaths.size(); ++i) shippedPlace.emplace(platform::toSlashes(shippedPaths[i]), i);
+    const auto placeOf = [&](const SoundRecord& sound) {
+        const auto found = shippedPlace.find(platform::toSlashes(sound.path));
+        return found == shippedPlace.end() ? shippedPaths.size() : found->second;
+    };
+    std::vector<SoundRecord> joined = category;
+    for (const SoundRecord& sound : joining) {
+        const std::size_t place = placeOf(sound);
+        auto at = joined.begin();
+        for (auto it = joined.begin(); it != joined.end(); ++it)
+            if (placeOf(*it) < place) at = it + 1;
+        joined.insert(at, sound);
     }
-    for (const auto& sound : existing)
-        if (placed.count(sound.path) == 0) joined.push_back(sound);
     return joined;
+}
+
+std::string soundNamesText(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : "/") + name;
+    return text;
+}
+
+std::vector<std::string> soundNamesFrom(std::string_view text) {
+    std::vector<std::string> names;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('/'), text.size());
+        if (end > 0) names.emplace_back(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return names;
 }
 
 std::vector<std::string> missingShippedSounds(std::string_view shippedFolder, std::string_view soundFolder) {

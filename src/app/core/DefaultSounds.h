@@ -50,11 +50,19 @@ std::vector<std::string> shippedSoundNames(std::string_view shippedFolder);
 std::vector<std::string> inShippedOrder(const std::vector<std::string>& listedPaths,
                                         const std::vector<std::string>& shippedNames);
 
-// Category 1 once shipped sounds that a first start could not copy are there: the shipped
-// sounds in their order (a sound category 1 holds already keeps its record, a hotkey or a
-// name the user gave it), then the rest of category 1 as it was.
-std::vector<SoundRecord> withShippedSounds(const std::vector<SoundRecord>& shipped,
-                                           const std::vector<SoundRecord>& existing);
+// Category 1 with shipped sounds that a first start could not copy and that are there now:
+// each joins after the last sound of the category whose shipped place comes before its own
+// (at the start when none does), and the category's sounds stay in the order the user left
+// them. shippedPaths: the shipped sounds' paths in the sound folder, in shipped order; paths
+// compare with "\\" and "/" alike.
+std::vector<SoundRecord> withJoiningSounds(const std::vector<SoundRecord>& category,
+                                           const std::vector<SoundRecord>& joining,
+                                           const std::vector<std::string>& shippedPaths);
+
+// The names of the shipped sounds a first start could not copy, as the settings keep them:
+// joined by "/", which no file name holds nor any GBK character as its second byte.
+std::string soundNamesText(const std::vector<std::string>& names);
+std::vector<std::string> soundNamesFrom(std::string_view text);
 
 // The names of the shipped sound files (kBuiltInSoundPattern) that the sound folder lacks:
 // after the start's copy, those it could not make (a full disk).

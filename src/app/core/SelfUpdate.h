@@ -54,9 +54,9 @@ inline constexpr int kUpdateEndWaitMs = 2000;
 
 // Whether this program was started by the update's helper, which waits for its mark.
 bool updateHelperWaits();
-// Called once the start-up has built the window, before the restore, whose box (the
-// hotkeys that could not be had) may wait for the user without using the processor: leaves
-// the mark when the helper waits.
+// Called once the restore has read the user's files and shown the window, before its box
+// (the hotkeys that could not be had) may wait for the user without using the processor:
+// leaves the mark when the helper waits. A new version that ends before it is rolled back.
 void reportWindowShown();
 
 // "@echo off\r\nTaskkill /f /im " + exe + "\r\nDel " + exe + ... + "\r\nExit": the batch for

@@ -30,6 +30,9 @@ inline constexpr SettingsKey kSkinMenuItem{"piflx", "zhi"};       // "1" default
 inline constexpr SettingsKey kSoundFolder{"yinxiao", "mulu"};     // ends in "\"
 inline constexpr SettingsKey kHotkeysOn{"rejian", "qiyong"};      // shi / fou
 inline constexpr SettingsKey kFirstRunMark{"shifou", "shouci"};   // "2016" once installed
+// The program's own: the shipped sounds the first start could not copy (soundNamesText of
+// DefaultSounds.h) that have not joined the board yet, kept while the mark is kFirstRunShort.
+inline constexpr SettingsKey kShippedSoundsMissing{"shifou", "queshao"};
 inline constexpr SettingsKey kCurrentCategory{"yinxia0", "fenlei"};  // the section ends in a zero
 inline constexpr SettingsKey kExitPage{"dangqian", "zijia"};      // written at exit, never read
 inline constexpr SettingsKey kRestoreNavPage{"dangqian", "shihoubaocun"};  // shi / fou
@@ -51,8 +54,8 @@ inline constexpr SettingsKey kResultPageCount{"zszs", "zhi"};
 inline constexpr SettingsKey kSearchSummary{"sous", "jieguo"};
 
 inline constexpr std::string_view kFirstRunDone = "2016";
-// The first run's mark while the sound folder lacks shipped sounds its copy could not make
-// (a full disk): each later start puts those copied since into category 1.
+// The first run's mark while shipped sounds its copy could not make (a full disk) have not
+// joined the board: a later start puts those copied since into category 1, once each.
 inline constexpr std::string_view kFirstRunShort = "2016+";
 inline constexpr int kMiniSlotCount = 6;
 }  // namespace settings

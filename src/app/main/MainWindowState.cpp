@@ -6,6 +6,7 @@
 
 #include "app/board/BoardLoad.h"
 #include "app/board/SoundHotkeys.h"
+#include "app/core/SelfUpdate.h"
 #include "app/core/SettingsFile.h"
 #include "app/globals/AppGlobals.h"
 #include "app/main/MainMenus.h"
@@ -145,6 +146,10 @@ void loadMainWindowState() {
     // A start that shows the settings page builds it as it shows it, any other once its
     // first picture is out.
     restoreNavigation(settings);
+    // The files are read and the window is up: the start works, and an update helper that
+    // waits for it keeps it, also while the box of the hotkeys that could not be had (the
+    // switches' restore) waits for the user.
+    reportWindowShown();
     restoreSwitches(settings);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "app/core/SettingsFile.h"
 #include "app/globals/AppGlobals.h"
@@ -140,14 +141,14 @@ void showSearchResult(const FetchedPage& fetched) {
     v.resultPageCount = std::clamp(settingNumber(pageCount), 0, kMaxResultPages);
     fillPageCombo(v.resultPageCount, v.currentResultPage);
 
-    const SettingsFile settings = appSettings();
-    settings.write(settings::kResultPage, std::to_string(v.currentResultPage));
-    settings.write(settings::kResultPageCount, std::to_string(v.resultPageCount));
-    settings.write(settings::kSearchWord, v.searchWord);
-
     const std::int64_t elapsed = static_cast<std::uint32_t>(platform::clockTicks() - v.searchStartTime);
-    setStatus(searchSummary(settings.read(settings::kSearchWord), std::to_string(v.resultPageCount), elapsed));
-    if (g.statusLine().isCreated()) settings.write(settings::kSearchSummary, g.statusLine().caption());
+    setStatus(searchSummary(v.searchWord, std::to_string(v.resultPageCount), elapsed));
+    // The answer's keys go in with one replacement of the file, as a search without rows.
+    std::vector<SettingsFile::Value> stored{{settings::kResultPage, std::to_string(v.currentResultPage)},
+                                           {settings::kResultPageCount, std::to_string(v.resultPageCount)},
+                                           {settings::kSearchWord, v.searchWord}};
+    if (g.statusLine().isCreated()) stored.push_back({settings::kSearchSummary, g.statusLine().caption()});
+    appSettings().write(stored);
     v.searchRunning = 0;
 }
 

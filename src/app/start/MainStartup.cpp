@@ -10,7 +10,6 @@
 #include "app/core/ProgramEntry.h"
 #include "app/core/SaveFailures.h"
 #include "app/core/SaveLeftovers.h"
-#include "app/core/SelfUpdate.h"
 #include "app/frame/AppLook.h"
 #include "app/frame/MainForm.h"
 #include "app/globals/AppGlobals.h"
@@ -162,9 +161,6 @@ void showMainWindowAtStartUp(platform::Hwnd form) {
     // ---- Step 3: the carousel band's worker, neither kept nor waited for.
     startCarouselThread();
     placeCarouselBand();
-    // The window is built: a start that waits on a box of the restore (the hotkeys that
-    // could not be had) is alive, and an update helper that waits for it keeps it.
-    reportWindowShown();
     // From here an ending signal ends the program through its exit road, files written, also
     // while a box of the restore holds the start: no loop runs before the restore has read
     // the files, and the exit writes only what differs from them.

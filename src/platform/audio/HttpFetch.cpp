@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <new>
 
 #include "platform/net/Address.h"
 #include "platform/net/Transfer.h"
@@ -33,26 +32,21 @@ bool streamAddress(const std::string& utf8Address, const AudioFetchLimits& limit
     // the decoder reads, which lets it play a sound that is still arriving.
 
     std::int64_t received = 0;
-    bool outOfMemory = false;
     net::TransferEvents events;
-    events.cancelled = [&] { return cancel.load() || into.abandoned() || outOfMemory; };
+    events.cancelled = [&] { return cancel.load() || into.abandoned(); };
     events.onBody = [&](const net::ResponseHead& head, std::string_view bytes) {
         if (received == 0 && head.contentLength >= 0) into.setExpectedSize(head.contentLength);
         received += static_cast<std::int64_t>(bytes.size());
         if (head.contentLength > 0)
             percent.store(static_cast<int>(std::min<std::int64_t>(received * 100 / head.contentLength, 99)));
-        // Called from inside the transfer, through curl's C frames for an https address,
-        // which no exception may cross: memory that ran out ends the fetch, and the sound
-        // ends with what arrived.
-        try {
-            into.append(bytes.data(), bytes.size());
-        } catch (const std::bad_alloc&) {
-            outOfMemory = true;
-        }
+        // Memory that runs out here ends the transfer (Transfer.h), and the sound ends
+        // with what arrived.
+        into.append(bytes.data(), bytes.size());
         return !events.cancelled();
     };
-    const bool ok = net::runTransfer(request, events).end == net::TransferEnd::Done && !events.cancelled();
-    if (outOfMemory)
+    const net::TransferEnd end = net::runTransfer(request, events).end;
+    const bool ok = end == net::TransferEnd::Done && !events.cancelled();
+    if (end == net::TransferEnd::OutOfMemory)
         std::fprintf(stderr, "sonivex: %s: no memory is left for the sound's bytes, it ends with those that came\n",
                      utf8Address.c_str());
     if (ok) percent.store(100);

@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <exception>
+#include <new>
 
 #include "platform/net/ConnectTo.h"
 
@@ -19,6 +21,8 @@ struct Received {
     bool tooLarge = false;
     bool refused = false;
     bool stalled = false;
+    bool outOfMemory = false;
+    std::exception_ptr thrown;  // thrown by a callback, thrown again once curl has returned
     std::int64_t bodyBytes = 0;
     std::int64_t movedBytes = 0;      // header and body bytes, for the stall bound
     std::int64_t lastMoved = 0;
@@ -27,8 +31,7 @@ struct Received {
 
 // Headers of every response of the transfer arrive here, redirects and "100 Continue"
 // included: a status line starts the block afresh, so the final response's block is left.
-size_t onHeader(char* data, size_t size, size_t count, void* user) {
-    auto* received = static_cast<Received*>(user);
+size_t keepHeader(Received* received, char* data, size_t size, size_t count) {
     const std::string_view line(data, size * count);
     received->movedBytes += static_cast<std::int64_t>(line.size());
     if (line.starts_with("HTTP/")) {
@@ -41,8 +44,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-size_t onBody(char* data, size_t size, size_t count, void* user) {
-    auto* received = static_cast<Received*>(user);
+size_t passBody(Received* received, char* data, size_t size, size_t count) {
     const std::int64_t bytes = static_cast<std::int64_t>(size * count);
     received->movedBytes += bytes;
     if (received->bodyBytes == 0) {
@@ -71,8 +73,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 
 // Curl asks this while the transfer runs, also while it connects; non-zero aborts it. The
 // stall bound counts from the connection, as the own client's does.
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    auto& received = *static_cast<Received*>(user);
+int checkProgress(Received& received) {
     if (received.events->cancelled && received.events->cancelled()) return 1;
     const long stallMs = received.request->stallTimeoutMs;
     if (stallMs <= 0) return 0;
@@ -87,6 +88,36 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     }
     received.stalled = now - received.lastMovedAt > static_cast<curl_off_t>(stallMs) * 1000;
     return received.stalled ? 1 : 0;
+}
+
+// Every callback of the program runs inside libcurl's C frames, which no exception may
+// cross: this is where they meet. Memory that runs out in one (a header line or a body
+// block kept, the caller's own sink) ends the transfer as OutOfMemory with what came
+// before; any other exception ends it too and is thrown again once curl has returned.
+template <typename Result, typename Step>
+Result guarded(void* user, Result abort, Step step) {
+    auto* received = static_cast<Received*>(user);
+    try {
+        return step(received);
+    } catch (const std::bad_alloc&) {
+        received->outOfMemory = true;
+    } catch (...) {
+        received->thrown = std::current_exception();
+    }
+    return abort;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    // A count other than the one given ends the transfer with a write error.
+    return guarded(user, size_t{0}, [&](Received* received) { return keepHeader(received, data, size, count); });
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    return guarded(user, size_t{0}, [&](Received* received) { return passBody(received, data, size, count); });
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return guarded(user, 1, [](Received* received) { return checkProgress(*received); });
 }
 
 bool hasHeader(const std::vector<std::string>& lines, std::string_view name) {
@@ -157,6 +188,7 @@ void setLimits(CURL* curl, const TransferRequest& request) {
 }
 
 TransferEnd endOf(CURLcode code, const Received& received) {
+    if (received.outOfMemory) return TransferEnd::OutOfMemory;
     if (received.stalled) return TransferEnd::TimedOut;
     if (received.tooLarge) return TransferEnd::TooLarge;
     if (received.refused) return TransferEnd::Refused;
@@ -232,6 +264,7 @@ TransferReport carryOverCurl(const TransferRequest& request, const TransferEvent
 
     const CURLcode code = curl::perform(curl);
     curl::slistFreeAll(headers);
+    if (received.thrown) std::rethrow_exception(received.thrown);
     report.end = endOf(code, received);
     report.headReceived = received.headersEnded;
     long status = 0;
@@ -239,7 +272,8 @@ TransferReport carryOverCurl(const TransferRequest& request, const TransferEvent
     curl_off_t length = -1;
     curl::getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     report.head = {static_cast<int>(status), std::move(received.head.rawHeaders), length};
-    if (report.end != TransferEnd::Done)
+    if (received.outOfMemory) report.error = kOutOfMemoryError;
+    else if (report.end != TransferEnd::Done)
         report.error = received.stalled ? "no data within the time-out" : curl::errorText(code);
     return report;
 }

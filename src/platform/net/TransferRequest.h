@@ -62,7 +62,11 @@ enum class TransferEnd {
     Refused,           // onBody answered false
     Cancelled,         // cancelled answered true
     Broken,            // the body broke off or was out of form
+    OutOfMemory,       // memory ran out for what arrived: what came before was handed on
 };
+
+// The error of a transfer that ended OutOfMemory.
+inline constexpr const char* kOutOfMemoryError = "no memory was left for what arrived";
 
 struct TransferReport {
     TransferEnd end = TransferEnd::NoResponse;

@@ -80,19 +80,37 @@ TEST(DefaultSounds, ListedFilesTakeTheShippedOrderAndTheOthersFollowAsListed) {
     for (const auto& row : rows) EXPECT_EQ(inShippedOrder(row.listed, shipped), row.ordered) << row.name;
 }
 
+// Sounds that join category 1 go in at their shipped places among the shipped sounds it
+// holds; everything else keeps the place the user gave it.
 TEST(DefaultSounds, ShippedSoundsCopiedLaterJoinCategoryOneInTheirPlaces) {
-    const Sounds shipped{{"a", "R/mp3cf/a.mp3"}, {"b", "R/mp3cf/b.mp3"}, {"c", "R/mp3cf/c.mp3"}};
+    const Sounds shipped{{"a", "R/mp3cf/a.mp3"}, {"b", "R/mp3cf/b.mp3"}, {"c", "R/mp3cf/c.mp3"}, {"d", "R/mp3cf/d.mp3"}};
+    const std::vector<std::string> paths{"R/mp3cf/a.mp3", "R/mp3cf/b.mp3", "R/mp3cf/c.mp3", "R/mp3cf/d.mp3"};
+    const SoundRecord mine{"我的", "/m/我的.mp3"};
     const struct {
         const char* name;
-        Sounds existing, joined;
+        Sounds category, joining, joined;
     } rows[] = {
-        {"the missing ones between", {shipped[0], shipped[2]}, shipped},
-        {"a hotkey and the user's own kept",
-         {{"我的", "/m/我的.mp3"}, {"c【快捷键F2】", "R/mp3cf/c.mp3"}},
-         {shipped[0], shipped[1], {"c【快捷键F2】", "R/mp3cf/c.mp3"}, {"我的", "/m/我的.mp3"}}},
-        {"all there already", shipped, shipped},
+        {"between the others", {shipped[0], shipped[3]}, {shipped[1], shipped[2]}, shipped},
+        {"first and last", {shipped[1], shipped[2]}, {shipped[0], shipped[3]}, shipped},
+        {"the user's order kept",
+         {mine, shipped[3], shipped[0]},
+         {shipped[1]},
+         {mine, shipped[3], shipped[0], shipped[1]}},
+        {"a hotkey given and a file kept with \\",
+         {{"a【快捷键F2】", "R\\mp3cf\\a.mp3"}, mine},
+         {shipped[1]},
+         {{"a【快捷键F2】", "R\\mp3cf\\a.mp3"}, shipped[1], mine}},
+        {"into an empty category", {}, {shipped[2]}, {shipped[2]}},
+        {"none joins", {mine, shipped[0]}, {}, {mine, shipped[0]}},
     };
-    for (const auto& row : rows) EXPECT_EQ(withShippedSounds(shipped, row.existing), row.joined) << row.name;
+    for (const auto& row : rows) EXPECT_EQ(withJoiningSounds(row.category, row.joining, paths), row.joined) << row.name;
+}
+
+TEST(DefaultSounds, MissingSoundNamesRoundTripThroughTheirText) {
+    const std::vector<std::string> names{"欢呼掌声.mp3", "a b.mp3", "\xB1\x7C.mp3"};
+    EXPECT_EQ(soundNamesFrom(soundNamesText(names)), names);
+    EXPECT_EQ(soundNamesFrom(""), std::vector<std::string>{});
+    EXPECT_EQ(soundNamesText({}), "");
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 // a download that is not right leaves the executable as it was, still working, and says
 // why on the standard error, and the old program is started again.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/fanotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -357,6 +359,88 @@ TEST_F(ProgramUpdateTest, ANewVersionThatWaitsOnItsStartUpBoxIsKept) {
         if (fs::read_symlink(entry.path() / "exe", ignored) == exe()) ::kill(std::stoi(entry.path().filename()), SIGKILL);
     }
     XCloseDisplay(holder);
+}
+
+// The first process that opens the file is held there and crashes (SIGSEGV); every later
+// open goes through. A kernel's permission events hold the opener until they are answered.
+class CrashAtFirstOpen {
+public:
+    explicit CrashAtFirstOpen(const fs::path& file) {
+        fd_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        if (::fanotify_mark(fd_, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD, file.c_str()) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+        watcher_ = std::thread([this] { answer(); });
+    }
+    ~CrashAtFirstOpen() {
+        stop_ = true;
+        if (watcher_.joinable()) watcher_.join();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool ready() const { return fd_ >= 0; }
+    pid_t crashed() const { return crashed_; }
+
+private:
+    void answer() {
+        alignas(fanotify_event_metadata) char buffer[4096];
+        while (!stop_) {
+            pollfd readable{fd_, POLLIN, 0};
+            if (::poll(&readable, 1, 20) <= 0) continue;
+            const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+            if (got <= 0) continue;
+            auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+            for (ssize_t left = got; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+                if (event->fd < 0) continue;
+                if (crashed_ == 0) {
+                    crashed_ = event->pid;
+                    ::kill(event->pid, SIGSEGV);
+                }
+                const fanotify_response response{event->fd, FAN_ALLOW};
+                [[maybe_unused]] const ssize_t written = ::write(fd_, &response, sizeof response);
+                ::close(event->fd);
+            }
+        }
+    }
+
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::atomic<pid_t> crashed_{0};
+    std::thread watcher_;
+};
+
+// The new version's window is built, and it crashes in the restore, as it reads the board:
+// it never said its start worked, and the helper puts the old program back.
+TEST_F(ProgramUpdateTest, ANewVersionThatCrashesInItsRestoreGivesTheOldProgramBack) {
+    sxtest::DesktopSession desk;
+    if (!desk.start(sxtest::desktops::openbox())) GTEST_SKIP() << desk.why();
+    const fs::path data = root_ / "desktop-data" / "sonivex";
+    fs::create_directories(data);
+    writeAll(data / "qvdat.dll", "[shifou]\r\nshouci=2016\r\n");
+    ASSERT_TRUE(writeSoundBoardFile((data / "datlieb1.dll").string(), {{"默认音效(0)", {}}}));
+    CrashAtFirstOpen crash(data / "datlieb1.dll");
+    if (!crash.ready()) GTEST_SKIP() << "no permission events of the file system here (root is needed)";
+    testutil::EnvVar dataHome("XDG_DATA_HOME", data.parent_path().string());
+    testutil::EnvVar display("DISPLAY", desk.display());
+    testutil::EnvVar assets("SX_ASSETS", SX_SOURCE_DIR "/assets");
+    testutil::EnvVar audio("SDL_AUDIODRIVER", "dummy");
+    const std::string program = readAll(exe());
+    writeAll(run() / "KORVEL5.exe.tmp", program);
+    writeAll(run() / "5update.bat", batchFor("sonivex"));
+    std::string errors;
+    EXPECT_EQ(helperStatus(&errors), 1) << errors;
+    EXPECT_NE(crash.crashed(), 0) << "the new version never read its board";
+    EXPECT_NE(errors.find("did not start and show its window"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("the old program was started again"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(exe().string() + ".update-old"));
+    EXPECT_FALSE(fs::exists(exe().string() + ".update-shown"));
+    EXPECT_TRUE(readAll(exe()) == program);
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::error_code ignored;
+        if (fs::read_symlink(entry.path() / "exe", ignored) == exe()) ::kill(std::stoi(entry.path().filename()), SIGKILL);
+    }
 }
 
 // Run by bash as the first process of a pid namespace of its own: the old process starts

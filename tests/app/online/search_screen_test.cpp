@@ -219,6 +219,51 @@ TEST_F(SearchScreenTest, ASearchWithoutResultsLeavesNoPagerOfTheSearchBefore) {
     }
 }
 
+// Whatever the page holds, its answer goes into the settings file in one replacement: a
+// page with rows (its page, page count, word and summary), one whose rows carry no titles,
+// and one without rows, from the search box and from a page button.
+TEST_F(SearchScreenTest, EveryAnswerReplacesTheSettingsFileOnce) {
+    using sxtest::site::SoundEntry;
+    const struct {
+        const char* name;
+        std::function<void(SoundSite&)> page;
+        bool fromPageButton;
+    } rows[] = {
+        {"rows", [](SoundSite&) {}, false},
+        {"rows, from a page button", [](SoundSite&) {}, true},
+        {"rows without titles",
+         [](SoundSite& s) {
+             s.serve("/query.aspx", sxtest::site::resultPage({SoundEntry{"", "http://file.sound-site.test/mp3/1.mp3"}},
+                                                             kWordZhangSheng, 1, 2));
+         },
+         false},
+        {"no rows", [](SoundSite& s) { s.setResults(0, 3); }, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SoundSite site;
+        net::setConnectTo({site.connectToEntry("www.sound-site.test")});
+        searchFromBox("掌声");
+        row.page(site);
+        dialogs_->messages.clear();
+        const std::size_t asked = site.requests().size();
+        int replaced = 0, replacedAfterTheAnswer = 0;
+        setFileCommitFailureForTesting([&](const std::string& path) {
+            if (!path.ends_with("/qvdat.dll")) return 0;
+            ++replaced;
+            if (site.requests().size() > asked) ++replacedAfterTheAnswer;
+            return 0;
+        });
+        if (row.fromPageButton) clickElement(g().mainButtons[4]);  // page button "2"
+        else searchFromBox("掌声");
+        setFileCommitFailureForTesting(nullptr);
+        ASSERT_EQ(site.requests().size(), asked + 1);
+        EXPECT_EQ(replacedAfterTheAnswer, 1);
+        EXPECT_EQ(replaced, 2) << "the page button's mark and the answer";
+        EXPECT_EQ(readSetting("sousuoci", "shi"), "掌声");
+    }
+}
+
 // The pager's buttons and the page combo search the word stored by the last search.
 TEST_F(SearchScreenTest, PagerComboAndPageButtonsRequestTheirPage) {
     searchFromBox("掌声");

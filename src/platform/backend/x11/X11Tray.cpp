@@ -19,6 +19,13 @@ constexpr long kRequestDock = 0;
 // How often in a row an icon asks again a tray that gave it back: a tray under load may drop
 // an icon it took in, but one that refuses every icon must not have it asking for ever.
 constexpr int kMostAsksAgain = 3;
+// An embedding has lasted, and a give-back after it starts the count again, when the user
+// pressed on the icon in that tray, or when it was shown at least this long before it was
+// given back, on the program's clock. A tray that shows the icon and gives it back at once
+// (under load, or for ever) is judged by neither its showing nor a timer that has to fire:
+// both ends are read from the clock as their events are handled, and a program stalled
+// between them sees them close together and counts the give-back.
+constexpr std::uint64_t kLastingEmbeddingMs = 30000;
 
 }  // namespace
 
@@ -191,10 +198,14 @@ bool X11Tray::trayStarted(const XEvent& e) {
 // comes; when the tray is still there (one under load gave it back soon after taking it
 // in), the icon asks it again at once, a few times in a row at most.
 void X11Tray::reparented(Icon& icon, ::Window parent) {
+    const bool lasted = icon.shownAt != 0 && (icon.used || clock().nowMs() - icon.shownAt >= kLastingEmbeddingMs);
+    icon.shownAt = 0;
+    icon.used = false;
     icon.embedded = parent != RootWindow(dpy_, screen_);
     if (icon.embedded) return;
     XDestroyWindow(dpy_, icon.window);
     icon.window = 0;
+    if (lasted) icon.givenBack = 0;
     if (icon.givenBack >= kMostAsksAgain) return;
     ++icon.givenBack;
     sync();
@@ -214,16 +225,15 @@ bool X11Tray::handle(const XEvent& e) {
     Icon* icon = find(e.xany.window);
     if (!icon) return false;
     int code = 0;
+    // A press on the icon shown in a tray: the user had it, the embedding lasted.
+    if (e.type == ButtonPress && icon->shownAt != 0) icon->used = true;
     if (e.type == ReparentNotify) {
         reparented(*icon, e.xreparent.parent);
     } else if (e.type == DestroyNotify) {
         icon->window = 0;
         icon->embedded = false;
     } else if (e.type == Expose) {
-        // Shown inside a tray: that embedding lasted, and a give-back after it starts the
-        // count of give-backs in a row again. A state the tray reached rather than a time
-        // held: how long is long enough cannot be told on a loaded machine.
-        if (icon->embedded) icon->givenBack = 0;
+        if (icon->embedded && icon->shownAt == 0) icon->shownAt = std::max<std::uint64_t>(clock().nowMs(), 1);
         draw(*icon);
     } else if (e.type == ConfigureNotify) {
         resized(*icon, e.xconfigure.width, e.xconfigure.height);

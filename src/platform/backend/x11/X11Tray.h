@@ -41,7 +41,9 @@ private:
         int width = 0, height = 0;  // the icon window's size
         std::uint64_t lastPress = 0;
         bool embedded = false;  // a tray took the icon window in
-        int givenBack = 0;      // give-backs in a row by a tray still there, none shown in between
+        int givenBack = 0;      // give-backs in a row by a tray still there, none lasting in between
+        std::uint64_t shownAt = 0;  // when the tray that holds it first showed it (0: not yet)
+        bool used = false;          // the user pressed on it in that tray
     };
 
     void dock(Icon& icon);

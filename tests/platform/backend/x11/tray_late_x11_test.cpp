@@ -6,6 +6,7 @@
 
 // The window system first: the X headers define macros its names would trip on.
 #include "platform/win/win.h"
+#include "platform/win/Clock.h"
 
 #include "platform/backend/x11/ClassSuite.h"
 #include "platform/backend/x11/DesktopSession.h"
@@ -13,8 +14,11 @@
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 
 namespace {
@@ -81,8 +85,17 @@ protected:
         XMapWindow(probe, tray_);
         XSetSelectionOwner(probe, XInternAtom(probe, "_NET_SYSTEM_TRAY_S0", False), tray_, CurrentTime);
         XSync(probe, False);
-        owner_ = CreateWindowEx(0, kClass, "given-back-owner", WS_POPUP, 0, 0, 50, 50, Hwnd(), 0, Hmodule(), 0);
-        ASSERT_TRUE(TraySetIcon(owner_, WM_USER + 9, x11test::redBmp(), "given-back"));
+        WNDCLASSEX wc;
+        wc.lpszClassName = kOwnerClass;
+        wc.lpfnWndProc = MakeWndProc([](Hwnd h, UINT m, WPARAM wp, LPARAM lp) {
+            if (m == kTrayMessage) ++trayMessages;
+            return DefWindowProc(h, m, wp, lp);
+        });
+        ownerProc_ = wc.lpfnWndProc;
+        RegisterClassEx(wc);
+        trayMessages = 0;
+        owner_ = CreateWindowEx(0, kOwnerClass, "given-back-owner", WS_POPUP, 0, 0, 50, 50, Hwnd(), 0, Hmodule(), 0);
+        ASSERT_TRUE(TraySetIcon(owner_, kTrayMessage, x11test::redBmp(), "given-back"));
     }
     void TearDown() override {
         if (x11Ready()) {
@@ -91,6 +104,7 @@ protected:
             XSync(probe, False);
         }
         X11LateTray::TearDown();
+        if (ownerProc_) ReleaseCallable(ownerProc_);
     }
 
     // The icon window of the icon's next dock request, or 0 when none came in `rounds`.
@@ -102,8 +116,8 @@ protected:
         return wasAsked ? static_cast<::Window>(asked.xclient.data.l[2]) : ::Window{0};
     }
     // Takes the icon in, shows it (mapped, until its picture is in the tray) when `shown`,
-    // and gives it back to the root window.
-    void takeInAndGiveBack(::Window icon, bool shown) {
+    // lets `whileShown` happen, and gives it back to the root window.
+    void takeInAndGiveBack(::Window icon, bool shown, const std::function<void(::Window)>& whileShown = {}) {
         XReparentWindow(probe, icon, tray_, 0, 0);
         if (shown) XMapWindow(probe, icon);
         XSync(probe, False);
@@ -112,14 +126,32 @@ protected:
             ASSERT_TRUE(pumpUntil([&] { return x11test::pixelAt(probe, 12, 12) == 0xFF0000u; }))
                 << "the icon drew no picture in the tray";
         }
+        if (whileShown) whileShown(icon);
         XReparentWindow(probe, icon, root_, 0, 0);
         XSync(probe, False);
         ASSERT_TRUE(pumpUntil([&] { return TrayIconShown(owner_) == 0; })) << "the icon did not see itself given back";
     }
 
+    static constexpr const char* kOwnerClass = "GivingTrayOwner";
+    static constexpr UINT kTrayMessage = WM_USER + 9;
+    static inline std::atomic<int> trayMessages{0};
+
     ::Window root_ = 0;
     ::Window tray_ = 0;
     Hwnd owner_;
+    WNDPROC ownerProc_ = 0;
+};
+
+// The program's clock, ahead of the real one by what the test moves it.
+class AheadClock final : public Clock {
+public:
+    std::uint64_t nowMs() override { return real_.nowMs() + ahead_; }
+    void sleepMs(std::uint64_t ms) override { real_.sleepMs(ms); }
+    void moveOn(std::uint64_t ms) { ahead_ += ms; }
+
+private:
+    RealClock real_;
+    std::atomic<std::uint64_t> ahead_{0};
 };
 
 // A tray still there that gives the icon back (trayer under xfwm4 on a loaded machine took
@@ -140,19 +172,73 @@ TEST_F(X11GivingTray, AnIconATrayGaveBackAsksItAgainAFewTimesAtMost) {
     EXPECT_FALSE(nextAsk(30)) << "the icon asked a tray that gives it back every time once more";
 }
 
-// Only give-backs in a row count: one after the tray showed the icon starts the count
-// again, so that drops now and then in a long session never leave the board without its
-// icon, while a tray that never shows it still is asked a few times only.
-TEST_F(X11GivingTray, AGiveBackAfterTheTrayShowedTheIconStartsTheCountAgain) {
+// A tray that takes the icon in, shows it and gives it back every time is asked three times
+// in a row, as one that never shows it: a picture shown for a moment is no embedding that
+// lasted.
+TEST_F(X11GivingTray, ATrayThatShowsTheIconAndGivesItBackEveryTimeIsAskedAFewTimesAtMost) {
     if (!x11Ready()) return;
-    const bool shownRounds[] = {false, false, true, false, false, false};
-    for (std::size_t round = 0; round < std::size(shownRounds); ++round) {
+    for (int ask = 0; ask <= 3; ++ask) {
         const ::Window icon = nextAsk(300);
-        ASSERT_TRUE(icon) << "the icon did not ask the tray again after " << round << " give-backs";
-        takeInAndGiveBack(icon, shownRounds[round]);
+        ASSERT_TRUE(icon) << "the icon did not ask the tray after " << ask << " times given back";
+        takeInAndGiveBack(icon, true);
         if (HasFatalFailure()) return;
     }
-    EXPECT_FALSE(nextAsk(30)) << "three give-backs in a row after the shown one, and the icon asked once more";
+    EXPECT_FALSE(nextAsk(30)) << "the icon asked a tray that shows it and gives it back every time once more";
+}
+
+// Only give-backs in a row count: one after an embedding that lasted (the icon shown a
+// while, on the program's clock, or pressed on by the user) starts the count again, so that
+// drops now and then in a long session never leave the board without its icon, while a
+// tray that keeps giving it back is asked a few times only.
+TEST_F(X11GivingTray, AGiveBackAfterALastingEmbeddingStartsTheCountAgain) {
+    if (!x11Ready()) return;
+    AheadClock clock;
+    setClock(&clock);
+    const std::unique_ptr<AheadClock, void (*)(AheadClock*)> realAgain(&clock, [](AheadClock*) { setClock(nullptr); });
+    const struct {
+        const char* name;
+        std::function<void(::Window)> lasting;
+    } rows[] = {
+        {"shown a while", [&](::Window) { clock.moveOn(31000); }},
+        {"pressed on",
+         [&](::Window icon) {
+             const int before = trayMessages;
+             for (const int type : {ButtonPress, ButtonRelease}) {
+                 XEvent e{};
+                 e.xbutton.type = type;
+                 e.xbutton.window = icon;
+                 e.xbutton.button = Button1;
+                 e.xbutton.same_screen = True;
+                 XSendEvent(probe, icon, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+             }
+             XSync(probe, False);
+             ASSERT_TRUE(pumpUntil([&] { return trayMessages > before; })) << "the click did not reach the owner";
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Two give-backs, one after a lasting embedding, then three more in a row.
+        for (int round = 0; round < 6; ++round) {
+            const ::Window icon = nextAsk(300);
+            ASSERT_TRUE(icon) << "the icon did not ask the tray again after " << round << " give-backs";
+            takeInAndGiveBack(icon, true, round == 2 ? row.lasting : std::function<void(::Window)>{});
+            if (HasFatalFailure()) break;
+        }
+        EXPECT_FALSE(nextAsk(30)) << "three give-backs in a row after the lasting one, and the icon asked once more";
+        if (HasFatalFailure()) break;
+        // The next row begins with a tray that starts afresh: the count starts again.
+        XSetSelectionOwner(probe, XInternAtom(probe, "_NET_SYSTEM_TRAY_S0", False), tray_, CurrentTime);
+        XEvent manager{};
+        manager.xclient.type = ClientMessage;
+        manager.xclient.window = root_;
+        manager.xclient.message_type = XInternAtom(probe, "MANAGER", False);
+        manager.xclient.format = 32;
+        manager.xclient.data.l[0] = CurrentTime;
+        manager.xclient.data.l[1] = static_cast<long>(XInternAtom(probe, "_NET_SYSTEM_TRAY_S0", False));
+        manager.xclient.data.l[2] = static_cast<long>(tray_);
+        XSendEvent(probe, root_, False, StructureNotifyMask, &manager);
+        XSync(probe, False);
+    }
 }
 
 }  // namespace
