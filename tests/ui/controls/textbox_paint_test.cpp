@@ -957,6 +957,54 @@ TEST_F(TextBoxLinePaint, AKeyThatChangesNothingLeavesAWholePaintsPicture) {
     }
 }
 
+// Characters an input method commits over a selection replace it: the selection goes out of
+// the picture with the text it held, at the first character (whose insertion may wait for
+// the rest of the commit or the typing timer), and the lines it held stay out of it once
+// the characters are in. Each commit is typed through the desktop into the focused box.
+TEST_F(TextBoxLinePaint, ACommitOverASelectionTakesItOutOfThePicture) {
+    const std::string wrapped = "gjpqy 声音 fjfj effect 效果 line gjpqy 第二 yyy qqq ppp jjj ggg fff";
+    const struct Commit {
+        const char* name;
+        TextBoxCreateArgs args;
+        TextSelection selected;
+        const char* typed;
+        const char* textAfter;  // once every character the box takes is in
+    } commits[] = {
+        {"two paragraphs replaced by two characters",
+         {.width = 216, .height = 60, .text = "gjpqy fj\r\nabc ff", .backColour = 0x6687D4, .backAlpha = 255, .multiLine = 1},
+         {1, 1, 1, 2, 1, 6}, "声音", "声音"},
+        {"wrapped lines replaced by one character",
+         {.width = 160, .height = 120, .text = wrapped, .multiLine = 1}, {1, 1, 4, 1, 3, 2}, "j", nullptr},
+        {"a part of a single line, in a box that takes letters only, replaced by a letter of a commit",
+         {.width = 216, .height = 12, .text = "gjpqyfjT", .backColour = 0x668765, .backAlpha = 255,
+          .inputMode = TEXT_MODE_LETTERS, .paddingLeft = 3},
+         {1, 1, 3, 1, 1, 7}, "T声", "gjTT"},
+    };
+    for (const Commit& c : commits) {
+        TextBoxElement box;
+        const int index = makeBox(box, c.args);
+        platform::SetForegroundWindow(window);
+        platform::SetFocus(window);
+        host.focusElement(index);
+        pump();
+        box.setSelectionWords(c.selected);
+        box.redraw();
+        ASSERT_GT(pixelsOf(box, kSelectionArgb), 0) << c.name;
+        platform::headless::typeText(c.typed);
+        pump();
+        const std::vector<std::uint32_t> first = picture(box);
+        EXPECT_EQ(first, (box.redraw(), picture(box))) << c.name << ", before the typing timer";
+        tick(2 * TEXT_TYPING_FLUSH_MS);
+        if (c.textAfter) {
+            EXPECT_EQ(box.text(), c.textAfter) << c.name;
+        }
+        const std::vector<std::uint32_t> typed = picture(box);
+        box.redraw();
+        EXPECT_EQ(typed, picture(box)) << c.name << ", text " << box.text();
+        box.destroyElement();
+    }
+}
+
 // Drawing the caret copies back only what differs from the caret-free image since the
 // buffer last matched it (the old caret, the lines an edit painted): after edits, caret
 // moves and a blink, the buffer holds what a whole paint and the caret give.
