@@ -1,14 +1,15 @@
 // A text box typed into, against a whole paint: after every keystroke the box's picture, which
 // keystrokes may paint in part (with what the box keeps from one keystroke for the next), must
 // be the one a whole paint gives of a second box that was given the same keys, and a key that
-// leaves the text and the caret as they were (Return in a single line, an input method's
-// result with nothing committed) leaves the picture as it was.
+// leaves the text, the caret and the selection as they were (Return in a single line, an
+// input method's result with nothing committed) leaves the picture as it was.
 // Input: a shape field (face, style, size, wrapping, alignment, box size, spacing, caret,
 // then optionally the background and the password mode), a field of keystrokes (one byte
 // each: 1 Backspace, 2 Delete, 3 and 4 a step left and right, 5 a wide character, 6 an input
 // method's result message with nothing committed, 7 a queued "W" and 8 a queued space (as an
 // input method delivers its characters), 9 the two characters after the caret selected and
-// deleted, 13 Return, any other a letter), then the text (GBK), all separated by NUL bytes.
+// deleted, 13 Return, 14 Ctrl+A (all selected), any other a letter), then the text (GBK),
+// all separated by NUL bytes.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -113,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 box.onKeyDownWith(46, 0);
                 break;
             }
+            case 14: box.onKeyDownWith('A', KEY_MOD_CTRL); break;
             default: box.onCharWith(static_cast<unsigned char>(key) & 0x7F, 0, 0); break;
         }
     };
@@ -121,9 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const std::string textBefore = typed.text();
         const TextPlace caretBefore = typed.caret();
+        const TextSelection selectionBefore = typed.selection();
         const std::vector<std::uint32_t> before = picture(typed);
         press(typed, keys[i]);
-        if (typed.text() == textBefore && typed.caret() == caretBefore)
+        if (typed.text() == textBefore && typed.caret() == caretBefore && typed.selection() == selectionBefore)
             fuzz::check(picture(typed) == before, "a key that changed nothing changed the picture");
         TextBoxElement whole;
         if (!made(whole)) fuzz::fail("a second box was not made");

@@ -255,6 +255,12 @@ def textbox_keystrokes():
             align, side = alignments[(n + 2 * m + 1) % 3]
             put_box("input_method_results_changing_nothing_song_12_%s_%s%s" % (colour, side, masked),
                     [186, 120, align, 4, 1, 3, 4, 3, 6, back, mode], b"\x06\x06", "Ｗ¨のqa WWの")
+    # Queued characters (an input method's) over a selection of two paragraphs; a step left
+    # and Delete after Ctrl+A where the first paragraph holds nothing. Key 14: Ctrl+A.
+    put_box("queued_letter_over_two_selected_paragraphs_song_12", [186, 48, 1, 1, 1, 3, 4, 3, 3, 1, 2],
+            b"\x0e\x07", "gjpqy fj\r\nabc ff")
+    put_box("step_and_delete_after_all_selected_from_an_empty_paragraph_song_12",
+            [186, 48, 1, 1, 1, 3, 4, 3, 3, 2, 2], b"\x0e\x03\x02", "\r\nabc ff")
 
 
 def clipped_drawings():
