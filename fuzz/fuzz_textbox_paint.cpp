@@ -1,9 +1,15 @@
 // A text box typed into, against a whole paint: after every keystroke the box's picture, which
 // keystrokes may paint in part (with what the box keeps from one keystroke for the next), must
-// be the one a whole paint gives of a second box that was given the same keys.
-// Input: a shape field (face, style, size, wrapping, alignment, box size, spacing, caret), a
-// field of keystrokes (one byte each: 1 Backspace, 2 Delete, 3 and 4 a step left and right,
-// 5 a wide character, any other a letter), then the text (GBK), all separated by NUL bytes.
+// be the one a whole paint gives of a second box that was given the same keys, and a key that
+// leaves the text, the caret and the selection as they were (Return in a single line, an
+// input method's result with nothing committed) leaves the picture as it was.
+// Input: a shape field (face, style, size, wrapping, alignment, box size, spacing, caret,
+// then optionally the background and the password mode), a field of keystrokes (one byte
+// each: 1 Backspace, 2 Delete, 3 and 4 a step left and right, 5 a wide character, 6 an input
+// method's result message with nothing committed, 7 a queued "W" and 8 a queued space (as an
+// input method delivers its characters), 9 the two characters after the caret selected and
+// deleted, 13 Return, 14 Ctrl+A (all selected), any other a letter), then the text (GBK),
+// all separated by NUL bytes.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,9 +18,11 @@
 #include "FuzzFields.h"
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/gdi.h"
+#include "platform/win/messages.h"
 #include "platform/win/win.h"
 #include "ui/controls/TextBoxElement.h"
 #include "ui/core/ComponentFonts.h"
+#include "ui/core/Events.h"
 #include "ui/core/ModuleGlobals.h"
 #include "ui/window/HostWindow.h"
 
@@ -69,8 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     args.width = 30 + byte(0) % 250;
     args.height = 12 + byte(1) % 120;
     args.text = text;
-    args.backColour = 0xFFFFFF;
+    // Beyond the first shape bytes: the background (white, or one of two colours whose
+    // channels differ) and the password mode.
+    static const std::int32_t kBacks[] = {0xFFFFFF, 0x6687D4, 0x668765};
+    args.backColour = kBacks[byte(9) % 3];
     args.backAlpha = 255;
+    args.inputMode = byte(10) & 1 ? TEXT_MODE_PASSWORD : TEXT_MODE_NORMAL;
     args.multiLine = byte(2) & 1;
     args.alignment = byte(2) / 2 % 3;
     args.spacing = byte(3) % 4;
@@ -81,20 +93,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         box.setCaretIndex(1 + byte(7) % 3, byte(8));
         return true;
     };
-    const auto press = [](TextBoxElement& box, char key) {
+    const auto press = [window](TextBoxElement& box, char key) {
         switch (static_cast<unsigned char>(key)) {
             case 1: box.onKeyDownWith(8, 0); break;
             case 2: box.onKeyDownWith(46, 0); break;
             case 3: box.onKeyDownWith(37, 0); break;
             case 4: box.onKeyDownWith(39, 0); break;
             case 5: box.onCharWith(0xD6D0, 0, 0); break;
+            case 6:
+                sendElementEvent(box.getIndex(), window, platform::WM_IME_COMPOSITION, 63,
+                                 static_cast<platform::LPARAM>(platform::GCS_RESULTSTR));
+                break;
+            case 7: box.onCharWith('W', 1, 0); break;
+            case 8: box.onCharWith(' ', 1, 0); break;
+            case 9: {
+                int p = 0, i = 0;
+                if (!box.caretIndex(p, i)) break;
+                const TextPlace caret = box.caret();
+                box.setSelection(p, caret.line, caret.column + 1, p, caret.line, caret.column + 2);
+                box.onKeyDownWith(46, 0);
+                break;
+            }
+            case 14: box.onKeyDownWith('A', KEY_MOD_CTRL); break;
             default: box.onCharWith(static_cast<unsigned char>(key) & 0x7F, 0, 0); break;
         }
     };
     TextBoxElement typed;
     if (!made(typed)) return 0;
     for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string textBefore = typed.text();
+        const TextPlace caretBefore = typed.caret();
+        const TextSelection selectionBefore = typed.selection();
+        const std::vector<std::uint32_t> before = picture(typed);
         press(typed, keys[i]);
+        if (typed.text() == textBefore && typed.caret() == caretBefore && typed.selection() == selectionBefore)
+            fuzz::check(picture(typed) == before, "a key that changed nothing changed the picture");
         TextBoxElement whole;
         if (!made(whole)) fuzz::fail("a second box was not made");
         for (std::size_t k = 0; k <= i; ++k) press(whole, keys[k]);

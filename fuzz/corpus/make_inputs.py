@@ -239,6 +239,28 @@ def textbox_keystrokes():
     put_box("folder_box_yahei_12", [220, 12, 6, 4, 4, 3, 4, 3, 6], b"\x05j\x01\x01gy", "D:\\声音\\下载 gjpqy")
     put_box("paragraphs_fangsong_large", [150, 100, 1, 2, 3, 15, 2, 2, 2], b"jg\x05\r\x01",
             "gjpqy fj\r\nabc ff\r\ngjpqy jj")
+    # Keys that change nothing in a single line 216 x 12 of the default face (song, 12 pixels)
+    # on an opaque background, padded 3: Return after a typed letter, two queued spaces, two
+    # queued W, two Deletes and a deleted selection; two input-method results with nothing
+    # committed. Extra shape bytes: the background (1 0x6687D4, 2 0x668765), the mode (1
+    # password, 2 normal). Keys: 6 a result, 7 a queued W, 8 a queued space, 9 two characters
+    # selected and deleted, 13 Return.
+    alignments = [(6, "left"), (2, "centred"), (4, "right")]
+    for n, (back, colour) in enumerate([(1, "6687d4"), (2, "668765")]):
+        for m, (mode, masked) in enumerate([(2, ""), (1, "_password")]):
+            align, side = alignments[(n + 2 * m) % 3]
+            put_box("return_changing_nothing_song_12_%s_%s%s" % (colour, side, masked),
+                    [186, 120, align, 4, 1, 3, 4, 3, 3, back, mode], b"T\x08\x08\x07\x07\x02\x02\x09\r",
+                    "のЖjabcdpqy")
+            align, side = alignments[(n + 2 * m + 1) % 3]
+            put_box("input_method_results_changing_nothing_song_12_%s_%s%s" % (colour, side, masked),
+                    [186, 120, align, 4, 1, 3, 4, 3, 6, back, mode], b"\x06\x06", "Ｗ¨のqa WWの")
+    # Queued characters (an input method's) over a selection of two paragraphs; a step left
+    # and Delete after Ctrl+A where the first paragraph holds nothing. Key 14: Ctrl+A.
+    put_box("queued_letter_over_two_selected_paragraphs_song_12", [186, 48, 1, 1, 1, 3, 4, 3, 3, 1, 2],
+            b"\x0e\x07", "gjpqy fj\r\nabc ff")
+    put_box("step_and_delete_after_all_selected_from_an_empty_paragraph_song_12",
+            [186, 48, 1, 1, 1, 3, 4, 3, 3, 2, 2], b"\x0e\x03\x02", "\r\nabc ff")
 
 
 def clipped_drawings():

@@ -135,7 +135,9 @@ int TextBoxElement::selectAll() {
     if (paragraphCount() == 1 && paragraphs_[0].text.empty()) return 0;
     const int last = paragraphCount();
     const int lastLine = lineCount(last);
-    selection_ = {1, 1, 1, last, lastLine, line(last, lastLine)->charCount};
+    // A start column counts from 1; an empty first line is held from its start (0), as a
+    // column past its end would name no character and the next key would drop it.
+    selection_ = {1, 1, line(1, 1)->charCount > 0 ? 1 : 0, last, lastLine, line(last, lastLine)->charCount};
     repaint();
     return 1;
 }

@@ -183,7 +183,14 @@ int TextBoxElement::onCharWith(int code, std::intptr_t lParam, int modifiers) {
                                                             : true;
     if (!admitted || !isWholeCharacter(code)) return queued ? 1 : 0;
     if (queued) {
-        deleteSelection(0);
+        // The selection goes at once, as Delete takes it: the characters that replace it
+        // may wait for the rest of their commit, and their insertion repaints only the
+        // lines they reach.
+        if (selection_.exists()) {
+            const LineEdit before = beginLineEdit();
+            deleteSelection(0);
+            deletionTail(before);
+        }
         typingBusy_ = 1;
         pendingText_ += charBytes(code);
         // A commit goes in as one insertion once its last character is here; the timer

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <optional>
@@ -28,6 +29,9 @@
 #include "option_switch_rows.h"
 #include "platform/audio/DecoderWarmUp.h"
 #include "platform/audio/output_standin.h"
+#include "platform/backend/headless/Headless.h"
+#include "platform/gdi/Surface.h"
+#include "platform/gdi/gdi.h"
 #include "platform/kernel/folders.h"
 #include "platform/shell/dialogs.h"
 #include "platform/trace.h"
@@ -461,6 +465,51 @@ TEST_F(SettingsFolderTest, ATakenFolderIsWrittenSoonWithoutAnExit) {
     clock_->advance(kAutosaveDelayMs);
     pump();
     EXPECT_EQ(readSetting("yinxiao", "mulu"), runDirectory() + "/soon/");
+}
+
+// The folder box as the page builds it (its face, size and colours), clicked into and typed
+// into through the desktop: after every key, keys that change nothing among them (Delete at
+// the end, an input method's result with nothing committed, Return on the folder in use), the
+// box's picture is the one a whole paint gives.
+TEST_F(SettingsFolderTest, TheFolderBoxAfterEveryKeyShowsWhatAWholePaintShows) {
+    TextBoxElement& box = g().mainTextBoxes[1];
+    showSettingsWith(box);
+    clickElement(box);
+    pump();
+    const auto picture = [&box] {
+        const platform::Surface* s = platform::GetDCSurface(box.cleanDc());
+        std::vector<std::uint32_t> out;
+        for (int y = 0; s && y < s->height; ++y)
+            for (int x = 0; x < s->width; ++x) out.push_back(s->at(x, y));
+        return out;
+    };
+    constexpr int kEnd = 35, kDelete = 46, kBack = 8, kReturn = 13;
+    const struct Key {
+        const char* name;
+        std::function<void()> press;
+        std::string textAfter = {};  // what the folder in use ends with after the key, where it changes
+    } keys[] = {
+        {"End", [] { headless::pressKey(kEnd); }},
+        {"a result with nothing committed", [this] { SendMessage(mainHostWindow(), WM_IME_COMPOSITION, 63, 0x1C00); }},
+        {"a letter", [] { headless::keyDown('J', "j"); headless::keyUp('J'); }},
+        {"committed text", [] { headless::typeText("声音"); }, "j声音"},
+        {"Backspace", [] { headless::pressKey(kBack); }},
+        {"Delete at the end", [] { headless::pressKey(kDelete); }, "j声"},
+        {"Backspace", [] { headless::pressKey(kBack); }},
+        {"Backspace", [] { headless::pressKey(kBack); }, "/"},
+        {"Return", [] { headless::pressKey(kReturn); }, "/"},
+    };
+    for (const Key& key : keys) {
+        key.press();
+        pump();
+        if (!key.textAfter.empty()) {
+            ASSERT_TRUE(box.text().ends_with(key.textAfter)) << key.name << ": " << box.text();
+        }
+        const std::vector<std::uint32_t> typed = picture();
+        ASSERT_FALSE(typed.empty()) << key.name;
+        box.redraw();
+        EXPECT_EQ(typed, picture()) << key.name << ", text " << box.text();
+    }
 }
 
 }  // namespace

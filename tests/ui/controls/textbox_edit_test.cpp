@@ -74,6 +74,14 @@ TEST(TextBoxEdit, ClearAndSelectAll) {
     EXPECT_EQ(box->paragraphCount(), 1);
     EXPECT_EQ(box->caret(), (TextPlace{1, 1, 0}));
     EXPECT_EQ(box->selectAll(), 0);  // nothing to select in one empty paragraph
+
+    // A first paragraph without characters is selected from its start: the selection holds
+    // through the next key, which takes all of it.
+    auto emptyFirst = makeBox({}, "\r\ntwo");
+    EXPECT_EQ(emptyFirst->selectAll(), 1);
+    EXPECT_EQ(emptyFirst->selectedText(), "\r\ntwo");
+    emptyFirst->onKeyDownWith(46, 0);
+    EXPECT_EQ(emptyFirst->text(), "");
 }
 
 using TextBoxPaste = UiDesktop;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <vector>
 
 #include "platform/backend/headless/Headless.h"
@@ -871,6 +872,136 @@ TEST_F(TextBoxLinePaint, KeystrokesWithNoWholePaintBetweenThemEachLeaveAWholePai
             }
             typed.destroyElement();
         }
+    }
+}
+
+// A key that leaves the text as it was (Return in a single line, an input method's result
+// message whose characters never came, so that nothing was committed) repaints the caret's
+// line all the same: the focused box's picture after it is the one it had, and the one a
+// whole paint gives, in every alignment, on either background, masked or not. Each step is
+// checked against a second box given the same steps and painted whole; the typed box's
+// pictures are taken first, as the second box takes the focus from it.
+TEST_F(TextBoxLinePaint, AKeyThatChangesNothingLeavesAWholePaintsPicture) {
+    enum Step { kLetterT, kQueuedSpace, kQueuedW, kDelete, kNextTwoDeleted, kReturn, kResult };
+    const struct Sequence {
+        const char* name;
+        const char* text;
+        int caret;
+        std::vector<Step> steps;  // the last changes nothing
+    } sequences[] = {
+        {"Return after typing, a commit, queued letters and deletions", "のЖjabcdpqy", 3,
+         {kLetterT, kQueuedSpace, kQueuedSpace, kQueuedW, kQueuedW, kDelete, kDelete, kNextTwoDeleted, kReturn}},
+        {"two input-method results with nothing committed", "Ｗ¨のqa WWの", 6, {kResult, kResult}},
+    };
+    const auto apply = [this](TextBoxElement& box, Step step) {
+        switch (step) {
+            case kLetterT: send(box, platform::WM_CHAR, 'T', 0); break;
+            case kQueuedSpace: send(box, platform::WM_CHAR, ' ', 1); break;
+            case kQueuedW: send(box, platform::WM_CHAR, 'W', 1); break;
+            case kDelete: send(box, platform::WM_KEYDOWN, 46); break;
+            case kNextTwoDeleted: {
+                const TextPlace caret = box.caret();
+                box.setSelection(caret.para, caret.line, caret.column + 1, caret.para, caret.line, caret.column + 2);
+                send(box, platform::WM_KEYDOWN, 46);
+                break;
+            }
+            case kReturn: send(box, platform::WM_CHAR, 13, 0); break;
+            case kResult: send(box, platform::WM_IME_COMPOSITION, 63, 0x1C00); break;
+        }
+        pump();
+    };
+    for (const Sequence& q : sequences) {
+        for (const std::int32_t back : {0x6687D4, 0x668765}) {
+            for (const int mode : {TEXT_MODE_NORMAL, TEXT_MODE_PASSWORD}) {
+                for (const int alignment : {0, 1, 2}) {
+                    const auto made = [&](TextBoxElement& box) {
+                        const int index = makeBox(box, {.width = 216, .height = 12, .text = q.text, .backColour = back,
+                                                        .backAlpha = 255, .inputMode = mode, .alignment = alignment,
+                                                        .paddingLeft = 3});
+                        platform::SetForegroundWindow(window);
+                        platform::SetFocus(window);
+                        host.focusElement(index);
+                        pump();
+                        box.setCaretIndex(1, q.caret);
+                    };
+                    std::ostringstream name;
+                    name << q.name << ", back " << std::hex << back << std::dec << ", mode " << mode << ", alignment "
+                         << alignment;
+                    std::vector<std::vector<std::uint32_t>> typed;
+                    std::string textBefore, textAfter;
+                    {
+                        TextBoxElement box;
+                        made(box);
+                        for (const Step step : q.steps) {
+                            textBefore = box.text();
+                            apply(box, step);
+                            typed.push_back(picture(box));
+                        }
+                        textAfter = box.text();
+                        box.destroyElement();
+                    }
+                    ASSERT_EQ(textAfter, textBefore) << name.str() << ": the last step changes nothing";
+                    ASSERT_GE(typed.size(), 2u);
+                    for (std::size_t i = 0; i < q.steps.size(); ++i) {
+                        TextBoxElement whole;
+                        made(whole);
+                        for (std::size_t k = 0; k <= i; ++k) apply(whole, q.steps[k]);
+                        whole.redraw();
+                        EXPECT_EQ(typed[i], picture(whole)) << name.str() << ", step " << i;
+                        whole.destroyElement();
+                    }
+                    EXPECT_EQ(typed.back(), typed[typed.size() - 2]) << name.str() << ": the picture before the last step";
+                }
+            }
+        }
+    }
+}
+
+// Characters an input method commits over a selection replace it: the selection goes out of
+// the picture with the text it held, at the first character (whose insertion may wait for
+// the rest of the commit or the typing timer), and the lines it held stay out of it once
+// the characters are in. Each commit is typed through the desktop into the focused box.
+TEST_F(TextBoxLinePaint, ACommitOverASelectionTakesItOutOfThePicture) {
+    const std::string wrapped = "gjpqy 声音 fjfj effect 效果 line gjpqy 第二 yyy qqq ppp jjj ggg fff";
+    const struct Commit {
+        const char* name;
+        TextBoxCreateArgs args;
+        TextSelection selected;
+        const char* typed;
+        const char* textAfter;  // once every character the box takes is in
+    } commits[] = {
+        {"two paragraphs replaced by two characters",
+         {.width = 216, .height = 60, .text = "gjpqy fj\r\nabc ff", .backColour = 0x6687D4, .backAlpha = 255, .multiLine = 1},
+         {1, 1, 1, 2, 1, 6}, "声音", "声音"},
+        {"wrapped lines replaced by one character",
+         {.width = 160, .height = 120, .text = wrapped, .multiLine = 1}, {1, 1, 4, 1, 3, 2}, "j", nullptr},
+        {"a part of a single line, in a box that takes letters only, replaced by a letter of a commit",
+         {.width = 216, .height = 12, .text = "gjpqyfjT", .backColour = 0x668765, .backAlpha = 255,
+          .inputMode = TEXT_MODE_LETTERS, .paddingLeft = 3},
+         {1, 1, 3, 1, 1, 7}, "T声", "gjTT"},
+    };
+    for (const Commit& c : commits) {
+        TextBoxElement box;
+        const int index = makeBox(box, c.args);
+        platform::SetForegroundWindow(window);
+        platform::SetFocus(window);
+        host.focusElement(index);
+        pump();
+        box.setSelectionWords(c.selected);
+        box.redraw();
+        ASSERT_GT(pixelsOf(box, kSelectionArgb), 0) << c.name;
+        platform::headless::typeText(c.typed);
+        pump();
+        const std::vector<std::uint32_t> first = picture(box);
+        EXPECT_EQ(first, (box.redraw(), picture(box))) << c.name << ", before the typing timer";
+        tick(2 * TEXT_TYPING_FLUSH_MS);
+        if (c.textAfter) {
+            EXPECT_EQ(box.text(), c.textAfter) << c.name;
+        }
+        const std::vector<std::uint32_t> typed = picture(box);
+        box.redraw();
+        EXPECT_EQ(typed, picture(box)) << c.name << ", text " << box.text();
+        box.destroyElement();
     }
 }
 
