@@ -363,6 +363,35 @@ bool withinOneRectangle(const Region& region, const Rect& r) {
     return false;
 }
 
+// Whether the current path, on the device, is of lines along the pixel rows and columns
+// only: Cairo fills such a shape as boxes, which a clip cuts at whole pixels.
+bool alongPixelAxes(cairo_t* cr) {
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    cairo_identity_matrix(cr);
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_set_matrix(cr, &ctm);
+    bool straight = path->status == CAIRO_STATUS_SUCCESS;
+    double x = 0, y = 0, startX = 0, startY = 0;
+    for (int i = 0; straight && i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t* d = &path->data[i];
+        switch (d->header.type) {
+            case CAIRO_PATH_MOVE_TO: startX = x = d[1].point.x, startY = y = d[1].point.y; break;
+            case CAIRO_PATH_LINE_TO:
+                straight = d[1].point.x == x || d[1].point.y == y;
+                x = d[1].point.x, y = d[1].point.y;
+                break;
+            case CAIRO_PATH_CLOSE_PATH:
+                straight = startX == x || startY == y;
+                x = startX, y = startY;
+                break;
+            default: straight = false; break;
+        }
+    }
+    cairo_path_destroy(path);
+    return straight;
+}
+
 }  // namespace
 
 Rect DrawPass::reachOnDevice(bool outline) const {
@@ -387,7 +416,8 @@ Rect DrawPass::reachOnDevice(bool outline) const {
 
 void DrawPass::cover(bool outline) {
     const auto draw = [this, outline] { outline ? cairo_stroke(cr_) : cairo_fill(cr_); };
-    const Rect reach = area_ && clipMovesPixels(cr_) ? reachOnDevice(outline) : Rect{};
+    const bool boxes = !outline && cairo_get_antialias(cr_) == CAIRO_ANTIALIAS_NONE && alongPixelAxes(cr_);
+    const Rect reach = area_ && clipMovesPixels(cr_) && !boxes ? reachOnDevice(outline) : Rect{};
     if (reach.empty() || withinOneRectangle(*area_, reach)) {
         draw();
         return;
