@@ -1,15 +1,22 @@
 // Drawing through a device context's clip region and a graphics' own clip, against the same
 // drawing unclipped: the clipped picture must be the unclipped one inside both clips (their
 // intersection, as the path that copies unscaled pictures straight onto the pixels computes
-// it) and the untouched background everywhere else. Fills, strokes, text and stretched
-// pictures go through Cairo; a picture laid 1:1 at whole pixels is copied by that path.
+// it) and the untouched background everywhere else. Inside, a shape drawn without smoothing
+// and a picture sampled at the nearest pixel must be the very pixels of the unclipped
+// drawing; smoothed shapes and filtered pictures may round a channel by a few levels. Fills,
+// strokes, text and stretched pictures go through Cairo; a picture laid 1:1 at whole pixels
+// is copied by that path.
 // Input, byte by byte: the drawing (0 a fill, 1 strokes, 2 text, 3 a stretched picture, 4 a
 // picture laid 1:1), flags (1 smoothing, 2 copying instead of blending, 4 shapes on pixel
 // edges), the DC's origin in the surface (x, y), the drawing's box (x, y, width, height),
 // then the DC's clip and the graphics' clip: each a count of rectangles and, for each, a
 // way to combine it with those before (0 or, 1 and, 2 xor, 3 cut out; the first is taken as
-// it is) and its x, y, width and height in device pixels.
+// it is) and its x, y, width and height in device pixels. Two bytes may follow (0 when
+// missing): more flags (1 pictures sampled at the nearest pixel, 2 curves: the fill adds a
+// polygon, the strokes a Bézier, an arc and an ellipse's outline) and a turn of the world
+// transform about the surface's middle, in 256ths of a full turn.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -69,9 +76,20 @@ Hrgn handleOf(const Region& region) {
 }
 
 struct Drawing {
-    int kind = 0, flags = 0;
+    int kind = 0, flags = 0, more = 0, turn = 0;
     Rect box;
 };
+
+constexpr int kSmoothed = 1, kCopied = 2, kOnPixelEdges = 4;
+constexpr int kNearest = 1, kCurves = 2;
+
+// Whether the clipped drawing must have exactly the unclipped pixels inside the clips: text
+// is left out, since Cairo shows a glyph that a clip cuts through by another way than one the
+// clip holds whole.
+bool exactInside(const Drawing& d) {
+    if (d.kind == 0 || d.kind == 1) return !(d.flags & kSmoothed);
+    return (d.kind == 3 || d.kind == 4) && (d.more & kNearest);
+}
 
 void draw(GpGraphics* g, const Drawing& d) {
     const Rect& b = d.box;
@@ -79,6 +97,11 @@ void draw(GpGraphics* g, const Drawing& d) {
         GpSolidFill* brush = nullptr;
         GdipCreateSolidFill(Argb(0xC0E04010), &brush);
         if (d.kind == 0) GdipFillEllipseI(g, brush, b.left, b.top, b.width(), b.height());
+        if (d.kind == 0 && (d.more & kCurves)) {
+            const Point corners[4] = {{b.left, b.top + b.height() / 3}, {b.right, b.top},
+                                      {b.left + b.width() / 2, b.bottom}, {b.right, b.bottom - 1}};
+            GdipFillPolygonI(g, brush, corners, 4, FillMode::Alternate);
+        }
         if (d.kind == 2) {
             GpFontFamily* family = nullptr;
             GpFont* font = nullptr;
@@ -95,6 +118,12 @@ void draw(GpGraphics* g, const Drawing& d) {
             GdipCreatePen1(Argb(0xFF20C040), 1.0f + float(b.width() % 7), GpUnit::Pixel, &pen);
             GdipDrawLineI(g, pen, b.left, b.top, b.right, b.bottom);
             GdipDrawRectangleI(g, pen, b.left, b.top, b.width(), b.height());
+            if (d.more & kCurves) {
+                GdipDrawBezierI(g, pen, b.left, b.bottom, b.left + b.width() / 4, b.top, b.right,
+                                b.top + b.height() / 2, b.right, b.bottom);
+                GdipDrawArcI(g, pen, b.left, b.top, b.width(), b.height(), 20, 250);
+                GdipDrawEllipse(g, pen, b.left + 0.5f, b.top + 0.5f, b.width() / 2.0f, b.height() / 2.0f);
+            }
             GdipDeletePen(pen);
         }
         return;
@@ -129,9 +158,16 @@ Surface drawn(const Drawing& d, Point origin, const Region* dcClip, const Region
     }
     GpGraphics* g = nullptr;
     if (GdipCreateFromHDC(dc, &g) == GpStatus::Ok) {
-        GdipSetSmoothingMode(g, d.flags & 1 ? SmoothingMode::AntiAlias : SmoothingMode::None);
-        GdipSetCompositingMode(g, d.flags & 2 ? CompositingMode::SourceCopy : CompositingMode::SourceOver);
-        GdipSetPixelOffsetMode(g, d.flags & 4 ? PixelOffsetMode::Half : PixelOffsetMode::Default);
+        GdipSetSmoothingMode(g, d.flags & kSmoothed ? SmoothingMode::AntiAlias : SmoothingMode::None);
+        GdipSetCompositingMode(g, d.flags & kCopied ? CompositingMode::SourceCopy : CompositingMode::SourceOver);
+        GdipSetPixelOffsetMode(g, d.flags & kOnPixelEdges ? PixelOffsetMode::Half : PixelOffsetMode::Default);
+        if (d.more & kNearest) GdipSetInterpolationMode(g, InterpolationMode::NearestNeighbor);
+        if (d.turn != 0) {
+            const float middle = kSize / 2.0f;
+            GdipTranslateWorldTransform(g, middle, middle, MatrixOrder::Prepend);
+            GdipRotateWorldTransform(g, float(d.turn) * 360.0f / 256.0f, MatrixOrder::Prepend);
+            GdipTranslateWorldTransform(g, -middle, -middle, MatrixOrder::Prepend);
+        }
         if (graphicsClip) {
             const Hrgn handle = handleOf(*graphicsClip);
             GdipSetClipHrgn(g, handle, CombineMode::Replace);
@@ -155,18 +191,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int x = bytes.next(kSize) - 8, y = bytes.next(kSize) - 8;
     d.box = {x, y, x + 1 + bytes.next(kSize), y + 1 + bytes.next(kSize)};
     const Region dcClip = clipOf(bytes), graphicsClip = clipOf(bytes);
+    d.more = bytes.next(4);
+    d.turn = bytes.next(256);
     const Surface clipped = drawn(d, origin, &dcClip, &graphicsClip);
     const Surface whole = drawn(d, origin, nullptr, nullptr);
     Region both(dcClip);
     both.intersect(graphicsClip);
     both.translate(origin.x, origin.y);
-    // Inside, Cairo composes through a clip by other steps than without one (a copy blends
-    // the old pixel and the new one by the clip), which round a channel by a few levels
-    // otherwise; text is left out, since Cairo shows a glyph that a clip cuts through by
-    // another way than one the clip holds whole.
+    // Inside, a smoothed shape or a filtered picture goes through a clip by other steps of
+    // Cairo's than without one (a copy blends the old pixel and the new one by the clip),
+    // which round a channel by a few levels.
+    const bool exact = exactInside(d);
     for (int py = 0; py < kSize; ++py) {
         for (int px = 0; px < kSize; ++px) {
             if (!both.contains({px, py})) fuzz::check(clipped.at(px, py) == kBackground, "nothing drawn outside both clips");
+            else if (exact)
+                fuzz::check(clipped.at(px, py) == whole.at(px, py), "inside both clips, exactly the unclipped pixels");
             else if (d.kind != 2) fuzz::check(nearly(clipped.at(px, py), whole.at(px, py)), "inside both clips, the unclipped pixels");
         }
     }

@@ -287,6 +287,22 @@ def clipped_drawings():
     crossed = [1, 0, 8, 24, 63, 10, 2, 30, 8, 8, 50]
     put("fuzz_clipped_drawing", "frame_and_crossed_band_text_on_pixel_edges", bytes([2, 5, 0, 0, 8, 8, 55, 55] + frame + crossed))
     put("fuzz_clipped_drawing", "frame_and_crossed_band_copied_strokes", bytes([1, 3, 7, 1, 0, 0, 63, 63] + frame + crossed))
+    # Unsmoothed shapes and a picture sampled at the nearest pixel through a clip, each of
+    # which Cairo drew with other pixels inside the clip than without it. The two bytes after
+    # the clips: more flags (1 nearest-neighbour sampling, 2 curves) and a turn in 256ths.
+    whole = clip((0, 0, 64, 64))
+    rounded = clip((26, 19, 39, 23), (22, 23, 43, 27), (20, 27, 45, 31), (20, 31, 45, 35), (20, 35, 45, 39),
+                   (23, 39, 42, 43), (32, 43, 33, 47))
+    put("fuzz_clipped_drawing", "unsmoothed_outlines_with_curves_through_one_rectangle",
+        bytes([1, 0, 0, 0, 10, 33, 35, 33] + clip((16, 3, 35, 30)) + whole + [2, 0]))
+    put("fuzz_clipped_drawing", "unsmoothed_turned_fills_through_a_rounded_clip",
+        bytes([0, 0, 0, 0, 24, 29, 44, 11] + rounded + whole + [2, 34]))
+    put("fuzz_clipped_drawing", "nearest_stretched_picture_copied_through_two_rectangles",
+        bytes([3, 2, 0, 0, 18, 12, 30, 30] + clip((4, 18, 60, 24), (0, 34, 64, 58)) + whole + [1, 0]))
+    put("fuzz_clipped_drawing", "unsmoothed_turned_strokes_on_pixel_edges_through_two_bands",
+        bytes([1, 4, 0, 0, 1, 0, 17, 34] + clip((0, 8, 64, 14), (0, 38, 64, 60)) + whole + [0, 210]))
+    put("fuzz_clipped_drawing", "unsmoothed_turned_fills_through_one_rectangle",
+        bytes([0, 0, 0, 0, 24, 2, 48, 10] + clip((11, 8, 56, 64)) + whole + [2, 78]))
 
 
 if __name__ == "__main__":

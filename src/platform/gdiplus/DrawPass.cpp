@@ -97,6 +97,7 @@ struct KeptContext {
     bool dcClipped = false;
     std::vector<Rect> dcRects;
     std::optional<Region> clip;
+    std::optional<Region> area;  // what the two clips leave, in device pixels; none when neither clips
     std::optional<Rect> clipBox;
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
@@ -178,10 +179,11 @@ DrawPass::DrawPass(GpGraphics* graphics) : graphics_(graphics) {
     const GraphicsSettings& s = graphics->settings;
     KeptContext* kept = graphics->kept.get();
     if (kept && kept->inUse) {
-        const std::optional<Region> area = clipArea(dcClipped, dcRects, s.clip, origin);
+        ownArea_ = clipArea(dcClipped, dcRects, s.clip, origin);
         surface_ = surfaceOn(*target);
-        cr_ = createContext(surface_, area, origin, width, height);
-        clipBox_ = clipBoxOf(area, width, height);
+        cr_ = createContext(surface_, ownArea_, origin, width, height);
+        clipBox_ = clipBoxOf(ownArea_, width, height);
+        if (ownArea_) area_ = &*ownArea_;
     } else {
         if (kept && kept->fits(*target, origin, dcClipped, dcRects, s.clip)) {
             // The pixels may have been drawn on outside Cairo since the last call.
@@ -189,16 +191,17 @@ DrawPass::DrawPass(GpGraphics* graphics) : graphics_(graphics) {
             cairo_restore(kept->cr);
             cairo_new_path(kept->cr);
         } else {
-            const std::optional<Region> area = clipArea(dcClipped, dcRects, s.clip, origin);
             graphics->kept.reset(kept = new KeptContext);
             kept->pixels = target->pixels.data();
             kept->width = width, kept->height = height, kept->origin = origin;
             kept->dcClipped = dcClipped, kept->dcRects = std::move(dcRects), kept->clip = s.clip;
+            kept->area = clipArea(kept->dcClipped, kept->dcRects, kept->clip, origin);
             kept->surface = surfaceOn(*target);
-            kept->cr = createContext(kept->surface, area, origin, width, height);
-            kept->clipBox = clipBoxOf(area, width, height);
+            kept->cr = createContext(kept->surface, kept->area, origin, width, height);
+            kept->clipBox = clipBoxOf(kept->area, width, height);
         }
         clipBox_ = kept->clipBox;
+        if (kept->area) area_ = &*kept->area;
         cairo_save(kept->cr);
         kept->inUse = true;
         kept_ = kept;
@@ -335,21 +338,116 @@ void DrawPass::prepareToCover(bool outline, const Surface* image) {
     if (mostlyAbsent(pixels, bytes) && (source || colour || allOpaque(*image))) prepareForWriting(pixels, bytes);
 }
 
+namespace {
+
+// Whether Cairo may give the current operation other pixels through a clip than without one,
+// by more than a rounding: a shape drawn without anti-aliasing (Cairo cuts the shape to the
+// clip's rectangles before scan converting it, which moves whole pixels on its edge), or a
+// picture sampled at the nearest pixel (composed rectangle by rectangle, each of which
+// rounds the sample positions by its own offset).
+bool clipMovesPixels(cairo_t* cr) {
+    if (cairo_get_antialias(cr) == CAIRO_ANTIALIAS_NONE) return true;
+    cairo_pattern_t* source = cairo_get_source(cr);
+    return cairo_pattern_get_type(source) == CAIRO_PATTERN_TYPE_SURFACE &&
+           cairo_pattern_get_filter(source) == CAIRO_FILTER_NEAREST;
+}
+
+// Whether one rectangle of the region holds the whole of `r`: Cairo then draws through the
+// region as it draws without it.
+bool withinOneRectangle(const Region& region, const Rect& r) {
+    int count = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(region.raw()), &count);
+    for (int i = 0; i < count; ++i)
+        if (boxes[i].x1 <= r.left && boxes[i].y1 <= r.top && boxes[i].x2 >= r.right && boxes[i].y2 >= r.bottom)
+            return true;
+    return false;
+}
+
+// Whether the current path, on the device, is of lines along the pixel rows and columns
+// only: Cairo fills such a shape as boxes, which a clip cuts at whole pixels.
+bool alongPixelAxes(cairo_t* cr) {
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    cairo_identity_matrix(cr);
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_set_matrix(cr, &ctm);
+    bool straight = path->status == CAIRO_STATUS_SUCCESS;
+    double x = 0, y = 0, startX = 0, startY = 0;
+    for (int i = 0; straight && i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t* d = &path->data[i];
+        switch (d->header.type) {
+            case CAIRO_PATH_MOVE_TO: startX = x = d[1].point.x, startY = y = d[1].point.y; break;
+            case CAIRO_PATH_LINE_TO:
+                straight = d[1].point.x == x || d[1].point.y == y;
+                x = d[1].point.x, y = d[1].point.y;
+                break;
+            case CAIRO_PATH_CLOSE_PATH:
+                straight = startX == x || startY == y;
+                x = startX, y = startY;
+                break;
+            default: straight = false; break;
+        }
+    }
+    cairo_path_destroy(path);
+    return straight;
+}
+
+}  // namespace
+
+Rect DrawPass::reachOnDevice(bool outline) const {
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr_, &ctm);
+    cairo_identity_matrix(cr_);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
+    cairo_set_matrix(cr_, &ctm);
+    // Beyond its points a stroke reaches at most a mitred join out (Cairo measures its
+    // extents by the same bound), the pen transformed at most by the sum of the squares.
+    double reach = 1;
+    if (outline) {
+        const double scale = std::sqrt(ctm.xx * ctm.xx + ctm.yx * ctm.yx + ctm.xy * ctm.xy + ctm.yy * ctm.yy);
+        reach += cairo_get_line_width(cr_) * std::max(M_SQRT2 * cairo_get_miter_limit(cr_), 1.0) * scale;
+    }
+    const double width = cairo_image_surface_get_width(surface_), height = cairo_image_surface_get_height(surface_);
+    const auto within = [](double v, double limit) { return toPixel(std::clamp(v, 0.0, limit)); };
+    return {within(std::floor(x1 - reach), width), within(std::floor(y1 - reach), height),
+            within(std::ceil(x2 + reach), width), within(std::ceil(y2 + reach), height)};
+}
+
 void DrawPass::cover(bool outline) {
-    // Cairo 1.16 lets a shape drawn without anti-aliasing through a clip of several
-    // rectangles by a pixel here and there; composing through a mask of the shape keeps to
-    // the clip. The mask has the shape's coverage as the target would get it.
-    if (clipBox_ || cairo_get_antialias(cr_) != CAIRO_ANTIALIAS_NONE) {
-        outline ? cairo_stroke(cr_) : cairo_fill(cr_);
+    const auto draw = [this, outline] { outline ? cairo_stroke(cr_) : cairo_fill(cr_); };
+    const bool boxes = !outline && cairo_get_antialias(cr_) == CAIRO_ANTIALIAS_NONE && alongPixelAxes(cr_);
+    const Rect reach = area_ && clipMovesPixels(cr_) && !boxes ? reachOnDevice(outline) : Rect{};
+    if (reach.empty() || withinOneRectangle(*area_, reach)) {
+        draw();
         return;
     }
-    cairo_push_group_with_content(cr_, CAIRO_CONTENT_ALPHA);
-    cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
-    cairo_set_source_rgba(cr_, 0, 0, 0, 1);
-    outline ? cairo_stroke(cr_) : cairo_fill(cr_);
-    cairo_pattern_t* mask = cairo_pop_group(cr_);
-    cairo_mask(cr_, mask);
-    cairo_pattern_destroy(mask);
+    // Drawn as it is drawn unclipped, over the shape's reach only, and the pixels of the reach
+    // outside the clips put back: the clipped drawing is the unclipped one cut to the clips,
+    // so a repaint of a part shows what a whole paint shows there.
+    Region outside(reach);
+    outside.subtract(*area_);
+    thread_local std::vector<std::uint32_t> kept;
+    kept.clear();
+    cairo_surface_flush(surface_);
+    auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface_));
+    const int stride = cairo_image_surface_get_stride(surface_) / 4;
+    const std::vector<Rect> rects = outside.rects();
+    for (const Rect& r : rects)
+        for (int y = r.top; y < r.bottom; ++y) {
+            const std::uint32_t* row = pixels + std::ptrdiff_t(y) * stride;
+            kept.insert(kept.end(), row + r.left, row + r.right);
+        }
+    cairo_save(cr_);
+    cairo_reset_clip(cr_);
+    draw();
+    cairo_restore(cr_);
+    cairo_surface_flush(surface_);
+    const std::uint32_t* from = kept.data();
+    for (const Rect& r : rects)
+        for (int y = r.top; y < r.bottom; ++y, from += r.width())
+            std::copy_n(from, r.width(), pixels + std::ptrdiff_t(y) * stride + r.left);
+    cairo_surface_mark_dirty_rectangle(surface_, reach.left, reach.top, reach.width(), reach.height());
 }
 
 void DrawPass::strokeWithPen(const GpPen& pen, bool curved) {

@@ -48,7 +48,9 @@ public:
     // transparent; a picture (`image`, the source) only when it has no transparent pixel.
     void prepareToCover(bool outline, const Surface* image = nullptr);
     // Fills (or, with `outline`, strokes) the current path with the current source, as
-    // cairo_fill and cairo_stroke do, inside the clips.
+    // cairo_fill and cairo_stroke do, inside the clips. Inside them, a shape drawn without
+    // anti-aliasing and a picture sampled at the nearest pixel get exactly the pixels that
+    // the same drawing gets unclipped; anti-aliased drawing within a rounding.
     void cover(bool outline);
 
 private:
@@ -56,7 +58,13 @@ private:
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
     KeptContext* kept_ = nullptr;  // the graphics' context, when this call uses it
+    // The pixels (device) the current path's fill or, with `outline`, its stroke may touch,
+    // within the target.
+    Rect reachOnDevice(bool outline) const;
+
     std::optional<Rect> clipBox_;
+    const Region* area_ = nullptr;  // what the clips leave, in device pixels; null when nothing clips
+    std::optional<Region> ownArea_;
     cairo_matrix_t base_{1, 0, 0, 1, 0, 0};
 };
 

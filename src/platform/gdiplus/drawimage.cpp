@@ -169,7 +169,7 @@ GpStatus drawSurface(GpGraphics* graphics, const Surface& pixels, const PointF* 
     cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     pass.prepareToCover(false, &drawn);
-    cairo_fill(cr);
+    pass.cover(false);
     cairo_set_source_rgba(cr, 0, 0, 0, 0);  // lets go of the image before its pixels go
     cairo_surface_destroy(image);
     return GpStatus::Ok;

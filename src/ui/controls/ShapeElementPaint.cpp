@@ -112,6 +112,10 @@ bool laysPixelExact(Canvas& canvas) {
 // The dashed outline of `key` (its picture not yet made) on the canvas; false when it
 // could not be laid as a picture, and the caller strokes it.
 bool layDashedOutline(Canvas& canvas, DashedOutline key, GpPath* figure) {
+    // Cairo lays an opaque pen's edge pixels over the fill by a blend of its own, which the
+    // picture (the colour already weighed by the coverage, then laid over) misses by a level
+    // on a few of them: such an outline is stroked.
+    if (key.colour.a() == 255) return false;
     if (key.width < 1 || key.height < 1 || !laysPixelExact(canvas)) return false;
     std::array<DashedOutline, 4>& kept = dashedOutlines();
     std::size_t found = 0;

@@ -1,6 +1,9 @@
 // A graphics on a device context whose clip region and whose own clip both leave more than
-// one rectangle: every kind of drawing lands where both clips let it, and nowhere else.
+// one rectangle: every kind of drawing lands where both clips let it, and nowhere else; and
+// inside a clip, drawing that is not smoothed lands as it does unclipped.
+#include <array>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "graphics_fixture.h"
@@ -133,6 +136,131 @@ TEST(ClipsOfManyRectangles, DrawingStaysInsideTheDcClipAndTheGraphicsClip) {
                 EXPECT_GT(inside, 0) << "pixels drawn inside both";
             }
         }
+    }
+}
+
+constexpr Argb kOutline{0xFF20C040};
+constexpr Argb kFill{0xFFE04010};
+
+using Transform = std::array<float, 6>;
+constexpr Transform kNone{1, 0, 0, 1, 0, 0};
+// A sixteenth of a turn, scaled a little and moved off the pixel grid.
+constexpr Transform kTurned{0.92f, 0.38f, -0.38f, 0.92f, 6.3f, -4.6f};
+
+void ellipseOutline(GpGraphics* g) {
+    PenPtr pen;
+    GdipCreatePen1(kOutline, 1, GpUnit::Pixel, pen.out());
+    GdipDrawEllipse(g, pen.get(), -4, 13.5f, 24, 22.5f);
+}
+
+template <typename Outline>
+Draw withPen(float width, Outline outline) {
+    return [width, outline](GpGraphics* g) {
+        PenPtr pen;
+        GdipCreatePen1(kOutline, width, GpUnit::Pixel, pen.out());
+        outline(g, pen.get());
+    };
+}
+
+template <typename Fill>
+Draw withBrush(Fill fill) {
+    return [fill](GpGraphics* g) {
+        BrushPtr brush;
+        GdipCreateSolidFill(kFill, brush.out());
+        fill(g, brush.get());
+    };
+}
+
+// A picture three pixels wide and four high (every pixel another colour) stretched over
+// 12x6 pixels: a device row's centre falls on the edge between two of its rows.
+void stretchedPicture(GpGraphics* g) {
+    GpImage picture;
+    picture.pixels.resize(3, 4);
+    for (std::size_t i = 0; i < picture.pixels.pixels.size(); ++i)
+        picture.pixels.pixels[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    GdipDrawImageRectI(g, &picture, 2, 0, 12, 6);
+}
+
+struct ExactCase {
+    const char* name;
+    int width, height;
+    std::function<Hrgn()> clip;
+    Transform world;
+    bool copy;  // copying instead of blending, with nearest-neighbour sampling
+    Draw draw;
+};
+
+// The target after the drawing through a DC clipped to `clip` (none: unclipped).
+Surface drawnOn(const ExactCase& c, Hrgn clip) {
+    Surface surface(c.width, c.height);
+    std::fill(surface.pixels.begin(), surface.pixels.end(), kBackground);
+    const Hdc dc = CreateSurfaceDC(&surface, {0, 0}, Rect{0, 0, c.width, c.height});
+    if (clip) SelectClipRgn(dc, clip);
+    GpGraphics* graphics = nullptr;
+    if (GdipCreateFromHDC(dc, &graphics) == GpStatus::Ok) {
+        GdipSetSmoothingMode(graphics, SmoothingMode::None);
+        if (c.copy) {
+            GdipSetCompositingMode(graphics, CompositingMode::SourceCopy);
+            GdipSetInterpolationMode(graphics, InterpolationMode::NearestNeighbor);
+        }
+        MatrixPtr matrix;
+        const Transform& w = c.world;
+        GdipCreateMatrix2(w[0], w[1], w[2], w[3], w[4], w[5], matrix.out());
+        GdipSetWorldTransform(graphics, matrix.get());
+        c.draw(graphics);
+        GdipDeleteGraphics(graphics);
+    }
+    DeleteDC(dc);
+    return surface;
+}
+
+// A shape drawn without smoothing and a picture sampled at the nearest pixel get inside the
+// clip exactly the pixels of the same drawing unclipped: a partial repaint shows no seam
+// where a whole paint shows none.
+TEST(ClippedDrawing, UnsmoothedShapesAndNearestPicturesGetTheUnclippedPixelsInsideTheClip) {
+    const ExactCase cases[] = {
+        {"a 1-px ellipse outline through one column", 16, 46, [] { return CreateRectRgn(6, 0, 7, 18); }, kNone, false,
+         ellipseOutline},
+        {"a 1-px ellipse outline through an elliptic clip, turned", 16, 46,
+         [] { return CreateEllipticRgn(-8, 0, 2, 24); }, {0.96f, 0.28f, -0.28f, 0.96f, 3, -2}, false, ellipseOutline},
+        {"a picture stretched, copied and sampled at the nearest pixel through four bands", 20, 48,
+         [] { return regionOf({{0, 1, 20, 3}, {0, 4, 20, 9}, {0, 11, 20, 17}, {0, 19, 20, 48}}); }, kNone, true,
+         stretchedPicture},
+        {"a crossed polygon filled through one rectangle", 48, 48, [] { return CreateRectRgn(3, 14, 38, 41); }, kNone,
+         false, withBrush([](auto g, auto b) {
+             const PointF corners[4] = {{8.76f, 52.02f}, {-5.12f, 32.82f}, {31.99f, 47.05f}, {-2.52f, 11.64f}};
+             GdipFillPolygon(g, b, corners, 4, FillMode::Alternate);
+         })},
+        {"a rectangle outlined, turned, through two rectangles", 48, 48,
+         [] { return regionOf({{19, 21, 27, 30}, {21, 31, 33, 39}}); }, kTurned, false,
+         withPen(1, [](auto g, auto p) { GdipDrawRectangle(g, p, 8.5f, 6.25f, 22, 27.5f); })},
+        {"a Bézier outlined, turned, through two rectangles", 48, 48,
+         [] { return regionOf({{0, 4, 9, 12}, {2, 13, 15, 21}}); }, kTurned, false,
+         withPen(2, [](auto g, auto p) { GdipDrawBezier(g, p, 2, 40, 10, -5, 40, 50, 46, 4); })},
+        {"an arc, turned, through two rectangles", 48, 48, [] { return regionOf({{28, 32, 37, 42}, {30, 43, 43, 51}}); },
+         kTurned, false, withPen(3, [](auto g, auto p) { GdipDrawArc(g, p, 5.5f, 5, 36, 30.5f, 30, 250); })},
+    };
+    for (const ExactCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Hrgn clip = c.clip();
+        const Surface clipped = drawnOn(c, clip), whole = drawnOn(c, Hrgn{});
+        int differing = 0, outside = 0, inside = 0;
+        std::string first;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                if (!PtInRegion(clip, x, y)) {
+                    outside += clipped.at(x, y) != kBackground;
+                    continue;
+                }
+                inside += whole.at(x, y) != kBackground;
+                if (clipped.at(x, y) == whole.at(x, y)) continue;
+                if (differing++ == 0) first = "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+            }
+        }
+        DeleteObject(clip);
+        EXPECT_GT(inside, 0) << "the unclipped drawing reaches into the clip";
+        EXPECT_EQ(differing, 0) << "pixels inside the clip unlike the unclipped drawing's, the first at " << first;
+        EXPECT_EQ(outside, 0) << "pixels drawn outside the clip";
     }
 }
 

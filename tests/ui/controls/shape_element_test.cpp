@@ -147,6 +147,11 @@ TEST_F(ShapeTest, DashedOutlinesShowTheirOwnStrokesPixelsWhenLaidAsAPicture) {
         {"smaller", with([](ShapeCreateArgs& a) { a.width = 120, a.height = 90; })},
         {"rounder", with([](ShapeCreateArgs& a) { a.cornerRadius = 12; })},
         {"ellipse", with([](ShapeCreateArgs& a) { a.shapeKind = SHAPE_ELLIPSE; })},
+        {"dash-dot ellipse, opaque outline",
+         with([](ShapeCreateArgs& a) { a.shapeKind = SHAPE_ELLIPSE, a.borderStyle = 4, a.borderAlpha = 255; })},
+        {"dash-dot ellipse, opaque outline, wider pen", with([](ShapeCreateArgs& a) {
+             a.shapeKind = SHAPE_ELLIPSE, a.borderStyle = 4, a.borderAlpha = 255, a.borderWidth = 3;
+         })},
         {"the dotted frame once more", rounded},
         {"offset by half a pixel", rounded, PixelOffsetMode::Half},
         {"dashed, offset for quality", with([](ShapeCreateArgs& a) { a.borderStyle = 2; }), PixelOffsetMode::HighQuality},
@@ -171,7 +176,7 @@ TEST_F(ShapeTest, DashedOutlinesShowTheirOwnStrokesPixelsWhenLaidAsAPicture) {
         int differing = 0;
         for (int y = 0; y < args.height; ++y)
             for (int x = 0; x < args.width; ++x) differing += laid.at(x, y) != stroked.surface().at(x, y) ? 1 : 0;
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(differing, 0) << "pixels unlike the stroke's";
         EXPECT_FALSE(laid.blank());
     }
 }
