@@ -106,7 +106,7 @@ CommitResult commitListFile(const std::string& path, std::string_view bytes, boo
     CommitResult result;
     const std::size_t hash = bytesHash(bytes);
     const KnownFile known = knownFile(path);
-    if (unlessSame && known.known && known.present && known.hash == hash) {
+    if (unlessSame && known.known && known.present && known.hash == hash && platform::pathExists(path)) {
         result.saved = true;
         return result;
     }
@@ -426,7 +426,8 @@ bool saveCategories() { return writeBoardNow(false); }
 bool saveCategoriesIfChanged() {
     if (!globals().soundGroupList.isCreated()) return false;
     finishBoardSave();
-    if (!boardChangedSinceSaved()) return !fileSaveFailing(soundBoardFilePath());
+    if (!boardChangedSinceSaved() && platform::pathExists(soundBoardFilePath()))
+        return !fileSaveFailing(soundBoardFilePath());
     return writeBoardNow(true);
 }
 
@@ -455,7 +456,8 @@ bool saveResultList() { return writeResultsNow(false); }
 bool saveResultListIfChanged() {
     if (!globals().resultList().isCreated()) return false;
     const ResultSave& r = resultSave();
-    if (r.generation == r.savedGeneration) return !fileSaveFailing(resultListFilePath());
+    if (r.generation == r.savedGeneration && platform::pathExists(resultListFilePath()))
+        return !fileSaveFailing(resultListFilePath());
     return writeResultsNow(true);
 }
 

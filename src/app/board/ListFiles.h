@@ -6,7 +6,9 @@
 // A file is written only with the program's own changes: each list counts the changes made
 // to it (noteBoardChanged, noteResultsChanged), and a save with no change counted since the
 // file was last read (readListFile) or written makes and writes nothing. Bytes that come
-// out as they were last read or written are not written either. A file that another
+// out as they were last read or written are not written either. A file that is not there
+// is always written: nobody's version is lost by making it (the mini window and the next
+// start read it). A file that another
 // program changed meanwhile is left as it is while the program has nothing of its own for
 // it; when both changed, the other program's version is kept beside the file as
 // "<name>.outside-<yyyymmdd-hhmmss>" before the program's bytes replace it, and that is told

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <string>
 
-#include "app/board/Autosave.h"
 #include "app/core/ProgramEntry.h"
 #include "app/skin/PopupMenus.h"
 #include "app/frame/AppAssets.h"
@@ -253,9 +252,6 @@ TEST_F(NavigationTest, AnEndingSignalSavesAndEndsWithCodeZero) {
         std::filesystem::remove(runDirectory() + "/datlieb1.dll");
         writeSetting("dangqian", "zijia", "");
         restoreNavPage(3);
-        // A change of the board's own: the exit writes only those.
-        g().soundGroupList.insertGroup("signal " + std::to_string(number), 0, {}, 0);
-        markFilesChanged(SAVED_BOARD);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
