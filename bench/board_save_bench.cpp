@@ -4,12 +4,22 @@
 // s_per_MB is the time of one save over the megabytes it wrote. The floor is the write of
 // the same bytes already made (the file replacement alone), measured in the same run.
 //
+// The autosave's save (BM_BackgroundSave): the file made in slices between messages on the
+// window's thread and written by the writer thread. Counter longest_ms is the longest
+// stretch of the window thread's processor time within one save (a slice, or the taking of
+// the writer's outcome); s_per_MB its whole time, from the change to the file written,
+// beside a careful writer's (BM_CarefulWriter: the store's records copied before the loop,
+// formatted into a buffer kept from one round to the next, one write with its fsync).
+//
 // Beside them the start's load of each file into the store.
 //
 // The proof, read after the timed loop: the file holds every sound the store holds (read
-// back with the program's reader) and as many bytes as the run counted.
+// back with the program's reader) and as many bytes as the run counted. A planted fault
+// (BM_ProofRefusesALostSound: the file's last sound taken out after the save) must be
+// refused, or that row reports an error.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,12 +27,16 @@
 #include <string>
 
 #include "app/board/BoardLoad.h"
+#include "app/board/Autosave.h"
 #include "app/board/ListFiles.h"
+#include "app/core/SaveFailures.h"
 #include "app/core/SoundBoardFile.h"
 #include "app/globals/AppGlobals.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
 #include "platform/win/win.h"
+#include "base/Threads.h"
+#include "headless_host.h"
 #include "support/once.h"
 #include "support/work_check.h"
 #include "ui/core/ModuleGlobals.h"
@@ -47,10 +61,12 @@ std::string soundPath(int sound) {
 class SaveScene {
 public:
     SaveScene() {
-        platform::InitWindowSystem(platform::BackendKind::Headless);
-        initModuleGlobals();
-        initUiLibrary();
+        // The store made on a window, as the program makes it: the autosave saves only a
+        // store that exists.
+        const platform::Hwnd host = startHeadlessHost(host_, 400, 300);
         initGlobals();
+        globals().soundGroupList.create(host);
+        globals().soundGroupList.visible(0);
         folder_ = std::filesystem::temp_directory_path() / ("board_save_bench." + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_);
         platform::setRunDirectory(folder_.string());
@@ -83,6 +99,7 @@ public:
     }
 
 private:
+    HostWindow host_;
     std::filesystem::path folder_;
 };
 
@@ -107,15 +124,21 @@ void countBytes(benchmark::State& state, std::size_t bytes) {
         benchmark::Counter(megabytes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// Reads the file back: it must hold every stored sound and `bytes` bytes.
-bool provesSaved(benchmark::State& state, std::size_t bytes) {
+// Reads the file back: it must hold every stored sound and `bytes` bytes; what it lacks,
+// or nothing.
+std::string savedProofFailure(std::size_t sounds, std::size_t bytes) {
     const auto board = readSoundBoardFile(soundBoardFilePath());
     std::size_t read = 0;
     for (const auto& category : board.categories) read += category.sounds.size();
-    return benchcheck::expect(state, bytes > 0 && scene().fileSize() == bytes, "write the bytes it counted") &&
-           benchcheck::expect(state, board.skipped.empty() && board.categories.size() == kCategories &&
-                                         read == storedSounds() && read == static_cast<std::size_t>(state.range(0)),
-                              "write every sound of the store");
+    if (bytes == 0 || scene().fileSize() != bytes) return "write the bytes it counted";
+    if (!board.skipped.empty() || board.categories.size() != kCategories || read != storedSounds() || read != sounds)
+        return "write every sound of the store";
+    return {};
+}
+
+bool provesSaved(benchmark::State& state, std::size_t bytes) {
+    const std::string failure = savedProofFailure(static_cast<std::size_t>(state.range(0)), bytes);
+    return benchcheck::expect(state, failure.empty(), failure);
 }
 
 void BM_SaveBoard(benchmark::State& state) {
@@ -143,6 +166,87 @@ void BM_WriteFloor(benchmark::State& state) {
     benchcheck::expect(state, written, "write the file") && provesSaved(state, bytes->size());
 }
 
+double threadCpuMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// One background save of the whole store, as the autosave starts it; the longest stretch of
+// this (the window's) thread's processor time, in milliseconds: the start, then each
+// message handled (a slice, the look for the writer's end) one by one.
+double backgroundSave() {
+    double longest = 0;
+    const auto stretch = [&](const auto& work) {
+        const double from = threadCpuMs();
+        work();
+        longest = std::max(longest, threadCpuMs() - from);
+    };
+    stretch([] {
+        markFilesChanged(SAVED_BOARD);
+        saveChangedFiles();
+    });
+    while (boardSaveRunning()) {
+        stretch([] {
+            platform::MSG message{};
+            if (platform::PeekMessage(&message, platform::Hwnd(), 0, 0, platform::PM_REMOVE)) {
+                platform::TranslateMessage(&message);
+                platform::DispatchMessage(&message);
+            }
+        });
+        platform::Sleep(1);
+    }
+    return longest;
+}
+
+void BM_BackgroundSave(benchmark::State& state) {
+    scene().fill(static_cast<int>(state.range(0)));
+    double longest = backgroundSave();  // the buffer's room, as every save but the first finds it
+    longest = 0;
+    for (auto _ : state) longest = std::max(longest, backgroundSave());
+    const std::size_t bytes = scene().fileSize();
+    countBytes(state, bytes);
+    state.counters["longest_ms"] = longest;
+    benchcheck::expect(state, !fileSaveFailing(soundBoardFilePath()), "save the board") && provesSaved(state, bytes);
+}
+
+// The floor: a careful writer of the same records, copied from the store before the loop.
+void BM_CarefulWriter(benchmark::State& state) {
+    scene().fill(static_cast<int>(state.range(0)));
+    std::vector<CategoryRecord> board;
+    for (int c = 1; c <= globals().soundGroupList.getGroupCount(); ++c)
+        board.push_back({globals().soundGroupList.getText(c), categorySounds(c)});
+    std::string buffer;
+    const auto append = [&buffer](std::string_view piece) { buffer.append(piece); };
+    bool written = true;
+    for (auto _ : state) {
+        buffer.clear();
+        for (const CategoryRecord& category : board) {
+            formatCategoryOpen(titleForSaving(category.title, category.sounds.size()), append);
+            for (const SoundRecord& sound : category.sounds) formatSoundLine(sound.text, sound.path, append);
+            formatCategoryClose(append);
+        }
+        written = platform::writeWholeFile(soundBoardFilePath(), buffer) && written;
+    }
+    countBytes(state, buffer.size());
+    benchcheck::expect(state, written, "write the file") && provesSaved(state, buffer.size());
+}
+
+// The planted fault: the file's last sound line taken out after a save. The proof must
+// refuse it; the row reports an error when it does not.
+void BM_ProofRefusesALostSound(benchmark::State& state) {
+    scene().fill(static_cast<int>(state.range(0)));
+    for (auto _ : state) backgroundSave();
+    std::string bytes = platform::readWholeFile(soundBoardFilePath()).value_or("");
+    const std::size_t close = bytes.rfind('}');
+    const std::size_t lastSound = bytes.rfind("\r\n", close - 3);
+    bytes.erase(lastSound + 2, close - lastSound - 2);
+    platform::writeWholeFile(soundBoardFilePath(), bytes);
+    countBytes(state, bytes.size());
+    benchcheck::expect(state, !savedProofFailure(static_cast<std::size_t>(state.range(0)), bytes.size()).empty(),
+                       "see the proof refuse a file that lost a sound");
+}
+
 // The start's load of the same file into the store: it must cost the same per megabyte too.
 void BM_LoadBoard(benchmark::State& state) {
     scene().fill(static_cast<int>(state.range(0)));
@@ -165,6 +269,9 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_SaveBoard)->Apply(sizes);
+BENCHMARK(BM_BackgroundSave)->Apply(sizes);
+BENCHMARK(BM_CarefulWriter)->Apply(sizes);
+BENCHMARK(BM_ProofRefusesALostSound)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WriteFloor)->Apply(sizes);
 BENCHMARK(BM_LoadBoard)->Apply(sizes);
 

@@ -43,7 +43,7 @@ unsigned failingFiles() {
 
 void writeFiles(unsigned files) {
     if (!globalsBuilt()) return;
-    if (files & SAVED_BOARD) saveCategoriesIfChanged();
+    if (files & SAVED_BOARD) saveCategoriesInBackground();
     if (files & SAVED_RESULTS) saveResultListIfChanged();
     if (files & SAVED_SETTINGS) appSettings().writeChanged(exitSettings());
 }
@@ -60,6 +60,8 @@ std::vector<SettingsFile::Value> exitSettings() {
 
 void markFilesChanged(unsigned files) {
     AutosaveState& a = autosave();
+    if (files & SAVED_BOARD) noteBoardChanged();
+    if (files & SAVED_RESULTS) noteResultsChanged();
     a.marked |= (files | failingFiles()) & SAVED_ALL;
     if (a.marked == 0 || a.timer != 0 || !platform::IsMainThread()) return;
     static const platform::TIMERPROC tick =
@@ -85,6 +87,7 @@ void saveChangedFiles() {
 void dropFileChanges() {
     stopTimer();
     autosave().marked = 0;
+    settleListChanges();
 }
 
 void tellSaveFailuresSoon() {
@@ -104,6 +107,8 @@ void tellSaveFailuresSoon() {
 void tellSaveFailures() {
     const std::vector<std::string> untold = takeUntoldSaveFailures();
     if (!untold.empty()) showAppMessage(kSaveFailureCaption, saveFailureMessage(untold, false));
+    const std::vector<std::string> kept = takeUntoldKeptVersions();
+    if (!kept.empty()) showAppMessage(kSaveFailureCaption, keptVersionMessage(kept));
 }
 
 void setFileSaverForTesting(std::function<void(unsigned files)> saver) { autosave().saver = std::move(saver); }

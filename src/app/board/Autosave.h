@@ -2,8 +2,10 @@
 // marks the files it changed, and one timer on the main thread, started by the first mark
 // and not moved by later ones, writes every marked file kAutosaveDelayMs later. A kill at
 // any moment loses at most that much of the user's work. The writes are the exit's own
-// (same bytes, each file replaced whole), and a file that already holds those bytes is
-// left alone, so a mark costs nothing when nothing changed.
+// (same bytes, each file replaced whole), and a list with no change since its file was last
+// read or written is neither made nor written (ListFiles.h); the category file is made in
+// slices between messages and written by a thread of its own, so a large board keeps the
+// window answering.
 //
 // A file whose save failed (SaveFailures.h) is written again with every later mark, and at
 // the exit; the user is told of it once, in a box shown from the message loop.
@@ -38,12 +40,14 @@ void markFilesChanged(unsigned files);
 unsigned changedFiles();
 // Writes the marked files now and stops the timer.
 void saveChangedFiles();
-// Forgets the marks and stops the timer (the main window's end: nothing is left to write).
+// Forgets the marks and stops the timer, and what the lists hold counts as written (the
+// start after its restore; the main window's end: nothing is left to write).
 void dropFileChanges();
 // Shows the box that tells the failed saves not told yet, from the message loop a moment
 // from now (on the main thread; elsewhere the next failure or the exit tells them).
 void tellSaveFailuresSoon();
-// The same box now, when a failure is left to tell.
+// The same box now, when a failure is left to tell; then the box that names the versions
+// of other programs kept beside the files, when one is left to tell.
 void tellSaveFailures();
 // Tests: what writes the files (the marks as its argument); nullptr restores the program's.
 void setFileSaverForTesting(std::function<void(unsigned files)> saver);

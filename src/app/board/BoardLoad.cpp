@@ -136,7 +136,7 @@ void presetMiniSlots(const SettingsFile& settings, std::vector<SettingsFile::Val
 
 void loadSoundBoard() {
     const std::string path = soundBoardFilePath();
-    const auto board = readSoundBoardFile(path);
+    const auto board = parseSoundBoard(readListFile(path));
     reportDamagedFile(path, board.skipped);
     GroupListElement& store = globals().soundGroupList;
     for (const auto& category : board.categories) {

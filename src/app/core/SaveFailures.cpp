@@ -17,6 +17,7 @@ struct Failure {
     std::string line;  // "path: reason", as the box shows it
     bool told = false;
     bool once = false;  // a copy, forgotten once told
+    bool kept = false;  // no failure: another program's version kept beside the file
 };
 
 struct SaveFailures {
@@ -36,13 +37,19 @@ std::string reasonText(std::string_view gbkPath, int error) {
     return platform::utf8ToGbk(std::strerror(error != 0 ? error : EIO));
 }
 
+bool isFailureOf(const Failure& f, std::string_view gbkPath) { return !f.kept && f.path == gbkPath; }
+
+void callNotice(const std::function<void()>& notice) {
+    if (notice) notice();
+}
+
 void noteFailure(std::string_view gbkPath, bool saved, int error, bool once) {
     if (gbkPath.empty()) return;
     SaveFailures& s = saveFailures();
     std::function<void()> notice;
     {
         std::lock_guard lock(s.mutex);
-        auto it = std::find_if(s.failing.begin(), s.failing.end(), [&](const Failure& f) { return f.path == gbkPath; });
+        auto it = std::find_if(s.failing.begin(), s.failing.end(), [&](const Failure& f) { return isFailureOf(f, gbkPath); });
         if (saved) {
             if (it != s.failing.end()) s.failing.erase(it);
             return;
@@ -53,7 +60,7 @@ void noteFailure(std::string_view gbkPath, bool saved, int error, bool once) {
         if (it->told) return;
         notice = s.notice;
     }
-    if (notice) notice();
+    callNotice(notice);
 }
 
 }  // namespace
@@ -62,10 +69,38 @@ void noteFileSave(std::string_view gbkPath, bool saved, int error) { noteFailure
 
 void noteCopyFailure(std::string_view gbkPath, int error) { noteFailure(gbkPath, false, error, true); }
 
+void noteKeptOutsideVersion(std::string_view gbkPath, std::string_view keptPath) {
+    SaveFailures& s = saveFailures();
+    std::function<void()> notice;
+    {
+        std::lock_guard lock(s.mutex);
+        const std::string line = platform::toSlashes(gbkPath) + " -> " + platform::toSlashes(keptPath);
+        s.failing.push_back(Failure{std::string(gbkPath), line, false, true, true});
+        notice = s.notice;
+    }
+    callNotice(notice);
+}
+
 bool fileSaveFailing(std::string_view gbkPath) {
     SaveFailures& s = saveFailures();
     std::lock_guard lock(s.mutex);
-    return std::any_of(s.failing.begin(), s.failing.end(), [&](const Failure& f) { return f.path == gbkPath; });
+    return std::any_of(s.failing.begin(), s.failing.end(), [&](const Failure& f) { return isFailureOf(f, gbkPath); });
+}
+
+std::vector<std::string> takeUntoldKeptVersions() {
+    SaveFailures& s = saveFailures();
+    std::lock_guard lock(s.mutex);
+    std::vector<std::string> lines;
+    for (const Failure& f : s.failing)
+        if (f.kept) lines.push_back(f.line);
+    std::erase_if(s.failing, [](const Failure& f) { return f.kept; });
+    return lines;
+}
+
+std::string keptVersionMessage(const std::vector<std::string>& lines) {
+    std::string text = "以下文件在程序运行时被其他程序改过,程序保存自己的更改前已把那份内容另存:";
+    for (const std::string& line : lines) text += "\n" + line;
+    return text;
 }
 
 std::vector<std::string> takeUntoldSaveFailures() {
@@ -73,7 +108,7 @@ std::vector<std::string> takeUntoldSaveFailures() {
     std::lock_guard lock(s.mutex);
     std::vector<std::string> lines;
     for (Failure& f : s.failing) {
-        if (f.told) continue;
+        if (f.told || f.kept) continue;
         f.told = true;
         lines.push_back(f.line);
     }
@@ -84,7 +119,7 @@ std::vector<std::string> takeUntoldSaveFailures() {
 bool hasUntoldSaveFailures() {
     SaveFailures& s = saveFailures();
     std::lock_guard lock(s.mutex);
-    return std::any_of(s.failing.begin(), s.failing.end(), [](const Failure& f) { return !f.told; });
+    return std::any_of(s.failing.begin(), s.failing.end(), [](const Failure& f) { return !f.told || f.kept; });
 }
 
 std::vector<std::string> failingSaves(const std::vector<std::string>& gbkPaths) {
@@ -92,7 +127,7 @@ std::vector<std::string> failingSaves(const std::vector<std::string>& gbkPaths) 
     std::lock_guard lock(s.mutex);
     std::vector<std::string> lines;
     for (const Failure& f : s.failing)
-        if (!f.once && std::find(gbkPaths.begin(), gbkPaths.end(), f.path) != gbkPaths.end()) lines.push_back(f.line);
+        if (!f.once && !f.kept && std::find(gbkPaths.begin(), gbkPaths.end(), f.path) != gbkPaths.end()) lines.push_back(f.line);
     return lines;
 }
 

@@ -6,6 +6,10 @@
 // meanwhile: the lists in their elements, the settings among SettingsFile's unsaved values.
 // The exit tells every file its own save could not write, told before or not: what it holds
 // is lost once the process ends.
+//
+// A save that finds its file changed by another program since this one last read or wrote
+// it keeps that version beside it (ListFiles.h); the copy is told the same way, once, in a
+// text of its own, and then forgotten.
 #pragma once
 
 #include <functional>
@@ -26,6 +30,9 @@ void noteFileSave(std::string_view gbkPath, bool saved, int error = platform::la
 // A copy the program made once that failed (the built-in sounds copied at the start): told
 // like a save, and forgotten once told, as nothing writes it again while the program runs.
 void noteCopyFailure(std::string_view gbkPath, int error = platform::lastFileError());
+// A save replaced a file another program had changed, after keeping that version as
+// `keptPath`: told once like a failure, with keptCopyMessage's words.
+void noteKeptOutsideVersion(std::string_view gbkPath, std::string_view keptPath);
 // Whether the last save of the file failed.
 bool fileSaveFailing(std::string_view gbkPath);
 
@@ -37,6 +44,10 @@ bool hasUntoldSaveFailures();
 std::vector<std::string> failingSaves(const std::vector<std::string>& gbkPaths);
 // The message box's text for those lines, while the program runs or as it ends.
 std::string saveFailureMessage(const std::vector<std::string>& lines, bool atExit);
+// The kept versions not told yet ("path: kept path" lines), which now count as told and go;
+// and the text that tells them.
+std::vector<std::string> takeUntoldKeptVersions();
+std::string keptVersionMessage(const std::vector<std::string>& lines);
 
 // Called on the noting thread whenever a failure is noted that was not told yet.
 void setSaveFailureNotice(std::function<void()> notice);

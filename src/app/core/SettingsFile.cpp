@@ -4,6 +4,7 @@
 #include <climits>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "app/core/DataFolderLock.h"
 #include "app/core/SaveFailures.h"
@@ -29,6 +30,37 @@ struct UnsavedValues {
 UnsavedValues& unsavedValues() {
     static UnsavedValues values;
     return values;
+}
+
+// The value of each key as the program last read it from the file or wrote it, by the
+// file's path: a value another program wrote since is not overwritten by one the program
+// did not change.
+struct KnownValues {
+    std::mutex mutex;
+    std::map<std::string, std::vector<KeptValue>, std::less<>> byPath;
+};
+
+KnownValues& knownValues() {
+    static KnownValues values;
+    return values;
+}
+
+void rememberValue(const std::string& path, SettingsKey key, std::string_view value) {
+    KnownValues& known = knownValues();
+    std::lock_guard lock(known.mutex);
+    std::vector<KeptValue>& values = known.byPath[path];
+    const auto it = std::find_if(values.begin(), values.end(), [&](const KeptValue& v) { return v.is(key); });
+    if (it != values.end()) it->value = std::string(value);
+    else values.push_back({std::string(key.section), std::string(key.key), std::string(value)});
+}
+
+std::optional<std::string> knownValue(const std::string& path, SettingsKey key) {
+    KnownValues& known = knownValues();
+    std::lock_guard lock(known.mutex);
+    const auto found = known.byPath.find(path);
+    if (found == known.byPath.end()) return std::nullopt;
+    const auto it = std::find_if(found->second.begin(), found->second.end(), [&](const KeptValue& v) { return v.is(key); });
+    return it != found->second.end() ? std::optional<std::string>(it->value) : std::nullopt;
 }
 
 
@@ -73,7 +105,9 @@ std::string SettingsFile::read(SettingsKey key) const {
             if (kept != values.end()) return kept->value;
         }
     }
-    return platform::GetPrivateProfileString(key.section, key.key, "", path_);
+    std::string value = platform::GetPrivateProfileString(key.section, key.key, "", path_);
+    rememberValue(path_, key, value);
+    return value;
 }
 
 bool SettingsFile::write(SettingsKey key, std::string_view value) const {
@@ -107,6 +141,7 @@ bool SettingsFile::write(const std::vector<Value>& values) const {
         saved = platform::WritePrivateProfileStrings(entries, path_);
         error = platform::lastFileError();
         if (saved) {
+            for (const platform::ProfileEntry& e : entries) rememberValue(path_, {e.section, e.key}, e.value);
             unsaved.byPath.erase(path_);
         } else {
             for (const Value& v : values) {
@@ -120,10 +155,11 @@ bool SettingsFile::write(const std::vector<Value>& values) const {
 }
 
 bool SettingsFile::writeChanged(const std::vector<Value>& values) const {
-    if (hasUnsavedValues()) return write(values);
+    std::vector<Value> changed;
     for (const Value& v : values)
-        if (read(v.key) != v.value) return write(values);
-    return true;
+        if (const auto known = knownValue(path_, v.key); v.value != (known ? *known : read(v.key))) changed.push_back(v);
+    if (changed.empty() && !hasUnsavedValues()) return true;
+    return write(changed);
 }
 
 bool SettingsFile::hasUnsavedValues() const {

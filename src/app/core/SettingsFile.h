@@ -1,7 +1,9 @@
 // The settings file "qvdat.dll" in the run directory: an INI file in GBK, read and written
 // key by key when a value is used, through the private-profile functions. Nothing is
-// cached. A read passes no default, so a missing file, section or key reads as the empty
-// text; a write always passes the value ("key=" for the empty one), and no key is deleted.
+// cached but what the program last read or wrote of each key, so that a write carries only
+// the program's own changes (writeChanged). A read passes no default, so a missing file,
+// section or key reads as the empty text; a write always passes the value ("key=" for the
+// empty one), and no key is deleted.
 //
 // A write that fails (a full disk, a read-only file or folder) is not lost: its values are
 // kept for the file's path, read back in place of the file's own, and written ahead of the
@@ -112,8 +114,10 @@ public:
         std::string value;
     };
     bool write(const std::vector<Value>& values) const;
-    // The same, unless the file holds every one of the values already and no value of an
-    // earlier write waits (then it is left as it is).
+    // The same for the values that differ from what the program last read from the file or
+    // wrote to it (the file's own value when it has neither): a value another program wrote
+    // meanwhile is kept unless the program changed that one too. Nothing is written when
+    // no value differs and no value of an earlier write waits.
     bool writeChanged(const std::vector<Value>& values) const;
     // Whether values of a failed write wait for the next one.
     bool hasUnsavedValues() const;

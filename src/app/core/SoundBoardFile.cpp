@@ -108,17 +108,9 @@ std::optional<std::string> formatSoundBoard(const std::vector<CategoryRecord>& c
     bool complete = true;
     const auto append = [&](std::string_view bytes) { complete = complete && buffer.appendBytes(bytes) == 1; };
     for (std::size_t c = 0; c < categories.size(); ++c) {
-        append("{");
-        forEachEscapedPiece(titles[c], append);
-        append(kLineEnd);
-        for (const auto& sound : categories[c].sounds) {
-            forEachEscapedPiece(sound.text, append);
-            append(kFieldSeparator);
-            forEachEscapedPiece(platform::toSlashes(sound.path), append);
-            append(kLineEnd);
-        }
-        append("}");
-        append(kLineEnd);
+        formatCategoryOpen(titles[c], append);
+        for (const auto& sound : categories[c].sounds) formatSoundLine(sound.text, sound.path, append);
+        formatCategoryClose(append);
     }
     if (!complete) return std::nullopt;
     std::string content = buffer.middle();

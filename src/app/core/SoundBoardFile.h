@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/core/ListFileText.h"
+#include "platform/kernel/paths.h"
 
 namespace sonivex {
 
@@ -55,6 +56,28 @@ SoundBoardParse parseSoundBoard(std::string_view bytes);
 // The file's bytes for these categories, every title as titleForSaving gives it; nothing
 // when memory for them ran out (so that no cut-short file is ever written).
 std::optional<std::string> formatSoundBoard(const std::vector<CategoryRecord>& categories);
+
+// The file's pieces in the order formatSoundBoard appends them, for a writer that fills the
+// file in steps: per category its opening line (the title as titleForSaving gives it), one
+// line per sound and its closing line.
+template <class Append>
+void formatCategoryOpen(std::string_view savedTitle, Append append) {
+    append("{");
+    forEachEscapedPiece(savedTitle, append);
+    append(kLineEnd);
+}
+template <class Append>
+void formatSoundLine(std::string_view text, std::string_view path, Append append) {
+    forEachEscapedPiece(text, append);
+    append(kFieldSeparator);
+    forEachEscapedPiece(platform::toSlashes(path), append);
+    append(kLineEnd);
+}
+template <class Append>
+void formatCategoryClose(Append append) {
+    append("}");
+    append(kLineEnd);
+}
 
 // A title that ends in a count the program keeps ("流行-[3]": "-[", decimal digits, "]") gets
 // the category's present count; every other title is written as it is, so that a title a

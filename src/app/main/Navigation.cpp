@@ -121,7 +121,7 @@ void onTitleBarCommand(platform::Hwnd, int, int item) {
     case TITLE_MINI:
         // Only the category file: the mini window plays from the categories, and the rest
         // is saved at exit.
-        if (g.soundGroupList.isCreated()) saveCategories();
+        saveCategoriesIfChanged();
         g.mainFrame.visible(0);
         g.playerEngine.close();
         enterMiniMode();

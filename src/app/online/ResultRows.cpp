@@ -87,7 +87,7 @@ int addResultRow(const std::vector<std::string>& fields, const ResultRowPictures
 void loadResultList() {
     if (!globals().resultList().isCreated()) return;
     const std::string path = resultListFilePath();
-    const auto results = readResultListFile(path);
+    const auto results = parseResultList(readListFile(path));
     reportDamagedFile(path, results.skipped);
     const auto pictures = ResultRowPictures::load();
     for (const auto& row : results.rows) addResultRow(row, pictures);

@@ -16,6 +16,17 @@
 
 namespace sonivex {
 
+namespace {
+
+// The close shows it in a box and waits for it; an ending signal never waits on a box.
+void tellAtExit(ExitRoad road, const std::string& text) {
+    if (road == ExitRoad::Close) return showAppMessage(kSaveFailureCaption, text);
+    std::fprintf(stderr, "sonivex: %s\n", platform::gbkToUtf8(text).c_str());
+    std::fflush(stderr);
+}
+
+}  // namespace
+
 void saveBeforeExit(ExitRoad road) {
     AppGlobals& g = globals();
     removeTrayIcon(g.mainFrame.getHwnd());
@@ -23,8 +34,9 @@ void saveBeforeExit(ExitRoad road) {
     // kept otherwise, and before the box exists.
     takeTypedSoundFolder();
     // One replacement of the settings file: a kill leaves all of the exit's keys or none.
-    // A file that holds what the program would write is left alone: one the user made
-    // read-only is no failure then.
+    // Only what the program changed since it last read or wrote a file is written: a file
+    // another program changed meanwhile is otherwise left as it is, and one the user made
+    // read-only is no failure. A background save in flight is waited for first.
     appSettings().writeChanged(exitSettings());
     saveResultListIfChanged();
     saveCategoriesIfChanged();
@@ -34,11 +46,9 @@ void saveBeforeExit(ExitRoad road) {
     const std::vector<std::string> failed =
         failingSaves({appSettings().path(), resultListFilePath(), soundBoardFilePath()});
     takeUntoldSaveFailures();
-    if (failed.empty()) return;
-    const std::string text = saveFailureMessage(failed, true);
-    if (road == ExitRoad::Close) return showAppMessage(kSaveFailureCaption, text);
-    std::fprintf(stderr, "sonivex: %s\n", platform::gbkToUtf8(text).c_str());
-    std::fflush(stderr);
+    const std::vector<std::string> kept = takeUntoldKeptVersions();
+    if (!kept.empty()) tellAtExit(road, keptVersionMessage(kept));
+    if (!failed.empty()) tellAtExit(road, saveFailureMessage(failed, true));
 }
 
 void saveAndExit(ExitRoad road) {

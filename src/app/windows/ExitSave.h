@@ -1,7 +1,7 @@
 // What the program writes as it ends by its own decision (the close, the main menu's exit,
 // an ending signal, the update window's restart): the tray icon goes, then the settings,
-// the last result list and the category file are written where they differ from what the
-// files hold, each file replaced whole. It stands below the main window and the update
+// the last result list and the category file are written where the program changed them
+// since it last read or wrote them (a save in flight waited for), each file replaced whole. It stands below the main window and the update
 // window, which both end the program through it.
 // A file that cannot be written is told before the exit goes on. The close tells it in a
 // message box, so that the user sees it while the program still shows, and waits for the
@@ -17,9 +17,10 @@ enum class ExitRoad { Close, EndSignal };
 
 // What the exit saves: the tray icon removed, then the typed folder taken and the exit's
 // settings (exitSettings, Autosave.h) in one replacement of the settings file, then the
-// last result list and the category file, each only when it differs from the file; then,
-// when any of them could not be written, the box that names them, until it is closed, or
-// on the ending signal's road the same text on the standard error.
+// last result list and the category file, each only when the program changed it; then,
+// when any of them could not be written or another program's version was kept beside one,
+// the box that says so, until it is closed, or on the ending signal's road the same text on
+// the standard error.
 void saveBeforeExit(ExitRoad road = ExitRoad::Close);
 // The dialogs the program started closed, saveBeforeExit, then the process ends at once
 // with exit code 0 (no exit routine runs).

@@ -4,8 +4,13 @@
 // and the first start writes its board at once.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -26,6 +31,7 @@
 #include "app/settings/StartupConfig.h"
 #include "app/support/DialogAnswers.h"
 #include "platform/audio/audio_fixtures.h"
+#include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
 
 namespace sonivex {
@@ -270,6 +276,187 @@ TEST_F(AutosaveTest, TheCategoryShownIsWrittenSoon) {
     showCategorySounds(2);
     advance(kAutosaveDelayMs);
     EXPECT_EQ(readSetting("yinxia0", "fenlei"), "2");
+}
+
+
+// Who changed the category file since the program last read or wrote it decides what a
+// save does: the program's change is written, another program's is kept (beside the file
+// when both changed, told once), and a mark with nothing changed writes nothing.
+TEST_F(FailedSaveTest, ASaveWritesOnlyTheProgramsOwnChangesAndKeepsAnotherProgramsVersion) {
+    struct Case {
+        const char* name;
+        bool boardChanged, outsideChanged;
+    };
+    const Case cases[] = {
+        {"nothing changed, a mark", false, false},
+        {"the board changed", true, false},
+        {"another program changed the file", false, true},
+        {"both changed", true, true},
+    };
+    const std::string outsideTitle = utf8ToGbk("{外部添加\r\n}\r\n");
+    int drop = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case from the store as the file holds it (the case before may have left the
+        // other program's version in the file, which this save keeps beside it and tells).
+        ASSERT_TRUE(saveCategories());
+        advance(10);
+        for (const auto& entry : std::filesystem::directory_iterator(runDirectory()))
+            if (entry.path().filename().string().find(".outside-") != std::string::npos) std::filesystem::remove(entry);
+        shown().clear();
+        const std::string outsideBytes = boardBytes() + outsideTitle;
+        if (c.outsideChanged) {
+            ASSERT_TRUE(writeWholeFile(boardPath(), outsideBytes));
+        }
+        const std::string sound = "drop" + std::to_string(++drop) + ".mp3";
+        if (c.boardChanged) onSoundFilesDropped(droppedSound(sound));
+        else markFilesChanged(SAVED_ALL);
+        saveAndTell();
+        const std::string now = boardBytes();
+        EXPECT_EQ(now.find(sound) != std::string::npos, c.boardChanged) << now;
+        EXPECT_EQ(now.find(outsideTitle) != std::string::npos, c.outsideChanged && !c.boardChanged) << now;
+        std::vector<std::string> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(runDirectory()))
+            if (entry.path().filename().string().starts_with("datlieb1.dll.outside-")) kept.push_back(entry.path().string());
+        const bool both = c.boardChanged && c.outsideChanged;
+        ASSERT_EQ(kept.size(), both ? 1u : 0u);
+        if (!both) {
+            EXPECT_TRUE(shown().empty()) << shown().front();
+            continue;
+        }
+        EXPECT_EQ(readWholeFile(kept[0]), outsideBytes) << "the other program's version was not kept whole";
+        ASSERT_EQ(shown().size(), 1u) << platform::gbkToUtf8(shown().front());
+        EXPECT_EQ(shown()[0], keptVersionMessage({boardPath() + " -> " + kept[0]}));
+        onSoundFilesDropped(droppedSound("again.mp3"));
+        saveAndTell();
+        EXPECT_EQ(shown().size(), 1u) << "told twice: " << platform::gbkToUtf8(shown().back());
+    }
+}
+
+// An exit with nothing changed since the last save makes no category file at all.
+TEST_F(AutosaveTest, AnExitWithNothingChangedFormatsNothing) {
+    onSoundFilesDropped(droppedSound());
+    advance(kAutosaveDelayMs);
+    const int made = boardFormatsForTesting();
+    EXPECT_TRUE(saveCategoriesIfChanged());
+    EXPECT_EQ(boardFormatsForTesting(), made) << "a save with nothing changed made the file";
+}
+
+// The category file written by its own thread, held by the writer's seam: the window's
+// thread goes on meanwhile (a change made then is written next), a full disk or a read-only
+// file is told once and the change written by a later save, and the exit waits for the
+// save in flight and writes what came after it.
+class BackgroundSaveTest : public FailedSaveTest {
+protected:
+    void SetUp() override {
+        FailedSaveTest::SetUp();
+        setBoardWrittenAtOnceBytesForTesting(1);  // every save goes to the writer
+        boardWriterHook() = [this] {
+            std::unique_lock lock(gate_);
+            held_ = true;
+            letGo_.wait(lock, [this] { return open_; });
+            held_ = false;
+        };
+    }
+    void TearDown() override {
+        release();
+        finishBoardSave();
+        boardWriterHook() = nullptr;
+        setBoardWrittenAtOnceBytesForTesting(0);
+        FailedSaveTest::TearDown();
+    }
+    void hold() {
+        std::lock_guard lock(gate_);
+        open_ = false;
+    }
+    void release() {
+        {
+            std::lock_guard lock(gate_);
+            open_ = true;
+        }
+        letGo_.notify_all();
+    }
+    bool held() {
+        std::lock_guard lock(gate_);
+        return held_;
+    }
+    // Moves the clock in steps until the condition holds (the writer runs in real time).
+    bool advanceUntil(const std::function<bool()>& done) {
+        for (int step = 0; step < 3000; ++step) {
+            if (done()) return true;
+            advance(20);
+            ::usleep(2000);
+        }
+        return done();
+    }
+    std::mutex gate_;
+    std::condition_variable letGo_;
+    bool open_ = true, held_ = false;
+};
+
+TEST_F(BackgroundSaveTest, TheWindowGoesOnWhileTheWriterIsHeldAndItsChangeIsWrittenNext) {
+    hold();
+    onSoundFilesDropped(droppedSound("first.mp3"));
+    advance(kAutosaveDelayMs);
+    ASSERT_TRUE(advanceUntil([&] { return held(); })) << "the writer never came";
+    onSoundFilesDropped(droppedSound("second.mp3"));  // the window's thread answers meanwhile
+    advance(kAutosaveDelayMs);
+    EXPECT_TRUE(boardSaveRunning());
+    release();
+    EXPECT_TRUE(advanceUntil([&] { return !boardSaveRunning() && boardBytes().find("second.mp3") != std::string::npos; }))
+        << boardBytes();
+    EXPECT_NE(boardBytes().find("first.mp3"), std::string::npos);
+    EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(BackgroundSaveTest, AFailedBackgroundSaveIsToldOnceAndItsChangeWrittenLater) {
+    const std::string fullDisk = fullDiskLine("datlieb1.dll");
+    const std::string readOnly = boardPath() + ": 文件是只读的,程序不会替换它";
+    for (const bool fullDiskFault : {true, false}) {
+        SCOPED_TRACE(fullDiskFault ? "a full disk" : "a read-only file");
+        shown().clear();
+        if (fullDiskFault) {
+            failFiles({"datlieb1.dll"});
+        } else {
+            ASSERT_EQ(::chmod(boardPath().c_str(), 0444), 0);
+        }
+        const std::string sound = fullDiskFault ? "full.mp3" : "readonly.mp3";
+        onSoundFilesDropped(droppedSound(sound));
+        advance(kAutosaveDelayMs);
+        ASSERT_TRUE(advanceUntil([&] { return !boardSaveRunning() && !shown().empty(); }));
+        EXPECT_EQ(shown(), std::vector<std::string>{saveFailureMessage({fullDiskFault ? fullDisk : readOnly}, false)});
+        onSoundFilesDropped(droppedSound("meanwhile.mp3"));
+        saveAndTell();
+        ASSERT_TRUE(advanceUntil([&] { return !boardSaveRunning(); }));
+        EXPECT_EQ(shown().size(), 1u) << "a retry told again";
+        EXPECT_EQ(boardBytes().find(sound), std::string::npos);
+
+        setFileCommitFailureForTesting(nullptr);
+        ::chmod(boardPath().c_str(), 0644);
+        markFilesChanged(SAVED_SETTINGS);  // any later change writes it
+        advance(kAutosaveDelayMs);
+        EXPECT_TRUE(advanceUntil([&] { return !boardSaveRunning() && boardBytes().find(sound) != std::string::npos; }));
+        EXPECT_FALSE(fileSaveFailing(boardPath()));
+    }
+}
+
+TEST_F(BackgroundSaveTest, TheExitWaitsForTheSaveInFlightAndWritesWhatCameAfterIt) {
+    hold();
+    onSoundFilesDropped(droppedSound("first.mp3"));
+    advance(kAutosaveDelayMs);
+    ASSERT_TRUE(advanceUntil([&] { return held(); }));
+    onSoundFilesDropped(droppedSound("after.mp3"));
+    // The exit waits on the window's thread: the writer is let go from another.
+    std::thread letGo([this] {
+        while (!held()) std::this_thread::yield();
+        ::usleep(50000);
+        release();
+    });
+    saveCategoriesIfChanged();
+    letGo.join();
+    EXPECT_FALSE(boardSaveRunning());
+    EXPECT_NE(boardBytes().find("first.mp3"), std::string::npos);
+    EXPECT_NE(boardBytes().find("after.mp3"), std::string::npos) << "what came after the save in flight is lost";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // A board near the most it holds (150,000 sounds, each with a 300-byte path: a 50 MB
 // category file) stays a program that answers: a tile deleted through its menu is saved by
 // the autosave, and SIGTERM sent once that save has begun ends the program within 3 s with
-// the deletion in the file. Screenshots go to artifacts/ (program_big_board_*.png).
+// the deletion in the file; with the save's writer held, the window answers clicks, and a
+// SIGTERM then ends the program with the deletion written once the writer goes on. Screenshots go to artifacts/ (program_big_board_*.png).
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -88,6 +89,27 @@ protected:
         std::ofstream(boardPath(), std::ios::binary) << file;
     }
 
+    // The first tile deleted through its menu.
+    void deleteFirstTile(const Box& at) {
+        const ::Window menu = rightClickMenu(main_, at.left + kTileX, at.top + kTileY, kSoundMenuItems * kItemHeight);
+        ASSERT_TRUE(menu) << "no menu on the tile; " << desktopState();
+        const Box box = onScreen(menu);
+        const int itemTop = box.top + (box.height() - kSoundMenuItems * kItemHeight) / 2;
+        clickAt((box.left + box.right) / 2, itemTop + (kDeleteSoundItem - 1) * kItemHeight + kItemHeight / 2);
+    }
+    // The program ended by itself within the limit, and the file holds the deletion.
+    void expectEndedWithTheDeletionWritten(int status, long long tookMs) {
+        ASSERT_NE(status, -1) << "the program still runs " << tookMs << " ms after the signal";
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal, not by the program";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const SoundBoardParse board = readSoundBoardFile(boardPath().string());
+        ASSERT_EQ(board.categories.size(), 2u);
+        std::vector<std::string> tiles;
+        for (const SoundRecord& sound : board.categories[0].sounds) tiles.push_back(sound.text);
+        EXPECT_EQ(tiles, (std::vector<std::string>{"tile2", "tile3"})) << "the first tile was not deleted in the file";
+        EXPECT_EQ(board.categories[1].sounds.size(), static_cast<std::size_t>(kBigCategorySounds));
+    }
+
     const std::vector<std::string> tileNames_{"tile1", "tile2", "tile3"};
     ::Window main_ = 0;
 };
@@ -97,11 +119,7 @@ TEST_F(ProgramBigBoardTest, ASignalDuringTheSaveOfADeletionEndsTheProgramWithThe
     Box at;
     ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at));
     CreationWatch save(dataFolder(), ".datlieb1.dll");
-    const ::Window menu = rightClickMenu(main_, at.left + kTileX, at.top + kTileY, kSoundMenuItems * kItemHeight);
-    ASSERT_TRUE(menu) << "no menu on the tile; " << desktopState();
-    const Box box = onScreen(menu);
-    const int itemTop = box.top + (box.height() - kSoundMenuItems * kItemHeight) / 2;
-    clickAt((box.left + box.right) / 2, itemTop + (kDeleteSoundItem - 1) * kItemHeight + kItemHeight / 2);
+    ASSERT_NO_FATAL_FAILURE(deleteFirstTile(at));
     // The autosave starts half a second after the deletion; it has begun once it made its
     // temporary file.
     const bool began = sxtest::waitFor([&] { return save.came(); }, 60000);
@@ -112,16 +130,36 @@ TEST_F(ProgramBigBoardTest, ASignalDuringTheSaveOfADeletionEndsTheProgramWithThe
     const int status = waitForExit(kEndLimitMs);
     const auto tookMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled).count();
-    ASSERT_NE(status, -1) << "the program still runs " << tookMs << " ms after the signal";
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal, not by the program";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expectEndedWithTheDeletionWritten(status, tookMs);
+}
 
-    const SoundBoardParse board = readSoundBoardFile(boardPath().string());
-    ASSERT_EQ(board.categories.size(), 2u);
-    std::vector<std::string> tiles;
-    for (const SoundRecord& sound : board.categories[0].sounds) tiles.push_back(sound.text);
-    EXPECT_EQ(tiles, (std::vector<std::string>{"tile2", "tile3"})) << "the first tile was not deleted in the file";
-    EXPECT_EQ(board.categories[1].sounds.size(), static_cast<std::size_t>(kBigCategorySounds));
+// The save's writer held by the test (the program's hold file): the window answers a click
+// meanwhile (the tile's menu opens again), and SIGTERM a second later, while the writer is
+// still held, ends the program once it is let go, with the deletion written.
+TEST_F(ProgramBigBoardTest, TheWindowAnswersWhileTheSavesWriterIsHeldAndASignalEndsWithTheDeletionWritten) {
+    ASSERT_NO_FATAL_FAILURE(bigBoard());
+    const fs::path hold = root_ / "save.hold";
+    const fs::path held = root_ / "save.hold.held";
+    std::ofstream(hold) << "hold\n";
+    programEnvironment_.push_back({"SONIVEX_SAVE_HOLD", hold.string()});
+    Box at;
+    ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at));
+    ASSERT_NO_FATAL_FAILURE(deleteFirstTile(at));
+    const bool writerHeld = sxtest::waitFor([&] { return fs::exists(held); }, 60000);
+    ASSERT_TRUE(writerHeld) << "the save's writer never came to its hold; " << desktopState();
+    const ::Window menu = rightClickMenu(main_, at.left + kTileX, at.top + kTileY, kSoundMenuItems * kItemHeight);
+    sxtest::saveScreenshot(dpy_, "program_big_board_held");
+    ASSERT_TRUE(menu) << "the window did not answer while the save's writer was held; " << desktopState();
+    ASSERT_TRUE(fs::exists(hold));
+    pause(1000);
+    const auto signalled = std::chrono::steady_clock::now();
+    ::kill(pid_, SIGTERM);
+    pause(200);
+    fs::remove(hold);
+    const int status = waitForExit(kEndLimitMs + 200);
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled).count();
+    expectEndedWithTheDeletionWritten(status, tookMs);
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ protected:
 
     // With the main thread stopped in its idle wait, `input` gives the desktop's input;
     // SIGTERM comes as the wait wakes for it. The program ends within kEndLimitMs with code
-    // 0, its exit's settings and its board written again.
+    // 0, its exit's settings written and its board, which nothing changed, left alone.
     void signalWhileStoppedEndsIt(const std::function<void()>& input) {
         const ino_t boardBefore = fileNode(boardPath());
         IdleMainThread idle(pid_);
@@ -186,7 +186,8 @@ protected:
         EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_NE(fileText(settingsPath()).find("[dangqian]\r\nzijia=2"), std::string::npos)
             << "the exit's settings were not written: " << fileText(settingsPath());
-        EXPECT_NE(fileNode(boardPath()), boardBefore) << "the board was not written at the exit";
+        // Nothing changed on the board: its file stays the one it read.
+        EXPECT_EQ(fileNode(boardPath()), boardBefore) << "the exit wrote a board nothing changed on";
     }
 
     ::Window main_ = 0;

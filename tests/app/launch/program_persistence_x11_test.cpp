@@ -14,6 +14,7 @@
 #include <random>
 
 #include "platform/audio/audio_fixtures.h"
+#include "platform/kernel/codepage.h"
 #include "support/XdndSource.h"
 
 namespace sonivex {
@@ -147,6 +148,25 @@ TEST_F(ProgramPersistenceTest, KillsAndEndingSignalsLoseNothingButTheLastSecond)
         EXPECT_NE(boardFile().find(file.string()), std::string::npos) << "the drop before the signal is lost";
         EXPECT_NE(settingsFile().find("[dangqian]"), std::string::npos) << "the exit's settings were not written";
     }
+}
+
+// A category another program added to the category file while the board ran (a copy
+// restored from a backup, a sync tool, the user's editor) is still there after SIGTERM:
+// nothing changed on the board, so its exit writes nothing over it.
+TEST_F(ProgramPersistenceTest, ACategoryAddedFromOutsideIsKeptAtAnEndingSignal) {
+    startProgram();
+    const ::Window main = waitForMainWindow();
+    ASSERT_TRUE(main);
+    ASSERT_FALSE(settledPage(onScreen(main)).empty());
+    ASSERT_TRUE(sxtest::waitFor([&] { return boardFile().find(".mp3") != std::string::npos; }, 10000))
+        << "the first start wrote no board";
+    const std::string outside = platform::utf8ToGbk(reinterpret_cast<const char*>(u8"{外部添加\r\n}\r\n"));
+    std::ofstream(dataFolder() / "datlieb1.dll", std::ios::binary | std::ios::app) << outside;
+    const int status = killAndWait(SIGTERM);
+    ASSERT_NE(status, -1) << "the signal did not end the program";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal, not by the program";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(boardFile().find(outside), std::string::npos) << "the exit wrote over the category added from outside";
 }
 
 // wmctrl -c (the window manager's close) ends the program as the title bar's close does; with

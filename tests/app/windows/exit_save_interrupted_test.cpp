@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/board/Autosave.h"
 #include "app/core/ResultListFile.h"
 #include "app/core/SaveLeftovers.h"
 #include "app/core/SettingsFile.h"
@@ -58,6 +59,7 @@ TEST_F(ExitSaveInterruptedTest, AKillAtAnySystemCallLeavesEveryFileOldOrNew) {
     g().values.currentCategory = 1;
     showNavigationPage(2);
     addResultRow({"1", "旧音效", "http://old.test/1.mp3"}, pictures);
+    markFilesChanged(SAVED_ALL);  // as the commands that change them mark them
     saveBeforeExit();
     const Saved before = saved();
     const std::string settingsBefore = platform::readWholeFile(settingsPath()).value_or("");
@@ -67,6 +69,7 @@ TEST_F(ExitSaveInterruptedTest, AKillAtAnySystemCallLeavesEveryFileOldOrNew) {
     showNavigationPage(3);
     for (int n = 2; n <= 40; ++n) addResultRow({std::to_string(n), "新音效", "http://new.test/x.mp3"}, pictures);
     g().soundGroupList.insertGroup("新分类");
+    markFilesChanged(SAVED_ALL);
     const auto save = [] {
         saveBeforeExit();
         return true;

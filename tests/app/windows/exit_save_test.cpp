@@ -67,6 +67,7 @@ TEST_F(ExitSaveTest, AnExitThatCannotWriteSaysSoBeforeItEnds) {
 
     failFiles({"datlieb1.dll", "datlieb2.dll"});
     addResultRow({"1", "掌声", "http://site.test/1.mp3"}, ResultRowPictures::load());
+    markFilesChanged(SAVED_RESULTS);
     saveBeforeExit();
     ASSERT_EQ(dialogs_->messages.size(), 2u) << "the exit's failure was not told before it ended";
     EXPECT_EQ(dialogs_->messages[1],
@@ -82,6 +83,7 @@ TEST_F(ExitSaveTest, AnExitThatCannotWriteSaysSoBeforeItEnds) {
 TEST_F(ExitSaveTest, ReadOnlyFilesThatHoldTheBoardAreNoFailure) {
     g().soundGroupList.insertGroup("新分类");
     addResultRow({"1", "掌声", "http://site.test/1.mp3"}, ResultRowPictures::load());
+    markFilesChanged(SAVED_ALL);
     saveBeforeExit();
     ASSERT_TRUE(dialogs_->messages.empty());
     std::vector<std::string> files;
@@ -101,6 +103,7 @@ TEST_F(ExitSaveTest, ReadOnlyFilesThatHoldTheBoardAreNoFailure) {
 TEST_F(ExitSaveTest, AnEndingSignalsExitNamesWhatItCouldNotWriteWithoutABox) {
     failFiles({"datlieb1.dll"});
     g().soundGroupList.insertGroup("新分类");
+    markFilesChanged(SAVED_BOARD);
     ::testing::internal::CaptureStderr();
     saveBeforeExit(ExitRoad::EndSignal);
     const std::string errors = ::testing::internal::GetCapturedStderr();
