@@ -4,7 +4,7 @@
 // that hang up at once, and a real second start that gives up while the board is stopped,
 // leave the board running and answering; a second start brings the board back whoever holds the
 // name its channel once had and from another network namespace, starts in the place of a board
-// that ends, and says so in a box where it cannot reach the board; the channel goes when the
+// that ends (also one whose exit shows a box), and says so in a box where it cannot reach the board; the channel goes when the
 // board ends, by whichever road it ends; a board starts on a data folder mounted read-only; a start that can take no lock says why in a box; a launcher's
 // busy feedback ends for the board and for a second start; under kwin a second start brings
 // the board forward.
@@ -131,6 +131,31 @@ protected:
         if (data) XFree(data);
         return name;
     }
+    // The program's box once it shows, answered with a click on its one button ("确定", at the
+    // right end of its bottom bar); false when none showed or it stayed.
+    bool answerBox(const std::string& which) {
+        const std::string caption = reinterpret_cast<const char*>(u8"提示");
+        ::Window box = 0;
+        if (!sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, caption)); }, 30000)) {
+            ADD_FAILURE() << which << ": no box showed";
+            return false;
+        }
+        const Box at = placed(box);
+        clickAt(at.right - 50, at.bottom - 18);
+        if (sxtest::waitFor([&] { return !viewable(box); }, 10000)) return true;
+        sxtest::saveScreenshot(dpy_, "program_instance_box_stayed");
+        ADD_FAILURE() << which << ": the box stayed";
+        return false;
+    }
+    // Whether the standard error of the last start (programErrors_) holds the text; how often.
+    int errorsSayCount(const char* text) const {
+        std::ifstream errors(programErrors_);
+        const std::string all((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+        int count = 0;
+        for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++count;
+        return count;
+    }
+    bool errorsSay(const char* text) const { return errorsSayCount(text) > 0; }
     // The board ended by SIGTERM, as a session's end ends it.
     void endBoard() {
         if (pid_ <= 0) return;
@@ -394,12 +419,8 @@ TEST_F(ProgramInstanceTest, AStartMadeWhileTheBoardEndsStartsOnceItHasEnded) {
     programErrors_ = root_ / "later-start.err";
     startProgram();
     const pid_t later = pid_;
-    const auto said = [&](const char* text) {
-        std::ifstream errors(programErrors_);
-        const std::string all((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
-        return all.find(text) != std::string::npos;
-    };
-    const bool waits = sxtest::waitFor([&] { return said("waiting for it to end") || !running(); }, 60000) && running();
+    const bool waits =
+        sxtest::waitFor([&] { return errorsSay("waiting for it to end") || !running(); }, 60000) && running();
     ::ptrace(PTRACE_DETACH, board, nullptr, 0);
     int boardStatus = 0;
     EXPECT_EQ(::waitpid(board, &boardStatus, 0), board);
@@ -409,6 +430,44 @@ TEST_F(ProgramInstanceTest, AStartMadeWhileTheBoardEndsStartsOnceItHasEnded) {
     sxtest::saveScreenshot(dpy_, "program_instance_after_slow_end");
     EXPECT_TRUE(running()) << "the start ended, wait status " << status_;
     EXPECT_EQ(mainWindowsShown(), 1);
+}
+
+// A start made while the board's exit shows its box (a save that failed, on a full disk): the
+// exit runs a message loop there, in which the board would still answer the start, which then
+// ended and left no board once the exit was over. The exit answers no more calls: the start
+// waits, and starts in the board's place once the box is answered and the board has ended.
+TEST_F(ProgramInstanceTest, AStartMadeWhileTheExitShowsABoxStartsOnceTheBoardHasEnded) {
+    testutil::SmallFileSystem disk(200);
+    if (!disk.mounted()) GTEST_SKIP() << "no right to mount a file system";
+    programEnvironment_.emplace_back("XDG_DATA_HOME", disk.path());
+    startProgram();
+    ASSERT_NE(waitForMainWindow(), 0u) << "the board did not show; " << desktopState();
+    ASSERT_TRUE(answerBox("the first start's failed copy")) << desktopState();
+    const pid_t board = pid_;
+    // The close road: the exit cannot write the category file and says so in its box.
+    ASSERT_EQ(runTool({"wmctrl", "-c", "SonivexV6.0"}), 0);
+    const std::string caption = reinterpret_cast<const char*>(u8"提示");
+    ::Window box = 0;
+    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, caption)); }, 30000))
+        << "the exit showed no box; " << desktopState();
+    programErrors_ = root_ / "later-start.err";
+    startProgram();
+    const pid_t later = pid_;
+    const bool waits =
+        sxtest::waitFor([&] { return errorsSay("waiting for it to end") || !running(); }, 60000) && running();
+    sxtest::saveScreenshot(dpy_, "program_instance_start_during_exit_box");
+    pid_ = board;
+    EXPECT_TRUE(running()) << "the board ended with its box up, wait status " << status_;
+    ASSERT_TRUE(waits) << "the start ended while the exit's box stood, wait status " << status_
+                       << ": no board runs once the exit is over";
+    ASSERT_TRUE(answerBox("the exit's failed save")) << desktopState();
+    const int boardStatus = waitForExit(20000);
+    EXPECT_TRUE(boardStatus != -1 && WIFEXITED(boardStatus) && WEXITSTATUS(boardStatus) == 0)
+        << "wait status " << boardStatus;
+    pid_ = later;
+    EXPECT_NE(waitForMainWindow(), 0u) << "the start did not show a board once the old one ended; " << desktopState();
+    sxtest::saveScreenshot(dpy_, "program_instance_after_exit_box");
+    EXPECT_TRUE(running()) << "the start ended, wait status " << status_;
 }
 
 // A data folder on a file system mounted read-only: the board starts, its lock taken on the
