@@ -36,7 +36,9 @@ bool mayWriteDataFolder();
 // The notice (the start-up's box); nullptr for none.
 void setDataFolderLostNotice(std::function<void(const std::string& why)> notice);
 
-// The program ends: the call channel's socket file goes, while the lock is still held.
+// The program ends: from the exit's start on no later start is answered (one answered while the
+// exit runs a loop would end, and leave no board once the exit is over) and the call
+// channel's socket file goes, while the lock is still held until the process ends.
 void closeLaterStartsChannel();
 
 }  // namespace sonivex

@@ -125,11 +125,19 @@ void answerLaterStarts(platform::Hwnd form) {
     if (channel < 0 && !failure.empty())
         std::fprintf(stderr, "sonivex: later starts cannot reach this board: %s\n", failure.c_str());
     setDataFolderLostNotice(tellFolderTaken);
-    platform::WatchDescriptor(channel, [form] {
+    // The board shows itself once what the desktop said before the call has been taken (the
+    // focus gone to another program, read in the same wake): shown before that, it would count
+    // itself still active, ask nothing of the window manager, and then stay behind.
+    static const platform::TIMERPROC showAgain = platform::MakeTimerProc(
+        [form](platform::Hwnd, platform::UINT, std::intptr_t timer, platform::DWORD) {
+            platform::KillTimer(platform::Hwnd(), timer);
+            platform::PostMessage(form, kShowAgainMessage, 0, 0);
+        });
+    platform::WatchDescriptor(channel, [] {
         std::uint32_t userTime = 0;
         if (!takeLaterStartCalls(&userTime)) return;
         platform::NoteUserActionTime(userTime);
-        platform::PostMessage(form, kShowAgainMessage, 0, 0);
+        platform::SetTimer(platform::Hwnd(), 0, 0, showAgain);
     });
 }
 

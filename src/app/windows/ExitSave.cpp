@@ -4,6 +4,7 @@
 
 #include "app/board/Autosave.h"
 #include "app/board/ListFiles.h"
+#include "app/core/DataFolderLock.h"
 #include "app/core/ProgramEntry.h"
 #include "app/core/SaveFailures.h"
 #include "app/frame/AppLook.h"
@@ -28,6 +29,9 @@ void tellAtExit(ExitRoad road, const std::string& text) {
 }  // namespace
 
 void saveBeforeExit(ExitRoad road) {
+    // A start made from here on waits for the lock, which stays held until the files are
+    // written: answered by a loop of the exit (a box, a wait), it would end and leave no board.
+    closeLaterStartsChannel();
     AppGlobals& g = globals();
     removeTrayIcon(g.mainFrame.getHwnd());
     // A folder typed into the folder box counts only when it exists; the folder in use is

@@ -66,6 +66,14 @@ socklen_t socketAddress(int folderFd, const std::string& folder, const std::stri
     return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
 }
 
+// The timer's expiries read, so that it no longer wakes the loop.
+void clearExpiries(int timer) {
+    std::uint64_t expired = 0;
+    if (::read(timer, &expired, sizeof expired) < 0) {
+        // Not gone off: nothing to clear.
+    }
+}
+
 int openFolder(const std::string& folder) { return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
 
 // Whether the call is done with: it asked (answered, `called` set, and `userTime` to the
@@ -129,7 +137,6 @@ CallChannel::CallChannel()
 }
 
 CallChannel::~CallChannel() {
-    while (!held_.empty()) drop(0);
     close();
     if (timer_ >= 0) ::close(timer_);
     if (watch_ >= 0) ::close(watch_);
@@ -204,6 +211,14 @@ bool CallChannel::reopen(const std::string& folder, const std::string& fileName,
 int CallChannel::descriptor() const { return listener_ >= 0 ? watch_ : -1; }
 
 void CallChannel::close() {
+    // The calls held go unanswered (their callers call again, or wait for the lock), and the
+    // timer that would drop them is stopped: the loop still watches the descriptor, which
+    // must stay quiet while no call can be taken.
+    while (!held_.empty()) drop(0);
+    if (timer_ >= 0) {
+        armTimer(0);
+        clearExpiries(timer_);
+    }
     if (listener_ >= 0) {
         ::epoll_ctl(watch_, EPOLL_CTL_DEL, listener_, nullptr);
         ::close(listener_);
@@ -227,10 +242,7 @@ bool CallChannel::takeCalls(std::uint32_t* userTime) {
     std::uint32_t latest = 0;
     if (userTime != nullptr) *userTime = 0;
     if (listener_ < 0) return false;
-    std::uint64_t expired = 0;
-    if (::read(timer_, &expired, sizeof expired) < 0) {
-        // Not gone off: nothing to clear.
-    }
+    clearExpiries(timer_);
     bool called = false;
     // A burst of callers is taken a bounded number at a time; the rest wait for the next turn.
     for (int n = 0; n < 4 * kMostHeldCalls; ++n) {

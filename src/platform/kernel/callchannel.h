@@ -54,7 +54,8 @@ public:
     // call of this user asked to be shown; `userTime` (when given) then holds the desktop time
     // of the user's action that the last of them carried, 0 when none did.
     bool takeCalls(std::uint32_t* userTime = nullptr);
-    // Stops listening; the socket file it made goes with it.
+    // Stops listening and hangs up on the calls it holds, unanswered; the socket file it made
+    // goes with it. The descriptor stays, quiet until the channel listens again.
     void close();
 
 private:

@@ -89,13 +89,14 @@ bool InstanceLock::holdsFolder() {
         if (channel_) channel_->close();
         return false;
     }
-    if (channel_) channel_->reopen(path_.substr(0, path_.rfind('/')), instanceFileName(name_), channelFailure_);
+    if (channel_ && !channelClosed_)
+        channel_->reopen(path_.substr(0, path_.rfind('/')), instanceFileName(name_), channelFailure_);
     return true;
 }
 
 int InstanceLock::callChannel() {
     if (channel_) return channel_->descriptor();
-    if (fd_ < 0) return -1;
+    if (fd_ < 0 || channelClosed_) return -1;
     channel_ = std::make_unique<CallChannel>();
     channel_->reopen(path_.substr(0, path_.rfind('/')), instanceFileName(name_), channelFailure_);
     return channel_->descriptor();
@@ -107,6 +108,7 @@ bool InstanceLock::takeCalls(std::uint32_t* userTime) {
 }
 
 void InstanceLock::closeChannel() {
+    channelClosed_ = true;
     if (channel_) channel_->close();
 }
 

@@ -55,7 +55,8 @@ public:
     const std::string& channelFailure() const { return channelFailure_; }
     // The holder: takes the calls its channel has (CallChannel::takeCalls).
     bool takeCalls(std::uint32_t* userTime = nullptr);
-    // The channel's socket file goes (the holder ends; the lock stays held until it does).
+    // The channel's socket file goes and no call is answered any more, also where the lock is
+    // taken again later (the holder ends; the lock stays held until it does).
     void closeChannel();
 
 private:
@@ -69,6 +70,7 @@ private:
     std::string path_;
     std::string failure_;
     std::string channelFailure_;
+    bool channelClosed_ = false;  // by closeChannel, for good
 };
 
 }  // namespace platform

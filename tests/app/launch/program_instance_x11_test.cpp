@@ -1,13 +1,15 @@
-// The single instance through the built program on a private X server: one board runs on a
-// data folder whatever runtime folder each start sees and whoever else may write the folder;
-// a second start reaches a board on a full disk; callers of the board's call channel
-// that hang up at once, and a real second start that gives up while the board is stopped,
-// leave the board running and answering; a second start brings the board back whoever holds the
-// name its channel once had and from another network namespace, starts in the place of a board
-// that ends, and says so in a box where it cannot reach the board; the channel goes when the
-// board ends, by whichever road it ends; a board starts on a data folder mounted read-only; a start that can take no lock says why in a box; a launcher's
-// busy feedback ends for the board and for a second start; under kwin a second start brings
-// the board forward.
+// The single instance through the built program on a private X server: one board runs on a data
+// folder whatever runtime folder each start sees and whoever else may write the folder; a second
+// start reaches a board on a full disk; callers of the board's call channel that hang up at
+// once, and a real second start that gives up while the board is stopped, leave the board
+// running and answering; a second start brings the board back whoever holds the name its channel
+// once had and from another network namespace, starts in the place of a board that ends (also
+// one whose exit shows a box), and says so in a box where it cannot reach the board; the channel
+// goes when the board ends, by whichever road it ends; a board whose lock file was taken from it
+// (removed, replaced, its folder moved) writes nothing over the files of a board that started on
+// the folder since, and takes the lock again where none did; a board starts on a data folder
+// mounted read-only; a start that can take no lock says why in a box; a launcher's busy feedback
+// ends for the board and for a second start; under kwin a second start brings the board forward.
 #include "program_desktop.h"
 
 #include <grp.h>
@@ -29,15 +31,19 @@
 #include <future>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/core/SoundBoardFile.h"
 #include "app/start/MainStartup.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/callchannel.h"
 #include "platform/kernel/process.h"
+#include "platform/audio/audio_fixtures.h"
 #include "support/EnvVar.h"
 #include "support/SmallFileSystem.h"
+#include "support/XdndSource.h"
 
 namespace sonivex {
 namespace {
@@ -130,6 +136,54 @@ protected:
             name.assign(reinterpret_cast<const char*>(data), count);
         if (data) XFree(data);
         return name;
+    }
+    // The program's box once it shows, answered with a click on its one button ("确定", at the
+    // right end of its bottom bar); false when none showed or it stayed.
+    bool answerBox(const std::string& which) {
+        const std::string caption = reinterpret_cast<const char*>(u8"提示");
+        ::Window box = 0;
+        if (!sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, caption)); }, 30000)) {
+            ADD_FAILURE() << which << ": no box showed";
+            return false;
+        }
+        const Box at = placed(box);
+        clickAt(at.right - 50, at.bottom - 18);
+        if (sxtest::waitFor([&] { return !viewable(box); }, 10000)) return true;
+        sxtest::saveScreenshot(dpy_, "program_instance_box_stayed");
+        ADD_FAILURE() << which << ": the box stayed";
+        return false;
+    }
+    // How often a start's standard error (a file of programErrors_) holds the text.
+    static int timesSaid(const fs::path& errors, const char* text) {
+        const std::string all = fileBytes(errors);
+        int count = 0;
+        for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++count;
+        return count;
+    }
+    // Whether the standard error of the last start holds the text.
+    bool errorsSay(const char* text) const { return timesSaid(programErrors_, text) > 0; }
+    static std::string fileBytes(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // The bytes of every file of the data folder (its own files, not the sounds' folder), by name.
+    std::map<std::string, std::string> dataFiles() const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(dataFolder()))
+            if (entry.is_regular_file()) files[entry.path().filename().string()] = fileBytes(entry.path());
+        return files;
+    }
+    // A short sound dropped onto the board's window from another program, as a user drags one
+    // from a file manager; its path, empty when the board did not take the drop.
+    std::string dropSound(::Window main, const std::string& name) {
+        const fs::path sound = root_ / "drops" / name;
+        fs::create_directories(sound.parent_path());
+        std::ofstream(sound, std::ios::binary) << sxtest::wavBytes(8000, 1, sxtest::squareWave(800, 8192));
+        const Box at = onScreen(main);
+        sxtest::XdndSource source(dpy_, [](const std::function<bool()>& done) { return sxtest::waitFor(done, 5000); });
+        const bool dropped = source.dragOver(at.left + 300, at.top + 300, "file://" + sound.string() + "\r\n") &&
+                             source.accepted() == 1 && source.drop();
+        return dropped ? sound.string() : std::string();
     }
     // The board ended by SIGTERM, as a session's end ends it.
     void endBoard() {
@@ -394,12 +448,8 @@ TEST_F(ProgramInstanceTest, AStartMadeWhileTheBoardEndsStartsOnceItHasEnded) {
     programErrors_ = root_ / "later-start.err";
     startProgram();
     const pid_t later = pid_;
-    const auto said = [&](const char* text) {
-        std::ifstream errors(programErrors_);
-        const std::string all((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
-        return all.find(text) != std::string::npos;
-    };
-    const bool waits = sxtest::waitFor([&] { return said("waiting for it to end") || !running(); }, 60000) && running();
+    const bool waits =
+        sxtest::waitFor([&] { return errorsSay("waiting for it to end") || !running(); }, 60000) && running();
     ::ptrace(PTRACE_DETACH, board, nullptr, 0);
     int boardStatus = 0;
     EXPECT_EQ(::waitpid(board, &boardStatus, 0), board);
@@ -409,6 +459,157 @@ TEST_F(ProgramInstanceTest, AStartMadeWhileTheBoardEndsStartsOnceItHasEnded) {
     sxtest::saveScreenshot(dpy_, "program_instance_after_slow_end");
     EXPECT_TRUE(running()) << "the start ended, wait status " << status_;
     EXPECT_EQ(mainWindowsShown(), 1);
+}
+
+// A start made while the board's exit shows its box (a save that failed, on a full disk): the
+// exit runs a message loop there, in which the board would still answer the start, which then
+// ended and left no board once the exit was over. The exit answers no more calls: the start
+// waits, and starts in the board's place once the box is answered and the board has ended.
+TEST_F(ProgramInstanceTest, AStartMadeWhileTheExitShowsABoxStartsOnceTheBoardHasEnded) {
+    testutil::SmallFileSystem disk(200);
+    if (!disk.mounted()) GTEST_SKIP() << "no right to mount a file system";
+    programEnvironment_.emplace_back("XDG_DATA_HOME", disk.path());
+    startProgram();
+    ASSERT_NE(waitForMainWindow(), 0u) << "the board did not show; " << desktopState();
+    ASSERT_TRUE(answerBox("the first start's failed copy")) << desktopState();
+    const pid_t board = pid_;
+    // The close road: the exit cannot write the category file and says so in its box.
+    ASSERT_EQ(runTool({"wmctrl", "-c", "SonivexV6.0"}), 0);
+    const std::string caption = reinterpret_cast<const char*>(u8"提示");
+    ::Window box = 0;
+    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, caption)); }, 30000))
+        << "the exit showed no box; " << desktopState();
+    programErrors_ = root_ / "later-start.err";
+    startProgram();
+    const pid_t later = pid_;
+    const bool waits =
+        sxtest::waitFor([&] { return errorsSay("waiting for it to end") || !running(); }, 60000) && running();
+    sxtest::saveScreenshot(dpy_, "program_instance_start_during_exit_box");
+    pid_ = board;
+    EXPECT_TRUE(running()) << "the board ended with its box up, wait status " << status_;
+    ASSERT_TRUE(waits) << "the start ended while the exit's box stood, wait status " << status_
+                       << ": no board runs once the exit is over";
+    ASSERT_TRUE(answerBox("the exit's failed save")) << desktopState();
+    const int boardStatus = waitForExit(20000);
+    EXPECT_TRUE(boardStatus != -1 && WIFEXITED(boardStatus) && WEXITSTATUS(boardStatus) == 0)
+        << "wait status " << boardStatus;
+    pid_ = later;
+    EXPECT_NE(waitForMainWindow(), 0u) << "the start did not show a board once the old one ended; " << desktopState();
+    sxtest::saveScreenshot(dpy_, "program_instance_after_exit_box");
+    EXPECT_TRUE(running()) << "the start ended, wait status " << status_;
+}
+
+// What takes the data folder's lock file from a running board, from outside the program.
+enum class LockTaken { Removed, Replaced, FolderMoved };
+struct LockTakenRow {
+    const char* name;
+    LockTaken how;
+};
+
+void takeLockFile(const fs::path& folder, LockTaken how) {
+    const fs::path lock = folder / "Sonivex.lock";
+    if (how == LockTaken::Removed) fs::remove(lock);
+    if (how == LockTaken::Replaced) {
+        std::ofstream(folder / "Sonivex.lock.new").flush();
+        fs::rename(folder / "Sonivex.lock.new", lock);
+    }
+    if (how == LockTaken::FolderMoved) fs::rename(folder, folder.parent_path() / "sonivex-moved");
+}
+
+// The lock file removed or replaced, or the data folder moved, while a board runs: a second
+// start takes the folder's new lock and runs as a board on it. The first board, ended by a
+// session's end, writes nothing over the second's files (here its category file with a
+// category of its own) and says so once on its standard error.
+TEST_F(ProgramInstanceTest, ABoardWhoseLockWasTakenWritesNothingOverTheNextBoardsFiles) {
+    const LockTakenRow rows[] = {
+        {"the lock file removed", LockTaken::Removed},
+        {"the lock file replaced", LockTaken::Replaced},
+        {"the data folder moved", LockTaken::FolderMoved},
+    };
+    const fs::path firstErrors = root_ / "first.err", secondErrors = root_ / "second.err";
+    for (const auto& row : rows) {
+        fs::remove_all(root_ / "data");
+        programErrors_ = firstErrors;
+        ASSERT_NE(startBoard(), 0u) << row.name;
+        const pid_t first = pid_;
+        ASSERT_TRUE(sxtest::waitFor([&] { return fs::exists(dataFolder() / "datlieb1.dll"); }, 10000)) << row.name;
+        takeLockFile(dataFolder(), row.how);
+        programErrors_ = secondErrors;
+        startProgram();
+        const pid_t second = pid_;
+        ASSERT_TRUE(sxtest::waitFor([&] { return mainWindowsShown() == 2 || !running(); }, 30000) && running())
+            << row.name << ": the second start did not run as a board, wait status " << status_ << "; "
+            << desktopState();
+        // Past its start-up, in its loop.
+        ASSERT_TRUE(boardAnswers()) << row.name << ": the second board does not answer";
+        // The second board's change, written as it writes its category file.
+        const fs::path boardFile = dataFolder() / "datlieb1.dll";
+        ASSERT_TRUE(sxtest::waitFor([&] { return fs::exists(boardFile); }, 10000)) << row.name;
+        SoundBoardParse board = parseSoundBoard(fileBytes(boardFile));
+        board.categories.push_back({"second", {{"second", (root_ / "second.mp3").string()}}});
+        const std::optional<std::string> changed = formatSoundBoard(board.categories);
+        ASSERT_TRUE(changed);
+        std::ofstream(dataFolder() / "datlieb1.dll.new", std::ios::binary) << *changed;
+        fs::rename(dataFolder() / "datlieb1.dll.new", boardFile);
+        const std::map<std::string, std::string> before = dataFiles();
+
+        pid_ = first;
+        endBoard();
+        std::string changedFiles;
+        const std::map<std::string, std::string> after = dataFiles();
+        for (const auto& [name, bytes] : after)
+            if (!before.contains(name) || before.at(name) != bytes) changedFiles += " " + name;
+        for (const auto& [name, bytes] : before)
+            if (!after.contains(name)) changedFiles += " " + name + " (removed)";
+        EXPECT_EQ(changedFiles, "") << row.name << ": the first board wrote over the second's files";
+        EXPECT_EQ(timesSaid(firstErrors, "nothing is saved"), 1)
+            << row.name << ": the first board said:\n" << fileBytes(firstErrors);
+        pid_ = second;
+        EXPECT_TRUE(running()) << row.name << ": the second board ended, wait status " << status_;
+        EXPECT_TRUE(boardAnswers()) << row.name << ": the second board no longer answers a later start";
+        endBoard();
+    }
+}
+
+// The lock file removed or replaced while only one board runs: the board's next save takes the
+// folder's lock again, so that a later start is handed to it rather than run beside it, and
+// its end writes its files as ever.
+TEST_F(ProgramInstanceTest, ABoardWhoseLockFileWasRemovedTakesItAgainAndSaves) {
+    const LockTakenRow rows[] = {
+        {"the lock file removed", LockTaken::Removed},
+        {"the lock file replaced", LockTaken::Replaced},
+    };
+    programErrors_ = root_ / "board.err";
+    for (const auto& row : rows) {
+        fs::remove_all(root_ / "data");
+        const ::Window main = startBoard();
+        ASSERT_NE(main, 0u) << row.name;
+        const pid_t board = pid_;
+        takeLockFile(dataFolder(), row.how);
+        const std::string sound = dropSound(main, "dropped.mp3");
+        ASSERT_FALSE(sound.empty()) << row.name << ": the board took no drop; " << desktopState();
+        EXPECT_TRUE(sxtest::waitFor([&] {
+            return fileBytes(dataFolder() / "datlieb1.dll").find(sound) != std::string::npos;
+        }, 10000)) << row.name << ": the change was not written";
+        EXPECT_TRUE(fs::exists(dataFolder() / "Sonivex.lock")) << row.name << ": the lock was not taken again";
+        const fs::path boardErrors = programErrors_;
+        programErrors_.clear();
+        startProgram();
+        const pid_t later = pid_;
+        const bool ended = sxtest::waitFor([&] { return !running() || mainWindowsShown() == 2; }, 30000) && !running();
+        if (!ended) {
+            ::kill(later, SIGKILL);
+            ::waitpid(later, nullptr, 0);
+        }
+        programErrors_ = boardErrors;
+        pid_ = board;
+        EXPECT_TRUE(ended && WIFEXITED(status_) && WEXITSTATUS(status_) == 0)
+            << row.name << ": a later start ran beside the board, wait status " << (ended ? status_ : -1);
+        EXPECT_EQ(mainWindowsShown(), 1) << row.name;
+        endBoard();
+        EXPECT_NE(fileBytes(dataFolder() / "datlieb1.dll").find(sound), std::string::npos) << row.name;
+        EXPECT_EQ(timesSaid(boardErrors, "nothing is saved"), 0) << row.name << ": " << fileBytes(boardErrors);
+    }
 }
 
 // A data folder on a file system mounted read-only: the board starts, its lock taken on the

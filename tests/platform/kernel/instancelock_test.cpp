@@ -438,6 +438,39 @@ TEST_F(InstanceLockTest, TheChannelStaysWithTheHolderWhileItRuns) {
     EXPECT_FALSE(std::filesystem::exists(channel)) << "the channel's socket file outlived its holder";
 }
 
+// A holder that ends answers no call from the start of its exit: the calls it holds are hung
+// up on, its socket file goes, the descriptor its loop watches stays quiet (a loop of the exit
+// that watches it must not spin), and a lock taken again during the exit opens no channel. The
+// lock itself stays held.
+TEST_F(InstanceLockTest, AHolderThatEndsAnswersNoCall) {
+    InstanceLock holder("sxending");
+    const int channel = holder.callChannel();
+    ASSERT_GE(channel, 0);
+    const int silent = connectCaller("sxending");
+    ASSERT_GE(silent, 0);
+    EXPECT_FALSE(holder.takeCalls());
+    const int asking = connectCaller("sxending");  // not taken yet
+    ASSERT_GE(asking, 0);
+    ASSERT_EQ(::send(asking, "s", 1, 0), 1);
+    holder.closeChannel();
+    EXPECT_FALSE(std::filesystem::exists(callChannelPath("sxending")));
+    EXPECT_TRUE(closedByHolder(silent)) << "a held call was kept";
+    char answer = 0;
+    EXPECT_LE(::recv(asking, &answer, 1, 0), 0) << "a call waiting to be taken was answered";
+    pollfd wait{channel, POLLIN, 0};
+    EXPECT_EQ(::poll(&wait, 1, CallChannel::kCallWaitMs + 200), 0) << "the channel's descriptor woke the loop";
+    EXPECT_FALSE(holder.takeCalls());
+    EXPECT_FALSE(callHolder("sxending", 200));
+    // The lock file replaced while the exit runs: the lock is taken again, the channel is not.
+    ::unlink((data + "/sxending.lock").c_str());
+    EXPECT_TRUE(holder.holdsFolder()) << holder.failure();
+    EXPECT_TRUE(InstanceLock("sxending").heldElsewhere());
+    EXPECT_FALSE(std::filesystem::exists(callChannelPath("sxending"))) << "the exit opened the channel again";
+    EXPECT_FALSE(callHolder("sxending", 200));
+    ::close(silent);
+    ::close(asking);
+}
+
 // A socket file made as a board made it and left when it was killed: bound, then closed.
 bool leaveSocketFile(const std::string& path) {
     const int fd = listenAt(path);
