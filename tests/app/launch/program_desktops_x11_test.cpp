@@ -473,8 +473,10 @@ INSTANTIATE_TEST_SUITE_P(Desktops, ProgramShadowListedUnderDesktop,
 // The board always on top, with a sound whose hotkey another program holds (as xfwm4 holds
 // Ctrl + F9): the warning that says so shows at start, its box over the board, and there is
 // no tray to bring anything back. The box stays above the board whatever brings the board
-// forward, and takes the keys: a click on the board beside it, and a second start while
-// another program's window has the keyboard, bring the box forward with it.
+// forward, and takes the keys: a click on the board beside it or on its left strip, and a
+// second start while another program's window has the keyboard, bring the box forward with
+// it. Under every manager: marco and mutter stack a box mapped before its board without
+// regard to the board, which covered it then (marco) or at the first click on it (mutter).
 class ProgramAlwaysOnTop : public UnderWindowManager<ProgramDesktop> {
 protected:
     void SetUp() override {
@@ -538,6 +540,19 @@ protected:
         }, 30000);
         return box;
     }
+    // Whether the screen shows the window's own picture across its middle row: nothing of
+    // another window stands over it there.
+    bool seenOnScreen(::Window xw) {
+        const Box shown = onScreen(xw);
+        const int row = shown.height() / 2;
+        XImage* own = shown.empty() ? nullptr : XGetImage(dpy_, xw, 0, row, shown.width(), 1, AllPlanes, ZPixmap);
+        if (!own) return false;
+        const std::vector<std::uint32_t> screen = sxtest::screenPixels(dpy_, shown.left, shown.top + row, shown.width(), 1);
+        bool same = static_cast<int>(screen.size()) == shown.width();
+        for (int x = 0; same && x < shown.width(); ++x) same = (XGetPixel(own, x, 0) & 0xFFFFFF) == screen[x];
+        XDestroyImage(own);
+        return same;
+    }
     // Whether the box is above the board, as the window manager stacks them and as the screen
     // shows them, and has the keyboard.
     bool boxInFront(::Window main, ::Window box) {
@@ -547,7 +562,7 @@ protected:
         const Box shown = onScreen(box);
         return boardAt != stacking.end() && boxAt != stacking.end() && boardAt < boxAt &&
                topLevelAt((shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2) == topLevelOf(box) &&
-               focusWithin(box);
+               seenOnScreen(box) && focusWithin(box);
     }
     // The same in three looks 200 ms apart, within 10 s: the window manager done with what
     // came before.
@@ -609,6 +624,10 @@ TEST_P(ProgramAlwaysOnTop, TheWarningAtStartStaysAboveTheBoardAndTakesTheKeys) {
     EXPECT_TRUE(boxStaysInFront(main, box)) << "after a click on the board: main " << hex(main) << " box " << hex(box)
                                             << "; " << stacking();
     sxtest::saveScreenshot(dpy_, name + "_2");
+    // And on its left strip, where the navigation buttons are.
+    clickAt(board.left + kNavCentreX, board.top + kFirstNavCentreY);
+    EXPECT_TRUE(boxStaysInFront(main, box)) << "after a click on the left strip: main " << hex(main) << " box "
+                                            << hex(box) << "; " << stacking();
 
     // Another program's window takes the keyboard; a second start brings the box forward.
     OtherProgram other(desk_.display());
@@ -623,7 +642,9 @@ TEST_P(ProgramAlwaysOnTop, TheWarningAtStartStaysAboveTheBoardAndTakesTheKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramAlwaysOnTop,
-                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4()),
+                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4(),
+                                           sxtest::desktops::mutter(), sxtest::desktops::kwin(),
+                                           sxtest::desktops::marco(), sxtest::desktops::i3()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The board as it comes, with the warning about the taken hotkey up at start and in front

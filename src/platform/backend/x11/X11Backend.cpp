@@ -350,8 +350,8 @@ void X11Backend::windowShown(Hwnd hwnd, bool visible, bool minimized) {
 // The window's first picture after it was asked to show: put into a pixmap that becomes the
 // window's background for the map, so the server shows it from the first moment (with or
 // without a compositor); the background goes again once the window is mapped. A layered
-// picture that shows nothing maps nothing yet, nor does a follower whose owner is not in
-// view: it is mapped after the owner (mapFollowersOf).
+// picture that shows nothing maps nothing yet, nor does a window that waits for its owner
+// (ownerShows): it is mapped after the owner (mapFollowersOf).
 bool X11Backend::mapWithPicture(Native& n, const Surface& surface, PutMode mode) {
     const bool layered = mode.layered;
     if (layered && std::none_of(surface.pixels.begin(), surface.pixels.end(), [](std::uint32_t p) { return p >> 24; }))
