@@ -164,6 +164,7 @@ private:
     std::vector<::Window> rootChildren();
     void noteFrame(Native& n);
     Hwnd activationTarget(Hwnd hwnd);
+    ::Window dialogTakingActivation(Hwnd hwnd);
     void sendActiveRequest(::Window xw, ::Window focus);
     void noteEventTime(const XEvent& e);
     bool restacksBySibling();
@@ -188,6 +189,7 @@ private:
     // Other programs' dialogs kept over their owners (X11Dialogs.cpp).
     bool followDialogs(const XEvent& e);
     void attachDialogWindows();
+    ::Window dialogWindowFor(::Window owner);
 
     // Events (X11Events.cpp).
     void handle(XEvent& e);
