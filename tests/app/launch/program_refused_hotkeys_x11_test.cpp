@@ -2,8 +2,10 @@
 // long board meets it: the built program on a private X server 800 pixels tall with
 // openbox, its board one category of 61 tiles that all carry the same hotkey, so that the
 // start refuses 60 of them. The box stands inside the work area, its caption and its
-// "确定" on the screen, and "确定" answers it. Screenshots go to artifacts/
-// (program_refused_hotkeys_*.png).
+// "确定" on the screen, and "确定" answers it. The same under i3, which gives no work area and
+// places a floating window lower than asked (by its title bar), alone and with a panel at the
+// screen's bottom, over which the box does not lie. Screenshots go to artifacts/
+// (program_refused_hotkeys_<desktop>_*.png).
 #include "program_desktop.h"
 
 #include <fstream>
@@ -19,9 +21,39 @@ const std::string kBoxTitle = reinterpret_cast<const char*>(u8"提示");
 constexpr int kScreenHeight = 800;
 constexpr int kTiles = 61;
 
-class ProgramRefusedHotkeysTest : public ProgramDesktop {
+// A desktop: its window manager, and whether a panel (a dock that reserves its strip with
+// _NET_WM_STRUT_PARTIAL) stands at the screen's bottom.
+struct Desktop {
+    const char* name;
+    sxtest::WindowManager manager;
+    bool panel;
+};
+void PrintTo(const Desktop& d, std::ostream* out) { *out << d.name; }
+
+constexpr int kPanelHeight = 32;
+
+class ProgramRefusedHotkeysTest : public ProgramDesktop, public ::testing::WithParamInterface<Desktop> {
 protected:
-    ProgramRefusedHotkeysTest() { desk_.screen("1024x" + std::to_string(kScreenHeight) + "x24"); }
+    ProgramRefusedHotkeysTest() {
+        desk_.screen("1024x" + std::to_string(kScreenHeight) + "x24");
+        windowManager_ = GetParam().manager;
+        trayAtStart_ = !GetParam().panel;
+    }
+    void SetUp() override {
+        ProgramDesktop::SetUp();
+        if (IsSkipped() || HasFatalFailure() || !GetParam().panel) return;
+        ASSERT_TRUE(panel_.start(desk_.display(),
+                                 {"trayer", "--edge", "bottom", "--align", "left", "--widthtype", "percent", "--width",
+                                  "100", "--height", std::to_string(kPanelHeight), "--SetDockType", "true",
+                                  "--SetPartialStrut", "true", "--transparent", "false", "--expand", "false"},
+                                 desk_.home()));
+        ASSERT_TRUE(sxtest::waitFor([&] { return viewable(panelWindow()); }, 10000)) << "the panel never showed";
+    }
+    void TearDown() override {
+        panel_.stop();
+        ProgramDesktop::TearDown();
+    }
+    ::Window panelWindow() { return x11test::windowTitled(dpy_, "panel"); }
 
     // The data of a program that ran before: the hotkeys on, and one category whose tiles
     // all carry Ctrl + Alt + J, which only the first can have.
@@ -35,7 +67,8 @@ protected:
         ASSERT_TRUE(writeSoundBoardFile((dataFolder() / "datlieb1.dll").string(), {{"默认音效(0)", {}}, {"铃声(1)", tiles}}));
     }
 
-    // The work area the window manager gives (its _NET_WORKAREA), else the screen.
+    // The work area the window manager gives (its _NET_WORKAREA), else the screen above the
+    // panel.
     Box workArea() {
         Box area{0, 0, DisplayWidth(dpy_, DefaultScreen(dpy_)), DisplayHeight(dpy_, DefaultScreen(dpy_))};
         Atom type = 0;
@@ -49,19 +82,23 @@ protected:
             area = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[0] + v[2]),
                     static_cast<int>(v[1] + v[3])};
         }
+        else if (GetParam().panel)
+            area.bottom = std::min(area.bottom, onScreen(panelWindow()).top);
         if (data) XFree(data);
         return area;
     }
+
+    sxtest::Background panel_;
 };
 
-TEST_F(ProgramRefusedHotkeysTest, SixtyRefusedHotkeysAreListedInABoxInsideTheScreen) {
+TEST_P(ProgramRefusedHotkeysTest, SixtyRefusedHotkeysAreListedInABoxInsideTheScreen) {
     boardOfSameHotkeys();
     if (HasFatalFailure()) return;
     startProgram();
     ASSERT_TRUE(waitForMainWindow()) << "the main window did not show; " << desktopState();
     ::Window box = 0;
     const bool shown = sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, kBoxTitle)); }, 30000);
-    sxtest::saveScreenshot(dpy_, shown ? "program_refused_hotkeys_box" : "program_refused_hotkeys_missing");
+    sxtest::saveScreenshot(dpy_, std::string("program_refused_hotkeys_") + GetParam().name + (shown ? "_box" : "_missing"));
     ASSERT_TRUE(shown) << "the refused hotkeys were not told; " << desktopState();
     ASSERT_EQ(DisplayHeight(dpy_, DefaultScreen(dpy_)), kScreenHeight);
 
@@ -79,6 +116,12 @@ TEST_F(ProgramRefusedHotkeysTest, SixtyRefusedHotkeysAreListedInABoxInsideTheScr
     ASSERT_TRUE(clickOn(box, at.right - 50, at.bottom - 18)) << "确定 is covered; " << desktopState();
     EXPECT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 10000)) << "确定 did not answer the box";
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramRefusedHotkeysTest,
+                         ::testing::Values(Desktop{"openbox", sxtest::desktops::openbox(), false},
+                                           Desktop{"i3", sxtest::desktops::i3(), false},
+                                           Desktop{"i3_with_a_panel", sxtest::desktops::i3(), true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sonivex
