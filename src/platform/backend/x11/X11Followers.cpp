@@ -139,12 +139,22 @@ bool X11Backend::followRootChild(const XEvent& e) {
         else if (n->parent == root_ && !n->overrideRedirect) keepFollowersBelow(n->xw);
         return false;
     }
-    for (auto& [h, n] : windows_)
+    ::Window displaced = 0;  // the owner of a follower that another window now stands directly on
+    for (auto& [h, n] : windows_) {
         if (n->frame == child) {
             if (e.type == MapNotify) mapFollowersOf(*n);
             keepFollowersBelow(n->managedFollower ? ownerXWindow(*n) : n->xw);
             return true;
         }
+        if (e.type == ConfigureNotify && e.xconfigure.above && (n->frame ? n->frame : n->xw) == e.xconfigure.above &&
+            followsOwner(*n))
+            displaced = ownerXWindow(*n);
+    }
+    // Another window put between a follower and its owner: a manager that takes over (marco
+    // started again with its compositor) restacks the windows it manages, its own guard
+    // window below them, and leaves our override-redirect follower where it was, beneath
+    // them all; the compositor then shows none of it until the owner is raised.
+    if (displaced) keepFollowersBelow(displaced);
     if (!composited_ || !gc_) return true;
     Rect place;  // what the window covers now (a mapped one: anything)
     if (e.type == ConfigureNotify) {
