@@ -4,11 +4,14 @@
 // start refuses 60 of them. The box stands inside the work area, its caption and its
 // "确定" on the screen, and "确定" answers it. The same under i3, which gives no work area and
 // places a floating window lower than asked (by its title bar), alone and with a panel at the
-// screen's bottom, over which the box does not lie. Screenshots go to artifacts/
+// screen's bottom, over which the box does not lie, and when i3 was kept from running for a
+// while as the program started. Screenshots go to artifacts/
 // (program_refused_hotkeys_<desktop>_*.png).
 #include "program_desktop.h"
 
+#include <csignal>
 #include <fstream>
+#include <utility>
 
 #include "app/core/SoundBoardFile.h"
 
@@ -21,12 +24,14 @@ const std::string kBoxTitle = reinterpret_cast<const char*>(u8"提示");
 constexpr int kScreenHeight = 800;
 constexpr int kTiles = 61;
 
-// A desktop: its window manager, and whether a panel (a dock that reserves its strip with
-// _NET_WM_STRUT_PARTIAL) stands at the screen's bottom.
+// A desktop: its window manager, whether a panel (a dock that reserves its strip with
+// _NET_WM_STRUT_PARTIAL) stands at the screen's bottom, and whether the manager is kept
+// from running for 3 s as the program starts, as a loaded machine keeps it (stopped).
 struct Desktop {
     const char* name;
     sxtest::WindowManager manager;
     bool panel;
+    bool busyAtStart = false;
 };
 void PrintTo(const Desktop& d, std::ostream* out) { *out << d.name; }
 
@@ -50,8 +55,49 @@ protected:
         ASSERT_TRUE(sxtest::waitFor([&] { return viewable(panelWindow()); }, 10000)) << "the panel never showed";
     }
     void TearDown() override {
+        if (stopped_ > 0) ::kill(stopped_, SIGCONT);
         panel_.stop();
         ProgramDesktop::TearDown();
+    }
+    // The program started while i3 (by the process it names on the root, I3_PID) is stopped,
+    // from before the start until 3 s after the program asked it to show its first window,
+    // the one the program measures the manager's frame with: off the screen, 1 x 1.
+    void startWhileTheManagerIsBusy() {
+        const std::vector<unsigned long> pid = cardinals(DefaultRootWindow(dpy_), "I3_PID");
+        ASSERT_EQ(pid.size(), 1u) << "i3 names no process";
+        ASSERT_EQ(::kill(static_cast<pid_t>(pid[0]), SIGSTOP), 0);
+        stopped_ = static_cast<pid_t>(pid[0]);
+        startProgram();
+        const auto probeAsked = [&] {
+            ::Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            bool found = false;
+            if (XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &count))
+                for (unsigned i = 0; i < count && !found; ++i) {
+                    int x = 0, y = 0;
+                    unsigned width = 0, height = 0, border = 0, depth = 0;
+                    found = XGetGeometry(dpy_, children[i], &root, &x, &y, &width, &height, &border, &depth) &&
+                            x == -200 && y == -200 && width == 1 && height == 1;
+                }
+            if (children) XFree(children);
+            return found;
+        };
+        ASSERT_TRUE(sxtest::waitFor(probeAsked, 30000)) << "the program asked for no window; " << desktopState();
+        pause(3000);
+        ::kill(std::exchange(stopped_, 0), SIGCONT);
+    }
+    std::vector<unsigned long> cardinals(::Window xw, const char* property) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<unsigned long> out;
+        if (XGetWindowProperty(dpy_, xw, XInternAtom(dpy_, property, False), 0, 16, False, XA_CARDINAL, &type, &format,
+                               &count, &after, &data) == Success &&
+            data && format == 32)
+            out.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+        if (data) XFree(data);
+        return out;
     }
     ::Window panelWindow() { return x11test::windowTitled(dpy_, "panel"); }
 
@@ -89,12 +135,16 @@ protected:
     }
 
     sxtest::Background panel_;
+    pid_t stopped_ = 0;  // the window manager's process while the test holds it stopped
 };
 
 TEST_P(ProgramRefusedHotkeysTest, SixtyRefusedHotkeysAreListedInABoxInsideTheScreen) {
     boardOfSameHotkeys();
     if (HasFatalFailure()) return;
-    startProgram();
+    if (GetParam().busyAtStart)
+        ASSERT_NO_FATAL_FAILURE(startWhileTheManagerIsBusy());
+    else
+        startProgram();
     ASSERT_TRUE(waitForMainWindow()) << "the main window did not show; " << desktopState();
     ::Window box = 0;
     const bool shown = sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, kBoxTitle)); }, 30000);
@@ -120,7 +170,8 @@ TEST_P(ProgramRefusedHotkeysTest, SixtyRefusedHotkeysAreListedInABoxInsideTheScr
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramRefusedHotkeysTest,
                          ::testing::Values(Desktop{"openbox", sxtest::desktops::openbox(), false},
                                            Desktop{"i3", sxtest::desktops::i3(), false},
-                                           Desktop{"i3_with_a_panel", sxtest::desktops::i3(), true}),
+                                           Desktop{"i3_with_a_panel", sxtest::desktops::i3(), true},
+                                           Desktop{"i3_busy_at_start", sxtest::desktops::i3(), false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/backend/x11/X11Backend.h"
 
+#include <poll.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -726,15 +727,21 @@ Rect X11Backend::workArea() {
 // How much wider and taller than a window the window manager's frame around it is, read once
 // for each manager (the owner of its selection) off a window of no use besides, mapped off
 // the screen at one size (so that a tiling manager floats it) and destroyed at once: at the
-// start a box asks for the work area before any window of ours is framed. Nothing when the
-// manager frames the window within 2 s, or shows it without a frame.
+// start a box asks for the work area before any window of ours is framed. A manager maps a
+// window it frames once the frame is round it, and one it does not frame at once: its map is
+// waited for, however long a loaded machine keeps the manager from it (i3 took more than
+// 2 s under the sanitizers), up to a bound only a manager that hangs meets. Nothing when the
+// manager does not map the window within it, or shows it without a frame.
 Point X11Backend::frameRoom() {
-    constexpr auto kMostWait = std::chrono::seconds(2);
+    constexpr auto kMostWait = std::chrono::seconds(20);
     const ::Window manager = XGetSelectionOwner(dpy_, atoms_["WM"]);
     if (!manager || manager == frameRoomOf_) return frameRoom_;
     frameRoomOf_ = manager;
     frameRoom_ = {};
-    const ::Window probe = XCreateSimpleWindow(dpy_, root_, -200, -200, 1, 1, 0, 0, 0);
+    XSetWindowAttributes attrs{};
+    attrs.event_mask = StructureNotifyMask;
+    const ::Window probe =
+        XCreateWindow(dpy_, root_, -200, -200, 1, 1, 0, CopyFromParent, InputOutput, CopyFromParent, CWEventMask, &attrs);
     XSizeHints hints{};
     hints.flags = USPosition | USSize | PMinSize | PMaxSize;
     hints.x = hints.y = -200;
@@ -747,16 +754,21 @@ Point X11Backend::frameRoom() {
     XMapWindow(dpy_, probe);
     XFlush(dpy_);
     const auto end = std::chrono::steady_clock::now() + kMostWait;
-    ::Window top = probe;
-    XWindowAttributes client{};
-    while ((top = topLevelOf(probe)) == probe && XGetWindowAttributes(dpy_, probe, &client) &&
-           client.map_state != IsViewable && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    XWindowAttributes frame{};
+    XEvent e{};
+    bool mapped = false;
+    // Only the probe's news is taken from the queue; every other event waits for the loop.
+    while (!(mapped = XCheckTypedWindowEvent(dpy_, probe, MapNotify, &e)) && std::chrono::steady_clock::now() < end) {
+        pollfd fd{ConnectionNumber(dpy_), POLLIN, 0};
+        poll(&fd, 1, 20);
+    }
+    const ::Window top = mapped ? topLevelOf(probe) : 0;
+    XWindowAttributes frame{}, client{};
     if (top && top != probe && XGetWindowAttributes(dpy_, top, &frame) && XGetWindowAttributes(dpy_, probe, &client))
         frameRoom_ = {std::max(0, frame.width - client.width), std::max(0, frame.height - client.height)};
     XDestroyWindow(dpy_, probe);
-    XFlush(dpy_);
+    XSync(dpy_, False);
+    while (XCheckWindowEvent(dpy_, probe, StructureNotifyMask, &e)) {
+    }
     return frameRoom_;
 }
 
