@@ -321,6 +321,132 @@ TEST_F(ProgramShadowFollowsTheCompositor, TheShadowShowsOnlyWhileACompositorRuns
     }
 }
 
+// A desktop whose window manager starts without its compositor, and the commands that turn
+// compositing on and then off again while the board runs: the manager's own setting, on its
+// session bus ("{bus}" in a command stands for its address), or the manager started again
+// with --replace. The manager is started by a script (its configuration) that notes the bus.
+struct CompositorSwitch {
+    const char* name;
+    sxtest::WindowManager manager;
+    std::vector<std::string> on, off;
+};
+void PrintTo(const CompositorSwitch& s, std::ostream* out) { *out << s.name; }
+
+// A manager started on a session bus of its own, its address written to $HOME/bus first;
+// `prepare` runs on that bus before the manager does.
+sxtest::WindowManager onNotedBus(const char* name, const char* program, const std::string& prepare,
+                                 const std::string& start) {
+    return {name, {"dbus-run-session", "--", "sh", "{config}"}, false, program,
+            "echo \"$DBUS_SESSION_BUS_ADDRESS\" > \"$HOME/bus\"\n" + prepare + "exec " + start + "\n"};
+}
+
+namespace switches {
+const std::string kMarcoSetting = "org.mate.Marco.general";
+CompositorSwitch marcoSetting() {
+    // Set off before marco starts, which then follows it (--no-composite would not be undone by it).
+    return {"marco_setting",
+            onNotedBus("marco", "marco", "gsettings set " + kMarcoSetting + " compositing-manager false\n",
+                       "marco --replace --sm-disable"),
+            {"env", "DBUS_SESSION_BUS_ADDRESS={bus}", "gsettings", "set", kMarcoSetting, "compositing-manager", "true"},
+            {"env", "DBUS_SESSION_BUS_ADDRESS={bus}", "gsettings", "set", kMarcoSetting, "compositing-manager", "false"}};
+}
+CompositorSwitch marcoReplaced() {
+    return {"marco_replaced", onNotedBus("marco", "marco", "", "marco --replace --no-composite --sm-disable"),
+            {"dbus-run-session", "--", "marco", "--replace", "--composite", "--sm-disable"},
+            {"dbus-run-session", "--", "marco", "--replace", "--no-composite", "--sm-disable"}};
+}
+CompositorSwitch xfwm4Setting() {
+    const std::vector<std::string> set = {"env", "DBUS_SESSION_BUS_ADDRESS={bus}", "xfconf-query", "-c", "xfwm4", "-p",
+                                          "/general/use_compositing", "-s"};
+    const auto to = [&](const char* value) {
+        std::vector<std::string> command = set;
+        command.emplace_back(value);
+        return command;
+    };
+    return {"xfwm4_setting",
+            onNotedBus("xfwm4", "xfwm4", "xfconf-query -c xfwm4 -p /general/use_compositing -n -t bool -s false\n",
+                       "xfwm4 --sm-client-disable"),
+            to("true"), to("false")};
+}
+}  // namespace switches
+
+// The board over a desktop's white window, on a desktop whose manager runs without its
+// compositor; compositing is turned on, and off again, while the board runs and nothing
+// activates it: the shadow shows beside the board within seconds of the compositor's start
+// (marco showed none, for good, until the manager activated the board), and goes with it.
+// Without a compositor no pixel of it shows. The screens are saved as
+// artifacts/program_desktops_switch_<desktop>_<n>.png.
+class ProgramShadowFollowsTheManagersCompositor : public ProgramShadowFollowsTheCompositor,
+                                                  public ::testing::WithParamInterface<CompositorSwitch> {
+protected:
+    void SetUp() override {
+        windowManager_ = GetParam().manager;
+        ProgramShadowFollowsTheCompositor::SetUp();
+        shotName_ = "program_desktops_switch_" + std::string(GetParam().name);
+    }
+    // A white window across the screen that the manager keeps below all others, as a file
+    // manager's desktop: whichever manager takes over, the board stays over it.
+    ::Window openDesktopWindow() {
+        const ::Window xw = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, DisplayWidth(dpy_, DefaultScreen(dpy_)),
+                                                DisplayHeight(dpy_, DefaultScreen(dpy_)), 0, 0, kWhite);
+        const Atom desktop = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+        XChangeProperty(dpy_, xw, XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&desktop), 1);
+        XStoreName(dpy_, xw, "desktop");
+        XMapWindow(dpy_, xw);
+        XSync(dpy_, False);
+        return xw;
+    }
+    // Runs a switch's command with the manager's bus; true once compositing is as `on` says.
+    bool turn(sxtest::Background& command, std::vector<std::string> argv, bool on) {
+        std::ifstream noted(desk_.home() + "/bus");
+        std::string bus;
+        if (!std::getline(noted, bus) || bus.empty()) return false;
+        for (std::string& arg : argv)
+            if (const auto at = arg.find("{bus}"); at != std::string::npos) arg.replace(at, 5, bus);
+        return command.start(desk_.display(), argv, desk_.home()) &&
+               sxtest::waitFor([&] { return composited() == on; }, 60000);
+    }
+};
+
+TEST_P(ProgramShadowFollowsTheManagersCompositor, TheShadowFollowsCompositingTurnedOnAndOff) {
+    // The programs a command runs: its first and, after "env X=..." or "dbus-run-session --", its third.
+    for (const auto& tool : {GetParam().on.front(), GetParam().on[2]})
+        if (!sxtest::installed(tool)) GTEST_SKIP() << tool << " is not installed";
+    const ::Window white = openDesktopWindow();
+    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(white) && whiteAt(400, 300); }, 20000)) << "no white window";
+    startProgram();
+    const ::Window main = waitForMainWindow();
+    ASSERT_TRUE(main) << "the main window never showed";
+    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(main); }, 20000)) << desktopState();
+    ASSERT_FALSE(settledPage(onScreen(main)).empty()) << "the board never settled";
+    const Box board = onScreen(main), whiteBox = onScreen(white);
+    ASSERT_TRUE(whiteBox.left < board.left && whiteBox.right > board.right + kStrip && whiteBox.top < board.top + 100 &&
+                whiteBox.bottom > board.bottom - 100)
+        << "the white window does not lie around the board; " << desktopState();
+    ASSERT_FALSE(composited());
+    expectShadowBesideOverWhite(main, board, whiteBox);
+    sxtest::saveScreenshot(dpy_, shot(0));
+
+    sxtest::Background on, off;
+    ASSERT_TRUE(turn(on, GetParam().on, true)) << "compositing did not start; " << desktopState();
+    // A compositor that has just started may show a black screen a moment: the shadow is
+    // seen beside the board while the board and the white window farther out are seen.
+    const auto inView = [&] { return bandShown(board) && whiteAt(board.right + 2 * kStrip, (board.top + board.bottom) / 2); };
+    const bool shaded = sxtest::waitFor([&] { return inView() && shadedBeside(board, whiteBox) > 0; }, 10000);
+    sxtest::saveScreenshot(dpy_, shot(1));
+    EXPECT_TRUE(shaded) << "no shadow beside the board after the compositor started; " << desktopState();
+
+    ASSERT_TRUE(turn(off, GetParam().off, false)) << "compositing did not end; " << desktopState();
+    const bool clear = sxtest::waitFor([&] { return inView() && shadedBeside(board, whiteBox) == 0; }, 10000);
+    sxtest::saveScreenshot(dpy_, shot(2));
+    EXPECT_TRUE(clear) << shadedBeside(board, whiteBox) << " pixels of the shadow show after the compositor ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramShadowFollowsTheManagersCompositor,
+                         ::testing::Values(switches::marcoSetting(), switches::marcoReplaced(), switches::xfwm4Setting()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A compositing manager may grow a window as it maps it (mutter scales it up from three
 // quarters of its size while it fades in): the shadow comes with the board, never showing at
 // its full size beside a board that has not grown to it, nor alone before it. Beneath lies
@@ -473,8 +599,10 @@ INSTANTIATE_TEST_SUITE_P(Desktops, ProgramShadowListedUnderDesktop,
 // The board always on top, with a sound whose hotkey another program holds (as xfwm4 holds
 // Ctrl + F9): the warning that says so shows at start, its box over the board, and there is
 // no tray to bring anything back. The box stays above the board whatever brings the board
-// forward, and takes the keys: a click on the board beside it, and a second start while
-// another program's window has the keyboard, bring the box forward with it.
+// forward, and takes the keys: a click on the board beside it or on its left strip, and a
+// second start while another program's window has the keyboard, bring the box forward with
+// it. Under every manager: marco and mutter stack a box mapped before its board without
+// regard to the board, which covered it then (marco) or at the first click on it (mutter).
 class ProgramAlwaysOnTop : public UnderWindowManager<ProgramDesktop> {
 protected:
     void SetUp() override {
@@ -538,6 +666,19 @@ protected:
         }, 30000);
         return box;
     }
+    // Whether the screen shows the window's own picture across its middle row: nothing of
+    // another window stands over it there.
+    bool seenOnScreen(::Window xw) {
+        const Box shown = onScreen(xw);
+        const int row = shown.height() / 2;
+        XImage* own = shown.empty() ? nullptr : XGetImage(dpy_, xw, 0, row, shown.width(), 1, AllPlanes, ZPixmap);
+        if (!own) return false;
+        const std::vector<std::uint32_t> screen = sxtest::screenPixels(dpy_, shown.left, shown.top + row, shown.width(), 1);
+        bool same = static_cast<int>(screen.size()) == shown.width();
+        for (int x = 0; same && x < shown.width(); ++x) same = (XGetPixel(own, x, 0) & 0xFFFFFF) == screen[x];
+        XDestroyImage(own);
+        return same;
+    }
     // Whether the box is above the board, as the window manager stacks them and as the screen
     // shows them, and has the keyboard.
     bool boxInFront(::Window main, ::Window box) {
@@ -547,7 +688,7 @@ protected:
         const Box shown = onScreen(box);
         return boardAt != stacking.end() && boxAt != stacking.end() && boardAt < boxAt &&
                topLevelAt((shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2) == topLevelOf(box) &&
-               focusWithin(box);
+               seenOnScreen(box) && focusWithin(box);
     }
     // The same in three looks 200 ms apart, within 10 s: the window manager done with what
     // came before.
@@ -609,6 +750,10 @@ TEST_P(ProgramAlwaysOnTop, TheWarningAtStartStaysAboveTheBoardAndTakesTheKeys) {
     EXPECT_TRUE(boxStaysInFront(main, box)) << "after a click on the board: main " << hex(main) << " box " << hex(box)
                                             << "; " << stacking();
     sxtest::saveScreenshot(dpy_, name + "_2");
+    // And on its left strip, where the navigation buttons are.
+    clickAt(board.left + kNavCentreX, board.top + kFirstNavCentreY);
+    EXPECT_TRUE(boxStaysInFront(main, box)) << "after a click on the left strip: main " << hex(main) << " box "
+                                            << hex(box) << "; " << stacking();
 
     // Another program's window takes the keyboard; a second start brings the box forward.
     OtherProgram other(desk_.display());
@@ -623,7 +768,9 @@ TEST_P(ProgramAlwaysOnTop, TheWarningAtStartStaysAboveTheBoardAndTakesTheKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramAlwaysOnTop,
-                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4()),
+                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4(),
+                                           sxtest::desktops::mutter(), sxtest::desktops::kwin(),
+                                           sxtest::desktops::marco(), sxtest::desktops::i3()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The board as it comes, with the warning about the taken hotkey up at start and in front

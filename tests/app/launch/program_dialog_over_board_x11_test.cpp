@@ -25,12 +25,13 @@ protected:
     void shot(const std::string& step) {
         sxtest::saveScreenshot(dpy_, std::string("program_dialog_over_board_") + windowManager_.name + "_" + step);
     }
-    // A board that ran before with "窗口总在最前面" switched on, one sound on its local page.
-    void alwaysOnTopBoard() {
+    // A board that ran before with "窗口总在最前面" switched on (unless `onTop` is false), one
+    // sound on its local page.
+    void alwaysOnTopBoard(bool onTop = true) {
         const fs::path data = dataFolder();
         fs::create_directories(data);
         std::ofstream(data / "qvdat.dll") << "[shifou]\r\nshouci=2016\r\n[yinxia0]\r\nfenlei=2\r\n"
-                                             "[chuangkou]\r\nzuiqian=zhen\r\n";
+                                          << (onTop ? "[chuangkou]\r\nzuiqian=zhen\r\n" : "");
         const SoundRecord tile{"one", (data / "one.mp3").string()};
         ASSERT_TRUE(writeSoundBoardFile((data / "datlieb1.dll").string(), {{"默认音效(0)", {}}, {"铃声(1)", {tile}}}));
     }
@@ -68,6 +69,19 @@ protected:
         XSendEvent(dpy_, DefaultRootWindow(dpy_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
         XFlush(dpy_);
     }
+    // The add-sound file dialog, opened from the board's own menu (its first item) under a
+    // right click beside the board's one tile; 0 when it did not show.
+    ::Window openAddSoundDialog(::Window main, const Box& at) {
+        const ::Window menu = rightClickMenu(main, at.left + 400, at.top + 380, kSoundListMenuItems * kMenuItemHeight);
+        EXPECT_TRUE(menu) << "no menu under the right click; " << desktopState();
+        if (!menu) return 0;
+        const Box menuAt = onScreen(menu);
+        const int firstItemY =
+            menuAt.top + (menuAt.height() - kSoundListMenuItems * kMenuItemHeight) / 2 + kMenuItemHeight / 2;
+        pointerTo((menuAt.left + menuAt.right) / 2 - 10, firstItemY - 5);
+        EXPECT_TRUE(clickOn(menu, (menuAt.left + menuAt.right) / 2, firstItemY)) << desktopState();
+        return fileDialog();
+    }
     ::Window transientFor(::Window xw) {
         ::Window owner = 0;
         return XGetTransientForHint(dpy_, xw, &owner) ? owner : 0;
@@ -86,15 +100,7 @@ TEST_P(ProgramDialogOverBoardTest, TheAddSoundFileDialogShowsAboveTheBoardKeptOn
         return std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE") != states.end();
     }, 10000)) << "the board is not kept on top; " << desktopState();
 
-    // The board's own menu, under a right click beside its one tile; its first item.
-    const ::Window menu = rightClickMenu(main, at.left + 400, at.top + 380, kSoundListMenuItems * kMenuItemHeight);
-    ASSERT_TRUE(menu) << "no menu under the right click; " << desktopState();
-    const Box menuAt = onScreen(menu);
-    const int firstItemY =
-        menuAt.top + (menuAt.height() - kSoundListMenuItems * kMenuItemHeight) / 2 + kMenuItemHeight / 2;
-    pointerTo((menuAt.left + menuAt.right) / 2 - 10, firstItemY - 5);
-    ASSERT_TRUE(clickOn(menu, (menuAt.left + menuAt.right) / 2, firstItemY)) << desktopState();
-    const ::Window dialog = fileDialog();
+    const ::Window dialog = openAddSoundDialog(main, at);
     ASSERT_TRUE(dialog) << "the file dialog did not show; " << desktopState();
 
     const bool above = sxtest::waitFor([&] { return viewable(dialog) && stackedAbove(dialog, main); }, 10000);
@@ -120,6 +126,53 @@ TEST_P(ProgramDialogOverBoardTest, TheAddSoundFileDialogShowsAboveTheBoardKeptOn
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, ProgramDialogOverBoardTest,
                          ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The board brought forward by the window manager (as a task bar or the manager's own key
+// does: xdotool windowactivate) while its add-sound file dialog is up: the board, disabled
+// meanwhile, hands the focus on to the dialog, which stays over it and takes the keys. i3
+// raises the floating window it focuses whatever WM_TRANSIENT_FOR says, and so covered the
+// dialog with the board.
+class ProgramBoardForwardWithDialogTest : public ProgramDialogOverBoardTest {
+protected:
+    // The dialog over the board, as the window manager stacks them and at its centre, with
+    // the keyboard, in three looks 200 ms apart within 10 s: the manager done with the
+    // activation and what the program asked after it.
+    bool dialogStaysInFront(::Window main, ::Window dialog) {
+        const auto inFront = [&] {
+            const Box shown = onScreen(dialog);
+            return stackedAbove(dialog, main) && focusWithin(dialog) &&
+                   topLevelAt((shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2) == topLevelOf(dialog);
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int same = 0; std::chrono::steady_clock::now() < until; pause(200))
+            if ((same = inFront() ? same + 1 : 0) >= 3) return true;
+        return false;
+    }
+};
+
+TEST_P(ProgramBoardForwardWithDialogTest, TheDialogStaysOverTheBoardBroughtForward) {
+    if (!sxtest::installed("zenity")) GTEST_SKIP() << "zenity is not installed";
+    ASSERT_NO_FATAL_FAILURE(alwaysOnTopBoard(false));
+    ::Window main = 0;
+    Box at;
+    ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main, at));
+    const ::Window dialog = openAddSoundDialog(main, at);
+    ASSERT_TRUE(dialog) << "the file dialog did not show; " << desktopState();
+    ASSERT_TRUE(dialogStaysInFront(main, dialog)) << "the file dialog is not in front as it shows; " << desktopState();
+
+    runTool({"xdotool", "windowactivate", std::to_string(main)});
+    const bool inFront = dialogStaysInFront(main, dialog);
+    shot("forward_with_dialog");
+    EXPECT_TRUE(inFront) << "the board brought forward covers its file dialog; " << desktopState();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, ProgramBoardForwardWithDialogTest,
+                         ::testing::ValuesIn([] {
+                             std::vector<sxtest::WindowManager> all = sxtest::desktops::common();
+                             all.push_back(sxtest::desktops::i3());
+                             return all;
+                         }()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

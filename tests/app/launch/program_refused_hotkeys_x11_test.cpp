@@ -2,11 +2,16 @@
 // long board meets it: the built program on a private X server 800 pixels tall with
 // openbox, its board one category of 61 tiles that all carry the same hotkey, so that the
 // start refuses 60 of them. The box stands inside the work area, its caption and its
-// "确定" on the screen, and "确定" answers it. Screenshots go to artifacts/
-// (program_refused_hotkeys_*.png).
+// "确定" on the screen, and "确定" answers it. The same under i3, which gives no work area and
+// places a floating window lower than asked (by its title bar), alone and with a panel at the
+// screen's bottom, over which the box does not lie, and when i3 was kept from running for a
+// while as the program started. Screenshots go to artifacts/
+// (program_refused_hotkeys_<desktop>_*.png).
 #include "program_desktop.h"
 
+#include <csignal>
 #include <fstream>
+#include <utility>
 
 #include "app/core/SoundBoardFile.h"
 
@@ -19,9 +24,82 @@ const std::string kBoxTitle = reinterpret_cast<const char*>(u8"提示");
 constexpr int kScreenHeight = 800;
 constexpr int kTiles = 61;
 
-class ProgramRefusedHotkeysTest : public ProgramDesktop {
+// A desktop: its window manager, whether a panel (a dock that reserves its strip with
+// _NET_WM_STRUT_PARTIAL) stands at the screen's bottom, and whether the manager is kept
+// from running for 3 s as the program starts, as a loaded machine keeps it (stopped).
+struct Desktop {
+    const char* name;
+    sxtest::WindowManager manager;
+    bool panel;
+    bool busyAtStart = false;
+};
+void PrintTo(const Desktop& d, std::ostream* out) { *out << d.name; }
+
+constexpr int kPanelHeight = 32;
+
+class ProgramRefusedHotkeysTest : public ProgramDesktop, public ::testing::WithParamInterface<Desktop> {
 protected:
-    ProgramRefusedHotkeysTest() { desk_.screen("1024x" + std::to_string(kScreenHeight) + "x24"); }
+    ProgramRefusedHotkeysTest() {
+        desk_.screen("1024x" + std::to_string(kScreenHeight) + "x24");
+        windowManager_ = GetParam().manager;
+        trayAtStart_ = !GetParam().panel;
+    }
+    void SetUp() override {
+        ProgramDesktop::SetUp();
+        if (IsSkipped() || HasFatalFailure() || !GetParam().panel) return;
+        ASSERT_TRUE(panel_.start(desk_.display(),
+                                 {"trayer", "--edge", "bottom", "--align", "left", "--widthtype", "percent", "--width",
+                                  "100", "--height", std::to_string(kPanelHeight), "--SetDockType", "true",
+                                  "--SetPartialStrut", "true", "--transparent", "false", "--expand", "false"},
+                                 desk_.home()));
+        ASSERT_TRUE(sxtest::waitFor([&] { return viewable(panelWindow()); }, 10000)) << "the panel never showed";
+    }
+    void TearDown() override {
+        if (stopped_ > 0) ::kill(stopped_, SIGCONT);
+        panel_.stop();
+        ProgramDesktop::TearDown();
+    }
+    // The program started while i3 (by the process it names on the root, I3_PID) is stopped,
+    // from before the start until 3 s after the program asked it to show its first window,
+    // the one the program measures the manager's frame with: off the screen, 1 x 1.
+    void startWhileTheManagerIsBusy() {
+        const std::vector<unsigned long> pid = cardinals(DefaultRootWindow(dpy_), "I3_PID");
+        ASSERT_EQ(pid.size(), 1u) << "i3 names no process";
+        ASSERT_EQ(::kill(static_cast<pid_t>(pid[0]), SIGSTOP), 0);
+        stopped_ = static_cast<pid_t>(pid[0]);
+        startProgram();
+        const auto probeAsked = [&] {
+            ::Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            bool found = false;
+            if (XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &count))
+                for (unsigned i = 0; i < count && !found; ++i) {
+                    int x = 0, y = 0;
+                    unsigned width = 0, height = 0, border = 0, depth = 0;
+                    found = XGetGeometry(dpy_, children[i], &root, &x, &y, &width, &height, &border, &depth) &&
+                            x == -200 && y == -200 && width == 1 && height == 1;
+                }
+            if (children) XFree(children);
+            return found;
+        };
+        ASSERT_TRUE(sxtest::waitFor(probeAsked, 30000)) << "the program asked for no window; " << desktopState();
+        pause(3000);
+        ::kill(std::exchange(stopped_, 0), SIGCONT);
+    }
+    std::vector<unsigned long> cardinals(::Window xw, const char* property) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<unsigned long> out;
+        if (XGetWindowProperty(dpy_, xw, XInternAtom(dpy_, property, False), 0, 16, False, XA_CARDINAL, &type, &format,
+                               &count, &after, &data) == Success &&
+            data && format == 32)
+            out.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+        if (data) XFree(data);
+        return out;
+    }
+    ::Window panelWindow() { return x11test::windowTitled(dpy_, "panel"); }
 
     // The data of a program that ran before: the hotkeys on, and one category whose tiles
     // all carry Ctrl + Alt + J, which only the first can have.
@@ -35,7 +113,8 @@ protected:
         ASSERT_TRUE(writeSoundBoardFile((dataFolder() / "datlieb1.dll").string(), {{"默认音效(0)", {}}, {"铃声(1)", tiles}}));
     }
 
-    // The work area the window manager gives (its _NET_WORKAREA), else the screen.
+    // The work area the window manager gives (its _NET_WORKAREA), else the screen above the
+    // panel.
     Box workArea() {
         Box area{0, 0, DisplayWidth(dpy_, DefaultScreen(dpy_)), DisplayHeight(dpy_, DefaultScreen(dpy_))};
         Atom type = 0;
@@ -49,19 +128,27 @@ protected:
             area = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[0] + v[2]),
                     static_cast<int>(v[1] + v[3])};
         }
+        else if (GetParam().panel)
+            area.bottom = std::min(area.bottom, onScreen(panelWindow()).top);
         if (data) XFree(data);
         return area;
     }
+
+    sxtest::Background panel_;
+    pid_t stopped_ = 0;  // the window manager's process while the test holds it stopped
 };
 
-TEST_F(ProgramRefusedHotkeysTest, SixtyRefusedHotkeysAreListedInABoxInsideTheScreen) {
+TEST_P(ProgramRefusedHotkeysTest, SixtyRefusedHotkeysAreListedInABoxInsideTheScreen) {
     boardOfSameHotkeys();
     if (HasFatalFailure()) return;
-    startProgram();
+    if (GetParam().busyAtStart)
+        ASSERT_NO_FATAL_FAILURE(startWhileTheManagerIsBusy());
+    else
+        startProgram();
     ASSERT_TRUE(waitForMainWindow()) << "the main window did not show; " << desktopState();
     ::Window box = 0;
     const bool shown = sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, kBoxTitle)); }, 30000);
-    sxtest::saveScreenshot(dpy_, shown ? "program_refused_hotkeys_box" : "program_refused_hotkeys_missing");
+    sxtest::saveScreenshot(dpy_, std::string("program_refused_hotkeys_") + GetParam().name + (shown ? "_box" : "_missing"));
     ASSERT_TRUE(shown) << "the refused hotkeys were not told; " << desktopState();
     ASSERT_EQ(DisplayHeight(dpy_, DefaultScreen(dpy_)), kScreenHeight);
 
@@ -79,6 +166,13 @@ TEST_F(ProgramRefusedHotkeysTest, SixtyRefusedHotkeysAreListedInABoxInsideTheScr
     ASSERT_TRUE(clickOn(box, at.right - 50, at.bottom - 18)) << "确定 is covered; " << desktopState();
     EXPECT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 10000)) << "确定 did not answer the box";
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramRefusedHotkeysTest,
+                         ::testing::Values(Desktop{"openbox", sxtest::desktops::openbox(), false},
+                                           Desktop{"i3", sxtest::desktops::i3(), false},
+                                           Desktop{"i3_with_a_panel", sxtest::desktops::i3(), true},
+                                           Desktop{"i3_busy_at_start", sxtest::desktops::i3(), false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sonivex

@@ -148,6 +148,9 @@ private:
     void sendStateRequest(::Window xw, bool on, Atom state);
     void sendToWindowManager(::Window xw, Atom type, std::initializer_list<long> data);
     void applyShapes(Native& n, bool force);
+    Rect withoutStruts(Rect area);
+    Point frameRoom();
+    std::vector<long> cardinalsOf(::Window xw, Atom property, long most);
     bool sharesWithNextPicture(const Native& n, const Window& w, const Surface& surface) const;
     void shareSurface(Native& n, Window& w, bool keepPixels);
     bool mapWithPicture(Native& n, const Surface& surface, PutMode mode);
@@ -164,6 +167,7 @@ private:
     std::vector<::Window> rootChildren();
     void noteFrame(Native& n);
     Hwnd activationTarget(Hwnd hwnd);
+    ::Window dialogTakingActivation(Hwnd hwnd);
     void sendActiveRequest(::Window xw, ::Window focus);
     void noteEventTime(const XEvent& e);
     bool restacksBySibling();
@@ -188,6 +192,7 @@ private:
     // Other programs' dialogs kept over their owners (X11Dialogs.cpp).
     bool followDialogs(const XEvent& e);
     void attachDialogWindows();
+    ::Window dialogWindowFor(::Window owner);
 
     // Events (X11Events.cpp).
     void handle(XEvent& e);
@@ -221,6 +226,8 @@ private:
     std::vector<::Window> stacked_;  // the managed order we asked for last, topmost first
     ::Window siblingsCheckedFor_ = 0;  // the window manager restacksBySibling_ was read of
     bool restacksBySibling_ = true;
+    ::Window frameRoomOf_ = 0;  // the window manager frameRoom_ was read of
+    Point frameRoom_;
     std::deque<::Window> focusAsked_;  // activations we asked for, not yet seen
     Time inputTime_ = 0;   // the last key or button event's: the user's last action with us
     Time serverTime_ = 0;  // the latest that an event brought

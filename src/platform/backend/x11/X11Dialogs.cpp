@@ -4,7 +4,9 @@
 // layer, and a click on the board (or its task bar entry) would bring the board over them.
 // The windows that a dialog's process opens are found in the window manager's client list
 // by their _NET_WM_PID and marked transient for the owner here; window managers follow a
-// WM_TRANSIENT_FOR set after the map.
+// WM_TRANSIENT_FOR set after the map. i3 does not: it raises the floating window it focuses,
+// so the owner, disabled while its dialog is up, hands the focus it is given on to the dialog
+// (focusedIn), as it does to a box of its own.
 #include "platform/backend/x11/X11Backend.h"
 
 #include <X11/Xatom.h>
@@ -65,6 +67,19 @@ void X11Backend::attachDialogWindows() {
         XSetTransientForHint(dpy_, client, dialog->second);
     }
     XFlush(dpy_);
+}
+
+// The window of a dialog's process shown for `owner` that the window manager stacks highest;
+// 0 when no dialog is up for it.
+::Window X11Backend::dialogWindowFor(::Window owner) {
+    if (dialogOwners_.empty()) return 0;
+    ::Window found = 0;
+    for (const unsigned long client : longsOf(dpy_, root_, atoms_["_NET_CLIENT_LIST_STACKING"], XA_WINDOW)) {
+        const std::vector<unsigned long> pid = longsOf(dpy_, client, atoms_["_NET_WM_PID"], XA_CARDINAL);
+        const auto dialog = pid.empty() ? dialogOwners_.end() : dialogOwners_.find(static_cast<int>(pid[0]));
+        if (dialog != dialogOwners_.end() && dialog->second == owner) found = client;
+    }
+    return found;
 }
 
 }  // namespace platform::detail

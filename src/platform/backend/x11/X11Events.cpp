@@ -174,9 +174,10 @@ void X11Backend::focusedIn(Native& n) {
     int revert = 0;
     XGetInputFocus(dpy_, &focus, &revert);
     if (focus != n.xw) return;
-    // The window manager gave the keyboard to a window that a box of ours holds disabled
-    // (a click on it, its task bar entry): the box takes it, in front.
-    if (activationTarget(n.hwnd) != n.hwnd) return activate(n.hwnd);
+    // The window manager gave the keyboard to a window that a box of ours or another
+    // program's dialog holds disabled (a click on it, its task bar entry): the box or the
+    // dialog takes it, in front.
+    if (activationTarget(n.hwnd) != n.hwnd || dialogTakingActivation(n.hwnd)) return activate(n.hwnd);
     auto mine = std::find(focusAsked_.begin(), focusAsked_.end(), n.xw);
     if (mine != focusAsked_.end()) {
         focusAsked_.erase(focusAsked_.begin(), mine + 1);

@@ -23,25 +23,35 @@ bool X11Backend::followsOwner(const Native& n) {
            !(w->exStyle & WS_EX_TOPMOST) && !isTooltip(*w);
 }
 
-// Whether the window, where it follows an owner, may show: the owner is in view, its frame
-// too where the window manager gave it one.
+// Whether the window may show as far as its owner goes. A follower shows once its owner is
+// in view, its frame too where the window manager gave it one. A window of the manager's
+// that the owner owns (a box) waits while the owner's own map is on its way: marco and
+// mutter stack a transient mapped before its owner without regard to it, and the owner,
+// mapped after it at the top of its layer (always on top), covers it then and again at
+// each click on it.
 bool X11Backend::ownerShows(const Native& n) {
-    if (!followsOwner(n)) return true;
-    const Native* o = native(win(n.hwnd)->owner);
-    XWindowAttributes attrs{};
-    return o->mapped && XGetWindowAttributes(dpy_, o->xw, &attrs) && attrs.map_state == IsViewable;
+    const Window* w = win(n.hwnd);
+    const Native* o = w && w->owner ? native(w->owner) : nullptr;
+    if (!o) return true;
+    if (followsOwner(n)) {
+        XWindowAttributes attrs{};
+        return o->mapped && XGetWindowAttributes(dpy_, o->xw, &attrs) && attrs.map_state == IsViewable;
+    }
+    const Window* owner = win(w->owner);
+    const bool ownerComing = owner && (owner->style & WS_VISIBLE) && !owner->minimized && !o->iconic &&
+                             (o->mapOnPut || o->mapAsked);
+    return n.overrideRedirect || o->mapped || !ownerComing;
 }
 
-// The followers that wait to show are mapped once their owner is in view (its map and its
-// frame's map call here). A shadow mapped before its owner would show alone while the
-// owner's first picture is on its way, or, where a compositing manager grows a window as it
-// maps it (mutter), at its full size beside an owner still growing; mapped after, it grows
-// a moment behind the owner, hidden by it.
+// The windows that wait for their owner (ownerShows), followers and boxes, are mapped once
+// it is in view (its map and its frame's map call here). A shadow mapped before its owner would show alone while
+// the owner's first picture is on its way, or, where a compositing manager grows a window as
+// it maps it (mutter), at its full size beside an owner still growing; mapped after, it
+// grows a moment behind the owner, hidden by it.
 void X11Backend::mapFollowersOf(const Native& owner) {
     for (auto& [h, n] : windows_) {
         Window* w = win(n->hwnd);
-        if (!n->mapOnPut || !w || !(w->style & WS_VISIBLE) || !followsOwner(*n) || ownerXWindow(*n) != owner.xw)
-            continue;
+        if (!n->mapOnPut || !w || !(w->style & WS_VISIBLE) || w->minimized || ownerXWindow(*n) != owner.xw) continue;
         mapWithPicture(*n, w->surface, putMode(*w, w->surface));
     }
 }
@@ -129,12 +139,22 @@ bool X11Backend::followRootChild(const XEvent& e) {
         else if (n->parent == root_ && !n->overrideRedirect) keepFollowersBelow(n->xw);
         return false;
     }
-    for (auto& [h, n] : windows_)
+    ::Window displaced = 0;  // the owner of a follower that another window now stands directly on
+    for (auto& [h, n] : windows_) {
         if (n->frame == child) {
             if (e.type == MapNotify) mapFollowersOf(*n);
             keepFollowersBelow(n->managedFollower ? ownerXWindow(*n) : n->xw);
             return true;
         }
+        if (e.type == ConfigureNotify && e.xconfigure.above && (n->frame ? n->frame : n->xw) == e.xconfigure.above &&
+            followsOwner(*n))
+            displaced = ownerXWindow(*n);
+    }
+    // Another window put between a follower and its owner: a manager that takes over (marco
+    // started again with its compositor) restacks the windows it manages, its own guard
+    // window below them, and leaves our override-redirect follower where it was, beneath
+    // them all; the compositor then shows none of it until the owner is raised.
+    if (displaced) keepFollowersBelow(displaced);
     if (!composited_ || !gc_) return true;
     Rect place;  // what the window covers now (a mapped one: anything)
     if (e.type == ConfigureNotify) {

@@ -185,7 +185,8 @@ std::string X11Backend::windowManagerName() {
 
 // The window that takes the activation meant for `hwnd`: a disabled window that owns a
 // window which shows and takes input (its modal box) hands it on to that one, the one
-// highest in the stack where there are several, as a click on a disabled window does.
+// highest in the stack where there are several, as a click on a disabled window does; one
+// with another program's dialog up hands it on to that (dialogTakingActivation).
 Hwnd X11Backend::activationTarget(Hwnd hwnd) {
     for (int depth = 0; depth < 8; ++depth) {
         const Window* w = win(hwnd);
@@ -204,8 +205,23 @@ Hwnd X11Backend::activationTarget(Hwnd hwnd) {
     return hwnd;
 }
 
+// The window of another program's dialog that takes the activation meant for a disabled
+// window of ours, the window it is shown for (dialogOpened); 0 when there is none.
+::Window X11Backend::dialogTakingActivation(Hwnd hwnd) {
+    const Window* w = win(hwnd);
+    const Native* n = native(hwnd);
+    return w && n && (w->style & WS_DISABLED) ? dialogWindowFor(n->xw) : 0;
+}
+
 void X11Backend::activate(Hwnd asked) {
     const Hwnd hwnd = activationTarget(asked);
+    if (const ::Window dialog = dialogTakingActivation(hwnd)) {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(dpy_, &focus, &revert);
+        sendActiveRequest(dialog, focus);
+        return;
+    }
     Native* n = native(hwnd);
     if (!n || n->overrideRedirect) return;
     if (!n->mapped) {
