@@ -298,11 +298,13 @@ protected:
     // reaches no window of the program at times. The menu, not the first new window: on a
     // loaded machine another of the program's windows may come and go at the click first;
     // the first menu is built at the click, and under the sanitizers it takes seconds.
-    ::Window rightClickMenu(::Window target, int x, int y, int minHeight) {
+    ::Window rightClickMenu(::Window target, int x, int y, int minHeight) { return menuAt(target, x, y, minHeight, 3); }
+    // The menu that a click of button `which` opens there (a menu button's, with 1).
+    ::Window menuAt(::Window target, int x, int y, int minHeight, unsigned which) {
         const std::vector<::Window> before = x11test::shownTopLevels(dpy_);
         pointerTo(x - 5, y - 3);
         pause(250);
-        if (!clickOn(target, x, y, 3)) return 0;
+        if (!clickOn(target, x, y, which)) return 0;
         ::Window menu = 0;
         sxtest::waitFor([&] {
             for (::Window w : x11test::shownTopLevels(dpy_))

@@ -1,9 +1,11 @@
-// The file dialog of "添加音效" over a board that stays on top, through the built program on
-// a private X server under openbox and xfwm4: zenity's file chooser ignores the window it is
-// told to attach to, so without the program's own doing it opened in the normal layer, behind
-// the board, where the user could not reach it. It shows above the board, marked as the
-// board's own dialog (WM_TRANSIENT_FOR), so that the window manager keeps it over the board.
-// Screenshots go to artifacts/ (program_dialog_over_board_<manager>_*.png).
+// The board's dialogs (other programs' windows: zenity's) over the board, through the built
+// program on a private X server. The file dialog of "添加音效" over a board that stays on top,
+// under openbox and xfwm4: zenity's file chooser ignores the window it is told to attach to,
+// so without the program's own doing it opened in the normal layer, behind the board, where
+// the user could not reach it. It shows above the board, marked as the board's own dialog
+// (WM_TRANSIENT_FOR), so that the window manager keeps it over the board. And each dialog
+// the board opens, brought forward with the board, under the managers of the common
+// desktops and i3. Screenshots go to artifacts/ (program_dialog_over_board_<manager>_*.png).
 #include <fstream>
 
 #include "app/core/SoundBoardFile.h"
@@ -35,11 +37,28 @@ protected:
         const SoundRecord tile{"one", (data / "one.mp3").string()};
         ASSERT_TRUE(writeSoundBoardFile((data / "datlieb1.dll").string(), {{"默认音效(0)", {}}, {"铃声(1)", {tile}}}));
     }
-    // The client window of the add-sound file dialog once it shows; 0 when none came within 20 s.
-    ::Window fileDialog() {
+    // The client window titled `title` once it shows; 0 when none came within 20 s.
+    ::Window dialogTitled(const std::string& title) {
         ::Window found = 0;
-        sxtest::waitFor([&] { return viewable(found = x11test::windowTitled(dpy_, kDialogTitle)); }, 20000);
+        sxtest::waitFor([&] { return viewable(found = x11test::windowTitled(dpy_, title)); }, 20000);
         return viewable(found) ? found : 0;
+    }
+    // Rests the pointer on item `item` of a menu of `count` items, so that the menu takes it
+    // as hot, as a hand does, and clicks it.
+    void chooseMenuItem(::Window menu, int item, int count) {
+        const Box at = onScreen(menu);
+        const int x = (at.left + at.right) / 2,
+                  y = at.top + (at.height() - count * kMenuItemHeight) / 2 + (item - 1) * kMenuItemHeight +
+                      kMenuItemHeight / 2;
+        pointerTo(x - 10, y - 5);
+        pause(300);
+        EXPECT_TRUE(clickOn(menu, x, y)) << desktopState();
+    }
+    // Item `item` of the board's own menu, under a right click beside the board's one tile.
+    void chooseSoundListItem(::Window main, const Box& at, int item) {
+        const ::Window menu = rightClickMenu(main, at.left + 400, at.top + 380, kSoundListMenuItems * kMenuItemHeight);
+        ASSERT_TRUE(menu) << "no menu under the right click; " << desktopState();
+        chooseMenuItem(menu, item, kSoundListMenuItems);
     }
     // Whether the top-level of `upper` is stacked above the top-level of `lower` (the root's
     // children come bottom first).
@@ -69,18 +88,11 @@ protected:
         XSendEvent(dpy_, DefaultRootWindow(dpy_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
         XFlush(dpy_);
     }
-    // The add-sound file dialog, opened from the board's own menu (its first item) under a
-    // right click beside the board's one tile; 0 when it did not show.
+    // The add-sound file dialog, opened from the board's own menu (its first item); 0 when it
+    // did not show.
     ::Window openAddSoundDialog(::Window main, const Box& at) {
-        const ::Window menu = rightClickMenu(main, at.left + 400, at.top + 380, kSoundListMenuItems * kMenuItemHeight);
-        EXPECT_TRUE(menu) << "no menu under the right click; " << desktopState();
-        if (!menu) return 0;
-        const Box menuAt = onScreen(menu);
-        const int firstItemY =
-            menuAt.top + (menuAt.height() - kSoundListMenuItems * kMenuItemHeight) / 2 + kMenuItemHeight / 2;
-        pointerTo((menuAt.left + menuAt.right) / 2 - 10, firstItemY - 5);
-        EXPECT_TRUE(clickOn(menu, (menuAt.left + menuAt.right) / 2, firstItemY)) << desktopState();
-        return fileDialog();
+        chooseSoundListItem(main, at, 1);
+        return HasFatalFailure() ? 0 : dialogTitled(kDialogTitle);
     }
     ::Window transientFor(::Window xw) {
         ::Window owner = 0;
@@ -129,12 +141,17 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, ProgramDialogOverBoardTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The board brought forward by the window manager (as a task bar or the manager's own key
-// does: xdotool windowactivate) while its add-sound file dialog is up: the board, disabled
-// meanwhile, hands the focus on to the dialog, which stays over it and takes the keys. i3
-// raises the floating window it focuses whatever WM_TRANSIENT_FOR says, and so covered the
-// dialog with the board.
+// does: xdotool windowactivate) while one of its dialogs is up, each opened as a user opens
+// it: the board, disabled meanwhile, hands the focus on to the dialog, which stays over it
+// and takes the keys. i3 raises the floating window it focuses whatever WM_TRANSIENT_FOR
+// says, and so covered the dialog with the board.
 class ProgramBoardForwardWithDialogTest : public ProgramDialogOverBoardTest {
 protected:
+    // The title bar's skin button; its menu's item that opens the colour dialog.
+    static constexpr int kSkinButtonX = 544, kSkinButtonY = 16, kSkinMenuItems = 2, kCustomSkinItem = 2;
+    // The settings page's button "浏览.." beside the download folder, inside the main window.
+    static constexpr int kSettingsPage = 4, kBrowseFolderX = 554, kBrowseFolderY = 398;
+
     // The dialog over the board, as the window manager stacks them and at its centre, with
     // the keyboard, in three looks 200 ms apart within 10 s: the manager done with the
     // activation and what the program asked after it.
@@ -149,22 +166,74 @@ protected:
             if ((same = inFront() ? same + 1 : 0) >= 3) return true;
         return false;
     }
+
+public:
+    // The ways the dialogs open that the board's own menu does not: a row of the table below.
+    // "自定义皮肤" of the title bar's skin menu.
+    void chooseCustomSkin(::Window main, const Box& at) {
+        const ::Window menu =
+            menuAt(main, at.left + kSkinButtonX, at.top + kSkinButtonY, kSkinMenuItems * kMenuItemHeight, 1);
+        ASSERT_TRUE(menu) << "no skin menu; " << desktopState();
+        chooseMenuItem(menu, kCustomSkinItem, kSkinMenuItems);
+    }
+    // The settings page's "浏览.." beside the download folder.
+    void browseDownloadFolder(::Window main, const Box& at) {
+        const std::vector<unsigned long> board = pageArea(at);
+        clickNav(at, kSettingsPage);
+        pointerTo(at.left + kNavCentreX, at.top + kPageBottom - 11);
+        ASSERT_FALSE(settledPageWhen(at, [&] { return pageArea(at) != board; }).empty())
+            << "the settings page never showed";
+        ASSERT_TRUE(clickOn(main, at.left + kBrowseFolderX, at.top + kBrowseFolderY)) << desktopState();
+    }
 };
 
-TEST_P(ProgramBoardForwardWithDialogTest, TheDialogStaysOverTheBoardBroughtForward) {
+struct BoardDialog {
+    const char* name;  // for the screenshots
+    const char8_t* title;
+    void (ProgramBoardForwardWithDialogTest::*open)(::Window main, const Box& at);
+    int item = 0;  // of the board's menu, for those opened from it
+};
+
+TEST_P(ProgramBoardForwardWithDialogTest, EachDialogStaysOverTheBoardBroughtForward) {
     if (!sxtest::installed("zenity")) GTEST_SKIP() << "zenity is not installed";
+    using Test = ProgramBoardForwardWithDialogTest;
+    const BoardDialog dialogs[] = {
+        {"add_sound", u8"请选择音效文件-支持多选和单选", nullptr, 1},
+        {"import_list", u8"打开", nullptr, 4},
+        {"export_list", u8"另存为", nullptr, 5},
+        {"skin_colour", u8"颜色", &Test::chooseCustomSkin},
+        {"download_folder", u8"选择音效保存位置", &Test::browseDownloadFolder},
+    };
     ASSERT_NO_FATAL_FAILURE(alwaysOnTopBoard(false));
     ::Window main = 0;
     Box at;
     ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main, at));
-    const ::Window dialog = openAddSoundDialog(main, at);
-    ASSERT_TRUE(dialog) << "the file dialog did not show; " << desktopState();
-    ASSERT_TRUE(dialogStaysInFront(main, dialog)) << "the file dialog is not in front as it shows; " << desktopState();
+    for (const BoardDialog& row : dialogs) {
+        SCOPED_TRACE(row.name);
+        if (row.open) {
+            ASSERT_NO_FATAL_FAILURE((this->*row.open)(main, at));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(chooseSoundListItem(main, at, row.item));
+        }
+        const ::Window dialog = dialogTitled(reinterpret_cast<const char*>(row.title));
+        ASSERT_TRUE(dialog) << "the dialog did not show; " << desktopState();
+        const bool shown = dialogStaysInFront(main, dialog);
+        shot(std::string(row.name) + "_shown");
+        EXPECT_TRUE(shown) << "the dialog is not in front as it shows; " << desktopState();
 
-    runTool({"xdotool", "windowactivate", std::to_string(main)});
-    const bool inFront = dialogStaysInFront(main, dialog);
-    shot("forward_with_dialog");
-    EXPECT_TRUE(inFront) << "the board brought forward covers its file dialog; " << desktopState();
+        runTool({"xdotool", "windowactivate", std::to_string(main)});
+        const bool inFront = dialogStaysInFront(main, dialog);
+        shot(std::string(row.name) + "_board_forward");
+        EXPECT_TRUE(inFront) << "the board brought forward covers its dialog; " << desktopState();
+
+        // Cancelled from the keyboard (given the keys first where the board kept them, so
+        // that the next dialog is still tried); the board takes the keys again once it is gone.
+        if (!focusWithin(dialog)) runTool({"xdotool", "windowactivate", std::to_string(dialog)});
+        ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(dialog); }, 10000)) << desktopState();
+        pressKey(XK_Escape);
+        ASSERT_TRUE(sxtest::waitFor([&] { return !viewable(dialog) && focusWithin(main); }, 15000))
+            << "the dialog did not go or the board did not take the keys back; " << desktopState();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, ProgramBoardForwardWithDialogTest,
