@@ -1,7 +1,9 @@
 // The X server ends under the built program (a logout that ends the server before any signal
 // reaches the programs, a crashed server): the program ends as an ending signal ends it, its
 // files written, with exit code 0, waiting on no box and on no X server, and nothing it
-// started left behind. Met with a tile deleted a moment before, and beside it with a message
+// started left behind. Met with a tile deleted a moment before (under each of the six window
+// managers), that tile's deletion beside another program's change of the file (whose version
+// is kept beside it, and told on the standard error), and beside it with a message
 // box up on a full disk (the files it could not write named on its standard error), the
 // start-up's box of the hotkeys it could not have, the file dialog of "添加音效" open, and
 // read-only list files with nothing changed. Beside it, the board killed outright with that
@@ -12,7 +14,7 @@
 #include <memory>
 
 #include "app/core/SoundBoardFile.h"
-#include "program_desktop.h"
+#include "program_tile_deletion.h"
 // After the test framework: X11 macros would clash with its names.
 #include "program_children.h"
 #include "support/SmallFileSystem.h"
@@ -22,11 +24,6 @@ namespace {
 
 using namespace launchtest;
 
-// The first tile of the board inside the main window, on its local page; the tile menu's
-// items (the first deletes the sound) and their height.
-constexpr int kTileX = 140, kTileY = 88;
-constexpr int kLocalPage = 2;
-constexpr int kSoundMenuItems = 7, kItemHeight = 30;
 // The board's own menu ("添加音效" first) under a right click beside the tiles.
 constexpr int kSoundListMenuItems = 5;
 // How long the program may take to end once its server is gone.
@@ -43,17 +40,17 @@ std::string fileText(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class ProgramXServerGoneTest : public ProgramDesktop {
+class ProgramXServerGoneTest : public ProgramBoardDesktop {
 protected:
     void SetUp() override {
-        ProgramDesktop::SetUp();
+        ProgramBoardDesktop::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         programErrors_ = root_ / "errors.txt";
         dataHome_ = root_ / "data";
     }
     void TearDown() override {
         if (holder_) XCloseDisplay(holder_);
-        ProgramDesktop::TearDown();
+        ProgramBoardDesktop::TearDown();
         disk_.reset();
     }
     fs::path data() const { return dataHome_ / "sonivex"; }
@@ -116,6 +113,15 @@ protected:
         }, 20000);
     }
 
+    // The tiles of the board's first category in its file.
+    std::vector<std::string> savedTiles() {
+        const SoundBoardParse saved = readSoundBoardFile(boardPath().string());
+        std::vector<std::string> tiles;
+        if (!saved.categories.empty())
+            for (const SoundRecord& sound : saved.categories[0].sounds) tiles.push_back(sound.text);
+        return tiles;
+    }
+
     fs::path dataHome_;
     std::unique_ptr<testutil::SmallFileSystem> disk_;
     Display* holder_ = nullptr;
@@ -124,43 +130,51 @@ protected:
 };
 
 // The reporter's case: a tile deleted through its menu, and the server gone as soon as the
-// board shows the deletion, before the autosave that follows it half a second later.
-TEST_F(ProgramXServerGoneTest, ATileDeletedAMomentBeforeIsWritten) {
+// board shows the deletion, before the autosave that follows it half a second later; under
+// each window manager, which all end with the server.
+class ProgramXServerGoneUnderManager : public UnderWindowManager<ProgramXServerGoneTest> {};
+
+TEST_P(ProgramXServerGoneUnderManager, ATileDeletedAMomentBeforeIsWritten) {
     ASSERT_NO_FATAL_FAILURE(board({"tile1", "tile2", "tile3"}));
     ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
     const std::string before = fileText(boardPath());
-    const ::Window menu = rightClickMenu(main_, at_.left + kTileX, at_.top + kTileY, kSoundMenuItems * kItemHeight);
-    ASSERT_TRUE(menu) << "no menu on the tile; " << desktopState();
-    // The page around the menu (and its shadow) as the menu shows: what changes there once the
-    // menu's first item is chosen is the deletion's.
-    const Box menuAt = onScreen(menu);
-    const Box menuInPage{menuAt.left - at_.left - 16, menuAt.top - at_.top - 16, menuAt.right - at_.left + 16,
-                         menuAt.bottom - at_.top + 16};
-    const auto beside = [&] {
-        std::vector<unsigned long> pixels = pageArea(at_);
-        std::size_t i = 0;
-        for (int y = kPageTop; y < kPageBottom; y += 2)
-            for (int x = kPageLeft; x < kPageRight; x += 2, ++i)
-                if (x >= menuInPage.left && x < menuInPage.right && y >= menuInPage.top && y < menuInPage.bottom)
-                    pixels[i] = 0;
-        return pixels;
-    };
-    const std::vector<unsigned long> shown = beside();
-    shot("menu");
-    const int itemTop = menuAt.top + (menuAt.height() - kSoundMenuItems * kItemHeight) / 2;
-    clickAt((menuAt.left + menuAt.right) / 2, itemTop + kItemHeight / 2);
-    ASSERT_TRUE(sxtest::waitFor([&] { return beside() != shown; }, 10000))
-        << "the board never showed the deletion; " << desktopState();
+    ASSERT_NO_FATAL_FAILURE(deleteFirstTile(main_, at_, 3, std::string("program_x_server_gone_menu_") + GetParam().name));
     ASSERT_EQ(fileText(boardPath()), before) << "the autosave came before the server's end: the test shows nothing";
     ASSERT_NO_FATAL_FAILURE(serverEndsTheProgram());
 
-    const SoundBoardParse saved = readSoundBoardFile(boardPath().string());
-    ASSERT_EQ(saved.categories.size(), 1u);
-    std::vector<std::string> tiles;
-    for (const SoundRecord& sound : saved.categories[0].sounds) tiles.push_back(sound.text);
-    EXPECT_EQ(tiles, (std::vector<std::string>{"tile2", "tile3"})) << "the deletion was lost";
+    EXPECT_EQ(savedTiles(), (std::vector<std::string>{"tile2", "tile3"})) << "the deletion was lost";
     EXPECT_NE(fileText(settingsPath()).find("[dangqian]"), std::string::npos) << "the exit's settings were not written";
     EXPECT_EQ(fileText(programErrors_), "") << "the program said something of its own at a clean end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramXServerGoneUnderManager,
+                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4(),
+                                           sxtest::desktops::mutter(), sxtest::desktops::kwin(),
+                                           sxtest::desktops::marco(), sxtest::desktops::i3()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another program changed the category file while the board had a change of its own, and
+// the server ends before the autosave: the other program's version is kept beside the file,
+// the board's change written, and the standard error says where that version went.
+TEST_F(ProgramXServerGoneTest, AnOutsideChangeBesideTheBoardsIsKeptBesideTheFile) {
+    ASSERT_NO_FATAL_FAILURE(board({"tile1", "tile2", "tile3"}));
+    ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
+    std::ofstream(boardPath(), std::ios::binary | std::ios::app) << "{outside\r\n}\r\n";
+    const std::string outside = fileText(boardPath());
+    ASSERT_NO_FATAL_FAILURE(deleteFirstTile(main_, at_, 3));
+    ASSERT_EQ(fileText(boardPath()), outside) << "the autosave came before the server's end: the test shows nothing";
+    ASSERT_NO_FATAL_FAILURE(serverEndsTheProgram());
+
+    EXPECT_EQ(savedTiles(), (std::vector<std::string>{"tile2", "tile3"})) << "the board's deletion was lost";
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(data()))
+        if (entry.path().filename().string().starts_with("datlieb1.dll.outside-")) kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u) << "the other program's version was not kept beside the file";
+    EXPECT_EQ(fileText(kept[0]), outside);
+    const std::string said = fileText(programErrors_);
+    EXPECT_NE(said.find(reinterpret_cast<const char*>(u8"被其他程序改过")), std::string::npos)
+        << "the keeping was not told: " << said;
+    EXPECT_NE(said.find(kept[0].filename().string()), std::string::npos) << "the kept version was not named: " << said;
 }
 
 // A box up on a full disk (the first start's box of the sounds it could not copy): the exit
