@@ -82,4 +82,9 @@ void closeLaterStartsChannel() {
     if (held().lock) held().lock->closeChannel();
 }
 
+void reopenLaterStartsChannel() {
+    std::lock_guard guard(held().mutex);
+    if (held().lock) held().lock->reopenChannel();
+}
+
 }  // namespace sonivex

@@ -40,5 +40,8 @@ void setDataFolderLostNotice(std::function<void(const std::string& why)> notice)
 // exit runs a loop would end, and leave no board once the exit is over) and the call
 // channel's socket file goes, while the lock is still held until the process ends.
 void closeLaterStartsChannel();
+// The exit did not end the program after all (the update could not be handed over): later
+// starts are answered again.
+void reopenLaterStartsChannel();
 
 }  // namespace sonivex

@@ -55,6 +55,11 @@ void saveBeforeExit(ExitRoad road) {
     if (!failed.empty()) tellAtExit(road, saveFailureMessage(failed, true));
 }
 
+void resumeAfterExitSave() {
+    reopenLaterStartsChannel();
+    addTrayIcon(globals().mainFrame.getHwnd());
+}
+
 void saveAndExit(ExitRoad road) {
     // A dialog's pick would go nowhere once the program has gone.
     platform::closeOpenDialogs();

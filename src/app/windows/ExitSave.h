@@ -22,6 +22,9 @@ enum class ExitRoad { Close, EndSignal };
 // the box that says so, until it is closed, or on the ending signal's road the same text on
 // the standard error.
 void saveBeforeExit(ExitRoad road = ExitRoad::Close);
+// The exit saved but does not end the program after all (the update could not be handed
+// over): later starts are answered again and the tray icon is back, as before the exit.
+void resumeAfterExitSave();
 // The dialogs the program started closed, saveBeforeExit, then the process ends at once
 // with exit code 0 (no exit routine runs).
 void saveAndExit(ExitRoad road = ExitRoad::Close);

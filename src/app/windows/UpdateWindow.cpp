@@ -192,15 +192,15 @@ bool handOverToHelper() {
     saveBeforeExit();
     const std::string batchPath = runDirectory() + "\\" + std::string(kUpdateBatchName);
     const std::string program = executablePath();
-    if (program.empty() || !writeWholeFile(batchPath, updateBatchText(executableFileName(program)))) {
-        showUpdateFailure("更新失败:无法写入升级文件");
-        return false;
-    }
-    if (!startProgram(program, helperArguments({batchPath, currentProcessId()}))) {
-        showUpdateFailure("更新失败:无法启动升级程序");
-        return false;
-    }
-    return true;
+    const char* failure = nullptr;
+    if (program.empty() || !writeWholeFile(batchPath, updateBatchText(executableFileName(program))))
+        failure = "更新失败:无法写入升级文件";
+    else if (!startProgram(program, helperArguments({batchPath, currentProcessId()})))
+        failure = "更新失败:无法启动升级程序";
+    if (failure == nullptr) return true;
+    resumeAfterExitSave();  // the board goes on
+    showUpdateFailure(failure);
+    return false;
 }
 
 void finishUpdate() {

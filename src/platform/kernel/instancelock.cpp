@@ -89,8 +89,7 @@ bool InstanceLock::holdsFolder() {
         if (channel_) channel_->close();
         return false;
     }
-    if (channel_ && !channelClosed_)
-        channel_->reopen(path_.substr(0, path_.rfind('/')), instanceFileName(name_), channelFailure_);
+    if (channel_ && !channelClosed_) listenBesideLock();
     return true;
 }
 
@@ -98,7 +97,7 @@ int InstanceLock::callChannel() {
     if (channel_) return channel_->descriptor();
     if (fd_ < 0 || channelClosed_) return -1;
     channel_ = std::make_unique<CallChannel>();
-    channel_->reopen(path_.substr(0, path_.rfind('/')), instanceFileName(name_), channelFailure_);
+    listenBesideLock();
     return channel_->descriptor();
 }
 
@@ -110,6 +109,15 @@ bool InstanceLock::takeCalls(std::uint32_t* userTime) {
 void InstanceLock::closeChannel() {
     channelClosed_ = true;
     if (channel_) channel_->close();
+}
+
+void InstanceLock::reopenChannel() {
+    channelClosed_ = false;
+    if (channel_ && fd_ >= 0) listenBesideLock();
+}
+
+void InstanceLock::listenBesideLock() {
+    channel_->reopen(path_.substr(0, path_.rfind('/')), instanceFileName(name_), channelFailure_);
 }
 
 }  // namespace platform

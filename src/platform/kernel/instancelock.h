@@ -58,9 +58,15 @@ public:
     // The channel's socket file goes and no call is answered any more, also where the lock is
     // taken again later (the holder ends; the lock stays held until it does).
     void closeChannel();
+    // The exit that closed the channel did not end the holder after all (an update that could
+    // not be handed over): its calls are answered again, on the same descriptor, and the
+    // channel follows the lock where it is taken again. Nothing while the lock is lost.
+    void reopenChannel();
 
 private:
     bool take();
+    // The channel made to listen beside the lock file as it now stands.
+    void listenBesideLock();
 
     int fd_ = -1;
     std::unique_ptr<CallChannel> channel_;

@@ -144,7 +144,12 @@ void desktopMinimized(Hwnd hwnd, bool minimized) {
 void desktopActivated(Hwnd hwnd) {
     State& s = state();
     Window* w = win(hwnd);
-    if (!w || !isTopLevel(*w) || (s.active == hwnd && s.appActive)) return;
+    if (!w || !isTopLevel(*w)) return;
+    // The keyboard went to no window of ours and came back before the loop took the going:
+    // taken after this, the going would leave no window active and the keys of the window that
+    // has them now would go nowhere (a box shown as the board hid itself, say).
+    std::erase_if(s.input, [](const RawInput& in) { return in.kind == RawInput::AppInactive; });
+    if (s.active == hwnd && s.appActive) return;
     activateWindow(hwnd, WA_ACTIVE);
 }
 

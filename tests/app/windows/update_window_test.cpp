@@ -8,16 +8,19 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/core/DataFolderLock.h"
 #include "app/core/SelfUpdate.h"
 #include "app/frame/AppLook.h"
 #include "app/windows/UpdateWindow.h"
 #include "app/frame/WindowShadow.h"
+#include "platform/kernel/callchannel.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/folders.h"
 #include "platform/net/ConnectTo.h"
@@ -354,6 +357,29 @@ TEST_F(UpdateDownloadTest, EveryBadDownloadLeavesTheProgramRunningAndSaysWhy) {
         DestroyWindow(updateWindow());
         pump();
     }
+}
+
+// The file came whole but the helper cannot be started: the board saved for the exit and goes
+// on, so what the exit closed is open again: a later start is answered, not left waiting for a
+// board that does not end, and the tray icon is back.
+TEST_F(UpdateDownloadTest, AHandOverThatFailsLeavesTheBoardAnsweringLaterStarts) {
+    holdDataFolderLock(std::make_unique<InstanceLock>("sxhandover"));
+    struct Release {
+        ~Release() { releaseDataFolderLock(); }
+    } release;
+    std::string failure;
+    ASSERT_GE(openLaterStartsChannel(failure), 0) << failure;
+    setProgramLauncher([](const std::vector<std::string>&) { return false; });
+    site_.serve("/new/sonivex", programOfThisMachine(), "200 OK", {"Content-Type: application/octet-stream"});
+    announce(site_.tlsAddress("/new/sonivex"));
+    ASSERT_TRUE(pumpUntil([&] { return ended(); }, 10000)) << statusText();
+    EXPECT_NE(statusText().find("无法启动升级程序"), std::string::npos) << statusText();
+    EXPECT_EQ(exits_, 0);
+    EXPECT_EQ(readSetting("dangqian", "zijia"), "1") << "the board was not saved before the hand-over";
+    EXPECT_EQ(TrayIcons().size(), 1u) << "the board goes on without its tray icon";
+    auto laterStart = std::async(std::launch::async, [] { return callHolder("sxhandover", 3000); });
+    EXPECT_TRUE(pumpUntil([] { return takeLaterStartCalls(nullptr); }, 5000)) << "no later start reached the board";
+    EXPECT_TRUE(laterStart.get()) << "the later start was not answered";
 }
 
 // A server that stops sending: the bar shows what came, and after the receive time-out the

@@ -471,6 +471,44 @@ TEST_F(InstanceLockTest, AHolderThatEndsAnswersNoCall) {
     ::close(asking);
 }
 
+// An exit that closed the channel and then did not end the holder (an update that could not
+// be handed over): the channel answers again on the descriptor its loop watches, and follows
+// the lock where it is taken again. A lock lost meanwhile opens none until it is held again.
+TEST_F(InstanceLockTest, AnExitThatDoesNotEndTheHolderAnswersCallsAgain) {
+    InstanceLock holder("sxresumed");
+    const int channel = holder.callChannel();
+    ASSERT_GE(channel, 0);
+    holder.closeChannel();
+    ASSERT_FALSE(callHolder("sxresumed", 200));
+    holder.reopenChannel();
+    EXPECT_EQ(holder.callChannel(), channel) << "the loop watches another descriptor";
+    EXPECT_TRUE(holder.channelFailure().empty()) << holder.channelFailure();
+    pollfd wait{channel, POLLIN, 0};
+    const int caller = connectCaller("sxresumed");
+    ASSERT_GE(caller, 0);
+    EXPECT_EQ(::poll(&wait, 1, 5000), 1) << "a call does not wake the loop";
+    ::close(caller);
+    EXPECT_TRUE(callFrom(holder, "sxresumed", runtime, data)) << "the call was not answered";
+    // The lock file replaced: the lock and the channel are taken again where it stands.
+    ::unlink((data + "/sxresumed.lock").c_str());
+    ASSERT_TRUE(holder.holdsFolder()) << holder.failure();
+    EXPECT_TRUE(callFrom(holder, "sxresumed", runtime, data)) << "the channel did not follow the lock";
+
+    // Closed for an exit, then the lock lost to another holder: nothing listens until this
+    // holder has the folder again.
+    holder.closeChannel();
+    ::unlink((data + "/sxresumed.lock").c_str());
+    {
+        InstanceLock other("sxresumed");
+        ASSERT_TRUE(other.acquired());
+        EXPECT_FALSE(holder.holdsFolder());
+        holder.reopenChannel();
+        EXPECT_FALSE(std::filesystem::exists(callChannelPath("sxresumed"))) << "a holder without the lock listens";
+    }
+    ASSERT_TRUE(holder.holdsFolder()) << holder.failure();
+    EXPECT_TRUE(callFrom(holder, "sxresumed", runtime, data)) << "the channel did not come back with the lock";
+}
+
 // A socket file made as a board made it and left when it was killed: bound, then closed.
 bool leaveSocketFile(const std::string& path) {
     const int fd = listenAt(path);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/win/UserTime.h"
+#include "platform/win/internal.h"
 #include "support/EnvVar.h"
 
 namespace wintest {
@@ -379,6 +380,32 @@ TEST_F(Input, ADisabledWindowBroughtForwardBringsItsBoxWithTheKeys) {
         EXPECT_EQ(GetActiveWindow(), box) << c.name;
         EXPECT_EQ(seen({WM_KEYDOWN}), Strings{"box:KEYDOWN"}) << c.name;
     }
+}
+
+// The board hides as its exit begins and the box that tells of a failed save shows alone: the
+// window manager first said the keyboard went to no window of the program (the board hid),
+// then gave it to the box, and the back end reads that focus at once while the going still
+// waits in the queue. The box keeps the keys, and another program taking them later still
+// takes them.
+TEST_F(Input, TheKeyboardComingBackBeforeItsGoingWasTakenStaysWithTheWindowThatHasIt) {
+    SetActiveWindow(left);
+    pump();
+    ShowWindow(left, SW_HIDE);
+    ShowWindow(right, SW_HIDE);
+    hl::switchToOtherProgram();  // the board's window lost the keyboard
+    const Hwnd box = make("box", {20, 20, 80, 80});
+    ASSERT_EQ(GetActiveWindow(), box);
+    platform::detail::desktopActivated(box);  // the window manager gave it the keyboard
+    pump();
+    clearLog();
+    hl::pressKey(VK_RETURN);
+    pump();
+    EXPECT_EQ(GetActiveWindow(), box);
+    EXPECT_EQ(seen({WM_KEYDOWN}), Strings{"box:KEYDOWN"});
+
+    hl::switchToOtherProgram();
+    pump();
+    EXPECT_EQ(GetActiveWindow(), Hwnd());
 }
 
 TEST_F(Input, AnotherProgramTakingTheKeyboardDeactivatesAndTellsEveryWindow) {
