@@ -87,19 +87,6 @@ struct CommitResult {
     bool refused = false;  // another board holds the data folder now: nothing written, told apart
 };
 
-// path + ".outside-" + the local time, made unique with a count.
-std::string outsideVersionPath(const std::string& path) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32] = {};
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = path + std::string(kOutsideVersionMark) + stamp;
-    std::string kept = base;
-    for (int n = 2; platform::pathExists(kept); ++n) kept = base + "-" + std::to_string(n);
-    return kept;
-}
-
 // Every write of a list file, from any thread (one writer per file at a time). With
 // `unlessSame`, bytes that are what the program last read or wrote are not written. A file
 // another program changed since then is kept beside it first; when that copy cannot be

@@ -44,8 +44,6 @@ namespace sonivex {
 std::string soundBoardFilePath();
 std::string resultListFilePath();
 
-// The name form of another program's version kept beside a file: path + this + a time.
-inline constexpr std::string_view kOutsideVersionMark = ".outside-";
 // The longest stretch of the window thread's work a background save takes at a time.
 inline constexpr int kBoardSliceMs = 8;
 // Bytes of a category file made within one slice and at most this large are written at once

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 #include "platform/kernel/codepage.h"
@@ -64,6 +65,18 @@ void noteFailure(std::string_view gbkPath, bool saved, int error, bool once) {
 }
 
 }  // namespace
+
+std::string outsideVersionPath(const std::string& gbkPath) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32] = {};
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = gbkPath + std::string(kOutsideVersionMark) + stamp;
+    std::string kept = base;
+    for (int n = 2; platform::pathExists(kept); ++n) kept = base + "-" + std::to_string(n);
+    return kept;
+}
 
 void noteFileSave(std::string_view gbkPath, bool saved, int error) { noteFailure(gbkPath, saved, error, false); }
 

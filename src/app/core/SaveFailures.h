@@ -8,8 +8,8 @@
 // is lost once the process ends.
 //
 // A save that finds its file changed by another program since this one last read or wrote
-// it keeps that version beside it (ListFiles.h); the copy is told the same way, once, in a
-// text of its own, and then forgotten.
+// it keeps that version beside it (outsideVersionPath); the copy is told the same way, once,
+// in a text of its own, and then forgotten.
 #pragma once
 
 #include <functional>
@@ -22,6 +22,12 @@
 namespace sonivex {
 
 inline constexpr const char* kSaveFailureCaption = "提示";
+
+// The name form of another program's version kept beside a file: path + this + a time.
+inline constexpr std::string_view kOutsideVersionMark = ".outside-";
+// path + kOutsideVersionMark + the local time ("YYYYMMDD-HHMMSS"), with "-2", "-3", ... added
+// when a file of that name is there already.
+std::string outsideVersionPath(const std::string& gbkPath);
 
 // Notes a save's outcome; a failure's reason is the system's error number (errno), a
 // read-only file (platform::isReadOnlyFile) is named as such. A write to no path (no

@@ -63,6 +63,24 @@ std::optional<std::string> knownValue(const std::string& path, SettingsKey key) 
     return it != found->second.end() ? std::optional<std::string>(it->value) : std::nullopt;
 }
 
+// The keys a write is about to set that another program changed too since the program last
+// read or wrote them, with the values it left (`bytes`: the file as it is now). A key the
+// program never read is nobody's change; a key the batch sets again later counts once.
+std::vector<KeptValue> changedOnBothSides(const std::string& path, const std::vector<platform::ProfileEntry>& entries,
+                                          std::string_view bytes) {
+    std::vector<KeptValue> changed;
+    for (auto e = entries.begin(); e != entries.end(); ++e) {
+        const SettingsKey key{e->section, e->key};
+        const auto setAgain = [&](const platform::ProfileEntry& later) { return later.section == key.section && later.key == key.key; };
+        if (std::any_of(e + 1, entries.end(), setAgain)) continue;
+        const auto known = knownValue(path, key);
+        if (!known) continue;
+        const std::string onDisk = platform::profileValue(bytes, key.section, key.key).value_or("");
+        if (onDisk != *known && onDisk != platform::profileValueAsRead(e->value))
+            changed.push_back({std::string(key.section), std::string(key.key), onDisk});
+    }
+    return changed;
+}
 
 }  // namespace
 
@@ -130,6 +148,7 @@ bool SettingsFile::write(const std::vector<Value>& values) const {
     UnsavedValues& unsaved = unsavedValues();
     bool saved = false;
     int error = 0;
+    std::string keptPath;
     {
         // One lock over the write: a value kept by a write that failed on another thread is
         // written with this one or kept with it.
@@ -138,18 +157,34 @@ bool SettingsFile::write(const std::vector<Value>& values) const {
         std::vector<platform::ProfileEntry> entries;
         for (const KeptValue& v : waiting) entries.push_back({v.section, v.key, v.value});
         for (const Value& v : values) entries.push_back({v.key.section, v.key.key, v.value});
-        saved = platform::WritePrivateProfileStrings(entries, path_);
+        // A key another program changed too: the file as it left it is kept beside it first,
+        // from the bytes the write reads anyway; no copy, no write.
+        std::vector<KeptValue> changedOutside;
+        const auto keepOutsideVersion = [&](std::string_view bytes) {
+            changedOutside = changedOnBothSides(path_, entries, bytes);
+            if (changedOutside.empty()) return true;
+            keptPath = outsideVersionPath(path_);
+            if (platform::writeWholeFile(keptPath, bytes)) return true;
+            keptPath.clear();
+            return false;
+        };
+        saved = platform::WritePrivateProfileStrings(entries, path_, keepOutsideVersion);
         error = platform::lastFileError();
         if (saved) {
-            for (const platform::ProfileEntry& e : entries) rememberValue(path_, {e.section, e.key}, e.value);
+            for (const platform::ProfileEntry& e : entries)
+                rememberValue(path_, {e.section, e.key}, platform::profileValueAsRead(e.value));
             unsaved.byPath.erase(path_);
         } else {
+            // The other program's values are kept now: the next write does not keep them again.
+            if (!keptPath.empty())
+                for (const KeptValue& v : changedOutside) rememberValue(path_, {v.section, v.key}, v.value);
             for (const Value& v : values) {
                 std::erase_if(waiting, [&](const KeptValue& w) { return w.is(v.key); });
                 waiting.push_back({std::string(v.key.section), std::string(v.key.key), v.value});
             }
         }
     }
+    if (!keptPath.empty()) noteKeptOutsideVersion(path_, keptPath);
     noteFileSave(path_, saved, error);
     return saved;
 }
@@ -157,7 +192,8 @@ bool SettingsFile::write(const std::vector<Value>& values) const {
 bool SettingsFile::writeChanged(const std::vector<Value>& values) const {
     std::vector<Value> changed;
     for (const Value& v : values)
-        if (const auto known = knownValue(path_, v.key); v.value != (known ? *known : read(v.key))) changed.push_back(v);
+        if (const auto known = knownValue(path_, v.key); platform::profileValueAsRead(v.value) != (known ? *known : read(v.key)))
+            changed.push_back(v);
     if (changed.empty() && !hasUnsavedValues()) return true;
     return write(changed);
 }

@@ -136,17 +136,29 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     const std::string fallback = cutToBuffer(trimTrailing(defaultValue), bufferSize);
     const auto bytes = readWholeFile(gbkPath);
     if (!bytes) return fallback;
-    const std::vector<Line> lines = splitLines(*bytes);
+    return profileValue(*bytes, section, key, bufferSize).value_or(fallback);
+}
+
+std::optional<std::string> profileValue(std::string_view bytes, std::string_view section, std::string_view key,
+                                        std::size_t bufferSize) {
+    section = trim(section);
+    key = trim(key);
+    const std::vector<Line> lines = splitLines(bytes);
     const auto range = findSection(lines, section);
-    if (!range) return fallback;
+    if (!range) return std::nullopt;
     for (std::size_t i = range->first + 1; i < range->second; ++i) {
         const Parsed p = parseLine(lines[i].text);
         if (p.kind == LineKind::Key && profileNamesEqual(p.name, key)) return cutToBuffer(p.value, bufferSize);
     }
-    return fallback;
+    return std::nullopt;
 }
 
 namespace {
+
+// The value is a zero-terminated text of one line: it ends at its first NUL or line break.
+std::string_view storedValue(std::string_view value) {
+    return value.substr(0, value.find_first_of(std::string_view("\r\n\0", 3)));
+}
 
 // One write's change to the lines of the file (its names are not empty once trimmed).
 void setKeyLine(std::vector<Line>& lines, std::string_view section, std::string_view key, std::string_view value) {
@@ -154,8 +166,7 @@ void setKeyLine(std::vector<Line>& lines, std::string_view section, std::string_
     // writing " k" twice sets one key "k" and reading " k" finds it.
     section = trim(section);
     key = trim(key);
-    // The value is a zero-terminated text of one line: it ends at its first NUL or line break.
-    value = value.substr(0, value.find_first_of(std::string_view("\r\n\0", 3)));
+    value = storedValue(value);
     const std::string keyLine = std::string(key) + "=" + std::string(value);
     if (!lines.empty() && lines.back().eol.empty()) lines.back().eol = "\r\n";
 
@@ -186,13 +197,19 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
     return WritePrivateProfileStrings({&entry, 1}, gbkPath);
 }
 
-bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries, std::string_view gbkPath) {
+std::string profileValueAsRead(std::string_view written, std::size_t bufferSize) {
+    return cutToBuffer(unquote(trim(storedValue(written))), bufferSize);
+}
+
+bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries, std::string_view gbkPath,
+                                const ProfileBeforeReplacing& beforeReplacing) {
     for (const ProfileEntry& entry : entries) {
         if (trim(entry.section).empty() || trim(entry.key).empty()) return false;
     }
     std::lock_guard lock(writeMutex());
     const auto bytes = readWholeFile(gbkPath);
     if (!bytes && pathExists(gbkPath)) return false;  // there but unreadable: never overwrite it
+    if (bytes && beforeReplacing && !beforeReplacing(*bytes)) return false;
     std::vector<Line> lines = splitLines(bytes.value_or(""));
     for (const ProfileEntry& entry : entries) setKeyLine(lines, entry.section, entry.key, entry.value);
     std::string out;

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,10 +38,22 @@ struct ProfileEntry {
     std::string_view key;
     std::string_view value;
 };
+// Called by a batch write, under its lock, with the bytes of the file it is about to
+// replace (not when there is no file): false leaves the file as it is and fails the write.
+using ProfileBeforeReplacing = std::function<bool(std::string_view bytes)>;
 // The writes above, in order, with the file replaced once: the file ends as the same
 // writes one by one would leave it, and a crash leaves it before or after all of them.
 // False, with nothing written, when a name is empty or the file cannot be written.
-bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries, std::string_view gbkPath);
+bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries, std::string_view gbkPath,
+                                const ProfileBeforeReplacing& beforeReplacing = {});
+
+// The value of key in section of a file holding `bytes`, as GetPrivateProfileString reads
+// it; nullopt when the section or the key is missing.
+std::optional<std::string> profileValue(std::string_view bytes, std::string_view section, std::string_view key,
+                                        std::size_t bufferSize = kProfileBufferSize);
+// What a read gives back of a value once written: without what follows its first line
+// break or NUL, its outer blanks and one pair of enclosing quotes, cut to the buffer.
+std::string profileValueAsRead(std::string_view written, std::size_t bufferSize = kProfileBufferSize);
 
 // Case-insensitive equality of names: ASCII letters fold, double-byte characters compare as
 // they are (a GBK trail byte in 0x41..0x5A is not a letter).

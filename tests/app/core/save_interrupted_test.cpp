@@ -40,7 +40,13 @@ TEST(SaveInterrupted, LeavesTheOldOrTheNewFileAtEveryStep) {
     } saves[] = {
         {"category file", boardPath, [&] { return writeSoundBoardFile(boardPath, oldBoard); },
          [&] { return writeSoundBoardFile(boardPath, newBoard); }},
-        {"settings key", settingsPath, [&] { return settings.write(settings::kSearchSummary, bigBoardName('o')); },
+        // The file a killed child left is this program's own: read first, so that the next
+        // write does not keep it as another program's version.
+        {"settings key", settingsPath,
+         [&] {
+             settings.read(settings::kSearchSummary);
+             return settings.write(settings::kSearchSummary, bigBoardName('o'));
+         },
          [&] { return settings.write(settings::kSearchSummary, bigBoardName('n')); }},
     };
     for (const auto& save : saves) {

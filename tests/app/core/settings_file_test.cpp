@@ -4,7 +4,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/core/SaveFailures.h"
 #include "platform/kernel/files.h"
@@ -149,6 +152,102 @@ TEST(SettingsFile, AFailedWriteIsKeptUntilAWriteGoesThrough) {
     EXPECT_EQ(platform::readWholeFile(file.path()),
               "[yinliang]\r\ndaxiao=36\r\n[minilujian]\r\n3=/s/a.mp3\r\n[daohan]\r\nweizhi=2\r\n");
     EXPECT_FALSE(file.hasUnsavedValues());
+    EXPECT_FALSE(fileSaveFailing(file.path()));
+    forgetSaveFailuresForTesting();
+}
+
+// The other program's versions kept beside a settings file, by their system paths.
+std::vector<std::string> keptCopies(const testutil::TempFolder& folder) {
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        if (entry.path().filename().string().starts_with("qvdat.dll.outside-")) kept.push_back(entry.path().string());
+    return kept;
+}
+
+// Who changed a key since the program last read or wrote it decides a write: a key only
+// another program changed stays as it left it; a key both changed gets the board's value,
+// after the file as the other program left it was kept beside it and told, once.
+TEST(SettingsFile, AKeyChangedOnBothSidesKeepsTheOtherProgramsFileBesideIt) {
+    struct Case {
+        const char* name;
+        const char* boardsFirst;  // [yinliang] daxiao as the board wrote it before
+        const char* outside;      // the file as another program then left it; nullptr: untouched
+        const char* expected;     // the file once the board wrote daxiao=35
+        bool kept;
+    };
+    const Case cases[] = {
+        {"nothing changed outside", "80", nullptr, "[yinliang]\r\ndaxiao=35\r\n[daohan]\r\nweizhi=1\r\n", false},
+        {"another key changed outside", "80", "[yinliang]\r\ndaxiao=80\r\n[daohan]\r\nweizhi=3\r\n",
+         "[yinliang]\r\ndaxiao=35\r\n[daohan]\r\nweizhi=3\r\n", false},
+        {"the same key changed on both sides", "80", "[yinliang]\r\ndaxiao=50\r\n[daohan]\r\nweizhi=3\r\n",
+         "[yinliang]\r\ndaxiao=35\r\n[daohan]\r\nweizhi=3\r\n", true},
+        {"the key removed outside", "80", "[daohan]\r\nweizhi=1\r\n", "[daohan]\r\nweizhi=1\r\n[yinliang]\r\ndaxiao=35\r\n",
+         true},
+        {"both set the same value", "80", "[yinliang]\r\ndaxiao=35\r\n[daohan]\r\nweizhi=1\r\n",
+         "[yinliang]\r\ndaxiao=35\r\n[daohan]\r\nweizhi=1\r\n", false},
+        // A value stored with blanks and quotes around it reads without them: unchanged.
+        {"a value the file reads in another form", "\"80\" ", nullptr,
+         "[yinliang]\r\ndaxiao=35\r\n[daohan]\r\nweizhi=1\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetSaveFailuresForTesting();
+        testutil::TempFolder folder;
+        const SettingsFile file(folder.path() + "\\qvdat.dll");
+        ASSERT_TRUE(file.write({{settings::kVolume, c.boardsFirst}, {settings::kNavPage, "1"}}));
+        if (c.outside) {
+            ASSERT_TRUE(platform::writeWholeFile(file.path(), c.outside));
+        }
+
+        ASSERT_TRUE(file.write(settings::kVolume, "35"));
+        EXPECT_EQ(platform::readWholeFile(file.path()), c.expected);
+        const std::vector<std::string> kept = keptCopies(folder);
+        ASSERT_EQ(kept.size(), c.kept ? 1u : 0u);
+        const std::vector<std::string> told = takeUntoldKeptVersions();
+        if (c.kept) {
+            EXPECT_EQ(platform::readWholeFile(kept[0]), c.outside) << "the other program's file was not kept whole";
+            EXPECT_EQ(told, std::vector<std::string>{folder.path() + "/qvdat.dll -> " + kept[0]});
+        } else {
+            EXPECT_TRUE(told.empty()) << told.front();
+        }
+        EXPECT_FALSE(fileSaveFailing(file.path()));
+
+        ASSERT_TRUE(file.write(settings::kVolume, "36"));
+        EXPECT_EQ(keptCopies(folder).size(), kept.size()) << "a later write kept the file again";
+        EXPECT_TRUE(takeUntoldKeptVersions().empty()) << "told twice";
+    }
+    forgetSaveFailuresForTesting();
+}
+
+// A copy of the other program's file that cannot be made (the disk is full) leaves the file
+// as it is: the save fails and is told, and the board's value waits for a later write, which
+// keeps the file beside it then.
+TEST(SettingsFile, AFileThatCannotBeKeptIsNotReplaced) {
+    forgetSaveFailuresForTesting();
+    testutil::TempFolder folder;
+    const SettingsFile file(folder.path() + "\\qvdat.dll");
+    ASSERT_TRUE(file.write({{settings::kAlwaysOnTop, "jia"}, {settings::kVolume, "80"}}));
+    const std::string outside = "[chuangkou]\r\nzuiqian=zhen\r\n[yinliang]\r\ndaxiao=80\r\n";
+    ASSERT_TRUE(platform::writeWholeFile(file.path(), outside));
+    platform::setFileCommitFailureForTesting(
+        [](const std::string& path) { return path.find(".outside-") != std::string::npos ? ENOSPC : 0; });
+
+    EXPECT_FALSE(file.writeFlag(settings::kAlwaysOnTop, FlagWords::ZhenJia, false));
+    EXPECT_EQ(platform::readWholeFile(file.path()), outside);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 1)
+        << "a copy or a temporary file was left";
+    EXPECT_TRUE(fileSaveFailing(file.path()));
+    EXPECT_EQ(takeUntoldSaveFailures(), std::vector<std::string>{folder.path() + "/qvdat.dll: " + std::strerror(ENOSPC)});
+    EXPECT_TRUE(takeUntoldKeptVersions().empty());
+    EXPECT_EQ(file.read(settings::kAlwaysOnTop), "jia") << "the board's value is kept";
+
+    platform::setFileCommitFailureForTesting(nullptr);
+    EXPECT_TRUE(file.writeChanged({{settings::kVolume, "80"}}));
+    EXPECT_EQ(platform::readWholeFile(file.path()), "[chuangkou]\r\nzuiqian=jia\r\n[yinliang]\r\ndaxiao=80\r\n");
+    const std::vector<std::string> kept = keptCopies(folder);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(platform::readWholeFile(kept[0]), outside);
+    EXPECT_EQ(takeUntoldKeptVersions().size(), 1u);
     EXPECT_FALSE(fileSaveFailing(file.path()));
     forgetSaveFailuresForTesting();
 }

@@ -169,6 +169,47 @@ TEST_F(ProgramPersistenceTest, ACategoryAddedFromOutsideIsKeptAtAnEndingSignal) 
     EXPECT_NE(boardFile().find(outside), std::string::npos) << "the exit wrote over the category added from outside";
 }
 
+// A setting another program changed while the board runs, and the user changed too on the
+// settings page: the board's value is written, after the file as the other program left it
+// was kept beside it, which a box tells; the ending signal after it keeps both.
+TEST_F(ProgramPersistenceTest, ASettingChangedFromOutsideAndOnTheSettingsPageIsKeptBesideTheFile) {
+    constexpr Box kRestorePageSwitch{314, 154, 332, 172};  // "退出时保存左侧导航位置"
+    ::Window main = 0;
+    Box at;
+    startOnPage(4, main, at);
+    if (HasFatalFailure()) return;
+    std::string outside = settingsFile();
+    ASSERT_EQ(outside.find("shihoubaocun=fou"), std::string::npos) << outside;
+    if (const auto key = outside.find("shihoubaocun="); key != std::string::npos) {
+        outside.replace(key, outside.find("\r\n", key) - key, "shihoubaocun=fou");
+    } else if (const auto section = outside.find("[dangqian]\r\n"); section != std::string::npos) {
+        outside.insert(section + 12, "shihoubaocun=fou\r\n");
+    } else {
+        outside += "[dangqian]\r\nshihoubaocun=fou\r\n";
+    }
+    std::ofstream(dataFolder() / "qvdat.dll", std::ios::binary | std::ios::trunc) << outside;
+
+    const std::vector<unsigned long> switchOff = pageArea(at, kRestorePageSwitch);
+    const std::vector<::Window> before = x11test::shownTopLevels(dpy_);
+    ASSERT_TRUE(clickOn(main, at.left + kRestorePageSwitch.left + 8, at.top + kRestorePageSwitch.top + 8));
+    pointerTo(at.left + kNavCentreX, at.top + kPageBottom - 11);
+    EXPECT_TRUE(sxtest::waitFor([&] { return pageArea(at, kRestorePageSwitch) != switchOff; }, 10000))
+        << "the switch did not turn";
+    EXPECT_TRUE(newWindow(before, 15000)) << "no box told of the kept file";
+    sxtest::saveScreenshot(dpy_, "program_persist_setting_kept");
+
+    const int status = killAndWait(SIGTERM);
+    ASSERT_NE(status, -1) << "the signal did not end the program";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal, not by the program";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(settingsFile().find("shihoubaocun=shi"), std::string::npos) << settingsFile();
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(dataFolder()))
+        if (entry.path().filename().string().starts_with("qvdat.dll.outside-")) kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u) << "the other program's file was not kept once";
+    EXPECT_EQ(fileText(kept[0]), outside);
+}
+
 // wmctrl -c (the window manager's close) ends the program as the title bar's close does; with
 // the close-to-tray switch on it hides the window, and the tray icon brings it back.
 TEST_F(ProgramPersistenceTest, TheWindowManagersCloseSavesAndExitsOrHidesToTheTray) { closeThroughTheWindowManager(); }
