@@ -42,11 +42,29 @@ std::string& openingTip() {
     return tip;
 }
 
-// How often another program had taken the keyboard by the last key the box captured: a
-// count that moved since means that the key after the modifiers went to that program.
-unsigned& keyboardTakenAtLastKey() {
-    static unsigned count = 0;
-    return count;
+// What the box makes of another program's grab for the combination in the field. A grab
+// counts only while the combination is being pressed: between its last key down and the
+// first key let go in the box, which settles it. A grab after that (a move of a window, a
+// switcher used later) is no answer to the combination; nor is one after which the user
+// went to another program, whose grab it was (the modifiers were let go there).
+struct CombinationWatch {
+    unsigned takenAtLastKey = 0;  // KeyboardTakenCount() at the last key down
+    bool settled = false;
+    bool taken = false;  // once settled: a grab took the key after the modifiers
+};
+
+CombinationWatch& combinationWatch() {
+    static CombinationWatch watch;
+    return watch;
+}
+
+void watchNewCombination() { combinationWatch() = {platform::KeyboardTakenCount(), false, false}; }
+
+void settleCombination(bool grabCounts) {
+    CombinationWatch& watch = combinationWatch();
+    if (watch.settled) return;
+    watch.settled = true;
+    watch.taken = grabCounts && platform::KeyboardTakenCount() != watch.takenAtLastKey;
 }
 
 std::intptr_t buttonRoutine() {
@@ -69,6 +87,18 @@ std::intptr_t keyRoutine() {
     return routine;
 }
 
+// The box gave up the keyboard to another program: a grab that was holding it went with
+// the user to that program.
+std::intptr_t deactivationRoutine() {
+    static const std::intptr_t routine = RegisterCallable(
+        [](const std::intptr_t*, int) -> std::intptr_t {
+            settleCombination(false);
+            return 0;
+        },
+        1);
+    return routine;
+}
+
 std::intptr_t keyUpRoutine() {
     static const std::intptr_t routine = RegisterCallable(
         [](const std::intptr_t* a, int) -> std::intptr_t {
@@ -85,16 +115,24 @@ void sayInTip(const std::string& text) {
     // box's whole line, clear of its frame.
     const bool refusal = text != openingTip();
     const Rect place = refusal ? kRefusalLine : kTipPlace;
-    if (tip.left() != place.left || tip.width() != place.width())
-        tip.move(place.left, place.top, place.width(), place.height());
-    if (tip.horizontalAlignment() != (refusal ? 1 : 0)) tip.horizontalAlignment(refusal ? 1 : 0);
-    if (tip.caption() != text) tip.caption(text, 1);
+    const int alignment = refusal ? 1 : 0;
+    const bool moves = tip.left() != place.left || tip.width() != place.width();
+    const bool realigns = tip.horizontalAlignment() != alignment;
+    if (moves) tip.move(place.left, place.top, place.width(), place.height());
+    if (tip.caption() != text) tip.caption(text, moves || realigns ? 0 : 1);
+    if (realigns) tip.horizontalAlignment(alignment);
+    // A label paints only the place it stands in: the box is drawn again whole, so that the
+    // part of the line the last text covered and this one does not shows nothing of it.
+    if (moves) tip.move(place.left, place.top, place.width(), place.height(), 1);
 }
 
-// The field shows modifiers without their key, and another program took the keyboard since
-// the last key: the window manager kept the combination for itself.
+// The field shows modifiers without their key, and another program's grab took the key
+// pressed with them: the window manager kept the combination for itself. Not settled yet,
+// the modifiers were let go while the grab held the keyboard.
 bool combinationTakenElsewhere(const std::string& shown) {
-    return !shown.empty() && parseHotkeyKey(shown) == 0 && platform::KeyboardTakenCount() != keyboardTakenAtLastKey();
+    if (shown.empty() || parseHotkeyKey(shown) != 0) return false;
+    const CombinationWatch& watch = combinationWatch();
+    return watch.settled ? watch.taken : platform::KeyboardTakenCount() != watch.takenAtLastKey;
 }
 
 // Why a key-down left the capture without a key: nothing for a modifier, which starts a
@@ -226,13 +264,14 @@ void showInputBox(const std::string& title, const std::string& tip, const std::s
         g.inputBoxEdit.setFocus();
         applyBoxFonts();
         openingTip() = tip;
-        keyboardTakenAtLastKey() = platform::KeyboardTakenCount();
+        watchNewCombination();
     }
     g.values.hotkeyCaptureMode = hotkeyMode ? 1 : 0;
     g.inputBoxOkButton().setLeftButtonDownHandler(buttonRoutine());
     g.inputBoxCloseButton().setLeftButtonDownHandler(buttonRoutine());
     g.inputBoxEdit.setKeyDownHandler(keyRoutine());
     g.inputBoxEdit.setKeyUpHandler(keyUpRoutine());
+    g.inputBoxFrame.setKillFocusHandler(deactivationRoutine());
 }
 
 std::string askInput(const std::string& title, const std::string& tip, const std::string& fieldLabel, int mode) {
@@ -263,7 +302,7 @@ int onHotkeyCaptureKey(Hwnd, int elementIndex, int keyCode, int modifierState) {
     }
     if (g.values.hotkeyCaptureMode != 1) return 1;
     g.inputBoxEdit.caption(g.values.hotkeyCapture.press(keyCode, modifierState));
-    keyboardTakenAtLastKey() = platform::KeyboardTakenCount();
+    watchNewCombination();
     const char* refusal = refusalOfKey(keyCode);
     sayInTip(refusal ? std::string(refusal) : openingTip());
     return 0;
@@ -275,7 +314,10 @@ int onHotkeyCaptureKeyUp(int elementIndex, int keyCode) {
     const bool capturing = g.values.hotkeyCaptureMode == 1 && elementIndex == g.inputBoxEdit.getIndex();
     // The modifiers let go after a combination the window manager took: the box says so
     // at once, not only at "确定".
-    if (capturing && combinationTakenElsewhere(g.inputBoxEdit.caption())) sayInTip(kTakenTip);
+    if (capturing) {
+        settleCombination(true);
+        if (combinationTakenElsewhere(g.inputBoxEdit.caption())) sayInTip(kTakenTip);
+    }
     return capturing && keyCode == kVkTab ? 0 : 1;
 }
 
