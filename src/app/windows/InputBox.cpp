@@ -232,6 +232,41 @@ void closeBox(std::string answer) {
     g.inputBoxFrame.closeNow();
 }
 
+// Whether the open box has answered "确定" and waits for its caller to take the answer; and
+// whether it has still to go.
+bool& answerGiven() {
+    static bool given = false;
+    return given;
+}
+bool& closePending() {
+    static bool pending = false;
+    return pending;
+}
+
+void closeAnsweredBox() {
+    if (!closePending()) return;
+    closePending() = false;
+    const Hwnd window = globals().inputBoxFrame.getHwnd();
+    if (!IsWindow(window)) return;
+    // The close posted for it must not reach the next box, which may get the same handle.
+    MSG posted;
+    while (PeekMessage(&posted, window, WM_CLOSE, WM_CLOSE, PM_REMOVE)) {
+    }
+    globals().inputBoxFrame.closeNow();
+}
+
+// "确定": the caller acts on the answer while the box still shows, and the box goes when the
+// loop next runs. What the caller makes of it (a hotkey grabbed on the desktop) is done by
+// the time a user sees the box go, so a press at once is heard.
+void answerAndClose(std::string answer) {
+    AppGlobals& g = globals();
+    g.values.inputResult = std::move(answer);
+    answerGiven() = true;
+    closePending() = true;
+    noteInputBoxWindow(Hwnd());  // done capturing: a press from now on is the board's
+    PostMessage(g.inputBoxFrame.getHwnd(), WM_CLOSE, 0, 0);
+}
+
 // "确定" and Enter: the box answers what it shows. A hotkey box that shows only modifiers
 // ("Ctrl + ") stays open for the key: a hotkey without one can never be registered. The
 // box's own mode decides (its read-only edit), not the capture flag, which a second
@@ -246,7 +281,7 @@ void answerShownText() {
         g.inputBoxEdit.setFocus();
         return;
     }
-    closeBox(shown);
+    answerAndClose(shown);
 }
 
 }  // namespace
@@ -256,6 +291,7 @@ std::string inputBoxName() { return startupConfig().productName + "输入框"; }
 void showInputBox(const std::string& title, const std::string& tip, const std::string& fieldLabel, int mode) {
     AppGlobals& g = globals();
     const bool hotkeyMode = mode == 1;
+    closeAnsweredBox();  // a new question right after an answer: the answered box goes first
     if (const Hwnd window = createBoxWindow()) {
         noteInputBoxWindow(window);  // a hotkey press then tells that its combination is taken
         // A box that goes any other way than by "确定" answers "", never an older answer.
@@ -275,8 +311,32 @@ void showInputBox(const std::string& title, const std::string& tip, const std::s
 }
 
 std::string askInput(const std::string& title, const std::string& tip, const std::string& fieldLabel, int mode) {
+    if (closePending()) {
+        // The last answered box goes first: a new question gets a box of its own.
+        closeAnsweredBox();
+        waitWindowGone(inputBoxName(), inputBoxName());
+    }
     showInputBox(title, tip, fieldLabel, mode);
-    waitWindowGone(inputBoxName(), inputBoxName());
+    const Hwnd box = globals().inputBoxFrame.getHwnd();
+    answerGiven() = false;
+    // Until "确定" answered (the box then goes once the caller is back at the loop) or the
+    // box went any other way; an end of the program ends the wait too.
+    // Messages one at a time: none after the answer's, which would close the box now.
+    bool quitting = false;
+    while (!quitting && !answerGiven() && IsWindow(box)) {
+        MsgWaitForCondition([] { return answerGiven(); }, 50);
+        MSG msg;
+        while (!answerGiven() && PeekMessage(&msg, Hwnd(), 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop that ends the program
+                quitting = true;
+                break;
+            }
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+    answerGiven() = false;
     return globals().values.inputResult;
 }
 

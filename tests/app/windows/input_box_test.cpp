@@ -85,6 +85,7 @@ TEST_F(InputBoxTest, TheAnswerIsTheTextOnlyAfterTheOkButton) {
         });
         EXPECT_EQ(askInput("新的分类", "提示:新分类名称可以随意命名,方便查看就行！", "分类名", 0), row.answer);
         EXPECT_EQ(shownText, "掌声") << "typed into the text box";
+        pump();  // after "确定" the box goes once the loop runs again
         EXPECT_FALSE(boxOpen());
         EXPECT_EQ(globals().values.hotkeyCaptureMode, 0);
     }
