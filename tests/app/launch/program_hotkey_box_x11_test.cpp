@@ -23,7 +23,7 @@ constexpr int kSoundMenuItems = 7, kSetHotkeyItem = 5, kItemHeight = 30;
 // The box's tip line inside it.
 constexpr Box kTipLine{0, 50, 360, 68};
 
-class ProgramHotkeyBoxTest : public ProgramDesktop {
+class ProgramHotkeyBoxLineTest : public ProgramDesktop {
 protected:
     // The hotkey box of the first tile, opened from its menu; 0 when it never showed.
     ::Window openHotkeyBox() {
@@ -64,7 +64,7 @@ protected:
     Box box_;
 };
 
-TEST_F(ProgramHotkeyBoxTest, TheTipLineAndTheGrabsOfAnotherProgramReadAsTheyShould) {
+TEST_F(ProgramHotkeyBoxLineTest, TheTipLineAndTheGrabsOfAnotherProgramReadAsTheyShould) {
     ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
     const ::Window box = openHotkeyBox();
     ASSERT_TRUE(box) << "no hotkey box; " << desktopState();
