@@ -3,7 +3,8 @@
 // support/live_monitor.h): the first press right after the hotkey was set through the
 // input box, later presses, and the first press after each new start. The program runs on
 // a private Xvfb with openbox and a tray (support/real_program.h). Counters in ms:
-// after_setting, later_median and later_worst, after_start_median and after_start_worst.
+// after_setting, later_median and later_worst, after_start_median and after_start_worst; a
+// press that goes unheard within 3 s ends the run with an error.
 // SX_HOTKEY_STARTS sets the starts (5), SX_HOTKEY_GAP_MS the time between later presses
 // (2500: the sound before has ended; longer than the engine's quiet spell, so each of them
 // opens the device again), SX_HOTKEY_START_WAIT_MS the time from the main window's showing
@@ -13,6 +14,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <string>
 
 #include "support/live_monitor.h"
 #include "support/real_program.h"
@@ -84,7 +86,13 @@ void BM_HotkeyPressToSink(benchmark::State& state) {
         state.counters["after_start_median"] = median(afterStart);
         state.counters["after_start_worst"] = *std::max_element(afterStart.begin(), afterStart.end());
         state.counters["after_start_best"] = *std::min_element(afterStart.begin(), afterStart.end());
-        state.counters["unheard"] = static_cast<double>(missed(later) + missed(afterStart) + (afterSetting < 0));
+        const long unheard = missed(later) + missed(afterStart) + (afterSetting < 0);
+        state.counters["unheard"] = static_cast<double>(unheard);
+        // A press nobody heard is a fault of the program, not a slow press: the run fails.
+        if (unheard > 0)
+            state.SkipWithError(("the run did not hear every press: " + std::to_string(unheard) + " unheard" +
+                                 (afterSetting < 0 ? ", the one right after setting the hotkey among them" : ""))
+                                    .c_str());
     }
 }
 BENCHMARK(BM_HotkeyPressToSink)->Iterations(1)->Unit(benchmark::kSecond);

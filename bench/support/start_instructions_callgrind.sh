@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The user-space instructions of the program and of the bare board up to their first
-# pictures, counted by Callgrind (every thread), for a machine whose processor has no
-# instruction counter for bench_start_x11's BM_StartInstructions. Each start dumps its
-# counts at its first picture: the program where its window system notes it
-# (noteFirstPicture, after the picture of its main window went to the X server; a drop
-# shadow's does not count), the bare board after its one XPutImage.
+# pictures, counted by Callgrind, for a machine whose processor has no instruction counter
+# for bench_start_x11's BM_StartInstructions. Each start dumps its counts at its first
+# picture: the program where its window system notes it (noteFirstPicture, after the
+# picture of its main window went to the X server; a drop shadow's does not count), the
+# bare board after its one XPutImage. Every thread counts (the font library's set-up runs
+# on a thread of its own, in both) but the program's audio warm-up: it waits for the first
+# picture at most a while, which under Callgrind on a loaded machine runs out, and then
+# loads the sound libraries beside the start; the start's own work is what is counted. The
+# other threads' counts are those at the process's end, right after its first picture.
 # Run from the source folder: bench/support/start_instructions_callgrind.sh build/test
 set -euo pipefail
 build=${1:-build/test}
@@ -24,17 +28,30 @@ for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep
 export DISPLAY=$display XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime SX_ASSETS=$PWD/assets
 export SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=disabled:
 
-# Waits for the dump files `pattern`.N up to `count`; then ends the process.
+# The count of a start under Callgrind with a file per thread (--separate-threads=yes),
+# whose main thread dumps at its first picture (`pattern`.1-01): that dump once it is whole,
+# its last line ("totals:") written; then the process is ended, and each other thread's
+# count, dumped as the process ends (`pattern`-NN), is added but the audio warm-up's
+# (the thread that ran warmUp).
 counted() {
-  local pid=$1 pattern=$2 count=$3
-  for _ in $(seq 600); do
-    [ -e "$pattern.$count" ] && break
+  local pid=$1 pattern=$2
+  local first=$pattern.1-01
+  for _ in $(seq 3000); do
+    grep -q '^totals:' "$first" 2>/dev/null && break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.2
   done
-  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
-  [ -e "$pattern.$count" ] || { echo "no first picture from $pattern" >&2; exit 1; }
-  local sum=0
-  for n in $(seq "$count"); do sum=$((sum + $(sed -n 's/^summary: //p' "$pattern.$n"))); done
+  kill "$pid" 2>/dev/null
+  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+  grep -q '^totals:' "$first" 2>/dev/null || { echo "no first picture from $pattern" >&2; exit 1; }
+  local sum
+  sum=$(sed -n 's/^totals: //p' "$first")
+  for dump in "$pattern"-*; do
+    [ "$dump" = "$pattern-01" ] && continue
+    grep -q '^totals:' "$dump" || { echo "$dump is not whole" >&2; exit 1; }
+    grep -q '^fn=.*::warmUp(' "$dump" && continue
+    sum=$((sum + $(sed -n 's/^totals: //p' "$dump")))
+  done
   echo "$sum"
 }
 
@@ -43,8 +60,8 @@ counted() {
 for _ in $(seq 300); do [ -e "$work/data/sonivex" ] && break; sleep 0.1; done
 sleep 3; kill "$first"; wait "$first" 2>/dev/null || true
 
-valgrind --tool=callgrind --callgrind-out-file="$work/program.out" '--dump-after=platform::noteFirstPicture*' \
-  "$program" >/dev/null 2>&1 & ours=$(counted $! "$work/program.out" 1)
-valgrind --tool=callgrind --callgrind-out-file="$work/bare.out" --dump-after=XPutImage \
-  "$bare" >/dev/null 2>&1 & floor=$(counted $! "$work/bare.out" 1)
+valgrind --tool=callgrind --separate-threads=yes --callgrind-out-file="$work/program.out" \
+  '--dump-after=platform::noteFirstPicture*' "$program" >/dev/null 2>&1 & ours=$(counted $! "$work/program.out")
+valgrind --tool=callgrind --separate-threads=yes --callgrind-out-file="$work/bare.out" --dump-after=XPutImage \
+  "$bare" >/dev/null 2>&1 & floor=$(counted $! "$work/bare.out")
 awk -v p="$ours" -v b="$floor" 'BEGIN { printf "program %.1f M, bare board %.1f M, ratio %.2f\n", p / 1e6, b / 1e6, p / b }'

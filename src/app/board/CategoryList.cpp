@@ -58,6 +58,12 @@ void onCategoryListClick(Hwnd, int elementIndex, int item) {
         popupMenu(MENU_SOUND_ITEM).popup();
     } else if (categories.isCreated() && elementIndex == categories.getIndex()) {
         g.values.selectedCategoryRow = item > 0 ? item : 0;
+        // The row the menu acts on ("本分类") is the one marked, as a tile's menu marks its
+        // tile; the board goes on showing the current category until a left click.
+        if (item > 0) {
+            categories.deselectAll();
+            categories.selectItem(item);
+        }
         std::vector<std::string> captions;
         for (int group = 1; group <= g.soundGroupList.getGroupCount(); ++group)
             captions.push_back(g.soundGroupList.groupCaption(group));

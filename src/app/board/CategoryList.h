@@ -13,8 +13,8 @@ void onCategoryListItem(platform::Hwnd window, int elementIndex, int item, int c
 // The right-button press on the board or the category list: on the board's empty space the
 // sound list's menu; on a tile the sound's menu, its "move to" submenu first filled with the
 // categories; on the category list the category menu, with that row kept as the category it
-// acts on and the "move all" submenu filled with the categories. The current category and
-// the list's selection stay as they are.
+// acts on and marked in the list, and the "move all" submenu filled with the categories. The
+// current category stays as it is.
 void onCategoryListClick(platform::Hwnd window, int elementIndex, int item);
 
 }  // namespace sonivex

@@ -42,11 +42,29 @@ std::string& openingTip() {
     return tip;
 }
 
-// How often another program had taken the keyboard by the last key the box captured: a
-// count that moved since means that the key after the modifiers went to that program.
-unsigned& keyboardTakenAtLastKey() {
-    static unsigned count = 0;
-    return count;
+// What the box makes of another program's grab for the combination in the field. A grab
+// counts only while the combination is being pressed: between its last key down and the
+// first key let go in the box, which settles it. A grab after that (a move of a window, a
+// switcher used later) is no answer to the combination; nor is one after which the user
+// went to another program, whose grab it was (the modifiers were let go there).
+struct CombinationWatch {
+    unsigned takenAtLastKey = 0;  // KeyboardTakenCount() at the last key down
+    bool settled = false;
+    bool taken = false;  // once settled: a grab took the key after the modifiers
+};
+
+CombinationWatch& combinationWatch() {
+    static CombinationWatch watch;
+    return watch;
+}
+
+void watchNewCombination() { combinationWatch() = {platform::KeyboardTakenCount(), false, false}; }
+
+void settleCombination(bool grabCounts) {
+    CombinationWatch& watch = combinationWatch();
+    if (watch.settled) return;
+    watch.settled = true;
+    watch.taken = grabCounts && platform::KeyboardTakenCount() != watch.takenAtLastKey;
 }
 
 std::intptr_t buttonRoutine() {
@@ -69,6 +87,18 @@ std::intptr_t keyRoutine() {
     return routine;
 }
 
+// The box gave up the keyboard to another program: a grab that was holding it went with
+// the user to that program.
+std::intptr_t deactivationRoutine() {
+    static const std::intptr_t routine = RegisterCallable(
+        [](const std::intptr_t*, int) -> std::intptr_t {
+            settleCombination(false);
+            return 0;
+        },
+        1);
+    return routine;
+}
+
 std::intptr_t keyUpRoutine() {
     static const std::intptr_t routine = RegisterCallable(
         [](const std::intptr_t* a, int) -> std::intptr_t {
@@ -85,16 +115,24 @@ void sayInTip(const std::string& text) {
     // box's whole line, clear of its frame.
     const bool refusal = text != openingTip();
     const Rect place = refusal ? kRefusalLine : kTipPlace;
-    if (tip.left() != place.left || tip.width() != place.width())
-        tip.move(place.left, place.top, place.width(), place.height());
-    if (tip.horizontalAlignment() != (refusal ? 1 : 0)) tip.horizontalAlignment(refusal ? 1 : 0);
-    if (tip.caption() != text) tip.caption(text, 1);
+    const int alignment = refusal ? 1 : 0;
+    const bool moves = tip.left() != place.left || tip.width() != place.width();
+    const bool realigns = tip.horizontalAlignment() != alignment;
+    if (moves) tip.move(place.left, place.top, place.width(), place.height());
+    if (tip.caption() != text) tip.caption(text, moves || realigns ? 0 : 1);
+    if (realigns) tip.horizontalAlignment(alignment);
+    // A label paints only the place it stands in: the box is drawn again whole, so that the
+    // part of the line the last text covered and this one does not shows nothing of it.
+    if (moves) tip.move(place.left, place.top, place.width(), place.height(), 1);
 }
 
-// The field shows modifiers without their key, and another program took the keyboard since
-// the last key: the window manager kept the combination for itself.
+// The field shows modifiers without their key, and another program's grab took the key
+// pressed with them: the window manager kept the combination for itself. Not settled yet,
+// the modifiers were let go while the grab held the keyboard.
 bool combinationTakenElsewhere(const std::string& shown) {
-    return !shown.empty() && parseHotkeyKey(shown) == 0 && platform::KeyboardTakenCount() != keyboardTakenAtLastKey();
+    if (shown.empty() || parseHotkeyKey(shown) != 0) return false;
+    const CombinationWatch& watch = combinationWatch();
+    return watch.settled ? watch.taken : platform::KeyboardTakenCount() != watch.takenAtLastKey;
 }
 
 // Why a key-down left the capture without a key: nothing for a modifier, which starts a
@@ -194,6 +232,41 @@ void closeBox(std::string answer) {
     g.inputBoxFrame.closeNow();
 }
 
+// Whether the open box has answered "确定" and waits for its caller to take the answer; and
+// whether it has still to go.
+bool& answerGiven() {
+    static bool given = false;
+    return given;
+}
+bool& closePending() {
+    static bool pending = false;
+    return pending;
+}
+
+void closeAnsweredBox() {
+    if (!closePending()) return;
+    closePending() = false;
+    const Hwnd window = globals().inputBoxFrame.getHwnd();
+    if (!IsWindow(window)) return;
+    // The close posted for it must not reach the next box, which may get the same handle.
+    MSG posted;
+    while (PeekMessage(&posted, window, WM_CLOSE, WM_CLOSE, PM_REMOVE)) {
+    }
+    globals().inputBoxFrame.closeNow();
+}
+
+// "确定": the caller acts on the answer while the box still shows, and the box goes when the
+// loop next runs. What the caller makes of it (a hotkey grabbed on the desktop) is done by
+// the time a user sees the box go, so a press at once is heard.
+void answerAndClose(std::string answer) {
+    AppGlobals& g = globals();
+    g.values.inputResult = std::move(answer);
+    answerGiven() = true;
+    closePending() = true;
+    noteInputBoxWindow(Hwnd());  // done capturing: a press from now on is the board's
+    PostMessage(g.inputBoxFrame.getHwnd(), WM_CLOSE, 0, 0);
+}
+
 // "确定" and Enter: the box answers what it shows. A hotkey box that shows only modifiers
 // ("Ctrl + ") stays open for the key: a hotkey without one can never be registered. The
 // box's own mode decides (its read-only edit), not the capture flag, which a second
@@ -208,7 +281,7 @@ void answerShownText() {
         g.inputBoxEdit.setFocus();
         return;
     }
-    closeBox(shown);
+    answerAndClose(shown);
 }
 
 }  // namespace
@@ -218,6 +291,7 @@ std::string inputBoxName() { return startupConfig().productName + "输入框"; }
 void showInputBox(const std::string& title, const std::string& tip, const std::string& fieldLabel, int mode) {
     AppGlobals& g = globals();
     const bool hotkeyMode = mode == 1;
+    closeAnsweredBox();  // a new question right after an answer: the answered box goes first
     if (const Hwnd window = createBoxWindow()) {
         noteInputBoxWindow(window);  // a hotkey press then tells that its combination is taken
         // A box that goes any other way than by "确定" answers "", never an older answer.
@@ -226,18 +300,43 @@ void showInputBox(const std::string& title, const std::string& tip, const std::s
         g.inputBoxEdit.setFocus();
         applyBoxFonts();
         openingTip() = tip;
-        keyboardTakenAtLastKey() = platform::KeyboardTakenCount();
+        watchNewCombination();
     }
     g.values.hotkeyCaptureMode = hotkeyMode ? 1 : 0;
     g.inputBoxOkButton().setLeftButtonDownHandler(buttonRoutine());
     g.inputBoxCloseButton().setLeftButtonDownHandler(buttonRoutine());
     g.inputBoxEdit.setKeyDownHandler(keyRoutine());
     g.inputBoxEdit.setKeyUpHandler(keyUpRoutine());
+    g.inputBoxFrame.setKillFocusHandler(deactivationRoutine());
 }
 
 std::string askInput(const std::string& title, const std::string& tip, const std::string& fieldLabel, int mode) {
+    if (closePending()) {
+        // The last answered box goes first: a new question gets a box of its own.
+        closeAnsweredBox();
+        waitWindowGone(inputBoxName(), inputBoxName());
+    }
     showInputBox(title, tip, fieldLabel, mode);
-    waitWindowGone(inputBoxName(), inputBoxName());
+    const Hwnd box = globals().inputBoxFrame.getHwnd();
+    answerGiven() = false;
+    // Until "确定" answered (the box then goes once the caller is back at the loop) or the
+    // box went any other way; an end of the program ends the wait too.
+    // Messages one at a time: none after the answer's, which would close the box now.
+    bool quitting = false;
+    while (!quitting && !answerGiven() && IsWindow(box)) {
+        MsgWaitForCondition([] { return answerGiven(); }, 50);
+        MSG msg;
+        while (!answerGiven() && PeekMessage(&msg, Hwnd(), 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop that ends the program
+                quitting = true;
+                break;
+            }
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+    answerGiven() = false;
     return globals().values.inputResult;
 }
 
@@ -263,7 +362,7 @@ int onHotkeyCaptureKey(Hwnd, int elementIndex, int keyCode, int modifierState) {
     }
     if (g.values.hotkeyCaptureMode != 1) return 1;
     g.inputBoxEdit.caption(g.values.hotkeyCapture.press(keyCode, modifierState));
-    keyboardTakenAtLastKey() = platform::KeyboardTakenCount();
+    watchNewCombination();
     const char* refusal = refusalOfKey(keyCode);
     sayInTip(refusal ? std::string(refusal) : openingTip());
     return 0;
@@ -275,7 +374,10 @@ int onHotkeyCaptureKeyUp(int elementIndex, int keyCode) {
     const bool capturing = g.values.hotkeyCaptureMode == 1 && elementIndex == g.inputBoxEdit.getIndex();
     // The modifiers let go after a combination the window manager took: the box says so
     // at once, not only at "确定".
-    if (capturing && combinationTakenElsewhere(g.inputBoxEdit.caption())) sayInTip(kTakenTip);
+    if (capturing) {
+        settleCombination(true);
+        if (combinationTakenElsewhere(g.inputBoxEdit.caption())) sayInTip(kTakenTip);
+    }
     return capturing && keyCode == kVkTab ? 0 : 1;
 }
 

@@ -22,13 +22,16 @@ std::string inputBoxName();
 // input mode) and only takes the new mode for the capture.
 void showInputBox(const std::string& title, const std::string& tip, const std::string& fieldLabel, int mode);
 
-// The whole protocol: shows the box, waits while messages flow until it is gone, and
-// returns the answer ("" when the box was dismissed).
+// The whole protocol: shows the box, waits while messages flow until it answered or is
+// gone, and returns the answer ("" when the box was dismissed). After "确定" the box still
+// shows as this returns and goes when the loop next runs: what the caller does with the
+// answer at once (a hotkey grabbed) is done before a user sees the box go.
 std::string askInput(const std::string& title, const std::string& tip, const std::string& fieldLabel, int mode);
 
-// Left button down on "确定" (the answer is the text box's text) or on the close button
-// (the answer is ""); the box closes at once, but for a hotkey without its key, which it
-// refuses: the text box keeps the keyboard and the tip line says what is missing.
+// Left button down on "确定" (the answer is the text box's text; the box goes when the loop
+// next runs) or on the close button (the answer is ""; the box closes at once), but for a
+// hotkey without its key, which it refuses: the text box keeps the keyboard and the tip
+// line says what is missing.
 void onInputBoxButton(platform::Hwnd window, int elementIndex);
 // Key down in the box's text box: in hotkey mode the text becomes the captured
 // combination; Esc dismisses the box in either mode. 0 when the key was taken.

@@ -3,6 +3,8 @@
 // that carries it. Also the sound menu's "定位路径" and "设置最爱".
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,7 @@ using testing::BoardCommandsTest;
 using testing::Sound;
 
 constexpr int kCtrl = 1;
-constexpr int kF1 = 112, kF3 = 114, kF5 = 116, kF6 = 117, kF8 = 119;
+constexpr int kF1 = 112, kF3 = 114, kF5 = 116, kF6 = 117, kF8 = 119, kF11 = 122;
 
 class BoardHotkeysTest : public BoardCommandsTest {
 protected:
@@ -192,6 +194,33 @@ TEST_F(BoardHotkeysTest, TheHotkeyBoxCommitsOnEnterAndRefusesAHotkeyWithoutAKey)
         const std::string stored = *row.stored ? "a1" + hotkeyTag(row.stored) : std::string("a1");
         EXPECT_EQ(storeSounds(rings)[0].text, stored);
     }
+}
+
+// A hotkey set through the box is on the desktop by the time the box goes: a user who
+// presses it the moment the box has gone is heard. The desktop is asked as the box's window
+// is destroyed, however late the grab would otherwise come.
+TEST_F(BoardHotkeysTest, TheHotkeyIsHeldByTheTimeTheBoxGoes) {
+    closeRefusedReports();  // a refusal would be told in a box that waits for a click
+    const int rings = addCategory("铃声", {tagged("a1", "")});
+    showCategory(rings);
+    g().values.hoverSoundRow = 1;
+    std::optional<bool> heldAsTheBoxWent;
+    const std::intptr_t boxGone = platform::RegisterCallable(
+        [&](const std::intptr_t*, int) -> std::intptr_t {
+            heldAsTheBoxWent = platform::headless::hotkeyGrabbed(kCtrl, kF11);
+            return 0;
+        },
+        1);
+    answerInput("Ctrl + F11", [&] { g().inputBoxFrame.setDestroyHandler(boxGone); });
+    command(MENU_SOUND_ITEM, 5);
+    ASSERT_TRUE(sxtest::waitFor([&] {
+        pump();
+        return heldAsTheBoxWent.has_value();
+    })) << "the box never went";
+    EXPECT_TRUE(*heldAsTheBoxWent) << "the box went before the hotkey was grabbed";
+    EXPECT_TRUE(platform::headless::hotkeyGrabbed(kCtrl, kF11));
+    g().inputBoxFrame.setDestroyHandler(0);
+    platform::ReleaseCallable(boxGone);
 }
 
 TEST_F(BoardCommandsTest, LocatingASoundShowsItsFileInTheFileManager) {

@@ -2,10 +2,12 @@
 // wait while messages flow, read the answer) however the box goes, and the hotkey capture.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/core/HotkeyText.h"
 #include "app/frame/AppAssets.h"
@@ -83,6 +85,7 @@ TEST_F(InputBoxTest, TheAnswerIsTheTextOnlyAfterTheOkButton) {
         });
         EXPECT_EQ(askInput("新的分类", "提示:新分类名称可以随意命名,方便查看就行！", "分类名", 0), row.answer);
         EXPECT_EQ(shownText, "掌声") << "typed into the text box";
+        pump();  // after "确定" the box goes once the loop runs again
         EXPECT_FALSE(boxOpen());
         EXPECT_EQ(globals().values.hotkeyCaptureMode, 0);
     }
@@ -344,6 +347,67 @@ TEST_F(HotkeyBoxTest, ACombinationTheWindowManagerTakesIsNamedAsTaken) {
     EXPECT_EQ(tip(), kHotkeyTip);
 }
 
+// Only a grab that took the key pressed with the field's modifiers names the combination as
+// taken. A grab once they were let go in the box (a window moved, a switcher used later), or
+// one that went on to another program the user then came back from, leaves "确定" refusing
+// modifiers alone; a grab whose release of the modifiers the box never saw still counts.
+TEST_F(HotkeyBoxTest, OnlyAGrabOfTheCombinationsOwnPressNamesItTaken) {
+    const struct {
+        const char* name;
+        std::function<void()> combinationThenGrab;
+        const std::string& tipAtOk;
+    } rows[] = {
+        {"a grab after Ctrl was let go",
+         [] {
+             press({kVkControl});
+             headless::keyboardTakenByGrab();
+         },
+         kOnlyModifiersTip},
+        {"a grab after Ctrl+Alt were let go",
+         [] {
+             press({kVkControl, kVkAlt});
+             headless::keyboardTakenByGrab();
+         },
+         kOnlyModifiersTip},
+        {"Alt+Tab away to another program and back",
+         [this] {
+             headless::keyDown(kVkAlt);
+             headless::keyboardTakenByGrab();  // the switcher's, which the release of Alt ends
+             headless::switchToOtherProgram();
+             pump();
+             clickElement(globals().inputBoxEdit);  // back in the box
+         },
+         kOnlyModifiersTip},
+        {"a grab of the key while Ctrl+Alt were held, let go during it",
+         [] {
+             headless::keyDown(kVkControl);
+             headless::keyDown(kVkAlt);
+             headless::keyboardTakenByGrab();
+         },
+         kTakenTip},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        globals().values.hotkeyCapture = HotkeyCapture{};
+        row.combinationThenGrab();
+        pump();
+        ASSERT_EQ(parseHotkeyKey(shown()), 0) << shown();
+        ASSERT_NE(shown(), "");
+        clickElement(globals().inputBoxEdit);  // no double click with the last row's 确定
+        clickElement(globals().inputBoxButtons[0]);
+        pump();
+        ASSERT_TRUE(boxOpen()) << "a hotkey without a key was taken";
+        EXPECT_EQ(tip(), row.tipAtOk);
+        headless::keyUp(kVkAlt);  // where a grab took the release, the desktop tells it now
+        headless::keyUp(kVkControl);
+        // The next combination is the box's answer, whatever came before it.
+        press({kVkControl, kVkShift, 'A'});
+        pump();
+        EXPECT_EQ(shown(), "Ctrl + Shift + A");
+        EXPECT_EQ(tip(), kHotkeyTip);
+    }
+}
+
 // Each refusal stands centred in the box's line, clear of its frame on both sides; the tip
 // goes back to its own place with the next key.
 TEST_F(HotkeyBoxTest, ARefusalIsCentredInItsLine) {
@@ -381,6 +445,56 @@ TEST_F(HotkeyBoxTest, ARefusalIsCentredInItsLine) {
         pump();
         EXPECT_EQ(tip(), kHotkeyTip);
         EXPECT_EQ(globals().inputBoxLabels[1].getHostRect(), (Rect{75, 50, 355, 68})) << "the tip left its place";
+    }
+}
+
+// The tip line's pixels, the box's whole width, as the screen shows them.
+std::vector<std::uint32_t> tipLinePixels(Hwnd box) {
+    std::vector<std::uint32_t> line;
+    const Surface* picture = headless::shownPicture(box);
+    if (!picture) return line;
+    for (int y = 50; y < 68; ++y)
+        for (int x = 0; x < picture->width; ++x) line.push_back(picture->at(x, y));
+    return line;
+}
+
+// A refusal, wider than the tip and centred in the whole line, then a chord that brings the
+// tip back: the line shows what it showed as the box opened, with nothing of the refusal
+// left where the tip does not reach. In two skins, the refusal by 确定 and by Enter.
+TEST_F(HotkeyBoxTest, TheTipAfterARefusalLeavesNothingOfIt) {
+    const struct {
+        const char* name;
+        std::uint32_t skin;
+        std::function<void()> answer;
+    } rows[] = {
+        {"blue, 确定", 0x2080E0, [] { clickElement(globals().inputBoxButtons[0]); }},
+        {"red, Enter", 0x4040E0, [] { press({kVkReturn}); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        globals().inputBoxFrame.closeNow();
+        pump();
+        appLook().skinColour = ColorRef(row.skin);
+        globals().values.hotkeyCapture = HotkeyCapture{};
+        showInputBox("自定义快捷键", kHotkeyTip, "快捷键", 1);
+        pump();
+        const std::vector<std::uint32_t> opened = tipLinePixels(boxWindow());
+        ASSERT_FALSE(opened.empty());
+        press({kVkControl});
+        pump();
+        row.answer();
+        pump();
+        ASSERT_EQ(tip(), kOnlyModifiersTip);
+        ASSERT_TRUE(tipLinePixels(boxWindow()) != opened) << "the refusal is not drawn";
+        press({kVkControl, kVkShift, 'A'});
+        pump();
+        ASSERT_EQ(shown(), "Ctrl + Shift + A");
+        ASSERT_EQ(tip(), kHotkeyTip);
+        const std::vector<std::uint32_t> after = tipLinePixels(boxWindow());
+        int firstDifferent = -1;
+        for (std::size_t i = 0; i < after.size() && i < opened.size() && firstDifferent < 0; ++i)
+            if (after[i] != opened[i]) firstDifferent = static_cast<int>(i % (after.size() / 18));
+        EXPECT_TRUE(after == opened) << "the line differs from its first picture, first at column " << firstDifferent;
     }
 }
 

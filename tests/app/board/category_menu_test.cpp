@@ -1,0 +1,123 @@
+// The category menu on the whole main window: a right click on a row of the category list
+// marks that row, the one the menu's "本分类" means, as a right click on a tile marks the
+// tile; the board goes on showing the category it showed until a left click.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/board/LocalPage.h"
+#include "app/main/Navigation.h"
+#include "board_commands_scene.h"
+#include "platform/backend/headless/Headless.h"
+
+namespace sonivex {
+namespace {
+
+using namespace platform;
+
+class CategoryMenuTest : public testing::BoardCommandsTest {
+protected:
+    // The middle of a row of the category list on the screen.
+    Point middleOfRow(int row) {
+        const Rect place = categories().getHostRect();
+        Rect found{place.right, place.bottom, place.left - 1, place.top - 1};
+        for (int y = place.top; y < place.bottom; ++y)
+            for (int x = place.left; x < place.right; x += 2)
+                if (categories().itemAtPoint(x, y) == row)
+                    found = {std::min(found.left, x), std::min(found.top, y), std::max(found.right, x),
+                             std::max(found.bottom, y)};
+        EXPECT_LE(found.left, found.right) << "no row " << row;
+        return screenPoint((found.left + found.right) / 2, (found.top + found.bottom) / 2);
+    }
+    // The rows of the list that are marked.
+    static std::vector<int> markedRows() {
+        std::vector<int> marked;
+        for (int row = 1; row <= categories().getItemCount(); ++row)
+            if (categories().isItemSelected(row)) marked.push_back(row);
+        return marked;
+    }
+    // The list's pixels as the screen shows them.
+    std::vector<std::uint32_t> listPixels() {
+        std::vector<std::uint32_t> out;
+        const Surface* picture = headless::shownPicture(g().mainFrame.getHwnd());
+        if (!picture) return out;
+        const Rect place = categories().getHostRect();
+        for (int y = place.top; y < place.bottom; ++y)
+            for (int x = place.left; x < place.right; ++x) out.push_back(picture->at(x, y));
+        return out;
+    }
+    void rightClickRow(int row) {
+        const Point at = middleOfRow(row);
+        headless::mouseMove(at);  // onto the row first, as a hand does
+        pump();
+        headless::click(at, 2);
+        pump();
+    }
+};
+
+TEST_F(CategoryMenuTest, TheRightClickedRowIsTheMarkedOne) {
+    restoreNavPage(2);
+    showCategoryList(true);
+    addCategory("铃声", {{"叮", "/s/叮.mp3"}});
+    addCategory("笑声", {{"哈哈", "/s/哈哈.mp3"}});
+    showCategory(3);
+    pump();
+    ASSERT_EQ(markedRows(), std::vector<int>{3});
+    // The list as it looks with the second row marked, the mouse away from it.
+    const Point away = screenPoint(categories().getHostRect().right + 200, categories().getHostRect().bottom - 5);
+    categories().deselectAll();
+    categories().selectItem(2);
+    headless::mouseMove(away);
+    pump();
+    const std::vector<std::uint32_t> secondMarked = listPixels();
+
+    // Each way the menu can end: nothing done, or 删除分类 answered 否.
+    const struct {
+        const char* name;
+        std::function<void()> end;
+    } endings[] = {
+        {"closed", [] { popupMenu(MENU_CATEGORY).hide(1); }},
+        {"删除分类, 否",
+         [this] {
+             answerQuestion(2);
+             command(MENU_CATEGORY, 1);
+         }},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        categories().deselectAll();
+        categories().selectItem(3);
+        pump();
+        rightClickRow(2);
+        const PopupMenuElement* menu = builtPopupMenu(MENU_CATEGORY);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(IsWindowVisible(menu->getWindow())) << "no category menu";
+        EXPECT_EQ(g().values.selectedCategoryRow, 2) << "the menu acts on another row";
+        EXPECT_EQ(markedRows(), std::vector<int>{2}) << "the row the menu acts on is not the marked one";
+        EXPECT_EQ(g().values.currentCategory, 3) << "a right click changed the shown category";
+        ending.end();
+        pump();
+        EXPECT_EQ(markedRows(), std::vector<int>{2}) << "the mark left the row after the menu";
+        headless::mouseMove(away);
+        pump();
+        EXPECT_TRUE(listPixels() == secondMarked) << "the list does not show the row marked";
+        EXPECT_EQ(g().values.currentCategory, 3);
+        EXPECT_EQ(categoryTitles().size(), 3u);
+    }
+
+    // 删除分类 answered 是: the marked row goes, and the shown category is marked again.
+    rightClickRow(2);
+    answerQuestion(1);
+    command(MENU_CATEGORY, 1);
+    pump();
+    EXPECT_EQ(categoryTitles().size(), 2u);
+    EXPECT_EQ(g().values.currentCategory, 2) << "the shown category moved up a row";
+    EXPECT_EQ(markedRows(), std::vector<int>{2});
+}
+
+}  // namespace
+}  // namespace sonivex
