@@ -75,9 +75,11 @@ std::vector<KeptValue> changedOnBothSides(const std::string& path, const std::ve
         if (std::any_of(e + 1, entries.end(), setAgain)) continue;
         const auto known = knownValue(path, key);
         if (!known) continue;
-        const std::string onDisk = platform::profileValue(bytes, key.section, key.key).value_or("");
-        if (onDisk != *known && onDisk != platform::profileValueAsRead(e->value))
-            changed.push_back({std::string(key.section), std::string(key.key), onDisk});
+        // A key removed outside (or the whole file) leaves no value of the other program's
+        // that the board's would write over: only a value that stands there is kept.
+        const std::optional<std::string> onDisk = platform::profileValue(bytes, key.section, key.key);
+        if (onDisk && *onDisk != *known && *onDisk != platform::profileValueAsRead(e->value))
+            changed.push_back({std::string(key.section), std::string(key.key), *onDisk});
     }
     return changed;
 }

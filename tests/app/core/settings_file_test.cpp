@@ -165,8 +165,9 @@ std::vector<std::string> keptCopies(const testutil::TempFolder& folder) {
 }
 
 // Who changed a key since the program last read or wrote it decides a write: a key only
-// another program changed stays as it left it; a key both changed gets the board's value,
-// after the file as the other program left it was kept beside it and told, once.
+// another program changed stays as it left it; a key both changed (one still in the file)
+// gets the board's value, after the file as the other program left it was kept beside it
+// and told, once.
 TEST(SettingsFile, AKeyChangedOnBothSidesKeepsTheOtherProgramsFileBesideIt) {
     struct Case {
         const char* name;
@@ -182,7 +183,8 @@ TEST(SettingsFile, AKeyChangedOnBothSidesKeepsTheOtherProgramsFileBesideIt) {
         {"the same key changed on both sides", "80", "[yinliang]\r\ndaxiao=50\r\n[daohan]\r\nweizhi=3\r\n",
          "[yinliang]\r\ndaxiao=35\r\n[daohan]\r\nweizhi=3\r\n", true},
         {"the key removed outside", "80", "[daohan]\r\nweizhi=1\r\n", "[daohan]\r\nweizhi=1\r\n[yinliang]\r\ndaxiao=35\r\n",
-         true},
+         false},
+        {"the file emptied outside", "80", "", "[yinliang]\r\ndaxiao=35\r\n", false},
         {"both set the same value", "80", "[yinliang]\r\ndaxiao=35\r\n[daohan]\r\nweizhi=1\r\n",
          "[yinliang]\r\ndaxiao=35\r\n[daohan]\r\nweizhi=1\r\n", false},
         // A value stored with blanks and quotes around it reads without them: unchanged.
