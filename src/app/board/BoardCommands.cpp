@@ -12,6 +12,7 @@
 #include "app/board/SoundHotkeys.h"
 #include "app/board/SoundListExport.h"
 #include "app/board/BoardLoad.h"
+#include "app/board/CategoryList.h"
 #include "app/board/SoundDrops.h"
 #include "app/board/SoundTiles.h"
 #include "app/board/SoundStore.h"
@@ -382,10 +383,12 @@ void onPopupMenuCommand(platform::Hwnd menuWindow, int position) {
     } else if (isPopupMenuWindow(menuWindow, MENU_SOUND_LIST)) {
         runCommand(kSoundListCommands, position);
     } else if (isPopupMenuWindow(menuWindow, MENU_CATEGORY)) {
+        const CategoryMenuCommand running;
         runCommand(kCategoryCommands, position);
     } else if (isPopupMenuWindow(menuWindow, MENU_MOVE_SOUND)) {
         moveSound(position);
     } else if (isPopupMenuWindow(menuWindow, MENU_MOVE_ALL)) {
+        const CategoryMenuCommand running;
         moveAllSounds(position);
     }
     // Whatever the command changed (sounds, categories, hotkeys, the lists, the current

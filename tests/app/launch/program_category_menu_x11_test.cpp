@@ -1,0 +1,206 @@
+// The category menu of the built program as a user meets it, on a private X server: a
+// board of three categories that shows the third's sounds. A right click on the second
+// row marks that row, the one "本分类" means, as the only marked row while the menu shows
+// and while "删除分类" asks; the menu closed by Esc or by a click on the board, or the
+// question answered "否", gives the mark back to the category whose sounds the board shows;
+// answered "是", the second category is gone from the category file and the board still
+// shows the third one's sounds, marked. Screenshots go to artifacts/
+// (program_category_menu_<step>.png).
+#include "program_desktop.h"
+
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/core/SoundBoardFile.h"
+#include "platform/kernel/codepage.h"
+
+namespace sonivex {
+namespace {
+
+using namespace launchtest;
+
+// The tab that unfolds the category list, inside the main window; the unfolded list's left
+// edge, the top of its first row and the rows' height.
+constexpr int kUnfoldX = 76, kUnfoldY = 253;
+constexpr int kListLeft = 68, kFirstRowTop = 60, kRowHeight = 45;
+// Where a row's colour is read: left of where a right click at kClickX opens the menu, and
+// clear of the row's icon, title and grid line.
+constexpr int kSampleX = kListLeft + 92, kSampleBelowRowTop = 6;
+constexpr int kClickX = kListLeft + 112;
+// The category menu's items and their height; the first deletes the category.
+constexpr int kCategoryMenuItems = 4, kDeleteCategoryItem = 1, kItemHeight = 30;
+// A point of the board's empty space, right of the list and below the tiles.
+constexpr int kBoardEmptyX = 500, kBoardEmptyY = 400;
+// The board right of the unfolded list, which shows the sounds of the category on show.
+constexpr Box kBoardPart{200, kPageTop, kPageRight, kPageBottom};
+// The question's title, and its buttons: "否" at the right, "是" a button's width and gap left of it.
+const std::string kBoxTitle = reinterpret_cast<const char*>(u8"提示");
+constexpr int kNoFromRight = 50, kNoFromBottom = 18, kYesLeftOfNo = 82;
+constexpr int kLocalPage = 2;
+
+// The categories as the category file has them: the default one, A (row 2) and B (row 3),
+// B on show.
+const std::string kDefaultTitle = platform::utf8ToGbk(reinterpret_cast<const char*>(u8"默认音效(0)"));
+const std::string kTitleA = platform::utf8ToGbk(reinterpret_cast<const char*>(u8"甲组(2)"));
+const std::string kTitleB = platform::utf8ToGbk(reinterpret_cast<const char*>(u8"乙组(1)"));
+constexpr int kRowA = 2, kRowB = 3;
+
+class ProgramCategoryMenu : public ProgramDesktop {
+protected:
+    void shot(const std::string& step) { sxtest::saveScreenshot(dpy_, "program_category_menu_" + step); }
+
+    fs::path boardPath() const { return dataFolder() / "datlieb1.dll"; }
+    std::vector<std::string> fileTitles() const {
+        std::vector<std::string> titles;
+        for (const CategoryRecord& category : readSoundBoardFile(boardPath().string()).categories)
+            titles.push_back(category.title);
+        return titles;
+    }
+    std::string settingsText() const {
+        std::ostringstream text;
+        text << std::ifstream(dataFolder() / "qvdat.dll").rdbuf();
+        return text.str();
+    }
+
+    // A board of a program that ran before: A with two sounds, B with one, B on show.
+    void boardWithTwoCategories() {
+        const fs::path a1 = shippedSoundAs("a1.mp3"), a2 = shippedSoundAs("a2.mp3"), b1 = shippedSoundAs("b1.mp3");
+        ASSERT_FALSE(a1.empty()) << "no shipped sound";
+        std::ofstream(dataFolder() / "qvdat.dll") << "[shifou]\r\nshouci=2016\r\n[yinxia0]\r\nfenlei=3\r\n";
+        ASSERT_TRUE(writeSoundBoardFile(boardPath().string(), {{kDefaultTitle, {}},
+                                                               {kTitleA, {{"a1", a1.string()}, {"a2", a2.string()}}},
+                                                               {kTitleB, {{"b1", b1.string()}}}}));
+    }
+
+    unsigned long rowColour(int row) {
+        return x11test::pixelAt(dpy_, at_.left + kSampleX, at_.top + kFirstRowTop + (row - 1) * kRowHeight + kSampleBelowRowTop);
+    }
+    static int distance(unsigned long a, unsigned long b) {
+        int sum = 0;
+        for (int shift : {0, 8, 16}) sum += std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF));
+        return sum;
+    }
+    // The rows of the first `rows` that the screen shows marked: nearer the marked colour
+    // than the plain one.
+    std::vector<int> markedRows(int rows) {
+        std::vector<int> marked;
+        for (int row = 1; row <= rows; ++row)
+            if (const unsigned long colour = rowColour(row); distance(colour, markedColour_) < distance(colour, plainColour_))
+                marked.push_back(row);
+        return marked;
+    }
+    // Whether the screen comes to show exactly `rows` marked, of the first `count`.
+    bool shownMarked(const std::vector<int>& rows, int count) {
+        return sxtest::waitFor([&] { return markedRows(count) == rows; }, 10000);
+    }
+    std::string marking(int count) {
+        std::string out = "marked rows:";
+        for (int row : markedRows(count)) out += " " + std::to_string(row);
+        return out + "; " + desktopState();
+    }
+    // The pointer on the board's empty space, where it marks no row of the list.
+    void pointerAway() { pointerTo(at_.left + kBoardEmptyX, at_.top + kBoardEmptyY); }
+
+    // The category menu on A's row; 0 when none came.
+    ::Window menuOnA() {
+        return rightClickMenu(main_, at_.left + kClickX, at_.top + kFirstRowTop + (kRowA - 1) * kRowHeight + kRowHeight / 2,
+                              kCategoryMenuItems * kItemHeight);
+    }
+    // "删除分类" chosen in the menu, right of the list, and its question once it shows.
+    ::Window chooseDelete(::Window menu) {
+        const Box place = onScreen(menu);
+        const int x = place.right - 20;
+        const int y = place.top + (place.height() - kCategoryMenuItems * kItemHeight) / 2 +
+                      (kDeleteCategoryItem - 1) * kItemHeight + kItemHeight / 2;
+        pointerTo(x, y - 4);
+        pause(300);
+        clickAt(x, y);
+        ::Window box = 0;
+        sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, kBoxTitle)); }, 10000);
+        return viewable(box) ? box : 0;
+    }
+
+    ::Window main_ = 0;
+    Box at_;
+    unsigned long markedColour_ = 0, plainColour_ = 0;
+};
+
+TEST_F(ProgramCategoryMenu, TheRightClickedRowIsMarkedUntilTheMenuIsDone) {
+    ASSERT_NO_FATAL_FAILURE(boardWithTwoCategories());
+    ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
+    const std::vector<unsigned long> folded = settledPage(at_);
+    clickAt(at_.left + kUnfoldX, at_.top + kUnfoldY);
+    pointerAway();
+    ASSERT_FALSE(settledPageAfter(at_, folded).empty()) << "the category list never settled";
+    shot("unfolded");
+    // B's row as the list marks the category on show; the default category's row plain.
+    markedColour_ = rowColour(kRowB);
+    plainColour_ = rowColour(1);
+    ASSERT_GT(distance(markedColour_, plainColour_), 12) << "the category on show is not marked; " << desktopState();
+    ASSERT_EQ(markedRows(3), std::vector<int>{kRowB});
+    const std::vector<unsigned long> boardOfB = pageArea(at_, kBoardPart);
+
+    // The menu closed with nothing chosen, or the question answered "否".
+    const struct {
+        const char* name;
+        std::function<void(::Window menu)> end;
+    } endings[] = {
+        {"esc", [&](::Window) { pressKey(XK_Escape); }},
+        {"board_click", [&](::Window) { clickAt(at_.left + kBoardEmptyX, at_.top + kBoardEmptyY); }},
+        {"answered_no", [&](::Window menu) {
+             const ::Window box = chooseDelete(menu);
+             ASSERT_TRUE(box) << "删除分类 asked nothing; " << desktopState();
+             EXPECT_TRUE(shownMarked({kRowA}, 3)) << "A is not the marked row while 删除分类 asks; " << marking(3);
+             shot("asked_no");
+             const Box place = placed(box);
+             ASSERT_TRUE(clickOn(box, place.right - kNoFromRight, place.bottom - kNoFromBottom)) << "否 is covered; " << desktopState();
+             EXPECT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 10000)) << "否 left the question open";
+         }},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        const ::Window menu = menuOnA();
+        ASSERT_TRUE(menu) << "no category menu; " << desktopState();
+        EXPECT_TRUE(shownMarked({kRowA}, 3)) << "A is not the only marked row while its menu shows; " << marking(3);
+        shot(std::string("menu_") + ending.name);
+        ASSERT_NO_FATAL_FAILURE(ending.end(menu));
+        EXPECT_TRUE(sxtest::waitFor([&] { return !viewable(menu); }, 10000)) << "the menu stayed";
+        pointerAway();
+        EXPECT_TRUE(shownMarked({kRowB}, 3)) << "the mark did not go back to B, on show; " << marking(3);
+        shot(std::string("after_") + ending.name);
+        EXPECT_EQ(pageArea(at_, kBoardPart), boardOfB) << "the board no longer shows B's sounds";
+    }
+
+    // "是": A goes from the list and from its file; B, on show, is the marked row.
+    const ::Window menu = menuOnA();
+    ASSERT_TRUE(menu) << "no category menu; " << desktopState();
+    EXPECT_TRUE(shownMarked({kRowA}, 3)) << "A is not the only marked row while its menu shows; " << marking(3);
+    const ::Window box = chooseDelete(menu);
+    ASSERT_TRUE(box) << "删除分类 asked nothing; " << desktopState();
+    EXPECT_TRUE(shownMarked({kRowA}, 3)) << "A is not the marked row while 删除分类 asks; " << marking(3);
+    shot("asked_yes");
+    const Box place = placed(box);
+    ASSERT_TRUE(clickOn(box, place.right - kNoFromRight - kYesLeftOfNo, place.bottom - kNoFromBottom)) << "是 is covered";
+    EXPECT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 10000)) << "是 left the question open";
+    // The default category's title is the program's own once written ("(空)" for none).
+    const auto onlyAGone = [&] {
+        const std::vector<std::string> titles = fileTitles();
+        return titles.size() == 2 && titles.back() == kTitleB;
+    };
+    EXPECT_TRUE(sxtest::waitFor(onlyAGone, 20000)) << "A is still in the category file, or B is not";
+    pointerAway();
+    EXPECT_TRUE(shownMarked({kRowB - 1}, 3)) << "B, moved up a row, is not the only marked row; " << marking(3);
+    shot("deleted");
+    EXPECT_EQ(pageArea(at_, kBoardPart), boardOfB) << "the board no longer shows B's sounds";
+    EXPECT_TRUE(sxtest::waitFor([&] { return settingsText().find("fenlei=2") != std::string::npos; }, 20000))
+        << "B, moved up a row, is not the category on show: " << settingsText();
+}
+
+}  // namespace
+}  // namespace sonivex
