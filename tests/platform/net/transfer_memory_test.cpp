@@ -29,6 +29,10 @@ void* allocate(std::size_t n) {
 
 }  // namespace
 
+// These operators are the program's only ones, so malloc and free pair up; GCC, which sees
+// free called where it knows operator new's pointers go, cannot tell that at every -O level.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) { return allocate(n); }
 void* operator new[](std::size_t n) { return allocate(n); }
 void operator delete(void* block) noexcept { std::free(block); }
@@ -45,6 +49,7 @@ void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
 void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept { return operator new(n, tag); }
 void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
 void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+#pragma GCC diagnostic pop
 
 namespace platform::net {
 namespace {
