@@ -1,6 +1,7 @@
 #include "platform/audio/AudioEngine.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -49,6 +50,25 @@ std::map<AudioHandle, std::shared_ptr<EngineInstance>>& engineTable() {
     return *table;
 }
 AudioHandle nextHandle = 1;
+
+// At exit() the engines stay (above), but their warm-ups end first: a warm-up left running
+// would read decoders' tables as the static objects go, and one finished but never joined is
+// a thread the process leaves joinable. An engine whose call is on the stack of the thread
+// that exits keeps its warm-up as it is.
+void endWarmUpsAtExit() {
+    std::vector<std::shared_ptr<EngineInstance>> engines;
+    {
+        std::unique_lock<std::mutex> guard(tableMutex, std::try_to_lock);
+        if (!guard.owns_lock()) return;
+        for (const auto& [handle, engine] : engineTable()) engines.push_back(engine);
+    }
+    for (const auto& engine : engines) {
+        std::unique_lock<std::mutex> held(engine->mutex, std::try_to_lock);
+        if (!held.owns_lock() || !engine->warmUp.joinable()) continue;
+        audio::hurryDecoderWarmUp();
+        engine->warmUp.join();
+    }
+}
 
 std::mutex limitsMutex;
 AudioFetchLimits fetchLimits;
@@ -170,6 +190,8 @@ AudioHandle AudioCreate(Hwnd parent, int x, int y, int width, int height,
     auto engine = std::make_shared<EngineInstance>();
     engine->window = *window;
     engine->warmUp = audio::startDecoderWarmUp();
+    static const bool endsWarmUpsAtExit = std::atexit(endWarmUpsAtExit) == 0;
+    (void)endsWarmUpsAtExit;
     std::lock_guard<std::mutex> guard(tableMutex);
     const AudioHandle handle = nextHandle++;
     engineTable().emplace(handle, std::move(engine));
