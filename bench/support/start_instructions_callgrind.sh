@@ -28,6 +28,13 @@ for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep
 export DISPLAY=$display XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime SX_ASSETS=$PWD/assets
 export SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=disabled:
 
+# Whether a dump is whole: Callgrind writes its "totals:" line last, so a file read while
+# it is still being written may hold the start of that line with its number cut.
+whole() {
+  [ -s "$1" ] && [ "$(tail -c 1 "$1" | od -An -tx1 | tr -d ' ')" = 0a ] &&
+    tail -n 1 "$1" | grep -q '^totals: [0-9][0-9]*$'
+}
+
 # The count of a start under Callgrind with a file per thread (--separate-threads=yes),
 # whose main thread dumps at its first picture (`pattern`.1-01): that dump once it is whole,
 # its last line ("totals:") written; then the process is ended, and each other thread's
@@ -37,18 +44,18 @@ counted() {
   local pid=$1 pattern=$2
   local first=$pattern.1-01
   for _ in $(seq 3000); do
-    grep -q '^totals:' "$first" 2>/dev/null && break
+    whole "$first" && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.2
   done
   kill "$pid" 2>/dev/null
   for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
-  grep -q '^totals:' "$first" 2>/dev/null || { echo "no first picture from $pattern" >&2; exit 1; }
+  whole "$first" || { echo "no first picture from $pattern" >&2; exit 1; }
   local sum
   sum=$(sed -n 's/^totals: //p' "$first")
   for dump in "$pattern"-*; do
     [ "$dump" = "$pattern-01" ] && continue
-    grep -q '^totals:' "$dump" || { echo "$dump is not whole" >&2; exit 1; }
+    whole "$dump" || { echo "$dump is not whole" >&2; exit 1; }
     grep -q '^fn=.*::warmUp(' "$dump" && continue
     sum=$((sum + $(sed -n 's/^totals: //p' "$dump")))
   done
