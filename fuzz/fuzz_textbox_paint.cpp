@@ -8,8 +8,9 @@
 // each: 1 Backspace, 2 Delete, 3 and 4 a step left and right, 5 a wide character, 6 an input
 // method's result message with nothing committed, 7 a queued "W" and 8 a queued space (as an
 // input method delivers its characters), 9 the two characters after the caret selected and
-// deleted, 13 Return, 14 Ctrl+A (all selected), any other a letter), then the text (GBK),
-// all separated by NUL bytes.
+// deleted, 13 Return, 14 Ctrl+A (all selected), 15 the application's selection from past the
+// caret line's end back to the caret, painted whole (the next key drops it), any other a
+// letter), then the text (GBK), all separated by NUL bytes.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -115,6 +116,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             case 14: box.onKeyDownWith('A', KEY_MOD_CTRL); break;
+            case 15: {
+                const TextPlace caret = box.caret();
+                const TextLine* line = box.line(caret.para, caret.line);
+                if (!line) break;
+                box.setSelection(caret.para, caret.line, line->charCount + 2, caret.para, caret.line,
+                                 caret.column > 0 ? caret.column : 1);
+                box.redraw();
+                break;
+            }
             default: box.onCharWith(static_cast<unsigned char>(key) & 0x7F, 0, 0); break;
         }
     };

@@ -261,6 +261,10 @@ def textbox_keystrokes():
             b"\x0e\x07", "gjpqy fj\r\nabc ff")
     put_box("step_and_delete_after_all_selected_from_an_empty_paragraph_song_12",
             [186, 48, 1, 1, 1, 3, 4, 3, 3, 2, 2], b"\x0e\x03\x02", "\r\nabc ff")
+    # A selection the application stores from past the line's end and paints, which the next
+    # key drops: a step left, End (key 4 at the end), Delete. Key 15: that selection.
+    put_box("application_selection_past_the_line_end_dropped_song_12_6687d4_password",
+            [186, 120, 6, 4, 1, 3, 4, 3, 9, 1, 1], b"\x0f\x03\x0f\x04\x0f\x02\x0f\r", "のЖjT  WWpqy")
 
 
 def clipped_drawings():

@@ -109,8 +109,12 @@ void TextBoxElement::forwardDelete() {
 
 void TextBoxElement::onKeyDownWith(int key, int modifiers) {
     if (isDisabled() || caretPara_ < 1) return;
-    // The application may have edited the text or set the caret since the last key.
+    // The application may have edited the text or set the caret since the last key. A
+    // selection that names characters gone is dropped, and with it its highlight: the key
+    // below finds no selection and would paint no more than its own change.
+    const bool selected = selection_.exists();
     fitPlacesToText();
+    if (selected && !selection_.exists()) repaint();
     const bool ctrl = modifiers & KEY_MOD_CTRL;
     const bool readOnly = inputMode_ == TEXT_MODE_READ_ONLY;
     switch (key) {

@@ -639,6 +639,22 @@ namespace {
 
 class TextBoxLinePaint : public TextBoxScene {
 protected:
+    // A box made with the given arguments that holds the keyboard, as one clicked into does.
+    void makeFocusedBox(TextBoxElement& box, const TextBoxCreateArgs& args) {
+        const int index = makeBox(box, args);
+        platform::SetForegroundWindow(window);
+        platform::SetFocus(window);
+        host.focusElement(index);
+        pump();
+    }
+    // What the desktop shows of the box: the host window's picture where the box lies.
+    std::vector<std::uint32_t> shownOnHost(TextBoxElement& box) const {
+        const platform::Surface* shown = platform::headless::shownPicture(window);
+        std::vector<std::uint32_t> pixels;
+        for (int y = box.top(); shown && y < box.top() + box.height(); ++y)
+            for (int x = box.left(); x < box.left() + box.width(); ++x) pixels.push_back(shown->at(x, y));
+        return pixels;
+    }
     // How many pixels of the box's picture a whole paint changes (-1 when it changes the size).
     static int pixelsAWholePaintChanges(TextBoxElement& box) {
         const std::vector<std::uint32_t> before = picture(box);
@@ -915,19 +931,15 @@ TEST_F(TextBoxLinePaint, AKeyThatChangesNothingLeavesAWholePaintsPicture) {
             for (const int mode : {TEXT_MODE_NORMAL, TEXT_MODE_PASSWORD}) {
                 for (const int alignment : {0, 1, 2}) {
                     const auto made = [&](TextBoxElement& box) {
-                        const int index = makeBox(box, {.width = 216, .height = 12, .text = q.text, .backColour = back,
-                                                        .backAlpha = 255, .inputMode = mode, .alignment = alignment,
-                                                        .paddingLeft = 3});
-                        platform::SetForegroundWindow(window);
-                        platform::SetFocus(window);
-                        host.focusElement(index);
-                        pump();
+                        makeFocusedBox(box, {.width = 216, .height = 12, .text = q.text, .backColour = back,
+                                             .backAlpha = 255, .inputMode = mode, .alignment = alignment,
+                                             .paddingLeft = 3});
                         box.setCaretIndex(1, q.caret);
                     };
                     std::ostringstream name;
                     name << q.name << ", back " << std::hex << back << std::dec << ", mode " << mode << ", alignment "
                          << alignment;
-                    std::vector<std::vector<std::uint32_t>> typed;
+                    std::vector<std::vector<std::uint32_t>> typed, shown;
                     std::string textBefore, textAfter;
                     {
                         TextBoxElement box;
@@ -936,6 +948,7 @@ TEST_F(TextBoxLinePaint, AKeyThatChangesNothingLeavesAWholePaintsPicture) {
                             textBefore = box.text();
                             apply(box, step);
                             typed.push_back(picture(box));
+                            shown.push_back(shownOnHost(box));
                         }
                         textAfter = box.text();
                         box.destroyElement();
@@ -951,8 +964,49 @@ TEST_F(TextBoxLinePaint, AKeyThatChangesNothingLeavesAWholePaintsPicture) {
                         whole.destroyElement();
                     }
                     EXPECT_EQ(typed.back(), typed[typed.size() - 2]) << name.str() << ": the picture before the last step";
+                    // What the host window shows of the box, the caret included, stays too.
+                    ASSERT_FALSE(shown.back().empty()) << name.str();
+                    EXPECT_EQ(shown.back(), shown[shown.size() - 2]) << name.str() << ": what the host showed";
                 }
             }
+        }
+    }
+}
+
+// A selection the application stored from past the line's end names no character: the next
+// key drops it, and it goes out of the picture with it. A key that then moves the caret, or
+// deletes a character, leaves the picture a whole paint gives, not the highlight the last
+// whole paint drew for it.
+TEST_F(TextBoxLinePaint, ASelectionAKeyDropsGoesOutOfThePicture) {
+    constexpr int kEnd = 35, kHome = 36, kLeft = 37, kDelete = 46;
+    const struct Row {
+        const char* name;
+        const char* text;
+        TextSelection selected;  // stored by the application and painted whole
+        int caret;
+        int key;
+    } rows[] = {
+        {"a step left", "のЖjT  WWpqy", {1, 1, 13, 1, 1, 6}, 9, kLeft},
+        {"End", "gjpqy 声音 ab", {1, 1, 12, 1, 1, 3}, 2, kEnd},
+        {"Home", "Ｗ¨のqa WWの", {1, 1, 11, 1, 1, 9}, 4, kHome},
+        {"Delete", "Ｗ¨のqa WWの", {1, 1, 12, 1, 1, 4}, 3, kDelete},
+    };
+    for (const int mode : {TEXT_MODE_NORMAL, TEXT_MODE_PASSWORD}) {
+        for (const Row& r : rows) {
+            TextBoxElement box;
+            makeFocusedBox(box, {.width = 216, .height = 12, .text = r.text, .backColour = 0x6687D4, .backAlpha = 255,
+                                 .inputMode = mode, .paddingLeft = 3});
+            box.setSelectionWords(r.selected);
+            box.redraw();
+            ASSERT_GT(pixelsOf(box, kSelectionArgb), 0) << r.name;
+            box.setCaretIndex(1, r.caret);
+            send(box, platform::WM_KEYDOWN, r.key);
+            pump();
+            ASSERT_FALSE(box.selection().startPara >= 1 && box.selection().endPara >= 1) << r.name;
+            const std::vector<std::uint32_t> typed = picture(box);
+            box.redraw();
+            EXPECT_EQ(typed, picture(box)) << r.name << ", mode " << mode;
+            box.destroyElement();
         }
     }
 }
@@ -982,11 +1036,7 @@ TEST_F(TextBoxLinePaint, ACommitOverASelectionTakesItOutOfThePicture) {
     };
     for (const Commit& c : commits) {
         TextBoxElement box;
-        const int index = makeBox(box, c.args);
-        platform::SetForegroundWindow(window);
-        platform::SetFocus(window);
-        host.focusElement(index);
-        pump();
+        makeFocusedBox(box, c.args);
         box.setSelectionWords(c.selected);
         box.redraw();
         ASSERT_GT(pixelsOf(box, kSelectionArgb), 0) << c.name;
