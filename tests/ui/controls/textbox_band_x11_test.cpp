@@ -53,6 +53,13 @@ enum class Step {
     Result,          // an input-method result message, nothing committed to the window
 };
 
+// The host and the moment of the last key: a layered host (the program's windows) or a
+// plain one, with the caret as typing left it or once its blink has hidden it.
+struct Variant {
+    bool layered;
+    bool blinkedOff;
+};
+
 struct Sequence {
     const char* name;
     const char* text;
@@ -185,11 +192,12 @@ protected:
 
     // Runs one case on a host of its own (the window's input-method context starts empty)
     // and checks the pictures after the last step.
-    void runCase(const Sequence& q, std::int32_t back, int alpha, int mode, int alignment, bool blinkedOff) {
+    void runCase(const Sequence& q, std::int32_t back, int alpha, int mode, int alignment, Variant variant) {
         std::ostringstream named;
         named << q.name << ", back " << std::hex << back << std::dec << " alpha " << alpha << ", "
               << (mode == TEXT_MODE_PASSWORD ? "password" : "normal") << ", alignment " << alignment
-              << (blinkedOff ? ", the caret blinked off" : ", the caret shown");
+              << (variant.layered ? ", layered host" : ", plain host")
+              << (variant.blinkedOff ? ", the caret blinked off" : ", the caret shown");
         const std::string name = named.str();
         SCOPED_TRACE(name);
         HostWindow host;
@@ -197,6 +205,7 @@ protected:
         hostArgs.x = 100, hostArgs.y = 100, hostArgs.width = 240, hostArgs.height = 50;
         hostArgs.backgroundColor = 0xF0F0F0;
         hostArgs.title = "textbox-band";
+        hostArgs.layered = variant.layered ? 1 : 0;
         window = host.create(hostArgs);
         ASSERT_TRUE(window);
         TextBoxElement box;
@@ -285,7 +294,7 @@ protected:
         std::size_t i = 0;
         for (; i + 1 < q.steps.size(); ++i) run(i);
         ASSERT_TRUE(stepsTaken);
-        if (blinkedOff) {
+        if (variant.blinkedOff) {
             ASSERT_TRUE(pumpUntil([&] { return !box.caretShown(); }));
         }
         caretFrom_ = static_cast<int>(std::floor(box.caretPoint().x)) - 2;
@@ -330,7 +339,7 @@ protected:
         std::ostringstream file;
         file << "textbox_band_" << (last == Step::Return ? "return" : "result") << "_" << std::hex << back << std::dec
              << "_" << alpha << (mode == TEXT_MODE_PASSWORD ? "_password" : "_normal") << "_" << alignment
-             << (blinkedOff ? "_blinked" : "") << ".png";
+             << (variant.layered ? "" : "_plain") << (variant.blinkedOff ? "_blinked" : "") << ".png";
         savePixels(strip, kBoxWidth * kScale, 6 * (kBoxHeight * kScale + 1), file.str());
 
         box.destroyElement();
@@ -345,7 +354,8 @@ protected:
 };
 
 // Both sequences the key was met after, in both back colours at full and at the default
-// alpha, in normal and password mode, at each alignment.
+// alpha, in normal and password mode, at each alignment, on a layered host with the caret
+// shown or blinked off and on a plain host.
 TEST_F(TextBoxBandX11, AKeyThatChangesNothingLeavesTheScreenAWholePaintShows) {
     if (!x11Ready()) return;
     spare_ = x11test::spareKeycode(probe);
@@ -361,7 +371,8 @@ TEST_F(TextBoxBandX11, AKeyThatChangesNothingLeavesTheScreenAWholePaintShows) {
             for (const int alpha : {255, 200})
                 for (const int mode : {TEXT_MODE_NORMAL, TEXT_MODE_PASSWORD})
                     for (const int alignment : {0, 1, 2})
-                        for (const bool blinkedOff : {false, true}) runCase(q, back, alpha, mode, alignment, blinkedOff);
+                        for (const Variant variant : {Variant{true, false}, Variant{true, true}, Variant{false, false}})
+                            runCase(q, back, alpha, mode, alignment, variant);
     mapSpare(NoSymbol);
 }
 
