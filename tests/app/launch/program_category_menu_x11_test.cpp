@@ -121,6 +121,16 @@ protected:
     bool shownMarked(const std::vector<int>& rows, int count) {
         return sxtest::waitFor([&] { return markedRows(count) == rows; }, 10000);
     }
+    // The screen's pixels in a box of root coordinates.
+    std::vector<unsigned long> screenArea(const Box& part) { return pageArea({}, part); }
+    // Whether the program comes to draw its answer to `act` in `part` of the screen: it has
+    // taken an input that came after its box or submenu showed, so what the showing set off
+    // (a mark given back at once) has run and shows by then.
+    bool drawnAnswer(const Box& part, const std::function<void()>& act) {
+        const std::vector<unsigned long> before = screenArea(part);
+        act();
+        return sxtest::waitFor([&] { return screenArea(part) != before; }, 10000);
+    }
     std::string marking(int count) {
         std::string out = "marked rows:";
         for (int row : markedRows(count)) out += " " + std::to_string(row);
@@ -173,6 +183,14 @@ protected:
         boardOfB_ = pageArea(at_, kBoardPart);
     }
 
+    // A is the only marked row while 删除分类 asks, once the question's button at a point
+    // has shown the pointer on it.
+    void expectAMarkedWhileAsked(int x, int y) {
+        ASSERT_TRUE(drawnAnswer({x - 20, y - 8, x + 20, y + 8}, [&] { pointerTo(x, y); }))
+            << "the question's button did not show the pointer on it; " << desktopState();
+        EXPECT_EQ(markedRows(3), std::vector<int>{kRowA}) << "A is not the marked row while 删除分类 asks; " << marking(3);
+    }
+
     ::Window main_ = 0;
     Box at_;
     std::vector<unsigned long> boardOfB_;
@@ -192,9 +210,9 @@ TEST_P(ProgramCategoryMenu, TheRightClickedRowIsMarkedUntilTheMenuIsDone) {
         {"answered_no", [&](::Window menu) {
              const ::Window box = chooseDelete(menu);
              ASSERT_TRUE(box) << "删除分类 asked nothing; " << desktopState();
-             EXPECT_TRUE(shownMarked({kRowA}, 3)) << "A is not the marked row while 删除分类 asks; " << marking(3);
-             shot("asked_no");
              const Box place = placed(box);
+             ASSERT_NO_FATAL_FAILURE(expectAMarkedWhileAsked(place.right - kNoFromRight, place.bottom - kNoFromBottom));
+             shot("asked_no");
              ASSERT_TRUE(clickOn(box, place.right - kNoFromRight, place.bottom - kNoFromBottom)) << "否 is covered; " << desktopState();
              EXPECT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 10000)) << "否 left the question open";
          }},
@@ -219,10 +237,11 @@ TEST_P(ProgramCategoryMenu, TheRightClickedRowIsMarkedUntilTheMenuIsDone) {
     EXPECT_TRUE(shownMarked({kRowA}, 3)) << "A is not the only marked row while its menu shows; " << marking(3);
     const ::Window box = chooseDelete(menu);
     ASSERT_TRUE(box) << "删除分类 asked nothing; " << desktopState();
-    EXPECT_TRUE(shownMarked({kRowA}, 3)) << "A is not the marked row while 删除分类 asks; " << marking(3);
-    shot("asked_yes");
     const Box place = placed(box);
-    ASSERT_TRUE(clickOn(box, place.right - kNoFromRight - kYesLeftOfNo, place.bottom - kNoFromBottom)) << "是 is covered";
+    const int yesX = place.right - kNoFromRight - kYesLeftOfNo, yesY = place.bottom - kNoFromBottom;
+    ASSERT_NO_FATAL_FAILURE(expectAMarkedWhileAsked(yesX, yesY));
+    shot("asked_yes");
+    ASSERT_TRUE(clickOn(box, yesX, yesY)) << "是 is covered";
     EXPECT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 10000)) << "是 left the question open";
     // The default category's title is the program's own once written ("(空)" for none).
     const auto onlyAGone = [&] {
@@ -288,31 +307,34 @@ TEST_P(ProgramCategoryMenu, TheRightClickedRowIsMarkedWhileItsCommandAsks) {
             pointerTo(x, y);
             const ::Window submenu = newWindow(before);
             ASSERT_TRUE(submenu) << "no submenu of 移动全部; " << desktopState();
-            EXPECT_TRUE(shownMarked({kRowA}, kRows)) << "A is not the marked row while 移动全部 shows; " << marking(kRows);
-            shot("submenu");
             const int targets = onScreen(submenu).height() / kItemHeight;
             const auto [targetX, targetY] = itemPoint(submenu, 1, targets);
-            pointerTo(targetX, targetY - 4);
-            pause(300);
+            const Box targetItem{onScreen(submenu).left + 2, targetY - 8, onScreen(submenu).right - 2, targetY + 8};
+            ASSERT_TRUE(drawnAnswer(targetItem, [&] { pointerTo(targetX, targetY - 4); }))
+                << "the submenu's item did not show the pointer on it; " << desktopState();
+            EXPECT_EQ(markedRows(kRows), std::vector<int>{kRowA}) << "A is not the marked row while 移动全部 shows; " << marking(kRows);
+            shot("submenu");
             ASSERT_TRUE(clickOn(submenu, targetX, targetY)) << "the submenu is covered; " << desktopState();
             EXPECT_TRUE(sxtest::waitFor([&] { return !viewable(submenu) && !viewable(menu); }, 10000)) << "the menus stayed";
         } else {
             const ::Window box = choose(menu, command.item, kInputBoxTitle);
             ASSERT_TRUE(box) << "no input box; " << desktopState();
-            EXPECT_TRUE(shownMarked({kRowA}, kRowsBesideTheBox))
-                << "A is not the marked row while the box asks; " << marking(kRowsBesideTheBox);
             const Box place = placed(box);
-            if (command.typed) {
-                ASSERT_TRUE(clickOn(box, place.left + kInputFieldX, place.top + kInputFieldY))
-                    << "the box's field is covered; " << desktopState();
-                typeText(command.typed);
-                shot(std::string("box_") + command.name);
+            // Typed into the box also before "取消", as a user who thinks better of it.
+            ASSERT_TRUE(clickOn(box, place.left + kInputFieldX, place.top + kInputFieldY))
+                << "the box's field is covered; " << desktopState();
+            const Box field{place.left + kInputFieldX - 110, place.top + kInputFieldY - 10, place.left + kInputFieldX + 110,
+                            place.top + kInputFieldY + 10};
+            ASSERT_TRUE(drawnAnswer(field, [&] { typeText(command.typed ? command.typed : "x"); }))
+                << "the box's field did not show what was typed; " << desktopState();
+            EXPECT_EQ(markedRows(kRowsBesideTheBox), std::vector<int>{kRowA})
+                << "A is not the marked row while the box asks; " << marking(kRowsBesideTheBox);
+            shot(std::string("box_") + command.name);
+            if (command.typed)
                 ASSERT_TRUE(clickOn(box, place.left + kInputOkX, place.top + kInputOkY)) << "确定 is covered; " << desktopState();
-            } else {
-                shot(std::string("box_") + command.name);
+            else
                 ASSERT_TRUE(clickOn(box, place.left + kInputCloseX, place.top + kInputCloseY))
                     << "取消 is covered; " << desktopState();
-            }
             EXPECT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 10000)) << "the box stayed";
         }
         if (command.written) {
