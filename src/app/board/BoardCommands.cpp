@@ -344,23 +344,26 @@ void moveSound(int target) {
     showCurrentCategoryAgain();
 }
 
-// Moves every sound of the current category to the end of the target one. Into the
-// current category itself there is nothing to move.
+// Moves every sound of the right-clicked category to the end of the target one: the row
+// the menu was opened on, which the list marks while the submenu shows, whichever category
+// the board shows; the category on show when the right click found no row, which is then
+// the marked one. Into that category itself there is nothing to move.
 void moveAllSounds(int target) {
     AppGlobals& g = globals();
-    const int current = g.values.currentCategory;
     if (categoryRows().getSelectedIndex() == 0) {
         showAppMessage("提示", "没有选中无法移动,失败返回！");
         return;
     }
-    if (!isCategory(target) || !isCategory(current) || target == current) return;
-    releaseBoardSounds();
+    const int rightClicked = g.values.selectedCategoryRow;
+    const int from = isCategory(rightClicked) ? rightClicked : g.values.currentCategory;
+    if (!isCategory(target) || !isCategory(from) || target == from) return;
+    if (from == g.values.currentCategory) releaseBoardSounds();
     GroupListElement& store = g.soundGroupList;
-    for (int n = 1; n <= store.getItemCount(current); ++n)
-        appendStoreSound(target, store.getText(current, n, 1), store.getItemData(current, n));
+    for (int n = 1; n <= store.getItemCount(from); ++n)
+        appendStoreSound(target, store.getText(from, n, 1), store.getItemData(from, n));
     renewStoredCount(target);
-    store.clearGroupItems(current, 0);
-    renewStoredCount(current);
+    store.clearGroupItems(from, 0);
+    renewStoredCount(from);
     showCurrentCategoryAgain();
 }
 
