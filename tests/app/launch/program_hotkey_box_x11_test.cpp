@@ -2,12 +2,15 @@
 // right click on a tile, "设置快捷键", then keys through XTest. After a refusal of modifiers
 // alone and a chord, the tip line shows what it showed as the box opened; another program's
 // grab of the keyboard after the modifiers were let go leaves "确定" refusing modifiers alone,
-// while a grab of the key pressed with them names the combination as taken. Screenshots go
-// to artifacts/ (program_hotkey_box_<step>.png).
+// while a grab of the key pressed with them names the combination as taken. Under each
+// window manager, a drag of the box with Alt held (a move the manager makes with grabs of its
+// own, or the box's own move) is no grab of the combination. Screenshots go to artifacts/
+// (program_hotkey_box_<step>.png).
 #include "program_desktop.h"
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,8 +23,9 @@ using namespace launchtest;
 constexpr int kLocalPage = 2;
 constexpr int kTileX = 140, kTileY = 88;
 constexpr int kSoundMenuItems = 7, kSetHotkeyItem = 5, kItemHeight = 30;
-// The box's tip line inside it.
+// The box's tip line inside it, and a point of its "确定".
 constexpr Box kTipLine{0, 50, 360, 68};
+constexpr int kOkX = 290, kOkY = 140;
 
 class ProgramHotkeyBoxLineTest : public ProgramDesktop {
 protected:
@@ -114,6 +118,107 @@ TEST_F(ProgramHotkeyBoxLineTest, TheTipLineAndTheGrabsOfAnotherProgramReadAsThey
     EXPECT_TRUE(taken != onlyModifiers && taken != opened);
     XCloseDisplay(manager);
 }
+
+class ProgramHotkeyBoxAltDrag : public UnderWindowManager<ProgramHotkeyBoxLineTest> {
+protected:
+    void key(KeySym sym, bool down) {
+        XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, sym), down ? True : False, 0);
+        XFlush(dpy_);
+    }
+    void shot(const std::string& step) { ProgramHotkeyBoxLineTest::shot(std::string(GetParam().name) + "_" + step); }
+    // The box dragged by a point of its own blank ground with button 1 until it has moved
+    // (openbox, xfwm4 and marco take a press with Alt as a move of their own; under the
+    // others the box moves itself); false when it never moved. The box's new place is kept
+    // for the tip line.
+    bool dragBox(::Window box) {
+        const Box from = onScreen(box);
+        const int x = from.left + 40, y = from.top + 150;
+        pointerTo(x, y);
+        if (!sxtest::waitFor([&] { return topLevelAt(x, y) == topLevelOf(box); }, 10000)) return false;
+        button(true);
+        int step = 0;
+        const bool moved = sxtest::waitFor([&] {
+            step = std::min(step + 1, 40);
+            pointerTo(x + 4 * step, y + 3 * step);
+            pause(50);
+            const Box now = onScreen(box);
+            return now.left != from.left || now.top != from.top;
+        }, 20000);
+        button(false);
+        // Where the box stays once the drag is over.
+        Box last = onScreen(box);
+        sxtest::waitFor([&] {
+            pause(200);
+            const Box now = onScreen(box);
+            const bool same = now.left == last.left && now.top == last.top;
+            last = now;
+            return same;
+        }, 10000);
+        box_ = last;
+        return moved;
+    }
+};
+
+// Alt held, the box dragged away, then Alt let go: the window manager's grabs for the move
+// (pointer and keyboard; openbox and xfwm4 grab on a window of their own with the button
+// held, marco on the box itself) took no key of the combination, and "确定" refuses Alt
+// alone as modifiers without a key. Under mutter, kwin and i3 a press with Alt reaches the
+// box, which moves itself. A combination another program grabs afterwards is still named
+// taken.
+TEST_P(ProgramHotkeyBoxAltDrag, AWindowMoveWithAltHeldIsNoGrabOfTheCombination) {
+    ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
+    const ::Window box = openHotkeyBox();
+    ASSERT_TRUE(box) << "no hotkey box; " << desktopState();
+    const std::vector<unsigned long> opened = settledTipLine();
+
+    // Alt alone, then Enter: the refusal of modifiers alone, to compare with.
+    pressKey(XK_Alt_L);
+    pressKey(XK_Return);
+    const std::vector<unsigned long> onlyModifiers = tipLineAfter(opened);
+    ASSERT_FALSE(onlyModifiers.empty()) << "the refusal never showed";
+
+    // Alt held (a new combination: the tip comes back), the box dragged, the button let go
+    // and then Alt.
+    key(XK_Alt_L, true);
+    ASSERT_TRUE(sxtest::waitFor([&] { return tipLine() == opened; }, 10000)) << "Alt never reached the box";
+    const bool moved = dragBox(box);
+    key(XK_Alt_L, false);
+    shot("alt_dragged");
+    ASSERT_TRUE(moved) << "the box did not move; " << desktopState();
+    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(box); }, 10000)) << "the keyboard did not come back";
+    // "确定", clicked: where the box moved itself, the press on its ground took the keyboard
+    // from the field, and the click gives it back.
+    ASSERT_TRUE(clickOn(box, box_.left + kOkX, box_.top + kOkY)) << "确定 is covered; " << desktopState();
+    const std::vector<unsigned long> afterDrag = tipLineAfter(opened);
+    shot("alt_drag_refused");
+    ASSERT_FALSE(afterDrag.empty()) << "确定 after the drag changed nothing";
+    EXPECT_TRUE(afterDrag == onlyModifiers) << "a move of the box with Alt held named Alt taken";
+
+    // Where the manager's grabs moved the box, nothing of them lingers: a grab of the key
+    // pressed with Ctrl after the drag names the combination taken.
+    const std::string manager = GetParam().name;
+    if (manager != "openbox" && manager != "xfwm4" && manager != "marco") return;
+    Display* grabber = x11test::grabCtrlKeyElsewhere(dpy_, XK_j);
+    ASSERT_NE(grabber, nullptr);
+    pressKey(XK_j, {XK_Control_L});
+    pressKey(XK_Return);
+    // Past the tip that Ctrl brings back on its way.
+    const bool named = sxtest::waitFor([&] {
+        const std::vector<unsigned long> now = tipLine();
+        return now != onlyModifiers && now != opened;
+    }, 10000);
+    const std::vector<unsigned long> taken = settledTipLine();
+    shot("taken_after_drag");
+    EXPECT_TRUE(named && taken != onlyModifiers && taken != opened)
+        << "a combination another program took is not named as taken";
+    XCloseDisplay(grabber);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramHotkeyBoxAltDrag,
+                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4(),
+                                           sxtest::desktops::mutter(), sxtest::desktops::kwin(),
+                                           sxtest::desktops::marco(), sxtest::desktops::i3()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sonivex

@@ -202,6 +202,7 @@ private:
     void stateChanged(Native& n);
     void focusedIn(Native& n);
     bool focusIsOurs();
+    void settleKeyboardGrab(const XEvent& e);
     bool keyInput(XKeyEvent& k, bool down, RawInput& in);
     void openInputMethod();
 
@@ -233,6 +234,12 @@ private:
     Time serverTime_ = 0;  // the latest that an event brought
     std::vector<::Window> menusShown_;  // menus on the screen, in the order they showed
     ::Window menuGrab_ = 0;             // the menu that holds the pointer and keyboard
+    // The pointer buttons held as the last event that tells had them: a grab of the keyboard
+    // that comes with one held is a window manager's move or resize, not a key of its own.
+    unsigned buttonsHeld_ = 0;
+    // The window another program's grab took the keyboard from, while what the grab was is
+    // still to be told (settleKeyboardGrab).
+    ::Window grabTookKeyboardFrom_ = 0;
     std::map<unsigned, ::Cursor> cursors_;
     ::Cursor shownCursor_ = 0;
     ::Cursor pictureCursor_ = 0;  // the program's own cursor, if one is shown

@@ -189,6 +189,49 @@ void X11Backend::focusedIn(Native& n) {
     desktopActivated(n.hwnd);
 }
 
+namespace {
+
+// The pointer buttons held once the event is over, for the events that tell (a key's, a
+// button's, a motion's and a crossing's state, which is as it was before the event itself);
+// `before` for the others.
+unsigned buttonsHeldAfter(const XEvent& e, unsigned before) {
+    constexpr unsigned kButtons = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
+    switch (e.type) {
+        case KeyPress:
+        case KeyRelease: return e.xkey.state & kButtons;
+        case MotionNotify: return e.xmotion.state & kButtons;
+        case EnterNotify:
+        case LeaveNotify: return e.xcrossing.state & kButtons;
+        case ButtonPress:
+        case ButtonRelease: {
+            const unsigned b = e.xbutton.button;
+            const unsigned mask = b >= Button1 && b <= Button5 ? Button1Mask << (b - Button1) : 0;
+            const unsigned held = e.xbutton.state & kButtons;
+            return e.type == ButtonPress ? held | mask : held & ~mask;
+        }
+        default: return before;
+    }
+}
+
+}  // namespace
+
+// A grab that took the keyboard from one of our windows is told once the next change of
+// focus or the next input shows what it was. The focus coming back to that window within a
+// grab says the grab is on the window itself: a window manager's move or resize of a window
+// without a frame (marco and mutter grab so, with no word of the button held), never a key
+// of its own, which it grabs elsewhere. Keys and clicks wait for the word, in order.
+void X11Backend::settleKeyboardGrab(const XEvent& e) {
+    const bool focus = e.type == FocusIn || e.type == FocusOut;
+    const bool input = e.type == KeyPress || e.type == KeyRelease || e.type == ButtonPress || e.type == ButtonRelease;
+    if (!grabTookKeyboardFrom_ || (!focus && !input)) return;
+    const bool onItself = e.type == FocusIn && e.xfocus.mode == NotifyGrab && e.xfocus.window == grabTookKeyboardFrom_;
+    grabTookKeyboardFrom_ = 0;
+    if (onItself) return;
+    RawInput taken;
+    taken.kind = RawInput::KeyboardTaken;
+    QueueRawInput(std::move(taken));
+}
+
 bool X11Backend::focusIsOurs() {
     ::Window focus = 0;
     int revert = 0;
@@ -198,6 +241,8 @@ bool X11Backend::focusIsOurs() {
 
 void X11Backend::handle(XEvent& e) {
     noteEventTime(e);
+    buttonsHeld_ = buttonsHeldAfter(e, buttonsHeld_);
+    settleKeyboardGrab(e);
     // A key typed before any text box took the focus opens the input method (a dead key, a
     // compose sequence, or an input method server's key must reach it from the first).
     if (e.type == KeyPress && e.xkey.window != root_ && !ime_->tried() && native(e.xkey.window)) openInputMethod();
@@ -254,13 +299,13 @@ void X11Backend::handle(XEvent& e) {
             return;
         case FocusOut:
             if (e.xfocus.detail != NotifyInferior) ime_->focus(e.xfocus.window, false);
-            if (e.xfocus.mode == NotifyNormal && e.xfocus.detail != NotifyInferior && !focusIsOurs())
-                in.kind = RawInput::AppInactive;
-            else if (e.xfocus.mode == NotifyGrab && e.xfocus.detail != NotifyInferior && !menuGrab_ &&
-                     native(e.xfocus.window))
-                in.kind = RawInput::KeyboardTaken;  // a key of the window manager's own, say
-            else
-                return;
+            // A key of the window manager's own, say, told once settled; not its move or
+            // resize of the window, which comes with a button held.
+            if (e.xfocus.mode == NotifyGrab && e.xfocus.detail != NotifyInferior && !menuGrab_ &&
+                native(e.xfocus.window) && !buttonsHeld_)
+                grabTookKeyboardFrom_ = e.xfocus.window;
+            if (e.xfocus.mode != NotifyNormal || e.xfocus.detail == NotifyInferior || focusIsOurs()) return;
+            in.kind = RawInput::AppInactive;
             break;
         case FocusIn:
             if (e.xfocus.detail == NotifyInferior || e.xfocus.detail == NotifyPointer) return;
