@@ -29,7 +29,8 @@ protected:
         windowManager_ = GetParam().manager;
         desk_.screen(GetParam().geometry);
     }
-    // A root property of four cardinals, or of the window's; empty where it has none.
+    // A window's property of four cardinals (the root's work area, a frame's extents); empty
+    // where it has none.
     std::vector<long> fourCardinals(::Window xw, const char* property) {
         Atom type = 0;
         int format = 0;
