@@ -6,59 +6,20 @@
 // (WM_TRANSIENT_FOR), so that the window manager keeps it over the board. And each dialog
 // the board opens, brought forward with the board, under the managers of the common
 // desktops and i3. Screenshots go to artifacts/ (program_dialog_over_board_<manager>_*.png).
-#include <fstream>
-
-#include "app/core/SoundBoardFile.h"
-#include "program_desktop.h"
+#include "program_board_dialogs.h"
 
 namespace sonivex {
 namespace {
 
 using namespace launchtest;
 
-constexpr int kLocalPage = 2;
-// The board's own menu ("添加音效" first) and the height of its items.
-constexpr int kSoundListMenuItems = 5, kMenuItemHeight = 30;
 // The add-sound file dialog's title as the desktop has it (UTF-8).
 const std::string kDialogTitle = reinterpret_cast<const char*>(u8"请选择音效文件-支持多选和单选");
 
-class ProgramDialogOverBoardTest : public UnderWindowManager<ProgramDesktop> {
+class ProgramDialogOverBoardTest : public UnderWindowManager<BoardDialogsDesktop> {
 protected:
     void shot(const std::string& step) {
         sxtest::saveScreenshot(dpy_, std::string("program_dialog_over_board_") + windowManager_.name + "_" + step);
-    }
-    // A board that ran before with "窗口总在最前面" switched on (unless `onTop` is false), one
-    // sound on its local page.
-    void alwaysOnTopBoard(bool onTop = true) {
-        const fs::path data = dataFolder();
-        fs::create_directories(data);
-        std::ofstream(data / "qvdat.dll") << "[shifou]\r\nshouci=2016\r\n[yinxia0]\r\nfenlei=2\r\n"
-                                          << (onTop ? "[chuangkou]\r\nzuiqian=zhen\r\n" : "");
-        const SoundRecord tile{"one", (data / "one.mp3").string()};
-        ASSERT_TRUE(writeSoundBoardFile((data / "datlieb1.dll").string(), {{"默认音效(0)", {}}, {"铃声(1)", {tile}}}));
-    }
-    // The client window titled `title` once it shows; 0 when none came within 20 s.
-    ::Window dialogTitled(const std::string& title) {
-        ::Window found = 0;
-        sxtest::waitFor([&] { return viewable(found = x11test::windowTitled(dpy_, title)); }, 20000);
-        return viewable(found) ? found : 0;
-    }
-    // Rests the pointer on item `item` of a menu of `count` items, so that the menu takes it
-    // as hot, as a hand does, and clicks it.
-    void chooseMenuItem(::Window menu, int item, int count) {
-        const Box at = onScreen(menu);
-        const int x = (at.left + at.right) / 2,
-                  y = at.top + (at.height() - count * kMenuItemHeight) / 2 + (item - 1) * kMenuItemHeight +
-                      kMenuItemHeight / 2;
-        pointerTo(x - 10, y - 5);
-        pause(300);
-        EXPECT_TRUE(clickOn(menu, x, y)) << desktopState();
-    }
-    // Item `item` of the board's own menu, under a right click beside the board's one tile.
-    void chooseSoundListItem(::Window main, const Box& at, int item) {
-        const ::Window menu = rightClickMenu(main, at.left + 400, at.top + 380, kSoundListMenuItems * kMenuItemHeight);
-        ASSERT_TRUE(menu) << "no menu under the right click; " << desktopState();
-        chooseMenuItem(menu, item, kSoundListMenuItems);
     }
     // Whether the top-level of `upper` is stacked above the top-level of `lower` (the root's
     // children come bottom first).
@@ -147,11 +108,6 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, ProgramDialogOverBoardTest,
 // says, and so covered the dialog with the board.
 class ProgramBoardForwardWithDialogTest : public ProgramDialogOverBoardTest {
 protected:
-    // The title bar's skin button; its menu's item that opens the colour dialog.
-    static constexpr int kSkinButtonX = 544, kSkinButtonY = 16, kSkinMenuItems = 2, kCustomSkinItem = 2;
-    // The settings page's button "浏览.." beside the download folder, inside the main window.
-    static constexpr int kSettingsPage = 4, kBrowseFolderX = 554, kBrowseFolderY = 398;
-
     // The dialog over the board, as the window manager stacks them and at its centre, with
     // the keyboard, in three looks 200 ms apart within 10 s: the manager done with the
     // activation and what the program asked after it.
@@ -167,55 +123,18 @@ protected:
         return false;
     }
 
-public:
-    // The ways the dialogs open that the board's own menu does not: a row of the table below.
-    // "自定义皮肤" of the title bar's skin menu.
-    void chooseCustomSkin(::Window main, const Box& at) {
-        const ::Window menu =
-            menuAt(main, at.left + kSkinButtonX, at.top + kSkinButtonY, kSkinMenuItems * kMenuItemHeight, 1);
-        ASSERT_TRUE(menu) << "no skin menu; " << desktopState();
-        chooseMenuItem(menu, kCustomSkinItem, kSkinMenuItems);
-    }
-    // The settings page's "浏览.." beside the download folder.
-    void browseDownloadFolder(::Window main, const Box& at) {
-        const std::vector<unsigned long> board = pageArea(at);
-        clickNav(at, kSettingsPage);
-        pointerTo(at.left + kNavCentreX, at.top + kPageBottom - 11);
-        ASSERT_FALSE(settledPageWhen(at, [&] { return pageArea(at) != board; }).empty())
-            << "the settings page never showed";
-        ASSERT_TRUE(clickOn(main, at.left + kBrowseFolderX, at.top + kBrowseFolderY)) << desktopState();
-    }
-};
-
-struct BoardDialog {
-    const char* name;  // for the screenshots
-    const char8_t* title;
-    void (ProgramBoardForwardWithDialogTest::*open)(::Window main, const Box& at);
-    int item = 0;  // of the board's menu, for those opened from it
 };
 
 TEST_P(ProgramBoardForwardWithDialogTest, EachDialogStaysOverTheBoardBroughtForward) {
     if (!sxtest::installed("zenity")) GTEST_SKIP() << "zenity is not installed";
-    using Test = ProgramBoardForwardWithDialogTest;
-    const BoardDialog dialogs[] = {
-        {"add_sound", u8"请选择音效文件-支持多选和单选", nullptr, 1},
-        {"import_list", u8"打开", nullptr, 4},
-        {"export_list", u8"另存为", nullptr, 5},
-        {"skin_colour", u8"颜色", &Test::chooseCustomSkin},
-        {"download_folder", u8"选择音效保存位置", &Test::browseDownloadFolder},
-    };
     ASSERT_NO_FATAL_FAILURE(alwaysOnTopBoard(false));
     ::Window main = 0;
     Box at;
     ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main, at));
-    for (const BoardDialog& row : dialogs) {
+    for (const BoardDialog& row : boardDialogs()) {
         SCOPED_TRACE(row.name);
-        if (row.open) {
-            ASSERT_NO_FATAL_FAILURE((this->*row.open)(main, at));
-        } else {
-            ASSERT_NO_FATAL_FAILURE(chooseSoundListItem(main, at, row.item));
-        }
-        const ::Window dialog = dialogTitled(reinterpret_cast<const char*>(row.title));
+        ::Window dialog = 0;
+        ASSERT_NO_FATAL_FAILURE(dialog = openBoardDialog(row, main, at));
         ASSERT_TRUE(dialog) << "the dialog did not show; " << desktopState();
         const bool shown = dialogStaysInFront(main, dialog);
         shot(std::string(row.name) + "_shown");

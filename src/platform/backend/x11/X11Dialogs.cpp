@@ -7,7 +7,15 @@
 // WM_TRANSIENT_FOR set after the map. i3 does not: it raises the floating window it focuses,
 // so the owner, disabled while its dialog is up, hands the focus it is given on to the dialog
 // (focusedIn), as it does to a box of its own.
+// GTK's file and folder choosers open at a size of their own making (about 1100 x 820 with
+// the usual font), which zenity's --width and --height do not change, whatever the screen:
+// on a small one their title and buttons lay beyond its edges, and i3, which centres a
+// floating window without bounding it, showed them so. A dialog's window larger than the work
+// area is made to fit it here, its frame centred in it; one that fits keeps what it has.
 #include "platform/backend/x11/X11Backend.h"
+
+#include <algorithm>
+#include <optional>
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -33,6 +41,73 @@ std::vector<unsigned long> longsOf(Display* dpy, ::Window xw, Atom property, Ato
     return out;
 }
 
+// Where a window goes on the screen, as the manager's frame round it shows it.
+struct Framed {
+    Rect client;
+    Rect frame;  // the frame the user sees; the client where there is none
+};
+
+// The client's place in root coordinates, and the frame round it: the manager's
+// _NET_FRAME_EXTENTS where it gives them (a frame window may also hold invisible borders to
+// grip beyond them), else the frame window `top`; nothing for a window that is gone or whose
+// frame is still to be made.
+std::optional<Framed> framedOf(Display* dpy, ::Window root, ::Window client, ::Window top) {
+    XWindowAttributes attrs{}, frameAttrs{};
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (!XGetWindowAttributes(dpy, client, &attrs) || !XTranslateCoordinates(dpy, client, root, 0, 0, &x, &y, &child))
+        return std::nullopt;
+    Framed out;
+    out.client = {x, y, x + attrs.width, y + attrs.height};
+    out.frame = out.client;
+    const std::vector<unsigned long> extents =
+        longsOf(dpy, client, XInternAtom(dpy, "_NET_FRAME_EXTENTS", False), XA_CARDINAL);
+    if (extents.size() >= 4) {
+        out.frame = {x - static_cast<int>(extents[0]), y - static_cast<int>(extents[2]),
+                     out.client.right + static_cast<int>(extents[1]), out.client.bottom + static_cast<int>(extents[3])};
+    } else if (top && top != client) {
+        if (!XGetWindowAttributes(dpy, top, &frameAttrs)) return std::nullopt;
+        const int edge = 2 * frameAttrs.border_width;
+        out.frame = {frameAttrs.x, frameAttrs.y, frameAttrs.x + frameAttrs.width + edge,
+                     frameAttrs.y + frameAttrs.height + edge};
+        // A frame that does not hold the window yet is still to be placed and sized.
+        if (out.frame.left > x || out.frame.top > y || out.frame.right < out.client.right ||
+            out.frame.bottom < out.client.bottom)
+            return std::nullopt;
+    }
+    return out;
+}
+
+// The client's place that puts a window too large for the area inside it: as large as the
+// area holds with its frame (no smaller than the window's least size, no larger than it is),
+// the frame centred; nothing for a window that fits.
+std::optional<Rect> fittedPlace(const Framed& at, Rect area, Point least) {
+    const int roomX = at.frame.width() - at.client.width(), roomY = at.frame.height() - at.client.height();
+    if (at.frame.width() <= area.width() && at.frame.height() <= area.height()) return std::nullopt;
+    const int width = std::max(least.x, std::min(at.client.width(), area.width() - roomX));
+    const int height = std::max(least.y, std::min(at.client.height(), area.height() - roomY));
+    const int frameLeft = area.left + std::max(0, (area.width() - width - roomX) / 2);
+    const int frameTop = area.top + std::max(0, (area.height() - height - roomY) / 2);
+    const int left = frameLeft + at.client.left - at.frame.left, top = frameTop + at.client.top - at.frame.top;
+    return Rect{left, top, left + width, top + height};
+}
+
+// The place that fits the client window into the area (fittedPlace); nothing for one that
+// fits or is gone.
+std::optional<Rect> placeInside(Display* dpy, ::Window root, ::Window client, ::Window top, Rect area) {
+    const std::optional<Framed> at = framedOf(dpy, root, client, top);
+    if (!at) return std::nullopt;
+    XSizeHints hints{};
+    long supplied = 0;
+    Point least;
+    if (XGetWMNormalHints(dpy, client, &hints, &supplied) && (hints.flags & PMinSize))
+        least = {hints.min_width, hints.min_height};
+    return fittedPlace(*at, area, least);
+}
+
+// _NET_MOVERESIZE_WINDOW's flags: the place and size given, asked by a pager.
+constexpr long kPlaceAndSize = 0xF << 8, kFromPager = 2 << 12;
+
 }  // namespace
 
 void X11Backend::dialogOpened(Hwnd owner, int pid) {
@@ -45,10 +120,17 @@ void X11Backend::dialogOpened(Hwnd owner, int pid) {
 void X11Backend::dialogClosed(int pid) { dialogOwners_.erase(pid); }
 
 // The window manager's client list changed while a dialog's process runs: a window it
-// opened may be there now.
+// opened may be there now. A window of another program whose own news come (a dialog's, see
+// attachDialogWindows) was framed, placed or sized: by the manager, or by the dialog itself
+// after the manager had shown it; it is fitted into the work area again. Not on the news a
+// manager sends itself (a request it did not follow is answered so), which would ask again
+// for what it just refused, and again at its answer.
 bool X11Backend::followDialogs(const XEvent& e) {
-    if (dialogOwners_.empty() || e.type != PropertyNotify || e.xproperty.window != root_ ||
-        e.xproperty.atom != atoms_["_NET_CLIENT_LIST"])
+    if (dialogOwners_.empty()) return false;
+    if ((e.type == ConfigureNotify || e.type == ReparentNotify) && !e.xany.send_event && e.xany.window != root_ &&
+        !native(e.xany.window))
+        attachDialogWindows();  // the news go on to whatever else follows them
+    if (e.type != PropertyNotify || e.xproperty.window != root_ || e.xproperty.atom != atoms_["_NET_CLIENT_LIST"])
         return false;
     attachDialogWindows();
     return true;
@@ -56,12 +138,23 @@ bool X11Backend::followDialogs(const XEvent& e) {
 
 // Each managed window of a dialog's process that is transient for no window yet is made
 // transient for that dialog's owner; one already transient (the chooser's own boxes, a
-// dialog that took the owner itself) keeps what it has.
+// dialog that took the owner itself) keeps what it has. Each is fitted into the work area.
 void X11Backend::attachDialogWindows() {
+    std::optional<Rect> area;  // read once a pass, for the first window of a dialog
     for (const unsigned long client : longsOf(dpy_, root_, atoms_["_NET_CLIENT_LIST"], XA_WINDOW)) {
         const std::vector<unsigned long> pid = longsOf(dpy_, client, atoms_["_NET_WM_PID"], XA_CARDINAL);
         const auto dialog = pid.empty() ? dialogOwners_.end() : dialogOwners_.find(static_cast<int>(pid[0]));
         if (dialog == dialogOwners_.end()) continue;
+        // Its news come from now on: a manager may frame and place it only after it lists it
+        // (i3 lists it in a frame of no size yet), and GTK may size it again once shown.
+        XSelectInput(dpy_, client, StructureNotifyMask);
+        // Asked as a pager asks, with the client's own place (static gravity), which every
+        // manager takes alike: i3 takes any asked place as the client's.
+        if (!area) area = workArea();
+        if (const std::optional<Rect> place = placeInside(dpy_, root_, client, topLevelOf(client), *area))
+            sendToWindowManager(client, XInternAtom(dpy_, "_NET_MOVERESIZE_WINDOW", False),
+                                {StaticGravity | kPlaceAndSize | kFromPager, place->left, place->top, place->width(),
+                                 place->height()});
         ::Window current = None;
         if (XGetTransientForHint(dpy_, client, &current) && current != None && current != root_) continue;
         XSetTransientForHint(dpy_, client, dialog->second);
