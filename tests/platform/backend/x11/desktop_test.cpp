@@ -129,6 +129,21 @@ protected:
         return has && XGetWindowAttributes(dpy, xw, &attrs) && attrs.map_state == IsViewable;
     }
 
+    // The window the manager names active (_NET_ACTIVE_WINDOW); 0 for none.
+    ::Window managerActive() {
+        Atom type;
+        int format;
+        unsigned long n = 0, after;
+        unsigned char* data = nullptr;
+        ::Window active = 0;
+        if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
+                               XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
+            data && format == 32 && n == 1)
+            active = reinterpret_cast<unsigned long*>(data)[0];
+        if (data) XFree(data);
+        return active;
+    }
+
     ::Window shown(const char* title) {
         ::Window xw = 0;
         EXPECT_TRUE(pumpUntil([&] { return (xw = client(title)) && managed(xw); })) << title << " was not managed";
@@ -221,13 +236,20 @@ TEST_P(UnderWindowManager, ActivationByTheWindowManagerTakesTheKeyboard) {
     Hwnd b = solid("wm-b", {300, 400, 450, 500}, 0xFFCCCC20u);
     ::Window xa = shown("wm-a"), xb = shown("wm-b");
     ASSERT_TRUE(xa && xb);
-    SetForegroundWindow(a);
-    ASSERT_TRUE(pumpUntil([&] {
-        ::Window focus;
+    // Active in the program, with the server's keyboard, and named active by the manager.
+    ::Window focus = 0;
+    auto holdsKeyboard = [&](::Window xw, Hwnd w) {
         int revert;
         XGetInputFocus(dpy, &focus, &revert);
-        return focus == xa && GetActiveWindow() == a;
-    }));
+        return focus == xw && GetActiveWindow() == w && managerActive() == xw;
+    };
+    // The manager gives each new window the keyboard as it takes it, b (shown last) the
+    // latest, and the program follows; a window is managed before that. While the program
+    // has followed the manager to a and not yet to b, activating a finds it active already
+    // and asks for nothing, and the keyboard goes on to b after it.
+    ASSERT_TRUE(pumpUntil([&] { return holdsKeyboard(xb, b); })) << "the window shown last; focus " << hex(focus);
+    SetForegroundWindow(a);
+    ASSERT_TRUE(pumpUntil([&] { return holdsKeyboard(xa, a); })) << "activated by the program; focus " << hex(focus);
     heard.clear();
     ASSERT_EQ(desk->run({"wmctrl", "-i", "-a", hex(xb)}).status, 0);
     ASSERT_TRUE(pumpUntil([&] { return GetActiveWindow() == b; })) << "activated by the window manager";
