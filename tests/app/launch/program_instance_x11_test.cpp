@@ -896,6 +896,11 @@ TEST_F(ProgramInstanceUnderKwin, ASecondStartBringsTheBoardForward) {
     }, 30000)) << "kwin never framed and placed the other program; " << desktopState();
     for (const auto& row : rows) {
         const Time before = serverTimeNow();
+        // The server's clock counts milliseconds and moves on only as the server wakes: an
+        // action made right after `before` can carry that same time, and kwin lets a request as
+        // new as the active window's last action through. The user acts once the clock has
+        // moved on, so that a launcher's click at `before` is older.
+        ASSERT_TRUE(sxtest::waitFor([&] { return serverTimeNow() != before; }, 10000)) << "the server's clock stood";
         // The user works in the other program.
         ASSERT_TRUE(clickIntoOtherProgram())
             << row.name << ": the other program did not take the focus; " << desktopState();
