@@ -87,6 +87,19 @@ std::intptr_t keyRoutine() {
     return routine;
 }
 
+// A press on the box's own ground, which starts a drag of the box: the host takes the
+// keyboard from the field for it, and the box has nothing else to give it to. The field
+// gets it back at once, so that a user who moved the box out of the way types on into it.
+std::intptr_t groundPressRoutine() {
+    static const std::intptr_t routine = RegisterCallable(
+        [](const std::intptr_t*, int) -> std::intptr_t {
+            globals().inputBoxEdit.setFocus();
+            return 1;  // the press goes on: the drag it starts is the host's
+        },
+        5);
+    return routine;
+}
+
 // The box gave up the keyboard to another program: a grab that was holding it went with
 // the user to that program.
 std::intptr_t deactivationRoutine() {
@@ -308,6 +321,7 @@ void showInputBox(const std::string& title, const std::string& tip, const std::s
     g.inputBoxEdit.setKeyDownHandler(keyRoutine());
     g.inputBoxEdit.setKeyUpHandler(keyUpRoutine());
     g.inputBoxFrame.setKillFocusHandler(deactivationRoutine());
+    g.inputBoxFrame.setLeftButtonDownHandler(groundPressRoutine());
 }
 
 std::string askInput(const std::string& title, const std::string& tip, const std::string& fieldLabel, int mode) {

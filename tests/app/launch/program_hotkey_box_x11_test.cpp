@@ -4,8 +4,8 @@
 // grab of the keyboard after the modifiers were let go leaves "确定" refusing modifiers alone,
 // while a grab of the key pressed with them names the combination as taken. Under each
 // window manager, a drag of the box with Alt held (a move the manager makes with grabs of its
-// own, or the box's own move) is no grab of the combination. Screenshots go to artifacts/
-// (program_hotkey_box_<step>.png).
+// own, or the box's own move) is no grab of the combination, and after a drag the field
+// still takes the keys. Screenshots go to artifacts/ (program_hotkey_box_<step>.png).
 #include "program_desktop.h"
 
 #include <X11/keysym.h>
@@ -23,9 +23,10 @@ using namespace launchtest;
 constexpr int kLocalPage = 2;
 constexpr int kTileX = 140, kTileY = 88;
 constexpr int kSoundMenuItems = 7, kSetHotkeyItem = 5, kItemHeight = 30;
-// The box's tip line inside it, and a point of its "确定".
+// The box's tip line inside it.
 constexpr Box kTipLine{0, 50, 360, 68};
-constexpr int kOkX = 290, kOkY = 140;
+// The inside of the box's field, its border left out.
+constexpr Box kField{83, 78, 327, 100};
 
 class ProgramHotkeyBoxLineTest : public ProgramDesktop {
 protected:
@@ -186,12 +187,11 @@ TEST_P(ProgramHotkeyBoxAltDrag, AWindowMoveWithAltHeldIsNoGrabOfTheCombination) 
     shot("alt_dragged");
     ASSERT_TRUE(moved) << "the box did not move; " << desktopState();
     ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(box); }, 10000)) << "the keyboard did not come back";
-    // "确定", clicked: where the box moved itself, the press on its ground took the keyboard
-    // from the field, and the click gives it back.
-    ASSERT_TRUE(clickOn(box, box_.left + kOkX, box_.top + kOkY)) << "确定 is covered; " << desktopState();
+    // Enter: the field kept the keyboard through the drag, the box's own move included.
+    pressKey(XK_Return);
     const std::vector<unsigned long> afterDrag = tipLineAfter(opened);
     shot("alt_drag_refused");
-    ASSERT_FALSE(afterDrag.empty()) << "确定 after the drag changed nothing";
+    ASSERT_FALSE(afterDrag.empty()) << "Enter after the drag changed nothing: the field lost the keyboard";
     EXPECT_TRUE(afterDrag == onlyModifiers) << "a move of the box with Alt held named Alt taken";
 
     // Where the manager's grabs moved the box, nothing of them lingers: a grab of the key
@@ -212,6 +212,29 @@ TEST_P(ProgramHotkeyBoxAltDrag, AWindowMoveWithAltHeldIsNoGrabOfTheCombination) 
     EXPECT_TRUE(named && taken != onlyModifiers && taken != opened)
         << "a combination another program took is not named as taken";
     XCloseDisplay(grabber);
+}
+
+// The box dragged away by its ground (a move the box makes itself under every manager), then
+// a combination typed and Enter: the keys reach the field, which shows them, and the box
+// answers and goes.
+TEST_P(ProgramHotkeyBoxAltDrag, TheFieldKeepsTheKeyboardAfterTheBoxIsDragged) {
+    ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
+    const ::Window box = openHotkeyBox();
+    ASSERT_TRUE(box) << "no hotkey box; " << desktopState();
+    const std::vector<unsigned long> emptyField = pageArea(box_, kField);
+    ASSERT_TRUE(dragBox(box)) << "the box did not move; " << desktopState();
+    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(box); }, 10000)) << "the keyboard did not come back";
+    pressKey(XK_a, {XK_Control_L, XK_Shift_L});
+    // The field inked by the combination: far more of it than a caret's column.
+    const bool typed = sxtest::waitFor([&] {
+        const std::vector<unsigned long> now = pageArea(box_, kField);
+        const auto inked = std::count_if(now.begin(), now.end(), [](unsigned long p) { return (p & 0xFF) < 0x80; });
+        return now != emptyField && inked >= 20;
+    }, 10000);
+    shot("typed_after_drag");
+    EXPECT_TRUE(typed) << "the keys typed after the drag did not reach the field";
+    pressKey(XK_Return);
+    EXPECT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 10000)) << "Enter after the drag did not answer";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramHotkeyBoxAltDrag,

@@ -278,6 +278,54 @@ TEST_F(HotkeyBoxTest, ARefusedAnswerLeavesTheKeyboardInTheFieldAndSaysWhy) {
     EXPECT_EQ(globals().values.inputResult, "Shift + F8");
 }
 
+// The box dragged by its own ground, and pressed there without a move: the field keeps
+// the keyboard, and the combination typed next is the box's answer. With Alt held through
+// the drag (the move some window managers leave to the box), Alt's release reaches the
+// field too.
+TEST_F(HotkeyBoxTest, APressOnTheBoxsGroundLeavesTheKeyboardInTheField) {
+    const struct {
+        const char* name;
+        bool altHeld;
+        Point by;  // how far the pointer goes with the button held
+    } rows[] = {
+        {"dragged", false, {60, 40}},
+        {"dragged with Alt held", true, {-30, 50}},
+        {"pressed without a move", false, {0, 0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        globals().values.hotkeyCapture = HotkeyCapture{};
+        Rect from;
+        GetWindowRect(boxWindow(), &from);
+        const Point ground{from.left + 40, from.top + 150};  // beside 确定, below the field
+        if (row.altHeld) headless::keyDown(kVkAlt);
+        headless::mouseMove(ground);
+        headless::mouseDown(ground);
+        pump();
+        const Point to{ground.x + row.by.x, ground.y + row.by.y};
+        headless::mouseMove({ground.x + row.by.x / 2, ground.y + row.by.y / 2});
+        headless::mouseMove(to);
+        headless::mouseUp(to);
+        if (row.altHeld) headless::keyUp(kVkAlt);
+        pump();
+        Rect now;
+        GetWindowRect(boxWindow(), &now);
+        EXPECT_EQ((Point{now.left - from.left, now.top - from.top}), row.by) << "the box did not follow the pointer";
+        EXPECT_TRUE(fieldHasTheKeyboard());
+        if (row.altHeld) {
+            EXPECT_EQ(shown(), "Alt + ");
+        }
+        press({kVkControl, kVkShift, 'A'});
+        pump();
+        EXPECT_EQ(shown(), "Ctrl + Shift + A") << "the combination did not reach the field";
+        EXPECT_EQ(tip(), kHotkeyTip);
+    }
+    press({kVkReturn});
+    pump();
+    EXPECT_FALSE(boxOpen()) << "Enter did not reach the field";
+    EXPECT_EQ(globals().values.inputResult, "Ctrl + Shift + A");
+}
+
 // Every key pressed in the box is either a key of the hotkey or refused in the tip line,
 // and the field keeps the keyboard for the key after it, Tab included.
 TEST_F(HotkeyBoxTest, EachKeyIsNamedOrRefusedWithAReasonAndTheNextKeyStillLands) {
