@@ -305,6 +305,11 @@ protected:
         pointerTo(x - 5, y - 3);
         pause(250);
         if (!clickOn(target, x, y, which)) return 0;
+        return menuAmong(before, minHeight);
+    }
+    // A menu shown since the top-level windows were `before`: a new window at least minHeight
+    // high; 0 when none came within 15 s.
+    ::Window menuAmong(const std::vector<::Window>& before, int minHeight) {
         ::Window menu = 0;
         sxtest::waitFor([&] {
             for (::Window w : x11test::shownTopLevels(dpy_))

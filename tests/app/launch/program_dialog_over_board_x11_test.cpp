@@ -6,6 +6,8 @@
 // (WM_TRANSIENT_FOR), so that the window manager keeps it over the board. And each dialog
 // the board opens, brought forward with the board, under the managers of the common
 // desktops and i3. Screenshots go to artifacts/ (program_dialog_over_board_<manager>_*.png).
+#include <sys/stat.h>
+
 #include "program_board_dialogs.h"
 
 namespace sonivex {
@@ -154,6 +156,64 @@ TEST_P(ProgramBoardForwardWithDialogTest, EachDialogStaysOverTheBoardBroughtForw
             << "the dialog did not go or the board did not take the keys back; " << desktopState();
     }
 }
+
+// The user answers a dialog and at once right-clicks the board, which shows ready: the dialog
+// gone, the board with the keys. The dialog's process may still be ending then (for most of a
+// second on a loaded machine), and the board takes its clicks only once its answer is in: the
+// click waits for it instead of being lost. zenity here is a stand-in on the board's path that
+// runs the real one, its output held open after it ends by a process that ends when the test
+// lets it: the board learns of the answer only then.
+class ProgramClickAfterDialogTest : public ProgramDialogOverBoardTest {
+protected:
+    // The stand-in for zenity; `gate` is the FIFO its holder waits on.
+    void zenityEndingLate(const fs::path& gate) {
+        const fs::path bin = root_ / "bin";
+        fs::create_directories(bin);
+        const char* path = std::getenv("PATH");
+        const std::string systemPath = path ? path : "/usr/bin:/bin";
+        ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+        std::ofstream(bin / "zenity") << "#!/bin/sh\n(read line < '" << gate.string() << "') &\nPATH='" << systemPath
+                                      << "' exec zenity \"$@\"\n";
+        fs::permissions(bin / "zenity", fs::perms::owner_all);
+        programEnvironment_.emplace_back("PATH", bin.string() + ":" + systemPath);
+    }
+    // Lets the holder end; false when it was not waiting (opening the FIFO for writing
+    // succeeds only while it is open for reading).
+    static bool letGo(const fs::path& gate) {
+        const int writer = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer < 0) return false;
+        const bool written = ::write(writer, "\n", 1) == 1;
+        ::close(writer);
+        return written;
+    }
+};
+
+TEST_P(ProgramClickAfterDialogTest, ARightClickAsTheDialogGoesOpensTheMenu) {
+    if (!sxtest::installed("zenity")) GTEST_SKIP() << "zenity is not installed";
+    const fs::path gate = root_ / "zenity-gate";
+    ASSERT_NO_FATAL_FAILURE(zenityEndingLate(gate));
+    ASSERT_NO_FATAL_FAILURE(alwaysOnTopBoard(false));
+    ::Window main = 0;
+    Box at;
+    ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main, at));
+    const ::Window dialog = openAddSoundDialog(main, at);
+    ASSERT_TRUE(dialog) << "the file dialog did not show; " << desktopState();
+    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(dialog); }, 10000)) << desktopState();
+    pressKey(XK_Escape);
+    ASSERT_TRUE(sxtest::waitFor([&] { return !viewable(dialog) && focusWithin(main); }, 15000))
+        << "the dialog did not go or the board did not take the keys back; " << desktopState();
+
+    const std::vector<::Window> before = x11test::shownTopLevels(dpy_);
+    ASSERT_TRUE(clickOn(main, at.left + 400, at.top + 380, 3)) << desktopState();
+    ASSERT_TRUE(letGo(gate)) << "the dialog's output was not held open";
+    const ::Window menu = menuAmong(before, kSoundListMenuItems * kMenuItemHeight);
+    shot("right_click_as_the_dialog_goes");
+    EXPECT_TRUE(menu) << "no menu under the right click; " << desktopState();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, ProgramClickAfterDialogTest,
+                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::i3()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, ProgramBoardForwardWithDialogTest,
                          ::testing::ValuesIn([] {

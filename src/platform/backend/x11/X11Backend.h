@@ -193,6 +193,10 @@ private:
     bool followDialogs(const XEvent& e);
     void attachDialogWindows();
     ::Window dialogWindowFor(::Window owner);
+    void followDialogWindow(const XEvent& e);
+    bool dialogAnsweredOnScreen() const;
+    void queueInput(RawInput in);
+    void releaseInputAfterDialog();
 
     // Events (X11Events.cpp).
     void handle(XEvent& e);
@@ -253,6 +257,16 @@ private:
     std::unique_ptr<X11Tray> tray_;
     std::unique_ptr<X11Clipboard> clipboard_;
     std::map<int, ::Window> dialogOwners_;  // a dialog's process: the window it is shown for
+    // The windows of dialogs' processes met in the client list: the process, and whether the
+    // window shows (it has not been withdrawn or destroyed since).
+    struct DialogWindow {
+        int pid = 0;
+        bool shown = true;
+    };
+    std::map<::Window, DialogWindow> dialogWindows_;
+    // The user's input that came once a dialog had gone from the screen, before the program
+    // had its answer (queueInput).
+    std::vector<RawInput> inputAfterDialog_;
 };
 
 }  // namespace platform::detail

@@ -7,6 +7,11 @@
 // WM_TRANSIENT_FOR set after the map. i3 does not: it raises the floating window it focuses,
 // so the owner, disabled while its dialog is up, hands the focus it is given on to the dialog
 // (focusedIn), as it does to a box of its own.
+// A dialog's process ends a moment after its window goes, and under load for most of a
+// second: the owner, whose modal wait ends with the process's answer, is held disabled until
+// then, though the user sees the dialog gone and the owner with the keys. What the user does
+// meanwhile (the click on the board right after the dialog's answer) waits for the answer
+// instead of reaching a disabled window that drops it (queueInput).
 // GTK's file and folder choosers open at a size of their own making (about 1100 x 820 with
 // the usual font), which zenity's --width and --height do not change, whatever the screen:
 // on a small one their title and buttons lay beyond its edges, and i3, which centres a
@@ -117,7 +122,58 @@ void X11Backend::dialogOpened(Hwnd owner, int pid) {
     attachDialogWindows();  // a window the process showed before the wait began
 }
 
-void X11Backend::dialogClosed(int pid) { dialogOwners_.erase(pid); }
+// The owner was given back its input (the modal wait ended first): what waited for the
+// answer goes on.
+void X11Backend::dialogClosed(int pid) {
+    dialogOwners_.erase(pid);
+    std::erase_if(dialogWindows_, [pid](const auto& entry) { return entry.second.pid == pid; });
+    if (!dialogAnsweredOnScreen()) releaseInputAfterDialog();
+}
+
+// A window of a dialog's process withdrawn (ICCCM's word to the manager: the unmap the client
+// sends the root; an unmap of the manager's own iconifies it) or destroyed goes from the
+// screen; one mapped again is back.
+void X11Backend::followDialogWindow(const XEvent& e) {
+    const bool withdrawn = e.type == UnmapNotify && e.xunmap.send_event;
+    if (!withdrawn && e.type != DestroyNotify && e.type != MapNotify) return;
+    const ::Window xw = e.type == DestroyNotify ? e.xdestroywindow.window
+                        : e.type == MapNotify   ? e.xmap.window
+                                                : e.xunmap.window;
+    const auto found = dialogWindows_.find(xw);
+    if (found == dialogWindows_.end()) return;
+    found->second.shown = e.type == MapNotify;
+    // Back on the screen: the owner, still disabled, drops what came meanwhile.
+    if (e.type == MapNotify && !dialogAnsweredOnScreen()) releaseInputAfterDialog();
+}
+
+// Whether the windows of a dialog's process that showed are all gone again: the user answered
+// it, and its process is ending.
+bool X11Backend::dialogAnsweredOnScreen() const {
+    for (const auto& [pid, owner] : dialogOwners_) {
+        bool showed = false, shows = false;
+        for (const auto& [xw, window] : dialogWindows_)
+            if (window.pid == pid) showed = true, shows = shows || window.shown;
+        if (showed && !shows) return true;
+    }
+    return false;
+}
+
+// The input that waited for a dialog's answer goes on to the window system, in the order it
+// came.
+void X11Backend::releaseInputAfterDialog() {
+    for (RawInput& in : inputAfterDialog_) QueueRawInput(std::move(in));
+    inputAfterDialog_.clear();
+}
+
+void X11Backend::queueInput(RawInput in) {
+    if (!dialogAnsweredOnScreen()) return QueueRawInput(std::move(in));
+    // The pointer's way there counts for nothing but its end.
+    if (in.kind == RawInput::MouseMove && !inputAfterDialog_.empty() &&
+        inputAfterDialog_.back().kind == RawInput::MouseMove)
+        inputAfterDialog_.back() = std::move(in);
+    else
+        inputAfterDialog_.push_back(std::move(in));
+}
 
 // The window manager's client list changed while a dialog's process runs: a window it
 // opened may be there now. A window of another program whose own news come (a dialog's, see
@@ -127,6 +183,7 @@ void X11Backend::dialogClosed(int pid) { dialogOwners_.erase(pid); }
 // for what it just refused, and again at its answer.
 bool X11Backend::followDialogs(const XEvent& e) {
     if (dialogOwners_.empty()) return false;
+    followDialogWindow(e);
     if ((e.type == ConfigureNotify || e.type == ReparentNotify) && !e.xany.send_event && e.xany.window != root_ &&
         !native(e.xany.window))
         attachDialogWindows();  // the news go on to whatever else follows them
@@ -146,8 +203,11 @@ void X11Backend::attachDialogWindows() {
         const auto dialog = pid.empty() ? dialogOwners_.end() : dialogOwners_.find(static_cast<int>(pid[0]));
         if (dialog == dialogOwners_.end()) continue;
         // Its news come from now on: a manager may frame and place it only after it lists it
-        // (i3 lists it in a frame of no size yet), and GTK may size it again once shown.
+        // (i3 lists it in a frame of no size yet), and GTK may size it again once shown. A
+        // window already met keeps what its news said: the manager may list a window a moment
+        // after its client withdrew it.
         XSelectInput(dpy_, client, StructureNotifyMask);
+        dialogWindows_.try_emplace(client, DialogWindow{dialog->first});
         // Asked as a pager asks, with the client's own place (static gravity), which every
         // manager takes alike: i3 takes any asked place as the client's.
         if (!area) area = workArea();

@@ -229,7 +229,7 @@ void X11Backend::settleKeyboardGrab(const XEvent& e) {
     if (onItself) return;
     RawInput taken;
     taken.kind = RawInput::KeyboardTaken;
-    QueueRawInput(std::move(taken));
+    queueInput(std::move(taken));
 }
 
 bool X11Backend::focusIsOurs() {
@@ -318,7 +318,7 @@ void X11Backend::handle(XEvent& e) {
             return;
         default: return;
     }
-    QueueRawInput(std::move(in));
+    queueInput(std::move(in));
 }
 
 // Every window takes its input context now, and the one with the keyboard focus is told it
