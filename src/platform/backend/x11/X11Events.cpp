@@ -97,6 +97,7 @@ bool X11Backend::followDesktop(XEvent& e) {
         case PropertyNotify:
             if (e.xproperty.atom == atoms_["WM_STATE"]) stateChanged(*n);
             return true;
+        case ClientMessage: return noteMinimiseAsked(*n, e.xclient);
         default: return false;
     }
 }
@@ -162,9 +163,49 @@ void X11Backend::stateChanged(Native& n) {
         data && format == 32 && count >= 1)
         wmState = reinterpret_cast<long*>(data)[0];
     if (data) XFree(data);
+    // The manager has acted on the window since any minimise asked of it.
+    n.minimiseAsked = false;
     if (wmState != NormalState && wmState != IconicState) return;  // withdrawn: the program hid it
     n.iconic = wmState == IconicState;
     desktopMinimized(n.hwnd, n.iconic);
+}
+
+// A minimise asked of one of our windows (ICCCM's WM_CHANGE_STATE, sent to the root for the
+// manager), which the server hands us too, as a client that follows the root's children.
+bool X11Backend::noteMinimiseAsked(Native& n, const XClientMessageEvent& m) {
+    if (m.message_type != atoms_["WM_CHANGE_STATE"]) return false;
+    if (m.data.l[0] == IconicState) n.minimiseAsked = true;
+    return true;
+}
+
+// Whether an activation of the window asked for now would undo a minimise: one asked of the
+// manager and not yet carried out (told us before now, in the queue still or taken from it),
+// which the manager would carry out first and then undo, as it restores a window it is asked
+// to activate; or one carried out already, the window out of view before we were told. The
+// caller holds the server (ServerHeld) until its request is out, so that no minimise slips in
+// between this look and the request.
+bool X11Backend::minimiseOnItsWay(Native& n) {
+    XSync(dpy_, False);
+    struct Look {
+        ::Window xw;
+        Atom changeState;
+        bool asked;
+    } look{n.xw, atoms_["WM_CHANGE_STATE"], false};
+    XEvent unused;
+    // Looks at every event queued and takes none.
+    XCheckIfEvent(
+        dpy_, &unused,
+        [](Display*, XEvent* e, XPointer arg) -> Bool {
+            auto* l = reinterpret_cast<Look*>(arg);
+            if (e->type == ClientMessage && e->xclient.window == l->xw && e->xclient.message_type == l->changeState &&
+                e->xclient.data.l[0] == IconicState)
+                l->asked = true;
+            return False;
+        },
+        reinterpret_cast<XPointer>(&look));
+    if (look.asked) n.minimiseAsked = true;
+    XWindowAttributes attrs;
+    return n.minimiseAsked || !XGetWindowAttributes(dpy_, n.xw, &attrs) || attrs.map_state != IsViewable;
 }
 
 void X11Backend::focusedIn(Native& n) {
@@ -174,6 +215,7 @@ void X11Backend::focusedIn(Native& n) {
     int revert = 0;
     XGetInputFocus(dpy_, &focus, &revert);
     if (focus != n.xw) return;
+    n.minimiseAsked = false;  // the manager has it active: the minimise was not carried out
     // The window manager gave the keyboard to a window that a box of ours or another
     // program's dialog holds disabled (a click on it, its task bar entry): the box or the
     // dialog takes it, in front.
