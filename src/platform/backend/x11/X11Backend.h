@@ -219,6 +219,7 @@ private:
     void stateChanged(Native& n);
     bool noteMinimiseAsked(Native& n, const XClientMessageEvent& m);
     bool minimiseOnItsWay(Native& n);
+    long wmStateOf(::Window xw);
     void focusedIn(Native& n);
     bool focusIsOurs();
     void settleKeyboardGrab(const XEvent& e);

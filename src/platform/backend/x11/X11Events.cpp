@@ -150,19 +150,25 @@ void X11Backend::configured(Native& n, const XConfigureEvent& c) {
     desktopMoved(n.hwnd, now);
 }
 
-void X11Backend::stateChanged(Native& n) {
+// The window's WM_STATE as the manager set it last; -1 where it set none (withdrawn).
+long X11Backend::wmStateOf(::Window xw) {
     Atom type;
     int format;
     unsigned long count = 0, after;
     unsigned char* data = nullptr;
     long wmState = -1;
-    // The state as it is now, not as it was when the event left: a restore that followed a
-    // minimise quickly is not undone.
-    if (XGetWindowProperty(dpy_, n.xw, atoms_["WM_STATE"], 0, 2, False, AnyPropertyType, &type, &format, &count,
-                           &after, &data) == Success &&
+    if (XGetWindowProperty(dpy_, xw, atoms_["WM_STATE"], 0, 2, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
         data && format == 32 && count >= 1)
         wmState = reinterpret_cast<long*>(data)[0];
     if (data) XFree(data);
+    return wmState;
+}
+
+void X11Backend::stateChanged(Native& n) {
+    // The state as it is now, not as it was when the event left: a restore that followed a
+    // minimise quickly is not undone.
+    const long wmState = wmStateOf(n.xw);
     // The manager has acted on the window since any minimise asked of it.
     n.minimiseAsked = false;
     if (wmState != NormalState && wmState != IconicState) return;  // withdrawn: the program hid it
@@ -181,7 +187,7 @@ bool X11Backend::noteMinimiseAsked(Native& n, const XClientMessageEvent& m) {
 // Whether an activation of the window asked for now would undo a minimise: one asked of the
 // manager and not yet carried out (told us before now, in the queue still or taken from it),
 // which the manager would carry out first and then undo, as it restores a window it is asked
-// to activate; or one carried out already, the window out of view before we were told. The
+// to activate; or one carried out already, the window an icon before we were told. The
 // caller holds the server (ServerHeld) until its request is out, so that no minimise slips in
 // between this look and the request.
 bool X11Backend::minimiseOnItsWay(Native& n) {
@@ -204,8 +210,9 @@ bool X11Backend::minimiseOnItsWay(Native& n) {
         },
         reinterpret_cast<XPointer>(&look));
     if (look.asked) n.minimiseAsked = true;
-    XWindowAttributes attrs;
-    return n.minimiseAsked || !XGetWindowAttributes(dpy_, n.xw, &attrs) || attrs.map_state != IsViewable;
+    // Minimised by the manager already, its news still to come: WM_STATE says so at once (a
+    // window merely not in view yet, its frame still to be mapped, is no minimise).
+    return n.minimiseAsked || wmStateOf(n.xw) == IconicState;
 }
 
 void X11Backend::focusedIn(Native& n) {
