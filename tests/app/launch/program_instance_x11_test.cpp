@@ -80,6 +80,20 @@ protected:
         EXPECT_TRUE(sxtest::waitFor([&] { return channelListens(channelName()); }, 10000)) << "no call channel";
         return main;
     }
+    // The board started on a data folder whose disk (mounted) is full: its window, and the box
+    // that tells what the start could not write, once it holds the keyboard.
+    void startOnAFullDisk(testutil::SmallFileSystem& disk, ::Window& main, ::Window& box) {
+        ASSERT_TRUE(fs::create_directory(fs::path(disk.path()) / "sonivex"));
+        disk.fill();
+        programEnvironment_.emplace_back("XDG_DATA_HOME", disk.path());
+        startProgram();
+        main = waitForMainWindow();
+        ASSERT_NE(main, 0u) << "the main window did not show; " << desktopState();
+        const std::string caption = reinterpret_cast<const char*>(u8"提示");
+        ASSERT_TRUE(sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, caption)); }, 30000))
+            << "the full disk was not told; " << desktopState();
+        ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(box); }, 10000)) << desktopState();
+    }
     // A caller that connects, says 's' and hangs up at once, as a start killed mid-call does.
     void callAndHangUp() {
         sockaddr_un address{};
@@ -306,18 +320,10 @@ TEST_F(ProgramInstanceTest, AStartThatCanTakeNoLockSaysWhyInABox) {
 TEST_F(ProgramInstanceTest, ASecondStartReachesABoardOnAFullDisk) {
     testutil::SmallFileSystem disk(512);
     if (!disk.mounted()) GTEST_SKIP() << "no right to mount a file system";
-    ASSERT_TRUE(fs::create_directory(fs::path(disk.path()) / "sonivex"));
-    disk.fill();
-    programEnvironment_.emplace_back("XDG_DATA_HOME", disk.path());
-    startProgram();
-    const ::Window main = waitForMainWindow();
-    ASSERT_NE(main, 0u) << "the main window did not show; " << desktopState();
+    ::Window main = 0, box = 0;
+    startOnAFullDisk(disk, main, box);
+    if (HasFatalFailure()) return;
     // What the first start could not write is told in a box: answered.
-    const std::string caption = reinterpret_cast<const char*>(u8"提示");
-    ::Window box = 0;
-    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, caption)); }, 30000))
-        << "the full disk was not told; " << desktopState();
-    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(box); }, 10000)) << desktopState();
     pressKey(XK_Return);
     ASSERT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 10000)) << "the box stayed; " << desktopState();
     const pid_t board = pid_;
@@ -935,6 +941,129 @@ TEST_F(ProgramInstanceUnderKwin, ASecondStartBringsTheBoardForward) {
         sxtest::saveScreenshot(dpy_, "program_instance_kwin_" + std::to_string(&row - rows));
     }
 }
+
+// A minimise that comes while the board is busy with its start is kept: what the start still
+// had to do (what follows its first show, the answer to its box, which hands the activation
+// back to the board) neither shows the board again nor asks the manager to activate it after
+// the minimise was asked, which the manager would carry out first and then undo. The race is
+// held open by stopping a process: the board's, as a loaded machine holds it, or the manager's,
+// as a loaded one is slow to take what was asked of it. A second start brings the board back.
+// Under each manager that minimises windows (i3 does not).
+class ProgramMinimisedInItsStart : public UnderWindowManager<ProgramInstanceTest> {
+protected:
+    // Whether the manager minimises a window of another program asked to.
+    bool managerMinimises() {
+        OtherProgram probe(desk_.display());
+        const ::Window xw = probe.open({300, 300, 500, 400});
+        if (!sxtest::waitFor([&] { return viewable(xw); }, 10000)) return false;
+        XIconifyWindow(dpy_, xw, DefaultScreen(dpy_));
+        XFlush(dpy_);
+        return sxtest::waitFor([&] { return iconic(xw) && !viewable(xw); }, 10000);
+    }
+    // The board's shadow in view: a shown window of the board's (or the manager's frame around
+    // one) that stands around the board; 0 when none shows within 20 s.
+    ::Window shownShadow(::Window main) {
+        const Box board = onScreen(main);
+        ::Window shadow = 0;
+        sxtest::waitFor([&] {
+            for (::Window top : x11test::shownTopLevels(dpy_)) {
+                const Box at = onScreen(top);
+                if (top != topLevelOf(main) && at.left < board.left && at.right > board.right && at.top < board.top &&
+                    at.bottom > board.bottom && holdsTheBoards(top, 0))
+                    return (shadow = top) != 0;
+            }
+            return false;
+        }, 20000);
+        return shadow;
+    }
+    // Whether the window, or one inside it (a frame's client), is the board process's.
+    bool holdsTheBoards(::Window xw, int depth) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool ours = XGetWindowProperty(dpy_, xw, XInternAtom(dpy_, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                                       &type, &format, &count, &after, &data) == Success &&
+                    data && format == 32 && count == 1 && reinterpret_cast<long*>(data)[0] == pid_;
+        if (data) XFree(data);
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned inside = 0;
+        if (!ours && depth < 2 && XQueryTree(dpy_, xw, &root, &parent, &children, &inside))
+            for (unsigned i = 0; i < inside && !ours; ++i) ours = holdsTheBoards(children[i], depth + 1);
+        if (children) XFree(children);
+        return ours;
+    }
+    void minimise(::Window main) {
+        XIconifyWindow(dpy_, main, DefaultScreen(dpy_));
+        XSync(dpy_, False);
+    }
+    // Once the board has taken the minimise (its shadow, in view before, goes out of view, or
+    // it is back in view) and the manager has taken all the board asked of it before (it
+    // manages a window mapped after), the board is still minimised; a second start brings it
+    // back.
+    void expectKeptMinimised(::Window main, ::Window shadow) {
+        ASSERT_TRUE(sxtest::waitFor([&] { return !viewable(shadow) || viewable(main); }, 20000))
+            << "the board never took its minimise; " << desktopState();
+        OtherProgram later(desk_.display());
+        const ::Window mappedAfter = later.open({300, 300, 500, 400});
+        ASSERT_TRUE(sxtest::waitFor([&] { return viewable(mappedAfter); }, 20000))
+            << "the manager did not show a window mapped after; " << desktopState();
+        sxtest::saveScreenshot(dpy_, std::string("program_minimised_in_its_start_") + windowManager_.name);
+        EXPECT_TRUE(iconic(main) && !viewable(main)) << "the board came back by itself; " << desktopState();
+        const pid_t board = pid_;
+        startProgram();
+        const int status = waitForExit(30000);
+        pid_ = board;
+        ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+        EXPECT_TRUE(sxtest::waitFor([&] { return viewable(main); }, 10000))
+            << "the second start did not bring the board back; " << desktopState();
+    }
+};
+
+// The board stopped once its window and shadow show, the rest of its start to come, and
+// minimised by the manager meanwhile.
+TEST_P(ProgramMinimisedInItsStart, TheBoardHeldOnceItsWindowShows) {
+    if (!managerMinimises()) GTEST_SKIP() << windowManager_.name << " minimises no window";
+    startProgram();
+    const ::Window main = waitForMainWindow();
+    ASSERT_NE(main, 0u) << "the board did not show; " << desktopState();
+    const ::Window shadow = shownShadow(main);
+    ASSERT_NE(shadow, 0u) << "the board's shadow never showed; " << desktopState();
+    ASSERT_EQ(::kill(pid_, SIGSTOP), 0);
+    minimise(main);
+    const bool minimised = sxtest::waitFor([&] { return iconic(main) && !viewable(main); }, 10000);
+    ::kill(pid_, SIGCONT);
+    ASSERT_TRUE(minimised) << "the manager did not minimise the stopped board; " << desktopState();
+    expectKeptMinimised(main, shadow);
+}
+
+// The box that tells what the first start could not write on a full disk, answered with its
+// key just after the board was minimised, the manager not yet come to the minimise: the
+// board's activation, handed back as the box goes, reaches the manager after the minimise.
+TEST_P(ProgramMinimisedInItsStart, TheStartsBoxAnsweredAsTheBoardIsMinimised) {
+    if (!managerMinimises()) GTEST_SKIP() << windowManager_.name << " minimises no window";
+    testutil::SmallFileSystem disk(512);
+    if (!disk.mounted()) GTEST_SKIP() << "no right to mount a file system";
+    ::Window main = 0, box = 0;
+    startOnAFullDisk(disk, main, box);
+    if (HasFatalFailure()) return;
+    const ::Window shadow = shownShadow(main);
+    ASSERT_NE(shadow, 0u) << "the board's shadow never showed; " << desktopState();
+    const pid_t manager = desk_.managerGroup();
+    ASSERT_EQ(::kill(-manager, SIGSTOP), 0);
+    minimise(main);
+    pressKey(XK_Return);
+    const bool answered = sxtest::waitFor([&] { return !viewable(box); }, 10000);
+    ::kill(-manager, SIGCONT);
+    ASSERT_TRUE(answered) << "the box stayed; " << desktopState();
+    expectKeptMinimised(main, shadow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramMinimisedInItsStart,
+                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4(),
+                                           sxtest::desktops::mutter(), sxtest::desktops::kwin(),
+                                           sxtest::desktops::marco(), sxtest::desktops::i3()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sonivex

@@ -40,7 +40,8 @@ constexpr const char* kAtoms[] = {
     "XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop", "XdndFinished",
     "XdndSelection", "XdndActionCopy", "XdndTypeList", "text/uri-list", "SX_DROP", "_NET_WM_ICON", "_NET_WM_PID",
     "_NET_WM_STATE_SKIP_PAGER", "_NET_RESTACK_WINDOW", "_NET_SUPPORTING_WM_CHECK", "SX_TIME",
-    "_NET_STARTUP_INFO_BEGIN", "_NET_STARTUP_INFO", "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING", "_NET_WM_STRUT", "_NET_WM_STRUT_PARTIAL"};
+    "_NET_STARTUP_INFO_BEGIN", "_NET_STARTUP_INFO", "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING", "_NET_WM_STRUT", "_NET_WM_STRUT_PARTIAL",
+    "WM_CHANGE_STATE"};
 
 unsigned cursorFontShape(int idc) {
     switch (idc) {

@@ -38,6 +38,22 @@
 
 namespace platform::detail {
 
+// The server held for this client alone while it lives: what the client looks at and then
+// asks for reaches the server with no request of another client's between the two.
+class ServerHeld {
+public:
+    explicit ServerHeld(Display* dpy) : dpy_(dpy) { XGrabServer(dpy_); }
+    ~ServerHeld() {
+        XUngrabServer(dpy_);
+        XFlush(dpy_);
+    }
+    ServerHeld(const ServerHeld&) = delete;
+    ServerHeld& operator=(const ServerHeld&) = delete;
+
+private:
+    Display* dpy_;
+};
+
 class X11Backend final : public Backend {
 public:
     explicit X11Backend(Display* dpy);
@@ -118,6 +134,7 @@ private:
         bool backgroundSet = false;  // mapped with its first picture as background
         bool putWaiting = false;     // a picture was held back until the map
         bool activateOnMap = false;  // activated before it was mapped: asked for once it is
+        bool minimiseAsked = false;  // someone asked the manager to minimise it, not yet done
         ::Window parent = 0;       // the root, or a window manager's frame
         ::Window frame = 0;        // the root's child that holds it, where that is not itself
         Rect known;                // where the server has the window, as far as we know
@@ -204,6 +221,9 @@ private:
     void compositorChanged();
     void configured(Native& n, const XConfigureEvent& c);
     void stateChanged(Native& n);
+    bool noteMinimiseAsked(Native& n, const XClientMessageEvent& m);
+    bool minimiseOnItsWay(Native& n);
+    long wmStateOf(::Window xw);
     void focusedIn(Native& n);
     bool focusIsOurs();
     void settleKeyboardGrab(const XEvent& e);

@@ -97,6 +97,7 @@ bool X11Backend::followDesktop(XEvent& e) {
         case PropertyNotify:
             if (e.xproperty.atom == atoms_["WM_STATE"]) stateChanged(*n);
             return true;
+        case ClientMessage: return noteMinimiseAsked(*n, e.xclient);
         default: return false;
     }
 }
@@ -149,22 +150,69 @@ void X11Backend::configured(Native& n, const XConfigureEvent& c) {
     desktopMoved(n.hwnd, now);
 }
 
-void X11Backend::stateChanged(Native& n) {
+// The window's WM_STATE as the manager set it last; -1 where it set none (withdrawn).
+long X11Backend::wmStateOf(::Window xw) {
     Atom type;
     int format;
     unsigned long count = 0, after;
     unsigned char* data = nullptr;
     long wmState = -1;
-    // The state as it is now, not as it was when the event left: a restore that followed a
-    // minimise quickly is not undone.
-    if (XGetWindowProperty(dpy_, n.xw, atoms_["WM_STATE"], 0, 2, False, AnyPropertyType, &type, &format, &count,
-                           &after, &data) == Success &&
+    if (XGetWindowProperty(dpy_, xw, atoms_["WM_STATE"], 0, 2, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
         data && format == 32 && count >= 1)
         wmState = reinterpret_cast<long*>(data)[0];
     if (data) XFree(data);
+    return wmState;
+}
+
+void X11Backend::stateChanged(Native& n) {
+    // The state as it is now, not as it was when the event left: a restore that followed a
+    // minimise quickly is not undone.
+    const long wmState = wmStateOf(n.xw);
+    // The manager has acted on the window since any minimise asked of it.
+    n.minimiseAsked = false;
     if (wmState != NormalState && wmState != IconicState) return;  // withdrawn: the program hid it
     n.iconic = wmState == IconicState;
     desktopMinimized(n.hwnd, n.iconic);
+}
+
+// A minimise asked of one of our windows (ICCCM's WM_CHANGE_STATE, sent to the root for the
+// manager), which the server hands us too, as a client that follows the root's children.
+bool X11Backend::noteMinimiseAsked(Native& n, const XClientMessageEvent& m) {
+    if (m.message_type != atoms_["WM_CHANGE_STATE"]) return false;
+    if (m.data.l[0] == IconicState) n.minimiseAsked = true;
+    return true;
+}
+
+// Whether an activation of the window asked for now would undo a minimise: one asked of the
+// manager and not yet carried out (told us before now, in the queue still or taken from it),
+// which the manager would carry out first and then undo, as it restores a window it is asked
+// to activate; or one carried out already, the window an icon before we were told. The
+// caller holds the server (ServerHeld) until its request is out, so that no minimise slips in
+// between this look and the request.
+bool X11Backend::minimiseOnItsWay(Native& n) {
+    XSync(dpy_, False);
+    struct Look {
+        ::Window xw;
+        Atom changeState;
+        bool asked;
+    } look{n.xw, atoms_["WM_CHANGE_STATE"], false};
+    XEvent unused;
+    // Looks at every event queued and takes none.
+    XCheckIfEvent(
+        dpy_, &unused,
+        [](Display*, XEvent* e, XPointer arg) -> Bool {
+            auto* l = reinterpret_cast<Look*>(arg);
+            if (e->type == ClientMessage && e->xclient.window == l->xw && e->xclient.message_type == l->changeState &&
+                e->xclient.data.l[0] == IconicState)
+                l->asked = true;
+            return False;
+        },
+        reinterpret_cast<XPointer>(&look));
+    if (look.asked) n.minimiseAsked = true;
+    // Minimised by the manager already, its news still to come: WM_STATE says so at once (a
+    // window merely not in view yet, its frame still to be mapped, is no minimise).
+    return n.minimiseAsked || wmStateOf(n.xw) == IconicState;
 }
 
 void X11Backend::focusedIn(Native& n) {
@@ -174,6 +222,7 @@ void X11Backend::focusedIn(Native& n) {
     int revert = 0;
     XGetInputFocus(dpy_, &focus, &revert);
     if (focus != n.xw) return;
+    n.minimiseAsked = false;  // the manager has it active: the minimise was not carried out
     // The window manager gave the keyboard to a window that a box of ours or another
     // program's dialog holds disabled (a click on it, its task bar entry): the box or the
     // dialog takes it, in front.

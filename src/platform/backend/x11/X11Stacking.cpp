@@ -236,6 +236,9 @@ void X11Backend::activate(Hwnd asked) {
         }
     }
     n->activateOnMap = false;
+    // Our own activation never undoes a minimise on its way (X11Events.cpp).
+    const ServerHeld held(dpy_);
+    if (minimiseOnItsWay(*n)) return;
     // The server's focus already there (the window manager activated it): nothing to ask.
     ::Window focus = 0;
     int revert = 0;
@@ -289,6 +292,8 @@ std::uint32_t X11Backend::timeNow() {
 // A later start's time is the user's last action with us when it is later than the last
 // one seen here (the clock's 32 bits wrap around).
 void X11Backend::userActedAt(std::uint32_t time) {
+    // The user's wish to have the board back, later than a minimise asked before it.
+    for (auto& [hwnd, n] : windows_) n->minimiseAsked = false;
     const auto since = static_cast<std::int32_t>(time - static_cast<std::uint32_t>(inputTime_));
     if (inputTime_ == 0 || since > 0) inputTime_ = time;
 }

@@ -107,6 +107,8 @@ public:
         pid_ = -1;
     }
     bool running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+    // The process group it runs in (its own, led by the program started).
+    pid_t group() const { return pid_; }
     ~Background() { stop(); }
 
 private:
@@ -231,6 +233,8 @@ public:
     }
 
     const std::string& display() const { return xvfb_.display(); }
+    // The window manager's process group: a test stops it to hold what is asked of it.
+    pid_t managerGroup() const { return wm_.group(); }
     const std::string& why() const { return why_; }
     const std::string& home() const { return home_; }
     Display* probe() const { return probe_; }
