@@ -5,9 +5,12 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+
+#include "support/WaitFor.h"
 
 namespace sxtest {
 
@@ -41,19 +44,26 @@ public:
     XdndSource(const XdndSource&) = delete;
     XdndSource& operator=(const XdndSource&) = delete;
 
+    // The window under the screen point that takes drops (XdndAware), 0 when none does: a
+    // source sends nothing to a window that does not say it takes drops. Under a window
+    // manager the window at the point is its frame, and the target is the window within it.
+    ::Window targetAt(int x, int y) {
+        const ::Window root = DefaultRootWindow(display_);
+        int tx = 0, ty = 0;
+        ::Window at = 0;
+        XTranslateCoordinates(display_, root, root, x, y, &tx, &ty, &at);
+        while (at != 0 && !dropAware(at)) {
+            ::Window inner = 0;
+            if (!XTranslateCoordinates(display_, root, at, x, y, &tx, &ty, &inner)) return 0;
+            at = inner;
+        }
+        return at;
+    }
     // Drags over the window under the screen point: true once the target answered, with
     // accepted() telling whether it takes the drop.
     bool dragOver(int x, int y, const std::string& uriList) {
         uriList_ = uriList;
-        ::Window root = DefaultRootWindow(display_);
-        int tx = 0, ty = 0;
-        target_ = 0;
-        XTranslateCoordinates(display_, root, root, x, y, &tx, &ty, &target_);
-        // Under a window manager the window at the point is its frame: the target is the
-        // window within that says it takes drops (XdndAware).
-        for (::Window inner = 0; target_ != 0 && !dropAware(target_); target_ = inner) {
-            if (!XTranslateCoordinates(display_, root, target_, x, y, &tx, &ty, &inner) || inner == 0) break;
-        }
+        target_ = targetAt(x, y);
         if (target_ == 0) return false;
         send("XdndEnter", 5L << 24, static_cast<long>(atom("text/uri-list")), 0, 0);
         send("XdndPosition", 0, (static_cast<long>(x) << 16) | y, CurrentTime,
@@ -115,5 +125,28 @@ private:
     long accepted_ = -1;
     bool finished_ = false;
 };
+
+// Drags the file from another program onto the window under the screen point and drops it
+// there, as a user does from a file manager. The drag starts once a window that takes drops
+// stands at the point: a window that has just closed (a box answered a moment ago) can stay
+// on the screen until the window manager takes its frame away, and a user's drag goes on
+// over it until the window below shows. A failure says which step went wrong.
+inline testing::AssertionResult dropFile(Display* display, int x, int y, const std::string& path,
+                                         const XdndSource::PumpUntil& pumpUntil) {
+    XdndSource source(display, pumpUntil);
+    if (!pumpUntil([&] { return source.targetAt(x, y) != 0; }))
+        return testing::AssertionFailure() << "no window that takes drops at " << x << "," << y;
+    if (!source.dragOver(x, y, "file://" + path + "\r\n"))
+        return testing::AssertionFailure() << "no status from window " << source.target() << " in time";
+    if (source.accepted() != 1)
+        return testing::AssertionFailure() << "window " << source.target() << " at " << x << "," << y
+                                           << " refused the drag";
+    if (!source.drop())
+        return testing::AssertionFailure() << "window " << source.target() << " did not finish the drop in time";
+    return testing::AssertionSuccess();
+}
+inline testing::AssertionResult dropFile(Display* display, int x, int y, const std::string& path) {
+    return dropFile(display, x, y, path, [](const std::function<bool()>& done) { return waitFor(done, 5000); });
+}
 
 }  // namespace sxtest

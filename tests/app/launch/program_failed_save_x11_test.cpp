@@ -41,6 +41,7 @@ protected:
         programEnvironment_.push_back({"XDG_DATA_HOME", disk_->path()});
     }
     void TearDown() override {
+        resumeManager();
         ProgramDesktop::TearDown();
         disk_.reset();
     }
@@ -63,11 +64,9 @@ protected:
         std::ofstream(path, std::ios::binary) << sxtest::wavBytes(8000, 1, sxtest::squareWave(800, 8192));
         return path;
     }
-    bool dropOnBoard(::Window main, const fs::path& file) {
+    testing::AssertionResult dropOnBoard(::Window main, const fs::path& file) {
         const Box at = onScreen(main);
-        sxtest::XdndSource source(dpy_, [](const std::function<bool()>& done) { return sxtest::waitFor(done, 5000); });
-        return source.dragOver(at.left + 300, at.top + 300, "file://" + file.string() + "\r\n") &&
-               source.accepted() == 1 && source.drop();
+        return sxtest::dropFile(dpy_, at.left + 300, at.top + 300, file.string());
     }
     // The program's message box once it shows; a screenshot of it, then a click on its button
     // answers it.
@@ -85,8 +84,27 @@ protected:
         return sxtest::waitFor([&] { return !viewable(box); }, 5000);
     }
     bool alive() { return ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+    // The window manager's process, as openbox names it on the root window.
+    pid_t windowManagerPid() {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        pid_t pid = 0;
+        if (XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), XInternAtom(dpy_, "_OPENBOX_PID", False), 0, 1, False,
+                               XA_CARDINAL, &type, &format, &count, &left, &data) == Success &&
+            data && format == 32 && count == 1)
+            pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+        if (data) XFree(data);
+        return pid;
+    }
+    void resumeManager() {
+        if (stoppedManager_ > 0) ::kill(stoppedManager_, SIGCONT);
+        stoppedManager_ = 0;
+    }
 
     std::unique_ptr<testutil::SmallFileSystem> disk_;
+    pid_t stoppedManager_ = 0;
 };
 
 TEST_F(ProgramFailedSaveTest, AFailedSaveIsToldOnceAndTheChangeIsKeptForTheNextSave) {
@@ -124,6 +142,42 @@ TEST_F(ProgramFailedSaveTest, AFailedSaveIsToldOnceAndTheChangeIsKeptForTheNextS
     EXPECT_EQ(fileText("datlieb1.dll"), saved) << "the category file is not whole";
     const SoundBoardParse board = parseSoundBoard(saved);
     EXPECT_TRUE(board.skipped.empty());
+}
+
+// A drop a user makes at once after answering a box, while the window manager has yet to
+// take the box's frame off the screen: the drag goes on over the frame, and lands on the
+// board once the frame is gone. The manager is stopped from before the answer until the
+// drag has begun.
+TEST_F(ProgramFailedSaveTest, ADropRightAfterABoxIsAnsweredLandsOnTheBoard) {
+    startProgram();
+    const ::Window main = waitForMainWindow();
+    ASSERT_TRUE(main) << "the main window did not show; " << desktopState();
+    ::Window box = 0;
+    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, kBoxTitle)); }, 15000))
+        << "the first start on a full disk said nothing; " << desktopState();
+    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(box); }, 5000)) << "the box never had the keyboard";
+    ASSERT_TRUE(disk_->resize(8192));
+    const fs::path sound = soundToDrop("first.mp3");
+
+    // Answered with Enter: a click would wait on the stopped manager's grab.
+    stoppedManager_ = windowManagerPid();
+    ASSERT_GT(stoppedManager_, 0) << "openbox names no process";
+    ASSERT_EQ(::kill(stoppedManager_, SIGSTOP), 0);
+    pressKey(XK_Return);
+    ASSERT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 5000)) << "the box did not close";
+    const Box at = onScreen(main);
+    const int x = at.left + 300, y = at.top + 300;
+    {
+        sxtest::XdndSource looking(dpy_, [](const std::function<bool()>&) { return false; });
+        ASSERT_EQ(looking.targetAt(x, y), 0u) << "the box's frame left before the drag";
+    }
+    EXPECT_TRUE(sxtest::dropFile(dpy_, x, y, sound.string(), [&](const std::function<bool()>& done) {
+        resumeManager();
+        return sxtest::waitFor(done, 5000);
+    }));
+    EXPECT_TRUE(sxtest::waitFor([&] { return fileText("datlieb1.dll").find(sound.string()) != std::string::npos; },
+                                10000))
+        << "the drop was not written";
 }
 
 // An ending signal (a logout, a service stop) after a failed save was told: the program

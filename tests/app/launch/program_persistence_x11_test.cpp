@@ -46,10 +46,8 @@ protected:
         return path;
     }
     // Drops the file on the board; true once the program said it took it.
-    bool dropOnBoard(const Box& main, const fs::path& file) {
-        sxtest::XdndSource source(dpy_, [](const std::function<bool()>& done) { return sxtest::waitFor(done, 5000); });
-        return source.dragOver(main.left + 300, main.top + 300, "file://" + file.string() + "\r\n") &&
-               source.accepted() == 1 && source.drop();
+    testing::AssertionResult dropOnBoard(const Box& main, const fs::path& file) {
+        return sxtest::dropFile(dpy_, main.left + 300, main.top + 300, file.string());
     }
     int killAndWait(int signal) {
         ::kill(pid_, signal);
