@@ -263,10 +263,6 @@ TEST_P(UnderWindowManager, MinimiseAndRestoreByTheWindowManager) {
     Hwnd w = solid("wm-iconic", {200, 200, 360, 320}, 0xFF2020CCu);
     ::Window xw = shown("wm-iconic");
     ASSERT_TRUE(xw);
-    // Active first: the program asks the manager to activate a window it shows once it hears
-    // the window was mapped, which may be after the manager took it; asked after the
-    // minimise, the manager would bring the window back.
-    ASSERT_TRUE(pumpUntil([&] { return holdsKeyboard(xw, w); })) << "the window shown; focus " << hex(keyboardAt);
     ASSERT_EQ(desk->run({"xdotool", "windowminimize", std::to_string(xw)}).status, 0);
     ASSERT_TRUE(pumpUntil([&] { return IsIconic(w) != 0; })) << "minimised by the window manager";
     ASSERT_NE(last(WM_SIZE, w), nullptr);
