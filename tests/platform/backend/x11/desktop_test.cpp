@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -66,6 +67,12 @@ protected:
         ShutdownWindowSystem();
         ReleaseCallable(proc);
         XSync(dpy, False);
+        // The next test's connection is given the ids this one's windows had, and a window
+        // manager acts on a window's id as it lets the window go: openbox moves it back to
+        // where it was, takes it out of its frame to there and clears its WM_STATE. Late on a
+        // loaded machine, it did so to the next test's new windows.
+        EXPECT_TRUE(sxtest::waitWithin([&] { return managerLetGo(); }, std::chrono::seconds(30)))
+            << GetParam().name << " still lists windows that went";
     }
 
     // A layered window of one colour; `pixel` may cut it (alpha 0 for holes).
@@ -129,19 +136,54 @@ protected:
         return has && XGetWindowAttributes(dpy, xw, &attrs) && attrs.map_state == IsViewable;
     }
 
-    // The window the manager names active (_NET_ACTIVE_WINDOW); 0 for none.
-    ::Window managerActive() {
+    // The windows a property of the root names (the manager's lists of windows).
+    std::vector<::Window> rootWindows(const char* property) {
         Atom type;
         int format;
         unsigned long n = 0, after;
         unsigned char* data = nullptr;
-        ::Window active = 0;
-        if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
+        std::vector<::Window> named;
+        if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, property, False), 0, 1024, False,
                                XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
-            data && format == 32 && n == 1)
-            active = reinterpret_cast<unsigned long*>(data)[0];
+            data && format == 32)
+            named.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + n);
         if (data) XFree(data);
-        return active;
+        return named;
+    }
+
+    // The window the manager names active (_NET_ACTIVE_WINDOW); 0 for none.
+    ::Window managerActive() {
+        const std::vector<::Window> active = rootWindows("_NET_ACTIVE_WINDOW");
+        return active.empty() ? 0 : active.front();
+    }
+
+    // `w` is active in the program, its window has the server's keyboard and the manager
+    // names it active; `keyboardAt` says where the keyboard is, for a report.
+    bool holdsKeyboard(::Window xw, Hwnd w) {
+        int revert;
+        XGetInputFocus(dpy, &keyboardAt, &revert);
+        return keyboardAt == xw && GetActiveWindow() == w && managerActive() == xw;
+    }
+
+    // Every window under `from`, frames and what they hold.
+    static void allWindows(Display* dpy, ::Window from, std::set<::Window>& into) {
+        ::Window rootReturn, parent, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(dpy, from, &rootReturn, &parent, &children, &count)) return;
+        for (unsigned i = 0; i < count; ++i) {
+            into.insert(children[i]);
+            allWindows(dpy, children[i], into);
+        }
+        if (children) XFree(children);
+    }
+
+    // The window manager lists no window that is gone from the server: it has let go of
+    // every window that went.
+    bool managerLetGo() {
+        std::set<::Window> existing;
+        allWindows(dpy, DefaultRootWindow(dpy), existing);
+        const std::vector<::Window> listed = rootWindows("_NET_CLIENT_LIST");
+        return std::all_of(listed.begin(), listed.end(), [&](::Window xw) { return existing.count(xw) > 0; });
     }
 
     ::Window shown(const char* title) {
@@ -191,6 +233,7 @@ protected:
     Display* dpy = nullptr;
     WNDPROC proc = 0;
     std::vector<x11test::Heard> heard;
+    ::Window keyboardAt = 0;
 };
 
 TEST_P(UnderWindowManager, PlacementIsKeptAndWindowManagerMovesReachTheProgram) {
@@ -236,20 +279,13 @@ TEST_P(UnderWindowManager, ActivationByTheWindowManagerTakesTheKeyboard) {
     Hwnd b = solid("wm-b", {300, 400, 450, 500}, 0xFFCCCC20u);
     ::Window xa = shown("wm-a"), xb = shown("wm-b");
     ASSERT_TRUE(xa && xb);
-    // Active in the program, with the server's keyboard, and named active by the manager.
-    ::Window focus = 0;
-    auto holdsKeyboard = [&](::Window xw, Hwnd w) {
-        int revert;
-        XGetInputFocus(dpy, &focus, &revert);
-        return focus == xw && GetActiveWindow() == w && managerActive() == xw;
-    };
     // The manager gives each new window the keyboard as it takes it, b (shown last) the
     // latest, and the program follows; a window is managed before that. While the program
     // has followed the manager to a and not yet to b, activating a finds it active already
     // and asks for nothing, and the keyboard goes on to b after it.
-    ASSERT_TRUE(pumpUntil([&] { return holdsKeyboard(xb, b); })) << "the window shown last; focus " << hex(focus);
+    ASSERT_TRUE(pumpUntil([&] { return holdsKeyboard(xb, b); })) << "the window shown last; focus " << hex(keyboardAt);
     SetForegroundWindow(a);
-    ASSERT_TRUE(pumpUntil([&] { return holdsKeyboard(xa, a); })) << "activated by the program; focus " << hex(focus);
+    ASSERT_TRUE(pumpUntil([&] { return holdsKeyboard(xa, a); })) << "activated by the program; focus " << hex(keyboardAt);
     heard.clear();
     ASSERT_EQ(desk->run({"wmctrl", "-i", "-a", hex(xb)}).status, 0);
     ASSERT_TRUE(pumpUntil([&] { return GetActiveWindow() == b; })) << "activated by the window manager";
@@ -282,7 +318,7 @@ TEST_P(UnderWindowManager, AnActivatedOwnedToolWindowKeepsTheKeyboard) {
         for (int x = 0; x < face.width; ++x) face.row(y)[x] = 0xFF2020CCu;
     Point pos{380, 60};
     UpdateLayeredWindowSurface(tool, &pos, face, {0, 0}, {160, 120}, 255);
-    solid("wm-tool-other", {40, 340, 340, 460}, 0xFFCCCC20u, owner);
+    Hwnd other = solid("wm-tool-other", {40, 340, 340, 460}, 0xFFCCCC20u, owner);
     ::Window xo = shown("wm-tool-owner"), xt = shown("wm-tool-owned"), xu = shown("wm-tool-other");
     ASSERT_TRUE(xo && xt && xu);
     struct Activation {
@@ -295,13 +331,15 @@ TEST_P(UnderWindowManager, AnActivatedOwnedToolWindowKeepsTheKeyboard) {
     };
     for (const Activation& activation : activations) {
         // Another window first, above the pair, then the owned window by the activation
-        // under test: the program restacks all three.
+        // under test: the program restacks all three. The other window holds the keyboard,
+        // at the manager too, before: an activation of it still on its way (the program's
+        // own, as it heard of its map) would come after the one under test.
         bool otherActive = false;
         for (int attempt = 0; attempt < 3 && !otherActive; ++attempt) {
             desk->run({"wmctrl", "-i", "-a", hex(xu)});
-            otherActive = pumpUntil([&] { return GetActiveWindow() != owner && GetActiveWindow() != tool; });
+            otherActive = pumpUntil([&] { return holdsKeyboard(xu, other); });
         }
-        ASSERT_TRUE(otherActive) << activation.name;
+        ASSERT_TRUE(otherActive) << activation.name << "; focus " << hex(keyboardAt);
         activation.run();
         ASSERT_TRUE(pumpUntil([&] { return GetActiveWindow() == tool; })) << "activated by " << activation.name;
         // Keys typed over the next moments all reach the owned window.
