@@ -1059,6 +1059,41 @@ TEST_P(ProgramMinimisedInItsStart, TheStartsBoxAnsweredAsTheBoardIsMinimised) {
     expectKeptMinimised(main, shadow);
 }
 
+// The start's box still up when the board is minimised goes out of view with the board (the
+// manager makes it an icon too), and a second start brings both back: the box shown over the
+// board, not as an icon, which some managers take as the board's minimise and carry out again.
+TEST_P(ProgramMinimisedInItsStart, TheStartsBoxUpAsTheBoardIsMinimisedComesBackWithIt) {
+    if (!managerMinimises()) GTEST_SKIP() << windowManager_.name << " minimises no window";
+    testutil::SmallFileSystem disk(512);
+    if (!disk.mounted()) GTEST_SKIP() << "no right to mount a file system";
+    ::Window main = 0, box = 0;
+    startOnAFullDisk(disk, main, box);
+    if (HasFatalFailure()) return;
+    minimise(main);
+    ASSERT_TRUE(sxtest::waitFor([&] { return iconic(main) && !viewable(main) && !viewable(box); }, 20000))
+        << "the board and its box did not go out of view; " << desktopState();
+    const pid_t board = pid_;
+    startProgram();
+    const int status = waitForExit(30000);
+    pid_ = board;
+    ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    // The box given back to the manager (shown, or an icon), and then all the manager was
+    // asked before taken: it manages a window mapped after.
+    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(main) && (viewable(box) || iconic(box)); }, 20000))
+        << "the second start did not bring the board and its box back; " << desktopState();
+    OtherProgram later(desk_.display());
+    const ::Window mappedAfter = later.open({0, 0, 40, 40});
+    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(mappedAfter); }, 20000))
+        << "the manager did not show a window mapped after; " << desktopState();
+    sxtest::saveScreenshot(dpy_, std::string("program_box_back_with_the_board_") + windowManager_.name);
+    EXPECT_TRUE(viewable(main) && !iconic(main)) << "the board went again; " << desktopState();
+    EXPECT_TRUE(viewable(box) && !iconic(box)) << "the box came back as an icon; " << desktopState();
+    const std::vector<::Window> shown = x11test::shownTopLevels(dpy_);
+    const auto boxAt = std::find(shown.begin(), shown.end(), topLevelOf(box));
+    EXPECT_LT(boxAt, std::find(shown.begin(), shown.end(), topLevelOf(main))) << "the box is not over the board; "
+                                                                               << desktopState();
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramMinimisedInItsStart,
                          ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4(),
                                            sxtest::desktops::mutter(), sxtest::desktops::kwin(),
