@@ -1061,7 +1061,8 @@ TEST_P(ProgramMinimisedInItsStart, TheStartsBoxAnsweredAsTheBoardIsMinimised) {
 
 // The start's box still up when the board is minimised goes out of view with the board (the
 // manager makes it an icon too), and a second start brings both back: the box shown over the
-// board, not as an icon, which some managers take as the board's minimise and carry out again.
+// board, not as an icon, which some managers take as the board's minimise and carry out again
+// (openbox), while others leave the box an icon on the task bar under the board (marco).
 TEST_P(ProgramMinimisedInItsStart, TheStartsBoxUpAsTheBoardIsMinimisedComesBackWithIt) {
     if (!managerMinimises()) GTEST_SKIP() << windowManager_.name << " minimises no window";
     testutil::SmallFileSystem disk(512);
@@ -1069,9 +1070,15 @@ TEST_P(ProgramMinimisedInItsStart, TheStartsBoxUpAsTheBoardIsMinimisedComesBackW
     ::Window main = 0, box = 0;
     startOnAFullDisk(disk, main, box);
     if (HasFatalFailure()) return;
+    // The board held while the manager minimises it (and with it the box, where the manager
+    // makes transients icons too): it hears of the two at once, the box's icon maybe first,
+    // as a loaded machine has it.
+    ASSERT_EQ(::kill(pid_, SIGSTOP), 0);
     minimise(main);
-    ASSERT_TRUE(sxtest::waitFor([&] { return iconic(main) && !viewable(main) && !viewable(box); }, 20000))
-        << "the board and its box did not go out of view; " << desktopState();
+    const bool minimised = sxtest::waitFor([&] { return iconic(main) && !viewable(main); }, 20000);
+    ::kill(pid_, SIGCONT);
+    ASSERT_TRUE(minimised) << "the manager did not minimise the stopped board; " << desktopState();
+    ASSERT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 20000)) << "the box stayed; " << desktopState();
     const pid_t board = pid_;
     startProgram();
     const int status = waitForExit(30000);
