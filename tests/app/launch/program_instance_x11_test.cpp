@@ -9,7 +9,8 @@
 // (removed, replaced, its folder moved) writes nothing over the files of a board that started on
 // the folder since, and takes the lock again where none did; a board starts on a data folder
 // mounted read-only; a start that can take no lock says why in a box; a launcher's busy feedback
-// ends for the board and for a second start; under kwin a second start brings the board forward.
+// ends for the board and for a second start; under kwin a second start brings the board forward;
+// a box up as the board is minimised comes back with it, shown over it and no icon.
 #include "program_desktop.h"
 
 #include <grp.h>
