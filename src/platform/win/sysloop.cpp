@@ -76,7 +76,9 @@ void maximize(Hwnd hwnd) {
 
 // As on Win32, the visible popups a window owns go when it is minimised (WM_SHOWWINDOW
 // with SW_PARENTCLOSING) and come back with it (SW_PARENTOPENING); popups hidden by the
-// program itself stay hidden.
+// program itself stay hidden. A popup comes back restored: an X window manager makes the
+// transients of a window it minimises icons too, and tells us so before or after the owner
+// hid them, but shown as an icon a box would take its owner back to the task bar with it.
 void showOwnedPopups(Hwnd owner, bool show) {
     State& s = state();
     std::vector<Hwnd> owned;
@@ -89,6 +91,12 @@ void showOwnedPopups(Hwnd owner, bool show) {
         sendTo(hwnd, WM_SHOWWINDOW, show ? 1 : 0, show ? SW_PARENTOPENING : SW_PARENTCLOSING);
         Window* w = win(hwnd);
         if (!w) continue;
+        if (show && w->minimized) {
+            w->minimized = false;
+            sendTo(hwnd, WM_SIZE, w->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                   MAKELPARAM(w->rect.width(), w->rect.height()));
+            if (!(w = win(hwnd))) continue;
+        }
         w->hiddenWithOwner = !show;
         setWindowPosInternal(hwnd, Hwnd(), 0, 0, 0, 0,
                              (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |

@@ -9,7 +9,8 @@
 // (removed, replaced, its folder moved) writes nothing over the files of a board that started on
 // the folder since, and takes the lock again where none did; a board starts on a data folder
 // mounted read-only; a start that can take no lock says why in a box; a launcher's busy feedback
-// ends for the board and for a second start; under kwin a second start brings the board forward.
+// ends for the board and for a second start; under kwin a second start brings the board forward;
+// a box up as the board is minimised comes back with it, shown over it and no icon.
 #include "program_desktop.h"
 
 #include <grp.h>
@@ -1057,6 +1058,48 @@ TEST_P(ProgramMinimisedInItsStart, TheStartsBoxAnsweredAsTheBoardIsMinimised) {
     ::kill(-manager, SIGCONT);
     ASSERT_TRUE(answered) << "the box stayed; " << desktopState();
     expectKeptMinimised(main, shadow);
+}
+
+// The start's box still up when the board is minimised goes out of view with the board (the
+// manager makes it an icon too), and a second start brings both back: the box shown over the
+// board, not as an icon, which some managers take as the board's minimise and carry out again
+// (openbox), while others leave the box an icon on the task bar under the board (marco).
+TEST_P(ProgramMinimisedInItsStart, TheStartsBoxUpAsTheBoardIsMinimisedComesBackWithIt) {
+    if (!managerMinimises()) GTEST_SKIP() << windowManager_.name << " minimises no window";
+    testutil::SmallFileSystem disk(512);
+    if (!disk.mounted()) GTEST_SKIP() << "no right to mount a file system";
+    ::Window main = 0, box = 0;
+    startOnAFullDisk(disk, main, box);
+    if (HasFatalFailure()) return;
+    // The board held while the manager minimises it (and with it the box, where the manager
+    // makes transients icons too): it hears of the two at once, the box's icon maybe first,
+    // as a loaded machine has it.
+    ASSERT_EQ(::kill(pid_, SIGSTOP), 0);
+    minimise(main);
+    const bool minimised = sxtest::waitFor([&] { return iconic(main) && !viewable(main); }, 20000);
+    ::kill(pid_, SIGCONT);
+    ASSERT_TRUE(minimised) << "the manager did not minimise the stopped board; " << desktopState();
+    ASSERT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 20000)) << "the box stayed; " << desktopState();
+    const pid_t board = pid_;
+    startProgram();
+    const int status = waitForExit(30000);
+    pid_ = board;
+    ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    // The box given back to the manager (shown, or an icon), and then all the manager was
+    // asked before taken: it manages a window mapped after.
+    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(main) && (viewable(box) || iconic(box)); }, 20000))
+        << "the second start did not bring the board and its box back; " << desktopState();
+    OtherProgram later(desk_.display());
+    const ::Window mappedAfter = later.open({0, 0, 40, 40});
+    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(mappedAfter); }, 20000))
+        << "the manager did not show a window mapped after; " << desktopState();
+    sxtest::saveScreenshot(dpy_, std::string("program_box_back_with_the_board_") + windowManager_.name);
+    EXPECT_TRUE(viewable(main) && !iconic(main)) << "the board went again; " << desktopState();
+    EXPECT_TRUE(viewable(box) && !iconic(box)) << "the box came back as an icon; " << desktopState();
+    const std::vector<::Window> shown = x11test::shownTopLevels(dpy_);
+    const auto boxAt = std::find(shown.begin(), shown.end(), topLevelOf(box));
+    EXPECT_LT(boxAt, std::find(shown.begin(), shown.end(), topLevelOf(main))) << "the box is not over the board; "
+                                                                               << desktopState();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramMinimisedInItsStart,

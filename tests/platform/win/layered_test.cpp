@@ -2,6 +2,7 @@
 // loops, window DCs, hotkeys, the tray icon and dropped files.
 #include "platform/gdi/fresh_pages.h"
 #include "platform/trace.h"
+#include "platform/win/internal.h"
 #include "WinFixture.h"
 
 namespace wintest {
@@ -412,6 +413,28 @@ TEST_F(Desktop, OwnedPopupsGoAndComeWithTheirMinimisedOwner) {
     EXPECT_TRUE(OpenIcon(owner));
     EXPECT_FALSE(IsWindowVisible(shown));
     EXPECT_TRUE(showMessages().empty());
+}
+
+// An X window manager minimises a window's transients with it: the popup is told it is an
+// icon as well, before or after its owner (told late, its state read after the owner hid it).
+// Brought back by its owner, it comes shown and restored, above the owner; an icon shown would
+// take the owner back to the task bar with it.
+TEST_F(Desktop, APopupTheDesktopMinimisedWithItsOwnerComesBackRestored) {
+    for (bool popupFirst : {true, false}) {
+        Hwnd owner = make("owner", {100, 100, 300, 300});
+        Hwnd popup = make("popup", {120, 120, 160, 160}, WS_POPUP | WS_VISIBLE, 0, owner);
+        if (popupFirst) platform::detail::desktopMinimized(popup, true);
+        platform::detail::desktopMinimized(owner, true);
+        if (!popupFirst) platform::detail::desktopMinimized(popup, true);
+        EXPECT_FALSE(IsWindowVisible(popup)) << popupFirst;
+        platform::detail::desktopMinimized(owner, false);
+        EXPECT_FALSE(IsIconic(owner)) << popupFirst;
+        EXPECT_TRUE(IsWindowVisible(popup) && !IsIconic(popup)) << popupFirst;
+        EXPECT_TRUE(hl::isShown(popup)) << popupFirst;
+        EXPECT_EQ(hl::zOrder(), (std::vector<Hwnd>{popup, owner})) << popupFirst;
+        DestroyWindow(popup);
+        DestroyWindow(owner);
+    }
 }
 
 TEST_F(Desktop, AWindowThatAppearsIsPaintedWholeUnlessLayered) {
