@@ -998,6 +998,23 @@ protected:
         XIconifyWindow(dpy_, main, DefaultScreen(dpy_));
         XSync(dpy_, False);
     }
+    // The board held while the manager minimises it: it hears of that, and of whatever the
+    // manager did with its other windows, all at once when it goes on.
+    void minimiseStopped(::Window main, int waitMs) {
+        ASSERT_EQ(::kill(pid_, SIGSTOP), 0);
+        minimise(main);
+        const bool minimised = sxtest::waitFor([&] { return iconic(main) && !viewable(main); }, waitMs);
+        ::kill(pid_, SIGCONT);
+        ASSERT_TRUE(minimised) << "the manager did not minimise the stopped board; " << desktopState();
+    }
+    // A second start, which calls the board and ends.
+    void startAgain() {
+        const pid_t board = pid_;
+        startProgram();
+        const int status = waitForExit(30000);
+        pid_ = board;
+        ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    }
     // Once the board has taken the minimise (its shadow, in view before, goes out of view, or
     // it is back in view) and the manager has taken all the board asked of it before (it
     // manages a window mapped after), the board is still minimised; a second start brings it
@@ -1011,11 +1028,8 @@ protected:
             << "the manager did not show a window mapped after; " << desktopState();
         sxtest::saveScreenshot(dpy_, std::string("program_minimised_in_its_start_") + windowManager_.name);
         EXPECT_TRUE(iconic(main) && !viewable(main)) << "the board came back by itself; " << desktopState();
-        const pid_t board = pid_;
-        startProgram();
-        const int status = waitForExit(30000);
-        pid_ = board;
-        ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+        startAgain();
+        if (HasFatalFailure()) return;
         EXPECT_TRUE(sxtest::waitFor([&] { return viewable(main); }, 10000))
             << "the second start did not bring the board back; " << desktopState();
     }
@@ -1030,11 +1044,8 @@ TEST_P(ProgramMinimisedInItsStart, TheBoardHeldOnceItsWindowShows) {
     ASSERT_NE(main, 0u) << "the board did not show; " << desktopState();
     const ::Window shadow = shownShadow(main);
     ASSERT_NE(shadow, 0u) << "the board's shadow never showed; " << desktopState();
-    ASSERT_EQ(::kill(pid_, SIGSTOP), 0);
-    minimise(main);
-    const bool minimised = sxtest::waitFor([&] { return iconic(main) && !viewable(main); }, 10000);
-    ::kill(pid_, SIGCONT);
-    ASSERT_TRUE(minimised) << "the manager did not minimise the stopped board; " << desktopState();
+    minimiseStopped(main, 10000);
+    if (HasFatalFailure()) return;
     expectKeptMinimised(main, shadow);
 }
 
@@ -1071,20 +1082,13 @@ TEST_P(ProgramMinimisedInItsStart, TheStartsBoxUpAsTheBoardIsMinimisedComesBackW
     ::Window main = 0, box = 0;
     startOnAFullDisk(disk, main, box);
     if (HasFatalFailure()) return;
-    // The board held while the manager minimises it (and with it the box, where the manager
-    // makes transients icons too): it hears of the two at once, the box's icon maybe first,
-    // as a loaded machine has it.
-    ASSERT_EQ(::kill(pid_, SIGSTOP), 0);
-    minimise(main);
-    const bool minimised = sxtest::waitFor([&] { return iconic(main) && !viewable(main); }, 20000);
-    ::kill(pid_, SIGCONT);
-    ASSERT_TRUE(minimised) << "the manager did not minimise the stopped board; " << desktopState();
+    // The box goes with the board where the manager makes transients icons too: the board
+    // hears of the two at once, the box's icon maybe first, as a loaded machine has it.
+    minimiseStopped(main, 20000);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 20000)) << "the box stayed; " << desktopState();
-    const pid_t board = pid_;
-    startProgram();
-    const int status = waitForExit(30000);
-    pid_ = board;
-    ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    startAgain();
+    if (HasFatalFailure()) return;
     // The box given back to the manager (shown, or an icon), and then all the manager was
     // asked before taken: it manages a window mapped after.
     ASSERT_TRUE(sxtest::waitFor([&] { return viewable(main) && (viewable(box) || iconic(box)); }, 20000))
