@@ -350,9 +350,7 @@ TEST_P(ProgramCategoryMenu, TheRightClickedRowIsMarkedWhileItsCommandAsks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramCategoryMenu,
-                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4(),
-                                           sxtest::desktops::mutter(), sxtest::desktops::kwin(),
-                                           sxtest::desktops::marco(), sxtest::desktops::i3()),
+                         ::testing::ValuesIn(sxtest::desktops::all()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

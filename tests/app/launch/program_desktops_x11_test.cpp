@@ -768,9 +768,7 @@ TEST_P(ProgramAlwaysOnTop, TheWarningAtStartStaysAboveTheBoardAndTakesTheKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramAlwaysOnTop,
-                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4(),
-                                           sxtest::desktops::mutter(), sxtest::desktops::kwin(),
-                                           sxtest::desktops::marco(), sxtest::desktops::i3()),
+                         ::testing::ValuesIn(sxtest::desktops::all()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The board as it comes, with the warning about the taken hotkey up at start and in front

@@ -216,11 +216,7 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, ProgramClickAfterDialogTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, ProgramBoardForwardWithDialogTest,
-                         ::testing::ValuesIn([] {
-                             std::vector<sxtest::WindowManager> all = sxtest::desktops::common();
-                             all.push_back(sxtest::desktops::i3());
-                             return all;
-                         }()),
+                         ::testing::ValuesIn(sxtest::desktops::all()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -146,9 +146,7 @@ TEST_P(ProgramDialogsInWorkAreaTest, EachDialogsFrameLiesInsideTheWorkArea) {
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, ProgramDialogsInWorkAreaTest, ::testing::ValuesIn([] {
                              std::vector<Screen> screens;
-                             std::vector<sxtest::WindowManager> managers = {sxtest::desktops::i3()};
-                             for (const sxtest::WindowManager& m : sxtest::desktops::common()) managers.push_back(m);
-                             for (const sxtest::WindowManager& m : managers) {
+                             for (const sxtest::WindowManager& m : sxtest::desktops::all()) {
                                  screens.push_back({m, "1024x768x24"});
                                  screens.push_back({m, "800x600x24"});
                              }

@@ -93,9 +93,7 @@ TEST_P(ProgramExitBox, TheKeysAnswerTheExitsBoxOverTheHiddenBoard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramExitBox,
-                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4(),
-                                           sxtest::desktops::mutter(), sxtest::desktops::kwin(),
-                                           sxtest::desktops::marco(), sxtest::desktops::i3()),
+                         ::testing::ValuesIn(sxtest::desktops::all()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

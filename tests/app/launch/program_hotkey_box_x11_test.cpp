@@ -238,9 +238,7 @@ TEST_P(ProgramHotkeyBoxAltDrag, TheFieldKeepsTheKeyboardAfterTheBoxIsDragged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramHotkeyBoxAltDrag,
-                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4(),
-                                           sxtest::desktops::mutter(), sxtest::desktops::kwin(),
-                                           sxtest::desktops::marco(), sxtest::desktops::i3()),
+                         ::testing::ValuesIn(sxtest::desktops::all()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

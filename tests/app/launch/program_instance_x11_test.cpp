@@ -1107,9 +1107,7 @@ TEST_P(ProgramMinimisedInItsStart, TheStartsBoxUpAsTheBoardIsMinimisedComesBackW
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramMinimisedInItsStart,
-                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4(),
-                                           sxtest::desktops::mutter(), sxtest::desktops::kwin(),
-                                           sxtest::desktops::marco(), sxtest::desktops::i3()),
+                         ::testing::ValuesIn(sxtest::desktops::all()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -148,9 +148,7 @@ TEST_P(ProgramXServerGoneUnderManager, ATileDeletedAMomentBeforeIsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramXServerGoneUnderManager,
-                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4(),
-                                           sxtest::desktops::mutter(), sxtest::desktops::kwin(),
-                                           sxtest::desktops::marco(), sxtest::desktops::i3()),
+                         ::testing::ValuesIn(sxtest::desktops::all()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Another program changed the category file while the board had a change of its own, and

@@ -150,6 +150,8 @@ inline WindowManager i3() {
 // Openbox alone and the managers of the common desktops with their compositors: the
 // desktops a test of the board's stacking, shadow, menus and keys runs under.
 inline std::vector<WindowManager> common() { return {openbox(), xfwm4(), mutter(), kwin(), marco()}; }
+// Every manager the tests drive: those of the common desktops and i3, a tiling one.
+inline std::vector<WindowManager> all() { return {openbox(), xfwm4(), mutter(), kwin(), marco(), i3()}; }
 }  // namespace desktops
 
 class DesktopSession {
