@@ -227,6 +227,7 @@ private:
     void focusedIn(Native& n);
     bool focusIsOurs();
     void settleKeyboardGrab(const XEvent& e);
+    bool focusInput(const XFocusChangeEvent& f, RawInput& in);
     bool keyInput(XKeyEvent& k, bool down, RawInput& in);
     void openInputMethod();
 

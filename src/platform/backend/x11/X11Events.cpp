@@ -347,27 +347,34 @@ void X11Backend::handle(XEvent& e) {
             if (e.xmapping.request != MappingPointer) XRefreshKeyboardMapping(&e.xmapping);
             return;
         case FocusOut:
-            if (e.xfocus.detail != NotifyInferior) ime_->focus(e.xfocus.window, false);
-            // A key of the window manager's own, say, told once settled; not its move or
-            // resize of the window, which comes with a button held.
-            if (e.xfocus.mode == NotifyGrab && e.xfocus.detail != NotifyInferior && !menuGrab_ &&
-                native(e.xfocus.window) && !buttonsHeld_)
-                grabTookKeyboardFrom_ = e.xfocus.window;
-            if (e.xfocus.mode != NotifyNormal || e.xfocus.detail == NotifyInferior || focusIsOurs()) return;
-            in.kind = RawInput::AppInactive;
-            break;
         case FocusIn:
-            if (e.xfocus.detail == NotifyInferior || e.xfocus.detail == NotifyPointer) return;
-            ime_->focus(e.xfocus.window, true);
-            followHeldModifiers(dpy_, root_);
-            // Activated by the window manager (a click on its task bar, a key of its own), by
-            // the keyboard from another program, or at our own request.
-            if (e.xfocus.mode != NotifyGrab && e.xfocus.mode != NotifyUngrab)
-                if (Native* n = native(e.xfocus.window)) focusedIn(*n);
-            return;
+            if (!focusInput(e.xfocus, in)) return;
+            break;
         default: return;
     }
     queueInput(std::move(in));
+}
+
+// A change of the keyboard focus: true where it is input to queue (the program made inactive).
+bool X11Backend::focusInput(const XFocusChangeEvent& f, RawInput& in) {
+    if (f.type == FocusOut) {
+        if (f.detail != NotifyInferior) ime_->focus(f.window, false);
+        // A key of the window manager's own, say, told once settled; not its move or
+        // resize of the window, which comes with a button held.
+        if (f.mode == NotifyGrab && f.detail != NotifyInferior && !menuGrab_ && native(f.window) && !buttonsHeld_)
+            grabTookKeyboardFrom_ = f.window;
+        if (f.mode != NotifyNormal || f.detail == NotifyInferior || focusIsOurs()) return false;
+        in.kind = RawInput::AppInactive;
+        return true;
+    }
+    if (f.detail == NotifyInferior || f.detail == NotifyPointer) return false;
+    ime_->focus(f.window, true);
+    followHeldModifiers(dpy_, root_);
+    // Activated by the window manager (a click on its task bar, a key of its own), by
+    // the keyboard from another program, or at our own request.
+    if (f.mode != NotifyGrab && f.mode != NotifyUngrab)
+        if (Native* n = native(f.window)) focusedIn(*n);
+    return false;
 }
 
 // Every window takes its input context now, and the one with the keyboard focus is told it
