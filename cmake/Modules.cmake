@@ -21,18 +21,25 @@ function(sx_module name)
   endif()
 endfunction()
 
-# sx_tests(NAME DIRS dir... DEPS target... [COST seconds] [SCALAR regex])
+# sx_tests(NAME DIRS dir... DEPS target... [COST seconds] [SCALAR regex] [PER_PROCESS n]
+#          [BY_PARAMETER])
 #   One test executable from every *_test.cpp in the given folders under tests/. COST is
 #   about how long one of its tests takes: CTest starts the tests of the highest cost first
 #   while it has no times of its own yet (a fresh build folder), so the slow ones do not
 #   start last and hold up the end of the run. The suites whose names match SCALAR run a
 #   second time, as "<suite>.scalar", with SX_NO_AVX2=1: the pixel code's scalar forms are
 #   then tested on a machine with AVX2 too, whose first run takes the wide forms.
+#   PER_PROCESS, for a program of slow tests, cuts its suites into smaller CTest tests than
+#   SX_TESTS_PER_PROCESS; BY_PARAMETER makes one CTest test of each named parameter of a
+#   parameterised suite (cmake/SuiteTests.cmake).
 set(SX_TESTS_PER_PROCESS 25 CACHE STRING "Most tests one CTest test runs in one process")
 function(sx_tests name)
-  cmake_parse_arguments(T "" "COST;SCALAR" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(T "BY_PARAMETER" "COST;SCALAR;PER_PROCESS" "DIRS;DEPS" ${ARGN})
   if(NOT T_COST)
     set(T_COST 0)
+  endif()
+  if(NOT T_PER_PROCESS)
+    set(T_PER_PROCESS ${SX_TESTS_PER_PROCESS})
   endif()
   set(sources "")
   foreach(dir IN LISTS T_DIRS)
@@ -65,7 +72,8 @@ function(sx_tests name)
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${name}> -D OUT=${suites_file}
-      -D NAME=${name} -D COST=${cost_tenths} -D PER_PROCESS=${SX_TESTS_PER_PROCESS} -D SCALAR=${T_SCALAR}
+      -D NAME=${name} -D COST=${cost_tenths} -D PER_PROCESS=${T_PER_PROCESS} -D SCALAR=${T_SCALAR}
+      -D BY_PARAMETER=${T_BY_PARAMETER}
       -D ENVIRONMENT=SX_ASSETS=${PROJECT_SOURCE_DIR}/assets
       -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
       -P ${PROJECT_SOURCE_DIR}/cmake/SuiteTests.cmake
