@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <functional>
@@ -24,15 +25,21 @@
 #include "app/board/SoundStore.h"
 #include "app/support/MainWindowScene.h"
 #include "app/board/SoundDrops.h"
+#include "app/board/BackgroundSave.h"
 #include "app/board/ListFiles.h"
 #include "app/board/SoundPlayback.h"
+#include "app/core/DataFolderLock.h"
+#include "app/core/ResultListFile.h"
 #include "app/core/SaveFailures.h"
 #include "app/core/SettingsFile.h"
 #include "app/settings/StartupConfig.h"
 #include "app/support/DialogAnswers.h"
+#include "app/windows/ExitSave.h"
 #include "platform/audio/audio_fixtures.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/instancelock.h"
+#include "platform/win/win.h"
 
 namespace sonivex {
 namespace {
@@ -401,11 +408,12 @@ TEST_F(BackgroundSaveTest, TheWindowGoesOnWhileTheWriterIsHeldAndItsChangeIsWrit
     ASSERT_TRUE(advanceUntil([&] { return held(); })) << "the writer never came";
     onSoundFilesDropped(droppedSound("second.mp3"));  // the window's thread answers meanwhile
     advance(kAutosaveDelayMs);
-    EXPECT_TRUE(boardSaveRunning());
+    EXPECT_EQ(boardSaveState(), BoardSaveState::Writing);
     release();
     EXPECT_TRUE(advanceUntil([&] { return !boardSaveRunning() && boardBytes().find("second.mp3") != std::string::npos; }))
         << boardBytes();
     EXPECT_NE(boardBytes().find("first.mp3"), std::string::npos);
+    EXPECT_EQ(boardSaveState(), BoardSaveState::Idle);
     EXPECT_TRUE(shown().empty());
 }
 
@@ -425,6 +433,7 @@ TEST_F(BackgroundSaveTest, AFailedBackgroundSaveIsToldOnceAndItsChangeWrittenLat
         advance(kAutosaveDelayMs);
         ASSERT_TRUE(advanceUntil([&] { return !boardSaveRunning() && !shown().empty(); }));
         EXPECT_EQ(shown(), std::vector<std::string>{saveFailureMessage({fullDiskFault ? fullDisk : readOnly}, false)});
+        EXPECT_EQ(boardSaveState(), BoardSaveState::Failing);
         onSoundFilesDropped(droppedSound("meanwhile.mp3"));
         saveAndTell();
         ASSERT_TRUE(advanceUntil([&] { return !boardSaveRunning(); }));
@@ -437,6 +446,7 @@ TEST_F(BackgroundSaveTest, AFailedBackgroundSaveIsToldOnceAndItsChangeWrittenLat
         advance(kAutosaveDelayMs);
         EXPECT_TRUE(advanceUntil([&] { return !boardSaveRunning() && boardBytes().find(sound) != std::string::npos; }));
         EXPECT_FALSE(fileSaveFailing(boardPath()));
+        EXPECT_EQ(boardSaveState(), BoardSaveState::Idle);
     }
 }
 
@@ -457,6 +467,66 @@ TEST_F(BackgroundSaveTest, TheExitWaitsForTheSaveInFlightAndWritesWhatCameAfterI
     EXPECT_FALSE(boardSaveRunning());
     EXPECT_NE(boardBytes().find("first.mp3"), std::string::npos);
     EXPECT_NE(boardBytes().find("after.mp3"), std::string::npos) << "what came after the save in flight is lost";
+}
+
+// A large board whose data folder another board took while its writer was held: the
+// writer's refusal is told once, from the window's thread; the save rests until the next
+// change, which is refused without a further word, and the exit names the file it could not
+// write. Nothing is written over the other board's file.
+TEST_F(BackgroundSaveTest, ARefusalOnTheWriterIsToldOnceWaitsForTheNextChangeAndIsNamedAtTheExit) {
+    auto lock = std::make_unique<InstanceLock>("sxrefused");
+    ASSERT_TRUE(lock->acquired()) << lock->failure();
+    const std::string lockPath = lock->path();
+    holdDataFolderLock(std::move(lock));
+    std::atomic<int> toldOnWindow{0}, toldElsewhere{0};
+    setDataFolderLostNotice([&](const std::string&) { ++(IsMainThread() ? toldOnWindow : toldElsewhere); });
+    struct Release {
+        ~Release() {
+            setDataFolderLostNotice(nullptr);
+            releaseDataFolderLock();
+        }
+    } releaseLock;
+
+    hold();
+    onSoundFilesDropped(droppedSound("lost.mp3"));
+    advance(kAutosaveDelayMs);
+    ASSERT_TRUE(advanceUntil([&] { return held(); })) << "the writer never came";
+    // The lock file removed and the folder taken by another board while the writer waits.
+    std::filesystem::remove(lockPath);
+    InstanceLock other("sxrefused");
+    ASSERT_TRUE(other.acquired()) << other.failure();
+    const std::string othersFile = boardBytes();
+    const int made = boardFormatsForTesting();
+    release();
+    ASSERT_TRUE(advanceUntil([&] { return toldOnWindow + toldElsewhere > 0 && !boardSaveRunning(); }))
+        << "the refused save never rests: " << boardFormatsForTesting() - made << " files made since";
+    EXPECT_EQ(toldOnWindow, 1);
+    EXPECT_EQ(toldElsewhere, 0) << "told where no box can show";
+    EXPECT_EQ(boardSaveState(), BoardSaveState::Refused);
+    advance(10 * kAutosaveDelayMs);
+    EXPECT_EQ(boardFormatsForTesting(), made) << "the refused save started again without a change";
+    EXPECT_EQ(boardBytes(), othersFile);
+
+    onSoundFilesDropped(droppedSound("next.mp3"));
+    advance(kAutosaveDelayMs);
+    ASSERT_TRUE(advanceUntil([&] { return boardFormatsForTesting() > made && !boardSaveRunning(); }));
+    advance(10 * kAutosaveDelayMs);
+    EXPECT_EQ(boardFormatsForTesting(), made + 1) << "one change, one save";
+    EXPECT_EQ(boardSaveState(), BoardSaveState::Refused);
+    EXPECT_EQ(toldOnWindow + toldElsewhere, 1) << "a refusal told twice";
+    EXPECT_EQ(boardBytes(), othersFile);
+
+    // The exit of an ending signal says it on the standard error (the close's box is the same
+    // text, ExitSave.h).
+    ::testing::internal::CaptureStderr();
+    saveBeforeExit(ExitRoad::EndSignal);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    const std::string lostText = saveFailureMessage({}, true);
+    EXPECT_NE(errors.find(gbkToUtf8(lostText.substr(0, lostText.find('\n')))), std::string::npos) << errors;
+    EXPECT_NE(errors.find(gbkToUtf8(boardPath() + ": " + kFolderTakenReason)), std::string::npos)
+        << "the exit lost the change without a word: " << errors;
+    EXPECT_EQ(errors.find(kResultListFileName), std::string::npos) << "a list with no change named: " << errors;
+    EXPECT_EQ(boardBytes(), othersFile);
 }
 
 }  // namespace
