@@ -78,21 +78,28 @@ ListFileCommit commitListFile(const std::string& path, std::string_view bytes, b
         result.saved = true;
         return result;
     }
+    // The file is read where the write will go: a link another user put at the name is
+    // neither read nor written through.
+    std::optional<platform::FileReplacement> file = platform::FileReplacement::begin(path);
+    if (!file) {
+        result.error = platform::lastFileError();
+        return result;
+    }
     if (known.known) {
-        const auto onDisk = platform::readWholeFile(path);
+        const auto onDisk = file->readReplaced();
         const std::size_t diskHash = onDisk ? bytesHash(*onDisk) : 0;
         const bool outside = onDisk && (!known.present || diskHash != known.hash) && known.keptHash != diskHash;
         if (outside) {
-            const std::string kept = outsideVersionPath(path);
-            if (!platform::writeWholeFile(kept, *onDisk)) {
+            const std::optional<std::string> kept = keepOutsideVersion(path, *onDisk, file->replacedMode());
+            if (!kept) {
                 result.error = platform::lastFileError();
                 return result;
             }
             rememberKept(path, diskHash);
-            result.kept = kept;
+            result.kept = *kept;
         }
     }
-    result.saved = platform::writeWholeFile(path, bytes);
+    result.saved = file->write(bytes) && file->commit();
     result.error = result.saved ? 0 : platform::lastFileError();
     if (result.saved) rememberFile(path, true, hash);
     return result;

@@ -33,6 +33,7 @@ SaveFailures& saveFailures() {
 }
 
 std::string reasonText(std::string_view gbkPath, int error) {
+    if (platform::isForeignLink(gbkPath)) return "这是其他用户放在这里的链接,程序不会通过它写入";
     if (platform::isReadOnlyFile(gbkPath)) return "文件是只读的,程序不会替换它";
     // The system's own text; its language is the locale's, UTF-8 or plain ASCII.
     return platform::utf8ToGbk(std::strerror(error != 0 ? error : EIO));
@@ -66,16 +67,22 @@ void noteFailure(std::string_view gbkPath, bool saved, int error, bool once) {
 
 }  // namespace
 
-std::string outsideVersionPath(const std::string& gbkPath) {
+std::optional<std::string> keepOutsideVersion(const std::string& gbkPath, std::string_view bytes, unsigned mode) {
+    // A name taken by anything, another user's link among them, is passed over; so many taken
+    // names are no chance any more but someone's doing, and the copy fails then.
+    constexpr int kMostNamesTried = 100;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32] = {};
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     const std::string base = gbkPath + std::string(kOutsideVersionMark) + stamp;
-    std::string kept = base;
-    for (int n = 2; platform::pathExists(kept); ++n) kept = base + "-" + std::to_string(n);
-    return kept;
+    for (int n = 1; n <= kMostNamesTried; ++n) {
+        const std::string kept = n == 1 ? base : base + "-" + std::to_string(n);
+        if (platform::writeNewFile(kept, bytes, mode)) return kept;
+        if (platform::lastFileError() != EEXIST) return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 void noteFileSave(std::string_view gbkPath, bool saved, int error) { noteFailure(gbkPath, saved, error, false); }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,12 +26,16 @@ inline constexpr const char* kSaveFailureCaption = "提示";
 
 // The name form of another program's version kept beside a file: path + this + a time.
 inline constexpr std::string_view kOutsideVersionMark = ".outside-";
-// path + kOutsideVersionMark + the local time ("YYYYMMDD-HHMMSS"), with "-2", "-3", ... added
-// when a file of that name is there already.
-std::string outsideVersionPath(const std::string& gbkPath);
+// Keeps `bytes`, another program's version of the file, beside it as path +
+// kOutsideVersionMark + the local time ("YYYYMMDD-HHMMSS"), with "-2", "-3", ... added while
+// a name holds anything (a link, dangling or not, included: none is followed or replaced).
+// The copy gets `mode`, the kept file's, so that it is for no more eyes than that file was.
+// Its path, or nothing with the reason for platform::lastFileError.
+std::optional<std::string> keepOutsideVersion(const std::string& gbkPath, std::string_view bytes, unsigned mode);
 
 // Notes a save's outcome; a failure's reason is the system's error number (errno), a
-// read-only file (platform::isReadOnlyFile) is named as such. A write to no path (no
+// read-only file (platform::isReadOnlyFile) and a link another user owns
+// (platform::isForeignLink), which no write follows, are named as such. A write to no path (no
 // settings file set up) is no save of the user's and is not noted.
 void noteFileSave(std::string_view gbkPath, bool saved, int error = platform::lastFileError());
 // A copy the program made once that failed (the built-in sounds copied at the start): told

@@ -162,15 +162,13 @@ bool SettingsFile::write(const std::vector<Value>& values) const {
         // A key another program changed too: the file as it left it is kept beside it first,
         // from the bytes the write reads anyway; no copy, no write.
         std::vector<KeptValue> changedOutside;
-        const auto keepOutsideVersion = [&](std::string_view bytes) {
+        const auto keepOutside = [&](std::string_view bytes, unsigned mode) {
             changedOutside = changedOnBothSides(path_, entries, bytes);
             if (changedOutside.empty()) return true;
-            keptPath = outsideVersionPath(path_);
-            if (platform::writeWholeFile(keptPath, bytes)) return true;
-            keptPath.clear();
-            return false;
+            keptPath = keepOutsideVersion(path_, bytes, mode).value_or("");
+            return !keptPath.empty();
         };
-        saved = platform::WritePrivateProfileStrings(entries, path_, keepOutsideVersion);
+        saved = platform::WritePrivateProfileStrings(entries, path_, keepOutside);
         error = platform::lastFileError();
         if (saved) {
             for (const platform::ProfileEntry& e : entries)

@@ -66,8 +66,13 @@ std::optional<File> File::open(std::string_view gbkPath, std::uint32_t access, s
     if (!path || path->empty() || flags < 0) return std::nullopt;
     const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
     if (truncates && !(access & GENERIC_WRITE)) return std::nullopt;
+    // A write goes through this user's links only: another user's link where a file of this
+    // user's is expected could aim the write at any file of theirs.
+    const bool writes = (access & GENERIC_WRITE) != 0;
+    const std::optional<std::string> reached = writes ? ownLinkTarget(*path) : path;
+    if (!reached) return std::nullopt;
     std::lock_guard lock(tableMutex());
-    const int fd = openRegularFile(path->c_str(), flags);
+    const int fd = openRegularFile(reached->c_str(), writes ? flags | O_NOFOLLOW : flags);
     if (fd < 0) return std::nullopt;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {

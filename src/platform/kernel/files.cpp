@@ -146,17 +146,56 @@ mode_t defaultFileMode() {
     return static_cast<mode_t>(0666 & ~mask);
 }
 
-// The path a write must replace: the file a symbolic link leads to, so that the link stays
-// a link. Nothing for a dangling link (its target's folder may not exist).
-std::optional<std::string> replacedPath(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr), std::free);
-    if (!resolved) return std::nullopt;
-    return std::string(resolved.get());
+// The system form of a path given to a whole-file function; nothing (EINVAL) when it has none.
+std::optional<std::string> givenPath(std::string_view gbkPath) {
+    auto path = systemPath(gbkPath);
+    if (path && !path->empty()) return path;
+    failWith(EINVAL);
+    return std::nullopt;
+}
+
+// How many links a write follows at most, as the kernel's own limit for a path.
+constexpr int kMostLinkHops = 40;
+
+// The whole regular file at a system path, opened with the flags given besides; nothing,
+// with the reason kept, when it cannot be read.
+std::optional<std::string> readFileAt(const std::string& path, int flags) {
+    Fd file(openRegularFile(path.c_str(), O_RDONLY | O_CLOEXEC | flags));
+    if (file.fd < 0) {
+        failWith(errno);
+        return std::nullopt;
+    }
+    auto bytes = readAll(file.fd);
+    if (!bytes) failWith(errno);
+    return bytes;
 }
 
 }  // namespace
+
+std::optional<std::string> ownLinkTarget(const std::string& path) {
+    std::string at = path;
+    const uid_t self = ::geteuid();
+    for (int hops = 0; hops < kMostLinkHops; ++hops) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        // Another user's link stands where this user's file did: whoever can write a shared
+        // folder could aim it at any file of this user's.
+        if (st.st_uid != self) {
+            failWith(EACCES);
+            return std::nullopt;
+        }
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t length = ::readlink(at.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
+            failWith(length < 0 ? errno : ENAMETOOLONG);
+            return std::nullopt;
+        }
+        target.resize(static_cast<std::size_t>(length));
+        at = target.starts_with('/') ? target : splitPath(at).first + "/" + target;
+    }
+    failWith(ELOOP);
+    return std::nullopt;
+}
 
 bool writeAllToFd(int fd, std::string_view bytes) {
     std::size_t done = 0;
@@ -243,19 +282,8 @@ bool isReadOnlyFile(std::string_view gbkPath) {
 }
 
 std::optional<std::string> readWholeFile(std::string_view gbkPath) {
-    const auto path = systemPath(gbkPath);
-    if (!path || path->empty()) {
-        failWith(EINVAL);
-        return std::nullopt;
-    }
-    Fd file(openRegularFile(path->c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.fd < 0) {
-        failWith(errno);
-        return std::nullopt;
-    }
-    auto bytes = readAll(file.fd);
-    if (!bytes) failWith(errno);
-    return bytes;
+    const auto path = givenPath(gbkPath);
+    return path ? readFileAt(*path, 0) : std::nullopt;
 }
 
 bool writeWholeFile(std::string_view gbkPath, std::string_view bytes) {
@@ -263,21 +291,33 @@ bool writeWholeFile(std::string_view gbkPath, std::string_view bytes) {
     return file && file->write(bytes) && file->commit();
 }
 
-std::optional<FileReplacement> FileReplacement::begin(std::string_view gbkPath) {
-    const auto given = systemPath(gbkPath);
-    if (!given || given->empty()) {
-        failWith(EINVAL);
-        return std::nullopt;
-    }
-    // Through a symbolic link the file it leads to is replaced; a dangling link is an error
-    // and stays as it is.
-    const auto path = replacedPath(*given);
-    if (!path) {
+bool writeNewFile(std::string_view gbkPath, std::string_view bytes, std::optional<unsigned> mode) {
+    std::optional<FileReplacement> file = FileReplacement::create(gbkPath, mode);
+    return file && file->write(bytes) && file->commit();
+}
+
+bool isForeignLink(std::string_view gbkPath) {
+    const auto path = systemPath(gbkPath);
+    if (!path || path->empty()) return false;
+    const int kept = tLastFileError;
+    const bool foreign = !ownLinkTarget(*path) && tLastFileError == EACCES;
+    tLastFileError = kept;
+    return foreign;
+}
+
+std::optional<FileReplacement> FileReplacement::begin(std::string_view gbkPath, std::optional<unsigned> mode) {
+    const auto given = givenPath(gbkPath);
+    if (!given) return std::nullopt;
+    // Through this user's links the file they lead to is replaced; another user's link is
+    // not followed, and a dangling link is an error and stays as it is.
+    const auto path = ownLinkTarget(*given);
+    if (!path) return std::nullopt;
+    struct stat st {};
+    const bool exists = ::stat(path->c_str(), &st) == 0;
+    if (!exists && *path != *given) {
         failWith(ENOENT);
         return std::nullopt;
     }
-    struct stat st {};
-    const bool exists = ::stat(path->c_str(), &st) == 0;
     // Only a regular file is replaced: never a folder, and never a FIFO or device node.
     if (exists && !S_ISREG(st.st_mode)) {
         failWith(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
@@ -288,13 +328,35 @@ std::optional<FileReplacement> FileReplacement::begin(std::string_view gbkPath) 
         failWith(EACCES);
         return std::nullopt;
     }
+    std::optional<FileReplacement> file = beside(*path, mode.value_or(exists ? (st.st_mode & 07777) : defaultFileMode()));
+    if (file) {
+        file->replaces_ = exists;
+        file->replacedMode_ = exists ? (st.st_mode & 07777) : 0;
+    }
+    return file;
+}
+
+std::optional<FileReplacement> FileReplacement::create(std::string_view gbkPath, std::optional<unsigned> mode) {
+    const auto path = givenPath(gbkPath);
+    std::optional<FileReplacement> file = path ? beside(*path, mode.value_or(defaultFileMode())) : std::nullopt;
+    if (file) file->newOnly_ = true;
+    return file;
+}
+
+std::optional<FileReplacement> FileReplacement::beside(const std::string& path, unsigned mode) {
     std::string temp;
-    const int fd = makeTemporaryBeside(*path, temp);
+    const int fd = makeTemporaryBeside(path, temp);
     if (fd < 0) {
         failWith(errno);
         return std::nullopt;
     }
-    return FileReplacement(*path, std::move(temp), fd, exists ? (st.st_mode & 07777) : defaultFileMode());
+    return FileReplacement(path, std::move(temp), fd, mode);
+}
+
+std::optional<std::string> FileReplacement::readReplaced() const {
+    // Read where it was found: a link put there meanwhile is not followed.
+    if (!replaces_) return std::nullopt;
+    return readFileAt(target_, O_NOFOLLOW);
 }
 
 FileReplacement::FileReplacement(std::string target, std::string temp, int fd, unsigned mode)
@@ -302,7 +364,8 @@ FileReplacement::FileReplacement(std::string target, std::string temp, int fd, u
 
 FileReplacement::FileReplacement(FileReplacement&& other) noexcept
     : target_(std::move(other.target_)), temp_(std::move(other.temp_)), fd_(other.fd_), mode_(other.mode_),
-      error_(other.error_), failed_(other.failed_) {
+      replacedMode_(other.replacedMode_), error_(other.error_), failed_(other.failed_), replaces_(other.replaces_),
+      newOnly_(other.newOnly_) {
     other.fd_ = -1;
     other.temp_.clear();
 }
@@ -326,6 +389,7 @@ bool FileReplacement::write(std::string_view bytes) {
 
 bool FileReplacement::commit(bool keepExisting) {
     if (fd_ < 0) return failWith(EBADF);
+    keepExisting = keepExisting || newOnly_;
     int error = failed_ ? error_ : injectedCommitFailure(target_);
     const auto step = [&error](bool done) {
         if (!done && error == 0) error = errno != 0 ? errno : EIO;
@@ -406,13 +470,18 @@ bool moveFile(std::string_view fromPath, std::string_view toPath) {
 }
 
 bool copyFile(std::string_view fromPath, std::string_view toPath, bool failIfExists) {
-    const auto to = systemPath(toPath);
-    if (!to || to->empty()) return false;
+    const auto from = systemPath(fromPath);
+    if (!from || from->empty()) return failWith(EINVAL);
+    Fd source(openRegularFile(from->c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
-    if (failIfExists && ::lstat(to->c_str(), &st) == 0) return false;
-    const auto bytes = readWholeFile(fromPath);
-    if (!bytes) return false;
-    return writeWholeFile(toPath, *bytes);
+    if (source.fd < 0 || ::fstat(source.fd, &st) != 0) return failWith(errno);
+    const auto bytes = readAll(source.fd);
+    if (!bytes) return failWith(errno);
+    // The copy is for no more eyes than the file it copies.
+    const unsigned mode = st.st_mode & 07777;
+    if (failIfExists) return writeNewFile(toPath, *bytes, mode);
+    std::optional<FileReplacement> file = FileReplacement::begin(toPath, mode);
+    return file && file->write(*bytes) && file->commit();
 }
 
 bool deleteFile(std::string_view gbkPath) {

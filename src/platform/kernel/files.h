@@ -43,11 +43,20 @@ bool isReadOnlyFile(std::string_view gbkPath);
 std::optional<std::string> readWholeFile(std::string_view gbkPath);
 // Replaces the file as a whole: written to a temporary name in the same folder, flushed,
 // then renamed over the target, so that no exit or crash leaves it half written. Through a
-// symbolic link the file it leads to is replaced and the link kept; a dangling link, a
-// folder, a FIFO, a device or a read-only file (isReadOnlyFile) fails and is left as it is.
-// A write that fails part way (a full disk) leaves the old file whole and takes its
-// temporary file away.
+// symbolic link of this user's the file it leads to is replaced and the link kept; a link
+// another user owns is never followed (isForeignLink: EACCES, as the kernel refuses such a
+// link in a shared folder), and it, a dangling link, a folder, a FIFO, a device or a
+// read-only file (isReadOnlyFile) fails and is left as it is. A write that fails part way
+// (a full disk) leaves the old file whole and takes its temporary file away.
 bool writeWholeFile(std::string_view gbkPath, std::string_view bytes);
+// Makes a file that was not there, whole or not at all, with the mode given (a new file's
+// usual mode when none): a name that holds anything, a link (dangling or not) included,
+// fails with EEXIST and is neither replaced nor followed.
+bool writeNewFile(std::string_view gbkPath, std::string_view bytes, std::optional<unsigned> mode = std::nullopt);
+
+// Whether a write of the path would have to follow a link that another user owns: the
+// name, or a link of this user's that it leads to, is such a link.
+bool isForeignLink(std::string_view gbkPath);
 
 // Tests: makes the replacement of a file fail as the system would, with the error number
 // the function gives for the file's system path (0 lets it go on), as a disk that is full
@@ -60,15 +69,25 @@ std::optional<std::int64_t> fileSize(std::string_view gbkPath);
 // temporary file beside it, named in the program's own temporary form (below), and
 // commit() flushes it and renames it to the path. Dropped without a commit, or after a
 // failed one, the temporary file goes. The path rules are writeWholeFile's; the new file
-// keeps the mode of the one it replaces.
+// keeps the mode of the one it replaces, or takes the one given.
 class FileReplacement {
 public:
-    static std::optional<FileReplacement> begin(std::string_view gbkPath);
+    static std::optional<FileReplacement> begin(std::string_view gbkPath, std::optional<unsigned> mode = std::nullopt);
+    // A file that takes a free name only (writeNewFile's rules): its commit fails on a name
+    // that holds anything.
+    static std::optional<FileReplacement> create(std::string_view gbkPath, std::optional<unsigned> mode = std::nullopt);
     FileReplacement(FileReplacement&& other) noexcept;
     FileReplacement& operator=(FileReplacement&&) = delete;
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
     ~FileReplacement();
+
+    // The file it replaces, read where begin found it (a link put there since is not
+    // followed); nothing when there was none or it cannot be read. Whether there was one, and
+    // its mode.
+    std::optional<std::string> readReplaced() const;
+    bool replacesFile() const { return replaces_; }
+    unsigned replacedMode() const { return replacedMode_; }
 
     bool write(std::string_view bytes);
     // True when the whole file now has the path. With keepExisting a file that appeared at
@@ -77,13 +96,18 @@ public:
 
 private:
     FileReplacement(std::string target, std::string temp, int fd, unsigned mode);
+    // With a fresh temporary file beside the system path.
+    static std::optional<FileReplacement> beside(const std::string& path, unsigned mode);
     void discard();
 
     std::string target_, temp_;  // system paths
     int fd_ = -1;
     unsigned mode_ = 0;
+    unsigned replacedMode_ = 0;
     int error_ = 0;  // the first write's failure
     bool failed_ = false;
+    bool replaces_ = false;
+    bool newOnly_ = false;
 };
 
 // ---- The program's temporary files --------------------------------------------------
@@ -113,7 +137,8 @@ int removeLeftoverTemporariesIn(std::string_view gbkFolder);
 // MoveFileA: fails when the target exists. Works across file systems (copy + delete).
 bool moveFile(std::string_view fromPath, std::string_view toPath);
 // CopyFileA: with failIfExists an existing target is left alone and the call fails;
-// otherwise the target is replaced atomically.
+// otherwise the target is replaced atomically (writeWholeFile's rules). The copy takes the
+// mode of the file it copies.
 bool copyFile(std::string_view fromPath, std::string_view toPath, bool failIfExists);
 // DeleteFileA: files only.
 bool deleteFile(std::string_view gbkPath);

@@ -58,11 +58,13 @@ bool entryExists(const std::string& utf8Path) {
     return ::lstat(utf8Path.c_str(), &st) == 0;
 }
 
-// Each missing file copied safely on its own (written, flushed and renamed into place).
+// Each missing file copied safely on its own (written, flushed and given its name where the
+// name is free), with a new file's mode as the staged copies get.
 int copyOneByOne(std::string_view source, std::string_view target, const std::vector<std::string>& names) {
     int copied = 0;
     for (const std::string& name : names) {
-        if (copyFile(std::string(source) + "\\" + name, std::string(target) + "\\" + name, true)) ++copied;
+        const auto bytes = readWholeFile(std::string(source) + "\\" + name);
+        if (bytes && writeNewFile(std::string(target) + "\\" + name, *bytes)) ++copied;
     }
     return copied;
 }

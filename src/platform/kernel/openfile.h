@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -16,6 +18,12 @@ int openRegularFile(const char* utf8Path, int flags, mode_t mode = 0666);
 
 // Writes every byte to the descriptor (again after an interruption); false on an error.
 bool writeAllToFd(int fd, std::string_view bytes);
+
+// The path a write reaches through the links that the path's last component is, each of
+// which must be this user's (a link another user owns fails with EACCES); the path itself
+// when it is no link. Nothing, with the error kept for lastFileError, when a link cannot be
+// followed.
+std::optional<std::string> ownLinkTarget(const std::string& utf8Path);
 
 // Keeps the error number for lastFileError (files.h) when the kernel's file code fails.
 void setLastFileError(int error);

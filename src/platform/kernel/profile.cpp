@@ -207,14 +207,17 @@ bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries, std::stri
         if (trim(entry.section).empty() || trim(entry.key).empty()) return false;
     }
     std::lock_guard lock(writeMutex());
-    const auto bytes = readWholeFile(gbkPath);
-    if (!bytes && pathExists(gbkPath)) return false;  // there but unreadable: never overwrite it
-    if (bytes && beforeReplacing && !beforeReplacing(*bytes)) return false;
+    // The file is read where the write goes, so that what it held is what is kept.
+    std::optional<FileReplacement> file = FileReplacement::begin(gbkPath);
+    if (!file) return false;
+    const auto bytes = file->readReplaced();
+    if (!bytes && file->replacesFile()) return false;  // there but unreadable: never overwrite it
+    if (bytes && beforeReplacing && !beforeReplacing(*bytes, file->replacedMode())) return false;
     std::vector<Line> lines = splitLines(bytes.value_or(""));
     for (const ProfileEntry& entry : entries) setKeyLine(lines, entry.section, entry.key, entry.value);
     std::string out;
     for (const Line& l : lines) out += l.text + l.eol;
-    return writeWholeFile(gbkPath, out);
+    return file->write(out) && file->commit();
 }
 
 }  // namespace platform

@@ -38,9 +38,10 @@ struct ProfileEntry {
     std::string_view key;
     std::string_view value;
 };
-// Called by a batch write, under its lock, with the bytes of the file it is about to
-// replace (not when there is no file): false leaves the file as it is and fails the write.
-using ProfileBeforeReplacing = std::function<bool(std::string_view bytes)>;
+// Called by a batch write, under its lock, with the bytes and the mode of the file it is
+// about to replace (not when there is no file): false leaves the file as it is and fails
+// the write.
+using ProfileBeforeReplacing = std::function<bool(std::string_view bytes, unsigned mode)>;
 // The writes above, in order, with the file replaced once: the file ends as the same
 // writes one by one would leave it, and a crash leaves it before or after all of them.
 // False, with nothing written, when a name is empty or the file cannot be written.

@@ -224,7 +224,21 @@ void reapAndClose(int pidfd) {
     ::close(pidfd);
 }
 
-std::atomic<bool> pauseBeforeTie{false};
+std::atomic<CapturedChildPause> capturedChildPause{CapturedChildPause::None};
+
+// In a child before its exec: every signal has its default action and none is blocked, as in
+// a program started afresh (async-signal-safe calls only).
+void takeDefaultSignalActions() {
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    ::sigemptyset(&byDefault.sa_mask);
+    for (int number = 1; number < NSIG; ++number) {
+        if (number != SIGKILL && number != SIGSTOP) ::sigaction(number, &byDefault, nullptr);
+    }
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
 
 // The file a program name stands for, found along PATH as the shell finds it when it names
 // no folder; empty when there is none.
@@ -262,19 +276,20 @@ pid_t spawnTied(const std::vector<std::string>& utf8Argv, int stdoutFd) {
     int failure[2];
     if (::pipe2(failure, O_CLOEXEC) != 0) return -1;
     const pid_t starter = ::getpid();
-    const bool pause = pauseBeforeTie.load();
+    const CapturedChildPause pause = capturedChildPause.load();
     const pid_t pid = ::fork();
     if (pid == 0) {
         // Only calls that are safe after a fork of a process with threads, up to the exec.
-        if (pause) ::raise(SIGSTOP);
+        // The SIGTERM of the tie must end the child from the moment the tie is made: the
+        // starter's handlers and blocked signals, inherited, would have it go on to the exec.
+        takeDefaultSignalActions();
+        if (pause == CapturedChildPause::BeforeTie) ::raise(SIGSTOP);
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != starter) ::_exit(127);
+        if (pause == CapturedChildPause::AfterTie) ::raise(SIGSTOP);
         const int none = ::open("/dev/null", O_RDWR);
         if (none < 0 || ::dup2(none, 0) < 0 || ::dup2(stdoutFd, 1) < 0 || ::dup2(none, 2) < 0) ::_exit(127);
         if (none > 2) ::close(none);
-        sigset_t all;
-        ::sigemptyset(&all);
-        ::sigprocmask(SIG_SETMASK, &all, nullptr);
         ::execve(program.c_str(), ptrs.data(), environment.data());
         const int error = errno;
         if (::write(failure[1], &error, sizeof error) < 0) {
@@ -429,7 +444,7 @@ std::shared_ptr<CapturedProgram> startCapture(std::vector<std::string> utf8Argv,
     return program;
 }
 
-void pauseCapturedChildrenForTesting(bool on) { pauseBeforeTie = on; }
+void pauseCapturedChildrenForTesting(CapturedChildPause where) { capturedChildPause = where; }
 
 std::unique_ptr<HeldProgram> startHeldProgram(std::string_view gbkProgram, const std::vector<std::string>& gbkArgs) {
     if (gbkProgram.empty()) return nullptr;

@@ -100,9 +100,11 @@ private:
 // out of the program's own.
 std::shared_ptr<CapturedProgram> startCapture(std::vector<std::string> utf8Argv,
                                               std::function<void(int status, std::string output)> ended);
-// For tests: from now on (until called with false) a child of startCapture stops itself
-// (SIGSTOP) before it is tied to this process, so that a test can end the process then.
-void pauseCapturedChildrenForTesting(bool on);
+// For tests: from now on (until called with None) a child of startCapture stops itself
+// (SIGSTOP) before it is tied to this process, or once it is tied and before it runs the
+// program, so that a test can end the process then.
+enum class CapturedChildPause { None, BeforeTie, AfterTie };
+void pauseCapturedChildrenForTesting(CapturedChildPause where);
 
 // For tests: replaces how startProgram, openAddress, openFolder and showInFolder start
 // their program (while the trace seam is off). The launcher gets the exact argument vector

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -214,6 +215,121 @@ TEST_F(FailedSaveTest, AFailedSettingsWriteIsKeptAndWrittenWithTheNextChange) {
     EXPECT_EQ(readSetting("yinliang", "daxiao"), "36");
     EXPECT_FALSE(appSettings().hasUnsavedValues());
     EXPECT_EQ(shown().size(), 1u);
+}
+
+// A link another user planted at a list or the settings file, in a data folder every user
+// may write (the board's own file moved away, the link aimed at any file of the board's
+// user), is not written through: the save fails and is told once, naming the link; the file
+// it leads to keeps its bytes and nothing of it is copied beside. Once the link is gone the
+// next change writes what waited.
+TEST_F(FailedSaveTest, ALinkAnotherUserPlantedIsNotWrittenThrough) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the super-user gives a link to another user";
+    constexpr uid_t kOtherUser = 65534;
+    ASSERT_EQ(::chmod(runDirectory().c_str(), 0777), 0);
+    const std::string notes = runDirectory() + "/notes.txt";
+    const auto setVolume = [this](int volume) {
+        g().volumeSlider.position(volume);
+        onVolumeChanged(form(), g().volumeSlider.getIndex(), volume);
+    };
+    struct Case {
+        const char* file;
+        std::function<std::string(int)> change;  // the n-th change; what it writes
+    };
+    const Case cases[] = {
+        {"datlieb1.dll",
+         [this](int n) {
+             const std::string sound = "linked" + std::to_string(n) + ".mp3";
+             onSoundFilesDropped(droppedSound(sound));
+             return sound;
+         }},
+        {"qvdat.dll",
+         [&setVolume](int n) {
+             setVolume(40 + n);
+             return "daxiao=" + std::to_string(40 + n);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        shown().clear();
+        const std::string file = runDirectory() + "/" + c.file;
+        ASSERT_TRUE(writeWholeFile(notes, "my notes"));
+        ASSERT_EQ(::rename(file.c_str(), (file + ".moved").c_str()), 0);
+        ASSERT_EQ(::symlink(notes.c_str(), file.c_str()), 0);
+        ASSERT_EQ(::lchown(file.c_str(), kOtherUser, kOtherUser), 0);
+
+        const std::string first = c.change(1);
+        saveAndTell();
+        EXPECT_EQ(readWholeFile(notes).value_or(""), "my notes") << "written through another user's link";
+        ASSERT_EQ(shown().size(), 1u) << "the refused save was not told";
+        EXPECT_EQ(shown()[0], saveFailureMessage({file + ": 这是其他用户放在这里的链接,程序不会通过它写入"}, false));
+        for (const auto& entry : std::filesystem::directory_iterator(runDirectory()))
+            EXPECT_EQ(entry.path().filename().string().find(".outside-"), std::string::npos) << entry.path();
+        const std::string second = c.change(2);
+        saveAndTell();
+        EXPECT_EQ(readWholeFile(notes).value_or(""), "my notes");
+        EXPECT_EQ(shown().size(), 1u) << "told twice";
+
+        // The user takes the link away: the next change writes what waited with it.
+        ASSERT_EQ(::unlink(file.c_str()), 0);
+        const std::string third = c.change(3);
+        saveAndTell();
+        const std::string written = readWholeFile(file).value_or("");
+        EXPECT_NE(written.find(third), std::string::npos) << written;
+        if (std::string_view(c.file) == "datlieb1.dll") {
+            EXPECT_NE(written.find(first), std::string::npos) << "the change made while the link stood was lost";
+        }
+        EXPECT_EQ(readWholeFile(notes).value_or(""), "my notes");
+        EXPECT_EQ(shown().size(), 1u);
+    }
+}
+
+// Another program's version is kept beside the file with the file's own mode, under a name
+// that holds nothing: links at the names the copy would take, dangling ones included, are
+// passed over, neither followed nor replaced, and the save goes on.
+TEST_F(FailedSaveTest, AnotherProgramsVersionIsKeptWithItsModeUnderAFreeName) {
+    for (const mode_t mode : {0600, 0640}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(saveCategories());
+        shown().clear();
+        const std::string outsideBytes = boardBytes() + utf8ToGbk("{外部添加\r\n}\r\n");
+        ASSERT_TRUE(writeWholeFile(boardPath(), outsideBytes));
+        ASSERT_EQ(::chmod(boardPath().c_str(), mode), 0);
+        // Links at every name the copy could take in the coming minute: its plain name and
+        // the first numbered ones.
+        std::set<std::string> planted;
+        const std::time_t now = std::time(nullptr);
+        for (std::time_t at = now; at < now + 60; ++at) {
+            std::tm local{};
+            localtime_r(&at, &local);
+            char stamp[32] = {};
+            std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+            const std::string base = boardPath() + ".outside-" + stamp;
+            for (const std::string& name : {base, base + "-2", base + "-3"}) {
+                if (!planted.insert(name).second) continue;
+                ASSERT_EQ(::symlink((name + ".aimed").c_str(), name.c_str()), 0) << name;
+            }
+        }
+        onSoundFilesDropped(droppedSound("kept" + std::to_string(mode) + ".mp3"));
+        saveAndTell();
+        EXPECT_NE(boardBytes().find("kept" + std::to_string(mode) + ".mp3"), std::string::npos)
+            << "the links stopped the save";
+        std::vector<std::string> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(runDirectory())) {
+            const std::string path = entry.path().string();
+            EXPECT_EQ(path.find(".aimed"), std::string::npos) << "made through a link: " << path;
+            if (path.starts_with(boardPath() + ".outside-") && !planted.contains(path)) kept.push_back(path);
+        }
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(readWholeFile(kept[0]), outsideBytes);
+        struct stat st {};
+        ASSERT_EQ(::lstat(kept[0].c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, mode) << "the copy is for other eyes than the file it keeps";
+        ASSERT_EQ(shown().size(), 1u);
+        EXPECT_EQ(shown()[0], keptVersionMessage({boardPath() + " -> " + kept[0]}));
+        for (const std::string& name : planted) ::unlink(name.c_str());
+        ::unlink(kept[0].c_str());
+    }
 }
 
 TEST_F(AutosaveTest, MarksWithinTheDelayMakeOneWriteAtTheDelayAfterTheFirst) {

@@ -15,7 +15,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/kernel/temp_folder.h"
 #include "support/SmallFileSystem.h"
@@ -171,6 +173,110 @@ TEST_F(FilesTest, WritesGoThroughSymbolicLinks) {
     ASSERT_EQ(::lstat((dir / "dangling.dll").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_FALSE(pathExists(gbk("real\\missing.dll")));
+}
+
+// A link another user planted in a folder others can write (the board's user's file moved
+// away, the link aimed at any file of theirs) is never followed by a write, whichever way
+// the write goes: the file it leads to keeps its bytes, the link stays, and the reason is
+// told. The user's own link, also one that leads to another user's link, is judged by the
+// last link on the way.
+TEST_F(FilesTest, NoWriteFollowsALinkAnotherUserOwns) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the super-user gives a link to another user";
+    constexpr uid_t kOtherUser = 65534;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    touch(dir / "notes.txt", "my notes");
+    ASSERT_EQ(::symlink((dir / "notes.txt").c_str(), (dir / "datlieb1.dll").c_str()), 0);
+    ASSERT_EQ(::lchown((dir / "datlieb1.dll").c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_EQ(::symlink("datlieb1.dll", (dir / "mine.dll").c_str()), 0);  // this user's, to the planted one
+    ASSERT_EQ(::lchown((dir / "mine.dll").c_str(), ::geteuid(), ::getegid()), 0);
+    touch(dir / "source", "copied");
+    struct Write {
+        const char* label;
+        std::function<bool(const std::string&)> write;
+        bool toldWhy;  // the whole-file functions keep the reason
+    };
+    const Write writes[] = {
+        {"whole file", [](const std::string& path) { return writeWholeFile(path, "board"); }, true},
+        {"replacement", [](const std::string& path) { return FileReplacement::begin(path).has_value(); }, true},
+        {"copy over it", [this](const std::string& path) { return copyFile(gbk("source"), path, false); }, true},
+        {"open for writing",
+         [](const std::string& path) { return File::open(path, GENERIC_WRITE, 0, CREATE_ALWAYS).has_value(); }, false},
+        {"open to add", [](const std::string& path) { return File::open(path, GENERIC_WRITE, 0, OPEN_ALWAYS).has_value(); },
+         false},
+    };
+    for (const char* name : {"datlieb1.dll", "mine.dll"}) {
+        for (const Write& w : writes) {
+            SCOPED_TRACE(std::string(name) + ", " + w.label);
+            EXPECT_TRUE(isForeignLink(gbk(name)));
+            EXPECT_FALSE(w.write(gbk(name)));
+            if (w.toldWhy) {
+                EXPECT_EQ(lastFileError(), EACCES);
+            }
+            EXPECT_EQ(readWholeFile(gbk("notes.txt")).value_or(""), "my notes");
+            struct stat st {};
+            ASSERT_EQ(::lstat((dir / "datlieb1.dll").c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+            EXPECT_EQ(st.st_uid, kOtherUser);
+        }
+    }
+    EXPECT_EQ(names(findEntries(dir.path(), "*", FindWhat::Both)),
+              (std::vector<std::string>{"datlieb1.dll", "mine.dll", "notes.txt", "source"}))
+        << "a temporary file was left";
+    // The user's own link to the notes is followed as before, and no file is a foreign link.
+    ASSERT_EQ(::unlink((dir / "datlieb1.dll").c_str()), 0);
+    ASSERT_EQ(::symlink("notes.txt", (dir / "datlieb1.dll").c_str()), 0);
+    EXPECT_FALSE(isForeignLink(gbk("datlieb1.dll")));
+    EXPECT_FALSE(isForeignLink(gbk("notes.txt")));
+    EXPECT_TRUE(writeWholeFile(gbk("datlieb1.dll"), "board"));
+    EXPECT_EQ(readWholeFile(gbk("notes.txt")).value_or(""), "board");
+}
+
+// A new file takes a free name only: whatever holds the name, a dangling link included,
+// fails it with EEXIST and stays as it was, and what the link names is not made. The file
+// gets the mode given.
+TEST_F(FilesTest, ANewFileTakesOnlyAFreeNameWithTheModeGiven) {
+    touch(dir / "taken", "someone's");
+    ASSERT_EQ(::symlink("made-through-link", (dir / "dangling").c_str()), 0);
+    ASSERT_EQ(::symlink("taken", (dir / "link").c_str()), 0);
+    for (const char* name : {"taken", "dangling", "link"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(writeNewFile(gbk(name), "new", 0600));
+        EXPECT_EQ(lastFileError(), EEXIST);
+    }
+    EXPECT_FALSE(pathExists(gbk("made-through-link")));
+    EXPECT_EQ(readWholeFile(gbk("taken")).value_or(""), "someone's");
+    for (const mode_t mode : {0600, 0640, 0444}) {
+        const std::string name = "free" + std::to_string(mode);
+        ASSERT_TRUE(writeNewFile(gbk(name), "new", mode));
+        EXPECT_EQ(readWholeFile(gbk(name)).value_or(""), "new");
+        struct stat st {};
+        ASSERT_EQ(::lstat((dir / name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+    std::vector<std::string> entries;  // dangling links included
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) entries.push_back(entry.path().filename());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"dangling", "free292", "free384", "free416", "link", "taken"}))
+        << "a temporary file was left";
+}
+
+// A copy is for no more eyes than its file: it takes the file's mode, made new or replacing.
+TEST_F(FilesTest, ACopyTakesTheModeOfTheFileItCopies) {
+    for (const bool failIfExists : {true, false}) {
+        for (const mode_t mode : {0600, 0640, 0644}) {
+            SCOPED_TRACE(std::to_string(mode) + (failIfExists ? " new" : " replacing"));
+            touch(dir / "kept", "bytes");
+            ASSERT_EQ(::chmod((dir / "kept").c_str(), mode), 0);
+            if (!failIfExists) touch(dir / "copy", "old");
+            ASSERT_TRUE(copyFile(gbk("kept"), gbk("copy"), failIfExists));
+            EXPECT_EQ(readWholeFile(gbk("copy")).value_or(""), "bytes");
+            struct stat st {};
+            ASSERT_EQ(::stat((dir / "copy").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, mode);
+            ::unlink((dir / "copy").c_str());
+        }
+    }
 }
 
 // A file the user made read-only is left alone: the rename that replaces a file needs only

@@ -295,12 +295,15 @@ pid_t stoppedChildOf(pid_t parent) {
     return child ? child->pid : 0;
 }
 
+void noteEndSignal(int) {}
+
 // A process of the test's own that starts a captured program (a dialog, as the board starts
-// zenity's) and waits, until it is killed.
-pid_t startCaptureInStarter(const std::string& script, bool pauseBeforeTie) {
+// zenity's) and waits, until it is killed. It catches the end signals as the board does.
+pid_t startCaptureInStarter(const std::string& script, CapturedChildPause pause) {
     const pid_t starter = ::fork();
     if (starter == 0) {
-        pauseCapturedChildrenForTesting(pauseBeforeTie);
+        for (const int number : {SIGTERM, SIGHUP, SIGINT}) std::signal(number, noteEndSignal);
+        pauseCapturedChildrenForTesting(pause);
         const auto program = startCapture({"sh", "-c", script}, nullptr);
         if (!program) ::_exit(3);
         for (;;) ::pause();
@@ -319,7 +322,7 @@ TEST(Launch, ACapturedProgramEndsWhenItsStarterIsKilled) {
     const pid_t starter =
         startCaptureInStarter("echo $$ > '" + dir / "pid.part" + "' && mv '" + dir / "pid.part" + "' '" + dir / "pid" +
                                   "' && exec sleep 30",
-                              false);
+                              CapturedChildPause::None);
     ASSERT_GT(starter, 0);
     pid_t dialog = 0;
     const bool shown = sxtest::waitFor([&] { return (std::ifstream(dir / "pid") >> dialog) && dialog > 0; }, 10000);
@@ -330,21 +333,27 @@ TEST(Launch, ACapturedProgramEndsWhenItsStarterIsKilled) {
     EXPECT_TRUE(ended) << "the captured program outlived the process that started it";
 }
 
-// The starter killed between the child's fork and its tie to the starter: the child, let go
-// on, finds its starter gone and runs nothing.
-TEST(Launch, ACapturedProgramWhoseStarterDiedBeforeTheTieRunsNothing) {
-    testutil::TempFolder dir;
-    const pid_t starter = startCaptureInStarter("echo ran > '" + dir / "ran" + "'; exec sleep 30", true);
-    ASSERT_GT(starter, 0);
-    pid_t child = 0;
-    const bool stopped = sxtest::waitFor([&] { return (child = stoppedChildOf(starter)) > 0; }, 10000);
-    killAndCollect(starter);
-    ASSERT_TRUE(stopped) << "the child never stopped before its tie";
-    ASSERT_EQ(::kill(child, SIGCONT), 0);
-    const bool ended = sxtest::waitFor([&] { return !sxtest::processRuns(child); }, 10000);
-    if (!ended) ::kill(child, SIGKILL);
-    EXPECT_TRUE(ended) << "the child of a starter gone before the tie lives on";
-    EXPECT_FALSE(std::filesystem::exists(dir / "ran")) << "the program ran with no one to take its answer";
+// The starter killed between the child's fork and its exec, before the child tied itself to
+// the starter or after: the child, let go on, finds its starter gone, or takes the SIGTERM
+// of the tie by its default action although the starter caught SIGTERM itself, and runs
+// nothing.
+TEST(Launch, ACapturedProgramWhoseStarterDiedBeforeItsExecRunsNothing) {
+    for (const CapturedChildPause pause : {CapturedChildPause::BeforeTie, CapturedChildPause::AfterTie}) {
+        SCOPED_TRACE(pause == CapturedChildPause::BeforeTie ? "before the tie" : "after the tie");
+        testutil::TempFolder dir;
+        const pid_t starter = startCaptureInStarter("echo ran > '" + dir / "ran" + "'; exec sleep 30", pause);
+        ASSERT_GT(starter, 0);
+        pid_t child = 0;
+        const bool stopped = sxtest::waitFor([&] { return (child = stoppedChildOf(starter)) > 0; }, 10000);
+        killAndCollect(starter);
+        ASSERT_TRUE(stopped) << "the child never stopped";
+        // A child the tie's SIGTERM ended while it stood stopped may be gone already.
+        ::kill(child, SIGCONT);
+        const bool ended = sxtest::waitFor([&] { return !sxtest::processRuns(child); }, 10000);
+        if (!ended) ::kill(child, SIGKILL);
+        EXPECT_TRUE(ended) << "the child of a starter gone before its exec lives on";
+        EXPECT_FALSE(std::filesystem::exists(dir / "ran")) << "the program ran with no one to take its answer";
+    }
 }
 
 TEST(Launch, CaptureRunsWithAnArgumentVector) {
