@@ -26,9 +26,57 @@ int& slot(int row) { return globals().hotkeyIds[static_cast<std::size_t>(row - 1
 // The rows that can hold a hotkey: the board's first ones, never beyond the slots.
 int slottedRows() { return std::min(board().getItemCount(), kHotkeyRowCount); }
 
+// The combination a row's tag names, as the desktop is asked for it.
+struct Combination {
+    int modifiers = 0;
+    int key = 0;
+    bool operator==(const Combination&) const = default;
+};
+Combination combinationOf(int row) {
+    const std::string text = textBetweenMarkers(tileDisplayText(row), "【快捷键", "】");
+    return {parseHotkeyModifiers(text), parseHotkeyKey(text)};
+}
+
+// The row of the board that holds the combination itself (registered), 0 when none does.
+int rowHolding(const Combination& combination) {
+    if (combination.key == 0) return 0;
+    for (int row = 1; row <= slottedRows(); ++row)
+        if (slot(row) != 0 && hasHotkeyTag(tileDisplayText(row)) && combinationOf(row) == combination) return row;
+    return 0;
+}
+
+// The refused rows told in two parts: the combinations the board holds already for another
+// of its sounds, one line each with every sound that carries it, and then the rows the desktop
+// itself would not give (another program holds the combination, or the tag names none).
 std::string refusedText(const std::vector<int>& rows) {
-    std::string text = kHotkeysRefusedMessage;
-    for (int row : rows) text += "\r\n" + tileDisplayText(row);
+    std::vector<std::vector<int>> repeats;  // the holder first, then the rows that repeat it
+    std::vector<int> others;
+    for (int row : rows) {
+        const int holder = rowHolding(combinationOf(row));
+        if (holder == 0 || holder == row) {
+            others.push_back(row);
+            continue;
+        }
+        auto same = std::find_if(repeats.begin(), repeats.end(), [&](const auto& r) { return r.front() == holder; });
+        if (same != repeats.end()) {
+            same->push_back(row);
+        } else {
+            repeats.push_back({holder, row});
+        }
+    }
+    std::string text;
+    if (!repeats.empty()) {
+        text = kHotkeysRepeatedMessage;
+        for (const std::vector<int>& sharing : repeats) {
+            text += "\r\n" + textBetweenMarkers(tileDisplayText(sharing.front()), "【快捷键", "】") + "：";
+            for (std::size_t n = 0; n < sharing.size(); ++n)
+                text += (n == 0 ? "" : "、") + soundNameOf(tileDisplayText(sharing[n]));
+        }
+    }
+    if (!others.empty()) {
+        text += (text.empty() ? "" : "\r\n\r\n") + std::string(kHotkeysRefusedMessage);
+        for (int row : others) text += "\r\n" + tileDisplayText(row);
+    }
     return text;
 }
 
@@ -40,10 +88,10 @@ int registerRow(int row) {
     // A second pass without a revoke between would find the combination taken by the
     // row itself.
     if (id != 0) platform::UnregisterHotkey(main, id);
-    const std::string text = textBetweenMarkers(tileDisplayText(row), "【快捷键", "】");
+    const Combination combination = combinationOf(row);
     // Every press is answered where the desktop's keys are read, from the plans.
     platform::SetHotkeyPressHandler(answerHotkeyPress);
-    id = platform::RegisterHotkey(main, parseHotkeyModifiers(text), parseHotkeyKey(text));
+    id = platform::RegisterHotkey(main, combination.modifiers, combination.key);
     return id;
 }
 
@@ -86,12 +134,9 @@ void applySoundHotkeys(const std::string& mode) {
         if (registerRow(row) == 0) refused.push_back(row);
     }
     renewHotkeyPlans();
-    // The same refusals are said once; the board's later passes repeat them quietly.
-    if (refused.empty()) {
-        g.values.refusedHotkeysShown.clear();
-    } else if (refusedText(refused) != g.values.refusedHotkeysShown) {
-        reportRefusedHotkeys(refused);
-    }
+    // The same refusals are said once; the board's later passes repeat them quietly, also
+    // after a pass with none (another category shown meanwhile).
+    if (!refused.empty() && refusedText(refused) != g.values.refusedHotkeysShown) reportRefusedHotkeys(refused);
 }
 
 void renewSoundHotkeys() {

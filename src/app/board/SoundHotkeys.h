@@ -4,7 +4,9 @@
 // only rows 1 to kHotkeyRowCount can have one. A press plays the tile of that row as a
 // click does, unless the input box is open: it then tells the user that the combination
 // is taken. The combinations the desktop refuses are listed to the user in one message,
-// said again only when the list changes, and always when the user has just set one.
+// said again only when the list changes, and always when the user has just set one; one
+// that the board holds already for another tile is named there as a repeat, once, with
+// the sounds that share it.
 #pragma once
 
 #include <string>
@@ -18,6 +20,9 @@ inline constexpr const char* kHotkeyTakenMessage = "快捷键已存在,请更换
 inline constexpr const char* kHotkeyMessageCaption = "提示";
 // Said before the list of the sounds whose combination the desktop would not give.
 inline constexpr const char* kHotkeysRefusedMessage = "以下音效的快捷键已被占用或无效,按下不会播放,请更换：";
+// Said before the combinations that several sounds of the board carry, each with the sounds
+// that share it: the board holds it for the first of them, which a press plays.
+inline constexpr const char* kHotkeysRepeatedMessage = "以下快捷键被多个音效重复使用,按下只播放第一个音效：";
 
 // "注册" registers the hotkey of every tagged tile of rows 1 to 100 and reports the ones
 // the desktop refused; "撤销" gives every registration of those rows back. Any other

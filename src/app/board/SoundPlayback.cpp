@@ -100,6 +100,9 @@ RowSound soundRowOnEngine(int row, const std::string& path, int volume) {
 void showRowSound(int row, const RowSound& sound) {
     ListViewElement& tiles = board();
     setLocalPlayTimer(0);
+    // A sound stopped by its tile or its hotkey leaves the engine closed: the bar shows that
+    // at once, empty, as after Esc or the sound's end; the stopped timer would not.
+    if (!sound.started) showEngineProgress();
     if (sound.previousRow >= 1 && sound.previousRow <= tiles.getItemCount()) showIdleTile(sound.previousRow);
     if (resultPreviewEnd) resultPreviewEnd();
     if (sound.started) {
@@ -207,12 +210,19 @@ PlayTimer& localTimer() {
 void setLocalPlayTimer(int periodMs) { setPlayTimer(localTimer(), periodMs); }
 int localPlayTimerPeriod() { return localTimer().period; }
 
-void onLocalPlayTimer() {
+void showEngineProgress() {
     AppGlobals& g = globals();
     PlayerEngine& engine = g.playerEngine;
     g.playProgressBar.setMaximum(engine.duration() / 1000);
-    g.playProgressBar.setPosition(engine.position() / 1000);
-    if (!soundEnded(engine)) return;
+    // A sound at its end still tells its last position: once nothing plays the bar is
+    // empty, however the sound stopped.
+    g.playProgressBar.setPosition(soundEnded(engine) ? 0 : engine.position() / 1000);
+}
+
+void onLocalPlayTimer() {
+    AppGlobals& g = globals();
+    showEngineProgress();
+    if (!soundEnded(g.playerEngine)) return;
     setLocalPlayTimer(0);
     showIdleTile(g.values.playingSoundRow);
     g.soundList().redraw();

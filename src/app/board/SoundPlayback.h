@@ -74,6 +74,9 @@ inline constexpr int kLocalPlayTimerMs = 10;
 // The board's play-progress timer: a period starts (or restarts) it, 0 stops it.
 void setLocalPlayTimer(int periodMs);
 int localPlayTimerPeriod();
+// The play strip's progress as the engine reports it: the sound's whole seconds, empty
+// once nothing plays (a sound stopped any way or at its end).
+void showEngineProgress();
 // One tick: the progress follows the engine in whole seconds; once the engine reports
 // that nothing plays (state 0, however the sound ended) the timer stops and the playing
 // tile gets its idle look back.

@@ -45,8 +45,10 @@ MessageDialogArgs appMessageArgs(const std::string& caption, const std::string& 
     args.buttonFont = FontSpec{look.uiFontName, 0};
     args.showEffect = 2;
     args.closeEffect = 2;
-    // A box of the board's own: transient for it, centred on it, no task-list entry.
+    // A box of the board's own: transient for it, centred on it, no task-list entry, and
+    // no wider than the board, so that it stands over it with its long lines (paths) wrapped.
     args.ownerWindow = boxOwner();
+    if (globalsBuilt() && globals().mainFrame.isCreated()) args.widestWidth = globals().mainFrame.width();
     args.showInTaskbar = 0;
     args.topmost = 1;
     args.windowOption = 0;

@@ -35,8 +35,9 @@ DialogButtonColours makeDialogButtonColours();
 ButtonStyle makeSkinButtonStyle();
 
 // The program's message box for a message that needs no answer: one "确定" button, the
-// skin colour as frame, the interface font, centred on the board (`boxOwner`). With a countdown the
-// seconds left show in the button's caption and the button presses itself at the end.
+// skin colour as frame, the interface font, centred on the board (`boxOwner`) and no wider
+// than it, its lines wrapped. With a countdown the seconds left show in the button's caption
+// and the button presses itself at the end.
 // Returns when the box is closed; how it was closed is not reported.
 void showAppMessage(const std::string& caption, const std::string& message, int countdownSeconds = 0);
 

@@ -49,6 +49,14 @@ void switchOn(int switchIndex, int state = 1) {
     else element.setValue(state);
 }
 
+// The speaker switch shows what the engine does, which no setting keeps: the sound is on
+// at every start, so the switch's first click makes the sounds silent and the next one
+// brings them back.
+void showEngineSound() {
+    AppGlobals& g = globals();
+    switchOn(kSoundSwitch, g.playerEngine.getConfig(kEngineSoundOnOption) == "0" ? 0 : 1);
+}
+
 bool storedOn(const SettingsFile& settings, int switchIndex) {
     const OptionSwitchKey* entry = optionSwitchKey(switchIndex);
     return entry != nullptr && settings.readFlag(entry->key, entry->words);
@@ -133,6 +141,7 @@ void loadMainWindowState() {
     const std::string summary = settings.read(settings::kSearchSummary);
     if (g.statusLine().isCreated() && !summary.empty()) g.statusLine().caption(summary);
     restoreVolume(settings);
+    showEngineSound();
     // A start in the mini window leaves the main window hidden on its home page.
     if (settings.readFlag(settings::kStartInMini, FlagWords::YesNo)) {
         switchOn(kStartInMiniSwitch);

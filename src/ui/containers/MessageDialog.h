@@ -125,6 +125,9 @@ struct MessageDialogArgs {
     int dialogWidth = 0;
     int dialogHeight = 0;
     std::optional<int> modal{};
+    // Above 0: the widest the box grows for its text, which wraps within it and makes the
+    // box taller (a box that must stand over a window narrower than the screen).
+    int widestWidth = 0;
 };
 
 class MessageDialog {

@@ -228,6 +228,7 @@ int MessageDialog::run(const MessageDialogArgs& args) {
     if (measured > w) w = measured;
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     if (w - (screenWidth - 300) > 0.0000001) w = screenWidth - 300;
+    if (args.widestWidth > 0 && w > args.widestWidth) w = args.widestWidth;
     // Every box fits the work area, its caption and its buttons on the screen: a message
     // taller than that loses its last lines to a line that says how many there were.
     const Rect area = workAreaRect();

@@ -38,6 +38,22 @@ protected:
     Sound tagged(const std::string& name, const std::string& hotkey) {
         return {hotkey.empty() ? name : name + hotkeyTag(hotkey), soundFile(name)};
     }
+    // The combination given to the board's row through the sound menu's "自定义快捷键" and its
+    // box; the texts of the boxes said then, each closed by its button.
+    std::vector<std::string> setHotkeyOfRow(int row, const std::string& combination) {
+        std::vector<std::string> shown;
+        g().values.hoverSoundRow = row;
+        answerInput(combination);
+        after(300, [&] {
+            for (const auto& dialog : messageDialogs()) {
+                if (!dialog->window()) continue;
+                shown.push_back(dialog->label().caption());
+                clickIn(dialog->window(), dialog->button(1));
+            }
+        });
+        command(MENU_SOUND_ITEM, 5);
+        return shown;
+    }
     // Shows the category as a click on its row does.
     void clickCategory(int category) {
         onCategoryListItem(form(), categories().getIndex(), category, 1);
@@ -116,23 +132,57 @@ TEST_F(BoardHotkeysTest, AfterEachCommandTheShownTilesOwnTheHotkeys) {
     EXPECT_TRUE(refusedReports.empty());
 }
 
+// An imported list whose combinations the board holds already: the board keeps each for
+// the first sound that carries it, which a press plays, and names every repeat as such once,
+// with the sounds that share it, apart from a combination another program holds; the
+// board's later passes (a category shown again) say nothing new.
+TEST_F(BoardHotkeysTest, AnImportedRepeatIsNamedOnceAsARepeat) {
+    platform::headless::refuseHotkey(kCtrl, kF8);
+    const int rings = addCategory("铃声", {tagged("a1", "Ctrl + F1")});
+    const int laughs = addCategory("笑声", {});
+    showCategory(rings);
+    renewSoundHotkeys();
+    closeRefusedReports();
+    const std::string importFile = filePath("list.dll");
+    const auto exported = [&](const std::string& name, const std::string& hotkey) {
+        return ExportedSound{name, name + hotkeyTag(hotkey), soundFile(name)};
+    };
+    platform::writeWholeFile(importFile, soundListExportText({exported("i1", "Ctrl + F1"), exported("i2", "Ctrl + F3"),
+                                                              exported("i3", "Ctrl + F3"), exported("i4", "Ctrl + F8")}));
+    dialogs.openAnswer = {importFile};
+    command(MENU_SOUND_LIST, 4);
+    ASSERT_TRUE(sxtest::waitFor([&] { pump(); return !refusedReports.empty(); })) << "nothing was said";
+    EXPECT_EQ(refusedReports, std::vector<std::string>{std::string(kHotkeysRepeatedMessage) + "\r\nCtrl + F1：a1、i1" +
+                                                       "\r\nCtrl + F3：i2、i3\r\n\r\n" + kHotkeysRefusedMessage +
+                                                       "\r\ni4" + hotkeyTag("Ctrl + F8")});
+    EXPECT_EQ(press(kCtrl, kF1), filePath("a1.mp3"));
+    EXPECT_EQ(press(kCtrl, kF3), filePath("i2.mp3"));
+
+    clickCategory(laughs);
+    clickCategory(rings);
+    pump();
+    EXPECT_EQ(refusedReports.size(), 1u) << "said again at a later pass";
+    EXPECT_EQ(press(kCtrl, kF1), filePath("a1.mp3"));
+}
+
+// A combination the user gives a second tile that the first one carries already is named as
+// the repeat it is, with both sounds, not as one another program holds.
+TEST_F(BoardHotkeysTest, SettingACombinationAnotherTileCarriesNamesTheRepeat) {
+    const int rings = addCategory("铃声", {tagged("a1", "Ctrl + F1"), tagged("a2", "")});
+    showCategory(rings);
+    renewSoundHotkeys();
+    const std::vector<std::string> shown = setHotkeyOfRow(2, "Ctrl + F1");
+    EXPECT_EQ(shown, std::vector<std::string>{std::string(kHotkeysRepeatedMessage) + "\r\nCtrl + F1：a1、a2"});
+    EXPECT_EQ(press(kCtrl, kF1), filePath("a1.mp3"));
+}
+
 // A combination the user sets that the desktop will not give is said at once; the tile
 // keeps its tag, so the hotkey works once the combination is free.
 TEST_F(BoardHotkeysTest, SettingACombinationTheDesktopRefusesIsReported) {
     platform::headless::refuseHotkey(kCtrl, kF8);
     const int rings = addCategory("铃声", {tagged("a1", ""), tagged("a2", "")});
     showCategory(rings);
-    std::vector<std::string> shown;
-    g().values.hoverSoundRow = 2;
-    answerInput("Ctrl + F8");
-    after(300, [&] {
-        for (const auto& dialog : messageDialogs()) {
-            if (!dialog->window()) continue;
-            shown.push_back(dialog->label().caption());
-            clickIn(dialog->window(), dialog->button(1));
-        }
-    });
-    command(MENU_SOUND_ITEM, 5);
+    const std::vector<std::string> shown = setHotkeyOfRow(2, "Ctrl + F8");
     EXPECT_EQ(shown, std::vector<std::string>{std::string(kHotkeysRefusedMessage) + "\r\na2" + hotkeyTag("Ctrl + F8")});
     EXPECT_EQ(g().hotkeyIds[1], 0);
     EXPECT_EQ(storeSounds(rings)[1].text, "a2" + hotkeyTag("Ctrl + F8"));

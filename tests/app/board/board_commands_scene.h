@@ -167,11 +167,14 @@ protected:
         pump();
         return g().values.playingFilePath;
     }
-    // From now on every report of refused hotkeys is read and closed.
+    // From now on every report of refused or repeated hotkeys is read and closed.
     void closeRefusedReports() {
         const auto close = [this] {
             for (const auto& dialog : messageDialogs()) {
-                if (!dialog->window() || dialog->label().caption().rfind(kHotkeysRefusedMessage, 0) != 0) continue;
+                const std::string text = dialog->label().caption();
+                if (!dialog->window() ||
+                    (text.rfind(kHotkeysRefusedMessage, 0) != 0 && text.rfind(kHotkeysRepeatedMessage, 0) != 0))
+                    continue;
                 refusedReports.push_back(dialog->label().caption());
                 clickIn(dialog->window(), dialog->button(1));
             }

@@ -23,17 +23,7 @@ using namespace platform;
 class CategoryMenuTest : public testing::BoardCommandsTest {
 protected:
     // The middle of a row of the category list on the screen.
-    Point middleOfRow(int row) {
-        const Rect place = categories().getHostRect();
-        Rect found{place.right, place.bottom, place.left - 1, place.top - 1};
-        for (int y = place.top; y < place.bottom; ++y)
-            for (int x = place.left; x < place.right; x += 2)
-                if (categories().itemAtPoint(x, y) == row)
-                    found = {std::min(found.left, x), std::min(found.top, y), std::max(found.right, x),
-                             std::max(found.bottom, y)};
-        EXPECT_LE(found.left, found.right) << "no row " << row;
-        return screenPoint((found.left + found.right) / 2, (found.top + found.bottom) / 2);
-    }
+    Point middleOfRow(int row) { return middleOfItem(categories(), row); }
     // The rows of the list that are marked.
     static std::vector<int> markedRows() {
         std::vector<int> marked;

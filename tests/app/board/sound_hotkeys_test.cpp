@@ -57,7 +57,10 @@ protected:
     void SetUp() override {
         MainWindowScene::SetUp();
         if (HasFatalFailure()) return;
-        // Every message box that shows is read and closed by its first button.
+        if (answerTimer_ == 0) answerMessages();
+    }
+    // From now on every message box that shows is read and closed by its first button.
+    void answerMessages() {
         static const TIMERPROC answer = MakeTimerProc([](Hwnd, UINT, std::intptr_t, DWORD) {
             for (const auto& dialog : messageDialogs()) {
                 if (!dialog->window() || !IsWindowVisible(dialog->window())) continue;
@@ -200,8 +203,8 @@ TEST_F(SoundHotkeysTest, ATileShowsItsNameWithoutTheTag) {
 }
 
 // The tags of a board, and what each press plays. The fourth tile repeats the first one's
-// combination and the sixth lost its closing bracket: the desktop takes neither, and the
-// user is told about both once.
+// combination, which the board holds for the first, and the sixth lost its closing bracket,
+// which the desktop cannot take: the user is told about both once, the repeat as such.
 TEST_F(SoundHotkeysTest, APressPlaysTheTileThatCarriesItsCombination) {
     const int category = addCategory("铃声(6)", {{"s1", "Ctrl + F1"},
                                                  {"s2", ""},
@@ -216,8 +219,8 @@ TEST_F(SoundHotkeysTest, APressPlaysTheTileThatCarriesItsCombination) {
     applySoundHotkeys(kRegisterHotkeys);
     pump();
     const std::vector<Message> refused = {
-        {kHotkeyMessageCaption, std::string(kHotkeysRefusedMessage) + "\r\ns4" + hotkeyTag("Ctrl + F1") + "\r\n" +
-                                    damaged.text}};
+        {kHotkeyMessageCaption, std::string(kHotkeysRepeatedMessage) + "\r\nCtrl + F1：s1、s4\r\n\r\n" +
+                                    kHotkeysRefusedMessage + "\r\n" + damaged.text}};
     EXPECT_EQ(shownMessages(), refused);
     EXPECT_EQ(g().hotkeyIds[3], 0);
     EXPECT_EQ(g().hotkeyIds[5], 0);
@@ -403,6 +406,66 @@ TEST_F(SoundHotkeysTest, ASoundThatEndedOrWasStoppedPlaysAgainAtTheNextPress) {
     }
 }
 
+// However a sound stops, by a second click on its tile, a second press of its hotkey, Esc
+// or at its end, the play strip's progress bar is left empty, also through a switch of page
+// and back.
+TEST_F(SoundHotkeysTest, EveryStopEmptiesTheProgressBar) {
+    showCategory(addCategory("铃声(1)", {{"long", "Ctrl + F1"}}));
+    writeSound("long", 25);
+    applySoundHotkeys(kRegisterHotkeys);
+    restoreNavPage(2);
+    pump();
+    ProgressBarElement& bar = g().playProgressBar;
+    const auto barPixels = [&] {
+        pump();
+        std::vector<std::uint32_t> pixels;
+        const Surface* shown = headless::shownPicture(form());
+        const Rect r = bar.getHostRect();
+        for (int y = r.top; shown && y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) pixels.push_back(shown->at(x, y));
+        return pixels;
+    };
+    const std::vector<std::uint32_t> empty = barPixels();
+    ASSERT_FALSE(empty.empty()) << "the bar does not show";
+    const auto plays = [] { return g().playerEngine.state() == PLAYER_STATE_PLAYING; };
+    // The progress timer's ticks until `done`.
+    const auto tickUntil = [&](const std::function<bool()>& done) {
+        return sxtest::waitFor([&] {
+            clock_->advance(kLocalPlayTimerMs);
+            pump();
+            return done();
+        }, 10000);
+    };
+    const auto click = [&] { clickAt(middleOfItem(board(), 1)); };
+    const auto press = [&] { headless::pressHotkey(kCtrl, kF1); pump(); };
+    const auto timerStopped = [&] { return localPlayTimerPeriod() == 0; };
+    const struct {
+        const char* name;
+        std::function<void()> start, stop;
+    } ways[] = {
+        {"a second click on its tile", click, click},
+        {"a second press of its hotkey", press, press},
+        {"Esc", click, [&] { headless::pressKey(VK_ESCAPE); tickUntil(timerStopped); }},
+        {"its end", press, [&] { tickUntil(timerStopped); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        SetForegroundWindow(form());
+        way.start();
+        ASSERT_TRUE(plays());
+        ASSERT_TRUE(tickUntil([&] { return bar.setPosition() > 0; })) << "the bar never moved";
+        EXPECT_NE(barPixels(), empty) << "the bar shows nothing of the sound";
+        way.stop();
+        EXPECT_FALSE(plays()) << "the sound did not stop";
+        EXPECT_EQ(bar.setPosition(), 0);
+        EXPECT_EQ(barPixels(), empty) << "the stopped sound left the bar filled";
+        restoreNavPage(1);
+        pump();
+        restoreNavPage(2);
+        EXPECT_EQ(barPixels(), empty) << "after a switch of page";
+    }
+}
+
 // The desktop's keys are read on a thread of their own. Here the presses come from another
 // thread while the main thread takes no message, as when it is busy with a first picture:
 // each press starts (or stops) its sound at once, in the order of the presses, and the main
@@ -514,6 +577,30 @@ TEST_F(SoundHotkeysAtStartTest, StartUpRegistersTheSavedHotkeys) {
     EXPECT_TRUE(headless::hotkeyGrabbed(kShift, kF7));
     EXPECT_NE(g().hotkeyIds[0], 0);
     EXPECT_EQ(press(kShift, kF7), soundPath("start"));
+}
+
+// The last run left two sounds with one combination (an import repeated it): the start
+// names the repeat as such, and the first sound plays.
+class RepeatedHotkeyAtStartTest : public SoundHotkeysTest {
+protected:
+    void prepare() override {
+        answerMessages();  // the start's own box
+        writeSetting("rejian", "qiyong", "shi");
+        writeSetting("yinxia0", "fenlei", "1");
+        writeSetting("shifou", "shouci", "2016");
+        writeSound("first");
+        writeSound("again");
+        ASSERT_TRUE(writeSoundBoardFile(soundBoardFilePath(), {{"默认音效(2)",
+                                                                {{"开场" + hotkeyTag("Shift + F7"), soundPath("first")},
+                                                                 {"再来" + hotkeyTag("Shift + F7"), soundPath("again")}}}}));
+    }
+};
+
+TEST_F(RepeatedHotkeyAtStartTest, TheStartNamesTheRepeatOnce) {
+    ASSERT_TRUE(sxtest::waitFor([&] { pump(); return !shownMessages().empty(); })) << "nothing was said";
+    const Message repeat{kHotkeyMessageCaption, std::string(kHotkeysRepeatedMessage) + "\r\nShift + F7：开场、再来"};
+    EXPECT_EQ(shownMessages(), std::vector<Message>{repeat});
+    EXPECT_EQ(press(kShift, kF7), soundPath("first"));
 }
 
 }  // namespace

@@ -19,19 +19,6 @@ using namespace platform;
 class TileMenuTest : public testing::MainWindowScene {
 protected:
     static ListViewElement& board() { return g().soundLists[0]; }
-    // The middle of a tile on the screen: the middle of the points of the main window the
-    // board finds it at.
-    Point middleOfTile(int row) {
-        const Rect place = board().getHostRect();
-        Rect found{place.right, place.bottom, place.left - 1, place.top - 1};
-        for (int y = place.top; y < place.bottom; y += 2)
-            for (int x = place.left; x < place.right; x += 2)
-                if (board().itemAtPoint(x, y) == row)
-                    found = {std::min(found.left, x), std::min(found.top, y), std::max(found.right, x),
-                             std::max(found.bottom, y)};
-        EXPECT_LE(found.left, found.right) << "no tile " << row;
-        return screenPoint((found.left + found.right) / 2, (found.top + found.bottom) / 2);
-    }
 };
 
 TEST_F(TileMenuTest, TheRightClickedTileIsTheMarkedOneWhileItsMenuShows) {
@@ -49,7 +36,7 @@ TEST_F(TileMenuTest, TheRightClickedTileIsTheMarkedOneWhileItsMenuShows) {
         board().deselectAll();
         if (row.markedBefore) board().selectItem(row.markedBefore);
         // Onto the tile first, as a hand does: the board knows the tile under the mouse.
-        const Point at = middleOfTile(row.clicked);
+        const Point at = middleOfItem(board(), row.clicked);
         headless::mouseMove(at);
         pump();
         headless::click(at, 2);

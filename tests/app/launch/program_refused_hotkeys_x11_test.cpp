@@ -1,7 +1,7 @@
 // The box that lists the sounds whose hotkeys the desktop refused, met as a streamer with a
 // long board meets it: the built program on a private X server 800 pixels tall with
-// openbox, its board one category of 61 tiles that all carry the same hotkey, so that the
-// start refuses 60 of them. The box stands inside the work area, its caption and its
+// openbox, its board one category of 61 tiles, the first with a hotkey and the 60 others
+// with a combination that names no key, so that the start refuses 60 of them. The box stands inside the work area, its caption and its
 // "确定" on the screen, and "确定" answers it. The same under i3, which gives no work area and
 // places a floating window lower than asked (by its title bar), alone and with a panel at the
 // screen's bottom, over which the box does not lie, and when i3 was kept from running for a
@@ -101,15 +101,16 @@ protected:
     }
     ::Window panelWindow() { return x11test::windowTitled(dpy_, "panel"); }
 
-    // The data of a program that ran before: the hotkeys on, and one category whose tiles
-    // all carry Ctrl + Alt + J, which only the first can have.
-    void boardOfSameHotkeys() {
+    // The data of a program that ran before: the hotkeys on, and one category whose first
+    // tile carries Ctrl + Alt + J and whose others a combination the desktop cannot give.
+    void boardOfRefusedHotkeys() {
         ASSERT_FALSE(shippedSoundAs("tile.mp3").empty()) << "no shipped sound";
         std::ofstream(dataFolder() / "qvdat.dll")
             << "[shifou]\r\nshouci=2016\r\n[yinxia0]\r\nfenlei=2\r\n[rejian]\r\nqiyong=shi\r\n";
         std::vector<SoundRecord> tiles;
         for (int n = 1; n <= kTiles; ++n)
-            tiles.push_back({"音效" + std::to_string(n) + "【快捷键Ctrl + Alt + J】", (dataFolder() / "tile.mp3").string()});
+            tiles.push_back({"音效" + std::to_string(n) + (n == 1 ? "【快捷键Ctrl + Alt + J】" : "【快捷键Ctrl + Alt + 无键】"),
+                             (dataFolder() / "tile.mp3").string()});
         ASSERT_TRUE(writeSoundBoardFile((dataFolder() / "datlieb1.dll").string(), {{"默认音效(0)", {}}, {"铃声(1)", tiles}}));
     }
 
@@ -139,7 +140,7 @@ protected:
 };
 
 TEST_P(ProgramRefusedHotkeysTest, SixtyRefusedHotkeysAreListedInABoxInsideTheScreen) {
-    boardOfSameHotkeys();
+    boardOfRefusedHotkeys();
     if (HasFatalFailure()) return;
     if (GetParam().busyAtStart)
         ASSERT_NO_FATAL_FAILURE(startWhileTheManagerIsBusy());

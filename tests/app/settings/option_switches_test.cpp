@@ -114,6 +114,45 @@ TEST_F(OptionSwitchesTest, EffectsFollowTheSwitches) {
     EXPECT_EQ(g().playerEngine.getConfig(kEngineSoundOnOption), "1");
 }
 
+// The speaker switch beside the volume shows what the engine does from the start: the sound
+// on, the switch drawn with its dot (green), and each click turns the engine and the picture
+// together, the crossed badge (red) while the sounds are silent.
+TEST_F(OptionSwitchesTest, TheSpeakerSwitchShowsWhatTheEngineDoes) {
+    restoreNavPage(2);
+    pump();
+    SwitchElement& speaker = g().soundSwitch();
+    ASSERT_TRUE(speaker.isCreated());
+    // The picture's colour: the dot's green or the badge's red, as most of its coloured
+    // pixels are.
+    const auto shownColour = [&] {
+        pump();
+        const Surface* shown = headless::shownPicture(form());
+        int green = 0, red = 0;
+        const Rect r = speaker.getHostRect();
+        for (int y = r.top; shown && y < r.bottom; ++y) {
+            for (int x = r.left; x < r.right; ++x) {
+                const std::uint32_t p = shown->at(x, y);
+                const int pr = (p >> 16) & 0xFF, pg = (p >> 8) & 0xFF;
+                green += pg > pr + 60;
+                red += pr > pg + 60;
+            }
+        }
+        return green > red ? "green" : red > green ? "red" : "neither";
+    };
+    const struct {
+        const char* name;
+        bool click;
+        bool soundOn;
+    } steps[] = {{"at the start", false, true}, {"after a first click", true, false}, {"after a second click", true, true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.click) clickElement(speaker);
+        EXPECT_EQ(g().playerEngine.getConfig(kEngineSoundOnOption), step.soundOn ? "1" : "0");
+        EXPECT_EQ(speaker.checked(), step.soundOn ? 1 : 0);
+        EXPECT_STREQ(shownColour(), step.soundOn ? "green" : "red");
+    }
+}
+
 // With the dock on, the timer moves the main window: docked left, it hides when the mouse
 // leaves and comes back when the mouse touches the two pixels left.
 TEST_F(OptionSwitchesTest, DockTimerHidesAndShowsTheWindowAtTheLeftEdge) {

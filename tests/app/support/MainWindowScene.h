@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -111,6 +112,19 @@ protected:
         pump();
     }
     void clickElement(const ComponentBase& element) { clickAt(middleOf(element)); }
+    // The middle of a list's item (a tile, a row) on the screen: the middle of the points of
+    // the main window the list finds it at, every second one each way.
+    platform::Point middleOfItem(const ListViewElement& list, int item) const {
+        const platform::Rect place = list.getHostRect();
+        platform::Rect found{place.right, place.bottom, place.left - 1, place.top - 1};
+        for (int y = place.top; y < place.bottom; y += 2)
+            for (int x = place.left; x < place.right; x += 2)
+                if (list.itemAtPoint(x, y) == item)
+                    found = {std::min(found.left, x), std::min(found.top, y), std::max(found.right, x),
+                             std::max(found.bottom, y)};
+        EXPECT_LE(found.left, found.right) << "no item " << item;
+        return screenPoint((found.left + found.right) / 2, (found.top + found.bottom) / 2);
+    }
 
     // Where the settings page is not built into the page area, a scroll panel stands in for
     // settingsPanels[1] on page 5, with content taller than the page so that it scrolls.

@@ -302,10 +302,14 @@ TEST_F(MessageDialogs, TheWindowIsSizedByTheTextAndCentredOnTheOwner) {
         std::string text;
         int dialogWidth, dialogHeight;
         bool withOwner;
+        int widest = 0;  // the widest the box may grow, 0 for no bound
     } cases[] = {
         {"short text", "短", 0, 0, true},
         {"text wider than the screen allows", std::string(200, 'W') + " " + std::string(200, 'W'), 0, 0, true},
         {"given size, centred in the work area", "x", 400, 200, false},
+        {"text wider than the widest given: wrapped in it", std::string(80, 'W') + "/" + std::string(80, 'W'), 0, 0,
+         true, 450},
+        {"a short text under the widest given", "短", 0, 0, true, 450},
     };
     for (const Case& c : cases) {
         Rect shown;
@@ -315,6 +319,7 @@ TEST_F(MessageDialogs, TheWindowIsSizedByTheTextAndCentredOnTheOwner) {
         args.messageText = c.text;
         args.dialogWidth = c.dialogWidth;
         args.dialogHeight = c.dialogHeight;
+        args.widestWidth = c.widest;
         args.shownHandler = whenShown([&](Hwnd w) {
             GetWindowRect(w, &shown);
             opacity = SendMessage(w, MSG_HOST_GET_OPACITY, 0, 0);
@@ -323,7 +328,8 @@ TEST_F(MessageDialogs, TheWindowIsSizedByTheTextAndCentredOnTheOwner) {
         showMessageDialog(args);
         const int checkWidth = measureText("", "宋体", 12, 0) + 20;
         const int textWidth = measureText(c.text, "宋体", 14, 0) + 88;
-        const int width = c.dialogWidth > 0 ? c.dialogWidth : std::min(std::max(checkWidth + 300, textWidth), 1024 - 300);
+        int width = c.dialogWidth > 0 ? c.dialogWidth : std::min(std::max(checkWidth + 300, textWidth), 1024 - 300);
+        if (c.widest > 0) width = std::min(width, c.widest);
         const int wrapped = measureTextInRect(c.text, "宋体", 14, 0, width - 88, 100000).height + 90;
         const int height = c.dialogHeight > 0 ? c.dialogHeight : std::max(wrapped, 150);
         const Rect ref = c.withOwner ? Rect{100, 100, 600, 500} : Rect{0, 0, 1024, 738};
