@@ -2,8 +2,10 @@
 // folder (the run directory): two holders never run on one data folder, whatever runtime
 // folder each was given and whoever else may write the folder. An flock on "<name>.lock" in
 // the data folder, a file of this user's: a link or another user's file at that name is
-// refused, never followed or locked. The file is opened for reading only, so a data folder on
-// a file system mounted read-only is locked as its file stands. Held until the object goes or
+// refused, never followed or locked. The file is opened for writing (an flock on a network
+// file system needs that) and for reading only where the file system or the file refuses
+// writing, so that a data folder mounted read-only is locked as its file stands; nothing is
+// written to it. Held until the object goes or
 // the process ends; a second holder in any process is refused. The holder opens the call
 // channel (callchannel.h) through which later starts reach it.
 #pragma once

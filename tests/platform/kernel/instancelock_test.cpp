@@ -3,6 +3,7 @@
 #include "platform/kernel/instancelock.h"
 #include "platform/kernel/process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <poll.h>
@@ -20,6 +21,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -624,6 +626,78 @@ TEST_F(InstanceLockTest, AReadOnlyDataFolderIsLockedAsItsFileStands) {
     EXPECT_NE(other.failure().find(std::strerror(EROFS)), std::string::npos) << other.failure();
     EXPECT_TRUE(disk.setReadOnly(false));
     setRunDirectory(data);
+}
+
+// How this process holds the file at `path` open: the access mode (O_RDONLY, O_WRONLY,
+// O_RDWR) of a descriptor open on it; -1 when none is.
+int accessModeOf(const std::string& path) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) != path) continue;
+        const int flags = ::fcntl(std::stoi(entry.path().filename().string()), F_GETFL);
+        if (flags >= 0) return flags & O_ACCMODE;
+    }
+    return -1;
+}
+
+// The lock file is held open for writing, as a network file system needs for an exclusive
+// flock (its flock is a lock on the whole file, which a descriptor open for reading only
+// cannot take); open for reading only where the file system or the file refuses writing:
+// then the lock is still held and a second holder refused. A user's file made read-only is
+// played by another user (the superuser writes any file).
+TEST_F(InstanceLockTest, TheLockFileIsOpenForWritingWhereItCanBe) {
+    testutil::SmallFileSystem disk(64);
+    const std::string mounted = disk.path() + "/sonivex", readOnlyFile = root / "read-only-file";
+    const uid_t other = ::getuid() == 0 ? 65534 : ::getuid();
+    const struct {
+        const char* name;
+        std::function<bool()> prepare;  // false: not possible here
+        std::string folder;
+        uid_t user;
+        int mode;
+    } rows[] = {
+        {"a data folder that can be written", [] { return true; }, data, ::getuid(), O_RDWR},
+        {"a lock file its user made read-only",
+         [&] {
+             const std::string file = readOnlyFile + "/sxmode.lock";
+             return ::chmod(root.path().c_str(), 0711) == 0 && ::mkdir(readOnlyFile.c_str(), 0700) == 0 &&
+                    static_cast<bool>(std::ofstream(file)) && ::chmod(file.c_str(), 0400) == 0 &&
+                    ::chown(readOnlyFile.c_str(), other, other) == 0 && ::chown(file.c_str(), other, other) == 0;
+         },
+         readOnlyFile, other, O_RDONLY},
+        {"a data folder mounted read-only",
+         [&] {
+             if (!disk.mounted() || ::mkdir(mounted.c_str(), 0700) != 0) return false;
+             // Closed before the file system turns read-only, which a file open for writing keeps.
+             if (!std::ofstream(mounted + "/sxmode.lock")) return false;
+             return disk.setReadOnly(true);
+         },
+         mounted, ::getuid(), O_RDONLY},
+    };
+    for (const auto& row : rows) {
+        if (!row.prepare()) {
+            std::printf("skipped: %s\n", row.name);
+            continue;
+        }
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            if (row.user != ::getuid() && (::setgroups(0, nullptr) != 0 || ::setgid(row.user) != 0 || ::setuid(row.user) != 0))
+                ::_exit(90);
+            setRunDirectory(row.folder);
+            InstanceLock lock("sxmode");
+            if (!lock.acquired()) ::_exit(91);
+            if (!InstanceLock("sxmode").heldElsewhere()) ::_exit(92);
+            ::_exit(10 + accessModeOf(lock.path()));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(holder, &status, 0), holder) << row.name;
+        ASSERT_TRUE(WIFEXITED(status)) << row.name << ": wait status " << status;
+        EXPECT_NE(WEXITSTATUS(status), 91) << row.name << ": the lock was not taken";
+        EXPECT_NE(WEXITSTATUS(status), 92) << row.name << ": a second holder was let in";
+        EXPECT_EQ(WEXITSTATUS(status), 10 + row.mode) << row.name << " (" << 10 + O_RDONLY << ": read-only, "
+                                                      << 10 + O_RDWR << ": for writing)";
+    }
+    disk.setReadOnly(false);
 }
 
 // Before it writes, the holder checks that the file it locks is still the data folder's lock
