@@ -83,11 +83,14 @@ InstanceLock::~InstanceLock() {
     if (fd_ >= 0) ::close(fd_);  // closing releases the flock
 }
 
-bool InstanceLock::holdsFolder() {
+bool InstanceLock::locksTheFoldersFile() const {
     struct stat held {}, standing {};
-    if (fd_ >= 0 && ::fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &standing) == 0 &&
-        held.st_dev == standing.st_dev && held.st_ino == standing.st_ino)
-        return true;
+    return fd_ >= 0 && ::fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &standing) == 0 &&
+           held.st_dev == standing.st_dev && held.st_ino == standing.st_ino;
+}
+
+bool InstanceLock::holdsFolder() {
+    if (locksTheFoldersFile()) return true;
     // The file this object locks is no longer the folder's: a start made now would take the
     // folder's lock beside it. Taken again here unless one did; a lock lost is taken again
     // once its holder has ended.
@@ -105,13 +108,25 @@ int InstanceLock::callChannel() {
     if (channel_) return channel_->descriptor();
     if (fd_ < 0 || channelClosed_) return -1;
     channel_ = std::make_unique<CallChannel>();
+    channel_->answerEnding(ending_);
     listenBesideLock();
     return channel_->descriptor();
 }
 
 bool InstanceLock::takeCalls(std::uint32_t* userTime) {
     if (userTime != nullptr) *userTime = 0;
-    return channel_ && channel_->takeCalls(userTime);
+    if (!channel_) return false;
+    const bool called = channel_->takeCalls(userTime);
+    // Its socket file taken away (a tidy-up of the data folder): made again while the file
+    // this object locks is still the folder's. Where it is not, a board that started since
+    // may be making its own there, which is left to it.
+    if (channel_->lostSocketFile() && locksTheFoldersFile()) channel_->remake(channelFailure_);
+    return called;
+}
+
+void InstanceLock::answerEnding() {
+    ending_ = true;
+    if (channel_) channel_->answerEnding(true);
 }
 
 void InstanceLock::closeChannel() {
@@ -120,8 +135,10 @@ void InstanceLock::closeChannel() {
 }
 
 void InstanceLock::reopenChannel() {
-    channelClosed_ = false;
-    if (channel_ && fd_ >= 0) listenBesideLock();
+    const bool closed = std::exchange(channelClosed_, false);
+    ending_ = false;
+    if (channel_) channel_->answerEnding(false);
+    if (closed && channel_ && fd_ >= 0) listenBesideLock();
 }
 
 void InstanceLock::listenBesideLock() {

@@ -568,6 +568,108 @@ TEST_F(InstanceLockTest, WhatStandsAtTheChannelsNameIsReplacedOnlyWhenItIsALeftS
     EXPECT_TRUE(std::filesystem::exists(target)) << "the link was followed";
 }
 
+// A holder whose exit has begun tells each call that it ends, rather than being shown (a start
+// shown by a loop of the exit would end and leave no board): the later start hears it and
+// waits. An exit that does not end the holder after all shows it to later starts again.
+TEST_F(InstanceLockTest, AHolderThatEndsTellsItsCallersSo) {
+    InstanceLock holder("sxtold");
+    ASSERT_GE(holder.callChannel(), 0);
+    holder.answerEnding();
+    const int caller = connectCaller("sxtold");
+    ASSERT_GE(caller, 0);
+    ASSERT_EQ(::send(caller, "s123", 4, 0), 4);
+    std::uint32_t userTime = 7;
+    EXPECT_FALSE(holder.takeCalls(&userTime)) << "the ending holder took the call to show itself";
+    EXPECT_EQ(userTime, 0u);
+    char answer = 0;
+    EXPECT_EQ(::recv(caller, &answer, 1, 0), 1);
+    EXPECT_EQ(answer, 'e');
+    ::close(caller);
+    // A later start's call, made until it hears the holder ends (or is shown it, which fails).
+    const pid_t later = ::fork();
+    if (later == 0) {
+        HolderCall call("sxtold");
+        for (int n = 0; n < 100; ++n) {
+            if (call.answered(200)) ::_exit(2);
+            if (call.heardEnding()) ::_exit(call.why().find("ending") != std::string::npos ? 0 : 3);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    while (::waitpid(later, &status, WNOHANG) == 0) {
+        EXPECT_FALSE(holder.takeCalls());
+        ::usleep(5000);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "wait status " << status << " (1: it never heard, 2: it was shown, 3: not told why)";
+    holder.reopenChannel();
+    EXPECT_TRUE(callFrom(holder, "sxtold", runtime, data)) << "the holder that went on was not shown";
+}
+
+// The holder's socket file taken away while it runs (a tidy-up of the data folder removed it,
+// or something else was put at its name): the holder makes it again where the name is free or
+// only a socket nobody listens at stands there, and later starts reach it. A link, a file or a
+// socket another process listens at is left as it is, never followed or removed, until the
+// name is free again.
+TEST_F(InstanceLockTest, ASocketFileTakenFromTheHolderIsMadeAgainWhereTheNameIsFree) {
+    const std::string channel = data + "/sxtidy.call", target = root / "target.sock";
+    ASSERT_TRUE(leaveSocketFile(target));
+    int listening = -1;
+    std::string kept;
+    const auto accepts = [&] {
+        const int call = connectCaller("sxtidy");
+        pollfd come{listening, POLLIN, 0};
+        const int taken = call >= 0 && ::poll(&come, 1, 5000) == 1 ? ::accept(listening, nullptr, nullptr) : -1;
+        if (taken >= 0) ::close(taken);
+        if (call >= 0) ::close(call);
+        return taken >= 0;
+    };
+    const struct {
+        const char* name;
+        std::function<bool()> plant;
+        std::function<bool()> left;  // nullptr: replaced; else whether what was put there is as it was
+    } rows[] = {
+        {"removed", [] { return true; }, nullptr},
+        {"replaced by a socket file nobody listens at", [&] { return leaveSocketFile(channel); }, nullptr},
+        {"replaced by a socket another process of the user's listens at",
+         [&] { return (listening = listenAt(channel)) >= 0; }, accepts},
+        {"replaced by a file of the user's", [&] { return static_cast<bool>(std::ofstream(channel) << "kept"); },
+         [&] { return std::getline(std::ifstream(channel), kept) && kept == "kept"; }},
+        {"replaced by a link to a socket", [&] { return ::symlink(target.c_str(), channel.c_str()) == 0; },
+         [&] { return std::filesystem::is_symlink(channel); }},
+    };
+    for (const auto& row : rows) {
+        InstanceLock holder("sxtidy");
+        ASSERT_GE(holder.callChannel(), 0) << row.name << ": " << holder.channelFailure();
+        ASSERT_EQ(::unlink(channel.c_str()), 0) << row.name;
+        ASSERT_TRUE(row.plant()) << row.name;
+        EXPECT_FALSE(holder.takeCalls()) << row.name;
+        if (row.left) {
+            EXPECT_TRUE(row.left()) << row.name << ": not left as it was";
+            EXPECT_NE(holder.channelFailure().find(channel), std::string::npos) << row.name << ": "
+                                                                                 << holder.channelFailure();
+            if (listening >= 0) ::close(listening);
+            listening = -1;
+            ASSERT_EQ(::unlink(channel.c_str()), 0) << row.name;  // the name is free again
+            EXPECT_FALSE(holder.takeCalls()) << row.name;
+        }
+        EXPECT_TRUE(callFrom(holder, "sxtidy", runtime, data)) << row.name << ": the call went nowhere";
+        EXPECT_TRUE(holder.channelFailure().empty()) << row.name << ": " << holder.channelFailure();
+    }
+    struct stat st {};
+    EXPECT_TRUE(::lstat(target.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) << "the link was followed";
+
+    // The lock file taken by a board that started since, which made its socket file: left to it.
+    InstanceLock holder("sxtidy");
+    ASSERT_GE(holder.callChannel(), 0);
+    ::unlink((data + "/sxtidy.lock").c_str());
+    InstanceLock later("sxtidy");
+    ASSERT_TRUE(later.acquired());
+    ASSERT_GE(later.callChannel(), 0) << later.channelFailure();
+    EXPECT_FALSE(holder.takeCalls());
+    EXPECT_TRUE(callFrom(later, "sxtidy", runtime, data)) << "the later board's socket file was taken from it";
+}
+
 // A later start reaches the holder from another network namespace (as some sandboxes start
 // programs: abstract socket names belong to one), and through a data folder whose path is
 // longer than a socket's address holds.
