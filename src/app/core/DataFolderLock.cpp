@@ -82,6 +82,11 @@ void setDataFolderLostNotice(std::function<void(const std::string& why)> notice)
     held().notice = std::move(notice);
 }
 
+void tellLaterStartsBoardEnds() {
+    std::lock_guard guard(held().mutex);
+    if (held().lock) held().lock->answerEnding();
+}
+
 void closeLaterStartsChannel() {
     std::lock_guard guard(held().mutex);
     if (held().lock) held().lock->closeChannel();

@@ -37,12 +37,15 @@ bool mayWriteDataFolder();
 // The notice (the start-up's box); nullptr for none.
 void setDataFolderLostNotice(std::function<void(const std::string& why)> notice);
 
-// The program ends: from the exit's start on no later start is answered (one answered while the
-// exit runs a loop would end, and leave no board once the exit is over) and the call
-// channel's socket file goes, while the lock is still held until the process ends.
+// The program's exit begins: from here on later starts are told that the board ends, and
+// wait for its lock to take its place (one shown by a loop of the exit, a box or a wait, would
+// end and leave no board once the exit is over). The lock stays held until the process ends.
+void tellLaterStartsBoardEnds();
+// The process ends now: no later start is answered any more and the call channel's socket
+// file goes, while the lock is still held until the process has ended.
 void closeLaterStartsChannel();
 // The exit did not end the program after all (the update could not be handed over): later
-// starts are answered again.
+// starts are shown the board again.
 void reopenLaterStartsChannel();
 
 }  // namespace sonivex

@@ -136,13 +136,14 @@ void runExitRoutines() {
 
 void endProgram(int exitCode, platform::DWORD workerWaitMs) {
     static std::atomic<bool> ending{false};
-    closeLaterStartsChannel();
+    tellLaterStartsBoardEnds();
     if (!ending.exchange(true) && stopAllThreads(workerWaitMs)) {
         runExitRoutines();
         // Everything the program built is freed by now: what a sanitizer build still
         // finds unreachable is a leak of the teardown.
         platform::checkLeaksNow();
     }
+    closeLaterStartsChannel();
     platform::exitProcessNow(exitCode);
 }
 

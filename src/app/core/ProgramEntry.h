@@ -65,8 +65,9 @@ inline constexpr platform::DWORD kWorkerExitWaitMs = 3000;
 // routines run, once, and the process ends with exitCode, its streams flushed. A worker
 // still running by then could reach what the exit routines free, so they are skipped and
 // the process just ends. No static destructor runs on this road either, for the same
-// reason. Called again from an exit routine, it ends the process at once. The board's call
-// channel goes first (closeLaterStartsChannel), on this road and terminateOwnProcess's.
+// reason. Called again from an exit routine, it ends the process at once. Later starts are
+// told at once that the board ends (tellLaterStartsBoardEnds), and its call channel goes just
+// before the process ends (closeLaterStartsChannel), on this road and terminateOwnProcess's.
 [[noreturn]] void endProgram(int exitCode, platform::DWORD workerWaitMs = kWorkerExitWaitMs);
 
 int currentProcessId();

@@ -102,17 +102,21 @@ void ensureSingleInstance(std::string_view name) {
     // taking the focus lets the running one come forward. One that is ending answers no more:
     // this start waits for its lock and goes on in its place.
     platform::HolderCall call(name, platform::UserTimeOfStart());
-    const auto began = std::chrono::steady_clock::now();
+    // Silence is counted from the last time the instance said it ends: while it says so (an
+    // exit's box stands), this start waits for it however long that takes.
+    auto quietSince = std::chrono::steady_clock::now();
     bool toldWaiting = false;
     while (!call.answered(kInstanceLockWaitMs)) {
         if (acquireSingleInstance(name, &failure, &notTheUsers)) return;
         if (!failure.empty()) notStarted(notTheUsers ? kLockNotTheUsersMessage : kNotStartedMessage, failure);
-        const auto waited = std::chrono::steady_clock::now() - began;
-        if (!toldWaiting && waited >= std::chrono::milliseconds(kCallHolderWaitMs)) {
+        const auto now = std::chrono::steady_clock::now();
+        if (call.heardEnding()) quietSince = now;
+        if (!toldWaiting && (call.heardEnding() || now - quietSince >= std::chrono::milliseconds(kCallHolderWaitMs))) {
             toldWaiting = true;
             std::fprintf(stderr, "sonivex: %s: waiting for it to end\n", call.why().c_str());
+            std::fflush(stderr);
         }
-        if (waited >= std::chrono::milliseconds(kHolderEndWaitMs)) notStarted(kNoAnswerMessage, call.why());
+        if (now - quietSince >= std::chrono::milliseconds(kHolderEndWaitMs)) notStarted(kNoAnswerMessage, call.why());
     }
     // This start shows nothing of its own: the launcher that made it stops showing that it starts.
     platform::EndLaunchFeedback();

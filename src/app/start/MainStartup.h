@@ -25,7 +25,7 @@ bool acquireSingleInstance(std::string_view name, std::string* failure = nullptr
 inline constexpr int kCallHolderWaitMs = 2000;
 // How long a later start whose call goes unanswered waits for the instance to end (a large
 // board's exit takes seconds) and for its lock, before it says in a box that it cannot reach
-// the instance.
+// the instance. An instance that answers that it ends is waited for as long as it says so.
 inline constexpr int kHolderEndWaitMs = 15000;
 // What a start that can make no lock shows, before the reason.
 inline constexpr const char* kNotStartedCaption = "提示";
@@ -41,12 +41,14 @@ inline constexpr const char* kFolderTakenMessage =
 // Returns only when this process holds the lock; otherwise the program asks the running
 // instance to show its window (through the lock's call channel, with the time of the user's
 // action that made this start) and ends with exit code 0 through the exit road, before any
-// window shows. A call unanswered for kCallHolderWaitMs (the instance ends, or cannot be
-// reached) goes on while this start waits for the lock: taken once the instance has ended,
-// and this start goes on as the board; after kHolderEndWaitMs without either it says so in a
-// message box and ends with exit code 1. When no lock can be made it says why on the standard
-// error and in a message box, and ends with exit code 1 once the box is closed: two instances
-// on one data folder would overwrite each other's files.
+// window shows. A call answered that the instance ends, or unanswered for kCallHolderWaitMs
+// (it cannot be reached), goes on while this start waits for the lock: taken once the instance
+// has ended, and this start goes on as the board. While the instance says it ends, the start
+// waits however long its exit takes (its box may stand); after kHolderEndWaitMs without a word
+// from it and without the lock it says so in a message box and ends with exit code 1. When no
+// lock can be made it says why on the standard error and in a message box, and ends with exit
+// code 1 once the box is closed: two instances on one data folder would overwrite each
+// other's files.
 void ensureSingleInstance(std::string_view name);
 // The holder's side: later starts of the same user that call reach the main loop, which
 // posts kShowAgainMessage to the form (the main window comes back as the tray's click

@@ -34,9 +34,10 @@ void tellAtExit(ExitRoad road, const std::string& text) {
 }  // namespace
 
 void saveBeforeExit(ExitRoad road) {
-    // A start made from here on waits for the lock, which stays held until the files are
-    // written: answered by a loop of the exit (a box, a wait), it would end and leave no board.
-    closeLaterStartsChannel();
+    // A start made from here on is told the board ends and waits for the lock, which stays
+    // held until the files are written: shown the board by a loop of the exit (a box, a wait),
+    // it would end and leave no board.
+    tellLaterStartsBoardEnds();
     AppGlobals& g = globals();
     removeTrayIcon(g.mainFrame.getHwnd());
     // A folder typed into the folder box counts only when it exists; the folder in use is

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/epoll.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/timerfd.h>
@@ -18,6 +19,7 @@
 #include <cstddef>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 namespace platform {
 
@@ -25,9 +27,12 @@ namespace {
 
 constexpr char kShowYourself = 's';
 constexpr char kShown = 'y';
+constexpr char kEnding = 'e';
 // How often a start that reached no holder calls again (a holder whose queue of calls is
 // full takes it a few calls at a time; a board that starts opens its channel soon).
 constexpr int kRedialMs = 20;
+// ... and one whose holder answered that it ends (it may go on after all).
+constexpr int kEndingRedialMs = 200;
 
 long long monotonicMs() {
     timespec now{};
@@ -76,22 +81,34 @@ void clearExpiries(int timer) {
 
 int openFolder(const std::string& folder) { return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
 
-// Whether the call is done with: it asked (answered, `called` set, and `userTime` to the
-// time it carried, if any), said something else, hung up, or its time is up. A call that
-// has said nothing yet and has time left is not.
-bool finishCall(int fd, bool timeUp, bool& called, std::uint32_t& userTime) {
+// Whether the call is done with: it asked (answered with `answer`, `called` set unless the
+// answer says the holder ends, and `userTime` to the time it carried, if any), said something
+// else, hung up, or its time is up. A call that has said nothing yet and has time left is not.
+bool finishCall(int fd, bool timeUp, char answer, bool& called, std::uint32_t& userTime) {
     char asked[16] = {};
     const ssize_t got = ::recv(fd, asked, sizeof asked, MSG_DONTWAIT);
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) && !timeUp) return false;
     if (got >= 1 && asked[0] == kShowYourself) {
-        called = true;
-        if (const std::uint32_t time = userTimeFromDigits({asked + 1, static_cast<std::size_t>(got - 1)}); time != 0)
+        if (answer == kShown) called = true;
+        if (const std::uint32_t time = userTimeFromDigits({asked + 1, static_cast<std::size_t>(got - 1)});
+            time != 0 && answer == kShown)
             userTime = time;
         // A caller that has hung up since asked all the same; the answer goes nowhere.
-        if (::send(fd, &kShown, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1) {
+        if (::send(fd, &answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1) {
         }
     }
     return true;
+}
+
+// Whether a process listens at the socket file `name` of the folder open as `folderFd`.
+bool someoneListens(int folderFd, const std::string& folder, const std::string& name) {
+    sockaddr_un address{};
+    const socklen_t size = socketAddress(folderFd, folder, name, address);
+    const int fd = size != 0 ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0) : -1;
+    if (fd < 0) return true;  // not known: taken for one that listens
+    const bool listens = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), size) == 0 || errno == EAGAIN;
+    ::close(fd);
+    return listens;
 }
 
 }  // namespace
@@ -129,7 +146,9 @@ std::string callChannelPath(std::string_view gbkName) {
 // ---- The holder's side ---------------------------------------------------------------------
 
 CallChannel::CallChannel()
-    : watch_(::epoll_create1(EPOLL_CLOEXEC)), timer_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
+    : watch_(::epoll_create1(EPOLL_CLOEXEC)),
+      timer_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)),
+      changes_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
     if (timer_ >= 0 && !watchFor(timer_, EPOLLIN)) {
         ::close(timer_);
         timer_ = -1;
@@ -138,6 +157,7 @@ CallChannel::CallChannel()
 
 CallChannel::~CallChannel() {
     close();
+    if (changes_ >= 0) ::close(changes_);
     if (timer_ >= 0) ::close(timer_);
     if (watch_ >= 0) ::close(watch_);
 }
@@ -169,44 +189,109 @@ void CallChannel::armTimer(long long nowMs) {
 bool CallChannel::reopen(const std::string& folder, const std::string& fileName, std::string& failure) {
     close();
     failure.clear();
+    folderPath_ = folder;
     socketName_ = fileName + ".call";
-    const std::string path = folder + "/" + socketName_;
     const auto fail = [&](const std::string& why) {
-        failure = "the call channel " + path + why;
+        failure = "the call channel " + folder + "/" + socketName_ + why;
         close();
         return false;
     };
     if (watch_ < 0 || timer_ < 0) return fail(": no descriptor is left for it");
     folder_ = openFolder(folder);
     if (folder_ < 0) return fail(": its folder cannot be opened: " + std::string(std::strerror(errno)));
+    // The folder's changes tell when the socket file is taken away. Without them (no watch is
+    // left) the channel works as ever, only not made again.
+    nameChanged_ = false;
+    constexpr std::uint32_t kNameChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB;
+    const std::string watched = "/proc/self/fd/" + std::to_string(folder_);
+    if (changes_ >= 0) folderWatch_ = ::inotify_add_watch(changes_, watched.c_str(), kNameChanges);
+    if (folderWatch_ >= 0) watchFor(changes_, EPOLLIN);
+    // A socket file of this user's that stands at the name is a board's that ended: while this
+    // one holds the lock no other board uses it.
+    if (!listenAtName(true, failure)) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool CallChannel::listenAtName(bool replaceLive, std::string& failure) {
+    const std::string path = folderPath_ + "/" + socketName_;
+    const auto fail = [&](const std::string& why) {
+        failure = "the call channel " + path + why;
+        return false;
+    };
     struct stat st {};
     if (::fstatat(folder_, socketName_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (const std::string why = notTheUsersSocket(st); !why.empty()) return fail(why + ", not a socket of this user's");
-        // A board that ended left it: while this one holds the lock no other board uses it.
+        if (!replaceLive && someoneListens(folder_, folderPath_, socketName_))
+            return fail(" is a socket another process of this user's listens at");
         if (::unlinkat(folder_, socketName_.c_str(), 0) != 0 && errno != ENOENT)
             return fail(" of a board that ended cannot be replaced: " + std::string(std::strerror(errno)));
     }
     sockaddr_un address{};
-    const socklen_t size = socketAddress(folder_, folder, socketName_, address);
+    const socklen_t size = socketAddress(folder_, folderPath_, socketName_, address);
     if (size == 0) return fail(": its name is too long for a socket's address");
-    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), size) != 0)
-        return fail(" cannot be made: " + std::string(std::strerror(errno)));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    // A bind never replaces what stands at the name: what came there meanwhile is left.
+    if (listener < 0 || ::bind(listener, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
+        const int error = errno;
+        if (listener >= 0) ::close(listener);
+        return fail(" cannot be made: " + std::string(std::strerror(error)));
+    }
     // The file made is the user's alone: no other user may connect to it. Changed through a
     // descriptor of the file checked to be the socket made, never through a name that another
     // user's link could have taken meanwhile.
     const int made = ::openat(folder_, socketName_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     const bool ours = made >= 0 && ::fstat(made, &st) == 0 && notTheUsersSocket(st).empty() &&
                       ::chmod(("/proc/self/fd/" + std::to_string(made)).c_str(), 0600) == 0;
+    const int error = errno;
     if (made >= 0) ::close(made);
-    if (!ours) return fail(" could not be made the user's alone: " + std::string(std::strerror(errno)));
+    if (!ours || ::listen(listener, 2 * kMostHeldCalls) != 0) {
+        ::close(listener);
+        return fail(ours ? " cannot listen: " + std::string(std::strerror(errno))
+                         : " could not be made the user's alone: " + std::string(std::strerror(error)));
+    }
+    if (listener_ >= 0) {
+        ::epoll_ctl(watch_, EPOLL_CTL_DEL, listener_, nullptr);
+        ::close(listener_);
+    }
+    listener_ = listener;
     socketDevice_ = st.st_dev;
     socketInode_ = st.st_ino;
     madeBy_ = ::getpid();
-    if (::listen(listener_, 2 * kMostHeldCalls) != 0 || !watchFor(listener_, EPOLLIN))
-        return fail(" cannot listen: " + std::string(std::strerror(errno)));
+    if (!watchFor(listener_, EPOLLIN)) return fail(" cannot be watched: " + std::string(std::strerror(errno)));
     return true;
 }
+
+bool CallChannel::socketNameChanged() {
+    alignas(inotify_event) char events[4096];
+    bool changed = false;
+    for (ssize_t got; (got = ::read(changes_, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            // Changes lost to a full queue may have been at the name.
+            if ((event->mask & IN_Q_OVERFLOW) != 0 || (event->len > 0 && socketName_ == event->name)) changed = true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return changed;
+}
+
+bool CallChannel::lostSocketFile() {
+    if (listener_ < 0 || !std::exchange(nameChanged_, false)) return false;
+    struct stat st {};
+    return ::fstatat(folder_, socketName_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != socketDevice_ ||
+           st.st_ino != socketInode_;
+}
+
+bool CallChannel::remake(std::string& failure) {
+    if (listener_ < 0) return false;
+    failure.clear();
+    return listenAtName(false, failure);
+}
+
+void CallChannel::answerEnding(bool ending) { ending_ = ending; }
 
 int CallChannel::descriptor() const { return listener_ >= 0 ? watch_ : -1; }
 
@@ -224,6 +309,11 @@ void CallChannel::close() {
         ::close(listener_);
         listener_ = -1;
     }
+    if (folderWatch_ >= 0) {
+        ::epoll_ctl(watch_, EPOLL_CTL_DEL, changes_, nullptr);
+        ::inotify_rm_watch(changes_, folderWatch_);
+        folderWatch_ = -1;
+    }
     if (folder_ >= 0) {
         // Only the file this channel made: another board's, once the folder was taken from
         // this one, stays.
@@ -235,6 +325,9 @@ void CallChannel::close() {
         ::close(folder_);
         folder_ = -1;
     }
+    // What the folder's watch told is of no use now.
+    if (changes_ >= 0) socketNameChanged();
+    nameChanged_ = false;
     socketDevice_ = socketInode_ = 0;
 }
 
@@ -243,13 +336,15 @@ bool CallChannel::takeCalls(std::uint32_t* userTime) {
     if (userTime != nullptr) *userTime = 0;
     if (listener_ < 0) return false;
     clearExpiries(timer_);
+    if (folderWatch_ >= 0 && socketNameChanged()) nameChanged_ = true;
+    const char answer = ending_ ? kEnding : kShown;
     bool called = false;
     // A burst of callers is taken a bounded number at a time; the rest wait for the next turn.
     for (int n = 0; n < 4 * kMostHeldCalls; ++n) {
         const int call = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (call < 0) break;
         // Calls of other users are closed unanswered.
-        if (peerUser(call) != static_cast<long>(::getuid()) || finishCall(call, false, called, latest)) {
+        if (peerUser(call) != static_cast<long>(::getuid()) || finishCall(call, false, answer, called, latest)) {
             ::close(call);
             continue;
         }
@@ -263,7 +358,7 @@ bool CallChannel::takeCalls(std::uint32_t* userTime) {
     const long long now = monotonicMs();
     for (std::size_t i = 0; i < held_.size();) {
         const bool timeUp = now - held_[i].sinceMs >= kCallWaitMs;
-        if (finishCall(held_[i].fd, timeUp, called, latest))
+        if (finishCall(held_[i].fd, timeUp, answer, called, latest))
             drop(i);
         else
             ++i;
@@ -324,24 +419,34 @@ bool HolderCall::dial() {
 
 bool HolderCall::answered(int waitMs) {
     const long long deadline = monotonicMs() + std::max(waitMs, 0);
+    heardEnding_ = false;
     for (;;) {
         long long now = monotonicMs();
-        if (fd_ < 0 && (lastDialMs_ < 0 || now - lastDialMs_ >= kRedialMs)) dial();
+        if (fd_ < 0 && (lastDialMs_ < 0 || now - lastDialMs_ >= redialMs_)) {
+            redialMs_ = kRedialMs;
+            dial();
+        }
         now = monotonicMs();
         const int left = static_cast<int>(std::max(deadline - now, 0LL));
         if (fd_ >= 0) {
             pollfd wait{fd_, POLLIN, 0};
             if (::poll(&wait, 1, left) == 1) {
                 char answer = 0;
-                const bool shown = ::recv(fd_, &answer, 1, MSG_DONTWAIT) == 1 && answer == kShown;
+                const bool said = ::recv(fd_, &answer, 1, MSG_DONTWAIT) == 1;
                 ::close(fd_);
                 fd_ = -1;
-                if (shown) return true;
-                // A holder that ends closes the call unanswered.
-                why_ = "the board hung up without an answer";
+                if (said && answer == kShown) return true;
+                if (said && answer == kEnding) {
+                    heardEnding_ = true;
+                    redialMs_ = kEndingRedialMs;
+                    why_ = "the board is ending";
+                } else {
+                    // A holder that ends closes the call unanswered.
+                    why_ = "the board hung up without an answer";
+                }
             }
         } else if (left > 0) {
-            ::poll(nullptr, 0, static_cast<int>(std::clamp<long long>(lastDialMs_ + kRedialMs - now, 1, left)));
+            ::poll(nullptr, 0, static_cast<int>(std::clamp<long long>(lastDialMs_ + redialMs_ - now, 1, left)));
         }
         if (monotonicMs() >= deadline) return false;
     }

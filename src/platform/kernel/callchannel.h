@@ -6,8 +6,11 @@
 // lock's holder binds it; a socket file of this user's that stands at the name is a board's
 // that ended (the holder of the lock knows no live board uses it) and is replaced, while a
 // link or another user's file there is never followed or removed: the holder then goes
-// without a channel and says why. A data folder longer than a socket's address can hold is
-// reached through the descriptor of the folder (/proc/self/fd).
+// without a channel and says why. A socket file taken from the holder while it runs (a tidy-up
+// of the data folder removed it, or something else stands there now) is made again where the
+// name is free. A data folder longer than a socket's address can hold is reached through the
+// descriptor of the folder (/proc/self/fd). A holder that ends tells its callers so, and they
+// wait for its lock rather than for an answer.
 #pragma once
 
 #include <cstdint>
@@ -52,8 +55,21 @@ public:
     // holds those that said nothing yet (kMostHeldCalls at most, the oldest dropped first)
     // until kCallWaitMs has passed, and closes calls of other users unanswered. True when a
     // call of this user asked to be shown; `userTime` (when given) then holds the desktop time
-    // of the user's action that the last of them carried, 0 when none did.
+    // of the user's action that the last of them carried, 0 when none did. Never true while
+    // the holder ends (answerEnding): those calls are told that it ends.
     bool takeCalls(std::uint32_t* userTime = nullptr);
+    // The holder ends (true) or goes on after all (false): calls are answered that it ends, so
+    // that their starts wait for its lock in place of a board that would be gone.
+    void answerEnding(bool ending);
+    // Whether the socket file at the channel's name is no longer the one it listens at: removed,
+    // or something else put there since (as the folder's changes taken by takeCalls tell).
+    // False while it listens nowhere.
+    bool lostSocketFile();
+    // Listens at a socket file made again at the name, where the name is free or a socket file
+    // of this user's that nobody listens at stands there; a link, another user's file, a file
+    // of another kind or a socket that a process listens at are left as they are (false, with
+    // the reason in `failure`), and the channel listens on as before until the name is free.
+    bool remake(std::string& failure);
     // Stops listening and hangs up on the calls it holds, unanswered; the socket file it made
     // goes with it. The descriptor stays, quiet until the channel listens again.
     void close();
@@ -66,14 +82,25 @@ private:
     bool watchFor(int fd, std::uint32_t events);
     void drop(std::size_t at);
     void armTimer(long long nowMs);
+    // Binds a socket file at the name and listens there in place of the socket listened at
+    // before (kept when it fails). `replaceLive`: a socket of this user's that stands there is
+    // replaced even where a process listens at it.
+    bool listenAtName(bool replaceLive, std::string& failure);
+    // The folder's changes read: whether one was at the channel's name.
+    bool socketNameChanged();
 
     int listener_ = -1;
     int folder_ = -1;  // the folder of the socket file (O_PATH)
+    std::string folderPath_;
     std::string socketName_;
     unsigned long long socketDevice_ = 0, socketInode_ = 0;
     int madeBy_ = 0;  // the process that made the socket file
     int watch_ = -1;
     int timer_ = -1;
+    int changes_ = -1;  // the folder's changes (inotify)
+    int folderWatch_ = -1;
+    bool nameChanged_ = false;
+    bool ending_ = false;
     std::deque<Held> held_;  // oldest first
 };
 
@@ -89,8 +116,11 @@ public:
 
     // Waits up to waitMs for the holder's answer: true once it answered. A call that reached
     // no holder (no channel yet, a holder whose queue of calls is full, one that hung up
-    // without an answer as it ended) is made again, a few times a second, until then.
+    // without an answer as it ended) is made again, a few times a second, until then; one
+    // that the holder answered that it ends, a few times a second too (it may go on after all).
     bool answered(int waitMs);
+    // Whether the holder answered, in the last wait, that it ends.
+    bool heardEnding() const { return heardEnding_; }
     // Why the holder has not answered, for the user.
     const std::string& why() const { return why_; }
 
@@ -101,6 +131,8 @@ private:
     std::string asked_;
     int fd_ = -1;
     long long lastDialMs_ = -1;
+    long long redialMs_ = 0;
+    bool heardEnding_ = false;
     std::string why_;
 };
 

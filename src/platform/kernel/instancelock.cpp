@@ -9,21 +9,26 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
 namespace {
 
-// A link never redirects the open; a FIFO planted at the name never blocks it. Read-only: an
-// flock needs no more, and a file system mounted read-only opens the file as it stands.
+// A link never redirects the open; a FIFO planted at the name never blocks it. Open for
+// writing: a network file system (NFS) gives an exclusive flock only on a file open for
+// writing. Read-only only where the file system or the file refuses writing (a data folder
+// mounted read-only, a lock file made read-only), so that such a folder is locked as its
+// file stands. Nothing is ever written to it.
 int openLockFile(const std::string& path) {
-    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
-    const int fd = ::open(path.c_str(), kFlags | O_CREAT, 0600);
-    if (fd >= 0 || errno != EROFS) return fd;
-    // Where nothing may be made, a lock file that stands is opened all the same; one that does
-    // not is told as one that cannot be made.
-    const int standing = ::open(path.c_str(), kFlags);
-    if (standing < 0 && errno == ENOENT) errno = EROFS;
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
+    const int fd = ::open(path.c_str(), kFlags | O_RDWR | O_CREAT, 0600);
+    if (fd >= 0 || (errno != EROFS && errno != EACCES && errno != EPERM)) return fd;
+    const int refused = errno;
+    // Where nothing may be made or written, a lock file that stands is opened all the same;
+    // one that does not is told as one that cannot be made.
+    const int standing = ::open(path.c_str(), kFlags | O_RDONLY);
+    if (standing < 0 && errno == ENOENT) errno = refused;
     return standing;
 }
 
@@ -43,10 +48,13 @@ bool InstanceLock::take() {
         return false;
     }
     path_ = folder + "/" + instanceFileName(name_) + ".lock";
-    const int fd = openLockFile(path_);
-    const int error = errno;
     struct stat st {};
-    const bool seen = fd >= 0 ? ::fstat(fd, &st) == 0 : ::lstat(path_.c_str(), &st) == 0;
+    // Only a plain file is opened (for writing): never a device or a FIFO put at the name.
+    bool seen = ::lstat(path_.c_str(), &st) == 0;
+    const bool plainFile = !seen || S_ISREG(st.st_mode);
+    const int fd = plainFile ? openLockFile(path_) : -1;
+    const int error = errno;
+    if (plainFile) seen = fd >= 0 ? ::fstat(fd, &st) == 0 : ::lstat(path_.c_str(), &st) == 0;
     if (seen && (S_ISLNK(st.st_mode) || st.st_uid != ::getuid())) {
         // In a folder that others can write, another user's file (or a link to one) would let
         // them hold the board's place.
@@ -54,10 +62,10 @@ bool InstanceLock::take() {
         failure_ = "the single-instance lock " + path_ +
                    (S_ISLNK(st.st_mode) ? " is a link" : " belongs to another user") +
                    ", not a file of this user's";
+    } else if (seen && !usersOwnFile(st)) {
+        failure_ = "the single-instance lock " + path_ + " cannot be opened: it is not a plain file";
     } else if (fd < 0) {
         failure_ = "the single-instance lock " + path_ + " cannot be opened: " + std::strerror(error);
-    } else if (!usersOwnFile(st)) {
-        failure_ = "the single-instance lock " + path_ + " is not a file";
     } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         heldElsewhere_ = errno == EWOULDBLOCK;
         if (!heldElsewhere_) failure_ = "the single-instance lock " + path_ + " cannot be taken: " + std::strerror(errno);
@@ -75,11 +83,14 @@ InstanceLock::~InstanceLock() {
     if (fd_ >= 0) ::close(fd_);  // closing releases the flock
 }
 
-bool InstanceLock::holdsFolder() {
+bool InstanceLock::locksTheFoldersFile() const {
     struct stat held {}, standing {};
-    if (fd_ >= 0 && ::fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &standing) == 0 &&
-        held.st_dev == standing.st_dev && held.st_ino == standing.st_ino)
-        return true;
+    return fd_ >= 0 && ::fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &standing) == 0 &&
+           held.st_dev == standing.st_dev && held.st_ino == standing.st_ino;
+}
+
+bool InstanceLock::holdsFolder() {
+    if (locksTheFoldersFile()) return true;
     // The file this object locks is no longer the folder's: a start made now would take the
     // folder's lock beside it. Taken again here unless one did; a lock lost is taken again
     // once its holder has ended.
@@ -97,13 +108,25 @@ int InstanceLock::callChannel() {
     if (channel_) return channel_->descriptor();
     if (fd_ < 0 || channelClosed_) return -1;
     channel_ = std::make_unique<CallChannel>();
+    channel_->answerEnding(ending_);
     listenBesideLock();
     return channel_->descriptor();
 }
 
 bool InstanceLock::takeCalls(std::uint32_t* userTime) {
     if (userTime != nullptr) *userTime = 0;
-    return channel_ && channel_->takeCalls(userTime);
+    if (!channel_) return false;
+    const bool called = channel_->takeCalls(userTime);
+    // Its socket file taken away (a tidy-up of the data folder): made again while the file
+    // this object locks is still the folder's. Where it is not, a board that started since
+    // may be making its own there, which is left to it.
+    if (channel_->lostSocketFile() && locksTheFoldersFile()) channel_->remake(channelFailure_);
+    return called;
+}
+
+void InstanceLock::answerEnding() {
+    ending_ = true;
+    if (channel_) channel_->answerEnding(true);
 }
 
 void InstanceLock::closeChannel() {
@@ -112,8 +135,10 @@ void InstanceLock::closeChannel() {
 }
 
 void InstanceLock::reopenChannel() {
-    channelClosed_ = false;
-    if (channel_ && fd_ >= 0) listenBesideLock();
+    const bool closed = std::exchange(channelClosed_, false);
+    ending_ = false;
+    if (channel_) channel_->answerEnding(false);
+    if (closed && channel_ && fd_ >= 0) listenBesideLock();
 }
 
 void InstanceLock::listenBesideLock() {

@@ -2,10 +2,12 @@
 // folder (the run directory): two holders never run on one data folder, whatever runtime
 // folder each was given and whoever else may write the folder. An flock on "<name>.lock" in
 // the data folder, a file of this user's: a link or another user's file at that name is
-// refused, never followed or locked. The file is opened for reading only, so a data folder on
-// a file system mounted read-only is locked as its file stands. Held until the object goes or
-// the process ends; a second holder in any process is refused. The holder opens the call
-// channel (callchannel.h) through which later starts reach it.
+// refused, never followed or locked. The file is opened for writing (an flock on a network
+// file system needs that) and for reading only where the file system or the file refuses
+// writing, so that a data folder mounted read-only is locked as its file stands; nothing is
+// written to it. Held until the object goes or the process ends; a second holder in any
+// process is refused. The holder opens the call channel (callchannel.h) through which later
+// starts reach it.
 #pragma once
 
 #include <cstdint>
@@ -53,18 +55,26 @@ public:
     int callChannel();
     // Why the holder has no call channel (for the standard error); empty when it has one.
     const std::string& channelFailure() const { return channelFailure_; }
-    // The holder: takes the calls its channel has (CallChannel::takeCalls).
+    // The holder: takes the calls its channel has (CallChannel::takeCalls), and makes the
+    // channel's socket file again where it was taken away while this object still locks the
+    // folder's lock file (CallChannel::remake; channelFailure says why it could not).
     bool takeCalls(std::uint32_t* userTime = nullptr);
+    // The holder ends: from now on its calls are answered that it ends (CallChannel::
+    // answerEnding), until reopenChannel.
+    void answerEnding();
     // The channel's socket file goes and no call is answered any more, also where the lock is
     // taken again later (the holder ends; the lock stays held until it does).
     void closeChannel();
-    // The exit that closed the channel did not end the holder after all (an update that could
-    // not be handed over): its calls are answered again, on the same descriptor, and the
-    // channel follows the lock where it is taken again. Nothing while the lock is lost.
+    // The exit that closed the channel or answered that the holder ends did not end the holder
+    // after all (an update that could not be handed over): its calls are answered again, on the
+    // same descriptor, and the channel follows the lock where it is taken again. Nothing while
+    // the lock is lost.
     void reopenChannel();
 
 private:
     bool take();
+    // Whether the file this object locks still stands at the lock's name.
+    bool locksTheFoldersFile() const;
     // The channel made to listen beside the lock file as it now stands.
     void listenBesideLock();
 
@@ -77,6 +87,7 @@ private:
     std::string failure_;
     std::string channelFailure_;
     bool channelClosed_ = false;  // by closeChannel, for good
+    bool ending_ = false;         // by answerEnding
 };
 
 }  // namespace platform

@@ -74,8 +74,10 @@ constexpr long kGivesWayWithinMs = 5000;
 constexpr long kGivesWayWithinMs = 1000;
 #endif
 
-// What the child wrote to its standard error goes to `errors` when given.
-int secondStart(const std::string& name, long* elapsedMs, const fs::path& errors = {}) {
+// What the child wrote to its standard error goes to `errors` when given; `eachTurn` runs in
+// each turn of the running instance's loop.
+int secondStart(const std::string& name, long* elapsedMs, const fs::path& errors = {},
+                const std::function<void()>& eachTurn = nullptr) {
     const auto started = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
@@ -90,6 +92,7 @@ int secondStart(const std::string& name, long* elapsedMs, const fs::path& errors
     int status = 0;
     while (::waitpid(child, &status, WNOHANG) == 0) {
         takeLaterStartCalls(nullptr);
+        if (eachTurn) eachTurn();
         ::usleep(5000);
     }
     *elapsedMs = static_cast<long>(
@@ -110,6 +113,31 @@ TEST_F(MainStartupTest, ASecondStartGivesWayAtOnceWithExitCodeZero) {
 
     releaseSingleInstance();
     EXPECT_EQ(secondStart(name_, &elapsed), 99) << "with no instance running the start goes on";
+}
+
+// A start made while the running instance ends (its exit's box may stand for long) is told
+// so: it neither gives way to an instance about to be gone nor gives up, but waits and goes
+// on as the board once the instance has ended and its lock is free.
+TEST_F(MainStartupTest, AStartMadeWhileTheInstanceEndsGoesOnOnceItHasEnded) {
+    ASSERT_TRUE(acquireSingleInstance(name_));
+    std::string failure;
+    ASSERT_GE(openLaterStartsChannel(failure), 0) << failure;
+    tellLaterStartsBoardEnds();
+    const fs::path errors = root_ / "later.err";
+    const auto told = [&] {
+        std::ifstream in(errors);
+        return std::string(std::istreambuf_iterator<char>(in), {}).find("the board is ending: waiting for it to end") !=
+               std::string::npos;
+    };
+    long elapsed = 0;
+    bool wasTold = false;
+    const int status = secondStart(name_, &elapsed, errors, [&] {
+        if (wasTold || !(wasTold = told())) return;
+        EXPECT_TRUE(platform::InstanceLock(name_).heldElsewhere()) << "the instance's lock went before its end";
+        releaseSingleInstance();  // the instance has ended
+    });
+    EXPECT_TRUE(wasTold) << "the start was not told that the instance ends";
+    EXPECT_EQ(status, 99) << "the start did not go on as the board";
 }
 
 TEST_F(MainStartupTest, AKilledInstanceDoesNotBlockTheNextStart) {

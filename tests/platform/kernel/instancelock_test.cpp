@@ -3,6 +3,7 @@
 #include "platform/kernel/instancelock.h"
 #include "platform/kernel/process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <poll.h>
@@ -20,6 +21,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -566,6 +568,108 @@ TEST_F(InstanceLockTest, WhatStandsAtTheChannelsNameIsReplacedOnlyWhenItIsALeftS
     EXPECT_TRUE(std::filesystem::exists(target)) << "the link was followed";
 }
 
+// A holder whose exit has begun tells each call that it ends, rather than being shown (a start
+// shown by a loop of the exit would end and leave no board): the later start hears it and
+// waits. An exit that does not end the holder after all shows it to later starts again.
+TEST_F(InstanceLockTest, AHolderThatEndsTellsItsCallersSo) {
+    InstanceLock holder("sxtold");
+    ASSERT_GE(holder.callChannel(), 0);
+    holder.answerEnding();
+    const int caller = connectCaller("sxtold");
+    ASSERT_GE(caller, 0);
+    ASSERT_EQ(::send(caller, "s123", 4, 0), 4);
+    std::uint32_t userTime = 7;
+    EXPECT_FALSE(holder.takeCalls(&userTime)) << "the ending holder took the call to show itself";
+    EXPECT_EQ(userTime, 0u);
+    char answer = 0;
+    EXPECT_EQ(::recv(caller, &answer, 1, 0), 1);
+    EXPECT_EQ(answer, 'e');
+    ::close(caller);
+    // A later start's call, made until it hears the holder ends (or is shown it, which fails).
+    const pid_t later = ::fork();
+    if (later == 0) {
+        HolderCall call("sxtold");
+        for (int n = 0; n < 100; ++n) {
+            if (call.answered(200)) ::_exit(2);
+            if (call.heardEnding()) ::_exit(call.why().find("ending") != std::string::npos ? 0 : 3);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    while (::waitpid(later, &status, WNOHANG) == 0) {
+        EXPECT_FALSE(holder.takeCalls());
+        ::usleep(5000);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "wait status " << status << " (1: it never heard, 2: it was shown, 3: not told why)";
+    holder.reopenChannel();
+    EXPECT_TRUE(callFrom(holder, "sxtold", runtime, data)) << "the holder that went on was not shown";
+}
+
+// The holder's socket file taken away while it runs (a tidy-up of the data folder removed it,
+// or something else was put at its name): the holder makes it again where the name is free or
+// only a socket nobody listens at stands there, and later starts reach it. A link, a file or a
+// socket another process listens at is left as it is, never followed or removed, until the
+// name is free again.
+TEST_F(InstanceLockTest, ASocketFileTakenFromTheHolderIsMadeAgainWhereTheNameIsFree) {
+    const std::string channel = data + "/sxtidy.call", target = root / "target.sock";
+    ASSERT_TRUE(leaveSocketFile(target));
+    int listening = -1;
+    std::string kept;
+    const auto accepts = [&] {
+        const int call = connectCaller("sxtidy");
+        pollfd come{listening, POLLIN, 0};
+        const int taken = call >= 0 && ::poll(&come, 1, 5000) == 1 ? ::accept(listening, nullptr, nullptr) : -1;
+        if (taken >= 0) ::close(taken);
+        if (call >= 0) ::close(call);
+        return taken >= 0;
+    };
+    const struct {
+        const char* name;
+        std::function<bool()> plant;
+        std::function<bool()> left;  // nullptr: replaced; else whether what was put there is as it was
+    } rows[] = {
+        {"removed", [] { return true; }, nullptr},
+        {"replaced by a socket file nobody listens at", [&] { return leaveSocketFile(channel); }, nullptr},
+        {"replaced by a socket another process of the user's listens at",
+         [&] { return (listening = listenAt(channel)) >= 0; }, accepts},
+        {"replaced by a file of the user's", [&] { return static_cast<bool>(std::ofstream(channel) << "kept"); },
+         [&] { return std::getline(std::ifstream(channel), kept) && kept == "kept"; }},
+        {"replaced by a link to a socket", [&] { return ::symlink(target.c_str(), channel.c_str()) == 0; },
+         [&] { return std::filesystem::is_symlink(channel); }},
+    };
+    for (const auto& row : rows) {
+        InstanceLock holder("sxtidy");
+        ASSERT_GE(holder.callChannel(), 0) << row.name << ": " << holder.channelFailure();
+        ASSERT_EQ(::unlink(channel.c_str()), 0) << row.name;
+        ASSERT_TRUE(row.plant()) << row.name;
+        EXPECT_FALSE(holder.takeCalls()) << row.name;
+        if (row.left) {
+            EXPECT_TRUE(row.left()) << row.name << ": not left as it was";
+            EXPECT_NE(holder.channelFailure().find(channel), std::string::npos) << row.name << ": "
+                                                                                 << holder.channelFailure();
+            if (listening >= 0) ::close(listening);
+            listening = -1;
+            ASSERT_EQ(::unlink(channel.c_str()), 0) << row.name;  // the name is free again
+            EXPECT_FALSE(holder.takeCalls()) << row.name;
+        }
+        EXPECT_TRUE(callFrom(holder, "sxtidy", runtime, data)) << row.name << ": the call went nowhere";
+        EXPECT_TRUE(holder.channelFailure().empty()) << row.name << ": " << holder.channelFailure();
+    }
+    struct stat st {};
+    EXPECT_TRUE(::lstat(target.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) << "the link was followed";
+
+    // The lock file taken by a board that started since, which made its socket file: left to it.
+    InstanceLock holder("sxtidy");
+    ASSERT_GE(holder.callChannel(), 0);
+    ::unlink((data + "/sxtidy.lock").c_str());
+    InstanceLock later("sxtidy");
+    ASSERT_TRUE(later.acquired());
+    ASSERT_GE(later.callChannel(), 0) << later.channelFailure();
+    EXPECT_FALSE(holder.takeCalls());
+    EXPECT_TRUE(callFrom(later, "sxtidy", runtime, data)) << "the later board's socket file was taken from it";
+}
+
 // A later start reaches the holder from another network namespace (as some sandboxes start
 // programs: abstract socket names belong to one), and through a data folder whose path is
 // longer than a socket's address holds.
@@ -624,6 +728,78 @@ TEST_F(InstanceLockTest, AReadOnlyDataFolderIsLockedAsItsFileStands) {
     EXPECT_NE(other.failure().find(std::strerror(EROFS)), std::string::npos) << other.failure();
     EXPECT_TRUE(disk.setReadOnly(false));
     setRunDirectory(data);
+}
+
+// How this process holds the file at `path` open: the access mode (O_RDONLY, O_WRONLY,
+// O_RDWR) of a descriptor open on it; -1 when none is.
+int accessModeOf(const std::string& path) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) != path) continue;
+        const int flags = ::fcntl(std::stoi(entry.path().filename().string()), F_GETFL);
+        if (flags >= 0) return flags & O_ACCMODE;
+    }
+    return -1;
+}
+
+// The lock file is held open for writing, as a network file system needs for an exclusive
+// flock (its flock is a lock on the whole file, which a descriptor open for reading only
+// cannot take); open for reading only where the file system or the file refuses writing:
+// then the lock is still held and a second holder refused. A user's file made read-only is
+// played by another user (the superuser writes any file).
+TEST_F(InstanceLockTest, TheLockFileIsOpenForWritingWhereItCanBe) {
+    testutil::SmallFileSystem disk(64);
+    const std::string mounted = disk.path() + "/sonivex", readOnlyFile = root / "read-only-file";
+    const uid_t other = ::getuid() == 0 ? 65534 : ::getuid();
+    const struct {
+        const char* name;
+        std::function<bool()> prepare;  // false: not possible here
+        std::string folder;
+        uid_t user;
+        int mode;
+    } rows[] = {
+        {"a data folder that can be written", [] { return true; }, data, ::getuid(), O_RDWR},
+        {"a lock file its user made read-only",
+         [&] {
+             const std::string file = readOnlyFile + "/sxmode.lock";
+             return ::chmod(root.path().c_str(), 0711) == 0 && ::mkdir(readOnlyFile.c_str(), 0700) == 0 &&
+                    static_cast<bool>(std::ofstream(file)) && ::chmod(file.c_str(), 0400) == 0 &&
+                    ::chown(readOnlyFile.c_str(), other, other) == 0 && ::chown(file.c_str(), other, other) == 0;
+         },
+         readOnlyFile, other, O_RDONLY},
+        {"a data folder mounted read-only",
+         [&] {
+             if (!disk.mounted() || ::mkdir(mounted.c_str(), 0700) != 0) return false;
+             // Closed before the file system turns read-only, which a file open for writing keeps.
+             if (!std::ofstream(mounted + "/sxmode.lock")) return false;
+             return disk.setReadOnly(true);
+         },
+         mounted, ::getuid(), O_RDONLY},
+    };
+    for (const auto& row : rows) {
+        if (!row.prepare()) {
+            std::printf("skipped: %s\n", row.name);
+            continue;
+        }
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            if (row.user != ::getuid() && (::setgroups(0, nullptr) != 0 || ::setgid(row.user) != 0 || ::setuid(row.user) != 0))
+                ::_exit(90);
+            setRunDirectory(row.folder);
+            InstanceLock lock("sxmode");
+            if (!lock.acquired()) ::_exit(91);
+            if (!InstanceLock("sxmode").heldElsewhere()) ::_exit(92);
+            ::_exit(10 + accessModeOf(lock.path()));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(holder, &status, 0), holder) << row.name;
+        ASSERT_TRUE(WIFEXITED(status)) << row.name << ": wait status " << status;
+        EXPECT_NE(WEXITSTATUS(status), 91) << row.name << ": the lock was not taken";
+        EXPECT_NE(WEXITSTATUS(status), 92) << row.name << ": a second holder was let in";
+        EXPECT_EQ(WEXITSTATUS(status), 10 + row.mode) << row.name << " (" << 10 + O_RDONLY << ": read-only, "
+                                                      << 10 + O_RDWR << ": for writing)";
+    }
+    disk.setReadOnly(false);
 }
 
 // Before it writes, the holder checks that the file it locks is still the data folder's lock
