@@ -26,7 +26,7 @@ namespace sonivex {
 
 namespace {
 
-// Milliseconds of the wall clock, for the slices' budget and the test's hold.
+// Milliseconds of the wall clock, for the slices' budget.
 std::int64_t nowMs() {
     std::timespec now{};
     std::timespec_get(&now, TIME_UTC);
@@ -37,8 +37,6 @@ std::int64_t nowMs() {
 constexpr std::size_t kReportedPieces = 20;
 // How often the window's thread looks for the writer's end while it writes.
 constexpr platform::UINT kWriterLookMs = 20;
-// How long a test's hold keeps the writer at most.
-constexpr std::int64_t kLongestHoldMs = 60000;
 
 std::size_t bytesHash(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
 
@@ -228,11 +226,6 @@ void settleBoardSave(std::uint64_t generation, const CommitResult& result) {
 
 void holdWriterForTesting() {
     if (boardWriterHook()) boardWriterHook()();
-    static const std::string hold = platform::environmentValue(kSaveHoldVariable);
-    if (hold.empty() || !platform::pathExists(hold)) return;
-    platform::writeWholeFile(hold + ".held", "held\n");
-    const std::int64_t until = nowMs() + kLongestHoldMs;
-    while (platform::pathExists(hold) && nowMs() < until) platform::Sleep(10);
 }
 
 // Takes the writer's outcome, waiting for it or not; false while it still writes.

@@ -464,6 +464,13 @@ protected:
     // A desktop tool run on the test's server; its exit status.
     int runTool(const std::vector<std::string>& argv) { return sxtest::runOn(desk_.display(), argv).status; }
 
+    // The next start runs the program with the tests' hooks (program_seams.cpp), its large
+    // saves' writer held while `hold` exists; it makes `hold` + ".held" once it waits.
+    void holdLargeSavesWhile(const fs::path& hold) {
+        programPath_ = SX_SEAMED_PROGRAM_PATH;
+        programEnvironment_.push_back({"SONIVEX_SAVE_HOLD", hold.string()});
+    }
+
     // Variables the program is started with besides the data home's.
     std::vector<std::pair<std::string, std::string>> programEnvironment_;
     // Variables the program is started without (a start from a shell that has none).
