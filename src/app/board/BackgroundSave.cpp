@@ -23,7 +23,7 @@ namespace sonivex {
 
 namespace {
 
-// Milliseconds of the wall clock, for the slices' budget and the test's hold.
+// Milliseconds of the wall clock, for the slices' budget.
 std::int64_t nowMs() {
     std::timespec now{};
     std::timespec_get(&now, TIME_UTC);
@@ -32,8 +32,6 @@ std::int64_t nowMs() {
 
 // How often the window's thread looks for the writer's end while it writes.
 constexpr platform::UINT kWriterLookMs = 20;
-// How long a test's hold keeps the writer at most.
-constexpr std::int64_t kLongestHoldMs = 60000;
 
 struct BoardSave {
     // Changed on the window's thread; read from any.
@@ -131,11 +129,6 @@ void settleBoardSave(std::uint64_t generation, const ListFileCommit& result) {
 
 void holdWriterForTesting() {
     if (boardWriterHook()) boardWriterHook()();
-    static const std::string hold = platform::environmentValue(kSaveHoldVariable);
-    if (hold.empty() || !platform::pathExists(hold)) return;
-    platform::writeWholeFile(hold + ".held", "held\n");
-    const std::int64_t until = nowMs() + kLongestHoldMs;
-    while (platform::pathExists(hold) && nowMs() < until) platform::Sleep(10);
 }
 
 // Takes the writer's outcome, waiting for it or not; false while it still writes.

@@ -24,9 +24,6 @@ inline constexpr int kBoardSliceMs = 8;
 // Bytes of a category file made within one slice and at most this large are written at once
 // on the window's thread (a board of a few thousand sounds); larger ones by the writer.
 inline constexpr std::size_t kBoardWrittenAtOnceBytes = 1 << 20;
-// Tests of the built program: a path whose file, while it exists, holds the writer thread
-// before it writes (it makes "<path>.held" once it waits).
-inline constexpr const char* kSaveHoldVariable = "SONIVEX_SAVE_HOLD";
 
 enum class BoardSaveState {
     Idle,     // nothing under way; the last save went through, or none was made
@@ -60,7 +57,8 @@ bool boardSaveRunning();
 // outcome; a save still being made is dropped (the caller writes what the store holds).
 void finishBoardSave();
 
-// Tests: called on the writer thread before it writes; how many category files were made
+// Tests: called on the writer thread before it writes (the launch tests' program sets it
+// too, the release program never); how many category files were made
 // (in full or in slices) since the start; the size written at once (kBoardWrittenAtOnceBytes
 // when 0 is given).
 std::function<void()>& boardWriterHook();

@@ -117,12 +117,8 @@ HelperResult failed(std::string why) {
     return result;
 }
 
-// The bound, or less when the variable of that name asks for less.
-int boundMs(int bound, const char* variable) {
-    const std::string asked = platform::environmentValue(variable);
-    if (asked.empty() || asked.size() > 9 || asked.find_first_not_of("0123456789") != std::string::npos) return bound;
-    return std::min(std::atoi(asked.c_str()), bound);
-}
+// The bound, or less when a test asks for less.
+int boundMs(int bound, int shortened) { return shortened > 0 ? std::min(shortened, bound) : bound; }
 
 // The helper's own child, started for the mark and still running past the wait: it would
 // hold the program's lock, and the old program started again would give way to it.
@@ -162,8 +158,9 @@ public:
         if (!started) return false;
         using Clock = std::chrono::steady_clock;
         const auto start = Clock::now();
-        const auto waitEnds = start + std::chrono::milliseconds(boundMs(kUpdateShownWaitMs, kUpdateShownWaitVariable));
-        const auto silence = std::chrono::milliseconds(boundMs(kUpdateSilenceMs, kUpdateSilenceVariable));
+        const UpdateWaitsForTesting& shortened = updateWaitsForTesting();
+        const auto waitEnds = start + std::chrono::milliseconds(boundMs(kUpdateShownWaitMs, shortened.shownWaitMs));
+        const auto silence = std::chrono::milliseconds(boundMs(kUpdateSilenceMs, shortened.silenceMs));
         // A start at work uses the processor; one that waits on nothing for the whole
         // silence has hung.
         auto lastSign = start;
@@ -376,6 +373,11 @@ HelperResult carryOutUpdate(const HelperRequest& request, const std::string& exe
     // user is not left without it.
     if (!result.started && !result.replaced) result.restartedOld = system.start(executable, {});
     return result;
+}
+
+UpdateWaitsForTesting& updateWaitsForTesting() {
+    static UpdateWaitsForTesting waits;
+    return waits;
 }
 
 bool updateHelperWaits() { return platform::environmentValue(kUpdateWaitsVariable) == "1"; }

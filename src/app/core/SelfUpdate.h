@@ -40,14 +40,19 @@ inline constexpr std::string_view kKeptSuffix = ".update-old";
 inline constexpr std::string_view kShownMarkSuffix = ".update-shown";
 inline constexpr const char* kUpdateWaitsVariable = "SONIVEX_UPDATE_WAITS";
 // How long the helper waits at most for that mark from a new program that is still
-// running and busy. The variable, set to a smaller number of milliseconds, shortens it.
+// running and busy.
 inline constexpr int kUpdateShownWaitMs = 60000;
-inline constexpr const char* kUpdateShownWaitVariable = "SONIVEX_UPDATE_SHOWN_WAIT_MS";
 // A new program that shows no sign of life for this long (no window, no processor time
 // used) has hung at its start: the user gets the old program back after 15 s, not after
-// the whole wait. The variable shortens it as well (tests of a hung start).
+// the whole wait.
 inline constexpr int kUpdateSilenceMs = 15000;
-inline constexpr const char* kUpdateSilenceVariable = "SONIVEX_UPDATE_SILENCE_MS";
+// Tests of a hung start: the two waits above, shortened to these many milliseconds where
+// set (0 keeps a wait). The launch tests' program sets them; the release program never.
+struct UpdateWaitsForTesting {
+    int shownWaitMs = 0;
+    int silenceMs = 0;
+};
+UpdateWaitsForTesting& updateWaitsForTesting();
 // How long a new program that never showed its window is given to end when asked, and
 // again once killed.
 inline constexpr int kUpdateEndWaitMs = 2000;

@@ -32,23 +32,17 @@ std::atomic<bool> settledNoted{false};
 std::atomic<bool> firstWaitNoted{false};
 std::function<void()> watcher;
 
-constexpr const char* kGateVariable = "SX_FIRST_PICTURE_GATE";
-
-// The test's gate (FirstPicture.h), read as the process is loaded and taken out of its
-// environment there, before main and so before any thread runs: nothing the program starts
-// (a dialog, a browser, the new version after an update) inherits it and stops at it.
-std::string takeGateFromEnvironment() {
-    const char* named = std::getenv(kGateVariable);
-    std::string gate = named ? named : "";
-    ::unsetenv(kGateVariable);
+// The test's gate (FirstPicture.h), set before main.
+std::string& firstPictureGate() {
+    static std::string gate;
     return gate;
 }
-const std::string firstPictureGate = takeGateFromEnvironment();
 
 void passFirstPictureGate() {
+    const std::string& gate = firstPictureGate();
     struct stat about {};
-    if (firstPictureGate.empty() || ::stat(firstPictureGate.c_str(), &about) != 0 || !S_ISFIFO(about.st_mode)) return;
-    const int fd = ::open(firstPictureGate.c_str(), O_RDONLY | O_CLOEXEC);
+    if (gate.empty() || ::stat(gate.c_str(), &about) != 0 || !S_ISFIFO(about.st_mode)) return;
+    const int fd = ::open(gate.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
     char byte = 0;
     while (::read(fd, &byte, 1) < 0 && errno == EINTR) {
@@ -57,6 +51,8 @@ void passFirstPictureGate() {
 }
 
 }  // namespace
+
+void setFirstPictureGate(std::string fifo) { firstPictureGate() = std::move(fifo); }
 
 void noteFirstPicture() {
     if (pictureOut.load(std::memory_order_relaxed)) return;

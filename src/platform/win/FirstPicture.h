@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace platform {
 
@@ -35,12 +36,12 @@ void setFirstPictureWatcherForTesting(std::function<void()> watcher);
 // Tests: forgets the picture and the main thread's waits, as in a process just started.
 void resetStartForTesting();
 
-// Tests of the whole program: when the environment names a FIFO in SX_FIRST_PICTURE_GATE,
-// noteFirstPicture stops the main thread right after the first picture went out until a
-// byte comes through the FIFO or its writer closes it, the other threads running on. A test
-// opens the FIFO for writing, which succeeds once the program is there, and so acts while
-// the first picture is held, however loaded the machine. Anything but a FIFO is no gate.
-// The variable is read once, as the process is loaded, and taken out of the environment
-// then: no program the process starts inherits it.
+// Tests of the whole program: with a FIFO set here (by the launch tests' program, before
+// main), noteFirstPicture stops the main thread right after the first picture went out
+// until a byte comes through the FIFO or its writer closes it, the other threads running
+// on. A test opens the FIFO for writing, which succeeds once the program is there, and so
+// acts while the first picture is held, however loaded the machine. Anything but a FIFO is
+// no gate.
+void setFirstPictureGate(std::string fifo);
 
 }  // namespace platform

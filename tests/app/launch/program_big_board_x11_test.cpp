@@ -4,10 +4,12 @@
 // the deletion in the file; with the save's writer held, the window answers clicks, and a
 // SIGTERM then ends the program with the deletion written once the writer goes on. Screenshots go to artifacts/ (program_big_board_*.png).
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "app/core/SoundBoardFile.h"
 #include "program_desktop.h"
@@ -104,10 +106,17 @@ protected:
         EXPECT_EQ(WEXITSTATUS(status), 0);
         const SoundBoardParse board = readSoundBoardFile(boardPath().string());
         ASSERT_EQ(board.categories.size(), 2u);
-        std::vector<std::string> tiles;
-        for (const SoundRecord& sound : board.categories[0].sounds) tiles.push_back(sound.text);
-        EXPECT_EQ(tiles, (std::vector<std::string>{"tile2", "tile3"})) << "the first tile was not deleted in the file";
+        EXPECT_EQ(tilesInFile(), (std::vector<std::string>{"tile2", "tile3"})) << "the first tile was not deleted in the file";
         EXPECT_EQ(board.categories[1].sounds.size(), static_cast<std::size_t>(kBigCategorySounds));
+    }
+
+    // The tiles of the default category as the file holds them.
+    std::vector<std::string> tilesInFile() const {
+        const SoundBoardParse board = readSoundBoardFile(boardPath().string());
+        std::vector<std::string> tiles;
+        if (!board.categories.empty())
+            for (const SoundRecord& sound : board.categories[0].sounds) tiles.push_back(sound.text);
+        return tiles;
     }
 
     const std::vector<std::string> tileNames_{"tile1", "tile2", "tile3"};
@@ -141,7 +150,7 @@ TEST_F(ProgramBigBoardTest, TheWindowAnswersWhileTheSavesWriterIsHeldAndASignalE
     const fs::path hold = root_ / "save.hold";
     const fs::path held = root_ / "save.hold.held";
     std::ofstream(hold) << "hold\n";
-    programEnvironment_.push_back({"SONIVEX_SAVE_HOLD", hold.string()});
+    holdLargeSavesWhile(hold);
     Box at;
     ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at));
     ASSERT_NO_FATAL_FAILURE(deleteFirstTile(at));
@@ -160,6 +169,37 @@ TEST_F(ProgramBigBoardTest, TheWindowAnswersWhileTheSavesWriterIsHeldAndASignalE
     const auto tookMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled).count();
     expectEndedWithTheDeletionWritten(status, tookMs);
+}
+
+// The release program takes no hold from its environment: with the tests' hold variable
+// naming a file that stands, and a link of the user's at the name the hold would write aimed
+// at the user's notes, the large save of a deletion goes through while the file still
+// stands, and the notes stay as they were.
+TEST_F(ProgramBigBoardTest, TheReleaseProgramTakesNoHoldFromItsEnvironment) {
+    ASSERT_NO_FATAL_FAILURE(bigBoard());
+    const fs::path hold = root_ / "save.hold";
+    const fs::path notes = root_ / "notes.txt";
+    std::ofstream(hold) << "hold\n";
+    std::ofstream(notes) << "my notes\n";
+    fs::create_symlink(notes, root_ / "save.hold.held");
+    programEnvironment_.push_back({"SONIVEX_SAVE_HOLD", hold.string()});
+    Box at;
+    ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at));
+    ASSERT_NO_FATAL_FAILURE(deleteFirstTile(at));
+    // Each new file the saves leave is read once (a rename gives it a new identity).
+    ino_t seen = 0;
+    const bool written = sxtest::waitFor([&] {
+        struct stat st {};
+        if (::stat(boardPath().c_str(), &st) != 0 || st.st_ino == seen) return false;
+        seen = st.st_ino;
+        return tilesInFile() == std::vector<std::string>{"tile2", "tile3"};
+    }, 40000);
+    sxtest::saveScreenshot(dpy_, "program_big_board_not_held");
+    EXPECT_TRUE(written) << "the deletion's save was held; " << desktopState();
+    EXPECT_TRUE(fs::exists(hold));
+    std::ifstream in(notes);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "my notes\n") << "the hold wrote through the link at its name";
+    EXPECT_TRUE(fs::is_symlink(root_ / "save.hold.held"));
 }
 
 }  // namespace

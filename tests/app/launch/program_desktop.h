@@ -464,6 +464,16 @@ protected:
     // A desktop tool run on the test's server; its exit status.
     int runTool(const std::vector<std::string>& argv) { return sxtest::runOn(desk_.display(), argv).status; }
 
+    // The next start runs the program with the tests' hooks (program_seams.cpp), its large
+    // saves' writer held while `hold` exists; it makes `hold` + ".held" once it waits.
+    void holdLargeSavesWhile(const fs::path& hold) { withHook("SONIVEX_SAVE_HOLD", hold.string()); }
+    // The same program, its first picture held at a FIFO (platform/win/FirstPicture.h).
+    void gateFirstPictureAt(const fs::path& fifo) { withHook("SX_FIRST_PICTURE_GATE", fifo.string()); }
+    void withHook(const char* variable, const std::string& value) {
+        programPath_ = SX_SEAMED_PROGRAM_PATH;
+        programEnvironment_.push_back({variable, value});
+    }
+
     // Variables the program is started with besides the data home's.
     std::vector<std::pair<std::string, std::string>> programEnvironment_;
     // Variables the program is started without (a start from a shell that has none).

@@ -3,7 +3,8 @@
 // for the built-in sounds says so in a box; once there is room the next change writes the
 // board and the settings the first start could not; a drop on a full disk is told in a box
 // and kept for the next save; the exit on a full disk shows its box while the process still
-// runs, and the file it could not write keeps its old bytes whole. Screenshots go to
+// runs, and the file it could not write keeps its old bytes whole; a link another user
+// planted at a list is not written through. Screenshots go to
 // artifacts/ (program_failed_save_*.png).
 #include "program_desktop.h"
 
@@ -202,6 +203,48 @@ TEST_F(ProgramFailedSaveTest, AnEndingSignalAfterAToldFailureWaitsOnNoBox) {
         const std::string said{std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>()};
         EXPECT_NE(said.find("datlieb1.dll"), std::string::npos) << "the file not written was not named: " << said;
     }
+}
+
+// A link another user planted at the category file, in a data folder every user may write
+// (the board's file moved away, the link aimed at a file of the board's user): the drop's
+// save is told in a box and the file the link leads to keeps its bytes; the exit says it
+// could not write the file, and still leaves that file alone.
+TEST_F(ProgramFailedSaveTest, ALinkAnotherUserPlantedIsNotWrittenThrough) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the super-user gives a link to another user";
+    constexpr uid_t kOtherUser = 65534;
+    ASSERT_TRUE(disk_->resize(8192));
+    fs::create_directories(data());
+    fs::permissions(data(), fs::perms::all, fs::perm_options::replace);
+    startProgram();
+    const ::Window main = waitForMainWindow();
+    ASSERT_TRUE(main) << "the main window did not show; " << desktopState();
+    ASSERT_TRUE(sxtest::waitFor([&] { return !fileText("datlieb1.dll").empty(); }, 10000)) << "the first start wrote no board";
+
+    const fs::path notes = root_ / "notes.txt";
+    const fs::path board = data() / "datlieb1.dll";
+    std::ofstream(notes) << "my notes\n";
+    const auto notesText = [&] {
+        std::ifstream in(notes);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    fs::rename(board, data() / "datlieb1.dll.moved");
+    fs::create_symlink(notes, board);
+    ASSERT_EQ(::lchown(board.c_str(), kOtherUser, kOtherUser), 0);
+
+    ASSERT_TRUE(dropOnBoard(main, soundToDrop("planted.mp3")));
+    ASSERT_TRUE(answerBox("planted_link")) << "the refused save was not told; " << desktopState();
+    EXPECT_EQ(notesText(), "my notes\n") << "written through another user's link";
+    for (const auto& entry : fs::directory_iterator(data()))
+        EXPECT_EQ(entry.path().filename().string().find(".outside-"), std::string::npos) << entry.path();
+
+    EXPECT_EQ(runTool({"wmctrl", "-c", "SonivexV6.0"}), 0);
+    ASSERT_TRUE(answerBox("planted_link_exit")) << "the exit said nothing; " << desktopState();
+    const int status = waitForExit(15000);
+    ASSERT_NE(status, -1) << "the program did not end after its box";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(notesText(), "my notes\n") << "the exit wrote through another user's link";
+    EXPECT_TRUE(fs::is_symlink(board));
 }
 
 }  // namespace

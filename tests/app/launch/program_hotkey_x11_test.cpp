@@ -1,8 +1,9 @@
 // A sound hotkey of the built program pressed while its main window's first picture is
 // still being put on the screen: the sound is heard before that picture is done. The
-// program holds its main thread at its first picture, its other threads running on, until
-// the test lets it go (SX_FIRST_PICTURE_GATE, platform/win/FirstPicture.h), so the press
-// lands during the first picture whatever the machine's load; the sound goes to a null sink
+// program (with the tests' hooks) holds its main thread at its first picture, its other
+// threads running on, until the test lets it go (SX_FIRST_PICTURE_GATE,
+// platform/win/FirstPicture.h), so the press lands during the first picture whatever the
+// machine's load; the sound goes to a null sink
 // of a private PulseAudio server, or of PipeWire's PulseAudio service, whose monitor is
 // listened to. A program the board starts does not inherit that gate.
 #include <X11/keysym.h>
@@ -85,7 +86,7 @@ TYPED_TEST(ProgramHotkeyTest, APressDuringTheFirstPictureIsHeardBeforeThePicture
     realprogram::LiveMonitor monitor(PulseServer::kChineseSink);
     ASSERT_TRUE(sxtest::waitFor([&] { return monitor.flowing(); })) << "the sink's monitor delivers nothing";
     FirstPictureGate gate(this->root_ / "first-picture-gate");
-    this->programEnvironment_.emplace_back("SX_FIRST_PICTURE_GATE", gate.path().string());
+    this->gateFirstPictureAt(gate.path());
     this->startProgram("pulseaudio");
     ASSERT_TRUE(gate.reached(60000)) << "the program never put out its first picture";
     const ::Window main = this->waitForMainWindow();
@@ -115,7 +116,24 @@ constexpr int kSkinMenuItems = 2, kCustomSkinItem = 2, kMenuItemHeight = 30;
 // the board's path that writes down its environment and is cancelled, finds no gate in it
 // (a browser or the new version after an update that did would stop at its own first
 // picture for good).
-class FirstPictureGateTest : public ProgramDesktop {};
+class FirstPictureGateTest : public ProgramDesktop {
+protected:
+    // The skin menu opened from the title bar of a main window that has the keyboard; 0 when
+    // none came.
+    ::Window openSkinMenu(::Window main, const Box& at) {
+        const std::vector<::Window> before = x11test::shownTopLevels(dpy_);
+        if (!clickOn(main, at.left + kSkinButtonX, at.top + kSkinButtonY)) return 0;
+        ::Window menu = 0;
+        sxtest::waitFor([&] {
+            for (::Window w : x11test::shownTopLevels(dpy_))
+                if (std::find(before.begin(), before.end(), w) == before.end() &&
+                    onScreen(w).height() >= kSkinMenuItems * kMenuItemHeight)
+                    return (menu = w) != 0;
+            return false;
+        }, 15000);
+        return menu;
+    }
+};
 
 TEST_F(FirstPictureGateTest, NoProgramTheBoardStartsInheritsIt) {
     const fs::path bin = root_ / "bin", childEnvironment = root_ / "child-environment";
@@ -127,7 +145,8 @@ TEST_F(FirstPictureGateTest, NoProgramTheBoardStartsInheritsIt) {
     const char* path = std::getenv("PATH");
     const std::string programPath = bin.string() + ":" + (path ? path : "/usr/bin:/bin");
     FirstPictureGate gate(root_ / "first-picture-gate");
-    programEnvironment_ = {{"SX_FIRST_PICTURE_GATE", gate.path().string()}, {"PATH", programPath}};
+    programEnvironment_ = {{"PATH", programPath}};
+    gateFirstPictureAt(gate.path());
     startProgram();
     ASSERT_TRUE(gate.reached(60000)) << "the program never stopped at its gate";
     gate.open();
@@ -137,16 +156,8 @@ TEST_F(FirstPictureGateTest, NoProgramTheBoardStartsInheritsIt) {
     const Box at = placed(main);
     ASSERT_FALSE(settledPage(at).empty()) << "the home page never settled";
 
-    const std::vector<::Window> before = x11test::shownTopLevels(dpy_);
-    ASSERT_TRUE(clickOn(main, at.left + kSkinButtonX, at.top + kSkinButtonY)) << desktopState();
-    ::Window menu = 0;
-    ASSERT_TRUE(sxtest::waitFor([&] {
-        for (::Window w : x11test::shownTopLevels(dpy_))
-            if (std::find(before.begin(), before.end(), w) == before.end() &&
-                onScreen(w).height() >= kSkinMenuItems * kMenuItemHeight)
-                return (menu = w) != 0;
-        return false;
-    }, 15000)) << "no skin menu; " << desktopState();
+    const ::Window menu = openSkinMenu(main, at);
+    ASSERT_TRUE(menu) << "no skin menu; " << desktopState();
     const Box items = onScreen(menu);
     const int itemY = items.top + (items.height() - kSkinMenuItems * kMenuItemHeight) / 2 +
                       (kCustomSkinItem - 1) * kMenuItemHeight + kMenuItemHeight / 2;
@@ -162,6 +173,19 @@ TEST_F(FirstPictureGateTest, NoProgramTheBoardStartsInheritsIt) {
     for (std::string line; std::getline(written, line);) names.insert(line.substr(0, line.find('=')));
     EXPECT_TRUE(names.contains("DISPLAY")) << "the child got the board's environment";
     EXPECT_FALSE(names.contains("SX_FIRST_PICTURE_GATE"));
+}
+
+// The release program has no gate: started with the variable naming a FIFO, it answers a
+// click on its title bar with the skin menu, and never opened the FIFO.
+TEST_F(FirstPictureGateTest, TheReleaseProgramHasNone) {
+    FirstPictureGate gate(root_ / "first-picture-gate");
+    programEnvironment_.push_back({"SX_FIRST_PICTURE_GATE", gate.path().string()});
+    startProgram();
+    const ::Window main = waitForMainWindow();
+    ASSERT_TRUE(main) << "the main window never showed";
+    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(main); }, 10000)) << desktopState();
+    EXPECT_TRUE(openSkinMenu(main, placed(main))) << "the program does not answer; " << desktopState();
+    EXPECT_FALSE(gate.reached(0)) << "the release program stopped at the tests' gate";
 }
 
 }  // namespace

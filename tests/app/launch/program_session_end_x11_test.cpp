@@ -100,7 +100,7 @@ TEST_P(ProgramSessionEndTest, WhileTheSavesWriterIsHeldWritesTheChangeMadeAfterI
     const fs::path hold = root_ / "save.hold";
     const fs::path held = root_ / "save.hold.held";
     std::ofstream(hold) << "hold\n";
-    programEnvironment_.push_back({"SONIVEX_SAVE_HOLD", hold.string()});
+    holdLargeSavesWhile(hold);
     ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
     ASSERT_NO_FATAL_FAILURE(deleteFirstTile(main_, at_, 3));
     ASSERT_TRUE(sxtest::waitFor([&] { return fs::exists(held); }, 60000))

@@ -72,11 +72,9 @@ protected:
         fs::remove_all(root_);
         fs::create_directories(root_ / "bin");
         fs::create_directories(root_ / "run");
-        // The executable in a folder of its own; a hard link where it can be (the built
-        // program is large), else a copy. A rename over the name leaves the built one alone.
-        std::error_code linked;
-        fs::create_hard_link(SX_PROGRAM_PATH, exe(), linked);
-        if (linked) fs::copy_file(SX_PROGRAM_PATH, exe());
+        // The executable in a folder of its own. A rename over the name leaves the built one
+        // alone.
+        placeProgram(SX_PROGRAM_PATH);
         ::setenv("SX_UPDATE_MARKER", marker().c_str(), 1);
         // A program started again after a stopped update finds another instance holding
         // the lock and gives way at once, without a window.
@@ -109,6 +107,17 @@ protected:
         ::unsetenv("SX_UPDATE_MARKER");
         fs::remove_all(root_);
     }
+    // The executable at exe(): a hard link to a built one where it can be (the built
+    // program is large), else a copy.
+    void placeProgram(const char* built) {
+        fs::remove(exe());
+        std::error_code linked;
+        fs::create_hard_link(built, exe(), linked);
+        if (linked) fs::copy_file(built, exe());
+    }
+    // The program with the tests' hooks (program_seams.cpp), whose helper takes its waits
+    // shortened from the environment.
+    void useProgramWithShortWaits() { placeProgram(SX_SEAMED_PROGRAM_PATH); }
     // Whether a process runs the program at exe(), seen through /proc.
     bool programRunning() const {
         for (const auto& entry : fs::directory_iterator("/proc")) {
@@ -251,6 +260,7 @@ TEST_F(ProgramUpdateTest, ANewVersionThatCrashesAtItsStartGivesTheOldProgramBack
 // helper ends it, asking first and killing one that does not listen, and the old program
 // gets its name back and is started again.
 TEST_F(ProgramUpdateTest, ANewVersionThatHangsAtItsStartIsEndedAndTheOldProgramGivenBack) {
+    useProgramWithShortWaits();
     const std::string program = readAll(exe());
     // A hung start is seen after a second here, not the minute a real start may take.
     testutil::EnvVar shortWait("SONIVEX_UPDATE_SHOWN_WAIT_MS", "1000");
@@ -287,6 +297,7 @@ TEST_F(ProgramUpdateTest, ANewVersionThatHangsAtItsStartIsEndedAndTheOldProgramG
 // whose start is slow but busy is still running past that bound, shows its window and is
 // kept.
 TEST_F(ProgramUpdateTest, ASilentStartIsGivenUpAfterTheSilenceBoundABusyOneIsKept) {
+    useProgramWithShortWaits();
     const std::string program = readAll(exe());
     const std::string standIn = readAll(SX_UPDATE_STAND_IN);
     // The silence is shortened to a second; the whole wait keeps its minute, longer than
@@ -329,6 +340,7 @@ TEST_F(ProgramUpdateTest, ASilentStartIsGivenUpAfterTheSilenceBoundABusyOneIsKep
 // built, it is alive, and the helper keeps it, with its box up. The new version is the
 // built program on a private X server under openbox.
 TEST_F(ProgramUpdateTest, ANewVersionThatWaitsOnItsStartUpBoxIsKept) {
+    useProgramWithShortWaits();
     sxtest::DesktopSession desk;
     if (!desk.start(sxtest::desktops::openbox())) GTEST_SKIP() << desk.why();
     Display* holder = x11test::grabCtrlKeyElsewhere(desk.probe(), XK_F9);
@@ -462,6 +474,7 @@ echo "$new $bystander ${state:-gone} $(cat "$result.status")" >"$result"
 // signals its own child only: the process that took the id is left alone, however long the
 // helper waits for the new version's window.
 TEST_F(ProgramUpdateTest, AProcessThatTakesTheNewVersionsFreedIdIsLeftAlone) {
+    useProgramWithShortWaits();
     if (runShell("unshare -rpf --mount-proc true", nullptr) != 0)
         GTEST_SKIP() << "no pid namespace can be made here";
     const std::string program = readAll(exe());
