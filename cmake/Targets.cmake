@@ -89,10 +89,10 @@ sx_tests(test_ui DIRS tests/ui/core tests/ui/window tests/ui/controls tests/ui/l
 sx_tests(test_app DIRS tests/app/start tests/app/main tests/app/settings tests/app/windows tests/app/skin tests/app/board
   tests/app/online tests/app/frame tests/app/globals DEPS sx_app sx_sound_site COST 3)
 # The built program started on a private X server, driven from outside like a user: tests of
-# 15 s or more each (twice that under the sanitizers on a loaded machine), a CTest test for a
-# few of them and for each window manager.
+# 15 to 70 s each, three times that under the sanitizers on a loaded machine, so each is a
+# CTest test of its own, named after it.
 sx_tests(test_app_launch DIRS tests/app/launch DEPS sx_win sx_app_core sx_sound_site COST 15
-  PER_PROCESS 4 BY_PARAMETER)
+  PER_PROCESS 1 BY_PARAMETER)
 # The include layout of src/: the checker over small trees of its own and over src/ itself.
 sx_tests(test_layout DIRS tests/layout)
 if(TARGET test_layout)
