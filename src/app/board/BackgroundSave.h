@@ -60,10 +60,12 @@ bool boardSaveRunning();
 // outcome; a save still being made is dropped (the caller writes what the store holds).
 void finishBoardSave();
 
-// Tests: called on the writer thread before it writes; how many category files were made
-// (in full or in slices) since the start; the size written at once (kBoardWrittenAtOnceBytes
-// when 0 is given).
+// Tests: called on the writer thread before it writes; called on the waiting thread as it
+// is about to wait for a writer that has not ended (finishBoardSave); how many category files
+// were made (in full or in slices) since the start; the size written at once
+// (kBoardWrittenAtOnceBytes when 0 is given).
 std::function<void()>& boardWriterHook();
+std::function<void()>& boardSaveWaitHook();
 int boardFormatsForTesting();
 void setBoardWrittenAtOnceBytesForTesting(std::size_t bytes);
 

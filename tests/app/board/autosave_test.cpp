@@ -369,6 +369,7 @@ protected:
         release();
         finishBoardSave();
         boardWriterHook() = nullptr;
+        boardSaveWaitHook() = nullptr;
         setBoardWrittenAtOnceBytesForTesting(0);
         FailedSaveTest::TearDown();
     }
@@ -456,14 +457,26 @@ TEST_F(BackgroundSaveTest, TheExitWaitsForTheSaveInFlightAndWritesWhatCameAfterI
     advance(kAutosaveDelayMs);
     ASSERT_TRUE(advanceUntil([&] { return held(); }));
     onSoundFilesDropped(droppedSound("after.mp3"));
-    // The exit waits on the window's thread: the writer is let go from another.
-    std::thread letGo([this] {
-        while (!held()) std::this_thread::yield();
-        ::usleep(50000);
+    // The exit waits on the window's thread: the writer is let go from another, once the exit
+    // says it waits (a bound keeps a wait that never comes from hanging the test).
+    bool exitWaits = false;
+    boardSaveWaitHook() = [&] {
+        {
+            std::lock_guard lock(gate_);
+            exitWaits = true;
+        }
+        letGo_.notify_all();
+    };
+    std::thread letGo([&] {
+        {
+            std::unique_lock lock(gate_);
+            letGo_.wait_for(lock, std::chrono::seconds(60), [&] { return exitWaits; });
+        }
         release();
     });
     saveCategoriesIfChanged();
     letGo.join();
+    EXPECT_TRUE(exitWaits) << "the exit did not wait for the writer";
     EXPECT_FALSE(boardSaveRunning());
     EXPECT_NE(boardBytes().find("first.mp3"), std::string::npos);
     EXPECT_NE(boardBytes().find("after.mp3"), std::string::npos) << "what came after the save in flight is lost";
