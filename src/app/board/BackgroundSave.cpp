@@ -138,6 +138,11 @@ bool collectWriter(bool wait) {
     ListFileCommit result;
     {
         std::unique_lock lock(s.mutex);
+        if (wait && !s.written && boardSaveWaitHook()) {
+            lock.unlock();
+            boardSaveWaitHook()();
+            lock.lock();
+        }
         if (wait) s.ended.wait(lock, [&] { return s.written; });
         if (!s.written) return false;
         result = s.result;
@@ -267,6 +272,11 @@ void finishBoardSave() {
 }
 
 std::function<void()>& boardWriterHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+std::function<void()>& boardSaveWaitHook() {
     static std::function<void()> hook;
     return hook;
 }

@@ -58,10 +58,12 @@ bool boardSaveRunning();
 void finishBoardSave();
 
 // Tests: called on the writer thread before it writes (the launch tests' program sets it
-// too, the release program never); how many category files were made
-// (in full or in slices) since the start; the size written at once (kBoardWrittenAtOnceBytes
-// when 0 is given).
+// too, the release program never); called on the waiting thread as it is about to wait for a
+// writer that has not ended (finishBoardSave); how many category files were made (in full or
+// in slices) since the start; the size written at once (kBoardWrittenAtOnceBytes when 0 is
+// given).
 std::function<void()>& boardWriterHook();
+std::function<void()>& boardSaveWaitHook();
 int boardFormatsForTesting();
 void setBoardWrittenAtOnceBytesForTesting(std::size_t bytes);
 

@@ -64,6 +64,22 @@ void rememberKept(const std::string& path, std::size_t hash) {
     k.byPath[path].keptHash = hash;
 }
 
+// Keeps `onDisk`, the file as it is now, beside it when another program made it: when it is
+// neither what the program last read or wrote nor a version kept already. False when the copy
+// cannot be made.
+bool keepIfOutside(const std::string& path, const std::optional<std::string>& onDisk, unsigned mode,
+                   KnownFile& known, ListFileCommit& result) {
+    if (!onDisk) return true;
+    const std::size_t diskHash = bytesHash(*onDisk);
+    if ((known.present && diskHash == known.hash) || known.keptHash == diskHash) return true;
+    const std::optional<std::string> kept = keepOutsideVersion(path, *onDisk, mode);
+    if (!kept) return false;
+    rememberKept(path, diskHash);
+    known.keptHash = diskHash;
+    result.kept.push_back(*kept);
+    return true;
+}
+
 }  // namespace
 
 ListFileCommit commitListFile(const std::string& path, std::string_view bytes, bool unlessSame) {
@@ -73,7 +89,7 @@ ListFileCommit commitListFile(const std::string& path, std::string_view bytes, b
         return result;
     }
     const std::size_t hash = bytesHash(bytes);
-    const KnownFile known = knownFile(path);
+    KnownFile known = knownFile(path);
     if (unlessSame && known.known && known.present && known.hash == hash && platform::pathExists(path)) {
         result.saved = true;
         return result;
@@ -85,21 +101,20 @@ ListFileCommit commitListFile(const std::string& path, std::string_view bytes, b
         result.error = platform::lastFileError();
         return result;
     }
-    if (known.known) {
-        const auto onDisk = file->readReplaced();
-        const std::size_t diskHash = onDisk ? bytesHash(*onDisk) : 0;
-        const bool outside = onDisk && (!known.present || diskHash != known.hash) && known.keptHash != diskHash;
-        if (outside) {
-            const std::optional<std::string> kept = keepOutsideVersion(path, *onDisk, file->replacedMode());
-            if (!kept) {
-                result.error = platform::lastFileError();
-                return result;
-            }
-            rememberKept(path, diskHash);
-            result.kept = *kept;
-        }
+    std::optional<platform::FileIdentity> readBack;
+    if (known.known && !keepIfOutside(path, file->readReplaced(&readBack), file->replacedMode(), known, result)) {
+        result.error = platform::lastFileError();
+        return result;
     }
-    result.saved = file->write(bytes) && file->commit();
+    // Another program's save that landed since the read-back (while the bytes were written and
+    // flushed) is kept as well, found as the file no longer being the one read.
+    const auto keepLateOutsideSave = [&] {
+        if (!known.known || platform::fileIdentity(path) == readBack) return true;
+        if (platform::isForeignLink(path)) return false;
+        std::optional<platform::FileIdentity> again;
+        return keepIfOutside(path, platform::readWholeFile(path, again), file->replacedMode(), known, result);
+    };
+    result.saved = file->write(bytes) && file->commit(false, keepLateOutsideSave);
     result.error = result.saved ? 0 : platform::lastFileError();
     if (result.saved) rememberFile(path, true, hash);
     return result;
@@ -107,7 +122,7 @@ ListFileCommit commitListFile(const std::string& path, std::string_view bytes, b
 
 void noteListFileCommit(const std::string& path, const ListFileCommit& result) {
     if (result.refused) return;  // told once by the lock's own notice
-    if (!result.kept.empty()) noteKeptOutsideVersion(path, result.kept);
+    for (const std::string& kept : result.kept) noteKeptOutsideVersion(path, kept);
     noteFileSave(path, result.saved, result.error);
 }
 

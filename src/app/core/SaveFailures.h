@@ -8,7 +8,7 @@
 // is lost once the process ends.
 //
 // A save that finds its file changed by another program since this one last read or wrote
-// it keeps that version beside it (outsideVersionPath); the copy is told the same way, once,
+// it keeps that version beside it (keepOutsideVersion); the copy is told the same way, once,
 // in a text of its own, and then forgotten.
 #pragma once
 

@@ -28,20 +28,39 @@ bool failWith(int error) {
     return false;
 }
 
-struct CommitFailure {
+// The tests' seams of a replacement.
+struct CommitSeams {
     std::mutex mutex;
     std::function<int(const std::string&)> failure;
+    std::function<void(const std::string&)> beforeRename;
 };
 
-CommitFailure& commitFailure() {
-    static CommitFailure seam;
-    return seam;
+CommitSeams& commitSeams() {
+    static CommitSeams seams;
+    return seams;
 }
 
 int injectedCommitFailure(const std::string& path) {
-    CommitFailure& seam = commitFailure();
-    std::lock_guard lock(seam.mutex);
-    return seam.failure ? seam.failure(path) : 0;
+    CommitSeams& seams = commitSeams();
+    std::lock_guard lock(seams.mutex);
+    return seams.failure ? seams.failure(path) : 0;
+}
+
+// Called without the seams' lock: the hook may write files itself.
+void runBeforeRenameSeam(const std::string& path) {
+    std::function<void(const std::string&)> hook;
+    {
+        CommitSeams& seams = commitSeams();
+        std::lock_guard lock(seams.mutex);
+        hook = seams.beforeRename;
+    }
+    if (hook) hook(path);
+}
+
+FileIdentity identityOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::int64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 // Whether the process may not write the regular file at the system path (see
@@ -159,7 +178,7 @@ constexpr int kMostLinkHops = 40;
 
 // The whole regular file at a system path, opened with the flags given besides; nothing,
 // with the reason kept, when it cannot be read.
-std::optional<std::string> readFileAt(const std::string& path, int flags) {
+std::optional<std::string> readFileAt(const std::string& path, int flags, std::optional<FileIdentity>* identity = nullptr) {
     Fd file(openRegularFile(path.c_str(), O_RDONLY | O_CLOEXEC | flags));
     if (file.fd < 0) {
         failWith(errno);
@@ -167,6 +186,9 @@ std::optional<std::string> readFileAt(const std::string& path, int flags) {
     }
     auto bytes = readAll(file.fd);
     if (!bytes) failWith(errno);
+    // Taken after the read: a write in place while it read gives another one.
+    struct stat st {};
+    if (identity && bytes && ::fstat(file.fd, &st) == 0) *identity = identityOf(st);
     return bytes;
 }
 
@@ -269,9 +291,22 @@ int lastFileError() { return tLastFileError; }
 void setLastFileError(int error) { failWith(error); }
 
 void setFileCommitFailureForTesting(std::function<int(const std::string& systemPath)> failure) {
-    CommitFailure& seam = commitFailure();
-    std::lock_guard lock(seam.mutex);
-    seam.failure = std::move(failure);
+    CommitSeams& seams = commitSeams();
+    std::lock_guard lock(seams.mutex);
+    seams.failure = std::move(failure);
+}
+
+void setBeforeRenameForTesting(std::function<void(const std::string& systemPath)> hook) {
+    CommitSeams& seams = commitSeams();
+    std::lock_guard lock(seams.mutex);
+    seams.beforeRename = std::move(hook);
+}
+
+std::optional<FileIdentity> fileIdentity(std::string_view gbkPath) {
+    const auto path = systemPath(gbkPath);
+    struct stat st {};
+    if (!path || path->empty() || ::stat(path->c_str(), &st) != 0) return std::nullopt;
+    return identityOf(st);
 }
 
 bool isReadOnlyFile(std::string_view gbkPath) {
@@ -286,9 +321,17 @@ std::optional<std::string> readWholeFile(std::string_view gbkPath) {
     return path ? readFileAt(*path, 0) : std::nullopt;
 }
 
-bool writeWholeFile(std::string_view gbkPath, std::string_view bytes) {
+std::optional<std::string> readWholeFile(std::string_view gbkPath, std::optional<FileIdentity>& identity) {
+    identity.reset();
+    const auto path = givenPath(gbkPath);
+    return path ? readFileAt(*path, 0, &identity) : std::nullopt;
+}
+
+bool writeWholeFile(std::string_view gbkPath, std::string_view bytes) { return writeWholeFile(gbkPath, bytes, {}); }
+
+bool writeWholeFile(std::string_view gbkPath, std::string_view bytes, const std::function<bool()>& beforeRename) {
     std::optional<FileReplacement> file = FileReplacement::begin(gbkPath);
-    return file && file->write(bytes) && file->commit();
+    return file && file->write(bytes) && file->commit(false, beforeRename);
 }
 
 bool writeNewFile(std::string_view gbkPath, std::string_view bytes, std::optional<unsigned> mode) {
@@ -353,10 +396,10 @@ std::optional<FileReplacement> FileReplacement::beside(const std::string& path, 
     return FileReplacement(path, std::move(temp), fd, mode);
 }
 
-std::optional<std::string> FileReplacement::readReplaced() const {
+std::optional<std::string> FileReplacement::readReplaced(std::optional<FileIdentity>* identity) const {
     // Read where it was found: a link put there meanwhile is not followed.
     if (!replaces_) return std::nullopt;
-    return readFileAt(target_, O_NOFOLLOW);
+    return readFileAt(target_, O_NOFOLLOW, identity);
 }
 
 FileReplacement::FileReplacement(std::string target, std::string temp, int fd, unsigned mode)
@@ -387,7 +430,7 @@ bool FileReplacement::write(std::string_view bytes) {
     return failWith(error_);
 }
 
-bool FileReplacement::commit(bool keepExisting) {
+bool FileReplacement::commit(bool keepExisting, const std::function<bool()>& beforeRename) {
     if (fd_ < 0) return failWith(EBADF);
     keepExisting = keepExisting || newOnly_;
     int error = failed_ ? error_ : injectedCommitFailure(target_);
@@ -398,8 +441,13 @@ bool FileReplacement::commit(bool keepExisting) {
     const bool written = error == 0 && step(::fchmod(fd_, static_cast<mode_t>(mode_)) == 0) && step(::fsync(fd_) == 0);
     const bool closed = step(::close(fd_) == 0);
     fd_ = -1;
+    if (written && closed) {
+        runBeforeRenameSeam(target_);
+        tLastFileError = 0;
+        if (beforeRename && !beforeRename()) error = tLastFileError != 0 ? tLastFileError : EBUSY;
+    }
     // A second name fails on a name that is taken; the temporary one then goes.
-    const bool named = written && closed &&
+    const bool named = written && closed && error == 0 &&
                        step(keepExisting ? ::link(temp_.c_str(), target_.c_str()) == 0
                                          : ::rename(temp_.c_str(), target_.c_str()) == 0);
     if (named && !keepExisting) temp_.clear();

@@ -201,23 +201,39 @@ std::string profileValueAsRead(std::string_view written, std::size_t bufferSize)
     return cutToBuffer(unquote(trim(storedValue(written))), bufferSize);
 }
 
+namespace {
+// How often a batch write reads a file that another program keeps replacing while the write
+// is made, before it fails (EBUSY) and leaves the file as that program left it.
+constexpr int kReadsOfAChangingFile = 3;
+}  // namespace
+
 bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries, std::string_view gbkPath,
                                 const ProfileBeforeReplacing& beforeReplacing) {
     for (const ProfileEntry& entry : entries) {
         if (trim(entry.section).empty() || trim(entry.key).empty()) return false;
     }
     std::lock_guard lock(writeMutex());
-    // The file is read where the write goes, so that what it held is what is kept.
-    std::optional<FileReplacement> file = FileReplacement::begin(gbkPath);
-    if (!file) return false;
-    const auto bytes = file->readReplaced();
-    if (!bytes && file->replacesFile()) return false;  // there but unreadable: never overwrite it
-    if (bytes && beforeReplacing && !beforeReplacing(*bytes, file->replacedMode())) return false;
-    std::vector<Line> lines = splitLines(bytes.value_or(""));
-    for (const ProfileEntry& entry : entries) setKeyLine(lines, entry.section, entry.key, entry.value);
-    std::string out;
-    for (const Line& l : lines) out += l.text + l.eol;
-    return file->write(out) && file->commit();
+    for (int read = 1;; ++read) {
+        // The file is read where the write goes, so that what it held is what is kept.
+        std::optional<FileReplacement> file = FileReplacement::begin(gbkPath);
+        if (!file) return false;
+        std::optional<FileIdentity> identity;
+        const auto bytes = file->readReplaced(&identity);
+        if (!bytes && file->replacesFile()) return false;  // there but unreadable: never overwrite it
+        if (bytes && beforeReplacing && !beforeReplacing(*bytes, file->replacedMode())) return false;
+        std::vector<Line> lines = splitLines(bytes.value_or(""));
+        for (const ProfileEntry& entry : entries) setKeyLine(lines, entry.section, entry.key, entry.value);
+        std::string out;
+        for (const Line& l : lines) out += l.text + l.eol;
+        // Another program's write that landed since the read would be lost under this one:
+        // the file is read again and the entries set on what that program left.
+        bool changed = false;
+        const bool written = file->write(out) && file->commit(false, [&] {
+            changed = fileIdentity(gbkPath) != identity;
+            return !changed;
+        });
+        if (written || !changed || read == kReadsOfAChangingFile) return written;
+    }
 }
 
 }  // namespace platform

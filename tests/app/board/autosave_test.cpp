@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <cstring>
@@ -85,6 +86,7 @@ protected:
     }
     void TearDown() override {
         setFileCommitFailureForTesting(nullptr);
+        setBeforeRenameForTesting(nullptr);
         dialogs_.reset();
         forgetSaveFailuresForTesting();
         AutosaveTest::TearDown();
@@ -94,6 +96,14 @@ protected:
             for (const std::string& name : names)
                 if (path.ends_with("/" + name)) return ENOSPC;
             return 0;
+        });
+    }
+    // Another program's save of `bytes` to the file, once, as the program's next replacement
+    // of it is about to be renamed.
+    static void saveJustBeforeRename(const std::string& path, const std::string& bytes) {
+        auto saved = std::make_shared<std::atomic<bool>>(false);
+        setBeforeRenameForTesting([=](const std::string& target) {
+            if (target == path && !saved->exchange(true)) writeWholeFile(path, bytes);
         });
     }
     // Lets the autosave run and any box it asks for show and be answered.
@@ -404,17 +414,20 @@ TEST_F(AutosaveTest, TheCategoryShownIsWrittenSoon) {
 
 // Who changed the category file since the program last read or wrote it decides what a
 // save does: the program's change is written, another program's is kept (beside the file
-// when both changed, told once), and a mark with nothing changed writes nothing.
+// when both changed, told once, also when that program's save landed just before the
+// board's rename), and a mark with nothing changed writes nothing.
 TEST_F(FailedSaveTest, ASaveWritesOnlyTheProgramsOwnChangesAndKeepsAnotherProgramsVersion) {
     struct Case {
         const char* name;
         bool boardChanged, outsideChanged;
+        bool atRename = false;  // the other program saves as the board's save is about to rename
     };
     const Case cases[] = {
         {"nothing changed, a mark", false, false},
         {"the board changed", true, false},
         {"another program changed the file", false, true},
         {"both changed", true, true},
+        {"both changed, the other program's save just before the board's rename", true, true, true},
     };
     const std::string outsideTitle = utf8ToGbk("{外部添加\r\n}\r\n");
     int drop = 0;
@@ -428,13 +441,16 @@ TEST_F(FailedSaveTest, ASaveWritesOnlyTheProgramsOwnChangesAndKeepsAnotherProgra
             if (entry.path().filename().string().find(".outside-") != std::string::npos) std::filesystem::remove(entry);
         shown().clear();
         const std::string outsideBytes = boardBytes() + outsideTitle;
-        if (c.outsideChanged) {
+        if (c.atRename) {
+            saveJustBeforeRename(boardPath(), outsideBytes);
+        } else if (c.outsideChanged) {
             ASSERT_TRUE(writeWholeFile(boardPath(), outsideBytes));
         }
         const std::string sound = "drop" + std::to_string(++drop) + ".mp3";
         if (c.boardChanged) onSoundFilesDropped(droppedSound(sound));
         else markFilesChanged(SAVED_ALL);
         saveAndTell();
+        setBeforeRenameForTesting(nullptr);
         const std::string now = boardBytes();
         EXPECT_EQ(now.find(sound) != std::string::npos, c.boardChanged) << now;
         EXPECT_EQ(now.find(outsideTitle) != std::string::npos, c.outsideChanged && !c.boardChanged) << now;
@@ -485,6 +501,7 @@ protected:
         release();
         finishBoardSave();
         boardWriterHook() = nullptr;
+        boardSaveWaitHook() = nullptr;
         setBoardWrittenAtOnceBytesForTesting(0);
         FailedSaveTest::TearDown();
     }
@@ -572,14 +589,26 @@ TEST_F(BackgroundSaveTest, TheExitWaitsForTheSaveInFlightAndWritesWhatCameAfterI
     advance(kAutosaveDelayMs);
     ASSERT_TRUE(advanceUntil([&] { return held(); }));
     onSoundFilesDropped(droppedSound("after.mp3"));
-    // The exit waits on the window's thread: the writer is let go from another.
-    std::thread letGo([this] {
-        while (!held()) std::this_thread::yield();
-        ::usleep(50000);
+    // The exit waits on the window's thread: the writer is let go from another, once the exit
+    // says it waits (a bound keeps a wait that never comes from hanging the test).
+    bool exitWaits = false;
+    boardSaveWaitHook() = [&] {
+        {
+            std::lock_guard lock(gate_);
+            exitWaits = true;
+        }
+        letGo_.notify_all();
+    };
+    std::thread letGo([&] {
+        {
+            std::unique_lock lock(gate_);
+            letGo_.wait_for(lock, std::chrono::seconds(60), [&] { return exitWaits; });
+        }
         release();
     });
     saveCategoriesIfChanged();
     letGo.join();
+    EXPECT_TRUE(exitWaits) << "the exit did not wait for the writer";
     EXPECT_FALSE(boardSaveRunning());
     EXPECT_NE(boardBytes().find("first.mp3"), std::string::npos);
     EXPECT_NE(boardBytes().find("after.mp3"), std::string::npos) << "what came after the save in flight is lost";
