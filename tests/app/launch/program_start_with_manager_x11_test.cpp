@@ -1,0 +1,178 @@
+// The built program started beside its window manager, as a session's autostart starts both
+// (the board's own start-with-the-system switch writes such an entry): a start whose X server
+// ends before its window exists ends with an error, not as a success. A manager still starting
+// is played by the test itself where the moment matters: it holds the screen and takes every
+// map asked of it to nowhere, as openbox does from taking the screen until it listens.
+#include "program_desktop.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace sonivex {
+namespace {
+
+using namespace launchtest;
+
+const std::string kTitle = "SonivexV6.0";
+
+// A window manager in the midst of its start: it holds the manager's selection and the root's
+// redirection, and takes the maps asked of it nowhere; letGo() ends it, as if it had never run.
+class StartingManager {
+public:
+    // `workArea`: whether it has published the work area yet (a board that finds none measures
+    // the manager's frame with a window of its own, first of all).
+    StartingManager(const std::string& display, bool workArea) : dpy_(XOpenDisplay(display.c_str())) {
+        if (!dpy_) return;
+        const ::Window root = DefaultRootWindow(dpy_);
+        owner_ = XCreateSimpleWindow(dpy_, root, -10, -10, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(dpy_, XInternAtom(dpy_, "WM_S0", False), owner_, CurrentTime);
+        XSelectInput(dpy_, root, SubstructureRedirectMask);
+        if (workArea) {
+            const long area[4] = {0, 0, DisplayWidth(dpy_, 0), DisplayHeight(dpy_, 0)};
+            XChangeProperty(dpy_, root, XInternAtom(dpy_, "_NET_WORKAREA", False), XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(area), 4);
+        }
+        XSync(dpy_, False);
+    }
+    ~StartingManager() { letGo(); }
+    StartingManager(const StartingManager&) = delete;
+    StartingManager& operator=(const StartingManager&) = delete;
+
+    bool holdsTheScreen() {
+        return dpy_ && XGetSelectionOwner(dpy_, XInternAtom(dpy_, "WM_S0", False)) == owner_;
+    }
+    // Whether a map of a window that `wanted` says is the one was asked of it within limitMs;
+    // every map asked until then goes nowhere.
+    bool mapAsked(const std::function<bool(::Window)>& wanted, int limitMs) {
+        return sxtest::waitWithin([&] {
+            while (dpy_ && XPending(dpy_)) {
+                XEvent e;
+                XNextEvent(dpy_, &e);
+                if (e.type == MapRequest && wanted(e.xmaprequest.window)) return true;
+            }
+            return false;
+        }, std::chrono::milliseconds(limitMs));
+    }
+    // The manager gone, and what it published with it.
+    void letGo() {
+        if (!dpy_) return;
+        XDeleteProperty(dpy_, DefaultRootWindow(dpy_), XInternAtom(dpy_, "_NET_WORKAREA", False));
+        XCloseDisplay(dpy_);
+        dpy_ = nullptr;
+    }
+
+private:
+    Display* dpy_;
+    ::Window owner_ = 0;
+};
+
+class ProgramStartWithManagerTest : public ProgramDesktop {
+protected:
+    ProgramStartWithManagerTest() {
+        managerAtStart_ = false;
+        trayAtStart_ = false;
+    }
+
+    // The window's WM_STATE (Normal, Iconic), -1 where the manager set none.
+    long wmState(::Window xw) {
+        const Atom wmStateAtom = XInternAtom(dpy_, "WM_STATE", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        long state = -1;
+        if (XGetWindowProperty(dpy_, xw, wmStateAtom, 0, 2, False, wmStateAtom, &type, &format, &count, &after,
+                               &data) == Success &&
+            data && count >= 1 && format == 32)
+            state = reinterpret_cast<long*>(data)[0];
+        if (data) XFree(data);
+        return state;
+    }
+    bool hidden(::Window xw) {
+        const std::vector<std::string> states = atomNames(xw, "_NET_WM_STATE");
+        return std::find(states.begin(), states.end(), "_NET_WM_STATE_HIDDEN") != states.end();
+    }
+    // On screen as the manager has it: in view, managed as a window that shows, no icon.
+    bool onScreenManaged(::Window xw) { return viewable(xw) && wmState(xw) == NormalState && !hidden(xw); }
+    // The board's main window, made or not; 0 when the board made none within limitMs.
+    ::Window mainWindowMade(int limitMs) {
+        ::Window main = 0;
+        sxtest::waitWithin([&] { return (main = x11test::windowTitled(dpy_, kTitle)) != 0; },
+                           std::chrono::milliseconds(limitMs));
+        return main;
+    }
+    // The main window once it is on screen, managed; 0 when that does not come within limitMs.
+    ::Window shownManaged(int limitMs) {
+        ::Window main = 0;
+        const bool shown = sxtest::waitWithin([&] {
+            main = x11test::windowTitled(dpy_, kTitle);
+            return main && onScreenManaged(main);
+        }, std::chrono::milliseconds(limitMs));
+        return shown ? main : 0;
+    }
+    // Whether the window is the board's main window (read over the test's own connection).
+    bool isMainWindow(::Window xw) {
+        char* name = nullptr;
+        const bool main = XFetchName(dpy_, xw, &name) && name && kTitle == name;
+        if (name) XFree(name);
+        return main;
+    }
+    // A second start, which calls the board and ends with code 0.
+    void startAgain() {
+        const pid_t board = pid_;
+        startProgram();
+        const int status = waitForExit(30000);
+        pid_ = board;
+        ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    }
+    // The session ended and a new one begun: a new server with nothing on it, the program's
+    // folders made anew.
+    void newSession() {
+        if (pid_ > 0) {
+            ::kill(-pid_, SIGKILL);
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+        desk_.stop();
+        ASSERT_TRUE(desk_.startServer(windowManager_)) << desk_.why();
+        dpy_ = desk_.probe();
+        root_ = fs::path(desk_.home()) / "program";
+        fs::create_directories(root_ / "runtime");
+        fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    }
+    static std::string fileText(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+// The server ends while the board starts, before its window exists (the manager's frame being
+// measured): the start failed, and says so with its exit code and on the standard error.
+TEST_F(ProgramStartWithManagerTest, AStartWhoseServerEndsBeforeItsWindowExistsFails) {
+    programErrors_ = root_ / "errors.txt";
+    StartingManager starting(desk_.display(), false);
+    ASSERT_TRUE(starting.holdsTheScreen());
+    startProgram();
+    ASSERT_TRUE(starting.mapAsked([](::Window) { return true; }, 60000))
+        << "the board asked for no map; " << desktopState();
+    // Held meanwhile: with the manager gone, a map asked again would go through at once.
+    ASSERT_EQ(::kill(pid_, SIGSTOP), 0);
+    const bool windowMade = mainWindowMade(0) != 0;
+    starting.letGo();
+    desk_.endServer();
+    dpy_ = nullptr;
+    ::kill(pid_, SIGCONT);
+    ASSERT_FALSE(windowMade) << "the board's window existed already: the test shows nothing";
+    const int status = waitForExit(10000);
+    ASSERT_NE(status, -1) << "the program still runs after its X server ended";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_NE(WEXITSTATUS(status), 0) << "a failed start ended as a success";
+    EXPECT_NE(fileText(programErrors_).find("not started"), std::string::npos)
+        << "the start did not say why it ended: " << fileText(programErrors_);
+}
+
+}  // namespace
+}  // namespace sonivex
