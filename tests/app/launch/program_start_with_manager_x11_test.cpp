@@ -1,8 +1,11 @@
 // The built program started beside its window manager, as a session's autostart starts both
-// (the board's own start-with-the-system switch writes such an entry): a start whose X server
-// ends before its window exists ends with an error, not as a success. A manager still starting
-// is played by the test itself where the moment matters: it holds the screen and takes every
-// map asked of it to nowhere, as openbox does from taking the screen until it listens.
+// (the board's own start-with-the-system switch writes such an entry): its window shows however
+// the manager's start meets its own, also where the manager drops the map asked of it while
+// it starts; a second start shows a board that is out of view with nothing to bring it back;
+// and a start whose X server ends before its window exists ends with an error, not as a
+// success. A manager still starting is played by the test itself where the moment matters: it
+// holds the screen and takes every map asked of it to nowhere, as openbox does from taking the
+// screen until it listens. Screenshots go to artifacts/ (program_start_with_manager_*.png).
 #include "program_desktop.h"
 
 #include <fstream>
@@ -148,6 +151,61 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 };
+
+// The reporter's case: the server up, then the manager and the board started at once, four
+// sessions in a row; the board's window shows in each. (Openbox drops a map asked of it between
+// taking the screen and listening, which most such starts met.)
+TEST_F(ProgramStartWithManagerTest, TheBoardStartedWithOpenboxShowsItsWindowSessionAfterSession) {
+    for (int session = 1; session <= 4; ++session) {
+        if (session > 1) {
+            ASSERT_NO_FATAL_FAILURE(newSession());
+        }
+        ASSERT_TRUE(desk_.startManager(windowManager_)) << desk_.why();
+        startProgram();
+        const ::Window main = shownManaged(60000);
+        sxtest::saveScreenshot(dpy_, "program_start_with_manager_openbox_" + std::to_string(session));
+        ASSERT_NE(main, 0u) << "session " << session << ": the board's window never showed; " << desktopState();
+    }
+}
+
+// The manager drops the board's map as it starts, and then starts for good: the board's window
+// shows, under each manager.
+class ProgramMapDroppedByAStartingManager : public UnderWindowManager<ProgramStartWithManagerTest> {};
+
+TEST_P(ProgramMapDroppedByAStartingManager, TheBoardsWindowShowsOnceTheManagerRuns) {
+    {
+        StartingManager starting(desk_.display(), true);
+        ASSERT_TRUE(starting.holdsTheScreen());
+        startProgram();
+        ASSERT_TRUE(starting.mapAsked([&](::Window xw) { return isMainWindow(xw); }, 60000))
+            << "the board asked for no map of its window; " << desktopState();
+    }
+    ASSERT_TRUE(desk_.startManager(windowManager_)) << desk_.why();
+    ASSERT_TRUE(desk_.managerReady(windowManager_)) << desk_.why();
+    const ::Window main = shownManaged(30000);
+    sxtest::saveScreenshot(dpy_, std::string("program_start_with_manager_dropped_") + windowManager_.name);
+    ASSERT_NE(main, 0u) << "the board's window never showed; " << desktopState();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramMapDroppedByAStartingManager, ::testing::ValuesIn(sxtest::desktops::all()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The board's window out of view with nothing left to bring it back (another program unmapped
+// it, on a desktop without a manager): a second start shows it.
+TEST_F(ProgramStartWithManagerTest, ASecondStartShowsABoardThatIsNotOnScreen) {
+    startProgram();
+    ::Window main = 0;
+    ASSERT_TRUE(sxtest::waitWithin([&] { return viewable(main = x11test::windowTitled(dpy_, kTitle)); },
+                                   std::chrono::seconds(30)))
+        << "the board's window never showed; " << desktopState();
+    XUnmapWindow(dpy_, main);
+    XSync(dpy_, False);
+    ASSERT_FALSE(viewable(main));
+    ASSERT_NO_FATAL_FAILURE(startAgain());
+    EXPECT_TRUE(sxtest::waitWithin([&] { return viewable(main); }, std::chrono::seconds(10)))
+        << "the second start left the board out of view; " << desktopState();
+    sxtest::saveScreenshot(dpy_, "program_start_with_manager_second_start");
+}
 
 // The server ends while the board starts, before its window exists (the manager's frame being
 // measured): the start failed, and says so with its exit code and on the standard error.

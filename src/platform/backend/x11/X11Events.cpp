@@ -298,6 +298,9 @@ void X11Backend::handle(XEvent& e) {
     if (XFilterEvent(&e, 0)) return;  // taken by the input method (composition keys)
     if (tray_ && tray_->handle(e)) return;
     if (clipboard_->handle(e)) return;
+    // The manager lists its clients anew (once it has started, say): a map it dropped is asked again.
+    if (e.type == PropertyNotify && e.xproperty.window == root_ && e.xproperty.atom == atoms_["_NET_CLIENT_LIST"])
+        askLostMapsAgain();
     if (followDialogs(e) || followDesktop(e)) return;
     RawInput in;
     switch (e.type) {

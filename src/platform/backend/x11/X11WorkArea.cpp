@@ -42,6 +42,7 @@ Rect X11Backend::workArea() {
 // manager does not map the window within it, or shows it without a frame.
 Point X11Backend::frameRoom() {
     constexpr auto kMostWait = std::chrono::seconds(20);
+    constexpr auto kMapAskedAgain = std::chrono::milliseconds(500);
     const ::Window manager = XGetSelectionOwner(dpy_, atoms_["WM"]);
     if (!manager || manager == frameRoomOf_) return frameRoom_;
     frameRoomOf_ = manager;
@@ -62,12 +63,18 @@ Point X11Backend::frameRoom() {
     XMapWindow(dpy_, probe);
     XFlush(dpy_);
     const auto end = std::chrono::steady_clock::now() + kMostWait;
+    auto askAgainAt = std::chrono::steady_clock::now() + kMapAskedAgain;
     XEvent e{};
     bool mapped = false;
     // Only the probe's news is taken from the queue; every other event waits for the loop.
+    // A manager that is still starting may drop the map: it is asked again now and then.
     while (!(mapped = XCheckTypedWindowEvent(dpy_, probe, MapNotify, &e)) && std::chrono::steady_clock::now() < end) {
         pollfd fd{ConnectionNumber(dpy_), POLLIN, 0};
         poll(&fd, 1, 20);
+        if (std::chrono::steady_clock::now() < askAgainAt) continue;
+        askAgainAt += kMapAskedAgain;
+        XMapWindow(dpy_, probe);
+        XFlush(dpy_);
     }
     const ::Window top = mapped ? topLevelOf(probe) : 0;
     XWindowAttributes frame{}, client{};
@@ -107,12 +114,17 @@ Rect X11Backend::withoutStruts(Rect area) {
 
 // A window's CARDINAL property of up to `most` values; empty where it has none.
 std::vector<long> X11Backend::cardinalsOf(::Window xw, Atom property, long most) {
+    return propertyLongs(xw, property, XA_CARDINAL, most);
+}
+
+// A window's format-32 property of the type, up to `most` values; empty where it has none.
+std::vector<long> X11Backend::propertyLongs(::Window xw, Atom property, Atom wanted, long most) {
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::vector<long> out;
-    if (XGetWindowProperty(dpy_, xw, property, 0, most, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+    if (XGetWindowProperty(dpy_, xw, property, 0, most, False, wanted, &type, &format, &count, &after, &data) ==
             Success &&
         data && format == 32) {
         const auto* values = reinterpret_cast<const long*>(data);  // format 32 travels as longs
