@@ -1,11 +1,13 @@
 // The built program started beside its window manager, as a session's autostart starts both
 // (the board's own start-with-the-system switch writes such an entry): its window shows however
 // the manager's start meets its own, also where the manager drops the map asked of it while
-// it starts; a second start shows a board that is out of view with nothing to bring it back;
-// and a start whose X server ends before its window exists ends with an error, not as a
-// success. A manager still starting is played by the test itself where the moment matters: it
-// holds the screen and takes every map asked of it to nowhere, as openbox does from taking the
-// screen until it listens. Screenshots go to artifacts/ (program_start_with_manager_*.png).
+// it starts; a second start shows a board that is not on screen, minimised by the manager or by
+// the board's own face (under mutter too, which keeps an icon mapped), or out of view with
+// nothing to bring it back; and a start whose X server ends before its window exists ends
+// with an error, not as a success. A manager still starting is played by the test itself where
+// the moment matters: it holds the screen and takes every map asked of it to nowhere, as
+// openbox does from taking the screen until it listens. Screenshots go to artifacts/
+// (program_start_with_manager_*.png).
 #include "program_desktop.h"
 
 #include <fstream>
@@ -19,6 +21,8 @@ namespace {
 using namespace launchtest;
 
 const std::string kTitle = "SonivexV6.0";
+// The minimise button of the main window's title bar, inside the window.
+constexpr int kMinimiseX = 612, kMinimiseY = 16;
 
 // A window manager in the midst of its start: it holds the manager's selection and the root's
 // redirection, and takes the maps asked of it nowhere; letGo() ends it, as if it had never run.
@@ -231,6 +235,46 @@ TEST_F(ProgramStartWithManagerTest, AStartWhoseServerEndsBeforeItsWindowExistsFa
     EXPECT_NE(fileText(programErrors_).find("not started"), std::string::npos)
         << "the start did not say why it ended: " << fileText(programErrors_);
 }
+
+// A minimised board brought back by a second start, under each manager that minimises: the
+// board minimised by the manager and by its own title bar's button.
+class ProgramMinimisedBroughtBack : public UnderWindowManager<ProgramStartWithManagerTest> {
+protected:
+    ProgramMinimisedBroughtBack() { managerAtStart_ = true; }
+};
+
+TEST_P(ProgramMinimisedBroughtBack, ASecondStartBringsTheBoardBack) {
+    enum By { TheManager, ItsOwnButton };
+    const struct {
+        const char* name;
+        By by;
+    } rows[] = {{"minimised by the manager", TheManager}, {"minimised by its own button", ItsOwnButton}};
+    startProgram();
+    const ::Window main = shownManaged(60000);
+    ASSERT_NE(main, 0u) << "the board's window never showed; " << desktopState();
+    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(main); }, 10000))
+        << "the board never took the keyboard focus; " << desktopState();
+    for (const auto& row : rows) {
+        const Box at = placed(main);
+        if (row.by == TheManager) {
+            XIconifyWindow(dpy_, main, DefaultScreen(dpy_));
+            XFlush(dpy_);
+        } else {
+            ASSERT_FALSE(settledPage(at).empty()) << row.name << ": the board never settled";
+            ASSERT_TRUE(clickOn(main, at.left + kMinimiseX, at.top + kMinimiseY)) << row.name << "; " << desktopState();
+        }
+        if (!sxtest::waitWithin([&] { return wmState(main) == IconicState; }, std::chrono::seconds(10)))
+            GTEST_SKIP() << windowManager_.name << " minimises no window";
+        ASSERT_NO_FATAL_FAILURE(startAgain()) << row.name;
+        EXPECT_TRUE(sxtest::waitWithin([&] { return onScreenManaged(main); }, std::chrono::seconds(10)))
+            << row.name << ": the second start left the board minimised; " << desktopState();
+        sxtest::saveScreenshot(dpy_, std::string("program_start_with_manager_back_") + windowManager_.name + "_" +
+                                         std::to_string(&row - rows));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramMinimisedBroughtBack, ::testing::ValuesIn(sxtest::desktops::all()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sonivex

@@ -350,6 +350,10 @@ void X11Backend::windowShown(Hwnd hwnd, bool visible, bool minimized) {
     if (followsOwner(*n)) keepFollowersBelow(xwindow(win(hwnd)->owner));
     if (n->mapped || n->iconic) {
         n->mapAsked = true;
+        // The WM_STATE that says Iconic until the manager acts is no minimise of its own
+        // (minimiseOnItsWay): a manager that keeps an icon mapped (mutter) restores it only
+        // when asked to activate it.
+        n->restoreAsked = n->iconic;
         XMapWindow(dpy_, n->xw);  // a window manager also takes this as "restore"
         lookAfterMaps();
         if (isMenu(*n)) grabForMenus();

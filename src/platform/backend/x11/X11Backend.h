@@ -136,6 +136,7 @@ private:
         bool putWaiting = false;     // a picture was held back until the map
         bool activateOnMap = false;  // activated before it was mapped: asked for once it is
         bool minimiseAsked = false;  // someone asked the manager to minimise it, not yet done
+        bool restoreAsked = false;   // shown again as an icon, WM_STATE not changed since
         ::Window parent = 0;       // the root, or a window manager's frame
         ::Window frame = 0;        // the root's child that holds it, where that is not itself
         Rect known;                // where the server has the window, as far as we know
