@@ -89,8 +89,11 @@ Point X11Backend::frameRoom() {
 
 // The screen less the strips that docks (panels, bars) reserve with _NET_WM_STRUT_PARTIAL or
 // _NET_WM_STRUT: the root's children and the windows a manager's frames hold, other than ours.
+// A dock in view reserves its strip up to where the manager put it, too: i3 stacks the docks
+// of an edge one beside the other (a panel and its own bar), each still asking for its strip
+// at the edge.
 Rect X11Backend::withoutStruts(Rect area) {
-    const auto reserve = [&](::Window xw) {
+    const auto reserve = [&](::Window xw, ::Window top) {
         std::vector<long> strut = cardinalsOf(xw, atoms_["_NET_WM_STRUT_PARTIAL"], 12);
         if (strut.size() < 4) strut = cardinalsOf(xw, atoms_["_NET_WM_STRUT"], 4);
         if (strut.size() < 4) return false;
@@ -98,15 +101,24 @@ Rect X11Backend::withoutStruts(Rect area) {
         area.right = std::min(area.right, screen_.right - static_cast<int>(strut[1]));
         area.top = std::max(area.top, screen_.top + static_cast<int>(strut[2]));
         area.bottom = std::min(area.bottom, screen_.bottom - static_cast<int>(strut[3]));
+        XWindowAttributes at{};
+        if (!XGetWindowAttributes(dpy_, top, &at) || at.map_state != IsViewable) return true;
+        // Where it stands, on its own side of the screen.
+        const int right = at.x + at.width + 2 * at.border_width, bottom = at.y + at.height + 2 * at.border_width;
+        const int middleX = (screen_.left + screen_.right) / 2, middleY = (screen_.top + screen_.bottom) / 2;
+        if (strut[0] > 0 && right <= middleX) area.left = std::max(area.left, right);
+        if (strut[1] > 0 && at.x >= middleX) area.right = std::min(area.right, at.x);
+        if (strut[2] > 0 && bottom <= middleY) area.top = std::max(area.top, bottom);
+        if (strut[3] > 0 && at.y >= middleY) area.bottom = std::min(area.bottom, at.y);
         return true;
     };
     for (const ::Window top : rootChildren()) {
-        if (native(top) || reserve(top)) continue;
+        if (native(top) || reserve(top, top)) continue;
         ::Window rootReturn = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
         if (XQueryTree(dpy_, top, &rootReturn, &parent, &children, &count) && children)
             for (unsigned i = 0; i < count; ++i)
-                if (!native(children[i])) reserve(children[i]);
+                if (!native(children[i])) reserve(children[i], top);
         if (children) XFree(children);
     }
     return area;
