@@ -22,7 +22,9 @@ using namespace launchtest;
 
 const std::string kTitle = "SonivexV6.0";
 // The minimise button of the main window's title bar, inside the window.
-constexpr int kMinimiseX = 612, kMinimiseY = 16;
+constexpr int kMinimiseX = 607, kMinimiseY = 16;
+// A point of the main window's top bar where it is plain white.
+constexpr int kTopBarX = 300, kTopBarY = 40;
 
 // A window manager in the midst of its start: it holds the manager's selection and the root's
 // redirection, and takes the maps asked of it nowhere; letGo() ends it, as if it had never run.
@@ -103,6 +105,11 @@ protected:
     }
     // On screen as the manager has it: in view, managed as a window that shows, no icon.
     bool onScreenManaged(::Window xw) { return viewable(xw) && wmState(xw) == NormalState && !hidden(xw); }
+    // Whether the screen shows the main window's top bar (white beside its title bar's buttons).
+    bool topBarShown(::Window main) {
+        const Box at = onScreen(main);
+        return x11test::pixelAt(dpy_, at.left + kTopBarX, at.top + kTopBarY) == 0xFFFFFF;
+    }
     // The board's main window, made or not; 0 when the board made none within limitMs.
     ::Window mainWindowMade(int limitMs) {
         ::Window main = 0;
@@ -252,6 +259,8 @@ TEST_P(ProgramMinimisedBroughtBack, ASecondStartBringsTheBoardBack) {
     startProgram();
     const ::Window main = shownManaged(60000);
     ASSERT_NE(main, 0u) << "the board's window never showed; " << desktopState();
+    ASSERT_TRUE(sxtest::waitWithin([&] { return topBarShown(main); }, std::chrono::seconds(10)))
+        << "the board's window was never drawn; " << desktopState();
     ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(main); }, 10000))
         << "the board never took the keyboard focus; " << desktopState();
     for (const auto& row : rows) {
@@ -266,7 +275,8 @@ TEST_P(ProgramMinimisedBroughtBack, ASecondStartBringsTheBoardBack) {
         if (!sxtest::waitWithin([&] { return wmState(main) == IconicState; }, std::chrono::seconds(10)))
             GTEST_SKIP() << windowManager_.name << " minimises no window";
         ASSERT_NO_FATAL_FAILURE(startAgain()) << row.name;
-        EXPECT_TRUE(sxtest::waitWithin([&] { return onScreenManaged(main); }, std::chrono::seconds(10)))
+        EXPECT_TRUE(sxtest::waitWithin([&] { return onScreenManaged(main) && topBarShown(main); },
+                                       std::chrono::seconds(10)))
             << row.name << ": the second start left the board minimised; " << desktopState();
         sxtest::saveScreenshot(dpy_, std::string("program_start_with_manager_back_") + windowManager_.name + "_" +
                                          std::to_string(&row - rows));
