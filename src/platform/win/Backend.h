@@ -55,8 +55,9 @@ public:
     virtual void activate(Hwnd hwnd) = 0;
     // The desktop's clock now (the time its events carry); 0 where it keeps none.
     virtual std::uint32_t timeNow() { return 0; }
-    // The user acted on the program at that time of the desktop's clock by another road (a
-    // later start of it): the activations the program asks for from now on count from there.
+    // The user acted on the program at that time of the desktop's clock (0: not known) by
+    // another road (a later start of it): the activations the program asks for from now on
+    // count from there, and the windows it shows come into view, whatever became of their maps.
     virtual void userActedAt(std::uint32_t time) { (void)time; }
     // The launch of `startupId` (the launcher's DESKTOP_STARTUP_ID) is done: the launcher's
     // feedback of it (a busy cursor, a spinning entry) ends.

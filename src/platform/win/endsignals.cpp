@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cerrno>
 #include <limits>
 
@@ -26,6 +27,7 @@ static_assert(std::atomic<int>::is_always_lock_free);
 struct EndTarget {
     Hwnd hwnd;
     UINT message = 0;
+    bool everSet = false;  // the program got as far as its exit road once
 };
 
 EndTarget& endTarget() {
@@ -84,10 +86,15 @@ std::uint64_t endSignalDueMs(std::uint64_t nowMs) {
 }
 
 // The loop cannot go on without its desktop, and returning into the call that found the
-// loss would speak to the server again: the road is taken from here.
+// loss would speak to the server again: the road is taken from here. A start that had no exit
+// road yet has failed, and says so to whatever started it.
 void endOnLostDesktop() {
     const EndTarget& target = endTarget();
     if (target.hwnd) sendTo(target.hwnd, target.message, SIGHUP, 0);
+    if (!target.everSet) {
+        std::fprintf(stderr, "sonivex: not started: the connection to the X server was lost\n");
+        exitProcessNow(1);
+    }
     exitProcessNow(0);
 }
 
@@ -95,7 +102,7 @@ void endOnLostDesktop() {
 
 void PostEndSignalsTo(Hwnd hwnd, UINT message) {
     detail::wakeDescriptor();  // made now: the handler must not be the first to ask for it
-    detail::endTarget() = {hwnd, message};
+    detail::endTarget() = {hwnd, message, detail::endTarget().everSet || hwnd};
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

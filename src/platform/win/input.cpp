@@ -551,7 +551,7 @@ std::uint32_t UserTimeOfStart() {
 
 void NoteUserActionTime(std::uint32_t time) {
     State& s = state();
-    if (s.backend && time != 0) s.backend->userActedAt(time);
+    if (s.backend) s.backend->userActedAt(time);
 }
 
 // The id stays in the environment: another thread may read the environment at any time,

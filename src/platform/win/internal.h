@@ -282,7 +282,8 @@ void deliverEndSignal(bool inputWaiting, std::uint64_t nowMs);
 std::uint64_t endSignalDueMs(std::uint64_t nowMs);
 // The desktop is gone (the X server's connection lost), found inside a call on it: the
 // program ends at once on the ending signals' road, the message sent from there (as a
-// hangup), and the process ends with code 0 should that road return or none be set.
+// hangup), and the process ends with code 0 should that road return or none be set any more;
+// a start that never set one ends with code 1, as a failed start.
 [[noreturn]] void endOnLostDesktop();
 // Waits for a wake-up, input or the deadline. Under a virtual clock, which is moved to the
 // deadline when nothing came, it first waits for a wake-up up to virtualMomentMs of real

@@ -73,7 +73,8 @@ protected:
         // gone by the time it is asked about is not there, not a reason to end the test.
         previousErrorHandler_ = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         if (!sxtest::installed("trayer")) GTEST_SKIP() << "trayer is not installed";
-        if (!desk_.start(windowManager_)) GTEST_SKIP() << desk_.why();
+        if (!(managerAtStart_ ? desk_.start(windowManager_) : desk_.startServer(windowManager_)))
+            GTEST_SKIP() << desk_.why();
         dpy_ = desk_.probe();
         if (trayAtStart_) startTray();
         if (HasFatalFailure()) return;
@@ -489,6 +490,8 @@ protected:
     sxtest::DesktopSession desk_;
     sxtest::Background tray_;
     bool trayAtStart_ = true;  // a fixture that starts without a tray sets it false
+    // A fixture that starts the window manager itself (desk_.startManager) sets it false.
+    bool managerAtStart_ = true;
     // The window manager the desktop runs; a test may choose another before SetUp.
     sxtest::WindowManager windowManager_ = sxtest::desktops::openbox();
     Display* dpy_ = nullptr;

@@ -4,11 +4,12 @@
 // with a combination that names no key, so that the start refuses 60 of them. The box stands inside the work area, its caption and its
 // "确定" on the screen, and "确定" answers it. The same under i3, which gives no work area and
 // places a floating window lower than asked (by its title bar), alone and with a panel at the
-// screen's bottom, over which the box does not lie, and when i3 was kept from running for a
-// while as the program started. Screenshots go to artifacts/
-// (program_refused_hotkeys_<desktop>_*.png).
+// screen's bottom (also stacked with i3's own bar), over neither of which the box may
+// lie, and when i3 was kept from running for a while as the program started. Screenshots go
+// to artifacts/ (program_refused_hotkeys_<desktop>_*.png).
 #include "program_desktop.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <utility>
@@ -36,6 +37,14 @@ struct Desktop {
 void PrintTo(const Desktop& d, std::ostream* out) { *out << d.name; }
 
 constexpr int kPanelHeight = 32;
+
+// i3 with its own bar at the screen's bottom, which it stacks with a panel there, one above
+// the other.
+sxtest::WindowManager i3WithItsBar() {
+    sxtest::WindowManager i3 = sxtest::desktops::i3();
+    i3.config += "bar {\n    position bottom\n}\n";
+    return i3;
+}
 
 class ProgramRefusedHotkeysTest : public ProgramDesktop, public ::testing::WithParamInterface<Desktop> {
 protected:
@@ -114,8 +123,20 @@ protected:
         ASSERT_TRUE(writeSoundBoardFile((dataFolder() / "datlieb1.dll").string(), {{"默认音效(0)", {}}, {"铃声(1)", tiles}}));
     }
 
+    // Whether the window, or a window inside it (a frame's client), is a dock.
+    bool holdsADock(::Window xw, int depth = 0) {
+        const std::vector<std::string> types = atomNames(xw, "_NET_WM_WINDOW_TYPE");
+        if (std::find(types.begin(), types.end(), "_NET_WM_WINDOW_TYPE_DOCK") != types.end()) return true;
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        bool found = false;
+        if (depth < 2 && XQueryTree(dpy_, xw, &root, &parent, &children, &count))
+            for (unsigned i = 0; i < count && !found; ++i) found = holdsADock(children[i], depth + 1);
+        if (children) XFree(children);
+        return found;
+    }
     // The work area the window manager gives (its _NET_WORKAREA), else the screen above the
-    // panel.
+    // docks at its bottom (the panel, and the manager's own bar).
     Box workArea() {
         Box area{0, 0, DisplayWidth(dpy_, DefaultScreen(dpy_)), DisplayHeight(dpy_, DefaultScreen(dpy_))};
         Atom type = 0;
@@ -129,8 +150,10 @@ protected:
             area = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[0] + v[2]),
                     static_cast<int>(v[1] + v[3])};
         }
-        else if (GetParam().panel)
-            area.bottom = std::min(area.bottom, onScreen(panelWindow()).top);
+        else
+            for (::Window top : x11test::shownTopLevels(dpy_))
+                if (const Box at = onScreen(top); at.top >= area.bottom / 2 && holdsADock(top))
+                    area.bottom = std::min(area.bottom, at.top);
         if (data) XFree(data);
         return area;
     }
@@ -172,6 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, ProgramRefusedHotkeysTest,
                          ::testing::Values(Desktop{"openbox", sxtest::desktops::openbox(), false},
                                            Desktop{"i3", sxtest::desktops::i3(), false},
                                            Desktop{"i3_with_a_panel", sxtest::desktops::i3(), true},
+                                           Desktop{"i3_with_a_panel_and_its_bar", i3WithItsBar(), true},
                                            Desktop{"i3_busy_at_start", sxtest::desktops::i3(), false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -136,6 +136,8 @@ void X11Backend::internAtoms() {
 }
 
 X11Backend::~X11Backend() {
+    if (mapWatch_) KillTimer(Hwnd(), mapWatch_);
+    if (mapWatchProc_) ReleaseCallable(mapWatchProc_);
     hotkeys_.reset();
     tray_.reset();
     clipboard_.reset();
@@ -337,6 +339,7 @@ void X11Backend::windowShown(Hwnd hwnd, bool visible, bool minimized) {
             setInitialState(n->xw, true);
             n->mapAsked = true;
             XMapWindow(dpy_, n->xw);
+            lookAfterMaps();
         } else {
             XIconifyWindow(dpy_, n->xw, screenNumber_);
         }
@@ -347,7 +350,12 @@ void X11Backend::windowShown(Hwnd hwnd, bool visible, bool minimized) {
     if (followsOwner(*n)) keepFollowersBelow(xwindow(win(hwnd)->owner));
     if (n->mapped || n->iconic) {
         n->mapAsked = true;
+        // The WM_STATE that says Iconic until the manager acts is no minimise of its own
+        // (minimiseOnItsWay): a manager that keeps an icon mapped (mutter) restores it only
+        // when asked to activate it.
+        n->restoreAsked = n->iconic;
         XMapWindow(dpy_, n->xw);  // a window manager also takes this as "restore"
+        lookAfterMaps();
         if (isMenu(*n)) grabForMenus();
         return;
     }
@@ -377,11 +385,61 @@ bool X11Backend::mapWithPicture(Native& n, const Surface& surface, PutMode mode)
     n.backgroundSet = true;
     n.mapAsked = true;
     XMapWindow(dpy_, n.xw);
+    if (!n.overrideRedirect) lookAfterMaps();
     // A menu takes the pointer and the keyboard once it can be seen: a grab on a window
     // not yet mapped is refused.
     if (isMenu(n)) grabForMenus();
     XFlush(dpy_);
     return true;
+}
+
+// A map asked of the window that came to nothing: it is not in view, the manager keeps it as
+// no window of its own (no WM_STATE) and does not list it among its clients. A manager that is
+// still starting drops a map asked of it before it listens (openbox does so from taking the
+// screen until a moment after it first lists its clients, which a session's autostart meets);
+// where none runs any more the map is not on its way either. A map still on its way to a
+// manager may be taken as lost too: the manager takes a map of a window it has just managed
+// as nothing new.
+bool X11Backend::mapCameToNothing(const Native& n) {
+    if (n.overrideRedirect || !n.mapAsked || n.mapped || wmStateOf(n.xw) > WithdrawnState) return false;
+    XWindowAttributes attrs{};
+    if (!XGetWindowAttributes(dpy_, n.xw, &attrs) || attrs.map_state != IsUnmapped) return false;
+    if (!windowManagerRuns()) return true;
+    const std::vector<long> clients = propertyLongs(root_, atoms_["_NET_CLIENT_LIST"], XA_WINDOW, 1 << 16);
+    return std::find(clients.begin(), clients.end(), static_cast<long>(n.xw)) == clients.end();
+}
+
+// Asked when the manager lists its clients anew, at the looks of lookAfterMaps and when a
+// later start asks for the board: every window whose map came to nothing is mapped again.
+void X11Backend::askLostMapsAgain() {
+    for (auto& [h, n] : windows_)
+        if (n->mapAsked && !n->mapped && mapCameToNothing(*n)) XMapWindow(dpy_, n->xw);
+}
+
+// A map asked of a running window manager is looked after while a window waits for one: a
+// while after it is asked, and twice as long at each look up to kLastMapLookMs, what came to
+// nothing is asked again. A manager that drops it as it starts gives no word when it listens.
+void X11Backend::lookAfterMaps() {
+    constexpr UINT kFirstMapLookMs = 250;
+    if (mapWatch_ || !windowManagerRuns()) return;
+    if (!mapWatchProc_)
+        mapWatchProc_ = MakeTimerProc([this](Hwnd, UINT, std::intptr_t, DWORD) { mapsLookedAfter(); });
+    mapWatchDelayMs_ = kFirstMapLookMs;
+    mapWatch_ = SetTimer(Hwnd(), 0, mapWatchDelayMs_, mapWatchProc_);
+}
+
+void X11Backend::mapsLookedAfter() {
+    constexpr UINT kLastMapLookMs = 8000;
+    KillTimer(Hwnd(), mapWatch_);
+    mapWatch_ = 0;
+    askLostMapsAgain();
+    const bool waiting = std::any_of(windows_.begin(), windows_.end(), [&](const auto& entry) {
+        const Native& n = *entry.second;
+        return !n.overrideRedirect && n.mapAsked && !n.mapped && wmStateOf(n.xw) <= WithdrawnState;
+    });
+    if (!waiting || mapWatchDelayMs_ >= kLastMapLookMs) return;
+    mapWatchDelayMs_ *= 2;
+    mapWatch_ = SetTimer(Hwnd(), 0, mapWatchDelayMs_, mapWatchProc_);
 }
 
 // Mapped as the server last told: a window mapped with its first picture is in view once

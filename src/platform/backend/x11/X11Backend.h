@@ -6,7 +6,8 @@
 // The window manager has the last word on where a window is, whether it is minimised and
 // which window is active: its configure, map, state and focus notifications flow back into
 // the window system (desktopMoved and friends), and the requests we send are remembered so
-// that their own echoes are not mistaken for the window manager's changes. Without a
+// that their own echoes are not mistaken for the window manager's changes; a map that a
+// manager drops as it starts is asked again (lookAfterMaps). Without a
 // compositor, alpha cannot show through: the bounding shape then cuts away the fully
 // transparent pixels, as the input shape always does. A drop shadow shows once its owner is
 // in view and stays directly below it: an override-redirect window restacked by us, or under
@@ -135,6 +136,7 @@ private:
         bool putWaiting = false;     // a picture was held back until the map
         bool activateOnMap = false;  // activated before it was mapped: asked for once it is
         bool minimiseAsked = false;  // someone asked the manager to minimise it, not yet done
+        bool restoreAsked = false;   // shown again as an icon, WM_STATE not changed since
         ::Window parent = 0;       // the root, or a window manager's frame
         ::Window frame = 0;        // the root's child that holds it, where that is not itself
         Rect known;                // where the server has the window, as far as we know
@@ -168,10 +170,15 @@ private:
     Rect withoutStruts(Rect area);
     Point frameRoom();
     std::vector<long> cardinalsOf(::Window xw, Atom property, long most);
+    std::vector<long> propertyLongs(::Window xw, Atom property, Atom type, long most);
     bool sharesWithNextPicture(const Native& n, const Window& w, const Surface& surface) const;
     void shareSurface(Native& n, Window& w, bool keepPixels);
     bool mapWithPicture(Native& n, const Surface& surface, PutMode mode);
     bool awaitsMap(const Native& n);
+    bool mapCameToNothing(const Native& n);
+    void askLostMapsAgain();
+    void lookAfterMaps();
+    void mapsLookedAfter();
     PutMode putMode(const Window& w, const Surface& surface) const;
     static bool isTooltip(const Window& w);
     void showCursor(::Cursor cursor);
@@ -247,6 +254,11 @@ private:
     std::shared_ptr<SharedPixels> sharedPixels_;  // where layered windows keep their pictures
     bool composited_ = false;
     std::map<std::string, Atom> atoms_;
+    // The timer that looks after the maps asked of a window manager (lookAfterMaps), its
+    // routine, and how long it waits now.
+    std::intptr_t mapWatch_ = 0;
+    TIMERPROC mapWatchProc_ = 0;
+    UINT mapWatchDelayMs_ = 0;
     std::map<std::int32_t, std::unique_ptr<Native>> windows_;
     std::map<::Window, Native*> byXWindow_;
     std::vector<::Window> stacked_;  // the managed order we asked for last, topmost first

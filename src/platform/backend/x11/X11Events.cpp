@@ -169,8 +169,9 @@ void X11Backend::stateChanged(Native& n) {
     // The state as it is now, not as it was when the event left: a restore that followed a
     // minimise quickly is not undone.
     const long wmState = wmStateOf(n.xw);
-    // The manager has acted on the window since any minimise asked of it.
+    // The manager has acted on the window since any minimise or restore asked of it.
     n.minimiseAsked = false;
+    n.restoreAsked = false;
     if (wmState != NormalState && wmState != IconicState) return;  // withdrawn: the program hid it
     n.iconic = wmState == IconicState;
     desktopMinimized(n.hwnd, n.iconic);
@@ -195,8 +196,10 @@ bool X11Backend::minimiseOnItsWay(Native& n) {
     struct Look {
         ::Window xw;
         Atom changeState;
+        Atom wmState;
         bool asked;
-    } look{n.xw, atoms_["WM_CHANGE_STATE"], false};
+        bool stateChanged;
+    } look{n.xw, atoms_["WM_CHANGE_STATE"], atoms_["WM_STATE"], false, false};
     XEvent unused;
     // Looks at every event queued and takes none.
     XCheckIfEvent(
@@ -206,13 +209,18 @@ bool X11Backend::minimiseOnItsWay(Native& n) {
             if (e->type == ClientMessage && e->xclient.window == l->xw && e->xclient.message_type == l->changeState &&
                 e->xclient.data.l[0] == IconicState)
                 l->asked = true;
+            if (e->type == PropertyNotify && e->xproperty.window == l->xw && e->xproperty.atom == l->wmState)
+                l->stateChanged = true;
             return False;
         },
         reinterpret_cast<XPointer>(&look));
     if (look.asked) n.minimiseAsked = true;
     // Minimised by the manager already, its news still to come: WM_STATE says so at once (a
-    // window merely not in view yet, its frame still to be mapped, is no minimise).
-    return n.minimiseAsked || wmStateOf(n.xw) == IconicState;
+    // window merely not in view yet, its frame still to be mapped, is no minimise). An icon
+    // the program has asked to restore keeps saying so until the manager acts, the minimise
+    // it tells an old one: only a change of it since (its news queued) is a new minimise.
+    const bool oldIcon = n.restoreAsked && !look.stateChanged;
+    return n.minimiseAsked || (wmStateOf(n.xw) == IconicState && !oldIcon);
 }
 
 void X11Backend::focusedIn(Native& n) {
@@ -298,6 +306,9 @@ void X11Backend::handle(XEvent& e) {
     if (XFilterEvent(&e, 0)) return;  // taken by the input method (composition keys)
     if (tray_ && tray_->handle(e)) return;
     if (clipboard_->handle(e)) return;
+    // The manager lists its clients anew (once it has started, say): a map it dropped is asked again.
+    if (e.type == PropertyNotify && e.xproperty.window == root_ && e.xproperty.atom == atoms_["_NET_CLIENT_LIST"])
+        askLostMapsAgain();
     if (followDialogs(e) || followDesktop(e)) return;
     RawInput in;
     switch (e.type) {

@@ -292,10 +292,12 @@ std::uint32_t X11Backend::timeNow() {
 // A later start's time is the user's last action with us when it is later than the last
 // one seen here (the clock's 32 bits wrap around).
 void X11Backend::userActedAt(std::uint32_t time) {
-    // The user's wish to have the board back, later than a minimise asked before it.
+    // The user's wish to have the board back, later than a minimise asked before it, and
+    // whatever became of its map.
     for (auto& [hwnd, n] : windows_) n->minimiseAsked = false;
+    askLostMapsAgain();
     const auto since = static_cast<std::int32_t>(time - static_cast<std::uint32_t>(inputTime_));
-    if (inputTime_ == 0 || since > 0) inputTime_ = time;
+    if (time != 0 && (inputTime_ == 0 || since > 0)) inputTime_ = time;
 }
 
 // The launcher is told as the startup-notification protocol has it: "remove: ID=<id>" to the

@@ -42,6 +42,7 @@ Rect X11Backend::workArea() {
 // manager does not map the window within it, or shows it without a frame.
 Point X11Backend::frameRoom() {
     constexpr auto kMostWait = std::chrono::seconds(20);
+    constexpr auto kMapAskedAgain = std::chrono::milliseconds(500);
     const ::Window manager = XGetSelectionOwner(dpy_, atoms_["WM"]);
     if (!manager || manager == frameRoomOf_) return frameRoom_;
     frameRoomOf_ = manager;
@@ -62,12 +63,18 @@ Point X11Backend::frameRoom() {
     XMapWindow(dpy_, probe);
     XFlush(dpy_);
     const auto end = std::chrono::steady_clock::now() + kMostWait;
+    auto askAgainAt = std::chrono::steady_clock::now() + kMapAskedAgain;
     XEvent e{};
     bool mapped = false;
     // Only the probe's news is taken from the queue; every other event waits for the loop.
+    // A manager that is still starting may drop the map: it is asked again now and then.
     while (!(mapped = XCheckTypedWindowEvent(dpy_, probe, MapNotify, &e)) && std::chrono::steady_clock::now() < end) {
         pollfd fd{ConnectionNumber(dpy_), POLLIN, 0};
         poll(&fd, 1, 20);
+        if (std::chrono::steady_clock::now() < askAgainAt) continue;
+        askAgainAt += kMapAskedAgain;
+        XMapWindow(dpy_, probe);
+        XFlush(dpy_);
     }
     const ::Window top = mapped ? topLevelOf(probe) : 0;
     XWindowAttributes frame{}, client{};
@@ -82,8 +89,11 @@ Point X11Backend::frameRoom() {
 
 // The screen less the strips that docks (panels, bars) reserve with _NET_WM_STRUT_PARTIAL or
 // _NET_WM_STRUT: the root's children and the windows a manager's frames hold, other than ours.
+// A dock in view reserves its strip up to where the manager put it, too: i3 stacks the docks
+// of an edge one beside the other (a panel and its own bar), each still asking for its strip
+// at the edge.
 Rect X11Backend::withoutStruts(Rect area) {
-    const auto reserve = [&](::Window xw) {
+    const auto reserve = [&](::Window xw, ::Window top) {
         std::vector<long> strut = cardinalsOf(xw, atoms_["_NET_WM_STRUT_PARTIAL"], 12);
         if (strut.size() < 4) strut = cardinalsOf(xw, atoms_["_NET_WM_STRUT"], 4);
         if (strut.size() < 4) return false;
@@ -91,15 +101,24 @@ Rect X11Backend::withoutStruts(Rect area) {
         area.right = std::min(area.right, screen_.right - static_cast<int>(strut[1]));
         area.top = std::max(area.top, screen_.top + static_cast<int>(strut[2]));
         area.bottom = std::min(area.bottom, screen_.bottom - static_cast<int>(strut[3]));
+        XWindowAttributes at{};
+        if (!XGetWindowAttributes(dpy_, top, &at) || at.map_state != IsViewable) return true;
+        // Where it stands, on its own side of the screen.
+        const int right = at.x + at.width + 2 * at.border_width, bottom = at.y + at.height + 2 * at.border_width;
+        const int middleX = (screen_.left + screen_.right) / 2, middleY = (screen_.top + screen_.bottom) / 2;
+        if (strut[0] > 0 && right <= middleX) area.left = std::max(area.left, right);
+        if (strut[1] > 0 && at.x >= middleX) area.right = std::min(area.right, at.x);
+        if (strut[2] > 0 && bottom <= middleY) area.top = std::max(area.top, bottom);
+        if (strut[3] > 0 && at.y >= middleY) area.bottom = std::min(area.bottom, at.y);
         return true;
     };
     for (const ::Window top : rootChildren()) {
-        if (native(top) || reserve(top)) continue;
+        if (native(top) || reserve(top, top)) continue;
         ::Window rootReturn = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
         if (XQueryTree(dpy_, top, &rootReturn, &parent, &children, &count) && children)
             for (unsigned i = 0; i < count; ++i)
-                if (!native(children[i])) reserve(children[i]);
+                if (!native(children[i])) reserve(children[i], top);
         if (children) XFree(children);
     }
     return area;
@@ -107,12 +126,17 @@ Rect X11Backend::withoutStruts(Rect area) {
 
 // A window's CARDINAL property of up to `most` values; empty where it has none.
 std::vector<long> X11Backend::cardinalsOf(::Window xw, Atom property, long most) {
+    return propertyLongs(xw, property, XA_CARDINAL, most);
+}
+
+// A window's format-32 property of the type, up to `most` values; empty where it has none.
+std::vector<long> X11Backend::propertyLongs(::Window xw, Atom property, Atom wanted, long most) {
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::vector<long> out;
-    if (XGetWindowProperty(dpy_, xw, property, 0, most, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+    if (XGetWindowProperty(dpy_, xw, property, 0, most, False, wanted, &type, &format, &count, &after, &data) ==
             Success &&
         data && format == 32) {
         const auto* values = reinterpret_cast<const long*>(data);  // format 32 travels as longs

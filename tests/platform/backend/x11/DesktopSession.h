@@ -159,22 +159,32 @@ public:
     // The screen's size and depth ("1024x800x24") for the next start, in place of 1024 x 768.
     void screen(const std::string& geometry) { xvfb_ = Xvfb(geometry); }
     // Starts the server and the window manager; on failure, why() says what is missing.
-    bool start(const WindowManager& wm) {
+    bool start(const WindowManager& wm) { return startServer(wm) && startManager(wm) && managerReady(wm); }
+    // Starts the server alone, where the window manager `wm` can run later (startManager).
+    bool startServer(const WindowManager& wm) {
         for (const std::string& tool : {std::string("Xvfb"), wm.command.front(), std::string(wm.program ? wm.program : "Xvfb")})
             if (!installed(tool)) return fail(tool + " is not installed");
         char home[] = "/tmp/sx-desktop-XXXXXX";
         if (!mkdtemp(home)) return fail("no temporary folder");
         home_ = home;
+        if (!xvfb_.start()) return fail("Xvfb did not start");
+        probe_ = XOpenDisplay(xvfb_.display().c_str());
+        return probe_ || fail("no connection to the server");
+    }
+    // Starts the window manager on the server, and returns at once, as a session's autostart
+    // starts it beside its programs.
+    bool startManager(const WindowManager& wm) {
         std::vector<std::string> command = wm.command;
         if (!wm.config.empty()) {
             const std::string path = home_ + "/wm.conf";
             if (!(std::ofstream(path) << wm.config)) return fail("the window manager's configuration could not be written");
             std::replace(command.begin(), command.end(), std::string("{config}"), path);
         }
-        if (!xvfb_.start()) return fail("Xvfb did not start");
-        if (!wm_.start(xvfb_.display(), command, home_)) return fail(std::string(wm.name) + " did not start");
-        probe_ = XOpenDisplay(xvfb_.display().c_str());
-        if (!probe_) return fail("no connection to the server");
+        return wm_.start(xvfb_.display(), command, home_) || fail(std::string(wm.name) + " did not start");
+    }
+    // Whether the window manager started took the screen, with its compositor where it has
+    // one, and manages windows.
+    bool managerReady(const WindowManager& wm) {
         auto owned = [&](const char* selection) {
             return XGetSelectionOwner(probe_, XInternAtom(probe_, selection, False)) != 0;
         };
