@@ -340,18 +340,6 @@ void DrawPass::prepareToCover(bool outline, const Surface* image) {
 
 namespace {
 
-// Whether Cairo may give the current operation other pixels through a clip than without one,
-// by more than a rounding: a shape drawn without anti-aliasing (Cairo cuts the shape to the
-// clip's rectangles before scan converting it, which moves whole pixels on its edge), or a
-// picture sampled at the nearest pixel (composed rectangle by rectangle, each of which
-// rounds the sample positions by its own offset).
-bool clipMovesPixels(cairo_t* cr) {
-    if (cairo_get_antialias(cr) == CAIRO_ANTIALIAS_NONE) return true;
-    cairo_pattern_t* source = cairo_get_source(cr);
-    return cairo_pattern_get_type(source) == CAIRO_PATTERN_TYPE_SURFACE &&
-           cairo_pattern_get_filter(source) == CAIRO_FILTER_NEAREST;
-}
-
 // Whether one rectangle of the region holds the whole of `r`: Cairo then draws through the
 // region as it draws without it.
 bool withinOneRectangle(const Region& region, const Rect& r) {
@@ -364,7 +352,8 @@ bool withinOneRectangle(const Region& region, const Rect& r) {
 }
 
 // Whether the current path, on the device, is of lines along the pixel rows and columns
-// only: Cairo fills such a shape as boxes, which a clip cuts at whole pixels.
+// only: without anti-aliasing Cairo fills such a shape as boxes, which a clip cuts at whole
+// pixels (smoothed, a box's edge pixels may come out a level apart).
 bool alongPixelAxes(cairo_t* cr) {
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
@@ -417,14 +406,20 @@ Rect DrawPass::reachOnDevice(bool outline) const {
 void DrawPass::cover(bool outline) {
     const auto draw = [this, outline] { outline ? cairo_stroke(cr_) : cairo_fill(cr_); };
     const bool boxes = !outline && cairo_get_antialias(cr_) == CAIRO_ANTIALIAS_NONE && alongPixelAxes(cr_);
-    const Rect reach = area_ && clipMovesPixels(cr_) && !boxes ? reachOnDevice(outline) : Rect{};
+    const Rect reach = area_ && !boxes ? reachOnDevice(outline) : Rect{};
     if (reach.empty() || withinOneRectangle(*area_, reach)) {
         draw();
         return;
     }
-    // Drawn as it is drawn unclipped, over the shape's reach only, and the pixels of the reach
-    // outside the clips put back: the clipped drawing is the unclipped one cut to the clips,
-    // so a repaint of a part shows what a whole paint shows there.
+    // Cairo draws through a clip by other steps than without one, and not only by a rounding:
+    // it cuts a shape drawn without anti-aliasing to the clip's rectangles before scan
+    // converting it (which moves whole pixels on its edge), composes a picture rectangle by
+    // rectangle (each rounding the sample positions by its own offset), leaves out dashes of a
+    // smoothed outline that a clip's edge comes near, and fills a smoothed polygon that crosses
+    // several of the clip's rectangles with other coverage. So the shape is drawn as it is
+    // drawn unclipped, over its reach only, and the pixels of the reach outside the clips put
+    // back: the clipped drawing is the unclipped one cut to the clips, so a repaint of a part
+    // shows what a whole paint shows there.
     Region outside(reach);
     outside.subtract(*area_);
     thread_local std::vector<std::uint32_t> kept;

@@ -48,9 +48,8 @@ public:
     // transparent; a picture (`image`, the source) only when it has no transparent pixel.
     void prepareToCover(bool outline, const Surface* image = nullptr);
     // Fills (or, with `outline`, strokes) the current path with the current source, as
-    // cairo_fill and cairo_stroke do, inside the clips. Inside them, a shape drawn without
-    // anti-aliasing and a picture sampled at the nearest pixel get exactly the pixels that
-    // the same drawing gets unclipped; anti-aliased drawing within a rounding.
+    // cairo_fill and cairo_stroke do, inside the clips. Inside them, every shape and picture,
+    // smoothed or not, gets exactly the pixels that the same drawing gets unclipped.
     void cover(bool outline);
 
 private:
