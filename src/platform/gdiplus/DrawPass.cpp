@@ -108,9 +108,12 @@ struct KeptContext {
         if (cr) cairo_destroy(cr);
         if (surface) cairo_surface_destroy(surface);
     }
+    bool onPixelsOf(const Surface& target) const {
+        return pixels == target.pixels.data() && width == target.width && height == target.height;
+    }
     bool fits(const Surface& target, Point at, bool dcClip, const std::vector<Rect>& dcClipRects,
               const std::optional<Region>& graphicsClip) const {
-        if (pixels != target.pixels.data() || width != target.width || height != target.height) return false;
+        if (!onPixelsOf(target)) return false;
         if (origin.x != at.x || origin.y != at.y || dcClipped != dcClip || dcRects != dcClipRects) return false;
         if (clip.has_value() != graphicsClip.has_value()) return false;
         return !clip || clip->equals(*graphicsClip);
@@ -137,12 +140,19 @@ std::optional<Region> clipArea(bool dcClipped, const std::vector<Rect>& dcRects,
     return area;
 }
 
+// Puts the clip and the origin in place on a context in its base state.
+void placeClip(cairo_t* cr, const std::optional<Region>& area, Point origin, int width, int height) {
+    cairo_reset_clip(cr);
+    cairo_identity_matrix(cr);
+    if (area) clipToRects(cr, area->rects(), width, height);
+    cairo_translate(cr, origin.x, origin.y);
+}
+
 // A context on the target's pixels with the clip and origin in place.
 cairo_t* createContext(cairo_surface_t* surface, const std::optional<Region>& area, Point origin, int width,
                        int height) {
     cairo_t* cr = cairo_create(surface);
-    if (area) clipToRects(cr, area->rects(), width, height);
-    cairo_translate(cr, origin.x, origin.y);
+    placeClip(cr, area, origin, width, height);
     return cr;
 }
 
@@ -185,7 +195,8 @@ DrawPass::DrawPass(GpGraphics* graphics) : graphics_(graphics) {
         clipBox_ = clipBoxOf(ownArea_, width, height);
         if (ownArea_) area_ = &*ownArea_;
     } else {
-        if (kept && kept->fits(*target, origin, dcClipped, dcRects, s.clip)) {
+        const bool fits = kept && kept->fits(*target, origin, dcClipped, dcRects, s.clip);
+        if (kept && kept->onPixelsOf(*target)) {
             // The pixels may have been drawn on outside Cairo since the last call.
             cairo_surface_mark_dirty(kept->surface);
             cairo_restore(kept->cr);
@@ -193,11 +204,17 @@ DrawPass::DrawPass(GpGraphics* graphics) : graphics_(graphics) {
         } else {
             graphics->kept.reset(kept = new KeptContext);
             kept->pixels = target->pixels.data();
-            kept->width = width, kept->height = height, kept->origin = origin;
+            kept->width = width, kept->height = height;
+            kept->surface = surfaceOn(*target);
+            kept->cr = cairo_create(kept->surface);
+        }
+        if (!fits) {
+            // A painter sets a clip for each row it draws: the context on the same pixels
+            // takes the new clips and origin instead of being made again.
+            kept->origin = origin;
             kept->dcClipped = dcClipped, kept->dcRects = std::move(dcRects), kept->clip = s.clip;
             kept->area = clipArea(kept->dcClipped, kept->dcRects, kept->clip, origin);
-            kept->surface = surfaceOn(*target);
-            kept->cr = createContext(kept->surface, kept->area, origin, width, height);
+            placeClip(kept->cr, kept->area, origin, width, height);
             kept->clipBox = clipBoxOf(kept->area, width, height);
         }
         clipBox_ = kept->clipBox;

@@ -1,8 +1,8 @@
 // One drawing operation of a graphics object: a Cairo context on the target surface with
 // the DC's origin and clip, the graphics' clip, transform and quality settings. The
-// graphics keeps the context between calls while its pixels and clips stay the same (the
-// surface behind a DC may change between calls); each call starts from the kept context's
-// clipped state, with no path.
+// graphics keeps the context between calls while its pixels stay the same (the surface
+// behind a DC may change between calls), clipped anew when the clips or the origin change;
+// each call starts from the kept context's clipped state, with no path.
 #pragma once
 
 #include <cairo.h>

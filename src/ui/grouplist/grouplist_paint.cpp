@@ -323,20 +323,37 @@ void GroupListElement::drawItemLook(Canvas& canvas, const GroupListItem& it) {
     if (!square) outlineRounded(canvas, outline, kRowCorner, listColour(0, 50));
 }
 
+struct GroupListElement::KeptIcon {
+    std::string bytes;
+    GdiImage image;
+    bool decoded = false;
+};
+
+void GroupListElement::KeptIconDeleter::operator()(KeptIcon* icon) const { delete icon; }
+
+GpImage* GroupListElement::rowIcon(const std::string& bytes) {
+    if (!rowIcon_ || rowIcon_->bytes != bytes) {
+        rowIcon_.reset(new KeptIcon);
+        rowIcon_->bytes = bytes;
+        rowIcon_->decoded = loadImage(rowIcon_->image, bytes);
+    }
+    return rowIcon_->decoded ? rowIcon_->image.handle() : nullptr;
+}
+
 // The item's image (grey while disabled), over the text in a tile, at the row's start in
 // the list look or alone in the middle of the first column; the width the texts make room
 // for.
 int GroupListElement::drawItemIcon(Canvas& canvas, GroupListItem& it) {
     const Rect& b = it.itemRect;
-    GdiImage image;
     const std::string& picture = it.disabled != 0 && !it.greyImage.empty() ? it.greyImage : it.image;
-    if (it.image.empty() || !loadImage(image, picture)) return 0;
-    int wi = image.width(), hi = image.height();
+    GpImage* const image = it.image.empty() ? nullptr : rowIcon(picture);
+    if (image == nullptr) return 0;
+    int wi = image->width(), hi = image->height();
     if (s_.painterWord != 0) {
         const int S = b.height(), Xt = b.left + (b.width() - b.height()) / 2;
         const int side = it.text.empty() ? S - 4 : S - 24;
         const int x = it.text.empty() ? Xt + 2 : Xt + 12;
-        canvas.drawImageScaled(image.handle(), static_cast<float>(x), static_cast<float>(b.top + 2),
+        canvas.drawImageScaled(image, static_cast<float>(x), static_cast<float>(b.top + 2),
                                static_cast<float>(side), static_cast<float>(side));
         it.iconRect = {x, b.top + 2, x + side, b.top + 2 + side};
         return wi;
@@ -347,12 +364,12 @@ int GroupListElement::drawItemIcon(Canvas& canvas, GroupListItem& it) {
         const int c1 = first != nullptr ? first->width : 0;
         const int x = b.left + (c1 - wi) / 2, y = b.top + (b.height() - hi) / 2;
         // Shown at its own size; the icon rectangle keeps the clamped one.
-        canvas.drawImageRect(image.handle(), static_cast<float>(x), static_cast<float>(y));
+        canvas.drawImageRect(image, static_cast<float>(x), static_cast<float>(y));
         it.iconRect = {x, y, x + wi, y + hi};
         return wi;
     }
     const int y = b.top + (s_.itemHeight - hi) / 2;
-    canvas.drawImageScaled(image.handle(), static_cast<float>(b.left + 3), static_cast<float>(y),
+    canvas.drawImageScaled(image, static_cast<float>(b.left + 3), static_cast<float>(y),
                            static_cast<float>(wi), static_cast<float>(hi));
     it.iconRect = {b.left + 3, y, b.left + 3 + wi, y + hi};
     return wi;

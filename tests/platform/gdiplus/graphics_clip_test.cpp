@@ -1,6 +1,6 @@
 // A graphics on a device context whose clip region and whose own clip both leave more than
 // one rectangle: every kind of drawing lands where both clips let it, and nowhere else; and
-// inside a clip, drawing that is not smoothed lands as it does unclipped.
+// inside the clips, drawing smoothed or not lands as it does unclipped.
 #include <algorithm>
 #include <array>
 #include <cstdio>
