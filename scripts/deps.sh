@@ -18,8 +18,9 @@ PACKAGES=(
 # The tests: a private X server with the window managers of the common desktops (openbox,
 # xfwm4, mutter of GNOME, kwin of KDE, marco of MATE with the settings' schemas it reads, the
 # tiling i3), each started under its own session bus;
-# the tools that drive it from outside; the TLS servers and the ID3 reader of the tests; and
-# PipeWire with its PulseAudio service and session manager, the sound server most desktops run.
+# the tools that drive it from outside; the TLS servers and the ID3 reader of the tests;
+# PipeWire with its PulseAudio service and session manager, the sound server most desktops run;
+# and Valgrind, whose Callgrind counts the start's instructions (bench/support).
 TEST_PACKAGES=(
   xvfb xauth
   openbox xfwm4 xfconf dbus-bin dbus-daemon mutter kwin-x11 i3-wm
@@ -28,6 +29,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev lld
   libssl-dev libid3tag0-dev
   pipewire pipewire-pulse wireplumber
+  valgrind
 )
 
 case "${1:-}" in

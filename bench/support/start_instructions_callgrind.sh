@@ -35,11 +35,23 @@ whole() {
     tail -n 1 "$1" | grep -q '^totals: [0-9][0-9]*$'
 }
 
+# Whether a thread's dump is the audio warm-up's: the thread whose work is the warm-up, at
+# least half its instructions inside the warm-up's function. Callgrind writes a function's
+# name once per file, on whichever line first names it (a caller's "cfn=" as often as its
+# own "fn="), and refers to it by number after that, so the dump is read through
+# callgrind_annotate, which resolves the names and sums each function's callees.
+warm_up() {
+  local total share
+  total=$(sed -n 's/^totals: //p' "$1")
+  share=$(callgrind_annotate --inclusive=yes --threshold=100 "$1" 2>/dev/null |
+    awk '/::warmUp\(/ { gsub(",", "", $1); print $1; exit }')
+  [ -n "$share" ] && [ $((share * 2)) -ge "$total" ]
+}
+
 # The count of a start under Callgrind with a file per thread (--separate-threads=yes),
 # whose main thread dumps at its first picture (`pattern`.1-01): that dump once it is whole,
 # its last line ("totals:") written; then the process is ended, and each other thread's
-# count, dumped as the process ends (`pattern`-NN), is added but the audio warm-up's
-# (the thread that ran warmUp).
+# count, dumped as the process ends (`pattern`-NN), is added but the audio warm-up's.
 counted() {
   local pid=$1 pattern=$2
   local first=$pattern.1-01
@@ -56,7 +68,7 @@ counted() {
   for dump in "$pattern"-*; do
     [ "$dump" = "$pattern-01" ] && continue
     whole "$dump" || { echo "$dump is not whole" >&2; exit 1; }
-    grep -q '^fn=.*::warmUp(' "$dump" && continue
+    warm_up "$dump" && continue
     sum=$((sum + $(sed -n 's/^totals: //p' "$dump")))
   done
   echo "$sum"

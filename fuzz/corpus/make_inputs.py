@@ -307,6 +307,27 @@ def clipped_drawings():
         bytes([1, 4, 0, 0, 1, 0, 17, 34] + clip((0, 8, 64, 14), (0, 38, 64, 60)) + whole + [0, 210]))
     put("fuzz_clipped_drawing", "unsmoothed_turned_fills_through_one_rectangle",
         bytes([0, 0, 0, 0, 24, 2, 48, 10] + clip((11, 8, 56, 64)) + whole + [2, 78]))
+    # Smoothed outlines through two clips, which Cairo drew with other pixels inside them than
+    # without them. The bytes after the turn: the pen's width in quarter pixels, its style
+    # (dashes, joins * 8, 32 the polygon's outline alone, 128 the box's outline alone), the
+    # world transform's linear part (the identity's plus 64ths) and move (quarter pixels),
+    # the surface's size, the background and the drawing's colour, then which clips' first
+    # rectangle is an ellipse (1 the DC's).
+    def signed(*values):
+        return [v & 0xFF for v in values]
+
+    def argb(value):
+        return list(value.to_bytes(4, "big"))
+
+    # The DC's clip and the graphics' clip meet in a column two pixels wide.
+    dc_column, graphics_column = clip((-8, 2, -1, 50), (10, 10, 30, 20)), clip((-3, -8, -1, 39), (20, 30, 44, 39))
+    put("fuzz_clipped_drawing", "smoothed_dashed_polygon_outline_through_clips_meeting_in_a_column",
+        bytes([1, 1, 3, 2, 0, 6, 11, 29] + dc_column + graphics_column + [0, 0, 27, 1 + 8 + 32] + [0] * 6 + [47, 41]
+              + argb(0xFF357EC6) + argb(0xFF370281) + [0]))
+    put("fuzz_clipped_drawing", "smoothed_wide_box_outline_slanted_and_copied_through_an_elliptic_clip",
+        bytes([1, 3] + signed(2, -3) + [6, 24, 13, 36] + clip((4, 0, 40, 22)) + clip((-8, -8, 70, 40))
+              + [0, 0, 48, 128] + signed(-128, 32, 24, 0, 4, 0) + [57, 21] + argb(0xFF930DE8)
+              + argb(0xCE717881) + [1]))
 
 
 if __name__ == "__main__":

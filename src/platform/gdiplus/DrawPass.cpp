@@ -108,9 +108,12 @@ struct KeptContext {
         if (cr) cairo_destroy(cr);
         if (surface) cairo_surface_destroy(surface);
     }
+    bool onPixelsOf(const Surface& target) const {
+        return pixels == target.pixels.data() && width == target.width && height == target.height;
+    }
     bool fits(const Surface& target, Point at, bool dcClip, const std::vector<Rect>& dcClipRects,
               const std::optional<Region>& graphicsClip) const {
-        if (pixels != target.pixels.data() || width != target.width || height != target.height) return false;
+        if (!onPixelsOf(target)) return false;
         if (origin.x != at.x || origin.y != at.y || dcClipped != dcClip || dcRects != dcClipRects) return false;
         if (clip.has_value() != graphicsClip.has_value()) return false;
         return !clip || clip->equals(*graphicsClip);
@@ -137,12 +140,19 @@ std::optional<Region> clipArea(bool dcClipped, const std::vector<Rect>& dcRects,
     return area;
 }
 
+// Puts the clip and the origin in place on a context in its base state.
+void placeClip(cairo_t* cr, const std::optional<Region>& area, Point origin, int width, int height) {
+    cairo_reset_clip(cr);
+    cairo_identity_matrix(cr);
+    if (area) clipToRects(cr, area->rects(), width, height);
+    cairo_translate(cr, origin.x, origin.y);
+}
+
 // A context on the target's pixels with the clip and origin in place.
 cairo_t* createContext(cairo_surface_t* surface, const std::optional<Region>& area, Point origin, int width,
                        int height) {
     cairo_t* cr = cairo_create(surface);
-    if (area) clipToRects(cr, area->rects(), width, height);
-    cairo_translate(cr, origin.x, origin.y);
+    placeClip(cr, area, origin, width, height);
     return cr;
 }
 
@@ -185,7 +195,8 @@ DrawPass::DrawPass(GpGraphics* graphics) : graphics_(graphics) {
         clipBox_ = clipBoxOf(ownArea_, width, height);
         if (ownArea_) area_ = &*ownArea_;
     } else {
-        if (kept && kept->fits(*target, origin, dcClipped, dcRects, s.clip)) {
+        const bool fits = kept && kept->fits(*target, origin, dcClipped, dcRects, s.clip);
+        if (kept && kept->onPixelsOf(*target)) {
             // The pixels may have been drawn on outside Cairo since the last call.
             cairo_surface_mark_dirty(kept->surface);
             cairo_restore(kept->cr);
@@ -193,11 +204,17 @@ DrawPass::DrawPass(GpGraphics* graphics) : graphics_(graphics) {
         } else {
             graphics->kept.reset(kept = new KeptContext);
             kept->pixels = target->pixels.data();
-            kept->width = width, kept->height = height, kept->origin = origin;
+            kept->width = width, kept->height = height;
+            kept->surface = surfaceOn(*target);
+            kept->cr = cairo_create(kept->surface);
+        }
+        if (!fits) {
+            // A painter sets a clip for each row it draws: the context on the same pixels
+            // takes the new clips and origin instead of being made again.
+            kept->origin = origin;
             kept->dcClipped = dcClipped, kept->dcRects = std::move(dcRects), kept->clip = s.clip;
             kept->area = clipArea(kept->dcClipped, kept->dcRects, kept->clip, origin);
-            kept->surface = surfaceOn(*target);
-            kept->cr = createContext(kept->surface, kept->area, origin, width, height);
+            placeClip(kept->cr, kept->area, origin, width, height);
             kept->clipBox = clipBoxOf(kept->area, width, height);
         }
         clipBox_ = kept->clipBox;
@@ -340,18 +357,6 @@ void DrawPass::prepareToCover(bool outline, const Surface* image) {
 
 namespace {
 
-// Whether Cairo may give the current operation other pixels through a clip than without one,
-// by more than a rounding: a shape drawn without anti-aliasing (Cairo cuts the shape to the
-// clip's rectangles before scan converting it, which moves whole pixels on its edge), or a
-// picture sampled at the nearest pixel (composed rectangle by rectangle, each of which
-// rounds the sample positions by its own offset).
-bool clipMovesPixels(cairo_t* cr) {
-    if (cairo_get_antialias(cr) == CAIRO_ANTIALIAS_NONE) return true;
-    cairo_pattern_t* source = cairo_get_source(cr);
-    return cairo_pattern_get_type(source) == CAIRO_PATTERN_TYPE_SURFACE &&
-           cairo_pattern_get_filter(source) == CAIRO_FILTER_NEAREST;
-}
-
 // Whether one rectangle of the region holds the whole of `r`: Cairo then draws through the
 // region as it draws without it.
 bool withinOneRectangle(const Region& region, const Rect& r) {
@@ -364,7 +369,8 @@ bool withinOneRectangle(const Region& region, const Rect& r) {
 }
 
 // Whether the current path, on the device, is of lines along the pixel rows and columns
-// only: Cairo fills such a shape as boxes, which a clip cuts at whole pixels.
+// only: without anti-aliasing Cairo fills such a shape as boxes, which a clip cuts at whole
+// pixels (smoothed, a box's edge pixels may come out a level apart).
 bool alongPixelAxes(cairo_t* cr) {
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
@@ -417,14 +423,20 @@ Rect DrawPass::reachOnDevice(bool outline) const {
 void DrawPass::cover(bool outline) {
     const auto draw = [this, outline] { outline ? cairo_stroke(cr_) : cairo_fill(cr_); };
     const bool boxes = !outline && cairo_get_antialias(cr_) == CAIRO_ANTIALIAS_NONE && alongPixelAxes(cr_);
-    const Rect reach = area_ && clipMovesPixels(cr_) && !boxes ? reachOnDevice(outline) : Rect{};
+    const Rect reach = area_ && !boxes ? reachOnDevice(outline) : Rect{};
     if (reach.empty() || withinOneRectangle(*area_, reach)) {
         draw();
         return;
     }
-    // Drawn as it is drawn unclipped, over the shape's reach only, and the pixels of the reach
-    // outside the clips put back: the clipped drawing is the unclipped one cut to the clips,
-    // so a repaint of a part shows what a whole paint shows there.
+    // Cairo draws through a clip by other steps than without one, and not only by a rounding:
+    // it cuts a shape drawn without anti-aliasing to the clip's rectangles before scan
+    // converting it (which moves whole pixels on its edge), composes a picture rectangle by
+    // rectangle (each rounding the sample positions by its own offset), leaves out dashes of a
+    // smoothed outline that a clip's edge comes near, and fills a smoothed polygon that crosses
+    // several of the clip's rectangles with other coverage. So the shape is drawn as it is
+    // drawn unclipped, over its reach only, and the pixels of the reach outside the clips put
+    // back: the clipped drawing is the unclipped one cut to the clips, so a repaint of a part
+    // shows what a whole paint shows there.
     Region outside(reach);
     outside.subtract(*area_);
     thread_local std::vector<std::uint32_t> kept;

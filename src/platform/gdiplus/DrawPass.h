@@ -1,8 +1,8 @@
 // One drawing operation of a graphics object: a Cairo context on the target surface with
 // the DC's origin and clip, the graphics' clip, transform and quality settings. The
-// graphics keeps the context between calls while its pixels and clips stay the same (the
-// surface behind a DC may change between calls); each call starts from the kept context's
-// clipped state, with no path.
+// graphics keeps the context between calls while its pixels stay the same (the surface
+// behind a DC may change between calls), clipped anew when the clips or the origin change;
+// each call starts from the kept context's clipped state, with no path.
 #pragma once
 
 #include <cairo.h>
@@ -48,9 +48,8 @@ public:
     // transparent; a picture (`image`, the source) only when it has no transparent pixel.
     void prepareToCover(bool outline, const Surface* image = nullptr);
     // Fills (or, with `outline`, strokes) the current path with the current source, as
-    // cairo_fill and cairo_stroke do, inside the clips. Inside them, a shape drawn without
-    // anti-aliasing and a picture sampled at the nearest pixel get exactly the pixels that
-    // the same drawing gets unclipped; anti-aliased drawing within a rounding.
+    // cairo_fill and cairo_stroke do, inside the clips. Inside them, every shape and picture,
+    // smoothed or not, gets exactly the pixels that the same drawing gets unclipped.
     void cover(bool outline);
 
 private:

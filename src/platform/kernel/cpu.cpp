@@ -21,16 +21,28 @@ bool processorHasAvx2() {
 
 }  // namespace
 
-bool hasAvx2() {
+namespace cpu_detail {
+
+std::atomic<int> avx2Answer{-1};
+
+int workOutAvx2() {
     static const bool has = processorHasAvx2();
     static const bool allowed = [] {
         const char* off = std::getenv("SX_NO_AVX2");
         return !off || !*off || std::strcmp(off, "0") == 0;
     }();
     const int forced = avx2Override.load(std::memory_order_relaxed);
-    return has && (forced < 0 ? allowed : forced == 1);
+    const int answer = has && (forced < 0 ? allowed : forced == 1) ? 1 : 0;
+    avx2Answer.store(answer, std::memory_order_relaxed);
+    return answer;
 }
 
-void overrideAvx2(std::optional<bool> use) { avx2Override.store(use ? (*use ? 1 : 0) : -1, std::memory_order_relaxed); }
+}  // namespace cpu_detail
+
+void overrideAvx2(std::optional<bool> use) {
+    avx2Override.store(use ? (*use ? 1 : 0) : -1, std::memory_order_relaxed);
+    // Worked out again at the next question.
+    cpu_detail::avx2Answer.store(-1, std::memory_order_relaxed);
+}
 
 }  // namespace platform

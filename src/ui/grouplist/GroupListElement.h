@@ -414,6 +414,9 @@ private:
     void drawItem(Canvas& canvas, int group, int item);
     void drawItemLook(Canvas& canvas, const GroupListItem& it);
     int drawItemIcon(Canvas& canvas, GroupListItem& it);
+    // The picture of `bytes` decoded, null when they do not decode: the last one is kept
+    // for the next row that shows the same bytes (a page's rows mostly share one icon).
+    platform::GpImage* rowIcon(const std::string& bytes);
     void drawItemTexts(Canvas& canvas, int group, int item, int iconWidth);
     void drawPictures(Canvas& canvas, const GroupListItem& it);
     // Only an item cell's buttons move beside the second text.
@@ -441,6 +444,11 @@ private:
     std::vector<std::pair<int, int>> placed_;
     TooltipControl tooltip_;
     StateSkin extraSkin_;
+    struct KeptIcon;
+    struct KeptIconDeleter {
+        void operator()(KeptIcon* icon) const;
+    };
+    std::unique_ptr<KeptIcon, KeptIconDeleter> rowIcon_;
 };
 
 }  // namespace sonivex

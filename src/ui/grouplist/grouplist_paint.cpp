@@ -246,8 +246,7 @@ void GroupListElement::drawHeader(Canvas& canvas, int group) {
         const ListText font{s_.fontFace, s_.fontSize, s_.fontStyle,
                             s_.invertTextColour != 0 && s_.fontGlow == 0 ? inverse(backColor()) : s_.textColour,
                             s_.fontGlow, s_.fontGlowColour};
-        drawListText(canvas, g.caption, box, font, format.get());
-        g.textRect = measureListText(canvas, g.caption, box, font, format.get());
+        g.textRect = drawAndMeasureListText(canvas, g.caption, box, font, format.get());
     }
 
     setDrawContext();
@@ -323,20 +322,37 @@ void GroupListElement::drawItemLook(Canvas& canvas, const GroupListItem& it) {
     if (!square) outlineRounded(canvas, outline, kRowCorner, listColour(0, 50));
 }
 
+struct GroupListElement::KeptIcon {
+    std::string bytes;
+    GdiImage image;
+    bool decoded = false;
+};
+
+void GroupListElement::KeptIconDeleter::operator()(KeptIcon* icon) const { delete icon; }
+
+GpImage* GroupListElement::rowIcon(const std::string& bytes) {
+    if (!rowIcon_ || rowIcon_->bytes != bytes) {
+        rowIcon_.reset(new KeptIcon);
+        rowIcon_->bytes = bytes;
+        rowIcon_->decoded = loadImage(rowIcon_->image, bytes);
+    }
+    return rowIcon_->decoded ? rowIcon_->image.handle() : nullptr;
+}
+
 // The item's image (grey while disabled), over the text in a tile, at the row's start in
 // the list look or alone in the middle of the first column; the width the texts make room
 // for.
 int GroupListElement::drawItemIcon(Canvas& canvas, GroupListItem& it) {
     const Rect& b = it.itemRect;
-    GdiImage image;
     const std::string& picture = it.disabled != 0 && !it.greyImage.empty() ? it.greyImage : it.image;
-    if (it.image.empty() || !loadImage(image, picture)) return 0;
-    int wi = image.width(), hi = image.height();
+    GpImage* const image = it.image.empty() ? nullptr : rowIcon(picture);
+    if (image == nullptr) return 0;
+    int wi = image->width(), hi = image->height();
     if (s_.painterWord != 0) {
         const int S = b.height(), Xt = b.left + (b.width() - b.height()) / 2;
         const int side = it.text.empty() ? S - 4 : S - 24;
         const int x = it.text.empty() ? Xt + 2 : Xt + 12;
-        canvas.drawImageScaled(image.handle(), static_cast<float>(x), static_cast<float>(b.top + 2),
+        canvas.drawImageScaled(image, static_cast<float>(x), static_cast<float>(b.top + 2),
                                static_cast<float>(side), static_cast<float>(side));
         it.iconRect = {x, b.top + 2, x + side, b.top + 2 + side};
         return wi;
@@ -347,12 +363,12 @@ int GroupListElement::drawItemIcon(Canvas& canvas, GroupListItem& it) {
         const int c1 = first != nullptr ? first->width : 0;
         const int x = b.left + (c1 - wi) / 2, y = b.top + (b.height() - hi) / 2;
         // Shown at its own size; the icon rectangle keeps the clamped one.
-        canvas.drawImageRect(image.handle(), static_cast<float>(x), static_cast<float>(y));
+        canvas.drawImageRect(image, static_cast<float>(x), static_cast<float>(y));
         it.iconRect = {x, y, x + wi, y + hi};
         return wi;
     }
     const int y = b.top + (s_.itemHeight - hi) / 2;
-    canvas.drawImageScaled(image.handle(), static_cast<float>(b.left + 3), static_cast<float>(y),
+    canvas.drawImageScaled(image, static_cast<float>(b.left + 3), static_cast<float>(y),
                            static_cast<float>(wi), static_cast<float>(hi));
     it.iconRect = {b.left + 3, y, b.left + 3 + wi, y + hi};
     return wi;
@@ -380,15 +396,13 @@ void GroupListElement::drawItemTexts(Canvas& canvas, int group, int item, int ic
     const RectF box{L + wi + reserved + 4, T + 2, c1 - wi - 3 - reserved, twoLines ? ih * 0.4f : ih};
     OwnedFormat format(newStringFormat(0x1000, 0, twoLines ? 2 : 1, true));
     const ListText font{f.face, f.size, f.style, colour, f.glow, f.glowColour};
-    drawListText(canvas, it.text, box, font, format.get());
-    it.textRect = measureListText(canvas, it.text, box, font, format.get());
+    it.textRect = drawAndMeasureListText(canvas, it.text, box, font, format.get());
     if (twoLines) {
         const FontSpec& d = it.secondTextFont;
         const RectF line{L + wi + 6, it.textRect.y + it.textRect.h + 2, c1 - wi - 3, ih * 0.5f};
         OwnedFormat plain(newStringFormat(0x1000, 0, 0, true));
         const ListText second{d.face, d.size, 0, d.colour != 0 ? d.colour : s_.secondaryTextColour};
-        drawListText(canvas, it.secondText, line, second, plain.get());
-        it.secondTextRect = measureListText(canvas, it.secondText, line, second, plain.get());
+        it.secondTextRect = drawAndMeasureListText(canvas, it.secondText, line, second, plain.get());
     }
     if (!it.thirdText.empty()) {
         const FontSpec& r = it.thirdTextFont;
@@ -468,8 +482,7 @@ void GroupListElement::drawGroupSubItem(int group, int cell, Canvas& canvas) {
         const RectF box{static_cast<float>(icon.x + icon.w + reserved + 2), static_cast<float>(b.top), width,
                         static_cast<float>(b.height())};
         OwnedFormat format(newStringFormat(0, c.horizontalAlignment, c.verticalAlignment, true));
-        drawListText(canvas, c.cellText, box, cellFont(c), format.get());
-        c.textRect = measureListText(canvas, c.cellText, box, cellFont(c), format.get());
+        c.textRect = drawAndMeasureListText(canvas, c.cellText, box, cellFont(c), format.get());
     }
     for (int k = 1; k <= static_cast<int>(c.buttons.size()); ++k) {
         setDrawContext(group, cell, k, {}, std::string("分组索引|项目索引|按钮索引"));
@@ -491,8 +504,7 @@ void GroupListElement::drawItemSubItem(int group, int item, int cell, Canvas& ca
         const RectF box{static_cast<float>(icon.x + icon.w + reserved + 2), static_cast<float>(b.top), width,
                         c.cellThirdText.empty() ? h : h * 0.4f};
         OwnedFormat format(newStringFormat(0, c.horizontalAlignment, c.verticalAlignment, true));
-        drawListText(canvas, c.cellText, box, cellFont(c), format.get());
-        c.textRect = measureListText(canvas, c.cellText, box, cellFont(c), format.get());
+        c.textRect = drawAndMeasureListText(canvas, c.cellText, box, cellFont(c), format.get());
         measured = c.textRect.y > 1e-7f || c.textRect.y < -1e-7f;
     }
     if (!c.cellThirdText.empty()) {
@@ -504,8 +516,8 @@ void GroupListElement::drawItemSubItem(int group, int item, int cell, Canvas& ca
         const std::int32_t colour = f.colour != 0 ? f.colour : c.secondTextColour != 0 ? c.secondTextColour
                                                                                        : s_.secondaryTextColour;
         OwnedFormat format(newStringFormat(0x1000, 0, 0, true));
-        drawListText(canvas, c.cellThirdText, line, {f.face, f.size, 0, colour}, format.get());
-        c.secondTextRect = measureListText(canvas, c.cellThirdText, line, {f.face, f.size, 0, colour}, format.get());
+        c.secondTextRect =
+            drawAndMeasureListText(canvas, c.cellThirdText, line, {f.face, f.size, 0, colour}, format.get());
     }
     for (int k = 1; k <= static_cast<int>(c.buttons.size()); ++k) drawItemSubItemButton(cell, group, item, k, canvas);
 }

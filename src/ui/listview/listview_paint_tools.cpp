@@ -16,6 +16,17 @@ const std::string& faceOrDefault(const std::string& face) {
     return face.empty() ? fallback : face;
 }
 
+GpFont* listFont(const ListText& font) {
+    return createGdipFont(faceOrDefault(font.face), static_cast<float>(font.size > 0 ? font.size : 12), font.style, 2);
+}
+
+// The plain text (no glow) in the font given.
+void drawPlainListText(Canvas& canvas, const std::string& text, const RectF& rect, const ListText& font,
+                       GpStringFormat* format, GpFont* gpFont) {
+    OwnedBrush brush(newSolidBrush(ColorRef(static_cast<std::uint32_t>(font.colour) & 0xFFFFFFu), kTextAlpha));
+    if (gpFont && brush.get()) canvas.drawString(text, gpFont, brush.get(), rect, format);
+}
+
 }  // namespace
 
 void drawListText(Canvas& canvas, const std::string& text, const RectF& rect, const ListText& font,
@@ -33,16 +44,27 @@ void drawListText(Canvas& canvas, const std::string& text, const RectF& rect, co
                         options);
         return;
     }
-    OwnedFont gpFont(createGdipFont(faceOrDefault(font.face), static_cast<float>(size), font.style, 2));
-    OwnedBrush brush(newSolidBrush(colour, kTextAlpha));
-    if (gpFont.get() && brush.get()) canvas.drawString(text, gpFont.get(), brush.get(), rect, format);
+    OwnedFont gpFont(listFont(font));
+    drawPlainListText(canvas, text, rect, font, format, gpFont.get());
 }
 
 RectF measureListText(Canvas& canvas, const std::string& text, const RectF& rect, const ListText& font,
                       GpStringFormat* format) {
     RectF bounds{};
-    OwnedFont gpFont(createGdipFont(faceOrDefault(font.face), static_cast<float>(font.size > 0 ? font.size : 12),
-                                    font.style, 2));
+    OwnedFont gpFont(listFont(font));
+    if (gpFont.get()) canvas.measureString(text, gpFont.get(), rect, format, bounds);
+    return bounds;
+}
+
+RectF drawAndMeasureListText(Canvas& canvas, const std::string& text, const RectF& rect, const ListText& font,
+                             GpStringFormat* format) {
+    if (font.glow != 0) {
+        drawListText(canvas, text, rect, font, format);
+        return measureListText(canvas, text, rect, font, format);
+    }
+    RectF bounds{};
+    OwnedFont gpFont(listFont(font));
+    drawPlainListText(canvas, text, rect, font, format, gpFont.get());
     if (gpFont.get()) canvas.measureString(text, gpFont.get(), rect, format, bounds);
     return bounds;
 }

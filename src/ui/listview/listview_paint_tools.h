@@ -47,6 +47,9 @@ void drawListText(Canvas& canvas, const std::string& text, const platform::RectF
 // The box the canvas measures for the text in that font, rectangle and format.
 platform::RectF measureListText(Canvas& canvas, const std::string& text, const platform::RectF& rect,
                                 const ListText& font, platform::GpStringFormat* format);
+// drawListText, then measureListText's box, with one font made for both.
+platform::RectF drawAndMeasureListText(Canvas& canvas, const std::string& text, const platform::RectF& rect,
+                                       const ListText& font, platform::GpStringFormat* format);
 
 // Fills the rectangle with one colour, or strokes its outline with a 1-pixel pen.
 void fillListRect(Canvas& canvas, float x, float y, float w, float h, platform::Argb colour);

@@ -1,7 +1,10 @@
 // A graphics on a device context whose clip region and whose own clip both leave more than
 // one rectangle: every kind of drawing lands where both clips let it, and nowhere else; and
-// inside a clip, drawing that is not smoothed lands as it does unclipped.
+// inside the clips, drawing smoothed or not lands as it does unclipped.
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -261,6 +264,118 @@ TEST(ClippedDrawing, UnsmoothedShapesAndNearestPicturesGetTheUnclippedPixelsInsi
         EXPECT_GT(inside, 0) << "the unclipped drawing reaches into the clip";
         EXPECT_EQ(differing, 0) << "pixels inside the clip unlike the unclipped drawing's, the first at " << first;
         EXPECT_EQ(outside, 0) << "pixels drawn outside the clip";
+    }
+}
+
+struct SmoothCase {
+    const char* name;
+    int width, height;
+    Point origin;
+    std::function<Hrgn()> dcClip, graphicsClip;  // in the DC's pixels
+    Transform world;
+    bool copy;  // copying instead of blending
+    std::uint32_t background;
+    Draw draw;
+};
+
+// The target after the smoothed drawing through a DC at the case's origin, with its two
+// clips when `clipped`.
+Surface smoothlyDrawn(const SmoothCase& c, bool clipped) {
+    Surface surface(c.width, c.height);
+    std::fill(surface.pixels.begin(), surface.pixels.end(), c.background);
+    const Hdc dc = CreateSurfaceDC(&surface, c.origin, Rect{0, 0, c.width, c.height});
+    if (clipped) {
+        const Hrgn clip = c.dcClip();
+        SelectClipRgn(dc, clip);
+        DeleteObject(clip);
+    }
+    GpGraphics* graphics = nullptr;
+    if (GdipCreateFromHDC(dc, &graphics) == GpStatus::Ok) {
+        GdipSetSmoothingMode(graphics, SmoothingMode::HighQuality);
+        if (c.copy) GdipSetCompositingMode(graphics, CompositingMode::SourceCopy);
+        MatrixPtr matrix;
+        const Transform& w = c.world;
+        GdipCreateMatrix2(w[0], w[1], w[2], w[3], w[4], w[5], matrix.out());
+        GdipSetWorldTransform(graphics, matrix.get());
+        if (clipped) {
+            const Hrgn clip = c.graphicsClip();
+            GdipSetClipHrgn(graphics, clip, CombineMode::Replace);
+            DeleteObject(clip);
+        }
+        c.draw(graphics);
+        GdipDeleteGraphics(graphics);
+    }
+    DeleteDC(dc);
+    return surface;
+}
+
+int largestChannelDifference(std::uint32_t a, std::uint32_t b) {
+    int largest = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        largest = std::max(largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return largest;
+}
+
+Draw dashedOutline(Argb colour, float width, const std::vector<Point>& corners) {
+    return [=](GpGraphics* g) {
+        PenPtr pen;
+        GdipCreatePen1(colour, width, GpUnit::Pixel, pen.out());
+        GdipSetPenDashStyle(pen.get(), DashStyle::Dash);
+        GdipSetPenLineJoin(pen.get(), LineJoin::Bevel);
+        GdipDrawPolygonI(g, pen.get(), corners.data(), int(corners.size()));
+    };
+}
+
+Draw boxOutline(Argb colour, float width, Rect box) {
+    return [=](GpGraphics* g) {
+        PenPtr pen;
+        GdipCreatePen1(colour, width, GpUnit::Pixel, pen.out());
+        GdipDrawRectangleI(g, pen.get(), box.left, box.top, box.width(), box.height());
+    };
+}
+
+// Anti-aliased drawing through a DC's clip and a graphics' clip gets inside both exactly
+// the pixels of the same drawing unclipped: Cairo, given the clip, left out dashes near its
+// edge and gave a wide outline under a slanted transform other pixels.
+TEST(ClippedDrawing, SmoothedShapesGetTheUnclippedPixelsInsideTheClips) {
+    const auto whole = [] { return CreateRectRgn(-100, -100, 200, 200); };
+    const SmoothCase cases[] = {
+        {"a dashed polygon outline, the two clips meeting in a column two pixels wide", 47, 41, {3, 2},
+         [] { return regionOf({{-8, 2, -1, 50}, {10, 10, 30, 20}}); },
+         [] { return regionOf({{-3, -8, -1, 39}, {20, 30, 44, 39}}); }, kNone, false, 0xFF357EC6,
+         dashedOutline(Argb(0xFF370281), 6.75f, {{-8, 8}, {4, -2}, {-2, 28}, {4, 27}})},
+        {"a wide rectangle outline, slanted and copied, through an elliptic clip", 57, 21, {2, -3},
+         [] { return CreateEllipticRgn(4, 0, 40, 22); }, whole, {-1, 0.5f, 0.375f, 1, 1, 0}, true, 0xFF930DE8,
+         boxOutline(Argb(0xCE717881), 12, {-2, 16, 12, 53})},
+    };
+    for (const SmoothCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Surface clipped = smoothlyDrawn(c, true), unclipped = smoothlyDrawn(c, false);
+        const Hrgn dcClip = c.dcClip(), graphicsClip = c.graphicsClip();
+        CombineRgn(dcClip, dcClip, graphicsClip, RGN_AND);
+        OffsetRgn(dcClip, c.origin.x, c.origin.y);
+        int largest = 0, inside = 0, outside = 0;
+        std::string worst;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                if (!PtInRegion(dcClip, x, y)) {
+                    outside += clipped.at(x, y) != c.background;
+                    continue;
+                }
+                inside += unclipped.at(x, y) != c.background;
+                const int difference = largestChannelDifference(clipped.at(x, y), unclipped.at(x, y));
+                if (difference <= largest) continue;
+                largest = difference;
+                char text[64];
+                std::snprintf(text, sizeof text, "(%d,%d) %08X against %08X", x, y, clipped.at(x, y), unclipped.at(x, y));
+                worst = text;
+            }
+        }
+        DeleteObject(dcClip);
+        DeleteObject(graphicsClip);
+        EXPECT_GT(inside, 0) << "the unclipped drawing reaches into the clips";
+        EXPECT_EQ(largest, 0) << "inside the clips unlike the unclipped drawing, the most at " << worst;
+        EXPECT_EQ(outside, 0) << "pixels drawn outside the clips";
     }
 }
 

@@ -118,6 +118,38 @@ TEST_F(GroupListPaintTest, TilesPicturesAndGreyImages) {
     EXPECT_NE(png.at(p.left + 8, p.top + 8), kRed);
 }
 
+// Rows side by side with the same icon, another one, none and bytes that do not decode each
+// show their own; a row given another icon shows it at the next paint, whole or of the row.
+TEST_F(GroupListPaintTest, EachRowShowsItsOwnIcon) {
+    ASSERT_GT(make({.width = 300, .height = 300}), 0);
+    fill(1, 5);
+    constexpr std::uint32_t kBlue = 0xFF0000FF, kGreen = 0xFF00FF00;
+    const std::string red = fixtures::solidPng(16, 16, kRed), blue = fixtures::solidPng(16, 16, kBlue);
+    const std::string icons[] = {red, red, blue, "", "not a picture"};
+    for (int i = 1; i <= 5; ++i) list.setItem(1, {.item = i, .image = icons[i - 1], .redraw = 0});
+    list.redraw();
+    const auto iconPixel = [&](const PngPixels& png, int item) {
+        const Rect icon = list.item(1, item)->iconRect;
+        return png.at(icon.left + 8, icon.top + 8);
+    };
+    PngPixels png = picture();
+    EXPECT_EQ(iconPixel(png, 1), kRed);
+    EXPECT_EQ(iconPixel(png, 2), kRed);
+    EXPECT_EQ(iconPixel(png, 3), kBlue);
+    for (int item : {4, 5}) {
+        const Rect row = list.item(1, item)->itemRect;
+        EXPECT_NE(png.at(row.left + 11, row.top + row.height() / 2), kRed) << "no icon on item " << item;
+        EXPECT_NE(png.at(row.left + 11, row.top + row.height() / 2), kBlue) << "no icon on item " << item;
+    }
+    list.setItem(1, {.item = 2, .image = fixtures::solidPng(16, 16, kGreen), .redraw = 0});
+    list.redraw();
+    png = picture();
+    EXPECT_EQ(iconPixel(png, 1), kRed);
+    EXPECT_EQ(iconPixel(png, 2), kGreen);
+    list.setItem(1, {.item = 1, .image = blue, .redraw = 1});
+    EXPECT_EQ(iconPixel(picture(), 1), kBlue) << "the row repainted alone";
+}
+
 TEST_F(GroupListPaintTest, TheDrawHookSeesEachPieceUnderItsContext) {
     ASSERT_GT(make({.width = 300, .height = 300}), 0);
     list.insertColumn(80, {}, 0);
