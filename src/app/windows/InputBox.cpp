@@ -349,12 +349,14 @@ std::string askInput(const std::string& title, const std::string& tip, const std
     const Hwnd box = globals().inputBoxFrame.getHwnd();
     answerGiven() = false;
     // Until "确定" answered (the box then goes once the caller is back at the loop) or the
-    // box went any other way, also off the screen while its window stays (hidden, as a window
-    // manager may hide a box that lost the keyboard): its command ends then, and gives back
-    // what it held (the category it marked). An end of the program ends the wait too.
+    // box went any other way, also off the screen while its window stays (hidden, or made an
+    // icon by the window manager, which the box without a task-bar entry never comes back
+    // from): its command ends then, and gives back what it held (the category it marked). An
+    // end of the program ends the wait too.
     // Messages one at a time: none after the answer's, which would close the box now.
+    const auto onScreen = [box] { return IsWindowVisible(box) && !IsIconic(box); };
     bool quitting = false;
-    while (!quitting && !answerGiven() && IsWindow(box) && IsWindowVisible(box)) {
+    while (!quitting && !answerGiven() && IsWindow(box) && onScreen()) {
         MsgWaitForCondition([] { return answerGiven(); }, 50);
         MSG msg;
         while (!answerGiven() && PeekMessage(&msg, Hwnd(), 0, 0, PM_REMOVE)) {
@@ -369,7 +371,7 @@ std::string askInput(const std::string& title, const std::string& tip, const std
     }
     // A box hidden without an answer goes whole, so that the next question gets a box of
     // its own on the screen.
-    if (!answerGiven() && IsWindow(box) && !IsWindowVisible(box)) closeBox("");
+    if (!answerGiven() && IsWindow(box) && !onScreen()) closeBox("");
     answerGiven() = false;
     return globals().values.inputResult;
 }

@@ -151,10 +151,10 @@ TEST_F(CategoryMenuTest, TheRightClickedRowIsTheMarkedOne) {
 
 // The commands met one after the other as a user met them: 移动全部, 删除分类 from the list's
 // empty part (refused: no row), 重命名 whose box lost the keyboard to another window, one
-// asked again from the board while the first one's box waits, and one whose box went off the
-// screen (hidden, its window kept) before it was answered. Each command ends with the
-// category on show marked alone and renames only its own row, and a click on another
-// category then marks that one alone.
+// asked again from the board while the first one's box waits, and ones whose box went off
+// the screen (made an icon, or hidden, its window kept) before it was answered. Each command
+// ends with the category on show marked alone and renames only its own row, and a click on
+// another category then marks that one alone.
 TEST_F(CategoryMenuTest, AfterEveryCommandAClickMarksOneRow) {
     restoreNavPage(2);
     showCategoryList(true);
@@ -174,7 +174,15 @@ TEST_F(CategoryMenuTest, AfterEveryCommandAClickMarksOneRow) {
         if (meanwhile) after(30, meanwhile);
         command(MENU_CATEGORY, 4);
     };
-    bool askedAgainWaited = false, waitedOnAHiddenBox = false;
+    bool askedAgainWaited = false, secondReturned = false, waitedOnAHiddenBox = false;
+    // What the test does should a command go on waiting on a box off the screen: it closes it.
+    const auto closeTheBoxShouldTheCommandWait = [&] {
+        after(2000, [&] {
+            if (!IsWindow(g().inputBoxFrame.getHwnd())) return;
+            waitedOnAHiddenBox = true;
+            g().inputBoxFrame.closeNow();
+        });
+    };
     const struct {
         const char* name;
         std::function<void()> run;
@@ -211,15 +219,14 @@ TEST_F(CategoryMenuTest, AfterEveryCommandAClickMarksOneRow) {
              rename(4, [&] {
                  loseTheFocus();
                  // Should the second question wait on the box, the test answers it there.
-                 bool returned = false;
                  after(2000, [&] {
-                     if (returned || !boxShows()) return;
+                     if (secondReturned || !boxShows()) return;
                      askedAgainWaited = true;
                      g().inputBoxEdit.caption("三名");
                      clickIn(g().inputBoxFrame.getHwnd(), g().inputBoxButtons[0]);
                  });
                  rename(3);
-                 returned = true;
+                 secondReturned = true;
                  if (!boxShows()) askedAgainWaited = true;
                  // The first box answered once the second question is done with.
                  g().inputBoxEdit.caption("四名");
@@ -227,16 +234,19 @@ TEST_F(CategoryMenuTest, AfterEveryCommandAClickMarksOneRow) {
              });
          },
          {"铃声(1)", "新名(空)", "四名(1)"}},
+        {"重命名 whose box was made an icon",
+         [&] {
+             rename(3, [&] {
+                 ShowWindow(g().inputBoxFrame.getHwnd(), SW_MINIMIZE);
+                 closeTheBoxShouldTheCommandWait();
+             });
+         },
+         {"铃声(1)", "新名(空)", "四名(1)"}},
         {"重命名 whose box went off the screen",
          [&] {
              rename(3, [&] {
                  ShowWindow(g().inputBoxFrame.getHwnd(), SW_HIDE);
-                 // What the test does should the command go on waiting: it closes the box.
-                 after(2000, [&] {
-                     if (!IsWindow(g().inputBoxFrame.getHwnd())) return;
-                     waitedOnAHiddenBox = true;
-                     g().inputBoxFrame.closeNow();
-                 });
+                 closeTheBoxShouldTheCommandWait();
              });
          },
          {"铃声(1)", "新名(空)", "四名(1)"}},
