@@ -325,6 +325,21 @@ void showInputBox(const std::string& title, const std::string& tip, const std::s
 }
 
 std::string askInput(const std::string& title, const std::string& tip, const std::string& fieldLabel, int mode) {
+    // One question at a time. The box is one window, so a second question, asked from the
+    // board while the first one's box waits (the board is not disabled), would wait on the
+    // same box and take its one answer for both commands. The box that asks comes forward
+    // instead, and the second question is answered "", as a box dismissed.
+    static bool asking = false;
+    if (asking) {
+        const Hwnd open = globals().inputBoxFrame.getHwnd();
+        if (IsWindow(open)) SetForegroundWindow(open);
+        globals().inputBoxEdit.setFocus();
+        return {};
+    }
+    struct Asking {
+        Asking() { asking = true; }
+        ~Asking() { asking = false; }
+    } held;
     if (closePending()) {
         // The last answered box goes first: a new question gets a box of its own.
         closeAnsweredBox();
@@ -334,10 +349,14 @@ std::string askInput(const std::string& title, const std::string& tip, const std
     const Hwnd box = globals().inputBoxFrame.getHwnd();
     answerGiven() = false;
     // Until "确定" answered (the box then goes once the caller is back at the loop) or the
-    // box went any other way; an end of the program ends the wait too.
+    // box went any other way, also off the screen while its window stays (hidden, or made an
+    // icon by the window manager, which the box without a task-bar entry never comes back
+    // from): its command ends then, and gives back what it held (the category it marked). An
+    // end of the program ends the wait too.
     // Messages one at a time: none after the answer's, which would close the box now.
+    const auto onScreen = [box] { return IsWindowVisible(box) && !IsIconic(box); };
     bool quitting = false;
-    while (!quitting && !answerGiven() && IsWindow(box)) {
+    while (!quitting && !answerGiven() && IsWindow(box) && onScreen()) {
         MsgWaitForCondition([] { return answerGiven(); }, 50);
         MSG msg;
         while (!answerGiven() && PeekMessage(&msg, Hwnd(), 0, 0, PM_REMOVE)) {
@@ -350,6 +369,9 @@ std::string askInput(const std::string& title, const std::string& tip, const std
             DispatchMessage(&msg);
         }
     }
+    // A box hidden without an answer goes whole, so that the next question gets a box of
+    // its own on the screen.
+    if (!answerGiven() && IsWindow(box) && !onScreen()) closeBox("");
     answerGiven() = false;
     return globals().values.inputResult;
 }

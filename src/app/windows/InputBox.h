@@ -23,7 +23,9 @@ std::string inputBoxName();
 void showInputBox(const std::string& title, const std::string& tip, const std::string& fieldLabel, int mode);
 
 // The whole protocol: shows the box, waits while messages flow until it answered or is
-// gone, and returns the answer ("" when the box was dismissed). After "确定" the box still
+// gone (closed, hidden or made an icon), and returns the answer ("" when the box was dismissed). A
+// question asked while another one's box waits is answered "" at once, that box brought
+// forward. After "确定" the box still
 // shows as this returns and goes when the loop next runs: what the caller does with the
 // answer at once (a hotkey grabbed) is done before a user sees the box go.
 std::string askInput(const std::string& title, const std::string& tip, const std::string& fieldLabel, int mode);

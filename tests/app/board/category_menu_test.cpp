@@ -149,5 +149,127 @@ TEST_F(CategoryMenuTest, TheRightClickedRowIsTheMarkedOne) {
     EXPECT_EQ(markedRows(), std::vector<int>{2});
 }
 
+// The commands met one after the other as a user met them: 移动全部, 删除分类 from the list's
+// empty part (refused: no row), 重命名 whose box lost the keyboard to another window, one
+// asked again from the board while the first one's box waits, and ones whose box went off
+// the screen (made an icon, or hidden, its window kept) before it was answered. Each command
+// ends with the category on show marked alone and renames only its own row, and a click on
+// another category then marks that one alone.
+TEST_F(CategoryMenuTest, AfterEveryCommandAClickMarksOneRow) {
+    restoreNavPage(2);
+    showCategoryList(true);
+    addCategory("铃声", {{"叮", "/s/叮.mp3"}});
+    addCategory("笑声", {{"哈哈", "/s/哈哈.mp3"}});
+    addCategory("掌声", {});
+    showCategory(2);
+    pump();
+    HostWindow otherProgram;  // a window that takes the keyboard from the box
+    const Hwnd other = otherProgram.create(Rect{700, 500, 800, 580}, "other", true, Hwnd());
+    ASSERT_TRUE(other);
+    const auto loseTheFocus = [&] { SetForegroundWindow(other); pump(); };
+    const auto boxShows = [] { return IsWindowVisible(g().inputBoxFrame.getHwnd()) != 0; };
+    const auto rename = [&](int row, std::function<void()> meanwhile = {}) {
+        rightClickRow(row);
+        popupMenu(MENU_CATEGORY).hide();
+        if (meanwhile) after(30, meanwhile);
+        command(MENU_CATEGORY, 4);
+    };
+    bool askedAgainWaited = false, secondReturned = false, waitedOnAHiddenBox = false;
+    // What the test does should a command go on waiting on a box off the screen: it closes it.
+    const auto closeTheBoxShouldTheCommandWait = [&] {
+        after(2000, [&] {
+            if (!IsWindow(g().inputBoxFrame.getHwnd())) return;
+            waitedOnAHiddenBox = true;
+            g().inputBoxFrame.closeNow();
+        });
+    };
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        std::vector<std::string> titles;  // the rows' titles afterwards
+    } commands[] = {
+        {"移动全部",
+         [&] {
+             rightClickRow(3);
+             popupMenu(MENU_CATEGORY).hide();
+             command(MENU_MOVE_ALL, 4);
+         },
+         {"铃声(1)", "笑声(空)", "掌声(1)"}},
+        {"删除分类 from the empty part",
+         [&] {
+             const Rect place = categories().getHostRect();
+             const Point empty = screenPoint(place.left + 20, place.bottom - 5);
+             headless::mouseMove(empty);
+             pump();
+             headless::click(empty, 2);
+             pump();
+             answerQuestion(1);
+             popupMenu(MENU_CATEGORY).hide();
+             command(MENU_CATEGORY, 1);
+         },
+         {"铃声(1)", "笑声(空)", "掌声(1)"}},
+        {"重命名, the box losing the keyboard",
+         [&] {
+             answerInput("新名", loseTheFocus);
+             rename(3);
+         },
+         {"铃声(1)", "新名(空)", "掌声(1)"}},
+        {"重命名 asked again while the first one's box waits",
+         [&] {
+             rename(4, [&] {
+                 loseTheFocus();
+                 // Should the second question wait on the box, the test answers it there.
+                 after(2000, [&] {
+                     if (secondReturned || !boxShows()) return;
+                     askedAgainWaited = true;
+                     g().inputBoxEdit.caption("三名");
+                     clickIn(g().inputBoxFrame.getHwnd(), g().inputBoxButtons[0]);
+                 });
+                 rename(3);
+                 secondReturned = true;
+                 if (!boxShows()) askedAgainWaited = true;
+                 // The first box answered once the second question is done with.
+                 g().inputBoxEdit.caption("四名");
+                 clickIn(g().inputBoxFrame.getHwnd(), g().inputBoxButtons[0]);
+             });
+         },
+         {"铃声(1)", "新名(空)", "四名(1)"}},
+        {"重命名 whose box was made an icon",
+         [&] {
+             rename(3, [&] {
+                 ShowWindow(g().inputBoxFrame.getHwnd(), SW_MINIMIZE);
+                 closeTheBoxShouldTheCommandWait();
+             });
+         },
+         {"铃声(1)", "新名(空)", "四名(1)"}},
+        {"重命名 whose box went off the screen",
+         [&] {
+             rename(3, [&] {
+                 ShowWindow(g().inputBoxFrame.getHwnd(), SW_HIDE);
+                 closeTheBoxShouldTheCommandWait();
+             });
+         },
+         {"铃声(1)", "新名(空)", "四名(1)"}},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        c.run();
+        settle();
+        std::vector<std::string> titles = categoryTitles();
+        titles.erase(titles.begin());  // the default category's count is the shipped sounds'
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(markedRows(), std::vector<int>{g().values.currentCategory}) << "after the command";
+    }
+    EXPECT_FALSE(askedAgainWaited) << "the second question waited on the first one's box and took its answer";
+    EXPECT_FALSE(waitedOnAHiddenBox) << "the command waited on a box that was gone from the screen";
+    SetForegroundWindow(form());
+    headless::click(middleOfRow(3));
+    pump();
+    settle();
+    EXPECT_EQ(g().values.currentCategory, 3);
+    EXPECT_EQ(markedRows(), std::vector<int>{3}) << "the click left another row marked";
+    otherProgram.closeNow();
+}
+
 }  // namespace
 }  // namespace sonivex

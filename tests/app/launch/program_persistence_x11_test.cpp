@@ -193,8 +193,15 @@ TEST_F(ProgramPersistenceTest, ASettingChangedFromOutsideAndOnTheSettingsPageIsK
     pointerTo(at.left + kNavCentreX, at.top + kPageBottom - 11);
     EXPECT_TRUE(sxtest::waitFor([&] { return pageArea(at, kRestorePageSwitch) != switchOff; }, 10000))
         << "the switch did not turn";
-    EXPECT_TRUE(newWindow(before, 15000)) << "no box told of the kept file";
+    const ::Window box = newWindow(before, 15000);
+    EXPECT_TRUE(box) << "no box told of the kept file";
     sxtest::saveScreenshot(dpy_, "program_persist_setting_kept");
+    // The box, with its two whole paths, stands over the board, its lines wrapped.
+    if (box) {
+        const Box place = placed(box);
+        EXPECT_GE(place.left, at.left) << "the box stands left of the board; " << desktopState();
+        EXPECT_LE(place.right, at.right) << "the box stands right of the board; " << desktopState();
+    }
 
     const int status = killAndWait(SIGTERM);
     ASSERT_NE(status, -1) << "the signal did not end the program";
