@@ -18,6 +18,7 @@
 #include "app/core/SoundBoardFile.h"
 #include "base/Threads.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/filestamp.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/process.h"
 #include "platform/win/win.h"
@@ -33,6 +34,17 @@ std::int64_t nowMs() {
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// Nanoseconds of the wall clock, as a file's times count them.
+std::int64_t nowNs() {
+    std::timespec now{};
+    std::timespec_get(&now, TIME_UTC);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// How far a file's last change must lie behind the clock before its stamp is trusted: well
+// beyond the step of a file system's clock (a tick, 10 ms at most).
+constexpr std::int64_t kSettledStampMs = 100;
+
 // A report names this many left-out pieces at most; the copy of the file keeps them all.
 constexpr std::size_t kReportedPieces = 20;
 // How often the window's thread looks for the writer's end while it writes.
@@ -43,12 +55,14 @@ constexpr std::int64_t kLongestHoldMs = 60000;
 std::size_t bytesHash(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
 
 // What the program last read from or wrote to a file: its bytes (by their hash), or that
-// there was no file. A file the program never read is nobody's version to keep.
+// there was no file, and the file's stamp when it can be trusted. A file the program never
+// read is nobody's version to keep.
 struct KnownFile {
     bool known = false;
     bool present = false;
     std::size_t hash = 0;
-    std::optional<std::size_t> keptHash;  // the other program's version kept last
+    std::optional<platform::FileStamp> stamp;  // settled: a file that still carries it holds these bytes
+    std::optional<std::size_t> keptHash;       // the other program's version kept last
 };
 
 struct KnownFiles {
@@ -68,16 +82,25 @@ KnownFile knownFile(const std::string& path) {
     return found != k.byPath.end() ? found->second : KnownFile{};
 }
 
-void rememberFile(const std::string& path, bool present, std::size_t hash) {
+void rememberFile(const std::string& path, bool present, std::size_t hash, std::optional<platform::FileStamp> stamp) {
     KnownFiles& k = knownFiles();
     std::lock_guard lock(k.mutex);
-    k.byPath[path] = KnownFile{true, present, hash, {}};
+    k.byPath[path] = KnownFile{true, present, hash, stamp, {}};
 }
 
 void rememberKept(const std::string& path, std::size_t hash) {
     KnownFiles& k = knownFiles();
     std::lock_guard lock(k.mutex);
     k.byPath[path].keptHash = hash;
+}
+
+// The file's stamp as the bytes just read or written carry it: taken before and after, and
+// only when both agree and its change lies behind the clock's step (filestamp.h).
+std::optional<platform::FileStamp> stampOfBytes(const std::optional<platform::FileStamp>& before,
+                                                const std::string& path) {
+    const std::optional<platform::FileStamp> after = platform::fileStamp(path);
+    if (!before || after != before) return std::nullopt;
+    return platform::settledStamp(after, nowNs(), kSettledStampMs);
 }
 
 struct CommitResult {
@@ -99,11 +122,15 @@ CommitResult commitListFile(const std::string& path, std::string_view bytes, boo
     }
     const std::size_t hash = bytesHash(bytes);
     const KnownFile known = knownFile(path);
-    if (unlessSame && known.known && known.present && known.hash == hash && platform::pathExists(path)) {
+    const std::optional<platform::FileStamp> stamp = platform::fileStamp(path);
+    if (unlessSame && known.known && known.present && known.hash == hash && stamp) {
         result.saved = true;
         return result;
     }
-    if (known.known) {
+    // A file that still carries the stamp it had when the program read or wrote it holds
+    // what the program knows: only a file that changed since is read back, to tell whose
+    // version it holds.
+    if (known.known && !(known.stamp && stamp == known.stamp)) {
         const auto onDisk = platform::readWholeFile(path);
         const std::size_t diskHash = onDisk ? bytesHash(*onDisk) : 0;
         const bool outside = onDisk && (!known.present || diskHash != known.hash) && known.keptHash != diskHash;
@@ -119,7 +146,9 @@ CommitResult commitListFile(const std::string& path, std::string_view bytes, boo
     }
     result.saved = platform::writeWholeFile(path, bytes);
     result.error = result.saved ? 0 : platform::lastFileError();
-    if (result.saved) rememberFile(path, true, hash);
+    // The stamp of a file just written lies within the clock's step: the next save reads it
+    // back once.
+    if (result.saved) rememberFile(path, true, hash, std::nullopt);
     return result;
 }
 
@@ -399,8 +428,9 @@ std::string soundBoardFilePath() { return platform::runDirectory() + std::string
 std::string resultListFilePath() { return platform::runDirectory() + std::string(kResultListFileName); }
 
 std::string readListFile(const std::string& path) {
+    const std::optional<platform::FileStamp> before = platform::fileStamp(path);
     const auto bytes = platform::readWholeFile(path);
-    rememberFile(path, bytes.has_value(), bytes ? bytesHash(*bytes) : 0);
+    rememberFile(path, bytes.has_value(), bytes ? bytesHash(*bytes) : 0, bytes ? stampOfBytes(before, path) : std::nullopt);
     return bytes.value_or(std::string());
 }
 
