@@ -28,6 +28,7 @@
 
 #include "app/board/BoardLoad.h"
 #include "app/board/Autosave.h"
+#include "app/board/BackgroundSave.h"
 #include "app/board/ListFiles.h"
 #include "app/core/SaveFailures.h"
 #include "app/core/SoundBoardFile.h"

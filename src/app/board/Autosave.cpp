@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/board/BackgroundSave.h"
 #include "app/board/ListFiles.h"
 #include "app/core/SaveFailures.h"
 #include "app/frame/AppLook.h"
@@ -87,7 +88,8 @@ void saveChangedFiles() {
 void dropFileChanges() {
     stopTimer();
     autosave().marked = 0;
-    settleListChanges();
+    settleBoardChanges();
+    settleResultChanges();
 }
 
 void tellSaveFailuresSoon() {

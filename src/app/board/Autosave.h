@@ -4,8 +4,8 @@
 // any moment loses at most that much of the user's work. The writes are the exit's own
 // (same bytes, each file replaced whole), and a list with no change since its file was last
 // read or written is neither made nor written (ListFiles.h); the category file is made in
-// slices between messages and written by a thread of its own, so a large board keeps the
-// window answering.
+// slices between messages and written by a thread of its own (BackgroundSave.h), so a large
+// board keeps the window answering.
 //
 // A file whose save failed (SaveFailures.h) is written again with every later mark, and at
 // the exit; the user is told of it once, in a box shown from the message loop.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/board/BackgroundSave.h"
 #include "app/board/ListFiles.h"
 #include "app/board/SoundTiles.h"
 #include "app/board/SoundStore.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -16,23 +15,13 @@
 #include "app/core/ResultListFile.h"
 #include "app/core/SaveFailures.h"
 #include "app/core/SoundBoardFile.h"
-#include "base/Threads.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/filestamp.h"
 #include "platform/kernel/folders.h"
-#include "platform/kernel/process.h"
-#include "platform/win/win.h"
 
 namespace sonivex {
 
 namespace {
-
-// Milliseconds of the wall clock, for the slices' budget and the test's hold.
-std::int64_t nowMs() {
-    std::timespec now{};
-    std::timespec_get(&now, TIME_UTC);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // Nanoseconds of the wall clock, as a file's times count them.
 std::int64_t nowNs() {
@@ -47,10 +36,6 @@ constexpr std::int64_t kSettledStampMs = 100;
 
 // A report names this many left-out pieces at most; the copy of the file keeps them all.
 constexpr std::size_t kReportedPieces = 20;
-// How often the window's thread looks for the writer's end while it writes.
-constexpr platform::UINT kWriterLookMs = 20;
-// How long a test's hold keeps the writer at most.
-constexpr std::int64_t kLongestHoldMs = 60000;
 
 std::size_t bytesHash(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
 
@@ -103,19 +88,10 @@ std::optional<platform::FileStamp> stampOfBytes(const std::optional<platform::Fi
     return platform::settledStamp(after, nowNs(), kSettledStampMs);
 }
 
-struct CommitResult {
-    bool saved = false;
-    int error = 0;
-    std::string kept;  // where the other program's version went, when it was kept
-    bool refused = false;  // another board holds the data folder now: nothing written, told apart
-};
+}  // namespace
 
-// Every write of a list file, from any thread (one writer per file at a time). With
-// `unlessSame`, bytes that are what the program last read or wrote are not written. A file
-// another program changed since then is kept beside it first; when that copy cannot be
-// made, the file is not replaced.
-CommitResult commitListFile(const std::string& path, std::string_view bytes, bool unlessSame) {
-    CommitResult result;
+ListFileCommit commitListFile(const std::string& path, std::string_view bytes, bool unlessSame) {
+    ListFileCommit result;
     if (!mayWriteDataFolder()) {
         result.refused = true;
         return result;
@@ -152,216 +128,19 @@ CommitResult commitListFile(const std::string& path, std::string_view bytes, boo
     return result;
 }
 
-void noteOutcome(const std::string& path, const CommitResult& result) {
+void noteListFileCommit(const std::string& path, const ListFileCommit& result) {
     if (result.refused) return;  // told once by the lock's own notice
     if (!result.kept.empty()) noteKeptOutsideVersion(path, result.kept);
     noteFileSave(path, result.saved, result.error);
 }
 
-CommitResult outOfMemory() {
-    CommitResult result;
+ListFileCommit outOfMemoryCommit() {
+    ListFileCommit result;
     result.error = ENOMEM;
     return result;
 }
 
-// ---- The category file's saves ----
-
-struct BoardSave {
-    std::uint64_t generation = 0;       // counts the store's changes
-    std::uint64_t savedGeneration = 0;  // the file holds the store as it was then
-    int formats = 0;
-    std::size_t atOnceBytes = kBoardWrittenAtOnceBytes;
-    // The save being made on the window's thread, from (group, item) on; item 0 is the
-    // category's opening line. `bytes` keeps its room from one save to the next.
-    bool making = false;
-    std::uint64_t makingGeneration = 0;
-    int slices = 0;
-    int group = 1, item = 0;
-    std::string bytes;
-    std::intptr_t sliceTimer = 0;
-    std::intptr_t lookTimer = 0;
-    // The writer; these under the mutex.
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool writing = false;
-    bool written = false;
-    std::uint64_t writingGeneration = 0;
-    CommitResult result;
-};
-
-BoardSave& boardSave() {
-    static BoardSave save;
-    return save;
-}
-
-void stopTimer(std::intptr_t& timer) {
-    if (timer != 0) platform::KillTimer(platform::Hwnd(), timer);
-    timer = 0;
-}
-
-void startTimer(std::intptr_t& timer, platform::UINT ms, void (*step)()) {
-    if (timer != 0 || !platform::IsMainThread()) return;
-    timer = platform::SetTimer(platform::Hwnd(), 0, ms,
-                               platform::MakeTimerProc([step](platform::Hwnd, platform::UINT, std::intptr_t,
-                                                              platform::DWORD) { step(); }));
-}
-
-void beginMaking(BoardSave& s) {
-    s.making = true;
-    s.makingGeneration = s.generation;
-    s.slices = 0;
-    s.group = 1;
-    s.item = 0;
-    s.bytes.clear();
-    ++s.formats;
-}
-
-// Appends the store's file from the save's place on, until it is complete (true) or the
-// deadline passed (false).
-bool formatSome(BoardSave& s, std::int64_t deadlineMs) {
-    const GroupListElement& store = globals().soundGroupList;
-    const auto append = [&s](std::string_view piece) { s.bytes.append(piece); };
-    int counted = 0;
-    for (; s.group <= store.getGroupCount(); ++s.group, s.item = 0) {
-        const int count = store.getItemCount(s.group);
-        if (s.item == 0) {
-            formatCategoryOpen(titleForSaving(store.getText(s.group), static_cast<std::size_t>(count)), append);
-            s.item = 1;
-        }
-        for (; s.item <= count; ++s.item) {
-            if (const GroupListItem* sound = store.item(s.group, s.item)) formatSoundLine(sound->text, sound->dataText, append);
-            if (++counted % 256 == 0 && nowMs() >= deadlineMs) {
-                ++s.item;
-                return false;
-            }
-        }
-        formatCategoryClose(append);
-    }
-    return true;
-}
-
-// The writer's outcome taken on the window's thread: the store as it was when the save was
-// made counts as written when it went through.
-void settleBoardSave(std::uint64_t generation, const CommitResult& result) {
-    BoardSave& s = boardSave();
-    if (result.saved) s.savedGeneration = std::max(s.savedGeneration, generation);
-    noteOutcome(soundBoardFilePath(), result);
-}
-
-void holdWriterForTesting() {
-    if (boardWriterHook()) boardWriterHook()();
-    static const std::string hold = platform::environmentValue(kSaveHoldVariable);
-    if (hold.empty() || !platform::pathExists(hold)) return;
-    platform::writeWholeFile(hold + ".held", "held\n");
-    const std::int64_t until = nowMs() + kLongestHoldMs;
-    while (platform::pathExists(hold) && nowMs() < until) platform::Sleep(10);
-}
-
-// Takes the writer's outcome, waiting for it or not; false while it still writes.
-bool collectWriter(bool wait) {
-    BoardSave& s = boardSave();
-    CommitResult result;
-    std::uint64_t generation = 0;
-    {
-        std::unique_lock lock(s.mutex);
-        if (!s.writing) return true;
-        if (wait) s.ended.wait(lock, [&] { return s.written; });
-        if (!s.written) return false;
-        result = s.result;
-        generation = s.writingGeneration;
-        s.writing = false;
-    }
-    stopTimer(s.lookTimer);
-    settleBoardSave(generation, result);
-    return true;
-}
-
-void lookForWriter() {
-    if (!collectWriter(false)) return;
-    // What changed while it wrote is written next; a failed save waits for the next change.
-    if (!fileSaveFailing(soundBoardFilePath())) saveCategoriesInBackground();
-}
-
-void startWriter(BoardSave& s) {
-    {
-        std::lock_guard lock(s.mutex);
-        s.writing = true;
-        s.written = false;
-        s.writingGeneration = s.makingGeneration;
-    }
-    const std::string path = soundBoardFilePath();
-    const std::string_view bytes = s.bytes;  // untouched until the writer ended
-    const platform::Hthread thread = startThread(
-        [path, bytes](std::intptr_t) -> std::intptr_t {
-            holdWriterForTesting();
-            const CommitResult result = commitListFile(path, bytes, true);
-            BoardSave& save = boardSave();
-            {
-                std::lock_guard lock(save.mutex);
-                save.result = result;
-                save.written = true;
-            }
-            save.ended.notify_all();
-            platform::WakeMessageLoop();
-            return 0;
-        },
-        0);
-    if (!thread) {
-        // No thread to be had: written here, as a small board is.
-        const CommitResult result = commitListFile(path, bytes, true);
-        {
-            std::lock_guard lock(s.mutex);
-            s.writing = false;
-        }
-        settleBoardSave(s.makingGeneration, result);
-        return;
-    }
-    startTimer(s.lookTimer, kWriterLookMs, lookForWriter);
-}
-
-void makeSlice() {
-    BoardSave& s = boardSave();
-    if (!s.making) return stopTimer(s.sliceTimer);
-    // A change since the save began: it begins again with the store as it is now.
-    if (s.makingGeneration != s.generation) beginMaking(s);
-    bool complete = false;
-    try {
-        complete = formatSome(s, nowMs() + kBoardSliceMs);
-    } catch (const std::bad_alloc&) {
-        s.making = false;
-        stopTimer(s.sliceTimer);
-        std::string().swap(s.bytes);
-        settleBoardSave(s.makingGeneration, outOfMemory());
-        return;
-    }
-    ++s.slices;
-    if (!complete) return startTimer(s.sliceTimer, 0, makeSlice);
-    stopTimer(s.sliceTimer);
-    s.making = false;
-    if (s.slices == 1 && s.bytes.size() <= s.atOnceBytes) {
-        settleBoardSave(s.makingGeneration, commitListFile(soundBoardFilePath(), s.bytes, true));
-        return;
-    }
-    startWriter(s);
-}
-
-// The whole file made and written now, on the calling thread.
-bool writeBoardNow(bool unlessSame) {
-    BoardSave& s = boardSave();
-    finishBoardSave();
-    beginMaking(s);
-    CommitResult result;
-    try {
-        formatSome(s, INT64_MAX);
-        result = commitListFile(soundBoardFilePath(), s.bytes, unlessSame);
-    } catch (const std::bad_alloc&) {
-        std::string().swap(s.bytes);
-        result = outOfMemory();
-    }
-    s.making = false;
-    settleBoardSave(s.makingGeneration, result);
-    return result.saved;
-}
+namespace {
 
 // ---- The result list's saves (a few thousand rows at most: made and written at once) ----
 
@@ -391,14 +170,14 @@ bool writeResultsNow(bool unlessSame) {
     ResultSave& r = resultSave();
     const std::uint64_t generation = r.generation;
     const std::string path = resultListFilePath();
-    CommitResult result;
+    ListFileCommit result;
     try {
         result = commitListFile(path, formatResultList(resultRows()), unlessSame);
     } catch (const std::bad_alloc&) {
-        result = outOfMemory();
+        result = outOfMemoryCommit();
     }
     if (result.saved) r.savedGeneration = std::max(r.savedGeneration, generation);
-    noteOutcome(path, result);
+    noteListFileCommit(path, result);
     return result.saved;
 }
 
@@ -434,45 +213,11 @@ std::string readListFile(const std::string& path) {
     return bytes.value_or(std::string());
 }
 
-void noteBoardChanged() { ++boardSave().generation; }
 void noteResultsChanged() { ++resultSave().generation; }
 
-void settleListChanges() {
+void settleResultChanges() {
     // A file whose save failed still waits for what it should hold.
-    if (!fileSaveFailing(soundBoardFilePath())) boardSave().savedGeneration = boardSave().generation;
     if (!fileSaveFailing(resultListFilePath())) resultSave().savedGeneration = resultSave().generation;
-}
-
-bool boardChangedSinceSaved() { return boardSave().generation != boardSave().savedGeneration; }
-
-bool saveCategories() { return writeBoardNow(false); }
-
-bool saveCategoriesIfChanged() {
-    if (!globals().soundGroupList.isCreated()) return false;
-    finishBoardSave();
-    if (!boardChangedSinceSaved() && platform::pathExists(soundBoardFilePath()))
-        return !fileSaveFailing(soundBoardFilePath());
-    return writeBoardNow(true);
-}
-
-void saveCategoriesInBackground() {
-    BoardSave& s = boardSave();
-    if (!globals().soundGroupList.isCreated() || s.making || boardSaveRunning() || !boardChangedSinceSaved()) return;
-    beginMaking(s);
-    makeSlice();
-}
-
-bool boardSaveRunning() {
-    BoardSave& s = boardSave();
-    std::lock_guard lock(s.mutex);
-    return s.making || s.writing;
-}
-
-void finishBoardSave() {
-    BoardSave& s = boardSave();
-    stopTimer(s.sliceTimer);
-    s.making = false;
-    collectWriter(true);
 }
 
 bool saveResultList() { return writeResultsNow(false); }
@@ -483,17 +228,6 @@ bool saveResultListIfChanged() {
     if (r.generation == r.savedGeneration && platform::pathExists(resultListFilePath()))
         return !fileSaveFailing(resultListFilePath());
     return writeResultsNow(true);
-}
-
-std::function<void()>& boardWriterHook() {
-    static std::function<void()> hook;
-    return hook;
-}
-
-int boardFormatsForTesting() { return boardSave().formats; }
-
-void setBoardWrittenAtOnceBytesForTesting(std::size_t bytes) {
-    boardSave().atOnceBytes = bytes != 0 ? bytes : kBoardWrittenAtOnceBytes;
 }
 
 }  // namespace sonivex

@@ -13,13 +13,8 @@
 // it; when both changed, the other program's version is kept beside the file as
 // "<name>.outside-<yyyymmdd-hhmmss>" before the program's bytes replace it, and that is told
 // once (SaveFailures.h). Every write of a list file goes through one function
-// (commitListFile in ListFiles.cpp).
-//
-// A large category file is written off the window's thread: the autosave's save takes the
-// store's bytes in slices between messages (at most kBoardSliceMs of work each), into a
-// buffer kept from one save to the next, and hands them to a writer thread; one save runs
-// at a time, and a change made meanwhile is written by the next. The exit waits for a save
-// in flight (finishBoardSave) and writes what came after it.
+// (commitListFile). The category file's saves, made in the background for a large board, are
+// BackgroundSave.h's.
 //
 // Every save notes its outcome (SaveFailures.h), so that a file that cannot be written is
 // told; the elements keep what it should have held for the next save.
@@ -29,9 +24,8 @@
 // replaces it, so that nothing it held is lost.
 #pragma once
 
-#include <cstddef>
-#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/core/ListFileText.h"
@@ -44,40 +38,31 @@ namespace sonivex {
 std::string soundBoardFilePath();
 std::string resultListFilePath();
 
-// The longest stretch of the window thread's work a background save takes at a time.
-inline constexpr int kBoardSliceMs = 8;
-// Bytes of a category file made within one slice and at most this large are written at once
-// on the window's thread (a board of a few thousand sounds); larger ones by the writer.
-inline constexpr std::size_t kBoardWrittenAtOnceBytes = 1 << 20;
-// Tests of the built program: a path whose file, while it exists, holds the writer thread
-// before it writes (it makes "<path>.held" once it waits).
-inline constexpr const char* kSaveHoldVariable = "SONIVEX_SAVE_HOLD";
-
 // Reads a list file, remembering its bytes as what the program last read of it.
 std::string readListFile(const std::string& path);
 
-// The program's own content changed (the autosave's marks call them).
-void noteBoardChanged();
+// The result list changed (the autosave's marks call it).
 void noteResultsChanged();
-// What the elements hold now counts as what the files hold (the start, after its restore).
-void settleListChanges();
-// Whether the store holds changes not written yet.
-bool boardChangedSinceSaved();
+// What resultList holds now counts as what its file holds (the start, after its restore),
+// unless the file's last save failed.
+void settleResultChanges();
 
-// Writes the category file from the store, replacing it; false when it cannot be written.
-bool saveCategories();
-// The same only when the store changed since the file was last read or written (and nothing
-// before the store exists); a save in flight is waited for first.
-bool saveCategoriesIfChanged();
-// The autosave's save: as saveCategoriesIfChanged, but a large board is made in slices and
-// written by the writer thread, from the message loop. A save already running takes the
-// change with its next round.
-void saveCategoriesInBackground();
-// Whether a background save is being made or written.
-bool boardSaveRunning();
-// Waits, without handling messages, for the writer of a save in flight and notes its
-// outcome; a save still being made is dropped (the caller writes what the store holds).
-void finishBoardSave();
+// What a write of a list file came to.
+struct ListFileCommit {
+    bool saved = false;
+    int error = 0;
+    std::string kept;      // where the other program's version went, when it was kept
+    bool refused = false;  // another board holds the data folder now: nothing written, told apart
+};
+// Every write of a list file, from any thread (one writer per file at a time). With
+// `unlessSame`, bytes that are what the program last read or wrote are not written. A file
+// another program changed since then is kept beside it first; when that copy cannot be
+// made, the file is not replaced.
+ListFileCommit commitListFile(const std::string& path, std::string_view bytes, bool unlessSame);
+// Notes the outcome for the user (SaveFailures.h); a refusal is the lock's to tell.
+void noteListFileCommit(const std::string& path, const ListFileCommit& result);
+// The outcome of a save that found no memory to make its bytes in.
+ListFileCommit outOfMemoryCommit();
 
 // Writes resultList's rows (the first three cells) as the last result list, an empty file
 // when it has none; false when it cannot be written.
@@ -89,12 +74,5 @@ std::vector<SoundRecord> categorySounds(int category);
 
 // Says what a damaged file lost and keeps the file as it was beside it.
 void reportDamagedFile(const std::string& path, const std::vector<SkippedText>& skipped);
-
-// Tests: called on the writer thread before it writes; how many category files were made
-// (in full or in slices) since the start; the size written at once (kBoardWrittenAtOnceBytes
-// when 0 is given).
-std::function<void()>& boardWriterHook();
-int boardFormatsForTesting();
-void setBoardWrittenAtOnceBytesForTesting(std::size_t bytes);
 
 }  // namespace sonivex

@@ -13,7 +13,7 @@
 #include "app/settings/SettingsPage.h"
 #include "app/board/SoundPlayback.h"
 #include "app/settings/StartupConfig.h"
-#include "app/board/ListFiles.h"
+#include "app/board/BackgroundSave.h"
 #include "app/windows/MiniWindow.h"
 #include "app/windows/ExitSave.h"
 #include "app/settings/OptionSwitches.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/board/Autosave.h"
+#include "app/board/BackgroundSave.h"
 #include "app/board/ListFiles.h"
 #include "app/core/DataFolderLock.h"
 #include "app/core/ProgramEntry.h"

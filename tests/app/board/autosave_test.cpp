@@ -26,6 +26,7 @@
 #include "app/board/SoundStore.h"
 #include "app/support/MainWindowScene.h"
 #include "app/board/SoundDrops.h"
+#include "app/board/BackgroundSave.h"
 #include "app/board/ListFiles.h"
 #include "app/board/SoundPlayback.h"
 #include "app/core/SaveFailures.h"
@@ -485,11 +486,12 @@ TEST_F(BackgroundSaveTest, TheWindowGoesOnWhileTheWriterIsHeldAndItsChangeIsWrit
     ASSERT_TRUE(advanceUntil([&] { return held(); })) << "the writer never came";
     onSoundFilesDropped(droppedSound("second.mp3"));  // the window's thread answers meanwhile
     advance(kAutosaveDelayMs);
-    EXPECT_TRUE(boardSaveRunning());
+    EXPECT_EQ(boardSaveState(), BoardSaveState::Writing);
     release();
     EXPECT_TRUE(advanceUntil([&] { return !boardSaveRunning() && boardBytes().find("second.mp3") != std::string::npos; }))
         << boardBytes();
     EXPECT_NE(boardBytes().find("first.mp3"), std::string::npos);
+    EXPECT_EQ(boardSaveState(), BoardSaveState::Idle);
     EXPECT_TRUE(shown().empty());
 }
 
@@ -509,6 +511,7 @@ TEST_F(BackgroundSaveTest, AFailedBackgroundSaveIsToldOnceAndItsChangeWrittenLat
         advance(kAutosaveDelayMs);
         ASSERT_TRUE(advanceUntil([&] { return !boardSaveRunning() && !shown().empty(); }));
         EXPECT_EQ(shown(), std::vector<std::string>{saveFailureMessage({fullDiskFault ? fullDisk : readOnly}, false)});
+        EXPECT_EQ(boardSaveState(), BoardSaveState::Failing);
         onSoundFilesDropped(droppedSound("meanwhile.mp3"));
         saveAndTell();
         ASSERT_TRUE(advanceUntil([&] { return !boardSaveRunning(); }));
@@ -521,6 +524,7 @@ TEST_F(BackgroundSaveTest, AFailedBackgroundSaveIsToldOnceAndItsChangeWrittenLat
         advance(kAutosaveDelayMs);
         EXPECT_TRUE(advanceUntil([&] { return !boardSaveRunning() && boardBytes().find(sound) != std::string::npos; }));
         EXPECT_FALSE(fileSaveFailing(boardPath()));
+        EXPECT_EQ(boardSaveState(), BoardSaveState::Idle);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "app/main/MainWindowState.h"
 #include "app/board/SoundStore.h"
 #include "app/support/MainWindowScene.h"
+#include "app/board/BackgroundSave.h"
 #include "app/board/ListFiles.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "app/board/ListFiles.h"
+#include "app/board/BackgroundSave.h"
 #include "app/core/SoundBoardFile.h"
 #include "program_tile_deletion.h"
 

@@ -16,7 +16,7 @@
 #include "app/windows/ExitSave.h"
 #include "app/main/MainWindowState.h"
 #include "app/support/MainWindowScene.h"
-#include "app/board/ListFiles.h"
+#include "app/board/BackgroundSave.h"
 #include "app/board/Volume.h"
 #include "base/FileUtils.h"
 #include "base/TextUtils.h"

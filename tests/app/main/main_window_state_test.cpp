@@ -14,6 +14,7 @@
 #include "app/board/BoardLoad.h"
 #include "app/online/ResultRows.h"
 #include "app/main/MainWindowState.h"
+#include "app/board/BackgroundSave.h"
 #include "app/board/ListFiles.h"
 #include "base/FileUtils.h"
 #include "platform/kernel/files.h"
