@@ -37,7 +37,16 @@ constexpr std::int64_t kSettledStampMs = 100;
 // A report names this many left-out pieces at most; the copy of the file keeps them all.
 constexpr std::size_t kReportedPieces = 20;
 
-std::size_t bytesHash(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+std::size_t bytesHash(std::string_view bytes) { return listBytesHash(listBlocks(bytes)); }
+
+// The file replaced by the blocks, in order (writeWholeFile's replacement, in pieces).
+bool writeBlocks(const std::string& path, const std::vector<std::string_view>& blocks) {
+    std::optional<platform::FileReplacement> file = platform::FileReplacement::begin(path);
+    if (!file) return false;
+    for (const std::string_view block : blocks)
+        if (!file->write(block)) return false;
+    return file->commit();
+}
 
 // What the program last read from or wrote to a file: its bytes (by their hash), or that
 // there was no file, and the file's stamp when it can be trusted. A file the program never
@@ -90,13 +99,13 @@ std::optional<platform::FileStamp> stampOfBytes(const std::optional<platform::Fi
 
 }  // namespace
 
-ListFileCommit commitListFile(const std::string& path, std::string_view bytes, bool unlessSame) {
+ListFileCommit commitListFile(const std::string& path, const std::vector<std::string_view>& blocks, bool unlessSame) {
     ListFileCommit result;
     if (!mayWriteDataFolder()) {
         result.refused = true;
         return result;
     }
-    const std::size_t hash = bytesHash(bytes);
+    const std::size_t hash = listBytesHash(blocks);
     const KnownFile known = knownFile(path);
     const std::optional<platform::FileStamp> stamp = platform::fileStamp(path);
     if (unlessSame && known.known && known.present && known.hash == hash && stamp) {
@@ -120,7 +129,7 @@ ListFileCommit commitListFile(const std::string& path, std::string_view bytes, b
             result.kept = kept;
         }
     }
-    result.saved = platform::writeWholeFile(path, bytes);
+    result.saved = writeBlocks(path, blocks);
     result.error = result.saved ? 0 : platform::lastFileError();
     // The stamp of a file just written lies within the clock's step: the next save reads it
     // back once.
@@ -172,7 +181,8 @@ bool writeResultsNow(bool unlessSame) {
     const std::string path = resultListFilePath();
     ListFileCommit result;
     try {
-        result = commitListFile(path, formatResultList(resultRows()), unlessSame);
+        const std::string bytes = formatResultList(resultRows());
+        result = commitListFile(path, listBlocks(bytes), unlessSame);
     } catch (const std::bad_alloc&) {
         result = outOfMemoryCommit();
     }

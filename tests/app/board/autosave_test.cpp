@@ -446,6 +446,7 @@ protected:
     void TearDown() override {
         release();
         finishBoardSave();
+        setBoardSliceItemsForTesting(0);
         boardWriterHook() = nullptr;
         setBoardWrittenAtOnceBytesForTesting(0);
         FailedSaveTest::TearDown();
@@ -545,6 +546,41 @@ TEST_F(BackgroundSaveTest, TheExitWaitsForTheSaveInFlightAndWritesWhatCameAfterI
     EXPECT_FALSE(boardSaveRunning());
     EXPECT_NE(boardBytes().find("first.mp3"), std::string::npos);
     EXPECT_NE(boardBytes().find("after.mp3"), std::string::npos) << "what came after the save in flight is lost";
+}
+
+// The exit finishes the file the autosave is making (each slice makes one sound here, so
+// the save is still being made after its first) rather than making it anew; a change made
+// after the save began makes it begin again with the store as it is.
+TEST_F(BackgroundSaveTest, TheExitFinishesTheFileBeingMadeUnlessTheStoreChangedSinceItBegan) {
+    const struct {
+        const char* name;
+        bool changedSince;
+        int formatsAtExit;
+    } kCases[] = {
+        {"nothing changed since the save began", false, 0},
+        {"a change after the save began", true, 1},
+    };
+    setBoardSliceItemsForTesting(1);
+    int drop = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string sound = "inflight" + std::to_string(++drop) + ".mp3";
+        onSoundFilesDropped(droppedSound(sound));
+        saveCategoriesInBackground();  // the autosave's save: its first slice
+        ASSERT_EQ(boardSaveState(), BoardSaveState::Making);
+        const std::string after = "after" + std::to_string(drop) + ".mp3";
+        if (c.changedSince) onSoundFilesDropped(droppedSound(after));
+        const int made = boardFormatsForTesting();
+        EXPECT_TRUE(saveCategoriesIfChanged());  // the exit's save
+        EXPECT_EQ(boardFormatsForTesting() - made, c.formatsAtExit);
+        EXPECT_EQ(boardSaveState(), BoardSaveState::Idle);
+        EXPECT_FALSE(boardChangedSinceSaved());
+        const std::string written = boardBytes();
+        EXPECT_NE(written.find(sound), std::string::npos) << "the change was not written";
+        EXPECT_EQ(written.find(after) != std::string::npos, c.changedSince);
+        EXPECT_EQ(parseSoundBoard(written).categories[0].sounds.size(),
+                  static_cast<std::size_t>(g().soundGroupList.getItemCount(1)));
+    }
 }
 
 }  // namespace
