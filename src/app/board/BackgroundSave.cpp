@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/board/ListFiles.h"
+#include "app/core/DataFolderLock.h"
 #include "app/core/ListBytes.h"
 #include "app/core/SaveFailures.h"
 #include "app/core/SoundBoardFile.h"
@@ -121,11 +122,18 @@ bool formatSome(BoardSave& s, std::int64_t deadlineMs) {
 }
 
 // A save's outcome taken on the window's thread: the store as it was when the save was made
-// counts as written when it went through, and the save rests in the state it left.
+// counts as written when it went through, and the save rests in the state it left. A refusal
+// the writer met is told from here, as the lock tells a loss on the window's thread alone;
+// where the folder is this board's again by now, the change is written next.
 void settleBoardSave(std::uint64_t generation, const ListFileCommit& result) {
     BoardSave& s = boardSave();
     if (result.saved) s.savedGeneration = std::max(s.savedGeneration, generation);
-    s.rest = result.saved ? BoardSaveState::Idle : result.refused ? BoardSaveState::Refused : BoardSaveState::Failing;
+    const bool refused = result.refused && !mayWriteDataFolder();
+    if (result.saved || (result.refused && !refused)) {
+        s.rest = BoardSaveState::Idle;
+    } else {
+        s.rest = refused ? BoardSaveState::Refused : BoardSaveState::Failing;
+    }
     s.state = s.rest;
     noteListFileCommit(soundBoardFilePath(), result);
 }
@@ -146,6 +154,11 @@ bool collectWriter(bool wait) {
     ListFileCommit result;
     {
         std::unique_lock lock(s.mutex);
+        if (wait && !s.written && boardSaveWaitHook()) {
+            lock.unlock();
+            boardSaveWaitHook()();
+            lock.lock();
+        }
         if (wait) s.ended.wait(lock, [&] { return s.written; });
         if (!s.written) return false;
         result = s.result;
@@ -157,8 +170,9 @@ bool collectWriter(bool wait) {
 
 void lookForWriter() {
     if (!collectWriter(false)) return;
-    // What changed while it wrote is written next; a failed save waits for the next change.
-    if (boardSave().state != BoardSaveState::Failing) saveCategoriesInBackground();
+    // What changed while it wrote is written next; a failed or refused save waits for the
+    // next change.
+    if (boardSave().state == BoardSaveState::Idle) saveCategoriesInBackground();
 }
 
 void startWriter(BoardSave& s) {
@@ -290,6 +304,11 @@ bool boardSaveRunning() { return running(boardSave().state); }
 void finishBoardSave() { endSaveInFlight(true); }
 
 std::function<void()>& boardWriterHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+std::function<void()>& boardSaveWaitHook() {
     static std::function<void()> hook;
     return hook;
 }

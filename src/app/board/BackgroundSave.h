@@ -64,10 +64,12 @@ bool boardSaveRunning();
 // store holds); a writer is waited for.
 void finishBoardSave();
 
-// Tests: called on the writer thread before it writes; how many category files were made
-// (in full or in slices) since the start; the size written at once (kBoardWrittenAtOnceBytes
-// when 0 is given).
+// Tests: called on the writer thread before it writes; called on the waiting thread as it
+// is about to wait for a writer that has not ended (finishBoardSave); how many category files
+// were made (in full or in slices) since the start; the size written at once
+// (kBoardWrittenAtOnceBytes when 0 is given).
 std::function<void()>& boardWriterHook();
+std::function<void()>& boardSaveWaitHook();
 int boardFormatsForTesting();
 void setBoardWrittenAtOnceBytesForTesting(std::size_t bytes);
 // Tests: the most sounds a slice makes, whatever its time (0: by its time alone); the memory

@@ -230,6 +230,8 @@ void settleResultChanges() {
     if (!fileSaveFailing(resultListFilePath())) resultSave().savedGeneration = resultSave().generation;
 }
 
+bool resultsChangedSinceSaved() { return resultSave().generation != resultSave().savedGeneration; }
+
 bool saveResultList() { return writeResultsNow(false); }
 
 bool saveResultListIfChanged() {

@@ -47,6 +47,8 @@ void noteResultsChanged();
 // What resultList holds now counts as what its file holds (the start, after its restore),
 // unless the file's last save failed.
 void settleResultChanges();
+// Whether resultList holds changes not written yet.
+bool resultsChangedSinceSaved();
 
 // What a write of a list file came to.
 struct ListFileCommit {

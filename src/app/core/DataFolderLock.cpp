@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/win/win.h"
+
 namespace sonivex {
 
 namespace {
@@ -64,6 +66,9 @@ bool mayWriteDataFolder() {
             return true;
         }
         if (state.toldLost) return false;
+        // The notice shows a box, which the window's thread alone can: a refusal met on
+        // another thread is told by the next one met there.
+        if (platform::WindowSystemReady() && !platform::IsMainThread()) return false;
         state.toldLost = true;
         why = state.lock->heldElsewhere() ? "another board holds " + state.lock->path() : state.lock->failure();
         notice = state.notice;

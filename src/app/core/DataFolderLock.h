@@ -31,7 +31,8 @@ bool takeLaterStartCalls(std::uint32_t* userTime);
 // folder's lock, taken again where its lock file was removed or replaced or the folder moved;
 // true also where no lock was taken (a test of the saves). False when another board holds the
 // folder (or no lock can be made there any more): nothing is written, and the first refusal
-// since the board last held the folder is told through the notice, with the reason.
+// since the board last held the folder met on the window's thread is told through the notice,
+// with the reason (a refusal met on another thread is told by the next one met there).
 bool mayWriteDataFolder();
 // The notice (the start-up's box); nullptr for none.
 void setDataFolderLostNotice(std::function<void(const std::string& why)> notice);

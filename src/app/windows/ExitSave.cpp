@@ -1,6 +1,9 @@
 #include "app/windows/ExitSave.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/board/Autosave.h"
 #include "app/board/BackgroundSave.h"
@@ -14,6 +17,7 @@
 #include "app/settings/StartupConfig.h"
 #include "app/windows/TrayIcon.h"
 #include "platform/kernel/codepage.h"
+#include "platform/kernel/paths.h"
 #include "platform/shell/dialogs.h"
 
 namespace sonivex {
@@ -42,14 +46,24 @@ void saveBeforeExit(ExitRoad road) {
     // Only what the program changed since it last read or wrote a file is written: a file
     // another program changed meanwhile is otherwise left as it is, and one the user made
     // read-only is no failure. A background save in flight is waited for first.
-    appSettings().writeChanged(exitSettings());
-    saveResultListIfChanged();
+    const bool settingsWritten = appSettings().writeChanged(exitSettings());
+    const bool resultsWritten = saveResultListIfChanged() || !resultsChangedSinceSaved();
     saveCategoriesIfChanged();
+    const bool boardWritten = boardSaveState() != BoardSaveState::Refused;
     dropFileChanges();  // everything is written, or told below
     // What could not be written is lost with the process: it is said before it ends, a file
     // told of before as well (it was said to be kept then). Nothing is left to tell.
-    const std::vector<std::string> failed =
+    std::vector<std::string> failed =
         failingSaves({appSettings().path(), resultListFilePath(), soundBoardFilePath()});
+    // A change left unwritten because another board took the data folder is lost as well.
+    if (!(settingsWritten && resultsWritten && boardWritten) && !mayWriteDataFolder()) {
+        const std::pair<std::string, bool> saves[] = {{appSettings().path(), settingsWritten},
+                                                      {resultListFilePath(), resultsWritten},
+                                                      {soundBoardFilePath(), boardWritten}};
+        for (const auto& [path, written] : saves)
+            if (!written && !fileSaveFailing(path))
+                failed.push_back(platform::toSlashes(path) + ": " + kFolderTakenReason);
+    }
     takeUntoldSaveFailures();
     const std::vector<std::string> kept = takeUntoldKeptVersions();
     if (!kept.empty()) tellAtExit(road, keptVersionMessage(kept));

@@ -11,6 +11,10 @@
 
 namespace sonivex {
 
+// What the exit's box says of a file it did not write because another board holds the data
+// folder now, after the file's path.
+inline constexpr const char* kFolderTakenReason = "另一个音效板已接管数据文件夹";
+
 // How the end was asked for: by the user (the close command, the menu's exit, the tray's
 // quit) or by an ending signal.
 enum class ExitRoad { Close, EndSignal };
@@ -18,7 +22,8 @@ enum class ExitRoad { Close, EndSignal };
 // What the exit saves: the tray icon removed, then the typed folder taken and the exit's
 // settings (exitSettings, Autosave.h) in one replacement of the settings file, then the
 // last result list and the category file, each only when the program changed it; then,
-// when any of them could not be written or another program's version was kept beside one,
+// when any of them could not be written (another board holding the data folder now among the
+// reasons) or another program's version was kept beside one,
 // the box that says so, until it is closed, or on the ending signal's road the same text on
 // the standard error.
 void saveBeforeExit(ExitRoad road = ExitRoad::Close);

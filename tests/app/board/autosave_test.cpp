@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <functional>
@@ -29,14 +30,19 @@
 #include "app/board/BackgroundSave.h"
 #include "app/board/ListFiles.h"
 #include "app/board/SoundPlayback.h"
+#include "app/core/DataFolderLock.h"
+#include "app/core/ResultListFile.h"
 #include "app/core/SaveFailures.h"
 #include "app/core/SettingsFile.h"
 #include "app/settings/StartupConfig.h"
 #include "app/support/DialogAnswers.h"
+#include "app/windows/ExitSave.h"
 #include "platform/audio/audio_fixtures.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/filestamp.h"
+#include "platform/kernel/instancelock.h"
+#include "platform/win/win.h"
 #include "support/WaitFor.h"
 
 namespace sonivex {
@@ -448,6 +454,7 @@ protected:
         finishBoardSave();
         setBoardSliceItemsForTesting(0);
         boardWriterHook() = nullptr;
+        boardSaveWaitHook() = nullptr;
         setBoardWrittenAtOnceBytesForTesting(0);
         FailedSaveTest::TearDown();
     }
@@ -535,14 +542,26 @@ TEST_F(BackgroundSaveTest, TheExitWaitsForTheSaveInFlightAndWritesWhatCameAfterI
     advance(kAutosaveDelayMs);
     ASSERT_TRUE(advanceUntil([&] { return held(); }));
     onSoundFilesDropped(droppedSound("after.mp3"));
-    // The exit waits on the window's thread: the writer is let go from another.
-    std::thread letGo([this] {
-        while (!held()) std::this_thread::yield();
-        ::usleep(50000);
+    // The exit waits on the window's thread: the writer is let go from another, once the exit
+    // says it waits (a bound keeps a wait that never comes from hanging the test).
+    bool exitWaits = false;
+    boardSaveWaitHook() = [&] {
+        {
+            std::lock_guard lock(gate_);
+            exitWaits = true;
+        }
+        letGo_.notify_all();
+    };
+    std::thread letGo([&] {
+        {
+            std::unique_lock lock(gate_);
+            letGo_.wait_for(lock, std::chrono::seconds(60), [&] { return exitWaits; });
+        }
         release();
     });
     saveCategoriesIfChanged();
     letGo.join();
+    EXPECT_TRUE(exitWaits) << "the exit did not wait for the writer";
     EXPECT_FALSE(boardSaveRunning());
     EXPECT_NE(boardBytes().find("first.mp3"), std::string::npos);
     EXPECT_NE(boardBytes().find("after.mp3"), std::string::npos) << "what came after the save in flight is lost";
@@ -581,6 +600,66 @@ TEST_F(BackgroundSaveTest, TheExitFinishesTheFileBeingMadeUnlessTheStoreChangedS
         EXPECT_EQ(parseSoundBoard(written).categories[0].sounds.size(),
                   static_cast<std::size_t>(g().soundGroupList.getItemCount(1)));
     }
+}
+
+// A large board whose data folder another board took while its writer was held: the
+// writer's refusal is told once, from the window's thread; the save rests until the next
+// change, which is refused without a further word, and the exit names the file it could not
+// write. Nothing is written over the other board's file.
+TEST_F(BackgroundSaveTest, ARefusalOnTheWriterIsToldOnceWaitsForTheNextChangeAndIsNamedAtTheExit) {
+    auto lock = std::make_unique<InstanceLock>("sxrefused");
+    ASSERT_TRUE(lock->acquired()) << lock->failure();
+    const std::string lockPath = lock->path();
+    holdDataFolderLock(std::move(lock));
+    std::atomic<int> toldOnWindow{0}, toldElsewhere{0};
+    setDataFolderLostNotice([&](const std::string&) { ++(IsMainThread() ? toldOnWindow : toldElsewhere); });
+    struct Release {
+        ~Release() {
+            setDataFolderLostNotice(nullptr);
+            releaseDataFolderLock();
+        }
+    } releaseLock;
+
+    hold();
+    onSoundFilesDropped(droppedSound("lost.mp3"));
+    advance(kAutosaveDelayMs);
+    ASSERT_TRUE(advanceUntil([&] { return held(); })) << "the writer never came";
+    // The lock file removed and the folder taken by another board while the writer waits.
+    std::filesystem::remove(lockPath);
+    InstanceLock other("sxrefused");
+    ASSERT_TRUE(other.acquired()) << other.failure();
+    const std::string othersFile = boardBytes();
+    const int made = boardFormatsForTesting();
+    release();
+    ASSERT_TRUE(advanceUntil([&] { return toldOnWindow + toldElsewhere > 0 && !boardSaveRunning(); }))
+        << "the refused save never rests: " << boardFormatsForTesting() - made << " files made since";
+    EXPECT_EQ(toldOnWindow, 1);
+    EXPECT_EQ(toldElsewhere, 0) << "told where no box can show";
+    EXPECT_EQ(boardSaveState(), BoardSaveState::Refused);
+    advance(10 * kAutosaveDelayMs);
+    EXPECT_EQ(boardFormatsForTesting(), made) << "the refused save started again without a change";
+    EXPECT_EQ(boardBytes(), othersFile);
+
+    onSoundFilesDropped(droppedSound("next.mp3"));
+    advance(kAutosaveDelayMs);
+    ASSERT_TRUE(advanceUntil([&] { return boardFormatsForTesting() > made && !boardSaveRunning(); }));
+    advance(10 * kAutosaveDelayMs);
+    EXPECT_EQ(boardFormatsForTesting(), made + 1) << "one change, one save";
+    EXPECT_EQ(boardSaveState(), BoardSaveState::Refused);
+    EXPECT_EQ(toldOnWindow + toldElsewhere, 1) << "a refusal told twice";
+    EXPECT_EQ(boardBytes(), othersFile);
+
+    // The exit of an ending signal says it on the standard error (the close's box is the same
+    // text, ExitSave.h).
+    ::testing::internal::CaptureStderr();
+    saveBeforeExit(ExitRoad::EndSignal);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    const std::string lostText = saveFailureMessage({}, true);
+    EXPECT_NE(errors.find(gbkToUtf8(lostText.substr(0, lostText.find('\n')))), std::string::npos) << errors;
+    EXPECT_NE(errors.find(gbkToUtf8(boardPath() + ": " + kFolderTakenReason)), std::string::npos)
+        << "the exit lost the change without a word: " << errors;
+    EXPECT_EQ(errors.find(kResultListFileName), std::string::npos) << "a list with no change named: " << errors;
+    EXPECT_EQ(boardBytes(), othersFile);
 }
 
 }  // namespace
