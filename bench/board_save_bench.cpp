@@ -1,7 +1,7 @@
 // Saving the sound board: the category file written from the program's store, from 20,000
 // to 200,000 sounds (the most a board holds), each sound with a 300-byte path as a deep
 // folder tree gives it. Every save writes: the board is changed before each one (the first
-// sound's file swapped for another of the same length), as a user's change comes before
+// sound's file named anew), as a user's change comes before
 // the autosave's save, so that no save finds its bytes written already. A save must cost
 // the same per megabyte at every size: counter s_per_MB is the time of one save over the
 // megabytes it wrote. The floor is the write of the same bytes already made (the file
@@ -126,17 +126,17 @@ std::size_t storedSounds() {
     return count;
 }
 
-// The change made before each save: the first sound's file swapped for one of the same
-// length, the other way round at every call. The path the store holds now.
-std::string swappedPath(const std::string& path) {
-    const std::size_t dot = path.rfind('.');
-    return path.substr(0, dot) + (path.compare(dot, std::string::npos, ".mp3") == 0 ? ".wav" : ".mp3");
+// The change made before each save: the first sound's file named anew, with a number no
+// save of this run wrote before (a save of bytes the file already holds writes nothing).
+std::string nextFirstPath() {
+    static int round = 0;
+    return soundPath(0) + "." + std::to_string(++round);
 }
 
+// The store's first sound given the next path; the path.
 std::string changeBoard() {
-    GroupListElement& store = globals().soundGroupList;
-    const std::string path = swappedPath(store.getItemData(1, 1));
-    store.setItemData(1, 1, path);
+    const std::string path = nextFirstPath();
+    globals().soundGroupList.setItemData(1, 1, path);
     markFilesChanged(SAVED_BOARD);
     return path;
 }
@@ -308,7 +308,7 @@ void BM_CarefulWriter(benchmark::State& state) {
     bool written = true;
     WriteCount writes;
     for (auto _ : state) {
-        board[0].sounds[0].path = swappedPath(board[0].sounds[0].path);
+        board[0].sounds[0].path = nextFirstPath();
         buffer.clear();
         for (const CategoryRecord& category : board) {
             formatCategoryOpen(titleForSaving(category.title, category.sounds.size()), append);
