@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <new>
@@ -40,12 +41,13 @@ constexpr std::size_t kReportedPieces = 20;
 std::size_t bytesHash(std::string_view bytes) { return listBytesHash(listBlocks(bytes)); }
 
 // The file replaced by the blocks, in order (writeWholeFile's replacement, in pieces).
-bool writeBlocks(const std::string& path, const std::vector<std::string_view>& blocks) {
+bool writeBlocks(const std::string& path, const std::vector<std::string_view>& blocks,
+                 const std::function<bool()>& beforeRename) {
     std::optional<platform::FileReplacement> file = platform::FileReplacement::begin(path);
     if (!file) return false;
     for (const std::string_view block : blocks)
         if (!file->write(block)) return false;
-    return file->commit();
+    return file->commit(false, beforeRename);
 }
 
 // What the program last read from or wrote to a file: its bytes (by their hash), or that
@@ -97,6 +99,22 @@ std::optional<platform::FileStamp> stampOfBytes(const std::optional<platform::Fi
     return platform::settledStamp(after, nowNs(), kSettledStampMs);
 }
 
+// Keeps `onDisk`, the file as it is now, beside it when another program made it: when it is
+// neither what the program last read or wrote nor a version kept already. False when the copy
+// cannot be made.
+bool keepIfOutside(const std::string& path, const std::optional<std::string>& onDisk, KnownFile& known,
+                   ListFileCommit& result) {
+    if (!onDisk) return true;
+    const std::size_t diskHash = bytesHash(*onDisk);
+    if ((known.present && diskHash == known.hash) || known.keptHash == diskHash) return true;
+    const std::string kept = outsideVersionPath(path);
+    if (!platform::writeWholeFile(kept, *onDisk)) return false;
+    rememberKept(path, diskHash);
+    known.keptHash = diskHash;
+    result.kept.push_back(kept);
+    return true;
+}
+
 }  // namespace
 
 ListFileCommit commitListFile(const std::string& path, const std::vector<std::string_view>& blocks, bool unlessSame) {
@@ -106,7 +124,10 @@ ListFileCommit commitListFile(const std::string& path, const std::vector<std::st
         return result;
     }
     const std::size_t hash = listBytesHash(blocks);
-    const KnownFile known = knownFile(path);
+    KnownFile known = knownFile(path);
+    // The file as it stands now, before its stamp is looked at: what a save of another
+    // program that lands later is told apart from, when the file is not read back.
+    std::optional<platform::FileIdentity> readBack = platform::fileIdentity(path);
     const std::optional<platform::FileStamp> stamp = platform::fileStamp(path);
     if (unlessSame && known.known && known.present && known.hash == hash && stamp) {
         result.saved = true;
@@ -115,21 +136,19 @@ ListFileCommit commitListFile(const std::string& path, const std::vector<std::st
     // A file that still carries the stamp it had when the program read or wrote it holds
     // what the program knows: only a file that changed since is read back, to tell whose
     // version it holds.
-    if (known.known && !(known.stamp && stamp == known.stamp)) {
-        const auto onDisk = platform::readWholeFile(path);
-        const std::size_t diskHash = onDisk ? bytesHash(*onDisk) : 0;
-        const bool outside = onDisk && (!known.present || diskHash != known.hash) && known.keptHash != diskHash;
-        if (outside) {
-            const std::string kept = outsideVersionPath(path);
-            if (!platform::writeWholeFile(kept, *onDisk)) {
-                result.error = platform::lastFileError();
-                return result;
-            }
-            rememberKept(path, diskHash);
-            result.kept = kept;
-        }
+    const bool changed = known.known && !(known.stamp && stamp == known.stamp);
+    if (changed && !keepIfOutside(path, platform::readWholeFile(path, readBack), known, result)) {
+        result.error = platform::lastFileError();
+        return result;
     }
-    result.saved = writeBlocks(path, blocks);
+    // Another program's save that landed since the read-back (while the bytes were written and
+    // flushed) is kept as well, found as the file no longer being the one read.
+    const auto keepLateOutsideSave = [&] {
+        if (!known.known || platform::fileIdentity(path) == readBack) return true;
+        std::optional<platform::FileIdentity> again;
+        return keepIfOutside(path, platform::readWholeFile(path, again), known, result);
+    };
+    result.saved = writeBlocks(path, blocks, keepLateOutsideSave);
     result.error = result.saved ? 0 : platform::lastFileError();
     // The stamp of a file just written lies within the clock's step: the next save reads it
     // back once.
@@ -139,7 +158,7 @@ ListFileCommit commitListFile(const std::string& path, const std::vector<std::st
 
 void noteListFileCommit(const std::string& path, const ListFileCommit& result) {
     if (result.refused) return;  // told once by the lock's own notice
-    if (!result.kept.empty()) noteKeptOutsideVersion(path, result.kept);
+    for (const std::string& kept : result.kept) noteKeptOutsideVersion(path, kept);
     noteFileSave(path, result.saved, result.error);
 }
 

@@ -54,13 +54,14 @@ bool resultsChangedSinceSaved();
 struct ListFileCommit {
     bool saved = false;
     int error = 0;
-    std::string kept;      // where the other program's version went, when it was kept
+    std::vector<std::string> kept;  // where the other program's versions went, when kept
     bool refused = false;  // another board holds the data folder now: nothing written, told apart
 };
 // Every write of a list file, from any thread (one writer per file at a time). With
 // `unlessSame`, bytes that are what the program last read or wrote are not written. A file
 // another program changed since then is kept beside it first; when that copy cannot be
-// made, the file is not replaced.
+// made, the file is not replaced. Just before the rename the file is checked to be still the
+// one read back; another program's save that landed meanwhile is kept beside it the same way.
 // The bytes come in blocks as ListBytes cuts them (listBlocks for bytes in one piece).
 ListFileCommit commitListFile(const std::string& path, const std::vector<std::string_view>& blocks, bool unlessSame);
 // Notes the outcome for the user (SaveFailures.h); a refusal is the lock's to tell.

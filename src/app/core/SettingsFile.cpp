@@ -150,7 +150,7 @@ bool SettingsFile::write(const std::vector<Value>& values) const {
     UnsavedValues& unsaved = unsavedValues();
     bool saved = false;
     int error = 0;
-    std::string keptPath;
+    std::vector<std::string> keptPaths;
     {
         // One lock over the write: a value kept by a write that failed on another thread is
         // written with this one or kept with it.
@@ -160,15 +160,17 @@ bool SettingsFile::write(const std::vector<Value>& values) const {
         for (const KeptValue& v : waiting) entries.push_back({v.section, v.key, v.value});
         for (const Value& v : values) entries.push_back({v.key.section, v.key.key, v.value});
         // A key another program changed too: the file as it left it is kept beside it first,
-        // from the bytes the write reads anyway; no copy, no write.
-        std::vector<KeptValue> changedOutside;
+        // from the bytes the write reads anyway (again when that program wrote the file while
+        // this write was made); no copy, no write. The values kept count as read: the next
+        // write does not keep them again.
         const auto keepOutsideVersion = [&](std::string_view bytes) {
-            changedOutside = changedOnBothSides(path_, entries, bytes);
+            const std::vector<KeptValue> changedOutside = changedOnBothSides(path_, entries, bytes);
             if (changedOutside.empty()) return true;
-            keptPath = outsideVersionPath(path_);
-            if (platform::writeWholeFile(keptPath, bytes)) return true;
-            keptPath.clear();
-            return false;
+            const std::string keptPath = outsideVersionPath(path_);
+            if (!platform::writeWholeFile(keptPath, bytes)) return false;
+            keptPaths.push_back(keptPath);
+            for (const KeptValue& v : changedOutside) rememberValue(path_, {v.section, v.key}, v.value);
+            return true;
         };
         saved = platform::WritePrivateProfileStrings(entries, path_, keepOutsideVersion);
         error = platform::lastFileError();
@@ -177,16 +179,13 @@ bool SettingsFile::write(const std::vector<Value>& values) const {
                 rememberValue(path_, {e.section, e.key}, platform::profileValueAsRead(e.value));
             unsaved.byPath.erase(path_);
         } else {
-            // The other program's values are kept now: the next write does not keep them again.
-            if (!keptPath.empty())
-                for (const KeptValue& v : changedOutside) rememberValue(path_, {v.section, v.key}, v.value);
             for (const Value& v : values) {
                 std::erase_if(waiting, [&](const KeptValue& w) { return w.is(v.key); });
                 waiting.push_back({std::string(v.key.section), std::string(v.key.key), v.value});
             }
         }
     }
-    if (!keptPath.empty()) noteKeptOutsideVersion(path_, keptPath);
+    for (const std::string& keptPath : keptPaths) noteKeptOutsideVersion(path_, keptPath);
     noteFileSave(path_, saved, error);
     return saved;
 }

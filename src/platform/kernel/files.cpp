@@ -28,20 +28,39 @@ bool failWith(int error) {
     return false;
 }
 
-struct CommitFailure {
+// The tests' seams of a replacement.
+struct CommitSeams {
     std::mutex mutex;
     std::function<int(const std::string&)> failure;
+    std::function<void(const std::string&)> beforeRename;
 };
 
-CommitFailure& commitFailure() {
-    static CommitFailure seam;
-    return seam;
+CommitSeams& commitSeams() {
+    static CommitSeams seams;
+    return seams;
 }
 
 int injectedCommitFailure(const std::string& path) {
-    CommitFailure& seam = commitFailure();
-    std::lock_guard lock(seam.mutex);
-    return seam.failure ? seam.failure(path) : 0;
+    CommitSeams& seams = commitSeams();
+    std::lock_guard lock(seams.mutex);
+    return seams.failure ? seams.failure(path) : 0;
+}
+
+// Called without the seams' lock: the hook may write files itself.
+void runBeforeRenameSeam(const std::string& path) {
+    std::function<void(const std::string&)> hook;
+    {
+        CommitSeams& seams = commitSeams();
+        std::lock_guard lock(seams.mutex);
+        hook = seams.beforeRename;
+    }
+    if (hook) hook(path);
+}
+
+FileIdentity identityOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::int64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 // Whether the process may not write the regular file at the system path (see
@@ -230,9 +249,22 @@ int lastFileError() { return tLastFileError; }
 void setLastFileError(int error) { failWith(error); }
 
 void setFileCommitFailureForTesting(std::function<int(const std::string& systemPath)> failure) {
-    CommitFailure& seam = commitFailure();
-    std::lock_guard lock(seam.mutex);
-    seam.failure = std::move(failure);
+    CommitSeams& seams = commitSeams();
+    std::lock_guard lock(seams.mutex);
+    seams.failure = std::move(failure);
+}
+
+void setBeforeRenameForTesting(std::function<void(const std::string& systemPath)> hook) {
+    CommitSeams& seams = commitSeams();
+    std::lock_guard lock(seams.mutex);
+    seams.beforeRename = std::move(hook);
+}
+
+std::optional<FileIdentity> fileIdentity(std::string_view gbkPath) {
+    const auto path = systemPath(gbkPath);
+    struct stat st {};
+    if (!path || path->empty() || ::stat(path->c_str(), &st) != 0) return std::nullopt;
+    return identityOf(st);
 }
 
 bool isReadOnlyFile(std::string_view gbkPath) {
@@ -243,6 +275,12 @@ bool isReadOnlyFile(std::string_view gbkPath) {
 }
 
 std::optional<std::string> readWholeFile(std::string_view gbkPath) {
+    std::optional<FileIdentity> identity;
+    return readWholeFile(gbkPath, identity);
+}
+
+std::optional<std::string> readWholeFile(std::string_view gbkPath, std::optional<FileIdentity>& identity) {
+    identity.reset();
     const auto path = systemPath(gbkPath);
     if (!path || path->empty()) {
         failWith(EINVAL);
@@ -255,12 +293,17 @@ std::optional<std::string> readWholeFile(std::string_view gbkPath) {
     }
     auto bytes = readAll(file.fd);
     if (!bytes) failWith(errno);
+    // Taken after the read: a write in place while it read gives another one.
+    struct stat st {};
+    if (bytes && ::fstat(file.fd, &st) == 0) identity = identityOf(st);
     return bytes;
 }
 
-bool writeWholeFile(std::string_view gbkPath, std::string_view bytes) {
+bool writeWholeFile(std::string_view gbkPath, std::string_view bytes) { return writeWholeFile(gbkPath, bytes, {}); }
+
+bool writeWholeFile(std::string_view gbkPath, std::string_view bytes, const std::function<bool()>& beforeRename) {
     std::optional<FileReplacement> file = FileReplacement::begin(gbkPath);
-    return file && file->write(bytes) && file->commit();
+    return file && file->write(bytes) && file->commit(false, beforeRename);
 }
 
 std::optional<FileReplacement> FileReplacement::begin(std::string_view gbkPath) {
@@ -324,7 +367,7 @@ bool FileReplacement::write(std::string_view bytes) {
     return failWith(error_);
 }
 
-bool FileReplacement::commit(bool keepExisting) {
+bool FileReplacement::commit(bool keepExisting, const std::function<bool()>& beforeRename) {
     if (fd_ < 0) return failWith(EBADF);
     int error = failed_ ? error_ : injectedCommitFailure(target_);
     const auto step = [&error](bool done) {
@@ -334,8 +377,13 @@ bool FileReplacement::commit(bool keepExisting) {
     const bool written = error == 0 && step(::fchmod(fd_, static_cast<mode_t>(mode_)) == 0) && step(::fsync(fd_) == 0);
     const bool closed = step(::close(fd_) == 0);
     fd_ = -1;
+    if (written && closed) {
+        runBeforeRenameSeam(target_);
+        tLastFileError = 0;
+        if (beforeRename && !beforeRename()) error = tLastFileError != 0 ? tLastFileError : EBUSY;
+    }
     // A second name fails on a name that is taken; the temporary one then goes.
-    const bool named = written && closed &&
+    const bool named = written && closed && error == 0 &&
                        step(keepExisting ? ::link(temp_.c_str(), target_.c_str()) == 0
                                          : ::rename(temp_.c_str(), target_.c_str()) == 0);
     if (named && !keepExisting) temp_.clear();

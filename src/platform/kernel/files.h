@@ -38,9 +38,22 @@ int lastFileError();
 // folder to be writable.
 bool isReadOnlyFile(std::string_view gbkPath);
 
+// What tells one version of a file from another: a replacement, or a write in place, gives
+// the file at a path another identity.
+struct FileIdentity {
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t size = 0, modifiedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The identity of the file at the path (through a link, of the file it leads to); nothing
+// when no file is there.
+std::optional<FileIdentity> fileIdentity(std::string_view gbkPath);
+
 // The whole file; nothing when it cannot be opened or read, or is not a regular file (a
-// FIFO or device is refused, never waited on).
+// FIFO or device is refused, never waited on). With `identity`, the identity of what was read
+// (nothing when nothing was read).
 std::optional<std::string> readWholeFile(std::string_view gbkPath);
+std::optional<std::string> readWholeFile(std::string_view gbkPath, std::optional<FileIdentity>& identity);
 // Replaces the file as a whole: written to a temporary name in the same folder, flushed,
 // then renamed over the target, so that no exit or crash leaves it half written. Through a
 // symbolic link the file it leads to is replaced and the link kept; a dangling link, a
@@ -48,11 +61,18 @@ std::optional<std::string> readWholeFile(std::string_view gbkPath);
 // A write that fails part way (a full disk) leaves the old file whole and takes its
 // temporary file away.
 bool writeWholeFile(std::string_view gbkPath, std::string_view bytes);
+// The same, with `beforeRename` called once the bytes are flushed, just before the rename
+// (FileReplacement::commit).
+bool writeWholeFile(std::string_view gbkPath, std::string_view bytes, const std::function<bool()>& beforeRename);
 
 // Tests: makes the replacement of a file fail as the system would, with the error number
 // the function gives for the file's system path (0 lets it go on), as a disk that is full
 // fails it: after the bytes are written, before the rename. nullptr ends it.
 void setFileCommitFailureForTesting(std::function<int(const std::string& systemPath)> failure);
+// Tests: called with the target's system path as a replacement is about to be renamed to it
+// (before the caller's beforeRename), so that a test can write the file as another program
+// would at that moment. nullptr ends it.
+void setBeforeRenameForTesting(std::function<void(const std::string& systemPath)> hook);
 
 std::optional<std::int64_t> fileSize(std::string_view gbkPath);
 
@@ -72,8 +92,11 @@ public:
 
     bool write(std::string_view bytes);
     // True when the whole file now has the path. With keepExisting a file that appeared at
-    // the path meanwhile is left alone and the commit fails.
-    bool commit(bool keepExisting = false);
+    // the path meanwhile is left alone and the commit fails. `beforeRename`, when given, is
+    // called once the bytes are flushed, just before the file takes the path: false leaves
+    // the path as it is and fails the commit with the error it left (lastFileError), EBUSY
+    // when none.
+    bool commit(bool keepExisting = false, const std::function<bool()>& beforeRename = {});
 
 private:
     FileReplacement(std::string target, std::string temp, int fd, unsigned mode);

@@ -201,20 +201,36 @@ std::string profileValueAsRead(std::string_view written, std::size_t bufferSize)
     return cutToBuffer(unquote(trim(storedValue(written))), bufferSize);
 }
 
+namespace {
+// How often a batch write reads a file that another program keeps replacing while the write
+// is made, before it fails (EBUSY) and leaves the file as that program left it.
+constexpr int kReadsOfAChangingFile = 3;
+}  // namespace
+
 bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries, std::string_view gbkPath,
                                 const ProfileBeforeReplacing& beforeReplacing) {
     for (const ProfileEntry& entry : entries) {
         if (trim(entry.section).empty() || trim(entry.key).empty()) return false;
     }
     std::lock_guard lock(writeMutex());
-    const auto bytes = readWholeFile(gbkPath);
-    if (!bytes && pathExists(gbkPath)) return false;  // there but unreadable: never overwrite it
-    if (bytes && beforeReplacing && !beforeReplacing(*bytes)) return false;
-    std::vector<Line> lines = splitLines(bytes.value_or(""));
-    for (const ProfileEntry& entry : entries) setKeyLine(lines, entry.section, entry.key, entry.value);
-    std::string out;
-    for (const Line& l : lines) out += l.text + l.eol;
-    return writeWholeFile(gbkPath, out);
+    for (int read = 1;; ++read) {
+        std::optional<FileIdentity> identity;
+        const auto bytes = readWholeFile(gbkPath, identity);
+        if (!bytes && pathExists(gbkPath)) return false;  // there but unreadable: never overwrite it
+        if (bytes && beforeReplacing && !beforeReplacing(*bytes)) return false;
+        std::vector<Line> lines = splitLines(bytes.value_or(""));
+        for (const ProfileEntry& entry : entries) setKeyLine(lines, entry.section, entry.key, entry.value);
+        std::string out;
+        for (const Line& l : lines) out += l.text + l.eol;
+        // Another program's write that landed since the read would be lost under this one:
+        // the file is read again and the entries set on what that program left.
+        bool changed = false;
+        const bool written = writeWholeFile(gbkPath, out, [&] {
+            changed = fileIdentity(gbkPath) != identity;
+            return !changed;
+        });
+        if (written || !changed || read == kReadsOfAChangingFile) return written;
+    }
 }
 
 }  // namespace platform

@@ -40,6 +40,8 @@ struct ProfileEntry {
 };
 // Called by a batch write, under its lock, with the bytes of the file it is about to
 // replace (not when there is no file): false leaves the file as it is and fails the write.
+// Where another program replaces the file before the write's rename, the write starts again
+// from the file as that program left it, and this is called again with its bytes.
 using ProfileBeforeReplacing = std::function<bool(std::string_view bytes)>;
 // The writes above, in order, with the file replaced once: the file ends as the same
 // writes one by one would leave it, and a crash leaves it before or after all of them.

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <cstring>
@@ -88,6 +89,7 @@ protected:
     }
     void TearDown() override {
         setFileCommitFailureForTesting(nullptr);
+        setBeforeRenameForTesting(nullptr);
         dialogs_.reset();
         forgetSaveFailuresForTesting();
         AutosaveTest::TearDown();
@@ -97,6 +99,14 @@ protected:
             for (const std::string& name : names)
                 if (path.ends_with("/" + name)) return ENOSPC;
             return 0;
+        });
+    }
+    // Another program's save of `bytes` to the file, once, as the program's next replacement
+    // of it is about to be renamed.
+    static void saveJustBeforeRename(const std::string& path, const std::string& bytes) {
+        auto saved = std::make_shared<std::atomic<bool>>(false);
+        setBeforeRenameForTesting([=](const std::string& target) {
+            if (target == path && !saved->exchange(true)) writeWholeFile(path, bytes);
         });
     }
     // Lets the autosave run and any box it asks for show and be answered.
@@ -292,17 +302,20 @@ TEST_F(AutosaveTest, TheCategoryShownIsWrittenSoon) {
 
 // Who changed the category file since the program last read or wrote it decides what a
 // save does: the program's change is written, another program's is kept (beside the file
-// when both changed, told once), and a mark with nothing changed writes nothing.
+// when both changed, told once, also when that program's save landed just before the
+// board's rename), and a mark with nothing changed writes nothing.
 TEST_F(FailedSaveTest, ASaveWritesOnlyTheProgramsOwnChangesAndKeepsAnotherProgramsVersion) {
     struct Case {
         const char* name;
         bool boardChanged, outsideChanged;
+        bool atRename = false;  // the other program saves as the board's save is about to rename
     };
     const Case cases[] = {
         {"nothing changed, a mark", false, false},
         {"the board changed", true, false},
         {"another program changed the file", false, true},
         {"both changed", true, true},
+        {"both changed, the other program's save just before the board's rename", true, true, true},
     };
     const std::string outsideTitle = utf8ToGbk("{外部添加\r\n}\r\n");
     int drop = 0;
@@ -316,13 +329,16 @@ TEST_F(FailedSaveTest, ASaveWritesOnlyTheProgramsOwnChangesAndKeepsAnotherProgra
             if (entry.path().filename().string().find(".outside-") != std::string::npos) std::filesystem::remove(entry);
         shown().clear();
         const std::string outsideBytes = boardBytes() + outsideTitle;
-        if (c.outsideChanged) {
+        if (c.atRename) {
+            saveJustBeforeRename(boardPath(), outsideBytes);
+        } else if (c.outsideChanged) {
             ASSERT_TRUE(writeWholeFile(boardPath(), outsideBytes));
         }
         const std::string sound = "drop" + std::to_string(++drop) + ".mp3";
         if (c.boardChanged) onSoundFilesDropped(droppedSound(sound));
         else markFilesChanged(SAVED_ALL);
         saveAndTell();
+        setBeforeRenameForTesting(nullptr);
         const std::string now = boardBytes();
         EXPECT_EQ(now.find(sound) != std::string::npos, c.boardChanged) << now;
         EXPECT_EQ(now.find(outsideTitle) != std::string::npos, c.outsideChanged && !c.boardChanged) << now;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -167,7 +169,8 @@ std::vector<std::string> keptCopies(const testutil::TempFolder& folder) {
 // Who changed a key since the program last read or wrote it decides a write: a key only
 // another program changed stays as it left it; a key both changed (one still in the file)
 // gets the board's value, after the file as the other program left it was kept beside it
-// and told, once.
+// and told, once. The same when the other program's write lands as the board's write is
+// about to be renamed over the file.
 TEST(SettingsFile, AKeyChangedOnBothSidesKeepsTheOtherProgramsFileBesideIt) {
     struct Case {
         const char* name;
@@ -191,32 +194,46 @@ TEST(SettingsFile, AKeyChangedOnBothSidesKeepsTheOtherProgramsFileBesideIt) {
         {"a value the file reads in another form", "\"80\" ", nullptr,
          "[yinliang]\r\ndaxiao=35\r\n[daohan]\r\nweizhi=1\r\n", false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        forgetSaveFailuresForTesting();
-        testutil::TempFolder folder;
-        const SettingsFile file(folder.path() + "\\qvdat.dll");
-        ASSERT_TRUE(file.write({{settings::kVolume, c.boardsFirst}, {settings::kNavPage, "1"}}));
-        if (c.outside) {
-            ASSERT_TRUE(platform::writeWholeFile(file.path(), c.outside));
-        }
+    // The seam goes with the case, however it ends.
+    struct EndSeam {
+        ~EndSeam() { platform::setBeforeRenameForTesting(nullptr); }
+    } endSeam;
+    for (const bool atRename : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (atRename ? ", just before the rename" : ", before the write"));
+            forgetSaveFailuresForTesting();
+            testutil::TempFolder folder;
+            const SettingsFile file(folder.path() + "\\qvdat.dll");
+            ASSERT_TRUE(file.write({{settings::kVolume, c.boardsFirst}, {settings::kNavPage, "1"}}));
+            auto saved = std::make_shared<std::atomic<bool>>(!c.outside || !atRename);
+            const std::string target = folder.path() + "/qvdat.dll";
+            const auto saveOutside = [=] { ASSERT_TRUE(platform::writeWholeFile(target, c.outside)); };
+            if (!atRename && c.outside) saveOutside();
+            if (atRename) {
+                platform::setBeforeRenameForTesting([=](const std::string& path) {
+                    if (path == target && !saved->exchange(true)) saveOutside();
+                });
+            }
 
-        ASSERT_TRUE(file.write(settings::kVolume, "35"));
-        EXPECT_EQ(platform::readWholeFile(file.path()), c.expected);
-        const std::vector<std::string> kept = keptCopies(folder);
-        ASSERT_EQ(kept.size(), c.kept ? 1u : 0u);
-        const std::vector<std::string> told = takeUntoldKeptVersions();
-        if (c.kept) {
-            EXPECT_EQ(platform::readWholeFile(kept[0]), c.outside) << "the other program's file was not kept whole";
-            EXPECT_EQ(told, std::vector<std::string>{folder.path() + "/qvdat.dll -> " + kept[0]});
-        } else {
-            EXPECT_TRUE(told.empty()) << told.front();
-        }
-        EXPECT_FALSE(fileSaveFailing(file.path()));
+            ASSERT_TRUE(file.write(settings::kVolume, "35"));
+            platform::setBeforeRenameForTesting(nullptr);
+            EXPECT_TRUE(*saved) << "the other program's save never came";
+            EXPECT_EQ(platform::readWholeFile(file.path()), c.expected);
+            const std::vector<std::string> kept = keptCopies(folder);
+            ASSERT_EQ(kept.size(), c.kept ? 1u : 0u);
+            const std::vector<std::string> told = takeUntoldKeptVersions();
+            if (c.kept) {
+                EXPECT_EQ(platform::readWholeFile(kept[0]), c.outside) << "the other program's file was not kept whole";
+                EXPECT_EQ(told, std::vector<std::string>{folder.path() + "/qvdat.dll -> " + kept[0]});
+            } else {
+                EXPECT_TRUE(told.empty()) << told.front();
+            }
+            EXPECT_FALSE(fileSaveFailing(file.path()));
 
-        ASSERT_TRUE(file.write(settings::kVolume, "36"));
-        EXPECT_EQ(keptCopies(folder).size(), kept.size()) << "a later write kept the file again";
-        EXPECT_TRUE(takeUntoldKeptVersions().empty()) << "told twice";
+            ASSERT_TRUE(file.write(settings::kVolume, "36"));
+            EXPECT_EQ(keptCopies(folder).size(), kept.size()) << "a later write kept the file again";
+            EXPECT_TRUE(takeUntoldKeptVersions().empty()) << "told twice";
+        }
     }
     forgetSaveFailuresForTesting();
 }
