@@ -1,22 +1,30 @@
 // Saving the sound board: the category file written from the program's store, from 20,000
 // to 200,000 sounds (the most a board holds), each sound with a 300-byte path as a deep
-// folder tree gives it. A save must cost the same per megabyte at every size: counter
-// s_per_MB is the time of one save over the megabytes it wrote. The floor is the write of
-// the same bytes already made (the file replacement alone), measured in the same run.
+// folder tree gives it. Every save writes: the board is changed before each one (the first
+// sound's file named anew), as a user's change comes before
+// the autosave's save, so that no save finds its bytes written already. A save must cost
+// the same per megabyte at every size: counter s_per_MB is the time of one save over the
+// megabytes it wrote. The floor is the write of the same bytes already made (the file
+// replacement alone), measured in the same run.
 //
 // The autosave's save (BM_BackgroundSave): the file made in slices between messages on the
 // window's thread and written by the writer thread. Counter longest_ms is the longest
 // stretch of the window thread's processor time within one save (a slice, or the taking of
-// the writer's outcome); s_per_MB its whole time, from the change to the file written,
-// beside a careful writer's (BM_CarefulWriter: the store's records copied before the loop,
-// formatted into a buffer kept from one round to the next, one write with its fsync).
+// the writer's outcome); first_longest_ms the same for the first save after a start, whose
+// bytes find no memory kept from a save before; s_per_MB its whole time, from the change to
+// the file written, beside a careful writer's (BM_CarefulWriter: the store's records copied
+// before the loop, the same change made to them before each round, formatted into a buffer
+// kept from one round to the next, one write with its fsync).
 //
 // Beside them the start's load of each file into the store.
 //
-// The proof, read after the timed loop: the file holds every sound the store holds (read
-// back with the program's reader) and as many bytes as the run counted. A planted fault
-// (BM_ProofRefusesALostSound: the file's last sound taken out after the save) must be
-// refused, or that row reports an error.
+// The proof: every save replaced the file (a file the save made takes its name, so the
+// name's inode changes), read at each round outside the timed work it names; after the
+// loop, the file holds every sound the store holds with the last change (read back with
+// the program's reader) and as many bytes as the run counted. Planted faults must be
+// refused, or their rows report an error: the file's last sound taken out after the save
+// (BM_ProofRefusesALostSound), and a save with the board left as it was, which writes
+// nothing (BM_ProofRefusesASaveThatWroteNothing).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -24,6 +32,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "app/board/BoardLoad.h"
@@ -34,6 +43,7 @@
 #include "app/core/SoundBoardFile.h"
 #include "app/globals/AppGlobals.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/filestamp.h"
 #include "platform/kernel/folders.h"
 #include "platform/win/win.h"
 #include "base/Threads.h"
@@ -116,6 +126,43 @@ std::size_t storedSounds() {
     return count;
 }
 
+// The change made before each save: the first sound's file named anew, with a number no
+// save of this run wrote before (a save of bytes the file already holds writes nothing).
+std::string nextFirstPath() {
+    static int round = 0;
+    return soundPath(0) + "." + std::to_string(++round);
+}
+
+// The store's first sound given the next path; the path.
+std::string changeBoard() {
+    const std::string path = nextFirstPath();
+    globals().soundGroupList.setItemData(1, 1, path);
+    markFilesChanged(SAVED_BOARD);
+    return path;
+}
+
+// Counts the saves that replaced the file: each round's file has another inode than the
+// one before it, as the file a replacement makes is there before the old one goes.
+class WriteCount {
+public:
+    WriteCount() : last_(inode()) {}
+    void look() {
+        const std::uint64_t now = inode();
+        ++saves_;
+        if (now != 0 && now != last_) ++written_;
+        last_ = now;
+    }
+    bool everySaveWrote() const { return saves_ > 0 && written_ == saves_; }
+
+private:
+    static std::uint64_t inode() {
+        const auto stamp = platform::fileStamp(soundBoardFilePath());
+        return stamp ? stamp->inode : 0;
+    }
+    std::uint64_t last_;
+    int saves_ = 0, written_ = 0;
+};
+
 // The counters every row shows: megabytes per save and the time per megabyte.
 void countBytes(benchmark::State& state, std::size_t bytes) {
     const double megabytes = static_cast<double>(bytes) / 1e6;
@@ -125,46 +172,74 @@ void countBytes(benchmark::State& state, std::size_t bytes) {
         benchmark::Counter(megabytes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// Reads the file back: it must hold every stored sound and `bytes` bytes; what it lacks,
-// or nothing.
-std::string savedProofFailure(std::size_t sounds, std::size_t bytes) {
+// Reads the file back: it must hold every stored sound, the first one's file as `firstPath`
+// says, and `bytes` bytes, each save having written it; what it lacks, or nothing.
+std::string savedProofFailure(std::size_t sounds, std::size_t bytes, const WriteCount& writes,
+                              const std::string& firstPath) {
+    if (!writes.everySaveWrote()) return "write the file at every save";
     const auto board = readSoundBoardFile(soundBoardFilePath());
     std::size_t read = 0;
     for (const auto& category : board.categories) read += category.sounds.size();
     if (bytes == 0 || scene().fileSize() != bytes) return "write the bytes it counted";
     if (!board.skipped.empty() || board.categories.size() != kCategories || read != storedSounds() || read != sounds)
         return "write every sound of the store";
+    if (board.categories[0].sounds.empty() || board.categories[0].sounds[0].path != firstPath)
+        return "write the change made before the save";
     return {};
 }
 
-bool provesSaved(benchmark::State& state, std::size_t bytes) {
-    const std::string failure = savedProofFailure(static_cast<std::size_t>(state.range(0)), bytes);
+bool provesSaved(benchmark::State& state, std::size_t bytes, const WriteCount& writes, const std::string& firstPath) {
+    const std::string failure = savedProofFailure(static_cast<std::size_t>(state.range(0)), bytes, writes, firstPath);
     return benchcheck::expect(state, failure.empty(), failure);
+}
+
+// The inode read after each round, not timed.
+void lookUntimed(benchmark::State& state, WriteCount& writes) {
+    state.PauseTiming();
+    writes.look();
+    state.ResumeTiming();
 }
 
 void BM_SaveBoard(benchmark::State& state) {
     scene().fill(static_cast<int>(state.range(0)));
     // The file there already, as every save but a first start's finds it.
     bool saved = saveCategories();
-    for (auto _ : state) saved = saveCategories() && saved;
+    WriteCount writes;
+    std::string firstPath;
+    for (auto _ : state) {
+        firstPath = changeBoard();
+        saved = saveCategories() && saved;
+        lookUntimed(state, writes);
+    }
     const std::size_t bytes = scene().fileSize();
     countBytes(state, bytes);
-    benchcheck::expect(state, saved, "save the board") && provesSaved(state, bytes);
+    benchcheck::expect(state, saved, "save the board") && provesSaved(state, bytes, writes, firstPath);
+}
+
+// The store's records, as the careful writer and the floor take them before their loops.
+std::vector<CategoryRecord> storedBoard() {
+    std::vector<CategoryRecord> board;
+    for (int c = 1; c <= globals().soundGroupList.getGroupCount(); ++c)
+        board.push_back({globals().soundGroupList.getText(c), categorySounds(c)});
+    return board;
 }
 
 // The floor: the same bytes, made before the loop, written as the save writes them.
 void BM_WriteFloor(benchmark::State& state) {
     scene().fill(static_cast<int>(state.range(0)));
-    std::vector<CategoryRecord> board;
-    for (int c = 1; c <= globals().soundGroupList.getGroupCount(); ++c)
-        board.push_back({globals().soundGroupList.getText(c), categorySounds(c)});
+    std::vector<CategoryRecord> board = storedBoard();
     const auto bytes = formatSoundBoard(board);
     board.clear();
     if (!benchcheck::expect(state, bytes.has_value(), "make the bytes")) return;
     bool written = platform::writeWholeFile(soundBoardFilePath(), *bytes);
-    for (auto _ : state) written = platform::writeWholeFile(soundBoardFilePath(), *bytes) && written;
+    WriteCount writes;
+    for (auto _ : state) {
+        written = platform::writeWholeFile(soundBoardFilePath(), *bytes) && written;
+        lookUntimed(state, writes);
+    }
     countBytes(state, bytes->size());
-    benchcheck::expect(state, written, "write the file") && provesSaved(state, bytes->size());
+    benchcheck::expect(state, written, "write the file") &&
+        provesSaved(state, bytes->size(), writes, globals().soundGroupList.getItemData(1, 1));
 }
 
 double threadCpuMs() {
@@ -173,18 +248,19 @@ double threadCpuMs() {
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// One background save of the whole store, as the autosave starts it; the longest stretch of
-// this (the window's) thread's processor time, in milliseconds: the start, then each
-// message handled (a slice, the look for the writer's end) one by one.
-double backgroundSave() {
+// One background save of the whole store, as the autosave starts it, after `change`; the
+// longest stretch of this (the window's) thread's processor time, in milliseconds: the
+// change and the start, then each message handled (a slice, the look for the writer's end)
+// one by one.
+double backgroundSave(const std::function<void()>& change) {
     double longest = 0;
     const auto stretch = [&](const auto& work) {
         const double from = threadCpuMs();
         work();
         longest = std::max(longest, threadCpuMs() - from);
     };
-    stretch([] {
-        markFilesChanged(SAVED_BOARD);
+    stretch([&] {
+        change();
         saveChangedFiles();
     });
     while (boardSaveRunning()) {
@@ -202,25 +278,37 @@ double backgroundSave() {
 
 void BM_BackgroundSave(benchmark::State& state) {
     scene().fill(static_cast<int>(state.range(0)));
-    double longest = backgroundSave();  // the buffer's room, as every save but the first finds it
-    longest = 0;
-    for (auto _ : state) longest = std::max(longest, backgroundSave());
+    std::string firstPath;
+    const auto change = [&firstPath] { firstPath = changeBoard(); };
+    // The first save after a start: no memory kept from a save before.
+    releaseBoardSaveMemoryForTesting();
+    WriteCount writes;
+    const double first = backgroundSave(change);
+    writes.look();
+    double longest = 0;
+    for (auto _ : state) {
+        longest = std::max(longest, backgroundSave(change));
+        lookUntimed(state, writes);
+    }
     const std::size_t bytes = scene().fileSize();
     countBytes(state, bytes);
     state.counters["longest_ms"] = longest;
-    benchcheck::expect(state, !fileSaveFailing(soundBoardFilePath()), "save the board") && provesSaved(state, bytes);
+    state.counters["first_longest_ms"] = first;
+    benchcheck::expect(state, !fileSaveFailing(soundBoardFilePath()), "save the board") &&
+        provesSaved(state, bytes, writes, firstPath);
 }
 
-// The floor: a careful writer of the same records, copied from the store before the loop.
+// The floor: a careful writer of the same records, copied from the store before the loop,
+// with the same change made to them before each round.
 void BM_CarefulWriter(benchmark::State& state) {
     scene().fill(static_cast<int>(state.range(0)));
-    std::vector<CategoryRecord> board;
-    for (int c = 1; c <= globals().soundGroupList.getGroupCount(); ++c)
-        board.push_back({globals().soundGroupList.getText(c), categorySounds(c)});
+    std::vector<CategoryRecord> board = storedBoard();
     std::string buffer;
     const auto append = [&buffer](std::string_view piece) { buffer.append(piece); };
     bool written = true;
+    WriteCount writes;
     for (auto _ : state) {
+        board[0].sounds[0].path = nextFirstPath();
         buffer.clear();
         for (const CategoryRecord& category : board) {
             formatCategoryOpen(titleForSaving(category.title, category.sounds.size()), append);
@@ -228,24 +316,51 @@ void BM_CarefulWriter(benchmark::State& state) {
             formatCategoryClose(append);
         }
         written = platform::writeWholeFile(soundBoardFilePath(), buffer) && written;
+        lookUntimed(state, writes);
     }
     countBytes(state, buffer.size());
-    benchcheck::expect(state, written, "write the file") && provesSaved(state, buffer.size());
+    // The store keeps the first sound's path the records started from.
+    globals().soundGroupList.setItemData(1, 1, board[0].sounds[0].path);
+    benchcheck::expect(state, written, "write the file") && provesSaved(state, buffer.size(), writes, board[0].sounds[0].path);
 }
 
-// The planted fault: the file's last sound line taken out after a save. The proof must
+// A planted fault: the file's last sound line taken out after a save. The proof must
 // refuse it; the row reports an error when it does not.
 void BM_ProofRefusesALostSound(benchmark::State& state) {
     scene().fill(static_cast<int>(state.range(0)));
-    for (auto _ : state) backgroundSave();
+    std::string firstPath;
+    WriteCount writes;
+    for (auto _ : state) {
+        backgroundSave([&firstPath] { firstPath = changeBoard(); });
+        writes.look();
+    }
     std::string bytes = platform::readWholeFile(soundBoardFilePath()).value_or("");
     const std::size_t close = bytes.rfind('}');
     const std::size_t lastSound = bytes.rfind("\r\n", close - 3);
     bytes.erase(lastSound + 2, close - lastSound - 2);
+    if (!benchcheck::expect(state, writes.everySaveWrote(), "save before the fault")) return;
     platform::writeWholeFile(soundBoardFilePath(), bytes);
     countBytes(state, bytes.size());
-    benchcheck::expect(state, !savedProofFailure(static_cast<std::size_t>(state.range(0)), bytes.size()).empty(),
+    benchcheck::expect(state,
+                       !savedProofFailure(static_cast<std::size_t>(state.range(0)), bytes.size(), writes, firstPath).empty(),
                        "see the proof refuse a file that lost a sound");
+}
+
+// A planted fault: the save started with the board as the file holds it, so its writer
+// writes nothing. The proof must refuse it.
+void BM_ProofRefusesASaveThatWroteNothing(benchmark::State& state) {
+    scene().fill(static_cast<int>(state.range(0)));
+    if (!benchcheck::expect(state, saveCategories(), "save the board first")) return;
+    const std::string firstPath = globals().soundGroupList.getItemData(1, 1);
+    WriteCount writes;
+    for (auto _ : state) {
+        backgroundSave([] { markFilesChanged(SAVED_BOARD); });
+        writes.look();
+    }
+    const std::size_t bytes = scene().fileSize();
+    countBytes(state, bytes);
+    benchcheck::expect(state, !savedProofFailure(static_cast<std::size_t>(state.range(0)), bytes, writes, firstPath).empty(),
+                       "see the proof refuse a save that wrote nothing");
 }
 
 // The start's load of the same file into the store: it must cost the same per megabyte too.
@@ -273,6 +388,7 @@ BENCHMARK(BM_SaveBoard)->Apply(sizes);
 BENCHMARK(BM_BackgroundSave)->Apply(sizes);
 BENCHMARK(BM_CarefulWriter)->Apply(sizes);
 BENCHMARK(BM_ProofRefusesALostSound)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ProofRefusesASaveThatWroteNothing)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WriteFloor)->Apply(sizes);
 BENCHMARK(BM_LoadBoard)->Apply(sizes);
 

@@ -8,9 +8,11 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/board/ListFiles.h"
 #include "app/core/DataFolderLock.h"
+#include "app/core/ListBytes.h"
 #include "app/core/SaveFailures.h"
 #include "app/core/SoundBoardFile.h"
 #include "app/globals/AppGlobals.h"
@@ -47,7 +49,8 @@ struct BoardSave {
     std::uint64_t makingGeneration = 0;
     int slices = 0;
     int group = 1, item = 0;
-    std::string bytes;
+    ListBytes bytes;
+    int sliceItems = 0;  // tests: the most sounds a slice makes (0: by its time alone)
     std::intptr_t sliceTimer = 0;
     std::intptr_t lookTimer = 0;
     // What the writer hands back; under the mutex.
@@ -86,6 +89,9 @@ void beginMaking(BoardSave& s) {
     ++s.formats;
 }
 
+// No deadline: the file is made to its end.
+constexpr std::int64_t kNoDeadline = INT64_MAX;
+
 // Appends the store's file from the save's place on, until it is complete (true) or the
 // deadline passed (false).
 bool formatSome(BoardSave& s, std::int64_t deadlineMs) {
@@ -100,7 +106,10 @@ bool formatSome(BoardSave& s, std::int64_t deadlineMs) {
         }
         for (; s.item <= count; ++s.item) {
             if (const GroupListItem* sound = store.item(s.group, s.item)) formatSoundLine(sound->text, sound->dataText, append);
-            if (++counted % 256 == 0 && nowMs() >= deadlineMs) {
+            ++counted;
+            const bool spent = deadlineMs != kNoDeadline &&
+                               ((s.sliceItems > 0 && counted >= s.sliceItems) || (counted % 256 == 0 && nowMs() >= deadlineMs));
+            if (spent) {
                 ++s.item;
                 return false;
             }
@@ -166,7 +175,7 @@ void startWriter(BoardSave& s) {
     }
     s.state = BoardSaveState::Writing;
     const std::string path = soundBoardFilePath();
-    const std::string_view bytes = s.bytes;  // untouched until the writer ended
+    const std::vector<std::string_view> bytes = s.bytes.blocks();  // untouched until the writer ended
     const platform::Hthread thread = startThread(
         [path, bytes](std::intptr_t) -> std::intptr_t {
             holdWriterForTesting();
@@ -200,7 +209,7 @@ void makeSlice() {
         complete = formatSome(s, nowMs() + kBoardSliceMs);
     } catch (const std::bad_alloc&) {
         stopTimer(s.sliceTimer);
-        std::string().swap(s.bytes);
+        s.bytes.release();
         settleBoardSave(s.makingGeneration, outOfMemoryCommit());
         return;
     }
@@ -208,27 +217,49 @@ void makeSlice() {
     if (!complete) return startTimer(s.sliceTimer, 0, makeSlice);
     stopTimer(s.sliceTimer);
     if (s.slices == 1 && s.bytes.size() <= s.atOnceBytes) {
-        settleBoardSave(s.makingGeneration, commitListFile(soundBoardFilePath(), s.bytes, true));
+        settleBoardSave(s.makingGeneration, commitListFile(soundBoardFilePath(), s.bytes.blocks(), true));
         return;
     }
     startWriter(s);
 }
 
-// The whole file made and written now, on the calling thread.
-bool writeBoardNow(bool unlessSame) {
-    BoardSave& s = boardSave();
-    finishBoardSave();
-    beginMaking(s);
+// The save being made brought to its end and written on the calling thread.
+bool completeNow(BoardSave& s, bool unlessSame) {
+    stopTimer(s.sliceTimer);
     ListFileCommit result;
     try {
-        formatSome(s, INT64_MAX);
-        result = commitListFile(soundBoardFilePath(), s.bytes, unlessSame);
+        formatSome(s, kNoDeadline);
+        result = commitListFile(soundBoardFilePath(), s.bytes.blocks(), unlessSame);
     } catch (const std::bad_alloc&) {
-        std::string().swap(s.bytes);
+        s.bytes.release();
         result = outOfMemoryCommit();
     }
     settleBoardSave(s.makingGeneration, result);
     return result.saved;
+}
+
+// Ends the save in flight: a save being made is finished here when the store is as it was
+// when the save began (with `finish`) or dropped, resting as the save before it left it; a
+// writer is waited for.
+void endSaveInFlight(bool finish) {
+    BoardSave& s = boardSave();
+    stopTimer(s.sliceTimer);
+    if (s.state == BoardSaveState::Making) {
+        if (finish && s.makingGeneration == s.generation) {
+            completeNow(s, true);
+        } else {
+            s.state = s.rest;
+        }
+    }
+    collectWriter(true);
+}
+
+// The whole file made and written now, on the calling thread.
+bool writeBoardNow(bool unlessSame) {
+    BoardSave& s = boardSave();
+    endSaveInFlight(false);
+    beginMaking(s);
+    return completeNow(s, unlessSame);
 }
 
 }  // namespace
@@ -263,13 +294,7 @@ void saveCategoriesInBackground() {
 
 bool boardSaveRunning() { return running(boardSave().state); }
 
-void finishBoardSave() {
-    BoardSave& s = boardSave();
-    stopTimer(s.sliceTimer);
-    // A save still being made is dropped: it rests as the save before it left it.
-    if (s.state == BoardSaveState::Making) s.state = s.rest;
-    collectWriter(true);
-}
+void finishBoardSave() { endSaveInFlight(true); }
 
 std::function<void()>& boardWriterHook() {
     static std::function<void()> hook;
@@ -282,6 +307,13 @@ std::function<void()>& boardSaveWaitHook() {
 }
 
 int boardFormatsForTesting() { return boardSave().formats; }
+
+void setBoardSliceItemsForTesting(int items) { boardSave().sliceItems = items; }
+
+void releaseBoardSaveMemoryForTesting() {
+    BoardSave& s = boardSave();
+    if (s.state != BoardSaveState::Writing) s.bytes.release();
+}
 
 void setBoardWrittenAtOnceBytesForTesting(std::size_t bytes) {
     boardSave().atOnceBytes = bytes != 0 ? bytes : kBoardWrittenAtOnceBytes;

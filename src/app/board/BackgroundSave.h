@@ -3,10 +3,12 @@
 // (the rest of the rules of a list file's write are ListFiles.h's).
 //
 // A large category file is written off the window's thread: the autosave's save takes the
-// store's bytes in slices between messages (at most kBoardSliceMs of work each), into a
-// buffer kept from one save to the next, and hands them to a writer thread; one save runs
-// at a time, and a change made meanwhile is written by the next. The exit waits for a save
-// in flight (finishBoardSave) and writes what came after it.
+// store's bytes in slices between messages (at most kBoardSliceMs of work each), into
+// blocks kept from one save to the next (ListBytes.h: no slice ever copies what came before
+// it, also in the first save after a start), and hands them to a writer thread; one save
+// runs at a time, and a change made meanwhile is written by the next. The exit finishes the
+// save in flight (finishBoardSave): the file being made is made to its end and written
+// rather than begun again, a writer is waited for, and what came after it is written.
 //
 // A save is in one state at a time (BoardSaveState), kept on the window's thread: it is made
 // (Making), then written by the writer (Writing), and rests as what its last outcome left:
@@ -53,8 +55,10 @@ bool saveCategoriesIfChanged();
 void saveCategoriesInBackground();
 // Whether a background save is being made or written.
 bool boardSaveRunning();
-// Waits, without handling messages, for the writer of a save in flight and notes its
-// outcome; a save still being made is dropped (the caller writes what the store holds).
+// Brings the save in flight to its end without handling messages and notes its outcome: a
+// save still being made is made to its end and written on the calling thread, when the
+// store has not changed since it began (else it is dropped, and the caller writes what the
+// store holds); a writer is waited for.
 void finishBoardSave();
 
 // Tests: called on the writer thread before it writes (the launch tests' program sets it
@@ -66,5 +70,9 @@ std::function<void()>& boardWriterHook();
 std::function<void()>& boardSaveWaitHook();
 int boardFormatsForTesting();
 void setBoardWrittenAtOnceBytesForTesting(std::size_t bytes);
+// Tests: the most sounds a slice makes, whatever its time (0: by its time alone); the memory
+// kept for the bytes given back, as before the first save after a start.
+void setBoardSliceItemsForTesting(int items);
+void releaseBoardSaveMemoryForTesting();
 
 }  // namespace sonivex

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <new>
@@ -15,24 +17,46 @@
 #include "app/core/SaveFailures.h"
 #include "app/core/SoundBoardFile.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/filestamp.h"
 #include "platform/kernel/folders.h"
 
 namespace sonivex {
 
 namespace {
 
+// Nanoseconds of the wall clock, as a file's times count them.
+std::int64_t nowNs() {
+    std::timespec now{};
+    std::timespec_get(&now, TIME_UTC);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// How far a file's last change must lie behind the clock before its stamp is trusted: well
+// beyond the step of a file system's clock (a tick, 10 ms at most).
+constexpr std::int64_t kSettledStampMs = 100;
+
 // A report names this many left-out pieces at most; the copy of the file keeps them all.
 constexpr std::size_t kReportedPieces = 20;
 
-std::size_t bytesHash(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+std::size_t bytesHash(std::string_view bytes) { return listBytesHash(listBlocks(bytes)); }
+
+// The file replaced by the blocks, in order (writeWholeFile's replacement, in pieces).
+bool writeBlocks(platform::FileReplacement& file, const std::vector<std::string_view>& blocks,
+                 const std::function<bool()>& beforeRename) {
+    for (const std::string_view block : blocks)
+        if (!file.write(block)) return false;
+    return file.commit(false, beforeRename);
+}
 
 // What the program last read from or wrote to a file: its bytes (by their hash), or that
-// there was no file. A file the program never read is nobody's version to keep.
+// there was no file, and the file's stamp when it can be trusted. A file the program never
+// read is nobody's version to keep.
 struct KnownFile {
     bool known = false;
     bool present = false;
     std::size_t hash = 0;
-    std::optional<std::size_t> keptHash;  // the other program's version kept last
+    std::optional<platform::FileStamp> stamp;  // settled: a file that still carries it holds these bytes
+    std::optional<std::size_t> keptHash;       // the other program's version kept last
 };
 
 struct KnownFiles {
@@ -52,16 +76,25 @@ KnownFile knownFile(const std::string& path) {
     return found != k.byPath.end() ? found->second : KnownFile{};
 }
 
-void rememberFile(const std::string& path, bool present, std::size_t hash) {
+void rememberFile(const std::string& path, bool present, std::size_t hash, std::optional<platform::FileStamp> stamp) {
     KnownFiles& k = knownFiles();
     std::lock_guard lock(k.mutex);
-    k.byPath[path] = KnownFile{true, present, hash, {}};
+    k.byPath[path] = KnownFile{true, present, hash, stamp, {}};
 }
 
 void rememberKept(const std::string& path, std::size_t hash) {
     KnownFiles& k = knownFiles();
     std::lock_guard lock(k.mutex);
     k.byPath[path].keptHash = hash;
+}
+
+// The file's stamp as the bytes just read or written carry it: taken before and after, and
+// only when both agree and its change lies behind the clock's step (filestamp.h).
+std::optional<platform::FileStamp> stampOfBytes(const std::optional<platform::FileStamp>& before,
+                                                const std::string& path) {
+    const std::optional<platform::FileStamp> after = platform::fileStamp(path);
+    if (!before || after != before) return std::nullopt;
+    return platform::settledStamp(after, nowNs(), kSettledStampMs);
 }
 
 // Keeps `onDisk`, the file as it is now, beside it when another program made it: when it is
@@ -82,15 +115,19 @@ bool keepIfOutside(const std::string& path, const std::optional<std::string>& on
 
 }  // namespace
 
-ListFileCommit commitListFile(const std::string& path, std::string_view bytes, bool unlessSame) {
+ListFileCommit commitListFile(const std::string& path, const std::vector<std::string_view>& blocks, bool unlessSame) {
     ListFileCommit result;
     if (!mayWriteDataFolder()) {
         result.refused = true;
         return result;
     }
-    const std::size_t hash = bytesHash(bytes);
+    const std::size_t hash = listBytesHash(blocks);
     KnownFile known = knownFile(path);
-    if (unlessSame && known.known && known.present && known.hash == hash && platform::pathExists(path)) {
+    // The file as it stands now, before its stamp is looked at: what a save of another
+    // program that lands later is told apart from, when the file is not read back.
+    std::optional<platform::FileIdentity> readBack = platform::fileIdentity(path);
+    const std::optional<platform::FileStamp> stamp = platform::fileStamp(path);
+    if (unlessSame && known.known && known.present && known.hash == hash && stamp) {
         result.saved = true;
         return result;
     }
@@ -101,8 +138,11 @@ ListFileCommit commitListFile(const std::string& path, std::string_view bytes, b
         result.error = platform::lastFileError();
         return result;
     }
-    std::optional<platform::FileIdentity> readBack;
-    if (known.known && !keepIfOutside(path, file->readReplaced(&readBack), file->replacedMode(), known, result)) {
+    // A file that still carries the stamp it had when the program read or wrote it holds
+    // what the program knows: only a file that changed since is read back, to tell whose
+    // version it holds.
+    const bool changed = known.known && !(known.stamp && stamp == known.stamp);
+    if (changed && !keepIfOutside(path, file->readReplaced(&readBack), file->replacedMode(), known, result)) {
         result.error = platform::lastFileError();
         return result;
     }
@@ -114,9 +154,11 @@ ListFileCommit commitListFile(const std::string& path, std::string_view bytes, b
         std::optional<platform::FileIdentity> again;
         return keepIfOutside(path, platform::readWholeFile(path, again), file->replacedMode(), known, result);
     };
-    result.saved = file->write(bytes) && file->commit(false, keepLateOutsideSave);
+    result.saved = writeBlocks(*file, blocks, keepLateOutsideSave);
     result.error = result.saved ? 0 : platform::lastFileError();
-    if (result.saved) rememberFile(path, true, hash);
+    // The stamp of a file just written lies within the clock's step: the next save reads it
+    // back once.
+    if (result.saved) rememberFile(path, true, hash, std::nullopt);
     return result;
 }
 
@@ -164,7 +206,8 @@ bool writeResultsNow(bool unlessSame) {
     const std::string path = resultListFilePath();
     ListFileCommit result;
     try {
-        result = commitListFile(path, formatResultList(resultRows()), unlessSame);
+        const std::string bytes = formatResultList(resultRows());
+        result = commitListFile(path, listBlocks(bytes), unlessSame);
     } catch (const std::bad_alloc&) {
         result = outOfMemoryCommit();
     }
@@ -199,8 +242,9 @@ std::string soundBoardFilePath() { return platform::runDirectory() + std::string
 std::string resultListFilePath() { return platform::runDirectory() + std::string(kResultListFileName); }
 
 std::string readListFile(const std::string& path) {
+    const std::optional<platform::FileStamp> before = platform::fileStamp(path);
     const auto bytes = platform::readWholeFile(path);
-    rememberFile(path, bytes.has_value(), bytes ? bytesHash(*bytes) : 0);
+    rememberFile(path, bytes.has_value(), bytes ? bytesHash(*bytes) : 0, bytes ? stampOfBytes(before, path) : std::nullopt);
     return bytes.value_or(std::string());
 }
 

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/ListBytes.h"
 #include "app/core/ListFileText.h"
 #include "app/core/SoundBoardFile.h"
 
@@ -61,7 +62,8 @@ struct ListFileCommit {
 // another program changed since then is kept beside it first; when that copy cannot be
 // made, the file is not replaced. Just before the rename the file is checked to be still the
 // one read back; another program's save that landed meanwhile is kept beside it the same way.
-ListFileCommit commitListFile(const std::string& path, std::string_view bytes, bool unlessSame);
+// The bytes come in blocks as ListBytes cuts them (listBlocks for bytes in one piece).
+ListFileCommit commitListFile(const std::string& path, const std::vector<std::string_view>& blocks, bool unlessSame);
 // Notes the outcome for the user (SaveFailures.h); a refusal is the lock's to tell.
 void noteListFileCommit(const std::string& path, const ListFileCommit& result);
 // The outcome of a save that found no memory to make its bytes in.

@@ -70,7 +70,13 @@ template <class Append>
 void formatSoundLine(std::string_view text, std::string_view path, Append append) {
     forEachEscapedPiece(text, append);
     append(kFieldSeparator);
-    forEachEscapedPiece(platform::toSlashes(path), append);
+    // The board keeps its paths with "/": only a path with a "\\" byte in it (a separator,
+    // or the second byte of a character) is walked character by character into a copy.
+    if (path.find('\\') == std::string_view::npos) {
+        forEachEscapedPiece(path, append);
+    } else {
+        forEachEscapedPiece(platform::toSlashes(path), append);
+    }
     append(kLineEnd);
 }
 template <class Append>

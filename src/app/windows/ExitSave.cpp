@@ -46,7 +46,7 @@ void saveBeforeExit(ExitRoad road) {
     // One replacement of the settings file: a kill leaves all of the exit's keys or none.
     // Only what the program changed since it last read or wrote a file is written: a file
     // another program changed meanwhile is otherwise left as it is, and one the user made
-    // read-only is no failure. A background save in flight is waited for first.
+    // read-only is no failure. A background save in flight is finished first, not begun again.
     const bool settingsWritten = appSettings().writeChanged(exitSettings());
     const bool resultsWritten = saveResultListIfChanged() || !resultsChangedSinceSaved();
     saveCategoriesIfChanged();

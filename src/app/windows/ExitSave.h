@@ -1,7 +1,7 @@
 // What the program writes as it ends by its own decision (the close, the main menu's exit,
 // an ending signal, the update window's restart): the tray icon goes, then the settings,
 // the last result list and the category file are written where the program changed them
-// since it last read or wrote them (a save in flight waited for), each file replaced whole. It stands below the main window and the update
+// since it last read or wrote them (a save in flight finished first), each file replaced whole. It stands below the main window and the update
 // window, which both end the program through it.
 // A file that cannot be written is told before the exit goes on. The close tells it in a
 // message box, so that the user sees it while the program still shows, and waits for the

@@ -3,6 +3,7 @@
 // for), the write has the bytes the exit writes and leaves a file that holds them alone,
 // and the first start writes its board at once.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -40,8 +42,10 @@
 #include "platform/audio/audio_fixtures.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/filestamp.h"
 #include "platform/kernel/instancelock.h"
 #include "platform/win/win.h"
+#include "support/WaitFor.h"
 
 namespace sonivex {
 namespace {
@@ -472,6 +476,86 @@ TEST_F(FailedSaveTest, ASaveWritesOnlyTheProgramsOwnChangesAndKeepsAnotherProgra
     }
 }
 
+// Counts the reads of one file of a folder (inotify's access events, which a stat does not
+// give).
+class ReadWatch {
+public:
+    ReadWatch(const std::string& folder, std::string name)
+        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), name_(std::move(name)) {
+        if (fd_ >= 0) ::inotify_add_watch(fd_, folder.c_str(), IN_ACCESS);
+    }
+    ~ReadWatch() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ReadWatch(const ReadWatch&) = delete;
+    ReadWatch& operator=(const ReadWatch&) = delete;
+    bool watching() const { return fd_ >= 0; }
+    int reads() {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && name_ == event->name) ++reads_;
+                at += sizeof(inotify_event) + event->len;
+            }
+        return reads_;
+    }
+
+private:
+    int fd_;
+    std::string name_;
+    int reads_ = 0;
+};
+
+// A save reads the category file back only when its stamp says it changed since the program
+// read it: the bytes as the start read them are replaced without a read (a 50 MB file read
+// back costs an exit seconds), and another program's version, written over them or in
+// place, is still seen and kept beside the file.
+TEST_F(FailedSaveTest, ASaveReadsTheFileBackOnlyWhenItChangedSinceTheProgramReadIt) {
+    const struct {
+        const char* name;
+        void (*outside)(const std::string& path);
+        bool readBack;
+    } kCases[] = {
+        {"as the program read it", [](const std::string&) {}, false},
+        {"replaced by another program", [](const std::string& path) { ASSERT_TRUE(writeWholeFile(path, readWholeFile(path).value_or("") + "{外\r\n}\r\n")); }, true},
+        {"written in place by another program",
+         [](const std::string& path) {
+             std::string bytes = readWholeFile(path).value_or("");
+             ASSERT_FALSE(bytes.empty());
+             bytes[1] = bytes[1] == 'x' ? 'y' : 'x';  // the first title's first byte: as long as before
+             std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << bytes;
+         },
+         true},
+    };
+    int drop = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(saveCategories());
+        for (const auto& entry : std::filesystem::directory_iterator(runDirectory()))
+            if (entry.path().filename().string().find(".outside-") != std::string::npos) std::filesystem::remove(entry);
+        // Read as a start reads it, once the file's last change lies behind the clock's step.
+        ASSERT_TRUE(sxtest::waitFor([&] {
+            std::timespec now{};
+            std::timespec_get(&now, TIME_UTC);
+            return settledStamp(fileStamp(boardPath()), now.tv_sec * 1000000000LL + now.tv_nsec, 200).has_value();
+        }));
+        readListFile(boardPath());
+        ASSERT_NO_FATAL_FAILURE(c.outside(boardPath()));
+        ReadWatch watch(runDirectory(), "datlieb1.dll");
+        ASSERT_TRUE(watch.watching());
+        const std::string sound = "readback" + std::to_string(++drop) + ".mp3";
+        onSoundFilesDropped(droppedSound(sound));
+        saveAndTell();
+        EXPECT_EQ(watch.reads() > 0, c.readBack);
+        EXPECT_NE(boardBytes().find(sound), std::string::npos) << "the change was not written";
+        int kept = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(runDirectory()))
+            kept += entry.path().filename().string().starts_with("datlieb1.dll.outside-");
+        EXPECT_EQ(kept, c.readBack ? 1 : 0) << "another program's version was not kept";
+    }
+}
+
 // An exit with nothing changed since the last save makes no category file at all.
 TEST_F(AutosaveTest, AnExitWithNothingChangedFormatsNothing) {
     onSoundFilesDropped(droppedSound());
@@ -500,6 +584,7 @@ protected:
     void TearDown() override {
         release();
         finishBoardSave();
+        setBoardSliceItemsForTesting(0);
         boardWriterHook() = nullptr;
         boardSaveWaitHook() = nullptr;
         setBoardWrittenAtOnceBytesForTesting(0);
@@ -612,6 +697,41 @@ TEST_F(BackgroundSaveTest, TheExitWaitsForTheSaveInFlightAndWritesWhatCameAfterI
     EXPECT_FALSE(boardSaveRunning());
     EXPECT_NE(boardBytes().find("first.mp3"), std::string::npos);
     EXPECT_NE(boardBytes().find("after.mp3"), std::string::npos) << "what came after the save in flight is lost";
+}
+
+// The exit finishes the file the autosave is making (each slice makes one sound here, so
+// the save is still being made after its first) rather than making it anew; a change made
+// after the save began makes it begin again with the store as it is.
+TEST_F(BackgroundSaveTest, TheExitFinishesTheFileBeingMadeUnlessTheStoreChangedSinceItBegan) {
+    const struct {
+        const char* name;
+        bool changedSince;
+        int formatsAtExit;
+    } kCases[] = {
+        {"nothing changed since the save began", false, 0},
+        {"a change after the save began", true, 1},
+    };
+    setBoardSliceItemsForTesting(1);
+    int drop = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string sound = "inflight" + std::to_string(++drop) + ".mp3";
+        onSoundFilesDropped(droppedSound(sound));
+        saveCategoriesInBackground();  // the autosave's save: its first slice
+        ASSERT_EQ(boardSaveState(), BoardSaveState::Making);
+        const std::string after = "after" + std::to_string(drop) + ".mp3";
+        if (c.changedSince) onSoundFilesDropped(droppedSound(after));
+        const int made = boardFormatsForTesting();
+        EXPECT_TRUE(saveCategoriesIfChanged());  // the exit's save
+        EXPECT_EQ(boardFormatsForTesting() - made, c.formatsAtExit);
+        EXPECT_EQ(boardSaveState(), BoardSaveState::Idle);
+        EXPECT_FALSE(boardChangedSinceSaved());
+        const std::string written = boardBytes();
+        EXPECT_NE(written.find(sound), std::string::npos) << "the change was not written";
+        EXPECT_EQ(written.find(after) != std::string::npos, c.changedSince);
+        EXPECT_EQ(parseSoundBoard(written).categories[0].sounds.size(),
+                  static_cast<std::size_t>(g().soundGroupList.getItemCount(1)));
+    }
 }
 
 // A large board whose data folder another board took while its writer was held: the

@@ -1,15 +1,22 @@
 // A board near the most it holds (150,000 sounds, each with a 300-byte path: a 50 MB
 // category file) stays a program that answers: a tile deleted through its menu is saved by
 // the autosave, and SIGTERM sent once that save has begun ends the program within 3 s with
-// the deletion in the file; with the save's writer held, the window answers clicks, and a
-// SIGTERM then ends the program with the deletion written once the writer goes on. Screenshots go to artifacts/ (program_big_board_*.png).
+// the deletion in the file; so does SIGTERM a second after the deletion, while the autosave
+// makes the file, with the program held to two cores that two spinning processes share with
+// it (a desktop's logout on a busy machine). With the save's writer held, the window answers
+// clicks, and a SIGTERM then ends the program with the deletion written once the writer goes
+// on. Screenshots go to artifacts/ (program_big_board_*.png).
+#include <sched.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "app/core/SoundBoardFile.h"
 #include "program_desktop.h"
@@ -67,6 +74,48 @@ private:
     bool came_ = false;
 };
 
+// The first two processors this process may run on, or nothing on a machine of one.
+std::optional<cpu_set_t> twoCores() {
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    if (::sched_getaffinity(0, sizeof mine, &mine) != 0) return std::nullopt;
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &mine)) {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    if (CPU_COUNT(&two) < 2) return std::nullopt;
+    return two;
+}
+
+// Processes that spin on the given processors, one for each, until the load goes.
+class CoreLoad {
+public:
+    explicit CoreLoad(const cpu_set_t& cores) {
+        for (int n = 0; n < CPU_COUNT(&cores); ++n) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never left spinning by a test that died
+                ::sched_setaffinity(0, sizeof cores, &cores);
+                for (std::atomic<unsigned long> spin{0};;) spin.fetch_add(1, std::memory_order_relaxed);
+            }
+            if (pid > 0) spinners_.push_back(pid);
+        }
+    }
+    ~CoreLoad() {
+        for (const pid_t pid : spinners_) ::kill(pid, SIGKILL);
+        for (const pid_t pid : spinners_) ::waitpid(pid, nullptr, 0);
+    }
+    CoreLoad(const CoreLoad&) = delete;
+    CoreLoad& operator=(const CoreLoad&) = delete;
+    std::size_t count() const { return spinners_.size(); }
+
+private:
+    std::vector<pid_t> spinners_;
+};
+
 class ProgramBigBoardTest : public ProgramDesktop {
 protected:
     fs::path boardPath() const { return dataFolder() / "datlieb1.dll"; }
@@ -99,8 +148,18 @@ protected:
         const int itemTop = box.top + (box.height() - kSoundMenuItems * kItemHeight) / 2;
         clickAt((box.left + box.right) / 2, itemTop + (kDeleteSoundItem - 1) * kItemHeight + kItemHeight / 2);
     }
+    // SIGTERM sent now; the program's wait status once it ended within kEndLimitMs (-1
+    // when it did not), and the time it took.
+    std::pair<int, long long> endBySignal() {
+        const auto signalled = std::chrono::steady_clock::now();
+        ::kill(pid_, SIGTERM);
+        const int status = waitForExit(kEndLimitMs);
+        return {status, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled)
+                            .count()};
+    }
     // The program ended by itself within the limit, and the file holds the deletion.
     void expectEndedWithTheDeletionWritten(int status, long long tookMs) {
+        RecordProperty("ended_after_ms", std::to_string(tookMs));
         ASSERT_NE(status, -1) << "the program still runs " << tookMs << " ms after the signal";
         ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal, not by the program";
         EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -134,11 +193,28 @@ TEST_F(ProgramBigBoardTest, ASignalDuringTheSaveOfADeletionEndsTheProgramWithThe
     const bool began = sxtest::waitFor([&] { return save.came(); }, 60000);
     sxtest::saveScreenshot(dpy_, "program_big_board_deleted");
     ASSERT_TRUE(began) << "the autosave never began writing the board; " << desktopState();
-    const auto signalled = std::chrono::steady_clock::now();
-    ::kill(pid_, SIGTERM);
-    const int status = waitForExit(kEndLimitMs);
-    const auto tookMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled).count();
+    const auto [status, tookMs] = endBySignal();
+    expectEndedWithTheDeletionWritten(status, tookMs);
+}
+
+// The exit finishes the file the autosave is making rather than making it again, and finds
+// the file as the start read it without reading its 50 MB back: on two processors shared
+// with two spinning processes, SIGTERM a second after the deletion ends the program within
+// the limit, with the deletion written.
+TEST_F(ProgramBigBoardTest, ASignalASecondAfterADeletionOnTwoBusyCoresEndsWithTheDeletionWritten) {
+    const std::optional<cpu_set_t> cores = twoCores();
+    if (!cores) GTEST_SKIP() << "this machine lends the test fewer than two processors";
+    ASSERT_NO_FATAL_FAILURE(bigBoard());
+    const cpu_set_t pinned = *cores;
+    inTheChild_ = [pinned] { ::sched_setaffinity(0, sizeof pinned, &pinned); };
+    Box at;
+    ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at));
+    const CoreLoad load(pinned);
+    ASSERT_EQ(load.count(), 2u);
+    ASSERT_NO_FATAL_FAILURE(deleteFirstTile(at));
+    pause(1000);
+    sxtest::saveScreenshot(dpy_, "program_big_board_busy_cores");
+    const auto [status, tookMs] = endBySignal();
     expectEndedWithTheDeletionWritten(status, tookMs);
 }
 

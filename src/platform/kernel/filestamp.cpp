@@ -1,0 +1,35 @@
+#include "platform/kernel/filestamp.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "platform/kernel/paths.h"
+
+namespace platform {
+
+namespace {
+
+std::int64_t nanoseconds(const timespec& at) {
+    return static_cast<std::int64_t>(at.tv_sec) * 1000000000 + static_cast<std::int64_t>(at.tv_nsec);
+}
+
+}  // namespace
+
+std::optional<FileStamp> fileStamp(std::string_view gbkPath) {
+    const auto path = systemPath(gbkPath);
+    struct stat st {};
+    if (!path || path->empty() || ::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                     static_cast<std::int64_t>(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+}
+
+std::optional<FileStamp> settledStamp(const std::optional<FileStamp>& stamp, std::int64_t nowNs, std::int64_t settledMs) {
+    if (!stamp) return std::nullopt;
+    // A time set ahead of the clock (a copy that kept its times) counts by the later of both.
+    const std::int64_t latest = std::max(stamp->modifiedNs, stamp->changedNs);
+    if (nowNs - latest < settledMs * 1000000) return std::nullopt;
+    return stamp;
+}
+
+}  // namespace platform
