@@ -205,6 +205,20 @@ Hwnd X11Backend::activationTarget(Hwnd hwnd) {
     return hwnd;
 }
 
+// The box that takes the keyboard when it comes back from another program to `owner` (a
+// task bar's activation, Alt+Tab, a click): the window of the owner's own that had it when it
+// went, where that still shows and takes it, as Windows hands the activation of a window to
+// its last active popup; `owner` itself otherwise. The box is the program's to keep above
+// its owner, which some managers (i3) raise over it as they give it the keyboard.
+Hwnd X11Backend::lastActiveBox(Hwnd owner) {
+    const Native* last = native(lastActive_);
+    const Window* w = last ? win(last->hwnd) : nullptr;
+    if (!w || last->hwnd == owner || !ownedBy(*w, owner)) return owner;
+    const bool takes = (w->style & WS_VISIBLE) && !w->minimized && !(w->style & WS_DISABLED) &&
+                       !(w->exStyle & WS_EX_NOACTIVATE) && !last->overrideRedirect && !followsOwner(*last);
+    return takes ? last->hwnd : owner;
+}
+
 // The window of another program's dialog that takes the activation meant for a disabled
 // window of ours, the window it is shown for (dialogOpened); 0 when there is none.
 ::Window X11Backend::dialogTakingActivation(Hwnd hwnd) {
