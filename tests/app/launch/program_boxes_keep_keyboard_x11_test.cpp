@@ -24,14 +24,14 @@ protected:
     void shot(const std::string& step) {
         sxtest::saveScreenshot(dpy_, std::string("program_boxes_keep_keyboard_") + GetParam().name + "_" + step);
     }
-    // Whether the box shows over the board at its middle, and has the keyboard where
-    // `keys`, the same in three looks 200 ms apart within 10 s: the window manager done with
-    // what came before.
-    bool boxStaysInFront(::Window box, bool keys) {
+    // Whether the box shows over the board at its middle and `keys` (the box or the board)
+    // has the keyboard, the same in three looks 200 ms apart within 10 s: the window manager
+    // done with what came before.
+    bool boxStaysInFront(::Window box, ::Window keys) {
         const int x = (box_.left + box_.right) / 2, y = (box_.top + box_.bottom) / 2;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         for (int same = 0; std::chrono::steady_clock::now() < until; pause(200)) {
-            same = (!keys || focusWithin(box)) && topLevelAt(x, y) == topLevelOf(box) ? same + 1 : 0;
+            same = focusWithin(keys) && topLevelAt(x, y) == topLevelOf(box) ? same + 1 : 0;
             if (same >= 3) return true;
         }
         return false;
@@ -60,7 +60,7 @@ TEST_P(ProgramBoxesKeepKeyboard, TheBoxTakesTheKeysWhenTheBoardComesForward) {
         // As a hand types it, Alt held a moment around Tab (openbox lets keys at once go by).
         {"alt_tab", !i3, [&] { runTool({"xdotool", "keydown", "alt", "key", "Tab", "keyup", "alt"}); }, XK_c},
         // On the board's page below the box: the board, which the box leaves enabled, takes the
-        // click and the keys, the box staying over it.
+        // click and the keys, and the box stays over it.
         {"clicked", !i3, [&] { clickAt((at_.left + at_.right) / 2, std::min(box_.bottom + 30, at_.bottom - 20)); }, 0},
     };
     for (const auto& way : ways) {
@@ -70,8 +70,8 @@ TEST_P(ProgramBoxesKeepKeyboard, TheBoxTakesTheKeysWhenTheBoardComesForward) {
         ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(white); }, 10000))
             << "the other program took no keys; " << desktopState();
         way.bringBack();
-        EXPECT_TRUE(boxStaysInFront(box, way.letter != 0))
-            << "the board covers the box, or the box has not the keyboard: board " << main_ << " box " << box << "; "
+        EXPECT_TRUE(boxStaysInFront(box, way.letter ? box : main_))
+            << "the board covers the box, or the keyboard is elsewhere: board " << main_ << " box " << box << "; "
             << desktopState();
         shot(way.name);
         if (!way.letter) continue;
