@@ -121,10 +121,12 @@ std::vector<::Window> X11Backend::rootChildren() {
 // configure request), only where the order differs from the one asked for before. Only
 // mapped windows count: the manager stacks no other, and xfwm4 and kwin take "below a window
 // I do not manage" (a hidden window of ours) as "to the bottom", behind every other program.
+// Nor does one on its way out, whose unmap the server has still to tell: a box just answered
+// would send its owner there.
 void X11Backend::restackManaged(const std::vector<Native*>& stack) {
     std::vector<::Window> order;
     for (Native* n : stack)
-        if (n->mapped) order.push_back(n->xw);
+        if (const Window* w = win(n->hwnd); n->mapped && w && (w->style & WS_VISIBLE)) order.push_back(n->xw);
     if (order == stacked_) return;
     // A manager that reads no sibling keeps the program's windows in order by itself (an
     // owned window is its owner's transient): asked, it would send them to the bottom.
