@@ -7,8 +7,10 @@
 // gone from the category file and the board still shows the third one's sounds, marked.
 // The same row stays marked while the "移动全部" submenu shows and while the input box of
 // "重命名" or "新建分类" is up; the command acts on that row's category, and once it has
-// run, or the box was closed, the shown category is the marked one again. Screenshots go to
-// artifacts/ (program_category_menu_<manager>_<step>.png).
+// run, or the box was closed, the shown category is the marked one again. With another
+// program's window used before the board and under it, an input box answered leaves the
+// board active and over that window. Screenshots go to artifacts/
+// (program_category_menu_<manager>_<step>.png).
 #include "program_desktop.h"
 
 #include <X11/keysym.h>
@@ -346,6 +348,51 @@ TEST_P(ProgramCategoryMenu, TheRightClickedRowIsMarkedWhileItsCommandAsks) {
         EXPECT_TRUE(shownMarked({kRowB}, kRows)) << "the mark did not go back to B, on show; " << marking(kRows);
         shot(std::string("after_") + command.name);
         EXPECT_TRUE(pageArea(at_, kBoardPart) == boardOfB_) << "the board no longer shows B's sounds";
+    }
+}
+
+// Another program's window over the board's bottom left corner, the program used before the
+// board: a category's input box answered "确定" leaves the keyboard with the board, which
+// stays over the other program's window.
+TEST_P(ProgramCategoryMenu, TheBoardKeepsTheKeyboardOnceItsBoxIsAnswered) {
+    ASSERT_NO_FATAL_FAILURE(startUnfolded());
+    OtherProgram other(desk_.display());
+    const ::Window white = other.open({at_.left - 100, at_.top + 400, at_.left + 60, at_.top + 560});
+    ASSERT_TRUE(white);
+    runTool({"xdotool", "windowactivate", std::to_string(white)});
+    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(white); }, 10000)) << "the other program took no keys";
+    ASSERT_TRUE(clickOn(main_, at_.left + kBoardEmptyX, at_.top + kBoardEmptyY)) << "the board is covered; " << desktopState();
+    const int overlapX = at_.left + 30, overlapY = at_.top + 450;  // the board over the other window
+    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(main_) && topLevelAt(overlapX, overlapY) == topLevelOf(main_); },
+                                10000))
+        << "the board took no keys, or is not over the other program; " << desktopState();
+    const struct {
+        const char* name;
+        int item;
+        const char* typed;
+    } commands[] = {{"new", kNewCategoryItem, "xinfen"}, {"renamed", kRenameItem, "xin"}};
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.name);
+        const ::Window menu = menuOnA();
+        ASSERT_TRUE(menu) << "no category menu; " << desktopState();
+        const ::Window box = choose(menu, command.item, kInputBoxTitle);
+        ASSERT_TRUE(box) << "no input box; " << desktopState();
+        const Box place = placed(box);
+        ASSERT_TRUE(clickOn(box, place.left + kInputFieldX, place.top + kInputFieldY))
+            << "the box's field is covered; " << desktopState();
+        typeText(command.typed);
+        ASSERT_TRUE(clickOn(box, place.left + kInputOkX, place.top + kInputOkY)) << "确定 is covered; " << desktopState();
+        ASSERT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 10000)) << "the box stayed";
+        // The same in three looks 200 ms apart: the window manager done with the box's going.
+        int same = 0;
+        const bool kept = sxtest::waitWithin([&] {
+            same = focusWithin(main_) && topLevelAt(overlapX, overlapY) == topLevelOf(main_) ? same + 1 : 0;
+            if (same < 3) pause(200);
+            return same >= 3;
+        }, std::chrono::seconds(10));
+        shot(std::string("answered_") + command.name);
+        EXPECT_TRUE(kept) << "the board lost the keyboard or went below the other program; board " << main_
+                          << " other " << white << "; " << desktopState();
     }
 }
 

@@ -6,7 +6,7 @@
 // window manager, a drag of the box with Alt held (a move the manager makes with grabs of its
 // own, or the box's own move) is no grab of the combination, and after a drag the field
 // still takes the keys. Screenshots go to artifacts/ (program_hotkey_box_<step>.png).
-#include "program_desktop.h"
+#include "program_hotkey_box.h"
 
 #include <X11/keysym.h>
 
@@ -19,30 +19,11 @@ namespace {
 
 using namespace launchtest;
 
-// The first tile of the board's own page, and the sound menu's "设置快捷键".
-constexpr int kLocalPage = 2;
-constexpr int kTileX = 140, kTileY = 88;
-constexpr int kSoundMenuItems = 7, kSetHotkeyItem = 5, kItemHeight = 30;
 // The box's tip line inside it.
 constexpr Box kTipLine{0, 50, 360, 68};
-// The inside of the box's field, its border left out.
-constexpr Box kField{83, 78, 327, 100};
 
-class ProgramHotkeyBoxLineTest : public ProgramDesktop {
+class ProgramHotkeyBoxLineTest : public HotkeyBoxDesktop {
 protected:
-    // The hotkey box of the first tile, opened from its menu; 0 when it never showed.
-    ::Window openHotkeyBox() {
-        const ::Window menu = rightClickMenu(main_, at_.left + kTileX, at_.top + kTileY, kSoundMenuItems * kItemHeight);
-        if (!menu) return 0;
-        const Box m = onScreen(menu);
-        const int top = m.top + (m.height() - kSoundMenuItems * kItemHeight) / 2;
-        const std::vector<::Window> before = x11test::shownTopLevels(dpy_);
-        clickAt((m.left + m.right) / 2, top + (kSetHotkeyItem - 1) * kItemHeight + kItemHeight / 2);
-        const ::Window box = newWindow(before, 10000);
-        if (!box || !sxtest::waitFor([&] { return focusWithin(box); }, 10000)) return 0;
-        box_ = onScreen(box);
-        return box;
-    }
     // The tip line's pixels as the screen shows them.
     std::vector<unsigned long> tipLine() { return pageArea(box_, kTipLine); }
     // The tip line once it has changed from `from` and then stayed the same for 300 ms;
@@ -63,10 +44,6 @@ protected:
         return last;
     }
     void shot(const std::string& step) { sxtest::saveScreenshot(dpy_, "program_hotkey_box_" + step); }
-
-    ::Window main_ = 0;
-    Box at_;
-    Box box_;
 };
 
 TEST_F(ProgramHotkeyBoxLineTest, TheTipLineAndTheGrabsOfAnotherProgramReadAsTheyShould) {
@@ -221,16 +198,11 @@ TEST_P(ProgramHotkeyBoxAltDrag, TheFieldKeepsTheKeyboardAfterTheBoxIsDragged) {
     ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
     const ::Window box = openHotkeyBox();
     ASSERT_TRUE(box) << "no hotkey box; " << desktopState();
-    const std::vector<unsigned long> emptyField = pageArea(box_, kField);
     ASSERT_TRUE(dragBox(box)) << "the box did not move; " << desktopState();
+    const std::vector<unsigned long> emptyField = field();
     ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(box); }, 10000)) << "the keyboard did not come back";
     pressKey(XK_a, {XK_Control_L, XK_Shift_L});
-    // The field inked by the combination: far more of it than a caret's column.
-    const bool typed = sxtest::waitFor([&] {
-        const std::vector<unsigned long> now = pageArea(box_, kField);
-        const auto inked = std::count_if(now.begin(), now.end(), [](unsigned long p) { return (p & 0xFF) < 0x80; });
-        return now != emptyField && inked >= 20;
-    }, 10000);
+    const bool typed = fieldShowsNew(emptyField);
     shot("typed_after_drag");
     EXPECT_TRUE(typed) << "the keys typed after the drag did not reach the field";
     pressKey(XK_Return);

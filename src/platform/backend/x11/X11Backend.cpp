@@ -179,8 +179,11 @@ Atom X11Backend::windowType(const Window& w) const {
     const char* type = "_NET_WM_WINDOW_TYPE_NORMAL";
     if (isTooltip(w)) type = "_NET_WM_WINDOW_TYPE_TOOLTIP";
     else if (w.exStyle & WS_EX_NOACTIVATE) type = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
+    // A box of a window's, with a task bar entry or without: kwin hides a utility window while
+    // its program is not active, and the box would come back only after its owner had taken
+    // the keyboard it was to hand on.
+    else if (w.owner && !(w.exStyle & WS_EX_TRANSPARENT)) type = "_NET_WM_WINDOW_TYPE_DIALOG";
     else if (w.exStyle & WS_EX_TOOLWINDOW) type = "_NET_WM_WINDOW_TYPE_UTILITY";
-    else if (w.owner) type = "_NET_WM_WINDOW_TYPE_DIALOG";
     return atoms_.at(type);
 }
 

@@ -191,6 +191,7 @@ private:
     std::vector<::Window> rootChildren();
     void noteFrame(Native& n);
     Hwnd activationTarget(Hwnd hwnd);
+    Hwnd lastActiveBox(Hwnd owner);
     ::Window dialogTakingActivation(Hwnd hwnd);
     void sendActiveRequest(::Window xw, ::Window focus);
     void noteEventTime(const XEvent& e);
@@ -267,6 +268,7 @@ private:
     ::Window frameRoomOf_ = 0;  // the window manager frameRoom_ was read of
     Point frameRoom_;
     std::deque<::Window> focusAsked_;  // activations we asked for, not yet seen
+    ::Window lastActive_ = 0;  // the window of ours the window system made active last
     Time inputTime_ = 0;   // the last key or button event's: the user's last action with us
     Time serverTime_ = 0;  // the latest that an event brought
     std::vector<::Window> menusShown_;  // menus on the screen, in the order they showed

@@ -236,6 +236,11 @@ void X11Backend::focusedIn(Native& n) {
     // dialog takes it, in front.
     if (activationTarget(n.hwnd) != n.hwnd || dialogTakingActivation(n.hwnd)) return activate(n.hwnd);
     auto mine = std::find(focusAsked_.begin(), focusAsked_.end(), n.xw);
+    // Given by the window manager, not at our request (a task bar's activation, Alt+Tab, a
+    // click), to a window whose box had the keyboard last: the box takes it, in front. A
+    // click on the window itself then activates it as the program takes the click.
+    if (mine == focusAsked_.end())
+        if (const Hwnd box = lastActiveBox(n.hwnd); box != n.hwnd) return activate(box);
     if (mine != focusAsked_.end()) {
         focusAsked_.erase(focusAsked_.begin(), mine + 1);
         // A later activation of ours is on its way: this one is already out of date.
@@ -243,6 +248,7 @@ void X11Backend::focusedIn(Native& n) {
     } else {
         focusAsked_.clear();
     }
+    lastActive_ = n.xw;
     desktopActivated(n.hwnd);
 }
 

@@ -121,10 +121,12 @@ std::vector<::Window> X11Backend::rootChildren() {
 // configure request), only where the order differs from the one asked for before. Only
 // mapped windows count: the manager stacks no other, and xfwm4 and kwin take "below a window
 // I do not manage" (a hidden window of ours) as "to the bottom", behind every other program.
+// Nor does one on its way out, whose unmap the server has still to tell: a box just answered
+// would send its owner there.
 void X11Backend::restackManaged(const std::vector<Native*>& stack) {
     std::vector<::Window> order;
     for (Native* n : stack)
-        if (n->mapped) order.push_back(n->xw);
+        if (const Window* w = win(n->hwnd); n->mapped && w && (w->style & WS_VISIBLE)) order.push_back(n->xw);
     if (order == stacked_) return;
     // A manager that reads no sibling keeps the program's windows in order by itself (an
     // owned window is its owner's transient): asked, it would send them to the bottom.
@@ -203,6 +205,20 @@ Hwnd X11Backend::activationTarget(Hwnd hwnd) {
         hwnd = *found;
     }
     return hwnd;
+}
+
+// The box that takes the keyboard when it comes back from another program to `owner` (a
+// task bar's activation, Alt+Tab, a click): the window of the owner's own that had it when it
+// went, where that still shows and takes it, as Windows hands the activation of a window to
+// its last active popup; `owner` itself otherwise. The box is the program's to keep above
+// its owner, which some managers (i3) raise over it as they give it the keyboard.
+Hwnd X11Backend::lastActiveBox(Hwnd owner) {
+    const Native* last = native(lastActive_);
+    const Window* w = last ? win(last->hwnd) : nullptr;
+    if (!w || last->hwnd == owner || !ownedBy(*w, owner)) return owner;
+    const bool takes = (w->style & WS_VISIBLE) && !w->minimized && !(w->style & WS_DISABLED) &&
+                       !(w->exStyle & WS_EX_NOACTIVATE) && !last->overrideRedirect && !followsOwner(*last);
+    return takes ? last->hwnd : owner;
 }
 
 // The window of another program's dialog that takes the activation meant for a disabled

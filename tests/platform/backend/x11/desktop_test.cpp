@@ -529,6 +529,7 @@ TEST_P(UnderWindowManager, TopLevelsCarryClassAndWindowTypes) {
     Hwnd main = CreateWindowEx(0, "Desk", "wm-main", WS_POPUP, 0, 0, 50, 50, Hwnd(), 0, Hmodule(), 0);
     CreateWindowEx(0, "Desk", "wm-dialog", WS_POPUP, 0, 0, 50, 50, main, 0, Hmodule(), 0);
     CreateWindowEx(WS_EX_TOOLWINDOW, "Desk", "wm-tool", WS_POPUP, 0, 0, 50, 50, Hwnd(), 0, Hmodule(), 0);
+    CreateWindowEx(WS_EX_TOOLWINDOW, "Desk", "wm-owned-tool", WS_POPUP, 0, 0, 50, 50, main, 0, Hmodule(), 0);
     CreateWindowEx(WS_EX_NOACTIVATE, "Desk", "wm-menu", WS_POPUP, 0, 0, 50, 50, main, 0, Hmodule(), 0);
     CreateWindowEx(0, TOOLTIPS_CLASS, "wm-tip", WS_POPUP, 0, 0, 50, 50, main, 0, Hmodule(), 0);
     struct Row {
@@ -537,7 +538,8 @@ TEST_P(UnderWindowManager, TopLevelsCarryClassAndWindowTypes) {
     };
     const Row rows[] = {
         {"wm-main", "_NET_WM_WINDOW_TYPE_NORMAL"},   {"wm-dialog", "_NET_WM_WINDOW_TYPE_DIALOG"},
-        {"wm-tool", "_NET_WM_WINDOW_TYPE_UTILITY"},  {"wm-menu", "_NET_WM_WINDOW_TYPE_POPUP_MENU"},
+        {"wm-tool", "_NET_WM_WINDOW_TYPE_UTILITY"},  {"wm-owned-tool", "_NET_WM_WINDOW_TYPE_DIALOG"},
+        {"wm-menu", "_NET_WM_WINDOW_TYPE_POPUP_MENU"},
         {"wm-tip", "_NET_WM_WINDOW_TYPE_TOOLTIP"},
     };
     pumpUntil([] { return false; }, 100);

@@ -1,0 +1,93 @@
+// The board's boxes keep the keyboard when the board comes forward, as a user meets it on a
+// private X server under each window manager: the hotkey box open, another program's window
+// active, then the board brought back by each way the manager offers (its activation asked
+// as a task bar asks it, Alt+Tab, a click on the board below the box). The board hands the
+// keyboard on to the box, which had it last, and stays beneath it: the box has the focus and
+// shows over the board, and a combination typed then lands in its field. A click on the
+// board gives the board the keys (the box leaves it enabled), the box still over it.
+// Screenshots go to artifacts/ (program_boxes_keep_keyboard_<manager>_<way>.png).
+#include "program_hotkey_box.h"
+
+#include <X11/keysym.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sonivex {
+namespace {
+
+using namespace launchtest;
+
+class ProgramBoxesKeepKeyboard : public UnderWindowManager<HotkeyBoxDesktop> {
+protected:
+    void shot(const std::string& step) {
+        sxtest::saveScreenshot(dpy_, std::string("program_boxes_keep_keyboard_") + GetParam().name + "_" + step);
+    }
+    // Whether the box shows over the board at its middle and `keys` (the box or the board)
+    // has the keyboard, the same in three looks 200 ms apart within 10 s: the window manager
+    // done with what came before.
+    bool boxStaysInFront(::Window box, ::Window keys) {
+        const int x = (box_.left + box_.right) / 2, y = (box_.top + box_.bottom) / 2;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int same = 0; std::chrono::steady_clock::now() < until; pause(200)) {
+            same = focusWithin(keys) && topLevelAt(x, y) == topLevelOf(box) ? same + 1 : 0;
+            if (same >= 3) return true;
+        }
+        return false;
+    }
+};
+
+TEST_P(ProgramBoxesKeepKeyboard, TheBoxTakesTheKeysWhenTheBoardComesForward) {
+    ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
+    const ::Window box = openHotkeyBox();
+    ASSERT_TRUE(box) << "no hotkey box; " << desktopState();
+    // Another program's window over the board's top left corner, away from the box.
+    OtherProgram other(desk_.display());
+    const ::Window white = other.open({at_.left - 100, at_.top - 80, at_.left + 150, at_.top + 60});
+    ASSERT_TRUE(white);
+
+    // i3 has no window switcher, and raises the window it gives the keyboard to: the board a
+    // click activates goes over its box there.
+    const bool i3 = std::string(GetParam().name) == "i3";
+    const struct {
+        const char* name;
+        bool offered;
+        std::function<void()> bringBack;
+        KeySym letter;  // typed with Ctrl and Shift once the board is back; 0: the board has the keys
+    } ways[] = {
+        {"activated", true, [&] { runTool({"xdotool", "windowactivate", std::to_string(main_)}); }, XK_b},
+        // As a hand types it, Alt held a moment around Tab (openbox lets keys at once go by).
+        {"alt_tab", !i3, [&] { runTool({"xdotool", "keydown", "alt", "key", "Tab", "keyup", "alt"}); }, XK_c},
+        // On the board's page below the box: the board, which the box leaves enabled, takes the
+        // click and the keys, and the box stays over it.
+        {"clicked", !i3, [&] { clickAt((at_.left + at_.right) / 2, std::min(box_.bottom + 30, at_.bottom - 20)); }, 0},
+    };
+    for (const auto& way : ways) {
+        if (!way.offered) continue;
+        SCOPED_TRACE(way.name);
+        runTool({"xdotool", "windowactivate", std::to_string(white)});
+        ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(white); }, 10000))
+            << "the other program took no keys; " << desktopState();
+        way.bringBack();
+        EXPECT_TRUE(boxStaysInFront(box, way.letter ? box : main_))
+            << "the board covers the box, or the keyboard is elsewhere: board " << main_ << " box " << box << "; "
+            << desktopState();
+        shot(way.name);
+        if (!way.letter) continue;
+        const std::vector<unsigned long> before = field();
+        pressKey(way.letter, {XK_Control_L, XK_Shift_L});
+        EXPECT_TRUE(fieldShowsNew(before)) << "the combination typed did not reach the box's field; " << desktopState();
+    }
+    // The box given the keyboard again by a click of its own.
+    ASSERT_TRUE(clickOn(box, box_.left + 40, box_.top + 150)) << "the box is covered; " << desktopState();
+    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(box); }, 10000)) << "the box took no keys; " << desktopState();
+    pressKey(XK_Return);
+    EXPECT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 10000)) << "Enter did not answer the box";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramBoxesKeepKeyboard, ::testing::ValuesIn(sxtest::desktops::all()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace sonivex
