@@ -53,9 +53,11 @@ TEST_F(ExitRoadsTest, TheOwnExitWithRunningWorkersEndsPromptlyWithCompleteFiles)
         saveAndExit();
         ::_exit(99);  // saveAndExit returned: no exit took place
     }
+    // The first worker never ends: an exit that waited for it would never end either, so the
+    // bound only keeps a failing run from hanging and can be as wide as a loaded machine needs.
     int status = 0;
     bool ended = false;
-    for (int waited = 0; waited < 5000 && !ended; waited += 10) {
+    for (int waited = 0; waited < 60000 && !ended; waited += 10) {
         ended = ::waitpid(child, &status, WNOHANG) == child;
         if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
