@@ -369,12 +369,14 @@ TEST_P(StackingUnderWindowManager, OwnedWindowIsTransientAndStaysAboveItsOwner) 
     ::Window transientFor = 0;
     ASSERT_TRUE(XGetTransientForHint(dpy, xp, &transientFor));
     EXPECT_EQ(transientFor, xo);
-    // The owner activated by the window manager, and again by the program.
+    // The owner activated by the window manager, and again by the program. Where the manager
+    // gave the owned window the keyboard as it showed, the owned window takes the manager's
+    // activation of its owner, as Windows hands it to a window's last active popup.
     // Under load a window manager may pass over one request; it is asked again then.
     bool active = false;
     for (int attempt = 0; attempt < 3 && !active; ++attempt) {
         desk->run({"wmctrl", "-i", "-a", hex(xo)});
-        active = pumpUntil([&] { return GetActiveWindow() == owner; });
+        active = pumpUntil([&] { return GetActiveWindow() == owner || GetActiveWindow() == owned; });
     }
     ASSERT_TRUE(active);
     SetForegroundWindow(owner);
