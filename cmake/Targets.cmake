@@ -114,6 +114,11 @@ foreach(source IN LISTS bench_sources)
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(bench_once.${bench_name} PROPERTIES
                          FAIL_REGULAR_EXPRESSION "ERROR OCCURRED" ENVIRONMENT "SX_BENCH_ONCE=1;SX_IDLE_SECONDS=1;SX_IDLE_SETTLE_MS=500" LABELS bench)
+    # A press the sound server does not hear within 3 s fails the hotkey benchmark: it runs
+    # alone, not beside eight X servers and their programs of the other tests.
+    if(bench_name STREQUAL "hotkey_first_press")
+      set_tests_properties(bench_once.${bench_name} PROPERTIES RUN_SERIAL TRUE)
+    endif()
   endif()
 endforeach()
 
