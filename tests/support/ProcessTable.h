@@ -2,12 +2,12 @@
 // running: each process's id, state letter ('Z' a zombie, 'T' stopped), parent and group.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -20,10 +20,17 @@ struct ProcessEntry {
     pid_t group = 0;
 };
 
-// The process's entry, nothing when it is gone.
+// The process's entry, nothing when it is gone. Read with read(2): a process that ends
+// between the open and the read makes the read fail (ESRCH), which a stream buffer read
+// through an iterator throws.
 inline std::optional<ProcessEntry> processEntry(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string stat(4096, '\0');
+    const ssize_t n = ::read(fd, stat.data(), stat.size());
+    ::close(fd);
+    if (n <= 0) return std::nullopt;
+    stat.resize(static_cast<std::size_t>(n));
     // After the name, which may hold blanks and brackets: state, parent, process group.
     const std::size_t close = stat.rfind(')');
     ProcessEntry entry{pid};

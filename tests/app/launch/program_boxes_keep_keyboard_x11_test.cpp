@@ -10,6 +10,7 @@
 
 #include <X11/keysym.h>
 
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ namespace sonivex {
 namespace {
 
 using namespace launchtest;
+
+constexpr int kTileRowPitch = 58;
 
 class ProgramBoxesKeepKeyboard : public UnderWindowManager<HotkeyBoxDesktop> {
 protected:
@@ -84,6 +87,47 @@ TEST_P(ProgramBoxesKeepKeyboard, TheBoxTakesTheKeysWhenTheBoardComesForward) {
     ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(box); }, 10000)) << "the box took no keys; " << desktopState();
     pressKey(XK_Return);
     EXPECT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 10000)) << "Enter did not answer the box";
+}
+
+// The board reads the box's taking of the keyboard only after the keyboard went on to another
+// program (a loaded machine; here the board stopped meanwhile). The box had the keys last all
+// the same: the board brought forward hands them to it.
+TEST_P(ProgramBoxesKeepKeyboard, TheBoxTakesTheKeysThoughTheBoardReadItsFocusLate) {
+    ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
+    const ::Window box = openHotkeyBox();
+    ASSERT_TRUE(box) << "no hotkey box; " << desktopState();
+    const ::Window boxItself = inputFocus();  // inside the manager's frame, where it has one
+    OtherProgram other(desk_.display());
+    const ::Window white = other.open({at_.left - 100, at_.top - 80, at_.left + 150, at_.top + 60});
+    ASSERT_TRUE(white);
+    // The board clicked below the box takes the keys: it had them last.
+    clickAt((at_.left + at_.right) / 2, std::min(box_.bottom + 30, at_.bottom - 20));
+    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(main_); }, 10000)) << "the board took no keys; " << desktopState();
+    // The board has read the click once it shows the pointer over a tile it went to next.
+    const Box tile{kTileX - 50, kTileY + kTileRowPitch - 15, kTileX + 50, kTileY + kTileRowPitch + 15};
+    const std::vector<unsigned long> away = pageArea(at_, tile);
+    pointerTo(at_.left + kTileX, at_.top + kTileY + kTileRowPitch);
+    ASSERT_TRUE(sxtest::waitFor([&] { return pageArea(at_, tile) != away; }, 10000))
+        << "the tile under the pointer did not show it; " << desktopState();
+    // While the board is stopped the box takes the keys, as a window manager hands them to
+    // it, and the other program takes them from it: the board reads both once it runs again,
+    // the box's long past.
+    ASSERT_EQ(::kill(pid_, SIGSTOP), 0);
+    XSetInputFocus(dpy_, boxItself, RevertToParent, CurrentTime);
+    XSync(dpy_, False);
+    XSetInputFocus(dpy_, white, RevertToParent, CurrentTime);
+    XSync(dpy_, False);
+    ASSERT_EQ(::kill(pid_, SIGCONT), 0);
+    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(white); }, 10000)) << "the other program took no keys; "
+                                                                           << desktopState();
+
+    runTool({"xdotool", "windowactivate", std::to_string(main_)});
+    EXPECT_TRUE(boxStaysInFront(box, box)) << "the keyboard is not with the box: board " << main_ << " box " << box
+                                           << "; " << desktopState();
+    shot("read_late");
+    const std::vector<unsigned long> before = field();
+    pressKey(XK_d, {XK_Control_L, XK_Shift_L});
+    EXPECT_TRUE(fieldShowsNew(before)) << "the combination typed did not reach the box's field; " << desktopState();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramBoxesKeepKeyboard, ::testing::ValuesIn(sxtest::desktops::all()),

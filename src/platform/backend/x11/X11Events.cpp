@@ -229,13 +229,20 @@ void X11Backend::focusedIn(Native& n) {
     ::Window focus = 0;
     int revert = 0;
     XGetInputFocus(dpy_, &focus, &revert);
-    if (focus != n.xw) return;
+    auto mine = std::find(focusAsked_.begin(), focusAsked_.end(), n.xw);
+    // Gone on already (the news read late on a loaded machine): an activation of ours that
+    // it carried out is done with, and the window had the keyboard after every window before
+    // it all the same, which a box brought forward goes by.
+    if (focus != n.xw) {
+        if (mine != focusAsked_.end()) focusAsked_.erase(focusAsked_.begin(), mine + 1);
+        lastActive_ = n.xw;
+        return;
+    }
     n.minimiseAsked = false;  // the manager has it active: the minimise was not carried out
     // The window manager gave the keyboard to a window that a box of ours or another
     // program's dialog holds disabled (a click on it, its task bar entry): the box or the
     // dialog takes it, in front.
     if (activationTarget(n.hwnd) != n.hwnd || dialogTakingActivation(n.hwnd)) return activate(n.hwnd);
-    auto mine = std::find(focusAsked_.begin(), focusAsked_.end(), n.xw);
     // Given by the window manager, not at our request (a task bar's activation, Alt+Tab, a
     // click), to a window whose box had the keyboard last: the box takes it, in front. A
     // click on the window itself then activates it as the program takes the click.
