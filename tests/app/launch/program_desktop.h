@@ -138,6 +138,15 @@ protected:
         pid_ = -1;
         return status;
     }
+    // A second start while the board runs: it calls the board and ends with code 0 within
+    // 30 s; the board stays the process the test holds.
+    void startAgain() {
+        const pid_t board = pid_;
+        startProgram();
+        const int status = waitForExit(30000);
+        pid_ = board;
+        ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    }
     // The program's data folder.
     fs::path dataFolder() const { return root_ / "data" / "sonivex"; }
     // The first of the program's own sounds (by name) copied into its data folder as `name`;

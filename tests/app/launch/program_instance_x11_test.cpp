@@ -1007,14 +1007,6 @@ protected:
         ::kill(pid_, SIGCONT);
         ASSERT_TRUE(minimised) << "the manager did not minimise the stopped board; " << desktopState();
     }
-    // A second start, which calls the board and ends.
-    void startAgain() {
-        const pid_t board = pid_;
-        startProgram();
-        const int status = waitForExit(30000);
-        pid_ = board;
-        ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
-    }
     // Once the board has taken the minimise (its shadow, in view before, goes out of view, or
     // it is back in view) and the manager has taken all the board asked of it before (it
     // manages a window mapped after), the board is still minimised; a second start brings it

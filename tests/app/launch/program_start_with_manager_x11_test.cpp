@@ -133,14 +133,6 @@ protected:
         if (name) XFree(name);
         return main;
     }
-    // A second start, which calls the board and ends with code 0.
-    void startAgain() {
-        const pid_t board = pid_;
-        startProgram();
-        const int status = waitForExit(30000);
-        pid_ = board;
-        ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
-    }
     // The session ended and a new one begun: a new server with nothing on it, the program's
     // folders made anew.
     void newSession() {
