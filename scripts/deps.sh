@@ -12,7 +12,7 @@ PACKAGES=(
   libx11-dev libxext-dev libxfixes-dev libxtst-dev libxrender-dev
   libmpg123-dev libsndfile1-dev libsdl2-dev libpulse-dev lame pulseaudio pulseaudio-utils
   libcurl4-openssl-dev libpcre2-dev libicu-dev
-  zenity xdg-utils
+  zenity xdg-utils ca-certificates
 )
 
 # The tests: a private X server with the window managers of the common desktops (openbox,

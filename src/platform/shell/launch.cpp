@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -59,6 +60,42 @@ std::vector<char*> childEnvironment() {
     out.push_back(nullptr);
     return out;
 }
+
+// The value of the environment's `name=`, empty when it is not there.
+std::string_view environmentValue(const std::vector<std::string>& entries, std::string_view name) {
+    for (const std::string& e : entries)
+        if (e.size() > name.size() && e.starts_with(name) && e[name.size()] == '=') return std::string_view(e).substr(name.size() + 1);
+    return {};
+}
+
+bool namesUtf8(std::string_view locale) {
+    std::string lower(locale);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
+}  // namespace
+
+// A child given UTF-8 arguments reads them in the character set of its locale. Where the
+// environment names none (a bare system with no LANG) or one that is not UTF-8 (a GBK
+// locale), zenity turned the titles down ("This option is not available") and every dialog
+// was cancelled at once: the child's character type is made UTF-8 (C.UTF-8, which the C
+// library always has), the language of its messages left as it was.
+std::vector<std::string> utf8ChildEnvironment(std::vector<std::string> entries) {
+    const std::string_view all = environmentValue(entries, "LC_ALL");
+    const std::string_view ctype = !all.empty() ? all : environmentValue(entries, "LC_CTYPE");
+    const std::string_view effective = !ctype.empty() ? ctype : environmentValue(entries, "LANG");
+    if (namesUtf8(effective)) return entries;
+    const std::string language = all.empty() ? std::string() : "LANG=" + std::string(all);
+    std::erase_if(entries, [&](const std::string& e) {
+        return e.starts_with("LC_ALL=") || e.starts_with("LC_CTYPE=") || (!language.empty() && e.starts_with("LANG="));
+    });
+    if (!language.empty()) entries.push_back(language);
+    entries.push_back("LC_CTYPE=C.UTF-8");
+    return entries;
+}
+
+namespace {
 
 // Spawns and returns the child's pid, or -1. stdoutFd >= 0 receives the child's output.
 pid_t spawn(std::vector<std::string> argv, int stdoutFd) {
@@ -271,7 +308,11 @@ pid_t spawnTied(const std::vector<std::string>& utf8Argv, int stdoutFd) {
     if (program.empty()) return -1;
     std::vector<std::string> argv = utf8Argv;
     std::vector<char*> ptrs = argvPointers(argv);
-    std::vector<char*> environment = childEnvironment();
+    std::vector<std::string> entries;
+    for (char* e : childEnvironment())
+        if (e) entries.emplace_back(e);
+    entries = utf8ChildEnvironment(std::move(entries));
+    std::vector<char*> environment = argvPointers(entries);
     // The exec's failure comes back on this pipe; its success closes it.
     int failure[2];
     if (::pipe2(failure, O_CLOEXEC) != 0) return -1;

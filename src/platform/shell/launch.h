@@ -92,6 +92,10 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// The environment entries ("NAME=value") as a child given UTF-8 arguments gets them: with a
+// UTF-8 character type where they name another or none.
+std::vector<std::string> utf8ChildEnvironment(std::vector<std::string> entries);
+
 // Runs a program with arguments (UTF-8) without waiting for it: a dialog of this process's.
 // When it ends, `ended` gets its exit status (-1 when it did not exit by itself) and its
 // standard output, on a thread of its own that touches nothing else. Null when it could not

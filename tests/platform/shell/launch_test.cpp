@@ -288,6 +288,32 @@ TEST(Launch, BackgroundCaptureEndsByItselfOrWhenStopped) {
     EXPECT_EQ(startCapture({"/nonexistent/program"}, [](int, std::string) { ADD_FAILURE(); }), nullptr);
 }
 
+// A captured child is given UTF-8 arguments (zenity's titles): its character type is UTF-8
+// whatever the environment named, its language as it was.
+TEST(Launch, ACapturedChildReadsItsArgumentsAsUtf8) {
+    const struct {
+        std::vector<std::string> given;
+        std::vector<std::string> child;
+    } cases[] = {
+        {{"PATH=/bin"}, {"PATH=/bin", "LC_CTYPE=C.UTF-8"}},
+        {{"LANG=C"}, {"LANG=C", "LC_CTYPE=C.UTF-8"}},
+        {{"LANG=zh_CN.GBK", "LC_CTYPE=zh_CN.GBK"}, {"LANG=zh_CN.GBK", "LC_CTYPE=C.UTF-8"}},
+        {{"LANG=en_US.UTF-8", "LC_ALL=zh_CN.GBK", "LC_MESSAGES=C"}, {"LC_MESSAGES=C", "LANG=zh_CN.GBK", "LC_CTYPE=C.UTF-8"}},
+        {{"LANG=zh_CN.utf8"}, {"LANG=zh_CN.utf8"}},
+        {{"LANG=C", "LC_CTYPE=en_US.UTF-8"}, {"LANG=C", "LC_CTYPE=en_US.UTF-8"}},
+        {{"LANG=C", "LC_ALL=C.UTF-8"}, {"LANG=C", "LC_ALL=C.UTF-8"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf8ChildEnvironment(c.given), c.child) << c.given.front();
+
+    // As a program started with no locale at all runs it (an empty value names none).
+    const testutil::EnvVar lang("LANG", ""), all("LC_ALL", ""), ctype("LC_CTYPE", "");
+    CaptureEnd ended;
+    auto program = startCapture({"locale", "charmap"}, ended.routine());
+    ASSERT_TRUE(program);
+    ended.wait();
+    EXPECT_EQ(ended.output, "UTF-8\n");
+}
+
 // A child of `parent` stopped by a signal; 0 when there is none.
 pid_t stoppedChildOf(pid_t parent) {
     const auto child =
