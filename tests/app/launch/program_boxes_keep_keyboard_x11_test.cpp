@@ -4,8 +4,9 @@
 // as a task bar asks it, Alt+Tab, a click on the board below the box). The board hands the
 // keyboard on to the box, which had it last, and stays beneath it: the box has the focus and
 // shows over the board, and a combination typed then lands in its field. A click on the
-// board gives the board the keys (the box leaves it enabled), the box still over it.
-// Screenshots go to artifacts/ (program_boxes_keep_keyboard_<manager>_<way>.png).
+// board gives the board the keys (the box leaves it enabled), the box still over it. So with
+// the same box asking for a tile's new name.
+// Screenshots go to artifacts/ (program_boxes_keep_keyboard_<manager>_<box>_<way>.png).
 #include "program_hotkey_box.h"
 
 #include <X11/keysym.h>
@@ -39,54 +40,78 @@ protected:
         }
         return false;
     }
+    // The box given the keyboard again by a click of its own, then answered by `key`.
+    void answerByKey(::Window box, KeySym key) {
+        ASSERT_TRUE(clickOn(box, box_.left + 40, box_.top + 150)) << "the box is covered; " << desktopState();
+        ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(box); }, 10000))
+            << "the box took no keys; " << desktopState();
+        pressKey(key);
+        EXPECT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 10000)) << "the key did not answer the box";
+    }
+    struct Way {
+        const char* name;
+        bool offered;
+        std::function<void()> bringBack;
+        KeySym letter;  // typed into the box (with Ctrl and Shift into the hotkey box); 0: the board has the keys
+    };
+    std::vector<Way> waysBack() {
+        // i3 has no window switcher.
+        const bool i3 = std::string(GetParam().name) == "i3";
+        return {
+            {"activated", true, [&] { runTool({"xdotool", "windowactivate", std::to_string(main_)}); }, XK_b},
+            // As a hand types it, Alt held a moment around Tab (openbox lets keys at once go by).
+            {"alt_tab", !i3, [&] { runTool({"xdotool", "keydown", "alt", "key", "Tab", "keyup", "alt"}); }, XK_c},
+            // On the board's page below the box: the board, which the box leaves enabled, takes the
+            // click and the keys, and the box stays over it.
+            {"clicked", true,
+             [&] { clickAt((at_.left + at_.right) / 2, std::min(box_.bottom + 30, at_.bottom - 20)); },
+             0},
+        };
+    }
+    // Another program's window over the board's top left corner, away from the box, takes the
+    // keyboard; then the board comes back by each way the manager offers, and the box stays
+    // over it, with the keyboard, or leaving it to the board that a click reached. The hotkey
+    // box's field shows a combination typed where the box has the keys, the name box's field
+    // the letters.
+    void bringBackEachWay(::Window box, bool hotkeyBox, const std::string& shotName) {
+        OtherProgram other(desk_.display());
+        const ::Window white = other.open({at_.left - 100, at_.top - 80, at_.left + 150, at_.top + 60});
+        ASSERT_TRUE(white);
+        for (const Way& way : waysBack()) {
+            if (!way.offered) continue;
+            SCOPED_TRACE(way.name);
+            runTool({"xdotool", "windowactivate", std::to_string(white)});
+            ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(white); }, 10000))
+                << "the other program took no keys; " << desktopState();
+            way.bringBack();
+            EXPECT_TRUE(boxStaysInFront(box, way.letter ? box : main_))
+                << "the board covers the box, or the keyboard is elsewhere: board " << main_ << " box " << box << "; "
+                << desktopState();
+            shot(shotName + "_" + way.name);
+            if (!way.letter) continue;
+            const std::vector<unsigned long> before = field();
+            if (hotkeyBox) pressKey(way.letter, {XK_Control_L, XK_Shift_L});
+            for (int times = hotkeyBox ? 0 : 6; times > 0; --times) pressKey(way.letter);
+            EXPECT_TRUE(fieldShowsNew(before)) << "what was typed did not reach the box's field; " << desktopState();
+        }
+    }
 };
 
 TEST_P(ProgramBoxesKeepKeyboard, TheBoxTakesTheKeysWhenTheBoardComesForward) {
     ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
     const ::Window box = openHotkeyBox();
     ASSERT_TRUE(box) << "no hotkey box; " << desktopState();
-    // Another program's window over the board's top left corner, away from the box.
-    OtherProgram other(desk_.display());
-    const ::Window white = other.open({at_.left - 100, at_.top - 80, at_.left + 150, at_.top + 60});
-    ASSERT_TRUE(white);
+    ASSERT_NO_FATAL_FAILURE(bringBackEachWay(box, true, "hotkey"));
+    answerByKey(box, XK_Return);
+}
 
-    // i3 has no window switcher, and raises the window it gives the keyboard to: the board a
-    // click activates goes over its box there.
-    const bool i3 = std::string(GetParam().name) == "i3";
-    const struct {
-        const char* name;
-        bool offered;
-        std::function<void()> bringBack;
-        KeySym letter;  // typed with Ctrl and Shift once the board is back; 0: the board has the keys
-    } ways[] = {
-        {"activated", true, [&] { runTool({"xdotool", "windowactivate", std::to_string(main_)}); }, XK_b},
-        // As a hand types it, Alt held a moment around Tab (openbox lets keys at once go by).
-        {"alt_tab", !i3, [&] { runTool({"xdotool", "keydown", "alt", "key", "Tab", "keyup", "alt"}); }, XK_c},
-        // On the board's page below the box: the board, which the box leaves enabled, takes the
-        // click and the keys, and the box stays over it.
-        {"clicked", !i3, [&] { clickAt((at_.left + at_.right) / 2, std::min(box_.bottom + 30, at_.bottom - 20)); }, 0},
-    };
-    for (const auto& way : ways) {
-        if (!way.offered) continue;
-        SCOPED_TRACE(way.name);
-        runTool({"xdotool", "windowactivate", std::to_string(white)});
-        ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(white); }, 10000))
-            << "the other program took no keys; " << desktopState();
-        way.bringBack();
-        EXPECT_TRUE(boxStaysInFront(box, way.letter ? box : main_))
-            << "the board covers the box, or the keyboard is elsewhere: board " << main_ << " box " << box << "; "
-            << desktopState();
-        shot(way.name);
-        if (!way.letter) continue;
-        const std::vector<unsigned long> before = field();
-        pressKey(way.letter, {XK_Control_L, XK_Shift_L});
-        EXPECT_TRUE(fieldShowsNew(before)) << "the combination typed did not reach the box's field; " << desktopState();
-    }
-    // The box given the keyboard again by a click of its own.
-    ASSERT_TRUE(clickOn(box, box_.left + 40, box_.top + 150)) << "the box is covered; " << desktopState();
-    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(box); }, 10000)) << "the box took no keys; " << desktopState();
-    pressKey(XK_Return);
-    EXPECT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 10000)) << "Enter did not answer the box";
+// The same box asking for a tile's new name ("自定义名称"), where letters type.
+TEST_P(ProgramBoxesKeepKeyboard, TheInputBoxTakesTheKeysWhenTheBoardComesForward) {
+    ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
+    const ::Window box = openTileBox(kRenameItem);
+    ASSERT_TRUE(box) << "no input box; " << desktopState();
+    ASSERT_NO_FATAL_FAILURE(bringBackEachWay(box, false, "input"));
+    answerByKey(box, XK_Escape);
 }
 
 // The board reads the box's taking of the keyboard only after the keyboard went on to another

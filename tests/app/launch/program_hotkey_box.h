@@ -14,19 +14,21 @@ protected:
     static constexpr int kLocalPage = 2;
     // The first tile of the board's own page, and the sound menu's "设置快捷键".
     static constexpr int kTileX = 140, kTileY = 88;
-    static constexpr int kSoundMenuItems = 7, kSetHotkeyItem = 5, kItemHeight = 30;
+    static constexpr int kSoundMenuItems = 7, kRenameItem = 4, kSetHotkeyItem = 5, kItemHeight = 30;
     // The inside of the box's field, its border left out.
     static constexpr Box kField{83, 78, 327, 100};
 
     // The hotkey box of the first tile, opened from its menu, once it has the keyboard; 0
     // when it never showed or never took it. Its place is kept in box_.
-    ::Window openHotkeyBox() {
+    ::Window openHotkeyBox() { return openTileBox(kSetHotkeyItem); }
+    // The box that the first tile's menu item `item` opens, as openHotkeyBox.
+    ::Window openTileBox(int item) {
         const ::Window menu = rightClickMenu(main_, at_.left + kTileX, at_.top + kTileY, kSoundMenuItems * kItemHeight);
         if (!menu) return 0;
         const Box m = onScreen(menu);
         const int top = m.top + (m.height() - kSoundMenuItems * kItemHeight) / 2;
         const std::vector<::Window> before = x11test::shownTopLevels(dpy_);
-        clickAt((m.left + m.right) / 2, top + (kSetHotkeyItem - 1) * kItemHeight + kItemHeight / 2);
+        clickAt((m.left + m.right) / 2, top + (item - 1) * kItemHeight + kItemHeight / 2);
         const ::Window box = newWindow(before, 10000);
         if (!box || !sxtest::waitFor([&] { return focusWithin(box); }, 10000)) return 0;
         box_ = onScreen(box);

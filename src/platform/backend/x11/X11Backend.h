@@ -196,6 +196,9 @@ private:
     void sendActiveRequest(::Window xw, ::Window focus);
     void noteEventTime(const XEvent& e);
     bool restacksBySibling();
+    bool raisesOnlyWhatItFocuses();
+    void readManagerStacking();
+    void keepBoxesOverOwners(::Window restacked);
     std::string windowManagerName();
     // Windows that follow their owner, drop shadows (X11Followers.cpp).
     bool followsOwner(const Native& n);
@@ -263,8 +266,9 @@ private:
     std::map<std::int32_t, std::unique_ptr<Native>> windows_;
     std::map<::Window, Native*> byXWindow_;
     std::vector<::Window> stacked_;  // the managed order we asked for last, topmost first
-    ::Window siblingsCheckedFor_ = 0;  // the window manager restacksBySibling_ was read of
+    ::Window siblingsCheckedFor_ = 0;  // the window manager the two below were read of
     bool restacksBySibling_ = true;
+    bool raisesOnlyWhatItFocuses_ = false;
     ::Window frameRoomOf_ = 0;  // the window manager frameRoom_ was read of
     Point frameRoom_;
     std::deque<::Window> focusAsked_;  // activations we asked for, not yet seen

@@ -322,6 +322,9 @@ void X11Backend::handle(XEvent& e) {
     // The manager lists its clients anew (once it has started, say): a map it dropped is asked again.
     if (e.type == PropertyNotify && e.xproperty.window == root_ && e.xproperty.atom == atoms_["_NET_CLIENT_LIST"])
         askLostMapsAgain();
+    // A window the manager restacked, a board of ours perhaps over its boxes.
+    if (e.type == ConfigureNotify && e.xconfigure.event == root_ && e.xconfigure.window != root_)
+        keepBoxesOverOwners(e.xconfigure.window);
     if (followDialogs(e) || followDesktop(e)) return;
     RawInput in;
     switch (e.type) {

@@ -154,12 +154,63 @@ void X11Backend::restackManaged(const std::vector<Native*>& stack) {
 // a shadow there stays one of those, restacked by us. Read once for each window manager
 // (the owner of its selection).
 bool X11Backend::restacksBySibling() {
+    readManagerStacking();
+    return restacksBySibling_;
+}
+
+// Whether the window manager raises a window only as it gives it the keyboard (a click, an
+// activation) and takes no restack request of a window it manages, owned or not: i3, which
+// carries out a request about a window it does not manage, its frame among them, as asked.
+bool X11Backend::raisesOnlyWhatItFocuses() {
+    readManagerStacking();
+    return raisesOnlyWhatItFocuses_;
+}
+
+// How the window manager stacks, read once for each (the owner of its selection).
+void X11Backend::readManagerStacking() {
     const ::Window manager = XGetSelectionOwner(dpy_, atoms_["WM"]);
-    if (manager == siblingsCheckedFor_) return restacksBySibling_;
+    if (manager == siblingsCheckedFor_) return;
     siblingsCheckedFor_ = manager;
     const std::string name = windowManagerName();
     restacksBySibling_ = name.find("Metacity") == std::string::npos && name.find("Marco") == std::string::npos;
-    return restacksBySibling_;
+    raisesOnlyWhatItFocuses_ = name == "i3";
+}
+
+// A window of ours that such a manager raised over its own boxes (clicked, or activated as the
+// program takes a click on it) has them put back above it, each just above the one below, by
+// their frames: a box stays in front of its owner whichever of the two has the keyboard.
+// `restacked` is the root's child the manager moved; only one of ours can have gone over a box.
+void X11Backend::keepBoxesOverOwners(::Window restacked) {
+    const bool ours = std::any_of(windows_.begin(), windows_.end(), [&](const auto& entry) {
+        return entry.second->xw == restacked || entry.second->frame == restacked;
+    });
+    if (!ours || !raisesOnlyWhatItFocuses()) return;
+    const std::vector<::Window> stack = rootChildren();  // bottom first
+    const auto height = [&](::Window top) { return std::find(stack.begin(), stack.end(), top) - stack.begin(); };
+    const auto shownTop = [&](const Native* n) -> ::Window {
+        const Window* w = n ? win(n->hwnd) : nullptr;
+        const bool shows = w && n->mapped && (w->style & WS_VISIBLE) && !w->minimized && !n->overrideRedirect &&
+                           !followsOwner(*n);
+        return shows ? (n->frame ? n->frame : n->xw) : 0;
+    };
+    const std::vector<Hwnd>& topFirst = state().topLevels;
+    for (Hwnd owner : topFirst) {
+        const ::Window below = shownTop(native(owner));
+        if (!below) continue;
+        // The owner's boxes from the lowest up, each to stand just above the one before.
+        std::vector<::Window> order{below};
+        for (auto it = topFirst.rbegin(); it != topFirst.rend(); ++it) {
+            const Window* w = win(*it);
+            if (const ::Window top = shownTop(native(*it)); top && w && w->owner == owner) order.push_back(top);
+        }
+        for (std::size_t i = 1; i < order.size(); ++i) {
+            if (height(order[i]) > height(order[i - 1])) continue;
+            XWindowChanges changes{};
+            changes.sibling = order[i - 1];
+            changes.stack_mode = Above;
+            XConfigureWindow(dpy_, order[i], CWSibling | CWStackMode, &changes);
+        }
+    }
 }
 
 // The name the window manager gives itself on its check window (EWMH), in UTF-8; empty
