@@ -116,8 +116,11 @@ TEST_P(ProgramBoxesKeepKeyboard, TheInputBoxTakesTheKeysWhenTheBoardComesForward
 
 // The board reads the box's taking of the keyboard only after the keyboard went on to another
 // program (a loaded machine; here the board stopped meanwhile). The box had the keys last all
-// the same: the board brought forward hands them to it.
-TEST_P(ProgramBoxesKeepKeyboard, TheBoxTakesTheKeysThoughTheBoardReadItsFocusLate) {
+// the same: the board brought forward hands them to it. Under openbox, and mutter, where it
+// was met; the others' own handling of a stopped program's windows adds nothing to it.
+class ProgramBoxesKeepKeyboardReadLate : public ProgramBoxesKeepKeyboard {};
+
+TEST_P(ProgramBoxesKeepKeyboardReadLate, TheBoxTakesTheKeysThoughTheBoardReadItsFocusLate) {
     ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
     const ::Window box = openHotkeyBox();
     ASSERT_TRUE(box) << "no hotkey box; " << desktopState();
@@ -136,12 +139,16 @@ TEST_P(ProgramBoxesKeepKeyboard, TheBoxTakesTheKeysThoughTheBoardReadItsFocusLat
         << "the tile under the pointer did not show it; " << desktopState();
     // While the board is stopped the box takes the keys, as a window manager hands them to
     // it, and the other program takes them from it: the board reads both once it runs again,
-    // the box's long past.
+    // the box's long past. The manager is stopped meanwhile too, so that nothing but these
+    // two moves the keyboard.
+    const pid_t manager = desk_.managerGroup();
     ASSERT_EQ(::kill(pid_, SIGSTOP), 0);
+    if (manager > 0) ::kill(-manager, SIGSTOP);
     XSetInputFocus(dpy_, boxItself, RevertToParent, CurrentTime);
     XSync(dpy_, False);
     XSetInputFocus(dpy_, white, RevertToParent, CurrentTime);
     XSync(dpy_, False);
+    if (manager > 0) ::kill(-manager, SIGCONT);
     ASSERT_EQ(::kill(pid_, SIGCONT), 0);
     ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(white); }, 10000)) << "the other program took no keys; "
                                                                            << desktopState();
@@ -156,6 +163,10 @@ TEST_P(ProgramBoxesKeepKeyboard, TheBoxTakesTheKeysThoughTheBoardReadItsFocusLat
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramBoxesKeepKeyboard, ::testing::ValuesIn(sxtest::desktops::all()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramBoxesKeepKeyboardReadLate,
+                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::mutter()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -138,6 +138,8 @@ void X11Backend::internAtoms() {
 X11Backend::~X11Backend() {
     if (mapWatch_) KillTimer(Hwnd(), mapWatch_);
     if (mapWatchProc_) ReleaseCallable(mapWatchProc_);
+    if (settleTimer_) KillTimer(Hwnd(), settleTimer_);
+    if (settleProc_) ReleaseCallable(settleProc_);
     hotkeys_.reset();
     tray_.reset();
     clipboard_.reset();
@@ -571,6 +573,7 @@ void X11Backend::present(Hwnd hwnd, const Surface& surface, const std::vector<Re
         n->alphaChanged = true;
         applyShapes(*n, false);
     }
+    if (composited_) redrawOnceSettled(*n);
 }
 
 // A window mapped with its first picture is out of view until the window manager has mapped

@@ -216,6 +216,7 @@ private:
     ::Window clientOf(::Window top);
     bool followRootChild(const XEvent& e);
     void redrawInPlace(Native& n);
+    void redrawOnceSettled(const Native& n);
 
     // Other programs' dialogs kept over their owners (X11Dialogs.cpp).
     bool followDialogs(const XEvent& e);
@@ -263,6 +264,11 @@ private:
     std::intptr_t mapWatch_ = 0;
     TIMERPROC mapWatchProc_ = 0;
     UINT mapWatchDelayMs_ = 0;
+    // The windows put to under a compositor since the puts last settled, and the timer that
+    // draws each in place once they have (redrawOnceSettled).
+    std::vector<::Window> settling_;
+    std::intptr_t settleTimer_ = 0;
+    TIMERPROC settleProc_ = 0;
     std::map<std::int32_t, std::unique_ptr<Native>> windows_;
     std::map<::Window, Native*> byXWindow_;
     std::vector<::Window> stacked_;  // the managed order we asked for last, topmost first

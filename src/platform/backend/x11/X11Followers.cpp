@@ -178,6 +178,24 @@ void X11Backend::redrawInPlace(Native& n) {
               static_cast<unsigned>(n.known.height()), 0, 0);
 }
 
+// A compositing manager now and then loses the damage of a put: mutter kept an older picture
+// of a box's field on screen, the field changed twice in quick succession as the box came
+// forward, until something else in the box changed (the caret's blink got through, as a
+// sliver). Once the puts to a window have settled for a moment, it is drawn in place once
+// more, which the compositor takes as fresh damage of the whole window.
+void X11Backend::redrawOnceSettled(const Native& n) {
+    constexpr UINT kSettledMs = 150;
+    if (std::find(settling_.begin(), settling_.end(), n.xw) == settling_.end()) settling_.push_back(n.xw);
+    if (!settleProc_)
+        settleProc_ = MakeTimerProc([this](Hwnd, UINT, std::intptr_t, DWORD) {
+            KillTimer(Hwnd(), std::exchange(settleTimer_, 0));
+            for (::Window xw : std::exchange(settling_, {}))
+                if (Native* settled = native(xw)) redrawInPlace(*settled);
+        });
+    if (settleTimer_) KillTimer(Hwnd(), settleTimer_);
+    settleTimer_ = SetTimer(Hwnd(), 0, kSettledMs, settleProc_);
+}
+
 // Puts every window that follows its owner directly below that owner's top-level window
 // (all of them, or those of the owner whose X window is `owner`), where it is not there.
 void X11Backend::keepFollowersBelow(::Window owner) {
