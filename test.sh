@@ -30,7 +30,7 @@ TSAN_TARGETS=(test_audio test_base test_app_core test_ui test_net)
 
 # Every run goes ahead when one before it failed, so that one report shows all three;
 # the script fails at the end if any did.
-failed=()
+failed=() failed_tests=()
 
 # rerun_failed DIR: runs the tests that failed in DIR once more, with stacks symbolized.
 rerun_failed() {
@@ -59,6 +59,8 @@ run_suite() {
   time ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 -E "$skip" \
     --repeat until-pass:2 || {
     failed+=("$name")
+    # The names again at the very end, where a log cut to its last lines still shows them.
+    failed_tests+=("$(sed "s|^[0-9]*:|  $name: |" "$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null)")
     [ "$name" != "$sanitizer_run" ] || rerun_failed "$dir"
   }
 }
@@ -82,6 +84,7 @@ run_suite "thread sanitizer build: ${TSAN_TARGETS[*]}" build/tsan "${TSAN_TARGET
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DSX_TSAN=ON -DSX_BENCH=OFF -DSX_FUZZ=OFF
 
 if [ ${#failed[@]} -gt 0 ]; then
+  [ ${#failed_tests[@]} -eq 0 ] || printf 'tests that failed both tries:\n%s\n' "${failed_tests[@]}"
   printf 'FAILED: %s\n' "${failed[@]}"
   exit 1
 fi

@@ -430,7 +430,8 @@ protected:
     // focus, and the root's children that show, the topmost first (override-redirect or
     // managed, place, the name of the client window inside).
     std::string desktopState() {
-        std::string out = programState() + "; focus " + std::to_string(inputFocus()) + "; top first:";
+        std::string out = programState() + "; focus " + std::to_string(inputFocus()) + "; " + pointerState() +
+                          "; top first:";
         ::Window rootReturn = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
         if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &rootReturn, &parent, &children, &count)) return out;
@@ -444,6 +445,20 @@ protected:
         }
         if (children) XFree(children);
         return out;
+    }
+    // Where the pointer is, the window under it, and whether another client holds it grabbed
+    // (a press then goes to that client, whatever window is under the pointer).
+    std::string pointerState() {
+        ::Window rootReturn = 0, child = 0;
+        int x = 0, y = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        XQueryPointer(dpy_, DefaultRootWindow(dpy_), &rootReturn, &child, &x, &y, &wx, &wy, &mask);
+        const int grab = XGrabPointer(dpy_, DefaultRootWindow(dpy_), False, 0, GrabModeAsync, GrabModeAsync, None,
+                                      None, CurrentTime);
+        if (grab == GrabSuccess) XUngrabPointer(dpy_, CurrentTime);
+        XSync(dpy_, False);
+        return "pointer " + std::to_string(x) + "," + std::to_string(y) + " over " + std::to_string(child) +
+               (grab == AlreadyGrabbed ? " grabbed by another client" : grab == GrabFrozen ? " frozen" : "");
     }
     // Whether the program started still runs, and how it ended when it does not; the ended
     // process is left for waitForExit to collect.

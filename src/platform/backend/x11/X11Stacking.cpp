@@ -306,11 +306,16 @@ void X11Backend::activate(Hwnd asked) {
     // Our own activation never undoes a minimise on its way (X11Events.cpp).
     const ServerHeld held(dpy_);
     if (minimiseOnItsWay(*n)) return;
-    // The server's focus already there (the window manager activated it): nothing to ask.
     ::Window focus = 0;
     int revert = 0;
     XGetInputFocus(dpy_, &focus, &revert);
-    if (focusAsked_.empty() && focus == n->xw) return;
+    // The server's focus already there (the window manager activated it, its news perhaps
+    // still to come): nothing to ask, and the window is the one active last, so that the
+    // news does not hand the keyboard on to a box it had before.
+    if (focusAsked_.empty() && focus == n->xw) {
+        lastActive_ = n->xw;
+        return;
+    }
     sendActiveRequest(n->xw, focus);
     XSetInputFocus(dpy_, n->xw, RevertToParent, CurrentTime);
     if (focusAsked_.size() >= kAskedLimit) focusAsked_.pop_front();
