@@ -109,12 +109,20 @@ protected:
     // others the box moves itself); false when it never moved. The box's new place is kept
     // for the tip line.
     bool dragBox(::Window box) {
-        // Where the manager put the box: kwin frames a new window at the screen's corner and
-        // moves it to its place a moment later.
-        const Box from = placed(box);
-        const int x = from.left + 40, y = from.top + 150;
+        // Where the manager put the box, the same in two looks: kwin frames a new window at
+        // the screen's corner and moves it to its place a moment later.
+        Box from = onScreen(box);
+        int x = 0, y = 0;
+        const bool placed = sxtest::waitFor([&] {
+            const Box before = from;
+            pause(100);
+            from = onScreen(box);
+            x = from.left + 40;
+            y = from.top + 150;
+            return from.left == before.left && from.top == before.top && topLevelAt(x, y) == topLevelOf(box);
+        }, 10000);
+        if (!placed) return false;
         pointerTo(x, y);
-        if (!sxtest::waitFor([&] { return topLevelAt(x, y) == topLevelOf(box); }, 10000)) return false;
         button(true);
         int step = 0;
         const bool moved = sxtest::waitFor([&] {
