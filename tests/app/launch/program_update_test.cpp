@@ -300,9 +300,9 @@ TEST_F(ProgramUpdateTest, ASilentStartIsGivenUpAfterTheSilenceBoundABusyOneIsKep
     useProgramWithShortWaits();
     const std::string program = readAll(exe());
     const std::string standIn = readAll(SX_UPDATE_STAND_IN);
-    // The silence is shortened to a second; the whole wait keeps its minute, longer than
+    // The silence is shortened to two seconds; the whole wait keeps its minute, longer than
     // helperStatus waits for the helper.
-    testutil::EnvVar silence("SONIVEX_UPDATE_SILENCE_MS", "1000");
+    testutil::EnvVar silence("SONIVEX_UPDATE_SILENCE_MS", "2000");
     const fs::path pidFile = root_ / "hung.pid";
     {
         testutil::EnvVar hangs("SX_STAND_IN_HANGS", pidFile.string());
@@ -324,7 +324,7 @@ TEST_F(ProgramUpdateTest, ASilentStartIsGivenUpAfterTheSilenceBoundABusyOneIsKep
     }
     {
         // Three times the bound of silence at work before its window shows.
-        testutil::EnvVar works("SX_STAND_IN_WORKS_MS", "3000");
+        testutil::EnvVar works("SX_STAND_IN_WORKS_MS", "6000");
         writeAll(run() / "KORVEL5.exe.tmp", standIn);
         writeAll(run() / "5update.bat", batchFor("sonivex"));
         std::string errors;

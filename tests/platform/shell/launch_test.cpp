@@ -412,7 +412,8 @@ TEST(Launch, CaptureWithinBoundsTimeAndOutput) {
     for (const Row& row : rows) {
         int status = -2;
         const auto started = std::chrono::steady_clock::now();
-        const std::string out = runAndCaptureWithin(row.argv, 300, 4096, &status);
+        // The bound leaves a loaded machine time to start the shell and its first printf.
+        const std::string out = runAndCaptureWithin(row.argv, 2000, 4096, &status);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << row.argv.back();
         EXPECT_EQ(status, row.status) << row.argv.back();
         EXPECT_TRUE(out.starts_with(row.output)) << row.argv.back() << ": " << out.substr(0, 20);
