@@ -123,11 +123,10 @@ ListFileCommit commitListFile(const std::string& path, const std::vector<std::st
     }
     const std::size_t hash = listBytesHash(blocks);
     KnownFile known = knownFile(path);
-    // The file as it stands now, before its stamp is looked at: what a save of another
-    // program that lands later is told apart from, when the file is not read back.
-    std::optional<platform::FileIdentity> readBack = platform::fileIdentity(path);
+    // The file as it stands now: what a save of another program that lands later is told
+    // apart from, when the file is not read back.
     const std::optional<platform::FileStamp> stamp = platform::fileStamp(path);
-    if (unlessSame && known.known && known.present && known.hash == hash && stamp) {
+    if (unlessSame && known.known && known.present && known.hash == hash && stamp && stamp->regular) {
         result.saved = true;
         return result;
     }
@@ -142,6 +141,7 @@ ListFileCommit commitListFile(const std::string& path, const std::vector<std::st
     // what the program knows: only a file that changed since is read back, to tell whose
     // version it holds.
     const bool changed = known.known && !(known.stamp && stamp == known.stamp);
+    std::optional<platform::FileStamp> readBack = stamp;
     if (changed && !keepIfOutside(path, file->readReplaced(&readBack), file->replacedMode(), known, result)) {
         result.error = platform::lastFileError();
         return result;
@@ -149,9 +149,9 @@ ListFileCommit commitListFile(const std::string& path, const std::vector<std::st
     // Another program's save that landed since the read-back (while the bytes were written and
     // flushed) is kept as well, found as the file no longer being the one read.
     const auto keepLateOutsideSave = [&] {
-        if (!known.known || platform::fileIdentity(path) == readBack) return true;
+        if (!known.known || platform::fileStamp(path) == readBack) return true;
         if (platform::isForeignLink(path)) return false;
-        std::optional<platform::FileIdentity> again;
+        std::optional<platform::FileStamp> again;
         return keepIfOutside(path, platform::readWholeFile(path, again), file->replacedMode(), known, result);
     };
     result.saved = writeBlocks(*file, blocks, keepLateOutsideSave);

@@ -57,12 +57,6 @@ void runBeforeRenameSeam(const std::string& path) {
     if (hook) hook(path);
 }
 
-FileIdentity identityOf(const struct stat& st) {
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-            static_cast<std::int64_t>(st.st_size),
-            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-}
-
 // Whether the process may not write the regular file at the system path (see
 // isReadOnlyFile). The kernel answers for the process's own rights, access control lists and
 // the immutable attribute included; a file system mounted read-only is no choice of the
@@ -178,7 +172,7 @@ constexpr int kMostLinkHops = 40;
 
 // The whole regular file at a system path, opened with the flags given besides; nothing,
 // with the reason kept, when it cannot be read.
-std::optional<std::string> readFileAt(const std::string& path, int flags, std::optional<FileIdentity>* identity = nullptr) {
+std::optional<std::string> readFileAt(const std::string& path, int flags, std::optional<FileStamp>* stamp = nullptr) {
     Fd file(openRegularFile(path.c_str(), O_RDONLY | O_CLOEXEC | flags));
     if (file.fd < 0) {
         failWith(errno);
@@ -187,8 +181,7 @@ std::optional<std::string> readFileAt(const std::string& path, int flags, std::o
     auto bytes = readAll(file.fd);
     if (!bytes) failWith(errno);
     // Taken after the read: a write in place while it read gives another one.
-    struct stat st {};
-    if (identity && bytes && ::fstat(file.fd, &st) == 0) *identity = identityOf(st);
+    if (const auto taken = stamp && bytes ? fileStampOf(file.fd) : std::nullopt) *stamp = taken;
     return bytes;
 }
 
@@ -302,13 +295,6 @@ void setBeforeRenameForTesting(std::function<void(const std::string& systemPath)
     seams.beforeRename = std::move(hook);
 }
 
-std::optional<FileIdentity> fileIdentity(std::string_view gbkPath) {
-    const auto path = systemPath(gbkPath);
-    struct stat st {};
-    if (!path || path->empty() || ::stat(path->c_str(), &st) != 0) return std::nullopt;
-    return identityOf(st);
-}
-
 bool isReadOnlyFile(std::string_view gbkPath) {
     const auto path = systemPath(gbkPath);
     struct stat st {};
@@ -321,10 +307,10 @@ std::optional<std::string> readWholeFile(std::string_view gbkPath) {
     return path ? readFileAt(*path, 0) : std::nullopt;
 }
 
-std::optional<std::string> readWholeFile(std::string_view gbkPath, std::optional<FileIdentity>& identity) {
-    identity.reset();
+std::optional<std::string> readWholeFile(std::string_view gbkPath, std::optional<FileStamp>& stamp) {
+    stamp.reset();
     const auto path = givenPath(gbkPath);
-    return path ? readFileAt(*path, 0, &identity) : std::nullopt;
+    return path ? readFileAt(*path, 0, &stamp) : std::nullopt;
 }
 
 bool writeWholeFile(std::string_view gbkPath, std::string_view bytes) { return writeWholeFile(gbkPath, bytes, {}); }
@@ -396,10 +382,10 @@ std::optional<FileReplacement> FileReplacement::beside(const std::string& path, 
     return FileReplacement(path, std::move(temp), fd, mode);
 }
 
-std::optional<std::string> FileReplacement::readReplaced(std::optional<FileIdentity>* identity) const {
+std::optional<std::string> FileReplacement::readReplaced(std::optional<FileStamp>* stamp) const {
     // Read where it was found: a link put there meanwhile is not followed.
     if (!replaces_) return std::nullopt;
-    return readFileAt(target_, O_NOFOLLOW, identity);
+    return readFileAt(target_, O_NOFOLLOW, stamp);
 }
 
 FileReplacement::FileReplacement(std::string target, std::string temp, int fd, unsigned mode)

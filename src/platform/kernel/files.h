@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/kernel/filestamp.h"
+
 namespace platform {
 
 // PathFileExistsA: a file or a folder is there.
@@ -38,22 +40,11 @@ int lastFileError();
 // folder to be writable.
 bool isReadOnlyFile(std::string_view gbkPath);
 
-// What tells one version of a file from another: a replacement, or a write in place, gives
-// the file at a path another identity.
-struct FileIdentity {
-    std::uint64_t device = 0, inode = 0;
-    std::int64_t size = 0, modifiedNs = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-// The identity of the file at the path (through a link, of the file it leads to); nothing
-// when no file is there.
-std::optional<FileIdentity> fileIdentity(std::string_view gbkPath);
-
 // The whole file; nothing when it cannot be opened or read, or is not a regular file (a
-// FIFO or device is refused, never waited on). With `identity`, the identity of what was read
-// (nothing when nothing was read).
+// FIFO or device is refused, never waited on). With `stamp`, the stamp of what was read,
+// taken after the read through its descriptor (nothing when nothing was read).
 std::optional<std::string> readWholeFile(std::string_view gbkPath);
-std::optional<std::string> readWholeFile(std::string_view gbkPath, std::optional<FileIdentity>& identity);
+std::optional<std::string> readWholeFile(std::string_view gbkPath, std::optional<FileStamp>& stamp);
 // Replaces the file as a whole: written to a temporary name in the same folder, flushed,
 // then renamed over the target, so that no exit or crash leaves it half written. Through a
 // symbolic link of this user's the file it leads to is replaced and the link kept; a link
@@ -104,8 +95,8 @@ public:
 
     // The file it replaces, read where begin found it (a link put there since is not
     // followed); nothing when there was none or it cannot be read. Whether there was one, and
-    // its mode. With `identity`, the identity of what was read.
-    std::optional<std::string> readReplaced(std::optional<FileIdentity>* identity = nullptr) const;
+    // its mode. With `stamp`, the stamp of what was read.
+    std::optional<std::string> readReplaced(std::optional<FileStamp>* stamp = nullptr) const;
     bool replacesFile() const { return replaces_; }
     unsigned replacedMode() const { return replacedMode_; }
 

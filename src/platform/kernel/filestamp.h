@@ -4,6 +4,12 @@
 // the same bytes, except for a write made within the clock step of the stamp's own change
 // time (file systems keep a coarse clock): a caller trusts a stamp only when its change
 // time lies well behind the moment it was taken (settledStamp).
+//
+// The one answer to "is this still the file I read": the stamp taken as a read read the file
+// (through its descriptor, files.h), or later from its path, compared whole. A path with
+// nothing at it has no stamp, so that one that had none and still has none is unchanged;
+// anything else at a path has one (a folder, a FIFO: `regular` false), so that such a thing
+// put where there was nothing is a change.
 #pragma once
 
 #include <cstdint>
@@ -18,12 +24,15 @@ struct FileStamp {
     std::int64_t size = 0;
     std::int64_t modifiedNs = 0;  // the wall clock's nanoseconds since the epoch
     std::int64_t changedNs = 0;   // the same for the inode's last change
+    bool regular = true;          // a regular file, not a folder, FIFO or device
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
-// The stamp of the regular file at the path (through a symbolic link, the file it leads
-// to); nothing when there is none.
+// The stamp of whatever is at the path (through a symbolic link, of what it leads to);
+// nothing when there is nothing.
 std::optional<FileStamp> fileStamp(std::string_view gbkPath);
+// The stamp of the file open at the descriptor; nothing when it cannot be asked.
+std::optional<FileStamp> fileStampOf(int fd);
 
 // The stamp, when its change lies at least `settledMs` behind the wall clock's `nowNs`:
 // no later write can give a file that carries it the same times.

@@ -217,8 +217,8 @@ bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries, std::stri
         // The file is read where the write goes, so that what it held is what is kept.
         std::optional<FileReplacement> file = FileReplacement::begin(gbkPath);
         if (!file) return false;
-        std::optional<FileIdentity> identity;
-        const auto bytes = file->readReplaced(&identity);
+        std::optional<FileStamp> stamp;
+        const auto bytes = file->readReplaced(&stamp);
         if (!bytes && file->replacesFile()) return false;  // there but unreadable: never overwrite it
         if (bytes && beforeReplacing && !beforeReplacing(*bytes, file->replacedMode())) return false;
         std::vector<Line> lines = splitLines(bytes.value_or(""));
@@ -229,7 +229,7 @@ bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries, std::stri
         // the file is read again and the entries set on what that program left.
         bool changed = false;
         const bool written = file->write(out) && file->commit(false, [&] {
-            changed = fileIdentity(gbkPath) != identity;
+            changed = fileStamp(gbkPath) != stamp;
             return !changed;
         });
         if (written || !changed || read == kReadsOfAChangingFile) return written;

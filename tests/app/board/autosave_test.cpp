@@ -208,6 +208,24 @@ TEST_F(FailedSaveTest, AReadOnlyListFileIsLeftAloneAndNamedAsSuch) {
     EXPECT_EQ(shown()[0], saveFailureMessage({boardPath() + ": 文件是只读的,程序不会替换它"}, false));
 }
 
+// A folder another program put where the category file was is no saved file, even while the
+// board's bytes are the ones last written: a save of a change counted since fails and is
+// told, and the folder stays; once it is gone the change is written.
+TEST_F(FailedSaveTest, AFolderWhereTheListFileWasIsNoSavedFile) {
+    ASSERT_TRUE(saveCategories());
+    ASSERT_EQ(::unlink(boardPath().c_str()), 0);
+    ASSERT_EQ(::mkdir(boardPath().c_str(), 0700), 0);
+    noteBoardChanged();  // a change whose bytes come out as the file's
+    EXPECT_FALSE(saveCategoriesIfChanged()) << "the folder counted as the saved file";
+    EXPECT_TRUE(isFolder(boardPath()));
+    tellSaveFailures();
+    EXPECT_EQ(shown().size(), 1u) << "the failed save was not told";
+    // The folder gone, the change is written.
+    ASSERT_EQ(::rmdir(boardPath().c_str()), 0);
+    EXPECT_TRUE(saveCategoriesIfChanged());
+    EXPECT_FALSE(fileSaveFailing(boardPath()));
+}
+
 // A settings write that fails (the volume, written as the slider moves) keeps the value in
 // the program and is told once; the next change writes it.
 TEST_F(FailedSaveTest, AFailedSettingsWriteIsKeptAndWrittenWithTheNextChange) {

@@ -394,20 +394,7 @@ protected:
     }
 
     // Whether the window manager shows the window as an icon (its WM_STATE is Iconic).
-    bool iconic(::Window xw) {
-        const Atom wmState = XInternAtom(dpy_, "WM_STATE", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        bool result = false;
-        if (XGetWindowProperty(dpy_, xw, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data) ==
-                Success &&
-            data && count >= 1 && format == 32)
-            result = reinterpret_cast<long*>(data)[0] == IconicState;
-        if (data) XFree(data);
-        return result;
-    }
+    bool iconic(::Window xw) { return x11test::wmState(dpy_, xw) == IconicState; }
     // The atoms of a window's list property (_NET_WM_STATE, _NET_WM_WINDOW_TYPE), by name.
     std::vector<std::string> atomNames(::Window xw, const char* property) {
         std::vector<std::string> names;

@@ -71,19 +71,8 @@ protected:
     // manager's frame holds the managed ones, kwin's one level deeper than the others'.
     std::vector<std::pair<::Window, ::Window>> otherShownWindows(::Window main) {
         std::vector<std::pair<::Window, ::Window>> out;
-        const Atom pidAtom = XInternAtom(dpy_, "_NET_WM_PID", False);
         const auto ofProgram = [&](::Window xw) {
-            Atom type = 0;
-            int format = 0;
-            unsigned long count = 0, after = 0;
-            unsigned char* data = nullptr;
-            long pid = -1;
-            if (XGetWindowProperty(dpy_, xw, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-                    Success &&
-                data && format == 32 && count == 1)
-                pid = reinterpret_cast<long*>(data)[0];
-            if (data) XFree(data);
-            return pid == pid_;
+            return x11test::windowPid(dpy_, xw) == pid_;
         };
         const auto children = [&](::Window of) {
             ::Window root = 0, parent = 0, *list = nullptr;
@@ -537,20 +526,6 @@ TEST_P(ProgramShadowListedUnderDesktop, TheShadowShowsNamedAndOffTheTaskList) {
     startProgram();
     const ::Window main = waitForMainWindow();
     ASSERT_TRUE(main) << "the main window never showed";
-    const Atom pidAtom = XInternAtom(dpy_, "_NET_WM_PID", False);
-    const auto cardinal = [&](::Window xw, Atom property) {
-        long value = -1;
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(dpy_, xw, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-                Success &&
-            data && format == 32 && count == 1)
-            value = reinterpret_cast<long*>(data)[0];
-        if (data) XFree(data);
-        return value;
-    };
     // The shadow: a window of the program's that the manager lists beside the board, shown.
     ::Window shadow = 0;
     const bool listed = sxtest::waitFor([&] {
@@ -564,7 +539,7 @@ TEST_P(ProgramShadowListedUnderDesktop, TheShadowShowsNamedAndOffTheTaskList) {
             data && format == 32)
             for (unsigned long i = 0; i < count; ++i) {
                 const auto xw = static_cast<::Window>(reinterpret_cast<long*>(data)[i]);
-                if (xw != main && cardinal(xw, pidAtom) == pid_ && viewable(xw)) shadow = xw;
+                if (xw != main && x11test::windowPid(dpy_, xw) == pid_ && viewable(xw)) shadow = xw;
             }
         if (data) XFree(data);
         return shadow != 0;

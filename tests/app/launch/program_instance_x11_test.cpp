@@ -979,14 +979,7 @@ protected:
     }
     // Whether the window, or one inside it (a frame's client), is the board process's.
     bool holdsTheBoards(::Window xw, int depth) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        bool ours = XGetWindowProperty(dpy_, xw, XInternAtom(dpy_, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
-                                       &type, &format, &count, &after, &data) == Success &&
-                    data && format == 32 && count == 1 && reinterpret_cast<long*>(data)[0] == pid_;
-        if (data) XFree(data);
+        bool ours = x11test::windowPid(dpy_, xw) == pid_;
         ::Window root = 0, parent = 0, *children = nullptr;
         unsigned inside = 0;
         if (!ours && depth < 2 && XQueryTree(dpy_, xw, &root, &parent, &children, &inside))

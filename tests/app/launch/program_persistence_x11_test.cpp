@@ -176,6 +176,11 @@ TEST_F(ProgramPersistenceTest, ASettingChangedFromOutsideAndOnTheSettingsPageIsK
     Box at;
     startOnPage(4, main, at);
     if (HasFatalFailure()) return;
+    // The board saves the page it shows a moment after it came (with the other values its exit
+    // writes): a save that landed after the other program's would be merged into that
+    // program's version, and kept with it beside the file.
+    ASSERT_TRUE(sxtest::waitFor([&] { return settingsFile().find("zijia=") != std::string::npos; }, 10000))
+        << "the board never saved the page it shows: " << settingsFile();
     std::string outside = settingsFile();
     ASSERT_EQ(outside.find("shihoubaocun=fou"), std::string::npos) << outside;
     if (const auto key = outside.find("shihoubaocun="); key != std::string::npos) {

@@ -84,27 +84,14 @@ protected:
         trayAtStart_ = false;
     }
 
-    // The window's WM_STATE (Normal, Iconic), -1 where the manager set none.
-    long wmState(::Window xw) {
-        const Atom wmStateAtom = XInternAtom(dpy_, "WM_STATE", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        long state = -1;
-        if (XGetWindowProperty(dpy_, xw, wmStateAtom, 0, 2, False, wmStateAtom, &type, &format, &count, &after,
-                               &data) == Success &&
-            data && count >= 1 && format == 32)
-            state = reinterpret_cast<long*>(data)[0];
-        if (data) XFree(data);
-        return state;
-    }
     bool hidden(::Window xw) {
         const std::vector<std::string> states = atomNames(xw, "_NET_WM_STATE");
         return std::find(states.begin(), states.end(), "_NET_WM_STATE_HIDDEN") != states.end();
     }
     // On screen as the manager has it: in view, managed as a window that shows, no icon.
-    bool onScreenManaged(::Window xw) { return viewable(xw) && wmState(xw) == NormalState && !hidden(xw); }
+    bool onScreenManaged(::Window xw) {
+        return viewable(xw) && x11test::wmState(dpy_, xw) == NormalState && !hidden(xw);
+    }
     // Whether the screen shows the main window's top bar (white beside its title bar's buttons).
     bool topBarShown(::Window main) {
         const Box at = onScreen(main);
@@ -264,7 +251,7 @@ TEST_P(ProgramMinimisedBroughtBack, ASecondStartBringsTheBoardBack) {
             ASSERT_FALSE(settledPage(at).empty()) << row.name << ": the board never settled";
             ASSERT_TRUE(clickOn(main, at.left + kMinimiseX, at.top + kMinimiseY)) << row.name << "; " << desktopState();
         }
-        if (!sxtest::waitWithin([&] { return wmState(main) == IconicState; }, std::chrono::seconds(10)))
+        if (!sxtest::waitWithin([&] { return iconic(main); }, std::chrono::seconds(10)))
             GTEST_SKIP() << windowManager_.name << " minimises no window";
         ASSERT_NO_FATAL_FAILURE(startAgain()) << row.name;
         EXPECT_TRUE(sxtest::waitWithin([&] { return onScreenManaged(main) && topBarShown(main); },

@@ -123,17 +123,7 @@ TEST_F(DialogsOpenbox, TheMessageBoxBelongsToTheBoardHasNoTaskEntryAndEnterAnswe
 TEST_F(DialogsOpenbox, TheBoardNamesItsProcessAndMachine) {
     const ::Window xw = board();
     ASSERT_TRUE(xw);
-    Atom type;
-    int format;
-    unsigned long count = 0, after;
-    unsigned char* data = nullptr;
-    long pid = -1;
-    if (XGetWindowProperty(probe(), xw, XInternAtom(probe(), "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
-                           &format, &count, &after, &data) == Success &&
-        data && count == 1)
-        pid = reinterpret_cast<long*>(data)[0];
-    if (data) XFree(data);
-    EXPECT_EQ(pid, static_cast<long>(::getpid()));
+    EXPECT_EQ(x11test::windowPid(probe(), xw), std::optional<long>(::getpid()));
     char host[256] = {};
     ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
     XTextProperty machine{};

@@ -492,16 +492,10 @@ TEST_F(FilesTest, TheCommitSeamFailsAsAFullDiskWould) {
 }
 
 // A replacement asks, its bytes flushed, whether it may take the path: a no leaves the file
-// and no temporary behind; the identity of what a read read is the file's until it is
-// replaced or written in place.
-TEST_F(FilesTest, AReplacementAskedJustBeforeItsRenameAndFileIdentities) {
+// and no temporary behind (the file's stamp as well: filestamp_test.cpp).
+TEST_F(FilesTest, AReplacementAskedJustBeforeItsRename) {
     const std::string file = gbk("datlieb1.dll");
-    EXPECT_FALSE(fileIdentity(file));
     ASSERT_TRUE(writeWholeFile(file, "old board"));
-    std::optional<FileIdentity> read;
-    ASSERT_EQ(readWholeFile(file, read), "old board");
-    ASSERT_TRUE(read);
-    EXPECT_EQ(fileIdentity(file), read);
     std::vector<std::string> order;
     setBeforeRenameForTesting([&](const std::string& path) { order.push_back("seam " + path); });
     EXPECT_FALSE(writeWholeFile(file, "new board", [&] {
@@ -513,14 +507,8 @@ TEST_F(FilesTest, AReplacementAskedJustBeforeItsRenameAndFileIdentities) {
     EXPECT_EQ(order, (std::vector<std::string>{"seam " + (dir / "datlieb1.dll"), "asked"}));
     EXPECT_EQ(readWholeFile(file).value_or(""), "old board");
     EXPECT_EQ(names(findEntries(dir.path(), "*", FindWhat::Both)), std::vector<std::string>{"datlieb1.dll"});
-    EXPECT_EQ(fileIdentity(file), read) << "a refused replacement changed the file";
-
     EXPECT_TRUE(writeWholeFile(file, "new board", [] { return true; }));
     EXPECT_EQ(readWholeFile(file).value_or(""), "new board");
-    EXPECT_NE(fileIdentity(file), read) << "a replacement kept the identity";
-    const std::optional<FileIdentity> replaced = fileIdentity(file);
-    std::ofstream(dir / "datlieb1.dll", std::ios::app) << "+";
-    EXPECT_NE(fileIdentity(file), replaced) << "a write in place kept the identity";
 }
 
 TEST_F(FilesTest, CreateFoldersMoveCopyDelete) {

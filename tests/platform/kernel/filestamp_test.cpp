@@ -25,7 +25,9 @@ void ageTimes(const std::string& path) {
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-// Every way another program can change a file changes its stamp; reading it does not.
+// Every way another program can change a file changes its stamp; reading it, or a
+// replacement that was refused just before its rename, does not. The stamp is taken from
+// the path, or as a read read the file (through its descriptor, the same as the path's).
 TEST(FileStamp, EveryChangeOfTheFileChangesItsStamp) {
     testutil::TempFolder dir;
     const std::string path = dir / "list.dll";
@@ -35,32 +37,65 @@ TEST(FileStamp, EveryChangeOfTheFileChangesItsStamp) {
         bool changes;
     } kCases[] = {
         {"read", [](const std::string& p) { ASSERT_TRUE(readWholeFile(p)); }, false},
+        {"a replacement refused before its rename",
+         [](const std::string& p) { ASSERT_FALSE(writeWholeFile(p, "klmnopqrst", [] { return false; })); }, false},
         {"written in place, same size", [](const std::string& p) { put(p, "0123456789"); }, true},
         {"grown", [](const std::string& p) { put(p, "01234567890"); }, true},
+        {"appended to in place", [](const std::string& p) { std::ofstream(p, std::ios::app) << "+"; }, true},
         {"replaced by a rename", [](const std::string& p) { ASSERT_TRUE(writeWholeFile(p, "abcdefghij")); }, true},
     };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.name);
-        put(path, "abcdefghij");
-        ASSERT_NO_FATAL_FAILURE(ageTimes(path));
-        const std::optional<FileStamp> before = fileStamp(path);
-        ASSERT_TRUE(before);
-        EXPECT_EQ(before->size, 10);
-        ASSERT_NO_FATAL_FAILURE(c.change(path));
-        const std::optional<FileStamp> after = fileStamp(path);
-        ASSERT_TRUE(after);
-        EXPECT_EQ(*after != *before, c.changes);
-    }
+    for (const bool byRead : {false, true})
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(std::string(c.name) + (byRead ? ", taken by a read" : ", taken from the path"));
+            put(path, "abcdefghij");
+            ASSERT_NO_FATAL_FAILURE(ageTimes(path));
+            std::optional<FileStamp> before;
+            if (byRead) {
+                ASSERT_EQ(readWholeFile(path, before), "abcdefghij");
+                ASSERT_TRUE(before);
+                EXPECT_EQ(before, fileStamp(path)) << "a read's stamp is not the path's";
+            } else {
+                before = fileStamp(path);
+            }
+            ASSERT_TRUE(before);
+            EXPECT_EQ(before->size, 10);
+            EXPECT_TRUE(before->regular);
+            ASSERT_NO_FATAL_FAILURE(c.change(path));
+            const std::optional<FileStamp> after = fileStamp(path);
+            ASSERT_TRUE(after);
+            EXPECT_EQ(*after != *before, c.changes);
+        }
 }
 
-TEST(FileStamp, OnlyARegularFileHasOne) {
+// No file has no stamp, and a path that still has none is unchanged; anything else at a path
+// has one, told from a regular file; a link stamps what it leads to.
+TEST(FileStamp, WhatIsAtThePathHasOne) {
     testutil::TempFolder dir;
     put(dir / "file", "x");
     ASSERT_EQ(::symlink((dir / "file").c_str(), (dir / "link").c_str()), 0);
-    EXPECT_FALSE(fileStamp(dir / "missing"));
-    EXPECT_FALSE(fileStamp(dir.path()));
-    ASSERT_TRUE(fileStamp(dir / "link"));
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::string path;
+        bool stamped, regular;
+    } kCases[] = {
+        {"no file", dir / "missing", false, false},
+        {"a folder", dir.path(), true, false},
+        {"a FIFO", dir / "fifo", true, false},
+        {"a regular file", dir / "file", true, true},
+        {"a link to a regular file", dir / "link", true, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<FileStamp> stamp = fileStamp(c.path);
+        ASSERT_EQ(stamp.has_value(), c.stamped);
+        EXPECT_EQ(stamp && stamp->regular, c.regular);
+    }
+    EXPECT_EQ(fileStamp(dir / "missing"), fileStamp(dir / "missing")) << "no file and still none is a change";
     EXPECT_EQ(*fileStamp(dir / "link"), *fileStamp(dir / "file")) << "a link stamps the file it leads to";
+    std::optional<FileStamp> read;
+    EXPECT_FALSE(readWholeFile(dir / "missing", read));
+    EXPECT_FALSE(read) << "nothing read has a stamp";
 }
 
 TEST(FileStamp, OnlyAStampWhoseChangeLiesBehindIsSettled) {
@@ -78,7 +113,7 @@ TEST(FileStamp, OnlyAStampWhoseChangeLiesBehindIsSettled) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        const FileStamp stamp{1, 2, 3, c.modified, c.changed};
+        const FileStamp stamp{1, 2, 3, c.modified, c.changed, true};
         EXPECT_EQ(settledStamp(stamp, now, 1000).has_value(), c.settled);
     }
     EXPECT_FALSE(settledStamp(std::nullopt, now, 1000));

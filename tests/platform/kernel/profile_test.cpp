@@ -132,6 +132,22 @@ TEST_F(ProfileTest, WriteKeepsHandWrittenLinesAndFirstDuplicate) {
 
 // A batch leaves the file byte for byte as the same writes one by one do, whatever the
 // file held before; a batch with an empty name writes nothing.
+// A write that found no file at the name, and meets a FIFO another program made there just
+// before its rename, leaves the FIFO as it is and fails: the name no longer holds what the
+// write read (nothing), and a FIFO is never replaced.
+TEST_F(ProfileTest, AWriteLeavesAFifoMadeAtTheNameWhileItWrote) {
+    const std::string target = dir / "qvdat.dll";
+    setBeforeRenameForTesting([&](const std::string& at) {
+        if (at == target) ::mkfifo(target.c_str(), 0600);
+    });
+    const bool written = WritePrivateProfileString("a", "b", "c", path);
+    setBeforeRenameForTesting(nullptr);
+    EXPECT_FALSE(written);
+    struct stat st {};
+    ASSERT_EQ(::lstat(target.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
+}
+
 TEST_F(ProfileTest, BatchWriteEndsAsTheWritesOneByOne) {
     const ProfileEntry batch[] = {
         {"shifou", "shouci", "2016"}, {"minilujian", "1", "a\\b.mp3"}, {"minilujian", "2", "音.mp3"},

@@ -123,18 +123,7 @@ protected:
     Rect onScreen(::Window xw) { return x11test::onScreen(dpy, xw); }
 
     // The client is mapped and the window manager has taken it (WM_STATE is set).
-    bool managed(::Window xw) {
-        Atom type;
-        int format;
-        unsigned long n = 0, after;
-        unsigned char* data = nullptr;
-        XWindowAttributes attrs{};
-        bool has = XGetWindowProperty(dpy, xw, XInternAtom(dpy, "WM_STATE", False), 0, 2, False, AnyPropertyType, &type,
-                                      &format, &n, &after, &data) == Success &&
-                   n > 0;
-        if (data) XFree(data);
-        return has && XGetWindowAttributes(dpy, xw, &attrs) && attrs.map_state == IsViewable;
-    }
+    bool managed(::Window xw) { return x11test::wmState(dpy, xw) != -1 && x11test::viewable(dpy, xw); }
 
     // The windows a property of the root names (the manager's lists of windows).
     std::vector<::Window> rootWindows(const char* property) {

@@ -2,10 +2,12 @@
 // server by title, reading screen pixels, and a tiny icon file.
 #pragma once
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,32 @@ inline ::Window windowTitled(Display* dpy, const std::string& title, ::Window fr
     }
     if (children) XFree(children);
     return found;
+}
+
+// The first 32-bit item of a window's property of the given type; nothing where it has none.
+inline std::optional<long> firstItem(Display* dpy, ::Window xw, Atom property, Atom type) {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<long> item;
+    if (XGetWindowProperty(dpy, xw, property, 0, 2, False, type, &actual, &format, &count, &after, &data) == Success &&
+        data && count >= 1 && format == 32)
+        item = reinterpret_cast<long*>(data)[0];
+    if (data) XFree(data);
+    return item;
+}
+
+// The window's WM_STATE as its manager set it (NormalState, IconicState, WithdrawnState); -1
+// where it set none: a window no manager has taken.
+inline long wmState(Display* dpy, ::Window xw) {
+    const Atom wmStateAtom = XInternAtom(dpy, "WM_STATE", False);
+    return firstItem(dpy, xw, wmStateAtom, wmStateAtom).value_or(-1);
+}
+
+// The process a window names as its own (_NET_WM_PID); nothing where it names none.
+inline std::optional<long> windowPid(Display* dpy, ::Window xw) {
+    return firstItem(dpy, xw, XInternAtom(dpy, "_NET_WM_PID", False), XA_CARDINAL);
 }
 
 inline bool viewable(Display* dpy, ::Window xw) {
