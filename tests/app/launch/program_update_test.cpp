@@ -140,7 +140,9 @@ protected:
         runShell("/bin/sh -c '( " + helper + " $$ 2>" + err.string() + "; echo $? >" + status.string() +
                      " ) & sleep 0.2'",
                  nullptr);
-        for (int waited = 0; waited < 10000 && readAll(status).find('\n') == std::string::npos; waited += 20)
+        // The helper's own waits end well within this; a start of the sanitized program on a
+        // loaded machine can take more than ten seconds of it.
+        for (int waited = 0; waited < 40000 && readAll(status).find('\n') == std::string::npos; waited += 20)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         *errors = readAll(err);
         const std::string code = readAll(status);
