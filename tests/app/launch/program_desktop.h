@@ -210,12 +210,7 @@ protected:
         return child;
     }
     // The window that has the keyboard's focus.
-    ::Window inputFocus() {
-        ::Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(dpy_, &focus, &revert);
-        return focus;
-    }
+    ::Window inputFocus() { return x11test::inputFocus(dpy_); }
     // Whether the focus is on the window or on one of its own windows: keys typed now reach it.
     bool focusWithin(::Window xw) {
         ::Window at = inputFocus(), root = 0, parent = 0, *children = nullptr;

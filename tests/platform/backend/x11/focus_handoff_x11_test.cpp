@@ -9,6 +9,7 @@
 #include "platform/win/win.h"
 
 #include "platform/backend/x11/ClassSuite.h"
+#include "platform/backend/x11/x11_fixtures.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -46,16 +47,8 @@ protected:
     WNDPROC boardProc_ = 0;
 
     ::Window xwindow(Hwnd h) { return static_cast<::Window>(detail::state().backend->desktopWindowId(h)); }
-    ::Window serverFocus() {
-        ::Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(probe, &focus, &revert);
-        return focus;
-    }
-    bool viewable(::Window xw) {
-        XWindowAttributes attrs{};
-        return XGetWindowAttributes(probe, xw, &attrs) && attrs.map_state == IsViewable;
-    }
+    ::Window serverFocus() { return x11test::inputFocus(probe); }
+    bool viewable(::Window xw) { return x11test::viewable(probe, xw); }
     // Whether `h` holds the keyboard, at the server and in the program, through 30 rounds of
     // its message loop after it first did: nothing the program still had to read moved it.
     bool keepsKeyboard(Hwnd h) {

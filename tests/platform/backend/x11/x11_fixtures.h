@@ -72,6 +72,14 @@ inline std::optional<long> windowPid(Display* dpy, ::Window xw) {
     return firstItem(dpy, xw, XInternAtom(dpy, "_NET_WM_PID", False), XA_CARDINAL);
 }
 
+// The window that has the keyboard's focus.
+inline ::Window inputFocus(Display* dpy) {
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    return focus;
+}
+
 inline bool viewable(Display* dpy, ::Window xw) {
     XWindowAttributes attrs{};
     return xw && XGetWindowAttributes(dpy, xw, &attrs) && attrs.map_state == IsViewable;
