@@ -519,7 +519,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, ProgramShowingUnderDesktop,
 // Under a compositing manager that restacks by sibling (xfwm4, mutter, kwin) the board's
 // shadow is a window the manager manages, and tools that list every such window (wmctrl -l)
 // list it: it shows, is on no task list or pager, and is named, not a nameless window
-// beside the board.
+// beside the board; closed, it closes the board.
 class ProgramShadowListedUnderDesktop : public ProgramUnderDesktop {};
 
 TEST_P(ProgramShadowListedUnderDesktop, TheShadowShowsNamedAndOffTheTaskList) {
@@ -565,6 +565,13 @@ TEST_P(ProgramShadowListedUnderDesktop, TheShadowShowsNamedAndOffTheTaskList) {
         EXPECT_TRUE(!title.empty() && title != "N/A") << "a window of the program's without a name: " << line;
     }
     EXPECT_EQ(ours, 2) << "the board and its shadow:\n" << list;
+    // A close asked of the shadow (wmctrl -c by the board's name may find the shadow first)
+    // is the board's close: the program ends, and leaves no board without its shadow.
+    EXPECT_EQ(runTool({"wmctrl", "-i", "-c", hex(shadow)}), 0);
+    const int status = waitForExit(15000);
+    ASSERT_NE(status, -1) << "the shadow's close did not end the program; " << desktopState();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    pid_ = -1;
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramShadowListedUnderDesktop,

@@ -203,6 +203,7 @@ private:
     // Windows that follow their owner, drop shadows (X11Followers.cpp).
     bool followsOwner(const Native& n);
     bool ownerShows(const Native& n);
+    Hwnd closedBy(const Native& n);
     void mapFollowersOf(const Native& owner);
     void keepFollowersBelow(::Window owner);
     bool followsWhenManaged(const Window& w);

@@ -23,6 +23,14 @@ bool X11Backend::followsOwner(const Native& n) {
            !(w->exStyle & WS_EX_TOPMOST) && !isTooltip(*w);
 }
 
+// The window a close asked of the window (a manager's close, wmctrl -c) closes: a follower
+// the manager lists (followersManaged) is closed as part of its owner, which closes in its
+// place; a close by the owner's name may reach the follower first.
+Hwnd X11Backend::closedBy(const Native& n) {
+    const Window* w = win(n.hwnd);
+    return followsOwner(n) ? w->owner : n.hwnd;
+}
+
 // Whether the window may show as far as its owner goes. A follower shows once its owner is
 // in view, its frame too where the window manager gave it one. A window of the manager's
 // that the owner owns (a box) waits while the owner's own map is on its way: marco and
