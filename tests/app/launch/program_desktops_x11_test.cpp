@@ -118,7 +118,7 @@ protected:
     void expectShadowBesideOverWhite(::Window main, const Box& board, const Box& white) {
         if (composited()) {
             EXPECT_TRUE(sxtest::waitFor([&] { return !whiteAt(board.right + 2, white.top + 60); }, 10000))
-                << "no shadow beside the board over the white window";
+                << "no shadow beside the board over the white window; " << desktopState();
             return;
         }
         ASSERT_NE(shownShadow(main, board).first, 0u) << "the shadow never showed; " << desktopState();
@@ -196,11 +196,10 @@ void ShadowBesideOtherWindow::expectNoShadowOverAnotherWindow(::Window main) {
 }
 
 // Another window manager takes over while the board runs, as one started with --replace does,
-// or kwin starting itself again after a crash: the board's shadow becomes what the new one
-// needs, and shows no more over another program's window than under a manager it started
-// with. From openbox, which needs an override-redirect shadow, to kwin, whose compositor keeps
-// such a window above all others; from xfwm4, which restacks a managed one by sibling, to
-// marco, which would raise it over all others when asked for its place.
+// or kwin starting itself again after a crash: the board's shadow shows no more over another
+// program's window than under a manager it started with. From openbox, which draws it by the
+// stacking order, to kwin, whose compositor draws it above all other windows; from xfwm4 to
+// marco, which would raise a window it manages over all others when asked for its place.
 struct Takeover {
     sxtest::WindowManager first, then;
 };
@@ -516,66 +515,57 @@ INSTANTIATE_TEST_SUITE_P(Desktops, ProgramShowingUnderDesktop,
                                            sxtest::desktops::mutter(), sxtest::desktops::kwin()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Under a compositing manager that restacks by sibling (xfwm4, mutter, kwin) the board's
-// shadow is a window the manager manages, and tools that list every such window (wmctrl -l)
-// list it: it shows, is on no task list or pager, and is named, not a nameless window
-// beside the board; closed, it closes the board.
-class ProgramShadowListedUnderDesktop : public ProgramUnderDesktop {};
+// The board's shadow is no client of the window manager's under any manager, with or
+// without a compositor: tools that list every managed window (wmctrl -l), a task bar that
+// does not honour skip-taskbar, and a close asked by the board's name (wmctrl -c) find the
+// board alone.
+class ProgramShadowUnderDesktop : public ProgramUnderDesktop {};
 
-TEST_P(ProgramShadowListedUnderDesktop, TheShadowShowsNamedAndOffTheTaskList) {
+TEST_P(ProgramShadowUnderDesktop, TheShadowIsNoClientOfTheManager) {
     startProgram();
     const ::Window main = waitForMainWindow();
     ASSERT_TRUE(main) << "the main window never showed";
-    // The shadow: a window of the program's that the manager lists beside the board, shown.
-    ::Window shadow = 0;
-    const bool listed = sxtest::waitFor([&] {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        shadow = 0;
-        if (XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), XInternAtom(dpy_, "_NET_CLIENT_LIST", False), 0, 1024,
-                               False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-            data && format == 32)
-            for (unsigned long i = 0; i < count; ++i) {
-                const auto xw = static_cast<::Window>(reinterpret_cast<long*>(data)[i]);
-                if (xw != main && x11test::windowPid(dpy_, xw) == pid_ && viewable(xw)) shadow = xw;
-            }
-        if (data) XFree(data);
-        return shadow != 0;
-    }, 20000);
+    const Box board = onScreen(main);
+    const ::Window shadow = shownShadow(main, board).first;
     sxtest::saveScreenshot(dpy_, shot(30));
-    ASSERT_TRUE(listed) << "the shadow never showed as a managed window; " << desktopState();
-    const std::vector<std::string> states = atomNames(shadow, "_NET_WM_STATE");
-    for (const char* state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
-        EXPECT_NE(std::find(states.begin(), states.end(), state), states.end()) << "the shadow is not " << state;
-    EXPECT_TRUE(std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE") == states.end())
-        << "the shadow of a board that is not always on top is";
-    // wmctrl -l -p: id, desktop, process, machine, title; every window of the program's named.
+    ASSERT_TRUE(shadow) << "the shadow never showed; " << desktopState();
+    XWindowAttributes attrs{};
+    ASSERT_TRUE(XGetWindowAttributes(dpy_, shadow, &attrs));
+    EXPECT_TRUE(attrs.override_redirect) << "the shadow is a window the manager may take";
+    EXPECT_LE(x11test::wmState(dpy_, shadow), WithdrawnState) << "the manager took the shadow as a client";
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<::Window> clients;
+    if (XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), XInternAtom(dpy_, "_NET_CLIENT_LIST", False), 0, 1024, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32)
+        for (unsigned long i = 0; i < count; ++i)
+            if (const auto xw = static_cast<::Window>(reinterpret_cast<long*>(data)[i]); x11test::windowPid(dpy_, xw) == pid_)
+                clients.push_back(xw);
+    if (data) XFree(data);
+    EXPECT_EQ(clients, std::vector<::Window>{main}) << "the manager's clients of the program's are not the board alone";
+    // wmctrl -l -p: id, desktop, process, machine, title.
     const std::string list = sxtest::runOn(desk_.display(), {"wmctrl", "-l", "-p"}).out;
     std::istringstream lines(list);
-    int ours = 0;
+    std::vector<::Window> ours;
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
-        std::string id, desktop, pid, machine, title;
-        fields >> id >> desktop >> pid >> machine;
-        std::getline(fields >> std::ws, title);
-        if (pid != std::to_string(pid_)) continue;
-        ++ours;
-        EXPECT_TRUE(!title.empty() && title != "N/A") << "a window of the program's without a name: " << line;
+        std::string id, desktop, pid;
+        fields >> id >> desktop >> pid;
+        if (pid == std::to_string(pid_)) ours.push_back(std::stoul(id, nullptr, 16));
     }
-    EXPECT_EQ(ours, 2) << "the board and its shadow:\n" << list;
-    // A close asked of the shadow (wmctrl -c by the board's name may find the shadow first)
-    // is the board's close: the program ends, and leaves no board without its shadow.
-    EXPECT_EQ(runTool({"wmctrl", "-i", "-c", hex(shadow)}), 0);
+    EXPECT_EQ(ours, std::vector<::Window>{main}) << "wmctrl lists more of the program's than its board:\n" << list;
+    // The close asked by the board's name closes the board: the program ends.
+    EXPECT_EQ(runTool({"wmctrl", "-c", "SonivexV6.0"}), 0);
     const int status = waitForExit(15000);
-    ASSERT_NE(status, -1) << "the shadow's close did not end the program; " << desktopState();
+    ASSERT_NE(status, -1) << "wmctrl -c by the board's name did not end the program; " << desktopState();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
     pid_ = -1;
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, ProgramShadowListedUnderDesktop,
-                         ::testing::Values(sxtest::desktops::xfwm4(), sxtest::desktops::mutter(), sxtest::desktops::kwin()),
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramShadowUnderDesktop, ::testing::ValuesIn(sxtest::desktops::all()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The board always on top, with a sound whose hotkey another program holds (as xfwm4 holds
@@ -826,12 +816,17 @@ TEST_P(ProgramOnTopShadowUnderDesktop, TheShadowShowsBeneathTheBoardOverAnotherW
     const auto [shadow, shadowTop] = shownShadow(main, board);
     sxtest::saveScreenshot(dpy_, shot(1));
     ASSERT_TRUE(shadow) << "the shadow never showed; " << desktopState();
-    const bool beneath = sxtest::waitFor([&, shadowTop = shadowTop] {
-        const int shadowAt = stackIndex(shadowTop), boardAt = stackIndex(topLevelOf(main));
-        return shadowAt >= 0 && boardAt >= 0 && shadowAt < boardAt;
-    }, 10000);
-    EXPECT_TRUE(beneath) << "the shadow " << hex(shadow) << " is not beneath the board " << hex(main) << "; "
-                         << desktopState();
+    // mutter's and kwin's compositors draw it over every managed window whatever its place in
+    // the stack (its shape is cut where windows cover the board): its place counts elsewhere.
+    const std::string manager = GetParam().name;
+    if (manager != "mutter" && manager != "kwin") {
+        const bool beneath = sxtest::waitFor([&, shadowTop = shadowTop] {
+            const int shadowAt = stackIndex(shadowTop), boardAt = stackIndex(topLevelOf(main));
+            return shadowAt >= 0 && boardAt >= 0 && shadowAt < boardAt;
+        }, 10000);
+        EXPECT_TRUE(beneath) << "the shadow " << hex(shadow) << " is not beneath the board " << hex(main) << "; "
+                             << desktopState();
+    }
     expectShadowBesideOverWhite(main, board, whiteBox);
     sxtest::saveScreenshot(dpy_, shot(2));
 }

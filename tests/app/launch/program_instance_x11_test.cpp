@@ -964,9 +964,9 @@ protected:
     // The board's shadow in view: a shown window of the board's (or the manager's frame around
     // one) that stands around the board; 0 when none shows within 20 s.
     ::Window shownShadow(::Window main) {
-        const Box board = onScreen(main);
         ::Window shadow = 0;
         sxtest::waitFor([&] {
+            const Box board = onScreen(main);  // kwin frames a new window at the corner first
             for (::Window top : x11test::shownTopLevels(dpy_)) {
                 const Box at = onScreen(top);
                 if (top != topLevelOf(main) && at.left < board.left && at.right > board.right && at.top < board.top &&

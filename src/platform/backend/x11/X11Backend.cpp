@@ -216,8 +216,7 @@ bool X11Backend::hasFixedSize(const Native& n) {
 void X11Backend::setInitialState(::Window xw, bool iconic) {
     XWMHints hints{};
     hints.flags = StateHint | InputHint;
-    const Native* n = native(xw);
-    hints.input = n && n->managedFollower ? False : True;  // a shadow never takes the keyboard
+    hints.input = True;
     hints.initial_state = iconic ? IconicState : NormalState;
     XSetWMHints(dpy_, xw, &hints);
 }
@@ -229,12 +228,9 @@ void X11Backend::windowCreated(Hwnd hwnd, Rect rect, DWORD style, DWORD exStyle)
     // No background: what the server would paint before the first picture (black, or
     // nothing at all under a compositor) is never seen; the first map shows the picture.
     attrs.background_pixmap = None;
-    // Windows that never activate (menus, tips) are left to us, not the window manager;
-    // but under a compositing manager a drop shadow is the manager's too, as below, where
-    // the manager can be asked to put it directly below its owner.
-    const Window* created = win(hwnd);
-    const bool managedFollower = created && followsWhenManaged(*created) && followersManaged();
-    attrs.override_redirect = (exStyle & WS_EX_NOACTIVATE) && !managedFollower ? True : False;
+    // Windows that never activate (menus, tips, drop shadows) are left to us, not the window
+    // manager: a shadow is no client of its own, on no list of the manager's windows.
+    attrs.override_redirect = (exStyle & WS_EX_NOACTIVATE) ? True : False;
     attrs.event_mask = kWindowEvents;
     ::Window xw = XCreateWindow(dpy_, root_, rect.left, rect.top, std::max(rect.width(), 1), std::max(rect.height(), 1),
                                 0, depth_, InputOutput, visual_,
@@ -243,7 +239,6 @@ void X11Backend::windowCreated(Hwnd hwnd, Rect rect, DWORD style, DWORD exStyle)
     n->hwnd = hwnd;
     n->xw = xw;
     n->overrideRedirect = attrs.override_redirect;
-    n->managedFollower = managedFollower;
     n->parent = root_;
     n->known = rect;
     n->picture = std::make_unique<X11Picture>(dpy_, visual_, depth_, hasShm_, sharedPixels_);
@@ -266,10 +261,8 @@ void X11Backend::windowCreated(Hwnd hwnd, Rect rect, DWORD style, DWORD exStyle)
     setPlacementHints(xw, rect);
     setInitialState(xw, false);
     setProcessProperties(xw);
-    // An owned window stays above its owner, as the window manager keeps a transient. A
-    // managed follower is no transient: the manager would keep it above its owner, and some
-    // (kwin) would not raise the owner over other windows any more.
-    if (Window* w = win(hwnd); w && w->owner && !managedFollower)
+    // An owned window stays above its owner, as the window manager keeps a transient.
+    if (Window* w = win(hwnd); w && w->owner)
         if (::Window owner = xwindow(w->owner)) XSetTransientForHint(dpy_, xw, owner);
     windowStyle(hwnd, style, exStyle);
 }
@@ -487,13 +480,11 @@ bool X11Backend::keptAbove(const Window& w) {
     return false;
 }
 
-// The window's type and states as the window manager reads them. A follower the manager
-// manages (followersManaged) is on no task list or pager.
+// The window's type and states as the window manager reads them.
 void X11Backend::windowStates(Native& n, const Window& w) {
     const std::pair<Atom, bool> states[] = {
         {atoms_["_NET_WM_STATE_ABOVE"], keptAbove(w)},
-        {atoms_["_NET_WM_STATE_SKIP_TASKBAR"], (w.exStyle & WS_EX_TOOLWINDOW) || n.managedFollower},
-        {atoms_["_NET_WM_STATE_SKIP_PAGER"], n.managedFollower},
+        {atoms_["_NET_WM_STATE_SKIP_TASKBAR"], (w.exStyle & WS_EX_TOOLWINDOW) != 0},
     };
     // A mapped window belongs to the window manager, which takes state changes as requests.
     if (n.mapped && !n.overrideRedirect) {
@@ -505,7 +496,7 @@ void X11Backend::windowStates(Native& n, const Window& w) {
         XChangeProperty(dpy_, n.xw, atoms_["_NET_WM_STATE"], XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(on.data()), static_cast<int>(on.size()));
     }
-    Atom type = n.managedFollower ? atoms_["_NET_WM_WINDOW_TYPE_NORMAL"] : windowType(w);
+    Atom type = windowType(w);
     XChangeProperty(dpy_, n.xw, atoms_["_NET_WM_WINDOW_TYPE"], XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&type), 1);
 }
@@ -513,19 +504,7 @@ void X11Backend::windowStates(Native& n, const Window& w) {
 void X11Backend::windowTitle(Hwnd hwnd, const std::string& gbkTitle) {
     Native* n = native(hwnd);
     if (!n) return;
-    setName(n->xw, gbkToUtf8(n->managedFollower ? followerTitle(*n, gbkTitle) : gbkTitle));
-    // The followers named after it.
-    for (auto& [h, f] : windows_)
-        if (const Window* w = win(f->hwnd); f->managedFollower && w && w->owner == hwnd) windowTitle(f->hwnd, w->text);
-}
-
-// A tool that lists every window the window manager manages (wmctrl -l) lists a managed
-// follower too: one without a title of its own is named after its owner, as its shadow.
-std::string X11Backend::followerTitle(const Native& n, const std::string& gbkTitle) {
-    const Window* w = win(n.hwnd);
-    const Window* owner = w ? win(w->owner) : nullptr;
-    if (!gbkTitle.empty() || !owner) return gbkTitle;
-    return owner->text + " 阴影";
+    setName(n->xw, gbkToUtf8(gbkTitle));
 }
 
 // The window's name in UTF-8, as the desktop shows it.
@@ -657,7 +636,8 @@ void X11Backend::applyShapes(Native& n, bool force) {
     if (!w || !hasFixes_ || !hasShape_) return;
     bool layered = w->exStyle & WS_EX_LAYERED;
     ShapeKey key{w->exStyle & (WS_EX_TRANSPARENT | WS_EX_LAYERED), w->region.value, w->layeredPresented,
-                 w->rect.width(), w->rect.height(), composited_, layered ? w->inputAreas : std::vector<Rect>{}};
+                 w->rect.width(), w->rect.height(), composited_, layered ? w->inputAreas : std::vector<Rect>{},
+                 composited_ ? n.cut : std::vector<Rect>{}};
     if (!force && n.shaped && key == n.shape && !n.alphaChanged) return;
     n.shape = key;
     n.shaped = true;
@@ -691,8 +671,20 @@ void X11Backend::applyShapes(Native& n, bool force) {
     }
     // The server lets a window take input only inside its bounding shape: without a
     // compositor the input areas show too (in the dark the window system gives pixels
-    // without colour), or they would take nothing.
-    XFixesSetWindowShapeRegion(dpy_, n.xw, ShapeBounding, 0, 0, composited_ ? 0 : input);
+    // without colour), or they would take nothing. Under one, a follower leaves out what
+    // windows over its owner cover (cutFollowers), its shape always set, never taken away:
+    // mutter kept drawing the last cut of a shape that was removed.
+    XserverRegion bounding = composited_ ? 0 : input;
+    if (composited_ && followsOwner(n)) {
+        XRectangle whole{0, 0, static_cast<unsigned short>(w->rect.width()), static_cast<unsigned short>(w->rect.height())};
+        std::vector<XRectangle> cut = xRects(key.cut);
+        bounding = XFixesCreateRegion(dpy_, &whole, 1);
+        XserverRegion covered = XFixesCreateRegion(dpy_, cut.data(), static_cast<int>(cut.size()));
+        XFixesSubtractRegion(dpy_, bounding, bounding, covered);
+        XFixesDestroyRegion(dpy_, covered);
+    }
+    XFixesSetWindowShapeRegion(dpy_, n.xw, ShapeBounding, 0, 0, bounding);
+    if (bounding && bounding != input) XFixesDestroyRegion(dpy_, bounding);
     if (shown) XFixesDestroyRegion(dpy_, shown);
     if (input) XFixesDestroyRegion(dpy_, input);
 }

@@ -117,6 +117,7 @@ private:
         int width = 0, height = 0;
         bool composited = false;
         std::vector<Rect> inputAreas;
+        std::vector<Rect> cut;
         bool operator==(const ShapeKey&) const = default;
     };
 
@@ -124,10 +125,9 @@ private:
         Hwnd hwnd;
         ::Window xw = 0;
         bool overrideRedirect = false;
-        // A follower (a drop shadow) that the window manager manages, in its owner's layer,
-        // since a compositing manager may keep every override-redirect window above all
-        // managed ones (windowCreated).
-        bool managedFollower = false;
+        // A follower's parts (its coordinates) under windows stacked over its owner, left out
+        // of its bounding shape under a compositor (cutFollowers).
+        std::vector<Rect> cut;
         bool mapped = false;       // as the server last told
         bool iconic = false;       // WM_STATE as last read
         bool mapOnPut = false;     // asked to show; mapped with its first picture
@@ -156,7 +156,6 @@ private:
     bool windowManagerRuns();
     Atom windowType(const Window& w) const;
     void windowStates(Native& n, const Window& w);
-    std::string followerTitle(const Native& n, const std::string& gbkTitle);
     void setName(::Window xw, std::string utf8);
     bool keptAbove(const Window& w);
     bool ownedBy(const Window& w, Hwnd owner);
@@ -197,24 +196,19 @@ private:
     void noteEventTime(const XEvent& e);
     bool restacksBySibling();
     bool raisesOnlyWhatItFocuses();
+    bool drawsOverridesOnTop();
     void readManagerStacking();
     void keepBoxesOverOwners(::Window restacked);
     std::string windowManagerName();
     // Windows that follow their owner, drop shadows (X11Followers.cpp).
     bool followsOwner(const Native& n);
     bool ownerShows(const Native& n);
-    Hwnd closedBy(const Native& n);
     void mapFollowersOf(const Native& owner);
     void keepFollowersBelow(::Window owner);
-    bool followsWhenManaged(const Window& w);
-    bool followersManaged();
-    void followWindowManager();
-    void remakeFollower(Native& n, const Window& w, bool managed);
     ::Window ownerXWindow(const Native& n);
-    void restackManagedFollower(const Native& n, const Native& o, const std::vector<::Window>& stack,
-                                std::vector<::Window>::const_iterator at);
-    void sendRestackRequest(::Window xw, ::Window sibling, int detail);
-    ::Window clientOf(::Window top);
+    void cutFollowers();
+    void remakeFollowers();
+    std::vector<Rect> coveringOwner(const Native& n, const Native& owner, const std::vector<::Window>& stack);
     bool followRootChild(const XEvent& e);
     void redrawInPlace(Native& n);
     void redrawOnceSettled(const Native& n);
@@ -276,6 +270,7 @@ private:
     ::Window siblingsCheckedFor_ = 0;  // the window manager the two below were read of
     bool restacksBySibling_ = true;
     bool raisesOnlyWhatItFocuses_ = false;
+    bool drawsOverridesOnTop_ = false;  // read with the two above
     ::Window frameRoomOf_ = 0;  // the window manager frameRoom_ was read of
     Point frameRoom_;
     std::deque<::Window> focusAsked_;  // activations we asked for, not yet seen

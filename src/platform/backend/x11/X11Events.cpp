@@ -49,7 +49,8 @@ bool X11Backend::followDesktop(XEvent& e) {
     if (hasFixes_ && e.type == fixesEvents_ + XFixesSelectionNotify) {
         composited_ = XGetSelectionOwner(dpy_, atoms_["CM"]) != 0;
         compositorChanged();
-        followWindowManager();
+        cutFollowers();
+        if (composited_) remakeFollowers();
         return true;
     }
     if (e.type == ConfigureNotify && e.xconfigure.window == root_) {
@@ -363,7 +364,7 @@ void X11Backend::handle(XEvent& e) {
             if (e.xclient.message_type != atoms_["WM_PROTOCOLS"]) {
                 dnd_.message(e.xclient);
             } else if (static_cast<Atom>(e.xclient.data.l[0]) == atoms_["WM_DELETE_WINDOW"]) {
-                if (Native* n = native(e.xclient.window)) PostMessage(closedBy(*n), WM_SYSCOMMAND, SC_CLOSE, 0);
+                if (Native* n = native(e.xclient.window)) PostMessage(n->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
             }
             return;
         case SelectionNotify:

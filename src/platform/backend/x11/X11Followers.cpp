@@ -1,9 +1,10 @@
-// The windows that follow their owner (drop shadows): mapped once the owner is in view, kept
-// directly below the owner's top-level window, and drawn again where a compositor would
-// leave an old picture of them. Under a compositing manager that restacks by sibling a
-// follower is a managed window that the window manager is asked to restack; otherwise an
-// override-redirect window that is restacked directly. A manager or compositor that takes
-// over while the program runs may want the other kind: the follower is remade as that.
+// The windows that follow their owner (drop shadows): override-redirect windows, no clients
+// of the window manager's, mapped once the owner is in view, kept directly below the owner's
+// top-level window, and drawn again where a compositor would leave an old picture of them.
+// Some compositing managers (mutter's, kwin's) draw every override-redirect window above all
+// managed ones, whatever the stacking order says: under a compositor a follower's bounding
+// shape leaves out what the windows stacked over its owner cover, so it never shows over
+// another program's window raised over its owner.
 #include "platform/backend/x11/X11Backend.h"
 
 #include <algorithm>
@@ -19,16 +20,8 @@ namespace platform::detail {
 // the owner covers it too.
 bool X11Backend::followsOwner(const Native& n) {
     const Window* w = win(n.hwnd);
-    return (n.overrideRedirect || n.managedFollower) && w && w->owner && native(w->owner) && (w->exStyle & WS_EX_TRANSPARENT) &&
+    return n.overrideRedirect && w && w->owner && native(w->owner) && (w->exStyle & WS_EX_TRANSPARENT) &&
            !(w->exStyle & WS_EX_TOPMOST) && !isTooltip(*w);
-}
-
-// The window a close asked of the window (a manager's close, wmctrl -c) closes: a follower
-// the manager lists (followersManaged) is closed as part of its owner, which closes in its
-// place; a close by the owner's name may reach the follower first.
-Hwnd X11Backend::closedBy(const Native& n) {
-    const Window* w = win(n.hwnd);
-    return followsOwner(n) ? w->owner : n.hwnd;
 }
 
 // Whether the window may show as far as its owner goes. A follower shows once its owner is
@@ -69,59 +62,63 @@ void X11Backend::mapFollowersOf(const Native& owner) {
     return w ? xwindow(w->owner) : 0;
 }
 
-// Whether the window would follow its owner (followsOwner) once made.
-bool X11Backend::followsWhenManaged(const Window& w) {
-    return w.owner && native(w.owner) && (w.exStyle & WS_EX_TRANSPARENT) && (w.exStyle & WS_EX_NOACTIVATE) &&
-           !(w.exStyle & WS_EX_TOPMOST) && !isTooltip(w);
+// What of the follower the windows stacked over its owner cover, in the follower's own
+// coordinates: mapped windows that draw, other than followers. `stack` is the root's
+// children, bottom first.
+std::vector<Rect> X11Backend::coveringOwner(const Native& n, const Native& owner, const std::vector<::Window>& stack) {
+    std::vector<Rect> covered;
+    const ::Window ownerTop = owner.frame ? owner.frame : owner.xw;
+    auto at = std::find(stack.begin(), stack.end(), ownerTop);
+    if (at == stack.end()) return covered;
+    for (auto above = at + 1; above != stack.end(); ++above) {
+        if (const Native* ours = native(*above); ours && followsOwner(*ours)) continue;
+        XWindowAttributes attrs{};
+        if (!XGetWindowAttributes(dpy_, *above, &attrs) || attrs.map_state != IsViewable || attrs.c_class == InputOnly)
+            continue;
+        const int border = attrs.border_width;
+        const Rect place{std::max(attrs.x, n.known.left), std::max(attrs.y, n.known.top),
+                         std::min(attrs.x + attrs.width + 2 * border, n.known.right),
+                         std::min(attrs.y + attrs.height + 2 * border, n.known.bottom)};
+        if (place.left < place.right && place.top < place.bottom)
+            covered.push_back({place.left - n.known.left, place.top - n.known.top, place.right - n.known.left,
+                               place.bottom - n.known.top});
+    }
+    return covered;
 }
 
-// Whether a follower is made a managed window under the window manager and compositor
-// running now. Some compositing managers (mutter's, kwin's) keep every override-redirect
-// window above all managed windows, whatever the stacking order says: a shadow of that kind
-// shows over another program's window raised over its owner. A managed one stays in its
-// owner's layer, where keepFollowersBelow asks for it directly below its owner. It is a
-// plain window that takes no focus (setInitialState), on no task list or pager
-// (windowStates), named after its owner (followerTitle).
-bool X11Backend::followersManaged() {
-    return composited_ && windowManagerRuns() && restacksBySibling();
-}
-
-// The window manager or its compositor changed while the program runs: another manager took
-// over (one started with --replace, kwin starting itself again after a crash), or compositing
-// was turned on or off. A follower made for the one before may be of the wrong kind now, an
-// override-redirect shadow that a compositor keeps above every other program's window, or a
-// managed one that marco raises over all of them when asked for its place: it is made the
-// kind this one wants.
-void X11Backend::followWindowManager() {
-    bool managed = false, read = false;
+// Every shown follower's shape brought up to what covers its owner now. Called on every
+// change of the root's children: a window mapped, unmapped, moved or restacked.
+void X11Backend::cutFollowers() {
+    std::vector<::Window> stack;  // read once, when a follower needs it
     for (auto& [h, n] : windows_) {
-        Window* w = win(n->hwnd);
-        if (!w || !followsWhenManaged(*w) || !(n->overrideRedirect || n->managedFollower)) continue;
-        if (!std::exchange(read, true)) managed = followersManaged();
-        if (managed != n->managedFollower) remakeFollower(*n, *w, managed);
+        if (!followsOwner(*n)) continue;
+        const Window* w = win(n->hwnd);
+        std::vector<Rect> cut;
+        if (composited_ && (w->style & WS_VISIBLE) && !w->minimized) {
+            if (stack.empty()) stack = rootChildren();
+            cut = coveringOwner(*n, *native(w->owner), stack);
+        }
+        if (cut == n->cut) continue;
+        n->cut = std::move(cut);
+        applyShapes(*n, false);
     }
 }
 
-// The follower hidden, given the other kind's attributes and properties, and shown again
-// with its picture where it showed; put below its owner when its map is seen.
-void X11Backend::remakeFollower(Native& n, const Window& w, bool managed) {
-    XWithdrawWindow(dpy_, n.xw, screenNumber_);
-    n.mapAsked = false;
-    XSetWindowAttributes attrs{};
-    attrs.override_redirect = managed ? False : True;
-    XChangeWindowAttributes(dpy_, n.xw, CWOverrideRedirect, &attrs);
-    n.overrideRedirect = !managed;
-    n.managedFollower = managed;
-    n.iconic = false;
-    setInitialState(n.xw, false);
-    if (managed) XDeleteProperty(dpy_, n.xw, XA_WM_TRANSIENT_FOR);
-    else if (::Window owner = ownerXWindow(n)) XSetTransientForHint(dpy_, n.xw, owner);
-    windowStates(n, w);
-    windowTitle(n.hwnd, w.text);
-    n.mapOnPut = false;
-    if ((w.style & WS_VISIBLE) && !w.minimized) {
-        n.mapOnPut = true;
-        mapWithPicture(n, w.surface, putMode(w, w.surface));
+// A compositor or manager that starts while a follower is on the screen may never draw it:
+// xfwm4's, started with --replace over another manager, drew none of the shadow it found,
+// whatever was drawn, restacked or mapped again; it draws a window made after its start.
+// The shown followers are made again, as new windows, and shown with their pictures.
+void X11Backend::remakeFollowers() {
+    std::vector<Hwnd> shown;
+    for (auto& [h, n] : windows_)
+        if (followsOwner(*n) && n->mapped) shown.push_back(n->hwnd);
+    for (Hwnd hwnd : shown) {
+        const Window* w = win(hwnd);
+        windowDestroyed(hwnd);
+        windowCreated(hwnd, w->rect, w->style, w->exStyle);
+        Native* n = native(hwnd);
+        n->mapOnPut = true;
+        mapWithPicture(*n, w->surface, putMode(*w, w->surface));
     }
 }
 
@@ -134,16 +131,22 @@ bool X11Backend::followRootChild(const XEvent& e) {
     // another's, the one that was replaced.
     if (e.type == PropertyNotify && e.xproperty.window == root_ && e.xproperty.atom == atoms_["_NET_SUPPORTING_WM_CHECK"]) {
         siblingsCheckedFor_ = 0;
-        followWindowManager();
+        if (composited_) remakeFollowers();
         return true;
     }
-    if (e.xany.window != root_ || (e.type != ConfigureNotify && e.type != MapNotify)) return false;
+    if (e.xany.window != root_) return false;
+    if (e.type == UnmapNotify || e.type == DestroyNotify) {
+        cutFollowers();
+        return false;
+    }
+    if (e.type != ConfigureNotify && e.type != MapNotify) return false;
+    cutFollowers();
     const ::Window child = e.type == ConfigureNotify ? e.xconfigure.window : e.xmap.window;
     if (child == root_) return false;
-    // A window of ours the window manager did not frame is its own top-level; a managed
-    // follower that the manager stacked on its own (as on its map) goes back below its owner.
+    // A window of ours the window manager did not frame is its own top-level; a follower
+    // mapped or restacked on its own goes back below its owner.
     if (Native* n = native(child)) {
-        if (n->managedFollower) keepFollowersBelow(ownerXWindow(*n));
+        if (followsOwner(*n)) keepFollowersBelow(ownerXWindow(*n));
         else if (n->parent == root_ && !n->overrideRedirect) keepFollowersBelow(n->xw);
         return false;
     }
@@ -151,7 +154,7 @@ bool X11Backend::followRootChild(const XEvent& e) {
     for (auto& [h, n] : windows_) {
         if (n->frame == child) {
             if (e.type == MapNotify) mapFollowersOf(*n);
-            keepFollowersBelow(n->managedFollower ? ownerXWindow(*n) : n->xw);
+            keepFollowersBelow(n->xw);
             return true;
         }
         if (e.type == ConfigureNotify && e.xconfigure.above && (n->frame ? n->frame : n->xw) == e.xconfigure.above &&
@@ -205,8 +208,12 @@ void X11Backend::redrawOnceSettled(const Native& n) {
 }
 
 // Puts every window that follows its owner directly below that owner's top-level window
-// (all of them, or those of the owner whose X window is `owner`), where it is not there.
+// (all of them, or those of the owner whose X window is `owner`), where it is not there. Not
+// where the compositor draws it over every managed window whatever its place
+// (drawsOverridesOnTop): mutter puts an override-redirect window back on top of the stack
+// at each of its restacks, and the two would restack it for ever, some 60 times a second.
 void X11Backend::keepFollowersBelow(::Window owner) {
+    if (drawsOverridesOnTop()) return;
     std::vector<::Window> stack;  // the root's children, bottom first; read when needed
     for (auto& [h, n] : windows_) {
         if (!followsOwner(*n)) continue;
@@ -219,11 +226,6 @@ void X11Backend::keepFollowersBelow(::Window owner) {
         if (stack.empty()) stack = rootChildren();
         auto at = std::find(stack.begin(), stack.end(), n->frame ? n->frame : n->xw);
         if (at != stack.end() && at + 1 != stack.end() && at[1] == sibling) continue;
-        if (n->managedFollower) {
-            restackManagedFollower(*n, *o, stack, at);
-            stack.clear();
-            continue;
-        }
         // Going down past windows it was shown over (the window manager restacked the frames
         // under it): a compositor repaints a lowered window's place only where it still shows
         // (xfwm4's does), so the picture of it over the windows now above it would stay, a
@@ -246,59 +248,6 @@ void X11Backend::keepFollowersBelow(::Window owner) {
             redrawInPlace(*n);
         }
     }
-}
-
-// A managed follower is restacked by the window manager, asked as a pager asks
-// (_NET_RESTACK_WINDOW, which managers honour without weighing focus) and as an application
-// asks (a configure request). Above its owner: just below the owner. Below it with other
-// windows between: just above the window directly under the owner, since some managers
-// (mutter) take "below the owner" as done once the window is anywhere below it; and then
-// just below the owner all the same, since kwin at times leaves a follower where it was when
-// asked for "above" that window.
-void X11Backend::restackManagedFollower(const Native& n, const Native& o, const std::vector<::Window>& stack,
-                                        std::vector<::Window>::const_iterator at) {
-    const ::Window ownerTop = o.frame ? o.frame : o.xw;
-    auto ownerAt = std::find(stack.begin(), stack.end(), ownerTop);
-    const bool below = at != stack.end() && ownerAt != stack.end() && at < ownerAt;
-    if (below && ownerAt != stack.begin())
-        if (::Window under = clientOf(ownerAt[-1])) sendRestackRequest(n.xw, under, Above);
-    sendRestackRequest(n.xw, o.xw, Below);
-}
-
-void X11Backend::sendRestackRequest(::Window xw, ::Window sibling, int detail) {
-    // As an application's configure request too: xfwm4 answers only that one.
-    XWindowChanges changes{};
-    changes.sibling = sibling;
-    changes.stack_mode = detail;
-    XReconfigureWMWindow(dpy_, xw, screenNumber_, CWSibling | CWStackMode, &changes);
-    sendToWindowManager(xw, atoms_["_NET_RESTACK_WINDOW"], {2 /* from a pager */, static_cast<long>(sibling), detail});
-}
-
-// The managed client window inside a child of the root (the child itself where it is not a
-// frame): the first window down the tree that carries WM_STATE; 0 when none does.
-::Window X11Backend::clientOf(::Window top) {
-    std::vector<::Window> level{top};
-    for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
-        std::vector<::Window> next;
-        for (::Window xw : level) {
-            Atom type = 0;
-            int format = 0;
-            unsigned long count = 0, after = 0;
-            unsigned char* data = nullptr;
-            const bool managed = XGetWindowProperty(dpy_, xw, atoms_["WM_STATE"], 0, 0, False, AnyPropertyType, &type,
-                                                    &format, &count, &after, &data) == Success &&
-                                 type != None;
-            if (data) XFree(data);
-            if (managed) return xw;
-            ::Window rootReturn = 0, parent = 0, *children = nullptr;
-            unsigned childCount = 0;
-            if (XQueryTree(dpy_, xw, &rootReturn, &parent, &children, &childCount) && children)
-                next.insert(next.end(), children, children + childCount);
-            if (children) XFree(children);
-        }
-        level = std::move(next);
-    }
-    return 0;
 }
 
 }  // namespace platform::detail

@@ -8,6 +8,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <string>
 // The clocks without <chrono>, which holds a character the GBK execution charset cannot take.
@@ -174,6 +175,19 @@ void X11Backend::readManagerStacking() {
     const std::string name = windowManagerName();
     restacksBySibling_ = name.find("Metacity") == std::string::npos && name.find("Marco") == std::string::npos;
     raisesOnlyWhatItFocuses_ = name == "i3";
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    drawsOverridesOnTop_ = lower.find("mutter") != std::string::npos || lower.find("gnome shell") != std::string::npos ||
+                           lower.find("kwin") != std::string::npos;
+}
+
+// Whether the compositor running now draws override-redirect windows over managed ones
+// (mutter's and kwin's): a follower's shape is cut where windows cover its owner, and a
+// follower lowered in the stack leaves no picture of itself behind.
+bool X11Backend::drawsOverridesOnTop() {
+    if (!composited_) return false;
+    readManagerStacking();
+    return drawsOverridesOnTop_;
 }
 
 // A window of ours that such a manager raised over its own boxes (clicked, or activated as the
