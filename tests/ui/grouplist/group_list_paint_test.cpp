@@ -1,6 +1,7 @@
 // The group list's painters: the frame and the looks of headers and items in pixels, the
-// tile look, pictures and grey images, the draw contexts a hook sees, and single-row
-// repaints that touch only their row, drawn at once or faded in.
+// tile look, pictures and grey images, the draw contexts a hook sees, single-row repaints
+// that touch only their row, drawn at once or faded in, and a whole page painted after one
+// item's rename, which shows that row alone.
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -10,6 +11,7 @@
 #include "ui/draw/DrawHook.h"
 #include "ui/draw/draw_fixtures.h"
 #include "ui/grouplist/group_list_scene.h"
+#include "ui/support/FreshComposition.h"
 
 namespace sonivex::testing {
 namespace {
@@ -265,6 +267,42 @@ TEST_F(GroupListPaintTest, AHoverChangeRepaintsOnlyTheRowsItChanges) {
     tick(600);
     EXPECT_EQ(list.findRunningAnimation((2 << 16) | 2), 0);
     EXPECT_NE(buffer->at(list.item(2, 2)->itemRect.left + 20, list.item(2, 2)->itemRect.top + 5), kMark);
+}
+
+// A page painted whole after one item of it was renamed: the window is given the renamed
+// row only, and the window's picture, what the desktop shows and the composed layer are
+// the host's whole composition made afresh, the translucent scroll bar over the list too.
+TEST_F(GroupListPaintTest, APagePaintAfterARenameShowsTheRowAndEqualsAFreshComposition) {
+    // A layered host, as the program's windows are: its presents show the rows that changed.
+    DestroyWindow(window);
+    HostCreateArgs layered;
+    layered.width = 400, layered.height = 300;
+    window = host.create(layered);
+    pump();
+    ASSERT_GT(make({.width = 300, .height = 200, .colour1 = 0xFFFFFF, .colour2 = 255}), 0);
+    fill(3, 12);
+    ASSERT_TRUE(list.scrollBar().isCreated() != 0 && list.scrollBar().visible() != 0);
+    pump();
+    ASSERT_EQ(rowsUnlikeAFreshComposition(window), 0);
+    headless::takePresentedAreas(window);
+    for (const char* name : {"a much longer name for the second item", "1.2"}) {
+        SCOPED_TRACE(name);
+        GroupItemChange change;
+        change.item = 2;
+        change.text = name;
+        change.redraw = 0;
+        ASSERT_EQ(list.setItem(1, change), 1);
+        list.paint(9);
+        pump();
+        const Rect row = list.item(1, 2)->itemRect;
+        const std::vector<Rect> areas = headless::takePresentedAreas(window);
+        EXPECT_FALSE(areas.empty());
+        for (const Rect& r : areas) {
+            EXPECT_GE(r.top, kTop + row.top);
+            EXPECT_LE(r.bottom, kTop + row.bottom);
+        }
+        EXPECT_EQ(rowsUnlikeAFreshComposition(window), 0);
+    }
 }
 
 }  // namespace
