@@ -325,6 +325,9 @@ public:
     // ---- Painters (grouplist_paint.cpp, grouplist_button_paint.cpp) ---------------------------
     // The frame and every row in view.
     void paintContent(Canvas& canvas);
+    // The frame's two outlines over the buffer of one colour, or the pixels they gave there
+    // the last time put back.
+    void drawFrame(Canvas& canvas);
     // With a canvas: draws onto it. Without: draws the row alone into the element's buffer
     // and presents it, or with `animate` non-zero fades it in through an animation.
     void paintGroupHeader(int group, Canvas* ready = nullptr, std::optional<int> animate = {});
@@ -449,6 +452,11 @@ private:
         void operator()(KeptIcon* icon) const;
     };
     std::unique_ptr<KeptIcon, KeptIconDeleter> rowIcon_;
+    struct KeptFrame;
+    struct KeptFrameDeleter {
+        void operator()(KeptFrame* frame) const;
+    };
+    std::unique_ptr<KeptFrame, KeptFrameDeleter> frame_;
 };
 
 }  // namespace sonivex

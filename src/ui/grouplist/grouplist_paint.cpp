@@ -3,6 +3,7 @@
 // given, or alone into the element's buffer (a fresh one when the row fades in) and then
 // brings just that row to the screen. The draw context names each piece for a draw hook.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/gdiplus.h"
@@ -77,10 +78,7 @@ void GroupListElement::paintContent(Canvas& canvas) {
         fillRectSolid(canvas, 0, 0, W, H, listColour(back, getBackAlpha()));
         GdipSetCompositingMode(g, CompositingMode::SourceOver);
     }
-    if (s_.drawOption != 0) {
-        strokeRect(canvas, 0, 0, W - 1, H - 1, listColour(0, 80));
-        outlineRounded(canvas, {1, 1, W - 3, H - 3}, 3, listColour(0xFFFFFF, 120));
-    }
+    if (s_.drawOption != 0) drawFrame(canvas);
     for (int gi = 1; gi <= getGroupCount(); ++gi) {
         const GroupListGroup& rec = groupAt(gi);
         if (rec.headerRect.top > H - 3) break;
@@ -90,6 +88,97 @@ void GroupListElement::paintContent(Canvas& canvas) {
         for (int i = first; i <= last; ++i) drawItem(canvas, gi, i);
     }
     setDrawContext();
+}
+
+// The pixels the frame's outlines gave over a buffer all of one colour: a ring along the
+// buffer's edges, `band` pixels deep, that holds every pixel they changed (the others in it
+// are the one colour, as the buffer is there before the outlines). The top band's rows,
+// the bottom band's, then each row between them by its left and right part.
+struct GroupListElement::KeptFrame {
+    static constexpr int kBand = 8;  // the outlines reach four pixels in, at the corners
+    int width = 0, height = 0;
+    std::uint32_t under = 0;  // the buffer's one colour
+    std::vector<std::uint32_t> ring;
+};
+
+void GroupListElement::KeptFrameDeleter::operator()(KeptFrame* frame) const { delete frame; }
+
+namespace {
+
+bool allOf(const Surface& pixels, std::uint32_t value) {
+    return std::all_of(pixels.pixels.begin(), pixels.pixels.end(), [value](std::uint32_t p) { return p == value; });
+}
+
+// Every pixel of the buffer that is not `under` lies within `band` of its edges.
+bool withinBand(const Surface& pixels, std::uint32_t under, int band) {
+    for (int y = band; y < pixels.height - band; ++y) {
+        const std::uint32_t* row = pixels.row(y);
+        if (std::any_of(row + band, row + pixels.width - band, [under](std::uint32_t p) { return p != under; })) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Copies the ring of a buffer (`toRing`) or back into it, in the order KeptFrame keeps it.
+template <bool toRing>
+void copyRing(Surface& pixels, std::uint32_t* ring, int band) {
+    const auto wide = static_cast<std::size_t>(pixels.width);
+    auto copy = [](std::uint32_t* buffer, std::uint32_t*& at, std::size_t count) {
+        if (toRing) {
+            std::memcpy(at, buffer, count * sizeof *at);
+        } else {
+            std::memcpy(buffer, at, count * sizeof *at);
+        }
+        at += count;
+    };
+    for (int y = 0; y < band; ++y) copy(pixels.row(y), ring, wide);
+    for (int y = pixels.height - band; y < pixels.height; ++y) copy(pixels.row(y), ring, wide);
+    for (int y = band; y < pixels.height - band; ++y) {
+        copy(pixels.row(y), ring, static_cast<std::size_t>(band));
+        copy(pixels.row(y) + pixels.width - band, ring, static_cast<std::size_t>(band));
+    }
+}
+
+}  // namespace
+
+// The outlines are drawn over the whole buffer in one colour (the back colour copied over
+// it, or a cleared buffer) and give the same pixels whenever the size and the colour are
+// the same: drawn on the element's own buffer with no hook to offer them to, the ring they
+// changed is kept and put back at the next paint, which saves their scan conversion (a few
+// per cent of a page). A buffer that is not all one colour before them is drawn on as it
+// is, and kept nothing of.
+void GroupListElement::drawFrame(Canvas& canvas) {
+    const float W = static_cast<float>(width_), H = static_cast<float>(height_);
+    constexpr int band = KeptFrame::kBand;
+    int hooked = 0;
+    DrawHook hook = 0;
+    const bool offered = canvas.findDrawHook(canvas.hostIndex(), canvas.elementIndex(), hooked, hook) == 1;
+    Point origin;
+    Surface* pixels = canvas.givenDc() == s_.memoryDc && s_.memoryDc && !offered ? GetDCSurface(s_.memoryDc, &origin)
+                                                                                 : nullptr;
+    if (pixels && (origin.x != 0 || origin.y != 0 || pixels->width != width_ || pixels->height != height_ ||
+                   width_ < 2 * band || height_ < 2 * band)) {
+        pixels = nullptr;
+    }
+    const std::uint32_t under = pixels ? pixels->at(0, 0) : 0;
+    const KeptFrame* kept = frame_.get();
+    if (pixels && kept && kept->width == width_ && kept->height == height_ && kept->under == under &&
+        pixels->at(width_ - 1, height_ - 1) == under && pixels->at(width_ / 2, height_ / 2) == under) {
+        copyRing<false>(*pixels, frame_->ring.data(), band);
+        return;
+    }
+    const bool keep = pixels && allOf(*pixels, under);
+    strokeRect(canvas, 0, 0, W - 1, H - 1, listColour(0, 80));
+    outlineRounded(canvas, {1, 1, W - 3, H - 3}, 3, listColour(0xFFFFFF, 120));
+    if (!keep || !withinBand(*pixels, under, band)) {
+        frame_.reset();
+        return;
+    }
+    auto made = std::unique_ptr<KeptFrame, KeptFrameDeleter>(new KeptFrame{width_, height_, under, {}});
+    made->ring.resize(static_cast<std::size_t>(2 * band * width_ + 2 * band * (height_ - 2 * band)));
+    copyRing<true>(*pixels, made->ring.data(), band);
+    frame_ = std::move(made);
 }
 
 // ---- One row alone ---------------------------------------------------------------------------

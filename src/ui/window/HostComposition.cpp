@@ -388,50 +388,79 @@ namespace {
 // What one row of an element's buffer holds against the layer and the window's picture.
 struct RowState {
     bool opaque = true;         // every pixel of the buffer's row
-    bool layerDiffers = false;  // the buffer's row from the layer's
-    bool shownDiffers = false;  // the buffer's row from the window's picture
+    bool layerDiffers = false;  // the row as composed from the layer's
+    bool shownDiffers = false;  // the row as composed from the window's picture
+};
+
+// A row as composed in the area of its own: the element's buffer row, but in the columns
+// [start, end) `over`, which holds them with the elements over it blended (none where
+// start == end). `start` is a multiple of eight; so is `end`, unless it is the row's end.
+struct ComposedRow {
+    const std::uint32_t* buffer = nullptr;
+    const std::uint32_t* over = nullptr;  // column `start`
+    std::size_t start = 0, end = 0;
 };
 
 // One pass over the three rows, eight pixels a step: a page's rows are read at every
 // present. Inlined into each of the two below, so that where the processor has AVX2 the
-// eight take one register.
-[[gnu::always_inline]] inline RowState compareRowBy8(const std::uint32_t* buffer, const std::uint32_t* layer,
+// eight take one register. Whether the row is opaque is the buffer's answer alone: under
+// a translucent pixel of it lies what is composed below the element.
+[[gnu::always_inline]] inline RowState compareRowBy8(const ComposedRow& row, const std::uint32_t* layer,
                                                      const std::uint32_t* shown, std::size_t count) {
     using Eight = std::uint32_t __attribute__((vector_size(32)));
     Eight all = ~Eight{}, toLayer = {}, toShown = {};
-    std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        Eight b, l, s;
+    const std::uint32_t* buffer = row.buffer;
+    auto ownSteps = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; i += 8) {
+            Eight b, l, s;
+            std::memcpy(&b, buffer + i, sizeof b);
+            std::memcpy(&l, layer + i, sizeof l);
+            std::memcpy(&s, shown + i, sizeof s);
+            all &= b;
+            toLayer |= b ^ l;
+            toShown |= b ^ s;
+        }
+    };
+    const std::size_t steps = count & ~std::size_t{7};
+    const std::size_t start = std::min(row.start, steps), end = std::min(row.end, steps);
+    ownSteps(0, start);
+    for (std::size_t i = start; i < end; i += 8) {
+        Eight b, c, l, s;
         std::memcpy(&b, buffer + i, sizeof b);
+        std::memcpy(&c, row.over + (i - row.start), sizeof c);
         std::memcpy(&l, layer + i, sizeof l);
         std::memcpy(&s, shown + i, sizeof s);
         all &= b;
-        toLayer |= b ^ l;
-        toShown |= b ^ s;
+        toLayer |= c ^ l;
+        toShown |= c ^ s;
     }
+    ownSteps(end, steps);
     std::uint32_t a = ~0u, dl = 0, ds = 0;
     for (int k = 0; k < 8; ++k) a &= all[k], dl |= toLayer[k], ds |= toShown[k];
-    for (; i < count; ++i) {
+    for (std::size_t i = steps; i < count; ++i) {
+        const std::uint32_t c = i >= row.start && i < row.end ? row.over[i - row.start] : buffer[i];
         a &= buffer[i];
-        dl |= buffer[i] ^ layer[i];
-        ds |= buffer[i] ^ shown[i];
+        dl |= c ^ layer[i];
+        ds |= c ^ shown[i];
     }
     return {(a >> 24) == 0xFF, dl != 0, ds != 0};
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) RowState compareRowAvx2(const std::uint32_t* buffer, const std::uint32_t* layer,
+__attribute__((target("avx2"))) RowState compareRowAvx2(const ComposedRow& row, const std::uint32_t* layer,
                                                         const std::uint32_t* shown, std::size_t count) {
-    return compareRowBy8(buffer, layer, shown, count);
+    return compareRowBy8(row, layer, shown, count);
 }
 #endif
 
-RowState compareRow(const std::uint32_t* buffer, const std::uint32_t* layer, const std::uint32_t* shown,
+// `shown` may be null: the window has no picture of the layer's size to compare with.
+RowState compareRow(const ComposedRow& row, const std::uint32_t* layer, const std::uint32_t* shown,
                     std::size_t count) {
+    if (!shown) shown = layer;
 #if defined(__x86_64__)
-    if (platform::hasAvx2()) return compareRowAvx2(buffer, layer, shown, count);
+    if (platform::hasAvx2()) return compareRowAvx2(row, layer, shown, count);
 #endif
-    return compareRowBy8(buffer, layer, shown, count);
+    return compareRowBy8(row, layer, shown, count);
 }
 
 // The part of `area` left when `blocker` is cut away: the largest of the four bands
@@ -450,11 +479,45 @@ Rect largestBandBeside(const Rect& area, const Rect& blocker) {
     return best;
 }
 
+// An element composed over the area of its own (a scroll bar over its list): its buffer
+// over the element's there, one pixel for one, as composeElements blends it. `at` is the
+// part of the area it covers, `origin` the window point of its buffer's top left.
+struct Overlay {
+    const Surface* pixels = nullptr;
+    Rect at;
+    Point origin;
+};
+
+// The area of its own, and the elements over it there, bottom first.
+struct OwnArea {
+    Rect rect;
+    std::vector<Overlay> overlays;
+};
+
+// Whether an element over the area of its own is composed there as a plain blend of its
+// buffer: one with a buffer of its own pixels (a one-colour picture is composed from its
+// colour), whose ancestors' clip leaves the whole of the buffer's extent. Its extent goes to
+// `extent`.
+bool blendsUnclipped(Hwnd window, int index, const ElementRecord& element, Hdc layer, Rect& extent) {
+    Point origin;
+    if (element.solid || !GetDCSurface(element.bufferDc, &origin) || origin.x != 0 || origin.y != 0) return false;
+    const Rect area = composedArea(element);
+    const Size size = bufferSize(element.bufferDc);
+    extent = {area.left, area.top, std::min(area.right, area.left + size.cx), std::min(area.bottom, area.top + size.cy)};
+    if (extent.empty()) return false;
+    restrictTo(layer, extent);
+    clipToElementAncestors(window, index, layer);
+    std::vector<Rect> clip;
+    const bool whole = GetDCClipRects(layer, clip) && clip.size() == 1 && clip[0] == extent;
+    SelectClipRgn(layer, Hrgn());
+    return whole;
+}
+
 // The part of `dirty` where the composition is the element's buffer wherever the buffer
-// is opaque: where nothing is drawn over the element (no later element, no child host),
-// no clip cuts it, nothing lies under the background and the buffer reaches. Empty when
-// there is none.
-Rect areaOfItsOwn(Hwnd window, HostRecord& host, const RenderRequest& request, Hdc layer, const Rect& dirty) {
+// is opaque, with the elements that blend over it unclipped composed on top: where no other
+// element, no child host and no clip cuts it, nothing lies under the background and the
+// buffer reaches. Its rectangle is empty when there is none.
+OwnArea areaOfItsOwn(Hwnd window, HostRecord& host, const RenderRequest& request, Hdc layer, const Rect& dirty) {
     const int index = request.elementIndex.value_or(0);
     const ElementRecord* element = host.element(index);
     if (request.dirtyRect || !backgroundIsCopied(window, request) || !isComposed(element) || element->solid) return {};
@@ -467,9 +530,16 @@ Rect areaOfItsOwn(Hwnd window, HostRecord& host, const RenderRequest& request, H
     const auto at = std::find(order.begin(), order.end(), index);
     if (at == order.end()) return {};
     std::vector<Rect> over;
+    std::vector<std::pair<const ElementRecord*, Rect>> blended;
     for (auto above = at + 1; above != order.end(); ++above) {
         const ElementRecord* other = *above == index ? nullptr : host.element(*above);
-        if (isComposed(other)) over.push_back(composedArea(*other));
+        Rect meet, extent;
+        if (!isComposed(other) || !intersectRectangles(composedArea(*other), own, meet)) continue;
+        if (blendsUnclipped(window, *above, *other, layer, extent)) {
+            blended.emplace_back(other, extent);
+        } else {
+            over.push_back(composedArea(*other));
+        }
     }
     if (GetProp(window, prop::FC_Jytm) == 1) {
         for (Hwnd child : host.childWindows) {
@@ -486,7 +556,15 @@ Rect areaOfItsOwn(Hwnd window, HostRecord& host, const RenderRequest& request, H
     std::vector<Rect> clip;
     const bool whole = GetDCClipRects(layer, clip) && clip.size() == 1 && clip[0] == own;
     SelectClipRgn(layer, Hrgn());
-    return whole ? own : Rect{};
+    if (!whole) return {};
+    OwnArea result{own, {}};
+    for (const auto& [other, extent] : blended) {
+        Rect meet;
+        if (!intersectRectangles(extent, own, meet)) continue;
+        const Rect place = composedArea(*other);
+        result.overlays.push_back({GetDCSurface(other->bufferDc), meet, {place.left, place.top}});
+    }
+    return result;
 }
 
 // The rows of the area that a recomposition changed, as a band of it.
@@ -515,11 +593,34 @@ private:
     Rect changed_;
 };
 
+// The row `y` of the area of its own as composed: the element's buffer row `from`, with the
+// overlays that meet the row blended over it in `scratch` (a row of the area's width).
+ComposedRow composeOwnRow(const std::uint32_t* from, const OwnArea& own, int y, std::vector<std::uint32_t>& scratch) {
+    ComposedRow row{from, scratch.data()};
+    int left = own.rect.right, right = own.rect.left;
+    for (const Overlay& o : own.overlays) {
+        if (y >= o.at.top && y < o.at.bottom) left = std::min(left, o.at.left), right = std::max(right, o.at.right);
+    }
+    if (left >= right) return row;
+    // Widened to whole steps of the comparison.
+    const auto width = static_cast<std::size_t>(own.rect.width());
+    row.start = static_cast<std::size_t>(left - own.rect.left) & ~std::size_t{7};
+    row.end = std::min((static_cast<std::size_t>(right - own.rect.left) + 7) & ~std::size_t{7}, width);
+    std::copy(from + row.start, from + row.end, scratch.data());
+    for (const Overlay& o : own.overlays) {
+        if (y < o.at.top || y >= o.at.bottom) continue;
+        overPixels(o.pixels->row(y - o.origin.y) + (o.at.left - o.origin.x),
+                   scratch.data() + (static_cast<std::size_t>(o.at.left - own.rect.left) - row.start),
+                   static_cast<std::size_t>(o.at.width()));
+    }
+    return row;
+}
+
 // An element's present recomposed where it must be and shown where the window's picture
-// changes. In the area of its own an opaque row of the element's buffer is the
-// composition there, so it is copied into the layer only where the layer differs; every
-// other row is composed as before. `changed` receives the band to show (empty: the window
-// shows it all already).
+// changes. In the area of its own an opaque row of the element's buffer, with the elements
+// that blend over it there, is the composition, so it is written into the layer only where
+// the layer differs; every other row is composed as before. `changed` receives the band to
+// show (empty: the window shows it all already).
 void recomposeChangedRows(Hwnd window, HostRecord* host, Hdc layer, const RenderRequest& request, const Rect& whole,
                           const Rect& dirty, Rect& changed) {
     Surface* pixels = GetDCSurface(layer);
@@ -529,32 +630,38 @@ void recomposeChangedRows(Hwnd window, HostRecord* host, Hdc layer, const Render
         composeLayers(window, host, layer, request, whole, area);
         rows.addUnshown(*pixels, area);
     };
-    const Rect own = host ? areaOfItsOwn(window, *host, request, layer, dirty) : Rect{};
-    if (own.empty()) {
+    const OwnArea own = host ? areaOfItsOwn(window, *host, request, layer, dirty) : OwnArea{};
+    const Rect& o = own.rect;
+    if (o.empty()) {
         composeAsBefore(dirty);
         changed = rows.band();
         return;
     }
-    composeAsBefore({dirty.left, dirty.top, dirty.right, own.top});
-    composeAsBefore({dirty.left, own.bottom, dirty.right, dirty.bottom});
-    composeAsBefore({dirty.left, own.top, own.left, own.bottom});
-    composeAsBefore({own.right, own.top, dirty.right, own.bottom});
+    composeAsBefore({dirty.left, dirty.top, dirty.right, o.top});
+    composeAsBefore({dirty.left, o.bottom, dirty.right, dirty.bottom});
+    composeAsBefore({dirty.left, o.top, o.left, o.bottom});
+    composeAsBefore({o.right, o.top, dirty.right, o.bottom});
     const ElementRecord* element = host->element(*request.elementIndex);
     const Rect area = composedArea(*element);
     const Surface* buffer = GetDCSurface(element->bufferDc);
-    const auto width = static_cast<std::size_t>(own.width());
-    int waiting = own.top;  // the rows from here on are composed as before
-    for (int y = own.top; y < own.bottom; ++y) {
-        const std::uint32_t* from = buffer->row(y - area.top) + (own.left - area.left);
-        std::uint32_t* to = pixels->row(y) + own.left;
-        const RowState row = compareRow(from, to, rows.shown() ? rows.shown()->row(y) + own.left : from, width);
+    const auto width = static_cast<std::size_t>(o.width());
+    std::vector<std::uint32_t> scratch(own.overlays.empty() ? 0 : width);  // the overlays' columns of a row
+    int waiting = o.top;  // the rows from here on are composed as before
+    for (int y = o.top; y < o.bottom; ++y) {
+        const std::uint32_t* from = buffer->row(y - area.top) + (o.left - area.left);
+        std::uint32_t* to = pixels->row(y) + o.left;
+        const ComposedRow composed = composeOwnRow(from, own, y, scratch);
+        const RowState row = compareRow(composed, to, rows.shown() ? rows.shown()->row(y) + o.left : nullptr, width);
         if (!row.opaque) continue;
-        composeAsBefore({own.left, waiting, own.right, y});
+        composeAsBefore({o.left, waiting, o.right, y});
         waiting = y + 1;
-        if (row.layerDiffers) std::memcpy(to, from, width * sizeof *to);
-        if (row.layerDiffers || row.shownDiffers || !rows.shown()) rows.add(own, y);
+        if (row.layerDiffers) {
+            std::memcpy(to, from, width * sizeof *to);
+            std::copy(composed.over, composed.over + (composed.end - composed.start), to + composed.start);
+        }
+        if (row.layerDiffers || row.shownDiffers || !rows.shown()) rows.add(o, y);
     }
-    composeAsBefore({own.left, waiting, own.right, own.bottom});
+    composeAsBefore({o.left, waiting, o.right, o.bottom});
     changed = rows.band();
 }
 

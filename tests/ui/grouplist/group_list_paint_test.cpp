@@ -1,6 +1,7 @@
 // The group list's painters: the frame and the looks of headers and items in pixels, the
-// tile look, pictures and grey images, the draw contexts a hook sees, and single-row
-// repaints that touch only their row, drawn at once or faded in.
+// tile look, pictures and grey images, the draw contexts a hook sees, single-row repaints
+// that touch only their row, drawn at once or faded in, and a whole page painted after one
+// item's rename, which shows that row alone.
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -10,6 +11,7 @@
 #include "ui/draw/DrawHook.h"
 #include "ui/draw/draw_fixtures.h"
 #include "ui/grouplist/group_list_scene.h"
+#include "ui/support/FreshComposition.h"
 
 namespace sonivex::testing {
 namespace {
@@ -265,6 +267,107 @@ TEST_F(GroupListPaintTest, AHoverChangeRepaintsOnlyTheRowsItChanges) {
     tick(600);
     EXPECT_EQ(list.findRunningAnimation((2 << 16) | 2), 0);
     EXPECT_NE(buffer->at(list.item(2, 2)->itemRect.left + 20, list.item(2, 2)->itemRect.top + 5), kMark);
+}
+
+// The frame's outlines are kept from the last paint and put back over the same size and
+// back colour: after each change of the list's look (none, another size, colour or alpha,
+// no back colour, a draw hook) its buffer is the one a list of that look draws anew.
+TEST_F(GroupListPaintTest, AKeptFrameEqualsAFrameDrawnAnew) {
+    struct Look {
+        const char* name;
+        int width, height;
+        std::int32_t colour, alpha;
+        bool hooked;
+    };
+    const Look looks[] = {
+        {"first", 200, 100, 0x336699, 255, false},
+        {"the same again", 200, 100, 0x336699, 255, false},
+        {"another size", 240, 130, 0x336699, 255, false},
+        {"another colour", 240, 130, 0x996633, 255, false},
+        {"another alpha", 240, 130, 0x996633, 128, false},
+        {"no back colour", 240, 130, -1, 255, false},
+        {"no back colour again", 240, 130, -1, 255, false},
+        {"a hook that takes every primitive", 240, 130, -1, 255, true},
+        {"back colour again", 240, 130, 0x996633, 128, false},
+    };
+    ASSERT_GT(make({.width = 200, .height = 100, .colour1 = 0x336699, .colour2 = 255}), 0);
+    fill(2, 2);
+    // Takes every primitive over: nothing is drawn, the frame neither.
+    const std::intptr_t hook = RegisterCallable([](const std::intptr_t*, int) -> std::intptr_t { return 1; }, 17);
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        list.setDrawHook(look.hooked ? static_cast<DrawHook>(hook) : 0, look.hooked ? 1 : 0);
+        list.move({}, {}, look.width, look.height);
+        list.setBackground(look.colour, look.alpha);
+        list.redraw();
+        pump();
+        const Surface* kept = GetDCSurface(rec(list.getIndex()).bufferDc);
+        ASSERT_TRUE(kept);
+        ASSERT_EQ(kept->width, look.width);
+        if (look.hooked) {
+            EXPECT_TRUE(std::all_of(kept->pixels.begin(), kept->pixels.end(), [](std::uint32_t p) { return p == 0; }));
+            continue;
+        }
+        // Made a pixel wider than the look, so that its paint at the look's size draws the frame.
+        GroupListElement fresh;
+        ASSERT_GT(fresh.create(window, {.left = kLeft, .top = kTop, .width = look.width + 1, .height = look.height,
+                                        .colour1 = look.colour, .colour2 = look.alpha}),
+                  0);
+        fresh.move({}, {}, look.width, look.height);
+        for (int g = 1; g <= 2; ++g) {
+            fresh.insertGroup("G" + std::to_string(g), 1, {}, 0);
+            for (int i = 1; i <= 2; ++i) {
+                GroupItemArgs a;
+                a.text = std::to_string(g) + "." + std::to_string(i);
+                a.redraw = 0;
+                fresh.insertItem(g, a);
+            }
+        }
+        fresh.redraw();
+        pump();
+        const Surface* drawn = GetDCSurface(rec(fresh.getIndex()).bufferDc);
+        ASSERT_TRUE(drawn);
+        ASSERT_EQ(kept->pixels.size(), drawn->pixels.size());
+        EXPECT_TRUE(std::equal(kept->pixels.begin(), kept->pixels.end(), drawn->pixels.begin()));
+    }
+    list.setDrawHook(0, 0);
+    ReleaseCallable(hook);
+}
+
+// A page painted whole after one item of it was renamed: the window is given the renamed
+// row only, and the window's picture, what the desktop shows and the composed layer are
+// the host's whole composition made afresh, the translucent scroll bar over the list too.
+TEST_F(GroupListPaintTest, APagePaintAfterARenameShowsTheRowAndEqualsAFreshComposition) {
+    // A layered host, as the program's windows are: its presents show the rows that changed.
+    DestroyWindow(window);
+    HostCreateArgs layered;
+    layered.width = 400, layered.height = 300;
+    window = host.create(layered);
+    pump();
+    ASSERT_GT(make({.width = 300, .height = 200, .colour1 = 0xFFFFFF, .colour2 = 255}), 0);
+    fill(3, 12);
+    ASSERT_TRUE(list.scrollBar().isCreated() != 0 && list.scrollBar().visible() != 0);
+    pump();
+    ASSERT_EQ(rowsUnlikeAFreshComposition(window), 0);
+    headless::takePresentedAreas(window);
+    for (const char* name : {"a much longer name for the second item", "1.2"}) {
+        SCOPED_TRACE(name);
+        GroupItemChange change;
+        change.item = 2;
+        change.text = name;
+        change.redraw = 0;
+        ASSERT_EQ(list.setItem(1, change), 1);
+        list.paint(9);
+        pump();
+        const Rect row = list.item(1, 2)->itemRect;
+        const std::vector<Rect> areas = headless::takePresentedAreas(window);
+        EXPECT_FALSE(areas.empty());
+        for (const Rect& r : areas) {
+            EXPECT_GE(r.top, kTop + row.top);
+            EXPECT_LE(r.bottom, kTop + row.bottom);
+        }
+        EXPECT_EQ(rowsUnlikeAFreshComposition(window), 0);
+    }
 }
 
 }  // namespace

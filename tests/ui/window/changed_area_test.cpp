@@ -1,11 +1,13 @@
 // An element's present on a layered host gives the desktop only the rows its paint changed
 // (nothing when it painted what the window shows), and the window and its composed layer
 // stay, pixel for pixel, the host's whole composition made afresh: for an opaque element,
-// one under a translucent neighbour, a translucent one and one clipped by its parent.
+// one under translucent neighbours (over all its rows or some, over each other, clipped by
+// their parent or not), a translucent one and one clipped by its parent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "ui/core/WindowUtils.h"
 #include "ui/draw/Canvas.h"
 #include "ui/draw/DrawHelpers.h"
+#include "ui/support/FreshComposition.h"
 #include "ui/support/HostDesktop.h"
 #include "ui/window/HostComposition.h"
 #include "ui/window/HostWindow.h"
@@ -71,18 +74,37 @@ private:
     std::uint32_t fill_;
 };
 
+// An element over the changed one; a parent given, it lies inside that one's rectangle
+// (`place` relative to it).
+struct Neighbour {
+    Rect place;
+    std::uint32_t fill = 0x80C0C000;
+    int parent = -1;  // the index in the case's neighbours, -1 for none
+};
+
 struct Case {
     const char* name;
     std::uint32_t fill;  // the changed element's colour
-    bool underNeighbour;  // a translucent element lies over its right part
+    std::vector<Neighbour> over;  // made in this order, each over the ones before
     bool clippedByParent;  // it is the child of a smaller element
 };
 
-constexpr Case kCases[] = {
-    {"opaque", 0xFF3060A0, false, false},
-    {"opaque under a translucent neighbour", 0xFF3060A0, true, false},
-    {"translucent", 0x80306090, false, false},
-    {"clipped by its parent", 0xFF3060A0, false, true},
+const Case kCases[] = {
+    {"opaque", 0xFF3060A0, {}, false},
+    {"opaque under a translucent neighbour", 0xFF3060A0, {{{300, 50, 500, 450}}}, false},
+    // Two over some of its rows only, the second over part of the first.
+    {"opaque under two translucent neighbours, one over the other",
+     0xFF3060A0,
+     {{{153, 200, 171, 250}}, {{160, 240, 233, 300}, 0x60008040}},
+     false},
+    // The child is clipped to its parent's rows: composed as before beside the parent.
+    {"opaque under a translucent neighbour and its clipped child",
+     0xFF3060A0,
+     {{{280, 60, 520, 200}, 0x40202080}, {{20, -10, 220, 390}, 0x80C0C000, 0}},
+     false},
+    {"translucent", 0x80306090, {}, false},
+    {"translucent under a translucent neighbour", 0x80306090, {{{300, 50, 500, 450}}}, false},
+    {"clipped by its parent", 0xFF3060A0, {}, true},
 };
 
 class ChangedArea : public HostDesktop {
@@ -95,26 +117,7 @@ protected:
         pump();
         return w;
     }
-    // The whole composition made afresh against the window's picture, the desktop's and
-    // the composed layer: the rows that differ in any of them (none: all equal).
-    int rowsUnlikeAFreshComposition() {
-        const Hdc fresh = composeWindowPicture(window);
-        const Surface* expected = GetDCSurface(fresh);
-        const Surface* pictures[] = {GetWindowSurface(window), headless::shownPicture(window),
-                                     GetDCSurface(dcProperty(window, prop::Fcsx_gycj))};
-        int differing = 0;
-        for (int y = 0; y < expected->height; ++y) {
-            for (const Surface* p : pictures) {
-                if (!p || p->width != expected->width || p->height != expected->height ||
-                    !std::equal(expected->row(y), expected->row(y) + expected->width, p->row(y))) {
-                    ++differing;
-                    break;
-                }
-            }
-        }
-        deleteDc(fresh);
-        return differing;
-    }
+    int rowsUnlikeAFreshComposition() { return testing::rowsUnlikeAFreshComposition(window); }
 
     HostWindow host;
     Hwnd window;
@@ -124,7 +127,8 @@ TEST_F(ChangedArea, AnElementsPresentShowsTheRowsItChangedAndTheWindowStaysItsCo
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         window = makeHost();
-        BandedElement parent(0xFF204020), changed(c.fill), neighbour(0x80C0C000), other(0xFF808080);
+        BandedElement parent(0xFF204020), changed(c.fill), other(0xFF808080);
+        std::vector<std::unique_ptr<BandedElement>> neighbours;
         const Rect place{100, 80, 400, 380};
         int parentIndex = 0;
         if (c.clippedByParent) {
@@ -133,11 +137,15 @@ TEST_F(ChangedArea, AnElementsPresentShowsTheRowsItChangedAndTheWindowStaysItsCo
         }
         const Rect inParent = c.clippedByParent ? Rect{10, -20, 310, 280} : place;
         ASSERT_GT(changed.create(window, parentIndex, inParent), 0);
-        if (c.underNeighbour) {
-            ASSERT_GT(neighbour.create(window, 0, {300, 50, 500, 450}), 0);
+        for (const Neighbour& n : c.over) {
+            neighbours.push_back(std::make_unique<BandedElement>(n.fill));
+            const int in = n.parent < 0 ? 0 : neighbours[static_cast<std::size_t>(n.parent)]->getIndex();
+            ASSERT_GT(neighbours.back()->create(window, in, n.place), 0);
         }
         ASSERT_GT(other.create(window, 0, {450, 400, 600, 500}), 0);
-        for (BandedElement* e : {&parent, &changed, &neighbour, &other}) {
+        std::vector<BandedElement*> all{&parent, &changed, &other};
+        for (const auto& n : neighbours) all.push_back(n.get());
+        for (BandedElement* e : all) {
             if (e->getIndex() > 0) e->paint(9);
         }
         pump();
@@ -176,33 +184,45 @@ TEST_F(ChangedArea, AnElementsPresentShowsTheRowsItChangedAndTheWindowStaysItsCo
 
 // A row of the buffer is taken in steps of several pixels, then pixel by pixel: a change of
 // one pixel is shown wherever it lies in the row (its first pixels, the middle of a step,
-// the last pixels after the steps), whether it changes the colour or only the alpha, which
-// makes the row one to compose rather than copy.
+// the last pixels after the steps, under a translucent neighbour over some of its columns
+// and rows or beside it), whether it changes the colour or only the alpha, which makes the
+// row one to compose rather than copy.
 TEST_F(ChangedArea, OnePixelChangedAnywhereInARowIsShown) {
-    window = makeHost();
-    BandedElement changed(0xFF3060A0);
-    const Rect place{100, 80, 401, 380};  // 301 pixels wide: steps leave a few at the end
-    ASSERT_GT(changed.create(window, 0, place), 0);
-    changed.paint(9);
-    pump();
-    headless::takePresentedAreas(window);
-    for (int column : {0, 3, 7, 8, 150, 291, 296, 299, 300}) {
-        for (std::uint32_t colour : {0xFF3060A1u, 0xFE2F5F9Fu}) {
-            SCOPED_TRACE(::testing::Message() << "column " << column << ", colour " << std::hex << colour);
-            changed.dot = {column, 40};
-            changed.dotColour = colour;
-            changed.paint(9);
-            const std::vector<Rect> areas = headless::takePresentedAreas(window);
-            const auto showsDot = [&](const Rect& r) { return r.contains({place.left + column, place.top + 40}); };
-            EXPECT_TRUE(std::any_of(areas.begin(), areas.end(), showsDot));
-            EXPECT_EQ(rowsUnlikeAFreshComposition(), 0);
-            changed.dot = {-1, -1};
-            changed.paint(9);
-            EXPECT_FALSE(headless::takePresentedAreas(window).empty()) << "and back";
-            EXPECT_EQ(rowsUnlikeAFreshComposition(), 0);
+    for (const bool underNeighbour : {false, true}) {
+        SCOPED_TRACE(underNeighbour ? "under a neighbour" : "alone");
+        window = makeHost();
+        BandedElement changed(0xFF3060A0), neighbour(0x80C0C000);
+        const Rect place{100, 80, 401, 380};  // 301 pixels wide: steps leave a few at the end
+        ASSERT_GT(changed.create(window, 0, place), 0);
+        changed.paint(9);
+        if (underNeighbour) {
+            // Columns 150..210 of rows 20..59 of the changed element.
+            ASSERT_GT(neighbour.create(window, 0, {250, 100, 311, 140}), 0);
+            neighbour.paint(9);
         }
+        pump();
+        headless::takePresentedAreas(window);
+        for (int column : {0, 3, 7, 8, 144, 149, 150, 151, 160, 209, 210, 211, 216, 291, 296, 299, 300}) {
+            // Under the neighbour, a change of one step in a channel may blend to the same pixel.
+            const std::uint32_t colours[] = {underNeighbour ? 0xFF3060B0u : 0xFF3060A1u,
+                                             underNeighbour ? 0xF02D5A96u : 0xFE2F5F9Fu};
+            for (std::uint32_t colour : colours) {
+                SCOPED_TRACE(::testing::Message() << "column " << column << ", colour " << std::hex << colour);
+                changed.dot = {column, 40};
+                changed.dotColour = colour;
+                changed.paint(9);
+                const std::vector<Rect> areas = headless::takePresentedAreas(window);
+                const auto showsDot = [&](const Rect& r) { return r.contains({place.left + column, place.top + 40}); };
+                EXPECT_TRUE(std::any_of(areas.begin(), areas.end(), showsDot));
+                EXPECT_EQ(rowsUnlikeAFreshComposition(), 0);
+                changed.dot = {-1, -1};
+                changed.paint(9);
+                EXPECT_FALSE(headless::takePresentedAreas(window).empty()) << "and back";
+                EXPECT_EQ(rowsUnlikeAFreshComposition(), 0);
+            }
+        }
+        DestroyWindow(window);
     }
-    DestroyWindow(window);
 }
 
 }  // namespace
