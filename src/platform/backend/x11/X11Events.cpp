@@ -50,7 +50,6 @@ bool X11Backend::followDesktop(XEvent& e) {
         composited_ = XGetSelectionOwner(dpy_, atoms_["CM"]) != 0;
         compositorChanged();
         cutFollowers();
-        if (composited_) remakeFollowers();
         return true;
     }
     if (e.type == ConfigureNotify && e.xconfigure.window == root_) {

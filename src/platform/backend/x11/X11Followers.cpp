@@ -104,10 +104,12 @@ void X11Backend::cutFollowers() {
     }
 }
 
-// A compositor or manager that starts while a follower is on the screen may never draw it:
-// xfwm4's, started with --replace over another manager, drew none of the shadow it found,
+// A compositing manager that takes over while a follower is on the screen may never draw it:
+// xfwm4, started with --replace over another manager, drew none of the shadow it found,
 // whatever was drawn, restacked or mapped again; it draws a window made after its start.
-// The shown followers are made again, as new windows, and shown with their pictures.
+// The shown followers are made again, as new windows, and shown with their pictures, once
+// the new manager names itself (a compositor turned on by a manager already running drew
+// the shadow it found).
 void X11Backend::remakeFollowers() {
     std::vector<Hwnd> shown;
     for (auto& [h, n] : windows_)
