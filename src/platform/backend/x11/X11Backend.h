@@ -135,6 +135,7 @@ private:
         bool backgroundSet = false;  // mapped with its first picture as background
         bool putWaiting = false;     // a picture was held back until the map
         bool activateOnMap = false;  // activated before it was mapped: asked for once it is
+        ::Window focusAtAsk = 0;     // where the server's focus was when that activation was asked
         bool minimiseAsked = false;  // someone asked the manager to minimise it, not yet done
         bool restoreAsked = false;   // shown again as an icon, WM_STATE not changed since
         ::Window parent = 0;       // the root, or a window manager's frame
@@ -193,6 +194,7 @@ private:
     Hwnd lastActiveBox(Hwnd owner);
     ::Window dialogTakingActivation(Hwnd hwnd);
     void sendActiveRequest(::Window xw, ::Window focus);
+    void activateAsking(Hwnd asked, bool askManager);
     void noteEventTime(const XEvent& e);
     bool restacksBySibling();
     bool raisesOnlyWhatItFocuses();
@@ -233,6 +235,7 @@ private:
     long wmStateOf(::Window xw);
     void focusedIn(Native& n);
     bool focusIsOurs();
+    bool keyboardWentOnSince(::Window focusThen);
     void settleKeyboardGrab(const XEvent& e);
     bool focusInput(const XFocusChangeEvent& f, RawInput& in);
     bool keyInput(XKeyEvent& k, bool down, RawInput& in);

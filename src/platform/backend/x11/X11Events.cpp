@@ -85,7 +85,10 @@ bool X11Backend::followDesktop(XEvent& e) {
             // The map's news can come late, when the window manager has already taken the
             // window off the screen again (minimised it): asked to activate it then, the
             // manager would bring it back.
-            if (std::exchange(n->activateOnMap, false) && state().active == n->hwnd) {
+            // Nor is the keyboard taken back from another program's window that the user went
+            // on to while the map was on its way (a loaded machine): the window shows without it.
+            if (std::exchange(n->activateOnMap, false) && state().active == n->hwnd &&
+                !keyboardWentOnSince(n->focusAtAsk)) {
                 XWindowAttributes attrs;
                 if (XGetWindowAttributes(dpy_, n->xw, &attrs) && attrs.map_state == IsViewable) activate(n->hwnd);
             }
@@ -247,7 +250,7 @@ void X11Backend::focusedIn(Native& n) {
     // click), to a window whose box had the keyboard last: the box takes it, in front. A
     // click on the window itself then activates it as the program takes the click.
     if (mine == focusAsked_.end())
-        if (const Hwnd box = lastActiveBox(n.hwnd); box != n.hwnd) return activate(box);
+        if (const Hwnd box = lastActiveBox(n.hwnd); box != n.hwnd) return activateAsking(box, false);
     if (mine != focusAsked_.end()) {
         focusAsked_.erase(focusAsked_.begin(), mine + 1);
         // A later activation of ours is on its way: this one is already out of date.
@@ -300,6 +303,24 @@ void X11Backend::settleKeyboardGrab(const XEvent& e) {
     RawInput taken;
     taken.kind = RawInput::KeyboardTaken;
     queueInput(std::move(taken));
+}
+
+// Whether the server's focus went on, since it was on `focusThen`, to another program's
+// window: one the window manager keeps as a client, or inside one (not the manager's own
+// window that holds the focus while no client does, nor the root).
+bool X11Backend::keyboardWentOnSince(::Window focusThen) {
+    ::Window at = 0, root = 0, parent = 0, *children = nullptr;
+    int revert = 0;
+    XGetInputFocus(dpy_, &at, &revert);
+    if (at == focusThen || byXWindow_.count(at)) return false;
+    unsigned count = 0;
+    for (int depth = 0; depth < 8 && at > PointerRoot && at != root_; ++depth) {
+        if (wmStateOf(at) > WithdrawnState) return true;
+        if (!XQueryTree(dpy_, at, &root, &parent, &children, &count)) return false;
+        if (children) XFree(children);
+        at = parent;
+    }
+    return false;
 }
 
 bool X11Backend::focusIsOurs() {

@@ -294,7 +294,13 @@ Hwnd X11Backend::lastActiveBox(Hwnd owner) {
     return w && n && (w->style & WS_DISABLED) ? dialogWindowFor(n->xw) : 0;
 }
 
-void X11Backend::activate(Hwnd asked) {
+void X11Backend::activate(Hwnd asked) { activateAsking(asked, true); }
+
+// `askManager` false: the keyboard handed on among our own windows, as the window manager
+// activated one of them, moves by the program alone. Asked of a loaded manager too, the move
+// would be carried out again once the manager came to it, perhaps after a later one of ours
+// (a click on the window itself), which it would undo.
+void X11Backend::activateAsking(Hwnd asked, bool askManager) {
     const Hwnd hwnd = activationTarget(asked);
     if (const ::Window dialog = dialogTakingActivation(hwnd)) {
         ::Window focus = 0;
@@ -313,6 +319,8 @@ void X11Backend::activate(Hwnd asked) {
             // server's focus is asked for once the window shows, or it would stay where it
             // was, perhaps with another program.
             n->activateOnMap = true;
+            int revert = 0;
+            XGetInputFocus(dpy_, &n->focusAtAsk, &revert);
             return;
         }
     }
@@ -330,7 +338,7 @@ void X11Backend::activate(Hwnd asked) {
         lastActive_ = n->xw;
         return;
     }
-    sendActiveRequest(n->xw, focus);
+    if (askManager || !byXWindow_.count(focus)) sendActiveRequest(n->xw, focus);
     XSetInputFocus(dpy_, n->xw, RevertToParent, CurrentTime);
     if (focusAsked_.size() >= kAskedLimit) focusAsked_.pop_front();
     focusAsked_.push_back(n->xw);

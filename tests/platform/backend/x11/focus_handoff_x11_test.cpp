@@ -1,7 +1,10 @@
 // The keyboard coming back from another program to a window whose box had it last, under a
 // private Xvfb where the test plays the window manager: a window brought forward without a
 // click hands the keyboard on to its box, while a click on the window itself keeps it there,
-// whichever the program reads first, the click or the manager's focus that came with it.
+// whichever the program reads first, the click or the manager's focus that came with it, and
+// however late the manager carries out what the program asked of it meanwhile. A box shown
+// takes the keyboard once the manager maps it, unless the user went on to another program
+// while the map was on its way.
 #include <gtest/gtest.h>
 
 // The window system first: the X headers define macros its names would trip on.
@@ -16,6 +19,7 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -58,6 +62,39 @@ protected:
             if (pumpUntil([] { return false; }, 1), !holds()) return false;
         return true;
     }
+    Hwnd makeBoard() {
+        return CreateWindowEx(0, kBoardClass, "board", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, Hwnd(), 0, Hmodule(), 0);
+    }
+    Hwnd makeBox(Hwnd board) {
+        return CreateWindowEx(0, kClass, "box", WS_POPUP | WS_VISIBLE, 220, 0, 100, 100, board, 0, Hmodule(), 0);
+    }
+    // The board and its box shown, the box with the keyboard.
+    void showBoardAndBox(Hwnd& board, Hwnd& box) {
+        board = makeBoard();
+        box = makeBox(board);
+        ASSERT_TRUE(board && box);
+        ASSERT_TRUE(pumpUntil([&] { return viewable(xwindow(board)) && viewable(xwindow(box)); }));
+        SetActiveWindow(box);
+        ASSERT_TRUE(keepsKeyboard(box)) << "the box took no keyboard";
+    }
+    // Another program's window, shown: a client the manager keeps (WM_STATE set).
+    ::Window showAnotherProgram() {
+        const ::Window other = XCreateSimpleWindow(probe, DefaultRootWindow(probe), 0, 300, 100, 100, 0, 0, 0);
+        const long normal[2] = {NormalState, 0};
+        const Atom wmState = XInternAtom(probe, "WM_STATE", False);
+        XChangeProperty(probe, other, wmState, wmState, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(normal), 2);
+        XMapWindow(probe, other);
+        XSync(probe, False);
+        return pumpUntil([&] { return viewable(other); }) ? other : 0;
+    }
+    // `other` takes the keyboard, and the program sees it go.
+    bool keyboardTo(::Window other) {
+        const Hwnd active = GetActiveWindow();
+        XSetInputFocus(probe, other, RevertToParent, CurrentTime);
+        XSync(probe, False);
+        return pumpUntil([&] { return GetActiveWindow() != active; });
+    }
 };
 
 TEST_F(X11FocusHandoff, AClickOnTheWindowKeepsTheKeyboardThereWhateverIsReadFirst) {
@@ -75,20 +112,12 @@ TEST_F(X11FocusHandoff, AClickOnTheWindowKeepsTheKeyboardThereWhateverIsReadFirs
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Hwnd board = CreateWindowEx(0, kBoardClass, "board", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, Hwnd(), 0, Hmodule(), 0);
-        Hwnd box = CreateWindowEx(0, kClass, "box", WS_POPUP | WS_VISIBLE, 220, 0, 100, 100, board, 0, Hmodule(), 0);
-        ASSERT_TRUE(board && box);
-        ASSERT_TRUE(pumpUntil([&] { return viewable(xwindow(board)) && viewable(xwindow(box)); }));
-        SetActiveWindow(box);
-        ASSERT_TRUE(keepsKeyboard(box)) << "the box took no keyboard";
+        Hwnd board, box;
+        ASSERT_NO_FATAL_FAILURE(showBoardAndBox(board, box));
         // Another program takes it.
-        const ::Window other = XCreateSimpleWindow(probe, DefaultRootWindow(probe), 0, 300, 100, 100, 0, 0, 0);
-        XMapWindow(probe, other);
-        XSync(probe, False);
-        ASSERT_TRUE(pumpUntil([&] { return viewable(other); }));
-        XSetInputFocus(probe, other, RevertToParent, CurrentTime);
-        XSync(probe, False);
-        ASSERT_TRUE(pumpUntil([&] { return GetActiveWindow() != box; })) << "the program never saw the keyboard go";
+        const ::Window other = showAnotherProgram();
+        ASSERT_TRUE(other);
+        ASSERT_TRUE(keyboardTo(other)) << "the program never saw the keyboard go";
 
         // The board comes back: the manager's focus, and the click on it that brought it.
         const auto focusBoard = [&] { XSetInputFocus(probe, xwindow(board), RevertToParent, CurrentTime); };
@@ -113,6 +142,118 @@ TEST_F(X11FocusHandoff, AClickOnTheWindowKeepsTheKeyboardThereWhateverIsReadFirs
         EXPECT_TRUE(keepsKeyboard(row.boxTakesKeys ? box : board))
             << "the keyboard went to " << (serverFocus() == xwindow(box) ? "the box" : "another window");
 
+        DestroyWindow(box);
+        DestroyWindow(board);
+        XDestroyWindow(probe, other);
+        XSync(probe, False);
+    }
+}
+
+// A loaded window manager carries out the activations the program asked of it after the
+// program has gone on: the board, brought forward, handed the keyboard to its box, and the
+// click that brought it then took it back for the board, before the manager came to either.
+// The board keeps the keyboard: the manager does in order what it was asked, and nothing it
+// was asked undoes the click.
+TEST_F(X11FocusHandoff, AClickKeepsTheKeyboardThoughTheManagerActsLate) {
+    if (!x11Ready()) return;
+    Hwnd board, box;
+    ASSERT_NO_FATAL_FAILURE(showBoardAndBox(board, box));
+    const ::Window other = showAnotherProgram();
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(keyboardTo(other)) << "the program never saw the keyboard go";
+
+    // From here the test is the manager, and holds back what the program asks of it.
+    const ::Window root = DefaultRootWindow(probe);
+    XSelectInput(probe, root, SubstructureRedirectMask);
+    XSync(probe, False);
+    const Atom activeWindow = XInternAtom(probe, "_NET_ACTIVE_WINDOW", False);
+    std::vector<::Window> asked;
+    const auto readAsked = [&] {
+        XEvent e;
+        while (XCheckTypedEvent(probe, ClientMessage, &e))
+            if (e.xclient.message_type == activeWindow) asked.push_back(e.xclient.window);
+    };
+    // The board brought forward by its click: the manager's focus is read first, and the
+    // program hands the keyboard on to the box.
+    XSetInputFocus(probe, xwindow(board), RevertToParent, CurrentTime);
+    XSync(probe, False);
+    ASSERT_TRUE(pumpUntil([&] { return serverFocus() == xwindow(box); })) << "the box was not handed the keyboard";
+    // The click comes in after it: the board takes the keyboard back.
+    XTestFakeMotionEvent(probe, DefaultScreen(probe), 50, 60, 0);
+    XTestFakeButtonEvent(probe, 1, True, 0);
+    XTestFakeButtonEvent(probe, 1, False, 0);
+    XSync(probe, False);
+    ASSERT_TRUE(pumpUntil([&] { return serverFocus() == xwindow(board); })) << "the click did not take the keyboard";
+    readAsked();
+    // Only now the manager comes to what it was asked, one after the other.
+    for (::Window xw : asked) {
+        XSetInputFocus(probe, xw, RevertToParent, CurrentTime);
+        XSync(probe, False);
+        pumpUntil([] { return false; }, 1);
+    }
+    XSelectInput(probe, root, NoEventMask);
+    XSync(probe, False);
+    EXPECT_TRUE(keepsKeyboard(board)) << "the keyboard went to "
+                                      << (serverFocus() == xwindow(box) ? "the box" : "another window") << " after "
+                                      << asked.size() << " activations carried out late";
+    DestroyWindow(box);
+    DestroyWindow(board);
+    XDestroyWindow(probe, other);
+    XSync(probe, False);
+}
+
+// A box shown while the board has the keyboard asks for it as it is made, and gets it when
+// its map comes, late on a loaded machine. Another program's window that took the keyboard
+// meanwhile keeps it; where the keyboard stayed, or stayed with another program all along,
+// the box takes it.
+TEST_F(X11FocusHandoff, ABoxMappedLateTakesTheKeyboardOnlyWhereTheUserStayed) {
+    if (!x11Ready()) return;
+    struct Row {
+        const char* name;
+        bool otherFirst;  // another program has the keyboard when the box is made
+        bool otherLater;  // another program takes it after the box asked, before its map
+        bool boxTakesKeys;
+    };
+    const Row rows[] = {
+        {"the keyboard stayed with the board", false, false, true},
+        {"another program took it while the map was on its way", false, true, false},
+        {"another program had it all along", true, false, true},
+    };
+    const ::Window root = DefaultRootWindow(probe);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Hwnd board = makeBoard();
+        ASSERT_TRUE(board);
+        ASSERT_TRUE(pumpUntil([&] { return viewable(xwindow(board)); }));
+        SetActiveWindow(board);
+        ASSERT_TRUE(keepsKeyboard(board)) << "the board took no keyboard";
+        const ::Window other = showAnotherProgram();
+        ASSERT_TRUE(other);
+        if (row.otherFirst) {
+            ASSERT_TRUE(keyboardTo(other)) << "the program never saw the keyboard go";
+        }
+        // The test is the manager: the box's map waits for it.
+        XSelectInput(probe, root, SubstructureRedirectMask);
+        XSync(probe, False);
+        Hwnd box = makeBox(board);
+        ASSERT_TRUE(box);
+        XEvent request{};
+        bool requested = false;
+        ASSERT_TRUE(pumpUntil([&] { return requested = requested || XCheckTypedEvent(probe, MapRequest, &request); }))
+            << "the box asked for no map";
+        // The map, and then another program's taking of the keyboard, before the program
+        // reads either.
+        XMapWindow(probe, request.xmaprequest.window);
+        if (row.otherLater) XSetInputFocus(probe, other, RevertToParent, CurrentTime);
+        XSelectInput(probe, root, NoEventMask);
+        XSync(probe, False);
+        if (row.boxTakesKeys) {
+            EXPECT_TRUE(keepsKeyboard(box)) << "the box did not take the keyboard";
+        } else {
+            ASSERT_TRUE(pumpUntil([&] { return viewable(xwindow(box)); }));
+            for (int round = 0; round < 30; ++round) pumpUntil([] { return false; }, 1);
+            EXPECT_EQ(serverFocus(), other) << "the box took the keyboard back from the other program";
+        }
         DestroyWindow(box);
         DestroyWindow(board);
         XDestroyWindow(probe, other);
