@@ -48,6 +48,31 @@ protected:
         pressKey(key);
         EXPECT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 10000)) << "the key did not answer the box";
     }
+    // Alt+Tab as a hand types it: Alt held until the manager's switcher has taken the
+    // keyboard, which the window that has it hears as a grab, and then let go. A loaded
+    // manager that takes it only after Tab went up would not hear Alt go up and would keep
+    // its switcher open (xfwm4). A manager that switches at Tab without holding the keyboard
+    // has Alt let go after the 10 s wait.
+    void altTabFrom(::Window focused) {
+        XSelectInput(dpy_, focused, FocusChangeMask);
+        XSync(dpy_, False);
+        grabsSeen_ = "the focus changes Alt+Tab made:";
+        runTool({"xdotool", "keydown", "alt", "key", "Tab"});
+        bool grabbed = false;
+        sxtest::waitFor([&] {
+            XSync(dpy_, False);
+            for (XEvent e; XCheckWindowEvent(dpy_, focused, FocusChangeMask, &e);) {
+                grabsSeen_ += e.type == FocusOut ? " out" : " in";
+                grabsSeen_ += e.xfocus.mode == NotifyGrab ? "(grab)" : e.xfocus.mode == NotifyUngrab ? "(ungrab)" : "";
+                if (e.type == FocusOut && e.xfocus.mode == NotifyGrab) grabbed = true;
+                if (e.type == FocusIn && e.xfocus.mode == NotifyUngrab) grabbed = false;
+            }
+            return grabbed;
+        }, 10000);
+        if (!grabbed) grabsSeen_ += " (no grab held)";
+        XSelectInput(dpy_, focused, NoEventMask);
+        runTool({"xdotool", "keyup", "alt"});
+    }
     struct Way {
         const char* name;
         bool offered;
@@ -59,8 +84,7 @@ protected:
         const bool i3 = std::string(GetParam().name) == "i3";
         return {
             {"activated", true, [&] { runTool({"xdotool", "windowactivate", std::to_string(main_)}); }, XK_b},
-            // As a hand types it, Alt held a moment around Tab (openbox lets keys at once go by).
-            {"alt_tab", !i3, [&] { runTool({"xdotool", "keydown", "alt", "key", "Tab", "keyup", "alt"}); }, XK_c},
+            {"alt_tab", !i3, [&] { altTabFrom(other_); }, XK_c},
             // On the board's page below the box: the board, which the box leaves enabled, takes the
             // click and the keys, and the box stays over it.
             {"clicked", true,
@@ -77,16 +101,18 @@ protected:
         OtherProgram other(desk_.display());
         const ::Window white = other.open({at_.left - 100, at_.top - 80, at_.left + 150, at_.top + 60});
         ASSERT_TRUE(white);
+        other_ = white;
         for (const Way& way : waysBack()) {
             if (!way.offered) continue;
             SCOPED_TRACE(way.name);
+            grabsSeen_.clear();
             runTool({"xdotool", "windowactivate", std::to_string(white)});
             ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(white); }, 10000))
                 << "the other program took no keys; " << desktopState();
             way.bringBack();
             EXPECT_TRUE(boxStaysInFront(box, way.letter ? box : main_))
                 << "the board covers the box, or the keyboard is elsewhere: board " << main_ << " box " << box << "; "
-                << desktopState();
+                << grabsSeen_ << "; " << desktopState();
             shot(shotName + "_" + way.name);
             if (!way.letter) continue;
             const std::vector<unsigned long> before = field();
@@ -95,6 +121,8 @@ protected:
             EXPECT_TRUE(fieldShowsNew(before)) << "what was typed did not reach the box's field; " << desktopState();
         }
     }
+    ::Window other_ = 0;  // another program's window, which has the keyboard before each way back
+    std::string grabsSeen_;
 };
 
 TEST_P(ProgramBoxesKeepKeyboard, TheBoxTakesTheKeysWhenTheBoardComesForward) {

@@ -279,6 +279,35 @@ protected:
         XDestroyImage(shot);
         return out;
     }
+    // The screen's pixels across the middle row of window `xw` where they are its own picture
+    // (a compositor puts it there a while after the window maps); empty where they are not.
+    std::vector<unsigned long> ownRowShown(::Window xw) {
+        const Box at = onScreen(xw);
+        std::vector<unsigned long> row;
+        if (at.width() <= 0 || at.height() <= 0) return row;
+        XImage* own = XGetImage(dpy_, xw, 0, at.height() / 2, at.width(), 1, AllPlanes, ZPixmap);
+        XImage* shown = XGetImage(dpy_, DefaultRootWindow(dpy_), at.left, at.top + at.height() / 2, at.width(), 1,
+                                  AllPlanes, ZPixmap);
+        for (int x = 0; own && shown && x < at.width(); ++x) row.push_back(XGetPixel(shown, x, 0) & 0xFFFFFF);
+        for (int x = 0; own && shown && x < at.width(); ++x)
+            if ((XGetPixel(own, x, 0) & 0xFFFFFF) != row[x]) row.clear();
+        if (own) XDestroyImage(own);
+        if (shown) XDestroyImage(shown);
+        return row;
+    }
+    // Whether the screen comes to show window `xw` drawn to the end, its own fade over: its
+    // own picture across its middle row, the same in three looks 100 ms apart, within 10 s.
+    bool settledOnScreen(::Window xw) {
+        std::vector<unsigned long> last;
+        int same = 0;
+        return sxtest::waitFor([&] {
+            std::vector<unsigned long> now = ownRowShown(xw);
+            same = !now.empty() && now == last ? same + 1 : 0;
+            last = std::move(now);
+            if (same < 2) pause(100);
+            return same >= 2;
+        }, 10000);
+    }
     // Whether the home page's band (its blue banner) shows: a point of it below the counter.
     bool bandShown(const Box& main) {
         const std::vector<unsigned long> point = pageArea(main, {kBandPointX, kBandPointY, kBandPointX + 1, kBandPointY + 1});

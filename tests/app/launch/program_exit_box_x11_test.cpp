@@ -79,6 +79,7 @@ TEST_P(ProgramExitBox, TheKeysAnswerTheExitsBoxOverTheHiddenBoard) {
         EXPECT_FALSE(viewable(main)) << "the board still shows under the exit's box";
         ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(exitBox); }, 10000))
             << "the exit's box has not the keyboard; " << desktopState();
+        EXPECT_TRUE(settledOnScreen(exitBox)) << "the screen does not show the exit's box; " << desktopState();
         sxtest::saveScreenshot(dpy_, name + "_shown");
         pressKey(row.key);
         const bool answered = sxtest::waitFor([&] { return !viewable(exitBox); }, 10000);
