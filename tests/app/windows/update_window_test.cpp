@@ -192,6 +192,8 @@ TEST_F(UpdateWindowTest, OnlyTheSwitchOnAnnouncesAnUpdate) {
         announceNewVersion(kHttpsUpdate, "notes");
         pump();
         EXPECT_EQ(updateWindow() != Hwnd(), row.opens) << row.stored;
+        // The download asks on its own thread: its request is waited for where the window opened.
+        if (row.opens) pumpUntil([] { return updateRequests() > 0; }, 10000);
         EXPECT_EQ(updateRequests(), row.opens ? 1u : 0u) << row.stored;
         EXPECT_EQ(g().values.newVersionUrl, row.opens ? kHttpsUpdate : "") << row.stored;
     }
