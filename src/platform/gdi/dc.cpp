@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/gdi/PixelsVersion.h"
 #include "platform/gdi/gdi_internal.h"
 
 namespace platform {
@@ -41,6 +42,7 @@ struct Tables {
     // Pixels of deleted large bitmaps, oldest first, for the next bitmap of their size.
     std::vector<PixelVector> spare;
     std::atomic<bool> largeChanged{false};
+    std::uint64_t windowDcCalls = 0;  // WindowDCCalls
 };
 
 Tables& tables() {
@@ -128,7 +130,10 @@ Rect deviceArea(const DcObject& dc) {
                 dc.bounds.bottom - dc.origin.y};
 }
 
-bool resolveTarget(std::int32_t dcHandle, Target& target) {
+namespace {
+
+// Where the DC draws; with `reached`, its pixels are taken as changed (PixelsVersion.h).
+bool findTarget(std::int32_t dcHandle, Target& target, bool reached) {
     DcObject* dc = findDc(dcHandle);
     if (!dc) return false;
     if (dc->memory) {
@@ -136,10 +141,12 @@ bool resolveTarget(std::int32_t dcHandle, Target& target) {
         if (!bitmap) return false;
         target.surface = &bitmap->surface;
         target.origin = Point{};
+        if (reached) bitmap->version = newPixelsVersion();
     } else {
         if (!dc->target) return false;
         target.surface = dc->target;
         target.origin = dc->origin;
+        if (reached) ++tables().windowDcCalls;
     }
     target.clip = Region(Rect{0, 0, target.surface->width, target.surface->height});
     if (!dc->memory) target.clip.intersect(Region(dc->bounds));
@@ -150,6 +157,12 @@ bool resolveTarget(std::int32_t dcHandle, Target& target) {
     }
     return true;
 }
+
+}  // namespace
+
+bool resolveTarget(std::int32_t dcHandle, Target& target) { return findTarget(dcHandle, target, true); }
+
+bool locateTarget(std::int32_t dcHandle, Target& target) { return findTarget(dcHandle, target, false); }
 
 }  // namespace gdi_detail
 
@@ -182,6 +195,31 @@ Surface* GetDCSurface(Hdc handle, Point* origin) {
     if (!resolveTarget(handle.value, target)) return nullptr;
     if (origin) *origin = target.origin;
     return target.surface;
+}
+
+const Surface* GetDCPixels(Hdc handle, Point* origin) {
+    auto guard = lock();
+    Target target;
+    if (!locateTarget(handle.value, target)) return nullptr;
+    if (origin) *origin = target.origin;
+    return target.surface;
+}
+
+std::uint64_t GetDCPixelsVersion(Hdc handle) {
+    auto guard = lock();
+    const DcObject* dc = findDc(handle.value);
+    const BitmapObject* bitmap = dc && dc->memory ? find<BitmapObject>(dc->bitmap) : nullptr;
+    return bitmap && !bitmap->pixelsHandedOut ? bitmap->version : 0;
+}
+
+std::uint64_t WindowDCCalls() {
+    auto guard = lock();
+    return tables().windowDcCalls;
+}
+
+std::uint64_t newPixelsVersion() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 bool GetDCClipRects(Hdc handle, std::vector<Rect>& rects) {
@@ -283,7 +321,11 @@ Hbitmap CreateDIBSection(Hdc, const BITMAPINFO* info, UINT usage, void** bits, H
     bitmap.dib = true;
     bitmap.bottomUp = header.biHeight > 0;
     std::int32_t h = addObject(std::move(bitmap));
-    if (bits) *bits = find<BitmapObject>(h)->surface.pixels.data();
+    if (bits) {
+        BitmapObject* made = find<BitmapObject>(h);
+        made->pixelsHandedOut = true;
+        *bits = made->surface.pixels.data();
+    }
     return Hbitmap(h);
 }
 
@@ -313,6 +355,7 @@ Hbitmap CreateBitmapFromSurface(Surface&& pixels) {
 Surface* GetBitmapSurface(Hbitmap handle) {
     auto guard = lock();
     BitmapObject* bitmap = find<BitmapObject>(handle.value);
+    if (bitmap) bitmap->pixelsHandedOut = true;  // kept by the caller
     return bitmap ? &bitmap->surface : nullptr;
 }
 
@@ -331,6 +374,7 @@ int GetObject(Hbitmap handle, int size, void* out) {
     bm.bmHeight = bitmap->surface.height;
     bm.bmWidthBytes = bitmap->surface.width * 4;
     bm.bmBits = bitmap->dib ? bitmap->surface.pixels.data() : nullptr;
+    if (bitmap->dib) bitmap->pixelsHandedOut = true;
     if (size >= static_cast<int>(sizeof(DIBSECTION)) && bitmap->dib) {
         DIBSECTION ds;
         ds.dsBm = bm;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <variant>
 
+#include "platform/gdi/PixelsVersion.h"
 #include "platform/gdi/Region.h"
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/gdi.h"
@@ -19,6 +20,11 @@ struct BitmapObject {
     bool dib = false;
     bool bottomUp = false;
     bool stock = false;
+    // GetDCPixelsVersion: a new one whenever a GDI call reaches the pixels. Once their address
+    // went out (CreateDIBSection's bits, GetObject's bmBits, GetBitmapSurface) they may be
+    // written at any time, and the version tells nothing.
+    std::uint64_t version = newPixelsVersion();
+    bool pixelsHandedOut = false;
     std::int32_t selectedInto = 0;  // DC handle, 0 when free (unused for the stock bitmap)
     std::int32_t ownerDc = 0;       // the first memory DC it was selected into
 };
@@ -75,7 +81,11 @@ struct Target {
     Point origin;
     Region clip;
 };
+// Every call that draws on a DC, reads it or hands its pixels out resolves it so: its pixels
+// are taken as changed (a bitmap's version, or the count of window DC calls; PixelsVersion.h).
 bool resolveTarget(std::int32_t dcHandle, Target& target);
+// The same for looking only.
+bool locateTarget(std::int32_t dcHandle, Target& target);
 // The device area of a DC with no clip: the bitmap, or the surface DC's bounds.
 Rect deviceArea(const DcObject& dc);
 

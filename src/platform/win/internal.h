@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/win/Backend.h"
+#include "platform/win/PictureVersion.h"
 #include "platform/win/win.h"
 
 namespace platform::detail {
@@ -52,6 +53,11 @@ struct Window {
     // Top-levels: the composed picture and whether it came from UpdateLayeredWindow.
     Surface surface;
     bool layeredPresented = false;
+    // Top-levels: GetWindowPictureVersion, the count of window DC calls it took in last
+    // (`pictureVersion`), and GetLastLayeredCopy.
+    std::uint64_t pictureVersion = 0;
+    std::uint64_t windowDcCallsSeen = 0;
+    LayeredCopy lastCopy;
     // Top-levels, layered: parts (window coordinates) that take the mouse also where their
     // pixels are fully transparent.
     std::vector<Rect> inputAreas;
@@ -223,6 +229,11 @@ void notifyZOrder();
 // made when it shows, paints or is drawn on.
 void ensureSurface(Window& top);
 void fitSurface(Window& top);
+// The top-level's picture may have changed: it takes a new version (GetWindowPictureVersion).
+// Whatever changes the surface but a GDI call on a window DC says so.
+void pictureChanged(Window& top);
+// Its version now (GetWindowPictureVersion).
+std::uint64_t pictureVersion(Window& top);
 // Shows `area` of the top-level's surface (none: all of it). While a message is handled
 // the areas are collected and the window is presented once, when the outermost message is
 // done or a loop inside it asks for the next one (`flushPresents`).

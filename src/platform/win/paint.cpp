@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/gdi/ClearPixels.h"
+#include "platform/gdi/PixelsVersion.h"
 #include "platform/gdi/blend.h"
 #include "platform/gdi/fresh_pages.h"
 #include "platform/win/FirstPicture.h"
@@ -77,6 +78,7 @@ void ensureSurface(Window& top) {
     if (top.surface.width != top.rect.width() || top.surface.height != top.rect.height()) {
         top.surface.resize(top.rect.width(), top.rect.height());
         top.surfaceBlank = true;
+        pictureChanged(top);
     }
 }
 
@@ -84,6 +86,7 @@ void fitSurface(Window& top) {
     if ((top.exStyle & WS_EX_LAYERED) && !top.layeredPresented) {
         top.surface = Surface();
         top.surfaceBlank = true;
+        pictureChanged(top);
         return;
     }
     if (top.surface.empty() && !(top.style & WS_VISIBLE)) {
@@ -401,9 +404,11 @@ void copyPicture(Surface& to, const Surface& source, Point srcPt, const Rect& ar
 }
 
 // UpdateLayeredWindowSurface; `handOver`, when given, is the source, which the window may
-// take as its picture instead of copying it.
+// take as its picture instead of copying it. `sourceVersion`: the source DC's pixels'
+// (GetDCPixelsVersion), 0 when not known.
 BOOL updateLayeredSurface(Hwnd hwnd, const Point* pos, const Surface& source, Point srcPt, Size size,
-                          std::uint8_t constantAlpha, const Rect* dirty, Surface* handOver) {
+                          std::uint8_t constantAlpha, const Rect* dirty, Surface* handOver,
+                          std::uint64_t sourceVersion = 0) {
     Window* w = win(hwnd);
     if (!w || !isTopLevel(*w) || !(w->exStyle & WS_EX_LAYERED)) return 0;
     if (size.cx < 0 || size.cy < 0) return 0;
@@ -416,7 +421,12 @@ BOOL updateLayeredSurface(Hwnd hwnd, const Point* pos, const Surface& source, Po
         w->surface.height == size.cy) {
         // The rest of the picture shown stays: only the changed part is copied and shown.
         const Rect area = intersect(*dirty, whole);
+        const std::uint64_t before = pictureVersion(*w);
         copyPicture(w->surface, source, srcPt, area, constantAlpha, clear);
+        pictureChanged(*w);
+        const bool pixelForPixel = sourceVersion != 0 && constantAlpha == 255 && srcPt.x == 0 && srcPt.y == 0 &&
+                                   source.width == size.cx && source.height == size.cy;
+        w->lastCopy = pixelForPixel ? LayeredCopy{area, sourceVersion, before, w->pictureVersion} : LayeredCopy{};
         w->surfaceBlank = false;
         presentTopLevel(*w, area);
         if (s.backend) s.backend->inputShapeChanged(hwnd);
@@ -461,6 +471,8 @@ BOOL updateLayeredSurface(Hwnd hwnd, const Point* pos, const Surface& source, Po
         spare = std::exchange(w->surface, std::move(next));
     if (w->surface.width != w->rect.width() || w->surface.height != w->rect.height())
         w->surface.resize(w->rect.width(), w->rect.height());  // a size handler refused the size
+    pictureChanged(*w);
+    w->lastCopy = {};
     w->layeredPresented = true;
     w->surfaceBlank = false;
     presentTopLevel(*w);
@@ -486,7 +498,7 @@ BOOL UpdateLayeredWindowIndirect(Hwnd hwnd, const UPDATELAYEREDWINDOWINFO* info)
     Size sz = info->psize ? *info->psize : Size{w->rect.width(), w->rect.height()};
     std::uint8_t alpha = info->pblend ? info->pblend->SourceConstantAlpha : 255;
     Point origin;
-    Surface* source = info->hdcSrc ? GetDCSurface(info->hdcSrc, &origin) : nullptr;
+    const Surface* source = info->hdcSrc ? GetDCPixels(info->hdcSrc, &origin) : nullptr;
     if (info->hdcSrc && !source) return 0;
     if (!source) {
         // No new picture: only move or resize, keeping the image.
@@ -494,7 +506,8 @@ BOOL UpdateLayeredWindowIndirect(Hwnd hwnd, const UPDATELAYEREDWINDOWINFO* info)
         return UpdateLayeredWindowSurface(hwnd, info->pptDst, keep, {0, 0}, sz, 255);
     }
     Point from{origin.x + (info->pptSrc ? info->pptSrc->x : 0), origin.y + (info->pptSrc ? info->pptSrc->y : 0)};
-    return UpdateLayeredWindowSurface(hwnd, info->pptDst, *source, from, sz, alpha, info->prcDirty);
+    return updateLayeredSurface(hwnd, info->pptDst, *source, from, sz, alpha, info->prcDirty, nullptr,
+                                GetDCPixelsVersion(info->hdcSrc));
 }
 
 BOOL UpdateLayeredWindow(Hwnd hwnd, Hdc dst, const Point* pos, const Size* size, Hdc src, const Point* srcPt,
@@ -516,6 +529,27 @@ const Surface* GetWindowSurface(Hwnd hwnd) {
     if (!w || !isTopLevel(*w)) return nullptr;
     ensureSurface(*w);
     return &w->surface;
+}
+
+void detail::pictureChanged(Window& top) {
+    top.pictureVersion = newPixelsVersion();
+    top.windowDcCallsSeen = WindowDCCalls();
+}
+
+std::uint64_t detail::pictureVersion(Window& top) {
+    // A GDI call on any window DC may have drawn on this window's picture.
+    if (top.pictureVersion == 0 || top.windowDcCallsSeen != WindowDCCalls()) pictureChanged(top);
+    return top.pictureVersion;
+}
+
+std::uint64_t GetWindowPictureVersion(Hwnd hwnd) {
+    Window* w = win(hwnd);
+    return w && isTopLevel(*w) ? pictureVersion(*w) : 0;
+}
+
+LayeredCopy GetLastLayeredCopy(Hwnd hwnd) {
+    const Window* w = win(hwnd);
+    return w && isTopLevel(*w) ? w->lastCopy : LayeredCopy{};
 }
 
 int SetWindowRgn(Hwnd hwnd, Hrgn region, BOOL) {

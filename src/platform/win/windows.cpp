@@ -561,7 +561,10 @@ std::intptr_t SetWindowLong(Hwnd hwnd, int index, std::intptr_t value) {
                     if (w->exStyle & WS_EX_LAYERED) {
                         // A surface nothing has drawn on is transparent already; leaving
                         // it alone leaves its pages to the first picture.
-                        if (!w->surfaceBlank) w->surface.fill(0);
+                        if (!w->surfaceBlank) {
+                            w->surface.fill(0);
+                            pictureChanged(*w);
+                        }
                         w->surfaceBlank = true;
                         presentTopLevel(*w);
                     }
@@ -649,6 +652,7 @@ Hwnd SetParent(Hwnd child, Hwnd newParent) {
         w->parent = Hwnd();
         w->rect = {screen.x, screen.y, screen.x + size.cx, screen.y + size.cy};
         w->surface.resize(size.cx, size.cy);
+        pictureChanged(*w);
         s.topLevels.insert(s.topLevels.begin(), child);
         if (!wasTop && s.backend) {
             s.backend->windowCreated(child, w->rect, w->style, w->exStyle);

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "platform/gdi/PixelsVersion.h"
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/blend.h"
 #include "platform/kernel/cpu.h"
 #include "platform/gdi/gdi.h"
+#include "platform/win/PictureVersion.h"
 #include "platform/win/win.h"
 #include "ui/core/HostTable.h"
 #include "ui/core/WindowProperties.h"
@@ -39,7 +42,7 @@ Rect composedArea(const ElementRecord& element) {
 // The buffer's own size: a blend never reads past it, so a buffer that is smaller than
 // the element's area (the element was resized and has not painted since) still shows.
 Size bufferSize(Hdc buffer) {
-    const Surface* s = GetDCSurface(buffer);
+    const Surface* s = GetDCPixels(buffer);
     return s ? Size{s->width, s->height} : Size{};
 }
 
@@ -404,7 +407,10 @@ struct ComposedRow {
 // One pass over the three rows, eight pixels a step: a page's rows are read at every
 // present. Inlined into each of the two below, so that where the processor has AVX2 the
 // eight take one register. Whether the row is opaque is the buffer's answer alone: under
-// a translucent pixel of it lies what is composed below the element.
+// a translucent pixel of it lies what is composed below the element. Without `shown` (the
+// window's picture is known to hold the layer's row) the window's answer is the layer's,
+// and only two rows are read.
+template <bool ReadShown>
 [[gnu::always_inline]] inline RowState compareRowBy8(const ComposedRow& row, const std::uint32_t* layer,
                                                      const std::uint32_t* shown, std::size_t count) {
     using Eight = std::uint32_t __attribute__((vector_size(32)));
@@ -415,10 +421,12 @@ struct ComposedRow {
             Eight b, l, s;
             std::memcpy(&b, buffer + i, sizeof b);
             std::memcpy(&l, layer + i, sizeof l);
-            std::memcpy(&s, shown + i, sizeof s);
             all &= b;
             toLayer |= b ^ l;
-            toShown |= b ^ s;
+            if constexpr (ReadShown) {
+                std::memcpy(&s, shown + i, sizeof s);
+                toShown |= b ^ s;
+            }
         }
     };
     const std::size_t steps = count & ~std::size_t{7};
@@ -429,10 +437,12 @@ struct ComposedRow {
         std::memcpy(&b, buffer + i, sizeof b);
         std::memcpy(&c, row.over + (i - row.start), sizeof c);
         std::memcpy(&l, layer + i, sizeof l);
-        std::memcpy(&s, shown + i, sizeof s);
         all &= b;
         toLayer |= c ^ l;
-        toShown |= c ^ s;
+        if constexpr (ReadShown) {
+            std::memcpy(&s, shown + i, sizeof s);
+            toShown |= c ^ s;
+        }
     }
     ownSteps(end, steps);
     std::uint32_t a = ~0u, dl = 0, ds = 0;
@@ -441,26 +451,25 @@ struct ComposedRow {
         const std::uint32_t c = i >= row.start && i < row.end ? row.over[i - row.start] : buffer[i];
         a &= buffer[i];
         dl |= c ^ layer[i];
-        ds |= c ^ shown[i];
+        if constexpr (ReadShown) ds |= c ^ shown[i];
     }
-    return {(a >> 24) == 0xFF, dl != 0, ds != 0};
+    return {(a >> 24) == 0xFF, dl != 0, ReadShown ? ds != 0 : dl != 0};
 }
 
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) RowState compareRowAvx2(const ComposedRow& row, const std::uint32_t* layer,
                                                         const std::uint32_t* shown, std::size_t count) {
-    return compareRowBy8(row, layer, shown, count);
+    return shown ? compareRowBy8<true>(row, layer, shown, count) : compareRowBy8<false>(row, layer, shown, count);
 }
 #endif
 
-// `shown` may be null: the window has no picture of the layer's size to compare with.
+// Without `shown` the window's picture is taken to hold the layer's row.
 RowState compareRow(const ComposedRow& row, const std::uint32_t* layer, const std::uint32_t* shown,
                     std::size_t count) {
-    if (!shown) shown = layer;
 #if defined(__x86_64__)
     if (platform::hasAvx2()) return compareRowAvx2(row, layer, shown, count);
 #endif
-    return compareRowBy8(row, layer, shown, count);
+    return shown ? compareRowBy8<true>(row, layer, shown, count) : compareRowBy8<false>(row, layer, shown, count);
 }
 
 // The part of `area` left when `blocker` is cut away: the largest of the four bands
@@ -593,6 +602,50 @@ private:
     Rect changed_;
 };
 
+bool holds(const Rect& outer, const Rect& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
+// What the last present worked out here left a window's picture holding: the composed
+// layer's version then and the picture's before the present (PixelsVersion.h,
+// PictureVersion.h), the area where the two are alike once the present put the band from
+// the layer, and the band.
+struct ShownLayer {
+    std::uint64_t layer = 0, window = 0;
+    Rect area, band;
+};
+
+// By window handle; the entries of windows gone are dropped as the table grows.
+std::unordered_map<std::int32_t, ShownLayer>& shownLayers() {
+    static std::unordered_map<std::int32_t, ShownLayer> shown;
+    return shown;
+}
+
+void keepShownLayer(Hwnd window, const ShownLayer& shown) {
+    auto& all = shownLayers();
+    if (all.size() >= 64) std::erase_if(all, [](const auto& entry) { return !IsWindow(Hwnd(entry.first)); });
+    all[window.value] = shown;
+}
+
+// The part of the window where its picture is known to hold the composed layer's pixels
+// without reading either: the area of the last present worked out here, when the layer has
+// not changed since (its version) and the window's picture has changed only by that
+// present's band, put pixel for pixel from the layer as it was then. Empty when that cannot
+// be told. Asked before anything here reaches the layer, which gives it a new version.
+Rect areaShownAsLayer(Hwnd window, Hdc layer) {
+    const auto at = shownLayers().find(window.value);
+    if (at == shownLayers().end()) return {};
+    const ShownLayer& last = at->second;
+    if (last.layer == 0 || GetDCPixelsVersion(layer) != last.layer) return {};
+    const std::uint64_t now = GetWindowPictureVersion(window);
+    if (last.band.empty()) return now == last.window ? last.area : Rect{};
+    const LayeredCopy put = GetLastLayeredCopy(window);
+    const bool bandPut =
+        put.source == last.layer && put.before == last.window && put.after == now && holds(put.area, last.band);
+    return bandPut ? last.area : Rect{};
+}
+
 // The row `y` of the area of its own as composed: the element's buffer row `from`, with the
 // overlays that meet the row blended over it in `scratch` (a row of the area's width).
 ComposedRow composeOwnRow(const std::uint32_t* from, const OwnArea& own, int y, std::vector<std::uint32_t>& scratch) {
@@ -620,21 +673,32 @@ ComposedRow composeOwnRow(const std::uint32_t* from, const OwnArea& own, int y, 
 // changes. In the area of its own an opaque row of the element's buffer, with the elements
 // that blend over it there, is the composition, so it is written into the layer only where
 // the layer differs; every other row is composed as before. `changed` receives the band to
-// show (empty: the window shows it all already).
+// show (empty: the window shows it all already). Once the band is shown the window's
+// picture holds the layer in all of `dirty`, which is kept for the next present: where
+// that still holds, the rows of the area of its own are compared with the layer alone.
 void recomposeChangedRows(Hwnd window, HostRecord* host, Hdc layer, const RenderRequest& request, const Rect& whole,
                           const Rect& dirty, Rect& changed) {
-    Surface* pixels = GetDCSurface(layer);
     ChangedRows rows(window, whole);
+    const Rect shownAsLayer = rows.shown() ? areaShownAsLayer(window, layer) : Rect{};
+    Surface* pixels = GetDCSurface(layer);
     auto composeAsBefore = [&](const Rect& area) {
         if (area.empty()) return;
         composeLayers(window, host, layer, request, whole, area);
         rows.addUnshown(*pixels, area);
     };
+    // The layer's version is taken after the rows copied in by hand (GetDCSurface above gave
+    // it a new one before them, and nothing here shows it in between).
+    auto finish = [&] {
+        changed = rows.band();
+        keepShownLayer(window, rows.shown() ? ShownLayer{GetDCPixelsVersion(layer), GetWindowPictureVersion(window),
+                                                         dirty, changed}
+                                            : ShownLayer{});
+    };
     const OwnArea own = host ? areaOfItsOwn(window, *host, request, layer, dirty) : OwnArea{};
     const Rect& o = own.rect;
     if (o.empty()) {
         composeAsBefore(dirty);
-        changed = rows.band();
+        finish();
         return;
     }
     composeAsBefore({dirty.left, dirty.top, dirty.right, o.top});
@@ -643,15 +707,16 @@ void recomposeChangedRows(Hwnd window, HostRecord* host, Hdc layer, const Render
     composeAsBefore({o.right, o.top, dirty.right, o.bottom});
     const ElementRecord* element = host->element(*request.elementIndex);
     const Rect area = composedArea(*element);
-    const Surface* buffer = GetDCSurface(element->bufferDc);
+    const Surface* buffer = GetDCPixels(element->bufferDc);
     const auto width = static_cast<std::size_t>(o.width());
+    const Surface* shown = holds(shownAsLayer, o) ? nullptr : rows.shown();  // none: as the layer
     std::vector<std::uint32_t> scratch(own.overlays.empty() ? 0 : width);  // the overlays' columns of a row
     int waiting = o.top;  // the rows from here on are composed as before
     for (int y = o.top; y < o.bottom; ++y) {
         const std::uint32_t* from = buffer->row(y - area.top) + (o.left - area.left);
         std::uint32_t* to = pixels->row(y) + o.left;
         const ComposedRow composed = composeOwnRow(from, own, y, scratch);
-        const RowState row = compareRow(composed, to, rows.shown() ? rows.shown()->row(y) + o.left : nullptr, width);
+        const RowState row = compareRow(composed, to, shown ? shown->row(y) + o.left : nullptr, width);
         if (!row.opaque) continue;
         composeAsBefore({o.left, waiting, o.right, y});
         waiting = y + 1;
@@ -662,7 +727,7 @@ void recomposeChangedRows(Hwnd window, HostRecord* host, Hdc layer, const Render
         if (row.layerDiffers || row.shownDiffers || !rows.shown()) rows.add(o, y);
     }
     composeAsBefore({o.left, waiting, o.right, o.bottom});
-    changed = rows.band();
+    finish();
 }
 
 // recomposeLayer for any window, a child its parent composes too.

@@ -1,6 +1,8 @@
 // Layered presentation, click-through, window shapes, z-order, the system move and size
 // loops, window DCs, hotkeys, the tray icon and dropped files.
+#include "platform/gdi/PixelsVersion.h"
 #include "platform/gdi/fresh_pages.h"
+#include "platform/win/PictureVersion.h"
 #include "platform/trace.h"
 #include "platform/win/internal.h"
 #include "WinFixture.h"
@@ -160,6 +162,76 @@ TEST_F(Desktop, APictureGivenAwayBecomesTheLayeredWindowsOwn) {
     EXPECT_EQ(given->width, 100);
     EXPECT_EQ(given->at(5, 5), 0xFFFF0000u) << "copied: still the caller's";
     DeleteDC(larger);
+    DestroyWindow(w);
+}
+
+// A part of a layered window's picture put pixel for pixel from a memory DC is noted with
+// the source's version and the window picture's versions around the copy; any other put
+// is not. The versions change with whatever may have written the pixels (a GDI call on the
+// DC, the pixels handed out to draw on, a window DC drawn on) and stay while the pixels are
+// only looked at; once a bitmap's address went out its version tells nothing.
+TEST_F(Desktop, APartPutFromAMemoryDcIsNotedAndEveryOtherChangeToEitherPictureIsSeen) {
+    Hwnd w = make("w", {10, 10, 50, 30}, WS_POPUP | WS_VISIBLE, WS_EX_LAYERED);
+    Hbitmap bmp;
+    Hdc src = halfRedDc(40, 20, &bmp);
+    ASSERT_TRUE(UpdateLayeredWindow(w, Hdc(), nullptr, nullptr, src, nullptr, ColorRef(), nullptr, ULW_ALPHA));
+    EXPECT_EQ(GetLastLayeredCopy(w).after, 0u) << "a whole picture is no part";
+
+    const Rect part{4, 2, 30, 9};
+    const Point origin{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    UPDATELAYEREDWINDOWINFO info;
+    info.hdcSrc = src, info.pptSrc = &origin, info.pblend = &blend, info.dwFlags = ULW_ALPHA, info.prcDirty = &part;
+    const std::uint64_t before = GetWindowPictureVersion(w);
+    const std::uint64_t source = GetDCPixelsVersion(src);
+    ASSERT_NE(source, 0u);
+    ASSERT_TRUE(UpdateLayeredWindowIndirect(w, &info));
+    LayeredCopy put = GetLastLayeredCopy(w);
+    EXPECT_EQ(put.area, part);
+    EXPECT_EQ(put.source, source) << "putting reads the source without changing it";
+    EXPECT_EQ(put.before, before);
+    EXPECT_EQ(put.after, GetWindowPictureVersion(w));
+    EXPECT_NE(put.after, before);
+
+    GetDCPixels(src);
+    EXPECT_EQ(GetDCPixelsVersion(src), source) << "looked at only";
+    struct Reach {
+        const char* name;
+        void (*call)(Hdc dc);
+    };
+    const Reach reaches[] = {
+        {"drawn on", [](Hdc dc) { SetPixel(dc, 1, 1, ColorRef(0x0000FF)); }},
+        {"read by a call", [](Hdc dc) { GetPixel(dc, 1, 1); }},
+        {"handed out to draw on", [](Hdc dc) { GetDCSurface(dc); }},
+    };
+    for (const Reach& r : reaches) {
+        const std::uint64_t was = GetDCPixelsVersion(src);
+        r.call(src);
+        EXPECT_NE(GetDCPixelsVersion(src), was) << r.name;
+    }
+
+    blend.SourceConstantAlpha = 128;
+    ASSERT_TRUE(UpdateLayeredWindowIndirect(w, &info));
+    EXPECT_EQ(GetLastLayeredCopy(w).after, 0u) << "at half alpha the part is no copy";
+
+    const std::uint64_t shown = GetWindowPictureVersion(w);
+    EXPECT_EQ(GetWindowPictureVersion(w), shown);
+    const Hdc dc = GetDC(w);
+    SetPixel(dc, 3, 3, ColorRef(0x00FF00));
+    ReleaseDC(w, dc);
+    EXPECT_NE(GetWindowPictureVersion(w), shown) << "a window DC drawn on";
+
+    BITMAPINFO section;
+    section.bmiHeader.biWidth = 4;
+    section.bmiHeader.biHeight = -4;
+    const Hdc dib = CreateCompatibleDC(Hdc());
+    SelectObject(dib, CreateDIBSection(Hdc(), &section, DIB_RGB_COLORS, nullptr));
+    EXPECT_NE(GetDCPixelsVersion(dib), 0u);
+    BITMAP bm;
+    GetObject(GetCurrentBitmap(dib), sizeof bm, &bm);
+    EXPECT_EQ(GetDCPixelsVersion(dib), 0u) << "the bitmap's address went out";
+    DeleteDC(dib);
+    DeleteDC(src);
     DestroyWindow(w);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/backend/headless/Headless.h"
+#include "platform/gdi/PixelsVersion.h"
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
@@ -21,7 +22,7 @@ inline int rowsUnlikeAFreshComposition(platform::Hwnd window) {
     const Hdc fresh = composeWindowPicture(window);
     const Surface* expected = GetDCSurface(fresh);
     const Surface* pictures[] = {GetWindowSurface(window), headless::shownPicture(window),
-                                 GetDCSurface(dcProperty(window, prop::Fcsx_gycj))};
+                                 GetDCPixels(dcProperty(window, prop::Fcsx_gycj))};
     int differing = 0;
     for (int y = 0; y < expected->height; ++y) {
         for (const Surface* p : pictures) {

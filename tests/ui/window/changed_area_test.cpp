@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/backend/headless/Headless.h"
+#include "platform/gdi/PixelsVersion.h"
 #include "platform/gdi/Surface.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/objects.h"
@@ -222,6 +223,92 @@ TEST_F(ChangedArea, OnePixelChangedAnywhereInARowIsShown) {
             }
         }
         DestroyWindow(window);
+    }
+}
+
+// What the last present left the window showing is taken as known at the next one only
+// while neither the window's picture nor the composed layer was written by anything else.
+// After such a write the element presents the same picture again (or, for the layer, the
+// picture something else already composed into the layer), and the window, the desktop and
+// the layer are still the whole composition made afresh: whether the last present put a
+// band or showed nothing new.
+TEST_F(ChangedArea, APresentAfterSomethingElseWroteTheWindowOrTheLayerShowsTheComposition) {
+    struct Writer {
+        const char* name;
+        bool newBand;  // the element paints a new band first, without a present
+        void (*write)(Hwnd window, const Rect& place);
+    };
+    const Writer writers[] = {
+        {"another picture put over part of the window's", false,
+         [](Hwnd window, const Rect& place) {
+             const Hdc other = createWholeDibDc({0, 0, 650, 520});
+             const Hbrush brush = CreateSolidBrush(ColorRef(0x00FF00));
+             const Rect part{place.left + 20, place.top + 30, place.left + 200, place.top + 90};
+             FillRect(other, &part, brush);
+             DeleteObject(brush);
+             updateLayeredWindowArea(window, other, part);
+             deleteDc(other);
+         }},
+        {"a DC of the window drawn on", false,
+         [](Hwnd window, const Rect& place) {
+             const Hdc dc = GetDC(window);
+             const Hbrush brush = CreateSolidBrush(ColorRef(0x0000FF));
+             const Rect part{place.left + 50, place.top + 100, place.left + 60, place.top + 104};
+             FillRect(dc, &part, brush);
+             DeleteObject(brush);
+             ReleaseDC(window, dc);
+         }},
+        {"the element's new band composed into the layer and not shown", true,
+         [](Hwnd window, const Rect&) {
+             const Hdc fresh = composeWindowPicture(window);
+             BitBlt(dcProperty(window, prop::Fcsx_gycj), 0, 0, 650, 520, fresh, 0, 0, SRCCOPY);
+             deleteDc(fresh);
+         }},
+        {"the element's new band copied into the layer's pixels by hand", true,
+         [](Hwnd window, const Rect&) {
+             const Hdc fresh = composeWindowPicture(window);
+             Surface* layer = GetDCSurface(dcProperty(window, prop::Fcsx_gycj));
+             const Surface* from = GetDCPixels(fresh);
+             std::copy(from->pixels.begin(), from->pixels.end(), layer->pixels.begin());
+             deleteDc(fresh);
+         }},
+    };
+    for (const Writer& w : writers) {
+        for (const bool lastPutABand : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << w.name << (lastPutABand ? ", after a band put" : ", after no change"));
+            window = makeHost();
+            BandedElement changed(0xFF3060A0), neighbour(0x80C0C000);
+            const Rect place{100, 80, 400, 380};
+            ASSERT_GT(changed.create(window, 0, place), 0);
+            ASSERT_GT(neighbour.create(window, 0, {300, 50, 500, 450}), 0);
+            changed.paint(9);
+            neighbour.paint(9);
+            pump();
+            // Two more presents of the element: one puts a band, the other shows nothing new.
+            changed.bandTop = 10, changed.bandBottom = 20;
+            if (!lastPutABand) {
+                changed.paint(9);
+                ASSERT_FALSE(headless::takePresentedAreas(window).empty());
+            }
+            changed.paint(9);
+            ASSERT_EQ(headless::takePresentedAreas(window).empty(), !lastPutABand);
+            if (lastPutABand) {
+                changed.bandTop = changed.bandBottom = 0;
+                changed.paint(9);
+                ASSERT_FALSE(headless::takePresentedAreas(window).empty());
+            }
+            ASSERT_EQ(rowsUnlikeAFreshComposition(), 0);
+
+            if (w.newBand) {
+                changed.bandTop = 200, changed.bandBottom = 230;
+                changed.paint(0);
+            }
+            w.write(window, place);
+            changed.paint(9);
+            EXPECT_FALSE(headless::takePresentedAreas(window).empty());
+            EXPECT_EQ(rowsUnlikeAFreshComposition(), 0);
+            DestroyWindow(window);
+        }
     }
 }
 

@@ -616,6 +616,7 @@ void X11Backend::shareSurface(Native& n, Window& w, bool keepPixels) {
     }
     if (keepPixels) std::copy(w.surface.pixels.begin(), w.surface.pixels.end(), shared.pixels.begin());
     w.surface = std::move(shared);
+    pictureChanged(w);
 }
 
 int X11Backend::picturesPutForTesting(Hwnd hwnd) {
