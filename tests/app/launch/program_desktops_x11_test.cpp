@@ -1,12 +1,14 @@
 // The built program under the window managers of the desktops people use. Under each
 // manager with a compositor (xfwm4, mutter, kwin, marco) and under openbox, another
 // program's white window across the board's right edge, raised over the board, shows none of
-// the board's drop shadow, from the moment it shows on, and the shadow comes with the board
-// as it shows (not before it, nor at its full size while the manager grows the board); the
-// same once another manager took over while the board runs. The shadow shows only while a
-// compositor runs, and follows one that starts or ends. The warning about a taken hotkey at
-// start keeps the keys whatever brings the board forward. Under the tiling i3 the board
-// keeps its size and floats. The screens are saved as artifacts/program_desktops_<manager>_<n>.png.
+// the board's drop shadow once the board has taken the window's coming up (where a compositor
+// draws the shadow above every managed window, it goes as soon as the board runs again after
+// it was held), and the shadow comes with the board as it shows (not before it, nor at its
+// full size while the manager grows the board); the same once another manager took over
+// while the board runs. The shadow shows only while a compositor runs, and follows one that
+// starts or ends. The warning about a taken hotkey at start keeps the keys whatever brings
+// the board forward. Under the tiling i3 the board keeps its size and floats. The screens are
+// saved as artifacts/program_desktops_<manager>_<n>.png.
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
@@ -27,7 +29,7 @@ using namespace launchtest;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 // The width of the strip beside the board's edge that the shadow would cover.
 constexpr int kStrip = 10;
-// How long after the white window shows the strip is looked at.
+// How long after the strip first shows no shadow it is looked at again.
 constexpr int kLooksMs[] = {50, 150, 400, 1000};
 constexpr int kBoardWidth = 650, kBoardHeight = 520;
 
@@ -47,21 +49,46 @@ protected:
     }
     std::string shot(int n) const { return shotName_ + "_" + std::to_string(n); }
 
-    // The strip of the white window beside the board's right edge: how many of its pixels
-    // are not white, looked at the given times after `from`; the screen saved at each look.
-    std::vector<int> stripLooks(const Box& white, const Box& board, std::chrono::steady_clock::time_point from,
-                                int firstShot) {
+    // The strip of the white window beside the board's right edge, where the shadow would show
+    // over it, looked at until none of it shows (the board has taken the window's coming up
+    // over it: where the compositor draws the shadow above every managed window, kwin's and
+    // mutter's, the shadow shows over the window until the board has cut it away), and then
+    // at each of kLooksMs after that: how many of its pixels are not white at each look;
+    // empty when some still were after 10 s. The screens of the looks are saved from
+    // shot(firstShot) on.
+    std::vector<int> stripLooks(const Box& white, const Box& board, int firstShot) {
+        if (!sxtest::waitFor([&] { return shadedBeside(board, white) == 0; }, 10000)) {
+            sxtest::saveScreenshot(dpy_, shot(firstShot));
+            return {};
+        }
+        const auto from = std::chrono::steady_clock::now();
         std::vector<int> notWhite;
-        const int top = std::max(white.top, board.top), bottom = std::min(white.bottom, board.bottom);
         for (int ms : kLooksMs) {
             std::this_thread::sleep_until(from + std::chrono::milliseconds(ms));
-            const std::vector<std::uint32_t> strip = sxtest::screenPixels(dpy_, board.right, top, kStrip, bottom - top);
-            notWhite.push_back(static_cast<int>(std::count_if(strip.begin(), strip.end(), [](std::uint32_t p) {
-                return p != kWhite;
-            })));
+            notWhite.push_back(shadedBeside(board, white));
             sxtest::saveScreenshot(dpy_, shot(firstShot++));
         }
         return notWhite;
+    }
+    // The board stopped where it holds nothing of the server's: stopped inside a grab of the
+    // server, it would hold every other client, the window manager and this test among them,
+    // until it runs again; it runs on a moment and is stopped anew then. False when it was
+    // never stopped outside a grab.
+    bool stopBoard() {
+        for (int tries = 0; tries < 20; ++tries) {
+            if (::kill(pid_, SIGSTOP) != 0) return false;
+            const bool stopped = sxtest::waitFor([&] {
+                std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+                std::string line;
+                std::getline(stat, line);
+                const auto close = line.rfind(')');
+                return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+            }, 5000);
+            if (stopped && runTool({"timeout", "3", "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}) == 0) return true;
+            ::kill(pid_, SIGCONT);
+            pause(50);
+        }
+        return false;
     }
     bool whiteAt(int x, int y) { return x11test::pixelAt(dpy_, x, y) == kWhite; }
     ::Window selectionOwner(const char* name) { return XGetSelectionOwner(dpy_, XInternAtom(dpy_, name, False)); }
@@ -173,7 +200,9 @@ void ShadowBesideOtherWindow::expectNoShadowOverAnotherWindow(::Window main) {
     }, 20000);
     ASSERT_TRUE(shows) << "the white window shows at " << whiteBox.left << "," << whiteBox.top << " "
                        << whiteBox.width() << "x" << whiteBox.height() << "; " << desktopState();
-    const std::vector<int> first = stripLooks(whiteBox, board, std::chrono::steady_clock::now(), 0);
+    const std::vector<int> first = stripLooks(whiteBox, board, 0);
+    ASSERT_FALSE(first.empty()) << shadedBeside(board, whiteBox) << " pixels of the shadow over the new window; "
+                                << desktopState();
     for (std::size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(first[i], 0) << "pixels of the shadow over the new window at " << kLooksMs[i] << " ms";
 
@@ -187,10 +216,18 @@ void ShadowBesideOtherWindow::expectNoShadowOverAnotherWindow(::Window main) {
     // Over it, the board casts its shadow on it where a compositor shows it: the shadow is
     // there, only below the board.
     expectShadowBesideOverWhite(main, board, whiteBox);
+    // The board held while the white window comes up again and a moment after, as a loaded
+    // machine may hold it: the shadow goes from over the window once the board runs again and
+    // has taken the raise.
+    ASSERT_TRUE(stopBoard()) << "the board was never stopped outside a grab of the server";
     runTool({"xdotool", "windowactivate", std::to_string(white)});
-    ASSERT_TRUE(sxtest::waitFor([&] { return whiteAt(board.right - 30, whiteBox.top + 20); }, 10000))
-        << "the white window did not come up again";
-    const std::vector<int> again = stripLooks(whiteBox, board, std::chrono::steady_clock::now(), 4);
+    const bool raised = sxtest::waitFor([&] { return whiteAt(board.right - 30, whiteBox.top + 20); }, 10000);
+    pause(200);
+    ASSERT_EQ(::kill(pid_, SIGCONT), 0);
+    ASSERT_TRUE(raised) << "the white window did not come up again";
+    const std::vector<int> again = stripLooks(whiteBox, board, 4);
+    ASSERT_FALSE(again.empty()) << shadedBeside(board, whiteBox) << " pixels of the shadow over the raised window; "
+                                << desktopState();
     for (std::size_t i = 0; i < again.size(); ++i)
         EXPECT_EQ(again[i], 0) << "pixels of the shadow over the raised window at " << kLooksMs[i] << " ms";
 }

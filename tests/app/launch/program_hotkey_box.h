@@ -31,7 +31,9 @@ protected:
         clickAt((m.left + m.right) / 2, top + (item - 1) * kItemHeight + kItemHeight / 2);
         const ::Window box = newWindow(before, 10000);
         if (!box || !sxtest::waitFor([&] { return focusWithin(box); }, 10000)) return 0;
-        box_ = onScreen(box);
+        // Where it stands once the manager has put it where the box asked: kwin hands the
+        // keyboard to a new box while it is still a stub at the screen's corner.
+        box_ = placed(box);
         return box;
     }
     // The box's field as the screen shows it.
