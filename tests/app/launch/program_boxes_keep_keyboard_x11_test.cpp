@@ -52,26 +52,36 @@ protected:
     // keyboard, which the window that has it hears as a grab, and then let go. A loaded
     // manager that takes it only after Tab went up would not hear Alt go up and would keep
     // its switcher open (xfwm4). A manager that switches at Tab without holding the keyboard
-    // has Alt let go after the 10 s wait.
+    // has Alt let go once the focus left. One that heard nothing at all (xfwm4 took no grab
+    // once at a load of 50) is typed to again, as a hand would, once the keyboard stayed
+    // where it was with Alt up.
     void altTabFrom(::Window focused) {
         XSelectInput(dpy_, focused, FocusChangeMask);
         XSync(dpy_, False);
         grabsSeen_ = "the focus changes Alt+Tab made:";
-        runTool({"xdotool", "keydown", "alt", "key", "Tab"});
-        bool grabbed = false;
-        sxtest::waitFor([&] {
-            XSync(dpy_, False);
-            for (XEvent e; XCheckWindowEvent(dpy_, focused, FocusChangeMask, &e);) {
-                grabsSeen_ += e.type == FocusOut ? " out" : " in";
-                grabsSeen_ += e.xfocus.mode == NotifyGrab ? "(grab)" : e.xfocus.mode == NotifyUngrab ? "(ungrab)" : "";
-                if (e.type == FocusOut && e.xfocus.mode == NotifyGrab) grabbed = true;
-                if (e.type == FocusIn && e.xfocus.mode == NotifyUngrab) grabbed = false;
-            }
-            return grabbed;
-        }, 10000);
-        if (!grabbed) grabsSeen_ += " (no grab held)";
+        for (int tries = 0; tries < 2; ++tries) {
+            runTool({"xdotool", "keydown", "alt", "key", "Tab"});
+            bool grabbed = false, heard = false;
+            sxtest::waitFor([&] {
+                XSync(dpy_, False);
+                for (XEvent e; XCheckWindowEvent(dpy_, focused, FocusChangeMask, &e);) {
+                    const int mode = e.xfocus.mode;
+                    grabsSeen_ += e.type == FocusOut ? " out" : " in";
+                    grabsSeen_ += mode == NotifyGrab ? "(grab)" : mode == NotifyUngrab ? "(ungrab)" : "";
+                    heard = true;
+                    if (e.type == FocusOut && e.xfocus.mode == NotifyGrab) grabbed = true;
+                    if (e.type == FocusIn && e.xfocus.mode == NotifyUngrab) grabbed = false;
+                }
+                return grabbed || (heard && !focusWithin(focused));
+            }, 10000);
+            if (!grabbed) grabsSeen_ += " (no grab held)";
+            runTool({"xdotool", "keyup", "alt"});
+            if (heard) break;
+            // Nothing heard with Alt down: a switcher may still move the focus as Alt goes up.
+            if (sxtest::waitFor([&] { return !focusWithin(focused); }, 10000)) break;
+            grabsSeen_ += "; again:";
+        }
         XSelectInput(dpy_, focused, NoEventMask);
-        runTool({"xdotool", "keyup", "alt"});
     }
     struct Way {
         const char* name;

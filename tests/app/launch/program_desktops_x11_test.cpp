@@ -99,10 +99,12 @@ protected:
     }
     // The board's shadow once it is in view, with its picture: a shown window of the
     // program's around the board, and the root's child that holds it; zeros when none shows
-    // within 20 s.
-    std::pair<::Window, ::Window> shownShadow(::Window main, const Box& board) {
+    // within 20 s. The board's place is read at each look: kwin frames a new window at the
+    // screen's corner first.
+    std::pair<::Window, ::Window> shownShadow(::Window main) {
         std::pair<::Window, ::Window> shadow{0, 0};
         sxtest::waitFor([&] {
+            const Box board = onScreen(main);
             for (const auto& [xw, top] : otherShownWindows(main)) {
                 const Box at = onScreen(xw);
                 if (at.left < board.left && at.right > board.right && at.top < board.top && at.bottom > board.bottom)
@@ -128,7 +130,7 @@ protected:
                 << "no shadow beside the board over the white window; " << desktopState();
             return;
         }
-        ASSERT_NE(shownShadow(main, board).first, 0u) << "the shadow never showed; " << desktopState();
+        ASSERT_NE(shownShadow(main).first, 0u) << "the shadow never showed; " << desktopState();
         EXPECT_TRUE(sxtest::waitFor([&] { return shadedBeside(board, white) == 0; }, 10000))
             << shadedBeside(board, white) << " pixels of the shadow show without a compositor";
     }
@@ -536,8 +538,7 @@ TEST_P(ProgramShadowUnderDesktop, TheShadowIsNoClientOfTheManager) {
     startProgram();
     const ::Window main = waitForMainWindow();
     ASSERT_TRUE(main) << "the main window never showed";
-    const Box board = onScreen(main);
-    const ::Window shadow = shownShadow(main, board).first;
+    const ::Window shadow = shownShadow(main).first;
     sxtest::saveScreenshot(dpy_, shot(30));
     ASSERT_TRUE(shadow) << "the shadow never showed; " << desktopState();
     XWindowAttributes attrs{};
@@ -824,7 +825,7 @@ TEST_P(ProgramOnTopShadowUnderDesktop, TheShadowShowsBeneathTheBoardOverAnotherW
                        << whiteBox.width() << "x" << whiteBox.height() << "; " << desktopState();
     EXPECT_FALSE(whiteAt(board.right - 30, whiteBox.top + 20)) << "the board always on top is under the white window";
     // The shadow: a shown window of the program's larger than the board, beneath it.
-    const auto [shadow, shadowTop] = shownShadow(main, board);
+    const auto [shadow, shadowTop] = shownShadow(main);
     sxtest::saveScreenshot(dpy_, shot(1));
     ASSERT_TRUE(shadow) << "the shadow never showed; " << desktopState();
     // mutter's and kwin's compositors draw it over every managed window whatever its place in
