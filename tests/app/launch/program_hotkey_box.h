@@ -34,10 +34,14 @@ protected:
         // Where it stands once the manager has put it where the box asked: kwin hands the
         // keyboard to a new box while it is still a stub at the screen's corner.
         box_ = placed(box);
+        boxWindow_ = box;
         return box;
     }
+    // Where the box stands now while it shows (a box dragged on a loaded machine may still
+    // be on its way when the drag is over), else where it stood.
+    Box boxNow() { return viewable(boxWindow_) ? onScreen(boxWindow_) : box_; }
     // The box's field as the screen shows it.
-    std::vector<unsigned long> field() { return pageArea(box_, kField); }
+    std::vector<unsigned long> field() { return pageArea(boxNow(), kField); }
     // Whether the field comes to show a combination other than `before` (far more ink than a
     // caret's column) within 10 s.
     bool fieldShowsNew(const std::vector<unsigned long>& before) {
@@ -51,6 +55,7 @@ protected:
     ::Window main_ = 0;
     Box at_;
     Box box_;
+    ::Window boxWindow_ = 0;  // the box opened last
 };
 
 }  // namespace sonivex::launchtest

@@ -25,7 +25,7 @@ constexpr Box kTipLine{0, 50, 360, 68};
 class ProgramHotkeyBoxLineTest : public HotkeyBoxDesktop {
 protected:
     // The tip line's pixels as the screen shows them.
-    std::vector<unsigned long> tipLine() { return pageArea(box_, kTipLine); }
+    std::vector<unsigned long> tipLine() { return pageArea(boxNow(), kTipLine); }
     // The tip line once it has changed from `from` and then stayed the same for 300 ms;
     // empty when it never changed within 10 s.
     std::vector<unsigned long> tipLineAfter(const std::vector<unsigned long>& from) {

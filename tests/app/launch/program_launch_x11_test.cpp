@@ -80,10 +80,12 @@ TEST_F(ProgramLaunchTest, ShowsTheBoardSwitchesPagesMovesAndClosesWithCodeZero) 
         pause(30);
     }
     button(false);
+    Box now;
     EXPECT_TRUE(sxtest::waitFor([&] {
-        const Box now = onScreen(main);
+        now = onScreen(main);
         return now.left == at.left + 60 && now.top == at.top + 40;
-    }, 5000)) << "the window did not follow the drag";
+    }, 5000)) << "the window did not follow the drag: at " << now.left << "," << now.top << " from " << at.left << ","
+              << at.top;
     at = onScreen(main);
     EXPECT_TRUE(sxtest::waitFor([&] { return shadowAround(onScreen(main), 3); }, 5000)) << "the shadow stayed behind";
     sxtest::saveScreenshot(dpy_, "program_launch_moved");
