@@ -233,6 +233,7 @@ private:
     bool noteMinimiseAsked(Native& n, const XClientMessageEvent& m);
     bool minimiseOnItsWay(Native& n);
     long wmStateOf(::Window xw);
+    void activateOnceShown(Native& n);
     void focusedIn(Native& n);
     bool focusIsOurs();
     bool keyboardWentOnSince(::Window focusThen);

@@ -82,20 +82,12 @@ bool X11Backend::followDesktop(XEvent& e) {
                 applyShapes(*n, true);
                 pictureOnScreen(n->hwnd);
             }
-            // The map's news can come late, when the window manager has already taken the
-            // window off the screen again (minimised it): asked to activate it then, the
-            // manager would bring it back.
-            // Nor is the keyboard taken back from another program's window that the user went
-            // on to while the map was on its way (a loaded machine): the window shows without it.
-            if (std::exchange(n->activateOnMap, false) && state().active == n->hwnd &&
-                !keyboardWentOnSince(n->focusAtAsk)) {
-                XWindowAttributes attrs;
-                if (XGetWindowAttributes(dpy_, n->xw, &attrs) && attrs.map_state == IsViewable) activate(n->hwnd);
-            }
+            activateOnceShown(*n);
             return true;
         case UnmapNotify:
             if (e.xunmap.window != n->xw) return false;
             n->mapped = false;
+            n->activateOnMap = false;
             return true;
         case PropertyNotify:
             if (e.xproperty.atom == atoms_["WM_STATE"]) stateChanged(*n);
@@ -224,6 +216,20 @@ bool X11Backend::minimiseOnItsWay(Native& n) {
     // it tells an old one: only a change of it since (its news queued) is a new minimise.
     const bool oldIcon = n.restoreAsked && !look.stateChanged;
     return n.minimiseAsked || (wmStateOf(n.xw) == IconicState && !oldIcon);
+}
+
+// An activation asked before the window was mapped, carried out once it is in view: at its
+// own map, or at its frame's where the window manager shows the frame after the window
+// inside it (a loaded mutter). The map's news can come late, when the manager has already
+// taken the window off the screen again (minimised it): asked to activate it then, the
+// manager would bring it back. Nor is the keyboard taken back from another program's window
+// that the user went on to while the map was on its way (a loaded machine): the window
+// shows without it.
+void X11Backend::activateOnceShown(Native& n) {
+    XWindowAttributes attrs;
+    if (!n.activateOnMap || !XGetWindowAttributes(dpy_, n.xw, &attrs) || attrs.map_state != IsViewable) return;
+    n.activateOnMap = false;
+    if (state().active == n.hwnd && !keyboardWentOnSince(n.focusAtAsk)) activate(n.hwnd);
 }
 
 void X11Backend::focusedIn(Native& n) {

@@ -155,7 +155,10 @@ bool X11Backend::followRootChild(const XEvent& e) {
     ::Window displaced = 0;  // the owner of a follower that another window now stands directly on
     for (auto& [h, n] : windows_) {
         if (n->frame == child) {
-            if (e.type == MapNotify) mapFollowersOf(*n);
+            if (e.type == MapNotify) {
+                mapFollowersOf(*n);
+                activateOnceShown(*n);
+            }
             keepFollowersBelow(n->xw);
             return true;
         }

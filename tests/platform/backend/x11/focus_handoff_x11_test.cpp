@@ -95,6 +95,27 @@ protected:
         XSync(probe, False);
         return pumpUntil([&] { return GetActiveWindow() != active; });
     }
+    // The board shown, with the keyboard.
+    void showActiveBoard(Hwnd& board) {
+        board = makeBoard();
+        ASSERT_TRUE(board);
+        ASSERT_TRUE(pumpUntil([&] { return viewable(xwindow(board)); }));
+        SetActiveWindow(board);
+        ASSERT_TRUE(keepsKeyboard(board)) << "the board took no keyboard";
+    }
+    // The board's box made while the test is the window manager (the root's substructure
+    // redirected until the caller lets go): the X window whose map waits for the test, 0
+    // when the box asked for none.
+    ::Window boxAskingForMap(Hwnd board, Hwnd& box) {
+        XSelectInput(probe, DefaultRootWindow(probe), SubstructureRedirectMask);
+        XSync(probe, False);
+        box = makeBox(board);
+        XEvent request{};
+        bool requested = false;
+        if (!box || !pumpUntil([&] { return requested = requested || XCheckTypedEvent(probe, MapRequest, &request); }))
+            return 0;
+        return request.xmaprequest.window;
+    }
 };
 
 TEST_F(X11FocusHandoff, AClickOnTheWindowKeepsTheKeyboardThereWhateverIsReadFirst) {
@@ -222,28 +243,20 @@ TEST_F(X11FocusHandoff, ABoxMappedLateTakesTheKeyboardOnlyWhereTheUserStayed) {
     const ::Window root = DefaultRootWindow(probe);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Hwnd board = makeBoard();
-        ASSERT_TRUE(board);
-        ASSERT_TRUE(pumpUntil([&] { return viewable(xwindow(board)); }));
-        SetActiveWindow(board);
-        ASSERT_TRUE(keepsKeyboard(board)) << "the board took no keyboard";
+        Hwnd board;
+        ASSERT_NO_FATAL_FAILURE(showActiveBoard(board));
         const ::Window other = showAnotherProgram();
         ASSERT_TRUE(other);
         if (row.otherFirst) {
             ASSERT_TRUE(keyboardTo(other)) << "the program never saw the keyboard go";
         }
         // The test is the manager: the box's map waits for it.
-        XSelectInput(probe, root, SubstructureRedirectMask);
-        XSync(probe, False);
-        Hwnd box = makeBox(board);
-        ASSERT_TRUE(box);
-        XEvent request{};
-        bool requested = false;
-        ASSERT_TRUE(pumpUntil([&] { return requested = requested || XCheckTypedEvent(probe, MapRequest, &request); }))
-            << "the box asked for no map";
+        Hwnd box;
+        const ::Window asked = boxAskingForMap(board, box);
+        ASSERT_TRUE(asked) << "the box asked for no map";
         // The map, and then another program's taking of the keyboard, before the program
         // reads either.
-        XMapWindow(probe, request.xmaprequest.window);
+        XMapWindow(probe, asked);
         if (row.otherLater) XSetInputFocus(probe, other, RevertToParent, CurrentTime);
         XSelectInput(probe, root, NoEventMask);
         XSync(probe, False);
@@ -259,6 +272,34 @@ TEST_F(X11FocusHandoff, ABoxMappedLateTakesTheKeyboardOnlyWhereTheUserStayed) {
         XDestroyWindow(probe, other);
         XSync(probe, False);
     }
+}
+
+// A window manager that maps the box inside its frame and the frame a moment later (mutter
+// on a loaded machine): the program may read the box's own map while the box is not yet in
+// view. The box takes the keyboard once its frame shows.
+TEST_F(X11FocusHandoff, ABoxWhoseFrameShowsAfterItTakesTheKeyboardThen) {
+    if (!x11Ready()) return;
+    const ::Window root = DefaultRootWindow(probe);
+    Hwnd board;
+    ASSERT_NO_FATAL_FAILURE(showActiveBoard(board));
+    Hwnd box;
+    const ::Window asked = boxAskingForMap(board, box);
+    ASSERT_TRUE(asked) << "the box asked for no map";
+    const ::Window frame = XCreateSimpleWindow(probe, root, 220, 0, 100, 100, 0, 0, 0);
+    XReparentWindow(probe, asked, frame, 0, 0);
+    XMapWindow(probe, asked);
+    XSelectInput(probe, root, NoEventMask);
+    XSync(probe, False);
+    // The program reads the box's map, its frame still hidden.
+    for (int round = 0; round < 30; ++round) pumpUntil([] { return false; }, 1);
+    ASSERT_FALSE(viewable(xwindow(box)));
+    XMapWindow(probe, frame);
+    XSync(probe, False);
+    EXPECT_TRUE(keepsKeyboard(box)) << "the box did not take the keyboard once its frame showed";
+    DestroyWindow(box);
+    DestroyWindow(board);
+    XDestroyWindow(probe, frame);
+    XSync(probe, False);
 }
 
 }  // namespace
