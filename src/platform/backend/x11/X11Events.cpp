@@ -259,7 +259,10 @@ void X11Backend::focusedIn(Native& n) {
         focusAsked_.clear();
     }
     lastActive_ = n.xw;
+    // The window system takes it in, and asks the manager for nothing (activateAsking).
+    const ::Window before = std::exchange(activatedByManager_, n.xw);
     desktopActivated(n.hwnd);
+    activatedByManager_ = before;
 }
 
 namespace {

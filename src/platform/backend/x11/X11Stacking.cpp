@@ -311,6 +311,15 @@ void X11Backend::activateAsking(Hwnd asked, bool askManager) {
     }
     Native* n = native(hwnd);
     if (!n || n->overrideRedirect) return;
+    // The window system taking in the window manager's own activation of the window
+    // (focusedIn): there is nothing to ask. The keyboard may have gone on to another
+    // program's window since the manager gave it, while a loaded machine held the program:
+    // asked now, the manager would raise the window over that one and give it the keyboard
+    // back.
+    if (n->xw == activatedByManager_) {
+        n->activateOnMap = false;
+        return;
+    }
     if (!n->mapped) {
         // Just mapped, with the news still on its way (at once where no window manager runs).
         XWindowAttributes attrs;
