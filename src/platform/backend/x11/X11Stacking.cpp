@@ -312,11 +312,11 @@ void X11Backend::activateAsking(Hwnd asked, bool askManager) {
     Native* n = native(hwnd);
     if (!n || n->overrideRedirect) return;
     // The window system taking in the window manager's own activation of the window
-    // (focusedIn): there is nothing to ask. The keyboard may have gone on to another
-    // program's window since the manager gave it, while a loaded machine held the program:
-    // asked now, the manager would raise the window over that one and give it the keyboard
-    // back.
-    if (n->xw == activatedByManager_) {
+    // (focusedIn), with no other activation of ours asked since, and the keyboard gone on
+    // from it to another program's window meanwhile (a loaded machine held the program
+    // between the two): nothing to ask. Asked now, the manager would raise the window over
+    // the one the user went on to and give it the keyboard back.
+    if (n->xw == activatedByManager_ && focusAsked_.empty() && keyboardWentOnSince(n->xw)) {
         n->activateOnMap = false;
         return;
     }

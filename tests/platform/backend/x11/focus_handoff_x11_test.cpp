@@ -18,6 +18,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -80,6 +81,12 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return viewable(xwindow(board)); }));
         SetActiveWindow(board);
         ASSERT_TRUE(keepsKeyboard(board)) << "the board took no keyboard";
+    }
+    // The board shown, with the keyboard, and another program's window.
+    void showBoardBesideAnotherProgram(Hwnd& board, ::Window& other) {
+        ASSERT_NO_FATAL_FAILURE(showBoard(board));
+        other = showAnotherProgram();
+        ASSERT_TRUE(other);
     }
     // The board and its box shown, the box with the keyboard.
     void showBoardAndBox(Hwnd& board, Hwnd& box) {
@@ -240,9 +247,8 @@ TEST_F(X11FocusHandoff, ABoxMappedLateTakesTheKeyboardOnlyWhereTheUserStayed) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Hwnd board;
-        ASSERT_NO_FATAL_FAILURE(showBoard(board));
-        const ::Window other = showAnotherProgram();
-        ASSERT_TRUE(other);
+        ::Window other = 0;
+        ASSERT_NO_FATAL_FAILURE(showBoardBesideAnotherProgram(board, other));
         if (row.otherFirst) {
             ASSERT_TRUE(keyboardTo(other)) << "the program never saw the keyboard go";
         }
@@ -273,40 +279,63 @@ TEST_F(X11FocusHandoff, ABoxMappedLateTakesTheKeyboardOnlyWhereTheUserStayed) {
     }
 }
 
-// The manager activates the board, and the user goes on to another program's window while
-// the program is still taking that in (a loaded machine holds it there): the other program
-// keeps the keyboard, and the manager is asked for nothing, which would raise the board over
-// that program's window again. The program then sees the keyboard go.
+// The manager activates the board, and the keyboard goes on while the program is still taking
+// that in (a loaded machine holds it there). Gone to another program's window that the user
+// went on to, it stays there, and the manager is asked for nothing, which would raise the
+// board over that window again; the program then sees the keyboard go. Gone to no program's
+// window (one of the manager's own, as kwin's while it hides a window), the board asks for it
+// back.
 TEST_F(X11FocusHandoff, AnActivationTakenInLateTakesNothingBackFromAnotherProgram) {
     if (!x11Ready()) return;
-    Hwnd board;
-    ASSERT_NO_FATAL_FAILURE(showBoard(board));
-    const ::Window other = showAnotherProgram();
-    ASSERT_TRUE(other);
-    ASSERT_TRUE(keyboardTo(other)) << "the program never saw the keyboard go";
-
-    // From here the test is the manager, and reads what the program asks of it.
-    playTheManager(true);
-    // The manager gives the board the keyboard; as the program takes that in, the user goes on
-    // to the other program's window.
-    bool wentOn = false;
-    onActivateApp = [&] {
-        XSetInputFocus(probe, other, RevertToParent, CurrentTime);
-        XSync(probe, False);
-        wentOn = true;
+    struct Row {
+        const char* name;
+        bool toAProgram;  // the window the keyboard goes to is another program's, else the manager's
     };
-    XSetInputFocus(probe, xwindow(board), RevertToParent, CurrentTime);
-    XSync(probe, False);
-    ASSERT_TRUE(pumpUntil([&] { return wentOn; })) << "the program never took in the activation";
-    // Done with it: the keyboard's going read too.
-    EXPECT_TRUE(pumpUntil([&] { return GetActiveWindow() != board; })) << "the program never saw the keyboard go";
-    const std::vector<::Window> asked = activationsAsked();
-    playTheManager(false);
-    EXPECT_TRUE(asked.empty()) << "the manager was asked to activate the board";
-    EXPECT_EQ(serverFocus(), other) << "the board took the keyboard back from the other program";
-    DestroyWindow(board);
-    XDestroyWindow(probe, other);
-    XSync(probe, False);
+    const Row rows[] = {{"gone to another program", true}, {"gone to the manager's own window", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Hwnd board;
+        ::Window other = 0;
+        ASSERT_NO_FATAL_FAILURE(showBoardBesideAnotherProgram(board, other));
+        ASSERT_TRUE(keyboardTo(other)) << "the program never saw the keyboard go";
+        ::Window wentTo = other;
+        if (!row.toAProgram) {
+            wentTo = XCreateSimpleWindow(probe, DefaultRootWindow(probe), 0, 450, 10, 10, 0, 0, 0);
+            XMapWindow(probe, wentTo);
+            XSync(probe, False);
+        }
+
+        // From here the test is the manager, and reads what the program asks of it.
+        playTheManager(true);
+        // The manager gives the board the keyboard; as the program takes that in, the keyboard
+        // goes on.
+        bool wentOn = false;
+        onActivateApp = [&] {
+            XSetInputFocus(probe, wentTo, RevertToParent, CurrentTime);
+            XSync(probe, False);
+            wentOn = true;
+        };
+        XSetInputFocus(probe, xwindow(board), RevertToParent, CurrentTime);
+        XSync(probe, False);
+        ASSERT_TRUE(pumpUntil([&] { return wentOn; })) << "the program never took in the activation";
+        if (row.toAProgram) {
+            // Done with it: the keyboard's going read too.
+            EXPECT_TRUE(pumpUntil([&] { return GetActiveWindow() != board; })) << "the program never saw the keyboard go";
+            const std::vector<::Window> asked = activationsAsked();
+            EXPECT_TRUE(asked.empty()) << "the manager was asked to activate the board";
+            EXPECT_EQ(serverFocus(), other) << "the board took the keyboard back from the other program";
+        } else {
+            EXPECT_TRUE(keepsKeyboard(board)) << "the board did not take the keyboard back";
+            const std::vector<::Window> asked = activationsAsked();
+            EXPECT_TRUE(std::find(asked.begin(), asked.end(), xwindow(board)) != asked.end())
+                << "the manager was not asked to activate the board";
+            XDestroyWindow(probe, wentTo);
+        }
+        playTheManager(false);
+        DestroyWindow(board);
+        XDestroyWindow(probe, other);
+        XSync(probe, False);
+    }
 }
 
 }  // namespace
