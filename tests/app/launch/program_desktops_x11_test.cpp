@@ -2,8 +2,8 @@
 // manager with a compositor (xfwm4, mutter, kwin, marco) and under openbox, another
 // program's white window across the board's right edge, raised over the board, shows none of
 // the board's drop shadow once the board has taken the window's coming up (where a compositor
-// draws the shadow above every managed window, it shows there until the board has cut it
-// away), and the shadow comes with the board as it shows (not before it, nor at its
+// draws the shadow above every managed window, it goes as soon as the board runs again after
+// it was held), and the shadow comes with the board as it shows (not before it, nor at its
 // full size while the manager grows the board); the same once another manager took over
 // while the board runs. The shadow shows only while a compositor runs, and follows one that
 // starts or ends. The warning about a taken hotkey at start keeps the keys whatever brings
@@ -69,6 +69,26 @@ protected:
             sxtest::saveScreenshot(dpy_, shot(firstShot++));
         }
         return notWhite;
+    }
+    // The board stopped where it holds nothing of the server's: stopped inside a grab of the
+    // server, it would hold every other client, the window manager and this test among them,
+    // until it runs again; it runs on a moment and is stopped anew then. False when it was
+    // never stopped outside a grab.
+    bool stopBoard() {
+        for (int tries = 0; tries < 20; ++tries) {
+            if (::kill(pid_, SIGSTOP) != 0) return false;
+            const bool stopped = sxtest::waitFor([&] {
+                std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+                std::string line;
+                std::getline(stat, line);
+                const auto close = line.rfind(')');
+                return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+            }, 5000);
+            if (stopped && runTool({"timeout", "3", "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}) == 0) return true;
+            ::kill(pid_, SIGCONT);
+            pause(50);
+        }
+        return false;
     }
     bool whiteAt(int x, int y) { return x11test::pixelAt(dpy_, x, y) == kWhite; }
     ::Window selectionOwner(const char* name) { return XGetSelectionOwner(dpy_, XInternAtom(dpy_, name, False)); }
@@ -198,9 +218,16 @@ void ShadowBesideOtherWindow::expectNoShadowOverAnotherWindow(::Window main) {
     // Over it, the board casts its shadow on it where a compositor shows it: the shadow is
     // there, only below the board.
     expectShadowBesideOverWhite(main, board, whiteBox);
+    // The board held while the white window comes up again and a moment after, as a loaded
+    // machine may hold it, perhaps while it still takes in its own activation (which must not
+    // bring it back over the window): the shadow goes from over the window once the board
+    // runs again and has taken the raise.
+    ASSERT_TRUE(stopBoard()) << "the board was never stopped outside a grab of the server";
     runTool({"xdotool", "windowactivate", std::to_string(white)});
-    ASSERT_TRUE(sxtest::waitFor([&] { return whiteAt(board.right - 30, whiteBox.top + 20); }, 10000))
-        << "the white window did not come up again";
+    const bool raised = sxtest::waitFor([&] { return whiteAt(board.right - 30, whiteBox.top + 20); }, 10000);
+    pause(200);
+    ASSERT_EQ(::kill(pid_, SIGCONT), 0);
+    ASSERT_TRUE(raised) << "the white window did not come up again";
     const std::vector<int> again = stripLooks(whiteBox, board, 4);
     ASSERT_FALSE(again.empty()) << shadedBeside(board, whiteBox) << " pixels of the shadow over the raised window; "
                                 << desktopState();

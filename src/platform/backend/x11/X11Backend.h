@@ -279,6 +279,8 @@ private:
     Point frameRoom_;
     std::deque<::Window> focusAsked_;  // activations we asked for, not yet seen
     ::Window lastActive_ = 0;  // the window of ours the window system made active last
+    // The window the window manager activated, while the window system takes that in.
+    ::Window activatedByManager_ = 0;
     Time inputTime_ = 0;   // the last key or button event's: the user's last action with us
     Time serverTime_ = 0;  // the latest that an event brought
     std::vector<::Window> menusShown_;  // menus on the screen, in the order they showed

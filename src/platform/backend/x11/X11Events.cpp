@@ -265,7 +265,11 @@ void X11Backend::focusedIn(Native& n) {
         focusAsked_.clear();
     }
     lastActive_ = n.xw;
+    // The window system takes it in: where the keyboard went on to another program meanwhile,
+    // the manager is asked for nothing (activateAsking).
+    const ::Window before = std::exchange(activatedByManager_, n.xw);
     desktopActivated(n.hwnd);
+    activatedByManager_ = before;
 }
 
 namespace {

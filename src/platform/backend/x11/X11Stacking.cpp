@@ -311,6 +311,15 @@ void X11Backend::activateAsking(Hwnd asked, bool askManager) {
     }
     Native* n = native(hwnd);
     if (!n || n->overrideRedirect) return;
+    // The window system taking in the window manager's own activation of the window
+    // (focusedIn), with no other activation of ours asked since, and the keyboard gone on
+    // from it to another program's window meanwhile (a loaded machine held the program
+    // between the two): nothing to ask. Asked now, the manager would raise the window over
+    // the one the user went on to and give it the keyboard back.
+    if (n->xw == activatedByManager_ && focusAsked_.empty() && keyboardWentOnSince(n->xw)) {
+        n->activateOnMap = false;
+        return;
+    }
     if (!n->mapped) {
         // Just mapped, with the news still on its way (at once where no window manager runs).
         XWindowAttributes attrs;

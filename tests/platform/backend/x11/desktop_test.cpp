@@ -2,8 +2,9 @@
 // its tests: under openbox alone and xfwm4 with its compositor, what the window manager does
 // by itself (moves, minimising, restoring, activating) must reach the program; under those
 // and mutter, kwin and marco with their compositors, owned windows and the shadow keep their
-// places and transparent pixels show what lies below; trays give the icon its size. Screens
-// are saved under artifacts/.
+// places, transparent pixels show what lies below, and a window the manager activated brings
+// itself back over no window the user went on to meanwhile; trays give the icon its size.
+// Screens are saved under artifacts/.
 #include <gtest/gtest.h>
 
 // The window system first: the X headers define macros (None, Bool...) that its names would trip on.
@@ -18,9 +19,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -57,6 +60,7 @@ protected:
         wc.lpszClassName = "Desk";
         wc.lpfnWndProc = MakeWndProc([this](Hwnd h, UINT m, WPARAM wp, LPARAM lp) {
             heard.push_back({h, m, wp, lp});
+            if (m == WM_ACTIVATEAPP && wp && onActivateApp) std::exchange(onActivateApp, nullptr)();
             return DefWindowProc(h, m, wp, lp);
         });
         proc = wc.lpfnWndProc;
@@ -154,6 +158,37 @@ protected:
         return keyboardAt == xw && GetActiveWindow() == w && managerActive() == xw;
     }
 
+    // The manager has done what it was asked before now: it has carried out a request the
+    // test sends it now, which it takes after those (keeping `client`, another program's
+    // window, off the pagers).
+    bool managerCaughtUp(::Window client) {
+        const Atom state = XInternAtom(dpy, "_NET_WM_STATE", False);
+        const Atom skipPager = XInternAtom(dpy, "_NET_WM_STATE_SKIP_PAGER", False);
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = client;
+        e.xclient.message_type = state;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 1;  // add
+        e.xclient.data.l[1] = static_cast<long>(skipPager);
+        e.xclient.data.l[3] = 2;  // from a pager, as a user's wish
+        XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XSync(dpy, False);
+        return sxtest::waitFor([&] {
+            Atom type;
+            int format;
+            unsigned long n = 0, after;
+            unsigned char* data = nullptr;
+            bool listed = false;
+            if (XGetWindowProperty(dpy, client, state, 0, 64, False, XA_ATOM, &type, &format, &n, &after, &data) ==
+                    Success &&
+                data && format == 32)
+                for (unsigned long i = 0; i < n; ++i) listed = listed || reinterpret_cast<Atom*>(data)[i] == skipPager;
+            if (data) XFree(data);
+            return listed;
+        }, 30000);
+    }
+
     // Every window under `from`, frames and what they hold.
     static void allWindows(Display* dpy, ::Window from, std::set<::Window>& into) {
         ::Window rootReturn, parent, *children = nullptr;
@@ -223,6 +258,8 @@ protected:
     WNDPROC proc = 0;
     std::vector<x11test::Heard> heard;
     ::Window keyboardAt = 0;
+    // What the user does the moment the program takes in that it is active again.
+    std::function<void()> onActivateApp;
 };
 
 TEST_P(UnderWindowManager, PlacementIsKeptAndWindowManagerMovesReachTheProgram) {
@@ -512,6 +549,50 @@ TEST_P(StackingUnderWindowManager, AShadowStaysDirectlyBelowItsOwner) {
         << "with the board raised, the band shows " << hex(x11test::pixelAt(dpy, overlap.x, overlap.y));
     EXPECT_TRUE(showsAfter(other, 0x20CC20u, "shadow-under-other-again"))
         << "the band over the other window shows " << hex(x11test::pixelAt(dpy, overlap.x, overlap.y));
+    XDestroyWindow(dpy, other);
+    XSync(dpy, False);
+}
+
+// The window manager activates the board, and the user goes on to another program's window
+// across the board's edge while the program is still taking that in (a loaded machine holds
+// it there): that window stays over the board and keeps the keyboard once the program has
+// taken in both.
+TEST_P(StackingUnderWindowManager, AnActivationTakenInLateLeavesAnotherProgramsWindowOnTop) {
+    constexpr std::uint32_t kBoard = 0xFFCCCC20u;
+    const Rect board{560, 440, 860, 640};
+    const Point overlap{850, 550};
+    const Hwnd w = solid("wm-activated-late", board, kBoard);
+    const ::Window xw = shown("wm-activated-late");
+    ASSERT_TRUE(xw);
+    const ::Window other = otherProgramWindow("wm-late-other", {800, 500, 1000, 600}, 0x20CC20);
+    ASSERT_TRUE(sxtest::waitFor([&] { return managed(other); }, 30000));
+    const auto otherOnTop = [&] {
+        int revert;
+        XGetInputFocus(dpy, &keyboardAt, &revert);
+        return keyboardAt == other && managerActive() == other && x11test::pixelAt(dpy, overlap.x, overlap.y) == 0x20CC20u;
+    };
+    desk->run({"wmctrl", "-i", "-a", hex(other)});
+    ASSERT_TRUE(pumpUntil([&] { return otherOnTop() && GetActiveWindow() != w; }, 30000))
+        << "the other program's window never came over the board with the keyboard; focus " << hex(keyboardAt);
+
+    // The board activated; as the program takes that in, the user goes on to the other window,
+    // and the manager has raised it and given it the keyboard before the program goes on.
+    bool wentOn = false;
+    onActivateApp = [&] {
+        desk->run({"wmctrl", "-i", "-a", hex(other)});
+        wentOn = sxtest::waitFor(otherOnTop, 30000);
+    };
+    desk->run({"wmctrl", "-i", "-a", hex(xw)});
+    ASSERT_TRUE(pumpUntil([&] { return !onActivateApp; }, 30000)) << "the program never took in the activation";
+    ASSERT_TRUE(wentOn) << "the other window never came up again; focus " << hex(keyboardAt);
+    // The program has taken in the keyboard's going, and the manager all it was asked before;
+    // the other window stays where it is.
+    EXPECT_TRUE(pumpUntil([&] { return GetActiveWindow() != w; })) << "the program never saw the keyboard go";
+    ASSERT_TRUE(managerCaughtUp(other)) << GetParam().name << " never answered";
+    pumpUntil([] { return false; }, 1);
+    EXPECT_TRUE(otherOnTop()) << "the board came back: focus " << hex(keyboardAt) << ", the screen shows "
+                              << hex(x11test::pixelAt(dpy, overlap.x, overlap.y)) << " where the windows meet";
+    sxtest::saveScreenshot(dpy, shotName("activated-late"));
     XDestroyWindow(dpy, other);
     XSync(dpy, False);
 }

@@ -4,7 +4,8 @@
 // whichever the program reads first, the click or the manager's focus that came with it, and
 // however late the manager carries out what the program asked of it meanwhile. A box shown
 // takes the keyboard once the manager maps it, unless the user went on to another program
-// while the map was on its way.
+// while the map was on its way; nor does a window the manager activated take it back from
+// another program the user went on to while the program was still taking in the activation.
 #include <gtest/gtest.h>
 
 // The window system first: the X headers define macros its names would trip on.
@@ -17,6 +18,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -27,6 +29,8 @@ using namespace platform;
 
 // What the window manager does the moment the program takes in a click on the board.
 std::function<void()> onMouseActivate;
+// What the user does the moment the program takes in that it is active again.
+std::function<void()> onActivateApp;
 
 class X11FocusHandoff : public x11test::ClassSuite {
 protected:
@@ -37,6 +41,7 @@ protected:
         wc.lpszClassName = kBoardClass;
         wc.lpfnWndProc = MakeWndProc([](Hwnd h, UINT m, WPARAM wp, LPARAM lp) {
             if (m == WM_MOUSEACTIVATE && onMouseActivate) std::exchange(onMouseActivate, nullptr)();
+            if (m == WM_ACTIVATEAPP && wp && onActivateApp) std::exchange(onActivateApp, nullptr)();
             return DefWindowProc(h, m, wp, lp);
         });
         boardProc_ = wc.lpfnWndProc;
@@ -44,6 +49,7 @@ protected:
     }
     void TearDown() override {
         onMouseActivate = nullptr;
+        onActivateApp = nullptr;
         ClassSuite::TearDown();
         if (boardProc_) ReleaseCallable(boardProc_);
     }
@@ -68,6 +74,20 @@ protected:
     Hwnd makeBox(Hwnd board) {
         return CreateWindowEx(0, kClass, "box", WS_POPUP | WS_VISIBLE, 220, 0, 100, 100, board, 0, Hmodule(), 0);
     }
+    // The board shown, with the keyboard.
+    void showBoard(Hwnd& board) {
+        board = makeBoard();
+        ASSERT_TRUE(board);
+        ASSERT_TRUE(pumpUntil([&] { return viewable(xwindow(board)); }));
+        SetActiveWindow(board);
+        ASSERT_TRUE(keepsKeyboard(board)) << "the board took no keyboard";
+    }
+    // The board shown, with the keyboard, and another program's window.
+    void showBoardBesideAnotherProgram(Hwnd& board, ::Window& other) {
+        ASSERT_NO_FATAL_FAILURE(showBoard(board));
+        other = showAnotherProgram();
+        ASSERT_TRUE(other);
+    }
     // The board and its box shown, the box with the keyboard.
     void showBoardAndBox(Hwnd& board, Hwnd& box) {
         board = makeBoard();
@@ -88,6 +108,21 @@ protected:
         XSync(probe, False);
         return pumpUntil([&] { return viewable(other); }) ? other : 0;
     }
+    // The test as the window manager, or no more: what the program asks of the manager comes
+    // to the test, and the program's maps wait for it.
+    void playTheManager(bool playing) {
+        XSelectInput(probe, DefaultRootWindow(probe), playing ? SubstructureRedirectMask : NoEventMask);
+        XSync(probe, False);
+    }
+    // The windows the program asked the manager to activate since the last look.
+    std::vector<::Window> activationsAsked() {
+        const Atom activeWindow = XInternAtom(probe, "_NET_ACTIVE_WINDOW", False);
+        std::vector<::Window> asked;
+        XSync(probe, False);
+        for (XEvent e; XCheckTypedEvent(probe, ClientMessage, &e);)
+            if (e.xclient.message_type == activeWindow) asked.push_back(e.xclient.window);
+        return asked;
+    }
     // `other` takes the keyboard, and the program sees it go.
     bool keyboardTo(::Window other) {
         const Hwnd active = GetActiveWindow();
@@ -95,20 +130,11 @@ protected:
         XSync(probe, False);
         return pumpUntil([&] { return GetActiveWindow() != active; });
     }
-    // The board shown, with the keyboard.
-    void showActiveBoard(Hwnd& board) {
-        board = makeBoard();
-        ASSERT_TRUE(board);
-        ASSERT_TRUE(pumpUntil([&] { return viewable(xwindow(board)); }));
-        SetActiveWindow(board);
-        ASSERT_TRUE(keepsKeyboard(board)) << "the board took no keyboard";
-    }
     // The board's box made while the test is the window manager (the root's substructure
     // redirected until the caller lets go): the X window whose map waits for the test, 0
     // when the box asked for none.
     ::Window boxAskingForMap(Hwnd board, Hwnd& box) {
-        XSelectInput(probe, DefaultRootWindow(probe), SubstructureRedirectMask);
-        XSync(probe, False);
+        playTheManager(true);
         box = makeBox(board);
         XEvent request{};
         bool requested = false;
@@ -184,16 +210,7 @@ TEST_F(X11FocusHandoff, AClickKeepsTheKeyboardThoughTheManagerActsLate) {
     ASSERT_TRUE(keyboardTo(other)) << "the program never saw the keyboard go";
 
     // From here the test is the manager, and holds back what the program asks of it.
-    const ::Window root = DefaultRootWindow(probe);
-    XSelectInput(probe, root, SubstructureRedirectMask);
-    XSync(probe, False);
-    const Atom activeWindow = XInternAtom(probe, "_NET_ACTIVE_WINDOW", False);
-    std::vector<::Window> asked;
-    const auto readAsked = [&] {
-        XEvent e;
-        while (XCheckTypedEvent(probe, ClientMessage, &e))
-            if (e.xclient.message_type == activeWindow) asked.push_back(e.xclient.window);
-    };
+    playTheManager(true);
     // The board brought forward by its click: the manager's focus is read first, and the
     // program hands the keyboard on to the box.
     XSetInputFocus(probe, xwindow(board), RevertToParent, CurrentTime);
@@ -205,15 +222,14 @@ TEST_F(X11FocusHandoff, AClickKeepsTheKeyboardThoughTheManagerActsLate) {
     XTestFakeButtonEvent(probe, 1, False, 0);
     XSync(probe, False);
     ASSERT_TRUE(pumpUntil([&] { return serverFocus() == xwindow(board); })) << "the click did not take the keyboard";
-    readAsked();
+    const std::vector<::Window> asked = activationsAsked();
     // Only now the manager comes to what it was asked, one after the other.
     for (::Window xw : asked) {
         XSetInputFocus(probe, xw, RevertToParent, CurrentTime);
         XSync(probe, False);
         pumpUntil([] { return false; }, 1);
     }
-    XSelectInput(probe, root, NoEventMask);
-    XSync(probe, False);
+    playTheManager(false);
     EXPECT_TRUE(keepsKeyboard(board)) << "the keyboard went to "
                                       << (serverFocus() == xwindow(box) ? "the box" : "another window") << " after "
                                       << asked.size() << " activations carried out late";
@@ -240,13 +256,11 @@ TEST_F(X11FocusHandoff, ABoxMappedLateTakesTheKeyboardOnlyWhereTheUserStayed) {
         {"another program took it while the map was on its way", false, true, false},
         {"another program had it all along", true, false, true},
     };
-    const ::Window root = DefaultRootWindow(probe);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Hwnd board;
-        ASSERT_NO_FATAL_FAILURE(showActiveBoard(board));
-        const ::Window other = showAnotherProgram();
-        ASSERT_TRUE(other);
+        ::Window other = 0;
+        ASSERT_NO_FATAL_FAILURE(showBoardBesideAnotherProgram(board, other));
         if (row.otherFirst) {
             ASSERT_TRUE(keyboardTo(other)) << "the program never saw the keyboard go";
         }
@@ -258,8 +272,7 @@ TEST_F(X11FocusHandoff, ABoxMappedLateTakesTheKeyboardOnlyWhereTheUserStayed) {
         // reads either.
         XMapWindow(probe, asked);
         if (row.otherLater) XSetInputFocus(probe, other, RevertToParent, CurrentTime);
-        XSelectInput(probe, root, NoEventMask);
-        XSync(probe, False);
+        playTheManager(false);
         if (row.boxTakesKeys) {
             EXPECT_TRUE(keepsKeyboard(box)) << "the box did not take the keyboard";
         } else {
@@ -281,15 +294,14 @@ TEST_F(X11FocusHandoff, ABoxWhoseFrameShowsAfterItTakesTheKeyboardThen) {
     if (!x11Ready()) return;
     const ::Window root = DefaultRootWindow(probe);
     Hwnd board;
-    ASSERT_NO_FATAL_FAILURE(showActiveBoard(board));
+    ASSERT_NO_FATAL_FAILURE(showBoard(board));
     Hwnd box;
     const ::Window asked = boxAskingForMap(board, box);
     ASSERT_TRUE(asked) << "the box asked for no map";
     const ::Window frame = XCreateSimpleWindow(probe, root, 220, 0, 100, 100, 0, 0, 0);
     XReparentWindow(probe, asked, frame, 0, 0);
     XMapWindow(probe, asked);
-    XSelectInput(probe, root, NoEventMask);
-    XSync(probe, False);
+    playTheManager(false);
     // The program reads the box's map, its frame still hidden.
     for (int round = 0; round < 30; ++round) pumpUntil([] { return false; }, 1);
     ASSERT_FALSE(viewable(xwindow(box)));
@@ -300,6 +312,65 @@ TEST_F(X11FocusHandoff, ABoxWhoseFrameShowsAfterItTakesTheKeyboardThen) {
     DestroyWindow(board);
     XDestroyWindow(probe, frame);
     XSync(probe, False);
+}
+
+// The manager activates the board, and the keyboard goes on while the program is still taking
+// that in (a loaded machine holds it there). Gone to another program's window that the user
+// went on to, it stays there, and the manager is asked for nothing, which would raise the
+// board over that window again; the program then sees the keyboard go. Gone to no program's
+// window (one of the manager's own, as kwin's while it hides a window), the board asks for it
+// back.
+TEST_F(X11FocusHandoff, AnActivationTakenInLateTakesNothingBackFromAnotherProgram) {
+    if (!x11Ready()) return;
+    struct Row {
+        const char* name;
+        bool toAProgram;  // the window the keyboard goes to is another program's, else the manager's
+    };
+    const Row rows[] = {{"gone to another program", true}, {"gone to the manager's own window", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Hwnd board;
+        ::Window other = 0;
+        ASSERT_NO_FATAL_FAILURE(showBoardBesideAnotherProgram(board, other));
+        ASSERT_TRUE(keyboardTo(other)) << "the program never saw the keyboard go";
+        ::Window wentTo = other;
+        if (!row.toAProgram) {
+            wentTo = XCreateSimpleWindow(probe, DefaultRootWindow(probe), 0, 450, 10, 10, 0, 0, 0);
+            XMapWindow(probe, wentTo);
+            XSync(probe, False);
+        }
+
+        // From here the test is the manager, and reads what the program asks of it.
+        playTheManager(true);
+        // The manager gives the board the keyboard; as the program takes that in, the keyboard
+        // goes on.
+        bool wentOn = false;
+        onActivateApp = [&] {
+            XSetInputFocus(probe, wentTo, RevertToParent, CurrentTime);
+            XSync(probe, False);
+            wentOn = true;
+        };
+        XSetInputFocus(probe, xwindow(board), RevertToParent, CurrentTime);
+        XSync(probe, False);
+        ASSERT_TRUE(pumpUntil([&] { return wentOn; })) << "the program never took in the activation";
+        if (row.toAProgram) {
+            // Done with it: the keyboard's going read too.
+            EXPECT_TRUE(pumpUntil([&] { return GetActiveWindow() != board; })) << "the program never saw the keyboard go";
+            const std::vector<::Window> asked = activationsAsked();
+            EXPECT_TRUE(asked.empty()) << "the manager was asked to activate the board";
+            EXPECT_EQ(serverFocus(), other) << "the board took the keyboard back from the other program";
+        } else {
+            EXPECT_TRUE(keepsKeyboard(board)) << "the board did not take the keyboard back";
+            const std::vector<::Window> asked = activationsAsked();
+            EXPECT_TRUE(std::find(asked.begin(), asked.end(), xwindow(board)) != asked.end())
+                << "the manager was not asked to activate the board";
+            XDestroyWindow(probe, wentTo);
+        }
+        playTheManager(false);
+        DestroyWindow(board);
+        XDestroyWindow(probe, other);
+        XSync(probe, False);
+    }
 }
 
 }  // namespace
