@@ -26,13 +26,15 @@ constexpr int kScreenHeight = 800;
 constexpr int kTiles = 61;
 
 // A desktop: its window manager, whether a panel (a dock that reserves its strip with
-// _NET_WM_STRUT_PARTIAL) stands at the screen's bottom, and whether the manager is kept
-// from running for 3 s as the program starts, as a loaded machine keeps it (stopped).
+// _NET_WM_STRUT_PARTIAL) stands at the screen's bottom, whether the manager is kept from
+// running for 3 s as the program starts, as a loaded machine keeps it (stopped), and whether
+// the manager shows a bar of its own there too.
 struct Desktop {
     const char* name;
     sxtest::WindowManager manager;
     bool panel;
     bool busyAtStart = false;
+    bool itsBar = false;
 };
 void PrintTo(const Desktop& d, std::ostream* out) { *out << d.name; }
 
@@ -62,6 +64,12 @@ protected:
                                   "--SetPartialStrut", "true", "--transparent", "false", "--expand", "false"},
                                  desk_.home()));
         ASSERT_TRUE(sxtest::waitFor([&] { return viewable(panelWindow()); }, 10000)) << "the panel never showed";
+        // The desktop as its user has it, the manager's bar up beside the panel: the bar is a
+        // program of its own, which a loaded machine may show after the program's box.
+        if (GetParam().itsBar) {
+            ASSERT_TRUE(sxtest::waitFor([&] { return docksAtTheBottom() == 2; }, 20000))
+                << "the manager's bar never showed; " << desktopState();
+        }
     }
     void TearDown() override {
         if (stopped_ > 0) ::kill(stopped_, SIGCONT);
@@ -135,6 +143,13 @@ protected:
         if (children) XFree(children);
         return found;
     }
+    int docksAtTheBottom() {
+        const int screenMiddle = DisplayHeight(dpy_, DefaultScreen(dpy_)) / 2;
+        int docks = 0;
+        for (::Window top : x11test::shownTopLevels(dpy_))
+            if (onScreen(top).top >= screenMiddle && holdsADock(top)) ++docks;
+        return docks;
+    }
     // The work area the window manager gives (its _NET_WORKAREA), else the screen above the
     // docks at its bottom (the panel, and the manager's own bar).
     Box workArea() {
@@ -195,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, ProgramRefusedHotkeysTest,
                          ::testing::Values(Desktop{"openbox", sxtest::desktops::openbox(), false},
                                            Desktop{"i3", sxtest::desktops::i3(), false},
                                            Desktop{"i3_with_a_panel", sxtest::desktops::i3(), true},
-                                           Desktop{"i3_with_a_panel_and_its_bar", i3WithItsBar(), true},
+                                           Desktop{"i3_with_a_panel_and_its_bar", i3WithItsBar(), true, false, true},
                                            Desktop{"i3_busy_at_start", sxtest::desktops::i3(), false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
