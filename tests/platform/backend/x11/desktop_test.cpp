@@ -585,12 +585,13 @@ TEST_P(StackingUnderWindowManager, AnActivationTakenInLateLeavesAnotherProgramsW
     desk->run({"wmctrl", "-i", "-a", hex(xw)});
     ASSERT_TRUE(pumpUntil([&] { return !onActivateApp; }, 30000)) << "the program never took in the activation";
     ASSERT_TRUE(wentOn) << "the other window never came up again; focus " << hex(keyboardAt);
-    // The program has taken in the keyboard's going, and the manager all it was asked before;
-    // the other window stays where it is.
+    // The program has taken in the keyboard's going, and the manager all it was asked before:
+    // the keyboard and the manager's word stay with the other window, and the screen shows it
+    // over the board once the manager's compositor has drawn what it stacked (marco's draws
+    // the board's new picture in the old order for a moment on a loaded machine).
     EXPECT_TRUE(pumpUntil([&] { return GetActiveWindow() != w; })) << "the program never saw the keyboard go";
     ASSERT_TRUE(managerCaughtUp(other)) << GetParam().name << " never answered";
-    pumpUntil([] { return false; }, 1);
-    EXPECT_TRUE(otherOnTop()) << "the board came back: focus " << hex(keyboardAt) << ", the screen shows "
+    EXPECT_TRUE(pumpUntil(otherOnTop)) << "the board came back: focus " << hex(keyboardAt) << ", the screen shows "
                               << hex(x11test::pixelAt(dpy, overlap.x, overlap.y)) << " where the windows meet";
     sxtest::saveScreenshot(dpy, shotName("activated-late"));
     XDestroyWindow(dpy, other);
