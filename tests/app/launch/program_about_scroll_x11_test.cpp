@@ -101,9 +101,7 @@ TEST_F(ProgramAboutScrollTest, TheWheelScrollsThePageWhileAnotherProgramHasTheKe
     OtherProgram other(desk_.display());
     const ::Window white = other.open({at.right + 20, at.top, at.right + 220, at.top + 150});
     ASSERT_TRUE(white);
-    runTool({"xdotool", "windowactivate", std::to_string(white)});
-    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(white) && focusWithin(white); }, 10000))
-        << "the other program took no keys; " << desktopState();
+    ASSERT_TRUE(activateOther(white) && viewable(white)) << "the other program took no keys; " << desktopState();
     const std::vector<unsigned long> before = settled(at);
     const int x = at.left + kPageLeft + 60, y = at.top + kPageTop + 250;
     pointerTo(x, y);

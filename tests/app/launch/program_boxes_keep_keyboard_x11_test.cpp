@@ -116,9 +116,7 @@ protected:
             if (!way.offered) continue;
             SCOPED_TRACE(way.name);
             grabsSeen_.clear();
-            runTool({"xdotool", "windowactivate", std::to_string(white)});
-            ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(white); }, 10000))
-                << "the other program took no keys; " << desktopState();
+            ASSERT_TRUE(activateOther(white)) << "the other program took no keys; " << desktopState();
             way.bringBack();
             EXPECT_TRUE(boxStaysInFront(box, way.letter ? box : main_))
                 << "the board covers the box, or the keyboard is elsewhere: board " << main_ << " box " << box << "; "

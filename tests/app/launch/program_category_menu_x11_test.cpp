@@ -359,8 +359,7 @@ TEST_P(ProgramCategoryMenu, TheBoardKeepsTheKeyboardOnceItsBoxIsAnswered) {
     OtherProgram other(desk_.display());
     const ::Window white = other.open({at_.left - 100, at_.top + 400, at_.left + 60, at_.top + 560});
     ASSERT_TRUE(white);
-    runTool({"xdotool", "windowactivate", std::to_string(white)});
-    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(white); }, 10000)) << "the other program took no keys";
+    ASSERT_TRUE(activateOther(white)) << "the other program took no keys; " << desktopState();
     ASSERT_TRUE(clickOn(main_, at_.left + kBoardEmptyX, at_.top + kBoardEmptyY)) << "the board is covered; " << desktopState();
     const int overlapX = at_.left + 30, overlapY = at_.top + 450;  // the board over the other window
     ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(main_) && topLevelAt(overlapX, overlapY) == topLevelOf(main_); },

@@ -770,8 +770,7 @@ TEST_P(ProgramAlwaysOnTop, TheWarningAtStartStaysAboveTheBoardAndTakesTheKeys) {
     OtherProgram other(desk_.display());
     const ::Window white = other.open({0, 0, 200, 150});
     ASSERT_TRUE(white);
-    runTool({"xdotool", "windowactivate", std::to_string(white)});
-    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(white); }, 10000)) << "the white window took no keys";
+    ASSERT_TRUE(activateOther(white)) << "the white window took no keys; " << stacking();
     EXPECT_NE(startAgain(), -1) << "the second start did not end";
     EXPECT_TRUE(boxStaysInFront(main, box)) << "after a second start: main " << hex(main) << " box " << hex(box)
                                             << "; " << stacking();
