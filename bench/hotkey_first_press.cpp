@@ -34,6 +34,16 @@ double pressToSound(RealProgram& program, LiveMonitor& monitor) {
     return seconds < 0 ? -1 : seconds * 1000;
 }
 
+// The times of presses as a line, "unheard" for a press nobody heard.
+std::string heardList(const std::vector<double>& ms) {
+    std::string out;
+    for (const double m : ms) {
+        if (!out.empty()) out += ' ';
+        out += m < 0 ? "unheard" : std::to_string(static_cast<long>(m + 0.5));
+    }
+    return out;
+}
+
 double median(std::vector<double> values) {
     if (values.empty()) return -1;
     std::sort(values.begin(), values.end());
@@ -88,10 +98,12 @@ void BM_HotkeyPressToSink(benchmark::State& state) {
         state.counters["after_start_best"] = *std::min_element(afterStart.begin(), afterStart.end());
         const long unheard = missed(later) + missed(afterStart) + (afterSetting < 0);
         state.counters["unheard"] = static_cast<double>(unheard);
-        // A press nobody heard is a fault of the program, not a slow press: the run fails.
+        // A press nobody heard is a fault of the program, not a slow press: the run fails, and
+        // says which presses were heard when, in order.
         if (unheard > 0)
-            state.SkipWithError(("the run did not hear every press: " + std::to_string(unheard) + " unheard" +
-                                 (afterSetting < 0 ? ", the one right after setting the hotkey among them" : ""))
+            state.SkipWithError(("the run did not hear every press: " + std::to_string(unheard) +
+                                 " unheard; ms after setting: " + heardList({afterSetting}) +
+                                 "; later: " + heardList(later) + "; after each start: " + heardList(afterStart))
                                     .c_str());
     }
 }
