@@ -5,10 +5,12 @@
 // a private Xvfb with openbox and a tray (support/real_program.h). Counters in ms:
 // after_setting, later_median and later_worst, after_start_median and after_start_worst; a
 // press that goes unheard within 3 s ends the run with an error.
-// SX_HOTKEY_STARTS sets the starts (5), SX_HOTKEY_GAP_MS the time between later presses
-// (2500: the sound before has ended; longer than the engine's quiet spell, so each of them
-// opens the device again), SX_HOTKEY_START_WAIT_MS the time from the main window's showing
-// to the first press (1000).
+// SX_HOTKEY_STARTS sets the starts (5), SX_HOTKEY_GAP_MS the time from the end of the sound
+// before (the sink silent) to a later press (2500: longer than the engine's quiet spell, so
+// each of them opens the device again), SX_HOTKEY_START_WAIT_MS the time from the main
+// window's showing to the first press (1000). A press while the sound before still plays
+// stops it, as a second press of a tile's hotkey does: counted from the press before, the
+// gap left a loaded machine's sound of 2 s still playing now and then.
 #include <benchmark/benchmark.h>
 
 #include <X11/keysym.h>
@@ -76,6 +78,10 @@ void BM_HotkeyPressToSink(benchmark::State& state) {
         const double afterSetting = pressToSound(program, monitor);
         std::vector<double> later;
         for (int i = 0; i < 6; ++i) {
+            if (!monitor.quietFor(200, 30000)) {
+                state.SkipWithError("the sound before never ended");
+                return;
+            }
             pause(gapMs);
             later.push_back(pressToSound(program, monitor));
         }

@@ -67,6 +67,18 @@ public:
         return std::chrono::duration<double>(Clock::duration(at) - since.time_since_epoch()).count();
     }
 
+    // Waits until the sink has been silent for quietMs, up to limitMs in all; false when it
+    // never was.
+    bool quietFor(int quietMs, int limitMs) const {
+        const auto until = Clock::now() + std::chrono::milliseconds(limitMs);
+        const auto quiet = std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(quietMs)).count();
+        while (Clock::now().time_since_epoch().count() - lastSoundAt_.load() < quiet) {
+            if (Clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
 private:
     void read() {
         std::vector<float> buffer(4096);
@@ -75,11 +87,10 @@ private:
             if (got <= 0) return;
             const auto now = Clock::now().time_since_epoch().count();
             chunks_.fetch_add(1);
-            if (!armed_.load()) continue;
             for (std::size_t i = 0; i < static_cast<std::size_t>(got) / sizeof(float); ++i) {
                 if (std::fabs(buffer[i]) > 0.01f) {
-                    armed_.store(false);
-                    heardAt_.store(now);
+                    lastSoundAt_.store(now);
+                    if (armed_.exchange(false)) heardAt_.store(now);
                     break;
                 }
             }
@@ -92,6 +103,7 @@ private:
     std::atomic<int> chunks_{0};
     std::atomic<bool> armed_{false};
     std::atomic<Clock::rep> heardAt_{0};
+    std::atomic<Clock::rep> lastSoundAt_{0};  // the last chunk with a sample above the level
 };
 
 }  // namespace realprogram
