@@ -67,7 +67,13 @@ void markFilesChanged(unsigned files) {
     if (a.marked == 0 || a.timer != 0 || !platform::IsMainThread()) return;
     static const platform::TIMERPROC tick =
         platform::MakeTimerProc([](platform::Hwnd, platform::UINT, std::intptr_t, platform::DWORD) { saveChangedFiles(); });
-    a.timer = platform::SetTimer(platform::Hwnd(), 0, kAutosaveDelayMs, tick);
+    const int delay = autosaveDelayForTesting() > 0 ? autosaveDelayForTesting() : kAutosaveDelayMs;
+    a.timer = platform::SetTimer(platform::Hwnd(), 0, static_cast<platform::UINT>(delay), tick);
+}
+
+int& autosaveDelayForTesting() {
+    static int delay = 0;
+    return delay;
 }
 
 unsigned changedFiles() { return autosave().marked; }

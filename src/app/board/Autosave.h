@@ -27,6 +27,10 @@ enum SavedFile : unsigned {
 };
 
 inline constexpr int kAutosaveDelayMs = 500;
+// Tests that end the program before its autosave: the delay, lengthened to this many
+// milliseconds where set (0 keeps kAutosaveDelayMs). The launch tests' program sets it; the
+// release program never.
+int& autosaveDelayForTesting();
 
 // The settings the exit writes: the current category, the current page and the download
 // folder in use (a folder typed into the folder box counts once it is taken,

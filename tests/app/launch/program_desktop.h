@@ -516,6 +516,8 @@ protected:
     // The next start runs the program with the tests' hooks (program_seams.cpp), its large
     // saves' writer held while `hold` exists; it makes `hold` + ".held" once it waits.
     void holdLargeSavesWhile(const fs::path& hold) { withHook("SONIVEX_SAVE_HOLD", hold.string()); }
+    // The same program, its autosave `ms` after a change rather than half a second.
+    void delayAutosavesBy(int ms) { withHook("SONIVEX_AUTOSAVE_DELAY_MS", std::to_string(ms)); }
     // The same program, its first picture held at a FIFO (platform/win/FirstPicture.h).
     void gateFirstPictureAt(const fs::path& fifo) { withHook("SX_FIRST_PICTURE_GATE", fifo.string()); }
     void withHook(const char* variable, const std::string& value) {

@@ -8,6 +8,7 @@
 // it is taken out of the environment, so that no program the board starts stops at it.
 // SONIVEX_UPDATE_SHOWN_WAIT_MS and SONIVEX_UPDATE_SILENCE_MS shorten the update helper's
 // waits for a new version's window and for a sign of its life (SelfUpdate.h).
+// SONIVEX_AUTOSAVE_DELAY_MS lengthens the autosave's delay after a change (Autosave.h).
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/board/Autosave.h"
 #include "app/board/BackgroundSave.h"
 #include "app/core/SelfUpdate.h"
 #include "platform/win/FirstPicture.h"
@@ -61,6 +63,7 @@ const bool installed = [] {
     ::unsetenv("SX_FIRST_PICTURE_GATE");
     sonivex::updateWaitsForTesting() = {milliseconds("SONIVEX_UPDATE_SHOWN_WAIT_MS"),
                                         milliseconds("SONIVEX_UPDATE_SILENCE_MS")};
+    sonivex::autosaveDelayForTesting() = milliseconds("SONIVEX_AUTOSAVE_DELAY_MS");
     return true;
 }();
 

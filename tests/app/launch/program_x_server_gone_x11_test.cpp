@@ -32,6 +32,8 @@ constexpr int kEndLimitMs = 5000;
 #else
 constexpr int kEndLimitMs = 2000;
 #endif
+// The autosave's delay in the tests that end the server before it.
+constexpr int kAutosaveHeldMs = 60000;
 // The message box's title as the window system has it (UTF-8).
 const std::string kBoxTitle = reinterpret_cast<const char*>(u8"提示");
 
@@ -131,11 +133,13 @@ protected:
 
 // The reporter's case: a tile deleted through its menu, and the server gone as soon as the
 // board shows the deletion, before the autosave that follows it half a second later; under
-// each window manager, which all end with the server.
+// each window manager, which all end with the server. The autosave is put off for the test:
+// a loaded machine showed the deletion on the screen after the half second.
 class ProgramXServerGoneUnderManager : public UnderWindowManager<ProgramXServerGoneTest> {};
 
 TEST_P(ProgramXServerGoneUnderManager, ATileDeletedAMomentBeforeIsWritten) {
     ASSERT_NO_FATAL_FAILURE(board({"tile1", "tile2", "tile3"}));
+    delayAutosavesBy(kAutosaveHeldMs);
     ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
     const std::string before = fileText(boardPath());
     ASSERT_NO_FATAL_FAILURE(deleteFirstTile(main_, at_, 3, std::string("program_x_server_gone_menu_") + GetParam().name));
@@ -156,6 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, ProgramXServerGoneUnderManager,
 // the board's change written, and the standard error says where that version went.
 TEST_F(ProgramXServerGoneTest, AnOutsideChangeBesideTheBoardsIsKeptBesideTheFile) {
     ASSERT_NO_FATAL_FAILURE(board({"tile1", "tile2", "tile3"}));
+    delayAutosavesBy(kAutosaveHeldMs);
     ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
     std::ofstream(boardPath(), std::ios::binary | std::ios::app) << "{outside\r\n}\r\n";
     const std::string outside = fileText(boardPath());
