@@ -20,6 +20,7 @@
 
 #include "app/core/SoundBoardFile.h"
 #include "program_desktop.h"
+#include "support/ProcessTable.h"
 
 namespace sonivex {
 namespace {
@@ -78,11 +79,8 @@ protected:
         for (int tries = 0; tries < 20; ++tries) {
             if (::kill(pid_, SIGSTOP) != 0) return false;
             const bool stopped = sxtest::waitFor([&] {
-                std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-                std::string line;
-                std::getline(stat, line);
-                const auto close = line.rfind(')');
-                return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+                const std::optional<sxtest::ProcessEntry> entry = sxtest::processEntry(pid_);
+                return entry && entry->state == 'T';
             }, 5000);
             if (stopped && runTool({"timeout", "3", "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}) == 0) return true;
             ::kill(pid_, SIGCONT);
