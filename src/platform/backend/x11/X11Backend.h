@@ -219,6 +219,7 @@ private:
     bool followDialogs(const XEvent& e);
     void attachDialogWindows();
     ::Window dialogWindowFor(::Window owner);
+    bool stackedBelow(::Window lower, ::Window upper);
     void followDialogWindow(const XEvent& e);
     bool dialogAnsweredOnScreen() const;
     void queueInput(RawInput in);

@@ -110,8 +110,9 @@ std::optional<Rect> placeInside(Display* dpy, ::Window root, ::Window client, ::
     return fittedPlace(*at, area, least);
 }
 
-// _NET_MOVERESIZE_WINDOW's flags: the place and size given, asked by a pager.
-constexpr long kPlaceAndSize = 0xF << 8, kFromPager = 2 << 12;
+// _NET_MOVERESIZE_WINDOW's flags: the place and size given, asked by a pager; the source of
+// a request that names it apart (_NET_RESTACK_WINDOW's).
+constexpr long kPlaceAndSize = 0xF << 8, kFromPager = 2 << 12, kFromPagerSource = 2;
 
 }  // namespace
 
@@ -218,8 +219,24 @@ void X11Backend::attachDialogWindows() {
         ::Window current = None;
         if (XGetTransientForHint(dpy_, client, &current) && current != None && current != root_) continue;
         XSetTransientForHint(dpy_, client, dialog->second);
+        // A window that showed while its owner was still in the topmost layer (the program
+        // held on a loaded machine between the dialog's start and the owner's hold) stays
+        // under the owner: a manager (openbox) restacks no window for a WM_TRANSIENT_FOR that
+        // comes later. It goes directly above its owner, asked as a pager asks.
+        if (stackedBelow(client, dialog->second))
+            sendToWindowManager(client, atoms_["_NET_RESTACK_WINDOW"],
+                                {kFromPagerSource, static_cast<long>(dialog->second), Above});
     }
     XFlush(dpy_);
+}
+
+// Whether the manager stacks the client `lower` below the client `upper` (its
+// _NET_CLIENT_LIST_STACKING, bottom first).
+bool X11Backend::stackedBelow(::Window lower, ::Window upper) {
+    const std::vector<unsigned long> stacking = longsOf(dpy_, root_, atoms_["_NET_CLIENT_LIST_STACKING"], XA_WINDOW);
+    const auto low = std::find(stacking.begin(), stacking.end(), lower);
+    const auto up = std::find(stacking.begin(), stacking.end(), upper);
+    return low != stacking.end() && up != stacking.end() && low < up;
 }
 
 // The window of a dialog's process shown for `owner` that the window manager stacks highest;

@@ -39,6 +39,14 @@ protected:
                         PropModeReplace, reinterpret_cast<unsigned char*>(ids.data()), static_cast<int>(ids.size()));
         XSync(probe, False);
     }
+    // The same list in the manager's stacking order, bottom first.
+    void listStacking(std::vector<::Window> clients) {
+        std::vector<long> ids(clients.begin(), clients.end());
+        XChangeProperty(probe, DefaultRootWindow(probe), XInternAtom(probe, "_NET_CLIENT_LIST_STACKING", False),
+                        XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(ids.data()),
+                        static_cast<int>(ids.size()));
+        XSync(probe, False);
+    }
     ::Window transientFor(::Window xw) {
         ::Window owner = 0;
         return XGetTransientForHint(probe, xw, &owner) ? owner : 0;
@@ -85,6 +93,49 @@ TEST_F(X11DialogWindows, ADialogProcessWindowsBecomeTransientForItsOwner) {
     };
     for (const Row& row : untouched) EXPECT_EQ(transientFor(row.xw), row.transientFor) << row.name;
     DestroyWindow(owner);
+}
+
+// A dialog's window that showed while its owner was still in the topmost layer stands under
+// the owner in the manager's stacking: marked, it is asked directly above its owner, and a
+// window already above its owner is asked nothing.
+TEST_F(X11DialogWindows, ADialogWindowUnderItsOwnerIsAskedAboveIt) {
+    if (!x11Ready()) return;
+    Hwnd owner = CreateWindowEx(0, kClass, "owner", WS_POPUP, 0, 0, 60, 40, Hwnd(), 0, Hmodule(), 0);
+    ASSERT_TRUE(owner);
+    Backend& backend = *detail::state().backend;
+    const auto ownerXw = static_cast<::Window>(backend.desktopWindowId(owner));
+    constexpr long kAboveDialog = 4101, kUnderDialog = 4102;
+    XSelectInput(probe, DefaultRootWindow(probe), SubstructureNotifyMask);  // the requests to the manager
+    const Atom restack = XInternAtom(probe, "_NET_RESTACK_WINDOW", False);
+
+    const ::Window above = processWindow(kAboveDialog), under = processWindow(kUnderDialog);
+    listStacking({under, ownerXw, above});
+    listClients({ownerXw, above, under});
+    backend.dialogOpened(owner, kAboveDialog);
+    ASSERT_TRUE(pumpUntil([&] { return transientFor(above) == ownerXw; }));
+    backend.dialogOpened(owner, kUnderDialog);
+    ASSERT_TRUE(pumpUntil([&] { return transientFor(under) == ownerXw; }));
+
+    // The requests come in the order they were made: the first one is the window's under
+    // its owner, none the other's.
+    XEvent e{};
+    bool asked = false;
+    pumpUntil([&] {
+        while (!asked && XPending(probe)) {
+            XNextEvent(probe, &e);
+            asked = e.type == ClientMessage && e.xclient.message_type == restack;
+        }
+        return asked;
+    });
+    ASSERT_TRUE(asked) << "the window under its owner was not asked above it";
+    EXPECT_EQ(e.xclient.window, under);
+    EXPECT_EQ(static_cast<::Window>(e.xclient.data.l[1]), ownerXw);
+    EXPECT_EQ(e.xclient.data.l[2], Above);
+    backend.dialogClosed(kAboveDialog);
+    backend.dialogClosed(kUnderDialog);
+    DestroyWindow(owner);
+    XSelectInput(probe, DefaultRootWindow(probe), NoEventMask);
+    XDeleteProperty(probe, DefaultRootWindow(probe), XInternAtom(probe, "_NET_CLIENT_LIST_STACKING", False));
 }
 
 }  // namespace
