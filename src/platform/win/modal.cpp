@@ -2,6 +2,7 @@
 // dialog itself belongs to its provider (zenity, a child process; a test's provider); this
 // thread only keeps the program alive around it.
 #include <map>
+#include <optional>
 
 #include "platform/win/ModalHold.h"
 #include "platform/win/internal.h"
@@ -67,9 +68,15 @@ class ModalDialogWaiter final : public DialogWaiter {
 public:
     bool wait(Hwnd owner, DialogAnswerState& answer) override {
         if (!IsMainThread()) return blockingDialogWaiter().wait(owner, answer);
-        const DialogProcessHold told(owner, answer.process());
+        if (dialogWaitHookForTesting()) dialogWaitHookForTesting()();
+        // The window system is told of the dialog once the owner is out of the topmost layer:
+        // a dialog's window it marks as the owner's before (one that showed early) would take
+        // the owner's layer, and the window manager (xfwm4) kept the two there, over every
+        // other window, for as long as the dialog was up.
+        std::optional<DialogProcessHold> told;
         answer.setWake([] { WakeMessageLoop(); });
-        const ModalEnd end = RunOwnedModal(owner, [&answer] { return answer.answered(); });
+        const ModalEnd end = RunOwnedModal(owner, [&answer] { return answer.answered(); },
+                                           [&] { told.emplace(owner, answer.process()); });
         answer.setWake(nullptr);
         return end == ModalEnd::Finished;
     }
@@ -102,12 +109,13 @@ void ReleaseModalHold(Hwnd window) {
     if (IsWindow(window)) EnableWindow(window, 1);
 }
 
-ModalEnd RunOwnedModal(Hwnd owner, const std::function<bool()>& finished) {
+ModalEnd RunOwnedModal(Hwnd owner, const std::function<bool()>& finished, const std::function<void()>& held) {
     if (!IsMainThread()) {
         MsgWaitForCondition(finished, INFINITE);
         return ModalEnd::Finished;
     }
     OwnerHold hold(owner);
+    if (held) held();
     MSG msg;
     for (;;) {
         if (finished()) return ModalEnd::Finished;
@@ -138,6 +146,11 @@ Request attachedToOwner(Request request) {
 }
 
 }  // namespace
+
+std::function<void()>& dialogWaitHookForTesting() {
+    static std::function<void()> hook;
+    return hook;
+}
 
 DialogWaiter& modalDialogWaiter() {
     static ModalDialogWaiter* waiter = new ModalDialogWaiter;

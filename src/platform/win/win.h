@@ -433,10 +433,14 @@ enum class ModalEnd {
 
 // Handles messages until `finished` answers true (it is asked after every message and
 // every wake-up: wake the loop with WakeMessageLoop when it changes on another thread).
-ModalEnd RunOwnedModal(Hwnd owner, const std::function<bool()>& finished);
+// `held`, when given, runs once the owner is held, before the first message.
+ModalEnd RunOwnedModal(Hwnd owner, const std::function<bool()>& finished, const std::function<void()>& held = {});
 
 // The DialogWaiter of the window system: RunOwnedModal over the request's owner.
 DialogWaiter& modalDialogWaiter();
+// For the launch tests' program: runs on the main thread as the wait for a dialog's process
+// begins, before anything else of the wait. Empty in the release program.
+std::function<void()>& dialogWaitHookForTesting();
 
 // GetOpenFileNameA (explorer style; see runOpenFileDialog), GetSaveFileNameA, ChooseColorA
 // and the folder browser, modal over the request's owner. Nothing when cancelled, when

@@ -518,6 +518,8 @@ protected:
     void holdLargeSavesWhile(const fs::path& hold) { withHook("SONIVEX_SAVE_HOLD", hold.string()); }
     // The same program, its autosave `ms` after a change rather than half a second.
     void delayAutosavesBy(int ms) { withHook("SONIVEX_AUTOSAVE_DELAY_MS", std::to_string(ms)); }
+    // The same program, stopped (SIGSTOP) as it begins to wait for each dialog it started.
+    void stopAtEachDialog() { withHook("SONIVEX_STOP_AT_DIALOG", "1"); }
     // The same program, its first picture held at a FIFO (platform/win/FirstPicture.h).
     void gateFirstPictureAt(const fs::path& fifo) { withHook("SX_FIRST_PICTURE_GATE", fifo.string()); }
     void withHook(const char* variable, const std::string& value) {

@@ -1,14 +1,20 @@
 // The board's dialogs (other programs' windows: zenity's) over the board, through the built
-// program on a private X server. The file dialog of "添加音效" over a board that stays on top,
-// under openbox and xfwm4: zenity's file chooser ignores the window it is told to attach to,
-// so without the program's own doing it opened in the normal layer, behind the board, where
-// the user could not reach it. It shows above the board, marked as the board's own dialog
-// (WM_TRANSIENT_FOR), so that the window manager keeps it over the board. And each dialog
-// the board opens, brought forward with the board, under the managers of the common
-// desktops and i3. Screenshots go to artifacts/ (program_dialog_over_board_<manager>_*.png).
+// program on a private X server. The file dialog of "添加音效" over a board that stays on
+// top, under the managers of the common desktops: zenity's file chooser ignores the window it
+// is told to attach to, so without the program's own doing it opened in the normal layer,
+// behind the board, where the user could not reach it. It shows above the board, marked as
+// the board's own dialog (WM_TRANSIENT_FOR), so that the window manager keeps it over the
+// board; and another program's window still comes over both, also where the board was held
+// (as a loaded machine holds it) until the dialog's window had shown. And each dialog the
+// board opens, brought forward with the board, under the managers of the common desktops and
+// i3. Screenshots go to artifacts/ (program_dialog_over_board_<manager>_*.png).
 #include <sys/stat.h>
 
+#include <csignal>
+#include <optional>
+
 #include "program_board_dialogs.h"
+#include "support/ProcessTable.h"
 
 namespace sonivex {
 namespace {
@@ -67,6 +73,7 @@ protected:
 TEST_P(ProgramDialogOverBoardTest, TheAddSoundFileDialogShowsAboveTheBoardKeptOnTop) {
     if (!sxtest::installed("zenity")) GTEST_SKIP() << "zenity is not installed";
     ASSERT_NO_FATAL_FAILURE(alwaysOnTopBoard());
+    stopAtEachDialog();
     ::Window main = 0;
     Box at;
     ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main, at));
@@ -75,13 +82,22 @@ TEST_P(ProgramDialogOverBoardTest, TheAddSoundFileDialogShowsAboveTheBoardKeptOn
         return std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE") != states.end();
     }, 10000)) << "the board is not kept on top; " << desktopState();
 
-    const ::Window dialog = openAddSoundDialog(main, at);
+    // The board stops as it begins to wait for the dialog, and runs on once the dialog's window
+    // shows: it marks the window from what the manager listed meanwhile.
+    chooseSoundListItem(main, at, 1);
+    ASSERT_TRUE(sxtest::waitFor([&] {
+        const std::optional<sxtest::ProcessEntry> entry = sxtest::processEntry(pid_);
+        return entry && entry->state == 'T';
+    }, 20000)) << "the board did not stop at its dialog; " << programState();
+    const ::Window dialog = dialogTitled(kDialogTitle);
+    ASSERT_EQ(::kill(pid_, SIGCONT), 0);
     ASSERT_TRUE(dialog) << "the file dialog did not show; " << desktopState();
 
     const bool above = sxtest::waitFor([&] { return viewable(dialog) && stackedAbove(dialog, main); }, 10000);
     shot("dialog_shown");
     EXPECT_TRUE(above) << "the file dialog is behind the board; " << desktopState();
-    EXPECT_EQ(transientFor(dialog), main) << "the file dialog is not marked as the board's";
+    EXPECT_TRUE(sxtest::waitFor([&] { return transientFor(dialog) == main; }, 10000))
+        << "the file dialog is not marked as the board's: " << transientFor(dialog);
 
     // Another program's window opens over the board; the user then brings the board forward
     // from the task bar (as a pager asks the window manager), over that window, and the
@@ -94,13 +110,17 @@ TEST_P(ProgramDialogOverBoardTest, TheAddSoundFileDialogShowsAboveTheBoardKeptOn
     activateFromTaskBar(main);
     ASSERT_TRUE(sxtest::waitFor([&] { return stackedAbove(main, otherWindow); }, 10000))
         << "the board did not come forward; " << desktopState();
+    // The manager raises the board and its dialog in steps of its own: looked at until the
+    // dialog is over the board (a board that went over its dialog stays there).
+    const bool dialogOver = sxtest::waitFor([&] { return stackedAbove(dialog, main); }, 10000);
     shot("board_brought_forward");
-    EXPECT_TRUE(stackedAbove(dialog, main)) << "the board went over its file dialog; " << desktopState();
+    EXPECT_TRUE(dialogOver) << "the board went over its file dialog; " << desktopState();
 
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, ProgramDialogOverBoardTest,
-                         ::testing::Values(sxtest::desktops::openbox(), sxtest::desktops::xfwm4()),
+// i3 keeps a floating window, as the board is, over every tiled one: no other program's
+// window comes over it there.
+INSTANTIATE_TEST_SUITE_P(WindowManagers, ProgramDialogOverBoardTest, ::testing::ValuesIn(sxtest::desktops::common()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The board brought forward by the window manager (as a task bar or the manager's own key

@@ -9,6 +9,9 @@
 // SONIVEX_UPDATE_SHOWN_WAIT_MS and SONIVEX_UPDATE_SILENCE_MS shorten the update helper's
 // waits for a new version's window and for a sign of its life (SelfUpdate.h).
 // SONIVEX_AUTOSAVE_DELAY_MS lengthens the autosave's delay after a change (Autosave.h).
+// SONIVEX_STOP_AT_DIALOG, set to anything, stops the program (SIGSTOP) as it begins to wait
+// for each dialog's process that it started, as a loaded machine may hold it there.
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -21,6 +24,7 @@
 #include "app/board/BackgroundSave.h"
 #include "app/core/SelfUpdate.h"
 #include "platform/win/FirstPicture.h"
+#include "platform/win/win.h"
 
 namespace {
 
@@ -64,6 +68,7 @@ const bool installed = [] {
     sonivex::updateWaitsForTesting() = {milliseconds("SONIVEX_UPDATE_SHOWN_WAIT_MS"),
                                         milliseconds("SONIVEX_UPDATE_SILENCE_MS")};
     sonivex::autosaveDelayForTesting() = milliseconds("SONIVEX_AUTOSAVE_DELAY_MS");
+    if (!variable("SONIVEX_STOP_AT_DIALOG").empty()) platform::dialogWaitHookForTesting() = [] { ::raise(SIGSTOP); };
     return true;
 }();
 
