@@ -20,6 +20,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -54,6 +55,10 @@ public:
 private:
     Display* dpy_;
 };
+
+// For the tests: runs as the program begins an activation of one of its windows, before it
+// looks at the focus. Empty unless a test sets it.
+std::function<void()>& activationHookForTesting();
 
 class X11Backend final : public Backend {
 public:
@@ -236,6 +241,7 @@ private:
     long wmStateOf(::Window xw);
     void activateOnceShown(Native& n);
     void focusedIn(Native& n);
+    void takeInActivation(Native& n, std::deque<::Window>::iterator mine);
     bool focusIsOurs();
     bool keyboardWentOnSince(::Window focusThen);
     void settleKeyboardGrab(const XEvent& e);

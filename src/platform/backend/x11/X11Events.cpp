@@ -248,6 +248,16 @@ void X11Backend::focusedIn(Native& n) {
         return;
     }
     n.minimiseAsked = false;  // the manager has it active: the minimise was not carried out
+    // Taken in, handed on or not: where the keyboard goes on to another program meanwhile,
+    // the manager is asked for nothing (activateAsking).
+    const ::Window before = std::exchange(activatedByManager_, n.xw);
+    takeInActivation(n, mine);
+    activatedByManager_ = before;
+}
+
+// The window manager's activation of a window of ours that has the keyboard now; `mine` is
+// where focusAsked_ holds the window, if we asked for it.
+void X11Backend::takeInActivation(Native& n, std::deque<::Window>::iterator mine) {
     // The window manager gave the keyboard to a window that a box of ours or another
     // program's dialog holds disabled (a click on it, its task bar entry): the box or the
     // dialog takes it, in front.
@@ -265,11 +275,7 @@ void X11Backend::focusedIn(Native& n) {
         focusAsked_.clear();
     }
     lastActive_ = n.xw;
-    // The window system takes it in: where the keyboard went on to another program meanwhile,
-    // the manager is asked for nothing (activateAsking).
-    const ::Window before = std::exchange(activatedByManager_, n.xw);
     desktopActivated(n.hwnd);
-    activatedByManager_ = before;
 }
 
 namespace {

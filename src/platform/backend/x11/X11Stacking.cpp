@@ -294,6 +294,11 @@ Hwnd X11Backend::lastActiveBox(Hwnd owner) {
     return w && n && (w->style & WS_DISABLED) ? dialogWindowFor(n->xw) : 0;
 }
 
+std::function<void()>& activationHookForTesting() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 void X11Backend::activate(Hwnd asked) { activateAsking(asked, true); }
 
 // `askManager` false: the keyboard handed on among our own windows, as the window manager
@@ -301,7 +306,21 @@ void X11Backend::activate(Hwnd asked) { activateAsking(asked, true); }
 // would be carried out again once the manager came to it, perhaps after a later one of ours
 // (a click on the window itself), which it would undo.
 void X11Backend::activateAsking(Hwnd asked, bool askManager) {
+    if (activationHookForTesting()) activationHookForTesting()();
     const Hwnd hwnd = activationTarget(asked);
+    Native* n = native(hwnd);
+    // What the focus is, looked at and acted on with no other client in between.
+    const ServerHeld held(dpy_);
+    // The window system taking in the window manager's own activation of a window of ours
+    // (focusedIn), as it is or handed on to the window's box or dialog, with no other
+    // activation of ours asked since, and the keyboard gone on from it to another program's
+    // window meanwhile (a loaded machine held the program between the two): nothing to ask.
+    // Asked now, the manager would raise our window over the one the user went on to and
+    // give it the keyboard back.
+    if (activatedByManager_ && focusAsked_.empty() && keyboardWentOnSince(activatedByManager_)) {
+        if (n) n->activateOnMap = false;
+        return;
+    }
     if (const ::Window dialog = dialogTakingActivation(hwnd)) {
         ::Window focus = 0;
         int revert = 0;
@@ -309,17 +328,7 @@ void X11Backend::activateAsking(Hwnd asked, bool askManager) {
         sendActiveRequest(dialog, focus);
         return;
     }
-    Native* n = native(hwnd);
     if (!n || n->overrideRedirect) return;
-    // The window system taking in the window manager's own activation of the window
-    // (focusedIn), with no other activation of ours asked since, and the keyboard gone on
-    // from it to another program's window meanwhile (a loaded machine held the program
-    // between the two): nothing to ask. Asked now, the manager would raise the window over
-    // the one the user went on to and give it the keyboard back.
-    if (n->xw == activatedByManager_ && focusAsked_.empty() && keyboardWentOnSince(n->xw)) {
-        n->activateOnMap = false;
-        return;
-    }
     if (!n->mapped) {
         // Just mapped, with the news still on its way (at once where no window manager runs).
         XWindowAttributes attrs;
@@ -335,7 +344,6 @@ void X11Backend::activateAsking(Hwnd asked, bool askManager) {
     }
     n->activateOnMap = false;
     // Our own activation never undoes a minimise on its way (X11Events.cpp).
-    const ServerHeld held(dpy_);
     if (minimiseOnItsWay(*n)) return;
     ::Window focus = 0;
     int revert = 0;

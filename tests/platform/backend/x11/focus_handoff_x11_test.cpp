@@ -5,7 +5,8 @@
 // however late the manager carries out what the program asked of it meanwhile. A box shown
 // takes the keyboard once the manager maps it, unless the user went on to another program
 // while the map was on its way; nor does a window the manager activated take it back from
-// another program the user went on to while the program was still taking in the activation.
+// another program the user went on to while the program was still taking in the activation,
+// or handing it on to its box.
 #include <gtest/gtest.h>
 
 // The window system first: the X headers define macros its names would trip on.
@@ -13,6 +14,7 @@
 #include "platform/win/win.h"
 
 #include "platform/backend/x11/ClassSuite.h"
+#include "platform/backend/x11/X11Backend.h"
 #include "platform/backend/x11/x11_fixtures.h"
 
 #include <X11/Xlib.h>
@@ -367,6 +369,51 @@ TEST_F(X11FocusHandoff, AnActivationTakenInLateTakesNothingBackFromAnotherProgra
             XDestroyWindow(probe, wentTo);
         }
         playTheManager(false);
+        DestroyWindow(board);
+        XDestroyWindow(probe, other);
+        XSync(probe, False);
+    }
+}
+
+// The manager activates the board whose box had the keyboard last, or whose box holds it
+// disabled, and the keyboard goes on to another program's window as the program hands it on
+// to the box (a loaded machine holds it between its look at the focus and the hand-off): it
+// stays with the other program, and the manager is asked for nothing.
+TEST_F(X11FocusHandoff, AKeyboardHandedOnLateStaysWithTheProgramTheUserWentTo) {
+    if (!x11Ready()) return;
+    struct Row {
+        const char* name;
+        bool boardDisabled;  // the box holds the board disabled, else it had the keyboard last
+    };
+    const Row rows[] = {{"the box it had last", false}, {"the box that holds it disabled", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Hwnd board, box;
+        ASSERT_NO_FATAL_FAILURE(showBoardAndBox(board, box));
+        if (row.boardDisabled) EnableWindow(board, 0);
+        const ::Window other = showAnotherProgram();
+        ASSERT_TRUE(other);
+        ASSERT_TRUE(keyboardTo(other)) << "the program never saw the keyboard go";
+
+        playTheManager(true);
+        bool wentOn = false;
+        detail::activationHookForTesting() = [&] {
+            if (wentOn) return;
+            XSetInputFocus(probe, other, RevertToParent, CurrentTime);
+            XSync(probe, False);
+            wentOn = true;
+        };
+        XSetInputFocus(probe, xwindow(board), RevertToParent, CurrentTime);
+        XSync(probe, False);
+        const bool handedOn = pumpUntil([&] { return wentOn; });
+        detail::activationHookForTesting() = nullptr;
+        ASSERT_TRUE(handedOn) << "the program never handed the keyboard on";
+        for (int round = 0; round < 30; ++round) pumpUntil([] { return false; }, 1);
+        const std::vector<::Window> asked = activationsAsked();
+        EXPECT_TRUE(asked.empty()) << "the manager was asked to activate " << asked.front();
+        EXPECT_EQ(serverFocus(), other) << "the box took the keyboard from the other program";
+        playTheManager(false);
+        DestroyWindow(box);
         DestroyWindow(board);
         XDestroyWindow(probe, other);
         XSync(probe, False);
