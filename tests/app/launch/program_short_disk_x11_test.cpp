@@ -28,8 +28,10 @@ protected:
         mounted_ = true;
     }
     void TearDown() override {
-        ProgramDesktop::TearDown();
+        // Detached first, while the program may still hold its files: the session's folder,
+        // the mount point in it, then goes whole.
         if (mounted_) ::umount2(disk().c_str(), MNT_DETACH);
+        ProgramDesktop::TearDown();
     }
     fs::path disk() const { return root_ / "data"; }
     fs::path soundFolder() const { return dataFolder() / "mp3cf"; }
