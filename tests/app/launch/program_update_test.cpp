@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/fanotify.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -380,7 +381,11 @@ TEST_F(ProgramUpdateTest, ANewVersionThatWaitsOnItsStartUpBoxIsKept) {
 class CrashAtFirstOpen {
 public:
     explicit CrashAtFirstOpen(const fs::path& file) {
-        fd_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY | O_CLOEXEC);
+        // The events name the thread that opens: the crash is that thread's, as a fault in
+        // its read would be. Sent to the process, any thread may take it, and under the
+        // sanitizers, whose report of it takes a while, the opening thread went on meanwhile
+        // and the window showed.
+        fd_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK | FAN_REPORT_TID, O_RDONLY | O_CLOEXEC);
         if (fd_ < 0) return;
         if (::fanotify_mark(fd_, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD, file.c_str()) != 0) {
             ::close(fd_);
@@ -395,7 +400,7 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
     bool ready() const { return fd_ >= 0; }
-    pid_t crashed() const { return crashed_; }
+    pid_t crashed() const { return crashed_; }  // the thread that opened first
 
 private:
     void answer() {
@@ -410,7 +415,7 @@ private:
                 if (event->fd < 0) continue;
                 if (crashed_ == 0) {
                     crashed_ = event->pid;
-                    ::kill(event->pid, SIGSEGV);
+                    ::syscall(SYS_tkill, event->pid, SIGSEGV);
                 }
                 const fanotify_response response{event->fd, FAN_ALLOW};
                 [[maybe_unused]] const ssize_t written = ::write(fd_, &response, sizeof response);
