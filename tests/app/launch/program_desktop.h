@@ -405,7 +405,7 @@ protected:
     void startOnPage(int page, ::Window& main, Box& at) {
         startProgram();
         main = waitForMainWindow();
-        ASSERT_TRUE(main) << "the main window never showed";
+        ASSERT_TRUE(main) << "the main window never showed; " << desktopState();
         ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(main); }, 10000))
             << "the board never took the keyboard focus; " << desktopState();
         at = placed(main);
