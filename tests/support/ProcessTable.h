@@ -54,6 +54,12 @@ std::optional<ProcessEntry> findProcess(Match match) {
     return std::nullopt;
 }
 
+// Whether the process is stopped (by SIGSTOP, say).
+inline bool processStopped(pid_t pid) {
+    const auto entry = processEntry(pid);
+    return entry && entry->state == 'T';
+}
+
 // Whether the process runs: it is there and not a zombie.
 inline bool processRuns(pid_t pid) {
     const auto entry = processEntry(pid);

@@ -78,10 +78,7 @@ protected:
     bool stopBoard() {
         for (int tries = 0; tries < 20; ++tries) {
             if (::kill(pid_, SIGSTOP) != 0) return false;
-            const bool stopped = sxtest::waitFor([&] {
-                const std::optional<sxtest::ProcessEntry> entry = sxtest::processEntry(pid_);
-                return entry && entry->state == 'T';
-            }, 5000);
+            const bool stopped = sxtest::waitFor([&] { return sxtest::processStopped(pid_); }, 5000);
             if (stopped && runTool({"timeout", "3", "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}) == 0) return true;
             ::kill(pid_, SIGCONT);
             pause(50);

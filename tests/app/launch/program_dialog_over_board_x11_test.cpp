@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 
 #include <csignal>
-#include <optional>
 
 #include "program_board_dialogs.h"
 #include "support/ProcessTable.h"
@@ -85,10 +84,8 @@ TEST_P(ProgramDialogOverBoardTest, TheAddSoundFileDialogShowsAboveTheBoardKeptOn
     // The board stops as it begins to wait for the dialog, and runs on once the dialog's window
     // shows: it marks the window from what the manager listed meanwhile.
     chooseSoundListItem(main, at, 1);
-    ASSERT_TRUE(sxtest::waitFor([&] {
-        const std::optional<sxtest::ProcessEntry> entry = sxtest::processEntry(pid_);
-        return entry && entry->state == 'T';
-    }, 20000)) << "the board did not stop at its dialog; " << programState();
+    ASSERT_TRUE(sxtest::waitFor([&] { return sxtest::processStopped(pid_); }, 20000))
+        << "the board did not stop at its dialog; " << programState();
     const ::Window dialog = dialogTitled(kDialogTitle);
     ASSERT_EQ(::kill(pid_, SIGCONT), 0);
     ASSERT_TRUE(dialog) << "the file dialog did not show; " << desktopState();

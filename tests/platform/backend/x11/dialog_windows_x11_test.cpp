@@ -33,18 +33,13 @@ protected:
         return xw;
     }
     // The window manager's list of the windows it manages, as it tells it.
-    void listClients(std::vector<::Window> clients) {
-        std::vector<long> ids(clients.begin(), clients.end());
-        XChangeProperty(probe, DefaultRootWindow(probe), XInternAtom(probe, "_NET_CLIENT_LIST", False), XA_WINDOW, 32,
-                        PropModeReplace, reinterpret_cast<unsigned char*>(ids.data()), static_cast<int>(ids.size()));
-        XSync(probe, False);
-    }
+    void listClients(std::vector<::Window> clients) { listOnRoot("_NET_CLIENT_LIST", clients); }
     // The same list in the manager's stacking order, bottom first.
-    void listStacking(std::vector<::Window> clients) {
+    void listStacking(std::vector<::Window> clients) { listOnRoot("_NET_CLIENT_LIST_STACKING", clients); }
+    void listOnRoot(const char* property, const std::vector<::Window>& clients) {
         std::vector<long> ids(clients.begin(), clients.end());
-        XChangeProperty(probe, DefaultRootWindow(probe), XInternAtom(probe, "_NET_CLIENT_LIST_STACKING", False),
-                        XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(ids.data()),
-                        static_cast<int>(ids.size()));
+        XChangeProperty(probe, DefaultRootWindow(probe), XInternAtom(probe, property, False), XA_WINDOW, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(ids.data()), static_cast<int>(ids.size()));
         XSync(probe, False);
     }
     ::Window transientFor(::Window xw) {
