@@ -224,14 +224,17 @@ protected:
         return false;
     }
     // `xw`, another program's window, activated as a task bar activates it (xdotool
-    // windowactivate), once the window manager has taken that in: the keyboard there and the
-    // manager naming it active. A loaded manager sets the focus first and takes the rest in
-    // later: kwin then had no click grab on the window that lost the keyboard yet, and held the
-    // activation a click on that window asked for as older than this one.
+    // windowactivate), once the window manager has taken that in: the keyboard there, the
+    // manager naming it active and done with the request. A loaded manager sets the focus
+    // first and takes the rest in later: kwin then had no click grab on the window that lost
+    // the keyboard yet, and held the activation a click on that window asked for as older
+    // than this one. A window active already (mapped a moment before) looks activated at
+    // once: mutter carried out the request after the click that came next, and took the
+    // keyboard back from the window clicked.
     bool activateOther(::Window xw) {
         runTool({"xdotool", "windowactivate", std::to_string(xw)});
         const Atom active = XInternAtom(dpy_, "_NET_ACTIVE_WINDOW", False);
-        return sxtest::waitFor([&] {
+        return desk_.managerCaughtUp(xw) && sxtest::waitFor([&] {
             return focusWithin(xw) && x11test::firstItem(dpy_, DefaultRootWindow(dpy_), active, XA_WINDOW) ==
                                           static_cast<long>(xw);
         }, 10000);

@@ -244,6 +244,49 @@ public:
         xvfb_.stop();
     }
 
+    // Whether the window manager has done all it was asked before now, within 30 s: it
+    // answers one of two requests sent now, which it takes after those. Not every manager
+    // answers each: the frame it would give a fresh window (_NET_REQUEST_FRAME_EXTENTS; not
+    // kwin), and `client`, another program's window it manages, kept off the pagers
+    // (_NET_WM_STATE_SKIP_PAGER, as a pager asks; not i3).
+    bool managerCaughtUp(::Window client) {
+        const ::Window fresh = XCreateSimpleWindow(probe_, DefaultRootWindow(probe_), 0, 0, 10, 10, 0, 0, 0);
+        const Atom skipPager = XInternAtom(probe_, "_NET_WM_STATE_SKIP_PAGER", False);
+        auto ask = [&](::Window xw, const char* request, std::vector<long> data) {
+            XEvent e{};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = xw;
+            e.xclient.message_type = XInternAtom(probe_, request, False);
+            e.xclient.format = 32;
+            std::copy(data.begin(), data.end(), e.xclient.data.l);
+            XSendEvent(probe_, DefaultRootWindow(probe_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        };
+        ask(fresh, "_NET_REQUEST_FRAME_EXTENTS", {});
+        ask(client, "_NET_WM_STATE", {1, static_cast<long>(skipPager), 0, 2});  // add, from a pager
+        XSync(probe_, False);
+        auto items = [&](::Window xw, const char* property) {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            std::vector<unsigned long> out;
+            if (XGetWindowProperty(probe_, xw, XInternAtom(probe_, property, False), 0, 64, False, AnyPropertyType,
+                                   &type, &format, &count, &after, &data) == Success &&
+                data && format == 32)
+                out.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+            if (data) XFree(data);
+            return out;
+        };
+        const bool answered = waitFor([&] {
+            const std::vector<unsigned long> states = items(client, "_NET_WM_STATE");
+            return !items(fresh, "_NET_FRAME_EXTENTS").empty() ||
+                   std::find(states.begin(), states.end(), skipPager) != states.end();
+        }, 30000);
+        XDestroyWindow(probe_, fresh);
+        XSync(probe_, False);
+        return answered;
+    }
+
     const std::string& display() const { return xvfb_.display(); }
     // The window manager's process group: a test stops it to hold what is asked of it.
     pid_t managerGroup() const { return wm_.group(); }

@@ -158,37 +158,6 @@ protected:
         return keyboardAt == xw && GetActiveWindow() == w && managerActive() == xw;
     }
 
-    // The manager has done what it was asked before now: it has carried out a request the
-    // test sends it now, which it takes after those (keeping `client`, another program's
-    // window, off the pagers).
-    bool managerCaughtUp(::Window client) {
-        const Atom state = XInternAtom(dpy, "_NET_WM_STATE", False);
-        const Atom skipPager = XInternAtom(dpy, "_NET_WM_STATE_SKIP_PAGER", False);
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = client;
-        e.xclient.message_type = state;
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = 1;  // add
-        e.xclient.data.l[1] = static_cast<long>(skipPager);
-        e.xclient.data.l[3] = 2;  // from a pager, as a user's wish
-        XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-        XSync(dpy, False);
-        return sxtest::waitFor([&] {
-            Atom type;
-            int format;
-            unsigned long n = 0, after;
-            unsigned char* data = nullptr;
-            bool listed = false;
-            if (XGetWindowProperty(dpy, client, state, 0, 64, False, XA_ATOM, &type, &format, &n, &after, &data) ==
-                    Success &&
-                data && format == 32)
-                for (unsigned long i = 0; i < n; ++i) listed = listed || reinterpret_cast<Atom*>(data)[i] == skipPager;
-            if (data) XFree(data);
-            return listed;
-        }, 30000);
-    }
-
     // Every window under `from`, frames and what they hold.
     static void allWindows(Display* dpy, ::Window from, std::set<::Window>& into) {
         ::Window rootReturn, parent, *children = nullptr;
@@ -590,7 +559,7 @@ TEST_P(StackingUnderWindowManager, AnActivationTakenInLateLeavesAnotherProgramsW
     // over the board once the manager's compositor has drawn what it stacked (marco's draws
     // the board's new picture in the old order for a moment on a loaded machine).
     EXPECT_TRUE(pumpUntil([&] { return GetActiveWindow() != w; })) << "the program never saw the keyboard go";
-    ASSERT_TRUE(managerCaughtUp(other)) << GetParam().name << " never answered";
+    ASSERT_TRUE(desk->managerCaughtUp(other)) << GetParam().name << " never answered";
     EXPECT_TRUE(pumpUntil(otherOnTop)) << "the board came back: focus " << hex(keyboardAt) << ", the screen shows "
                               << hex(x11test::pixelAt(dpy, overlap.x, overlap.y)) << " where the windows meet";
     sxtest::saveScreenshot(dpy, shotName("activated-late"));
