@@ -166,10 +166,12 @@ protected:
         XWindowAttributes attrs{};
         return xw && XGetWindowAttributes(dpy_, xw, &attrs) && attrs.map_state == IsViewable;
     }
-    // The main window once it shows.
+    // The main window once it shows: waited for while the program runs, as a start under the
+    // sanitizers on a loaded machine may take long over it.
     ::Window waitForMainWindow() {
         ::Window main = 0;
-        sxtest::waitFor([&] { return viewable(main = x11test::windowTitled(dpy_, "SonivexV6.0")); }, 30000);
+        sxtest::waitFor([&] { return viewable(main = x11test::windowTitled(dpy_, "SonivexV6.0")) || programEnded(); },
+                        120000);
         return viewable(main) ? main : 0;
     }
     // Where a window just shown stands once the window manager has put it where the program
@@ -492,10 +494,18 @@ protected:
     std::string programState() {
         if (pid_ <= 0) return "no program";
         siginfo_t info{};
-        if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != pid_)
-            return "the program runs";
+        if (!programEnded(&info)) return "the program runs";
         if (info.si_code == CLD_EXITED) return "the program ended with code " + std::to_string(info.si_status);
         return "the program was ended by signal " + std::to_string(info.si_status);
+    }
+    // Whether the program started has ended (`how`: its end), left for waitForExit to collect.
+    bool programEnded(siginfo_t* how = nullptr) {
+        siginfo_t info{};
+        const bool ended = pid_ > 0 &&
+                           ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                           info.si_pid == pid_;
+        if (how) *how = info;
+        return ended;
     }
     // The WM_NAME of the window or of the first window inside it that has one.
     std::string clientName(::Window xw, int depth = 0) {
