@@ -223,6 +223,7 @@ private:
     // Other programs' dialogs kept over their owners (X11Dialogs.cpp).
     bool followDialogs(const XEvent& e);
     void attachDialogWindows();
+    std::optional<Rect> dialogPlace(::Window client, Rect area);
     ::Window dialogWindowFor(::Window owner);
     bool stackedBelow(::Window lower, ::Window upper);
     void followDialogWindow(const XEvent& e);
@@ -311,11 +312,15 @@ private:
     std::unique_ptr<X11Tray> tray_;
     std::unique_ptr<X11Clipboard> clipboard_;
     std::map<int, ::Window> dialogOwners_;  // a dialog's process: the window it is shown for
-    // The windows of dialogs' processes met in the client list: the process, and whether the
-    // window shows (it has not been withdrawn or destroyed since).
+    // The windows of dialogs' processes met in the client list: the process; whether the
+    // window shows (it has not been withdrawn or destroyed since); the client's place the
+    // program last asked the manager for, until the window is seen there; and how often a
+    // window that fit the work area was asked back into it (dialogPlace).
     struct DialogWindow {
         int pid = 0;
         bool shown = true;
+        std::optional<Rect> asked = std::nullopt;
+        int askedBack = 0;
     };
     std::map<::Window, DialogWindow> dialogWindows_;
     // The user's input that came once a dialog had gone from the screen, before the program

@@ -16,7 +16,8 @@
 // the usual font), which zenity's --width and --height do not change, whatever the screen:
 // on a small one their title and buttons lay beyond its edges, and i3, which centres a
 // floating window without bounding it, showed them so. A dialog's window larger than the work
-// area is made to fit it here, its frame centred in it; one that fits keeps what it has.
+// area is made to fit it here, its frame centred in it; one that fits keeps what it has, but
+// for one the manager has still to put where the program asked (dialogPlace).
 #include "platform/backend/x11/X11Backend.h"
 
 #include <algorithm>
@@ -83,12 +84,10 @@ std::optional<Framed> framedOf(Display* dpy, ::Window root, ::Window client, ::W
     return out;
 }
 
-// The client's place that puts a window too large for the area inside it: as large as the
-// area holds with its frame (no smaller than the window's least size, no larger than it is),
-// the frame centred; nothing for a window that fits.
-std::optional<Rect> fittedPlace(const Framed& at, Rect area, Point least) {
+// The client's place that puts a window inside the area: as large as the area holds with its
+// frame (no smaller than the window's least size, no larger than it is), the frame centred.
+Rect fittedPlace(const Framed& at, Rect area, Point least) {
     const int roomX = at.frame.width() - at.client.width(), roomY = at.frame.height() - at.client.height();
-    if (at.frame.width() <= area.width() && at.frame.height() <= area.height()) return std::nullopt;
     const int width = std::max(least.x, std::min(at.client.width(), area.width() - roomX));
     const int height = std::max(least.y, std::min(at.client.height(), area.height() - roomY));
     const int frameLeft = area.left + std::max(0, (area.width() - width - roomX) / 2);
@@ -97,22 +96,11 @@ std::optional<Rect> fittedPlace(const Framed& at, Rect area, Point least) {
     return Rect{left, top, left + width, top + height};
 }
 
-// The place that fits the client window into the area (fittedPlace); nothing for one that
-// fits or is gone.
-std::optional<Rect> placeInside(Display* dpy, ::Window root, ::Window client, ::Window top, Rect area) {
-    const std::optional<Framed> at = framedOf(dpy, root, client, top);
-    if (!at) return std::nullopt;
-    XSizeHints hints{};
-    long supplied = 0;
-    Point least;
-    if (XGetWMNormalHints(dpy, client, &hints, &supplied) && (hints.flags & PMinSize))
-        least = {hints.min_width, hints.min_height};
-    return fittedPlace(*at, area, least);
-}
-
 // _NET_MOVERESIZE_WINDOW's flags: the place and size given, asked by a pager; the source of
 // a request that names it apart (_NET_RESTACK_WINDOW's).
 constexpr long kPlaceAndSize = 0xF << 8, kFromPager = 2 << 12, kFromPagerSource = 2;
+// How often a window that fits the work area is asked back into it (dialogPlace).
+constexpr int kMostAsksBack = 3;
 
 }  // namespace
 
@@ -135,6 +123,15 @@ void X11Backend::dialogClosed(int pid) {
 // sends the root; an unmap of the manager's own iconifies it) or destroyed goes from the
 // screen; one mapped again is back.
 void X11Backend::followDialogWindow(const XEvent& e) {
+    // A manager that moves a window it framed tells the client so itself, in root
+    // coordinates: where the program asked the window to go, its request is carried out.
+    if (e.type == ConfigureNotify && e.xconfigure.send_event) {
+        const XConfigureEvent& c = e.xconfigure;
+        const auto found = dialogWindows_.find(c.window);
+        if (found != dialogWindows_.end() && found->second.asked == Rect{c.x, c.y, c.x + c.width, c.y + c.height})
+            found->second.asked.reset();
+        return;
+    }
     const bool withdrawn = e.type == UnmapNotify && e.xunmap.send_event;
     if (!withdrawn && e.type != DestroyNotify && e.type != MapNotify) return;
     const ::Window xw = e.type == DestroyNotify ? e.xdestroywindow.window
@@ -212,7 +209,7 @@ void X11Backend::attachDialogWindows() {
         // Asked as a pager asks, with the client's own place (static gravity), which every
         // manager takes alike: i3 takes any asked place as the client's.
         if (!area) area = workArea();
-        if (const std::optional<Rect> place = placeInside(dpy_, root_, client, topLevelOf(client), *area))
+        if (const std::optional<Rect> place = dialogPlace(client, *area))
             sendToWindowManager(client, XInternAtom(dpy_, "_NET_MOVERESIZE_WINDOW", False),
                                 {StaticGravity | kPlaceAndSize | kFromPager, place->left, place->top, place->width(),
                                  place->height()});
@@ -228,6 +225,33 @@ void X11Backend::attachDialogWindows() {
                                 {kFromPagerSource, static_cast<long>(dialog->second), Above});
     }
     XFlush(dpy_);
+}
+
+// Where a dialog's window is asked to go, if anywhere. One too large for the work area is
+// fitted into it. One that fits but whose frame stands partly outside is asked back in, placed
+// alike, while the manager has still to carry out the program's last request for it: on a
+// loaded machine, GTK's sizes and the program's fits under i3 once ended with the chooser at
+// the fitted size but its client where its frame was to go, the title above the screen. A few
+// times at most, against a manager that keeps doing so. Once the window was seen where the
+// program asked, its place is the user's: one dragged partly off the screen stays there.
+std::optional<Rect> X11Backend::dialogPlace(::Window client, Rect area) {
+    DialogWindow& window = dialogWindows_.at(client);
+    const std::optional<Framed> at = framedOf(dpy_, root_, client, topLevelOf(client));
+    if (!at) return std::nullopt;
+    if (window.asked == at->client) window.asked.reset();
+    if (at->frame.width() <= area.width() && at->frame.height() <= area.height()) {
+        const bool inside = at->frame.left >= area.left && at->frame.top >= area.top &&
+                            at->frame.right <= area.right && at->frame.bottom <= area.bottom;
+        if (inside || !window.asked || window.askedBack == kMostAsksBack) return std::nullopt;
+        ++window.askedBack;
+    }
+    XSizeHints hints{};
+    long supplied = 0;
+    Point least;
+    if (XGetWMNormalHints(dpy_, client, &hints, &supplied) && (hints.flags & PMinSize))
+        least = {hints.min_width, hints.min_height};
+    window.asked = fittedPlace(*at, area, least);
+    return window.asked;
 }
 
 // Whether the manager stacks the client `lower` below the client `upper` (its
