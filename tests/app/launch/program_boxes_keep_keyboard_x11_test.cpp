@@ -178,7 +178,7 @@ TEST_P(ProgramBoxesKeepKeyboardReadLate, TheBoxTakesTheKeysThoughTheBoardReadIts
     // the box's long past. The manager is stopped meanwhile too, so that nothing but these
     // two moves the keyboard.
     const pid_t manager = desk_.managerGroup();
-    ASSERT_EQ(::kill(pid_, SIGSTOP), 0);
+    ASSERT_TRUE(stopBoard()) << "the board was never stopped outside a grab of the server";
     if (manager > 0) ::kill(-manager, SIGSTOP);
     XSetInputFocus(dpy_, boxItself, RevertToParent, CurrentTime);
     XSync(dpy_, False);

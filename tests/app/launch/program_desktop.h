@@ -25,6 +25,7 @@
 
 #include "platform/backend/x11/DesktopSession.h"
 #include "platform/backend/x11/x11_fixtures.h"
+#include "support/ProcessTable.h"
 
 namespace sonivex::launchtest {
 
@@ -497,6 +498,21 @@ protected:
         if (!programEnded(&info)) return "the program runs";
         if (info.si_code == CLD_EXITED) return "the program ended with code " + std::to_string(info.si_status);
         return "the program was ended by signal " + std::to_string(info.si_status);
+    }
+    // The program started stopped where it holds nothing of the server's: stopped inside a
+    // grab of the server (it holds one for a moment as it activates a window), it would hold
+    // every other client, the window manager and this test among them, until it runs again;
+    // it runs on a moment and is stopped anew then. False when it was never stopped outside
+    // a grab.
+    bool stopBoard() {
+        for (int tries = 0; tries < 20; ++tries) {
+            if (::kill(pid_, SIGSTOP) != 0) return false;
+            const bool stopped = sxtest::waitFor([&] { return sxtest::processStopped(pid_); }, 5000);
+            if (stopped && runTool({"timeout", "3", "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}) == 0) return true;
+            ::kill(pid_, SIGCONT);
+            pause(50);
+        }
+        return false;
     }
     // Whether the program started has ended (`how`: its end), left for waitForExit to collect.
     bool programEnded(siginfo_t* how = nullptr) {

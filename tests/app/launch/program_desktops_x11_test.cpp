@@ -20,7 +20,6 @@
 
 #include "app/core/SoundBoardFile.h"
 #include "program_desktop.h"
-#include "support/ProcessTable.h"
 
 namespace sonivex {
 namespace {
@@ -70,20 +69,6 @@ protected:
             sxtest::saveScreenshot(dpy_, shot(firstShot++));
         }
         return notWhite;
-    }
-    // The board stopped where it holds nothing of the server's: stopped inside a grab of the
-    // server, it would hold every other client, the window manager and this test among them,
-    // until it runs again; it runs on a moment and is stopped anew then. False when it was
-    // never stopped outside a grab.
-    bool stopBoard() {
-        for (int tries = 0; tries < 20; ++tries) {
-            if (::kill(pid_, SIGSTOP) != 0) return false;
-            const bool stopped = sxtest::waitFor([&] { return sxtest::processStopped(pid_); }, 5000);
-            if (stopped && runTool({"timeout", "3", "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}) == 0) return true;
-            ::kill(pid_, SIGCONT);
-            pause(50);
-        }
-        return false;
     }
     bool whiteAt(int x, int y) { return x11test::pixelAt(dpy_, x, y) == kWhite; }
     ::Window selectionOwner(const char* name) { return XGetSelectionOwner(dpy_, XInternAtom(dpy_, name, False)); }

@@ -653,7 +653,7 @@ TEST_F(ProgramInstanceTest, TheBoardOutlivesFiftyCallersThatHangUpAtOnce) {
 TEST_F(ProgramInstanceTest, ALaterStartIsAnsweredAfterABurstFilledTheQueue) {
     ASSERT_NE(startBoard(), 0u);
     const pid_t board = pid_;
-    ASSERT_EQ(::kill(board, SIGSTOP), 0);
+    ASSERT_TRUE(stopBoard()) << "the board was never stopped outside a grab of the server";
     sockaddr_un address{};
     const socklen_t size = channelAddress(address);
     int queued = 0;
@@ -677,7 +677,7 @@ TEST_F(ProgramInstanceTest, ALaterStartIsAnsweredAfterABurstFilledTheQueue) {
 TEST_F(ProgramInstanceTest, ASecondStartThatCannotReachTheBoardSaysSoInABox) {
     ASSERT_NE(startBoard(), 0u);
     const pid_t board = pid_;
-    ASSERT_EQ(::kill(board, SIGSTOP), 0);
+    ASSERT_TRUE(stopBoard()) << "the board was never stopped outside a grab of the server";
     startProgram();
     const pid_t second = pid_;
     const std::string caption = reinterpret_cast<const char*>(u8"提示");
@@ -994,7 +994,7 @@ protected:
     // The board held while the manager minimises it: it hears of that, and of whatever the
     // manager did with its other windows, all at once when it goes on.
     void minimiseStopped(::Window main, int waitMs) {
-        ASSERT_EQ(::kill(pid_, SIGSTOP), 0);
+        ASSERT_TRUE(stopBoard()) << "the board was never stopped outside a grab of the server";
         minimise(main);
         const bool minimised = sxtest::waitFor([&] { return iconic(main) && !viewable(main); }, waitMs);
         ::kill(pid_, SIGCONT);

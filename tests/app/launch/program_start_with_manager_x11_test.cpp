@@ -207,7 +207,7 @@ TEST_F(ProgramStartWithManagerTest, AStartWhoseServerEndsBeforeItsWindowExistsFa
     ASSERT_TRUE(starting.mapAsked([](::Window) { return true; }, 60000))
         << "the board asked for no map; " << desktopState();
     // Held meanwhile: with the manager gone, a map asked again would go through at once.
-    ASSERT_EQ(::kill(pid_, SIGSTOP), 0);
+    ASSERT_TRUE(stopBoard()) << "the board was never stopped outside a grab of the server";
     const bool windowMade = mainWindowMade(0) != 0;
     starting.letGo();
     desk_.endServer();
