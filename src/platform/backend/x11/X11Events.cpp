@@ -224,12 +224,16 @@ bool X11Backend::minimiseOnItsWay(Native& n) {
 // taken the window off the screen again (minimised it): asked to activate it then, the
 // manager would bring it back. Nor is the keyboard taken back from another program's window
 // that the user went on to while the map was on its way (a loaded machine): the window
-// shows without it.
+// shows without it. The program made inactive meanwhile, with the keyboard at no program's
+// window, is no reason to leave it: that was a window of ours going, read late (the board
+// hidden as the exit's box came, where mutter focuses no box on its map), and the box would
+// stand alone on the screen without the keys.
 void X11Backend::activateOnceShown(Native& n) {
     XWindowAttributes attrs;
     if (!n.activateOnMap || !XGetWindowAttributes(dpy_, n.xw, &attrs) || attrs.map_state != IsViewable) return;
     n.activateOnMap = false;
-    if (state().active == n.hwnd && !keyboardWentOnSince(n.focusAtAsk)) activate(n.hwnd);
+    const bool stillAsked = state().active == n.hwnd || (!state().active && !state().appActive);
+    if (stillAsked && !keyboardWentOnSince(n.focusAtAsk)) activate(n.hwnd);
 }
 
 void X11Backend::focusedIn(Native& n) {

@@ -4,7 +4,7 @@
 // whichever the program reads first, the click or the manager's focus that came with it, and
 // however late the manager carries out what the program asked of it meanwhile. A box shown
 // takes the keyboard once the manager maps it, unless the user went on to another program
-// while the map was on its way; nor does a window the manager activated take it back from
+// while the map was on its way, though the board hid itself as the box came; nor does a window the manager activated take it back from
 // another program the user went on to while the program was still taking in the activation,
 // or handing it on to its box.
 #include <gtest/gtest.h>
@@ -124,6 +124,17 @@ protected:
         for (XEvent e; XCheckTypedEvent(probe, ClientMessage, &e);)
             if (e.xclient.message_type == activeWindow) asked.push_back(e.xclient.window);
         return asked;
+    }
+    // Once the box shows: it holds the keyboard (`boxTakesKeys`), or `other` keeps it through
+    // 30 rounds of the program's loop.
+    void expectKeyboardOnceBoxShows(Hwnd box, bool boxTakesKeys, ::Window other) {
+        if (boxTakesKeys) {
+            EXPECT_TRUE(keepsKeyboard(box)) << "the box did not take the keyboard";
+            return;
+        }
+        ASSERT_TRUE(pumpUntil([&] { return viewable(xwindow(box)); }));
+        for (int round = 0; round < 30; ++round) pumpUntil([] { return false; }, 1);
+        EXPECT_EQ(serverFocus(), other) << "the box took the keyboard back from the other program";
     }
     // `other` takes the keyboard, and the program sees it go.
     bool keyboardTo(::Window other) {
@@ -275,13 +286,44 @@ TEST_F(X11FocusHandoff, ABoxMappedLateTakesTheKeyboardOnlyWhereTheUserStayed) {
         XMapWindow(probe, asked);
         if (row.otherLater) XSetInputFocus(probe, other, RevertToParent, CurrentTime);
         playTheManager(false);
-        if (row.boxTakesKeys) {
-            EXPECT_TRUE(keepsKeyboard(box)) << "the box did not take the keyboard";
-        } else {
-            ASSERT_TRUE(pumpUntil([&] { return viewable(xwindow(box)); }));
-            for (int round = 0; round < 30; ++round) pumpUntil([] { return false; }, 1);
-            EXPECT_EQ(serverFocus(), other) << "the box took the keyboard back from the other program";
-        }
+        expectKeyboardOnceBoxShows(box, row.boxTakesKeys, other);
+        DestroyWindow(box);
+        DestroyWindow(board);
+        XDestroyWindow(probe, other);
+        XSync(probe, False);
+    }
+}
+
+// The board hides itself and shows a box (the exit that cannot save), and the program reads
+// the board's loss of the keyboard only once it has asked for the box, before the box's map
+// (a loaded machine; mutter focuses no box on its map). The program is inactive for a moment,
+// the keyboard at no program's window: the box takes it once shown, unless another program
+// took it meanwhile.
+TEST_F(X11FocusHandoff, ABoxShownAsTheBoardHidesTakesTheKeyboardThoughTheGoingIsReadLate) {
+    if (!x11Ready()) return;
+    struct Row {
+        const char* name;
+        bool otherLater;  // another program takes the keyboard before the box's map
+    };
+    const Row rows[] = {
+        {"the keyboard at no program's window", false},
+        {"another program took it while the map was on its way", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Hwnd board;
+        ::Window other = 0;
+        ASSERT_NO_FATAL_FAILURE(showBoardBesideAnotherProgram(board, other));
+        ShowWindow(board, SW_HIDE);
+        Hwnd box;
+        const ::Window asked = boxAskingForMap(board, box);
+        ASSERT_TRUE(asked) << "the box asked for no map";
+        // The program reads the board's going with the box's map still waiting for the test.
+        ASSERT_TRUE(pumpUntil([] { return !GetActiveWindow(); })) << "the program never saw the keyboard go";
+        if (row.otherLater) XSetInputFocus(probe, other, RevertToParent, CurrentTime);
+        XMapWindow(probe, asked);
+        playTheManager(false);
+        expectKeyboardOnceBoxShows(box, !row.otherLater, other);
         DestroyWindow(box);
         DestroyWindow(board);
         XDestroyWindow(probe, other);
