@@ -1,11 +1,12 @@
 // A board near the most it holds (150,000 sounds, each with a 300-byte path: a 50 MB
-// category file) stays a program that answers: a tile deleted through its menu is saved by
-// the autosave, and SIGTERM sent once that save has begun ends the program within 3 s with
-// the deletion in the file; so does SIGTERM a second after the deletion, while the autosave
-// makes the file, with the program held to two cores that two spinning processes share with
-// it (a desktop's logout on a busy machine). With the save's writer held, the window answers
-// clicks, and a SIGTERM then ends the program with the deletion written once the writer goes
-// on. Screenshots go to artifacts/ (program_big_board_*.png).
+// category file; a fifth of it under the sanitizers) stays a program that answers: a tile
+// deleted through its menu is saved by the autosave, and SIGTERM sent once that save has
+// begun ends the program within 3 s with the deletion in the file; so does SIGTERM a second
+// after the deletion, while the autosave makes the file, with the program held to two cores
+// that two spinning processes share with it (a desktop's logout on a busy machine). With the
+// save's writer held, the window answers clicks, and a SIGTERM then ends the program with the
+// deletion written once the writer goes on. Screenshots go to artifacts/
+// (program_big_board_*.png).
 #include <sched.h>
 #include <sys/inotify.h>
 #include <sys/prctl.h>
@@ -26,7 +27,14 @@ namespace {
 
 using namespace launchtest;
 
+// Under the sanitizers, where every byte the start reads and the save writes costs several
+// times as much, a fifth of it, so that the test stays well inside CTest's limit on a loaded
+// machine: the whole board took 170-230 s there, and past 300 s at a load of 40.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kBigCategorySounds = 30000;
+#else
 constexpr int kBigCategorySounds = 150000;
+#endif
 constexpr std::size_t kPathBytes = 300;
 // The first tile of the board inside the main window, on its local page; the tile menu's
 // items (the first deletes the sound) and their height.
