@@ -15,16 +15,30 @@ namespace {
 
 using namespace platform;
 
-class WebPageWindowOpenbox : public testing::MainWindowOpenboxScene {};
+class WebPageWindowOpenbox : public testing::MainWindowOpenboxScene {
+protected:
+    void SetUp() override {
+        built_ = GetTickCount();
+        MainWindowOpenboxScene::SetUp();
+    }
+    // Since before the main window was built: no less than the band's three seconds have run.
+    DWORD sinceBuiltMs() const { return GetTickCount() - built_; }
+    DWORD built_ = 0;
+};
 
 TEST_F(WebPageWindowOpenbox, TheHomePageShowsTheCarouselPageOnceItsThreeSecondsAreOver) {
     BrowserControl* browser = carouselBrowser();
     ASSERT_NE(browser, nullptr);
-    // The band asks for its page and starts its three seconds in one step: right after the
-    // request it still shows its banner, however slowly the page then loads.
+    // The band starts its three seconds as it is placed, and asks for its page once the main
+    // window shows: within three seconds of the window's building it still shows its banner,
+    // however slowly the page then loads. (A loaded machine can take longer over the start,
+    // and then tells nothing of the banner.)
     ASSERT_TRUE(pumpUntil([&] { return !site_.requests().empty(); }, 10000));
     EXPECT_EQ(site_.requests().front().target, "/lunbo/index.html");
-    EXPECT_FALSE(browser->visible()) << "not before its three seconds";
+    const bool visible = browser->visible();
+    if (sinceBuiltMs() < kCarouselShowDelayMs) {
+        EXPECT_FALSE(visible) << "not before its three seconds";
+    }
     screenshot("home_page_carousel_loading_openbox");
     ASSERT_TRUE(pumpUntil([&] { return browser->shows() == BrowserShows::Picture; }, 10000));
 

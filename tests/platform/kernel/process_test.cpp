@@ -204,13 +204,22 @@ TEST(Folders, WellKnownFolders) {
 // A process is waited for by its id; one that has ended but was not yet collected by its
 // parent counts as ended, so a helper never waits out its time on a zombie.
 TEST(Process, WaitForProcessEndSeesARunningAnExitedAndAnUncollectedChild) {
+    // The child runs until the test lets it go (closes the pipe's writing end), however
+    // slowly a loaded machine runs the test.
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
     const pid_t sleeper = ::fork();
     if (sleeper == 0) {
-        ::usleep(300 * 1000);
+        ::close(pipeEnds[1]);
+        char byte;
+        while (::read(pipeEnds[0], &byte, 1) < 0 && errno == EINTR) {
+        }
         ::_exit(0);
     }
+    ::close(pipeEnds[0]);
     ASSERT_GT(sleeper, 0);
     EXPECT_FALSE(waitForProcessEnd(sleeper, 50)) << "still sleeping";
+    ::close(pipeEnds[1]);
     EXPECT_TRUE(waitForProcessEnd(sleeper, 5000)) << "ended, not yet collected";
     int status = 0;
     ::waitpid(sleeper, &status, 0);
