@@ -3,10 +3,10 @@
 // click hands the keyboard on to its box, while a click on the window itself keeps it there,
 // whichever the program reads first, the click or the manager's focus that came with it, and
 // however late the manager carries out what the program asked of it meanwhile. A box shown
-// takes the keyboard once the manager maps it, unless the user went on to another program
-// while the map was on its way, though the board hid itself as the box came; nor does a window the manager activated take it back from
-// another program the user went on to while the program was still taking in the activation,
-// or handing it on to its box.
+// takes the keyboard once the manager maps it (though the board hid itself as the box came),
+// unless the user went on to another program while the map was on its way; nor does a
+// window the manager activated take it back from another program the user went on to while
+// the program was still taking in the activation, or handing it on to its box.
 #include <gtest/gtest.h>
 
 // The window system first: the X headers define macros its names would trip on.
@@ -124,17 +124,6 @@ protected:
         for (XEvent e; XCheckTypedEvent(probe, ClientMessage, &e);)
             if (e.xclient.message_type == activeWindow) asked.push_back(e.xclient.window);
         return asked;
-    }
-    // Once the box shows: it holds the keyboard (`boxTakesKeys`), or `other` keeps it through
-    // 30 rounds of the program's loop.
-    void expectKeyboardOnceBoxShows(Hwnd box, bool boxTakesKeys, ::Window other) {
-        if (boxTakesKeys) {
-            EXPECT_TRUE(keepsKeyboard(box)) << "the box did not take the keyboard";
-            return;
-        }
-        ASSERT_TRUE(pumpUntil([&] { return viewable(xwindow(box)); }));
-        for (int round = 0; round < 30; ++round) pumpUntil([] { return false; }, 1);
-        EXPECT_EQ(serverFocus(), other) << "the box took the keyboard back from the other program";
     }
     // `other` takes the keyboard, and the program sees it go.
     bool keyboardTo(::Window other) {
@@ -255,19 +244,25 @@ TEST_F(X11FocusHandoff, AClickKeepsTheKeyboardThoughTheManagerActsLate) {
 // A box shown while the board has the keyboard asks for it as it is made, and gets it when
 // its map comes, late on a loaded machine. Another program's window that took the keyboard
 // meanwhile keeps it; where the keyboard stayed, or stayed with another program all along,
-// the box takes it.
+// the box takes it. So it does where the board hid itself as the box came (the exit that
+// cannot save) and the program read the board's going before the box's map: the program was
+// inactive for a moment, the keyboard at no program's window (mutter focuses no box on its
+// map).
 TEST_F(X11FocusHandoff, ABoxMappedLateTakesTheKeyboardOnlyWhereTheUserStayed) {
     if (!x11Ready()) return;
     struct Row {
         const char* name;
         bool otherFirst;  // another program has the keyboard when the box is made
+        bool boardHides;  // the board hides as the box is made; its going is read before the map
         bool otherLater;  // another program takes it after the box asked, before its map
         bool boxTakesKeys;
     };
     const Row rows[] = {
-        {"the keyboard stayed with the board", false, false, true},
-        {"another program took it while the map was on its way", false, true, false},
-        {"another program had it all along", true, false, true},
+        {"the keyboard stayed with the board", false, false, false, true},
+        {"another program took it while the map was on its way", false, false, true, false},
+        {"another program had it all along", true, false, false, true},
+        {"the board hid, the keyboard at no program's window", false, true, false, true},
+        {"the board hid, then another program took it", false, true, true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -277,53 +272,26 @@ TEST_F(X11FocusHandoff, ABoxMappedLateTakesTheKeyboardOnlyWhereTheUserStayed) {
         if (row.otherFirst) {
             ASSERT_TRUE(keyboardTo(other)) << "the program never saw the keyboard go";
         }
+        if (row.boardHides) ShowWindow(board, SW_HIDE);
         // The test is the manager: the box's map waits for it.
         Hwnd box;
         const ::Window asked = boxAskingForMap(board, box);
         ASSERT_TRUE(asked) << "the box asked for no map";
+        if (row.boardHides) {
+            ASSERT_TRUE(pumpUntil([] { return !GetActiveWindow(); })) << "the program never saw the keyboard go";
+        }
         // The map, and then another program's taking of the keyboard, before the program
         // reads either.
         XMapWindow(probe, asked);
         if (row.otherLater) XSetInputFocus(probe, other, RevertToParent, CurrentTime);
         playTheManager(false);
-        expectKeyboardOnceBoxShows(box, row.boxTakesKeys, other);
-        DestroyWindow(box);
-        DestroyWindow(board);
-        XDestroyWindow(probe, other);
-        XSync(probe, False);
-    }
-}
-
-// The board hides itself and shows a box (the exit that cannot save), and the program reads
-// the board's loss of the keyboard only once it has asked for the box, before the box's map
-// (a loaded machine; mutter focuses no box on its map). The program is inactive for a moment,
-// the keyboard at no program's window: the box takes it once shown, unless another program
-// took it meanwhile.
-TEST_F(X11FocusHandoff, ABoxShownAsTheBoardHidesTakesTheKeyboardThoughTheGoingIsReadLate) {
-    if (!x11Ready()) return;
-    struct Row {
-        const char* name;
-        bool otherLater;  // another program takes the keyboard before the box's map
-    };
-    const Row rows[] = {
-        {"the keyboard at no program's window", false},
-        {"another program took it while the map was on its way", true},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        Hwnd board;
-        ::Window other = 0;
-        ASSERT_NO_FATAL_FAILURE(showBoardBesideAnotherProgram(board, other));
-        ShowWindow(board, SW_HIDE);
-        Hwnd box;
-        const ::Window asked = boxAskingForMap(board, box);
-        ASSERT_TRUE(asked) << "the box asked for no map";
-        // The program reads the board's going with the box's map still waiting for the test.
-        ASSERT_TRUE(pumpUntil([] { return !GetActiveWindow(); })) << "the program never saw the keyboard go";
-        if (row.otherLater) XSetInputFocus(probe, other, RevertToParent, CurrentTime);
-        XMapWindow(probe, asked);
-        playTheManager(false);
-        expectKeyboardOnceBoxShows(box, !row.otherLater, other);
+        if (row.boxTakesKeys) {
+            EXPECT_TRUE(keepsKeyboard(box)) << "the box did not take the keyboard";
+        } else {
+            ASSERT_TRUE(pumpUntil([&] { return viewable(xwindow(box)); }));
+            for (int round = 0; round < 30; ++round) pumpUntil([] { return false; }, 1);
+            EXPECT_EQ(serverFocus(), other) << "the box took the keyboard back from the other program";
+        }
         DestroyWindow(box);
         DestroyWindow(board);
         XDestroyWindow(probe, other);
