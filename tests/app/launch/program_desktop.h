@@ -408,8 +408,8 @@ protected:
     // its first page (the home page's band drawn); then the page of navigation button
     // `page` clicked, shown and settled. A click before the window is active and in its
     // place, or while a window mapped with it still covers it, is not the program's to take.
-    void startOnPage(int page, ::Window& main, Box& at) {
-        startProgram();
+    void startOnPage(int page, ::Window& main, Box& at, const char* audioDriver = "dummy") {
+        startProgram(audioDriver);
         main = waitForMainWindow();
         ASSERT_TRUE(main) << "the main window never showed; " << desktopState();
         ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(main); }, 10000))

@@ -1,5 +1,6 @@
 // The built program's hotkey box opened as a user opens it: on the board's own page, a
-// right click on the first tile and "设置快捷键" in its menu; and what its field shows.
+// right click on the first tile and "设置快捷键" in its menu; and what its field shows. On
+// the plain desktop (HotkeyBoxDesktop), or on a desktop the base gives (a sound server's).
 #pragma once
 
 #include <algorithm>
@@ -9,8 +10,12 @@
 
 namespace sonivex::launchtest {
 
-class HotkeyBoxDesktop : public ProgramDesktop {
+template <class Base>
+class HotkeyBoxOn : public Base {
 protected:
+    using Base::dpy_;
+    using Base::onScreen;
+    using Base::pageArea;
     static constexpr int kLocalPage = 2;
     // The first tile of the board's own page, and the sound menu's "设置快捷键".
     static constexpr int kTileX = 140, kTileY = 88;
@@ -23,23 +28,24 @@ protected:
     ::Window openHotkeyBox() { return openTileBox(kSetHotkeyItem); }
     // The box that the first tile's menu item `item` opens, as openHotkeyBox.
     ::Window openTileBox(int item) {
-        const ::Window menu = rightClickMenu(main_, at_.left + kTileX, at_.top + kTileY, kSoundMenuItems * kItemHeight);
+        const ::Window menu =
+            this->rightClickMenu(main_, at_.left + kTileX, at_.top + kTileY, kSoundMenuItems * kItemHeight);
         if (!menu) return 0;
         const Box m = onScreen(menu);
         const int top = m.top + (m.height() - kSoundMenuItems * kItemHeight) / 2;
         const std::vector<::Window> before = x11test::shownTopLevels(dpy_);
-        clickAt((m.left + m.right) / 2, top + (item - 1) * kItemHeight + kItemHeight / 2);
-        const ::Window box = newWindow(before, 10000);
-        if (!box || !sxtest::waitFor([&] { return focusWithin(box); }, 10000)) return 0;
+        this->clickAt((m.left + m.right) / 2, top + (item - 1) * kItemHeight + kItemHeight / 2);
+        const ::Window box = this->newWindow(before, 10000);
+        if (!box || !sxtest::waitFor([&] { return this->focusWithin(box); }, 10000)) return 0;
         // Where it stands once the manager has put it where the box asked: kwin hands the
         // keyboard to a new box while it is still a stub at the screen's corner.
-        box_ = placed(box);
+        box_ = this->placed(box);
         boxWindow_ = box;
         return box;
     }
     // Where the box stands now while it shows (a box dragged on a loaded machine may still
     // be on its way when the drag is over), else where it stood.
-    Box boxNow() { return viewable(boxWindow_) ? onScreen(boxWindow_) : box_; }
+    Box boxNow() { return this->viewable(boxWindow_) ? onScreen(boxWindow_) : box_; }
     // The box's field as the screen shows it.
     std::vector<unsigned long> field() { return pageArea(boxNow(), kField); }
     // Whether the field comes to show a combination other than `before` (far more ink than a
@@ -57,5 +63,7 @@ protected:
     Box box_;
     ::Window boxWindow_ = 0;  // the box opened last
 };
+
+using HotkeyBoxDesktop = HotkeyBoxOn<ProgramDesktop>;
 
 }  // namespace sonivex::launchtest

@@ -6,6 +6,10 @@
 // machine's load; the sound goes to a null sink
 // of a private PulseAudio server, or of PipeWire's PulseAudio service, whose monitor is
 // listened to. A program the board starts does not inherit that gate.
+//
+// A chord of the keypad's arrows set in the hotkey box plays as the box shows it: from keypad
+// 2 with Shift under NumLock, which the box shows as the arrow's chord, and from keypad 2
+// without NumLock, while another program has the keyboard.
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,13 +18,18 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "../bench/support/live_monitor.h"
 #include "app/core/SoundBoardFile.h"
+#include "program_hotkey_box.h"
 #include "program_sound_server.h"
 #include "support/PulseSuite.h"
+
+// After the tests' headers: X defines None, which gtest names.
+#include <X11/XKBlib.h>
 
 namespace sonivex {
 namespace {
@@ -105,6 +114,69 @@ TYPED_TEST(ProgramHotkeyTest, APressDuringTheFirstPictureIsHeardBeforeThePicture
         << "the first picture was already done when the key was pressed";
     this->settledPage(at);
     this->shot("done");
+}
+
+class ProgramKeypadHotkeyTest : public HotkeyBoxOn<ProgramOnSoundServer> {
+protected:
+    void numLock(bool on) {
+        XkbLockModifiers(dpy_, XkbUseCoreKbd, Mod2Mask, on ? Mod2Mask : 0);
+        XSync(dpy_, False);
+    }
+    // The field once it has stayed the same for 300 ms.
+    std::vector<unsigned long> settledField() {
+        std::vector<unsigned long> last = field();
+        sxtest::waitFor([&] {
+            pause(300);
+            std::vector<unsigned long> now = field();
+            return std::exchange(last, now) == now;
+        }, 10000);
+        return last;
+    }
+    void shot(const std::string& step) { sxtest::saveScreenshot(dpy_, "program_hotkey_keypad_" + step); }
+};
+
+TEST_F(ProgramKeypadHotkeyTest, AKeypadArrowChordTheBoxShowsPlaysFromAnotherProgram) {
+    realprogram::LiveMonitor monitor(PulseServer::kChineseSink);
+    ASSERT_TRUE(sxtest::waitFor([&] { return monitor.flowing(); })) << "the sink's monitor delivers nothing";
+    numLock(false);
+    ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_, "pulseaudio"));
+    const ::Window box = openHotkeyBox();
+    ASSERT_TRUE(box) << "no hotkey box; " << desktopState();
+
+    // What the box shows for the arrow key's Ctrl+Shift+Down, then, after another chord,
+    // for Ctrl+Shift+keypad 2 under NumLock: the same.
+    const std::vector<unsigned long> empty = field();
+    pressKey(XK_Down, {XK_Control_L, XK_Shift_L});
+    ASSERT_TRUE(fieldShowsNew(empty)) << "the arrow's chord never showed";
+    const std::vector<unsigned long> arrow = settledField();
+    pressKey(XK_a, {XK_Control_L, XK_Shift_L});
+    ASSERT_TRUE(fieldShowsNew(arrow)) << "Ctrl+Shift+A never showed";
+    numLock(true);
+    pressKey(XK_KP_Down, {XK_Control_L, XK_Shift_L});
+    EXPECT_TRUE(sxtest::waitFor([&] { return field() == arrow; }, 10000))
+        << "Ctrl+Shift+keypad 2 under NumLock shows another chord than the arrow's";
+    shot("box");
+    pressKey(XK_Return);
+    ASSERT_TRUE(sxtest::waitFor([&] { return !viewable(box); }, 10000)) << "the box did not answer";
+
+    // Another program has the keyboard.
+    const ::Window other = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 700, 600, 200, 100, 0, 0, 0xFFFFFF);
+    XMapRaised(dpy_, other);
+    XSync(dpy_, False);
+    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(other); }, 10000));
+    XSetInputFocus(dpy_, other, RevertToParent, CurrentTime);
+    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(other); }, 10000)) << desktopState();
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "keypad 2 with Shift under NumLock" : "keypad 2 without NumLock");
+        ASSERT_TRUE(monitor.quietFor(500, 60000)) << "the sink never fell silent";
+        numLock(on);
+        monitor.arm();
+        const auto pressed = realprogram::LiveMonitor::Clock::now();
+        pressKey(XK_KP_Down, {XK_Control_L, XK_Shift_L});
+        EXPECT_GE(monitor.heardAfter(pressed, 30000), 0) << "nothing was heard";
+    }
+    numLock(false);
+    shot("played");
 }
 
 // The skin button on the title bar, and its menu's item that opens the colour dialog.

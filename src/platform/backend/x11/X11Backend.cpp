@@ -329,24 +329,27 @@ void X11Backend::windowShown(Hwnd hwnd, bool visible, bool minimized) {
         if (isMenu(*n)) grabForMenus();
         return;
     }
+    // A managed window withdrawn a moment ago, its unmap still to be read, is no longer the
+    // manager's: it is mapped anew.
+    const bool inView = n->mapped && (n->mapAsked || n->overrideRedirect);
     if (minimized) {
         if (n->iconic) return;
         if (n->overrideRedirect || !windowManagerRuns()) {
             XUnmapWindow(dpy_, n->xw);  // nobody to keep an icon: the window goes from view
-        } else if (!n->mapped) {
+        } else if (!inView) {
             setInitialState(n->xw, true);
-            n->mapAsked = true;
-            XMapWindow(dpy_, n->xw);
+            mapAnew(*n);
             lookAfterMaps();
         } else {
             XIconifyWindow(dpy_, n->xw, screenNumber_);
         }
         return;
     }
-    if (Window* w = win(hwnd); w && !n->mapped) setPlacementHints(n->xw, w->rect);
+    if (Window* w = win(hwnd); w && !inView) setPlacementHints(n->xw, w->rect);
     setInitialState(n->xw, false);
     if (followsOwner(*n)) keepFollowersBelow(xwindow(win(hwnd)->owner));
-    if (n->mapped || n->iconic) {
+    // An icon is still the manager's, its states kept there (ICCCM): the map restores it.
+    if (inView || n->iconic) {
         n->mapAsked = true;
         // The WM_STATE that says Iconic until the manager acts is no minimise of its own
         // (minimiseOnItsWay): a manager that keeps an icon mapped (mutter) restores it only
@@ -381,8 +384,7 @@ bool X11Backend::mapWithPicture(Native& n, const Surface& surface, PutMode mode)
     XFreePixmap(dpy_, first);  // the server keeps it while it is the background
     n.mapOnPut = false;
     n.backgroundSet = true;
-    n.mapAsked = true;
-    XMapWindow(dpy_, n.xw);
+    mapAnew(n);
     if (!n.overrideRedirect) lookAfterMaps();
     // A menu takes the pointer and the keyboard once it can be seen: a grab on a window
     // not yet mapped is refused.
@@ -480,25 +482,51 @@ bool X11Backend::keptAbove(const Window& w) {
     return false;
 }
 
-// The window's type and states as the window manager reads them.
+// The window's type and states as the window manager reads them. A window the manager holds,
+// in view or as an icon, is the manager's: it takes state changes as requests. One it does not
+// hold carries them in its property, which the manager reads as it takes the window; while a
+// map is on its way, both, as the manager may have taken it already.
 void X11Backend::windowStates(Native& n, const Window& w) {
-    const std::pair<Atom, bool> states[] = {
-        {atoms_["_NET_WM_STATE_ABOVE"], keptAbove(w)},
-        {atoms_["_NET_WM_STATE_SKIP_TASKBAR"], (w.exStyle & WS_EX_TOOLWINDOW) != 0},
-    };
-    // A mapped window belongs to the window manager, which takes state changes as requests.
-    if (n.mapped && !n.overrideRedirect) {
-        for (const auto& [state, on] : states) sendStateRequest(n.xw, on, state);
-    } else {
-        std::vector<Atom> on;
-        for (const auto& [state, set] : states)
-            if (set) on.push_back(state);
-        XChangeProperty(dpy_, n.xw, atoms_["_NET_WM_STATE"], XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(on.data()), static_cast<int>(on.size()));
-    }
+    const bool held = n.mapAsked && (n.mapped || n.iconic);
+    if (n.overrideRedirect || !held) writeStates(n, w);
+    if (!n.overrideRedirect && n.mapAsked) askStates(n, w);
     Atom type = windowType(w);
     XChangeProperty(dpy_, n.xw, atoms_["_NET_WM_WINDOW_TYPE"], XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&type), 1);
+}
+
+// The EWMH states the program decides for the window, each on or off. Any other state in the
+// manager's list is the manager's own.
+std::vector<std::pair<Atom, bool>> X11Backend::statesOf(const Window& w) {
+    return {{atoms_["_NET_WM_STATE_ABOVE"], keptAbove(w)},
+            {atoms_["_NET_WM_STATE_SKIP_TASKBAR"], (w.exStyle & WS_EX_TOOLWINDOW) != 0}};
+}
+
+void X11Backend::writeStates(Native& n, const Window& w) {
+    std::vector<Atom> on;
+    for (const auto& [state, set] : statesOf(w))
+        if (set) on.push_back(state);
+    XChangeProperty(dpy_, n.xw, atoms_["_NET_WM_STATE"], XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(on.data()), static_cast<int>(on.size()));
+}
+
+void X11Backend::askStates(Native& n, const Window& w) {
+    for (const auto& [state, on] : statesOf(w)) sendStateRequest(n.xw, on, state);
+}
+
+// The map of a window the manager does not hold: one never shown, withdrawn by the program, or
+// unmapped to be restacked. A manager drops a window's _NET_WM_STATE as it lets the window go
+// (EWMH), and reads the property as it takes the window anew: the states are written before
+// the map. A manager that has not yet taken in the window's unmap (its WM_STATE still says
+// Normal or Iconic) drops what is written now as it does: the states are then asked of it as
+// well, after the map, which it reads once it has the window again.
+void X11Backend::mapAnew(Native& n) {
+    Window* w = win(n.hwnd);
+    const bool stillHeld = !n.overrideRedirect && wmStateOf(n.xw) > WithdrawnState;
+    if (w && !n.overrideRedirect) writeStates(n, *w);
+    n.mapAsked = true;
+    XMapWindow(dpy_, n.xw);
+    if (w && stillHeld) askStates(n, *w);
 }
 
 void X11Backend::windowTitle(Hwnd hwnd, const std::string& gbkTitle) {

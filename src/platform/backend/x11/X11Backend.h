@@ -162,6 +162,10 @@ private:
     bool windowManagerRuns();
     Atom windowType(const Window& w) const;
     void windowStates(Native& n, const Window& w);
+    std::vector<std::pair<Atom, bool>> statesOf(const Window& w);
+    void writeStates(Native& n, const Window& w);
+    void askStates(Native& n, const Window& w);
+    void mapAnew(Native& n);
     void setName(::Window xw, std::string utf8);
     bool keptAbove(const Window& w);
     bool ownedBy(const Window& w, Hwnd owner);

@@ -266,10 +266,19 @@ void X11Backend::takeInActivation(Native& n, std::deque<::Window>::iterator mine
     // program's dialog holds disabled (a click on it, its task bar entry): the box or the
     // dialog takes it, in front.
     if (activationTarget(n.hwnd) != n.hwnd || dialogTakingActivation(n.hwnd)) return activate(n.hwnd);
+    // A menu of ours shows, active, and holds the pointer and the keyboard: no task bar, key
+    // or click of the user's reached the manager meanwhile. The keyboard coming to a window of
+    // ours now is what the click that opened the menu set off, read late: the manager's focus
+    // for it (i3 gives a window the keyboard only after it handed the click on), or the
+    // program's own asking as it took the click. The program is active already; taken in
+    // again, the activation would close the menu the click opened.
+    const Native* active = native(state().active);
+    const Window* shown = active ? win(active->hwnd) : nullptr;
+    const bool menuActive = state().appActive && shown && isMenu(*active) && (shown->style & WS_VISIBLE);
     // Given by the window manager, not at our request (a task bar's activation, Alt+Tab, a
     // click), to a window whose box had the keyboard last: the box takes it, in front. A
     // click on the window itself then activates it as the program takes the click.
-    if (mine == focusAsked_.end())
+    if (mine == focusAsked_.end() && !menuActive)
         if (const Hwnd box = lastActiveBox(n.hwnd); box != n.hwnd) return activateAsking(box, false);
     if (mine != focusAsked_.end()) {
         focusAsked_.erase(focusAsked_.begin(), mine + 1);
@@ -279,7 +288,7 @@ void X11Backend::takeInActivation(Native& n, std::deque<::Window>::iterator mine
         focusAsked_.clear();
     }
     lastActive_ = n.xw;
-    desktopActivated(n.hwnd);
+    if (!menuActive) desktopActivated(n.hwnd);
 }
 
 namespace {
@@ -476,15 +485,9 @@ bool X11Backend::keyInput(XKeyEvent& k, bool down, RawInput& in) {
     }
     // Text an input method commits comes as a press of no key.
     KeySym base = k.keycode ? XLookupKeysym(&k, 0) : NoSymbol;
-    int vk = vkOf(base) ? vkOf(base) : vkOf(sym);
-    // A keypad key is what NumLock makes of it (a digit, or an arrow without NumLock); any
-    // other key is its unshifted symbol, so that Shift+1 is the key 1.
-    if (IsKeypadKey(base)) {
-        KeySym keypad = NoSymbol;
-        char ignored[8];
-        XLookupString(&k, ignored, sizeof ignored, &keypad, nullptr);
-        vk = vkOf(keypad);
-    }
+    // Read as a global hotkey's grab reads it (vkOfKey), so that a combination the program
+    // shows is one that plays.
+    const int vk = k.keycode ? vkOfKey(k.display, static_cast<KeyCode>(k.keycode), k.state) : vkOf(sym);
     const int mods = hotkeyModifiers(k.state);
     // A press of a grabbed combination is a global hotkey, wherever the focus is.
     if (down && vk && std::find(grabs_.begin(), grabs_.end(), std::pair<int, int>{mods, vk}) != grabs_.end()) {

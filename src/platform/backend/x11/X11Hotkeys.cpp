@@ -4,6 +4,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -28,27 +29,41 @@ int recordXError(Display*, XErrorEvent* e) {
     return 0;
 }
 
-bool grabCombination(Display* dpy, ::Window root, int modifiers, int vk) {
-    const KeyCode code = XKeysymToKeycode(dpy, keysymOf(vk));
+bool grabAll(Display* dpy, ::Window root, const std::vector<KeyGrab>& keys) {
     // A combination the server acts on itself would be granted and never arrive.
-    if (!code || serverKeepsKey(dpy, code, modMask(modifiers))) return false;
+    if (keys.empty() || serverKeepsAny(dpy, keys)) return false;
     XSync(dpy, False);
     lastXError = 0;
-    for (unsigned lock : kLockVariants)
-        XGrabKey(dpy, code, modMask(modifiers) | lock, root, True, GrabModeAsync, GrabModeAsync);
+    for (const KeyGrab& key : keys) XGrabKey(dpy, key.code, key.state, root, True, GrabModeAsync, GrabModeAsync);
     XSync(dpy, False);
+    // Another client holding the combination on one of its keys holds the combination: a
+    // hotkey that played from the arrow key and did another program's deed from the
+    // keypad's would be no hotkey the user could trust, and on the desktop a hotkey is its
+    // virtual key, which either key gives.
     if (lastXError == BadAccess) {
-        ungrabCombination(dpy, root, modifiers, vk);
+        ungrabKeys(dpy, root, keys);
         return false;
     }
     return true;
 }
 
-void ungrabCombination(Display* dpy, ::Window root, int modifiers, int vk) {
-    const KeyCode code = XKeysymToKeycode(dpy, keysymOf(vk));
-    if (code)
-        for (unsigned lock : kLockVariants) XUngrabKey(dpy, code, modMask(modifiers) | lock, root);
+std::vector<KeyGrab> grabKeys(Display* dpy, ::Window root, int modifiers, int vk) {
+    std::vector<KeyGrab> keys = keysGiving(dpy, modifiers, vk);
+    if (!grabAll(dpy, root, keys)) keys.clear();
+    return keys;
+}
+
+void ungrabKeys(Display* dpy, ::Window root, const std::vector<KeyGrab>& keys) {
+    for (const KeyGrab& key : keys) XUngrabKey(dpy, key.code, key.state, root);
     XSync(dpy, False);
+}
+
+bool grabCombination(Display* dpy, ::Window root, int modifiers, int vk) {
+    return !grabKeys(dpy, root, modifiers, vk).empty();
+}
+
+void ungrabCombination(Display* dpy, ::Window root, int modifiers, int vk) {
+    ungrabKeys(dpy, root, keysGiving(dpy, modifiers, vk));
 }
 
 int hotkeyModifiers(unsigned state) {
@@ -95,7 +110,9 @@ X11HotkeyReader::~X11HotkeyReader() {
 bool X11HotkeyReader::grab(int modifiers, int vk) {
     std::lock_guard lock(mutex_);
     if (lost_) return false;
-    const bool granted = grabCombination(dpy_, root_, modifiers, vk);
+    std::vector<KeyGrab> keys = grabKeys(dpy_, root_, modifiers, vk);
+    const bool granted = !keys.empty();
+    if (granted) held_.push_back({modifiers, vk, std::move(keys)});
     wakeIfBuffered();
     return granted;
 }
@@ -103,8 +120,36 @@ bool X11HotkeyReader::grab(int modifiers, int vk) {
 void X11HotkeyReader::ungrab(int modifiers, int vk) {
     std::lock_guard lock(mutex_);
     if (lost_) return;
-    ungrabCombination(dpy_, root_, modifiers, vk);
+    // The keys grabbed, not the keys that give the combination now: the keyboard's map may
+    // have changed since.
+    const auto held = std::find_if(held_.begin(), held_.end(),
+                                   [&](const Held& h) { return h.modifiers == modifiers && h.vk == vk; });
+    if (held != held_.end()) {
+        ungrabKeys(dpy_, root_, held->keys);
+        held_.erase(held);
+    }
     wakeIfBuffered();
+}
+
+// The keyboard's map changed (another layout, a key given other symbols): each combination
+// is grabbed on the keys that give it now. Only the difference is grabbed and given back:
+// the server also tells of a "change" as another keyboard (or XTest) starts typing, with
+// the same map, and a key pressed with it must find its grab held. Keys that another client
+// holds by now are left out; the combination keeps the others.
+void X11HotkeyReader::regrab() {
+    const auto holds = [](const std::vector<KeyGrab>& keys, const KeyGrab& key) {
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
+    };
+    for (Held& held : held_) {
+        const std::vector<KeyGrab> now = keysGiving(dpy_, held.modifiers, held.vk);
+        std::vector<KeyGrab> kept, gone, added;
+        for (const KeyGrab& key : held.keys) (holds(now, key) ? kept : gone).push_back(key);
+        for (const KeyGrab& key : now)
+            if (!holds(held.keys, key)) added.push_back(key);
+        if (!gone.empty()) ungrabKeys(dpy_, root_, gone);
+        if (!added.empty() && grabAll(dpy_, root_, added)) kept.insert(kept.end(), added.begin(), added.end());
+        held.keys = std::move(kept);
+    }
 }
 
 // A round trip of the main thread may have read a press into Xlib's queue, where the
@@ -123,12 +168,14 @@ std::vector<std::pair<int, int>> X11HotkeyReader::readPresses() {
         XEvent e;
         XNextEvent(dpy_, &e);
         if (e.type == MappingNotify) {
-            if (e.xmapping.request != MappingPointer) XRefreshKeyboardMapping(&e.xmapping);
+            if (e.xmapping.request == MappingPointer) continue;
+            XRefreshKeyboardMapping(&e.xmapping);
+            regrab();
             continue;
         }
         if (e.type != KeyPress) continue;
-        const KeySym base = XLookupKeysym(&e.xkey, 0);
-        const std::pair<int, int> press{hotkeyModifiers(e.xkey.state), vkOf(base)};
+        const std::pair<int, int> press{hotkeyModifiers(e.xkey.state),
+                                        vkOfKey(dpy_, static_cast<KeyCode>(e.xkey.keycode), e.xkey.state)};
         // Only grabbed keys reach this connection; the registered table has the last word.
         if (press.second) presses.push_back(press);
     }

@@ -19,11 +19,20 @@
 
 #include <X11/Xlib.h>
 
+#include "platform/backend/x11/X11Keys.h"
+
 namespace platform::detail {
 
-// Grabs the combination (HOTKEY_* modifiers, a virtual key) on the root window, whatever
-// the lock keys; false, with nothing left grabbed, when the server refuses it (another
-// client holds it, or the server acts on it itself).
+// Grabs the combination (HOTKEY_* modifiers, a virtual key) on the root window on every key
+// that gives it (keysGiving), whatever the lock keys; the grabs made, or none, with nothing
+// left grabbed, when the server refuses it on one of those keys (another client holds it,
+// or the server acts on it itself).
+std::vector<KeyGrab> grabKeys(Display* dpy, ::Window root, int modifiers, int vk);
+// Grabs all of these keys, or, refused one, none.
+bool grabAll(Display* dpy, ::Window root, const std::vector<KeyGrab>& keys);
+void ungrabKeys(Display* dpy, ::Window root, const std::vector<KeyGrab>& keys);
+// The same without a record of the keys: a release grabs off the keys that give the
+// combination by the keyboard's map of the moment.
 bool grabCombination(Display* dpy, ::Window root, int modifiers, int vk);
 void ungrabCombination(Display* dpy, ::Window root, int modifiers, int vk);
 // The program's X error handler: an error ends no request's caller; a grab's refusal is
@@ -49,6 +58,13 @@ private:
     // The grabbed presses among the events read so far.
     std::vector<std::pair<int, int>> readPresses();
     void wakeIfBuffered();
+    void regrab();
+
+    // A granted combination and the keys grabbed for it.
+    struct Held {
+        int modifiers, vk;
+        std::vector<KeyGrab> keys;
+    };
 
     Display* dpy_;
     ::Window root_;
@@ -57,6 +73,7 @@ private:
     // The server is gone: no call is made on the connection again (X11ConnectionLoss.h).
     std::atomic<bool> lost_{false};
     std::mutex mutex_;
+    std::vector<Held> held_;  // under mutex_
     std::thread thread_;
 };
 

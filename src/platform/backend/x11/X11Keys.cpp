@@ -3,6 +3,7 @@
 #include "platform/win/messages.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 namespace platform::detail {
@@ -72,28 +73,61 @@ unsigned modMask(int modifiers) {
     return m;
 }
 
-bool serverKeepsKey(Display* dpy, KeyCode code, unsigned modifiers) {
+int vkOfKey(Display* dpy, KeyCode code, unsigned state) {
+    const KeySym base = XkbKeycodeToKeysym(dpy, code, 0, 0);
+    KeySym looked = NoSymbol;
+    unsigned consumed = 0;
+    XkbLookupKeySym(dpy, code, state, &consumed, &looked);
+    if (IsKeypadKey(base)) return vkOf(looked);
+    return vkOf(base) ? vkOf(base) : vkOf(looked);
+}
+
+std::vector<KeyGrab> keysGiving(Display* dpy, int modifiers, int vk) {
+    std::vector<KeyGrab> keys;
+    if (!vk) return keys;
+    int min = 0, max = 0;
+    XDisplayKeycodes(dpy, &min, &max);
+    // The exact inverse of vkOfKey over the states a grab holds: a key the program reads as
+    // the combination is a key that plays it, and no other.
+    for (int code = min; code <= max; ++code)
+        for (unsigned lock : kLockVariants) {
+            const KeyGrab key{static_cast<KeyCode>(code), modMask(modifiers) | lock};
+            if (vkOfKey(dpy, key.code, key.state) == vk) keys.push_back(key);
+        }
+    return keys;
+}
+
+namespace {
+
+// Whether the server acts on the key in its state itself, by the action its type's map
+// chooses in the key's first group.
+bool serverKeeps(XkbDescPtr xkb, const KeyGrab& key) {
+    const KeyCode code = key.code;
+    if (code < xkb->min_key_code || code > xkb->max_key_code || !XkbKeyHasActions(xkb, code) ||
+        XkbKeyNumGroups(xkb, code) == 0)
+        return false;
+    XkbKeyTypePtr type = XkbKeyKeyType(xkb, code, 0);
+    int level = 0;
+    for (int i = 0; i < type->map_count; ++i) {
+        const XkbKTMapEntryRec& entry = type->map[i];
+        if (entry.active && (key.state & type->mods.mask) == entry.mods.mask) {
+            level = entry.level;
+            break;
+        }
+    }
+    if (level >= XkbKeyGroupWidth(xkb, code, 0)) return false;
+    const XkbAction* action = XkbKeyActionEntry(xkb, code, level, 0);
+    return action && (action->type == XkbSA_SwitchScreen || action->type == XkbSA_Terminate ||
+                      action->type == XkbSA_XFree86Private);
+}
+
+}  // namespace
+
+bool serverKeepsAny(Display* dpy, const std::vector<KeyGrab>& keys) {
     XkbDescPtr xkb = XkbGetMap(dpy, XkbKeyTypesMask | XkbKeySymsMask | XkbKeyActionsMask, XkbUseCoreKbd);
     if (!xkb) return false;
     bool kept = false;
-    if (code >= xkb->min_key_code && code <= xkb->max_key_code && XkbKeyHasActions(xkb, code) &&
-        XkbKeyNumGroups(xkb, code) > 0) {
-        // The level these modifiers choose in the key's first group, by its type's map.
-        XkbKeyTypePtr type = XkbKeyKeyType(xkb, code, 0);
-        int level = 0;
-        for (int i = 0; i < type->map_count; ++i) {
-            const XkbKTMapEntryRec& entry = type->map[i];
-            if (entry.active && (modifiers & type->mods.mask) == entry.mods.mask) {
-                level = entry.level;
-                break;
-            }
-        }
-        if (level < XkbKeyGroupWidth(xkb, code, 0)) {
-            const XkbAction* action = XkbKeyActionEntry(xkb, code, level, 0);
-            kept = action && (action->type == XkbSA_SwitchScreen || action->type == XkbSA_Terminate ||
-                              action->type == XkbSA_XFree86Private);
-        }
-    }
+    for (const KeyGrab& key : keys) kept = kept || serverKeeps(xkb, key);
     XkbFreeKeyboard(xkb, 0, True);
     return kept;
 }

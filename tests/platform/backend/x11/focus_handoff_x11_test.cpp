@@ -6,7 +6,10 @@
 // takes the keyboard once the manager maps it (though the board hid itself as the box came),
 // unless the user went on to another program while the map was on its way; nor does a
 // window the manager activated take it back from another program the user went on to while
-// the program was still taking in the activation, or handing it on to its box.
+// the program was still taking in the activation, or handing it on to its box. A menu that a
+// right click on the board opens while another program has the keyboard stays open whatever
+// focus news of that click the program reads after it showed; a click on the other program
+// still closes it.
 #include <gtest/gtest.h>
 
 // The window system first: the X headers define macros its names would trip on.
@@ -33,6 +36,14 @@ using namespace platform;
 std::function<void()> onMouseActivate;
 // What the user does the moment the program takes in that it is active again.
 std::function<void()> onActivateApp;
+// What the board does with a press of the right button on it (opens its menu).
+std::function<void()> onRightButtonDown;
+// What the menu window hears while it shows: its losing the activation or the program's
+// (WA_INACTIVE, WM_ACTIVATEAPP, after which a menu closes), and pointer moves over it.
+struct MenuHeard {
+    bool deactivated = false;
+    int moves = 0;
+} menuHeard;
 
 class X11FocusHandoff : public x11test::ClassSuite {
 protected:
@@ -44,19 +55,32 @@ protected:
         wc.lpfnWndProc = MakeWndProc([](Hwnd h, UINT m, WPARAM wp, LPARAM lp) {
             if (m == WM_MOUSEACTIVATE && onMouseActivate) std::exchange(onMouseActivate, nullptr)();
             if (m == WM_ACTIVATEAPP && wp && onActivateApp) std::exchange(onActivateApp, nullptr)();
+            if (m == WM_RBUTTONDOWN && onRightButtonDown) onRightButtonDown();
             return DefWindowProc(h, m, wp, lp);
         });
         boardProc_ = wc.lpfnWndProc;
         RegisterClassEx(wc);
+        WNDCLASSEX menu;
+        menu.lpszClassName = kMenuClass;
+        menu.lpfnWndProc = MakeWndProc([](Hwnd h, UINT m, WPARAM wp, LPARAM lp) {
+            if ((m == WM_ACTIVATE && (wp & 0xFFFF) == WA_INACTIVE) || m == WM_ACTIVATEAPP) menuHeard.deactivated = true;
+            if (m == WM_MOUSEMOVE) ++menuHeard.moves;
+            return DefWindowProc(h, m, wp, lp);
+        });
+        menuProc_ = menu.lpfnWndProc;
+        RegisterClassEx(menu);
     }
     void TearDown() override {
         onMouseActivate = nullptr;
         onActivateApp = nullptr;
+        onRightButtonDown = nullptr;
         ClassSuite::TearDown();
         if (boardProc_) ReleaseCallable(boardProc_);
+        if (menuProc_) ReleaseCallable(menuProc_);
     }
     static constexpr const char* kBoardClass = "X11FocusHandoffBoard";
-    WNDPROC boardProc_ = 0;
+    static constexpr const char* kMenuClass = "X11FocusHandoffMenu";
+    WNDPROC boardProc_ = 0, menuProc_ = 0;
 
     ::Window xwindow(Hwnd h) { return static_cast<::Window>(detail::state().backend->desktopWindowId(h)); }
     ::Window serverFocus() { return x11test::inputFocus(probe); }
@@ -424,6 +448,75 @@ TEST_F(X11FocusHandoff, AKeyboardHandedOnLateStaysWithTheProgramTheUserWentTo) {
         EXPECT_EQ(serverFocus(), other) << "the box took the keyboard from the other program";
         playTheManager(false);
         DestroyWindow(box);
+        DestroyWindow(board);
+        XDestroyWindow(probe, other);
+        XSync(probe, False);
+    }
+}
+
+// A right click on the board while another program has the keyboard opens the board's menu,
+// a window that never activates and holds the pointer and the keyboard while it shows; the
+// window system makes it the active one, as a menu is. The focus news that the click brings
+// (the board given the keyboard for it, by the manager or at the program's own asking) may
+// reach the program only once the menu shows, as under i3, which hands a click on to the
+// window before it gives the window the keyboard: the menu stays active, and hears nothing
+// that closes a menu. Read before the click, as most managers send it, the same. A click on
+// the other program's window is a going elsewhere, and the menu hears that.
+TEST_F(X11FocusHandoff, AMenuOpenedFromAnotherProgramStaysOpenWhateverTheClickSetOff) {
+    if (!x11Ready()) return;
+    struct Row {
+        const char* name;
+        bool focusFirst;      // the manager gives the board the keyboard before the click is read
+        bool clickOther;      // then a click on the other program's window
+        bool menuStaysActive;
+    };
+    const Row rows[] = {
+        {"the focus read after the menu showed", false, false, true},
+        {"the focus read before the click", true, false, true},
+        {"then a click on the other program", false, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Hwnd board;
+        ::Window other = 0;
+        ASSERT_NO_FATAL_FAILURE(showBoardBesideAnotherProgram(board, other));
+        const Hwnd menu = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kMenuClass, "menu",
+                                         WS_POPUP, 100, 100, 80, 90, Hwnd(), 0, Hmodule(), 0);
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(keyboardTo(other)) << "the program never saw the keyboard go";
+        onRightButtonDown = [&] {
+            ShowWindow(menu, SW_SHOWNA);
+            SetForegroundWindow(menu);
+            menuHeard = {};
+        };
+        if (row.focusFirst) {
+            XSetInputFocus(probe, xwindow(board), RevertToParent, CurrentTime);
+            XSync(probe, False);
+            ASSERT_TRUE(pumpUntil([&] { return GetActiveWindow() == board; })) << "the board was never activated";
+        }
+        XTestFakeMotionEvent(probe, DefaultScreen(probe), 50, 60, 0);
+        XTestFakeButtonEvent(probe, 3, True, 0);
+        XTestFakeButtonEvent(probe, 3, False, 0);
+        XSync(probe, False);
+        ASSERT_TRUE(pumpUntil([&] { return viewable(xwindow(menu)); })) << "the menu never showed";
+        if (row.clickOther) {
+            XTestFakeMotionEvent(probe, DefaultScreen(probe), 50, 350, 0);
+            XTestFakeButtonEvent(probe, 1, True, 0);
+            XTestFakeButtonEvent(probe, 1, False, 0);
+        }
+        // The pointer onto the menu: its move reaches the program after every focus change
+        // that came before it.
+        XTestFakeMotionEvent(probe, DefaultScreen(probe), 140, 150, 0);
+        XSync(probe, False);
+        ASSERT_TRUE(pumpUntil([&] { return menuHeard.moves > 0; })) << "the menu never heard the pointer";
+        if (row.menuStaysActive) {
+            EXPECT_FALSE(menuHeard.deactivated) << "the menu heard that it or the program lost the activation";
+            EXPECT_EQ(GetActiveWindow(), menu);
+        } else {
+            EXPECT_TRUE(menuHeard.deactivated) << "the menu never heard the program go inactive";
+        }
+        onRightButtonDown = nullptr;
+        DestroyWindow(menu);
         DestroyWindow(board);
         XDestroyWindow(probe, other);
         XSync(probe, False);
