@@ -20,7 +20,8 @@ PACKAGES=(
 # tiling i3), each started under its own session bus;
 # the tools that drive it from outside; the TLS servers and the ID3 reader of the tests;
 # PipeWire with its PulseAudio service and session manager, the sound server most desktops run;
-# and Valgrind, whose Callgrind counts the start's instructions (bench/support).
+# and Valgrind, whose Callgrind counts the start's instructions (bench/support); a vfat image
+# made and mounted through FUSE, a file system without hard links (tests/support/FatFileSystem.h).
 TEST_PACKAGES=(
   xvfb xauth
   openbox xfwm4 xfconf dbus-bin dbus-daemon mutter kwin-x11 i3-wm
@@ -30,6 +31,7 @@ TEST_PACKAGES=(
   libssl-dev libid3tag0-dev
   pipewire pipewire-pulse wireplumber
   valgrind
+  dosfstools fusefat
 )
 
 case "${1:-}" in

@@ -113,6 +113,8 @@ void tellSaveFailuresSoon() {
 }
 
 void tellSaveFailures() {
+    const std::vector<std::string> unread = takeUntoldRefusedReads();
+    if (!unread.empty()) showAppMessage(kSaveFailureCaption, refusedReadMessage(unread));
     const std::vector<std::string> untold = takeUntoldSaveFailures();
     if (!untold.empty()) showAppMessage(kSaveFailureCaption, saveFailureMessage(untold, false));
     const std::vector<std::string> kept = takeUntoldKeptVersions();

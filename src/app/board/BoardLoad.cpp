@@ -135,10 +135,21 @@ void presetMiniSlots(const SettingsFile& settings, std::vector<SettingsFile::Val
 }
 
 
-void loadSoundBoard() {
+namespace {
+
+// The category file as the start finds it; what it cannot use is said and kept aside.
+SoundBoardParse readSoundBoard() {
     const std::string path = soundBoardFilePath();
-    const auto board = parseSoundBoard(readListFile(path));
-    reportDamagedFile(path, board.skipped);
+    const std::string bytes = readListFile(path);
+    SoundBoardParse board = parseSoundBoard(bytes);
+    reportDamagedFile(path, bytes, board.skipped);
+    return board;
+}
+
+}  // namespace
+
+void loadSoundBoard() {
+    const SoundBoardParse board = readSoundBoard();
     GroupListElement& store = globals().soundGroupList;
     for (const auto& category : board.categories) {
         // A file written before its count was renewed (a start ended without its exit)

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -23,17 +23,6 @@
 namespace sonivex {
 
 namespace {
-
-// Nanoseconds of the wall clock, as a file's times count them.
-std::int64_t nowNs() {
-    std::timespec now{};
-    std::timespec_get(&now, TIME_UTC);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-// How far a file's last change must lie behind the clock before its stamp is trusted: well
-// beyond the step of a file system's clock (a tick, 10 ms at most).
-constexpr std::int64_t kSettledStampMs = 100;
 
 // A report names this many left-out pieces at most; the copy of the file keeps them all.
 constexpr std::size_t kReportedPieces = 20;
@@ -56,12 +45,21 @@ struct KnownFile {
     bool present = false;
     std::size_t hash = 0;
     std::optional<platform::FileStamp> stamp;  // settled: a file that still carries it holds these bytes
+    unsigned mode = 0;                         // of the bytes read
     std::optional<std::size_t> keptHash;       // the other program's version kept last
+};
+
+// A damaged file whose copy could not be made: its bytes as read and their mode, kept until
+// a copy of them stands beside the file, which no save replaces before.
+struct DamagedCopy {
+    std::string bytes;
+    unsigned mode = 0;
 };
 
 struct KnownFiles {
     std::mutex mutex;
     std::map<std::string, KnownFile, std::less<>> byPath;
+    std::map<std::string, DamagedCopy, std::less<>> uncopied;
 };
 
 KnownFiles& knownFiles() {
@@ -76,10 +74,11 @@ KnownFile knownFile(const std::string& path) {
     return found != k.byPath.end() ? found->second : KnownFile{};
 }
 
-void rememberFile(const std::string& path, bool present, std::size_t hash, std::optional<platform::FileStamp> stamp) {
+void rememberFile(const std::string& path, bool present, std::size_t hash, std::optional<platform::FileStamp> stamp,
+                  unsigned mode = 0) {
     KnownFiles& k = knownFiles();
     std::lock_guard lock(k.mutex);
-    k.byPath[path] = KnownFile{true, present, hash, stamp, {}};
+    k.byPath[path] = KnownFile{true, present, hash, stamp, mode, {}};
 }
 
 void rememberKept(const std::string& path, std::size_t hash) {
@@ -88,13 +87,34 @@ void rememberKept(const std::string& path, std::size_t hash) {
     k.byPath[path].keptHash = hash;
 }
 
-// The file's stamp as the bytes just read or written carry it: taken before and after, and
-// only when both agree and its change lies behind the clock's step (filestamp.h).
+// The stamp of the bytes just read, taken from the path before and through the descriptor
+// after, when both agree and its change lies behind the clock's step (filestamp.h).
 std::optional<platform::FileStamp> stampOfBytes(const std::optional<platform::FileStamp>& before,
-                                                const std::string& path) {
-    const std::optional<platform::FileStamp> after = platform::fileStamp(path);
-    if (!before || after != before) return std::nullopt;
-    return platform::settledStamp(after, nowNs(), kSettledStampMs);
+                                                const std::optional<platform::FileStamp>& read) {
+    if (!before || read != before) return std::nullopt;
+    return platform::settledStampNow(read);
+}
+
+// The copy of a damaged file beside it: "<name>.bak", or the next free name after it.
+std::optional<std::string> keepDamagedCopy(const std::string& path, const DamagedCopy& damaged) {
+    return keepUnderFreeName(path + ".bak", damaged.bytes, damaged.mode);
+}
+
+// A damaged file whose copy could not be made is copied before its first replacement: false,
+// with the copy's reason, while that cannot be done either.
+bool copyDamagedBeforeReplacing(const std::string& path) {
+    KnownFiles& k = knownFiles();
+    std::unique_lock lock(k.mutex);
+    const auto found = k.uncopied.find(path);
+    if (found == k.uncopied.end()) return true;
+    const DamagedCopy damaged = found->second;
+    lock.unlock();
+    const std::optional<std::string> kept = keepDamagedCopy(path, damaged);
+    if (!kept) return false;
+    std::fprintf(stderr, "%s: the damaged file is kept as %s now\n", path.c_str(), kept->c_str());
+    lock.lock();
+    k.uncopied.erase(path);
+    return true;
 }
 
 // Keeps `onDisk`, the file as it is now, beside it when another program made it: when it is
@@ -117,17 +137,26 @@ bool keepIfOutside(const std::string& path, const std::optional<std::string>& on
 
 ListFileCommit commitListFile(const std::string& path, const std::vector<std::string_view>& blocks, bool unlessSame) {
     ListFileCommit result;
-    if (!mayWriteDataFolder()) {
-        result.refused = true;
-        return result;
-    }
     const std::size_t hash = listBytesHash(blocks);
     KnownFile known = knownFile(path);
+    if (!mayWriteDataFolder()) {
+        // Bytes that are what the program last read or wrote (no file reads as no bytes) hold
+        // no change of its own: a command that marked every file loses nothing where another
+        // board took the folder.
+        const bool noBytes = std::all_of(blocks.begin(), blocks.end(), [](std::string_view b) { return b.empty(); });
+        result.saved = unlessSame && known.known && (known.present ? known.hash == hash : noBytes);
+        result.refused = !result.saved;
+        return result;
+    }
     // The file as it stands now: what a save of another program that lands later is told
     // apart from, when the file is not read back.
     const std::optional<platform::FileStamp> stamp = platform::fileStamp(path);
     if (unlessSame && known.known && known.present && known.hash == hash && stamp && stamp->regular) {
         result.saved = true;
+        return result;
+    }
+    if (!copyDamagedBeforeReplacing(path)) {
+        result.error = platform::lastFileError();
         return result;
     }
     // The file is read where the write will go: a link another user put at the name is
@@ -137,22 +166,35 @@ ListFileCommit commitListFile(const std::string& path, const std::vector<std::st
         result.error = platform::lastFileError();
         return result;
     }
+    // Another program's version is kept with the mode of what was read. One that is there but
+    // cannot be read (left write-only, a link put there since) is no version to drop unseen:
+    // the file is not replaced.
+    const auto keepVersionRead = [&](const std::optional<std::string>& onDisk, unsigned mode) {
+        if (!onDisk && platform::lastFileError() != ENOENT) return false;
+        return keepIfOutside(path, onDisk, mode, known, result);
+    };
     // A file that still carries the stamp it had when the program read or wrote it holds
     // what the program knows: only a file that changed since is read back, to tell whose
     // version it holds.
     const bool changed = known.known && !(known.stamp && stamp == known.stamp);
     std::optional<platform::FileStamp> readBack = stamp;
-    if (changed && !keepIfOutside(path, file->readReplaced(&readBack), file->replacedMode(), known, result)) {
-        result.error = platform::lastFileError();
-        return result;
+    if (changed && file->replacesFile()) {
+        unsigned mode = 0;
+        const std::optional<std::string> onDisk = file->readReplaced(&readBack, &mode);
+        if (!keepVersionRead(onDisk, mode)) {
+            result.error = platform::lastFileError();
+            return result;
+        }
     }
     // Another program's save that landed since the read-back (while the bytes were written and
-    // flushed) is kept as well, found as the file no longer being the one read.
+    // flushed) is kept as well, found as the file no longer being the one read, and read where
+    // the rename will go, never through a link.
     const auto keepLateOutsideSave = [&] {
         if (!known.known || platform::fileStamp(path) == readBack) return true;
-        if (platform::isForeignLink(path)) return false;
         std::optional<platform::FileStamp> again;
-        return keepIfOutside(path, platform::readWholeFile(path, again), file->replacedMode(), known, result);
+        unsigned mode = 0;
+        const std::optional<std::string> onDisk = file->readTarget(&again, &mode);
+        return keepVersionRead(onDisk, mode);
     };
     result.saved = writeBlocks(*file, blocks, keepLateOutsideSave);
     result.error = result.saved ? 0 : platform::lastFileError();
@@ -218,11 +260,22 @@ bool writeResultsNow(bool unlessSame) {
 
 }  // namespace
 
-void reportDamagedFile(const std::string& path, const std::vector<SkippedText>& skipped) {
+void reportDamagedFile(const std::string& path, std::string_view bytes, const std::vector<SkippedText>& skipped) {
     if (skipped.empty()) return;
-    platform::copyFile(path, path + ".bak", false);
-    std::fprintf(stderr, "%s: %zu damaged part(s) left out, the file is kept as %s.bak\n", path.c_str(),
-                 skipped.size(), path.c_str());
+    DamagedCopy damaged{std::string(bytes), knownFile(path).mode};
+    const std::optional<std::string> kept = keepDamagedCopy(path, damaged);
+    if (kept) {
+        std::fprintf(stderr, "%s: %zu damaged part(s) left out, the file is kept as %s\n", path.c_str(), skipped.size(),
+                     kept->c_str());
+    } else {
+        const int error = platform::lastFileError();
+        std::fprintf(stderr, "%s: %zu damaged part(s) left out; no copy of the file could be made (%s), so no save replaces it until one is\n",
+                     path.c_str(), skipped.size(), std::strerror(error));
+        noteCopyFailure(path + ".bak", error);
+        KnownFiles& k = knownFiles();
+        std::lock_guard lock(k.mutex);
+        k.uncopied[path] = std::move(damaged);
+    }
     for (std::size_t i = 0; i < skipped.size() && i < kReportedPieces; ++i)
         std::fprintf(stderr, "  at byte %zu: %s\n", skipped[i].offset, skipped[i].reason.c_str());
 }
@@ -243,8 +296,14 @@ std::string resultListFilePath() { return platform::runDirectory() + std::string
 
 std::string readListFile(const std::string& path) {
     const std::optional<platform::FileStamp> before = platform::fileStamp(path);
-    const auto bytes = platform::readWholeFile(path);
-    rememberFile(path, bytes.has_value(), bytes ? bytesHash(*bytes) : 0, bytes ? stampOfBytes(before, path) : std::nullopt);
+    std::optional<platform::FileStamp> read;
+    unsigned mode = 0;
+    // A data folder others can write may hold another user's link at the name: it is not
+    // read through, and the saves leave it alone.
+    const auto bytes = platform::readOwnFile(path, &read, &mode);
+    noteFileRead(path, bytes.has_value());
+    rememberFile(path, bytes.has_value(), bytes ? bytesHash(*bytes) : 0, bytes ? stampOfBytes(before, read) : std::nullopt,
+                 mode);
     return bytes.value_or(std::string());
 }
 

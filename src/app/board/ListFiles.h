@@ -20,8 +20,14 @@
 // told; the elements keep what it should have held for the next save.
 //
 // A list file that is damaged loads as far as it goes; what was left out is written to the
-// standard error and the file is kept beside itself as "<name>.bak" before the next save
-// replaces it, so that nothing it held is lost.
+// standard error and the file is kept beside itself as "<name>.bak" (or the next free name,
+// "<name>.bak-2"...) before the next save replaces it, so that nothing it held is lost. Where
+// that copy cannot be made it is told once, and no save replaces the file before the copy is
+// made.
+//
+// The list files are read only where the name is the user's own (platform::readOwnFile): a
+// link another user put at the name is neither read nor written through, and a file that is
+// there but cannot be read is told (SaveFailures.h) and never replaced unseen.
 #pragma once
 
 #include <string>
@@ -39,7 +45,8 @@ namespace sonivex {
 std::string soundBoardFilePath();
 std::string resultListFilePath();
 
-// Reads a list file, remembering its bytes as what the program last read of it.
+// Reads a list file, remembering its bytes as what the program last read of it; the empty
+// text when it cannot be read, which is told (noteFileRead).
 std::string readListFile(const std::string& path);
 
 // The result list changed (the autosave's marks call it).
@@ -77,7 +84,8 @@ bool saveResultListIfChanged();
 // The sounds of group `category` of the store, as the category file keeps them.
 std::vector<SoundRecord> categorySounds(int category);
 
-// Says what a damaged file lost and keeps the file as it was beside it.
-void reportDamagedFile(const std::string& path, const std::vector<SkippedText>& skipped);
+// Says what a damaged file lost and keeps `bytes`, the file as readListFile read it, beside
+// it; a copy that cannot be made is told, and holds back the file's saves until it is made.
+void reportDamagedFile(const std::string& path, std::string_view bytes, const std::vector<SkippedText>& skipped);
 
 }  // namespace sonivex

@@ -32,7 +32,7 @@ std::string formatResultList(const std::vector<ResultCells>& rows) {
 }
 
 ResultListParse readResultListFile(std::string_view gbkPath) {
-    const auto bytes = platform::readWholeFile(gbkPath);
+    const auto bytes = platform::readOwnFile(gbkPath);
     return bytes ? parseResultList(*bytes) : ResultListParse{};
 }
 

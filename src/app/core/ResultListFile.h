@@ -35,7 +35,8 @@ struct ResultListParse {
 ResultListParse parseResultList(std::string_view bytes);
 std::string formatResultList(const std::vector<ResultCells>& rows);
 
-// A missing file reads as no rows.
+// A missing file reads as no rows, and so does one behind a link another user owns
+// (platform::readOwnFile).
 ResultListParse readResultListFile(std::string_view gbkPath);
 // Replaces the file as a whole; false when it cannot be written.
 bool writeResultListFile(std::string_view gbkPath, const std::vector<ResultCells>& rows);

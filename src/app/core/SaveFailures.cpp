@@ -19,6 +19,7 @@ struct Failure {
     bool told = false;
     bool once = false;  // a copy, forgotten once told
     bool kept = false;  // no failure: another program's version kept beside the file
+    bool read = false;  // no save: a read refused, told until a read succeeds
 };
 
 struct SaveFailures {
@@ -32,14 +33,21 @@ SaveFailures& saveFailures() {
     return state;
 }
 
+// The system's own text; its language is the locale's, UTF-8 or plain ASCII.
+std::string systemReason(int error) { return platform::utf8ToGbk(std::strerror(error != 0 ? error : EIO)); }
+
 std::string reasonText(std::string_view gbkPath, int error) {
     if (platform::isForeignLink(gbkPath)) return "这是其他用户放在这里的链接,程序不会通过它写入";
     if (platform::isReadOnlyFile(gbkPath)) return "文件是只读的,程序不会替换它";
-    // The system's own text; its language is the locale's, UTF-8 or plain ASCII.
-    return platform::utf8ToGbk(std::strerror(error != 0 ? error : EIO));
+    return systemReason(error);
 }
 
-bool isFailureOf(const Failure& f, std::string_view gbkPath) { return !f.kept && f.path == gbkPath; }
+std::string readReasonText(std::string_view gbkPath, int error) {
+    if (platform::isForeignLink(gbkPath)) return "这是其他用户放在这里的链接,程序不会通过它读取";
+    return systemReason(error);
+}
+
+bool isFailureOf(const Failure& f, std::string_view gbkPath) { return !f.kept && !f.read && f.path == gbkPath; }
 
 void callNotice(const std::function<void()>& notice) {
     if (notice) notice();
@@ -67,25 +75,69 @@ void noteFailure(std::string_view gbkPath, bool saved, int error, bool once) {
 
 }  // namespace
 
-std::optional<std::string> keepOutsideVersion(const std::string& gbkPath, std::string_view bytes, unsigned mode) {
+std::optional<std::string> keepUnderFreeName(const std::string& gbkName, std::string_view bytes, unsigned mode) {
     // A name taken by anything, another user's link among them, is passed over; so many taken
     // names are no chance any more but someone's doing, and the copy fails then.
     constexpr int kMostNamesTried = 100;
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32] = {};
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = gbkPath + std::string(kOutsideVersionMark) + stamp;
     for (int n = 1; n <= kMostNamesTried; ++n) {
-        const std::string kept = n == 1 ? base : base + "-" + std::to_string(n);
+        const std::string kept = n == 1 ? gbkName : gbkName + "-" + std::to_string(n);
+        // The same copy made before (a damaged list that no save replaced since) is not made
+        // again at every start.
+        if (platform::readOwnFile(kept) == bytes) return kept;
         if (platform::writeNewFile(kept, bytes, mode)) return kept;
         if (platform::lastFileError() != EEXIST) return std::nullopt;
     }
     return std::nullopt;
 }
 
+std::optional<std::string> keepOutsideVersion(const std::string& gbkPath, std::string_view bytes, unsigned mode) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32] = {};
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return keepUnderFreeName(gbkPath + std::string(kOutsideVersionMark) + stamp, bytes, mode);
+}
+
 void noteFileSave(std::string_view gbkPath, bool saved, int error) { noteFailure(gbkPath, saved, error, false); }
+
+void noteFileRead(std::string_view gbkPath, bool read, int error) {
+    if (gbkPath.empty()) return;
+    read = read || error == ENOENT;
+    SaveFailures& s = saveFailures();
+    std::function<void()> notice;
+    {
+        std::lock_guard lock(s.mutex);
+        const auto it = std::find_if(s.failing.begin(), s.failing.end(), [&](const Failure& f) { return f.read && f.path == gbkPath; });
+        if (read) {
+            if (it != s.failing.end()) s.failing.erase(it);
+            return;
+        }
+        if (it != s.failing.end()) return;  // told, or to be told, already
+        const std::string line = platform::toSlashes(gbkPath) + ": " + readReasonText(gbkPath, error);
+        s.failing.push_back(Failure{std::string(gbkPath), line, false, false, false, true});
+        notice = s.notice;
+    }
+    callNotice(notice);
+}
+
+std::vector<std::string> takeUntoldRefusedReads() {
+    SaveFailures& s = saveFailures();
+    std::lock_guard lock(s.mutex);
+    std::vector<std::string> lines;
+    for (Failure& f : s.failing) {
+        if (!f.read || f.told) continue;
+        f.told = true;
+        lines.push_back(f.line);
+    }
+    return lines;
+}
+
+std::string refusedReadMessage(const std::vector<std::string>& lines) {
+    std::string text = "以下文件未能读取,程序没有载入它们,也不会替换它们:";
+    for (const std::string& line : lines) text += "\n" + line;
+    return text;
+}
 
 void noteCopyFailure(std::string_view gbkPath, int error) { noteFailure(gbkPath, false, error, true); }
 
@@ -128,7 +180,7 @@ std::vector<std::string> takeUntoldSaveFailures() {
     std::lock_guard lock(s.mutex);
     std::vector<std::string> lines;
     for (Failure& f : s.failing) {
-        if (f.told || f.kept) continue;
+        if (f.told || f.kept || f.read) continue;
         f.told = true;
         lines.push_back(f.line);
     }
@@ -147,7 +199,7 @@ std::vector<std::string> failingSaves(const std::vector<std::string>& gbkPaths) 
     std::lock_guard lock(s.mutex);
     std::vector<std::string> lines;
     for (const Failure& f : s.failing)
-        if (!f.once && !f.kept && std::find(gbkPaths.begin(), gbkPaths.end(), f.path) != gbkPaths.end()) lines.push_back(f.line);
+        if (!f.once && !f.kept && !f.read && std::find(gbkPaths.begin(), gbkPaths.end(), f.path) != gbkPaths.end()) lines.push_back(f.line);
     return lines;
 }
 

@@ -9,7 +9,8 @@
 //
 // A save that finds its file changed by another program since this one last read or wrote
 // it keeps that version beside it (keepOutsideVersion); the copy is told the same way, once,
-// in a text of its own, and then forgotten.
+// in a text of its own, and then forgotten. A file the program could not read is told the
+// same way too (noteFileRead).
 #pragma once
 
 #include <functional>
@@ -26,11 +27,14 @@ inline constexpr const char* kSaveFailureCaption = "提示";
 
 // The name form of another program's version kept beside a file: path + this + a time.
 inline constexpr std::string_view kOutsideVersionMark = ".outside-";
+// Keeps `bytes` as a new file named `gbkName`, with "-2", "-3", ... added while a name holds
+// anything (a link, dangling or not, included: none is followed or replaced). A name that
+// holds a file of this user's with these very bytes is the copy already. The copy gets
+// `mode`, the kept file's, so that it is for no more eyes than that file was. Its path, or
+// nothing with the reason for platform::lastFileError.
+std::optional<std::string> keepUnderFreeName(const std::string& gbkName, std::string_view bytes, unsigned mode);
 // Keeps `bytes`, another program's version of the file, beside it as path +
-// kOutsideVersionMark + the local time ("YYYYMMDD-HHMMSS"), with "-2", "-3", ... added while
-// a name holds anything (a link, dangling or not, included: none is followed or replaced).
-// The copy gets `mode`, the kept file's, so that it is for no more eyes than that file was.
-// Its path, or nothing with the reason for platform::lastFileError.
+// kOutsideVersionMark + the local time ("YYYYMMDD-HHMMSS"), by keepUnderFreeName.
 std::optional<std::string> keepOutsideVersion(const std::string& gbkPath, std::string_view bytes, unsigned mode);
 
 // Notes a save's outcome; a failure's reason is the system's error number (errno), a
@@ -46,6 +50,17 @@ void noteCopyFailure(std::string_view gbkPath, int error = platform::lastFileErr
 void noteKeptOutsideVersion(std::string_view gbkPath, std::string_view keptPath);
 // Whether the last save of the file failed.
 bool fileSaveFailing(std::string_view gbkPath);
+
+// Notes a read's outcome of a file the program keeps (the settings file, the list files):
+// one that is there but cannot be read, or that stands behind a link another user owns,
+// which no read follows (platform::readOwnFile), is told once, in a text of its own, until a
+// read of it succeeds; a file that is not there is no failure. Such a file is left as it is:
+// the saves refuse it as well.
+void noteFileRead(std::string_view gbkPath, bool read, int error = platform::lastFileError());
+// The refused reads not told yet ("path: reason" lines), which now count as told; and the
+// text that tells them.
+std::vector<std::string> takeUntoldRefusedReads();
+std::string refusedReadMessage(const std::vector<std::string>& lines);
 
 // One line per file whose last save failed ("path: reason"), in the order they failed: of
 // the failures not told yet, which now count as told, or of those of the files named,

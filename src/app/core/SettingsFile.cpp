@@ -1,13 +1,18 @@
 #include "app/core/SettingsFile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 #include "app/core/DataFolderLock.h"
 #include "app/core/SaveFailures.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/filestamp.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
 
@@ -63,23 +68,79 @@ std::optional<std::string> knownValue(const std::string& path, SettingsKey key) 
     return it != found->second.end() ? std::optional<std::string>(it->value) : std::nullopt;
 }
 
+// The settings file as the program last read it, by its path, parsed once: a read of a key
+// asks the file's stamp and reads the file again only when the stamp changed, or could not
+// be trusted (a change within the clock's step of the read, filestamp.h). So a file another
+// program grew is read once at the start, not once for every key, and a value another
+// program wrote since is still seen at the next read.
+struct ReadFile {
+    bool trusted = false;  // the stamp below says whether the file is still the one read
+    std::optional<platform::FileStamp> stamp;
+    std::shared_ptr<const platform::ProfileIndex> index;  // nullptr: no file there
+};
+
+struct ReadFiles {
+    std::mutex mutex;
+    std::map<std::string, ReadFile, std::less<>> byPath;
+};
+
+ReadFiles& readFiles() {
+    static ReadFiles files;
+    return files;
+}
+
+std::atomic<std::uint64_t> bytesReadForTesting{0};
+
+
+// The file at the path as it is now, read only where the name is the user's own file: a
+// link another user planted there is neither followed nor written through (the writes
+// refuse it too), and is told once; the keys then read as empty, the defaults.
+std::shared_ptr<const platform::ProfileIndex> currentFile(const std::string& path) {
+    ReadFiles& files = readFiles();
+    std::lock_guard lock(files.mutex);
+    ReadFile& known = files.byPath[path];
+    if (known.trusted && platform::fileStamp(path) == known.stamp) return known.index;
+    std::optional<platform::FileStamp> stamp;
+    std::optional<std::string> bytes = platform::readOwnFile(path, &stamp);
+    const int error = platform::lastFileError();
+    noteFileRead(path, bytes.has_value(), error);
+    if (!bytes) {
+        // Nothing there is a state to keep; a refused or failed read is tried again.
+        known = {error == ENOENT, std::nullopt, nullptr};
+        return nullptr;
+    }
+    bytesReadForTesting += bytes->size();
+    const std::optional<platform::FileStamp> after = platform::fileStamp(path);
+    const bool same = stamp && after == stamp;
+    known = {same && platform::settledStampNow(stamp).has_value(), stamp,
+             std::make_shared<const platform::ProfileIndex>(std::move(*bytes))};
+    return known.index;
+}
+
 // The keys a write is about to set that another program changed too since the program last
 // read or wrote them, with the values it left (`bytes`: the file as it is now). A key the
 // program never read is nobody's change; a key the batch sets again later counts once.
 std::vector<KeptValue> changedOnBothSides(const std::string& path, const std::vector<platform::ProfileEntry>& entries,
                                           std::string_view bytes) {
-    std::vector<KeptValue> changed;
+    std::vector<platform::ProfileEntry> asked;
+    std::vector<std::string> known;
     for (auto e = entries.begin(); e != entries.end(); ++e) {
         const SettingsKey key{e->section, e->key};
         const auto setAgain = [&](const platform::ProfileEntry& later) { return later.section == key.section && later.key == key.key; };
         if (std::any_of(e + 1, entries.end(), setAgain)) continue;
-        const auto known = knownValue(path, key);
-        if (!known) continue;
+        if (auto value = knownValue(path, key)) {
+            asked.push_back(*e);
+            known.push_back(std::move(*value));
+        }
+    }
+    // The values the file holds now, in one pass over it for all the keys.
+    const std::vector<std::optional<std::string>> onDisk = platform::profileValues(bytes, asked);
+    std::vector<KeptValue> changed;
+    for (std::size_t i = 0; i < asked.size(); ++i) {
         // A key removed outside (or the whole file) leaves no value of the other program's
         // that the board's would write over: only a value that stands there is kept.
-        const std::optional<std::string> onDisk = platform::profileValue(bytes, key.section, key.key);
-        if (onDisk && *onDisk != *known && *onDisk != platform::profileValueAsRead(e->value))
-            changed.push_back({std::string(key.section), std::string(key.key), *onDisk});
+        if (onDisk[i] && *onDisk[i] != known[i] && *onDisk[i] != platform::profileValueAsRead(asked[i].value))
+            changed.push_back({std::string(asked[i].section), std::string(asked[i].key), *onDisk[i]});
     }
     return changed;
 }
@@ -125,7 +186,10 @@ std::string SettingsFile::read(SettingsKey key) const {
             if (kept != values.end()) return kept->value;
         }
     }
-    std::string value = platform::GetPrivateProfileString(key.section, key.key, "", path_);
+    // A missing file, section or key reads as the empty text, as the system's function reads
+    // it with no default.
+    const std::shared_ptr<const platform::ProfileIndex> file = path_.empty() ? nullptr : currentFile(path_);
+    std::string value = file ? file->value(key.section, key.key).value_or("") : "";
     rememberValue(path_, key, value);
     return value;
 }
@@ -204,6 +268,14 @@ bool SettingsFile::hasUnsavedValues() const {
     std::lock_guard lock(unsaved.mutex);
     const auto found = unsaved.byPath.find(path_);
     return found != unsaved.byPath.end() && !found->second.empty();
+}
+
+std::uint64_t takeSettingsBytesReadForTesting() { return bytesReadForTesting.exchange(0); }
+
+void forgetSettingsReadsForTesting() {
+    ReadFiles& files = readFiles();
+    std::lock_guard lock(files.mutex);
+    files.byPath.clear();
 }
 
 SettingsKey SettingsFile::miniSlotKey(int slot) {

@@ -1,9 +1,16 @@
 // The settings file "qvdat.dll" in the run directory: an INI file in GBK, read and written
-// key by key when a value is used, through the private-profile functions. Nothing is
-// cached but what the program last read or wrote of each key, so that a write carries only
-// the program's own changes (writeChanged). A read passes no default, so a missing file,
-// section or key reads as the empty text; a write always passes the value ("key=" for the
-// empty one), and no key is deleted.
+// key by key when a value is used, with the private-profile rules (profile.h). The file is
+// parsed once for as long as its stamp says it is the one read (filestamp.h), so that a
+// file another program grew costs one read at the start and a lookup per key, while a value
+// another program writes is seen at the next read; beside it the program keeps what it last
+// read or wrote of each key, so that a write carries only the program's own changes
+// (writeChanged). A read passes no default, so a missing file, section or key reads as the
+// empty text; a write always passes the value ("key=" for the empty one), and no key is
+// deleted.
+//
+// The file is read only where its name is the user's own file (platform::readOwnFile): a
+// link another user planted at it reads as no file, is told once (noteFileRead) and is never
+// written through.
 //
 // A write that fails (a full disk, a read-only file or folder) is not lost: its values are
 // kept for the file's path, read back in place of the file's own, and written ahead of the
@@ -15,6 +22,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,5 +135,10 @@ public:
 private:
     std::string path_;
 };
+
+// Tests: the bytes the settings reads took from files (a whole file each time one is read)
+// since the last call; and the files read forgotten, as a new process starts without them.
+std::uint64_t takeSettingsBytesReadForTesting();
+void forgetSettingsReadsForTesting();
 
 }  // namespace sonivex

@@ -119,7 +119,7 @@ std::optional<std::string> formatSoundBoard(const std::vector<CategoryRecord>& c
 }
 
 SoundBoardParse readSoundBoardFile(std::string_view gbkPath) {
-    const auto bytes = platform::readWholeFile(gbkPath);
+    const auto bytes = platform::readOwnFile(gbkPath);
     return bytes ? parseSoundBoard(*bytes) : SoundBoardParse{};
 }
 

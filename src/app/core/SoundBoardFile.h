@@ -90,7 +90,8 @@ void formatCategoryClose(Append append) {
 // user typed with "-[" in it is never cut.
 std::string titleForSaving(std::string_view title, std::size_t soundCount);
 
-// Reads the file (a missing file reads as an empty board).
+// Reads the file (a missing file reads as an empty board, and so does one behind a link
+// another user owns: platform::readOwnFile).
 SoundBoardParse readSoundBoardFile(std::string_view gbkPath);
 // Replaces the file as a whole (temporary file, flushed, renamed); false when it cannot.
 bool writeSoundBoardFile(std::string_view gbkPath, const std::vector<CategoryRecord>& categories);

@@ -1,6 +1,7 @@
 #include "app/online/RangedDownload.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
@@ -8,9 +9,11 @@
 #include <thread>  // the steady clock: <chrono> itself does not compile for GBK program text
 
 #include "app/core/Id3Writer.h"
+#include "app/core/SaveFailures.h"
 #include "base/Threads.h"
 #include "platform/kernel/filehandle.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/paths.h"
 #include "platform/net/HttpRequest.h"
 
 namespace sonivex {
@@ -223,11 +226,21 @@ RangedDownload::~RangedDownload() { stop(); }
 bool RangedDownload::start(std::string address, const DownloadPaths& paths, DownloadLimits limits, std::string tag) {
     shared_->address = std::move(address);
     shared_->tag = std::move(tag);
+    shared_->paths = paths;
+    // A folder reached through another user's link (at "mp3cf" of a data folder others can
+    // write) gets nothing, its leftovers not even looked for: whoever put the link there
+    // could aim it at any folder of this user's. The user is told why.
+    std::string_view folder = paths.dir;
+    while (folder.size() > 1 && platform::endsWithSeparator(folder)) folder.remove_suffix(1);
+    if (platform::isForeignLink(folder)) {
+        noteCopyFailure(folder, EACCES);
+        shared_->end = DownloadEnd::Failed;
+        return false;
+    }
     // What a tag write cut off by a crash left beside this target: the partial tagged copy,
     // the whole download it was made from, a half-written note.
     for (const std::string& file : {paths.target(), paths.temp(), paths.addressNote()})
         platform::removeLeftoverTemporaries(file);
-    shared_->paths = paths;
     shared_->limits = limits;
     shared_->resumeOffset = leftOver(paths, shared_->address);
     shared_->held = shared_->resumeOffset;

@@ -71,7 +71,8 @@ public:
     RangedDownload& operator=(const RangedDownload&) = delete;
 
     // Measures what an earlier transfer left for this address and starts the worker. False
-    // (and ended, Failed) when no worker could start. A non-empty tag (its bytes) is put in
+    // (and ended, Failed) when no worker could start, or when the folder is reached through
+    // a link another user owns (noted as a failed copy of the folder, SaveFailures.h). A non-empty tag (its bytes) is put in
     // front of the finished file's audio; a file that cannot be tagged is filed as it came.
     bool start(std::string address, const DownloadPaths& paths, DownloadLimits limits = {}, std::string tag = {});
 

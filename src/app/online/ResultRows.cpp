@@ -87,8 +87,9 @@ int addResultRow(const std::vector<std::string>& fields, const ResultRowPictures
 void loadResultList() {
     if (!globals().resultList().isCreated()) return;
     const std::string path = resultListFilePath();
-    const auto results = parseResultList(readListFile(path));
-    reportDamagedFile(path, results.skipped);
+    const std::string bytes = readListFile(path);
+    const auto results = parseResultList(bytes);
+    reportDamagedFile(path, bytes, results.skipped);
     const auto pictures = ResultRowPictures::load();
     for (const auto& row : results.rows) addResultRow(row, pictures);
     globals().resultList().redraw();

@@ -1,5 +1,6 @@
 #include "app/start/MainStartup.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -225,6 +226,12 @@ void loadHotTags() {
 int installShippedSounds() {
     const std::string shipped = shippedSoundFolder();
     const std::string folder = platform::runDirectory() + "\\mp3cf";
+    // Another user's link or folder at the name, in a data folder others can write, is not
+    // written into: the box names the link (SaveFailures' reason) or the refusal.
+    if (platform::isForeignFolder(folder)) {
+        noteCopyFailure(folder, EACCES);
+        return 0;
+    }
     const int copied = platform::fillFolder(shipped, folder, kBuiltInSoundPattern);
     const int error = platform::lastFileError();
     // A copy cut short (a full disk) leaves the board part of its sounds: the user is told.

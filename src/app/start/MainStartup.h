@@ -82,8 +82,9 @@ void onMainWindowCreated(platform::Hwnd form);
 void loadHotTags();
 
 // Copies the sounds the program ships into the "mp3cf" folder of the run directory, each
-// only when that folder has no file of its name: a user's file is never replaced. The
-// number of files copied.
+// only when that folder has no file of its name: a user's file is never replaced. A link or
+// folder another user put at "mp3cf" gets nothing, and the start's box says so. The number
+// of files copied.
 int installShippedSounds();
 
 // The program's own start-up services (ProgramEntry.h): the window system (X11 when a

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -171,8 +172,9 @@ std::optional<std::string> givenPath(std::string_view gbkPath) {
 constexpr int kMostLinkHops = 40;
 
 // The whole regular file at a system path, opened with the flags given besides; nothing,
-// with the reason kept, when it cannot be read.
-std::optional<std::string> readFileAt(const std::string& path, int flags, std::optional<FileStamp>* stamp = nullptr) {
+// with the reason kept, when it cannot be read. With `mode`, the mode of what was read.
+std::optional<std::string> readFileAt(const std::string& path, int flags, std::optional<FileStamp>* stamp = nullptr,
+                                      unsigned* mode = nullptr) {
     Fd file(openRegularFile(path.c_str(), O_RDONLY | O_CLOEXEC | flags));
     if (file.fd < 0) {
         failWith(errno);
@@ -182,6 +184,16 @@ std::optional<std::string> readFileAt(const std::string& path, int flags, std::o
     if (!bytes) failWith(errno);
     // Taken after the read: a write in place while it read gives another one.
     if (const auto taken = stamp && bytes ? fileStampOf(file.fd) : std::nullopt) *stamp = taken;
+    struct stat st {};
+    if (mode && bytes && ::fstat(file.fd, &st) == 0) *mode = st.st_mode & 07777;
+    return bytes;
+}
+
+// The file at a system path, never through a link there: one put at the name after the
+// caller looked counts as another user's (EACCES), as far as a reader can tell.
+std::optional<std::string> readWithoutLink(const std::string& path, std::optional<FileStamp>* stamp, unsigned* mode) {
+    auto bytes = readFileAt(path, O_NOFOLLOW, stamp, mode);
+    if (!bytes && tLastFileError == ELOOP) failWith(EACCES);
     return bytes;
 }
 
@@ -313,6 +325,13 @@ std::optional<std::string> readWholeFile(std::string_view gbkPath, std::optional
     return path ? readFileAt(*path, 0, &stamp) : std::nullopt;
 }
 
+std::optional<std::string> readOwnFile(std::string_view gbkPath, std::optional<FileStamp>* stamp, unsigned* mode) {
+    if (stamp) stamp->reset();
+    const auto given = givenPath(gbkPath);
+    const auto path = given ? ownLinkTarget(*given) : std::nullopt;
+    return path ? readWithoutLink(*path, stamp, mode) : std::nullopt;
+}
+
 bool writeWholeFile(std::string_view gbkPath, std::string_view bytes) { return writeWholeFile(gbkPath, bytes, {}); }
 
 bool writeWholeFile(std::string_view gbkPath, std::string_view bytes, const std::function<bool()>& beforeRename) {
@@ -382,10 +401,15 @@ std::optional<FileReplacement> FileReplacement::beside(const std::string& path, 
     return FileReplacement(path, std::move(temp), fd, mode);
 }
 
-std::optional<std::string> FileReplacement::readReplaced(std::optional<FileStamp>* stamp) const {
-    // Read where it was found: a link put there meanwhile is not followed.
+std::optional<std::string> FileReplacement::readReplaced(std::optional<FileStamp>* stamp, unsigned* mode) const {
     if (!replaces_) return std::nullopt;
-    return readFileAt(target_, O_NOFOLLOW, stamp);
+    return readTarget(stamp, mode);
+}
+
+std::optional<std::string> FileReplacement::readTarget(std::optional<FileStamp>* stamp, unsigned* mode) const {
+    if (stamp) stamp->reset();
+    // Read where it was found: a link put there meanwhile is not followed.
+    return readWithoutLink(target_, stamp, mode);
 }
 
 FileReplacement::FileReplacement(std::string target, std::string temp, int fd, unsigned mode)
@@ -416,6 +440,88 @@ bool FileReplacement::write(std::string_view bytes) {
     return failWith(error_);
 }
 
+namespace {
+
+// ---- Giving a finished file a name that is free ----------------------------------------
+// Not every file system makes a second name for a file (vfat, exFAT and many network and
+// FUSE mounts refuse link(2)), nor renames without replacing (RENAME_NOREPLACE); each road
+// below is taken where the one before it is refused, and none ever takes a name that stands.
+
+// The tests' stand-in for such a file system: the errors the two calls give (0: the system's).
+std::atomic<int> gLinkRefusal{0};
+std::atomic<int> gNoReplaceRefusal{0};
+
+// Whether an error says the file system does not offer the call at all, rather than that it
+// failed for this file.
+bool notOffered(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS; }
+bool renameFlagNotOffered(int error) { return error == EINVAL || error == EOPNOTSUPP || error == ENOSYS; }
+
+// 0 or the error number of each call.
+int linkName(const char* from, const char* to) {
+    if (const int refusal = gLinkRefusal.load()) return refusal;
+    return ::link(from, to) == 0 ? 0 : errno;
+}
+
+int renameNoReplace(const char* from, const char* to) {
+    if (const int refusal = gNoReplaceRefusal.load()) return refusal;
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+// A file system that keeps no modes (vfat through FUSE) does not offer to change one: the
+// file then has the mode its mount gives every file.
+bool setMode(int fd, unsigned mode) {
+    return ::fchmod(fd, static_cast<mode_t>(mode)) == 0 || errno == ENOSYS || errno == EOPNOTSUPP;
+}
+
+// Whether the name still holds the file open at fd: a name in a folder others can write may
+// have been given to another file meanwhile, which is not this program's to remove.
+bool nameHolds(const std::string& path, int fd) {
+    struct stat atName {}, held {};
+    return ::lstat(path.c_str(), &atName) == 0 && ::fstat(fd, &held) == 0 && atName.st_dev == held.st_dev &&
+           atName.st_ino == held.st_ino;
+}
+
+// The last road: the name made with O_EXCL, so that it fails on anything standing there, a
+// link included, and the finished bytes copied into it and flushed. Meanwhile a reader of the
+// name sees the file grow to its whole length; a failure part way removes the file this made
+// (and nothing that took the name since), a crash leaves it short at a name that was free.
+// 0 or the error number.
+int copyToFreeName(const std::string& temp, const std::string& target, unsigned mode) {
+    Fd source(::open(temp.c_str(), O_RDONLY | O_CLOEXEC));
+    if (source.fd < 0) return errno;
+    Fd copy(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (copy.fd < 0) return errno;
+    int error = 0;
+    const auto bytes = readAll(source.fd);
+    if (!bytes) error = errno;
+    if (error == 0 && !writeAllToFd(copy.fd, *bytes)) error = errno != 0 ? errno : EIO;
+    if (error == 0 && !setMode(copy.fd, mode)) error = errno;
+    if (error == 0 && ::fsync(copy.fd) != 0) error = errno;
+    if (error == 0) return 0;
+    if (nameHolds(target, copy.fd)) ::unlink(target.c_str());
+    return error;
+}
+
+// Gives the flushed file at `temp` the free name `target`: a second name where the file
+// system makes one, else the rename that replaces nothing (then `moved`), else a copy. 0 or
+// the error number (EEXIST for a name that holds anything).
+int nameAtFreeName(const std::string& temp, const std::string& target, unsigned mode, bool& moved) {
+    moved = false;
+    const int linkError = linkName(temp.c_str(), target.c_str());
+    if (!notOffered(linkError)) return linkError;
+    const int renameError = renameNoReplace(temp.c_str(), target.c_str());
+    moved = renameError == 0;
+    if (!renameFlagNotOffered(renameError)) return renameError;
+    return copyToFreeName(temp, target, mode);
+}
+
+}  // namespace
+
+void setFileNamingRefusalForTesting(int linkError, int noReplaceError) {
+    gLinkRefusal = linkError;
+    gNoReplaceRefusal = noReplaceError;
+}
+
 bool FileReplacement::commit(bool keepExisting, const std::function<bool()>& beforeRename) {
     if (fd_ < 0) return failWith(EBADF);
     keepExisting = keepExisting || newOnly_;
@@ -424,7 +530,7 @@ bool FileReplacement::commit(bool keepExisting, const std::function<bool()>& bef
         if (!done && error == 0) error = errno != 0 ? errno : EIO;
         return done;
     };
-    const bool written = error == 0 && step(::fchmod(fd_, static_cast<mode_t>(mode_)) == 0) && step(::fsync(fd_) == 0);
+    const bool written = error == 0 && step(setMode(fd_, mode_)) && step(::fsync(fd_) == 0);
     const bool closed = step(::close(fd_) == 0);
     fd_ = -1;
     if (written && closed) {
@@ -432,11 +538,12 @@ bool FileReplacement::commit(bool keepExisting, const std::function<bool()>& bef
         tLastFileError = 0;
         if (beforeRename && !beforeRename()) error = tLastFileError != 0 ? tLastFileError : EBUSY;
     }
-    // A second name fails on a name that is taken; the temporary one then goes.
+    // A free name only: a name that is taken fails it, and the temporary file then goes.
+    bool moved = false;
     const bool named = written && closed && error == 0 &&
-                       step(keepExisting ? ::link(temp_.c_str(), target_.c_str()) == 0
-                                         : ::rename(temp_.c_str(), target_.c_str()) == 0);
-    if (named && !keepExisting) temp_.clear();
+                       (keepExisting ? (error = nameAtFreeName(temp_, target_, mode_, moved)) == 0
+                                     : (moved = step(::rename(temp_.c_str(), target_.c_str()) == 0)));
+    if (moved) temp_.clear();
     discard();
     if (!named) return failWith(error);
     flushFolderOf(target_);
@@ -498,8 +605,16 @@ bool moveFile(std::string_view fromPath, std::string_view toPath) {
     if (!from || !to || from->empty() || to->empty()) return false;
     struct stat st {};
     if (::lstat(to->c_str(), &st) == 0) return false;
-    if (::rename(from->c_str(), to->c_str()) == 0) return true;
-    if (errno != EXDEV) return false;
+    int error = renameNoReplace(from->c_str(), to->c_str());
+    if (renameFlagNotOffered(error)) {
+        // A second name, then the first one goes: no more than the rename, and still nothing
+        // replaced. Where neither is offered the name was free a moment ago.
+        error = linkName(from->c_str(), to->c_str());
+        if (error == 0) return ::unlink(from->c_str()) == 0 || errno == ENOENT;
+        if (notOffered(error)) error = ::rename(from->c_str(), to->c_str()) == 0 ? 0 : errno;
+    }
+    if (error == 0) return true;
+    if (error != EXDEV) return false;
     return copyFile(fromPath, toPath, true) && deleteFile(fromPath);
 }
 
@@ -607,7 +722,9 @@ bool linkFile(std::string_view existingPath, std::string_view secondPath) {
     const auto existing = systemPath(existingPath);
     const auto second = systemPath(secondPath);
     if (!existing || !second || existing->empty() || second->empty()) return false;
-    return ::link(existing->c_str(), second->c_str()) == 0;
+    const int error = linkName(existing->c_str(), second->c_str());
+    // A file system without second names keeps a copy under the name instead.
+    return error == 0 || (notOffered(error) && copyFile(existingPath, secondPath, true));
 }
 
 bool makeOwnerExecutable(std::string_view gbkPath) {

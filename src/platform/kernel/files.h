@@ -45,6 +45,12 @@ bool isReadOnlyFile(std::string_view gbkPath);
 // taken after the read through its descriptor (nothing when nothing was read).
 std::optional<std::string> readWholeFile(std::string_view gbkPath);
 std::optional<std::string> readWholeFile(std::string_view gbkPath, std::optional<FileStamp>& stamp);
+// The whole file as readWholeFile reads it, where the name is this user's own: through this
+// user's links to the file they lead to, but never through a link another user owns, at the
+// name or on the way (EACCES), nor through one swapped in at the last step. The files of a
+// data folder others can write are read so. With `mode`, the mode of the file read.
+std::optional<std::string> readOwnFile(std::string_view gbkPath, std::optional<FileStamp>* stamp = nullptr,
+                                       unsigned* mode = nullptr);
 // Replaces the file as a whole: written to a temporary name in the same folder, flushed,
 // then renamed over the target, so that no exit or crash leaves it half written. Through a
 // symbolic link of this user's the file it leads to is replaced and the link kept; a link
@@ -55,7 +61,11 @@ std::optional<std::string> readWholeFile(std::string_view gbkPath, std::optional
 bool writeWholeFile(std::string_view gbkPath, std::string_view bytes);
 // Makes a file that was not there, whole or not at all, with the mode given (a new file's
 // usual mode when none): a name that holds anything, a link (dangling or not) included,
-// fails with EEXIST and is neither replaced nor followed.
+// fails with EEXIST and is neither replaced nor followed. On a file system that makes no
+// second names (link(2): vfat, exFAT, many network and FUSE mounts) the finished file takes
+// the name by a rename that replaces nothing, and where that is not offered either, by a copy
+// into the name made with O_EXCL: a reader then sees it grow to its whole length, and a
+// failure part way takes away the file made and nothing else.
 bool writeNewFile(std::string_view gbkPath, std::string_view bytes, std::optional<unsigned> mode = std::nullopt);
 
 // Whether a write of the path would have to follow a link that another user owns: the
@@ -69,6 +79,10 @@ bool writeWholeFile(std::string_view gbkPath, std::string_view bytes, const std:
 // the function gives for the file's system path (0 lets it go on), as a disk that is full
 // fails it: after the bytes are written, before the rename. nullptr ends it.
 void setFileCommitFailureForTesting(std::function<int(const std::string& systemPath)> failure);
+// Tests: makes link(2) fail with `linkError` and the rename that replaces nothing with
+// `noReplaceError`, as a file system that offers neither fails them (vfat: EPERM; many FUSE
+// mounts: EINVAL); 0 gives each back to the system.
+void setFileNamingRefusalForTesting(int linkError, int noReplaceError);
 // Tests: called with the target's system path as a replacement is about to be renamed to it
 // (before the caller's beforeRename), so that a test can write the file as another program
 // would at that moment. nullptr ends it.
@@ -94,9 +108,12 @@ public:
     ~FileReplacement();
 
     // The file it replaces, read where begin found it (a link put there since is not
-    // followed); nothing when there was none or it cannot be read. Whether there was one, and
-    // its mode. With `stamp`, the stamp of what was read.
-    std::optional<std::string> readReplaced(std::optional<FileStamp>* stamp = nullptr) const;
+    // followed: EACCES); nothing when there was none or it cannot be read. Whether there was
+    // one, and its mode. With `stamp` and `mode`, those of what was read.
+    std::optional<std::string> readReplaced(std::optional<FileStamp>* stamp = nullptr, unsigned* mode = nullptr) const;
+    // Whatever file stands now where the rename will put this one (one that came there since
+    // begin as well), read the same way; nothing (ENOENT) when there is none.
+    std::optional<std::string> readTarget(std::optional<FileStamp>* stamp = nullptr, unsigned* mode = nullptr) const;
     bool replacesFile() const { return replaces_; }
     unsigned replacedMode() const { return replacedMode_; }
 
@@ -148,7 +165,9 @@ int removeLeftoverTemporaries(std::string_view gbkPath);
 // the program's temporary form, whatever file it stood for.
 int removeLeftoverTemporariesIn(std::string_view gbkFolder);
 
-// MoveFileA: fails when the target exists. Works across file systems (copy + delete).
+// MoveFileA: fails when the target exists, and never replaces a file that takes the name
+// meanwhile where the file system can tell (a rename that replaces nothing, else a second
+// name). Works across file systems (copy + delete).
 bool moveFile(std::string_view fromPath, std::string_view toPath);
 // CopyFileA: with failIfExists an existing target is left alone and the call fails;
 // otherwise the target is replaced atomically (writeWholeFile's rules). The copy takes the
@@ -181,7 +200,8 @@ bool matchesWildcard(std::string_view gbkName, std::string_view gbkPattern);
 // rename(2): the file takes the target's name in one step, replacing it (same file
 // system only); false on failure, with both files as they were.
 bool renameOver(std::string_view fromPath, std::string_view toPath);
-// A second name for an existing file (a hard link); false when the name is taken.
+// A second name for an existing file (a hard link); where the file system makes none, a
+// copy at the name (copyFile's failIfExists rules). False when the name is taken.
 bool linkFile(std::string_view existingPath, std::string_view secondPath);
 // Gives the file's owner the right to run it (and keeps the other rights).
 bool makeOwnerExecutable(std::string_view gbkPath);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 
 #include "platform/kernel/paths.h"
 
@@ -41,6 +42,12 @@ std::optional<FileStamp> settledStamp(const std::optional<FileStamp>& stamp, std
     const std::int64_t latest = std::max(stamp->modifiedNs, stamp->changedNs);
     if (nowNs - latest < settledMs * 1000000) return std::nullopt;
     return stamp;
+}
+
+std::optional<FileStamp> settledStampNow(const std::optional<FileStamp>& stamp) {
+    std::timespec now{};
+    std::timespec_get(&now, TIME_UTC);
+    return settledStamp(stamp, static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec, kSettledStampMs);
 }
 
 }  // namespace platform

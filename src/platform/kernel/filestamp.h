@@ -37,5 +37,9 @@ std::optional<FileStamp> fileStampOf(int fd);
 // The stamp, when its change lies at least `settledMs` behind the wall clock's `nowNs`:
 // no later write can give a file that carries it the same times.
 std::optional<FileStamp> settledStamp(const std::optional<FileStamp>& stamp, std::int64_t nowNs, std::int64_t settledMs);
+// The same against the wall clock now, with the margin the program's files use: well beyond
+// the step of a file system's clock (a tick, 10 ms at most).
+inline constexpr std::int64_t kSettledStampMs = 100;
+std::optional<FileStamp> settledStampNow(const std::optional<FileStamp>& stamp);
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/kernel/files.h"
+#include "platform/kernel/folders.h"
 #include "platform/kernel/openfile.h"
 #include "platform/kernel/paths.h"
 
@@ -40,7 +41,8 @@ bool syncFolder(const std::string& utf8Folder) {
 bool clearStaging(const std::string& utf8Staging) {
     struct stat st {};
     if (::lstat(utf8Staging.c_str(), &st) != 0) return errno == ENOENT;
-    if (!S_ISDIR(st.st_mode)) return false;
+    // A link, or a folder another user made under the name, is not the program's to empty.
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
     if (DIR* listing = ::opendir(utf8Staging.c_str())) {
         while (const dirent* entry = ::readdir(listing)) {
             const std::string name = entry->d_name;
@@ -69,25 +71,25 @@ int copyOneByOne(std::string_view source, std::string_view target, const std::ve
     return copied;
 }
 
-// Writes the copies into the staging folder; the disk is asked to start on each at once and
-// waited for once all are written (the first wait covers the rest). The names written.
-std::vector<std::string> writeCopies(std::string_view source, const std::string& utf8Staging,
-                                     const std::vector<std::string>& names) {
+// Writes the copies into the staging folder, by its descriptor: a name put in its place
+// meanwhile (in a folder others can write) is never written through. The disk is asked to
+// start on each copy at once and waited for once all are written (the first wait covers the
+// rest). The names written.
+std::vector<std::string> writeCopies(std::string_view source, int stagingFd, const std::vector<std::string>& names) {
     std::vector<std::string> written;
     std::vector<OwnedFd> files;
     for (const std::string& name : names) {
         const auto bytes = readWholeFile(std::string(source) + "\\" + name);
         const auto utf8Name = systemPath(name);
         if (!bytes || !utf8Name) continue;
-        const std::string path = utf8Staging + "/" + *utf8Name;
-        OwnedFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        OwnedFd file(::openat(stagingFd, utf8Name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (file.fd < 0) {
             setLastFileError(errno);
             continue;
         }
         if (!writeAllToFd(file.fd, *bytes)) {
             setLastFileError(errno);
-            ::unlink(path.c_str());
+            ::unlinkat(stagingFd, utf8Name->c_str(), 0);
             continue;
         }
         ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -105,12 +107,37 @@ std::vector<std::string> writeCopies(std::string_view source, const std::string&
     return synced;
 }
 
+// The staging folder just made, opened without following a link, when it is this user's.
+OwnedFd openOwnStaging(const std::string& utf8Staging) {
+    OwnedFd folder(::open(utf8Staging.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (folder.fd >= 0 && (::fstat(folder.fd, &st) != 0 || st.st_uid != ::geteuid())) return OwnedFd(-1);
+    return folder;
+}
+
+bool sameFolder(int fd, const std::string& utf8Path) {
+    struct stat held {}, atPath {};
+    return ::fstat(fd, &held) == 0 && ::lstat(utf8Path.c_str(), &atPath) == 0 && held.st_dev == atPath.st_dev &&
+           held.st_ino == atPath.st_ino;
+}
+
+// Whether a rename failed because the file system offers no rename that replaces nothing.
+bool noReplaceNotOffered(int error) { return error == EINVAL || error == EOPNOTSUPP || error == ENOSYS; }
+
 }  // namespace
 
 int fillFolder(std::string_view gbkSourceFolder, std::string_view gbkTargetFolder, std::string_view gbkPattern) {
     auto target = systemPath(gbkTargetFolder);
     while (target && target->size() > 1 && target->back() == '/') target->pop_back();
     if (!target || target->empty() || !isFolder(gbkSourceFolder)) return 0;
+    // Another user's link or folder where the program makes its own is never written into;
+    // asked again after each step that may have found the name taken.
+    const auto refused = [&] {
+        if (!isForeignFolder(gbkTargetFolder)) return false;
+        setLastFileError(EACCES);
+        return true;
+    };
+    if (refused()) return 0;
     const bool targetThere = isFolder(gbkTargetFolder);
     std::vector<std::string> missing;
     for (const FoundEntry& entry : findEntries(gbkSourceFolder, gbkPattern)) {
@@ -126,25 +153,43 @@ int fillFolder(std::string_view gbkSourceFolder, std::string_view gbkTargetFolde
         while (!folder.empty() && endsWithSeparator(folder)) folder.remove_suffix(1);
         createFolders(parentFolder(folder));
     }
-    if (!clearStaging(staging) || ::mkdir(staging.c_str(), 0777) != 0) {
-        if (!targetThere && !createFolders(gbkTargetFolder)) return 0;
+    const OwnedFd stagingFd = clearStaging(staging) && ::mkdir(staging.c_str(), 0777) == 0 ? openOwnStaging(staging)
+                                                                                           : OwnedFd(-1);
+    if (stagingFd.fd < 0) {
+        if ((!targetThere && !createFolders(gbkTargetFolder)) || refused()) return 0;
         return copyOneByOne(gbkSourceFolder, gbkTargetFolder, missing);
     }
-    const std::vector<std::string> copies = writeCopies(gbkSourceFolder, staging, missing);
-    syncFolder(staging);
+    const std::vector<std::string> copies = writeCopies(gbkSourceFolder, stagingFd.fd, missing);
+    ::fsync(stagingFd.fd);
     if (!targetThere && ::rename(staging.c_str(), target->c_str()) == 0) {
         syncFolder(above);
-        return static_cast<int>(copies.size());
+        // The folder that took the name is the one written, not one put in its place.
+        if (!sameFolder(stagingFd.fd, *target)) {
+            setLastFileError(EACCES);
+            return 0;
+        }
+        // Some FUSE file systems lose what a renamed folder held: a copy not found under the
+        // new name is made again on its own.
+        std::vector<std::string> lost;
+        for (const std::string& name : copies)
+            if (!entryExists(*target + "/" + *systemPath(name))) lost.push_back(name);
+        return static_cast<int>(copies.size() - lost.size()) + copyOneByOne(gbkSourceFolder, gbkTargetFolder, lost);
     }
     int copied = 0;
-    if (targetThere || createFolders(gbkTargetFolder)) {
+    std::vector<std::string> unmoved;
+    if ((targetThere || createFolders(gbkTargetFolder)) && !refused()) {
         for (const std::string& name : copies) {
             const std::string utf8Name = *systemPath(name);
-            const std::string from = staging + "/" + utf8Name;
             const std::string to = *target + "/" + utf8Name;
-            if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) ++copied;
+            if (::renameat2(stagingFd.fd, utf8Name.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+                ++copied;
+            } else if (noReplaceNotOffered(errno)) {
+                unmoved.push_back(name);
+            }
         }
         syncFolder(*target);
+        // A file system without such a rename takes each copy the safe way on its own.
+        if (!unmoved.empty()) copied += copyOneByOne(gbkSourceFolder, gbkTargetFolder, unmoved);
     }
     clearStaging(staging);
     return copied;

@@ -16,7 +16,9 @@ inline constexpr std::string_view kFillStagingSuffix = ".filling";
 // exist takes the staging folder's place in one rename, so a fill cut off part way never
 // leaves a target folder that a later fill would take as filled; into a target that exists
 // each copy moves by a rename that replaces nothing. A staging folder that a cut-off fill
-// left is cleared first; when it cannot be, each copy is made safely one by one instead.
+// left is cleared first; when it cannot be (another user's link or folder has the name), each
+// copy is made safely one by one instead. A target that is another user's link or folder
+// (isForeignFolder, folders.h) is never written into: nothing is copied, with EACCES.
 // The number of files copied (0 when the target folder cannot be made); a copy that fails
 // (a full disk) leaves its error number for lastFileError (files.h).
 int fillFolder(std::string_view gbkSourceFolder, std::string_view gbkTargetFolder, std::string_view gbkPattern);

@@ -4,6 +4,7 @@
 #include "platform/kernel/paths.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -86,6 +87,15 @@ std::string userDataFolder(std::string_view utf8Name) {
     if (base.empty() || base.front() != '/') base = homeFolderUtf8() + "/.local/share";
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     return programPath(base + "/" + std::string(utf8Name)).value_or("");
+}
+
+bool isForeignFolder(std::string_view gbkFolder) {
+    std::string_view folder = gbkFolder;
+    while (folder.size() > 1 && endsWithSeparator(folder)) folder.remove_suffix(1);
+    if (isForeignLink(folder)) return true;
+    const auto path = systemPath(folder);
+    struct stat st {};
+    return path && !path->empty() && ::stat(path->c_str(), &st) == 0 && st.st_uid != ::geteuid();
 }
 
 std::string tempFolder() {

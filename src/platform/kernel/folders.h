@@ -27,6 +27,13 @@ std::string userDataFolder(std::string_view utf8Name);
 // back to the executable's folder).
 void setRunDirectory(std::string_view gbkFolder);
 
+// Whether the program must not write into the folder it makes at this path (the sound
+// folder, a staging folder) because another user put something there first: a link another
+// user owns, at the name or on the way through this user's links (whoever can write a shared
+// data folder could aim it at any folder of this user's), or a folder another user owns.
+// This user's own links are followed; a path that holds nothing is no refusal.
+bool isForeignFolder(std::string_view gbkFolder);
+
 // GetTempPathA: $TMPDIR or /tmp, ending in a separator.
 std::string tempFolder();
 

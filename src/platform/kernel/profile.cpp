@@ -3,8 +3,11 @@
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
 
+#include <algorithm>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -44,24 +47,27 @@ std::string_view unquote(std::string_view s) {
     return s;
 }
 
-std::vector<Line> splitLines(std::string_view bytes) {
-    std::vector<Line> lines;
+// Calls `each` with every line of the file and its line end ("\n", "\r\n", or "" for a last
+// line without one).
+template <typename Each>
+void forEachLine(std::string_view bytes, Each&& each) {
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         const auto nl = bytes.find('\n', pos);
         if (nl == std::string_view::npos) {
-            lines.push_back({std::string(bytes.substr(pos)), ""});
-            break;
+            each(bytes.substr(pos), std::string_view());
+            return;
         }
-        std::size_t end = nl;
-        std::string eol = "\n";
-        if (end > pos && bytes[end - 1] == '\r') {
-            --end;
-            eol = "\r\n";
-        }
-        lines.push_back({std::string(bytes.substr(pos, end - pos)), eol});
+        const bool crlf = nl > pos && bytes[nl - 1] == '\r';
+        const std::size_t end = crlf ? nl - 1 : nl;
+        each(bytes.substr(pos, end - pos), bytes.substr(end, nl + 1 - end));
         pos = nl + 1;
     }
+}
+
+std::vector<Line> splitLines(std::string_view bytes) {
+    std::vector<Line> lines;
+    forEachLine(bytes, [&](std::string_view text, std::string_view eol) { lines.push_back({std::string(text), std::string(eol)}); });
     return lines;
 }
 
@@ -92,6 +98,21 @@ std::optional<std::pair<std::size_t, std::size_t>> findSection(const std::vector
 }
 
 char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A hash of a name under profileNamesEqual: equal names hash alike.
+std::uint64_t foldedHash(std::string_view name, std::uint64_t seed = 0) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL ^ (seed * 0x9E3779B97F4A7C15ULL);
+    const auto mix = [&](char c) { hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL; };
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (isGbkLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < name.size()) {
+            mix(name[i]);
+            mix(name[++i]);
+            continue;
+        }
+        mix(foldAscii(name[i]));
+    }
+    return hash;
+}
 
 std::mutex& writeMutex() {
     static std::mutex m;
@@ -153,6 +174,52 @@ std::optional<std::string> profileValue(std::string_view bytes, std::string_view
     return std::nullopt;
 }
 
+ProfileIndex::ProfileIndex(std::string bytes) : bytes_(std::move(bytes)) {
+    // The ordinal of each first section by its folded name, while the lines are read; keys
+    // of a later section of the same name are never read, as a lookup stops at the first.
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> firstByHash;
+    std::optional<std::uint32_t> current;
+    // A key a line at most: the index grows once, not by copies of itself.
+    keys_.reserve(static_cast<std::size_t>(std::count(bytes_.begin(), bytes_.end(), '\n')) + 1);
+    forEachLine(bytes_, [&](std::string_view text, std::string_view) {
+        const Parsed p = parseLine(text);
+        if (p.kind == LineKind::Section) {
+            const std::uint64_t hash = foldedHash(p.name);
+            std::vector<std::uint32_t>& same = firstByHash[hash];
+            const bool seen = std::any_of(same.begin(), same.end(),
+                                          [&](std::uint32_t s) { return profileNamesEqual(sections_[s].name, p.name); });
+            current.reset();
+            if (seen) return;
+            current = static_cast<std::uint32_t>(sections_.size());
+            same.push_back(*current);
+            sections_.push_back({hash, *current, p.name});
+        } else if (p.kind == LineKind::Key && current) {
+            keys_.push_back({foldedHash(p.name, *current + 1), *current, p.name, p.value});
+        }
+    });
+    const auto byHash = [](const auto& a, const auto& b) { return a.hash < b.hash; };
+    std::stable_sort(sections_.begin(), sections_.end(), byHash);
+    std::stable_sort(keys_.begin(), keys_.end(), byHash);
+}
+
+std::optional<std::string> ProfileIndex::value(std::string_view section, std::string_view key,
+                                               std::size_t bufferSize) const {
+    section = trim(section);
+    key = trim(key);
+    const std::uint64_t sectionHash = foldedHash(section);
+    auto s = std::lower_bound(sections_.begin(), sections_.end(), sectionHash,
+                              [](const Section& a, std::uint64_t h) { return a.hash < h; });
+    for (; s != sections_.end() && s->hash == sectionHash; ++s) {
+        if (!profileNamesEqual(s->name, section)) continue;
+        const std::uint64_t keyHash = foldedHash(key, s->ordinal + 1);
+        auto k = std::lower_bound(keys_.begin(), keys_.end(), keyHash, [](const Key& a, std::uint64_t h) { return a.hash < h; });
+        for (; k != keys_.end() && k->hash == keyHash; ++k)
+            if (k->section == s->ordinal && profileNamesEqual(k->name, key)) return cutToBuffer(k->value, bufferSize);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 // The value is a zero-terminated text of one line: it ends at its first NUL or line break.
@@ -191,6 +258,152 @@ void setKeyLine(std::vector<Line>& lines, std::string_view section, std::string_
 
 }  // namespace
 
+std::string profileBytesAfterEachEntry(std::string_view bytes, std::span<const ProfileEntry> entries) {
+    std::vector<Line> lines = splitLines(bytes);
+    for (const ProfileEntry& entry : entries) setKeyLine(lines, entry.section, entry.key, entry.value);
+    std::string out;
+    for (const Line& l : lines) out += l.text + l.eol;
+    return out;
+}
+
+namespace {
+
+// Whether a name, once written, reads back as itself. The one-pass write finds the lines it
+// adds by their names, where a key "a=b" would read back as "a", ";a" as no key and "[a" as
+// a section, and a section "a]b" as "a".
+bool readsBackAsKey(std::string_view key) {
+    if (key.find_first_of("\r\n") != std::string_view::npos) return false;
+    const std::string line = std::string(key) + "=";
+    const Parsed p = parseLine(line);
+    return p.kind == LineKind::Key && p.name == key;
+}
+
+bool readsBackAsSection(std::string_view section) {
+    if (section.find_first_of("\r\n") != std::string_view::npos) return false;
+    const std::string line = "[" + std::string(section) + "]";
+    const Parsed p = parseLine(line);
+    return p.kind == LineKind::Section && p.name == section;
+}
+
+// A section a batch writes to: the first of its name in the file, or one the batch adds at
+// the end; the keys the batch adds go behind its last key line (or its header) as a block.
+struct TargetSection {
+    std::string_view name;  // as the batch's first entry for it spells it
+    std::optional<std::size_t> header;
+    std::size_t lastKeyLine = 0;
+    std::vector<std::pair<std::string_view, std::string_view>> added;  // key and value, in order
+};
+
+// One entry of a batch: its names trimmed, its value as stored, and the line of its key in
+// the file, where there is one.
+struct TargetKey {
+    std::string_view key, value;
+    std::size_t section = 0;
+    std::optional<std::size_t> line;
+    std::string_view lineName;   // the key as that line spells it, which a write keeps
+    std::string_view lineValue;  // as a read gives it
+};
+
+}  // namespace
+
+namespace {
+
+// The sections and keys the entries name, their names trimmed (a section once, as its first
+// entry spells it).
+void targetsOf(std::span<const ProfileEntry> entries, std::vector<TargetSection>& sections, std::vector<TargetKey>& keys) {
+    for (const ProfileEntry& entry : entries) {
+        const std::string_view section = trim(entry.section), key = trim(entry.key);
+        auto s = std::find_if(sections.begin(), sections.end(), [&](const TargetSection& t) { return profileNamesEqual(t.name, section); });
+        if (s == sections.end()) s = sections.insert(sections.end(), TargetSection{section, {}, 0, {}});
+        keys.push_back({key, storedValue(entry.value), static_cast<std::size_t>(s - sections.begin()), {}, {}, {}});
+    }
+}
+
+// The one pass over the lines: each section's first header and last key line, and the
+// first line of each key in it; `each` is called with every line.
+template <typename Each>
+void locateTargets(std::string_view bytes, std::vector<TargetSection>& sections, std::vector<TargetKey>& keys, Each&& each) {
+    std::size_t at = 0;
+    std::optional<std::size_t> current;
+    forEachLine(bytes, [&](std::string_view text, std::string_view eol) {
+        each(text, eol);
+        const Parsed p = parseLine(text);
+        if (p.kind == LineKind::Section) {
+            current.reset();
+            for (std::size_t s = 0; s < sections.size(); ++s) {
+                if (sections[s].header || !profileNamesEqual(sections[s].name, p.name)) continue;
+                sections[s].header = sections[s].lastKeyLine = at;
+                current = s;
+                break;
+            }
+        } else if (p.kind == LineKind::Key && current) {
+            sections[*current].lastKeyLine = at;
+            for (TargetKey& k : keys)
+                if (k.section == *current && !k.line && profileNamesEqual(k.key, p.name)) k.line = at, k.lineName = p.name, k.lineValue = p.value;
+        }
+        ++at;
+    });
+}
+
+}  // namespace
+
+std::vector<std::optional<std::string>> profileValues(std::string_view bytes, std::span<const ProfileEntry> keys,
+                                                      std::size_t bufferSize) {
+    std::vector<TargetSection> sections;
+    std::vector<TargetKey> targets;
+    targetsOf(keys, sections, targets);
+    locateTargets(bytes, sections, targets, [](std::string_view, std::string_view) {});
+    std::vector<std::optional<std::string>> values;
+    for (const TargetKey& k : targets)
+        values.push_back(k.line ? std::optional<std::string>(cutToBuffer(k.lineValue, bufferSize)) : std::nullopt);
+    return values;
+}
+
+std::string profileBytesAfter(std::string_view bytes, std::span<const ProfileEntry> entries) {
+    if (entries.empty()) return std::string(bytes);
+    for (const ProfileEntry& entry : entries)
+        if (!readsBackAsSection(trim(entry.section)) || !readsBackAsKey(trim(entry.key))) return profileBytesAfterEachEntry(bytes, entries);
+    std::vector<TargetSection> sections;
+    std::vector<TargetKey> keys;
+    targetsOf(entries, sections, keys);
+    std::vector<std::pair<std::string_view, std::string_view>> lines;
+    locateTargets(bytes, sections, keys, [&](std::string_view text, std::string_view eol) { lines.emplace_back(text, eol); });
+    // The entries in order, as the writes one by one would make them.
+    std::map<std::size_t, std::string> replaced;
+    for (const TargetKey& k : keys) {
+        if (k.line) {
+            replaced[*k.line] = std::string(k.lineName) + "=" + std::string(k.value);
+            continue;
+        }
+        auto& added = sections[k.section].added;
+        const auto same = std::find_if(added.begin(), added.end(), [&](const auto& a) { return profileNamesEqual(a.first, k.key); });
+        if (same != added.end()) same->second = k.value;
+        else added.emplace_back(k.key, k.value);
+    }
+    std::map<std::size_t, const TargetSection*> addedBehind;
+    for (const TargetSection& s : sections)
+        if (s.header && !s.added.empty()) addedBehind[s.lastKeyLine] = &s;
+
+    std::string out;
+    out.reserve(bytes.size() + 2 + 64 * keys.size());
+    const auto addKeys = [&](const TargetSection& s) {
+        for (const auto& [key, value] : s.added) out.append(key).append("=").append(value).append("\r\n");
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto line = replaced.find(i);
+        out += line != replaced.end() ? std::string_view(line->second) : lines[i].first;
+        // A last line without its end gets one, as a line is put behind it.
+        out += lines[i].second.empty() ? std::string_view("\r\n") : lines[i].second;
+        if (const auto behind = addedBehind.find(i); behind != addedBehind.end()) addKeys(*behind->second);
+    }
+    for (const TargetSection& s : sections) {
+        if (s.header) continue;
+        out.append("[").append(s.name).append("]\r\n");
+        addKeys(s);
+    }
+    return out;
+}
+
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                std::string_view gbkPath) {
     const ProfileEntry entry{section, key, value};
@@ -221,10 +434,7 @@ bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries, std::stri
         const auto bytes = file->readReplaced(&stamp);
         if (!bytes && file->replacesFile()) return false;  // there but unreadable: never overwrite it
         if (bytes && beforeReplacing && !beforeReplacing(*bytes, file->replacedMode())) return false;
-        std::vector<Line> lines = splitLines(bytes.value_or(""));
-        for (const ProfileEntry& entry : entries) setKeyLine(lines, entry.section, entry.key, entry.value);
-        std::string out;
-        for (const Line& l : lines) out += l.text + l.eol;
+        const std::string out = profileBytesAfter(bytes.value_or(""), entries);
         // Another program's write that landed since the read would be lost under this one:
         // the file is read again and the entries set on what that program left.
         bool changed = false;

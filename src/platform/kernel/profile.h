@@ -3,15 +3,19 @@
 // case-insensitively (ASCII letters; GBK characters byte for byte); values are trimmed of
 // blanks and tabs and lose one pair of enclosing quotes; the first of duplicate sections
 // or keys wins; a missing or unreadable file reads as empty. Nothing is cached: every call
-// reads the file, and every write replaces the whole file atomically.
+// reads the file, and every write replaces the whole file atomically, in one pass over its
+// lines whatever the number of keys it sets. A caller that reads many keys of one version
+// of a file parses it once into a ProfileIndex.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -50,9 +54,53 @@ bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries, std::stri
                                 const ProfileBeforeReplacing& beforeReplacing = {});
 
 // The value of key in section of a file holding `bytes`, as GetPrivateProfileString reads
-// it; nullopt when the section or the key is missing.
+// it; nullopt when the section or the key is missing. A pass over the whole file per call:
+// the slow twin of ProfileIndex.
 std::optional<std::string> profileValue(std::string_view bytes, std::string_view section, std::string_view key,
                                         std::size_t bufferSize = kProfileBufferSize);
+
+// The values of the keys the entries name (their values unused) in a file holding `bytes`,
+// as profileValue reads each, in one pass over the file for all of them.
+std::vector<std::optional<std::string>> profileValues(std::string_view bytes, std::span<const ProfileEntry> keys,
+                                                      std::size_t bufferSize = kProfileBufferSize);
+
+// One version of a file, parsed once: every first section of a name and every first key of
+// such a section, hashed by their folded names, so that a lookup costs a hash and a few
+// comparisons however large the file grew (another program's keys appended to it). It
+// answers as profileValue answers for the same bytes. It holds the bytes and points into
+// them, so it stays where it was made (behind a shared_ptr where it is kept).
+class ProfileIndex {
+public:
+    explicit ProfileIndex(std::string bytes);
+    ProfileIndex(const ProfileIndex&) = delete;
+    ProfileIndex& operator=(const ProfileIndex&) = delete;
+
+    std::optional<std::string> value(std::string_view section, std::string_view key,
+                                     std::size_t bufferSize = kProfileBufferSize) const;
+    const std::string& bytes() const { return bytes_; }
+
+private:
+    struct Section {
+        std::uint64_t hash;
+        std::uint32_t ordinal;
+        std::string_view name;
+    };
+    struct Key {
+        std::uint64_t hash;  // of the folded name and its section's ordinal
+        std::uint32_t section;
+        std::string_view name, value;
+    };
+    std::string bytes_;
+    std::vector<Section> sections_;  // by hash; the first of each name only
+    std::vector<Key> keys_;          // by hash, then in the file's order
+};
+
+// The bytes of a file holding `bytes` once the entries are written to it, in order: one pass
+// over its lines for all of them. The slow twin sets them one by one, each with a pass of its
+// own; the two give the same bytes, which tests compare. A name that would not read back as
+// itself once written (a key "a=b", a section "a]b") takes the slow way.
+std::string profileBytesAfter(std::string_view bytes, std::span<const ProfileEntry> entries);
+std::string profileBytesAfterEachEntry(std::string_view bytes, std::span<const ProfileEntry> entries);
 // What a read gives back of a value once written: without what follows its first line
 // break or NUL, its outer blanks and one pair of enclosing quotes, cut to the buffer.
 std::string profileValueAsRead(std::string_view written, std::size_t bufferSize = kProfileBufferSize);

@@ -96,5 +96,32 @@ TEST_F(SaveFailuresTest, ACopyFailureIsForgottenOnceTold) {
     EXPECT_FALSE(fileSaveFailing(sounds));
 }
 
+// A file that cannot be read is told once, in its own box, until a read of it succeeds; a
+// file that is not there is none; it is no failed save, which the exit would name.
+TEST_F(SaveFailuresTest, ARefusedReadIsToldOnceInItsOwnBoxUntilAReadSucceeds) {
+    const std::string board = folder.path() + "\\datlieb1.dll";
+    const std::string shown = folder.path() + "/datlieb1.dll: " + std::strerror(EACCES);
+
+    noteFileRead(folder.path() + "\\missing.dll", false, ENOENT);
+    EXPECT_EQ(notices, 0);
+    noteFileRead(board, false, EACCES);
+    noteFileRead(board, false, EACCES);
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(hasUntoldSaveFailures());
+    EXPECT_TRUE(takeUntoldSaveFailures().empty());
+    EXPECT_FALSE(fileSaveFailing(board));
+    EXPECT_EQ(takeUntoldRefusedReads(), std::vector<std::string>{shown});
+    EXPECT_EQ(refusedReadMessage({shown}), "以下文件未能读取,程序没有载入它们,也不会替换它们:\n" + shown);
+    EXPECT_FALSE(hasUntoldSaveFailures());
+    noteFileRead(board, false, EACCES);
+    EXPECT_EQ(notices, 1) << "told twice";
+    EXPECT_TRUE(failingSaves({board}).empty()) << "no save of the exit failed";
+
+    noteFileRead(board, true);
+    noteFileRead(board, false, EIO);
+    EXPECT_EQ(notices, 2) << "a new refusal after a read that went through";
+    EXPECT_EQ(takeUntoldRefusedReads(), std::vector<std::string>{folder.path() + "/datlieb1.dll: " + std::strerror(EIO)});
+}
+
 }  // namespace
 }  // namespace sonivex

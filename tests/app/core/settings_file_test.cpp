@@ -1,18 +1,24 @@
 #include "app/core/SettingsFile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/core/SaveFailures.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/filestamp.h"
 #include "platform/kernel/temp_folder.h"
 
 namespace sonivex {
@@ -268,6 +274,107 @@ TEST(SettingsFile, AFileThatCannotBeKeptIsNotReplaced) {
     EXPECT_EQ(platform::readWholeFile(kept[0]), outside);
     EXPECT_EQ(takeUntoldKeptVersions().size(), 1u);
     EXPECT_FALSE(fileSaveFailing(file.path()));
+    forgetSaveFailuresForTesting();
+}
+
+// Waits until the file's last change lies far enough behind the clock for its stamp to be
+// trusted (filestamp.h): then a read of it is the last until it changes.
+bool waitUntilSettled(const std::string& path) {
+    for (int i = 0; i < 2000; ++i) {
+        std::timespec now{};
+        std::timespec_get(&now, TIME_UTC);
+        const std::int64_t nowNs = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+        if (platform::settledStamp(platform::fileStamp(path), nowNs, 200)) return true;
+        ::usleep(5000);
+    }
+    return false;
+}
+
+// A settings file another program grew (a section of junk keys appended) is read once for
+// all the keys the start asks, as long as it stays the file read; the values are the file's.
+TEST(SettingsFile, AGrownFileIsReadOnceForAllItsKeys) {
+    testutil::TempFolder folder;
+    const SettingsFile file(folder.path() + "\\qvdat.dll");
+    std::string bytes = "[ysz]\r\nzhi=15882309\r\n[yinliang]\r\ndaxiao=37\r\n[chuangkou]\r\njiyi=yes\r\n[other]\r\n";
+    for (int line = 0; bytes.size() < 256 * 1024; ++line) {
+        std::string junk = "junk" + std::to_string(line) + "=";
+        junk.resize(94, 'x');
+        bytes += junk + "\r\n";
+    }
+    ASSERT_TRUE(platform::writeWholeFile(file.path(), bytes));
+    ASSERT_TRUE(waitUntilSettled(file.path()));
+    takeSettingsBytesReadForTesting();
+
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(file.read(settings::kSkinColour), "15882309");
+        EXPECT_EQ(file.readNumber(settings::kVolume), 37);
+        EXPECT_TRUE(file.readFlag(settings::kStartInMini, FlagWords::YesNo));
+        for (const OptionSwitchKey& entry : kOptionSwitchKeys) file.read(entry.key);
+        for (int slot = 1; slot <= settings::kMiniSlotCount; ++slot) EXPECT_EQ(file.readMiniSlot(slot), "");
+        EXPECT_EQ(file.read({"other", "junk7"}), std::string(94 - 6, 'x'));
+    }
+    EXPECT_EQ(takeSettingsBytesReadForTesting(), bytes.size()) << "the file was not read once";
+}
+
+// A read after another program changed the file gives that program's value: the file read
+// before is kept only while the name still holds it.
+TEST(SettingsFile, AFileChangedOutsideIsReadAgain) {
+    const std::string before = "[yinliang]\r\ndaxiao=80\r\n";
+    const struct {
+        const char* name;
+        std::function<void(const std::string& systemPath)> change;
+        const char* volume;  // as the next read gives it
+    } rows[] = {
+        {"replaced by a rename", [](const std::string& at) { ASSERT_TRUE(platform::writeWholeFile(at, "[yinliang]\r\ndaxiao=35\r\n")); }, "35"},
+        {"written in place, longer",
+         [](const std::string& at) { std::ofstream(at, std::ios::binary | std::ios::trunc) << "[yinliang]\r\ndaxiao=100\r\n"; }, "100"},
+        {"written in place, as long", [](const std::string& at) {
+             std::fstream out(at, std::ios::binary | std::ios::in | std::ios::out);
+             out.seekp(static_cast<std::streamoff>(std::strlen("[yinliang]\r\ndaxiao=")));
+             out << "12";
+         }, "12"},
+        {"removed", [](const std::string& at) { std::filesystem::remove(at); }, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        testutil::TempFolder folder;
+        const SettingsFile file(folder.path() + "\\qvdat.dll");
+        ASSERT_TRUE(platform::writeWholeFile(file.path(), before));
+        ASSERT_TRUE(waitUntilSettled(file.path()));
+        EXPECT_EQ(file.read(settings::kVolume), "80");
+        row.change(folder / "qvdat.dll");
+        EXPECT_EQ(file.read(settings::kVolume), row.volume);
+    }
+}
+
+// A link another user planted at the settings file, in a data folder every user may write,
+// aimed at a private file of the board's user: it is not read through (the keys read empty,
+// the defaults), the refusal is told once, and no write goes through it or over it.
+TEST(SettingsFile, ALinkAnotherUserPlantedIsNeitherReadNorWritten) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the super-user gives a link to another user";
+    constexpr uid_t kOtherUser = 65534;
+    forgetSaveFailuresForTesting();
+    testutil::TempFolder folder;
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::all, std::filesystem::perm_options::replace);
+    const std::string privateFile = folder / "private.txt";
+    const std::string secret = "[yinliang]\r\ndaxiao=35\r\n";
+    ASSERT_TRUE(platform::writeWholeFile(privateFile, secret));
+    const std::string link = folder / "qvdat.dll";
+    ASSERT_EQ(::symlink(privateFile.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), kOtherUser, kOtherUser), 0);
+    const SettingsFile file(folder.path() + "\\qvdat.dll");
+
+    EXPECT_EQ(file.read(settings::kVolume), "") << "read through another user's link";
+    EXPECT_EQ(file.readNumber(settings::kVolume), 0);
+    const std::vector<std::string> told = takeUntoldRefusedReads();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].starts_with(link + ": ")) << told[0];
+    EXPECT_EQ(file.read(settings::kSkinColour), "");
+    EXPECT_TRUE(takeUntoldRefusedReads().empty()) << "told twice";
+
+    EXPECT_FALSE(file.write(settings::kVolume, "50"));
+    EXPECT_EQ(platform::readWholeFile(privateFile), secret) << "written through another user's link";
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link was replaced";
     forgetSaveFailuresForTesting();
 }
 

@@ -4,6 +4,7 @@
 #include "app/online/RangedDownload.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/core/Id3Writer.h"
+#include "app/core/SaveFailures.h"
 #include "base/Threads.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
@@ -93,6 +95,35 @@ TEST_F(RangedDownloadTest, FreshDownloadPutsTheWholeFileInPlace) {
     const std::string raw = site_.requests()[0].raw;
     EXPECT_NE(raw.find("\r\n" + std::string(kDownloadUserAgent) + "\r\n"), std::string::npos) << raw;
     EXPECT_EQ(rangeAsked(0), "");
+}
+
+// The sound folder of a data folder others can write, where another user put a link aimed
+// at a folder of this user's: nothing is asked of the site, nothing written, nor any leftover
+// removed through it, and the user is told why.
+TEST_F(RangedDownloadTest, AFolderThatIsAnotherUsersLinkGetsNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the super-user gives a link to another user";
+    site_.serveSound("/mp3/drum.mp3", sound_);
+    const std::string documents = folder_.path() + "/Documents";
+    std::filesystem::create_directories(documents);
+    const std::string leftover = documents + "/.drum.mp3" + std::string(platform::kTemporaryMark) + "abc123";
+    ASSERT_TRUE(platform::writeWholeFile(leftover, "the user's own"));
+    const std::string sounds = folder_.path() + "/mp3cf";
+    std::filesystem::create_directory_symlink(documents, sounds);
+    ASSERT_EQ(::lchown(sounds.c_str(), 65534, 65534), 0);
+    paths_.dir = sounds + "/";
+    paths_.fileName = "drum.mp3";
+    forgetSaveFailuresForTesting();
+
+    RangedDownload download;
+    EXPECT_FALSE(download.start(kAddress, paths_));
+    EXPECT_TRUE(download.ended());
+    EXPECT_EQ(download.end(), DownloadEnd::Failed);
+    EXPECT_TRUE(site_.requests().empty());
+    EXPECT_EQ(namesIn(documents), std::set<std::string>{".drum.mp3" + std::string(platform::kTemporaryMark) + "abc123"});
+    const std::vector<std::string> told = takeUntoldSaveFailures();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind(sounds + ":", 0), 0u) << told[0];
+    forgetSaveFailuresForTesting();
 }
 
 TEST_F(RangedDownloadTest, ResumeAppendsTheRestWhenTheServerAnswersTheRange) {

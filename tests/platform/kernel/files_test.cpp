@@ -18,7 +18,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
+#include "platform/kernel/taken_names.h"
 #include "platform/kernel/temp_folder.h"
 #include "support/SmallFileSystem.h"
 
@@ -231,14 +233,76 @@ TEST_F(FilesTest, NoWriteFollowsALinkAnotherUserOwns) {
     EXPECT_EQ(readWholeFile(gbk("notes.txt")).value_or(""), "board");
 }
 
+// The files of a folder others can write are read only where the name is the user's own:
+// through the user's links, never through one another user owns, at the name or further
+// on, nor through a link put where a replacement found a file. What is read comes with its
+// mode.
+TEST_F(FilesTest, AnOwnFileIsNeverReadThroughALinkAnotherUserOwns) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the super-user gives a link to another user";
+    constexpr uid_t kOtherUser = 65534;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    touch(dir / "notes.txt", "my notes");
+    ASSERT_EQ(::chmod((dir / "notes.txt").c_str(), 0640), 0);
+    const auto link = [&](const char* name, const char* to, uid_t owner) {
+        ASSERT_EQ(::symlink(to, (dir / name).c_str()), 0);
+        ASSERT_EQ(::lchown((dir / name).c_str(), owner, owner), 0);
+    };
+    link("planted", "notes.txt", kOtherUser);
+    link("mine", "notes.txt", ::geteuid());
+    link("mine-to-planted", "planted", ::geteuid());
+    link("dangling", "nowhere", ::geteuid());
+    const struct {
+        const char* name;
+        bool read;
+        int error;
+    } kCases[] = {
+        {"notes.txt", true, 0},         {"mine", true, 0},           {"planted", false, EACCES},
+        {"mine-to-planted", false, EACCES}, {"dangling", false, ENOENT}, {"missing", false, ENOENT},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::optional<FileStamp> stamp;
+        unsigned mode = 0;
+        const std::optional<std::string> bytes = readOwnFile(gbk(c.name), &stamp, &mode);
+        EXPECT_EQ(bytes.has_value(), c.read);
+        if (c.read) {
+            EXPECT_EQ(*bytes, "my notes");
+            EXPECT_EQ(mode, 0640u);
+            EXPECT_EQ(stamp, fileStamp(gbk("notes.txt")));
+        } else {
+            EXPECT_EQ(lastFileError(), c.error);
+            EXPECT_FALSE(stamp.has_value());
+        }
+    }
+
+    // A replacement that found a file reads what stands at its place now, never through a
+    // link put there since: the write-through read is refused as another user's would be.
+    touch(dir / "board.dll", "board");
+    std::optional<FileReplacement> file = FileReplacement::begin(gbk("board.dll"));
+    ASSERT_TRUE(file);
+    touch(dir / "later", "another program's");
+    ASSERT_EQ(::chmod((dir / "later").c_str(), 0600), 0);
+    ASSERT_EQ(::rename((dir / "later").c_str(), (dir / "board.dll").c_str()), 0);
+    unsigned mode = 0;
+    EXPECT_EQ(file->readTarget(nullptr, &mode), "another program's");
+    EXPECT_EQ(mode, 0600u);
+    ASSERT_EQ(::unlink((dir / "board.dll").c_str()), 0);
+    EXPECT_FALSE(file->readTarget());
+    EXPECT_EQ(lastFileError(), ENOENT);
+    link("board.dll", "notes.txt", ::geteuid());
+    EXPECT_FALSE(file->readTarget());
+    EXPECT_EQ(lastFileError(), EACCES);
+    EXPECT_FALSE(file->readReplaced());
+    EXPECT_EQ(lastFileError(), EACCES);
+}
+
 // A new file takes a free name only: whatever holds the name, a dangling link included,
 // fails it with EEXIST and stays as it was, and what the link names is not made. The file
 // gets the mode given.
 TEST_F(FilesTest, ANewFileTakesOnlyAFreeNameWithTheModeGiven) {
-    touch(dir / "taken", "someone's");
-    ASSERT_EQ(::symlink("made-through-link", (dir / "dangling").c_str()), 0);
-    ASSERT_EQ(::symlink("taken", (dir / "link").c_str()), 0);
-    for (const char* name : {"taken", "dangling", "link"}) {
+    const std::vector<std::string> taken = testutil::plantTakenNames(dir);
+    ASSERT_EQ(taken.size(), 3u);
+    for (const std::string& name : taken) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(writeNewFile(gbk(name), "new", 0600));
         EXPECT_EQ(lastFileError(), EEXIST);

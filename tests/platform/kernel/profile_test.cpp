@@ -3,6 +3,9 @@
 #include "platform/kernel/files.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,6 +185,89 @@ TEST_F(ProfileTest, NamesWithBlanksAtEitherEndAreTheTrimmedNames) {
         EXPECT_EQ(get(c.section, c.key, "default"), "2");
     }
     EXPECT_EQ(get("s", "k k", "default"), "default");  // inner blanks stay part of the name
+}
+
+// Files a user, an older version or another program may have left: duplicated sections and
+// keys, blanks, comments, keys before any section, LF and CRLF mixed, no final line break, GBK
+// names whose trail bytes look like ASCII letters or "\\", quotes, empty names.
+struct AwkwardFile {
+    const char* name;
+    std::string bytes;
+};
+const AwkwardFile kAwkwardFiles[] = {
+    {"empty", ""},
+    {"only blanks", "\r\n\n  \t\r\n"},
+    {"keys before any section", "k=0\r\n[s]\r\nk=1\r\n"},
+    {"duplicated sections", "[s]\r\na=1\r\n[t]\r\nb=2\r\n[S]\r\na=9\r\nc=3\r\n[s]\r\nd=4\r\n"},
+    {"duplicated keys", "[s]\r\nk=1\r\nK = 2\r\n k=3\r\n"},
+    {"no final line break", "[s]\r\nk=1\r\n[u]\r\nz=last"},
+    {"a lone CR at the end", "[s]\r\nk=v\r"},
+    {"LF and CRLF mixed", "[s]\nk=1\r\n\n[t]\r\nk=2\n"},
+    {"blanks around names and values", "  [ s ]  \r\n\t k \t=\t v w \t\r\n"},
+    {"quotes", "[s]\r\nq=\"x\"\r\nr='y'\r\nh=\"open\r\ne=\"\"\r\n"},
+    {"comments and lines without =", "; [s]\r\n[s]\r\n;k=1\r\nplain\r\nk=2\r\n"},
+    {"empty names", "[]\r\n=v\r\n[s]\r\n=w\r\n"},
+    {"a header without its ]", "[s\r\nk=1\r\n[t] trailing\r\nk=2\r\n"},
+    {"GBK names", "[\xD2\xF4\xC1\xBF]\r\n\x81\x41=upper\r\n\x81\x61=lower\r\n\x95\x5C=sep\r\n"},
+    {"a header line with =", "[s=1]\r\nk=1\r\n"},
+    {"long value", "[s]\r\nk=" + std::string(10238, 'v') + "\xD2\xF4tail\r\n"},
+};
+
+// Names a reader asks for, found or not, in other cases and with blanks.
+const char* const kAskedSections[] = {"s", "S", " s ", "t", "u", "", "[s", "s=1", "\xD2\xF4\xC1\xBF", "missing"};
+const char* const kAskedKeys[] = {"k", "K", " k", "a", "b", "c", "d", "z", "q", "r", "h", "e", "", "plain", ";k",
+                                  "\x81\x41", "\x81\x61", "\x95\x5C", "\x95\x7C", "missing"};
+
+// The index made once, and the one pass for several keys, answer every question as a scan of
+// the file for each answers it, cuts included.
+TEST(ProfileIndex, ReadsAsTheScanOfTheWholeFile) {
+    std::vector<ProfileEntry> asked;
+    for (const char* section : kAskedSections)
+        for (const char* key : kAskedKeys) asked.push_back({section, key, ""});
+    for (const AwkwardFile& file : kAwkwardFiles) {
+        SCOPED_TRACE(file.name);
+        const ProfileIndex index(file.bytes);
+        EXPECT_EQ(index.bytes(), file.bytes);
+        for (const std::size_t buffer : {kProfileBufferSize, std::size_t{3}, std::size_t{1}, std::size_t{0}}) {
+            const std::vector<std::optional<std::string>> inOnePass = profileValues(file.bytes, asked, buffer);
+            ASSERT_EQ(inOnePass.size(), asked.size());
+            for (std::size_t i = 0; i < asked.size(); ++i) {
+                const auto [section, key, unused] = asked[i];
+                const std::optional<std::string> scanned = profileValue(file.bytes, section, key, buffer);
+                EXPECT_EQ(index.value(section, key, buffer), scanned) << "[" << section << "] " << key << " in " << buffer << " bytes";
+                EXPECT_EQ(inOnePass[i], scanned) << "[" << section << "] " << key << " in " << buffer << " bytes, in one pass";
+            }
+        }
+    }
+}
+
+// The one-pass write leaves every file as the writes one by one leave it, names that would
+// not read back as themselves included.
+TEST(ProfileIndex, OnePassWriteEndsAsEachEntryByItself) {
+    const struct {
+        const char* name;
+        std::vector<ProfileEntry> entries;
+    } batches[] = {
+        {"one key that is there", {{"s", "k", "9"}}},
+        {"keys of a later duplicate section", {{"S", "c", "5"}, {"s", "d", "6"}}},
+        {"new keys and sections, set again", {{"new", "a", "1"}, {"s", "x", "2"}, {"NEW", "b", "3"}, {"s", "X", "4"},
+                                              {"other", "k", "5"}, {"new", "A", "6"}}},
+        {"a key that is there, set twice", {{"s", "k", "1"}, {" S ", " K ", "2"}}},
+        {"values that would add lines", {{"s", "k", "v\r\n[evil]\r\nk=1"}, {"s", "n", std::string_view("a\0b", 3)}}},
+        {"GBK names", {{"\xD2\xF4\xC1\xBF", "\x81\x61", "L"}, {"\xD2\xF4\xC1\xBF", "\x95\x7C", "n"}}},
+        {"empty values", {{"t", "b", ""}, {"u", "y", ""}}},
+        {"a key that reads back as another", {{"s", "a=b", "1"}, {"s", "a", "2"}}},
+        {"a key that reads back as a section", {{"s", "[x", "1"}, {"x", "k", "2"}, {"s", "m", "3"}}},
+        {"a key that reads back as a comment", {{"s", ";c", "1"}, {"s", ";c", "2"}, {"s", "m", "3"}}},
+        {"a section that reads back as another", {{"a]b", "k", "1"}, {"a", "k", "2"}}},
+        {"no entries", {}},
+    };
+    for (const AwkwardFile& file : kAwkwardFiles) {
+        for (const auto& batch : batches) {
+            SCOPED_TRACE(std::string(file.name) + ", " + batch.name);
+            EXPECT_EQ(profileBytesAfter(file.bytes, batch.entries), profileBytesAfterEachEntry(file.bytes, batch.entries));
+        }
+    }
 }
 
 TEST(ProfileNames, FoldAsciiOnlyOutsideDoubleByteCharacters) {
