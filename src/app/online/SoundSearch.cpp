@@ -1,7 +1,9 @@
 #include "app/online/SoundSearch.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 #include "app/online/RegexObject.h"
@@ -34,16 +36,28 @@ std::string percentEncode(std::string_view bytes) {
     return out;
 }
 
-// The page count of a page without a next-page link: the highest page the pager links
-// to, or the page itself when that is higher (the last page is no link).
+// A pager link's page as a number: digits, blanks around them allowed; nothing for a link
+// that names no page (a word the site put there, 0). A number beyond any page count is cut
+// to the largest int rather than overflowing.
+std::optional<int> pageNumber(std::string_view link) {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!link.empty() && isBlank(link.front())) link.remove_prefix(1);
+    while (!link.empty() && isBlank(link.back())) link.remove_suffix(1);
+    if (link.empty() || !std::all_of(link.begin(), link.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    int number = 0;
+    if (std::from_chars(link.data(), link.data() + link.size(), number).ec != std::errc())
+        number = std::numeric_limits<int>::max();
+    return number > 0 ? std::optional<int>(number) : std::nullopt;
+}
+
+// The page count of a page whose pager gives no number before a next-page link: the
+// highest page the pager links to, or the page itself when that is higher (the last page
+// is no link). A link that names no page counts for none.
 std::string highestPage(const RegexObject& pager, int currentPage) {
     int highest = currentPage;
-    for (int n = 1; n <= pager.matchCount(); ++n) {
-        const std::string number = pager.submatch(n, 1);
-        if (!number.empty() && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-            highest = std::max(highest, std::atoi(number.c_str()));
-        }
-    }
+    for (int n = 1; n <= pager.matchCount(); ++n)
+        if (const std::optional<int> number = pageNumber(pager.submatch(n, 1))) highest = std::max(highest, *number);
     return std::to_string(highest);
 }
 
@@ -90,12 +104,14 @@ ParsedResults parseSearchPage(std::string_view page, int currentPage) {
     for (int m = 1; m <= pager.matchCount(); ++m) {
         const std::string link = pager.submatch(m, 1);
         if (link.find("nextpage") == std::string::npos) continue;
-        if (m > 1) {
-            parsed.pageCount = pager.submatch(m - 1, 1);
+        const std::optional<int> before = m > 1 ? pageNumber(pager.submatch(m - 1, 1)) : std::nullopt;
+        if (before) {
+            parsed.pageCount = std::to_string(*before);
             return parsed;
         }
-        // A pager that starts with its next-page link has no link before it to read: the
-        // page that link leads to is there, and so is every page the pager links to.
+        // A pager that starts with its next-page link, or whose link before it names no page
+        // (a word), has no count to read there: the page the next-page link leads to is
+        // there, and so is every page the pager links to.
         parsed.pageCount = highestPage(pager, std::max(currentPage, std::atoi(link.c_str())));
         return parsed;
     }

@@ -55,8 +55,9 @@ struct ParsedResults {
 };
 
 // Reads a result page. The count is the page number before the first next-page link; a
-// page without one (the last page, or a result of one page) counts up to the highest page
-// it names or is.
+// page without one (the last page, or a result of one page), or whose link before it names
+// no page (a word), counts up to the highest page it names or is: a link that is no page
+// number counts for none.
 ParsedResults parseSearchPage(std::string_view page, int currentPage);
 
 // The address with every occurrence of the file host (any case) replaced by the mirror host.

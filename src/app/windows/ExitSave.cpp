@@ -48,9 +48,10 @@ void saveBeforeExit(ExitRoad road) {
     // another program changed meanwhile is otherwise left as it is, and one the user made
     // read-only is no failure. A background save in flight is finished first, not begun again.
     const bool settingsWritten = appSettings().writeChanged(exitSettings());
+    // A list counts as written where the program holds no change of its own for it: only a
+    // change it holds can be lost.
     const bool resultsWritten = saveResultListIfChanged() || !resultsChangedSinceSaved();
-    saveCategoriesIfChanged();
-    const bool boardWritten = boardSaveState() != BoardSaveState::Refused;
+    const bool boardWritten = saveCategoriesIfChanged() || !boardChangedSinceSaved();
     dropFileChanges();  // everything is written, or told below
     // What could not be written is lost with the process: it is said before it ends, a file
     // told of before as well (it was said to be kept then). Nothing is left to tell.

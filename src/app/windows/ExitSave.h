@@ -23,7 +23,8 @@ enum class ExitRoad { Close, EndSignal };
 // settings (exitSettings, Autosave.h) in one replacement of the settings file, then the
 // last result list and the category file, each only when the program changed it; then,
 // when any of them could not be written (another board holding the data folder now among the
-// reasons) or another program's version was kept beside one,
+// reasons: then a file is named only where the program holds a change for it, which is lost)
+// or another program's version was kept beside one,
 // the box that says so, until it is closed, or on the ending signal's road the same text on
 // the standard error.
 void saveBeforeExit(ExitRoad road = ExitRoad::Close);

@@ -42,6 +42,24 @@ struct SpawnFileActions {
     SpawnFileActions& operator=(const SpawnFileActions&) = delete;
 };
 
+// A child gets the signals that end a program at their default action, also the ones the
+// board keeps ignored as it was started (nohup): the child (a browser, the updated board) is
+// a program of its own, which a logout ends.
+struct SpawnEndSignalsByDefault {
+    posix_spawnattr_t attributes{};
+    SpawnEndSignalsByDefault() {
+        posix_spawnattr_init(&attributes);
+        sigset_t byDefault;
+        sigemptyset(&byDefault);
+        for (int number : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&byDefault, number);
+        posix_spawnattr_setsigdefault(&attributes, &byDefault);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpawnEndSignalsByDefault() { posix_spawnattr_destroy(&attributes); }
+    SpawnEndSignalsByDefault(const SpawnEndSignalsByDefault&) = delete;
+    SpawnEndSignalsByDefault& operator=(const SpawnEndSignalsByDefault&) = delete;
+};
+
 std::vector<char*> argvPointers(std::vector<std::string>& argv) {
     std::vector<char*> out;
     for (std::string& a : argv) out.push_back(a.data());
@@ -104,8 +122,10 @@ pid_t spawn(std::vector<std::string> argv, int stdoutFd) {
     if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&fa.actions, stdoutFd, 1);
     std::vector<char*> ptrs = argvPointers(argv);
     std::vector<char*> environment = childEnvironment();
+    const SpawnEndSignalsByDefault signals;
     pid_t pid = -1;
-    if (posix_spawnp(&pid, ptrs[0], &fa.actions, nullptr, ptrs.data(), environment.data()) != 0) return -1;
+    if (posix_spawnp(&pid, ptrs[0], &fa.actions, &signals.attributes, ptrs.data(), environment.data()) != 0)
+        return -1;
     return pid;
 }
 

@@ -57,6 +57,15 @@ void onEndSignal(int number) {
     errno = savedErrno;
 }
 
+// A signal that the program was started with ignored (`nohup`, a shell's background job
+// for SIGINT) stays ignored, as whatever started it asked; it is neither caught nor given
+// back. SIGTERM, which every stop sends, always ends the program through its exit road.
+bool leftIgnored(int number) {
+    if (number == SIGTERM) return false;
+    struct sigaction current {};
+    return ::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 }  // namespace
 
 // The input that came before the signal is handled first: a file dropped just before it,
@@ -107,7 +116,8 @@ void PostEndSignalsTo(Hwnd hwnd, UINT message) {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     action.sa_handler = hwnd ? &detail::onEndSignal : SIG_DFL;
-    for (int number : detail::kEndSignals) sigaction(number, &action, nullptr);
+    for (int number : detail::kEndSignals)
+        if (!detail::leftIgnored(number)) sigaction(number, &action, nullptr);
 }
 
 }  // namespace platform

@@ -191,6 +191,8 @@ void WatchDescriptor(int fd, std::function<void()> readable);
 // posted to `hwnd` as `message` (wParam: the signal's number) by the main thread's message
 // loop, so that the program ends through its own exit road. The handler only notes the
 // signal and wakes the loop. A window of 0 gives the signals their default action back.
+// SIGHUP and SIGINT found ignored (the program was started with them so: `nohup`, a
+// shell's background job) are left ignored throughout.
 void PostEndSignalsTo(Hwnd hwnd, UINT message);
 // Messages sent or posted but not yet handled (for tests and for DoEvents-style loops).
 bool HasPendingMessages();

@@ -369,6 +369,32 @@ TEST_P(ProgramEndSignalWithoutWaitTest, TheFileDialogOfAddingSoundsOpen) {
     });
 }
 
+// A board started with SIGHUP ignored (`nohup sonivex &`), or SIGINT (a shell's background
+// job), keeps it ignored: the signal leaves it running and answering a later start. SIGTERM
+// still ends it as its close does, its files written.
+TEST_P(ProgramEndSignalWithoutWaitTest, ASignalIgnoredAtTheStartLeavesTheBoardRunning) {
+    for (const int ignored : {SIGHUP, SIGINT}) {
+        SCOPED_TRACE(::strsignal(ignored));
+        std::error_code gone;
+        fs::remove_all(dataFolder(), gone);
+        ASSERT_NO_FATAL_FAILURE(boardWithADeletedSound());
+        inTheChild_ = [ignored] {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            ::sigaction(ignored, &ignore, nullptr);
+        };
+        ASSERT_NO_FATAL_FAILURE(startOnPage(1, main_, at_));
+        inTheChild_ = nullptr;
+        ASSERT_EQ(::kill(pid_, ignored), 0);
+        // A later start is answered by the board's loop, which has seen the signal by then.
+        ASSERT_NO_FATAL_FAILURE(startAgain()) << "the board did not answer a later start after the signal";
+        ASSERT_EQ(waitForExit(0), -1) << "the board ended at a signal it was started with ignored";
+        shot("alive_after_ignored_signal");
+        ASSERT_NO_FATAL_FAILURE(signalEndsTheProgram(SIGTERM));
+        EXPECT_NE(fileText(settingsPath()).find("[dangqian]"), std::string::npos) << "it did not end as the close does";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Openbox, ProgramEndSignalWithoutWaitTest, ::testing::Values(sxtest::desktops::openbox()),
                          [](const auto& info) { return std::string(info.param.name); });
 

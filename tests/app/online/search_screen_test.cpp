@@ -403,6 +403,21 @@ TEST_F(SearchScreenTest, AOnePageResultHasOnePage) {
     EXPECT_EQ(dialogs_->messages, std::vector<std::string>{kLastPageMessage});
 }
 
+// A page whose pager link before the next page's is a word, as the site sent one: its
+// results show with the count its pager names, in the page combo, the keys and the summary.
+TEST_F(SearchScreenTest, AResultPageWhosePagerHoldsAWordKeepsItsResultsAndATrueCount) {
+    const std::optional<std::string> page =
+        readWholeFile(std::string(SX_TEST_DATA) + "/online/search-page-count-not-a-number.html");
+    ASSERT_TRUE(page) << "the page is missing from the tests' data";
+    site_.serve("/query.aspx", *page);
+    searchFromBox("掌声");
+    EXPECT_EQ(dialogs_->messages, std::vector<std::string>{});
+    EXPECT_EQ(resultList().getItemCount(), 1);
+    EXPECT_EQ(comboItems(), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(readSetting("zszs", "zhi"), "2");
+    EXPECT_TRUE(status().starts_with("恭喜你!共找到与★掌声★相关音效48个      共计2个分页")) << status();
+}
+
 // A click on a category row shows that category's sounds on the board at once.
 TEST_F(SearchScreenTest, CategoryClickShowsTheClickedCategory) {
     showNavigationPage(2);

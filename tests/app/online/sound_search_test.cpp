@@ -7,6 +7,7 @@
 #include "app/online/SoundSearch.h"
 #include "app/settings/StartupConfig.h"
 #include "base/Threads.h"
+#include "platform/kernel/files.h"
 #include "platform/net/ConnectTo.h"
 #include "platform/win/win.h"
 #include "support/SitePages.h"
@@ -69,6 +70,62 @@ INSTANTIATE_TEST_SUITE_P(
                  std::nullopt},
         PageCase{"EmptyPage", "", 1, 0, std::nullopt},
         PageCase{"BrokenGbkInATitle", site::resultPage({{"\x81 坏\xff", "http://a/1.mp3"}}, "x", 1, 1), 1, 1, "1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A result page of the site, as the tests' data keeps it.
+std::string sitePage(const std::string& name) {
+    return platform::readWholeFile(std::string(SX_TEST_DATA) + "/online/" + name).value_or("");
+}
+
+// The site's page whose pager link before the next page's names no page ("U"): its result
+// shows (of its two blocks the first, whose address lost its opening quote to four stray
+// bytes, is none), and the count is the highest page its pager names, the word left out.
+TEST(SoundSearchPage, APagerWordBeforeTheNextPageIsNoCount) {
+    const std::string page = sitePage("search-page-count-not-a-number.html");
+    ASSERT_FALSE(page.empty()) << "the page is missing from the tests' data";
+    const ParsedResults parsed = parseSearchPage(page, 1);
+    ASSERT_EQ(parsed.rows.size(), 1u);
+    EXPECT_EQ(parsed.rows[0].address, "http://" + std::string(kSoundMirrorHost) + "/s/1.mp3");
+    EXPECT_EQ(parsed.pageCount, "2");
+}
+
+// The link before the next-page link (to page 2, from page 1), as the site may write it, and
+// the other links of the pager: a number is the count, anything that names no page leaves it
+// to the highest page the pager names.
+struct PagerLinkCase {
+    const char* name;
+    std::vector<std::string> links;  // the links before the next-page link, the last counted
+    std::string pageCount;
+};
+
+void PrintTo(const PagerLinkCase& row, std::ostream* out) { *out << row.name; }
+
+class PagerLinkTest : public ::testing::TestWithParam<PagerLinkCase> {};
+
+TEST_P(PagerLinkTest, ANumberIsTheCountAndNothingElseCounts) {
+    const std::string base = "<a href=\"/query.aspx?keyword=x&issale=&classID=14&page=";
+    std::string pager;
+    for (const std::string& link : GetParam().links) pager += base + link + "\">" + link + "</a>\r\n";
+    pager += base + "2\" class=\"nextpage\">下一页</a>\r\n";
+    const ParsedResults parsed = parseSearchPage(site::resultPage(site::numberedEntries(24), "x", 1, 0) + pager, 1);
+    EXPECT_EQ(parsed.rows.size(), 24u);
+    EXPECT_EQ(parsed.pageCount, GetParam().pageCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, PagerLinkTest,
+    ::testing::Values(PagerLinkCase{"ANumber", {"2", "3", "7"}, "7"},
+                      PagerLinkCase{"ANumberWithBlanks", {"2", " 7 "}, "7"},
+                      PagerLinkCase{"ANumberWithATab", {"2", "7\t"}, "7"},
+                      PagerLinkCase{"ALatinWord", {"2", "3", "U"}, "3"},
+                      PagerLinkCase{"AGbkWord", {"2", "5", "末页"}, "5"},
+                      PagerLinkCase{"Empty", {"2", ""}, "2"},
+                      PagerLinkCase{"OnlyBlanks", {"4", "  "}, "4"},
+                      PagerLinkCase{"ANumberFollowedByAWord", {"2", "7a"}, "2"},
+                      PagerLinkCase{"ANegativeNumber", {"3", "-9"}, "3"},
+                      PagerLinkCase{"Zero", {"0"}, "2"},
+                      PagerLinkCase{"AWordAlone", {"U"}, "2"},
+                      PagerLinkCase{"ANumberBeyondAnyCount", {"2", "99999999999"}, "2147483647"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SoundSearchPage, RowsCarryTitlesAndMirrorAddresses) {

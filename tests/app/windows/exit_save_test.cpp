@@ -9,13 +9,20 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/board/Autosave.h"
+#include "app/core/DataFolderLock.h"
 #include "app/core/ResultListFile.h"
 #include "app/core/SaveFailures.h"
 #include "app/core/SoundBoardFile.h"
@@ -24,6 +31,7 @@
 #include "app/support/MainWindowScene.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/instancelock.h"
 #include "platform/kernel/paths.h"
 
 namespace sonivex {
@@ -115,6 +123,107 @@ TEST_F(ExitSaveTest, AnEndingSignalsExitNamesWhatItCouldNotWriteWithoutABox) {
               std::string::npos)
         << errors;
 }
+
+// Another board took the data folder while this one ran: the exit names the files whose
+// changes it holds and could not write, and only those. A command that marks every file to be
+// saved (any menu's) changed no list by that alone.
+struct TakenFolderCase {
+    const char* name;
+    std::function<void()> change;
+    std::vector<std::string_view> lost;  // the files named
+    bool autosavedFirst = true;           // the autosave met the taken folder before the exit
+};
+
+void PrintTo(const TakenFolderCase& row, std::ostream* out) { *out << row.name; }
+
+constexpr std::string_view kSettings = "qvdat.dll", kResults = "datlieb2.dll", kBoard = "datlieb1.dll";
+
+void addResult() { addResultRow({"1", "掌声", "http://site.test/1.mp3"}, ResultRowPictures::load()); }
+void addCategory() { globals().soundGroupList.insertGroup("新分类"); }
+
+const TakenFolderCase kTakenFolderCases[] = {
+    {"ACommandThatChangedNothing", [] { markFilesChanged(SAVED_ALL); }, {}},
+    {"AResultRow",
+     [] {
+         addResult();
+         markFilesChanged(SAVED_RESULTS);
+     },
+     {kResults}},
+    {"ACategory",
+     [] {
+         addCategory();
+         markFilesChanged(SAVED_BOARD);
+     },
+     {kBoard}},
+    {"ACategoryWithACommandThatMarksEveryFile",
+     [] {
+         addCategory();
+         markFilesChanged(SAVED_ALL);
+     },
+     {kBoard}},
+    {"TheCategoryShown",
+     [] {
+         addCategory();
+         globals().values.currentCategory = 2;
+         markFilesChanged(SAVED_ALL);
+     },
+     {kBoard, kSettings}},
+    {"AResultRowJustBeforeTheExit",
+     [] {
+         addResult();
+         markFilesChanged(SAVED_ALL);
+     },
+     {kResults},
+     false},
+    {"ACategoryJustBeforeTheExit",
+     [] {
+         addCategory();
+         markFilesChanged(SAVED_ALL);
+     },
+     {kBoard},
+     false},
+};
+
+class ExitSaveOnATakenFolderTest : public ExitSaveTest, public ::testing::WithParamInterface<TakenFolderCase> {
+protected:
+    void TearDown() override {
+        releaseDataFolderLock();
+        ExitSaveTest::TearDown();
+    }
+};
+
+TEST_P(ExitSaveOnATakenFolderTest, NamesOnlyTheFilesWhoseChangesAreLost) {
+    // What the start marked, and the exit's settings, are written while the board holds its
+    // folder: the files hold the board.
+    clock_->advance(kAutosaveDelayMs);
+    pump();
+    ASSERT_TRUE(appSettings().writeChanged(exitSettings()));
+    auto lock = std::make_unique<platform::InstanceLock>("sxexittaken");
+    ASSERT_TRUE(lock->acquired()) << lock->failure();
+    const std::string lockPath = lock->path();
+    holdDataFolderLock(std::move(lock));
+    std::filesystem::remove(lockPath);
+    const platform::InstanceLock other("sxexittaken");
+    ASSERT_TRUE(other.acquired()) << other.failure();
+
+    GetParam().change();
+    if (GetParam().autosavedFirst) {
+        clock_->advance(kAutosaveDelayMs);
+        pump();
+    }
+    ::testing::internal::CaptureStderr();
+    saveBeforeExit(ExitRoad::EndSignal);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    for (const std::string_view name : {kSettings, kResults, kBoard}) {
+        const std::string line = platform::gbkToUtf8(platform::toSlashes(runDirectory() + "/" + std::string(name)) +
+                                                     ": " + kFolderTakenReason);
+        const bool lost = std::find(GetParam().lost.begin(), GetParam().lost.end(), name) != GetParam().lost.end();
+        EXPECT_EQ(errors.find(line) != std::string::npos, lost) << name << " in:\n" << errors;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ExitSaveOnATakenFolderTest, ::testing::ValuesIn(kTakenFolderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sonivex

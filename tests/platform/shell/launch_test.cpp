@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -125,48 +126,93 @@ TEST(Launch, ArgumentVectorsReachTheLauncher) {
     EXPECT_FALSE(openAddress("http://example.com"));
 }
 
+// The reports of the children a test starts: each child runs a shell command that writes what
+// it reports to $SX_OUT/<its name> ($1) whole. The desktop's opener, as the browser of a link
+// is started through it, runs the command too, under the name "opened".
+class ChildReports {
+public:
+    explicit ChildReports(const std::string& command)
+        : command_(command + " > \"$SX_OUT/$1.part\" && mv \"$SX_OUT/$1.part\" \"$SX_OUT/$1\"") {
+        std::ofstream(dir_ / "xdg-open") << "#!/bin/sh\nset -- opened\n" << command_ << "\n";
+        opener_ = ::chmod((dir_ / "xdg-open").c_str(), 0755) == 0;
+    }
+    bool openerMade() const { return opener_; }
+    const std::string& folder() const { return dir_.path(); }
+    // The shell command of a child that reports under `name`.
+    std::vector<std::string> shellArgs(const std::string& name) const { return {"-c", command_, "sh", name}; }
+    // What the child reported under `name`, once it has.
+    std::string written(const std::string& name) const {
+        EXPECT_TRUE(sxtest::waitFor([&] { return pathExists(dir_ / name); }, 20000)) << name << " wrote nothing";
+        std::ifstream file(dir_ / name);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    }
+    // What a child of each kind the board starts reported, by the kind's name: a started
+    // program, a held one (the updated version), the browser of a link, and one whose output
+    // is read, which runs `captured`.
+    std::vector<std::pair<std::string, std::string>> fromEachKind(const std::vector<std::string>& captured) const {
+        std::vector<std::pair<std::string, std::string>> out;
+        out.emplace_back("a started program",
+                         startProgram("/bin/sh", shellArgs("started")) ? written("started") : "");
+        const std::unique_ptr<HeldProgram> held = startHeldProgram("/bin/sh", shellArgs("held"));
+        out.emplace_back("a held program", held ? written("held") : "");
+        out.emplace_back("the browser of a link", openAddress("http://example.com/a") ? written("opened") : "");
+        out.emplace_back("a program whose output is read", runAndCapture(captured, nullptr));
+        return out;
+    }
+
+private:
+    testutil::TempFolder dir_;
+    std::string command_;
+    bool opener_ = false;
+    testutil::EnvVar path_{"PATH", dir_.path() + ":" + environmentValue("PATH")};
+    testutil::EnvVar out_{"SX_OUT", dir_.path()};
+};
+
 // A program the board starts, whichever way (a program, a held one such as the updated
 // version, the browser of a link, one whose output is read), gets the board's environment
 // but not its launch id: with it, a window the child shows would be placed as the board's own
 // start, behind the board.
 TEST(Launch, AChildGetsNoLaunchIdOfTheBoards) {
-    testutil::TempFolder dir;
-    // Each child writes its environment whole under a name of its own.
-    const std::string writeEnvironment = "env > \"$SX_OUT/$1.part\" && mv \"$SX_OUT/$1.part\" \"$SX_OUT/$1\"";
-    // The desktop's opener, as the browser of a link is started through it.
-    std::ofstream(dir / "xdg-open") << "#!/bin/sh\nset -- opened\n" << writeEnvironment << "\n";
-    ASSERT_EQ(::chmod((dir / "xdg-open").c_str(), 0755), 0);
-    const testutil::EnvVar path("PATH", dir.path() + ":" + environmentValue("PATH"));
-    const testutil::EnvVar out("SX_OUT", dir.path());
+    // Each child writes its environment whole.
+    const ChildReports reports("env");
+    ASSERT_TRUE(reports.openerMade());
     const testutil::EnvVar id("DESKTOP_STARTUP_ID", "menu-7-sonivex_TIME4242");
-    const auto written = [&](const std::string& name) {
-        EXPECT_TRUE(sxtest::waitFor([&] { return pathExists(dir / name); }, 20000)) << name << " wrote nothing";
-        std::ifstream file(dir / name);
-        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    };
-    std::unique_ptr<HeldProgram> held;
-    const struct {
-        const char* name;
-        std::function<std::string()> environment;
-    } rows[] = {
-        {"a started program",
-         [&] { return startProgram("/bin/sh", {"-c", writeEnvironment, "sh", "started"}) ? written("started") : ""; }},
-        {"a held program",
-         [&] {
-             held = startHeldProgram("/bin/sh", {"-c", writeEnvironment, "sh", "held"});
-             return held ? written("held") : "";
-         }},
-        {"the browser of a link", [&] { return openAddress("http://example.com/a") ? written("opened") : ""; }},
-        {"a program whose output is read", [] { return runAndCapture({"env"}, nullptr); }},
-    };
-    for (const auto& row : rows) {
-        const std::string environment = "\n" + row.environment();
-        EXPECT_NE(environment.find("\nSX_OUT=" + dir.path() + "\n"), std::string::npos)
-            << row.name << ": the board's environment did not reach it:" << environment;
+    for (const auto& [kind, written] : reports.fromEachKind({"env"})) {
+        const std::string environment = "\n" + written;
+        EXPECT_NE(environment.find("\nSX_OUT=" + reports.folder() + "\n"), std::string::npos)
+            << kind << ": the board's environment did not reach it:" << environment;
         EXPECT_EQ(environment.find("\nDESKTOP_STARTUP_ID="), std::string::npos)
-            << row.name << ": it got the board's launch id:" << environment;
+            << kind << ": it got the board's launch id:" << environment;
     }
     EXPECT_EQ(environmentValue("DESKTOP_STARTUP_ID"), "menu-7-sonivex_TIME4242") << "the board keeps its own";
+}
+
+// A board started with SIGHUP and SIGINT ignored (`nohup`, a shell's background job) keeps
+// them so; a program it starts, whichever way, gets them at their default action all the
+// same, as from a board that catches them, and ends with a logout of its own.
+TEST(Launch, AChildOfABoardThatKeepsEndSignalsIgnoredGetsThemByDefault) {
+    struct Ignored {
+        struct sigaction before[2]{};
+        Ignored() {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            ::sigaction(SIGHUP, &ignore, &before[0]);
+            ::sigaction(SIGINT, &ignore, &before[1]);
+        }
+        ~Ignored() {
+            ::sigaction(SIGHUP, &before[0], nullptr);
+            ::sigaction(SIGINT, &before[1], nullptr);
+        }
+    } ignored;
+    // Each child writes the line of the signals it ignores (a mask in hexadecimal).
+    const ChildReports reports("grep SigIgn /proc/self/status");
+    ASSERT_TRUE(reports.openerMade());
+    for (const auto& [kind, line] : reports.fromEachKind({"grep", "SigIgn", "/proc/self/status"})) {
+        ASSERT_TRUE(line.starts_with("SigIgn:")) << kind << ": " << line;
+        const unsigned long long mask = std::stoull(line.substr(line.find_first_not_of(" \t", 7)), nullptr, 16);
+        for (const int number : {SIGHUP, SIGINT, SIGTERM})
+            EXPECT_EQ(mask & (1ULL << (number - 1)), 0u) << kind << " ignores " << ::strsignal(number);
+    }
 }
 
 // How a held child ended, seen without collecting it: the signal that ended it, or 0 when

@@ -172,6 +172,58 @@ TEST_F(EndSignals, GivenBackTheyEndTheProcess) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
 }
 
+// A program started with an ending signal ignored (`nohup`, a shell's background job for
+// SIGINT) keeps it ignored while it runs and after it gave the signals back; SIGTERM, which
+// every stop sends, ends it through its exit road all the same.
+struct IgnoredAtStart {
+    const char* name;
+    int number;
+    bool staysIgnored;
+};
+
+const IgnoredAtStart kIgnoredAtStart[] = {
+    {"Hangup", SIGHUP, true},
+    {"Interrupt", SIGINT, true},
+    {"Terminate", SIGTERM, false},
+};
+
+void PrintTo(const IgnoredAtStart& row, std::ostream* out) { *out << row.name; }
+
+class EndSignalIgnoredAtStart : public EndSignals, public ::testing::WithParamInterface<IgnoredAtStart> {
+protected:
+    void TearDown() override {
+        EndSignals::TearDown();
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        ::sigaction(GetParam().number, &byDefault, nullptr);
+    }
+    static bool ignored(int number) {
+        struct sigaction current {};
+        return ::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+    }
+};
+
+TEST_P(EndSignalIgnoredAtStart, StaysIgnoredUnlessItIsTheStopSignal) {
+    const int number = GetParam().number;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(number, &ignore, nullptr), 0);
+    const Hwnd main = make("main", {0, 0, 100, 100});
+    PostEndSignalsTo(main, kEndMessage);
+    EXPECT_EQ(ignored(number), GetParam().staysIgnored);
+    log_.clear();
+    ::raise(number);  // a caught signal's handler has run when raise returns
+    pump();
+    const std::vector<WPARAM> expected =
+        GetParam().staysIgnored ? std::vector<WPARAM>{} : std::vector<WPARAM>{static_cast<WPARAM>(number)};
+    EXPECT_EQ(endMessages(), expected);
+    PostEndSignalsTo(Hwnd(), 0);
+    EXPECT_EQ(ignored(number), GetParam().staysIgnored) << "given back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignalIgnoredAtStart, ::testing::ValuesIn(kIgnoredAtStart),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(EndSignals, AWatchedDescriptorWakesTheLoopAndRunsItsReader) {
     int pair[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, pair), 0);
