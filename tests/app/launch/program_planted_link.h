@@ -69,19 +69,24 @@ protected:
             return ::testing::AssertionFailure() << "no link planted at " << at;
         return ::testing::AssertionSuccess();
     }
-    // Every box the program shows within a while of the last, each answered with Enter once it
-    // has the keyboard and saved as a screenshot named after the step; how many there were.
+    // Every box the program shows, each answered with Enter once it has the keyboard and saved
+    // as a screenshot named after the step, until the program ended or no box came for a while
+    // of the last (30 s for the first, 3 s after): how many there were. The while is the
+    // clock's (waitWithin): one look through the desktop's windows takes tens of milliseconds
+    // on a loaded machine, and a count of looks stretched a 15 s wait to 90.
     int answerBoxes(const std::string& step) {
         static const std::string title = reinterpret_cast<const char*>(u8"提示");
         int answered = 0;
-        for (::Window box = 0; sxtest::waitFor([&] { return viewable(box = x11test::windowTitled(dpy_, title)); },
-                                               answered == 0 ? 15000 : 3000);) {
+        for (;;) {
+            ::Window box = 0;
+            sxtest::waitWithin([&] { return viewable(box = x11test::windowTitled(dpy_, title)) || programEnded(); },
+                               std::chrono::seconds(answered == 0 ? 30 : 3));
+            if (!viewable(box)) return answered;
             sxtest::waitFor([&] { return focusWithin(box); }, 5000);
             sxtest::saveScreenshot(dpy_, step + "_" + std::to_string(++answered));
             pressKey(XK_Return);
-            if (!sxtest::waitFor([&] { return !viewable(box); }, 5000)) break;
+            if (!sxtest::waitFor([&] { return !viewable(box); }, 5000)) return answered;
         }
-        return answered;
     }
 };
 
