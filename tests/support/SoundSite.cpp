@@ -387,6 +387,7 @@ std::string SoundSite::tlsAddress(const std::string& target) const {
 
 void SoundSite::serveSound(const std::string& path, std::string bytes, SoundServing serving) {
     std::lock_guard<std::mutex> guard(mutex_);
+    if (serving == SoundServing::Held) released_ = false;
     sounds_[path] = Sound{std::move(bytes), serving};
 }
 
@@ -411,6 +412,11 @@ void SoundSite::sendSound(int fd, const Request& request, const Sound& sound) {
     if (sound.serving != SoundServing::NoLength) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     head += "\r\n";
     switch (sound.serving) {
+        case SoundServing::Held:
+            while (!released_ && pause(10)) {
+            }
+            sendAll(fd, head + body);
+            return;
         case SoundServing::Ranged:
         case SoundServing::WrongRange:
         case SoundServing::IgnoresRange:

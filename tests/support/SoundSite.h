@@ -73,8 +73,11 @@ public:
         Stalls,        // the length announced, half sent, then silence until the site stops
         Slow,          // half sent, a pause of 300 ms, then the rest
         WrongRange,    // 206 and the whole file from byte 0, whatever range was asked for
+        Held,          // the request logged, then nothing until releaseHeld(), then as Ranged
     };
     void serveSound(const std::string& path, std::string bytes, SoundServing serving = SoundServing::Ranged);
+    // Lets the answers of Held sounds go (until a Held sound is served again).
+    void releaseHeld() { released_ = true; }
 
     std::vector<Request> requests() const;
     // Waits (up to timeoutMs) until count requests have arrived.
@@ -130,6 +133,7 @@ private:
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> released_{false};
     std::thread acceptor_;
     mutable std::mutex mutex_;
     std::vector<std::thread> connections_;

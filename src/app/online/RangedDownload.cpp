@@ -13,6 +13,7 @@
 #include "base/Threads.h"
 #include "platform/kernel/filehandle.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/folders.h"
 #include "platform/kernel/paths.h"
 #include "platform/net/HttpRequest.h"
 
@@ -22,6 +23,10 @@ struct RangedDownload::Shared {
     std::string address;
     std::string tag;
     DownloadPaths paths;
+    // The folder held open for the whole transfer, and the paths through it that the worker
+    // writes by: a link put at the folder's name meanwhile is never written through.
+    std::optional<platform::HeldFolder> folder;
+    DownloadPaths reached;
     DownloadLimits limits;
     std::int64_t resumeOffset = 0;
     std::atomic<std::int64_t> held{0};
@@ -114,7 +119,7 @@ struct Transfer {
     bool open(std::string_view headers) {
         answer = readAnswer(headers, shared.resumeOffset);
         if (!answer->usable) return false;
-        const std::string temp = shared.paths.temp();
+        const std::string temp = shared.reached.temp();
         file = platform::File::open(temp, platform::GENERIC_WRITE, platform::FILE_SHARE_READ,
                                     answer->appends ? platform::OPEN_ALWAYS : platform::CREATE_ALWAYS);
         if (!file) return false;
@@ -122,7 +127,7 @@ struct Transfer {
         if (file->size().value_or(-1) != start || !file->seek(start)) return false;
         shared.held = start;
         if (answer->total > 0) shared.total = answer->total;
-        return platform::writeWholeFile(shared.paths.addressNote(), shared.address);
+        return platform::writeWholeFile(shared.reached.addressNote(), shared.address);
     }
 
     bool take(std::string_view headers, std::string_view bytes) {
@@ -158,7 +163,7 @@ void discard(const DownloadPaths& paths) {
 // its note gone: a kill while it is written leaves only files that the next start removes,
 // never a finished download that waits for a resume it cannot have.
 bool fileInPlace(const RangedDownload::Shared& shared) {
-    const DownloadPaths& paths = shared.paths;
+    const DownloadPaths& paths = shared.reached;
     if (shared.tag.empty()) return platform::moveFile(paths.temp(), paths.target());
     const std::optional<std::string> whole = platform::setAsideAsTemporary(paths.temp());
     if (!whole) return platform::moveFile(paths.temp(), paths.target());
@@ -193,10 +198,10 @@ DownloadEnd runTransfer(RangedDownload::Shared& shared) {
     const bool whole = response.outcome == platform::net::HttpOutcome::Done && transfer.answer && !transfer.refused &&
                        shared.held > 0 && (transfer.answer->total < 0 || shared.held == transfer.answer->total);
     if (!whole || !fileInPlace(shared)) {
-        discard(shared.paths);
+        discard(shared.reached);
         return DownloadEnd::Failed;
     }
-    platform::deleteFile(shared.paths.addressNote());
+    platform::deleteFile(shared.reached.addressNote());
     shared.total = shared.held.load();
     return DownloadEnd::Complete;
 }
@@ -229,20 +234,24 @@ bool RangedDownload::start(std::string address, const DownloadPaths& paths, Down
     shared_->paths = paths;
     // A folder reached through another user's link (at "mp3cf" of a data folder others can
     // write) gets nothing, its leftovers not even looked for: whoever put the link there
-    // could aim it at any folder of this user's. The user is told why.
-    std::string_view folder = paths.dir;
-    while (folder.size() > 1 && platform::endsWithSeparator(folder)) folder.remove_suffix(1);
-    if (platform::isForeignLink(folder)) {
-        noteCopyFailure(folder, EACCES);
+    // could aim it at any folder of this user's. The user is told why. The folder is held
+    // open until the file is in place, so a link put there later changes nothing; a folder
+    // that cannot be opened gets nothing either.
+    shared_->folder = platform::HeldFolder::open(paths.dir);
+    if (!shared_->folder) {
+        if (platform::lastFileError() == EACCES) noteCopyFailure(platform::withoutTrailingSeparators(paths.dir), EACCES);
         shared_->end = DownloadEnd::Failed;
         return false;
     }
+    shared_->reached = paths;
+    shared_->reached.dir = shared_->folder->path();
     // What a tag write cut off by a crash left beside this target: the partial tagged copy,
     // the whole download it was made from, a half-written note.
-    for (const std::string& file : {paths.target(), paths.temp(), paths.addressNote()})
+    const DownloadPaths& reached = shared_->reached;
+    for (const std::string& file : {reached.target(), reached.temp(), reached.addressNote()})
         platform::removeLeftoverTemporaries(file);
     shared_->limits = limits;
-    shared_->resumeOffset = leftOver(paths, shared_->address);
+    shared_->resumeOffset = leftOver(reached, shared_->address);
     shared_->held = shared_->resumeOffset;
     // The worker holds the state too: a download dropped by its owner stops at its next
     // block and ends without touching freed memory.

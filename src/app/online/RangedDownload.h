@@ -71,9 +71,12 @@ public:
     RangedDownload& operator=(const RangedDownload&) = delete;
 
     // Measures what an earlier transfer left for this address and starts the worker. False
-    // (and ended, Failed) when no worker could start, or when the folder is reached through
-    // a link another user owns (noted as a failed copy of the folder, SaveFailures.h). A non-empty tag (its bytes) is put in
-    // front of the finished file's audio; a file that cannot be tagged is filed as it came.
+    // (and ended, Failed) when no worker could start, when the folder cannot be opened, or
+    // when it is reached through a link another user owns (noted as a failed copy of the
+    // folder, SaveFailures.h). The folder stays open for the transfer: what is written goes
+    // into the folder that was opened, whatever is put at its name meanwhile. A non-empty tag
+    // (its bytes) is put in front of the finished file's audio; a file that cannot be tagged
+    // is filed as it came.
     bool start(std::string address, const DownloadPaths& paths, DownloadLimits limits = {}, std::string tag = {});
 
     const DownloadPaths& paths() const;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,11 +149,7 @@ int fillFolder(std::string_view gbkSourceFolder, std::string_view gbkTargetFolde
     const std::size_t slash = target->rfind('/');
     const std::string above = slash == std::string::npos ? "." : slash == 0 ? "/" : target->substr(0, slash);
     const std::string staging = *target + std::string(kFillStagingSuffix);
-    if (!targetThere) {
-        std::string_view folder = gbkTargetFolder;
-        while (!folder.empty() && endsWithSeparator(folder)) folder.remove_suffix(1);
-        createFolders(parentFolder(folder));
-    }
+    if (!targetThere) createFolders(parentFolder(withoutTrailingSeparators(gbkTargetFolder)));
     const OwnedFd stagingFd = clearStaging(staging) && ::mkdir(staging.c_str(), 0777) == 0 ? openOwnStaging(staging)
                                                                                            : OwnedFd(-1);
     if (stagingFd.fd < 0) {
@@ -177,19 +174,25 @@ int fillFolder(std::string_view gbkSourceFolder, std::string_view gbkTargetFolde
     }
     int copied = 0;
     std::vector<std::string> unmoved;
-    if ((targetThere || createFolders(gbkTargetFolder)) && !refused()) {
+    // Each copy moves into the folder held open from here on: one put at its name meanwhile
+    // gets none of them.
+    const std::optional<HeldFolder> held =
+        (targetThere || createFolders(gbkTargetFolder)) && !refused() ? HeldFolder::open(gbkTargetFolder) : std::nullopt;
+    struct stat heldStat {};
+    if (held && (::fstat(held->fd(), &heldStat) != 0 || heldStat.st_uid != ::geteuid())) {
+        setLastFileError(EACCES);
+    } else if (held) {
         for (const std::string& name : copies) {
             const std::string utf8Name = *systemPath(name);
-            const std::string to = *target + "/" + utf8Name;
-            if (::renameat2(stagingFd.fd, utf8Name.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+            if (::renameat2(stagingFd.fd, utf8Name.c_str(), held->fd(), utf8Name.c_str(), RENAME_NOREPLACE) == 0) {
                 ++copied;
             } else if (noReplaceNotOffered(errno)) {
                 unmoved.push_back(name);
             }
         }
-        syncFolder(*target);
+        syncFolder(systemPath(held->path()).value_or(*target));
         // A file system without such a rename takes each copy the safe way on its own.
-        if (!unmoved.empty()) copied += copyOneByOne(gbkSourceFolder, gbkTargetFolder, unmoved);
+        if (!unmoved.empty()) copied += copyOneByOne(gbkSourceFolder, held->path(), unmoved);
     }
     clearStaging(staging);
     return copied;

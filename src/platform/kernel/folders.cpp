@@ -1,8 +1,10 @@
 #include "platform/kernel/folders.h"
 
 #include "platform/kernel/files.h"
+#include "platform/kernel/openfile.h"
 #include "platform/kernel/paths.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,12 +92,55 @@ std::string userDataFolder(std::string_view utf8Name) {
 }
 
 bool isForeignFolder(std::string_view gbkFolder) {
-    std::string_view folder = gbkFolder;
-    while (folder.size() > 1 && endsWithSeparator(folder)) folder.remove_suffix(1);
+    const std::string_view folder = withoutTrailingSeparators(gbkFolder);
     if (isForeignLink(folder)) return true;
     const auto path = systemPath(folder);
     struct stat st {};
     return path && !path->empty() && ::stat(path->c_str(), &st) == 0 && st.st_uid != ::geteuid();
+}
+
+std::optional<HeldFolder> HeldFolder::open(std::string_view gbkFolder) {
+    const std::string_view folder = withoutTrailingSeparators(gbkFolder);
+    const auto path = systemPath(folder);
+    if (!path || path->empty()) {
+        setLastFileError(EINVAL);
+        return std::nullopt;
+    }
+    const int fd = ::open(path->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        setLastFileError(errno);
+        return std::nullopt;
+    }
+    HeldFolder held(fd, withTrailingSeparator(folder));
+    // Looked at once it is open: a link of another user's there now, or one that stood there
+    // for the open and was taken away again, leaves at the name another folder than the one held.
+    struct stat opened {}, named {};
+    if (isForeignLink(folder) || ::fstat(fd, &opened) != 0 || ::stat(path->c_str(), &named) != 0 ||
+        opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+        setLastFileError(EACCES);
+        return std::nullopt;
+    }
+    const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd);
+    if (::fstatat(AT_FDCWD, byDescriptor.c_str(), &named, 0) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino)
+        held.path_ = byDescriptor + "/";
+    return held;
+}
+
+HeldFolder::HeldFolder(HeldFolder&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
+
+HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        path_ = std::move(other.path_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+HeldFolder::~HeldFolder() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 std::string tempFolder() {

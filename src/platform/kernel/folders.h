@@ -1,6 +1,7 @@
 // Well-known folders and the current directory, as GBK text.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,36 @@ void setRunDirectory(std::string_view gbkFolder);
 // data folder could aim it at any folder of this user's), or a folder another user owns.
 // This user's own links are followed; a path that holds nothing is no refusal.
 bool isForeignFolder(std::string_view gbkFolder);
+
+// A folder held open for what is written into it over a while (a download). path() names it
+// through the descriptor (/proc/self/fd/N/), so a link put at the folder's name or on its way
+// after the open changes nothing of where a file function given that path reads or writes.
+class HeldFolder {
+public:
+    // Opens the folder, following this user's links. Nothing, with EACCES for lastFileError
+    // (files.h), where it is reached through a link another user owns (isForeignLink), even
+    // one that stood there only while it was opened; nothing, with the system's reason, where
+    // it cannot be opened.
+    static std::optional<HeldFolder> open(std::string_view gbkFolder);
+
+    HeldFolder(HeldFolder&& other) noexcept;
+    HeldFolder& operator=(HeldFolder&& other) noexcept;
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    ~HeldFolder();
+
+    // The folder's path for the file functions, ending in a separator. Where the system has no
+    // /proc to name a descriptor by, the name it was opened by.
+    const std::string& path() const { return path_; }
+    // The descriptor itself (O_PATH), for the *at calls.
+    int fd() const { return fd_; }
+
+private:
+    HeldFolder(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+
+    int fd_ = -1;
+    std::string path_;
+};
 
 // GetTempPathA: $TMPDIR or /tmp, ending in a separator.
 std::string tempFolder();

@@ -77,6 +77,11 @@ std::string withTrailingSeparator(std::string_view gbkPath) {
     return out;
 }
 
+std::string_view withoutTrailingSeparators(std::string_view gbkPath) {
+    while (gbkPath.size() > 1 && endsWithSeparator(gbkPath)) gbkPath.remove_suffix(1);
+    return gbkPath;
+}
+
 std::string parentFolder(std::string_view gbkPath) {
     std::size_t last = std::string_view::npos;
     forEachCharacter(gbkPath, [&](std::size_t i) {

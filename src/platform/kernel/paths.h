@@ -40,6 +40,9 @@ bool endsWithSeparator(std::string_view gbkPath);
 // byte wherever the text goes next.
 std::string withTrailingSeparator(std::string_view gbkPath);
 
+// The text without the separators it ends in, a lone "/" or "\" kept ("a\b\" -> "a\b").
+std::string_view withoutTrailingSeparators(std::string_view gbkPath);
+
 // Folder part of a path without the final separator ("a\b\c.mp3" -> "a\b"); empty when
 // there is no separator.
 std::string parentFolder(std::string_view gbkPath);

@@ -126,6 +126,43 @@ TEST_F(RangedDownloadTest, AFolderThatIsAnotherUsersLinkGetsNothing) {
     forgetSaveFailuresForTesting();
 }
 
+// The same link put in the sound folder's place while the download runs: from the asking to
+// the filing everything goes into the folder that was there at the start, and nothing
+// through the link.
+TEST_F(RangedDownloadTest, ALinkPutInTheFoldersPlaceMeanwhileGetsNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the super-user gives a link to another user";
+    const std::string documents = folder_.path() + "/Documents";
+    std::filesystem::create_directories(documents);
+    ASSERT_TRUE(platform::writeWholeFile(documents + "/notes.txt", "the user's own"));
+    const std::string sounds = folder_.path() + "/mp3cf", movedAway = folder_.path() + "/mp3cf-moved";
+    std::filesystem::create_directories(sounds);
+    paths_.dir = sounds + "/";
+    DownloadTag fields;
+    fields.title = "鼓声";
+    const std::string tag = buildId3Tag(fields);
+    for (const bool tagged : {false, true}) {
+        SCOPED_TRACE(tagged ? "tagged" : "as it came");
+        site_.serveSound("/mp3/drum.mp3", sound_, Serving::Held);
+        const std::size_t asked = site_.requests().size();
+        RangedDownload download;
+        ASSERT_TRUE(download.start(kAddress, paths_, {}, tagged ? tag : std::string()));
+        ASSERT_TRUE(site_.waitForRequests(asked + 1));
+        std::filesystem::rename(sounds, movedAway);
+        std::filesystem::create_directory_symlink(documents, sounds);
+        ASSERT_EQ(::lchown(sounds.c_str(), 65534, 65534), 0);
+        site_.releaseHeld();
+        ASSERT_TRUE(waitThreadPumping(download.thread(), 20000)) << "the worker never ended";
+
+        EXPECT_EQ(download.end(), DownloadEnd::Complete);
+        EXPECT_EQ(namesIn(documents), std::set<std::string>{"notes.txt"});
+        EXPECT_EQ(namesIn(movedAway), std::set<std::string>{"鼓声.MP3"});
+        EXPECT_TRUE(platform::readWholeFile(movedAway + "/鼓声.MP3") == (tagged ? tag + sound_ : sound_));
+        std::filesystem::remove(sounds);
+        std::filesystem::rename(movedAway, sounds);
+        ASSERT_TRUE(platform::deleteFile(sounds + "/鼓声.MP3"));
+    }
+}
+
 TEST_F(RangedDownloadTest, ResumeAppendsTheRestWhenTheServerAnswersTheRange) {
     site_.serveSound("/mp3/drum.mp3", sound_);
     leaveTemp(sound_.substr(0, 20480));

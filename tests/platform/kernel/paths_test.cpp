@@ -54,6 +54,8 @@ TEST(Paths, SeparatorTestsIgnoreTrailBytes) {
         EXPECT_EQ(withSeparator, withTrailingSeparator(cut.substr(0, cut.size() - 1)));
     }
     EXPECT_EQ(withTrailingSeparator("\x81"), "");
+    EXPECT_EQ(withoutTrailingSeparators(folder + "\\/"), folder) << "the trail byte 5C stays";
+    EXPECT_EQ(withoutTrailingSeparators("/"), "/");
     EXPECT_EQ(parentFolder(folder + "\\x.mp3"), folder);
     EXPECT_EQ(parentFolder("/x.mp3"), "/");
     EXPECT_EQ(toSlashes("\\a\\" + kTrail5C + "\\b/c"), "/a/" + kTrail5C + "/b/c") << "the trail byte 5C stays";
