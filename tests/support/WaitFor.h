@@ -7,7 +7,9 @@
 
 namespace sxtest {
 
-// Polls until the condition holds; false when `timeoutMs` real milliseconds pass first.
+// Polls until the condition holds, looking every 2 ms; false after timeoutMs / 2 looks. A
+// condition quick to look at ends it in about `timeoutMs` real milliseconds; one that takes a
+// while of its own stretches it (waitWithin keeps to the clock).
 inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
     for (int waited = 0; waited < timeoutMs; waited += 2) {
         if (condition()) return true;

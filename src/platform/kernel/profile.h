@@ -77,7 +77,6 @@ public:
 
     std::optional<std::string> value(std::string_view section, std::string_view key,
                                      std::size_t bufferSize = kProfileBufferSize) const;
-    const std::string& bytes() const { return bytes_; }
 
 private:
     struct Section {

@@ -227,7 +227,6 @@ TEST(ProfileIndex, ReadsAsTheScanOfTheWholeFile) {
     for (const AwkwardFile& file : kAwkwardFiles) {
         SCOPED_TRACE(file.name);
         const ProfileIndex index(file.bytes);
-        EXPECT_EQ(index.bytes(), file.bytes);
         for (const std::size_t buffer : {kProfileBufferSize, std::size_t{3}, std::size_t{1}, std::size_t{0}}) {
             const std::vector<std::optional<std::string>> inOnePass = profileValues(file.bytes, asked, buffer);
             ASSERT_EQ(inOnePass.size(), asked.size());

@@ -172,17 +172,7 @@ TEST_F(X11Hotkeys, AKeyGivenTheSymbolsLaterPlaysTheHotkey) {
     if (!x11Ready()) return;
     const int id = RegisterHotkey(window, HOTKEY_CTRL, VK_DOWN);
     ASSERT_NE(id, 0);
-    int min = 0, max = 0, perCode = 0;
-    XDisplayKeycodes(probe, &min, &max);
-    KeySym* map = XGetKeyboardMapping(probe, static_cast<KeyCode>(min), max - min + 1, &perCode);
-    ASSERT_NE(map, nullptr);
-    KeyCode free = 0;
-    for (int code = max; code >= min && !free; --code) {
-        bool empty = true;
-        for (int i = 0; i < perCode && empty; ++i) empty = map[(code - min) * perCode + i] == NoSymbol;
-        if (empty) free = static_cast<KeyCode>(code);
-    }
-    XFree(map);
+    const KeyCode free = x11test::spareKeycode(probe);
     ASSERT_NE(free, 0) << "no keycode free";
     KeySym keypad[] = {XK_KP_Down, XK_KP_2};
     XChangeKeyboardMapping(probe, free, 2, keypad, 1);

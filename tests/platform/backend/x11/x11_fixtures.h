@@ -131,21 +131,29 @@ inline Display* grabCtrlKeyElsewhere(Display* dpy, KeySym key) {
     return other;
 }
 
+// A keycode the server's keyboard map leaves empty, for keysyms of the test's choosing; 0
+// when none is.
+inline KeyCode spareKeycode(Display* dpy) {
+    int low = 0, high = 0, perCode = 0;
+    XDisplayKeycodes(dpy, &low, &high);
+    KeySym* map = XGetKeyboardMapping(dpy, static_cast<KeyCode>(low), high - low + 1, &perCode);
+    if (!map) return 0;
+    KeyCode spare = 0;
+    for (int code = high; code >= low && !spare; --code) {
+        bool empty = true;
+        for (int i = 0; i < perCode && empty; ++i) empty = map[(code - low) * perCode + i] == NoSymbol;
+        if (empty) spare = static_cast<KeyCode>(code);
+    }
+    XFree(map);
+    return spare;
+}
+
 // The keycode of a keysym on the server's keyboard. A keysym the keyboard lacks (keypad
 // Space on the usual map) is given to the highest keycode without symbols, as a user's
 // keyboard map would give it; 0 when no keycode is free.
 inline KeyCode keycodeOf(Display* dpy, KeySym sym) {
     if (const KeyCode code = XKeysymToKeycode(dpy, sym)) return code;
-    int min = 0, max = 0, perCode = 0;
-    XDisplayKeycodes(dpy, &min, &max);
-    KeySym* map = XGetKeyboardMapping(dpy, static_cast<KeyCode>(min), max - min + 1, &perCode);
-    KeyCode free = 0;
-    for (int code = max; code >= min && !free && map; --code) {
-        bool empty = true;
-        for (int i = 0; i < perCode && empty; ++i) empty = map[(code - min) * perCode + i] == NoSymbol;
-        if (empty) free = static_cast<KeyCode>(code);
-    }
-    if (map) XFree(map);
+    const KeyCode free = spareKeycode(dpy);
     if (!free) return 0;
     KeySym one[] = {sym};
     XChangeKeyboardMapping(dpy, free, 1, one, 1);
@@ -171,21 +179,6 @@ inline std::string redBmp() {
         b += std::string(2, '\0');                                       // rows end on 4 bytes
     }
     return b;
-}
-
-// A keycode the server's keyboard map leaves empty, for keysyms of the test's choosing.
-inline KeyCode spareKeycode(Display* dpy) {
-    int low = 0, high = 0, perCode = 0;
-    XDisplayKeycodes(dpy, &low, &high);
-    KeySym* map = XGetKeyboardMapping(dpy, static_cast<KeyCode>(low), high - low + 1, &perCode);
-    KeyCode spare = 0;
-    for (int code = high; code >= low && !spare; --code) {
-        bool empty = true;
-        for (int i = 0; i < perCode; ++i) empty = empty && map[(code - low) * perCode + i] == NoSymbol;
-        if (empty) spare = static_cast<KeyCode>(code);
-    }
-    XFree(map);
-    return spare;
 }
 
 }  // namespace x11test
