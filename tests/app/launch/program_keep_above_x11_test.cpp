@@ -1,9 +1,10 @@
 // The board always on top with close to tray on, under each window manager with a tray
 // (trayer), through each way a user sends it from the screen and brings it back: the close
 // button and the tray icon, the mini window and its return button, the minimise button and
-// the tray icon. It comes back always on top: its window carries _NET_WM_STATE_ABOVE (where the
-// manager keeps that state: i3 keeps none, its floating board is above tiled windows anyway),
-// and another program's window activated over it leaves it in front. Screens are saved as
+// the tray icon, the close or the minimise button and a second start. It comes back always
+// on top: its window carries _NET_WM_STATE_ABOVE (where the manager keeps that state: i3 keeps
+// none, its floating board is above tiled windows anyway), and another program's window
+// activated over it leaves it in front. Screens are saved as
 // artifacts/program_keep_above_<manager>_<n>.png.
 #include <fstream>
 
@@ -100,10 +101,21 @@ TEST_P(ProgramKeepsAbove, TheBoardComesBackAlwaysOnTopFromTheTrayTheMiniWindowAn
         bool byIcon;  // the board leaves as an icon
         std::function<bool()> leave, back;
     };
+    // Where the board stands now: i3 places the mini window's board anew.
+    const auto toTray = [&] {
+        const Box at = onScreen(main);
+        return clickOn(main, at.left + kCloseX, at.top + kCloseY) && sxtest::waitFor([&] { return !viewable(main); }, 15000);
+    };
+    const auto minimise = [&] {
+        return clickTitleItem(main, kMinimiseItemX) &&
+               sxtest::waitFor([&] { return iconic(main); }, 15000);  // mutter keeps an icon mapped
+    };
+    const auto secondStart = [&] {
+        startAgain();
+        return !HasFatalFailure();
+    };
     const Way ways[] = {
-        {"the close button and the tray icon", false,
-         [&] { return clickOn(main, board.left + kCloseX, board.top + kCloseY) && sxtest::waitFor([&] { return !viewable(main); }, 15000); },
-         [&] { return clickCentre(trayIcon()); }},
+        {"the close button and the tray icon", false, toTray, [&] { return clickCentre(trayIcon()); }},
         {"the mini window and its return button", false,
          [&] { return clickTitleItem(main, kMiniItemX) && miniWindow(main) && !viewable(main); },
          [&] {
@@ -111,12 +123,9 @@ TEST_P(ProgramKeepsAbove, TheBoardComesBackAlwaysOnTopFromTheTrayTheMiniWindowAn
              const Box at = onScreen(mini);
              return mini && clickOn(mini, at.left + kReturnX, at.top + kReturnY);
          }},
-        {"the minimise button and the tray icon", true,
-         [&] {
-             return clickTitleItem(main, kMinimiseItemX) &&
-                    sxtest::waitFor([&] { return iconic(main); }, 15000);  // mutter keeps an icon mapped
-         },
-         [&] { return clickCentre(trayIcon()); }},
+        {"the minimise button and the tray icon", true, minimise, [&] { return clickCentre(trayIcon()); }},
+        {"the close button and a second start", false, toTray, secondStart},
+        {"the minimise button and a second start", true, minimise, secondStart},
     };
     int n = 0;
     ASSERT_TRUE(activateOther(white)) << "the white window took no keys; " << desktopState();
