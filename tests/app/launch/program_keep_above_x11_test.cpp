@@ -20,16 +20,19 @@ constexpr const char* kProgramTitle = "SonivexV6.0";
 // button, at the right end of its bar.
 constexpr int kMiniItemX = 586, kMinimiseItemX = 612, kTitleItemY = 16;
 constexpr int kReturnX = 346, kReturnY = 47;
+// An empty part of the title bar, between the search button and the skin item.
+constexpr int kDragX = 450;
 
 class ProgramKeepsAbove : public UnderWindowManager<ProgramDesktop> {
 protected:
     // i3 neither minimises windows nor keeps the always-on-top state.
     bool stacksByLayersAndIcons() const { return std::string(GetParam().name) != "i3"; }
 
-    void boardOnTopClosingToTray() {
+    // The board always on top, with `also` ("key=zhen") switched on beside it.
+    void boardOnTopWith(const std::string& also) {
         fs::create_directories(dataFolder());
         std::ofstream(dataFolder() / "qvdat.dll") << "[shifou]\r\nshouci=2016\r\n[chuangkou]\r\nzuiqian=zhen\r\n"
-                                                     "zzhijieguanbi=zhen\r\n";
+                                                  << also << "\r\n";
     }
     ::Window trayIcon() {
         ::Window icon = 0;
@@ -82,7 +85,7 @@ protected:
 };
 
 TEST_P(ProgramKeepsAbove, TheBoardComesBackAlwaysOnTopFromTheTrayTheMiniWindowAndAMinimise) {
-    boardOnTopClosingToTray();
+    boardOnTopWith("zzhijieguanbi=zhen");
     startProgram();
     const ::Window main = waitForMainWindow();
     ASSERT_TRUE(main) << "the main window never showed; " << desktopState();
@@ -150,6 +153,54 @@ TEST_P(ProgramKeepsAbove, TheBoardComesBackAlwaysOnTopFromTheTrayTheMiniWindowAn
         EXPECT_TRUE(boardInFrontAt(main, overlapX, overlapY)) << "the white window covers the board; " << desktopState();
         sxtest::saveScreenshot(dpy_, name + "_" + std::to_string(++n));
     }
+}
+
+// With "窗口停靠自动隐藏" on, the board dragged to the top of the screen hides above it once
+// the pointer leaves, and shows again when the pointer comes to the edge: it shows always on
+// top. The dock only moves the window. mutter, kwin and marco keep a window that its program
+// moves wholly on the screen: the dock hides nothing there.
+TEST_P(ProgramKeepsAbove, TheDockHidesAndShowsTheBoardAlwaysOnTop) {
+    const std::string manager = GetParam().name;
+    if (manager == "mutter" || manager == "kwin" || manager == "marco")
+        GTEST_SKIP() << manager << " keeps the board on the screen";
+    boardOnTopWith("kaobianyinchan=zhen");
+    startProgram();
+    const ::Window main = waitForMainWindow();
+    ASSERT_TRUE(main) << "the main window never showed; " << desktopState();
+    const Box board = placed(main);
+    ASSERT_TRUE(sxtest::waitFor([&] { return bandShown(board); }, 20000)) << "the home page never showed";
+    // Dragged by the empty part of its title bar, up past the screen's top.
+    const int grabX = board.left + kDragX, grabY = board.top + kTitleItemY;
+    pointerTo(grabX, grabY);
+    pause(200);
+    button(true);
+    for (int step = 1; step <= 10; ++step) {
+        pointerTo(grabX, grabY - (grabY + 20) * step / 10);
+        pause(30);
+    }
+    button(false);
+    ASSERT_TRUE(sxtest::waitFor([&] { return onScreen(main).top <= 1; }, 10000))
+        << "the board did not reach the top; " << desktopState();
+    const Box docked = onScreen(main);
+    // Another program's window across the board's right part, below the hidden board's edge.
+    OtherProgram other(desk_.display());
+    const ::Window white = other.open({docked.right - 200, 100, docked.right + 100, 300});
+    ASSERT_TRUE(white);
+    const int overlapX = docked.right - 100, overlapY = 200;
+
+    pointerTo(docked.right + 150, docked.bottom + 100);
+    ASSERT_TRUE(sxtest::waitFor([&] { return onScreen(main).bottom < docked.bottom / 2; }, 10000))
+        << "the board did not hide; " << desktopState();
+    ASSERT_TRUE(activateOther(white)) << "the white window took no keys; " << desktopState();
+    pointerTo((docked.left + docked.right) / 2, 0);
+    ASSERT_TRUE(sxtest::waitFor([&] { return onScreen(main).top == 0; }, 10000))
+        << "the board did not show at the edge; " << desktopState();
+    if (stacksByLayersAndIcons()) {
+        EXPECT_TRUE(carriesAbove(main)) << "without _NET_WM_STATE_ABOVE; " << desktopState();
+    }
+    pointerTo(overlapX, overlapY);
+    EXPECT_TRUE(boardInFrontAt(main, overlapX, overlapY)) << "the white window covers the board; " << desktopState();
+    sxtest::saveScreenshot(dpy_, std::string("program_keep_above_dock_") + GetParam().name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramKeepsAbove, ::testing::ValuesIn(sxtest::desktops::all()),
