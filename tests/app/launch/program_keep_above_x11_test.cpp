@@ -8,7 +8,8 @@
 // artifacts/program_keep_above_<manager>_<n>.png.
 #include <fstream>
 
-#include "program_desktop.h"
+#include "app/core/SoundBoardFile.h"
+#include "program_hotkey_box.h"
 
 namespace sonivex {
 namespace {
@@ -23,7 +24,7 @@ constexpr int kReturnX = 346, kReturnY = 47;
 // An empty part of the title bar, between the search button and the skin item.
 constexpr int kDragX = 450;
 
-class ProgramKeepsAbove : public UnderWindowManager<ProgramDesktop> {
+class ProgramKeepsAbove : public UnderWindowManager<HotkeyBoxDesktop> {
 protected:
     // i3 neither minimises windows nor keeps the always-on-top state.
     bool stacksByLayersAndIcons() const { return std::string(GetParam().name) != "i3"; }
@@ -72,12 +73,12 @@ protected:
         const std::vector<std::string> states = atomNames(main, "_NET_WM_STATE");
         return std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE") != states.end();
     }
-    // Whether the board is in front at a point where another program's window lies below it,
-    // in three looks 200 ms apart within 10 s: the manager done with what came before.
-    bool boardInFrontAt(::Window main, int x, int y) {
+    // Whether the window is in front at a point where another window lies below it, in three
+    // looks 200 ms apart within 10 s: the manager done with what came before.
+    bool inFrontAt(::Window xw, int x, int y) {
         int same = 0;
         return sxtest::waitWithin([&] {
-            same = topLevelAt(x, y) == topLevelOf(main) ? same + 1 : 0;
+            same = topLevelAt(x, y) == topLevelOf(xw) ? same + 1 : 0;
             if (same < 3) pause(200);
             return same >= 3;
         }, std::chrono::seconds(10));
@@ -132,7 +133,7 @@ TEST_P(ProgramKeepsAbove, TheBoardComesBackAlwaysOnTopFromTheTrayTheMiniWindowAn
     };
     int n = 0;
     ASSERT_TRUE(activateOther(white)) << "the white window took no keys; " << desktopState();
-    EXPECT_TRUE(boardInFrontAt(main, overlapX, overlapY)) << "not in front at start; " << desktopState();
+    EXPECT_TRUE(inFrontAt(main, overlapX, overlapY)) << "not in front at start; " << desktopState();
     for (const Way& way : ways) {
         if (way.byIcon && !stacksByLayersAndIcons()) continue;
         SCOPED_TRACE(way.name);
@@ -150,7 +151,7 @@ TEST_P(ProgramKeepsAbove, TheBoardComesBackAlwaysOnTopFromTheTrayTheMiniWindowAn
                 << "back without _NET_WM_STATE_ABOVE; " << desktopState();
         }
         ASSERT_TRUE(activateOther(white)) << "the white window took no keys; " << desktopState();
-        EXPECT_TRUE(boardInFrontAt(main, overlapX, overlapY)) << "the white window covers the board; " << desktopState();
+        EXPECT_TRUE(inFrontAt(main, overlapX, overlapY)) << "the white window covers the board; " << desktopState();
         sxtest::saveScreenshot(dpy_, name + "_" + std::to_string(++n));
     }
 }
@@ -199,8 +200,40 @@ TEST_P(ProgramKeepsAbove, TheDockHidesAndShowsTheBoardAlwaysOnTop) {
         EXPECT_TRUE(carriesAbove(main)) << "without _NET_WM_STATE_ABOVE; " << desktopState();
     }
     pointerTo(overlapX, overlapY);
-    EXPECT_TRUE(boardInFrontAt(main, overlapX, overlapY)) << "the white window covers the board; " << desktopState();
+    EXPECT_TRUE(inFrontAt(main, overlapX, overlapY)) << "the white window covers the board; " << desktopState();
     sxtest::saveScreenshot(dpy_, std::string("program_keep_above_dock_") + GetParam().name);
+}
+
+// The board sent to the tray and brought back while its hotkey box is up: the box stays over
+// the board, which comes back always on top, and the box still takes what is typed.
+TEST_P(ProgramKeepsAbove, ABoxUpStaysOverTheBoardThroughTheTray) {
+    boardOnTopWith("zzhijieguanbi=zhen");
+    const SoundRecord tile{"one", (dataFolder() / "one.mp3").string()};
+    ASSERT_TRUE(writeSoundBoardFile((dataFolder() / "datlieb1.dll").string(), {{"默认音效(0)", {}}, {"铃声(1)", {tile}}}));
+    std::ofstream(dataFolder() / "qvdat.dll", std::ios::app) << "[yinxia0]\r\nfenlei=2\r\n";
+    ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
+    ASSERT_TRUE(trayIcon()) << "no tray icon; " << desktopState();
+    const ::Window box = openHotkeyBox();
+    ASSERT_TRUE(box) << "no hotkey box; " << desktopState();
+    const int boxX = (box_.left + box_.right) / 2, boxY = (box_.top + box_.bottom) / 2;
+
+    ASSERT_TRUE(clickCentre(trayIcon())) << desktopState();
+    ASSERT_TRUE(sxtest::waitFor([&] { return !viewable(main_); }, 15000)) << "the board did not go; " << desktopState();
+    sxtest::saveScreenshot(dpy_, std::string("program_keep_above_box_") + GetParam().name + "_1");
+    ASSERT_TRUE(clickCentre(trayIcon())) << desktopState();
+    ASSERT_TRUE(sxtest::waitFor([&] { return viewable(main_) && !iconic(main_); }, 15000))
+        << "the board did not come back; " << desktopState();
+    EXPECT_TRUE(inFrontAt(box, boxX, boxY)) << "the board covers the box; " << desktopState();
+    if (stacksByLayersAndIcons()) {
+        EXPECT_TRUE(sxtest::waitFor([&] { return carriesAbove(main_); }, 10000))
+            << "back without _NET_WM_STATE_ABOVE; " << desktopState();
+    }
+    sxtest::saveScreenshot(dpy_, std::string("program_keep_above_box_") + GetParam().name + "_2");
+    ASSERT_TRUE(clickOn(box, box_.left + 40, box_.top + 150)) << "the box is covered; " << desktopState();
+    ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(box); }, 10000)) << "the box took no keys; " << desktopState();
+    const std::vector<unsigned long> before = field();
+    pressKey(XK_d, {XK_Control_L, XK_Shift_L});
+    EXPECT_TRUE(fieldShowsNew(before)) << "what was typed did not reach the box; " << desktopState();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramKeepsAbove, ::testing::ValuesIn(sxtest::desktops::all()),

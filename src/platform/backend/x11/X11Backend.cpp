@@ -267,6 +267,30 @@ void X11Backend::windowCreated(Hwnd hwnd, Rect rect, DWORD style, DWORD exStyle)
     windowStyle(hwnd, style, exStyle);
 }
 
+// A manager lets go of a withdrawn window's transients, and takes the window mapped again as a
+// new one, stacked over them: once it is mapped, its shown windows (a box) name it as their
+// owner again, so that the manager keeps them above it once more (openbox).
+void X11Backend::tellOwnedWindowsOwner(const Native& owner) {
+    for (auto& [h, n] : windows_)
+        if (const Window* w = win(n->hwnd); w && w->owner == owner.hwnd && n->mapped && !n->overrideRedirect)
+            XSetTransientForHint(dpy_, n->xw, owner.xw);
+}
+
+// Shown windows of the owner's (a box) that the stack has below it are raised over it, as
+// owned windows stay: a manager that keeps no transient over its owner puts an owner mapped
+// again over them (mutter, kwin).
+void X11Backend::raiseOwnedWindowsBelow(const Native& owner) {
+    std::vector<::Window> stack;  // the root's children, bottom first; read when needed
+    for (auto& [h, n] : windows_) {
+        const Window* w = win(n->hwnd);
+        if (!w || w->owner != owner.hwnd || !n->mapped || n->overrideRedirect || followsOwner(*n)) continue;
+        if (stack.empty()) stack = rootChildren();
+        const auto ownerAt = std::find(stack.begin(), stack.end(), owner.frame ? owner.frame : owner.xw);
+        const auto ownedAt = std::find(stack.begin(), stack.end(), n->frame ? n->frame : n->xw);
+        if (ownerAt != stack.end() && ownedAt < ownerAt) XRaiseWindow(dpy_, n->xw);
+    }
+}
+
 void X11Backend::attachInputMethod(::Window xw) {
     if (long imEvents = ime_->attach(xw)) XSelectInput(dpy_, xw, kWindowEvents | imEvents);
 }

@@ -215,6 +215,8 @@ private:
     bool followsOwner(const Native& n);
     bool ownerShows(const Native& n);
     void mapFollowersOf(const Native& owner);
+    void tellOwnedWindowsOwner(const Native& owner);
+    void raiseOwnedWindowsBelow(const Native& owner);
     void keepFollowersBelow(::Window owner);
     ::Window ownerXWindow(const Native& n);
     void cutFollowers();

@@ -69,6 +69,7 @@ bool X11Backend::followDesktop(XEvent& e) {
             if (e.xmap.window != n->xw) return false;
             n->mapped = true;
             mapFollowersOf(*n);
+            tellOwnedWindowsOwner(*n);
             // The first picture was the background for the map; exposures are put again.
             // Its shapes were set before a window manager took the window: they are told
             // again, so a manager that follows shape changes shapes its frame the same.

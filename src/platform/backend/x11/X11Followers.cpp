@@ -148,8 +148,12 @@ bool X11Backend::followRootChild(const XEvent& e) {
     // A window of ours the window manager did not frame is its own top-level; a follower
     // mapped or restacked on its own goes back below its owner.
     if (Native* n = native(child)) {
-        if (followsOwner(*n)) keepFollowersBelow(ownerXWindow(*n));
-        else if (n->parent == root_ && !n->overrideRedirect) keepFollowersBelow(n->xw);
+        if (followsOwner(*n)) {
+            keepFollowersBelow(ownerXWindow(*n));
+        } else if (n->parent == root_ && !n->overrideRedirect) {
+            keepFollowersBelow(n->xw);
+            raiseOwnedWindowsBelow(*n);
+        }
         return false;
     }
     ::Window displaced = 0;  // the owner of a follower that another window now stands directly on
@@ -160,6 +164,7 @@ bool X11Backend::followRootChild(const XEvent& e) {
                 activateOnceShown(*n);
             }
             keepFollowersBelow(n->xw);
+            raiseOwnedWindowsBelow(*n);
             return true;
         }
         if (e.type == ConfigureNotify && e.xconfigure.above && (n->frame ? n->frame : n->xw) == e.xconfigure.above &&
