@@ -205,7 +205,8 @@ TEST_P(ProgramKeepsAbove, TheDockHidesAndShowsTheBoardAlwaysOnTop) {
 }
 
 // The board sent to the tray and brought back while its hotkey box is up: the box stays over
-// the board, which comes back always on top, and the box still takes what is typed.
+// the board, which comes back always on top, and the box still takes what is typed. (A box
+// up when the board is minimised goes with it, answered as dismissed.)
 TEST_P(ProgramKeepsAbove, ABoxUpStaysOverTheBoardThroughTheTray) {
     boardOnTopWith("zzhijieguanbi=zhen");
     const SoundRecord tile{"one", (dataFolder() / "one.mp3").string()};
