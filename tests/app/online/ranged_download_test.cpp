@@ -19,6 +19,7 @@
 #include "platform/kernel/temp_folder.h"
 #include "platform/net/ConnectTo.h"
 #include "platform/win/win.h"
+#include "support/SmallFileSystem.h"
 #include "support/SoundSite.h"
 
 namespace sonivex {
@@ -160,6 +161,35 @@ TEST_F(RangedDownloadTest, ALinkPutInTheFoldersPlaceMeanwhileGetsNothing) {
         std::filesystem::remove(sounds);
         std::filesystem::rename(movedAway, sounds);
         ASSERT_TRUE(platform::deleteFile(sounds + "/鼓声.MP3"));
+    }
+}
+
+// A sound folder on a file system that takes nothing (mounted read-only, or full): the
+// download fails, and leaves nothing beside what the folder held.
+TEST_F(RangedDownloadTest, AFolderThatTakesNothingEndsTheDownloadFailed) {
+    const std::string big = soundBytes(200000);
+    site_.serveSound("/mp3/drum.mp3", big);
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "mounted read-only" : "full");
+        const testutil::SmallFileSystem disk(128);
+        if (!disk.mounted()) GTEST_SKIP() << "no right to mount a file system";
+        ASSERT_TRUE(platform::writeWholeFile(disk.path() + "/mine.mp3", "the user's own"));
+        if (readOnly) {
+            ASSERT_TRUE(disk.setReadOnly(true));
+        } else {
+            disk.fill();
+        }
+        paths_.dir = disk.path() + "/";
+        RangedDownload download;
+        ASSERT_TRUE(download.start(kAddress, paths_));
+        ASSERT_TRUE(waitThreadPumping(download.thread(), 20000)) << "the worker never ended";
+        EXPECT_EQ(download.end(), DownloadEnd::Failed);
+        const std::set<std::string> held = readOnly ? std::set<std::string>{"mine.mp3"}
+                                                    : std::set<std::string>{"mine.mp3", "filler"};
+        EXPECT_EQ(namesIn(disk.path()), held);
+        if (readOnly) {
+            ASSERT_TRUE(disk.setReadOnly(false));
+        }
     }
 }
 
