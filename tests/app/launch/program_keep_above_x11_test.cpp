@@ -123,8 +123,10 @@ TEST_P(ProgramKeepsAbove, TheBoardComesBackAlwaysOnTopFromTheTrayTheMiniWindowAn
         {"the mini window and its return button", false,
          [&] { return clickTitleItem(main, kMiniItemX) && miniWindow(main) && !viewable(main); },
          [&] {
+             // Where the manager put it as it asked: kwin shows a new window as a stub at the
+             // screen's corner first, and a click there misses the button.
              const ::Window mini = miniWindow(main);
-             const Box at = onScreen(mini);
+             const Box at = mini ? placed(mini) : Box{};
              return mini && clickOn(mini, at.left + kReturnX, at.top + kReturnY);
          }},
         {"the minimise button and the tray icon", true, minimise, [&] { return clickCentre(trayIcon()); }},
@@ -140,7 +142,7 @@ TEST_P(ProgramKeepsAbove, TheBoardComesBackAlwaysOnTopFromTheTrayTheMiniWindowAn
         ASSERT_TRUE(way.leave()) << "the board did not go; " << desktopState();
         ASSERT_TRUE(way.back()) << "nothing to click to bring it back; " << desktopState();
         ASSERT_TRUE(sxtest::waitFor([&] { return viewable(main) && !iconic(main); }, 15000))
-            << "the board did not come back";
+            << "the board did not come back; " << desktopState();
         // The board takes the keyboard as it comes back: the manager is done with that before
         // the other window is activated, or the board's own activation, read late, would take
         // the keyboard back from it.
