@@ -258,8 +258,10 @@ TEST_F(RangedDownloadTest, HostileAnswersLeaveNoHalfFile) {
             SCOPED_TRACE(resuming ? "resuming" : "fresh");
             if (resuming) leaveTemp(sound_.substr(0, 20480));
             RangedDownload download;
+            // A short wait for a byte only where the site falls silent: a loaded machine may
+            // leave a pause that long in any transfer.
             DownloadLimits limits;
-            limits.stallMs = 500;
+            if (c.serving == Serving::Stalls) limits.stallMs = 500;
             const DownloadEnd end = resuming ? c.resumed : c.fresh;
             ASSERT_EQ(run(download, limits), end);
             if (end == DownloadEnd::Complete) {
