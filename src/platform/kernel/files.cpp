@@ -3,6 +3,7 @@
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/openfile.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/uniquefd.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -473,46 +474,57 @@ bool setMode(int fd, unsigned mode) {
     return ::fchmod(fd, static_cast<mode_t>(mode)) == 0 || errno == ENOSYS || errno == EOPNOTSUPP;
 }
 
-// Whether the name still holds the file open at fd: a name in a folder others can write may
-// have been given to another file meanwhile, which is not this program's to remove.
-bool nameHolds(const std::string& path, int fd) {
-    struct stat atName {}, held {};
-    return ::lstat(path.c_str(), &atName) == 0 && ::fstat(fd, &held) == 0 && atName.st_dev == held.st_dev &&
-           atName.st_ino == held.st_ino;
+}  // namespace
+
+int renameOverClaim(int fromFolder, const char* fromName, int toFolder, const char* toName) {
+    UniqueFd claim(::openat(toFolder, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!claim) return errno;
+    struct stat claimed {}, atName {};
+    int error = 0;
+    if (::fstat(claim.get(), &claimed) != 0) {
+        error = errno;
+    } else if (::fstatat(toFolder, toName, &atName, AT_SYMLINK_NOFOLLOW) != 0 || atName.st_dev != claimed.st_dev ||
+               atName.st_ino != claimed.st_ino) {
+        // Another file took the name since it was claimed (a folder others can write): not ours.
+        return EEXIST;
+    } else if (::renameat(fromFolder, fromName, toFolder, toName) == 0) {
+        return 0;
+    } else {
+        error = errno;
+    }
+    if (::fstatat(toFolder, toName, &atName, AT_SYMLINK_NOFOLLOW) == 0 && atName.st_dev == claimed.st_dev &&
+        atName.st_ino == claimed.st_ino)
+        ::unlinkat(toFolder, toName, 0);
+    return error;
 }
 
-// The last road: the name made with O_EXCL, so that it fails on anything standing there, a
-// link included, and the finished bytes copied into it and flushed. Meanwhile a reader of the
-// name sees the file grow to its whole length; a failure part way removes the file this made
-// (and nothing that took the name since), a crash leaves it short at a name that was free.
-// 0 or the error number.
-int copyToFreeName(const std::string& temp, const std::string& target, unsigned mode) {
-    Fd source(::open(temp.c_str(), O_RDONLY | O_CLOEXEC));
-    if (source.fd < 0) return errno;
-    Fd copy(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (copy.fd < 0) return errno;
-    int error = 0;
-    const auto bytes = readAll(source.fd);
-    if (!bytes) error = errno;
-    if (error == 0 && !writeAllToFd(copy.fd, *bytes)) error = errno != 0 ? errno : EIO;
-    if (error == 0 && !setMode(copy.fd, mode)) error = errno;
-    if (error == 0 && ::fsync(copy.fd) != 0) error = errno;
-    if (error == 0) return 0;
-    if (nameHolds(target, copy.fd)) ::unlink(target.c_str());
+namespace {
+
+// The last road, where the file system makes no second name and has no rename that replaces
+// nothing: the name claimed, the finished file renamed over the claim (renameOverClaim). 0 or
+// the error number; `moved` where the file took the name.
+int claimFreeName(const std::string& temp, const std::string& target, bool& moved) {
+    const auto [tempFolder, tempName] = splitPath(temp);
+    const auto [targetFolder, targetName] = splitPath(target);
+    const UniqueFd from(::open(tempFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd to(::open(targetFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!from || !to) return errno;
+    const int error = renameOverClaim(from.get(), tempName.c_str(), to.get(), targetName.c_str());
+    moved = error == 0;
     return error;
 }
 
 // Gives the flushed file at `temp` the free name `target`: a second name where the file
-// system makes one, else the rename that replaces nothing (then `moved`), else a copy. 0 or
+// system makes one, else the rename that replaces nothing, else over a claim (then `moved`). 0 or
 // the error number (EEXIST for a name that holds anything).
-int nameAtFreeName(const std::string& temp, const std::string& target, unsigned mode, bool& moved) {
+int nameAtFreeName(const std::string& temp, const std::string& target, bool& moved) {
     moved = false;
     const int linkError = linkName(temp.c_str(), target.c_str());
     if (!notOffered(linkError)) return linkError;
     const int renameError = renameNoReplace(temp.c_str(), target.c_str());
     moved = renameError == 0;
     if (!renameFlagNotOffered(renameError)) return renameError;
-    return copyToFreeName(temp, target, mode);
+    return claimFreeName(temp, target, moved);
 }
 
 }  // namespace
@@ -541,7 +553,7 @@ bool FileReplacement::commit(bool keepExisting, const std::function<bool()>& bef
     // A free name only: a name that is taken fails it, and the temporary file then goes.
     bool moved = false;
     const bool named = written && closed && error == 0 &&
-                       (keepExisting ? (error = nameAtFreeName(temp_, target_, mode_, moved)) == 0
+                       (keepExisting ? (error = nameAtFreeName(temp_, target_, moved)) == 0
                                      : (moved = step(::rename(temp_.c_str(), target_.c_str()) == 0)));
     if (moved) temp_.clear();
     discard();

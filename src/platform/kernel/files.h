@@ -63,9 +63,9 @@ bool writeWholeFile(std::string_view gbkPath, std::string_view bytes);
 // usual mode when none): a name that holds anything, a link (dangling or not) included,
 // fails with EEXIST and is neither replaced nor followed. On a file system that makes no
 // second names (link(2): vfat, exFAT, many network and FUSE mounts) the finished file takes
-// the name by a rename that replaces nothing, and where that is not offered either, by a copy
-// into the name made with O_EXCL: a reader then sees it grow to its whole length, and a
-// failure part way takes away the file made and nothing else.
+// the name by a rename that replaces nothing, and where that is not offered either, by a rename
+// over an empty file that claimed the name (renameOverClaim, openfile.h): a reader sees nothing,
+// the empty claim or the whole file, never a part of it.
 bool writeNewFile(std::string_view gbkPath, std::string_view bytes, std::optional<unsigned> mode = std::nullopt);
 
 // Whether a write of the path would have to follow a link that another user owns: the

@@ -25,6 +25,16 @@ bool writeAllToFd(int fd, std::string_view bytes);
 // followed.
 std::optional<std::string> ownLinkTarget(const std::string& utf8Path);
 
+// Gives the finished file `fromName` of the folder `fromFolder` the free name `toName` in
+// `toFolder` where the file system neither makes a second name nor renames without replacing
+// (vfat through FUSE): the name is claimed by an empty file made with O_CREAT|O_EXCL|O_NOFOLLOW,
+// then the file is renamed over the claim while the name still holds it (its device and inode).
+// A reader sees nothing, the empty claim or the whole file; a cut-off leaves at most the empty
+// claim, of this user's, at a name that was free. 0 or the error number (EEXIST where the name
+// holds anything, or was taken from the claim); on failure the claim goes where it is still the
+// claim, and the file stays where it was. The folders are descriptors (O_PATH will do).
+int renameOverClaim(int fromFolder, const char* fromName, int toFolder, const char* toName);
+
 // Keeps the error number for lastFileError (files.h) when the kernel's file code fails.
 void setLastFileError(int error);
 
