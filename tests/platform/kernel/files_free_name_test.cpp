@@ -107,18 +107,20 @@ INSTANTIATE_TEST_SUITE_P(
                       FileSystemKind{"NeitherCallKnown", ENOSYS, ENOSYS}),
     [](const ::testing::TestParamInfo<FileSystemKind>& info) { return std::string(info.param.name); });
 
-// The last road copies into a name it made: a disk that fills part way takes away that file
-// and the temporary one, and nothing else, and tells why.
-TEST(FreeNameFullDisk, ACopyCutShortLeavesNoFileBehind) {
+// The last road renames the finished file over the claim it made: the file is on the disk
+// once, so a disk with room for it and not for a copy of it takes it whole; one with no room
+// for it at all leaves nothing behind, the claim included, and tells why.
+TEST(FreeNameFullDisk, TheFileTakesItsNameWholeWithRoomForItOnce) {
     testutil::SmallFileSystem disk(64);
     if (!disk.mounted()) GTEST_SKIP() << "no right to mount a file system";
     const NamingRefusal refusal(EPERM, EINVAL);
-    const std::string bytes(40 * 1024, 'b');  // room for the temporary file, not for its copy
-    EXPECT_FALSE(writeNewFile(disk.path() + "\\kept.dll", bytes));
+    const std::string bytes(40 * 1024, 'b');  // room for the file, not for a second copy of it
+    ASSERT_TRUE(writeNewFile(disk.path() + "\\kept.dll", bytes)) << std::strerror(lastFileError());
+    EXPECT_EQ(readWholeFile(disk.path() + "\\kept.dll").value_or(""), bytes);
+    EXPECT_EQ(entriesOf(disk.path()), std::vector<std::string>{"kept.dll"});
+    EXPECT_FALSE(writeNewFile(disk.path() + "\\more.dll", std::string(40 * 1024, 'c')));
     EXPECT_EQ(lastFileError(), ENOSPC);
-    EXPECT_TRUE(entriesOf(disk.path()).empty()) << "a file was left";
-    ASSERT_TRUE(writeNewFile(disk.path() + "\\kept.dll", "small"));
-    EXPECT_EQ(readWholeFile(disk.path() + "\\kept.dll").value_or(""), "small");
+    EXPECT_EQ(entriesOf(disk.path()), std::vector<std::string>{"kept.dll"}) << "a file was left";
 }
 
 // The same on a real vfat: no seam, the file system refuses by itself.
