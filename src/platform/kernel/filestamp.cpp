@@ -52,13 +52,15 @@ std::optional<FileStamp> fileStampOf(int fd) {
     return stampOf(st);
 }
 
-std::optional<FileStamp> settledStamp(const std::optional<FileStamp>& stamp, std::int64_t nowNs, std::int64_t settledMs) {
-    if (!stamp) return std::nullopt;
-    // Times in whole seconds come from a clock that cannot tell two writes of one step apart
-    // (FAT keeps two-second steps, many network mounts whole seconds): two writes a moment
-    // apart leave the same stamp however long after it is asked. Only the bytes tell there.
+bool coarseStamp(const FileStamp& stamp) {
     constexpr std::int64_t kSecond = 1000000000;
-    if (stamp->modifiedNs % kSecond == 0 && stamp->changedNs % kSecond == 0) return std::nullopt;
+    return stamp.modifiedNs % kSecond == 0 && stamp.changedNs % kSecond == 0;
+}
+
+std::optional<FileStamp> settledStamp(const std::optional<FileStamp>& stamp, std::int64_t nowNs, std::int64_t settledMs) {
+    // A clock that cannot tell two writes of one step apart leaves the same stamp however long
+    // after it is asked: only the bytes tell there.
+    if (!stamp || coarseStamp(*stamp)) return std::nullopt;
     // A time set ahead of the clock (a copy that kept its times) counts by the later of both.
     const std::int64_t latest = std::max(stamp->modifiedNs, stamp->changedNs);
     if (nowNs - latest < settledMs * 1000000) return std::nullopt;

@@ -37,6 +37,11 @@ std::optional<FileStamp> fileStamp(std::string_view gbkPath);
 // The stamp of the file open at the descriptor; nothing when it cannot be asked.
 std::optional<FileStamp> fileStampOf(int fd);
 
+// Whether the stamp's times come from a clock of whole or two-second steps (FAT, many network
+// mounts): both the change and the modification in whole seconds. Two writes within one step
+// leave such a stamp as it was, so that an equal stamp does not say the file is unchanged.
+bool coarseStamp(const FileStamp& stamp);
+
 // The stamp, when its change lies at least `settledMs` behind the wall clock's `nowNs` and
 // its times count below the second: no later write can give a file that carries it the same
 // times. Times in whole seconds (both the change and the modification) come from a clock of

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/board/ListFiles.h"
 #include "app/core/ListBytes.h"
@@ -59,7 +60,10 @@ protected:
         if (!fat_->mounted()) GTEST_SKIP() << "no vfat to mount (mkfs.vfat, fusefat, /dev/fuse)";
         folder_ = fat_->path();
     }
-    void TearDown() override { forgetSaveFailuresForTesting(); }
+    void TearDown() override {
+        platform::setBeforeRenameForTesting(nullptr);
+        forgetSaveFailuresForTesting();
+    }
     std::string path(const char* name) const { return folder_ + "/" + name; }
     std::vector<std::string> outsideVersions(const std::string& of) const {
         std::vector<std::string> found;
@@ -113,6 +117,27 @@ TEST_P(OnFat, AListChangedWithinTheClocksStepIsKeptBesideIt) {
     const ListFileCommit again = commitListFile(board, listBlocks("{C\r\n}\r\n"), false);
     ASSERT_TRUE(again.saved);
     EXPECT_TRUE(again.kept.empty());
+}
+
+// Another program's change in place within the clock's step that lands while the save writes,
+// just before its rename: kept beside the file as well.
+TEST_P(OnFat, AListChangedWithinTheClocksStepWhileTheSaveWritesIsKeptBesideIt) {
+    const std::string board = path("datlieb1.dll");
+    const std::time_t step = anHourAgo();
+    ASSERT_NO_FATAL_FAILURE(writeInPlace(board, "{A\r\n}\r\n", step));
+    ASSERT_EQ(readListFile(board), "{A\r\n}\r\n");
+    bool landed = false;
+    platform::setBeforeRenameForTesting([&](const std::string& target) {
+        if (target != board || std::exchange(landed, true)) return;
+        writeInPlace(board, "{L\r\n}\r\n", step);
+    });
+    const ListFileCommit result = commitListFile(board, listBlocks("{B\r\n}\r\n"), false);
+    platform::setBeforeRenameForTesting(nullptr);
+    ASSERT_TRUE(landed);
+    ASSERT_TRUE(result.saved) << std::strerror(result.error);
+    ASSERT_EQ(result.kept.size(), 1u) << "the other program's version was dropped unseen";
+    EXPECT_EQ(platform::readWholeFile(result.kept[0]), "{L\r\n}\r\n");
+    EXPECT_EQ(platform::readWholeFile(board), "{B\r\n}\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, OnFat, ::testing::ValuesIn(kFolders),
