@@ -265,7 +265,9 @@ bool clearStaging(int parent, const std::string& name) {
 // found in it is made again, into the folder held.
 int settleRenamedStaging(std::string_view source, int parent, const std::string& name, int staging,
                          const std::vector<Copy>& copies) {
-    ::fsync(parent);
+    // The walk holds the folder for lookups only (O_PATH): it is opened again to be flushed.
+    const UniqueFd parentToFlush(::openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parentToFlush) ::fsync(parentToFlush.get());
     if (idAt(parent, name) != idOf(staging)) {
         setLastFileError(EACCES);
         return 0;
