@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -123,10 +124,31 @@ std::optional<FileId> cutCopy(int target, const std::string& name, std::string_v
     return FileId{st.st_dev, st.st_ino};
 }
 
+// Removes what a fill cut off in the target itself left (the staging folder refused): this
+// user's regular files in the program's temporary form for a shipped name.
+void removeCutTemporaries(int target, const std::vector<FoundEntry>& shipped) {
+    std::set<std::string, std::less<>> names;
+    for (const FoundEntry& entry : shipped)
+        if (const auto utf8Name = systemPath(entry.name)) names.insert(*utf8Name);
+    DIR* listing = ::fdopendir(::fcntl(target, F_DUPFD_CLOEXEC, 0));
+    if (listing == nullptr) return;
+    constexpr std::size_t kRandom = 6;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (!isTemporaryName(name)) continue;
+        const std::string_view stoodFor = name.substr(1, name.size() - 1 - kTemporaryMark.size() - kRandom);
+        struct stat st {};
+        if (names.contains(stoodFor) && ::fstatat(target, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            ::unlinkat(target, entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
+
 // The shipped files the target lacks, or holds cut short; every one where there is no target.
-std::vector<Copy> copiesWanted(std::string_view source, std::string_view pattern, int target) {
+std::vector<Copy> copiesWanted(std::string_view source, const std::vector<FoundEntry>& shipped, int target) {
     std::vector<Copy> wanted;
-    for (const FoundEntry& entry : findEntries(source, pattern)) {
+    for (const FoundEntry& entry : shipped) {
         const auto utf8Name = systemPath(entry.name);
         if (!utf8Name) continue;
         Copy copy{entry.name, *utf8Name, {}, {}};
@@ -300,7 +322,9 @@ int fillFolder(std::string_view gbkSourceFolder, std::string_view gbkTargetFolde
         setLastFileError(file ? ENOTDIR : EACCES);
         return 0;
     }
-    const std::vector<Copy> wanted = copiesWanted(gbkSourceFolder, gbkPattern, target ? target.get() : -1);
+    const std::vector<FoundEntry> shipped = findEntries(gbkSourceFolder, gbkPattern);
+    if (target) removeCutTemporaries(target.get(), shipped);
+    const std::vector<Copy> wanted = copiesWanted(gbkSourceFolder, shipped, target ? target.get() : -1);
     const std::string stagingName = place->name + std::string(kFillStagingSuffix);
     if (wanted.empty() && target) {
         // A fill cut off after its last copy took its name left its staging folder.

@@ -21,8 +21,9 @@ inline constexpr std::string_view kFillStagingSuffix = ".filling";
 // name, else a rename over a claim (renameOverClaim, openfile.h): a copy appears whole or not
 // at all, and each file is staged once (a sound fits a FAT stick with room for it once). A
 // staging folder that a cut-off fill left is cleared first; when it cannot be (another user's
-// link or folder has the name), each copy is written beside its name in the target and takes
-// it the same way.
+// link or folder has the name), each copy is written beside its name in the target, in the
+// program's temporary form (files.h), and takes it the same way; such a temporary that a fill
+// cut off left is removed by the next.
 //
 // Every step is made in a folder held open, reached from the path one name at a time (reach.h):
 // this user's links are followed, another user's never; a target that is another user's link

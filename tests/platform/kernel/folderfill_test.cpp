@@ -255,14 +255,26 @@ TEST(FolderFillOnVfat, AFillKilledAtAnyStepIsCompletedByTheNext) {
     for (const auto& [name, bytes] : all) put(fs::path(shipped.path()) / name, bytes);
     const fs::path sounds = fs::path(fat.path()) / "mp3cf";
     const auto fill = [&] { return fillFolder(shipped.path(), sounds.string(), "*.mp3"); };
-    for (const bool folderThere : {false, true}) {
-        SCOPED_TRACE(folderThere ? "into an existing sound folder" : "a first fill");
+    const fs::path staging = sounds.string() + std::string(kFillStagingSuffix);
+    const struct {
+        const char* name;
+        bool folderThere, stagingRefused;
+    } kRoads[] = {
+        {"a first fill", false, false},
+        {"into an existing sound folder", true, false},
+        // A folder left inside keeps the staging folder from being cleared: each copy is then
+        // written beside its name in the sound folder.
+        {"the staging folder refused", true, true},
+    };
+    for (const auto& road : kRoads) {
+        SCOPED_TRACE(road.name);
         int killed = 0;
         for (int stop = 1;; ++stop) {
             SCOPED_TRACE("killed at stop " + std::to_string(stop));
             fs::remove_all(sounds);
-            fs::remove_all(sounds.string() + std::string(kFillStagingSuffix));
-            if (folderThere) fs::create_directory(sounds);
+            fs::remove_all(staging);
+            if (road.folderThere) fs::create_directory(sounds);
+            if (road.stagingRefused) fs::create_directories(staging / "inner");
             const sxtest::KillOutcome outcome = sxtest::runAndKillAt([&] { return fill() == 2; }, stop);
             ASSERT_NE(outcome, sxtest::KillOutcome::Failed);
             if (outcome == sxtest::KillOutcome::Finished) break;
@@ -270,7 +282,7 @@ TEST(FolderFillOnVfat, AFillKilledAtAnyStepIsCompletedByTheNext) {
             fill();
             ASSERT_EQ(filesOf(sounds), all);
             ASSERT_EQ(fill(), 0) << "a later fill found something to do";
-            ASSERT_FALSE(fs::exists(sounds.string() + std::string(kFillStagingSuffix)));
+            ASSERT_EQ(fs::exists(staging), road.stagingRefused);
         }
         EXPECT_GT(killed, 10) << "the fill was killed at too few steps to tell";
     }
