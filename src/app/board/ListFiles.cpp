@@ -190,7 +190,10 @@ ListFileCommit commitListFile(const std::string& path, const std::vector<std::st
     // flushed) is kept as well, found as the file no longer being the one read, and read where
     // the rename will go, never through a link.
     const auto keepLateOutsideSave = [&] {
-        if (!known.known || platform::fileStamp(path) == readBack) return true;
+        if (!known.known) return true;
+        // On a clock of whole seconds (FAT) an equal stamp says nothing: the bytes decide.
+        const std::optional<platform::FileStamp> now = platform::fileStamp(path);
+        if (now == readBack && !(now && platform::coarseStamp(*now))) return true;
         std::optional<platform::FileStamp> again;
         unsigned mode = 0;
         const std::optional<std::string> onDisk = file->readTarget(&again, &mode);

@@ -3,7 +3,8 @@
 // gives another inode, a write in place another change time, so two equal stamps mean
 // the same bytes, except for a write made within the clock step of the stamp's own change
 // time (file systems keep a coarse clock): a caller trusts a stamp only when its change
-// time lies well behind the moment it was taken (settledStamp).
+// time lies well behind the moment it was taken, on a clock that counts below the second
+// (settledStamp). Where it cannot (FAT, many network mounts), the bytes decide.
 //
 // The one answer to "is this still the file I read": the stamp taken as a read read the file
 // (through its descriptor, files.h), or later from its path, compared whole. A path with
@@ -28,14 +29,24 @@ struct FileStamp {
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
-// The stamp of whatever is at the path (through a symbolic link, of what it leads to);
-// nothing when there is nothing.
+// The stamp of whatever is at the path; nothing when there is nothing. The path is walked a
+// name at a time (reach.h): through a link of the user's own, of what it leads to; another
+// user's link at the name is stamped as itself (no regular file), and nothing is stamped
+// behind one on the way.
 std::optional<FileStamp> fileStamp(std::string_view gbkPath);
 // The stamp of the file open at the descriptor; nothing when it cannot be asked.
 std::optional<FileStamp> fileStampOf(int fd);
 
-// The stamp, when its change lies at least `settledMs` behind the wall clock's `nowNs`:
-// no later write can give a file that carries it the same times.
+// Whether the stamp's times come from a clock of whole or two-second steps (FAT, many network
+// mounts): both the change and the modification in whole seconds. Two writes within one step
+// leave such a stamp as it was, so that an equal stamp does not say the file is unchanged.
+bool coarseStamp(const FileStamp& stamp);
+
+// The stamp, when its change lies at least `settledMs` behind the wall clock's `nowNs` and
+// its times count below the second: no later write can give a file that carries it the same
+// times. Times in whole seconds (both the change and the modification) come from a clock of
+// whole or two-second steps (FAT, many network mounts), where two writes a moment apart, or
+// a second apart, leave one stamp: such a stamp is never settled, and the file is read again.
 std::optional<FileStamp> settledStamp(const std::optional<FileStamp>& stamp, std::int64_t nowNs, std::int64_t settledMs);
 // The same against the wall clock now, with the margin the program's files use: well beyond
 // the step of a file system's clock (a tick, 10 ms at most).

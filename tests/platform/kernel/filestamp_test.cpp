@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 
 #include "platform/kernel/files.h"
 #include "platform/kernel/temp_folder.h"
+#include "support/FatFileSystem.h"
 
 namespace platform {
 namespace {
@@ -100,7 +103,8 @@ TEST(FileStamp, WhatIsAtThePathHasOne) {
 
 TEST(FileStamp, OnlyAStampWhoseChangeLiesBehindIsSettled) {
     constexpr std::int64_t kSecond = 1000000000;
-    const std::int64_t now = 1000 * kSecond;
+    // A clock that counts below the second, as ext4's and tmpfs's do.
+    const std::int64_t now = 1000 * kSecond + 123456789;
     const struct {
         const char* name;
         std::int64_t modified, changed;
@@ -110,6 +114,11 @@ TEST(FileStamp, OnlyAStampWhoseChangeLiesBehindIsSettled) {
         {"changed a moment ago", now - 60 * kSecond, now - kSecond / 100, false},
         {"modified in the future", now + 60 * kSecond, now - 60 * kSecond, false},
         {"changed just the settling time ago", now - 60 * kSecond, now - kSecond, true},
+        {"modified at a whole second by a copy that kept its times", 900 * kSecond, now - 60 * kSecond, true},
+        // FAT's two-second steps, a network mount's whole seconds: two writes within one step
+        // leave this stamp, however long ago the step was.
+        {"both times in whole seconds, long ago", 900 * kSecond, 900 * kSecond, false},
+        {"both times in whole seconds, changed at another second", 900 * kSecond, 940 * kSecond, false},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -117,6 +126,57 @@ TEST(FileStamp, OnlyAStampWhoseChangeLiesBehindIsSettled) {
         EXPECT_EQ(settledStamp(stamp, now, 1000).has_value(), c.settled);
     }
     EXPECT_FALSE(settledStamp(std::nullopt, now, 1000));
+}
+
+// On a FAT file system two writes of the same length in place a moment apart leave one stamp
+// (fusefat keeps the times through any write in place; a vfat's clock has two-second steps):
+// that stamp is never settled, however long after it is asked, where a local folder's is.
+TEST(FileStamp, AStampOfACoarseClockIsNeverSettled) {
+    constexpr std::int64_t kHour = 3600LL * 1000000000;
+    testutil::TempFolder local;
+    testutil::FatFileSystem fat;
+    for (const bool onFat : {false, true}) {
+        SCOPED_TRACE(onFat ? "on FAT" : "in a local folder");
+        if (onFat && !fat.mounted()) GTEST_SKIP() << "no vfat to mount (mkfs.vfat, fusefat, /dev/fuse)";
+        const std::string path = (onFat ? fat.path() : local.path()) + "/qvdat.dll";
+        put(path, "daxiao=80");
+        const std::optional<FileStamp> first = fileStamp(path);
+        ASSERT_TRUE(first);
+        if (onFat) {
+            put(path, "daxiao=12");
+            EXPECT_EQ(fileStamp(path), first) << "this FAT told the two writes apart";
+        }
+        const std::int64_t anHourLater = std::max(first->modifiedNs, first->changedNs) + kHour;
+        EXPECT_EQ(settledStamp(first, anHourLater, kSettledStampMs).has_value(), !onFat);
+    }
+}
+
+// A link another user put at the name, or on the way, in a folder others can write: its stamp
+// is its own (something there, no regular file), and nothing behind one on the way is stamped:
+// the user's file it is aimed at is not looked at. The user's own link is followed.
+TEST(FileStamp, NothingBehindAnotherUsersLinkIsStamped) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the super-user gives a link to another user";
+    constexpr uid_t kOtherUser = 65534;
+    testutil::TempFolder dir;
+    ASSERT_EQ(::mkdir((dir / "private").c_str(), 0700), 0);
+    put(dir / "private/secret", "the user's");
+    ASSERT_EQ(::mkdir((dir / "shared").c_str(), 0777), 0);
+    const auto plant = [&](const std::string& target, const std::string& at, uid_t owner) {
+        ASSERT_EQ(::symlink(target.c_str(), at.c_str()), 0);
+        ASSERT_EQ(::lchown(at.c_str(), owner, owner), 0);
+    };
+    ASSERT_NO_FATAL_FAILURE(plant(dir / "private/secret", dir / "shared/theirs", kOtherUser));
+    ASSERT_NO_FATAL_FAILURE(plant(dir / "private", dir / "shared/their-folder", kOtherUser));
+    ASSERT_NO_FATAL_FAILURE(plant(dir / "private/secret", dir / "shared/mine", ::geteuid()));
+    const std::optional<FileStamp> secret = fileStamp(dir / "private/secret");
+    ASSERT_TRUE(secret);
+
+    const std::optional<FileStamp> atName = fileStamp(dir / "shared/theirs");
+    ASSERT_TRUE(atName) << "something is there";
+    EXPECT_FALSE(atName->regular);
+    EXPECT_NE(atName->inode, secret->inode);
+    EXPECT_FALSE(fileStamp(dir / "shared/their-folder/secret")) << "stamped behind another user's link";
+    EXPECT_EQ(fileStamp(dir / "shared/mine"), secret);
 }
 
 }  // namespace

@@ -1,17 +1,23 @@
 #include "platform/kernel/folderfill.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "platform/kernel/files.h"
 #include "platform/kernel/temp_folder.h"
 #include "support/FatFileSystem.h"
+#include "support/KillAtSystemCall.h"
 #include "support/SmallFileSystem.h"
 
 namespace platform {
@@ -85,6 +91,21 @@ TEST_F(FolderFillTest, FillsWhatIsMissingAndReplacesNothing) {
         {"a staging folder that cannot be cleared",
          [](const FolderFillTest& t) { fs::create_directories(t.staging() / "inner"); }, 2,
          {{"a.mp3", "shipped a"}, {kSound, shippedSound}}},
+        {"a copy a kill cut short, and the empty claim of another",
+         [](const FolderFillTest& t) {
+             put(t.target() / kSound, std::string(65536, 'k'));
+             put(t.target() / "a.mp3", "");
+         },
+         2, {{"a.mp3", "shipped a"}, {kSound, shippedSound}}},
+        {"a shorter file of the user's that is no part of the sound",
+         [](const FolderFillTest& t) {
+             put(t.target() / kSound, std::string(65535, 'k') + "!");
+             put(t.target() / "a.mp3", "shipped!");
+         },
+         0, {{"a.mp3", "shipped!"}, {kSound, std::string(65535, 'k') + "!"}}},
+        {"a longer one that begins as the sound",
+         [](const FolderFillTest& t) { put(t.target() / "a.mp3", "shipped a, and more"); }, 1,
+         {{"a.mp3", "shipped a, and more"}, {kSound, shippedSound}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,6 +185,20 @@ TEST_F(FolderFillTest, NoNameAnotherUserTookIsWrittenInto) {
          untouched, staging()},
         {"another user's folder at the staging folder", [&] { plantFolder(staging()); }, 2, shipped, untouched,
          staging()},
+        {"another user's cut copy in the sound folder",
+         [&] {
+             put(target() / "a.mp3", "shipped");
+             ASSERT_EQ(::chown((target() / "a.mp3").c_str(), kOtherUser, kOtherUser), 0);
+         },
+         1, {{"a.mp3", "shipped"}, {kSound, std::string(70000, 'k')}}, untouched, target() / "a.mp3"},
+        {"the user's own link at a sound's name, to a cut copy",
+         [&] {
+             put(documents / "cut.mp3", "shipped");
+             fs::create_directories(target());
+             ASSERT_EQ(::symlink((documents / "cut.mp3").c_str(), (target() / "a.mp3").c_str()), 0);
+         },
+         1, {{"a.mp3", "shipped"}, {kSound, std::string(70000, 'k')}},
+         {{"letter.txt", "the user's letter"}, {"cut.mp3", "shipped"}}, {}},
         {"the user's own link at the sound folder", [&] { plantLink(target(), ::geteuid()); }, 2, both, both, {}},
     };
     for (const Case& c : cases) {
@@ -191,8 +226,8 @@ TEST_F(FolderFillTest, NoNameAnotherUserTookIsWrittenInto) {
     }
 }
 
-// On a real vfat, which renames nothing without replacing, a fill into a sound folder that
-// lacks some files brings them back the safe way, one by one.
+// On a real vfat, which renames nothing without replacing, a fill into a new sound folder and
+// into one that lacks some files brings them back, each staged copy taking its name over a claim.
 TEST(FolderFillOnVfat, FillsANewAndAnExistingSoundFolder) {
     testutil::TempFolder shipped;
     testutil::FatFileSystem fat;
@@ -206,6 +241,126 @@ TEST(FolderFillOnVfat, FillsANewAndAnExistingSoundFolder) {
     EXPECT_EQ(fillFolder(shipped.path(), sounds.string(), "*.mp3"), 1);
     EXPECT_EQ(filesOf(sounds), all);
     EXPECT_FALSE(fs::exists(sounds.string() + std::string(kFillStagingSuffix)));
+}
+
+// On vfat, which makes no second name nor renames without replacing, a fill killed at any
+// step (a crash, a power cut, a stick pulled) leaves no copy that the next fill takes as
+// filled: the next fill leaves every sound whole, into a new sound folder and an existing one.
+TEST(FolderFillOnVfat, AFillKilledAtAnyStepIsCompletedByTheNext) {
+    testutil::TempFolder shipped;
+    testutil::FatFileSystem fat;
+    if (!fat.mounted()) GTEST_SKIP() << "no vfat to mount (mkfs.vfat, fusefat, /dev/fuse)";
+    const std::map<std::string, std::string> all{{"a.mp3", std::string(300000, 'a')},
+                                                 {"b.mp3", std::string(90000, 'b')}};
+    for (const auto& [name, bytes] : all) put(fs::path(shipped.path()) / name, bytes);
+    const fs::path sounds = fs::path(fat.path()) / "mp3cf";
+    const auto fill = [&] { return fillFolder(shipped.path(), sounds.string(), "*.mp3"); };
+    const fs::path staging = sounds.string() + std::string(kFillStagingSuffix);
+    const struct {
+        const char* name;
+        bool folderThere, stagingRefused;
+    } kRoads[] = {
+        {"a first fill", false, false},
+        {"into an existing sound folder", true, false},
+        // A folder left inside keeps the staging folder from being cleared: each copy is then
+        // written beside its name in the sound folder.
+        {"the staging folder refused", true, true},
+    };
+    for (const auto& road : kRoads) {
+        SCOPED_TRACE(road.name);
+        int killed = 0;
+        for (int stop = 1;; ++stop) {
+            SCOPED_TRACE("killed at stop " + std::to_string(stop));
+            fs::remove_all(sounds);
+            fs::remove_all(staging);
+            if (road.folderThere) fs::create_directory(sounds);
+            if (road.stagingRefused) fs::create_directories(staging / "inner");
+            const sxtest::KillOutcome outcome = sxtest::runAndKillAt([&] { return fill() == 2; }, stop);
+            ASSERT_NE(outcome, sxtest::KillOutcome::Failed);
+            if (outcome == sxtest::KillOutcome::Finished) break;
+            ++killed;
+            fill();
+            ASSERT_EQ(filesOf(sounds), all);
+            ASSERT_EQ(fill(), 0) << "a later fill found something to do";
+            ASSERT_EQ(fs::exists(staging), road.stagingRefused);
+        }
+        EXPECT_GT(killed, 10) << "the fill was killed at too few steps to tell";
+    }
+}
+
+// A sound of 40 MB on a 96 MB stick: written once, whatever the sound folder held, and no
+// room is lost by a fill (a renamed folder's lost contents stay taken on vfat through FUSE).
+TEST(FolderFillOnVfat, ABigSoundFillsAStickWithRoomForIt) {
+    testutil::TempFolder shipped;
+    testutil::FatFileSystem fat(96 * 1024);
+    if (!fat.mounted()) GTEST_SKIP() << "no vfat to mount (mkfs.vfat, fusefat, /dev/fuse)";
+    const std::string big(40 << 20, 'S');
+    put(fs::path(shipped.path()) / "big.mp3", big);
+    const fs::path sounds = fs::path(fat.path()) / "mp3cf";
+    const auto freeBytes = [&] { return fs::space(fat.path()).available; };
+    const std::uintmax_t freeAtFirst = freeBytes();
+    for (const char* when : {"a first fill", "the sound removed, then a fill", "again"}) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(fillFolder(shipped.path(), sounds.string(), "*.mp3"), 1) << std::strerror(lastFileError());
+        EXPECT_EQ(fs::file_size(sounds / "big.mp3"), big.size());
+        EXPECT_EQ(contents(sounds / "big.mp3"), big);
+        EXPECT_FALSE(fs::exists(sounds.string() + std::string(kFillStagingSuffix)));
+        fs::remove(sounds / "big.mp3");
+        EXPECT_GE(freeBytes() + (1 << 20), freeAtFirst) << "room lost to the fill";
+    }
+}
+
+// Another user who can write the data folder renames the sound folder away as soon as it appears
+// and puts their link to the user's private folder in its place, over and over, while fills run:
+// with the staging folder refused (their folder at its name), and with it made and renamed.
+// Nothing ever lands in the private folder.
+TEST_F(FolderFillTest, ASoundFolderSwappedForAnotherUsersLinkGetsNothingThrough) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user is played by the super-user only";
+    constexpr uid_t kOtherUser = 65534;
+    const fs::path data = fs::path(dir.path()) / "data";
+    const fs::path privateFolder = fs::path(dir.path()) / "private";
+    put(privateFolder / "letter.txt", "the user's letter");
+    ASSERT_EQ(::chmod(privateFolder.c_str(), 0700), 0);
+    for (const bool stagingRefused : {true, false}) {
+        SCOPED_TRACE(stagingRefused ? "the staging folder refused" : "the staging folder made");
+        fs::remove_all(data);
+        fs::create_directories(data);
+        ASSERT_EQ(::chmod(data.c_str(), 0777), 0);
+        if (stagingRefused) {
+            fs::create_directories(staging());
+            ASSERT_EQ(::chown(staging().c_str(), kOtherUser, kOtherUser), 0);
+        }
+        // The other user: their link made at a name of their own, then put in place in one rename,
+        // so that it is theirs from the moment it stands at the sound folder's name.
+        std::atomic<bool> stop{false};
+        std::atomic<int> swaps{0};
+        std::thread other([&] {
+            const fs::path link = data / "their-link";
+            for (int n = 0; !stop; ++n) {
+                struct stat st {};
+                if (::lstat(target().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid == kOtherUser) continue;
+                if (::rename(target().c_str(), (data / ("away-" + std::to_string(n))).c_str()) != 0) continue;
+                ::unlink(link.c_str());
+                if (::symlink(privateFolder.c_str(), link.c_str()) != 0 ||
+                    ::lchown(link.c_str(), kOtherUser, kOtherUser) != 0)
+                    continue;
+                if (::renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, target().c_str(), RENAME_NOREPLACE) == 0) ++swaps;
+            }
+        });
+        int caught = 0;
+        for (int i = 0; i < 300; ++i) {
+            // Whatever stands at the name from the last round goes (their link, or the folder
+            // filled), so that each fill makes the folder anew.
+            std::error_code ignored;
+            fs::remove_all(target(), ignored);
+            if (fill() < 2 && lastFileError() == EACCES) ++caught;
+        }
+        stop = true;
+        other.join();
+        EXPECT_GT(swaps.load(), 0) << "the swap never came while the fills ran";
+        RecordProperty(stagingRefused ? "fillsCaughtWithStagingRefused" : "fillsCaughtWithStaging", caught);
+        EXPECT_EQ(filesOf(privateFolder), (std::map<std::string, std::string>{{"letter.txt", "the user's letter"}}));
+    }
 }
 
 }  // namespace
