@@ -477,24 +477,22 @@ bool setMode(int fd, unsigned mode) {
 }  // namespace
 
 int renameOverClaim(int fromFolder, const char* fromName, int toFolder, const char* toName) {
-    UniqueFd claim(::openat(toFolder, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!claim) return errno;
     struct stat claimed {}, atName {};
-    int error = 0;
-    if (::fstat(claim.get(), &claimed) != 0) {
-        error = errno;
-    } else if (::fstatat(toFolder, toName, &atName, AT_SYMLINK_NOFOLLOW) != 0 || atName.st_dev != claimed.st_dev ||
-               atName.st_ino != claimed.st_ino) {
-        // Another file took the name since it was claimed (a folder others can write): not ours.
-        return EEXIST;
-    } else if (::renameat(fromFolder, fromName, toFolder, toName) == 0) {
-        return 0;
-    } else {
-        error = errno;
+    {
+        // Closed before the rename replaces it: FUSE keeps a replaced file that is still open
+        // under a hidden name of its own until it is closed.
+        const UniqueFd claim(::openat(toFolder, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!claim || ::fstat(claim.get(), &claimed) != 0) return errno;
     }
-    if (::fstatat(toFolder, toName, &atName, AT_SYMLINK_NOFOLLOW) == 0 && atName.st_dev == claimed.st_dev &&
-        atName.st_ino == claimed.st_ino)
-        ::unlinkat(toFolder, toName, 0);
+    const auto stillTheClaim = [&] {
+        return ::fstatat(toFolder, toName, &atName, AT_SYMLINK_NOFOLLOW) == 0 && atName.st_dev == claimed.st_dev &&
+               atName.st_ino == claimed.st_ino;
+    };
+    // Another file that took the name since it was claimed (a folder others can write) is not ours.
+    if (!stillTheClaim()) return EEXIST;
+    if (::renameat(fromFolder, fromName, toFolder, toName) == 0) return 0;
+    const int error = errno;
+    if (stillTheClaim()) ::unlinkat(toFolder, toName, 0);
     return error;
 }
 
