@@ -42,8 +42,9 @@ std::optional<std::string> keepOutsideVersion(const std::string& gbkPath, std::s
 // (platform::isForeignLink), which no write follows, are named as such. A write to no path (no
 // settings file set up) is no save of the user's and is not noted.
 void noteFileSave(std::string_view gbkPath, bool saved, int error = platform::lastFileError());
-// A copy the program made once that failed (the built-in sounds copied at the start): told
-// like a save, and forgotten once told, as nothing writes it again while the program runs.
+// A copy the program made once that failed (the built-in sounds copied at the start, a
+// download refused its folder): told like a save, and forgotten once told, as nothing writes
+// it again while the program runs; its box says so, not that a change waits to be saved.
 void noteCopyFailure(std::string_view gbkPath, int error = platform::lastFileError());
 // A save replaced a file another program had changed, after keeping that version as
 // `keptPath`: told once like a failure, with keptCopyMessage's words.
@@ -68,7 +69,8 @@ std::string refusedReadMessage(const std::vector<std::string>& lines);
 std::vector<std::string> takeUntoldSaveFailures();
 bool hasUntoldSaveFailures();
 std::vector<std::string> failingSaves(const std::vector<std::string>& gbkPaths);
-// The message box's text for those lines, while the program runs or as it ends.
+// The message box's text for those lines, while the program runs or as it ends. The lines
+// of copies (noteCopyFailure) stand apart, in words of their own.
 std::string saveFailureMessage(const std::vector<std::string>& lines, bool atExit);
 // The kept versions not told yet ("path: kept path" lines), which now count as told and go;
 // and the text that tells them.

@@ -96,6 +96,31 @@ TEST_F(SaveFailuresTest, ACopyFailureIsForgottenOnceTold) {
     EXPECT_FALSE(fileSaveFailing(sounds));
 }
 
+// The box of a copy that failed (the sound folder refused at the start) says no change of
+// the user's waits: nothing is kept or tried again. Told with a save that failed, each line
+// stands under its own words; a save's box alone keeps its own.
+TEST_F(SaveFailuresTest, ACopysBoxPromisesNoLaterSave) {
+    const std::string sounds = folder.path() + "/mp3cf";
+    const std::string board = folder.path() + "/datlieb1.dll";
+    const std::string kept = "你的更改仍保留在程序中,下次更改或退出时会再次保存。";
+    const std::string notKept = "这不是你的更改:程序没有保留它,本次运行中也不会自己再试。";
+    const std::string soundsLine = sounds + ": " + std::strerror(EACCES);
+    const std::string boardLine = board + ": " + std::strerror(ENOSPC);
+
+    noteCopyFailure(sounds, EACCES);
+    std::vector<std::string> lines = takeUntoldSaveFailures();
+    ASSERT_EQ(lines, std::vector<std::string>{soundsLine});
+    EXPECT_EQ(saveFailureMessage(lines, false), "以下位置未能写入:\n" + soundsLine + "\n" + notKept);
+
+    noteCopyFailure(sounds, EACCES);
+    noteFileSave(board, false, ENOSPC);
+    lines = takeUntoldSaveFailures();
+    ASSERT_EQ(lines, (std::vector<std::string>{soundsLine, boardLine}));
+    EXPECT_EQ(saveFailureMessage(lines, false),
+              "以下文件未能保存:\n" + boardLine + "\n" + kept + "\n以下位置未能写入:\n" + soundsLine + "\n" + notKept);
+    EXPECT_EQ(saveFailureMessage({boardLine}, false), "以下文件未能保存:\n" + boardLine + "\n" + kept);
+}
+
 // A file that cannot be read is told once, in its own box, until a read of it succeeds; a
 // file that is not there is none; it is no failed save, which the exit would name.
 TEST_F(SaveFailuresTest, ARefusedReadIsToldOnceInItsOwnBoxUntilAReadSucceeds) {
