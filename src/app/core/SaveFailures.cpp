@@ -47,8 +47,12 @@ std::string reasonText(std::string_view gbkPath, int error) {
     return systemReason(error);
 }
 
+// Something at the name that is no file (a FIFO, a device, a folder), which no read opens.
+bool holdsNoFile(std::string_view gbkPath) { return platform::pathExists(gbkPath) && !platform::isRegularFile(gbkPath); }
+
 std::string readReasonText(std::string_view gbkPath, int error) {
     if (platform::isForeignLink(gbkPath)) return "这是其他用户放在这里的链接,程序不会通过它读取";
+    if (holdsNoFile(gbkPath)) return "这不是普通文件(如管道或设备),程序不会读取它";
     return systemReason(error);
 }
 
@@ -109,7 +113,10 @@ void noteFileSave(std::string_view gbkPath, bool saved, int error) { noteFailure
 
 void noteFileRead(std::string_view gbkPath, bool read, int error) {
     if (gbkPath.empty()) return;
-    read = read || error == ENOENT;
+    // A refusal of what is no file may come with an error number of an earlier call: the
+    // name itself says whether nothing is there. A FIFO put at a list file's name was read
+    // as no file at all, and the board started empty without a word.
+    read = read || (error == ENOENT && !holdsNoFile(gbkPath));
     SaveFailures& s = saveFailures();
     std::function<void()> notice;
     {

@@ -53,7 +53,8 @@ void noteKeptOutsideVersion(std::string_view gbkPath, std::string_view keptPath)
 bool fileSaveFailing(std::string_view gbkPath);
 
 // Notes a read's outcome of a file the program keeps (the settings file, the list files):
-// one that is there but cannot be read, or that stands behind a link another user owns,
+// one that is there but cannot be read (something that is no file among them: a FIFO, a
+// folder, told as such whatever error number came), or that stands behind a link another user owns,
 // which no read follows (platform::readOwnFile), is told once, in a text of its own, until a
 // read of it succeeds; a file that is not there is no failure. Such a file is left as it is:
 // the saves refuse it as well.

@@ -148,5 +148,28 @@ TEST_F(SaveFailuresTest, ARefusedReadIsToldOnceInItsOwnBoxUntilAReadSucceeds) {
     EXPECT_EQ(takeUntoldRefusedReads(), std::vector<std::string>{folder.path() + "/datlieb1.dll: " + std::strerror(EIO)});
 }
 
+// Something at a list file's name that is no file (a FIFO, a folder) is a refused read told
+// as such, whatever error number the refusal came with: one of an earlier call (no file
+// there) told nothing, and the board started empty without a word.
+TEST_F(SaveFailuresTest, SomethingThatIsNoFileAtTheNameIsARefusedRead) {
+    const std::string fifo = folder.path() + "/datlieb1.dll";
+    const std::string sub = folder.path() + "/datlieb2.dll";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(platform::createFolder(sub));
+    for (const int error : {ENOENT, EINVAL}) {
+        SCOPED_TRACE(std::strerror(error));
+        forgetSaveFailuresForTesting();
+        notices = 0;
+        noteFileRead(fifo, false, error);
+        noteFileRead(sub, false, error);
+        EXPECT_EQ(notices, 2);
+        EXPECT_EQ(takeUntoldRefusedReads(),
+                  (std::vector<std::string>{fifo + ": 这不是普通文件(如管道或设备),程序不会读取它",
+                                            sub + ": 这不是普通文件(如管道或设备),程序不会读取它"}));
+    }
+    noteFileRead(folder.path() + "/qvdat.dll", false, ENOENT);
+    EXPECT_EQ(notices, 2) << "a file that is not there was told";
+}
+
 }  // namespace
 }  // namespace sonivex
