@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <set>
 
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/paths.h"
@@ -26,6 +27,10 @@ struct SaveFailures {
     std::mutex mutex;
     std::vector<Failure> failing;  // in the order they failed
     std::function<void()> notice;
+    // The lines of the copies told (or to be told), which their box tells apart from the saves
+    // that wait for the next change: a copy is forgotten once told, so the box cannot ask
+    // for it any more.
+    std::set<std::string> copyLines;
 };
 
 SaveFailures& saveFailures() {
@@ -42,8 +47,12 @@ std::string reasonText(std::string_view gbkPath, int error) {
     return systemReason(error);
 }
 
+// Something at the name that is no file (a FIFO, a device, a folder), which no read opens.
+bool holdsNoFile(std::string_view gbkPath) { return platform::pathExists(gbkPath) && !platform::isRegularFile(gbkPath); }
+
 std::string readReasonText(std::string_view gbkPath, int error) {
     if (platform::isForeignLink(gbkPath)) return "这是其他用户放在这里的链接,程序不会通过它读取";
+    if (holdsNoFile(gbkPath)) return "这不是普通文件(如管道或设备),程序不会读取它";
     return systemReason(error);
 }
 
@@ -67,6 +76,7 @@ void noteFailure(std::string_view gbkPath, bool saved, int error, bool once) {
         const std::string line = platform::toSlashes(gbkPath) + ": " + reasonText(gbkPath, error);
         if (it == s.failing.end()) it = s.failing.insert(s.failing.end(), Failure{std::string(gbkPath), line, false, once});
         it->line = line;  // the latest reason, for the exit's box
+        if (once) s.copyLines.insert(line);
         if (it->told) return;
         notice = s.notice;
     }
@@ -103,7 +113,10 @@ void noteFileSave(std::string_view gbkPath, bool saved, int error) { noteFailure
 
 void noteFileRead(std::string_view gbkPath, bool read, int error) {
     if (gbkPath.empty()) return;
-    read = read || error == ENOENT;
+    // A refusal of what is no file may come with an error number of an earlier call: the
+    // name itself says whether nothing is there. A FIFO put at a list file's name was read
+    // as no file at all, and the board started empty without a word.
+    read = read || (error == ENOENT && !holdsNoFile(gbkPath));
     SaveFailures& s = saveFailures();
     std::function<void()> notice;
     {
@@ -203,10 +216,28 @@ std::vector<std::string> failingSaves(const std::vector<std::string>& gbkPaths) 
     return lines;
 }
 
+// A copy the program makes once (the built-in sounds into the sound folder, a download into
+// it) that failed is no change of the user's: nothing of it stays in the program, and no
+// later save tries it again. Its lines have words of their own, after the saves' where a box
+// tells both.
 std::string saveFailureMessage(const std::vector<std::string>& lines, bool atExit) {
-    std::string text = "以下文件未能保存:";
-    for (const std::string& line : lines) text += "\n" + line;
-    text += atExit ? "\n程序退出后,这些更改将会丢失。" : "\n你的更改仍保留在程序中,下次更改或退出时会再次保存。";
+    std::vector<std::string> saves, copies;
+    {
+        SaveFailures& s = saveFailures();
+        std::lock_guard lock(s.mutex);
+        for (const std::string& line : lines) (s.copyLines.contains(line) ? copies : saves).push_back(line);
+    }
+    std::string text;
+    if (!saves.empty() || copies.empty()) {
+        text = "以下文件未能保存:";
+        for (const std::string& line : saves) text += "\n" + line;
+        text += atExit ? "\n程序退出后,这些更改将会丢失。" : "\n你的更改仍保留在程序中,下次更改或退出时会再次保存。";
+    }
+    if (!copies.empty()) {
+        text += text.empty() ? "以下位置未能写入:" : "\n以下位置未能写入:";
+        for (const std::string& line : copies) text += "\n" + line;
+        text += "\n这不是你的更改:程序没有保留它,本次运行中也不会自己再试。";
+    }
     return text;
 }
 
@@ -220,6 +251,7 @@ void forgetSaveFailuresForTesting() {
     SaveFailures& s = saveFailures();
     std::lock_guard lock(s.mutex);
     s.failing.clear();
+    s.copyLines.clear();
 }
 
 }  // namespace sonivex

@@ -42,8 +42,9 @@ std::optional<std::string> keepOutsideVersion(const std::string& gbkPath, std::s
 // (platform::isForeignLink), which no write follows, are named as such. A write to no path (no
 // settings file set up) is no save of the user's and is not noted.
 void noteFileSave(std::string_view gbkPath, bool saved, int error = platform::lastFileError());
-// A copy the program made once that failed (the built-in sounds copied at the start): told
-// like a save, and forgotten once told, as nothing writes it again while the program runs.
+// A copy the program made once that failed (the built-in sounds copied at the start, a
+// download refused its folder): told like a save, and forgotten once told, as nothing writes
+// it again while the program runs; its box says so, not that a change waits to be saved.
 void noteCopyFailure(std::string_view gbkPath, int error = platform::lastFileError());
 // A save replaced a file another program had changed, after keeping that version as
 // `keptPath`: told once like a failure, with keptCopyMessage's words.
@@ -52,7 +53,8 @@ void noteKeptOutsideVersion(std::string_view gbkPath, std::string_view keptPath)
 bool fileSaveFailing(std::string_view gbkPath);
 
 // Notes a read's outcome of a file the program keeps (the settings file, the list files):
-// one that is there but cannot be read, or that stands behind a link another user owns,
+// one that is there but cannot be read (something that is no file among them: a FIFO, a
+// folder, told as such whatever error number came), or that stands behind a link another user owns,
 // which no read follows (platform::readOwnFile), is told once, in a text of its own, until a
 // read of it succeeds; a file that is not there is no failure. Such a file is left as it is:
 // the saves refuse it as well.
@@ -68,7 +70,8 @@ std::string refusedReadMessage(const std::vector<std::string>& lines);
 std::vector<std::string> takeUntoldSaveFailures();
 bool hasUntoldSaveFailures();
 std::vector<std::string> failingSaves(const std::vector<std::string>& gbkPaths);
-// The message box's text for those lines, while the program runs or as it ends.
+// The message box's text for those lines, while the program runs or as it ends. The lines
+// of copies (noteCopyFailure) stand apart, in words of their own.
 std::string saveFailureMessage(const std::vector<std::string>& lines, bool atExit);
 // The kept versions not told yet ("path: kept path" lines), which now count as told and go;
 // and the text that tells them.

@@ -36,19 +36,35 @@ std::string percentEncode(std::string_view bytes) {
     return out;
 }
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits as a number, one beyond any page count cut to the largest int rather than
+// overflowing.
+int cappedNumber(std::string_view digits) {
+    int number = 0;
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), number).ec != std::errc())
+        number = std::numeric_limits<int>::max();
+    return number;
+}
+
 // A pager link's page as a number: digits, blanks around them allowed; nothing for a link
-// that names no page (a word the site put there, 0). A number beyond any page count is cut
-// to the largest int rather than overflowing.
+// that names no page (a word the site put there, 0).
 std::optional<int> pageNumber(std::string_view link) {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
     while (!link.empty() && isBlank(link.front())) link.remove_prefix(1);
     while (!link.empty() && isBlank(link.back())) link.remove_suffix(1);
-    if (link.empty() || !std::all_of(link.begin(), link.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    int number = 0;
-    if (std::from_chars(link.data(), link.data() + link.size(), number).ec != std::errc())
-        number = std::numeric_limits<int>::max();
+    if (link.empty() || !std::all_of(link.begin(), link.end(), isDigit)) return std::nullopt;
+    const int number = cappedNumber(link);
     return number > 0 ? std::optional<int>(number) : std::nullopt;
+}
+
+// The page the next-page link leads to: the digits its address starts with (the rest of the
+// match is the link's attributes), 0 where there are none. Cut as pageNumber cuts: read with
+// atoi, a page past 2^32 wrapped round to a small count.
+int nextPageNumber(std::string_view link) {
+    while (!link.empty() && isBlank(link.front())) link.remove_prefix(1);
+    const std::size_t digits = std::find_if_not(link.begin(), link.end(), isDigit) - link.begin();
+    return digits == 0 ? 0 : cappedNumber(link.substr(0, digits));
 }
 
 // The page count of a page whose pager gives no number before a next-page link: the
@@ -112,7 +128,7 @@ ParsedResults parseSearchPage(std::string_view page, int currentPage) {
         // A pager that starts with its next-page link, or whose link before it names no page
         // (a word), has no count to read there: the page the next-page link leads to is
         // there, and so is every page the pager links to.
-        parsed.pageCount = highestPage(pager, std::max(currentPage, std::atoi(link.c_str())));
+        parsed.pageCount = highestPage(pager, std::max(currentPage, nextPageNumber(link)));
         return parsed;
     }
     parsed.pageCount = highestPage(pager, currentPage);

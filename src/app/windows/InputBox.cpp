@@ -1,6 +1,8 @@
 #include "app/windows/InputBox.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "app/globals/AppGlobals.h"
 #include "app/board/HotkeyPlans.h"
@@ -26,10 +28,13 @@ constexpr int kVkEscape = 27;
 constexpr const char* kOnlyModifiersTip = "提示:只按了修饰键,请再按一个键组成快捷键";
 constexpr const char* kUnnamedKeyTip = "提示:此键不能设为快捷键,请换一个键";
 constexpr const char* kKeypadKeyTip = "提示:此键不能设为快捷键,小键盘请先打开NumLock";
+constexpr const char* kShiftedKeypadKeyTip = "提示:此键不能设快捷键,NumLock下Shift+小键盘即关时的键";
 constexpr const char* kTakenTip = "提示:此快捷键已被系统占用,请更换";
 // The keys the keypad gives with NumLock off that no hotkey names: End, Home, the paging
 // keys, Insert, Delete, and Clear (its 5). The main block's keys of the same names are
-// refused without the NumLock advice, which does nothing for them.
+// refused without the NumLock advice, which does nothing for them. With Shift held the
+// keypad gives them under NumLock too (Shift turns the keypad's digits back into these
+// keys), so the advice to turn NumLock on would be false there: the box says what Shift did.
 constexpr int kKeypadWithoutNumLock[] = {35, 36, 33, 34, 45, 46, 12};
 
 // The tip line's place as the box opens, and the line a refusal is centred in.
@@ -150,12 +155,14 @@ bool combinationTakenElsewhere(const std::string& shown) {
 
 // Why a key-down left the capture without a key: nothing for a modifier, which starts a
 // combination, and for a key the hotkey text names.
-const char* refusalOfKey(int keyCode) {
+const char* refusalOfKey(int keyCode, int modifierState) {
     if (keyCode == kVkShift || keyCode == kVkControl || keyCode == kVkMenu || !hotkeyKeyName(keyCode).empty())
         return nullptr;
-    for (int key : kKeypadWithoutNumLock)
-        if (key == keyCode) return platform::KeyMessageFromKeypad() ? kKeypadKeyTip : kUnnamedKeyTip;
-    return kUnnamedKeyTip;
+    const bool fromKeypad = platform::KeyMessageFromKeypad() &&
+                            std::find(std::begin(kKeypadWithoutNumLock), std::end(kKeypadWithoutNumLock), keyCode) !=
+                                std::end(kKeypadWithoutNumLock);
+    if (!fromKeypad) return kUnnamedKeyTip;
+    return (modifierState & kHotkeyShift) != 0 ? kShiftedKeypadKeyTip : kKeypadKeyTip;
 }
 
 Hwnd createBoxWindow() {
@@ -399,7 +406,7 @@ int onHotkeyCaptureKey(Hwnd, int elementIndex, int keyCode, int modifierState) {
     if (g.values.hotkeyCaptureMode != 1) return 1;
     g.inputBoxEdit.caption(g.values.hotkeyCapture.press(keyCode, modifierState));
     watchNewCombination();
-    const char* refusal = refusalOfKey(keyCode);
+    const char* refusal = refusalOfKey(keyCode, modifierState);
     sayInTip(refusal ? std::string(refusal) : openingTip());
     return 0;
 }

@@ -42,16 +42,32 @@ struct SpawnFileActions {
     SpawnFileActions& operator=(const SpawnFileActions&) = delete;
 };
 
-// A child gets the signals that end a program at their default action, also the ones the
-// board keeps ignored as it was started (nohup): the child (a browser, the updated board) is
-// a program of its own, which a logout ends.
+// The signals that end a program which the board keeps ignored: SIGHUP and SIGINT found
+// so, which it was started with (`nohup`, a shell's background job) and so leaves ignored
+// (PostEndSignalsTo). Every program it starts keeps them ignored too, as whoever started the
+// board asked: the update that a `nohup` board started goes on after the logout, as that
+// board does. The ones the board catches go back to their default action at the child's exec.
+sigset_t endSignalsKeptIgnored() {
+    sigset_t kept;
+    sigemptyset(&kept);
+    for (int number : {SIGHUP, SIGINT}) {
+        struct sigaction current {};
+        if (::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) sigaddset(&kept, number);
+    }
+    return kept;
+}
+
+// A child gets the signals that end a program at their default action but for those kept
+// ignored (endSignalsKeptIgnored); SIGTERM, which the board always catches, at its default.
 struct SpawnEndSignalsByDefault {
     posix_spawnattr_t attributes{};
     SpawnEndSignalsByDefault() {
         posix_spawnattr_init(&attributes);
+        const sigset_t kept = endSignalsKeptIgnored();
         sigset_t byDefault;
         sigemptyset(&byDefault);
-        for (int number : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&byDefault, number);
+        for (int number : {SIGTERM, SIGHUP, SIGINT})
+            if (!sigismember(&kept, number)) sigaddset(&byDefault, number);
         posix_spawnattr_setsigdefault(&attributes, &byDefault);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     }
@@ -284,13 +300,15 @@ void reapAndClose(int pidfd) {
 std::atomic<CapturedChildPause> capturedChildPause{CapturedChildPause::None};
 
 // In a child before its exec: every signal has its default action and none is blocked, as in
-// a program started afresh (async-signal-safe calls only).
-void takeDefaultSignalActions() {
+// a program started afresh, but for the end signals the board keeps ignored (`keptIgnored`,
+// endSignalsKeptIgnored), which stay so (async-signal-safe calls only).
+void takeDefaultSignalActions(const sigset_t& keptIgnored) {
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     ::sigemptyset(&byDefault.sa_mask);
     for (int number = 1; number < NSIG; ++number) {
-        if (number != SIGKILL && number != SIGSTOP) ::sigaction(number, &byDefault, nullptr);
+        if (number != SIGKILL && number != SIGSTOP && ::sigismember(&keptIgnored, number) != 1)
+            ::sigaction(number, &byDefault, nullptr);
     }
     sigset_t none;
     ::sigemptyset(&none);
@@ -338,12 +356,13 @@ pid_t spawnTied(const std::vector<std::string>& utf8Argv, int stdoutFd) {
     if (::pipe2(failure, O_CLOEXEC) != 0) return -1;
     const pid_t starter = ::getpid();
     const CapturedChildPause pause = capturedChildPause.load();
+    const sigset_t keptIgnored = endSignalsKeptIgnored();
     const pid_t pid = ::fork();
     if (pid == 0) {
         // Only calls that are safe after a fork of a process with threads, up to the exec.
         // The SIGTERM of the tie must end the child from the moment the tie is made: the
         // starter's handlers and blocked signals, inherited, would have it go on to the exec.
-        takeDefaultSignalActions();
+        takeDefaultSignalActions(keptIgnored);
         if (pause == CapturedChildPause::BeforeTie) ::raise(SIGSTOP);
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != starter) ::_exit(127);

@@ -1,6 +1,8 @@
 // Starting programs and opening addresses and folders. Every call passes an argument
 // vector to the child (posix_spawn); no text ever goes through a shell. While the trace
-// seam records, nothing is started and the request is recorded instead.
+// seam records, nothing is started and the request is recorded instead. A child gets the
+// signals that end a program at their default action, but for SIGHUP and SIGINT where this
+// process keeps them ignored (it was started so, `nohup`): those stay ignored in the child.
 #pragma once
 
 #include <functional>

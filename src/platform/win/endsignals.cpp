@@ -59,7 +59,8 @@ void onEndSignal(int number) {
 
 // A signal that the program was started with ignored (`nohup`, a shell's background job
 // for SIGINT) stays ignored, as whatever started it asked; it is neither caught nor given
-// back. SIGTERM, which every stop sends, always ends the program through its exit road.
+// back, and the programs the board starts keep it ignored too (launch.h). SIGTERM, which
+// every stop sends, always ends the program through its exit road.
 bool leftIgnored(int number) {
     if (number == SIGTERM) return false;
     struct sigaction current {};

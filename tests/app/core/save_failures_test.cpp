@@ -96,6 +96,31 @@ TEST_F(SaveFailuresTest, ACopyFailureIsForgottenOnceTold) {
     EXPECT_FALSE(fileSaveFailing(sounds));
 }
 
+// The box of a copy that failed (the sound folder refused at the start) says no change of
+// the user's waits: nothing is kept or tried again. Told with a save that failed, each line
+// stands under its own words; a save's box alone keeps its own.
+TEST_F(SaveFailuresTest, ACopysBoxPromisesNoLaterSave) {
+    const std::string sounds = folder.path() + "/mp3cf";
+    const std::string board = folder.path() + "/datlieb1.dll";
+    const std::string kept = "你的更改仍保留在程序中,下次更改或退出时会再次保存。";
+    const std::string notKept = "这不是你的更改:程序没有保留它,本次运行中也不会自己再试。";
+    const std::string soundsLine = sounds + ": " + std::strerror(EACCES);
+    const std::string boardLine = board + ": " + std::strerror(ENOSPC);
+
+    noteCopyFailure(sounds, EACCES);
+    std::vector<std::string> lines = takeUntoldSaveFailures();
+    ASSERT_EQ(lines, std::vector<std::string>{soundsLine});
+    EXPECT_EQ(saveFailureMessage(lines, false), "以下位置未能写入:\n" + soundsLine + "\n" + notKept);
+
+    noteCopyFailure(sounds, EACCES);
+    noteFileSave(board, false, ENOSPC);
+    lines = takeUntoldSaveFailures();
+    ASSERT_EQ(lines, (std::vector<std::string>{soundsLine, boardLine}));
+    EXPECT_EQ(saveFailureMessage(lines, false),
+              "以下文件未能保存:\n" + boardLine + "\n" + kept + "\n以下位置未能写入:\n" + soundsLine + "\n" + notKept);
+    EXPECT_EQ(saveFailureMessage({boardLine}, false), "以下文件未能保存:\n" + boardLine + "\n" + kept);
+}
+
 // A file that cannot be read is told once, in its own box, until a read of it succeeds; a
 // file that is not there is none; it is no failed save, which the exit would name.
 TEST_F(SaveFailuresTest, ARefusedReadIsToldOnceInItsOwnBoxUntilAReadSucceeds) {
@@ -121,6 +146,29 @@ TEST_F(SaveFailuresTest, ARefusedReadIsToldOnceInItsOwnBoxUntilAReadSucceeds) {
     noteFileRead(board, false, EIO);
     EXPECT_EQ(notices, 2) << "a new refusal after a read that went through";
     EXPECT_EQ(takeUntoldRefusedReads(), std::vector<std::string>{folder.path() + "/datlieb1.dll: " + std::strerror(EIO)});
+}
+
+// Something at a list file's name that is no file (a FIFO, a folder) is a refused read told
+// as such, whatever error number the refusal came with: one of an earlier call (no file
+// there) told nothing, and the board started empty without a word.
+TEST_F(SaveFailuresTest, SomethingThatIsNoFileAtTheNameIsARefusedRead) {
+    const std::string fifo = folder.path() + "/datlieb1.dll";
+    const std::string sub = folder.path() + "/datlieb2.dll";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(platform::createFolder(sub));
+    for (const int error : {ENOENT, EINVAL}) {
+        SCOPED_TRACE(std::strerror(error));
+        forgetSaveFailuresForTesting();
+        notices = 0;
+        noteFileRead(fifo, false, error);
+        noteFileRead(sub, false, error);
+        EXPECT_EQ(notices, 2);
+        EXPECT_EQ(takeUntoldRefusedReads(),
+                  (std::vector<std::string>{fifo + ": 这不是普通文件(如管道或设备),程序不会读取它",
+                                            sub + ": 这不是普通文件(如管道或设备),程序不会读取它"}));
+    }
+    noteFileRead(folder.path() + "/qvdat.dll", false, ENOENT);
+    EXPECT_EQ(notices, 2) << "a file that is not there was told";
 }
 
 }  // namespace

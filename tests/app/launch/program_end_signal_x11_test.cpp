@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 
 #include "app/core/SoundBoardFile.h"
 #include "program_desktop.h"
@@ -304,6 +305,20 @@ protected:
         if (!holder_) holder_ = x11test::grabCtrlKeyElsewhere(dpy_, XK_F9);
         ASSERT_TRUE(holder_);
     }
+    // The file dialog of "添加音效", opened from the board's own menu under a right click
+    // beside its one tile; the dialog's client window, 0 when it did not show.
+    ::Window openAddSoundsDialog() {
+        const std::vector<::Window> before = x11test::shownTopLevels(dpy_);
+        if (!clickOn(main_, at_.left + 400, at_.top + 380, 3)) return 0;
+        const ::Window menu = newWindow(before);
+        if (!menu) return 0;
+        const Box menuAt = onScreen(menu);
+        const int firstItemY = menuAt.top + (menuAt.height() - kSoundListMenuItems * kMenuItemHeight) / 2 +
+                               kMenuItemHeight / 2;
+        pointerTo((menuAt.left + menuAt.right) / 2 - 10, firstItemY - 5);
+        if (!clickOn(menu, (menuAt.left + menuAt.right) / 2, firstItemY)) return 0;
+        return zenityDialog();
+    }
     // The client window of the zenity dialog that shows, 0 when none came within 20 s.
     ::Window zenityDialog() {
         ::Window found = 0;
@@ -352,17 +367,7 @@ TEST_P(ProgramEndSignalWithoutWaitTest, TheStartUpsBoxOfTakenHotkeysUp) {
 TEST_P(ProgramEndSignalWithoutWaitTest, TheFileDialogOfAddingSoundsOpen) {
     eachSignal([&] { boardWithADeletedSound(); }, [&](int signal) {
         ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
-        // The board's own menu, under a right click beside its one tile; its first item.
-        const std::vector<::Window> before = x11test::shownTopLevels(dpy_);
-        ASSERT_TRUE(clickOn(main_, at_.left + 400, at_.top + 380, 3)) << desktopState();
-        const ::Window menu = newWindow(before);
-        ASSERT_TRUE(menu) << "no menu under the right click; " << desktopState();
-        const Box menuAt = onScreen(menu);
-        const int firstItemY = menuAt.top + (menuAt.height() - kSoundListMenuItems * kMenuItemHeight) / 2 +
-                               kMenuItemHeight / 2;
-        pointerTo((menuAt.left + menuAt.right) / 2 - 10, firstItemY - 5);
-        ASSERT_TRUE(clickOn(menu, (menuAt.left + menuAt.right) / 2, firstItemY)) << desktopState();
-        const ::Window dialog = zenityDialog();
+        const ::Window dialog = openAddSoundsDialog();
         ASSERT_TRUE(dialog) << "the file dialog did not show; " << desktopState();
         shot("file_dialog");
         ASSERT_NO_FATAL_FAILURE(signalEndsTheProgram(signal));
@@ -393,6 +398,60 @@ TEST_P(ProgramEndSignalWithoutWaitTest, ASignalIgnoredAtTheStartLeavesTheBoardRu
         ASSERT_NO_FATAL_FAILURE(signalEndsTheProgram(SIGTERM));
         EXPECT_NE(fileText(settingsPath()).find("[dangqian]"), std::string::npos) << "it did not end as the close does";
     }
+}
+
+// The signals a process ignores (the SigIgn mask of /proc/<pid>/status); 0 when it is gone.
+unsigned long long ignoredSignals(pid_t pid) {
+    std::istringstream status(fileText("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("SigIgn:")) return std::stoull(line.substr(7), nullptr, 16);
+    return 0;
+}
+
+// The zenity the program started, 0 when none runs.
+pid_t zenityOf(pid_t program) {
+    const auto zenity = sxtest::findProcess([&](const sxtest::ProcessEntry& p) {
+        return p.parent == program && p.state != 'Z' &&
+               fileText("/proc/" + std::to_string(p.pid) + "/comm") == "zenity\n";
+    });
+    return zenity ? zenity->pid : 0;
+}
+
+// A board started under `nohup` (SIGHUP ignored) starts its dialogs with SIGHUP ignored too:
+// the hangup of a logout, which the whole group gets, leaves the board and its file dialog
+// as they were. SIGTERM ends the board and the dialog with it.
+TEST_P(ProgramEndSignalWithoutWaitTest, ADialogOfABoardStartedUnderNohupOutlivesAHangup) {
+    ASSERT_NO_FATAL_FAILURE(boardWithADeletedSound());
+    inTheChild_ = [] {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGHUP, &ignore, nullptr);
+    };
+    ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
+    inTheChild_ = nullptr;
+    const ::Window dialog = openAddSoundsDialog();
+    ASSERT_TRUE(dialog) << "the file dialog did not show; " << desktopState();
+    pid_t zenity = 0;
+    ASSERT_TRUE(sxtest::waitFor([&] { return (zenity = zenityOf(pid_)) != 0; }, 10000)) << "no zenity of the board's";
+    const unsigned long long ignored = ignoredSignals(zenity);
+    EXPECT_NE(ignored & (1ULL << (SIGHUP - 1)), 0u) << "the dialog of a nohup board does not ignore SIGHUP";
+    EXPECT_EQ(ignored & (1ULL << (SIGTERM - 1)), 0u) << "the dialog ignores SIGTERM";
+    ASSERT_EQ(::kill(-pid_, SIGHUP), 0);
+    // A stop after the hangup: a dialog the hangup ended is ending already and never stops,
+    // one that ignored it stops.
+    ASSERT_EQ(::kill(zenity, SIGSTOP), 0);
+    ASSERT_TRUE(sxtest::waitFor([&] {
+        const auto entry = sxtest::processEntry(zenity);
+        return !entry || entry->state == 'Z' || entry->state == 'T';
+    }, 10000));
+    EXPECT_TRUE(sxtest::processStopped(zenity)) << "the hangup ended the dialog";
+    ::kill(zenity, SIGCONT);
+    // The board answers a later start once its loop has seen the hangup.
+    ASSERT_NO_FATAL_FAILURE(startAgain()) << "the board did not answer a later start after the hangup";
+    ASSERT_EQ(waitForExit(0), -1) << "the board ended at the hangup";
+    EXPECT_TRUE(viewable(dialog)) << "the dialog went at the hangup; " << desktopState();
+    shot("nohup_dialog_after_hangup");
+    ASSERT_NO_FATAL_FAILURE(signalEndsTheProgram(SIGTERM));
 }
 
 INSTANTIATE_TEST_SUITE_P(Openbox, ProgramEndSignalWithoutWaitTest, ::testing::Values(sxtest::desktops::openbox()),

@@ -97,6 +97,47 @@ TEST_F(ProgramHotkeyBoxLineTest, TheTipLineAndTheGrabsOfAnotherProgramReadAsThey
     XCloseDisplay(manager);
 }
 
+// The keypad's 1 with NumLock off is End, which no hotkey names: the box asks for NumLock.
+// With NumLock on and Shift held it is End again; the box then says something else than to
+// turn on the NumLock that is on.
+TEST_F(ProgramHotkeyBoxLineTest, ShiftWithTheKeypadUnderNumLockIsNotToldToTurnOnNumLock) {
+    ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
+    const ::Window box = openHotkeyBox();
+    ASSERT_TRUE(box) << "no hotkey box; " << desktopState();
+    const auto numLockOn = [&] {
+        ::Window root = 0, child = 0;
+        int x = 0, y = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        XQueryPointer(dpy_, DefaultRootWindow(dpy_), &root, &child, &x, &y, &wx, &wy, &mask);
+        return (mask & Mod2Mask) != 0;
+    };
+    ASSERT_FALSE(numLockOn());
+    const std::vector<unsigned long> opened = settledTipLine();
+
+    pressKey(XK_KP_End);
+    const std::vector<unsigned long> askForNumLock = tipLineAfter(opened);
+    shot("keypad_end");
+    ASSERT_FALSE(askForNumLock.empty()) << "the keypad's End was not refused";
+    pressKey(XK_F8);
+    ASSERT_TRUE(tipLineAfter(askForNumLock) == opened) << "F8 did not bring the tip back";
+
+    // NumLock itself is a key no hotkey names: refused with the words of such keys.
+    pressKey(XK_Num_Lock);
+    ASSERT_TRUE(sxtest::waitFor(numLockOn, 5000)) << "NumLock did not go on";
+    const std::vector<unsigned long> unnamed = tipLineAfter(opened);
+    ASSERT_FALSE(unnamed.empty()) << "NumLock was not refused";
+    pressKey(XK_F8);
+    ASSERT_TRUE(tipLineAfter(unnamed) == opened) << "F8 did not bring the tip back";
+
+    pressKey(XK_KP_End, {XK_Shift_L});
+    const std::vector<unsigned long> shifted = tipLineAfter(opened);
+    shot("shift_keypad_end_under_numlock");
+    ASSERT_FALSE(shifted.empty()) << "Shift with the keypad's 1 under NumLock was not refused";
+    EXPECT_TRUE(shifted != askForNumLock) << "asked to turn on NumLock, which is on";
+    EXPECT_TRUE(shifted != unnamed) << "told as a key no hotkey names, without a word of Shift";
+    pressKey(XK_Num_Lock);
+}
+
 class ProgramHotkeyBoxAltDrag : public UnderWindowManager<ProgramHotkeyBoxLineTest> {
 protected:
     void key(KeySym sym, bool down) {

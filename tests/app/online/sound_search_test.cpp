@@ -40,9 +40,9 @@ struct PageCase {
 void PrintTo(const PageCase& row, std::ostream* out) { *out << row.name; }
 
 // A pager that puts the next-page link first, before the links to the given pages.
-std::string nextLinkFirst(int next, const std::vector<int>& pages) {
+std::string nextLinkFirst(const std::string& next, const std::vector<int>& pages) {
     const std::string base = "<a href=\"/query.aspx?keyword=x&issale=&classID=14&page=";
-    std::string out = base + std::to_string(next) + "\" class=\"nextpage\">下一页</a>\r\n";
+    std::string out = base + next + "\" class=\"nextpage\">下一页</a>\r\n";
     for (int p : pages) out += base + std::to_string(p) + "\">" + std::to_string(p) + "</a>\r\n";
     return site::resultPage(site::numberedEntries(24), "x", 1, 0) + out;
 }
@@ -62,8 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"MiddlePage", site::resultPage(site::numberedEntries(24), "x", 4, 7), 4, 24, "7"},
         PageCase{"LastPageHasNoNextLink", site::resultPage(site::numberedEntries(5), "x", 7, 7), 7, 5, "7"},
         PageCase{"OnePageResult", site::resultPage(site::numberedEntries(3), "x", 1, 1), 1, 3, "1"},
-        PageCase{"NextLinkFirstThenPages", nextLinkFirst(3, {1, 3, 4, 5}), 2, 24, "5"},
-        PageCase{"OnlyANextLink", nextLinkFirst(2, {}), 1, 24, "2"},
+        PageCase{"NextLinkFirstThenPages", nextLinkFirst("3", {1, 3, 4, 5}), 2, 24, "5"},
+        PageCase{"OnlyANextLink", nextLinkFirst("2", {}), 1, 24, "2"},
+        PageCase{"OnlyANextLinkBeyond2To32", nextLinkFirst("4294967396", {}), 1, 24, "2147483647"},
         PageCase{"NoPagerAtAll", site::resultPage(site::numberedEntries(2), "x", 1, 0), 1, 2, "1"},
         PageCase{"NoResults", site::resultPage({}, "x", 1, 0), 1, 0, std::nullopt},
         PageCase{"BlocksWith39BlanksAreNoResults", site::resultPage(site::numberedEntries(3), "x", 1, 7, 39), 1, 0,
@@ -89,13 +90,15 @@ TEST(SoundSearchPage, APagerWordBeforeTheNextPageIsNoCount) {
     EXPECT_EQ(parsed.pageCount, "2");
 }
 
-// The link before the next-page link (to page 2, from page 1), as the site may write it, and
-// the other links of the pager: a number is the count, anything that names no page leaves it
-// to the highest page the pager names.
+// The link before the next-page link (to page 2 unless the row says, from page 1), as the
+// site may write it, and the other links of the pager: a number is the count, anything that
+// names no page leaves it to the highest page the pager names or the next page's, cut to the
+// largest int.
 struct PagerLinkCase {
     const char* name;
     std::vector<std::string> links;  // the links before the next-page link, the last counted
     std::string pageCount;
+    std::string next = "2";
 };
 
 void PrintTo(const PagerLinkCase& row, std::ostream* out) { *out << row.name; }
@@ -106,7 +109,7 @@ TEST_P(PagerLinkTest, ANumberIsTheCountAndNothingElseCounts) {
     const std::string base = "<a href=\"/query.aspx?keyword=x&issale=&classID=14&page=";
     std::string pager;
     for (const std::string& link : GetParam().links) pager += base + link + "\">" + link + "</a>\r\n";
-    pager += base + "2\" class=\"nextpage\">下一页</a>\r\n";
+    pager += base + GetParam().next + "\" class=\"nextpage\">下一页</a>\r\n";
     const ParsedResults parsed = parseSearchPage(site::resultPage(site::numberedEntries(24), "x", 1, 0) + pager, 1);
     EXPECT_EQ(parsed.rows.size(), 24u);
     EXPECT_EQ(parsed.pageCount, GetParam().pageCount);
@@ -125,7 +128,12 @@ INSTANTIATE_TEST_SUITE_P(
                       PagerLinkCase{"ANegativeNumber", {"3", "-9"}, "3"},
                       PagerLinkCase{"Zero", {"0"}, "2"},
                       PagerLinkCase{"AWordAlone", {"U"}, "2"},
-                      PagerLinkCase{"ANumberBeyondAnyCount", {"2", "99999999999"}, "2147483647"}),
+                      PagerLinkCase{"ANumberBeyondAnyCount", {"2", "99999999999"}, "2147483647"},
+                      // A next page past 2^32 (2^32 + 100) and past 2^31, after a word.
+                      PagerLinkCase{"AWordThenANextPageBeyond2To32", {"2", "U"}, "2147483647", "4294967396"},
+                      PagerLinkCase{"AWordThenANextPageBeyond2To31", {"2", "U"}, "2147483647", "3000000000"},
+                      PagerLinkCase{"AWordThenANextPageWithBlanks", {"2", "U"}, "9", " 9 "},
+                      PagerLinkCase{"AWordThenANextPageOfNoNumber", {"2", "3", "U"}, "3", "U"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SoundSearchPage, RowsCarryTitlesAndMirrorAddresses) {

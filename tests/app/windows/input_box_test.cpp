@@ -22,7 +22,7 @@ using namespace platform;
 
 constexpr int kVkControl = 17, kVkShift = 16, kVkF5 = 116, kVkEscape = 27;
 constexpr int kVkTab = 9, kVkClear = 12, kVkReturn = 13, kVkAlt = 18, kVkPause = 19, kVkEnd = 35, kVkInsert = 45,
-              kVkAdd = 107, kVkF8 = 119;
+              kVkDelete = 46, kVkAdd = 107, kVkF8 = 119;
 
 class InputBoxTest : public testing::AppScreenScene {
 protected:
@@ -49,7 +49,7 @@ protected:
         headless::click({w.left + (e.left + e.right) / 2, w.top + (e.top + e.bottom) / 2});
     }
     // Keys down in order, then up in reverse; a key marked with keypad() is the keypad's.
-    static void press(std::initializer_list<int> keys) {
+    static void press(const std::vector<int>& keys) {
         for (int k : keys) (k & kKeypad) != 0 ? headless::keypadKeyDown(k & ~kKeypad) : headless::keyDown(k);
         for (auto k = std::rbegin(keys); k != std::rend(keys); ++k) headless::keyUp(*k & ~kKeypad);
     }
@@ -229,6 +229,7 @@ const std::string kHotkeyTip = "提示:直接在键盘上输入你的目标热�
 const std::string kOnlyModifiersTip = "提示:只按了修饰键,请再按一个键组成快捷键";
 const std::string kUnnamedKeyTip = "提示:此键不能设为快捷键,请换一个键";
 const std::string kKeypadKeyTip = "提示:此键不能设为快捷键,小键盘请先打开NumLock";
+const std::string kShiftedKeypadKeyTip = "提示:此键不能设快捷键,NumLock下Shift+小键盘即关时的键";
 const std::string kTakenTip = "提示:此快捷键已被系统占用,请更换";
 
 class HotkeyBoxTest : public InputBoxTest {
@@ -343,6 +344,11 @@ TEST_F(HotkeyBoxTest, EachKeyIsNamedOrRefusedWithAReasonAndTheNextKeyStillLands)
         {"Ctrl+Alt+keypad 5 without NumLock", {kVkControl, kVkAlt, keypad(kVkClear)}, "Ctrl + Alt + ", kKeypadKeyTip,
          "Ctrl + Alt + F8"},
         {"keypad Insert without NumLock", {keypad(kVkInsert)}, "", kKeypadKeyTip, "F8"},
+        // Under NumLock, Shift makes the keypad's digits these keys again: NumLock is on.
+        {"Shift+keypad End under NumLock", {kVkShift, keypad(kVkEnd)}, "Shift + ", kShiftedKeypadKeyTip, "Shift + F8"},
+        {"Ctrl+Shift+keypad Delete under NumLock", {kVkControl, kVkShift, keypad(kVkDelete)}, "Ctrl + Shift + ",
+         kShiftedKeypadKeyTip, "Ctrl + Shift + F8"},
+        {"Shift+End", {kVkShift, kVkEnd}, "Shift + ", kUnnamedKeyTip, "Shift + F8"},
         {"Pause", {kVkPause}, "", kUnnamedKeyTip, "F8"},
         {"Tab", {kVkTab}, "", kUnnamedKeyTip, "F8"},
         {"Alt+Tab", {kVkAlt, kVkTab}, "Alt + ", kUnnamedKeyTip, "Alt + F8"},
@@ -461,17 +467,18 @@ TEST_F(HotkeyBoxTest, OnlyAGrabOfTheCombinationsOwnPressNamesItTaken) {
 TEST_F(HotkeyBoxTest, ARefusalIsCentredInItsLine) {
     const struct {
         const char* name;
-        std::initializer_list<int> keys;
+        std::vector<std::vector<int>> presses;  // one after the other, each its keys held together
         const std::string& tip;
     } rows[] = {
-        {"keypad End", {keypad(kVkEnd)}, kKeypadKeyTip},
-        {"Pause", {kVkPause}, kUnnamedKeyTip},
-        {"Ctrl alone, then 确定", {kVkControl, kVkReturn}, kOnlyModifiersTip},
+        {"keypad End", {{keypad(kVkEnd)}}, kKeypadKeyTip},
+        {"Shift+keypad End under NumLock", {{kVkShift, keypad(kVkEnd)}}, kShiftedKeypadKeyTip},
+        {"Pause", {{kVkPause}}, kUnnamedKeyTip},
+        {"Ctrl alone, then 确定", {{kVkControl}, {kVkReturn}}, kOnlyModifiersTip},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         globals().values.hotkeyCapture = HotkeyCapture{};
-        for (int key : row.keys) press({key});
+        for (const std::vector<int>& keys : row.presses) press(keys);
         pump();
         ASSERT_EQ(tip(), row.tip);
         const Surface* picture = headless::shownPicture(boxWindow());

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <csignal>
@@ -147,8 +148,9 @@ public:
         return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     }
     // What a child of each kind the board starts reported, by the kind's name: a started
-    // program, a held one (the updated version), the browser of a link, and one whose output
-    // is read, which runs `captured`.
+    // program, a held one (the updated version), the browser of a link, a dialog (a program
+    // tied to the board, whose answer is read), and one whose output is read, which runs
+    // `captured`.
     std::vector<std::pair<std::string, std::string>> fromEachKind(const std::vector<std::string>& captured) const {
         std::vector<std::pair<std::string, std::string>> out;
         out.emplace_back("a started program",
@@ -156,6 +158,10 @@ public:
         const std::unique_ptr<HeldProgram> held = startHeldProgram("/bin/sh", shellArgs("held"));
         out.emplace_back("a held program", held ? written("held") : "");
         out.emplace_back("the browser of a link", openAddress("http://example.com/a") ? written("opened") : "");
+        std::vector<std::string> dialog = shellArgs("dialog");
+        dialog.insert(dialog.begin(), "/bin/sh");
+        const std::shared_ptr<CapturedProgram> tied = startCapture(dialog, nullptr);
+        out.emplace_back("a dialog", tied ? written("dialog") : "");
         out.emplace_back("a program whose output is read", runAndCapture(captured, nullptr));
         return out;
     }
@@ -187,31 +193,52 @@ TEST(Launch, AChildGetsNoLaunchIdOfTheBoards) {
     EXPECT_EQ(environmentValue("DESKTOP_STARTUP_ID"), "menu-7-sonivex_TIME4242") << "the board keeps its own";
 }
 
-// A board started with SIGHUP and SIGINT ignored (`nohup`, a shell's background job) keeps
-// them so; a program it starts, whichever way, gets them at their default action all the
-// same, as from a board that catches them, and ends with a logout of its own.
-TEST(Launch, AChildOfABoardThatKeepsEndSignalsIgnoredGetsThemByDefault) {
-    struct Ignored {
-        struct sigaction before[2]{};
-        Ignored() {
-            struct sigaction ignore {};
-            ignore.sa_handler = SIG_IGN;
-            ::sigaction(SIGHUP, &ignore, &before[0]);
-            ::sigaction(SIGINT, &ignore, &before[1]);
+void noteNothing(int) {}
+
+// A board started with SIGHUP or SIGINT ignored (`nohup`, a shell's background job) keeps
+// them so, and a program it starts, whichever way, keeps them ignored too: the update of a
+// `nohup` board goes on after the logout as the board does. What the board catches, SIGTERM
+// always, a child gets at its default action.
+TEST(Launch, AChildKeepsIgnoredTheEndSignalsTheBoardKeepsIgnored) {
+    const struct {
+        const char* name;
+        std::vector<int> ignored;  // by the board; it catches the other end signals
+    } rows[] = {
+        {"catching them all", {}},
+        {"started under nohup", {SIGHUP}},
+        {"started as a background job", {SIGINT}},
+        {"started with both ignored", {SIGHUP, SIGINT}},
+    };
+    static constexpr int kEndSignals[] = {SIGHUP, SIGINT, SIGTERM};
+    struct Kept {
+        struct sigaction before[3]{};
+        Kept() {
+            for (int i = 0; i < 3; ++i) ::sigaction(kEndSignals[i], nullptr, &before[i]);
         }
-        ~Ignored() {
-            ::sigaction(SIGHUP, &before[0], nullptr);
-            ::sigaction(SIGINT, &before[1], nullptr);
+        ~Kept() {
+            for (int i = 0; i < 3; ++i) ::sigaction(kEndSignals[i], &before[i], nullptr);
         }
-    } ignored;
-    // Each child writes the line of the signals it ignores (a mask in hexadecimal).
-    const ChildReports reports("grep SigIgn /proc/self/status");
-    ASSERT_TRUE(reports.openerMade());
-    for (const auto& [kind, line] : reports.fromEachKind({"grep", "SigIgn", "/proc/self/status"})) {
-        ASSERT_TRUE(line.starts_with("SigIgn:")) << kind << ": " << line;
-        const unsigned long long mask = std::stoull(line.substr(line.find_first_not_of(" \t", 7)), nullptr, 16);
-        for (const int number : {SIGHUP, SIGINT, SIGTERM})
-            EXPECT_EQ(mask & (1ULL << (number - 1)), 0u) << kind << " ignores " << ::strsignal(number);
+    } kept;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const int number : kEndSignals) {
+            const bool ignored = std::find(row.ignored.begin(), row.ignored.end(), number) != row.ignored.end();
+            struct sigaction action {};
+            action.sa_handler = ignored ? SIG_IGN : noteNothing;
+            ::sigaction(number, &action, nullptr);
+        }
+        // Each child writes the line of the signals it ignores (a mask in hexadecimal).
+        const ChildReports reports("grep SigIgn /proc/self/status");
+        ASSERT_TRUE(reports.openerMade());
+        for (const auto& [kind, line] : reports.fromEachKind({"grep", "SigIgn", "/proc/self/status"})) {
+            ASSERT_TRUE(line.starts_with("SigIgn:")) << kind << ": " << line;
+            const unsigned long long mask = std::stoull(line.substr(line.find_first_not_of(" \t", 7)), nullptr, 16);
+            for (const int number : kEndSignals) {
+                const bool ignored = std::find(row.ignored.begin(), row.ignored.end(), number) != row.ignored.end();
+                EXPECT_EQ((mask & (1ULL << (number - 1))) != 0, ignored)
+                    << kind << (ignored ? " does not ignore " : " ignores ") << ::strsignal(number);
+            }
+        }
     }
 }
 
