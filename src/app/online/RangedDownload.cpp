@@ -234,7 +234,8 @@ std::int64_t leftOver(RangedDownload::Shared& shared) {
     const std::optional<platform::OwnFile> noteFile =
         platform::OwnFile::open(folder, paths.noteName(), platform::OwnFile::Use::Read);
     const std::optional<std::string> note = noteFile ? noteFile->readAtMost(kMostNoteBytes) : std::nullopt;
-    std::optional<platform::OwnFile> temp = platform::OwnFile::open(folder, paths.tempName(), platform::OwnFile::Use::Append);
+    std::optional<platform::OwnFile> temp =
+        platform::OwnFile::open(folder, paths.tempName(), platform::OwnFile::Use::Append);
     const std::int64_t size = temp ? temp->size() : -1;
     if (note && *note == shared.address && size > 0) {
         shared.resumeFile = std::move(temp);
