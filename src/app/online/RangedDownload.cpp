@@ -168,6 +168,17 @@ void discard(const DownloadPaths& paths) {
     platform::deleteFile(paths.addressNote());
 }
 
+// Moves the file at `from` (a path through the held folder) to the target's name, and leaves
+// it there only where it is the file the body went to: whatever was put at `from` meanwhile
+// (another user's link) is taken away from the name again, never filed.
+bool moveWritten(const RangedDownload::Shared& shared, const platform::OwnFile& written, const std::string& from) {
+    const DownloadPaths& paths = shared.reached;
+    if (!platform::moveFile(from, paths.target())) return false;
+    if (written.isAt(shared.folder->fd(), paths.fileName)) return true;
+    platform::deleteFile(paths.target());
+    return false;
+}
+
 // The whole file takes the target's name, with the tag in front when there is one. The tag
 // is written from the whole download set aside under a temporary name of the program's own,
 // its note gone: a kill while it is written leaves only files that the next start removes,
@@ -177,17 +188,16 @@ bool fileInPlace(const RangedDownload::Shared& shared, const platform::OwnFile& 
     const DownloadPaths& paths = shared.reached;
     const int folder = shared.folder->fd();
     if (!written.isAt(folder, paths.tempName())) return false;
-    if (shared.tag.empty()) return platform::moveFile(paths.temp(), paths.target());
+    if (shared.tag.empty()) return moveWritten(shared, written, paths.temp());
     const std::optional<std::string> whole = platform::setAsideAsTemporary(paths.temp());
-    if (!whole) return platform::moveFile(paths.temp(), paths.target());
+    if (!whole) return moveWritten(shared, written, paths.temp());
     if (!written.isAt(folder, whole->substr(platform::fileNameStart(*whole)))) {
         platform::deleteFile(*whole);
         return false;
     }
     platform::deleteFile(paths.addressNote());
     // A file that cannot be tagged is filed as it came; a tagged one leaves its source behind.
-    const bool filed =
-        writeTaggedCopy(*whole, paths.target(), shared.tag, true) || platform::moveFile(*whole, paths.target());
+    const bool filed = writeTaggedCopy(*whole, paths.target(), shared.tag, true) || moveWritten(shared, written, *whole);
     platform::deleteFile(*whole);
     return filed;
 }

@@ -231,9 +231,19 @@ public:
     OpenWatch(const OpenWatch&) = delete;
     OpenWatch& operator=(const OpenWatch&) = delete;
     bool watching() const { return watching_; }
+    // Whether the file was opened or read since the last ask (not its removal, which ends the
+    // watch with an event of its own).
     bool opened() const {
         alignas(inotify_event) char events[4096];
-        return ::read(fd_, events, sizeof events) > 0;
+        bool seen = false;
+        for (ssize_t length; (length = ::read(fd_, events, sizeof events)) > 0;) {
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                seen = seen || (event->mask & (IN_OPEN | IN_ACCESS)) != 0;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return seen;
     }
 
 private:
@@ -300,6 +310,56 @@ TEST_F(RangedDownloadTest, LeftoversThatAreNotTheBoardsOwnFilesAreNeverTaken) {
             << "another user's file was filed";
         EXPECT_EQ(namesIn(sounds), std::set<std::string>{"鼓声.MP3"});
         EXPECT_EQ(platform::readWholeFile(privateFile), privateText);
+        for (const auto& entry : std::filesystem::directory_iterator(sounds)) std::filesystem::remove(entry.path());
+    }
+}
+
+// The temporary file of a resumed download, taken away from its name while the site holds
+// its answer, and another user's file or link put there: the rest goes to the file measured
+// at the start, nothing is written to or read through what stands at the name now, and the
+// download fails rather than file another user's file as the sound.
+TEST_F(RangedDownloadTest, ATemporaryFileSwappedMeanwhileIsNeitherContinuedNorFiled) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the super-user gives a link or a file to another user";
+    const std::string sounds = folder_.path() + "/mp3cf", home = folder_.path() + "/home";
+    std::filesystem::create_directories(sounds);
+    std::filesystem::permissions(sounds, std::filesystem::perms::all);
+    std::filesystem::create_directories(home);
+    paths_.dir = sounds + "/";
+    const std::string privateFile = home + "/private.txt", movedAway = sounds + "/moved-away";
+    const std::string theirs(20480, 't');
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "another user's link" : "another user's file");
+        std::ofstream(privateFile, std::ios::binary | std::ios::trunc) << theirs;
+        ASSERT_EQ(::chmod(privateFile.c_str(), 0600), 0);
+        leaveTemp(sound_.substr(0, 20480));
+        site_.serveSound("/mp3/drum.mp3", sound_, Serving::Held);
+        const std::size_t asked = site_.requests().size();
+        RangedDownload download;
+        ASSERT_TRUE(download.start(kAddress, paths_));
+        EXPECT_EQ(download.resumeOffset(), 20480);
+        ASSERT_TRUE(site_.waitForRequests(asked + 1));
+
+        const std::string temp = platform::gbkToUtf8(paths_.temp());
+        ASSERT_EQ(::rename(temp.c_str(), movedAway.c_str()), 0);
+        if (link) {
+            std::filesystem::create_symlink(privateFile, temp);
+            ASSERT_EQ(::lchown(temp.c_str(), 65534, 65534), 0);
+        } else {
+            std::ofstream(temp, std::ios::binary) << theirs;
+            ASSERT_EQ(::chmod(temp.c_str(), 0666), 0);
+            ASSERT_EQ(::chown(temp.c_str(), 65534, 65534), 0);
+        }
+        const OpenWatch watch(link ? privateFile : temp);
+        ASSERT_TRUE(watch.watching());
+        site_.releaseHeld();
+        ASSERT_TRUE(waitThreadPumping(download.thread(), 20000)) << "the worker never ended";
+
+        EXPECT_EQ(download.end(), DownloadEnd::Failed);
+        EXPECT_FALSE(watch.opened()) << "what was put at the temporary name was opened";
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(platform::gbkToUtf8(paths_.target()))))
+            << "filed";
+        EXPECT_TRUE(platform::readWholeFile(privateFile) == theirs) << "the private file changed";
+        EXPECT_TRUE(platform::readWholeFile(movedAway) == sound_) << "the rest went elsewhere";
         for (const auto& entry : std::filesystem::directory_iterator(sounds)) std::filesystem::remove(entry.path());
     }
 }
