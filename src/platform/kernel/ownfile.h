@@ -42,7 +42,6 @@ public:
     // Whether `gbkName` in the folder names this very file still, looked at without following
     // a link: a file or link put there since the open does not.
     bool isAt(int folder, std::string_view gbkName) const;
-    void close() { fd_.reset(); }
 
 private:
     explicit OwnFile(UniqueFd fd) : fd_(std::move(fd)) {}
