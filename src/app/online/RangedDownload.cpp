@@ -11,10 +11,11 @@
 #include "app/core/Id3Writer.h"
 #include "app/core/SaveFailures.h"
 #include "base/Threads.h"
-#include "platform/kernel/filehandle.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
+#include "platform/kernel/ownfile.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/reach.h"
 #include "platform/net/HttpRequest.h"
 
 namespace sonivex {
@@ -29,6 +30,8 @@ struct RangedDownload::Shared {
     DownloadPaths reached;
     DownloadLimits limits;
     std::int64_t resumeOffset = 0;
+    // The temporary file measured for the resume: the one the rest is appended to.
+    std::optional<platform::OwnFile> resumeFile;
     std::atomic<std::int64_t> held{0};
     std::atomic<std::int64_t> total{0};
     std::atomic<DownloadEnd> end{DownloadEnd::Running};
@@ -112,19 +115,26 @@ Answer readAnswer(std::string_view headers, std::int64_t offset) {
 
 struct Transfer {
     RangedDownload::Shared& shared;
-    std::optional<platform::File> file;
+    std::optional<platform::OwnFile> file;
     std::optional<Answer> answer;
     bool refused = false;
 
+    // The temporary file the body goes to: the one measured at the start, still of that
+    // length, where the answer continues it; else a new one, made where nothing stands at its
+    // name any more, so that no file put there meanwhile is written.
     bool open(std::string_view headers) {
         answer = readAnswer(headers, shared.resumeOffset);
         if (!answer->usable) return false;
-        const std::string temp = shared.reached.temp();
-        file = platform::File::open(temp, platform::GENERIC_WRITE, platform::FILE_SHARE_READ,
-                                    answer->appends ? platform::OPEN_ALWAYS : platform::CREATE_ALWAYS);
-        if (!file) return false;
-        const std::int64_t start = answer->appends ? shared.resumeOffset : 0;
-        if (file->size().value_or(-1) != start || !file->seek(start)) return false;
+        const bool appends = answer->appends && shared.resumeOffset > 0;
+        if (appends) {
+            file = std::move(shared.resumeFile);
+        } else {
+            shared.resumeFile.reset();
+            platform::deleteFile(shared.reached.temp());
+            file = platform::OwnFile::create(shared.folder->fd(), shared.paths.tempName());
+        }
+        const std::int64_t start = appends ? shared.resumeOffset : 0;
+        if (!file || file->size() != start) return false;
         shared.held = start;
         if (answer->total > 0) shared.total = answer->total;
         return platform::writeWholeFile(shared.reached.addressNote(), shared.address);
@@ -141,7 +151,7 @@ struct Transfer {
             refused = true;
             return false;
         }
-        if (!file->write(bytes)) {
+        if (!file->append(bytes)) {
             refused = true;
             return false;
         }
@@ -158,19 +168,36 @@ void discard(const DownloadPaths& paths) {
     platform::deleteFile(paths.addressNote());
 }
 
+// Moves the file at `from` (a path through the held folder) to the target's name, and leaves
+// it there only where it is the file the body went to: whatever was put at `from` meanwhile
+// (another user's link) is taken away from the name again, never filed.
+bool moveWritten(const RangedDownload::Shared& shared, const platform::OwnFile& written, const std::string& from) {
+    const DownloadPaths& paths = shared.reached;
+    if (!platform::moveFile(from, paths.target())) return false;
+    if (written.isAt(shared.folder->fd(), paths.fileName)) return true;
+    platform::deleteFile(paths.target());
+    return false;
+}
+
 // The whole file takes the target's name, with the tag in front when there is one. The tag
 // is written from the whole download set aside under a temporary name of the program's own,
 // its note gone: a kill while it is written leaves only files that the next start removes,
-// never a finished download that waits for a resume it cannot have.
-bool fileInPlace(const RangedDownload::Shared& shared) {
+// never a finished download that waits for a resume it cannot have. Only the file the body
+// went to is filed, never one put at its name meanwhile.
+bool fileInPlace(const RangedDownload::Shared& shared, const platform::OwnFile& written) {
     const DownloadPaths& paths = shared.reached;
-    if (shared.tag.empty()) return platform::moveFile(paths.temp(), paths.target());
+    const int folder = shared.folder->fd();
+    if (!written.isAt(folder, paths.tempName())) return false;
+    if (shared.tag.empty()) return moveWritten(shared, written, paths.temp());
     const std::optional<std::string> whole = platform::setAsideAsTemporary(paths.temp());
-    if (!whole) return platform::moveFile(paths.temp(), paths.target());
+    if (!whole) return moveWritten(shared, written, paths.temp());
+    if (!written.isAt(folder, whole->substr(platform::fileNameStart(*whole)))) {
+        platform::deleteFile(*whole);
+        return false;
+    }
     platform::deleteFile(paths.addressNote());
     // A file that cannot be tagged is filed as it came; a tagged one leaves its source behind.
-    const bool filed =
-        writeTaggedCopy(*whole, paths.target(), shared.tag, true) || platform::moveFile(*whole, paths.target());
+    const bool filed = writeTaggedCopy(*whole, paths.target(), shared.tag, true) || moveWritten(shared, written, *whole);
     platform::deleteFile(*whole);
     return filed;
 }
@@ -192,12 +219,12 @@ DownloadEnd runTransfer(RangedDownload::Shared& shared) {
         return stopWanted(shared) || steadyMs() - shared.lastByteMs >= shared.limits.stallMs;
     };
     const platform::net::HttpResponse response = platform::net::performRequest(request);
-    if (transfer.file) transfer.file->close();
 
     if (stopWanted(shared) && !transfer.refused) return DownloadEnd::Stopped;
     const bool whole = response.outcome == platform::net::HttpOutcome::Done && transfer.answer && !transfer.refused &&
-                       shared.held > 0 && (transfer.answer->total < 0 || shared.held == transfer.answer->total);
-    if (!whole || !fileInPlace(shared)) {
+                       transfer.file && shared.held > 0 &&
+                       (transfer.answer->total < 0 || shared.held == transfer.answer->total);
+    if (!whole || !fileInPlace(shared, *transfer.file)) {
         discard(shared.reached);
         return DownloadEnd::Failed;
     }
@@ -207,11 +234,23 @@ DownloadEnd runTransfer(RangedDownload::Shared& shared) {
 }
 
 // What an earlier transfer left for this address: the temporary file's length when its note
-// names the same address, else 0 (and whatever was left goes).
-std::int64_t leftOver(const DownloadPaths& paths, const std::string& address) {
-    const std::optional<std::string> note = platform::readWholeFile(paths.addressNote());
-    const std::optional<std::int64_t> size = platform::fileSize(paths.temp());
-    if (note && *note == address && size && *size > 0) return *size;
+// names the same address, else 0 (and whatever was left goes). Both must be files of the
+// program's own: a link at either name is never followed (another user's could aim it at a
+// private file of this user's, whose length would go out in the range asked for), and a note
+// longer than an address is not read at all.
+std::int64_t leftOver(RangedDownload::Shared& shared) {
+    const DownloadPaths& paths = shared.reached;
+    const int folder = shared.folder->fd();
+    const std::optional<platform::OwnFile> noteFile =
+        platform::OwnFile::open(folder, paths.noteName(), platform::OwnFile::Use::Read);
+    const std::optional<std::string> note = noteFile ? noteFile->readAtMost(kMostNoteBytes) : std::nullopt;
+    std::optional<platform::OwnFile> temp =
+        platform::OwnFile::open(folder, paths.tempName(), platform::OwnFile::Use::Append);
+    const std::int64_t size = temp ? temp->size() : -1;
+    if (note && *note == shared.address && size > 0) {
+        shared.resumeFile = std::move(temp);
+        return size;
+    }
     discard(paths);
     return 0;
 }
@@ -234,12 +273,17 @@ bool RangedDownload::start(std::string address, const DownloadPaths& paths, Down
     shared_->paths = paths;
     // A folder reached through another user's link (at "mp3cf" of a data folder others can
     // write) gets nothing, its leftovers not even looked for: whoever put the link there
-    // could aim it at any folder of this user's. The user is told why. The folder is held
-    // open until the file is in place, so a link put there later changes nothing; a folder
-    // that cannot be opened gets nothing either.
+    // could aim it at any folder of this user's; nor does a folder another user owns, as the
+    // fill refuses it (isForeignFolder, folders.h), asked here of the folder held rather than
+    // of its name. The user is told why. The folder is held open until the file is in place,
+    // so a link put there later changes nothing; a folder that cannot be opened gets nothing
+    // either.
     shared_->folder = platform::HeldFolder::open(paths.dir);
-    if (!shared_->folder) {
-        if (platform::lastFileError() == EACCES) noteCopyFailure(platform::withoutTrailingSeparators(paths.dir), EACCES);
+    const bool foreign = shared_->folder && !platform::ownedBySelf(shared_->folder->fd());
+    if (!shared_->folder || foreign) {
+        if (foreign || platform::lastFileError() == EACCES)
+            noteCopyFailure(platform::withoutTrailingSeparators(paths.dir), EACCES);
+        shared_->folder.reset();
         shared_->end = DownloadEnd::Failed;
         return false;
     }
@@ -251,7 +295,7 @@ bool RangedDownload::start(std::string address, const DownloadPaths& paths, Down
     for (const std::string& file : {reached.target(), reached.temp(), reached.addressNote()})
         platform::removeLeftoverTemporaries(file);
     shared_->limits = limits;
-    shared_->resumeOffset = leftOver(reached, shared_->address);
+    shared_->resumeOffset = leftOver(*shared_);
     shared_->held = shared_->resumeOffset;
     // The worker holds the state too: a download dropped by its owner stops at its next
     // block and ends without touching freed memory.

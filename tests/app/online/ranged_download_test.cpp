@@ -4,9 +4,12 @@
 #include "app/online/RangedDownload.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -191,6 +194,209 @@ TEST_F(RangedDownloadTest, AFolderThatTakesNothingEndsTheDownloadFailed) {
             ASSERT_TRUE(disk.setReadOnly(false));
         }
     }
+}
+
+// The sound folder as another user's: nothing is asked of the site and nothing written there,
+// as the fill of the sound folder refuses it, and the user is told why.
+TEST_F(RangedDownloadTest, AFolderAnotherUserOwnsGetsNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the super-user gives a folder to another user";
+    site_.serveSound("/mp3/drum.mp3", sound_);
+    const std::string sounds = folder_.path() + "/mp3cf";
+    std::filesystem::create_directory(sounds);
+    std::filesystem::permissions(sounds, std::filesystem::perms::all);
+    ASSERT_EQ(::chown(sounds.c_str(), 65534, 65534), 0);
+    paths_.dir = sounds + "/";
+    forgetSaveFailuresForTesting();
+
+    RangedDownload download;
+    EXPECT_FALSE(download.start(kAddress, paths_));
+    EXPECT_EQ(download.end(), DownloadEnd::Failed);
+    EXPECT_TRUE(site_.requests().empty());
+    EXPECT_TRUE(namesIn(sounds).empty());
+    const std::vector<std::string> told = takeUntoldSaveFailures();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind(sounds + ":", 0), 0u) << told[0];
+    forgetSaveFailuresForTesting();
+}
+
+// Every open or read of a file from now on, as the kernel sees it (inotify).
+class OpenWatch {
+public:
+    explicit OpenWatch(const std::string& file) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        watching_ = fd_ >= 0 && ::inotify_add_watch(fd_, file.c_str(), IN_OPEN | IN_ACCESS) >= 0;
+    }
+    ~OpenWatch() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+    bool watching() const { return watching_; }
+    // Whether the file was opened or read since the last ask (not its removal, which ends the
+    // watch with an event of its own).
+    bool opened() const {
+        alignas(inotify_event) char events[4096];
+        bool seen = false;
+        for (ssize_t length; (length = ::read(fd_, events, sizeof events)) > 0;) {
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                seen = seen || (event->mask & (IN_OPEN | IN_ACCESS)) != 0;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return seen;
+    }
+
+private:
+    int fd_;
+    bool watching_ = false;
+};
+
+// What stands at the temporary file's or the note's name in a sound folder others can write
+// is taken for an earlier transfer's only where it is a regular file of this user's: another
+// user's link there, aimed at a private file of this user's, is never opened (the file's text
+// is the very address, so a note read through the link would continue the download; its
+// length would go out in the range asked for), and another user's file is never continued.
+// The download starts over and ends whole, in a file of this user's.
+TEST_F(RangedDownloadTest, LeftoversThatAreNotTheBoardsOwnFilesAreNeverTaken) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the super-user gives a link or a file to another user";
+    enum class Planted { LinkAtNote, LinkAtTemp, OthersTemp };
+    const struct {
+        const char* name;
+        Planted planted;
+    } cases[] = {
+        {"another user's link at the note", Planted::LinkAtNote},
+        {"another user's link at the temporary file", Planted::LinkAtTemp},
+        {"another user's file at the temporary name", Planted::OthersTemp},
+    };
+    const std::string sounds = folder_.path() + "/mp3cf", home = folder_.path() + "/home";
+    std::filesystem::create_directories(sounds);
+    std::filesystem::permissions(sounds, std::filesystem::perms::all);
+    std::filesystem::create_directories(home);
+    paths_.dir = sounds + "/";
+    const std::string privateFile = home + "/private.txt";
+    site_.serveSound("/mp3/drum.mp3", sound_);
+    std::size_t asked = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string privateText = c.planted == Planted::LinkAtNote ? kAddress : std::string(30000, 's');
+        std::ofstream(privateFile, std::ios::binary | std::ios::trunc) << privateText;
+        ASSERT_EQ(::chmod(privateFile.c_str(), 0600), 0);
+        const std::string plantedAt =
+            platform::gbkToUtf8(c.planted == Planted::LinkAtNote ? paths_.addressNote() : paths_.temp());
+        if (c.planted == Planted::OthersTemp) {
+            std::ofstream(plantedAt, std::ios::binary) << std::string(20480, 'o');
+            ASSERT_EQ(::chmod(plantedAt.c_str(), 0666), 0);
+            ASSERT_EQ(::chown(plantedAt.c_str(), 65534, 65534), 0);
+        } else {
+            std::filesystem::create_symlink(privateFile, plantedAt);
+            ASSERT_EQ(::lchown(plantedAt.c_str(), 65534, 65534), 0);
+        }
+        if (c.planted == Planted::LinkAtNote) {
+            ASSERT_TRUE(platform::writeWholeFile(paths_.temp(), sound_.substr(0, 20480)));
+        } else {
+            ASSERT_TRUE(platform::writeWholeFile(paths_.addressNote(), kAddress));
+        }
+        const OpenWatch watch(privateFile);
+        ASSERT_TRUE(watch.watching());
+
+        RangedDownload download;
+        EXPECT_EQ(run(download), DownloadEnd::Complete);
+        EXPECT_FALSE(watch.opened()) << "the private file was opened through the link";
+        EXPECT_EQ(download.resumeOffset(), 0);
+        EXPECT_EQ(rangeAsked(asked++), "");
+        EXPECT_TRUE(platform::readWholeFile(paths_.target()) == sound_) << "the sound is not whole at its name";
+        struct stat target {};
+        EXPECT_TRUE(::lstat(platform::gbkToUtf8(paths_.target()).c_str(), &target) == 0 && target.st_uid == ::geteuid())
+            << "another user's file was filed";
+        EXPECT_EQ(namesIn(sounds), std::set<std::string>{"鼓声.MP3"});
+        EXPECT_EQ(platform::readWholeFile(privateFile), privateText);
+        for (const auto& entry : std::filesystem::directory_iterator(sounds)) std::filesystem::remove(entry.path());
+    }
+}
+
+// The temporary file of a resumed download, taken away from its name while the site holds
+// its answer, and another user's file or link put there: the rest goes to the file measured
+// at the start, nothing is written to or read through what stands at the name now, and the
+// download fails rather than file another user's file as the sound.
+TEST_F(RangedDownloadTest, ATemporaryFileSwappedMeanwhileIsNeitherContinuedNorFiled) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the super-user gives a link or a file to another user";
+    const std::string sounds = folder_.path() + "/mp3cf", home = folder_.path() + "/home";
+    std::filesystem::create_directories(sounds);
+    std::filesystem::permissions(sounds, std::filesystem::perms::all);
+    std::filesystem::create_directories(home);
+    paths_.dir = sounds + "/";
+    const std::string privateFile = home + "/private.txt", movedAway = sounds + "/moved-away";
+    const std::string theirs(20480, 't');
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "another user's link" : "another user's file");
+        std::ofstream(privateFile, std::ios::binary | std::ios::trunc) << theirs;
+        ASSERT_EQ(::chmod(privateFile.c_str(), 0600), 0);
+        leaveTemp(sound_.substr(0, 20480));
+        site_.serveSound("/mp3/drum.mp3", sound_, Serving::Held);
+        const std::size_t asked = site_.requests().size();
+        RangedDownload download;
+        ASSERT_TRUE(download.start(kAddress, paths_));
+        EXPECT_EQ(download.resumeOffset(), 20480);
+        ASSERT_TRUE(site_.waitForRequests(asked + 1));
+
+        const std::string temp = platform::gbkToUtf8(paths_.temp());
+        ASSERT_EQ(::rename(temp.c_str(), movedAway.c_str()), 0);
+        if (link) {
+            std::filesystem::create_symlink(privateFile, temp);
+            ASSERT_EQ(::lchown(temp.c_str(), 65534, 65534), 0);
+        } else {
+            std::ofstream(temp, std::ios::binary) << theirs;
+            ASSERT_EQ(::chmod(temp.c_str(), 0666), 0);
+            ASSERT_EQ(::chown(temp.c_str(), 65534, 65534), 0);
+        }
+        const OpenWatch watch(link ? privateFile : temp);
+        ASSERT_TRUE(watch.watching());
+        site_.releaseHeld();
+        ASSERT_TRUE(waitThreadPumping(download.thread(), 20000)) << "the worker never ended";
+
+        EXPECT_EQ(download.end(), DownloadEnd::Failed);
+        EXPECT_FALSE(watch.opened()) << "what was put at the temporary name was opened";
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(platform::gbkToUtf8(paths_.target()))))
+            << "filed";
+        EXPECT_TRUE(platform::readWholeFile(privateFile) == theirs) << "the private file changed";
+        EXPECT_TRUE(platform::readWholeFile(movedAway) == sound_) << "the rest went elsewhere";
+        for (const auto& entry : std::filesystem::directory_iterator(sounds)) std::filesystem::remove(entry.path());
+    }
+}
+
+// Bytes this process has read so far, sockets included (the kernel's count).
+std::int64_t bytesReadByProcess() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::int64_t value = -1;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return -1;
+}
+
+// A file of 2 GB at the note's name (a sparse one: made in a moment) is no note of the
+// program's: the start reads no more of it than an address takes, keeping the window
+// answering, and the download starts over.
+TEST_F(RangedDownloadTest, ANoteLongerThanAnAddressIsNotRead) {
+    site_.serveSound("/mp3/drum.mp3", sound_);
+    ASSERT_TRUE(platform::writeWholeFile(paths_.temp(), sound_.substr(0, 20480)));
+    {
+        std::ofstream(platform::gbkToUtf8(paths_.addressNote()), std::ios::binary) << kAddress;
+    }
+    std::filesystem::resize_file(platform::gbkToUtf8(paths_.addressNote()), std::uintmax_t{2} << 30);
+    const std::int64_t readBefore = bytesReadByProcess();
+    ASSERT_GE(readBefore, 0) << "no count of bytes read";
+
+    RangedDownload download;
+    ASSERT_TRUE(download.start(kAddress, paths_));
+    const std::int64_t readByStart = bytesReadByProcess() - readBefore;
+    EXPECT_LT(readByStart, std::int64_t{4} << 20) << "the start read the note whole";
+    ASSERT_TRUE(waitThreadPumping(download.thread(), 20000)) << "the worker never ended";
+    EXPECT_EQ(download.end(), DownloadEnd::Complete);
+    EXPECT_EQ(download.resumeOffset(), 0);
+    EXPECT_EQ(rangeAsked(0), "");
+    EXPECT_EQ(platform::readWholeFile(paths_.target()), sound_);
+    EXPECT_EQ(folderNames(), std::set<std::string>{"鼓声.MP3"});
 }
 
 TEST_F(RangedDownloadTest, ResumeAppendsTheRestWhenTheServerAnswersTheRange) {
