@@ -112,6 +112,7 @@ bool copyDamagedBeforeReplacing(const std::string& path) {
     const std::optional<std::string> kept = keepDamagedCopy(path, damaged);
     if (!kept) return false;
     std::fprintf(stderr, "%s: the damaged file is kept as %s now\n", path.c_str(), kept->c_str());
+    noteFileSave(path + ".bak", true);
     lock.lock();
     k.uncopied.erase(path);
     return true;
@@ -274,7 +275,8 @@ void reportDamagedFile(const std::string& path, std::string_view bytes, const st
         const int error = platform::lastFileError();
         std::fprintf(stderr, "%s: %zu damaged part(s) left out; no copy of the file could be made (%s), so no save replaces it until one is\n",
                      path.c_str(), skipped.size(), std::strerror(error));
-        noteCopyFailure(path + ".bak", error);
+        // Told as a save: it is tried again before every save of the list.
+        noteFileSave(path + ".bak", false, error);
         KnownFiles& k = knownFiles();
         std::lock_guard lock(k.mutex);
         k.uncopied[path] = std::move(damaged);

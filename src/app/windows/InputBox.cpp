@@ -28,7 +28,7 @@ constexpr int kVkEscape = 27;
 constexpr const char* kOnlyModifiersTip = "提示:只按了修饰键,请再按一个键组成快捷键";
 constexpr const char* kUnnamedKeyTip = "提示:此键不能设为快捷键,请换一个键";
 constexpr const char* kKeypadKeyTip = "提示:此键不能设为快捷键,小键盘请先打开NumLock";
-constexpr const char* kShiftedKeypadKeyTip = "提示:此键不能设快捷键,NumLock下Shift+小键盘即关时的键";
+constexpr const char* kShiftedKeypadKeyTip = "提示:此键不能设为快捷键,小键盘请松开Shift";
 constexpr const char* kTakenTip = "提示:此快捷键已被系统占用,请更换";
 // The keys the keypad gives with NumLock off that no hotkey names: End, Home, the paging
 // keys, Insert, Delete, and Clear (its 5). The main block's keys of the same names are

@@ -229,7 +229,7 @@ const std::string kHotkeyTip = "提示:直接在键盘上输入你的目标热�
 const std::string kOnlyModifiersTip = "提示:只按了修饰键,请再按一个键组成快捷键";
 const std::string kUnnamedKeyTip = "提示:此键不能设为快捷键,请换一个键";
 const std::string kKeypadKeyTip = "提示:此键不能设为快捷键,小键盘请先打开NumLock";
-const std::string kShiftedKeypadKeyTip = "提示:此键不能设快捷键,NumLock下Shift+小键盘即关时的键";
+const std::string kShiftedKeypadKeyTip = "提示:此键不能设为快捷键,小键盘请松开Shift";
 const std::string kTakenTip = "提示:此快捷键已被系统占用,请更换";
 
 class HotkeyBoxTest : public InputBoxTest {
