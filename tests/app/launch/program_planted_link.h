@@ -5,6 +5,7 @@
 #pragma once
 
 #include "program_desktop.h"
+#include "support/OpenWatch.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -23,28 +24,7 @@ inline std::string fileText(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Every open of a file from now on, as the kernel sees it (inotify).
-class OpenWatch {
-public:
-    explicit OpenWatch(const fs::path& file) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        watching_ = fd_ >= 0 && ::inotify_add_watch(fd_, file.c_str(), IN_OPEN | IN_ACCESS) >= 0;
-    }
-    ~OpenWatch() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    OpenWatch(const OpenWatch&) = delete;
-    OpenWatch& operator=(const OpenWatch&) = delete;
-    bool watching() const { return watching_; }
-    // Whether the file was opened or read since the last ask.
-    bool opened() {
-        alignas(inotify_event) char events[4096];
-        return ::read(fd_, events, sizeof events) > 0;
-    }
-
-private:
-    int fd_;
-    bool watching_ = false;
-};
+using testutil::OpenWatch;
 
 class PlantedLinkDesktop : public ProgramDesktop {
 protected:
