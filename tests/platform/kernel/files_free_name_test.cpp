@@ -107,18 +107,21 @@ INSTANTIATE_TEST_SUITE_P(
                       FileSystemKind{"NeitherCallKnown", ENOSYS, ENOSYS}),
     [](const ::testing::TestParamInfo<FileSystemKind>& info) { return std::string(info.param.name); });
 
-// The last road copies into a name it made: a disk that fills part way takes away that file
-// and the temporary one, and nothing else, and tells why.
-TEST(FreeNameFullDisk, ACopyCutShortLeavesNoFileBehind) {
+// The last road makes no copy: the finished file is renamed over its claim, so a file with
+// room for itself once takes its free name whole on a small disk. One with no room fails with
+// the system's reason and leaves nothing behind.
+TEST(FreeNameFullDisk, AFileWithRoomForItselfOnceTakesItsName) {
     testutil::SmallFileSystem disk(64);
     if (!disk.mounted()) GTEST_SKIP() << "no right to mount a file system";
     const NamingRefusal refusal(EPERM, EINVAL);
-    const std::string bytes(40 * 1024, 'b');  // room for the temporary file, not for its copy
-    EXPECT_FALSE(writeNewFile(disk.path() + "\\kept.dll", bytes));
+    const std::string bytes(40 * 1024, 'b');  // room for one of it, not for two
+    ASSERT_TRUE(writeNewFile(disk.path() + "\\kept.dll", bytes)) << std::strerror(lastFileError());
+    EXPECT_EQ(readWholeFile(disk.path() + "\\kept.dll").value_or(""), bytes);
+    EXPECT_FALSE(writeNewFile(disk.path() + "\\more.dll", bytes));
     EXPECT_EQ(lastFileError(), ENOSPC);
-    EXPECT_TRUE(entriesOf(disk.path()).empty()) << "a file was left";
-    ASSERT_TRUE(writeNewFile(disk.path() + "\\kept.dll", "small"));
-    EXPECT_EQ(readWholeFile(disk.path() + "\\kept.dll").value_or(""), "small");
+    EXPECT_EQ(entriesOf(disk.path()), std::vector<std::string>{"kept.dll"}) << "a file was left";
+    ASSERT_TRUE(writeNewFile(disk.path() + "\\more.dll", "small"));
+    EXPECT_EQ(readWholeFile(disk.path() + "\\more.dll").value_or(""), "small");
 }
 
 // The same on a real vfat: no seam, the file system refuses by itself.
