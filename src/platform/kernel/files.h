@@ -59,8 +59,8 @@ std::optional<std::string> readWholeFile(std::string_view gbkPath);
 std::optional<std::string> readWholeFile(std::string_view gbkPath, std::optional<FileStamp>& stamp);
 // The whole file as readWholeFile reads it, where the name is this user's own: through this
 // user's links to the file they lead to, but never through a link another user owns, at the
-// name or on the way (EACCES), nor through one put there while the name was reached. The files of a
-// data folder others can write are read so. With `mode`, the mode of the file read.
+// name or on the way (EACCES), nor through one put there while the name was reached. The
+// files of a data folder others can write are read so. With `mode`, the mode of the file read.
 std::optional<std::string> readOwnFile(std::string_view gbkPath, std::optional<FileStamp>* stamp = nullptr,
                                        unsigned* mode = nullptr);
 // Replaces the file as a whole: written to a temporary name in the same folder, flushed,
@@ -107,8 +107,8 @@ std::optional<std::int64_t> fileSize(std::string_view gbkPath);
 // temporary file beside it, named in the program's own temporary form (below), and
 // commit() flushes it and renames it to the path. Both are made in the folder begin reached
 // and held, whatever is put at its name or on its way meanwhile. Dropped without a commit, or
-// after a failed one, the temporary file goes. The path rules are writeWholeFile's; the new file
-// keeps the mode of the one it replaces, or takes the one given.
+// after a failed one, the temporary file goes. The path rules are writeWholeFile's; the new
+// file keeps the mode of the one it replaces, or takes the one given.
 class FileReplacement {
 public:
     static std::optional<FileReplacement> begin(std::string_view gbkPath, std::optional<unsigned> mode = std::nullopt);
