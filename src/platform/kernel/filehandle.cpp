@@ -2,6 +2,7 @@
 
 #include "platform/kernel/openfile.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/reach.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -66,13 +67,13 @@ std::optional<File> File::open(std::string_view gbkPath, std::uint32_t access, s
     if (!path || path->empty() || flags < 0) return std::nullopt;
     const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
     if (truncates && !(access & GENERIC_WRITE)) return std::nullopt;
-    // A write goes through this user's links only: another user's link where a file of this
-    // user's is expected could aim the write at any file of theirs.
-    const bool writes = (access & GENERIC_WRITE) != 0;
-    const std::optional<std::string> reached = writes ? ownLinkTarget(*path) : path;
-    if (!reached) return std::nullopt;
+    // Reached by the link rule (reach.h): through this user's links only, since another user's
+    // link where a file of this user's is expected could lead to any file of theirs, and
+    // opened in the folder reached, so that nothing put at a name on the way afterwards counts.
+    const std::optional<Place> place = reachName(*path);
+    if (!place) return std::nullopt;
     std::lock_guard lock(tableMutex());
-    const int fd = openRegularFile(reached->c_str(), writes ? flags | O_NOFOLLOW : flags);
+    const int fd = openRegularFileAt(place->folder.get(), place->name.c_str(), flags);
     if (fd < 0) return std::nullopt;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {

@@ -30,8 +30,9 @@ public:
     // CreateFileA: nothing when the path has no system form, the disposition does not fit
     // what is on disk (CREATE_NEW on an existing file, OPEN_EXISTING or TRUNCATE_EXISTING on
     // a missing one), the share rules refuse it, or the system refuses. Only regular files
-    // open: a folder, FIFO or device is refused at once rather than waited on. An open for
-    // writing follows no link another user owns (files.h, writeWholeFile).
+    // open: a folder, FIFO or device is refused at once rather than waited on. The name is
+    // reached by the link rule (reach.h): this user's links are followed, another user's link,
+    // at the name or on the way, never (files.h, writeWholeFile).
     static std::optional<File> open(std::string_view gbkPath, std::uint32_t access, std::uint32_t share,
                                     std::uint32_t disposition);
 

@@ -3,17 +3,17 @@
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/openfile.h"
 #include "platform/kernel/paths.h"
-#include "platform/kernel/uniquefd.h"
+#include "platform/kernel/reach.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -59,34 +59,15 @@ void runBeforeRenameSeam(const std::string& path) {
     if (hook) hook(path);
 }
 
-// Whether the process may not write the regular file at the system path (see
+// Whether the process may not write the regular file `name` of the held folder (see
 // isReadOnlyFile). The kernel answers for the process's own rights, access control lists and
 // the immutable attribute included; a file system mounted read-only is no choice of the
 // user's and fails the write with its own reason. The super-user, whom the kernel lets write
 // nearly anything, goes by the owner's write bit as well.
-bool refusesWriting(const char* path, const struct stat& st) {
-    if (::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0) return errno == EACCES || errno == EPERM;
+bool refusesWriting(int folder, const char* name, const struct stat& st) {
+    if (::faccessat(folder, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == EACCES || errno == EPERM;
     return ::geteuid() == 0 && (st.st_mode & S_IWUSR) == 0;
-}
-
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int release() {
-        const int f = fd;
-        fd = -1;
-        return f;
-    }
-};
-
-bool statPath(std::string_view gbkPath, struct stat& st) {
-    const auto path = systemPath(gbkPath);
-    return path && !path->empty() && ::stat(path->c_str(), &st) == 0;
 }
 
 std::optional<std::string> readAll(int fd) {
@@ -109,19 +90,46 @@ std::pair<std::string, std::string> splitPath(const std::string& path) {
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// A fresh temporary file of the program's form beside the path, its descriptor (-1 when
-// none could be made); temp gets its path.
-int makeTemporaryBeside(const std::string& path, std::string& temp) {
-    const auto [folder, name] = splitPath(path);
-    temp = folder + "/." + name + std::string(kTemporaryMark) + "XXXXXX";
-    return ::mkstemp(temp.data());
+// A file made fresh in a held folder, open, and its name there.
+struct Temporary {
+    UniqueFd file;
+    std::string name;
+};
+
+// A fresh temporary file of the program's form beside `name` in the held folder, made there
+// with O_EXCL and without following a link (mkstemp's way, relative to the folder); an
+// invalid descriptor, with errno set, when none could be made.
+Temporary makeTemporaryIn(int folder, const std::string& name) {
+    static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr int kMostTries = 100;
+    for (int tries = 0; tries < kMostTries; ++tries) {
+        unsigned char random[6] = {};
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return {};
+        std::string temp = "." + name + std::string(kTemporaryMark);
+        for (const unsigned char r : random) temp += kLetters[r % kLetters.size()];
+        UniqueFd file(::openat(folder, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (file || errno != EEXIST) return {std::move(file), std::move(temp)};
+    }
+    errno = EEXIST;
+    return {};
 }
 
-// Removes the regular files of this user in the folder that have the temporary form (of
-// that one name when given).
-int removeTemporariesIn(const std::string& folder, std::optional<std::string_view> of) {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+// Whether `name` of the held folder is still the file described by `st` (its device and inode).
+bool stillThere(int folder, const std::string& name, const struct stat& st) {
+    struct stat now {};
+    return ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
+           now.st_ino == st.st_ino;
+}
+
+// Removes the regular files of this user in the held folder that have the temporary form (of
+// that one name when given). The listing and each removal are made in the folder held, so a
+// link put at the folder's name meanwhile leads them nowhere.
+int removeTemporariesIn(int folder, std::optional<std::string_view> of) {
+    UniqueFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listing) return 0;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listing.get()), ::closedir);
     if (!dir) return 0;
+    listing.release();
     const uid_t self = ::geteuid();
     int removed = 0;
     while (const dirent* entry = ::readdir(dir.get())) {
@@ -135,12 +143,12 @@ int removeTemporariesIn(const std::string& folder, std::optional<std::string_vie
     return removed;
 }
 
-// Flushes the folder that holds path: a rename lives in the folder, and flushing it makes
-// the new file survive a power cut as well as a crash. The file itself is complete either
-// way, so a folder that cannot be flushed fails nothing.
-void flushFolderOf(const std::string& path) {
-    Fd folderFd(::open(splitPath(path).first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folderFd.fd >= 0) ::fsync(folderFd.fd);
+// Flushes the held folder: a rename lives in the folder, and flushing it makes the new file
+// survive a power cut as well as a crash. The file itself is complete either way, so a folder
+// that cannot be flushed fails nothing.
+void flushFolder(int folder) {
+    const UniqueFd readable(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (readable) ::fsync(readable.get());
 }
 
 // The mode a new file gets (0666 less the umask). The umask is read from /proc rather than
@@ -169,61 +177,91 @@ std::optional<std::string> givenPath(std::string_view gbkPath) {
     return std::nullopt;
 }
 
-// How many links a write follows at most, as the kernel's own limit for a path.
-constexpr int kMostLinkHops = 40;
+// Where a path leads by the link rule (reach.h); nothing when it has no system form or a part
+// of it cannot be reached (errno tells why). Leaves lastFileError as it is.
+std::optional<Place> reachGiven(std::string_view gbkPath, LastLink last) {
+    const auto path = systemPath(gbkPath);
+    if (!path || path->empty()) {
+        errno = EINVAL;
+        return std::nullopt;
+    }
+    return reachName(*path, last);
+}
 
-// The whole regular file at a system path, opened with the flags given besides; nothing,
-// with the reason kept, when it cannot be read. With `mode`, the mode of what was read.
-std::optional<std::string> readFileAt(const std::string& path, int flags, std::optional<FileStamp>* stamp = nullptr,
-                                      unsigned* mode = nullptr) {
-    Fd file(openRegularFile(path.c_str(), O_RDONLY | O_CLOEXEC | flags));
-    if (file.fd < 0) {
+// The same for a whole-file function: the reason kept for lastFileError.
+std::optional<Place> placeOf(std::string_view gbkPath, LastLink last) {
+    auto place = reachGiven(gbkPath, last);
+    if (!place) failWith(errno);
+    return place;
+}
+
+// What stands at a path, looked at by the link rule: this user's links followed, another
+// user's link at the last name taken as the link it is, never as what it leads to.
+bool lookAt(std::string_view gbkPath, struct stat& st) {
+    auto place = reachGiven(gbkPath, LastLink::Follow);
+    if (!place && errno == EACCES) place = reachGiven(gbkPath, LastLink::Keep);
+    if (!place && errno == EISDIR) {
+        // A path that names no last part ("/", "."): the folder it is.
+        const auto path = systemPath(gbkPath);
+        const UniqueFd folder = path ? reachFolder(*path) : UniqueFd();
+        return folder && ::fstat(folder.get(), &st) == 0;
+    }
+    return place && ::fstatat(place->folder.get(), place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The whole regular file open at `file` (-1: the open failed, errno set); nothing, with the
+// reason kept, when it cannot be read. With `stamp` and `mode`, those of what was read.
+std::optional<std::string> readOpened(const UniqueFd& file, std::optional<FileStamp>* stamp, unsigned* mode) {
+    if (!file) {
         failWith(errno);
         return std::nullopt;
     }
-    auto bytes = readAll(file.fd);
+    auto bytes = readAll(file.get());
     if (!bytes) failWith(errno);
     // Taken after the read: a write in place while it read gives another one.
-    if (const auto taken = stamp && bytes ? fileStampOf(file.fd) : std::nullopt) *stamp = taken;
+    if (const auto taken = stamp && bytes ? fileStampOf(file.get()) : std::nullopt) *stamp = taken;
     struct stat st {};
-    if (mode && bytes && ::fstat(file.fd, &st) == 0) *mode = st.st_mode & 07777;
+    if (mode && bytes && ::fstat(file.get(), &st) == 0) *mode = st.st_mode & 07777;
     return bytes;
 }
 
-// The file at a system path, never through a link there: one put at the name after the
-// caller looked counts as another user's (EACCES), as far as a reader can tell.
-std::optional<std::string> readWithoutLink(const std::string& path, std::optional<FileStamp>* stamp, unsigned* mode) {
-    auto bytes = readFileAt(path, O_NOFOLLOW, stamp, mode);
-    if (!bytes && tLastFileError == ELOOP) failWith(EACCES);
-    return bytes;
+// The file `name` of the held folder, never through a link there: a walk by the link rule
+// left none of this user's at the name, so one found there now was put by someone else since
+// (EACCES, as another user's link is refused).
+std::optional<std::string> readWithoutLink(int folder, const std::string& name, std::optional<FileStamp>* stamp,
+                                           unsigned* mode) {
+    const UniqueFd file(openRegularFileAt(folder, name.c_str(), O_RDONLY));
+    if (!file && errno == ELOOP) errno = EACCES;
+    return readOpened(file, stamp, mode);
+}
+
+// Whether the last name of the path is a link (a dangling one of this user's, where the walk
+// that follows it found nothing).
+bool namesALink(const std::string& path) {
+    const auto place = reachName(path, LastLink::Keep);
+    struct stat st {};
+    return place && ::fstatat(place->folder.get(), place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISLNK(st.st_mode);
+}
+
+// The reason a file that is not a regular one is refused.
+int refusalOf(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : EINVAL; }
+
+// The descriptor opened without blocking, kept only where it is of a regular file, blocking
+// again; -1 otherwise, with errno set.
+int keepIfRegular(int fd) {
+    if (fd < 0) return -1;
+    struct stat st {};
+    const int status = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && status >= 0 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0)
+        return fd;
+    const int error = st.st_mode != 0 && !S_ISREG(st.st_mode) ? refusalOf(st) : errno;
+    ::close(fd);
+    errno = error;
+    return -1;
 }
 
 }  // namespace
-
-std::optional<std::string> ownLinkTarget(const std::string& path) {
-    std::string at = path;
-    const uid_t self = ::geteuid();
-    for (int hops = 0; hops < kMostLinkHops; ++hops) {
-        struct stat st {};
-        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
-        // Another user's link stands where this user's file did: whoever can write a shared
-        // folder could aim it at any file of this user's.
-        if (st.st_uid != self) {
-            failWith(EACCES);
-            return std::nullopt;
-        }
-        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
-        const ssize_t length = ::readlink(at.c_str(), target.data(), target.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
-            failWith(length < 0 ? errno : ENAMETOOLONG);
-            return std::nullopt;
-        }
-        target.resize(static_cast<std::size_t>(length));
-        at = target.starts_with('/') ? target : splitPath(at).first + "/" + target;
-    }
-    failWith(ELOOP);
-    return std::nullopt;
-}
 
 bool writeAllToFd(int fd, std::string_view bytes) {
     std::size_t done = 0;
@@ -239,57 +277,69 @@ bool writeAllToFd(int fd, std::string_view bytes) {
 int openRegularFile(const char* utf8Path, int flags, mode_t mode) {
     struct stat st {};
     // Refused before opening where possible: opening some devices has effects of its own.
-    if (::stat(utf8Path, &st) == 0 && !S_ISREG(st.st_mode)) return -1;
-    const int fd = ::open(utf8Path, flags | O_NONBLOCK | O_NOCTTY, mode);
-    if (fd < 0) return -1;
-    const int status = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || status < 0 ||
-        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
-        ::close(fd);
+    if (::stat(utf8Path, &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = refusalOf(st);
         return -1;
     }
-    return fd;
+    return keepIfRegular(::open(utf8Path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
+}
+
+int openRegularFileAt(int folder, const char* name, int flags, mode_t mode) {
+    struct stat st {};
+    // A link falls to O_NOFOLLOW below (ELOOP); anything else that is no regular file is refused
+    // before the open, which has effects of its own for some devices.
+    if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        errno = refusalOf(st);
+        return -1;
+    }
+    return keepIfRegular(::openat(folder, name, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
 }
 
 bool pathExists(std::string_view gbkPath) {
     struct stat st {};
-    return statPath(gbkPath, st);
+    return lookAt(gbkPath, st);
 }
 
 bool isFolder(std::string_view gbkPath) {
     struct stat st {};
-    return statPath(gbkPath, st) && S_ISDIR(st.st_mode);
+    return lookAt(gbkPath, st) && S_ISDIR(st.st_mode);
 }
 
 bool isRegularFile(std::string_view gbkPath) {
     struct stat st {};
-    return statPath(gbkPath, st) && S_ISREG(st.st_mode);
+    return lookAt(gbkPath, st) && S_ISREG(st.st_mode);
+}
+
+std::optional<std::int64_t> fileSize(std::string_view gbkPath) {
+    struct stat st {};
+    if (!lookAt(gbkPath, st) || S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)) return std::nullopt;
+    return static_cast<std::int64_t>(st.st_size);
 }
 
 bool createFolder(std::string_view gbkPath) {
-    const auto path = systemPath(gbkPath);
-    return path && !path->empty() && ::mkdir(path->c_str(), 0777) == 0;
+    const auto place = reachGiven(gbkPath, LastLink::Keep);
+    return place && ::mkdirat(place->folder.get(), place->name.c_str(), 0777) == 0;
 }
 
 bool createFolders(std::string_view gbkPath) {
     const auto path = systemPath(gbkPath);
     if (!path || path->empty()) return false;
-    std::string partial;
-    std::size_t pos = 0;
-    while (pos <= path->size()) {
-        std::size_t next = path->find('/', pos);
-        if (next == std::string::npos) next = path->size();
-        partial = path->substr(0, next);
-        if (!partial.empty()) ::mkdir(partial.c_str(), 0777);
-        pos = next + 1;
-    }
-    struct stat st {};
-    return ::stat(path->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    // One level at a time, each made in the folder held before it; a level that cannot be
+    // reached (another user's link on the way) ends it.
+    std::size_t end = 0;
+    do {
+        end = path->find('/', end + 1);
+        const std::string level = path->substr(0, end);
+        if (level.back() == '/' || reachFolder(level)) continue;
+        const auto place = errno == ENOENT ? reachName(level, LastLink::Keep) : std::nullopt;
+        if (!place || (::mkdirat(place->folder.get(), place->name.c_str(), 0777) != 0 && errno != EEXIST)) return false;
+    } while (end != std::string::npos);
+    return reachFolder(*path).valid();
 }
 
 bool removeFolder(std::string_view gbkPath) {
-    const auto path = systemPath(gbkPath);
-    return path && !path->empty() && ::rmdir(path->c_str()) == 0;
+    const auto place = reachGiven(gbkPath, LastLink::Keep);
+    return place && ::unlinkat(place->folder.get(), place->name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 int lastFileError() { return tLastFileError; }
@@ -309,28 +359,27 @@ void setBeforeRenameForTesting(std::function<void(const std::string& systemPath)
 }
 
 bool isReadOnlyFile(std::string_view gbkPath) {
-    const auto path = systemPath(gbkPath);
+    const auto place = reachGiven(gbkPath, LastLink::Follow);
     struct stat st {};
-    return path && !path->empty() && ::stat(path->c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           refusesWriting(path->c_str(), st);
+    return place && ::fstatat(place->folder.get(), place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(st.st_mode) && refusesWriting(place->folder.get(), place->name.c_str(), st);
 }
 
 std::optional<std::string> readWholeFile(std::string_view gbkPath) {
     const auto path = givenPath(gbkPath);
-    return path ? readFileAt(*path, 0) : std::nullopt;
+    return path ? readOpened(UniqueFd(openRegularFile(path->c_str(), O_RDONLY)), nullptr, nullptr) : std::nullopt;
 }
 
 std::optional<std::string> readWholeFile(std::string_view gbkPath, std::optional<FileStamp>& stamp) {
     stamp.reset();
     const auto path = givenPath(gbkPath);
-    return path ? readFileAt(*path, 0, &stamp) : std::nullopt;
+    return path ? readOpened(UniqueFd(openRegularFile(path->c_str(), O_RDONLY)), &stamp, nullptr) : std::nullopt;
 }
 
 std::optional<std::string> readOwnFile(std::string_view gbkPath, std::optional<FileStamp>* stamp, unsigned* mode) {
     if (stamp) stamp->reset();
-    const auto given = givenPath(gbkPath);
-    const auto path = given ? ownLinkTarget(*given) : std::nullopt;
-    return path ? readWithoutLink(*path, stamp, mode) : std::nullopt;
+    const auto place = placeOf(gbkPath, LastLink::Follow);
+    return place ? readWithoutLink(place->folder.get(), place->name, stamp, mode) : std::nullopt;
 }
 
 bool writeWholeFile(std::string_view gbkPath, std::string_view bytes) { return writeWholeFile(gbkPath, bytes, {}); }
@@ -346,38 +395,41 @@ bool writeNewFile(std::string_view gbkPath, std::string_view bytes, std::optiona
 }
 
 bool isForeignLink(std::string_view gbkPath) {
-    const auto path = systemPath(gbkPath);
-    if (!path || path->empty()) return false;
-    const int kept = tLastFileError;
-    const bool foreign = !ownLinkTarget(*path) && tLastFileError == EACCES;
-    tLastFileError = kept;
-    return foreign;
+    // The walk refuses another user's link with EACCES, at the name or on the way.
+    return !reachGiven(gbkPath, LastLink::Follow) && errno == EACCES;
 }
 
 std::optional<FileReplacement> FileReplacement::begin(std::string_view gbkPath, std::optional<unsigned> mode) {
-    const auto given = givenPath(gbkPath);
-    if (!given) return std::nullopt;
-    // Through this user's links the file they lead to is replaced; another user's link is
-    // not followed, and a dangling link is an error and stays as it is.
-    const auto path = ownLinkTarget(*given);
-    if (!path) return std::nullopt;
+    const auto path = givenPath(gbkPath);
+    // Through this user's links the file they lead to is replaced; another user's link, at
+    // the name or on the way, is not followed (EACCES).
+    auto place = path ? placeOf(gbkPath, LastLink::Follow) : std::nullopt;
+    if (!place) return std::nullopt;
+    const int folder = place->folder.get();
     struct stat st {};
-    const bool exists = ::stat(path->c_str(), &st) == 0;
-    if (!exists && *path != *given) {
+    const bool exists = ::fstatat(folder, place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    // A link at the name now was put there since the walk, by someone else.
+    if (exists && S_ISLNK(st.st_mode)) {
+        failWith(EACCES);
+        return std::nullopt;
+    }
+    // A dangling link is an error and stays as it is: what it names is not made.
+    if (!exists && namesALink(*path)) {
         failWith(ENOENT);
         return std::nullopt;
     }
     // Only a regular file is replaced: never a folder, and never a FIFO or device node.
     if (exists && !S_ISREG(st.st_mode)) {
-        failWith(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        failWith(refusalOf(st));
         return std::nullopt;
     }
     // The rename would replace a read-only file as well: its folder is what it changes.
-    if (exists && refusesWriting(path->c_str(), st)) {
+    if (exists && refusesWriting(folder, place->name.c_str(), st)) {
         failWith(EACCES);
         return std::nullopt;
     }
-    std::optional<FileReplacement> file = beside(*path, mode.value_or(exists ? (st.st_mode & 07777) : defaultFileMode()));
+    std::optional<FileReplacement> file =
+        beside(*path, std::move(*place), mode.value_or(exists ? (st.st_mode & 07777) : defaultFileMode()));
     if (file) {
         file->replaces_ = exists;
         file->replacedMode_ = exists ? (st.st_mode & 07777) : 0;
@@ -387,19 +439,22 @@ std::optional<FileReplacement> FileReplacement::begin(std::string_view gbkPath, 
 
 std::optional<FileReplacement> FileReplacement::create(std::string_view gbkPath, std::optional<unsigned> mode) {
     const auto path = givenPath(gbkPath);
-    std::optional<FileReplacement> file = path ? beside(*path, mode.value_or(defaultFileMode())) : std::nullopt;
+    // The name itself is taken, whatever stands there: a link at it is neither followed nor
+    // replaced (the commit finds the name taken).
+    auto place = path ? placeOf(gbkPath, LastLink::Keep) : std::nullopt;
+    std::optional<FileReplacement> file =
+        place ? beside(*path, std::move(*place), mode.value_or(defaultFileMode())) : std::nullopt;
     if (file) file->newOnly_ = true;
     return file;
 }
 
-std::optional<FileReplacement> FileReplacement::beside(const std::string& path, unsigned mode) {
-    std::string temp;
-    const int fd = makeTemporaryBeside(path, temp);
-    if (fd < 0) {
+std::optional<FileReplacement> FileReplacement::beside(const std::string& path, Place place, unsigned mode) {
+    Temporary temp = makeTemporaryIn(place.folder.get(), place.name);
+    if (!temp.file) {
         failWith(errno);
         return std::nullopt;
     }
-    return FileReplacement(path, std::move(temp), fd, mode);
+    return FileReplacement(path, std::move(place), std::move(temp.name), std::move(temp.file), mode);
 }
 
 std::optional<std::string> FileReplacement::readReplaced(std::optional<FileStamp>* stamp, unsigned* mode) const {
@@ -410,32 +465,30 @@ std::optional<std::string> FileReplacement::readReplaced(std::optional<FileStamp
 std::optional<std::string> FileReplacement::readTarget(std::optional<FileStamp>* stamp, unsigned* mode) const {
     if (stamp) stamp->reset();
     // Read where it was found: a link put there meanwhile is not followed.
-    return readWithoutLink(target_, stamp, mode);
+    return readWithoutLink(folder_.get(), name_, stamp, mode);
 }
 
-FileReplacement::FileReplacement(std::string target, std::string temp, int fd, unsigned mode)
-    : target_(std::move(target)), temp_(std::move(temp)), fd_(fd), mode_(mode) {}
+FileReplacement::FileReplacement(std::string target, Place place, std::string temp, UniqueFd file, unsigned mode)
+    : target_(std::move(target)), folder_(std::move(place.folder)), name_(std::move(place.name)),
+      temp_(std::move(temp)), file_(std::move(file)), mode_(mode) {}
 
 FileReplacement::FileReplacement(FileReplacement&& other) noexcept
-    : target_(std::move(other.target_)), temp_(std::move(other.temp_)), fd_(other.fd_), mode_(other.mode_),
+    : target_(std::move(other.target_)), folder_(std::move(other.folder_)), name_(std::move(other.name_)),
+      temp_(std::exchange(other.temp_, std::string())), file_(std::move(other.file_)), mode_(other.mode_),
       replacedMode_(other.replacedMode_), error_(other.error_), failed_(other.failed_), replaces_(other.replaces_),
-      newOnly_(other.newOnly_) {
-    other.fd_ = -1;
-    other.temp_.clear();
-}
+      newOnly_(other.newOnly_) {}
 
 FileReplacement::~FileReplacement() { discard(); }
 
 void FileReplacement::discard() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    file_.reset();
+    if (!temp_.empty()) ::unlinkat(folder_.get(), temp_.c_str(), 0);
     temp_.clear();
 }
 
 bool FileReplacement::write(std::string_view bytes) {
-    if (fd_ < 0 || failed_) return failWith(failed_ ? error_ : EBADF);
-    failed_ = !writeAllToFd(fd_, bytes);
+    if (!file_ || failed_) return failWith(failed_ ? error_ : EBADF);
+    failed_ = !writeAllToFd(file_.get(), bytes);
     if (!failed_) return true;
     error_ = errno != 0 ? errno : EIO;
     return failWith(error_);
@@ -457,15 +510,15 @@ std::atomic<int> gNoReplaceRefusal{0};
 bool notOffered(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS; }
 bool renameFlagNotOffered(int error) { return error == EINVAL || error == EOPNOTSUPP || error == ENOSYS; }
 
-// 0 or the error number of each call.
-int linkName(const char* from, const char* to) {
+// 0 or the error number of each call, names of held folders.
+int linkName(int fromFolder, const char* from, int toFolder, const char* to) {
     if (const int refusal = gLinkRefusal.load()) return refusal;
-    return ::link(from, to) == 0 ? 0 : errno;
+    return ::linkat(fromFolder, from, toFolder, to, 0) == 0 ? 0 : errno;
 }
 
-int renameNoReplace(const char* from, const char* to) {
+int renameNoReplace(int fromFolder, const char* from, int toFolder, const char* to) {
     if (const int refusal = gNoReplaceRefusal.load()) return refusal;
-    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
+    return ::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
 }
 
 // A file system that keeps no modes (vfat through FUSE) does not offer to change one: the
@@ -477,52 +530,36 @@ bool setMode(int fd, unsigned mode) {
 }  // namespace
 
 int renameOverClaim(int fromFolder, const char* fromName, int toFolder, const char* toName) {
-    struct stat claimed {}, atName {};
+    struct stat claimed {};
     {
         // Closed before the rename replaces it: FUSE keeps a replaced file that is still open
         // under a hidden name of its own until it is closed.
         const UniqueFd claim(::openat(toFolder, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!claim || ::fstat(claim.get(), &claimed) != 0) return errno;
     }
-    const auto stillTheClaim = [&] {
-        return ::fstatat(toFolder, toName, &atName, AT_SYMLINK_NOFOLLOW) == 0 && atName.st_dev == claimed.st_dev &&
-               atName.st_ino == claimed.st_ino;
-    };
     // Another file that took the name since it was claimed (a folder others can write) is not ours.
-    if (!stillTheClaim()) return EEXIST;
+    if (!stillThere(toFolder, toName, claimed)) return EEXIST;
     if (::renameat(fromFolder, fromName, toFolder, toName) == 0) return 0;
     const int error = errno;
-    if (stillTheClaim()) ::unlinkat(toFolder, toName, 0);
+    if (stillThere(toFolder, toName, claimed)) ::unlinkat(toFolder, toName, 0);
     return error;
 }
 
 namespace {
 
-// The last road, where the file system makes no second name and has no rename that replaces
-// nothing: the name claimed, the finished file renamed over the claim (renameOverClaim). 0 or
-// the error number; `moved` where the file took the name.
-int claimFreeName(const std::string& temp, const std::string& target, bool& moved) {
-    const auto [tempFolder, tempName] = splitPath(temp);
-    const auto [targetFolder, targetName] = splitPath(target);
-    const UniqueFd from(::open(tempFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    const UniqueFd to(::open(targetFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!from || !to) return errno;
-    const int error = renameOverClaim(from.get(), tempName.c_str(), to.get(), targetName.c_str());
-    moved = error == 0;
-    return error;
-}
-
-// Gives the flushed file at `temp` the free name `target`: a second name where the file
-// system makes one, else the rename that replaces nothing, else over a claim (then `moved`). 0 or
-// the error number (EEXIST for a name that holds anything).
-int nameAtFreeName(const std::string& temp, const std::string& target, bool& moved) {
+// Gives the flushed file `temp` of the held folder the free name `name` there: a second name
+// where the file system makes one, else the rename that replaces nothing, else over a claim
+// (renameOverClaim; then `moved`). 0 or the error number (EEXIST for a name that holds anything).
+int nameAtFreeName(int folder, const std::string& temp, const std::string& name, bool& moved) {
     moved = false;
-    const int linkError = linkName(temp.c_str(), target.c_str());
+    const int linkError = linkName(folder, temp.c_str(), folder, name.c_str());
     if (!notOffered(linkError)) return linkError;
-    const int renameError = renameNoReplace(temp.c_str(), target.c_str());
+    const int renameError = renameNoReplace(folder, temp.c_str(), folder, name.c_str());
     moved = renameError == 0;
     if (!renameFlagNotOffered(renameError)) return renameError;
-    return claimFreeName(temp, target, moved);
+    const int claimError = renameOverClaim(folder, temp.c_str(), folder, name.c_str());
+    moved = claimError == 0;
+    return claimError;
 }
 
 }  // namespace
@@ -533,30 +570,32 @@ void setFileNamingRefusalForTesting(int linkError, int noReplaceError) {
 }
 
 bool FileReplacement::commit(bool keepExisting, const std::function<bool()>& beforeRename) {
-    if (fd_ < 0) return failWith(EBADF);
+    if (!file_) return failWith(EBADF);
     keepExisting = keepExisting || newOnly_;
     int error = failed_ ? error_ : injectedCommitFailure(target_);
     const auto step = [&error](bool done) {
         if (!done && error == 0) error = errno != 0 ? errno : EIO;
         return done;
     };
-    const bool written = error == 0 && step(setMode(fd_, mode_)) && step(::fsync(fd_) == 0);
-    const bool closed = step(::close(fd_) == 0);
-    fd_ = -1;
+    const bool written = error == 0 && step(setMode(file_.get(), mode_)) && step(::fsync(file_.get()) == 0);
+    const bool closed = step(::close(file_.release()) == 0);
     if (written && closed) {
         runBeforeRenameSeam(target_);
         tLastFileError = 0;
         if (beforeRename && !beforeRename()) error = tLastFileError != 0 ? tLastFileError : EBUSY;
     }
-    // A free name only: a name that is taken fails it, and the temporary file then goes.
+    // A free name only: a name that is taken fails it, and the temporary file then goes. The
+    // rename is made in the folder held since begin, whatever has been put at its name.
+    const int folder = folder_.get();
     bool moved = false;
-    const bool named = written && closed && error == 0 &&
-                       (keepExisting ? (error = nameAtFreeName(temp_, target_, moved)) == 0
-                                     : (moved = step(::rename(temp_.c_str(), target_.c_str()) == 0)));
+    const bool named =
+        written && closed && error == 0 &&
+        (keepExisting ? (error = nameAtFreeName(folder, temp_, name_, moved)) == 0
+                      : (moved = step(::renameat(folder, temp_.c_str(), folder, name_.c_str()) == 0)));
     if (moved) temp_.clear();
     discard();
     if (!named) return failWith(error);
-    flushFolderOf(target_);
+    flushFolder(folder);
     tLastFileError = 0;
     return true;
 }
@@ -576,15 +615,19 @@ bool isTemporaryName(std::string_view entry, std::optional<std::string_view> of)
 
 std::optional<std::string> setAsideAsTemporary(std::string_view gbkPath) {
     const auto path = systemPath(gbkPath);
+    const auto place = reachGiven(gbkPath, LastLink::Keep);
     struct stat st {};
-    if (!path || path->empty() || ::lstat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    std::string temp;
-    const int fd = makeTemporaryBeside(*path, temp);
-    if (fd < 0) return std::nullopt;
-    ::close(fd);
-    const std::optional<std::string> gbkTemp = programPath(temp);
-    if (!gbkTemp || ::rename(path->c_str(), temp.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    if (!path || !place || ::fstatat(place->folder.get(), place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode))
+        return std::nullopt;
+    const int folder = place->folder.get();
+    Temporary temp = makeTemporaryIn(folder, place->name);
+    struct stat claimed {};
+    if (!temp.file || ::fstat(temp.file.get(), &claimed) != 0) return std::nullopt;
+    temp.file.reset();
+    const std::optional<std::string> gbkTemp = programPath(splitPath(*path).first + "/" + temp.name);
+    if (!gbkTemp || ::renameat(folder, place->name.c_str(), folder, temp.name.c_str()) != 0) {
+        if (stillThere(folder, temp.name, claimed)) ::unlinkat(folder, temp.name.c_str(), 0);
         return std::nullopt;
     }
     return gbkTemp;
@@ -593,35 +636,31 @@ std::optional<std::string> setAsideAsTemporary(std::string_view gbkPath) {
 int removeLeftoverTemporaries(std::string_view gbkPath) {
     const auto path = systemPath(gbkPath);
     if (!path || path->empty() || path->back() == '/') return 0;
-    const auto [folder, name] = splitPath(*path);
-    return removeTemporariesIn(folder, name);
+    const auto place = reachName(*path, LastLink::Keep);
+    return place ? removeTemporariesIn(place->folder.get(), place->name) : 0;
 }
 
 int removeLeftoverTemporariesIn(std::string_view gbkFolder) {
-    const auto folder = systemPath(gbkFolder);
-    if (!folder || folder->empty()) return 0;
-    return removeTemporariesIn(*folder, std::nullopt);
-}
-
-std::optional<std::int64_t> fileSize(std::string_view gbkPath) {
-    struct stat st {};
-    if (!statPath(gbkPath, st) || S_ISDIR(st.st_mode)) return std::nullopt;
-    return static_cast<std::int64_t>(st.st_size);
+    const auto path = systemPath(gbkFolder);
+    const UniqueFd folder = path && !path->empty() ? reachFolder(*path) : UniqueFd();
+    return folder ? removeTemporariesIn(folder.get(), std::nullopt) : 0;
 }
 
 bool moveFile(std::string_view fromPath, std::string_view toPath) {
-    const auto from = systemPath(fromPath);
-    const auto to = systemPath(toPath);
-    if (!from || !to || from->empty() || to->empty()) return false;
+    const auto from = reachGiven(fromPath, LastLink::Keep);
+    const auto to = reachGiven(toPath, LastLink::Keep);
     struct stat st {};
-    if (::lstat(to->c_str(), &st) == 0) return false;
-    int error = renameNoReplace(from->c_str(), to->c_str());
+    if (!from || !to || ::fstatat(to->folder.get(), to->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return false;
+    const int fromFolder = from->folder.get(), toFolder = to->folder.get();
+    const char* fromName = from->name.c_str();
+    const char* toName = to->name.c_str();
+    int error = renameNoReplace(fromFolder, fromName, toFolder, toName);
     if (renameFlagNotOffered(error)) {
         // A second name, then the first one goes: no more than the rename, and still nothing
         // replaced. Where neither is offered the name was free a moment ago.
-        error = linkName(from->c_str(), to->c_str());
-        if (error == 0) return ::unlink(from->c_str()) == 0 || errno == ENOENT;
-        if (notOffered(error)) error = ::rename(from->c_str(), to->c_str()) == 0 ? 0 : errno;
+        error = linkName(fromFolder, fromName, toFolder, toName);
+        if (error == 0) return ::unlinkat(fromFolder, fromName, 0) == 0 || errno == ENOENT;
+        if (notOffered(error)) error = ::renameat(fromFolder, fromName, toFolder, toName) == 0 ? 0 : errno;
     }
     if (error == 0) return true;
     if (error != EXDEV) return false;
@@ -631,10 +670,10 @@ bool moveFile(std::string_view fromPath, std::string_view toPath) {
 bool copyFile(std::string_view fromPath, std::string_view toPath, bool failIfExists) {
     const auto from = systemPath(fromPath);
     if (!from || from->empty()) return failWith(EINVAL);
-    Fd source(openRegularFile(from->c_str(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd source(openRegularFile(from->c_str(), O_RDONLY));
     struct stat st {};
-    if (source.fd < 0 || ::fstat(source.fd, &st) != 0) return failWith(errno);
-    const auto bytes = readAll(source.fd);
+    if (!source || ::fstat(source.get(), &st) != 0) return failWith(errno);
+    const auto bytes = readAll(source.get());
     if (!bytes) return failWith(errno);
     // The copy is for no more eyes than the file it copies.
     const unsigned mode = st.st_mode & 07777;
@@ -644,10 +683,10 @@ bool copyFile(std::string_view fromPath, std::string_view toPath, bool failIfExi
 }
 
 bool deleteFile(std::string_view gbkPath) {
-    const auto path = systemPath(gbkPath);
+    const auto place = reachGiven(gbkPath, LastLink::Keep);
     struct stat st {};
-    if (!path || path->empty() || ::lstat(path->c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    return ::unlink(path->c_str()) == 0;
+    return place && ::fstatat(place->folder.get(), place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           !S_ISDIR(st.st_mode) && ::unlinkat(place->folder.get(), place->name.c_str(), 0) == 0;
 }
 
 namespace {
@@ -722,26 +761,31 @@ std::vector<FoundEntry> findEntries(std::string_view gbkFolder, std::string_view
 // ---- Replacing a program in place ----------------------------------------------------
 
 bool renameOver(std::string_view fromPath, std::string_view toPath) {
-    const auto from = systemPath(fromPath);
-    const auto to = systemPath(toPath);
-    if (!from || !to || from->empty() || to->empty()) return false;
-    return ::rename(from->c_str(), to->c_str()) == 0;
+    const auto from = reachGiven(fromPath, LastLink::Keep);
+    const auto to = reachGiven(toPath, LastLink::Keep);
+    return from && to && ::renameat(from->folder.get(), from->name.c_str(), to->folder.get(), to->name.c_str()) == 0;
 }
 
 bool linkFile(std::string_view existingPath, std::string_view secondPath) {
-    const auto existing = systemPath(existingPath);
-    const auto second = systemPath(secondPath);
-    if (!existing || !second || existing->empty() || second->empty()) return false;
-    const int error = linkName(existing->c_str(), second->c_str());
+    const auto existing = reachGiven(existingPath, LastLink::Keep);
+    const auto second = reachGiven(secondPath, LastLink::Keep);
+    if (!existing || !second) return false;
+    const int error =
+        linkName(existing->folder.get(), existing->name.c_str(), second->folder.get(), second->name.c_str());
     // A file system without second names keeps a copy under the name instead.
     return error == 0 || (notOffered(error) && copyFile(existingPath, secondPath, true));
 }
 
 bool makeOwnerExecutable(std::string_view gbkPath) {
-    const auto path = systemPath(gbkPath);
+    const auto place = reachGiven(gbkPath, LastLink::Follow);
+    const UniqueFd file(place ? ::openat(place->folder.get(), place->name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)
+                              : -1);
     struct stat st {};
-    if (!path || path->empty() || ::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    return ::chmod(path->c_str(), (st.st_mode & 07777) | S_IRUSR | S_IXUSR) == 0;
+    if (!file || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // A descriptor opened only to name the file (O_PATH) changes no mode itself; its entry in
+    // /proc names that very file, whatever stands at its name now.
+    const std::string opened = "/proc/self/fd/" + std::to_string(file.get());
+    return ::chmod(opened.c_str(), (st.st_mode & 07777) | S_IRUSR | S_IXUSR) == 0;
 }
 
 }  // namespace platform

@@ -1,6 +1,14 @@
 // Files and folders by GBK path ("\" and "/" alike). Every function answers failure by
 // its result; none throws. A name that has no UTF-8 form cannot reach the file system,
 // and a system name with no GBK form is skipped by listings.
+//
+// The link rule: every function that looks at, changes, makes or removes a name, and
+// readOwnFile, reaches it by reach.h (the folder it stands in walked to a part at a time and
+// held, this user's links followed, another user's never: EACCES) and then acts in the held
+// folder, never by the path again, so that a link another user puts at a name on the way
+// between a look and a use leads nowhere. A path under a held root (the data folder) starts
+// at the folder held. readWholeFile, for the program's shipped files and the files a user
+// picks, and the source of copyFile follow links as the kernel does.
 #pragma once
 
 #include <cstdint>
@@ -11,17 +19,21 @@
 #include <vector>
 
 #include "platform/kernel/filestamp.h"
+#include "platform/kernel/reach.h"
+#include "platform/kernel/uniquefd.h"
 
 namespace platform {
 
-// PathFileExistsA: a file or a folder is there.
+// PathFileExistsA: a file or a folder is there. Looked at by the link rule: another user's
+// link at the name is something there, but no file or folder of the user's, and no size.
 bool pathExists(std::string_view gbkPath);
 bool isFolder(std::string_view gbkPath);
 bool isRegularFile(std::string_view gbkPath);
 
 // CreateDirectoryA: one level; false when it already exists or its parent is missing.
 bool createFolder(std::string_view gbkPath);
-// Every missing level; true when the folder exists afterwards.
+// Every missing level, each made in the folder held before it; true when the folder exists
+// afterwards. Another user's link on the way ends it (false).
 bool createFolders(std::string_view gbkPath);
 // An empty folder.
 bool removeFolder(std::string_view gbkPath);
@@ -47,8 +59,8 @@ std::optional<std::string> readWholeFile(std::string_view gbkPath);
 std::optional<std::string> readWholeFile(std::string_view gbkPath, std::optional<FileStamp>& stamp);
 // The whole file as readWholeFile reads it, where the name is this user's own: through this
 // user's links to the file they lead to, but never through a link another user owns, at the
-// name or on the way (EACCES), nor through one swapped in at the last step. The files of a
-// data folder others can write are read so. With `mode`, the mode of the file read.
+// name or on the way (EACCES), nor through one put there while the name was reached. The
+// files of a data folder others can write are read so. With `mode`, the mode of the file read.
 std::optional<std::string> readOwnFile(std::string_view gbkPath, std::optional<FileStamp>* stamp = nullptr,
                                        unsigned* mode = nullptr);
 // Replaces the file as a whole: written to a temporary name in the same folder, flushed,
@@ -69,7 +81,8 @@ bool writeWholeFile(std::string_view gbkPath, std::string_view bytes);
 bool writeNewFile(std::string_view gbkPath, std::string_view bytes, std::optional<unsigned> mode = std::nullopt);
 
 // Whether a write of the path would have to follow a link that another user owns: the
-// name, or a link of this user's that it leads to, is such a link.
+// name, a folder on the way, or a link of this user's that one of them leads to, is such a
+// link (the walk's EACCES).
 bool isForeignLink(std::string_view gbkPath);
 // The same, with `beforeRename` called once the bytes are flushed, just before the rename
 // (FileReplacement::commit).
@@ -92,9 +105,10 @@ std::optional<std::int64_t> fileSize(std::string_view gbkPath);
 
 // A file written in pieces that takes its path only when whole: the pieces go to a fresh
 // temporary file beside it, named in the program's own temporary form (below), and
-// commit() flushes it and renames it to the path. Dropped without a commit, or after a
-// failed one, the temporary file goes. The path rules are writeWholeFile's; the new file
-// keeps the mode of the one it replaces, or takes the one given.
+// commit() flushes it and renames it to the path. Both are made in the folder begin reached
+// and held, whatever is put at its name or on its way meanwhile. Dropped without a commit, or
+// after a failed one, the temporary file goes. The path rules are writeWholeFile's; the new
+// file keeps the mode of the one it replaces, or takes the one given.
 class FileReplacement {
 public:
     static std::optional<FileReplacement> begin(std::string_view gbkPath, std::optional<unsigned> mode = std::nullopt);
@@ -126,13 +140,17 @@ public:
     bool commit(bool keepExisting = false, const std::function<bool()>& beforeRename = {});
 
 private:
-    FileReplacement(std::string target, std::string temp, int fd, unsigned mode);
-    // With a fresh temporary file beside the system path.
-    static std::optional<FileReplacement> beside(const std::string& path, unsigned mode);
+    FileReplacement(std::string target, Place place, std::string temp, UniqueFd file, unsigned mode);
+    // With a fresh temporary file beside the name, in the folder held.
+    static std::optional<FileReplacement> beside(const std::string& path, Place place, unsigned mode);
     void discard();
 
-    std::string target_, temp_;  // system paths
-    int fd_ = -1;
+    std::string target_;  // the system path given (the tests' seams name it)
+    // The folder the file is replaced in, held from begin to the rename (reach.h), and the
+    // names of the file and of its temporary there.
+    UniqueFd folder_;
+    std::string name_, temp_;
+    UniqueFd file_;  // the temporary file, open until the commit
     unsigned mode_ = 0;
     unsigned replacedMode_ = 0;
     int error_ = 0;  // the first write's failure
@@ -143,9 +161,9 @@ private:
 
 // ---- The program's temporary files --------------------------------------------------
 // Every temporary file the program makes is named "." + the name of the file it stands
-// for + kTemporaryMark + six letters or digits (mkstemp's): hidden, and a form no person
-// types for a copy of their own, so that a clean-up can never take "x.dll.backup" or
-// "x.dll.201224" for one of the program's leftovers.
+// for + kTemporaryMark + six letters or digits: hidden, and a form no person types for a
+// copy of their own, so that a clean-up can never take "x.dll.backup" or "x.dll.201224"
+// for one of the program's leftovers.
 inline constexpr std::string_view kTemporaryMark = ".sxtmp-";
 
 // Whether a file name (no folder) has the program's temporary form; with a name, whether it
@@ -159,7 +177,8 @@ std::optional<std::string> setAsideAsTemporary(std::string_view gbkPath);
 
 // Removes what an interrupted replacement of the file left beside it: regular files of this
 // user named in the program's temporary form for exactly the file's name. Nothing else,
-// never a link or a folder. The number of files removed.
+// never a link or a folder; listed and removed in the folder reached by the link rule and
+// held. The number of files removed.
 int removeLeftoverTemporaries(std::string_view gbkPath);
 // The same for every file of the folder: each regular file of this user there whose name has
 // the program's temporary form, whatever file it stood for.

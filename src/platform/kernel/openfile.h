@@ -15,15 +15,12 @@ namespace platform {
 // (a directory, FIFO, device or socket), without blocking on it. The descriptor it returns
 // is blocking again; -1 when refused or on an error.
 int openRegularFile(const char* utf8Path, int flags, mode_t mode = 0666);
+// The same for the name `name` of a held folder (reach.h), never through a link at the name:
+// a link there fails with ELOOP (O_NOFOLLOW).
+int openRegularFileAt(int folder, const char* name, int flags, mode_t mode = 0666);
 
 // Writes every byte to the descriptor (again after an interruption); false on an error.
 bool writeAllToFd(int fd, std::string_view bytes);
-
-// The path a write reaches through the links that the path's last component is, each of
-// which must be this user's (a link another user owns fails with EACCES); the path itself
-// when it is no link. Nothing, with the error kept for lastFileError, when a link cannot be
-// followed.
-std::optional<std::string> ownLinkTarget(const std::string& utf8Path);
 
 // Gives the finished file `fromName` of the folder `fromFolder` the free name `toName` in
 // `toFolder` where the file system neither makes a second name nor renames without replacing

@@ -133,7 +133,12 @@ std::optional<Place> walk(UniqueFd folder, std::deque<std::string> parts, LastLi
             return std::nullopt;
         }
         struct stat st {};
-        if (::fstat(entry.get(), &st) != 0) return std::nullopt;
+        if (::fstat(entry.get(), &st) != 0) {
+            // A last name the file system still lists but no longer finds (a FUSE mount that
+            // lost what a renamed folder held) is a missing one.
+            if (errno == ENOENT && isLast) return Place{std::move(folder), part};
+            return std::nullopt;
+        }
         if (S_ISLNK(st.st_mode) && !(isLast && last == LastLink::Keep)) {
             // Another user's link stands where this user's name did: it could lead anywhere.
             if (st.st_uid != self && st.st_uid != 0) {

@@ -107,20 +107,21 @@ INSTANTIATE_TEST_SUITE_P(
                       FileSystemKind{"NeitherCallKnown", ENOSYS, ENOSYS}),
     [](const ::testing::TestParamInfo<FileSystemKind>& info) { return std::string(info.param.name); });
 
-// The last road renames the finished file over the claim it made: the file is on the disk
-// once, so a disk with room for it and not for a copy of it takes it whole; one with no room
-// for it at all leaves nothing behind, the claim included, and tells why.
-TEST(FreeNameFullDisk, TheFileTakesItsNameWholeWithRoomForItOnce) {
+// The last road makes no copy: the finished file is renamed over its claim, so a file with
+// room for itself once takes its free name whole on a small disk. One with no room fails with
+// the system's reason and leaves nothing behind.
+TEST(FreeNameFullDisk, AFileWithRoomForItselfOnceTakesItsName) {
     testutil::SmallFileSystem disk(64);
     if (!disk.mounted()) GTEST_SKIP() << "no right to mount a file system";
     const NamingRefusal refusal(EPERM, EINVAL);
-    const std::string bytes(40 * 1024, 'b');  // room for the file, not for a second copy of it
+    const std::string bytes(40 * 1024, 'b');  // room for one of it, not for two
     ASSERT_TRUE(writeNewFile(disk.path() + "\\kept.dll", bytes)) << std::strerror(lastFileError());
     EXPECT_EQ(readWholeFile(disk.path() + "\\kept.dll").value_or(""), bytes);
-    EXPECT_EQ(entriesOf(disk.path()), std::vector<std::string>{"kept.dll"});
-    EXPECT_FALSE(writeNewFile(disk.path() + "\\more.dll", std::string(40 * 1024, 'c')));
+    EXPECT_FALSE(writeNewFile(disk.path() + "\\more.dll", bytes));
     EXPECT_EQ(lastFileError(), ENOSPC);
     EXPECT_EQ(entriesOf(disk.path()), std::vector<std::string>{"kept.dll"}) << "a file was left";
+    ASSERT_TRUE(writeNewFile(disk.path() + "\\more.dll", "small"));
+    EXPECT_EQ(readWholeFile(disk.path() + "\\more.dll").value_or(""), "small");
 }
 
 // The same on a real vfat: no seam, the file system refuses by itself.

@@ -1,5 +1,6 @@
 #include "platform/kernel/filehandle.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/reach.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -231,6 +232,79 @@ TEST_F(FilesTest, NoWriteFollowsALinkAnotherUserOwns) {
     EXPECT_FALSE(isForeignLink(gbk("notes.txt")));
     EXPECT_TRUE(writeWholeFile(gbk("datlieb1.dll"), "board"));
     EXPECT_EQ(readWholeFile(gbk("notes.txt")).value_or(""), "board");
+}
+
+// A look at a name goes by the link rule too: another user's link there is something at the
+// name, but never the file or folder it leads to, nor its size; the user's own link is looked
+// through.
+TEST_F(FilesTest, ALookNeverGoesThroughALinkAnotherUserOwns) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the super-user gives a link to another user";
+    constexpr uid_t kOtherUser = 65534;
+    touch(dir / "notes.txt", "my notes");
+    ASSERT_TRUE(createFolder(gbk("private")));
+    const auto link = [&](const char* name, const char* to, uid_t owner) {
+        ASSERT_EQ(::symlink(to, (dir / name).c_str()), 0);
+        ASSERT_EQ(::lchown((dir / name).c_str(), owner, owner), 0);
+    };
+    link("planted", "notes.txt", kOtherUser);
+    link("planted-folder", "private", kOtherUser);
+    link("mine", "notes.txt", ::geteuid());
+    const struct {
+        const char* name;
+        bool exists, folder, file;
+        std::int64_t size;  // -1: none
+    } kCases[] = {
+        {"planted", true, false, false, -1},
+        {"planted-folder", true, false, false, -1},
+        {"planted-folder\\inside", false, false, false, -1},
+        {"mine", true, false, true, 8},
+        {"private", true, true, false, -1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pathExists(gbk(c.name)), c.exists);
+        EXPECT_EQ(isFolder(gbk(c.name)), c.folder);
+        EXPECT_EQ(isRegularFile(gbk(c.name)), c.file);
+        EXPECT_EQ(fileSize(gbk(c.name)).value_or(-1), c.size);
+    }
+    EXPECT_FALSE(createFolders(gbk("planted-folder\\made")));
+    EXPECT_FALSE(std::filesystem::exists(dir / "private/made"));
+    EXPECT_TRUE(isFolder("/"));
+    EXPECT_TRUE(isFolder(dir.path() + "\\"));
+}
+
+// The data folder is held from the start as a root of every walk: a path under its name
+// reaches the folder held, whatever another user puts at the name later, for every road.
+TEST_F(FilesTest, APathUnderAHeldRootReachesTheFolderHeld) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the super-user gives a link to another user";
+    constexpr uid_t kOtherUser = 65534;
+    const struct RootsLetGo {
+        ~RootsLetGo() { releaseRootsForTesting(); }
+    } rootsLetGo;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    ASSERT_TRUE(createFolders(gbk("data")) && createFolders(gbk("private")));
+    touch(dir / "private/datlieb1.dll", "the user's private file");
+    holdRoot(dir / "data", reachFolder(dir / "data"));
+    ASSERT_EQ(::rename((dir / "data").c_str(), (dir / "held").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "private").c_str(), (dir / "data").c_str()), 0);
+    ASSERT_EQ(::lchown((dir / "data").c_str(), kOtherUser, kOtherUser), 0);
+
+    const std::string board = gbk("data\\datlieb1.dll");
+    EXPECT_TRUE(writeWholeFile(board, "board"));
+    EXPECT_EQ(readOwnFile(board).value_or(""), "board");
+    EXPECT_TRUE(writeNewFile(gbk("data\\qvdat.dll"), "settings"));
+    EXPECT_TRUE(createFolders(gbk("data\\mp3cf")));
+    auto download = File::open(gbk("data\\mp3cf\\a.MP3.tmp"), GENERIC_WRITE, 0, CREATE_ALWAYS);
+    ASSERT_TRUE(download);
+    EXPECT_TRUE(download->write("sound"));
+    download->close();
+    EXPECT_TRUE(isRegularFile(gbk("data\\mp3cf\\a.MP3.tmp")));
+
+    EXPECT_EQ(readWholeFile(gbk("held\\datlieb1.dll")).value_or(""), "board");
+    EXPECT_EQ(readWholeFile(gbk("held\\qvdat.dll")).value_or(""), "settings");
+    EXPECT_EQ(readWholeFile(gbk("held\\mp3cf\\a.MP3.tmp")).value_or(""), "sound");
+    EXPECT_EQ(names(findEntries(gbk("private"), "*", FindWhat::Both)), std::vector<std::string>{"datlieb1.dll"});
+    EXPECT_EQ(readWholeFile(gbk("private\\datlieb1.dll")).value_or(""), "the user's private file");
 }
 
 // The files of a folder others can write are read only where the name is the user's own:
