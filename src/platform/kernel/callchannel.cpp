@@ -74,6 +74,49 @@ socklen_t addressThrough(int fd, const std::string& name, sockaddr_un& address) 
     return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
 }
 
+// Whether the path leads to the folder open as `folderFd` and nobody but this user and the
+// super-user can change where it leads: no link on it, and every folder on it theirs and
+// writable by nobody else, or sticky (others may add names there, but neither take nor swap
+// this user's). Walked a part at a time, never following a link.
+bool pathIsTheUsersAlone(int folderFd, const std::string& path) {
+    const uid_t self = ::geteuid();
+    const auto fits = [self](const struct stat& st) {
+        return S_ISDIR(st.st_mode) && (st.st_uid == self || st.st_uid == 0) &&
+               ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0);
+    };
+    UniqueFd at(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat st {};
+    if (!at || ::fstat(at.get(), &st) != 0 || !fits(st) || path.empty() || path.front() != '/') return false;
+    for (std::size_t pos = 1; pos < path.size();) {
+        std::size_t slash = path.find('/', pos);
+        if (slash == std::string::npos) slash = path.size();
+        const std::string part = path.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") return false;
+        UniqueFd next(::openat(at.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!next || ::fstat(next.get(), &st) != 0 || !fits(st)) return false;
+        at = std::move(next);
+    }
+    struct stat held {};
+    return ::fstat(folderFd, &held) == 0 && held.st_dev == st.st_dev && held.st_ino == st.st_ino;
+}
+
+// Where the socket file `name` is bound in the folder open as `folderFd` at `folder`: by its own
+// path, which the system's table of sockets then shows, where that path fits the address and
+// leads to the folder held whatever anybody else does meanwhile (pathIsTheUsersAlone);
+// otherwise through the folder's descriptor, as the bind makes it in the folder held whatever
+// another user swaps in on the way. 0 when neither fits.
+socklen_t bindAddress(int folderFd, const std::string& folder, const std::string& name, sockaddr_un& address) {
+    const std::string path = folder + "/" + name;
+    if (path.size() >= sizeof address.sun_path || !pathIsTheUsersAlone(folderFd, folder))
+        return addressThrough(folderFd, name, address);
+    address = {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+}
+
 // Connects `socketFd` to the socket file open as `file` (O_PATH): 0 or the error number.
 int connectThrough(int socketFd, int file) {
     sockaddr_un address{};
@@ -149,7 +192,11 @@ std::string instanceFolder(std::string& unfit, UniqueFd* held) {
         return folder;
     }
     // Reached a part at a time: another user's link at its name or on its way leads nowhere.
-    UniqueFd reached = reachFolder(folder);
+    // From the file system's root, not from the data folder this process holds: the lock guards
+    // the folder that stands at the name now, which a board whose folder was moved away must
+    // find to write nothing over the files of a board that started there since.
+    const UniqueFd top(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd reached = top ? reachFolder("/proc/self/fd/" + std::to_string(top.get()) + folder) : UniqueFd();
     if (!reached)
         unfit = errno == ENOENT || errno == ENOTDIR ? std::string("is not a folder")
                                                      : "cannot be reached: " + std::string(std::strerror(errno));
@@ -253,7 +300,7 @@ bool CallChannel::listenAtName(bool replaceLive, std::string& failure) {
             return fail(" of a board that ended cannot be replaced: " + std::string(std::strerror(errno)));
     }
     sockaddr_un address{};
-    const socklen_t size = addressThrough(folder_.get(), socketName_, address);
+    const socklen_t size = bindAddress(folder_.get(), folderPath_, socketName_, address);
     if (size == 0) return fail(": its name is too long for a socket's address");
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     // A bind never replaces what stands at the name: what came there meanwhile is left.

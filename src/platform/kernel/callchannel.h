@@ -10,7 +10,9 @@
 // of the data folder removed it, or something else stands there now) is made again where the
 // name is free. Every step is made inside the folder as the lock reached it (reach.h), never
 // by a path walked again: the socket is bound through the folder's descriptor
-// ("/proc/self/fd/N/<name>.call", which a data folder of any length fits), a caller connects
+// ("/proc/self/fd/N/<name>.call", which a data folder of any length fits), or by its own path
+// where nobody else can change where that leads (no link on it, no folder on it that another
+// user may write without the sticky bit), so that the system's table shows it; a caller connects
 // through a descriptor of the socket file itself (opened without following a link), and a
 // removal is of the name in that folder, once it is seen to be the channel's own socket. A
 // holder that ends tells its callers so, and they wait for its lock rather than for an answer.
@@ -28,7 +30,10 @@ namespace platform {
 // The data folder the lock guards, as a system path without a trailing separator; `unfit`
 // says why there is none (not set, not absolute, not a folder, not to be reached: another
 // user's link on its way), empty when it fits. `held` (when given) gets the folder as it was
-// reached (reach.h: a part at a time, O_PATH), for every later step inside it.
+// reached (reach.h: a part at a time, O_PATH), for every later step inside it: the folder that
+// stands at the path now, walked from the file system's root even where this process holds
+// the data folder as a root of its walks (holdRoot), so that one lock guards whatever folder
+// has the data folder's name.
 std::string instanceFolder(std::string& unfit, UniqueFd* held = nullptr);
 // The lock's name as one file name of that folder, without ".lock" (the call channel's
 // socket file is named after it too).

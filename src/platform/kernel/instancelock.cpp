@@ -1,7 +1,6 @@
 #include "platform/kernel/instancelock.h"
 
 #include "platform/kernel/callchannel.h"
-#include "platform/kernel/reach.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -94,12 +93,15 @@ InstanceLock::~InstanceLock() {
 
 bool InstanceLock::locksTheFoldersFile() const {
     if (!fd_ || path_.empty()) return false;
-    // The folder reached anew (it may have been moved, or the lock file replaced), the name
-    // in it taken as it stands.
-    const auto place = reachName(path_, LastLink::Keep);
+    // The folder reached anew where it stands now (it may have been moved away), the lock's
+    // name in it taken as it stands (the file may have been removed or replaced).
+    std::string unfit;
+    UniqueFd folder;
+    instanceFolder(unfit, &folder);
     struct stat held {}, atName {};
-    return place && ::fstat(fd_.get(), &held) == 0 && standing(place->folder.get(), place->name, atName) &&
-           held.st_dev == atName.st_dev && held.st_ino == atName.st_ino;
+    return folder && ::fstat(fd_.get(), &held) == 0 &&
+           standing(folder.get(), instanceFileName(name_) + ".lock", atName) && held.st_dev == atName.st_dev &&
+           held.st_ino == atName.st_ino;
 }
 
 bool InstanceLock::holdsFolder() {
