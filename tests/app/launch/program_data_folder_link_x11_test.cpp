@@ -98,12 +98,11 @@ TEST_P(ProgramDataFolderTest, AStartWithAnotherUsersDataFolderTouchesNothingTher
     startProgram();
     EXPECT_EQ(answerBoxes(step), 1) << "no box named the data folder; " << desktopState();
     const int status = waitForExit(30000);
+    EXPECT_EQ(watch.events(), "") << "the start opened, read or wrote in the folder";
+    EXPECT_EQ(contents(behind), before) << "the folder's names or bytes changed";
     ASSERT_NE(status, -1) << "the program did not end; " << desktopState();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 0) << "the start ended as a board that ran";
-
-    EXPECT_EQ(watch.events(), "") << "the start opened, read or wrote in the folder";
-    EXPECT_EQ(contents(behind), before) << "the folder's names or bytes changed";
     struct stat st {};
     ASSERT_EQ(::lstat(dataFolder().c_str(), &st), 0);
     EXPECT_EQ(S_ISLNK(st.st_mode), row.link) << "what stood at the name was replaced";
