@@ -148,15 +148,49 @@ void answerLaterStarts(platform::Hwnd form) {
 
 void releaseSingleInstance() { releaseDataFolderLock(); }
 
+namespace {
+
+// A data folder refused at the start: the box that says so and why (empty: none refused).
+struct DataFolderRefusal {
+    const char* message = nullptr;
+    std::string why;
+};
+
+DataFolderRefusal& dataFolderRefusal() {
+    static DataFolderRefusal refusal;
+    return refusal;
+}
+
+}  // namespace
+
 std::string prepareDataFolder() {
+    dataFolderRefusal() = {};
     const std::string folder = platform::userDataFolder("sonivex");
-    if (folder.empty() || !platform::createFolders(folder)) return {};
-    platform::setRunDirectory(folder);
-    platform::setCurrentDirectory(folder);
-    return folder;
+    if (folder.empty()) return {};
+    const std::string named = platform::toSlashes(folder);
+    switch (platform::holdDataFolder(folder)) {
+    case platform::DataFolderHold::Held:
+        return folder;
+    case platform::DataFolderHold::AnotherUsersLink:
+        dataFolderRefusal() = {kDataFolderLinkMessage,
+                               "the data folder " + platform::gbkToUtf8(named) + " is a link another user owns"};
+        return {};
+    case platform::DataFolderHold::AnotherUsersFolder:
+        dataFolderRefusal() = {kDataFolderNotTheUsersMessage,
+                               "the data folder " + platform::gbkToUtf8(named) + " belongs to another user"};
+        return {};
+    case platform::DataFolderHold::Failed:
+        break;
+    }
+    // Made nowhere (a full disk, a data home that is no folder or not writable): the
+    // executable's folder stays the run directory, and the lock there says what fails.
+    return {};
 }
 
 void loadStartupConfig(platform::Hwnd form) {
+    // The first thing a box can show: the board has no folder of the user's to keep its files in.
+    if (const DataFolderRefusal& refused = dataFolderRefusal(); refused.message != nullptr)
+        notStarted(refused.message, refused.why);
     ensureSingleInstance(startupConfig().productName);
     // Only the one instance may clear what a save cut off left: another's may be running.
     removeSaveLeftovers(platform::runDirectory(), platform::executablePath());

@@ -32,6 +32,11 @@ inline constexpr const char* kNotStartedCaption = "提示";
 inline constexpr const char* kNotStartedMessage = "音效板无法启动：无法建立单实例锁。\r\n";
 // ... and when what stands at the lock's name is not the user's own file.
 inline constexpr const char* kLockNotTheUsersMessage = "音效板无法启动：单实例锁文件不属于当前用户。\r\n";
+// ... and when the data folder is another user's link or folder: the board keeps no file there.
+inline constexpr const char* kDataFolderLinkMessage =
+    "音效板无法启动：数据文件夹是另一个用户放在这里的链接，音效板不会在那里读写任何文件。\r\n";
+inline constexpr const char* kDataFolderNotTheUsersMessage =
+    "音效板无法启动：数据文件夹属于另一个用户，音效板不会在那里读写任何文件。\r\n";
 // ... and when the running instance cannot be reached.
 inline constexpr const char* kNoAnswerMessage = "音效板已在运行，但没有应答，无法显示它的窗口。\r\n";
 // What a board says, once, when another board has taken its data folder: it writes nothing.
@@ -58,8 +63,11 @@ void answerLaterStarts(platform::Hwnd form);
 void releaseSingleInstance();
 
 // The folder of the program's data ("sonivex" in the user's data home), made when it is
-// missing and taken as the run directory and the current directory; its path, or empty
-// when it cannot be made, in which case the executable's folder stays the run directory.
+// missing, held (platform::holdDataFolder) and taken as the run directory and the current
+// directory; its path, or empty when it cannot be made, in which case the executable's folder
+// stays the run directory. Another user's link or folder there is left alone and empty is
+// returned: the start says so in a box once the boxes can show (loadStartupConfig) and ends
+// with exit code 1, having read and written nothing of it.
 std::string prepareDataFolder();
 
 // ---- The start-up of the main window --------------------------------------------------

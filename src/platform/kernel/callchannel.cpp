@@ -2,6 +2,7 @@
 
 #include "platform/kernel/folders.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/reach.h"
 #include "platform/kernel/usertime.h"
 
 #include <fcntl.h>
@@ -58,17 +59,75 @@ std::string notTheUsersSocket(const struct stat& st) {
     return {};
 }
 
-// The address of the socket file `name` in the folder open as `folderFd` at `folder`: its path
-// where the address holds it, else the path through the folder's descriptor, which a data
-// folder of any length fits. 0 when neither fits.
-socklen_t socketAddress(int folderFd, const std::string& folder, const std::string& name, sockaddr_un& address) {
-    std::string path = folder + "/" + name;
-    if (path.size() >= sizeof address.sun_path) path = "/proc/self/fd/" + std::to_string(folderFd) + "/" + name;
+// The address of a socket file named through a descriptor: "/proc/self/fd/N" of the file
+// itself (opened O_PATH|O_NOFOLLOW, so that a connect goes to the very file looked at and
+// never through a link), or "/proc/self/fd/N/name" of the folder it is made in (a bind makes
+// it in the folder held, whatever stands at the folder's name now, and a folder of any length
+// fits). 0 when it does not fit.
+socklen_t addressThrough(int fd, const std::string& name, sockaddr_un& address) {
+    std::string path = "/proc/self/fd/" + std::to_string(fd);
+    if (!name.empty()) path += "/" + name;
     if (path.size() >= sizeof address.sun_path) return 0;
     address = {};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.data(), path.size());
     return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+}
+
+// Whether the path leads to the folder open as `folderFd` and nobody but this user and the
+// super-user can change where it leads: no link on it, and every folder on it theirs and
+// writable by nobody else, or sticky (others may add names there, but neither take nor swap
+// this user's). Walked a part at a time, never following a link.
+bool pathIsTheUsersAlone(int folderFd, const std::string& path) {
+    const uid_t self = ::geteuid();
+    const auto fits = [self](const struct stat& st) {
+        return S_ISDIR(st.st_mode) && (st.st_uid == self || st.st_uid == 0) &&
+               ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0);
+    };
+    UniqueFd at(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat st {};
+    if (!at || ::fstat(at.get(), &st) != 0 || !fits(st) || path.empty() || path.front() != '/') return false;
+    for (std::size_t pos = 1; pos < path.size();) {
+        std::size_t slash = path.find('/', pos);
+        if (slash == std::string::npos) slash = path.size();
+        const std::string part = path.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") return false;
+        UniqueFd next(::openat(at.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!next || ::fstat(next.get(), &st) != 0 || !fits(st)) return false;
+        at = std::move(next);
+    }
+    struct stat held {};
+    return ::fstat(folderFd, &held) == 0 && held.st_dev == st.st_dev && held.st_ino == st.st_ino;
+}
+
+// Where the socket file `name` is bound in the folder open as `folderFd` at `folder`: by its own
+// path, which the system's table of sockets then shows, where that path fits the address and
+// leads to the folder held whatever anybody else does meanwhile (pathIsTheUsersAlone);
+// otherwise through the folder's descriptor, as the bind makes it in the folder held whatever
+// another user swaps in on the way. 0 when neither fits.
+socklen_t bindAddress(int folderFd, const std::string& folder, const std::string& name, sockaddr_un& address) {
+    const std::string path = folder + "/" + name;
+    if (path.size() >= sizeof address.sun_path || !pathIsTheUsersAlone(folderFd, folder))
+        return addressThrough(folderFd, name, address);
+    address = {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+}
+
+// Connects `socketFd` to the socket file open as `file` (O_PATH): 0 or the error number.
+int connectThrough(int socketFd, int file) {
+    sockaddr_un address{};
+    const socklen_t size = addressThrough(file, {}, address);
+    if (size == 0) return ENAMETOOLONG;
+    return ::connect(socketFd, reinterpret_cast<const sockaddr*>(&address), size) == 0 ? 0 : errno;
+}
+
+// What stands at the name in the folder, held as it is (a link is opened as the link).
+UniqueFd openAsItStands(int folder, const std::string& name) {
+    return UniqueFd(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
 }
 
 // The timer's expiries read, so that it no longer wakes the loop.
@@ -78,8 +137,6 @@ void clearExpiries(int timer) {
         // Not gone off: nothing to clear.
     }
 }
-
-int openFolder(const std::string& folder) { return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
 
 // Whether the call is done with: it asked (answered with `answer`, `called` set unless the
 // answer says the holder ends, and `userTime` to the time it carried, if any), said something
@@ -101,14 +158,13 @@ bool finishCall(int fd, bool timeUp, char answer, bool& called, std::uint32_t& u
 }
 
 // Whether a process listens at the socket file `name` of the folder open as `folderFd`.
-bool someoneListens(int folderFd, const std::string& folder, const std::string& name) {
-    sockaddr_un address{};
-    const socklen_t size = socketAddress(folderFd, folder, name, address);
-    const int fd = size != 0 ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0) : -1;
-    if (fd < 0) return true;  // not known: taken for one that listens
-    const bool listens = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), size) == 0 || errno == EAGAIN;
-    ::close(fd);
-    return listens;
+bool someoneListens(int folderFd, const std::string& name) {
+    const UniqueFd file = openAsItStands(folderFd, name);
+    if (!file) return false;
+    const UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!fd) return true;  // not known: taken for one that listens
+    const int error = connectThrough(fd.get(), file.get());
+    return error == 0 || error == EAGAIN;
 }
 
 }  // namespace
@@ -123,17 +179,29 @@ std::string instanceFileName(std::string_view gbkName) {
     return name;
 }
 
-std::string instanceFolder(std::string& unfit) {
+std::string instanceFolder(std::string& unfit, UniqueFd* held) {
     std::string folder = systemPath(runDirectory()).value_or("");
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    struct stat st {};
     unfit.clear();
-    if (folder.empty())
+    if (folder.empty()) {
         unfit = "is not set";
-    else if (folder.front() != '/')
+        return folder;
+    }
+    if (folder.front() != '/') {
         unfit = "is not an absolute path";
-    else if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        unfit = "is not a folder";
+        return folder;
+    }
+    // Reached a part at a time: another user's link at its name or on its way leads nowhere.
+    // From the file system's root, not from the data folder this process holds: the lock guards
+    // the folder that stands at the name now, which a board whose folder was moved away must
+    // find to write nothing over the files of a board that started there since.
+    const UniqueFd top(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd reached = top ? reachFolder("/proc/self/fd/" + std::to_string(top.get()) + folder) : UniqueFd();
+    if (!reached)
+        unfit = errno == ENOENT || errno == ENOTDIR ? std::string("is not a folder")
+                                                     : "cannot be reached: " + std::string(std::strerror(errno));
+    else if (held != nullptr)
+        *held = std::move(reached);
     return folder;
 }
 
@@ -186,7 +254,7 @@ void CallChannel::armTimer(long long nowMs) {
     ::timerfd_settime(timer_, 0, &when, nullptr);
 }
 
-bool CallChannel::reopen(const std::string& folder, const std::string& fileName, std::string& failure) {
+bool CallChannel::reopen(int folderFd, const std::string& folder, const std::string& fileName, std::string& failure) {
     close();
     failure.clear();
     folderPath_ = folder;
@@ -197,13 +265,13 @@ bool CallChannel::reopen(const std::string& folder, const std::string& fileName,
         return false;
     };
     if (watch_ < 0 || timer_ < 0) return fail(": no descriptor is left for it");
-    folder_ = openFolder(folder);
-    if (folder_ < 0) return fail(": its folder cannot be opened: " + std::string(std::strerror(errno)));
+    folder_.reset(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
+    if (!folder_) return fail(": its folder cannot be held: " + std::string(std::strerror(errno)));
     // The folder's changes tell when the socket file is taken away. Without them (no watch is
     // left) the channel works as ever, only not made again.
     nameChanged_ = false;
     constexpr std::uint32_t kNameChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB;
-    const std::string watched = "/proc/self/fd/" + std::to_string(folder_);
+    const std::string watched = "/proc/self/fd/" + std::to_string(folder_.get());
     if (changes_ >= 0) folderWatch_ = ::inotify_add_watch(changes_, watched.c_str(), kNameChanges);
     if (folderWatch_ >= 0) watchFor(changes_, EPOLLIN);
     // A socket file of this user's that stands at the name is a board's that ended: while this
@@ -221,16 +289,18 @@ bool CallChannel::listenAtName(bool replaceLive, std::string& failure) {
         failure = "the call channel " + path + why;
         return false;
     };
+    // Everything by the name in the folder held: never a path walked again, which a link put
+    // at a folder's name on the way would lead elsewhere.
     struct stat st {};
-    if (::fstatat(folder_, socketName_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (::fstatat(folder_.get(), socketName_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (const std::string why = notTheUsersSocket(st); !why.empty()) return fail(why + ", not a socket of this user's");
-        if (!replaceLive && someoneListens(folder_, folderPath_, socketName_))
+        if (!replaceLive && someoneListens(folder_.get(), socketName_))
             return fail(" is a socket another process of this user's listens at");
-        if (::unlinkat(folder_, socketName_.c_str(), 0) != 0 && errno != ENOENT)
+        if (::unlinkat(folder_.get(), socketName_.c_str(), 0) != 0 && errno != ENOENT)
             return fail(" of a board that ended cannot be replaced: " + std::string(std::strerror(errno)));
     }
     sockaddr_un address{};
-    const socklen_t size = socketAddress(folder_, folderPath_, socketName_, address);
+    const socklen_t size = bindAddress(folder_.get(), folderPath_, socketName_, address);
     if (size == 0) return fail(": its name is too long for a socket's address");
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     // A bind never replaces what stands at the name: what came there meanwhile is left.
@@ -242,11 +312,10 @@ bool CallChannel::listenAtName(bool replaceLive, std::string& failure) {
     // The file made is the user's alone: no other user may connect to it. Changed through a
     // descriptor of the file checked to be the socket made, never through a name that another
     // user's link could have taken meanwhile.
-    const int made = ::openat(folder_, socketName_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    const bool ours = made >= 0 && ::fstat(made, &st) == 0 && notTheUsersSocket(st).empty() &&
-                      ::chmod(("/proc/self/fd/" + std::to_string(made)).c_str(), 0600) == 0;
+    const UniqueFd made = openAsItStands(folder_.get(), socketName_);
+    const bool ours = made && ::fstat(made.get(), &st) == 0 && notTheUsersSocket(st).empty() &&
+                      ::chmod(("/proc/self/fd/" + std::to_string(made.get())).c_str(), 0600) == 0;
     const int error = errno;
-    if (made >= 0) ::close(made);
     if (!ours || ::listen(listener, 2 * kMostHeldCalls) != 0) {
         ::close(listener);
         return fail(ours ? " cannot listen: " + std::string(std::strerror(errno))
@@ -281,7 +350,7 @@ bool CallChannel::socketNameChanged() {
 bool CallChannel::lostSocketFile() {
     if (listener_ < 0 || !std::exchange(nameChanged_, false)) return false;
     struct stat st {};
-    return ::fstatat(folder_, socketName_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != socketDevice_ ||
+    return ::fstatat(folder_.get(), socketName_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != socketDevice_ ||
            st.st_ino != socketInode_;
 }
 
@@ -314,16 +383,17 @@ void CallChannel::close() {
         ::inotify_rm_watch(changes_, folderWatch_);
         folderWatch_ = -1;
     }
-    if (folder_ >= 0) {
-        // Only the file this channel made: another board's, once the folder was taken from
-        // this one, stays.
+    if (folder_) {
+        // Only the file this channel made, removed from the folder held: another board's, once
+        // the folder was taken from this one, stays, and nothing in a folder put at the data
+        // folder's name (or on its way) is ever removed.
         // A child forked by the holder that drops its copy of the channel leaves the file.
         struct stat st {};
-        if (socketInode_ != 0 && madeBy_ == ::getpid() && ::fstatat(folder_, socketName_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (socketInode_ != 0 && madeBy_ == ::getpid() &&
+            ::fstatat(folder_.get(), socketName_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
             st.st_dev == socketDevice_ && st.st_ino == socketInode_)
-            ::unlinkat(folder_, socketName_.c_str(), 0);
-        ::close(folder_);
-        folder_ = -1;
+            ::unlinkat(folder_.get(), socketName_.c_str(), 0);
+        folder_.reset();
     }
     // What the folder's watch told is of no use now.
     if (changes_ >= 0) socketNameChanged();
@@ -381,38 +451,38 @@ HolderCall::~HolderCall() {
 bool HolderCall::dial() {
     lastDialMs_ = monotonicMs();
     std::string unfit;
-    const std::string folder = instanceFolder(unfit);
+    UniqueFd folderFd;
+    const std::string folder = instanceFolder(unfit, &folderFd);
     if (!unfit.empty()) {
         why_ = "the data folder (" + folder + ") " + unfit;
         return false;
     }
+    // The socket file is held as it stands in the folder reached and called through that
+    // descriptor: a link at its name is never followed to another socket of the user's.
     const std::string name = socketFileName(name_), path = folder + "/" + name;
-    const int folderFd = openFolder(folder);
+    const UniqueFd file = openAsItStands(folderFd.get(), name);
     struct stat st {};
-    sockaddr_un address{};
-    const socklen_t size = folderFd >= 0 ? socketAddress(folderFd, folder, name, address) : 0;
-    const int fd = size != 0 ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0) : -1;
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     std::string why;
-    if (folderFd < 0 || ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    int refused = 0;
+    if (!file || ::fstat(file.get(), &st) != 0)
         why = "no call channel stands at " + path + " (the board could make none there)";
     else if (const std::string foreign = notTheUsersSocket(st); !foreign.empty())
         why = "the call channel " + path + foreign + ", not a socket of this user's";
-    else if (fd < 0)
+    else if (!fd)
         why = "the call channel " + path + " cannot be reached: " + std::strerror(errno);
-    else if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0)
-        why = errno == EAGAIN ? "the board's queue of calls is full"
-                              : "nothing answers at the call channel " + path + ": " + std::strerror(errno);
-    else if (peerUser(fd) != static_cast<long>(::getuid()))
+    else if ((refused = connectThrough(fd.get(), file.get())) != 0)
+        why = refused == EAGAIN ? "the board's queue of calls is full"
+                                : "nothing answers at the call channel " + path + ": " + std::strerror(refused);
+    else if (peerUser(fd.get()) != static_cast<long>(::getuid()))
         why = "a process of another user listens at the call channel " + path;
-    else if (::send(fd, asked_.data(), asked_.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(asked_.size()))
+    else if (::send(fd.get(), asked_.data(), asked_.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(asked_.size()))
         why = "the board hung up: " + std::string(std::strerror(errno));
-    if (folderFd >= 0) ::close(folderFd);
     if (!why.empty()) {
-        if (fd >= 0) ::close(fd);
         why_ = why;
         return false;
     }
-    fd_ = fd;
+    fd_ = fd.release();
     why_ = "the board called at " + path + " does not answer";
     return true;
 }

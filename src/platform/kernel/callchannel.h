@@ -8,9 +8,14 @@
 // link or another user's file there is never followed or removed: the holder then goes
 // without a channel and says why. A socket file taken from the holder while it runs (a tidy-up
 // of the data folder removed it, or something else stands there now) is made again where the
-// name is free. A data folder longer than a socket's address can hold is reached through the
-// descriptor of the folder (/proc/self/fd). A holder that ends tells its callers so, and they
-// wait for its lock rather than for an answer.
+// name is free. Every step is made inside the folder as the lock reached it (reach.h), never
+// by a path walked again: the socket is bound through the folder's descriptor
+// ("/proc/self/fd/N/<name>.call", which a data folder of any length fits), or by its own path
+// where nobody else can change where that leads (no link on it, no folder on it that another
+// user may write without the sticky bit), so that the system's table shows it; a caller connects
+// through a descriptor of the socket file itself (opened without following a link), and a
+// removal is of the name in that folder, once it is seen to be the channel's own socket. A
+// holder that ends tells its callers so, and they wait for its lock rather than for an answer.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +23,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/kernel/uniquefd.h"
+
 namespace platform {
 
 // The data folder the lock guards, as a system path without a trailing separator; `unfit`
-// says why there is none (not set, not absolute, not a folder), empty when it fits.
-std::string instanceFolder(std::string& unfit);
+// says why there is none (not set, not absolute, not a folder, not to be reached: another
+// user's link on its way), empty when it fits. `held` (when given) gets the folder as it was
+// reached (reach.h: a part at a time, O_PATH), for every later step inside it: the folder that
+// stands at the path now, walked from the file system's root even where this process holds
+// the data folder as a root of its walks (holdRoot), so that one lock guards whatever folder
+// has the data folder's name.
+std::string instanceFolder(std::string& unfit, UniqueFd* held = nullptr);
 // The lock's name as one file name of that folder, without ".lock" (the call channel's
 // socket file is named after it too).
 std::string instanceFileName(std::string_view gbkName);
@@ -43,11 +55,13 @@ public:
     CallChannel(const CallChannel&) = delete;
     CallChannel& operator=(const CallChannel&) = delete;
 
-    // Listens at the socket file `fileName` + ".call" in `folder` (a system path), in place
-    // of where it listened before. False, with the reason in `failure`, when it cannot: a
-    // link, another user's file or another kind of file at the name, a folder that can hold
-    // no new file (read-only, or not the user's to write).
-    bool reopen(const std::string& folder, const std::string& fileName, std::string& failure);
+    // Listens at the socket file `fileName` + ".call" in the folder open as `folderFd` (held
+    // from here on: the socket file is made, looked at and removed in it alone; `folder`, its
+    // system path, names it for the reasons), in place of where it listened before. False,
+    // with the reason in `failure`, when it cannot: a link, another user's file or another
+    // kind of file at the name, a folder that can hold no new file (read-only, or not the
+    // user's to write).
+    bool reopen(int folderFd, const std::string& folder, const std::string& fileName, std::string& failure);
     // The descriptor the holder's loop watches: readable when a call can be taken or a silent
     // one is due to be dropped. -1 while the channel listens nowhere.
     int descriptor() const;
@@ -90,7 +104,7 @@ private:
     bool socketNameChanged();
 
     int listener_ = -1;
-    int folder_ = -1;  // the folder of the socket file (O_PATH)
+    UniqueFd folder_;  // the folder of the socket file (O_PATH), as it was reached
     std::string folderPath_;
     std::string socketName_;
     unsigned long long socketDevice_ = 0, socketInode_ = 0;

@@ -3,12 +3,14 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/openfile.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/reach.h"
 
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -59,6 +61,55 @@ std::string desktopFromUserDirs(const std::string& home) {
     return {};
 }
 
+// How many missing levels a data folder's path may have: more is no path a user gave.
+constexpr int kMostMadeLevels = 64;
+
+// The folder at the system path, each missing level made inside the folder above it as that
+// one was reached (mkdirat), never by the path again; links followed as reach.h follows them.
+// An invalid descriptor, with errno set, where it cannot be made or reached.
+UniqueFd madeFolder(const std::string& path, int depth) {
+    UniqueFd folder = reachFolder(path);
+    if (folder || errno != ENOENT || depth > kMostMadeLevels) return folder;
+    std::optional<Place> place = reachName(path);
+    if (!place && errno == ENOENT) {
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos || slash == 0 || !madeFolder(path.substr(0, slash), depth + 1)) return {};
+        place = reachName(path);
+    }
+    if (!place) return {};
+    if (::mkdirat(place->folder.get(), place->name.c_str(), 0777) != 0 && errno != EEXIST) return {};
+    // Whatever stands at the name now (made here, or put there meanwhile) is reached from the
+    // folder it was made in, as any walk reaches it.
+    return reachFolder("/proc/self/fd/" + std::to_string(place->folder.get()) + "/" + place->name);
+}
+
+// Whether a walk of the path was refused for a link another user owns: one at the name or at
+// a folder's name on the way, or on the way of one of this user's links there. A walk refused
+// for a folder this user may not search is not such a refusal.
+bool anotherUsersLinkOnTheWay(const std::string& path, int depth = 0) {
+    constexpr int kMostLinkHops = 40;
+    const uid_t self = ::geteuid();
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string prefix = path.substr(0, slash);
+        const auto place = reachName(prefix, LastLink::Keep);
+        if (!place) return false;
+        struct stat st {};
+        if (::fstatat(place->folder.get(), place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+            if (st.st_uid != self && st.st_uid != 0) return true;
+            // The user's own link: where its text leads is walked the same way.
+            std::string text(4096, '\0');
+            const ssize_t length = ::readlinkat(place->folder.get(), place->name.c_str(), text.data(), text.size());
+            if (length <= 0 || static_cast<std::size_t>(length) >= text.size() || depth >= kMostLinkHops) return false;
+            text.resize(static_cast<std::size_t>(length));
+            const std::size_t parent = prefix.rfind('/');
+            const std::string above = parent == std::string::npos ? "." : prefix.substr(0, parent);
+            const std::string target = text.front() == '/' ? text : above + "/" + text;
+            if (anotherUsersLinkOnTheWay(target, depth + 1)) return true;
+        }
+        if (slash == std::string::npos) return false;
+    }
+}
+
 }  // namespace
 
 std::string executablePathUtf8() {
@@ -92,55 +143,63 @@ std::string userDataFolder(std::string_view utf8Name) {
 }
 
 bool isForeignFolder(std::string_view gbkFolder) {
-    const std::string_view folder = withoutTrailingSeparators(gbkFolder);
-    if (isForeignLink(folder)) return true;
-    const auto path = systemPath(folder);
+    const auto path = systemPath(withoutTrailingSeparators(gbkFolder));
+    if (!path || path->empty()) return false;
+    const UniqueFd folder = reachFolder(*path);
+    if (folder) return !ownedBySelf(folder.get());
+    // Another user's link at the name or on the way (or a folder on the way this user may not
+    // even search): nothing to write into.
+    if (errno == EACCES) return true;
+    if (errno != ENOTDIR) return false;
+    // Something else than a folder stands at the name: another user's file is theirs too.
+    const auto place = reachName(*path);
     struct stat st {};
-    return path && !path->empty() && ::stat(path->c_str(), &st) == 0 && st.st_uid != ::geteuid();
+    return place && ::fstatat(place->folder.get(), place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           st.st_uid != ::geteuid();
+}
+
+DataFolderHold holdDataFolder(std::string_view gbkFolder) {
+    const std::string_view named = withoutTrailingSeparators(gbkFolder);
+    const auto path = systemPath(named);
+    if (!path || path->empty()) {
+        setLastFileError(EINVAL);
+        return DataFolderHold::Failed;
+    }
+    UniqueFd folder = madeFolder(*path, 0);
+    if (!folder) {
+        const int error = errno;
+        const bool foreignLink = error == EACCES && anotherUsersLinkOnTheWay(*path);
+        setLastFileError(error);
+        return foreignLink ? DataFolderHold::AnotherUsersLink : DataFolderHold::Failed;
+    }
+    if (!ownedBySelf(folder.get())) {
+        setLastFileError(EACCES);
+        return DataFolderHold::AnotherUsersFolder;
+    }
+    // The current directory is entered through the folder held, never by its name again.
+    const UniqueFd entered(::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!entered || ::fchdir(entered.get()) != 0) {
+        setLastFileError(errno);
+        return DataFolderHold::Failed;
+    }
+    holdRoot(*path, std::move(folder));
+    setRunDirectory(named);
+    return DataFolderHold::Held;
 }
 
 std::optional<HeldFolder> HeldFolder::open(std::string_view gbkFolder) {
-    const std::string_view folder = withoutTrailingSeparators(gbkFolder);
-    const auto path = systemPath(folder);
+    const auto path = systemPath(withoutTrailingSeparators(gbkFolder));
     if (!path || path->empty()) {
         setLastFileError(EINVAL);
         return std::nullopt;
     }
-    const int fd = ::open(path->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd folder = reachFolder(*path);
+    if (!folder) {
         setLastFileError(errno);
         return std::nullopt;
     }
-    HeldFolder held(fd, withTrailingSeparator(folder));
-    // Looked at once it is open: a link of another user's there now, or one that stood there
-    // for the open and was taken away again, leaves at the name another folder than the one held.
-    struct stat opened {}, named {};
-    if (isForeignLink(folder) || ::fstat(fd, &opened) != 0 || ::stat(path->c_str(), &named) != 0 ||
-        opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
-        setLastFileError(EACCES);
-        return std::nullopt;
-    }
-    const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd);
-    if (::fstatat(AT_FDCWD, byDescriptor.c_str(), &named, 0) == 0 && named.st_dev == opened.st_dev &&
-        named.st_ino == opened.st_ino)
-        held.path_ = byDescriptor + "/";
-    return held;
-}
-
-HeldFolder::HeldFolder(HeldFolder&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
-
-HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = other.fd_;
-        path_ = std::move(other.path_);
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-HeldFolder::~HeldFolder() {
-    if (fd_ >= 0) ::close(fd_);
+    std::string byDescriptor = "/proc/self/fd/" + std::to_string(folder.get()) + "/";
+    return HeldFolder(std::move(folder), std::move(byDescriptor));
 }
 
 std::string tempFolder() {

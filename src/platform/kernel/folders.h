@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/kernel/uniquefd.h"
 
 namespace platform {
 
@@ -28,40 +31,60 @@ std::string userDataFolder(std::string_view utf8Name);
 // back to the executable's folder).
 void setRunDirectory(std::string_view gbkFolder);
 
+// What holdDataFolder found at the data folder's path.
+enum class DataFolderHold {
+    Held,                // held: the run directory and the current directory from now on
+    AnotherUsersLink,    // a link another user owns at its name or on its way (EACCES)
+    AnotherUsersFolder,  // a folder another user owns (EACCES)
+    Failed,              // it could not be made or reached (lastFileError, files.h, says why)
+};
+// The data folder, held for the rest of the run. Its missing levels are made one at a time,
+// each inside the folder above it as that one was reached, this user's own links on the way
+// followed and no other user's (reach.h); the folder reached must be this user's. It then is
+// a root of every walk (holdRoot): every path under it starts at the descriptor held, so
+// whoever can write a folder on its way (a data home every user may write) and puts their
+// link at its name once the board runs changes nothing of where the board's files are. It
+// becomes the run directory and the current directory. Another user's link or folder is left
+// as it is, nothing under it made, read or written: the board has no folder of this user's
+// to keep its files in. lastFileError gives EACCES for those, the system's reason otherwise.
+DataFolderHold holdDataFolder(std::string_view gbkFolder);
+
 // Whether the program must not write into the folder it makes at this path (the sound
 // folder, a staging folder) because another user put something there first: a link another
 // user owns, at the name or on the way through this user's links (whoever can write a shared
-// data folder could aim it at any folder of this user's), or a folder another user owns.
-// This user's own links are followed; a path that holds nothing is no refusal.
+// data folder could aim it at any folder of this user's), or a folder or file another user
+// owns. Asked as a walk to the name (reach.h) tells it, link by link, never by a look at the
+// name followed by a second lookup. This user's own links are followed; a path that holds
+// nothing is no refusal.
 bool isForeignFolder(std::string_view gbkFolder);
 
 // A folder held open for what is written into it over a while (a download). path() names it
-// through the descriptor (/proc/self/fd/N/), so a link put at the folder's name or on its way
-// after the open changes nothing of where a file function given that path reads or writes.
+// through the descriptor (/proc/self/fd/N/), where every walk of a path (reach.h) starts at
+// the descriptor itself: a link put at the folder's name or on its way after the open changes
+// nothing of where a file function given that path reads or writes.
 class HeldFolder {
 public:
-    // Opens the folder, following this user's links. Nothing, with EACCES for lastFileError
-    // (files.h), where it is reached through a link another user owns (isForeignLink), even
-    // one that stood there only while it was opened; nothing, with the system's reason, where
-    // it cannot be opened.
+    // Reaches the folder a part at a time (reachFolder), following this user's links and no
+    // other user's: nothing, with EACCES for lastFileError (files.h), where a link another
+    // user owns stands at its name or on its way, even one that stood there only for a moment
+    // while it was reached; nothing, with the system's reason, where it cannot be reached.
     static std::optional<HeldFolder> open(std::string_view gbkFolder);
 
-    HeldFolder(HeldFolder&& other) noexcept;
-    HeldFolder& operator=(HeldFolder&& other) noexcept;
+    HeldFolder(HeldFolder&& other) noexcept = default;
+    HeldFolder& operator=(HeldFolder&& other) noexcept = default;
     HeldFolder(const HeldFolder&) = delete;
     HeldFolder& operator=(const HeldFolder&) = delete;
-    ~HeldFolder();
+    ~HeldFolder() = default;
 
-    // The folder's path for the file functions, ending in a separator. Where the system has no
-    // /proc to name a descriptor by, the name it was opened by.
+    // The folder's path for the file functions, "/proc/self/fd/N/".
     const std::string& path() const { return path_; }
     // The descriptor itself (O_PATH), for the *at calls.
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
 
 private:
-    HeldFolder(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    HeldFolder(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
 
-    int fd_ = -1;
+    UniqueFd fd_;
     std::string path_;
 };
 

@@ -2,18 +2,21 @@
 // folder (the run directory): two holders never run on one data folder, whatever runtime
 // folder each was given and whoever else may write the folder. An flock on "<name>.lock" in
 // the data folder, a file of this user's: a link or another user's file at that name is
-// refused, never followed or locked. The file is opened for writing (an flock on a network
-// file system needs that) and for reading only where the file system or the file refuses
-// writing, so that a data folder mounted read-only is locked as its file stands; nothing is
-// written to it. Held until the object goes or the process ends; a second holder in any
-// process is refused. The holder opens the call channel (callchannel.h) through which later
-// starts reach it.
+// refused, never followed or locked. The folder is reached a part at a time (reach.h), never
+// through another user's link, and the file is opened inside the folder reached. It is opened
+// for writing (an flock on a network file system needs that) and for reading only where the
+// file system or the file refuses writing, so that a data folder mounted read-only is locked
+// as its file stands; nothing is written to it. Held until the object goes or the process
+// ends; a second holder in any process is refused. The holder opens the call channel
+// (callchannel.h) through which later starts reach it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/kernel/uniquefd.h"
 
 namespace platform {
 
@@ -28,7 +31,7 @@ public:
 
     // True when this object holds the lock; false when another holder has it (the
     // Windows ERROR_ALREADY_EXISTS case) or the lock file cannot be made.
-    bool acquired() const { return fd_ >= 0; }
+    bool acquired() const { return fd_.valid(); }
     // The lock file's path (UTF-8); empty when no folder fits.
     const std::string& path() const { return path_; }
     // True only when another holder has the lock; false also when the file cannot be
@@ -78,7 +81,8 @@ private:
     // The channel made to listen beside the lock file as it now stands.
     void listenBesideLock();
 
-    int fd_ = -1;
+    UniqueFd fd_;      // the lock file, flocked
+    UniqueFd folder_;  // the folder it stands in, as reached when it was taken (O_PATH)
     std::unique_ptr<CallChannel> channel_;
     std::string name_;
     bool heldElsewhere_ = false;
