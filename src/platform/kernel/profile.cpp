@@ -197,9 +197,14 @@ ProfileIndex::ProfileIndex(std::string bytes) : bytes_(std::move(bytes)) {
             keys_.push_back({foldedHash(p.name, *current + 1), *current, p.name, p.value});
         }
     });
-    const auto byHash = [](const auto& a, const auto& b) { return a.hash < b.hash; };
-    std::stable_sort(sections_.begin(), sections_.end(), byHash);
-    std::stable_sort(keys_.begin(), keys_.end(), byHash);
+    // By hash, then in the file's order (where the name stands in the bytes): a lookup takes
+    // the first match. A plain sort with that order needs no buffer of the index's size, as a
+    // stable one takes.
+    const auto byHash = [](const auto& a, const auto& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.name.data() < b.name.data();
+    };
+    std::sort(sections_.begin(), sections_.end(), byHash);
+    std::sort(keys_.begin(), keys_.end(), byHash);
 }
 
 std::optional<std::string> ProfileIndex::value(std::string_view section, std::string_view key,
@@ -421,7 +426,7 @@ constexpr int kReadsOfAChangingFile = 3;
 }  // namespace
 
 bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries, std::string_view gbkPath,
-                                const ProfileBeforeReplacing& beforeReplacing) {
+                                const ProfileBeforeReplacing& beforeReplacing, std::string* written) {
     for (const ProfileEntry& entry : entries) {
         if (trim(entry.section).empty() || trim(entry.key).empty()) return false;
     }
@@ -434,15 +439,16 @@ bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries, std::stri
         const auto bytes = file->readReplaced(&stamp);
         if (!bytes && file->replacesFile()) return false;  // there but unreadable: never overwrite it
         if (bytes && beforeReplacing && !beforeReplacing(*bytes, file->replacedMode())) return false;
-        const std::string out = profileBytesAfter(bytes.value_or(""), entries);
+        std::string out = profileBytesAfter(bytes.value_or(""), entries);
         // Another program's write that landed since the read would be lost under this one:
         // the file is read again and the entries set on what that program left.
         bool changed = false;
-        const bool written = file->write(out) && file->commit(false, [&] {
+        const bool replaced = file->write(out) && file->commit(false, [&] {
             changed = fileStamp(gbkPath) != stamp;
             return !changed;
         });
-        if (written || !changed || read == kReadsOfAChangingFile) return written;
+        if (replaced && written) *written = std::move(out);
+        if (replaced || !changed || read == kReadsOfAChangingFile) return replaced;
     }
 }
 

@@ -49,9 +49,11 @@ struct ProfileEntry {
 using ProfileBeforeReplacing = std::function<bool(std::string_view bytes, unsigned mode)>;
 // The writes above, in order, with the file replaced once: the file ends as the same
 // writes one by one would leave it, and a crash leaves it before or after all of them.
-// False, with nothing written, when a name is empty or the file cannot be written.
+// False, with nothing written, when a name is empty or the file cannot be written. With
+// `written`, the bytes the file was given, so that a caller that keeps the file parsed needs
+// no read of what it wrote.
 bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries, std::string_view gbkPath,
-                                const ProfileBeforeReplacing& beforeReplacing = {});
+                                const ProfileBeforeReplacing& beforeReplacing = {}, std::string* written = nullptr);
 
 // The value of key in section of a file holding `bytes`, as GetPrivateProfileString reads
 // it; nullopt when the section or the key is missing. A pass over the whole file per call:
