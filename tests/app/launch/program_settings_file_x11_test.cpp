@@ -46,6 +46,18 @@ protected:
         }
         return bytes;
     }
+    // A figure of the program's /proc/<pid>/status ("VmRSS:", "VmHWM:" in kB, "Threads:"), -1
+    // when unknown.
+    long long status(const std::string& name) const {
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+        std::string word;
+        long long value = -1;
+        while (in >> word)
+            if (word == name && in >> value) return value;
+        return -1;
+    }
+    // The program's peak of resident memory set back to what it holds now.
+    void resetPeakMemory() const { std::ofstream("/proc/" + std::to_string(pid_) + "/clear_refs") << "5"; }
     // The settings file of a first start, grown by another program to 40 MB of junk keys in a
     // section of its own, which that program is done with (its change a second old); its size.
     std::uintmax_t growSettings() {
@@ -150,8 +162,19 @@ TEST_F(ProgramSettingsFileTest, ASwitchAndAPageChangeOnAGrownFileLeaveTheWindows
     if (HasFatalFailure()) return;
     // The page change to the settings page written, as the writer writes it.
     ASSERT_TRUE(sxtest::waitFor([&] { return fileText(dataFolder() / "qvdat.dll").find("weizhi=4") != std::string::npos; }, 60000));
+    // The threads the board runs with no write under way (the writer thread ends when idle).
+    long long idleThreads = -1;
+    ASSERT_TRUE(sxtest::waitFor([&] {
+        const long long now = status("Threads:");
+        if (now == idleThreads) return true;
+        idleThreads = now;
+        pause(200);
+        return false;
+    }, 30000));
     const std::pair<long long, long long> before = windowThreadBytes();
     ASSERT_GE(before.first, 0);
+    resetPeakMemory();
+    const long long residentBefore = status("VmRSS:");
 
     const std::vector<unsigned long> switchOff = pageArea(at, kRestorePageSwitch);
     timespec clicked{};
@@ -177,10 +200,12 @@ TEST_F(ProgramSettingsFileTest, ASwitchAndAPageChangeOnAGrownFileLeaveTheWindows
         return text.find("shihoubaocun=shi") != std::string::npos && text.find("weizhi=3") != std::string::npos &&
                text.find("zijia=3") != std::string::npos;
     }, 60000)) << "the switch and the page were not written";
+    ASSERT_TRUE(sxtest::waitFor([&] { return status("Threads:") <= idleThreads; }, 60000)) << "the writer never ended";
     const std::pair<long long, long long> after = windowThreadBytes();
+    const double peak = static_cast<double>(status("VmHWM:") - residentBefore) * 1024 / static_cast<double>(grownSize);
     std::printf("settings file %ju bytes: the switch answered after %.3f s, the page after %.3f s; the window's thread "
-                "read %lld and wrote %lld bytes\n",
-                grownSize, switchSeconds, pageSeconds, after.first - before.first, after.second - before.second);
+                "read %lld and wrote %lld bytes; the writes' peak memory %.2fx the file\n",
+                grownSize, switchSeconds, pageSeconds, after.first - before.first, after.second - before.second, peak);
     EXPECT_LT(after.first - before.first, static_cast<long long>(grownSize / 10)) << "the window's thread read the file";
     EXPECT_LT(after.second - before.second, static_cast<long long>(grownSize / 10)) << "the window's thread wrote the file";
     ASSERT_TRUE(closeBoard()) << desktopState();
@@ -189,9 +214,11 @@ TEST_F(ProgramSettingsFileTest, ASwitchAndAPageChangeOnAGrownFileLeaveTheWindows
     EXPECT_NE(text.find("shihoubaocun=shi"), std::string::npos);
 }
 
-// An end signal right after a switch on the grown file: the exit writes what the click set,
-// after the writer's round or with it, and the other program's keys stay.
-TEST_F(ProgramSettingsFileTest, AnEndSignalRightAfterASwitchWritesIt) {
+// An end signal right after a switch and a page change on the grown file: the exit writes
+// what the clicks set, after the writer's round or with it, and the other program's keys
+// stay. The page shown says the board took both clicks (the switch's first: a switch shows
+// its pressed look before the click is whole).
+TEST_F(ProgramSettingsFileTest, AnEndSignalRightAfterASwitchAndAPageChangeWritesThem) {
     constexpr Box kRestorePageSwitch{314, 154, 332, 172};
     firstStart();
     if (HasFatalFailure()) return;
@@ -200,9 +227,18 @@ TEST_F(ProgramSettingsFileTest, AnEndSignalRightAfterASwitchWritesIt) {
     Box at;
     startOnPage(4, main, at);
     if (HasFatalFailure()) return;
+    // The page below the switch, which its looks leave alone.
+    const Box belowSwitch{kPageLeft, kRestorePageSwitch.bottom + 20, kPageRight, kPageBottom};
+    const std::vector<unsigned long> settingsPage = pageArea(at, belowSwitch);
     const std::vector<unsigned long> switchOff = pageArea(at, kRestorePageSwitch);
     ASSERT_TRUE(clickOn(main, at.left + kRestorePageSwitch.left + 8, at.top + kRestorePageSwitch.top + 8));
+    pointerTo(at.left + kNavCentreX, at.top + kPageBottom - 11);
     ASSERT_TRUE(sxtest::waitFor([&] { return pageArea(at, kRestorePageSwitch) != switchOff; }, 30000)) << "the switch did not turn";
+    ASSERT_TRUE(clickOn(main, at.left + kNavCentreX, at.top + kFirstNavCentreY + 2 * kNavPitch));
+    pointerTo(at.left + kNavCentreX, at.top + kPageBottom - 11);
+    const bool changed = sxtest::waitFor([&] { return pageArea(at, belowSwitch) != settingsPage; }, 30000);
+    sxtest::saveScreenshot(dpy_, "program_settings_file_end_signal");
+    ASSERT_TRUE(changed) << "the page did not change";
     ::kill(pid_, SIGTERM);
     const int status = waitForExit(60000);
     ASSERT_NE(status, -1) << "the signal did not end the program";
@@ -210,6 +246,7 @@ TEST_F(ProgramSettingsFileTest, AnEndSignalRightAfterASwitchWritesIt) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::string text = fileText(dataFolder() / "qvdat.dll");
     EXPECT_NE(text.find("shihoubaocun=shi"), std::string::npos) << "the switch was lost at the end signal";
+    EXPECT_NE(text.find("weizhi=3"), std::string::npos) << "the page was lost at the end signal";
     EXPECT_NE(text.find("junk7="), std::string::npos) << "the other program's keys were lost";
 }
 
