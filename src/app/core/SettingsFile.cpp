@@ -115,7 +115,8 @@ std::optional<std::string> knownValue(const std::string& path, SettingsKey key) 
 // of a key asks the file's stamp and reads the file again only when the stamp changed, or
 // could not be trusted (a change within the clock's step of the read, filestamp.h). So a
 // file another program grew is read once at the start, not once for every key, and a value
-// another program wrote since is still seen at the next read. What the program wrote itself
+// another program wrote since is still seen at the next read (once the writer's round in
+// flight ended, which reads the file back). What the program wrote itself
 // is kept as it wrote it (`written`) while the name holds that file, until the writer read
 // it back once its stamp could be trusted: the window's thread never reads its own write.
 struct ReadFile {
@@ -182,6 +183,9 @@ std::shared_ptr<const platform::ProfileIndex> currentFile(const std::string& pat
         std::lock_guard lock(files.mutex);
         const ReadFile& known = files.byPath[path];
         if ((known.trusted || known.written) && platform::fileStamp(path) == known.stamp) return known.index;
+        // While the writer writes the file, the one read before answers beside the values
+        // it writes (which wait till then): the writer reads the file back as its round ends.
+        if (known.index && settingsRoundsRunning()) return known.index;
     }
     return readFile(path, true);
 }

@@ -371,8 +371,7 @@ std::string profileBytesAfter(std::string_view bytes, std::span<const ProfileEnt
     std::vector<TargetSection> sections;
     std::vector<TargetKey> keys;
     targetsOf(entries, sections, keys);
-    std::vector<std::pair<std::string_view, std::string_view>> lines;
-    locateTargets(bytes, sections, keys, [&](std::string_view text, std::string_view eol) { lines.emplace_back(text, eol); });
+    locateTargets(bytes, sections, keys, [](std::string_view, std::string_view) {});
     // The entries in order, as the writes one by one would make them.
     std::map<std::size_t, std::string> replaced;
     for (const TargetKey& k : keys) {
@@ -394,13 +393,17 @@ std::string profileBytesAfter(std::string_view bytes, std::span<const ProfileEnt
     const auto addKeys = [&](const TargetSection& s) {
         for (const auto& [key, value] : s.added) out.append(key).append("=").append(value).append("\r\n");
     };
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto line = replaced.find(i);
-        out += line != replaced.end() ? std::string_view(line->second) : lines[i].first;
+    // A second pass over the lines rather than a list of them: the list took a third of a
+    // grown file's size again.
+    std::size_t at = 0;
+    forEachLine(bytes, [&](std::string_view text, std::string_view eol) {
+        const auto line = replaced.find(at);
+        out += line != replaced.end() ? std::string_view(line->second) : text;
         // A last line without its end gets one, as a line is put behind it.
-        out += lines[i].second.empty() ? std::string_view("\r\n") : lines[i].second;
-        if (const auto behind = addedBehind.find(i); behind != addedBehind.end()) addKeys(*behind->second);
-    }
+        out += eol.empty() ? std::string_view("\r\n") : eol;
+        if (const auto behind = addedBehind.find(at); behind != addedBehind.end()) addKeys(*behind->second);
+        ++at;
+    });
     for (const TargetSection& s : sections) {
         if (s.header) continue;
         out.append("[").append(s.name).append("]\r\n");

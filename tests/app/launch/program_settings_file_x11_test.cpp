@@ -185,7 +185,9 @@ TEST_F(ProgramSettingsFileTest, ASwitchAndAPageChangeOnAGrownFileLeaveTheWindows
     const double switchSeconds = secondsSince(clicked);
     sxtest::saveScreenshot(dpy_, "program_settings_file_switch");
 
-    const std::vector<unsigned long> settingsPage = pageArea(at);
+    // The switch's turn is drawn as a short animation: the page settles before the next click.
+    const std::vector<unsigned long> settingsPage = settledPage(at);
+    ASSERT_FALSE(settingsPage.empty()) << "the settings page never settled";
     ::clock_gettime(CLOCK_MONOTONIC, &clicked);
     ASSERT_TRUE(clickOn(main, at.left + kNavCentreX, at.top + kFirstNavCentreY + 2 * kNavPitch));
     pointerTo(at.left + kNavCentreX, at.top + kPageBottom - 11);
@@ -234,6 +236,8 @@ TEST_F(ProgramSettingsFileTest, AnEndSignalRightAfterASwitchAndAPageChangeWrites
     ASSERT_TRUE(clickOn(main, at.left + kRestorePageSwitch.left + 8, at.top + kRestorePageSwitch.top + 8));
     pointerTo(at.left + kNavCentreX, at.top + kPageBottom - 11);
     ASSERT_TRUE(sxtest::waitFor([&] { return pageArea(at, kRestorePageSwitch) != switchOff; }, 30000)) << "the switch did not turn";
+    // The switch's turn is drawn as a short animation: the page settles before the next click.
+    ASSERT_FALSE(settledPage(at).empty()) << "the settings page never settled";
     ASSERT_TRUE(clickOn(main, at.left + kNavCentreX, at.top + kFirstNavCentreY + 2 * kNavPitch));
     pointerTo(at.left + kNavCentreX, at.top + kPageBottom - 11);
     const bool changed = sxtest::waitFor([&] { return pageArea(at, belowSwitch) != settingsPage; }, 30000);
