@@ -197,14 +197,22 @@ ProfileIndex::ProfileIndex(std::string bytes) : bytes_(std::move(bytes)) {
             keys_.push_back({foldedHash(p.name, *current + 1), *current, p.name, p.value});
         }
     });
-    // By hash, then in the file's order (where the name stands in the bytes): a lookup takes
-    // the first match. A plain sort with that order needs no buffer of the index's size, as a
-    // stable one takes.
-    const auto byHash = [](const auto& a, const auto& b) {
-        return a.hash != b.hash ? a.hash < b.hash : a.name.data() < b.name.data();
-    };
-    std::sort(sections_.begin(), sections_.end(), byHash);
-    std::sort(keys_.begin(), keys_.end(), byHash);
+    std::sort(sections_.begin(), sections_.end(), [](const Section& a, const Section& b) { return a.hash < b.hash; });
+    // Half the slots at most in use; a key whose name its section has already is left out:
+    // a lookup takes the first.
+    std::size_t size = 8;
+    while (size < 2 * keys_.size()) size *= 2;
+    slots_.assign(size, kFree);
+    const std::size_t mask = size - 1;
+    for (std::uint32_t i = 0; i < keys_.size(); ++i) {
+        const Key& key = keys_[i];
+        std::size_t at = static_cast<std::size_t>(key.hash) & mask;
+        for (; slots_[at] != kFree; at = (at + 1) & mask) {
+            const Key& other = keys_[slots_[at]];
+            if (other.hash == key.hash && other.section == key.section && profileNamesEqual(other.name, key.name)) break;
+        }
+        if (slots_[at] == kFree) slots_[at] = i;
+    }
 }
 
 std::optional<std::string> ProfileIndex::value(std::string_view section, std::string_view key,
@@ -217,9 +225,11 @@ std::optional<std::string> ProfileIndex::value(std::string_view section, std::st
     for (; s != sections_.end() && s->hash == sectionHash; ++s) {
         if (!profileNamesEqual(s->name, section)) continue;
         const std::uint64_t keyHash = foldedHash(key, s->ordinal + 1);
-        auto k = std::lower_bound(keys_.begin(), keys_.end(), keyHash, [](const Key& a, std::uint64_t h) { return a.hash < h; });
-        for (; k != keys_.end() && k->hash == keyHash; ++k)
-            if (k->section == s->ordinal && profileNamesEqual(k->name, key)) return cutToBuffer(k->value, bufferSize);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = static_cast<std::size_t>(keyHash) & mask; slots_[at] != kFree; at = (at + 1) & mask) {
+            const Key& k = keys_[slots_[at]];
+            if (k.hash == keyHash && k.section == s->ordinal && profileNamesEqual(k.name, key)) return cutToBuffer(k.value, bufferSize);
+        }
         return std::nullopt;
     }
     return std::nullopt;

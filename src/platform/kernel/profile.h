@@ -93,7 +93,12 @@ private:
     };
     std::string bytes_;
     std::vector<Section> sections_;  // by hash; the first of each name only
-    std::vector<Key> keys_;          // by hash, then in the file's order
+    std::vector<Key> keys_;          // the keys of those sections, in the file's order
+    // Open addressing over keys_ by hash (an index, or kFree): the first key of each name in
+    // its section only. A table rather than keys_ sorted by hash, so that a file ten times
+    // larger costs ten times as long to parse, not more.
+    static constexpr std::uint32_t kFree = UINT32_MAX;
+    std::vector<std::uint32_t> slots_;
 };
 
 // The bytes of a file holding `bytes` once the entries are written to it, in order: one pass
