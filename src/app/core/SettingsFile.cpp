@@ -116,9 +116,9 @@ std::optional<std::string> knownValue(const std::string& path, SettingsKey key) 
 // could not be trusted (a change within the clock's step of the read, filestamp.h). So a
 // file another program grew is read once at the start, not once for every key, and a value
 // another program wrote since is still seen at the next read (once the writer's round in
-// flight ended, which reads the file back). What the program wrote itself
-// is kept as it wrote it (`written`) while the name holds that file, until the writer read
-// it back once its stamp could be trusted: the window's thread never reads its own write.
+// flight ended, which reads the file back). What the program wrote itself is kept as it
+// wrote it (`written`) while the name holds that file, until the writer read it back once
+// its stamp could be trusted: the window's thread never reads its own write.
 struct ReadFile {
     bool trusted = false;  // the stamp below says whether the file is still the one read
     bool written = false;  // the bytes this program wrote, not read back yet
