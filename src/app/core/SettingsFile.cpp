@@ -8,33 +8,79 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+// <chrono> holds a character the GBK execution charset cannot take; <thread> brings
+// sleep_for without it (platform/win/Clock.h).
+#include <thread>
 
 #include "app/core/DataFolderLock.h"
 #include "app/core/SaveFailures.h"
+#include "app/core/SettingsWriter.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/filestamp.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
+#include "platform/win/win.h"
 
 namespace sonivex {
 
 namespace {
 
-// A value of a failed write, its names its own (a key may name a slot by a passing text).
+// A value of the program's, its names its own (a key may name a slot by a passing text).
 struct KeptValue {
     std::string section, key, value;
     bool is(SettingsKey other) const { return section == other.section && key == other.key; }
 };
 
-// The values of failed writes, by the settings file's path, in the order they were written.
-struct UnsavedValues {
-    std::mutex mutex;
-    std::map<std::string, std::vector<KeptValue>, std::less<>> byPath;
+void keepValue(std::vector<KeptValue>& values, SettingsKey key, std::string_view value) {
+    const auto it = std::find_if(values.begin(), values.end(), [&](const KeptValue& v) { return v.is(key); });
+    if (it != values.end()) it->value = std::string(value);
+    else values.push_back({std::string(key.section), std::string(key.key), std::string(value)});
+}
+
+// A value set again goes behind the others, where a write one by one would set it.
+void setWaiting(std::vector<KeptValue>& waiting, SettingsKey key, std::string_view value) {
+    std::erase_if(waiting, [&](const KeptValue& v) { return v.is(key); });
+    waiting.push_back({std::string(key.section), std::string(key.key), std::string(value)});
+}
+
+const KeptValue* findValue(const std::vector<KeptValue>& values, SettingsKey key) {
+    const auto it = std::find_if(values.begin(), values.end(), [&](const KeptValue& v) { return v.is(key); });
+    return it != values.end() ? &*it : nullptr;
+}
+
+// One write's outcome, noted on the window's thread.
+struct WriteOutcome {
+    std::string path;
+    bool saved = false;
+    bool refused = false;  // another board holds the data folder: nothing was tried
+    int error = 0;
+    std::vector<std::string> keptPaths;  // another program's versions kept beside the file
 };
 
-UnsavedValues& unsavedValues() {
-    static UnsavedValues values;
-    return values;
+// The values the program set that the file does not hold yet, by the file's path, in the
+// order they were set: handed to the writer, being written, or kept by a write that failed.
+// Reads find them first. One write of a settings file at a time (`oneWrite`), so that a
+// later one never lands under an earlier one.
+struct Writes {
+    std::mutex mutex;
+    std::map<std::string, std::vector<KeptValue>, std::less<>> waitingByPath;
+    std::vector<WriteOutcome> outcomes;  // of the writer's rounds, not noted yet
+    std::mutex oneWrite;
+    std::size_t atOnceBytes = kSettingsWrittenAtOnceBytes;
+};
+
+Writes& writes() {
+    static Writes w;
+    return w;
+}
+
+std::optional<std::string> waitingValue(const std::string& path, SettingsKey key) {
+    Writes& w = writes();
+    std::lock_guard lock(w.mutex);
+    const auto found = w.waitingByPath.find(path);
+    if (found == w.waitingByPath.end()) return std::nullopt;
+    const KeptValue* value = findValue(found->second, key);
+    return value ? std::optional<std::string>(value->value) : std::nullopt;
 }
 
 // The value of each key as the program last read it from the file or wrote it, by the
@@ -53,10 +99,7 @@ KnownValues& knownValues() {
 void rememberValue(const std::string& path, SettingsKey key, std::string_view value) {
     KnownValues& known = knownValues();
     std::lock_guard lock(known.mutex);
-    std::vector<KeptValue>& values = known.byPath[path];
-    const auto it = std::find_if(values.begin(), values.end(), [&](const KeptValue& v) { return v.is(key); });
-    if (it != values.end()) it->value = std::string(value);
-    else values.push_back({std::string(key.section), std::string(key.key), std::string(value)});
+    keepValue(known.byPath[path], key, value);
 }
 
 std::optional<std::string> knownValue(const std::string& path, SettingsKey key) {
@@ -64,19 +107,24 @@ std::optional<std::string> knownValue(const std::string& path, SettingsKey key) 
     std::lock_guard lock(known.mutex);
     const auto found = known.byPath.find(path);
     if (found == known.byPath.end()) return std::nullopt;
-    const auto it = std::find_if(found->second.begin(), found->second.end(), [&](const KeptValue& v) { return v.is(key); });
-    return it != found->second.end() ? std::optional<std::string>(it->value) : std::nullopt;
+    const KeptValue* value = findValue(found->second, key);
+    return value ? std::optional<std::string>(value->value) : std::nullopt;
 }
 
-// The settings file as the program last read it, by its path, parsed once: a read of a key
-// asks the file's stamp and reads the file again only when the stamp changed, or could not
-// be trusted (a change within the clock's step of the read, filestamp.h). So a file another
-// program grew is read once at the start, not once for every key, and a value another
-// program wrote since is still seen at the next read.
+// The settings file as the program last read or wrote it, by its path, parsed once: a read
+// of a key asks the file's stamp and reads the file again only when the stamp changed, or
+// could not be trusted (a change within the clock's step of the read, filestamp.h). So a
+// file another program grew is read once at the start, not once for every key, and a value
+// another program wrote since is still seen at the next read (once the writer's round in
+// flight ended, which reads the file back). What the program wrote itself is kept as it
+// wrote it (`written`) while the name holds that file, until the writer read it back once
+// its stamp could be trusted: the window's thread never reads its own write.
 struct ReadFile {
     bool trusted = false;  // the stamp below says whether the file is still the one read
+    bool written = false;  // the bytes this program wrote, not read back yet
     std::optional<platform::FileStamp> stamp;
     std::shared_ptr<const platform::ProfileIndex> index;  // nullptr: no file there
+    std::uint64_t generation = 0;  // counts what was kept here
 };
 
 struct ReadFiles {
@@ -91,30 +139,55 @@ ReadFiles& readFiles() {
 
 std::atomic<std::uint64_t> bytesReadForTesting{0};
 
-
-// The file at the path as it is now, read only where the name is the user's own file: a
-// link another user planted there is neither followed nor written through (the writes
-// refuse it too), and is told once; the keys then read as empty, the defaults.
-std::shared_ptr<const platform::ProfileIndex> currentFile(const std::string& path) {
+// Keeps what a read or a write found, unless something newer was kept while it was made.
+void keepFile(const std::string& path, ReadFile file, std::optional<std::uint64_t> madeAfter) {
     ReadFiles& files = readFiles();
     std::lock_guard lock(files.mutex);
     ReadFile& known = files.byPath[path];
-    if (known.trusted && platform::fileStamp(path) == known.stamp) return known.index;
+    if (madeAfter && known.generation != *madeAfter) return;
+    file.generation = known.generation + 1;
+    known = std::move(file);
+}
+
+// Reads the file, without holding the others that ask for it: only where the name is the
+// user's own file. A link another user planted there is neither followed nor written through
+// (the writes refuse it too), and is told once (`tell`); the keys then read as empty, the
+// defaults.
+std::shared_ptr<const platform::ProfileIndex> readFile(const std::string& path, bool tell) {
+    std::uint64_t generation = 0;
+    {
+        ReadFiles& files = readFiles();
+        std::lock_guard lock(files.mutex);
+        generation = files.byPath[path].generation;
+    }
     std::optional<platform::FileStamp> stamp;
     std::optional<std::string> bytes = platform::readOwnFile(path, &stamp);
     const int error = platform::lastFileError();
-    noteFileRead(path, bytes.has_value(), error);
+    if (tell) noteFileRead(path, bytes.has_value(), error);
     if (!bytes) {
         // Nothing there is a state to keep; a refused or failed read is tried again.
-        known = {error == ENOENT, std::nullopt, nullptr};
+        keepFile(path, {error == ENOENT, false, std::nullopt, nullptr}, generation);
         return nullptr;
     }
     bytesReadForTesting += bytes->size();
     const std::optional<platform::FileStamp> after = platform::fileStamp(path);
     const bool same = stamp && after == stamp;
-    known = {same && platform::settledStampNow(stamp).has_value(), stamp,
-             std::make_shared<const platform::ProfileIndex>(std::move(*bytes))};
-    return known.index;
+    auto index = std::make_shared<const platform::ProfileIndex>(std::move(*bytes));
+    keepFile(path, {same && platform::settledStampNow(stamp).has_value(), false, stamp, index}, generation);
+    return index;
+}
+
+std::shared_ptr<const platform::ProfileIndex> currentFile(const std::string& path) {
+    {
+        ReadFiles& files = readFiles();
+        std::lock_guard lock(files.mutex);
+        const ReadFile& known = files.byPath[path];
+        if ((known.trusted || known.written) && platform::fileStamp(path) == known.stamp) return known.index;
+        // While the writer writes the file, the one read before answers beside the values
+        // it writes (which wait till then): the writer reads the file back as its round ends.
+        if (known.index && settingsRoundsRunning()) return known.index;
+    }
+    return readFile(path, true);
 }
 
 // The keys a write is about to set that another program changed too since the program last
@@ -143,6 +216,107 @@ std::vector<KeptValue> changedOnBothSides(const std::string& path, const std::ve
             changed.push_back({std::string(asked[i].section), std::string(asked[i].key), *onDisk[i]});
     }
     return changed;
+}
+
+// Writes the values waiting for the path and then `more`, with the file replaced once. On
+// success the values written stop waiting (one set again meanwhile waits on), and with
+// `keepWritten` the file as written is kept parsed (else the next read reads it); on failure
+// `more` waits with them.
+WriteOutcome writeWaiting(const std::string& path, const std::vector<KeptValue>& more, bool keepWritten) {
+    Writes& w = writes();
+    std::lock_guard one(w.oneWrite);
+    WriteOutcome outcome{path, false, false, 0, {}};
+    if (!mayWriteDataFolder()) {
+        outcome.refused = true;
+        return outcome;
+    }
+    std::vector<KeptValue> taken;
+    {
+        std::lock_guard lock(w.mutex);
+        taken = w.waitingByPath[path];
+    }
+    taken.insert(taken.end(), more.begin(), more.end());
+    std::vector<platform::ProfileEntry> entries;
+    for (const KeptValue& v : taken) entries.push_back({v.section, v.key, v.value});
+    // A key another program changed too: the file as it left it is kept beside it first,
+    // from the bytes the write reads anyway (again when that program wrote the file while
+    // this write was made); no copy, no write. The values kept count as read: the next
+    // write does not keep them again.
+    const auto keepOutside = [&](std::string_view bytes, unsigned mode) {
+        const std::vector<KeptValue> changedOutside = changedOnBothSides(path, entries, bytes);
+        if (changedOutside.empty()) return true;
+        const std::optional<std::string> keptPath = keepOutsideVersion(path, bytes, mode);
+        if (!keptPath) return false;
+        outcome.keptPaths.push_back(*keptPath);
+        for (const KeptValue& v : changedOutside) rememberValue(path, {v.section, v.key}, v.value);
+        return true;
+    };
+    std::string written;
+    outcome.saved = platform::WritePrivateProfileStrings(entries, path, keepOutside, keepWritten ? &written : nullptr);
+    outcome.error = platform::lastFileError();
+    if (outcome.saved && keepWritten) {
+        const std::optional<platform::FileStamp> stamp = platform::fileStamp(path);
+        keepFile(path, {false, true, stamp, std::make_shared<const platform::ProfileIndex>(std::move(written))}, std::nullopt);
+    }
+    std::lock_guard lock(w.mutex);
+    std::vector<KeptValue>& waiting = w.waitingByPath[path];
+    if (outcome.saved) {
+        for (const KeptValue& v : taken) {
+            rememberValue(path, {v.section, v.key}, platform::profileValueAsRead(v.value));
+            std::erase_if(waiting, [&](const KeptValue& k) { return k.section == v.section && k.key == v.key && k.value == v.value; });
+        }
+    } else {
+        for (const KeptValue& v : more) setWaiting(waiting, {v.section, v.key}, v.value);
+    }
+    return outcome;
+}
+
+void noteOutcome(const WriteOutcome& outcome) {
+    // A refusal is told from the window's thread (DataFolderLock.h), asked again here.
+    if (outcome.refused) return static_cast<void>(mayWriteDataFolder());
+    for (const std::string& keptPath : outcome.keptPaths) noteKeptOutsideVersion(outcome.path, keptPath);
+    noteFileSave(outcome.path, outcome.saved, outcome.error);
+}
+
+// The writer's round for a path: what waits is written, and the file read back once its
+// stamp can be trusted, so that a change another program made within the clock's step of
+// this write is seen (on this thread, not the window's).
+void writeRound(const std::string& path) {
+    Writes& w = writes();
+    {
+        // The round before took what a later request asked for: nothing to write again.
+        std::lock_guard lock(w.mutex);
+        const auto found = w.waitingByPath.find(path);
+        if (found == w.waitingByPath.end() || found->second.empty()) return;
+    }
+    WriteOutcome outcome = writeWaiting(path, {}, true);
+    if (outcome.saved) {
+        for (int look = 0; look < 4 * platform::kSettledStampMs / 10 && !platform::settledStampNow(platform::fileStamp(path)); ++look)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        readFile(path, false);
+    }
+    std::lock_guard lock(w.mutex);
+    w.outcomes.push_back(std::move(outcome));
+}
+
+// On the window's thread: the writer's outcomes noted.
+void settleRounds() {
+    std::vector<WriteOutcome> outcomes;
+    {
+        Writes& w = writes();
+        std::lock_guard lock(w.mutex);
+        outcomes.swap(w.outcomes);
+    }
+    for (const WriteOutcome& outcome : outcomes) noteOutcome(outcome);
+}
+
+// Whether a write of the path goes to the writer: one asked on the window's thread, of a
+// file larger than a write made at once may take, or while the writer has the path's values.
+bool writesLater(const std::string& path) {
+    if (path.empty() || !platform::IsMainThread()) return false;
+    if (settingsRoundsRunning()) return true;
+    const std::optional<platform::FileStamp> stamp = platform::fileStamp(path);
+    return stamp && static_cast<std::size_t>(stamp->size) > writes().atOnceBytes;
 }
 
 }  // namespace
@@ -176,16 +350,7 @@ int settingNumber(std::string_view text) {
 }
 
 std::string SettingsFile::read(SettingsKey key) const {
-    {
-        UnsavedValues& unsaved = unsavedValues();
-        std::lock_guard lock(unsaved.mutex);
-        const auto found = unsaved.byPath.find(path_);
-        if (found != unsaved.byPath.end()) {
-            const auto& values = found->second;
-            const auto kept = std::find_if(values.begin(), values.end(), [&](const KeptValue& v) { return v.is(key); });
-            if (kept != values.end()) return kept->value;
-        }
-    }
+    if (std::optional<std::string> waiting = waitingValue(path_, key)) return std::move(*waiting);
     // A missing file, section or key reads as the empty text, as the system's function reads
     // it with no default.
     const std::shared_ptr<const platform::ProfileIndex> file = path_.empty() ? nullptr : currentFile(path_);
@@ -211,66 +376,71 @@ bool SettingsFile::writeMiniSlot(int slot, std::string_view path) const {
 
 bool SettingsFile::write(const std::vector<Value>& values) const {
     if (!mayWriteDataFolder()) return false;  // another board's file now
-    UnsavedValues& unsaved = unsavedValues();
-    bool saved = false;
-    int error = 0;
-    std::vector<std::string> keptPaths;
-    {
-        // One lock over the write: a value kept by a write that failed on another thread is
-        // written with this one or kept with it.
-        std::lock_guard lock(unsaved.mutex);
-        std::vector<KeptValue>& waiting = unsaved.byPath[path_];
-        std::vector<platform::ProfileEntry> entries;
-        for (const KeptValue& v : waiting) entries.push_back({v.section, v.key, v.value});
-        for (const Value& v : values) entries.push_back({v.key.section, v.key.key, v.value});
-        // A key another program changed too: the file as it left it is kept beside it first,
-        // from the bytes the write reads anyway (again when that program wrote the file while
-        // this write was made); no copy, no write. The values kept count as read: the next
-        // write does not keep them again.
-        const auto keepOutside = [&](std::string_view bytes, unsigned mode) {
-            const std::vector<KeptValue> changedOutside = changedOnBothSides(path_, entries, bytes);
-            if (changedOutside.empty()) return true;
-            const std::optional<std::string> keptPath = keepOutsideVersion(path_, bytes, mode);
-            if (!keptPath) return false;
-            keptPaths.push_back(*keptPath);
-            for (const KeptValue& v : changedOutside) rememberValue(path_, {v.section, v.key}, v.value);
-            return true;
-        };
-        saved = platform::WritePrivateProfileStrings(entries, path_, keepOutside);
-        error = platform::lastFileError();
-        if (saved) {
-            for (const platform::ProfileEntry& e : entries)
-                rememberValue(path_, {e.section, e.key}, platform::profileValueAsRead(e.value));
-            unsaved.byPath.erase(path_);
-        } else {
-            for (const Value& v : values) {
-                std::erase_if(waiting, [&](const KeptValue& w) { return w.is(v.key); });
-                waiting.push_back({std::string(v.key.section), std::string(v.key.key), v.value});
-            }
+    std::vector<KeptValue> kept;
+    for (const Value& v : values) kept.push_back({std::string(v.key.section), std::string(v.key.key), v.value});
+    if (writesLater(path_)) {
+        {
+            Writes& w = writes();
+            std::lock_guard lock(w.mutex);
+            std::vector<KeptValue>& waiting = w.waitingByPath[path_];
+            for (const KeptValue& v : kept) setWaiting(waiting, {v.section, v.key}, v.value);
         }
+        askSettingsRound(path_, writeRound, settleRounds);
+        return true;
     }
-    for (const std::string& keptPath : keptPaths) noteKeptOutsideVersion(path_, keptPath);
-    noteFileSave(path_, saved, error);
-    return saved;
+    finishWrites();
+    const WriteOutcome outcome = writeWaiting(path_, kept, false);
+    noteOutcome(outcome);
+    return outcome.saved;
+}
+
+std::vector<SettingsFile::Value> SettingsFile::changedValues(const std::vector<Value>& values) const {
+    std::vector<Value> changed;
+    for (const Value& v : values) {
+        // What the program holds: a value waiting to be written, else the file's as it last
+        // read or wrote it, else the file's now.
+        std::optional<std::string> mine = waitingValue(path_, v.key);
+        if (!mine) mine = knownValue(path_, v.key);
+        if (platform::profileValueAsRead(v.value) != (mine ? *mine : read(v.key))) changed.push_back(v);
+    }
+    return changed;
 }
 
 bool SettingsFile::writeChanged(const std::vector<Value>& values) const {
-    std::vector<Value> changed;
-    for (const Value& v : values)
-        if (const auto known = knownValue(path_, v.key); platform::profileValueAsRead(v.value) != (known ? *known : read(v.key)))
-            changed.push_back(v);
+    finishWrites();
+    const std::vector<Value> changed = changedValues(values);
+    if (changed.empty() && !hasUnsavedValues()) return true;
+    if (!mayWriteDataFolder()) return false;
+    std::vector<KeptValue> kept;
+    for (const Value& v : changed) kept.push_back({std::string(v.key.section), std::string(v.key.key), v.value});
+    const WriteOutcome outcome = writeWaiting(path_, kept, false);
+    noteOutcome(outcome);
+    return outcome.saved;
+}
+
+bool SettingsFile::writeChangedSoon(const std::vector<Value>& values) const {
+    const std::vector<Value> changed = changedValues(values);
     if (changed.empty() && !hasUnsavedValues()) return true;
     return write(changed);
 }
 
+void SettingsFile::finishWrites() const {
+    if (settingsRoundsRunning()) finishSettingsRounds();
+    settleRounds();
+}
+
 bool SettingsFile::hasUnsavedValues() const {
-    UnsavedValues& unsaved = unsavedValues();
-    std::lock_guard lock(unsaved.mutex);
-    const auto found = unsaved.byPath.find(path_);
-    return found != unsaved.byPath.end() && !found->second.empty();
+    Writes& w = writes();
+    std::lock_guard lock(w.mutex);
+    const auto found = w.waitingByPath.find(path_);
+    return found != w.waitingByPath.end() && !found->second.empty();
 }
 
 std::uint64_t takeSettingsBytesReadForTesting() { return bytesReadForTesting.exchange(0); }
+
+void setSettingsWrittenAtOnceBytesForTesting(std::size_t bytes) {
+    writes().atOnceBytes = bytes != 0 ? bytes : kSettingsWrittenAtOnceBytes;
+}
 
 void forgetSettingsReadsForTesting() {
     ReadFiles& files = readFiles();

@@ -12,6 +12,13 @@
 // link another user planted at it reads as no file, is told once (noteFileRead) and is never
 // written through.
 //
+// A write made on the window's thread to a file larger than kSettingsWrittenAtOnceBytes
+// (another program grew it) never holds the window: its values wait in memory, where reads
+// find them at once, and the settings writer (SettingsWriter.h) writes them, a quick run of
+// changes in one replacement of the file; its outcome is noted from the window's thread.
+// writeChanged, the exit's write, writes at once whatever the size, after the writer's
+// round in flight, with every value that waits: the exit leaves nothing in memory.
+//
 // A write that fails (a full disk, a read-only file or folder) is not lost: its values are
 // kept for the file's path, read back in place of the file's own, and written ahead of the
 // next write's, which the next change and the exit make. Every write's outcome is noted for
@@ -22,6 +29,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,6 +41,10 @@ struct SettingsKey {
     std::string_view section;
     std::string_view key;
 };
+
+// The largest settings file a write on the window's thread makes at once (a file of the
+// program's own is a few hundred bytes); a larger one is written by the settings writer.
+inline constexpr std::size_t kSettingsWrittenAtOnceBytes = 1 << 20;
 
 namespace settings {
 inline constexpr SettingsKey kSkinColour{"ysz", "zhi"};           // decimal COLORREF
@@ -108,7 +120,8 @@ public:
     std::string read(SettingsKey key) const;
     int readNumber(SettingsKey key) const { return settingNumber(read(key)); }
     bool readFlag(SettingsKey key, FlagWords words) const { return read(key) == flagWord(words, true); }
-    // False when the file cannot be written (the value is then kept, see above).
+    // False when the file cannot be written (the value is then kept, see above); a write
+    // handed to the writer answers true, its outcome is noted when it is known.
     bool write(SettingsKey key, std::string_view value) const;
     bool writeFlag(SettingsKey key, FlagWords words, bool on) const { return write(key, flagWord(words, on)); }
 
@@ -125,14 +138,19 @@ public:
     // The same for the values that differ from what the program last read from the file or
     // wrote to it (the file's own value when it has neither): a value another program wrote
     // meanwhile is kept unless the program changed that one too. Nothing is written when
-    // no value differs and no value of an earlier write waits.
+    // no value differs and no value of an earlier write waits. Made at once (see above).
     bool writeChanged(const std::vector<Value>& values) const;
+    // The same made as write makes it: by the writer, for a large file on the window's thread.
+    bool writeChangedSoon(const std::vector<Value>& values) const;
+    // Waits for the writer's round in flight, and notes the outcomes it has.
+    void finishWrites() const;
     // Whether values of a failed write wait for the next one.
     bool hasUnsavedValues() const;
     // The key of a mini-window slot (1 to kMiniSlotCount).
     static SettingsKey miniSlotKey(int slot);
 
 private:
+    std::vector<Value> changedValues(const std::vector<Value>& values) const;
     std::string path_;
 };
 
@@ -140,5 +158,7 @@ private:
 // since the last call; and the files read forgotten, as a new process starts without them.
 std::uint64_t takeSettingsBytesReadForTesting();
 void forgetSettingsReadsForTesting();
+// Tests: the size written at once (kSettingsWrittenAtOnceBytes when 0 is given).
+void setSettingsWrittenAtOnceBytesForTesting(std::size_t bytes);
 
 }  // namespace sonivex

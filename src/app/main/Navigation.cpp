@@ -2,6 +2,7 @@
 
 
 #include <string>
+#include <vector>
 
 #include "app/globals/AppGlobals.h"
 #include "app/skin/PopupMenus.h"
@@ -102,8 +103,11 @@ void onSettingsChanged(platform::Hwnd, int elementIndex) {
     if (n == 0) return;
     showNavigationPage(n);
     redrawPageList(n);
-    appSettings().write(settings::kNavPage, std::to_string(n));
-    markFilesChanged(SAVED_SETTINGS);  // the page shown is one of the exit's values
+    // The page shown is one of the exit's values: written with the page's key, by the
+    // settings writer where another program grew the file, not by the autosave on this thread.
+    std::vector<SettingsFile::Value> values = exitSettings();
+    values.push_back({settings::kNavPage, std::to_string(n)});
+    appSettings().writeChangedSoon(values);
 }
 
 void onTitleBarCommand(platform::Hwnd, int, int item) {

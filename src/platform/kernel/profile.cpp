@@ -197,9 +197,22 @@ ProfileIndex::ProfileIndex(std::string bytes) : bytes_(std::move(bytes)) {
             keys_.push_back({foldedHash(p.name, *current + 1), *current, p.name, p.value});
         }
     });
-    const auto byHash = [](const auto& a, const auto& b) { return a.hash < b.hash; };
-    std::stable_sort(sections_.begin(), sections_.end(), byHash);
-    std::stable_sort(keys_.begin(), keys_.end(), byHash);
+    std::sort(sections_.begin(), sections_.end(), [](const Section& a, const Section& b) { return a.hash < b.hash; });
+    // Half the slots at most in use; a key whose name its section has already is left out:
+    // a lookup takes the first.
+    std::size_t size = 8;
+    while (size < 2 * keys_.size()) size *= 2;
+    slots_.assign(size, kFree);
+    const std::size_t mask = size - 1;
+    for (std::uint32_t i = 0; i < keys_.size(); ++i) {
+        const Key& key = keys_[i];
+        std::size_t at = static_cast<std::size_t>(key.hash) & mask;
+        for (; slots_[at] != kFree; at = (at + 1) & mask) {
+            const Key& other = keys_[slots_[at]];
+            if (other.hash == key.hash && other.section == key.section && profileNamesEqual(other.name, key.name)) break;
+        }
+        if (slots_[at] == kFree) slots_[at] = i;
+    }
 }
 
 std::optional<std::string> ProfileIndex::value(std::string_view section, std::string_view key,
@@ -212,9 +225,11 @@ std::optional<std::string> ProfileIndex::value(std::string_view section, std::st
     for (; s != sections_.end() && s->hash == sectionHash; ++s) {
         if (!profileNamesEqual(s->name, section)) continue;
         const std::uint64_t keyHash = foldedHash(key, s->ordinal + 1);
-        auto k = std::lower_bound(keys_.begin(), keys_.end(), keyHash, [](const Key& a, std::uint64_t h) { return a.hash < h; });
-        for (; k != keys_.end() && k->hash == keyHash; ++k)
-            if (k->section == s->ordinal && profileNamesEqual(k->name, key)) return cutToBuffer(k->value, bufferSize);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = static_cast<std::size_t>(keyHash) & mask; slots_[at] != kFree; at = (at + 1) & mask) {
+            const Key& k = keys_[slots_[at]];
+            if (k.hash == keyHash && k.section == s->ordinal && profileNamesEqual(k.name, key)) return cutToBuffer(k.value, bufferSize);
+        }
         return std::nullopt;
     }
     return std::nullopt;
@@ -366,8 +381,7 @@ std::string profileBytesAfter(std::string_view bytes, std::span<const ProfileEnt
     std::vector<TargetSection> sections;
     std::vector<TargetKey> keys;
     targetsOf(entries, sections, keys);
-    std::vector<std::pair<std::string_view, std::string_view>> lines;
-    locateTargets(bytes, sections, keys, [&](std::string_view text, std::string_view eol) { lines.emplace_back(text, eol); });
+    locateTargets(bytes, sections, keys, [](std::string_view, std::string_view) {});
     // The entries in order, as the writes one by one would make them.
     std::map<std::size_t, std::string> replaced;
     for (const TargetKey& k : keys) {
@@ -389,13 +403,17 @@ std::string profileBytesAfter(std::string_view bytes, std::span<const ProfileEnt
     const auto addKeys = [&](const TargetSection& s) {
         for (const auto& [key, value] : s.added) out.append(key).append("=").append(value).append("\r\n");
     };
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto line = replaced.find(i);
-        out += line != replaced.end() ? std::string_view(line->second) : lines[i].first;
+    // A second pass over the lines rather than a list of them: the list took a third of a
+    // grown file's size again.
+    std::size_t at = 0;
+    forEachLine(bytes, [&](std::string_view text, std::string_view eol) {
+        const auto line = replaced.find(at);
+        out += line != replaced.end() ? std::string_view(line->second) : text;
         // A last line without its end gets one, as a line is put behind it.
-        out += lines[i].second.empty() ? std::string_view("\r\n") : lines[i].second;
-        if (const auto behind = addedBehind.find(i); behind != addedBehind.end()) addKeys(*behind->second);
-    }
+        out += eol.empty() ? std::string_view("\r\n") : eol;
+        if (const auto behind = addedBehind.find(at); behind != addedBehind.end()) addKeys(*behind->second);
+        ++at;
+    });
     for (const TargetSection& s : sections) {
         if (s.header) continue;
         out.append("[").append(s.name).append("]\r\n");
@@ -421,7 +439,7 @@ constexpr int kReadsOfAChangingFile = 3;
 }  // namespace
 
 bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries, std::string_view gbkPath,
-                                const ProfileBeforeReplacing& beforeReplacing) {
+                                const ProfileBeforeReplacing& beforeReplacing, std::string* written) {
     for (const ProfileEntry& entry : entries) {
         if (trim(entry.section).empty() || trim(entry.key).empty()) return false;
     }
@@ -434,15 +452,16 @@ bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries, std::stri
         const auto bytes = file->readReplaced(&stamp);
         if (!bytes && file->replacesFile()) return false;  // there but unreadable: never overwrite it
         if (bytes && beforeReplacing && !beforeReplacing(*bytes, file->replacedMode())) return false;
-        const std::string out = profileBytesAfter(bytes.value_or(""), entries);
+        std::string out = profileBytesAfter(bytes.value_or(""), entries);
         // Another program's write that landed since the read would be lost under this one:
         // the file is read again and the entries set on what that program left.
         bool changed = false;
-        const bool written = file->write(out) && file->commit(false, [&] {
+        const bool replaced = file->write(out) && file->commit(false, [&] {
             changed = fileStamp(gbkPath) != stamp;
             return !changed;
         });
-        if (written || !changed || read == kReadsOfAChangingFile) return written;
+        if (replaced && written) *written = std::move(out);
+        if (replaced || !changed || read == kReadsOfAChangingFile) return replaced;
     }
 }
 

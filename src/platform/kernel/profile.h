@@ -49,9 +49,11 @@ struct ProfileEntry {
 using ProfileBeforeReplacing = std::function<bool(std::string_view bytes, unsigned mode)>;
 // The writes above, in order, with the file replaced once: the file ends as the same
 // writes one by one would leave it, and a crash leaves it before or after all of them.
-// False, with nothing written, when a name is empty or the file cannot be written.
+// False, with nothing written, when a name is empty or the file cannot be written. With
+// `written`, the bytes the file was given, so that a caller that keeps the file parsed needs
+// no read of what it wrote.
 bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries, std::string_view gbkPath,
-                                const ProfileBeforeReplacing& beforeReplacing = {});
+                                const ProfileBeforeReplacing& beforeReplacing = {}, std::string* written = nullptr);
 
 // The value of key in section of a file holding `bytes`, as GetPrivateProfileString reads
 // it; nullopt when the section or the key is missing. A pass over the whole file per call:
@@ -91,7 +93,12 @@ private:
     };
     std::string bytes_;
     std::vector<Section> sections_;  // by hash; the first of each name only
-    std::vector<Key> keys_;          // by hash, then in the file's order
+    std::vector<Key> keys_;          // the keys of those sections, in the file's order
+    // Open addressing over keys_ by hash (an index, or kFree): the first key of each name in
+    // its section only. A table rather than keys_ sorted by hash, so that a file ten times
+    // larger costs ten times as long to parse, not more.
+    static constexpr std::uint32_t kFree = UINT32_MAX;
+    std::vector<std::uint32_t> slots_;
 };
 
 // The bytes of a file holding `bytes` once the entries are written to it, in order: one pass

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -13,13 +14,21 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "app/core/SaveFailures.h"
+#include "app/core/SettingsWriter.h"
+#include "base/Threads.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/filestamp.h"
+#include "platform/kernel/profile.h"
 #include "platform/kernel/temp_folder.h"
+#include "platform/win/Clock.h"
+#include "platform/win/win.h"
+#include "support/WaitFor.h"
 
 namespace sonivex {
 namespace {
@@ -376,6 +385,149 @@ TEST(SettingsFile, ALinkAnotherUserPlantedIsNeitherReadNorWritten) {
     EXPECT_EQ(platform::readWholeFile(privateFile), secret) << "written through another user's link";
     EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link was replaced";
     forgetSaveFailuresForTesting();
+}
+
+// A settings file another program grew, written from the window's thread (the headless
+// desktop's main thread): the writer thread writes it, held here at the start of each of its
+// rounds until the test lets it go. The size written at once is lowered, so that a file of a
+// few kilobytes stands for one of many megabytes.
+class SettingsWriterTest : public ::testing::Test {
+protected:
+    static constexpr std::size_t kWrittenAtOnce = 1024;
+
+    void SetUp() override {
+        ASSERT_TRUE(platform::InitWindowSystem(platform::BackendKind::Headless));
+        setSettingsWrittenAtOnceBytesForTesting(kWrittenAtOnce);
+        settingsWriterHook() = [this] {
+            std::unique_lock lock(mutex_);
+            ++rounds_;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return !holding_; });
+        };
+    }
+    void TearDown() override {
+        release();
+        SettingsFile("").finishWrites();
+        settingsWriterHook() = nullptr;
+        setSettingsWrittenAtOnceBytesForTesting(0);
+        platform::setFileCommitFailureForTesting(nullptr);
+        platform::ShutdownWindowSystem();
+        forgetSaveFailuresForTesting();
+    }
+    // Waits until the writer began its nth round (and is held there while holding); false
+    // when none began within a minute.
+    bool waitForRound(int n) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::minutes(1), [&] { return rounds_ >= n; });
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        holding_ = false;
+        changed_.notify_all();
+    }
+    int rounds() {
+        std::lock_guard lock(mutex_);
+        return rounds_;
+    }
+    // A settings file of a few kilobytes: the volume, then another program's junk keys.
+    static std::string grownFile() {
+        std::string bytes = "[yinliang]\r\ndaxiao=80\r\n[other]\r\n";
+        for (int line = 0; bytes.size() < 4 * kWrittenAtOnce; ++line) bytes += "junk" + std::to_string(line) + "=xxxxxxxx\r\n";
+        return bytes;
+    }
+
+    platform::ScopedVirtualClock clock_;  // the writer's timer runs when the test moves time
+    testutil::TempFolder folder_;
+    const SettingsFile file_{folder_.path() + "\\qvdat.dll"};
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool holding_ = true;
+    int rounds_ = 0;
+};
+
+// The window's thread neither reads nor writes the file for a write: the values answer from
+// memory at once, and a quick run of changes made while the writer works is one more round,
+// which leaves the file as the writes one by one would. The file the program wrote is not
+// read again on the window's thread.
+TEST_F(SettingsWriterTest, AWriteOfALargeFileWaitsInMemoryForTheWriter) {
+    const std::string before = grownFile();
+    ASSERT_TRUE(platform::writeWholeFile(file_.path(), before));
+    EXPECT_EQ(file_.read(settings::kVolume), "80");
+    takeSettingsBytesReadForTesting();
+
+    ASSERT_TRUE(file_.write(settings::kVolume, "35"));
+    ASSERT_TRUE(waitForRound(1)) << "the write was not handed to the writer";
+    EXPECT_EQ(platform::readWholeFile(file_.path()), before) << "the window's thread wrote the file";
+    EXPECT_EQ(file_.read(settings::kVolume), "35");
+    EXPECT_TRUE(file_.hasUnsavedValues());
+    ASSERT_TRUE(file_.writeFlag(settings::kStartInMini, FlagWords::YesNo, true));
+    ASSERT_TRUE(file_.write(settings::kNavPage, "2"));
+    ASSERT_TRUE(file_.write(settings::kVolume, "36"));
+    EXPECT_EQ(file_.read(settings::kVolume), "36");
+    EXPECT_EQ(takeSettingsBytesReadForTesting(), 0u) << "the window's thread read the file";
+
+    release();
+    file_.finishWrites();
+    EXPECT_LE(rounds(), 2) << "a round for each change";
+    const platform::ProfileEntry oneByOne[] = {{"yinliang", "daxiao", "35"}, {"chuangkou", "jiyi", "yes"},
+                                               {"daohan", "weizhi", "2"}, {"yinliang", "daxiao", "36"}};
+    EXPECT_EQ(platform::readWholeFile(file_.path()), platform::profileBytesAfterEachEntry(before, oneByOne));
+    EXPECT_FALSE(file_.hasUnsavedValues());
+    takeSettingsBytesReadForTesting();
+    EXPECT_EQ(file_.read(settings::kVolume), "36");
+    EXPECT_EQ(file_.read({"other", "junk3"}), "xxxxxxxx");
+    EXPECT_EQ(takeSettingsBytesReadForTesting(), 0u) << "the window's thread read the file the program wrote";
+}
+
+// The exit's write (writeChanged) is made at once, after the writer's round in flight, and
+// carries every value that waits: nothing is left in memory as the process ends.
+TEST_F(SettingsWriterTest, TheExitsWriteLeavesNothingWaiting) {
+    const std::string before = grownFile();
+    ASSERT_TRUE(platform::writeWholeFile(file_.path(), before));
+    ASSERT_TRUE(file_.write(settings::kVolume, "35"));
+    ASSERT_TRUE(waitForRound(1)) << "the write was not handed to the writer";
+    ASSERT_TRUE(file_.write(settings::kNavPage, "3"));
+    // Let go while the exit waits for the round, or just before: either way the exit's write
+    // comes after it.
+    std::thread letGo([&] { release(); });
+    EXPECT_TRUE(file_.writeChanged({{settings::kCurrentCategory, "2"}}));
+    letGo.join();
+    EXPECT_FALSE(settingsRoundsRunning());
+    EXPECT_FALSE(file_.hasUnsavedValues());
+    const std::string after = platform::readWholeFile(file_.path()).value_or("");
+    EXPECT_EQ(platform::profileValue(after, "yinliang", "daxiao"), "35");
+    EXPECT_EQ(platform::profileValue(after, "daohan", "weizhi"), "3");
+    EXPECT_EQ(platform::profileValue(after, "yinxia0", "fenlei"), "2");
+    EXPECT_EQ(platform::profileValue(after, "other", "junk3"), "xxxxxxxx");
+}
+
+// A round that fails is told from the window's thread (the writer's look timer), its values
+// read back and wait, and the next write takes them with it.
+TEST_F(SettingsWriterTest, AFailedRoundIsToldAndItsValuesWait) {
+    const std::string before = grownFile();
+    ASSERT_TRUE(platform::writeWholeFile(file_.path(), before));
+    release();
+    platform::setFileCommitFailureForTesting([](const std::string& path) { return path.ends_with("qvdat.dll") ? ENOSPC : 0; });
+    ASSERT_TRUE(file_.write(settings::kVolume, "35"));
+    ASSERT_TRUE(sxtest::waitFor([] { return !settingsRoundsRunning(); }, 30000));
+    EXPECT_FALSE(fileSaveFailing(file_.path())) << "noted on the writer's thread";
+    clock_->advance(100);
+    pumpMessages();
+    EXPECT_TRUE(fileSaveFailing(file_.path())) << "the failed round was not told";
+    EXPECT_EQ(platform::readWholeFile(file_.path()), before);
+    EXPECT_EQ(file_.read(settings::kVolume), "35");
+    EXPECT_TRUE(file_.hasUnsavedValues());
+
+    platform::setFileCommitFailureForTesting(nullptr);
+    ASSERT_TRUE(file_.write(settings::kNavPage, "2"));
+    file_.finishWrites();
+    const std::string after = platform::readWholeFile(file_.path()).value_or("");
+    EXPECT_EQ(platform::profileValue(after, "yinliang", "daxiao"), "35");
+    EXPECT_EQ(platform::profileValue(after, "daohan", "weizhi"), "2");
+    EXPECT_FALSE(file_.hasUnsavedValues());
+    EXPECT_FALSE(fileSaveFailing(file_.path()));
 }
 
 }  // namespace

@@ -240,6 +240,37 @@ TEST(ProfileIndex, ReadsAsTheScanOfTheWholeFile) {
     }
 }
 
+// A grown file: thousands of keys in the index's table, the same names in several sections,
+// keys set twice in other cases, a section that comes again later. Every key, and names that
+// are not there, answer as the scan of the file answers.
+TEST(ProfileIndex, AGrownFileReadsAsTheScan) {
+    std::string bytes;
+    std::vector<std::string> sections, keys;
+    for (int section = 0; section < 4; ++section) {
+        sections.push_back("s" + std::to_string(section));
+        bytes += "[" + sections.back() + "]\r\n";
+        for (int key = 0; key < 1500; ++key) {
+            bytes += "key" + std::to_string(key) + "=" + std::to_string(section * 10000 + key) + "\r\n";
+            if (key % 7 == 0) bytes += "KEY" + std::to_string(key) + "=again\r\n";  // the first stays
+        }
+    }
+    bytes += "[S1]\r\nkey1=later\r\nnew=later\r\n";  // the first section of a name stays
+    for (int key = 0; key < 1600; key += 15) keys.push_back("key" + std::to_string(key));
+    keys.push_back("key1");
+    keys.push_back("new");
+    sections.push_back("missing");
+    const ProfileIndex index(bytes);
+    int found = 0;
+    for (const std::string& section : sections) {
+        for (const std::string& key : keys) {
+            const std::optional<std::string> scanned = profileValue(bytes, section, key);
+            found += scanned.has_value();
+            ASSERT_EQ(index.value(section, key), scanned) << "[" << section << "] " << key;
+        }
+    }
+    EXPECT_EQ(found, 4 * 101) << "the file's keys were not all asked";
+}
+
 // The one-pass write leaves every file as the writes one by one leave it, names that would
 // not read back as themselves included.
 TEST(ProfileIndex, OnePassWriteEndsAsEachEntryByItself) {
