@@ -46,7 +46,7 @@ void writeFiles(unsigned files) {
     if (!globalsBuilt()) return;
     if (files & SAVED_BOARD) saveCategoriesInBackground();
     if (files & SAVED_RESULTS) saveResultListIfChanged();
-    if (files & SAVED_SETTINGS) appSettings().writeChanged(exitSettings());
+    if (files & SAVED_SETTINGS) appSettings().writeChangedSoon(exitSettings());
 }
 
 }  // namespace

@@ -182,7 +182,10 @@ std::shared_ptr<const platform::ProfileIndex> currentFile(const std::string& pat
         ReadFiles& files = readFiles();
         std::lock_guard lock(files.mutex);
         const ReadFile& known = files.byPath[path];
-        if ((known.trusted || known.written) && platform::fileStamp(path) == known.stamp) return known.index;
+        // The program's own write is known by its stamp too, but not on a clock of whole seconds
+        // (FAT), which keeps one stamp for another program's change made after it.
+        const bool ownWrite = known.written && known.stamp && !platform::coarseStamp(*known.stamp);
+        if ((known.trusted || ownWrite) && platform::fileStamp(path) == known.stamp) return known.index;
         // While the writer writes the file, the one read before answers beside the values
         // it writes (which wait till then): the writer reads the file back as its round ends.
         if (known.index && settingsRoundsRunning()) return known.index;

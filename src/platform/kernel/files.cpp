@@ -72,6 +72,11 @@ bool refusesWriting(int folder, const char* name, const struct stat& st) {
 
 std::optional<std::string> readAll(int fd) {
     std::string out;
+    // Room for the whole file at once: grown by the chunk, a large file passes through buffers
+    // of twice its size.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        out.reserve(static_cast<std::size_t>(st.st_size) + 1);
     char chunk[65536];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);

@@ -458,6 +458,9 @@ bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries, std::stri
         bool changed = false;
         const bool replaced = file->write(out) && file->commit(false, [&] {
             changed = fileStamp(gbkPath) != stamp;
+            // A clock of whole seconds (FAT) keeps the stamp of a change made within its step:
+            // there the bytes tell.
+            if (!changed && stamp && coarseStamp(*stamp)) changed = file->readTarget() != bytes;
             return !changed;
         });
         if (replaced && written) *written = std::move(out);

@@ -93,6 +93,44 @@ TEST_P(OnFat, TheSettingsSeeAChangeWithinTheClocksStep) {
     EXPECT_EQ(file.read(settings::kVolume), "12");
 }
 
+// The same after the program's own write of the settings, and while it writes them: another
+// program's change in place, of the same length, within the clock's step of the program's own
+// version, is read at the next read and kept under the program's write.
+TEST_P(OnFat, TheSettingsSeeAChangeWithinTheClocksStepOfTheirOwnWrite) {
+    const std::string settingsPath = path("qvdat.dll");
+    ASSERT_NO_FATAL_FAILURE(writeInPlace(settingsPath, "[yinliang]\r\ndaxiao=80\r\n[x]\r\ny=1\r\n", anHourAgo()));
+    const SettingsFile file(settingsPath);
+    ASSERT_EQ(file.read(settings::kVolume), "80");
+    ASSERT_TRUE(file.write(settings::kVolume, "55"));
+    const std::optional<platform::FileStamp> own = platform::fileStamp(settingsPath);
+    ASSERT_TRUE(own);
+    // Another program's version of the same length, with the times the clock gave the program's.
+    const auto sameStep = [&](const std::string& from, const std::string& to) {
+        std::string bytes = platform::readWholeFile(settingsPath).value_or("");
+        const std::size_t at = bytes.find(from);
+        ASSERT_NE(at, std::string::npos) << bytes;
+        bytes.replace(at, from.size(), to);
+        writeInPlace(settingsPath, bytes, static_cast<std::time_t>(own->modifiedNs / 1000000000));
+    };
+    ASSERT_NO_FATAL_FAILURE(sameStep("daxiao=55", "daxiao=12"));
+    if (GetParam().fat) {
+        ASSERT_EQ(platform::fileStamp(settingsPath)->modifiedNs, own->modifiedNs);
+    }
+    EXPECT_EQ(file.read(settings::kVolume), "12");
+
+    bool landed = false;
+    platform::setBeforeRenameForTesting([&](const std::string& target) {
+        if (target != settingsPath || std::exchange(landed, true)) return;
+        sameStep("y=1", "y=2");
+    });
+    ASSERT_TRUE(file.write(settings::kVolume, "56"));
+    platform::setBeforeRenameForTesting(nullptr);
+    ASSERT_TRUE(landed);
+    const std::string after = platform::readWholeFile(settingsPath).value_or("");
+    EXPECT_NE(after.find("daxiao=56"), std::string::npos) << after;
+    EXPECT_NE(after.find("y=2"), std::string::npos) << "the other program's change was lost under the write: " << after;
+}
+
 // A list read, then changed in place by another program within the clock's step: the
 // program's next save keeps that program's version beside the file before replacing it.
 TEST_P(OnFat, AListChangedWithinTheClocksStepIsKeptBesideIt) {
