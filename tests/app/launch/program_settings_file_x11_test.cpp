@@ -111,24 +111,9 @@ TEST_F(ProgramSettingsFileTest, AGrownSettingsFileIsReadAboutOnceAtTheStart) {
     ASSERT_TRUE(closeBoard()) << desktopState();
 
     const fs::path settings = dataFolder() / "qvdat.dll";
-    constexpr std::size_t kGrownSize = 40 * 1000 * 1000;
-    {
-        std::ofstream out(settings, std::ios::binary | std::ios::app);
-        out << "[other]\r\n";
-        std::string line;
-        for (std::size_t n = 0, size = fs::file_size(settings) + 9; size < kGrownSize; ++n, size += line.size()) {
-            line = "junk" + std::to_string(n) + "=";
-            line.resize(94, 'x');
-            line += "\r\n";
-            out << line;
-        }
-    }
-    const std::uintmax_t grownSize = fs::file_size(settings);
     // The other program is done with the file well before the board starts.
-    ASSERT_TRUE(sxtest::waitFor([&] {
-        struct stat st {};
-        return ::stat(settings.c_str(), &st) == 0 && std::time(nullptr) - st.st_ctim.tv_sec >= 1;
-    }, 10000));
+    const std::uintmax_t grownSize = growSettings();
+    ASSERT_GT(grownSize, 0u) << "the grown file's change did not settle";
 
     timespec started{}, shown{};
     ::clock_gettime(CLOCK_MONOTONIC, &started);
