@@ -233,8 +233,10 @@ TEST_P(ProgramBoxesKeepKeyboard, TheBoxTakesTheKeysWhenTheBoardComesBackFromTheT
     std::ofstream(dataFolder() / "qvdat.dll", std::ios::app) << "[chuangkou]\r\nzzhijieguanbi=zhen\r\n";
     ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
     ASSERT_TRUE(trayIcon()) << "no tray icon; " << desktopState();
-    const ::Window box = openHotkeyBox();
-    ASSERT_TRUE(box) << "no hotkey box; " << desktopState();
+    ASSERT_TRUE(openHotkeyBox()) << "no hotkey box; " << desktopState();
+    // The box's own window, which has the keyboard now: kwin on a loaded machine was seen to
+    // hold it in another frame later than the one it first showed in.
+    const ::Window box = inputFocus();
     struct Road {
         const char* name;
         std::function<bool()> bringBack;

@@ -285,6 +285,9 @@ void X11Backend::activateAsking(Hwnd asked, bool askManager) {
         if (target != asked) tellActiveLater(n->xw);
         return;
     }
+    // There by our own asking, its news still to come: asked again, the window would wait for
+    // news of the second asking too, which never comes, and take in neither.
+    if (focus == n->xw && focusAsked_.back() == n->xw) return;
     if (askManager || !byXWindow_.count(focus)) sendActiveRequest(n->xw, focus);
     XSetInputFocus(dpy_, n->xw, RevertToParent, CurrentTime);
     if (focusAsked_.size() >= kAskedLimit) focusAsked_.pop_front();

@@ -380,6 +380,26 @@ TEST_F(X11FocusHandoff, ABoardBackFromTheTrayHandsTheKeyboardToItsBox) {
     }
 }
 
+// The box asked for twice before the program reads the news of the first asking (the board
+// coming back hands its activation to the box, and the manager's focus of the board mapped
+// again is handed on to it as well): the box takes the keyboard with that news, though the
+// second asking, made while the box already had the server's focus, brings none of its own.
+TEST_F(X11FocusHandoff, ABoxAskedForTwiceBeforeTheNewsTakesTheKeyboard) {
+    if (!x11Ready()) return;
+    Hwnd board, box;
+    ASSERT_NO_FATAL_FAILURE(showBoardAndBox(board, box));
+    SetActiveWindow(board);
+    ASSERT_TRUE(keepsKeyboard(board)) << "the board took no keyboard";
+    // Asked of the server alone, the program reading nothing in between: the second asking
+    // looks at the focus after the server has carried out the first.
+    detail::state().backend->activate(box);
+    detail::state().backend->activate(box);
+    EXPECT_TRUE(keepsKeyboard(box)) << "the box has the server's focus, not the program's";
+    DestroyWindow(box);
+    DestroyWindow(board);
+    XSync(probe, False);
+}
+
 // A window manager that maps the box inside its frame and the frame a moment later (mutter
 // on a loaded machine): the program may read the box's own map while the box is not yet in
 // view. The box takes the keyboard once its frame shows.
