@@ -2,7 +2,8 @@
 // system's z-order put into the server's stack (directly where the windows are the root's
 // children, through the window manager where it framed them), the frames noted, the pointer
 // and keyboard grab that a shown menu holds, and activation asked of the window manager. The
-// drop shadows that follow their owner are kept in place in X11Followers.cpp.
+// drop shadows that follow their owner are kept in place in X11Followers.cpp; the boxes kept
+// over their owners, and the activations that go on to them, are in X11OwnedWindows.cpp.
 #include "platform/backend/x11/X11Backend.h"
 
 #include <poll.h>
