@@ -5,13 +5,15 @@
 // keyboard on to the box, which had it last, and stays beneath it: the box has the focus and
 // shows over the board, and a combination typed then lands in its field. A click on the
 // board gives the board the keys (the box leaves it enabled), the box still over it. So with
-// the same box asking for a tile's new name.
+// the same box asking for a tile's new name, and so when the board comes back from the tray
+// (its icon, its menu, a second start) to the box that stayed on the screen.
 // Screenshots go to artifacts/ (program_boxes_keep_keyboard_<manager>_<box>_<way>.png).
 #include "program_hotkey_box.h"
 
 #include <X11/keysym.h>
 
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -129,6 +131,76 @@ protected:
             EXPECT_TRUE(fieldShowsNew(before)) << "what was typed did not reach the box's field; " << desktopState();
         }
     }
+    // The program's icon in the tray once it shows there; 0 when it never did.
+    ::Window trayIcon() {
+        ::Window icon = 0;
+        sxtest::waitFor([&] { return viewable(icon = x11test::windowTitled(dpy_, "Sonivex")); }, 20000);
+        return viewable(icon) ? icon : 0;
+    }
+    bool clickTrayIcon(unsigned which = 1) {
+        const ::Window icon = trayIcon();
+        const Box at = onScreen(icon);
+        return icon && clickOn(icon, (at.left + at.right) / 2, (at.top + at.bottom) / 2, which);
+    }
+    // "显示界面" in the tray icon's menu: the third of its seven items, below the maker's name
+    // and a separator (the menu's frame 5 pixels wide at each end, a separator 10 high).
+    bool showFromTrayMenu() {
+        const std::vector<::Window> before = x11test::shownTopLevels(dpy_);
+        if (!clickTrayIcon(3)) return false;
+        const ::Window menu = menuAmong(before, 100);
+        if (!menu) return false;
+        const Box m = onScreen(menu);
+        const int itemHeight = (m.height() - 2 * 5 - 2 * 10) / 7;
+        const int y = m.top + 5 + itemHeight + 10 + itemHeight / 2;
+        pointerTo((m.left + m.right) / 2 - 5, y - 3);
+        pause(250);
+        return clickOn(menu, (m.left + m.right) / 2, y);
+    }
+    // The board sent to the tray by a click on its icon while its box is up with the keyboard
+    // (given it by a click where it had it not): the board goes, the box stays.
+    void boardToTray(::Window box) {
+        if (!focusWithin(box)) {
+            ASSERT_TRUE(clickOn(box, box_.left + 40, box_.top + 150)) << "the box is covered; " << desktopState();
+        }
+        ASSERT_TRUE(sxtest::waitFor([&] { return focusWithin(box); }, 10000))
+            << "the box has not the keys before the board goes; " << desktopState();
+        ASSERT_TRUE(clickTrayIcon()) << "no tray icon to click; " << desktopState();
+        ASSERT_TRUE(sxtest::waitFor([&] { return !viewable(main_); }, 15000))
+            << "the board did not go; " << desktopState();
+        EXPECT_TRUE(viewable(box)) << "the box went with the board; " << desktopState();
+    }
+    // The window with the keyboard and the windows it lies in up to the root, each with its
+    // name and whether it is override-redirect, and where the tray icon is: for a report.
+    std::string focusChain() {
+        std::string out = "the keyboard at";
+        ::Window at = inputFocus(), root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        for (int depth = 0; depth < 8 && at > PointerRoot && at != DefaultRootWindow(dpy_); ++depth) {
+            char* name = nullptr;
+            XWindowAttributes attrs{};
+            const bool named = XFetchName(dpy_, at, &name) && name;
+            const bool known = XGetWindowAttributes(dpy_, at, &attrs);
+            out += " " + std::to_string(at) + (named ? std::string(" \"") + name + "\"" : std::string()) +
+                   (known && attrs.override_redirect ? " override" : "") + (known ? "" : " gone");
+            if (name) XFree(name);
+            if (!XQueryTree(dpy_, at, &root, &parent, &children, &count)) break;
+            if (children) XFree(children);
+            at = parent;
+        }
+        return out + "; the tray icon " + std::to_string(x11test::windowTitled(dpy_, "Sonivex"));
+    }
+    // The box has the keyboard over the board, and Ctrl+Shift+`letter` typed shows in its field.
+    void boxTakesTheKeys(::Window box, KeySym letter, const std::string& shotName) {
+        EXPECT_TRUE(boxStaysInFront(box, box))
+            << "the board covers the box, or the keyboard is elsewhere: board " << main_ << " box " << box << "; "
+            << focusChain() << "; " << grabsSeen_ << "; " << desktopState();
+        shot(shotName);
+        const std::vector<unsigned long> before = field();
+        pressKey(letter, {XK_Control_L, XK_Shift_L});
+        EXPECT_TRUE(fieldShowsNew(before))
+            << "what was typed did not reach the box's field; " << focusChain() << "; " << desktopState();
+    }
+
     ::Window other_ = 0;  // another program's window, which has the keyboard before each way back
     std::string grabsSeen_;
 };
@@ -148,6 +220,52 @@ TEST_P(ProgramBoxesKeepKeyboard, TheInputBoxTakesTheKeysWhenTheBoardComesForward
     ASSERT_TRUE(box) << "no input box; " << desktopState();
     ASSERT_NO_FATAL_FAILURE(bringBackEachWay(box, false, "input"));
     answerByKey(box, XK_Escape);
+}
+
+// With close to tray on, the board sent to the tray by its icon while the hotkey box is up with
+// the keyboard, the box staying on the screen, and brought back by each road a user has: the
+// icon again, the tray menu's "显示界面", a second start. The box had the keyboard as the board
+// went and has it again, over the board, without a click: a combination typed shows in its
+// field. Then another program takes the keyboard and Alt+Tab (where the manager has it) brings
+// the board forward: the box takes the keys again.
+TEST_P(ProgramBoxesKeepKeyboard, TheBoxTakesTheKeysWhenTheBoardComesBackFromTheTray) {
+    fs::create_directories(dataFolder());
+    std::ofstream(dataFolder() / "qvdat.dll", std::ios::app) << "[chuangkou]\r\nzzhijieguanbi=zhen\r\n";
+    ASSERT_NO_FATAL_FAILURE(startOnPage(kLocalPage, main_, at_));
+    ASSERT_TRUE(trayIcon()) << "no tray icon; " << desktopState();
+    ASSERT_TRUE(openHotkeyBox()) << "no hotkey box; " << desktopState();
+    // The box's own window, which has the keyboard now: kwin on a loaded machine was seen to
+    // hold it in another frame later than the one it first showed in.
+    const ::Window box = inputFocus();
+    struct Road {
+        const char* name;
+        std::function<bool()> bringBack;
+        KeySym letter;
+    };
+    const Road roads[] = {
+        {"tray_icon", [&] { return clickTrayIcon(); }, XK_e},
+        {"tray_menu", [&] { return showFromTrayMenu(); }, XK_f},
+        {"second_start", [&] {
+             startAgain();
+             return !HasFatalFailure();
+         }, XK_g},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_NO_FATAL_FAILURE(boardToTray(box));
+        ASSERT_TRUE(road.bringBack()) << "nothing to bring the board back by; " << desktopState();
+        ASSERT_TRUE(sxtest::waitFor([&] { return viewable(main_); }, 15000))
+            << "the board did not come back; " << desktopState();
+        boxTakesTheKeys(box, road.letter, std::string("tray_") + road.name);
+    }
+    if (std::string(GetParam().name) == "i3") return;  // no window switcher
+    SCOPED_TRACE("alt_tab");
+    OtherProgram other(desk_.display());
+    const ::Window white = other.open({at_.left - 100, at_.top - 80, at_.left + 150, at_.top + 60});
+    ASSERT_TRUE(white);
+    ASSERT_TRUE(activateOther(white)) << "the other program took no keys; " << desktopState();
+    altTabFrom(white);
+    boxTakesTheKeys(box, XK_h, "tray_alt_tab");
 }
 
 // The board reads the box's taking of the keyboard only after the keyboard went on to another

@@ -140,6 +140,8 @@ X11Backend::~X11Backend() {
     if (mapWatchProc_) ReleaseCallable(mapWatchProc_);
     if (settleTimer_) KillTimer(Hwnd(), settleTimer_);
     if (settleProc_) ReleaseCallable(settleProc_);
+    if (takeInLaterTimer_) KillTimer(Hwnd(), takeInLaterTimer_);
+    if (takeInLaterProc_) ReleaseCallable(takeInLaterProc_);
     hotkeys_.reset();
     tray_.reset();
     clipboard_.reset();
@@ -267,30 +269,6 @@ void X11Backend::windowCreated(Hwnd hwnd, Rect rect, DWORD style, DWORD exStyle)
     windowStyle(hwnd, style, exStyle);
 }
 
-// A manager lets go of a withdrawn window's transients, and takes the window mapped again as a
-// new one, stacked over them: once it is mapped, its shown windows (a box) name it as their
-// owner again, so that the manager keeps them above it once more (openbox).
-void X11Backend::tellOwnedWindowsOwner(const Native& owner) {
-    for (auto& [h, n] : windows_)
-        if (const Window* w = win(n->hwnd); w && w->owner == owner.hwnd && n->mapped && !n->overrideRedirect)
-            XSetTransientForHint(dpy_, n->xw, owner.xw);
-}
-
-// Shown windows of the owner's (a box) that the stack has below it are raised over it, as
-// owned windows stay: a manager that keeps no transient over its owner puts an owner mapped
-// again over them (mutter, kwin).
-void X11Backend::raiseOwnedWindowsBelow(const Native& owner) {
-    std::vector<::Window> stack;  // the root's children, bottom first; read when needed
-    for (auto& [h, n] : windows_) {
-        const Window* w = win(n->hwnd);
-        if (!w || w->owner != owner.hwnd || !n->mapped || n->overrideRedirect || followsOwner(*n)) continue;
-        if (stack.empty()) stack = rootChildren();
-        const auto ownerAt = std::find(stack.begin(), stack.end(), owner.frame ? owner.frame : owner.xw);
-        const auto ownedAt = std::find(stack.begin(), stack.end(), n->frame ? n->frame : n->xw);
-        if (ownerAt != stack.end() && ownedAt < ownerAt) XRaiseWindow(dpy_, n->xw);
-    }
-}
-
 void X11Backend::attachInputMethod(::Window xw) {
     if (long imEvents = ime_->attach(xw)) XSelectInput(dpy_, xw, kWindowEvents | imEvents);
 }
@@ -369,6 +347,7 @@ void X11Backend::windowShown(Hwnd hwnd, bool visible, bool minimized) {
         }
         return;
     }
+    n->comingBack = !inView && !n->iconic;
     if (Window* w = win(hwnd); w && !inView) setPlacementHints(n->xw, w->rect);
     setInitialState(n->xw, false);
     if (followsOwner(*n)) keepFollowersBelow(xwindow(win(hwnd)->owner));
@@ -482,28 +461,6 @@ void X11Backend::windowStyle(Hwnd hwnd, DWORD, DWORD) {
     for (auto& [h, owned] : windows_)
         if (const Window* o = win(owned->hwnd); o && owned.get() != n && ownedBy(*o, hwnd)) windowStates(*owned, *o);
     inputShapeChanged(hwnd);
-}
-
-// Whether `w` is owned by `owner`, directly or through owners of owners.
-bool X11Backend::ownedBy(const Window& w, Hwnd owner) {
-    const Window* at = &w;
-    for (int depth = 0; depth < 16 && at && at->owner; ++depth) {
-        if (at->owner == owner) return true;
-        at = win(at->owner);
-    }
-    return false;
-}
-
-// Whether the window stays above normal windows: always on top itself, or owned by a window
-// that is, whose owned windows stay above it (a box over an always-on-top board would go
-// behind it, in the normal layer, at the board's first click).
-bool X11Backend::keptAbove(const Window& w) {
-    const Window* at = &w;
-    for (int depth = 0; depth < 16 && at; ++depth) {
-        if (at->exStyle & WS_EX_TOPMOST) return true;
-        at = at->owner ? win(at->owner) : nullptr;
-    }
-    return false;
 }
 
 // The window's type and states as the window manager reads them. A window the manager holds,

@@ -16,7 +16,8 @@
 // takes over while it runs. A window without a sizing frame tells its one size as its
 // smallest and largest, so tiling managers float it.
 // Here and in X11Backend.cpp: the windows and the present path; the stack and activation are
-// in X11Stacking.cpp, the events in X11Events.cpp.
+// in X11Stacking.cpp, the owned windows (boxes) in X11OwnedWindows.cpp, the events in
+// X11Events.cpp.
 #pragma once
 
 #include <deque>
@@ -133,16 +134,40 @@ private:
         // A follower's parts (its coordinates) under windows stacked over its owner, left out
         // of its bounding shape under a compositor (cutFollowers).
         std::vector<Rect> cut;
-        bool mapped = false;       // as the server last told
-        bool iconic = false;       // WM_STATE as last read
-        bool mapOnPut = false;     // asked to show; mapped with its first picture
-        bool mapAsked = false;     // a map went to the server since the window was last withdrawn
-        bool backgroundSet = false;  // mapped with its first picture as background
-        bool putWaiting = false;     // a picture was held back until the map
-        bool activateOnMap = false;  // activated before it was mapped: asked for once it is
-        ::Window focusAtAsk = 0;     // where the server's focus was when that activation was asked
-        bool minimiseAsked = false;  // someone asked the manager to minimise it, not yet done
-        bool restoreAsked = false;   // shown again as an icon, WM_STATE not changed since
+        // Where the window stands between hidden and shown, as far as the server and the
+        // manager have told; the five flags are read together, as this table has them:
+        //
+        //   the window                                     mapOnPut mapAsked mapped iconic restoreAsked
+        //   hidden: never shown, or withdrawn                 -        -       -      -       -
+        //   asked to show, mapped with its next picture       x        -       -      -       -
+        //   its map asked, the server's word to come          -        x       -      -       -
+        //   in view                                           -        x       x      -       -
+        //   withdrawn, its unmap still to be read             -        -       x      -       -
+        //   an icon (mutter keeps one mapped)                 -        x      -/x     x       -
+        //   an icon shown again, the manager still to act     -        x      -/x     x       x
+        //
+        // mapOnPut: asked to show; mapped with its first picture (mapWithPicture).
+        // mapAsked: a map went to the server since the window was last withdrawn.
+        // mapped: as the server last told (MapNotify, UnmapNotify).
+        // iconic: WM_STATE as last read; a withdrawn window is no icon.
+        // restoreAsked: shown again as an icon, its WM_STATE not changed since (minimiseOnItsWay).
+        bool mapOnPut = false;
+        bool mapAsked = false;
+        bool mapped = false;
+        bool iconic = false;
+        bool restoreAsked = false;
+        // Along the way: the first picture as the background of the map, and a picture held
+        // back until the map (awaitsMap); a minimise asked of the manager, not yet done.
+        bool backgroundSet = false;
+        bool putWaiting = false;
+        bool minimiseAsked = false;
+        // Activated before it was mapped: asked for once it is, if the focus stayed where it
+        // was when the activation was asked (focusAtAsk).
+        bool activateOnMap = false;
+        ::Window focusAtAsk = 0;
+        // Shown again after it was withdrawn (from the tray), its map or the activation that
+        // came with the show still to come: that activation goes to its box (cameBackTo).
+        bool comingBack = false;
         ::Window parent = 0;       // the root, or a window manager's frame
         ::Window frame = 0;        // the root's child that holds it, where that is not itself
         Rect known;                // where the server has the window, as far as we know
@@ -167,8 +192,6 @@ private:
     void askStates(Native& n, const Window& w);
     void mapAnew(Native& n);
     void setName(::Window xw, std::string utf8);
-    bool keptAbove(const Window& w);
-    bool ownedBy(const Window& w, Hwnd owner);
     void setPlacementHints(::Window xw, Rect rect);
     bool hasFixedSize(const Native& n);
     void setInitialState(::Window xw, bool iconic);
@@ -199,8 +222,6 @@ private:
     ::Window topLevelOf(::Window xw);
     std::vector<::Window> rootChildren();
     void noteFrame(Native& n);
-    Hwnd activationTarget(Hwnd hwnd);
-    Hwnd lastActiveBox(Hwnd owner);
     ::Window dialogTakingActivation(Hwnd hwnd);
     void sendActiveRequest(::Window xw, ::Window focus);
     void activateAsking(Hwnd asked, bool askManager);
@@ -209,14 +230,22 @@ private:
     bool raisesOnlyWhatItFocuses();
     bool drawsOverridesOnTop();
     void readManagerStacking();
-    void keepBoxesOverOwners(::Window restacked);
     std::string windowManagerName();
+    // The windows a window owns, its boxes: kept over it, handed its keyboard
+    // (X11OwnedWindows.cpp).
+    bool ownedBy(const Window& w, Hwnd owner);
+    bool keptAbove(const Window& w);
+    void tellOwnedWindowsOwner(const Native& owner);
+    void raiseOwnedWindowsBelow(const Native& owner);
+    void keepBoxesOverOwners(::Window restacked);
+    Hwnd activationTarget(Hwnd hwnd);
+    Hwnd lastActiveBox(Hwnd owner);
+    Hwnd cameBackTo(Hwnd hwnd);
+    void tellActiveLater(::Window xw);
     // Windows that follow their owner, drop shadows (X11Followers.cpp).
     bool followsOwner(const Native& n);
     bool ownerShows(const Native& n);
     void mapFollowersOf(const Native& owner);
-    void tellOwnedWindowsOwner(const Native& owner);
-    void raiseOwnedWindowsBelow(const Native& owner);
     void keepFollowersBelow(::Window owner);
     ::Window ownerXWindow(const Native& n);
     void cutFollowers();
@@ -293,6 +322,11 @@ private:
     Point frameRoom_;
     std::deque<::Window> focusAsked_;  // activations we asked for, not yet seen
     ::Window lastActive_ = 0;  // the window of ours the window system made active last
+    // A window of ours that kept the keyboard as the window system asked for its owner, and
+    // the timer that tells the window system once it is done with that (tellActiveLater).
+    ::Window takeInLater_ = 0;
+    std::intptr_t takeInLaterTimer_ = 0;
+    TIMERPROC takeInLaterProc_ = 0;
     // The window the window manager activated, while the window system takes that in.
     ::Window activatedByManager_ = 0;
     Time inputTime_ = 0;   // the last key or button event's: the user's last action with us

@@ -84,6 +84,7 @@ bool X11Backend::followDesktop(XEvent& e) {
                 pictureOnScreen(n->hwnd);
             }
             activateOnceShown(*n);
+            n->comingBack = false;  // shown without an activation: a later one is the user's own
             return true;
         case UnmapNotify:
             if (e.xunmap.window != n->xw) return false;

@@ -2,7 +2,8 @@
 // system's z-order put into the server's stack (directly where the windows are the root's
 // children, through the window manager where it framed them), the frames noted, the pointer
 // and keyboard grab that a shown menu holds, and activation asked of the window manager. The
-// drop shadows that follow their owner are kept in place in X11Followers.cpp.
+// drop shadows that follow their owner are kept in place in X11Followers.cpp; the boxes kept
+// over their owners, and the activations that go on to them, are in X11OwnedWindows.cpp.
 #include "platform/backend/x11/X11Backend.h"
 
 #include <poll.h>
@@ -190,43 +191,6 @@ bool X11Backend::drawsOverridesOnTop() {
     return drawsOverridesOnTop_;
 }
 
-// A window of ours that such a manager raised over its own boxes (clicked, or activated as the
-// program takes a click on it) has them put back above it, each just above the one below, by
-// their frames: a box stays in front of its owner whichever of the two has the keyboard.
-// `restacked` is the root's child the manager moved; only one of ours can have gone over a box.
-void X11Backend::keepBoxesOverOwners(::Window restacked) {
-    const bool ours = std::any_of(windows_.begin(), windows_.end(), [&](const auto& entry) {
-        return entry.second->xw == restacked || entry.second->frame == restacked;
-    });
-    if (!ours || !raisesOnlyWhatItFocuses()) return;
-    const std::vector<::Window> stack = rootChildren();  // bottom first
-    const auto height = [&](::Window top) { return std::find(stack.begin(), stack.end(), top) - stack.begin(); };
-    const auto shownTop = [&](const Native* n) -> ::Window {
-        const Window* w = n ? win(n->hwnd) : nullptr;
-        const bool shows = w && n->mapped && (w->style & WS_VISIBLE) && !w->minimized && !n->overrideRedirect &&
-                           !followsOwner(*n);
-        return shows ? (n->frame ? n->frame : n->xw) : 0;
-    };
-    const std::vector<Hwnd>& topFirst = state().topLevels;
-    for (Hwnd owner : topFirst) {
-        const ::Window below = shownTop(native(owner));
-        if (!below) continue;
-        // The owner's boxes from the lowest up, each to stand just above the one before.
-        std::vector<::Window> order{below};
-        for (auto it = topFirst.rbegin(); it != topFirst.rend(); ++it) {
-            const Window* w = win(*it);
-            if (const ::Window top = shownTop(native(*it)); top && w && w->owner == owner) order.push_back(top);
-        }
-        for (std::size_t i = 1; i < order.size(); ++i) {
-            if (height(order[i]) > height(order[i - 1])) continue;
-            XWindowChanges changes{};
-            changes.sibling = order[i - 1];
-            changes.stack_mode = Above;
-            XConfigureWindow(dpy_, order[i], CWSibling | CWStackMode, &changes);
-        }
-    }
-}
-
 // The name the window manager gives itself on its check window (EWMH), in UTF-8; empty
 // where it gives none.
 std::string X11Backend::windowManagerName() {
@@ -250,42 +214,6 @@ std::string X11Backend::windowManagerName() {
     return name;
 }
 
-// The window that takes the activation meant for `hwnd`: a disabled window that owns a
-// window which shows and takes input (its modal box) hands it on to that one, the one
-// highest in the stack where there are several, as a click on a disabled window does; one
-// with another program's dialog up hands it on to that (dialogTakingActivation).
-Hwnd X11Backend::activationTarget(Hwnd hwnd) {
-    for (int depth = 0; depth < 8; ++depth) {
-        const Window* w = win(hwnd);
-        if (!w || !(w->style & WS_DISABLED)) return hwnd;
-        const auto takes = [&](Hwnd h) {
-            const Window* o = win(h);
-            const Native* n = native(h);
-            return o && n && o->owner == hwnd && (o->style & WS_VISIBLE) && !o->minimized &&
-                   !(o->exStyle & WS_EX_NOACTIVATE) && !n->overrideRedirect && !followsOwner(*n);
-        };
-        const std::vector<Hwnd>& stack = state().topLevels;
-        const auto found = std::find_if(stack.begin(), stack.end(), takes);
-        if (found == stack.end()) return hwnd;
-        hwnd = *found;
-    }
-    return hwnd;
-}
-
-// The box that takes the keyboard when it comes back from another program to `owner` (a
-// task bar's activation, Alt+Tab, a click): the window of the owner's own that had it when it
-// went, where that still shows and takes it, as Windows hands the activation of a window to
-// its last active popup; `owner` itself otherwise. The box is the program's to keep above
-// its owner, which some managers (i3) raise over it as they give it the keyboard.
-Hwnd X11Backend::lastActiveBox(Hwnd owner) {
-    const Native* last = native(lastActive_);
-    const Window* w = last ? win(last->hwnd) : nullptr;
-    if (!w || last->hwnd == owner || !ownedBy(*w, owner)) return owner;
-    const bool takes = (w->style & WS_VISIBLE) && !w->minimized && !(w->style & WS_DISABLED) &&
-                       !(w->exStyle & WS_EX_NOACTIVATE) && !last->overrideRedirect && !followsOwner(*last);
-    return takes ? last->hwnd : owner;
-}
-
 // The window of another program's dialog that takes the activation meant for a disabled
 // window of ours, the window it is shown for (dialogOpened); 0 when there is none.
 ::Window X11Backend::dialogTakingActivation(Hwnd hwnd) {
@@ -307,7 +235,8 @@ void X11Backend::activate(Hwnd asked) { activateAsking(asked, true); }
 // (a click on the window itself), which it would undo.
 void X11Backend::activateAsking(Hwnd asked, bool askManager) {
     if (activationHookForTesting()) activationHookForTesting()();
-    const Hwnd hwnd = activationTarget(asked);
+    const Hwnd target = cameBackTo(asked);
+    const Hwnd hwnd = activationTarget(target);
     Native* n = native(hwnd);
     // What the focus is, looked at and acted on with no other client in between.
     const ServerHeld held(dpy_);
@@ -350,11 +279,16 @@ void X11Backend::activateAsking(Hwnd asked, bool askManager) {
     XGetInputFocus(dpy_, &focus, &revert);
     // The server's focus already there (the window manager activated it, its news perhaps
     // still to come): nothing to ask, and the window is the one active last, so that the
-    // news does not hand the keyboard on to a box it had before.
+    // news does not hand the keyboard on to a box it had before. A box that keeps the keyboard
+    // its owner was asked for (cameBackTo) hears no news at all: the window system is told.
     if (focusAsked_.empty() && focus == n->xw) {
         lastActive_ = n->xw;
+        if (target != asked) tellActiveLater(n->xw);
         return;
     }
+    // There by our own asking, its news still to come: asked again, the window would wait for
+    // news of the second asking too, which never comes, and take in neither.
+    if (focus == n->xw && focusAsked_.back() == n->xw) return;
     if (askManager || !byXWindow_.count(focus)) sendActiveRequest(n->xw, focus);
     XSetInputFocus(dpy_, n->xw, RevertToParent, CurrentTime);
     if (focusAsked_.size() >= kAskedLimit) focusAsked_.pop_front();

@@ -222,6 +222,48 @@ protected:
 
     std::string shotName(const char* what) const { return std::string(what) + "-" + GetParam().name; }
 
+    // The root's children, bottom first, as the server stacks them.
+    std::vector<::Window> rootChildren() {
+        ::Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        std::vector<::Window> out;
+        if (XQueryTree(dpy, DefaultRootWindow(dpy), &rootReturn, &parent, &children, &count) && children)
+            out.assign(children, children + count);
+        if (children) XFree(children);
+        return out;
+    }
+    // The root's child that holds `xw`: the manager's frame, or the window itself.
+    ::Window topOf(::Window xw) {
+        ::Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        for (int depth = 0; depth < 8 && xw; ++depth) {
+            if (!XQueryTree(dpy, xw, &rootReturn, &parent, &children, &count)) return 0;
+            if (children) XFree(children);
+            if (parent == rootReturn) return xw;
+            xw = parent;
+        }
+        return 0;
+    }
+    // Where the server stacks these windows (by their root children), top first, for a report.
+    std::string stackOf(const std::vector<std::pair<const char*, ::Window>>& named) {
+        const std::vector<::Window> stack = rootChildren();
+        std::string out = "stacked top first:";
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+            for (const auto& [name, xw] : named)
+                if (xw && topOf(xw) == *it)
+                    out += std::string(" ") + name + (x11test::viewable(dpy, xw) ? "" : " (hidden)");
+        return out;
+    }
+    // Whether the server stacks `upper`'s root child directly above `lower`'s (`directly`) or
+    // anywhere above it.
+    bool stackedOver(::Window upper, ::Window lower, bool directly) {
+        const std::vector<::Window> stack = rootChildren();
+        const auto up = std::find(stack.begin(), stack.end(), topOf(upper));
+        const auto low = std::find(stack.begin(), stack.end(), topOf(lower));
+        if (up == stack.end() || low == stack.end()) return false;
+        return directly ? up == low + 1 : up > low;
+    }
+
     DesktopSession* desk = nullptr;
     Display* dpy = nullptr;
     WNDPROC proc = 0;
@@ -459,23 +501,37 @@ TEST_P(StackingUnderWindowManager, AWindowThatIsNotLayeredHidesWhatIsBelow) {
 }
 
 // A shadow made hidden is left alone while the windows are restacked, and goes directly below
-// its owner when it shows: another window of ours above the owner covers its band.
+// its owner when it shows: another window of ours above the owner covers its band. The server's
+// stack is the program's part; the screen shows it once the compositor has drawn it, which a
+// loaded one does seconds later (marco's, on a machine still building): both are waited for.
 TEST_P(StackingUnderWindowManager, AShadowShownLaterGoesDirectlyBelowItsOwner) {
     constexpr std::uint32_t kBand = 0xFF8010C0u;
     const Rect board{560, 440, 760, 600};
     Hwnd owner = solid("wm-late-owner", board, 0xFFCCCC20u);
-    shown("wm-late-owner");
+    const ::Window xo = shown("wm-late-owner");
     Hwnd cover = solid("wm-late-cover", {740, 500, 900, 620}, 0xFF20CC20u);
-    shown("wm-late-cover");
+    const ::Window xc = shown("wm-late-cover");
+    // Shown later and made active, the cover stands over the owner once the manager is done.
+    ASSERT_TRUE(pumpUntil([&] { return stackedOver(xc, xo, false); }, 30000))
+        << stackOf({{"cover", xc}, {"owner", xo}});
     Hwnd shadow = bandShadow("wm-late-shadow", owner, board, kBand, false);
     SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ShowWindow(shadow, SW_SHOWNOACTIVATE);
+    const ::Window xs = client("wm-late-shadow");
+    const auto stack = [&] { return stackOf({{"cover", xc}, {"owner", xo}, {"shadow", xs}}); };
+    // mutter's and kwin's compositors draw it over every managed window wherever it stands:
+    // there its shape leaves out what the cover covers instead.
+    const std::string manager = GetParam().name;
+    const bool stacksShadow = manager != "mutter" && manager != "kwin";
+    EXPECT_TRUE(pumpUntil([&] { return x11test::viewable(dpy, xs) && (!stacksShadow || stackedOver(xo, xs, true)); },
+                          30000))
+        << "the shadow is not directly below its owner; " << stack();
     const Point open{board.left - 4, 520}, covered{board.right + 4, 540};
     EXPECT_TRUE(pumpUntil([&] {
         return x11test::pixelAt(dpy, open.x, open.y) == (kBand & 0xFFFFFF) &&
                x11test::pixelAt(dpy, covered.x, covered.y) == 0x20CC20u;
-    })) << "the band shows " << hex(x11test::pixelAt(dpy, open.x, open.y)) << ", over the cover "
-        << hex(x11test::pixelAt(dpy, covered.x, covered.y));
+    }, 30000)) << "the band shows " << hex(x11test::pixelAt(dpy, open.x, open.y)) << ", over the cover "
+               << hex(x11test::pixelAt(dpy, covered.x, covered.y)) << "; " << stack();
     sxtest::saveScreenshot(dpy, shotName("shadow-shown-later"));
     DestroyWindow(shadow);
     DestroyWindow(cover);

@@ -4,7 +4,8 @@
 // whichever the program reads first, the click or the manager's focus that came with it, and
 // however late the manager carries out what the program asked of it meanwhile. A box shown
 // takes the keyboard once the manager maps it (though the board hid itself as the box came),
-// unless the user went on to another program while the map was on its way; nor does a
+// unless the user went on to another program while the map was on its way; a board brought
+// back from the tray hands the keyboard to its box that stayed on the screen; nor does a
 // window the manager activated take it back from another program the user went on to while
 // the program was still taking in the activation, or handing it on to its box. A menu that a
 // right click on the board opens while another program has the keyboard stays open whatever
@@ -321,6 +322,82 @@ TEST_F(X11FocusHandoff, ABoxMappedLateTakesTheKeyboardOnlyWhereTheUserStayed) {
         XDestroyWindow(probe, other);
         XSync(probe, False);
     }
+}
+
+// The board hidden (sent to the tray) while its box has the keyboard, the box staying on the
+// screen, and shown again as the program brings it back (shown and made the foreground
+// window at once, as from the tray icon, its menu or a second start): the box, which the user
+// was typing to, takes the keyboard, whether it kept it meanwhile or another program took it.
+// Only that first activation goes to the box: the board made active afterwards (a click on
+// it), or shown without one and made active later, keeps the keyboard itself.
+TEST_F(X11FocusHandoff, ABoardBackFromTheTrayHandsTheKeyboardToItsBox) {
+    if (!x11Ready()) return;
+    struct Row {
+        const char* name;
+        bool otherMeanwhile;  // another program takes the keyboard while the board is away
+        bool showActivates;   // the show comes with the activation (else the board is made active later)
+        bool boxTakesKeys;
+        bool clickedAfter;  // then the board itself is made active, as a click on it does
+    };
+    const Row rows[] = {
+        {"the box kept the keyboard", false, true, true, false},
+        {"another program took the keyboard meanwhile", true, true, true, false},
+        {"the board made active after it came back", false, true, true, true},
+        {"the board shown without an activation, made active later", false, false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Hwnd board, box;
+        ASSERT_NO_FATAL_FAILURE(showBoardAndBox(board, box));
+        const ::Window other = row.otherMeanwhile ? showAnotherProgram() : 0;
+        ShowWindow(board, SW_HIDE);
+        ASSERT_TRUE(pumpUntil([&] { return !viewable(xwindow(board)); }));
+        if (other) {
+            ASSERT_TRUE(keyboardTo(other)) << "the program never saw the keyboard go";
+        }
+        if (row.showActivates) {
+            ShowWindow(board, SW_SHOWNORMAL);
+            SetForegroundWindow(board);
+        } else {
+            ShowWindow(board, SW_SHOWNOACTIVATE);
+            ASSERT_TRUE(pumpUntil([&] { return viewable(xwindow(board)); }));
+            SetForegroundWindow(board);
+        }
+        if (row.boxTakesKeys) {
+            EXPECT_TRUE(keepsKeyboard(box)) << "the box did not take the keyboard; the server has it at "
+                                            << serverFocus() << ", the board is " << xwindow(board);
+        } else {
+            EXPECT_TRUE(keepsKeyboard(board)) << "the board did not keep the keyboard";
+        }
+        if (row.clickedAfter) {
+            SetActiveWindow(board);
+            EXPECT_TRUE(keepsKeyboard(board)) << "the board made active did not keep the keyboard";
+        }
+        DestroyWindow(box);
+        DestroyWindow(board);
+        if (other) XDestroyWindow(probe, other);
+        XSync(probe, False);
+    }
+}
+
+// The box asked for twice before the program reads the news of the first asking (the board
+// coming back hands its activation to the box, and the manager's focus of the board mapped
+// again is handed on to it as well): the box takes the keyboard with that news, though the
+// second asking, made while the box already had the server's focus, brings none of its own.
+TEST_F(X11FocusHandoff, ABoxAskedForTwiceBeforeTheNewsTakesTheKeyboard) {
+    if (!x11Ready()) return;
+    Hwnd board, box;
+    ASSERT_NO_FATAL_FAILURE(showBoardAndBox(board, box));
+    SetActiveWindow(board);
+    ASSERT_TRUE(keepsKeyboard(board)) << "the board took no keyboard";
+    // Asked of the server alone, the program reading nothing in between: the second asking
+    // looks at the focus after the server has carried out the first.
+    detail::state().backend->activate(box);
+    detail::state().backend->activate(box);
+    EXPECT_TRUE(keepsKeyboard(box)) << "the box has the server's focus, not the program's";
+    DestroyWindow(box);
+    DestroyWindow(board);
+    XSync(probe, False);
 }
 
 // A window manager that maps the box inside its frame and the frame a moment later (mutter
