@@ -12,6 +12,7 @@
 #include "platform/win/win.h"
 
 #include "platform/backend/x11/DesktopSession.h"
+#include "platform/backend/x11/X11Backend.h"
 #include "platform/backend/x11/x11_fixtures.h"
 
 #include <X11/Xatom.h>
@@ -338,6 +339,29 @@ TEST_P(UnderWindowManager, ActivationByTheWindowManagerTakesTheKeyboard) {
             EXPECT_EQ(h.hwnd, b) << "a key went to the window active before";
         }
     }
+}
+
+// The manager activates a window of the program and goes on to another of its windows (it
+// focuses each window it maps; here the second activation comes from outside) while the
+// program is still taking in the first: the keyboard stays where the manager left it last,
+// and the program follows it there.
+TEST_P(UnderWindowManager, AnActivationTakenInLateLeavesTheKeyboardWhereTheManagerWentOn) {
+    Hwnd a = solid("wm-late-a", {50, 400, 200, 500}, 0xFF20CC20u);
+    Hwnd b = solid("wm-late-b", {300, 400, 450, 500}, 0xFFCCCC20u);
+    ::Window xa = shown("wm-late-a"), xb = shown("wm-late-b");
+    ASSERT_TRUE(xa && xb);
+    ASSERT_TRUE(pumpUntil([&] { return holdsKeyboard(xb, b); })) << "the window shown last; focus " << hex(keyboardAt);
+    bool wentOn = false;
+    detail::activationHookForTesting() = [&] {
+        if (wentOn || GetActiveWindow() != a) return;
+        desk->run({"wmctrl", "-i", "-a", hex(xb)});
+        wentOn = sxtest::waitFor([&] { return x11test::inputFocus(dpy) == xb; });
+    };
+    desk->run({"wmctrl", "-i", "-a", hex(xa)});
+    const bool tookIn = pumpUntil([&] { return wentOn; });
+    detail::activationHookForTesting() = nullptr;
+    ASSERT_TRUE(tookIn) << "the manager's activation was never taken in, or the manager never went on";
+    EXPECT_TRUE(pumpUntil([&] { return holdsKeyboard(xb, b); })) << "focus " << hex(keyboardAt);
 }
 
 // An owned tool window activated by a click or by the window manager keeps the keyboard:
